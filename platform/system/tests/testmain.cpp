@@ -1,0 +1,44 @@
+// Test entry point shared by every test binary.
+//
+// Each test process gets a private folder for the user's configuration, the
+// machine-wide registry and the runtime files of the cross-process layer, so
+// tests never touch the developer's own settings and never see each other.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string makePrivateRoot()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vttest-XXXXXX").string();
+    char* dir = mkdtemp(tmpl.data());
+    return dir ? std::string(dir) : std::string();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const std::string root = makePrivateRoot();
+    if (!root.empty()) {
+        for (const char* sub : {"config", "machine", "runtime", "data"})
+            std::filesystem::create_directories(std::filesystem::path(root) / sub);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("VISTREL_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
+        setenv("VISTREL_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+        setenv("VT_TEST_ROOT", root.c_str(), 1);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int rc = RUN_ALL_TESTS();
+    if (!root.empty() && !getenv("VT_KEEP_TEST_ROOT")) {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    return rc;
+}
