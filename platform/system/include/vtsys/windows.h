@@ -10,5 +10,6 @@
 #include "vtsys/winbase.h"
 #include "vtsys/winreg.h"
 #include "vtsys/wingdi.h"
+#include "vtsys/winshare.h"
 
 #endif /* VTSYS_WINDOWS_H */

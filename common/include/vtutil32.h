@@ -1,0 +1,18 @@
+/*
+ * The shared utility library: settings store, window positions, file and
+ * number helpers, shared memory and the cross-process channel, error texts
+ * and dialog helpers, text printing and time helpers.
+ */
+#ifndef VTUTIL32_H
+#define VTUTIL32_H
+
+#include "vtsys/windows.h"
+
+#include "vtutil/files.h"
+#include "vtutil/settings.h"
+#include "vtutil/placement.h"
+#include "vtutil/sharedmem.h"
+#include "vtutil/errors.h"
+#include "vtutil/timeprint.h"
+
+#endif /* VTUTIL32_H */
