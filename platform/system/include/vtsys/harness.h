@@ -65,8 +65,23 @@ VTSYS_API void keyDown(UINT virtualKey);
 VTSYS_API void keyUp(UINT virtualKey);
 VTSYS_API void typeText(const std::string& text); // WM_KEYDOWN/WM_CHAR/WM_KEYUP per character
 
+VTSYS_API void doubleClick(HWND window, int x, int y, int button = 0); // down, up, double-click, up
+
 // Runs the calling thread's queue until it is empty (no waiting).
 VTSYS_API void pumpPending();
+
+// Size of the virtual screen (1280 x 1024 unless set); the work area and
+// the full-screen metrics follow it (see vtsys/winuser.h).
+VTSYS_API void setScreenSize(int width, int height);
+
+// A menu choice as the user makes it: WM_COMMAND with the item id (high
+// word 0, lParam 0) posted to the window.
+VTSYS_API void chooseMenuItem(HWND window, UINT id);
+
+// Answers TrackPopupMenu while nobody is at the screen: the id of the item
+// chosen, 0 to dismiss the menu (also the default without a responder).
+using PopupMenuResponder = std::function<UINT(HMENU menu)>;
+VTSYS_API void setPopupMenuResponder(PopupMenuResponder responder);
 
 } // namespace vtsys::harness
 

@@ -1,0 +1,418 @@
+// Number formatting and parsing used by every dialog of the suite, byte
+// swapping and the text clean-up of menu labels.
+#include "vtutil/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Decimal digits of |value| rounded to `digits` significant digits and the
+// decimal exponent of the first digit (value = 0.d1d2d3... * 10^(exp+1)).
+// snprintf rounds correctly; only digits and the exponent are taken from
+// its text, so the decimal point of the current locale does not matter.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+// A double holds 15 significant decimal digits; more would only show the
+// noise of its binary fraction (0.1 as .1000000000000000055...).
+constexpr int kMaxDigits = 15;
+
+Decimal roundDecimal(double magnitude, int digits)
+{
+    digits = std::clamp(digits, 1, kMaxDigits);
+    char text[80];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, magnitude);
+    Decimal d;
+    const char* p = text;
+    for (; *p && *p != 'e' && *p != 'E'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.digits += *p;
+    if (*p)
+        d.exponent = std::atoi(p + 1);
+    return d;
+}
+
+std::string stripTrailingZeros(std::string s)
+{
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    return s;
+}
+
+// The fixed form of a positive magnitude within the digit budget; false
+// when it does not fit (the caller then takes the exponent form).
+bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool keepZero, char sep,
+               std::string& out)
+{
+    if (budget < 1)
+        return false;
+    if (!(std::pow(10.0, 2 - budget) <= mag && mag < std::pow(10.0, budget)))
+        return false;
+    const int d = (precision > 0 && precision <= budget) ? precision : budget;
+    Decimal dec = roundDecimal(mag, d);
+    if (dec.exponent < 0 && !integerOnly) {
+        // Below one the positions after the separator are the budget:
+        // leading zeros use some of them up.
+        const int zeros = -dec.exponent - 1;
+        const int keep = std::min(d, budget - zeros);
+        if (keep < 1)
+            return false;
+        if (keep < d)
+            dec = roundDecimal(mag, keep);
+    }
+    if (dec.exponent >= budget)
+        return false; // rounding carried past the budget
+    std::string text;
+    if (dec.exponent >= 0) {
+        const int intDigits = dec.exponent + 1;
+        for (int i = 0; i < intDigits; ++i)
+            text += i < static_cast<int>(dec.digits.size()) ? dec.digits[i] : '0';
+        if (integerOnly) {
+            out = text;
+            return true;
+        }
+        std::string frac = dec.digits.size() > static_cast<size_t>(intDigits)
+                               ? dec.digits.substr(intDigits)
+                               : std::string();
+        if (static_cast<int>(frac.size()) > budget - intDigits)
+            frac.resize(std::max(0, budget - intDigits));
+        frac = stripTrailingZeros(frac);
+        if (frac.empty() && keepZero)
+            frac = "0";
+        if (!frac.empty())
+            text += sep + frac;
+    } else {
+        text = sep + std::string(static_cast<size_t>(-dec.exponent - 1), '0') +
+               stripTrailingZeros(dec.digits);
+    }
+    out = text;
+    return true;
+}
+
+// The exponent form; false for "ovf".
+bool exponentForm(double mag, int widthLeft, int precision, char sep, std::string& out)
+{
+    if (!(mag > 1e-99 && mag < 1e100))
+        return false;
+    int e = widthLeft - 5;
+    if (mag < 1.0)
+        --e;
+    if (mag >= 1e10 || mag <= 1e-10)
+        --e;
+    if (e < 0)
+        return false;
+    int m = (precision > 0 && precision < e) ? precision : e + 1;
+    // Values just above 1e-10 still have a two-digit exponent, and rounding
+    // can carry into one more digit: give up mantissa digits for them so the
+    // text stays within the width.
+    for (;;) {
+        const Decimal dec = roundDecimal(mag, m);
+        std::string text(1, dec.digits[0]);
+        text += sep;
+        text += stripTrailingZeros(dec.digits.substr(1));
+        text += 'e';
+        text += std::to_string(dec.exponent);
+        if (static_cast<int>(text.size()) <= widthLeft - 1 || m <= 1) {
+            if (static_cast<int>(text.size()) > widthLeft - 1)
+                return false;
+            out = text;
+            return true;
+        }
+        m -= static_cast<int>(text.size()) - (widthLeft - 1);
+        if (m < 1)
+            m = 1;
+    }
+}
+
+} // namespace
+
+VT_EXPORT LPSTR ftoa(double value, LPSTR out, WORD format)
+{
+    if (!out)
+        return out;
+    const int width = format & 0x1F;
+    const int precision = (format >> 5) & 7;
+    const char sep = (format & FTOA_COMMA) ? ',' : '.';
+    const bool integerOnly = (format & FTOA_INTEGER) != 0;
+
+    std::string text;
+    if (std::isnan(value) || std::isinf(value)) {
+        std::strcpy(out, "ovf");
+        return out;
+    }
+    if (integerOnly)
+        value = std::trunc(value);
+    if (value == 0.0) {
+        if (format & FTOA_EXP)
+            text = "0e0";
+        else if (format & FTOA_KEEPZERO)
+            text = std::string("0") + sep + "0";
+        else
+            text = "0";
+        std::strcpy(out, text.c_str());
+        return out;
+    }
+    std::string sign;
+    if (value < 0)
+        sign = "-";
+    else if (format & FTOA_PLUS)
+        sign = "+";
+    const int widthLeft = width - static_cast<int>(sign.size());
+    const double mag = std::fabs(value);
+
+    std::string body;
+    const int budget = integerOnly ? widthLeft - 1 : widthLeft - 2;
+    bool done = !(format & FTOA_EXP) &&
+                fixedForm(mag, budget, precision, integerOnly, (format & FTOA_KEEPZERO) != 0, sep, body);
+    if (!done)
+        done = exponentForm(mag, widthLeft, precision, sep, body);
+    if (!done) {
+        std::strcpy(out, "ovf");
+        return out;
+    }
+    text = sign + body;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+VT_EXPORT LPSTR DoubleToString(LPSTR out, double value, SHORT digitsWanted)
+{
+    if (!out)
+        return out;
+    const int n = std::clamp<int>(digitsWanted, 1, 40);
+    // Digits beyond a double's precision are written as zeros.
+    const char sign = std::signbit(value) ? '-' : '+';
+    const double mag = std::fabs(value);
+    std::string text;
+    // Limits of the stored binary exponent, as the original text form had.
+    if (std::isnan(value) || mag >= std::ldexp(1.0, 333)) {
+        text = std::string(1, sign) + "oor";
+    } else if (mag < std::ldexp(1.0, -333)) {
+        text = "+0." + std::string(static_cast<size_t>(n - 1), '0');
+    } else {
+        Decimal dec = roundDecimal(mag, n);
+        dec.digits.resize(static_cast<size_t>(n), '0');
+        const int e = dec.exponent;
+        text = sign;
+        if (e >= 0 && e < n) {
+            text += dec.digits.substr(0, static_cast<size_t>(e + 1));
+            text += '.';
+            text += dec.digits.substr(static_cast<size_t>(e + 1));
+        } else if (e == -1) {
+            text += "0.";
+            text += dec.digits;
+        } else {
+            char exp[16];
+            std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+            text += dec.digits[0];
+            text += '.';
+            text += dec.digits.substr(1);
+            text += exp;
+        }
+    }
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+VT_EXPORT LONG AtoFixed(LPCSTR text, LONG scale)
+{
+    if (!text)
+        return 0;
+    const long long intPart = std::strtoll(text, nullptr, 10);
+    long long result = intPart * scale;
+    // One fraction digit for each power of ten in the scale.
+    int places = 0;
+    for (LONG s = scale; s >= 10; s /= 10)
+        ++places;
+    if (const char* dot = std::strchr(text, '.')) {
+        long long frac = 0;
+        const char* p = dot + 1;
+        for (int i = 0; i < places; ++i) {
+            frac *= 10;
+            if (*p >= '0' && *p <= '9')
+                frac += *p++ - '0';
+            else
+                p = "";
+        }
+        // The fraction belongs to the magnitude: "-1.5" is minus one and a
+        // half, also when the integer part is "-0".
+        const char* first = text;
+        while (*first == ' ' || *first == '\t')
+            ++first;
+        result += (*first == '-') ? -frac : frac;
+    }
+    return static_cast<LONG>(result);
+}
+
+VT_EXPORT BOOL isstrint(LPCSTR text)
+{
+    if (!text)
+        return FALSE;
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return FALSE;
+    return TRUE;
+}
+
+VT_EXPORT BOOL isstrfloat(LPCSTR text)
+{
+    if (!text)
+        return FALSE;
+    int dots = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '.') {
+            if (++dots > 1)
+                return FALSE;
+        } else if (*p < '0' || *p > '9') {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+VT_EXPORT LONG watol(LPCSTR text, LONG scale)
+{
+    return isstrfloat(text) ? AtoFixed(text, scale) : 0;
+}
+
+VT_EXPORT BOOL ValidateAtol(LPCSTR text, LONG* value)
+{
+    if (value)
+        *value = 0;
+    if (!text || !*text)
+        return FALSE;
+    std::string compact;
+    for (const char* p = text; *p; ++p) {
+        if (*p == ' ' || *p == '\t')
+            continue;
+        const bool digit = *p >= '0' && *p <= '9';
+        if (!digit && !(compact.empty() && (*p == '+' || *p == '-')))
+            return FALSE;
+        compact += *p;
+    }
+    if (compact.empty())
+        return FALSE;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(compact.c_str(), &end, 10);
+    // A text beyond the 32-bit range is not a valid entry.
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+        return FALSE;
+    if (v == 0 && compact[0] != '0')
+        return FALSE;
+    if (value)
+        *value = static_cast<LONG>(v);
+    return TRUE;
+}
+
+VT_EXPORT BOOL ValidateAtof(LPCSTR text, double* value)
+{
+    if (value)
+        *value = 0.0;
+    if (!text || !*text)
+        return FALSE;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (!*p)
+        return FALSE;
+    int dots = 0, exps = 0;
+    for (const char* q = p; *q; ++q) {
+        const char c = *q;
+        if (c >= '0' && c <= '9')
+            continue;
+        if (c == '.') {
+            if (++dots > 1)
+                return FALSE;
+        } else if (c == 'e' || c == 'E') {
+            if (++exps > 1)
+                return FALSE;
+        } else if (c == '+' || c == '-') {
+            if (q != p && q[-1] != 'e' && q[-1] != 'E')
+                return FALSE;
+        } else {
+            return FALSE;
+        }
+    }
+    // Converted without the process locale: a user's decimal comma setting
+    // must not change what "1.5" means.
+    const char* start = (*p == '+') ? p + 1 : p;
+    double v = 0.0;
+    const auto [ptr, ec] = std::from_chars(start, start + std::strlen(start), v);
+    if (ptr == start || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return FALSE;
+    if (value)
+        *value = v;
+    return TRUE;
+}
+
+namespace {
+
+void appendGroups(std::string& out, DWORD value)
+{
+    if (value >= 1000) {
+        appendGroups(out, value / 1000);
+        char group[8];
+        std::snprintf(group, sizeof group, ",%03u", static_cast<unsigned>(value % 1000));
+        out += group;
+    } else {
+        out += std::to_string(value);
+    }
+}
+
+} // namespace
+
+VT_EXPORT BOOL MakeCommaNumber(LPSTR out, DWORD value)
+{
+    if (!out)
+        return FALSE;
+    if (value == 0) {
+        out[0] = '\0';
+        return FALSE;
+    }
+    std::string text;
+    appendGroups(text, value);
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return TRUE;
+}
+
+VT_EXPORT LPSTR RemoveEllipses(LPSTR text)
+{
+    if (!text)
+        return text;
+    // Works in place; the text only shrinks, so any length is safe.
+    size_t len = std::strlen(text);
+    if (len >= 3 && std::strcmp(text + len - 3, "...") == 0)
+        text[len -= 3] = '\0';
+    size_t w = 0;
+    for (size_t r = 0; r < len; ++r) {
+        if (text[r] == '&') {
+            if (text[r + 1] == '&')
+                text[w++] = text[++r];
+            continue;
+        }
+        text[w++] = text[r];
+    }
+    text[w] = '\0';
+    return text;
+}
+
+VT_EXPORT WORD SwapWord(WORD value)
+{
+    return static_cast<WORD>((value >> 8) | (value << 8));
+}
+
+VT_EXPORT DWORD SwapLong(DWORD value)
+{
+    return ((value & 0xFF) << 24) | ((value & 0xFF00) << 8) | ((value >> 8) & 0xFF00) | (value >> 24);
+}

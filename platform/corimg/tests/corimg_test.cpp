@@ -1,0 +1,85 @@
+// Image core: memory blocks, frame attributes and tagged data.
+#include "corimg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(CorImgMemory, ZeroedBlockIsZeroAndFreesOnce)
+{
+    auto* block = static_cast<unsigned char*>(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, 264));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 264; ++i)
+        ASSERT_EQ(block[i], 0) << i;
+    EXPECT_EQ(CorImgFreeMem(block), 0);
+    // A second free of the same address is refused rather than corrupting the heap.
+    EXPECT_LT(CorImgFreeMem(block), 0);
+    EXPECT_LT(CorImgFreeMem(nullptr), 0);
+}
+
+TEST(CorImgFrames, CountCurrentAndSetCurrent)
+{
+    const CORIMG img = CorImgCreateEx(8, 4, 5, IMC_GRAY, 0);
+    ASSERT_GE(img, 0);
+    LONG value = -1;
+    EXPECT_EQ(CorImgControl(img, COR_CTL_FRAME_COUNT, 0, 0, &value), 0);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(CorImgControl(img, COR_CTL_CURRENT_FRAME, 0, 0, &value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(CorImgControl(img, COR_CTL_SET_CURRENT_FRAME, 3, 0, nullptr), 0);
+    EXPECT_EQ(CorImgControl(img, COR_CTL_CURRENT_FRAME, 0, 0, &value), 0);
+    EXPECT_EQ(value, 3);
+    // Out-of-range frames leave the current frame alone.
+    EXPECT_LT(CorImgControl(img, COR_CTL_SET_CURRENT_FRAME, 5, 0, nullptr), 0);
+    EXPECT_LT(CorImgControl(img, COR_CTL_SET_CURRENT_FRAME, -1, 0, nullptr), 0);
+    EXPECT_EQ(CorImgControl(img, COR_CTL_CURRENT_FRAME, 0, 0, &value), 0);
+    EXPECT_EQ(value, 3);
+    WORD size[2] = {};
+    EXPECT_EQ(CorImgControl(img, COR_CTL_SIZE, 0, 0, size), 0);
+    EXPECT_EQ(size[0], 8);
+    EXPECT_EQ(size[1], 4);
+    EXPECT_EQ(CorImgFree(img), 0);
+    EXPECT_LT(CorImgControl(img, COR_CTL_FRAME_COUNT, 0, 0, &value), 0);
+}
+
+TEST(CorImgFrames, InvalidHandlesAndArguments)
+{
+    LONG value = 0;
+    EXPECT_EQ(CorImgControl(-5, COR_CTL_FRAME_COUNT, 0, 0, &value), COR_ERR_BAD_IMAGE);
+    EXPECT_EQ(CorImgControl(123456, COR_CTL_FRAME_COUNT, 0, 0, &value), COR_ERR_BAD_IMAGE);
+    EXPECT_LT(CorImgCreate(0, 10, IMC_GRAY, 0), 0);
+    EXPECT_LT(CorImgCreate(10, 10, 7, 0), 0);
+    EXPECT_LT(CorImgFree(-1), 0);
+}
+
+TEST(CorImgTags, SetGetReplaceDelete)
+{
+    const CORIMG img = CorImgCreate(2, 2, IMC_RGB, 0);
+    ASSERT_GE(img, 0);
+    const SHORT mode = 0x1234;
+    EXPECT_LT(CorImgGetData(img, -899, nullptr), 0);
+    EXPECT_EQ(CorImgSetData(img, &mode, 2, -899), 0);
+    SHORT back = 0;
+    EXPECT_EQ(CorImgGetData(img, -899, &back), 0);
+    EXPECT_EQ(back, 0x1234);
+    LONG size = 0;
+    EXPECT_EQ(CorImgGetDataSize(img, -899, &size), 0);
+    EXPECT_EQ(size, 2);
+
+    const char text[] = "replaced";
+    EXPECT_EQ(CorImgSetData(img, text, sizeof text, -899), 0);
+    EXPECT_EQ(CorImgGetDataSize(img, -899, &size), 0);
+    EXPECT_EQ(size, static_cast<LONG>(sizeof text));
+    char out[sizeof text] = {};
+    EXPECT_EQ(CorImgGetData(img, -899, out), 0);
+    EXPECT_STREQ(out, text);
+
+    // Tags are per image and keyed by the full signed value.
+    EXPECT_LT(CorImgGetDataSize(img, 899, &size), 0);
+    EXPECT_EQ(CorImgDeleteData(img, -899), 0);
+    EXPECT_LT(CorImgDeleteData(img, -899), 0);
+    EXPECT_LT(CorImgGetData(img, -899, out), 0);
+    EXPECT_LT(CorImgSetData(img, nullptr, 4, -1), 0);
+    EXPECT_EQ(CorImgFree(img), 0);
+    EXPECT_LT(CorImgSetData(img, &mode, 2, -899), 0);
+}

@@ -1,0 +1,44 @@
+// The item list shared by list boxes and combo boxes.
+#pragma once
+
+#include "control_internal.h"
+
+#include <string>
+#include <vector>
+
+namespace vtsys::controls {
+
+struct ListItem {
+    std::string text;
+    ULONG_PTR data = 0;
+    bool selected = false; // multiple-selection list boxes
+};
+
+class ListModel {
+public:
+    // hasStrings false: owner-drawn items whose "text" is the item data.
+    bool sorted = false;
+    bool hasStrings = true;
+    std::vector<ListItem> items;
+    int current = -1; // the selection (single) or focus item (multiple)
+    int top = 0;
+    int itemHeight = 16;
+
+    int count() const { return static_cast<int>(items.size()); }
+    bool valid(LONG_PTR i) const { return i >= 0 && i < count(); }
+    // The value a message passes as an item: text or item data.
+    int add(LPARAM value);
+    int insert(LONG_PTR index, LPARAM value);
+    int remove(LONG_PTR index);
+    void reset();
+    // Prefix (exact = false) or whole-text search, without regard to case,
+    // starting after `start` and wrapping around; -1 when none.
+    int find(LONG_PTR start, LPARAM value, bool exact) const;
+    LRESULT textLength(LONG_PTR index) const;
+    LRESULT copyText(LONG_PTR index, char* buffer) const;
+
+private:
+    ListItem makeItem(LPARAM value) const;
+};
+
+} // namespace vtsys::controls

@@ -1,0 +1,38 @@
+// Path and file helpers shared by the process services (INI files,
+// registry, modules, files and temporary files).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vtsys::sys {
+
+// The user's configuration folder: $XDG_CONFIG_HOME/VistrelPrime, else
+// ~/.config/VistrelPrime.  Created when missing (best effort).
+std::string configFolder();
+
+// '\' becomes '/', and each part that does not exist as spelled is matched
+// against its folder's entries without regard to case.
+std::string resolvePath(std::string_view path);
+
+// ASCII case folding: names of the Win32 layer compare without regard to
+// case for ASCII letters; other bytes compare as they are.
+std::string foldCase(std::string_view text);
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// Creates the folder and its parents; true when it exists afterwards.
+bool makeFolders(const std::string& path);
+
+// Replaces the file's contents whole: the bytes go to a temporary file in
+// the same folder, which is synced and renamed over the target, so readers
+// see either the old or the new file and a failure leaves the old one.
+// Keeps the permissions of an existing target.  Returns 0 or an errno.
+int replaceFile(const std::string& path, std::string_view contents);
+
+// The Win32 error code for an errno value.
+unsigned long errorFromErrno(int err);
+
+// Reads a whole file; false when it cannot be opened.
+bool readFile(const std::string& path, std::string& contents);
+
+} // namespace vtsys::sys

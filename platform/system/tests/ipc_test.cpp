@@ -1,0 +1,126 @@
+// Windows of other processes: FindWindow, PostMessage and SendMessage
+// between two real processes.
+#include "peer_ipc_process.h"
+
+#include "vtsys/winbase.h"
+#include "vtsys/winshare.h"
+#include "vtsys/winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr const char* kPeer = "vtsys_peer_ipc_window";
+constexpr const char* kPeerClass = "VtIpcPeerWClass32";
+constexpr const char* kPeerTitle = "Vistrel Prime peer";
+
+HWND g_peer = nullptr;
+LRESULT g_nestedAnswer = 0;
+
+// The test process's own window: answers the peer's nested send, and sends
+// to the peer again from inside it.
+LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_USER + 4) {
+        g_nestedAnswer = SendMessage(g_peer, WM_USER + 2, 1, 1);
+        return 1000 + lParam;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class CrossProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_served.started());
+        ASSERT_EQ(m_served.readLine(), "ready");
+        g_peer = FindWindow(kPeerClass, kPeerTitle);
+        ASSERT_NE(g_peer, nullptr);
+    }
+    void TearDown() override { g_peer = nullptr; }
+
+    HWND createHost()
+    {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = hostProc;
+        wc.lpszClassName = "VtIpcHostWClass32";
+        RegisterClass(&wc);
+        return CreateWindowEx(0, "VtIpcHostWClass32", "host", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+    }
+
+    PeerProcess m_served{kPeer, {"serve", kPeerClass, kPeerTitle}};
+};
+
+TEST_F(CrossProcess, SecondProcessPostsAGlobalAtomThatTheFirstReads)
+{
+    PeerProcess poster(kPeer, {"post", kPeerClass, kPeerTitle, "C:/Images/plate 7/well B2.tif"});
+    EXPECT_EQ(poster.wait(), 0);
+    EXPECT_EQ(m_served.readLine(), "atom C:/Images/plate 7/well B2.tif");
+    EXPECT_EQ(m_served.wait(), 42);
+    // The receiver deleted the atom it was handed.
+    EXPECT_EQ(GlobalFindAtom("C:/Images/plate 7/well B2.tif"), 0);
+}
+
+TEST_F(CrossProcess, FindWindowMatchesClassAndTitleWithoutCase)
+{
+    EXPECT_EQ(FindWindow("vtipcpeerwclass32", nullptr), g_peer);
+    EXPECT_EQ(FindWindow(nullptr, "VISTREL PRIME PEER"), g_peer);
+    EXPECT_EQ(FindWindow(kPeerClass, "another title"), nullptr);
+    EXPECT_EQ(FindWindow("NoSuchWClass32", nullptr), nullptr);
+    EXPECT_TRUE(IsWindow(g_peer));
+}
+
+TEST_F(CrossProcess, SendMessageReturnsTheWindowProcedureResult)
+{
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 2, 20, 2), 42);
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 2, 0x7fffffff, -0x7ffffffeLL), 0x80000000LL);
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeout(g_peer, WM_USER + 2, 3, 4, SMTO_NORMAL, 5000, &result), 0);
+    EXPECT_EQ(result, 10u);
+}
+
+TEST_F(CrossProcess, ProcessesSendingToEachOtherInsideTheirHandlersComplete)
+{
+    HWND host = createHost();
+    ASSERT_NE(host, nullptr);
+    // Test -> peer (WM_USER+3) -> test (WM_USER+4) -> peer (WM_USER+2), all
+    // while the outer sends wait for their replies.
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 3, vtHandleId(host), 7), 1008);
+    EXPECT_EQ(g_nestedAnswer, 3);
+    DestroyWindow(host);
+}
+
+TEST_F(CrossProcess, SendToAPeerThatDoesNotAnswerFailsAfterTheBound)
+{
+    DWORD_PTR result = 99;
+    EXPECT_EQ(SendMessageTimeout(g_peer, WM_USER + 5, 600, 0, SMTO_NORMAL, 100, &result), 0);
+    EXPECT_EQ(result, 99u);
+    // The late answer to the abandoned request is not taken for the next.
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 2, 5, 0), 10);
+}
+
+TEST_F(CrossProcess, DeadPeerFailsAtOnce)
+{
+    m_served.kill9();
+    m_served.wait();
+    DWORD_PTR result = 99;
+    // Without a bound the send still ends: the peer's socket is gone.
+    EXPECT_EQ(SendMessageTimeout(g_peer, WM_USER + 2, 1, 1, SMTO_NORMAL, 0, &result), 0);
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 2, 1, 1), 0);
+    EXPECT_FALSE(PostMessage(g_peer, WM_USER + 2, 1, 1));
+    EXPECT_FALSE(IsWindow(g_peer));
+    EXPECT_EQ(FindWindow(kPeerClass, kPeerTitle), nullptr);
+}
+
+TEST_F(CrossProcess, ClosedWindowIsNoLongerFound)
+{
+    EXPECT_NE(PostMessage(g_peer, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(m_served.wait(), 0); // WM_DESTROY quit its loop
+    EXPECT_EQ(FindWindow(kPeerClass, kPeerTitle), nullptr);
+    EXPECT_FALSE(IsWindow(g_peer));
+}
+
+} // namespace
