@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,13 +27,17 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const std::string root = makePrivateRoot();
     if (!root.empty()) {
-        for (const char* sub : {"config", "machine", "runtime", "data"})
+        for (const char* sub : {"config", "machine", "runtime", "data", "xdg-runtime"})
             std::filesystem::create_directories(std::filesystem::path(root) / sub);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("VISTREL_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
         setenv("VISTREL_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
         setenv("VT_TEST_ROOT", root.c_str(), 1);
+        // Qt wants a private runtime folder of its own (mode 0700).
+        const std::string xdgRuntime = root + "/xdg-runtime";
+        chmod(xdgRuntime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", xdgRuntime.c_str(), 1);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int rc = RUN_ALL_TESTS();
