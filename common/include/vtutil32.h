@@ -14,5 +14,9 @@
 #include "vtutil/sharedmem.h"
 #include "vtutil/errors.h"
 #include "vtutil/timeprint.h"
+#include "vtutil/dyes.h"
+#include "vtutil/datafile.h"
+#include "vtutil/imageprops.h"
+#include "vtutil/display.h"
 
 #endif /* VTUTIL32_H */

@@ -267,22 +267,6 @@ std::vector<COLORREF> optimizedColors()
     return colors;
 }
 
-// Palettes live here until the drawing layer has palette objects: a
-// palette handle names its colour list, and a device context remembers the
-// palette selected into it.
-struct PaletteStore {
-    std::mutex lock;
-    std::map<uint32_t, std::vector<COLORREF>> palettes;
-    std::map<HDC, HPALETTE> selected;
-    uint32_t nextId = 0x50A10001u;
-};
-
-PaletteStore& paletteStore()
-{
-    static PaletteStore store;
-    return store;
-}
-
 } // namespace
 
 VT_EXPORT int GetOptimizedPaletteColors(COLORREF* colors, int count)
@@ -296,43 +280,39 @@ VT_EXPORT int GetOptimizedPaletteColors(COLORREF* colors, int count)
 
 VT_EXPORT HPALETTE CreateOptimizedPalette(void)
 {
-    PaletteStore& s = paletteStore();
-    std::lock_guard guard(s.lock);
-    const uint32_t id = s.nextId++;
-    s.palettes[id] = optimizedColors();
-    return vtHandleFromId<HPALETTE>(id);
+    const std::vector<COLORREF> colors = optimizedColors();
+    std::vector<BYTE> block(sizeof(LOGPALETTE) + colors.size() * sizeof(PALETTEENTRY));
+    auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+    log->palVersion = 0x300;
+    log->palNumEntries = static_cast<WORD>(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i)
+        log->palPalEntry[i] = PALETTEENTRY{GetRValue(colors[i]), GetGValue(colors[i]), GetBValue(colors[i]), 0};
+    return CreatePalette(log);
 }
 
 VT_EXPORT int VtGetPaletteColors(HPALETTE palette, COLORREF* colors, int count)
 {
-    PaletteStore& s = paletteStore();
-    std::lock_guard guard(s.lock);
-    auto it = s.palettes.find(vtHandleId(palette));
-    if (it == s.palettes.end())
+    const UINT size = palette ? GetPaletteEntries(palette, 0, 0, nullptr) : 0;
+    if (size == 0)
         return 0;
-    const int n = std::min(count, static_cast<int>(it->second.size()));
-    if (colors && n > 0)
-        std::copy_n(it->second.begin(), n, colors);
-    return static_cast<int>(it->second.size());
+    std::vector<PALETTEENTRY> entries(size);
+    GetPaletteEntries(palette, 0, size, entries.data());
+    const int n = std::min(count, static_cast<int>(size));
+    for (int i = 0; colors && i < n; ++i)
+        colors[i] = RGB(entries[i].peRed, entries[i].peGreen, entries[i].peBlue);
+    return static_cast<int>(size);
 }
 
 VT_EXPORT BOOL VtDeletePalette(HPALETTE palette)
 {
-    PaletteStore& s = paletteStore();
-    std::lock_guard guard(s.lock);
-    return s.palettes.erase(vtHandleId(palette)) ? TRUE : FALSE;
+    return palette ? DeleteObject(palette) : FALSE;
 }
 
-VT_EXPORT HPALETTE KsSelectPalette(HDC dc, HPALETTE palette, BOOL /*background*/)
+VT_EXPORT HPALETTE KsSelectPalette(HDC dc, HPALETTE palette, BOOL background)
 {
     if (!dc)
         return nullptr;
-    PaletteStore& s = paletteStore();
-    std::lock_guard guard(s.lock);
-    HPALETTE& current = s.selected[dc];
-    HPALETTE previous = current;
-    current = palette;
-    return previous;
+    return SelectPalette(dc, palette, background);
 }
 
 // ---- Memory and cursors -----------------------------------------------------------

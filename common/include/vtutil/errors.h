@@ -59,9 +59,8 @@ VT_EXPORT HCURSOR SetCursorToNormal(HCURSOR cursor);
    callers (and tests) that need the list itself. */
 #define OPTIMIZED_PALETTE_SIZE 236
 VT_EXPORT int GetOptimizedPaletteColors(COLORREF* colors, int count);
-/* Palettes are kept by this library until the drawing layer has palette
-   objects: the colours of a palette made here (the count; at most `count`
-   copied), and its release. */
+/* The colours of a logical palette (the count; at most `count` copied),
+   and its release (DeleteObject). */
 VT_EXPORT int VtGetPaletteColors(HPALETTE palette, COLORREF* colors, int count);
 VT_EXPORT BOOL VtDeletePalette(HPALETTE palette);
 

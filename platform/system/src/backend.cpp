@@ -6,7 +6,23 @@
 #include <poll.h>
 #include <vector>
 
+namespace vtsys::gdi {
+HDC createWindowDc(HWND hwnd);
+int releaseWindowDc(HDC dc);
+void setPaintClip(HDC dc, const RECT& rect);
+} // namespace vtsys::gdi
+
 namespace vtsys::backend {
+
+HDC Backend::getDC(HWND hwnd, bool /*wholeWindow*/) { return gdi::createWindowDc(hwnd); }
+
+int Backend::releaseDC(HWND, HDC dc) { return gdi::releaseWindowDc(dc); }
+
+void Backend::beginPaint(HWND, PAINTSTRUCT& ps)
+{
+    if (ps.hdc)
+        gdi::setPaintClip(ps.hdc, ps.rcPaint);
+}
 
 int Backend::waitForEvents(const int* fds, int count, int timeoutMs)
 {

@@ -33,9 +33,12 @@ public:
     virtual void windowInvalidated(HWND, const RECT*) {}
     virtual void menuChanged(HWND) {}
 
-    virtual HDC getDC(HWND, bool /*wholeWindow*/) { return nullptr; }
-    virtual int releaseDC(HWND, HDC) { return 1; }
-    virtual void beginPaint(HWND, PAINTSTRUCT&) {}
+    // Window contexts draw into the window's surface (see gdi_window.cpp);
+    // a display backend calls these and shows the surface on release.
+    virtual HDC getDC(HWND, bool wholeWindow);
+    virtual int releaseDC(HWND, HDC);
+    // Clips the paint context to the part being painted.
+    virtual void beginPaint(HWND, PAINTSTRUCT&);
     virtual void endPaint(HWND, const PAINTSTRUCT&) {}
 
     virtual void cursorChanged(HCURSOR) {}

@@ -64,20 +64,9 @@ void click(HWND hwnd, ButtonState* s)
     notifyParent(hwnd, BN_CLICKED);
 }
 
-} // namespace
-
-LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT handleButton(HWND hwnd, ButtonState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    ButtonState* s = stateOf<ButtonState>(hwnd);
-    if (!s && msg != WM_NCCREATE)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_NCCREATE:
-        attachState(hwnd, new ButtonState);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        freeState<ButtonState>(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE:
         switch (buttonType(hwnd)) {
         case BS_DEFPUSHBUTTON:
@@ -190,16 +179,17 @@ LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (styleOf(hwnd) & BS_NOTIFY)
             notifyParent(hwnd, BN_KILLFOCUS);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return controlProc<ButtonState>(hwnd, msg, wParam, lParam, handleButton);
 }
 
 // The "STATIC" class: text, frames and images; it only keeps them.
@@ -231,12 +221,9 @@ LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (styleOf(hwnd) & SS_NOTIFY)
             notifyParent(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        validatePaint(hwnd);
         return 0;
-    }
     default:
         break;
     }

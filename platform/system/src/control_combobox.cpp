@@ -22,6 +22,12 @@ struct ComboState {
     int selectionHeight = 18;
     int selectionAtDrop = -1;
     bool settingEdit = false; // our own changes of the edit are not the user's
+
+    explicit ComboState(const CREATESTRUCT* cs)
+    {
+        list.configure(cs ? static_cast<DWORD>(cs->style) : 0, CBS_SORT, CBS_HASSTRINGS,
+                       CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+    }
 };
 
 UINT comboType(HWND hwnd) { return styleOf(hwnd) & 3; }
@@ -68,24 +74,9 @@ void showDropDown(HWND hwnd, ComboState* s, bool show, bool accept)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-} // namespace
-
-LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    ComboState* s = stateOf<ComboState>(hwnd);
-    if (!s && msg != WM_NCCREATE)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_NCCREATE: {
-        auto* state = new ComboState;
-        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
-        state->list.sorted = (style & CBS_SORT) != 0;
-        state->list.hasStrings =
-            (style & CBS_HASSTRINGS) || !(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE));
-        attachState(hwnd, state);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
     case WM_CREATE: {
         if (comboType(hwnd) != CBS_DROPDOWNLIST) {
             RECT rc;
@@ -103,9 +94,6 @@ LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case WM_NCDESTROY:
-        freeState<ComboState>(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_COMMAND:
         // Notifications of the edit child.
         if (s->edit && reinterpret_cast<HWND>(lParam) == s->edit && !s->settingEdit) {
@@ -345,16 +333,17 @@ LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (s->edit)
             EnableWindow(s->edit, static_cast<BOOL>(wParam));
         break;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return controlProc<ComboState>(hwnd, msg, wParam, lParam, handleComboBox);
 }
 
 } // namespace vtsys::controls

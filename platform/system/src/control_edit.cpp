@@ -31,6 +31,14 @@ struct EditState {
     int firstVisibleLine = 0;
     WORD leftMargin = 0, rightMargin = 0;
 
+    explicit EditState(const CREATESTRUCT* cs)
+    {
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
+            text = cs->lpszName;
+        if (cs && (cs->style & ES_PASSWORD))
+            passwordChar = '*';
+    }
+
     size_t selStart() const { return std::min(anchor, caret); }
     size_t selEnd() const { return std::max(anchor, caret); }
 };
@@ -309,27 +317,9 @@ LRESULT getLine(EditState* s, HWND hwnd, WPARAM line, LPARAM lParam)
     return static_cast<LRESULT>(n);
 }
 
-} // namespace
-
-LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT handleEdit(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    EditState* s = stateOf<EditState>(hwnd);
-    if (!s && msg != WM_NCCREATE)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_NCCREATE: {
-        auto* state = new EditState;
-        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName))
-            state->text = cs->lpszName;
-        if (cs && (cs->style & ES_PASSWORD))
-            state->passwordChar = '*';
-        attachState(hwnd, state);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-        freeState<EditState>(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_SETTEXT: {
         // The system's edit control reports a WM_SETTEXT as a change too.
         s->undoText = s->text;
@@ -533,16 +523,17 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             replaceSelection(hwnd, s, pasted, true);
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return controlProc<EditState>(hwnd, msg, wParam, lParam, handleEdit);
 }
 
 } // namespace vtsys::controls

@@ -6,6 +6,7 @@
 #include "vtsys/winctrl.h"
 
 #include <string>
+#include <type_traits>
 
 namespace vtsys::controls {
 
@@ -36,6 +37,45 @@ void freeState(HWND hwnd)
 {
     delete stateOf<State>(hwnd);
     SetWindowLongPtr(hwnd, 0, 0);
+}
+
+// Controls are drawn by the display backend from their state; their own
+// WM_PAINT only validates the update region so that it stops coming.
+inline void validatePaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+}
+
+// The life of a control's state, the same for every class: made at
+// WM_NCCREATE (from the CREATESTRUCT when State is built from one), freed
+// at WM_NCDESTROY.  Messages that come while there is no state go to
+// DefWindowProc; WM_PAINT only validates; every other message goes to
+// `handle(hwnd, state, msg, wParam, lParam)`.
+template <typename State, typename Handler>
+LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Handler handle)
+{
+    if (msg == WM_NCCREATE) {
+        if constexpr (std::is_constructible_v<State, const CREATESTRUCT*>)
+            attachState(hwnd, new State(reinterpret_cast<const CREATESTRUCT*>(lParam)));
+        else
+            attachState(hwnd, new State);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    State* state = stateOf<State>(hwnd);
+    if (!state)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_NCDESTROY:
+        freeState<State>(hwnd);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_PAINT:
+        validatePaint(hwnd);
+        return 0;
+    default:
+        return handle(hwnd, state, msg, wParam, lParam);
+    }
 }
 
 inline DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }

@@ -24,6 +24,14 @@ public:
     int top = 0;
     int itemHeight = 16;
 
+    // Takes sorting and strings from the creating style: an owner-drawn
+    // list keeps item data in place of text unless it asks for strings.
+    void configure(DWORD style, DWORD sortFlag, DWORD hasStringsFlag, DWORD ownerDrawFlags)
+    {
+        sorted = (style & sortFlag) != 0;
+        hasStrings = (style & hasStringsFlag) || !(style & ownerDrawFlags);
+    }
+
     int count() const { return static_cast<int>(items.size()); }
     bool valid(LONG_PTR i) const { return i >= 0 && i < count(); }
     // The value a message passes as an item: text or item data.

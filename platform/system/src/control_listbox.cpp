@@ -13,6 +13,12 @@ struct ListBoxState {
     int anchor = -1;
     int horizontalExtent = 0;
     int columnWidth = 0;
+
+    explicit ListBoxState(const CREATESTRUCT* cs)
+    {
+        list.configure(cs ? static_cast<DWORD>(cs->style) : 0, LBS_SORT, LBS_HASSTRINGS,
+                       LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
+    }
 };
 
 bool multiSel(HWND hwnd) { return (styleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
@@ -95,27 +101,9 @@ LRESULT setSel(HWND hwnd, ListBoxState* s, bool select, LONG_PTR index)
     return 0;
 }
 
-} // namespace
-
-LRESULT listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    ListBoxState* s = stateOf<ListBoxState>(hwnd);
-    if (!s && msg != WM_NCCREATE)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_NCCREATE: {
-        auto* state = new ListBoxState;
-        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
-        const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
-        state->list.sorted = (style & LBS_SORT) != 0;
-        state->list.hasStrings =
-            (style & LBS_HASSTRINGS) || !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE));
-        attachState(hwnd, state);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    }
-    case WM_NCDESTROY:
-        freeState<ListBoxState>(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_ADDSTRING:
@@ -343,16 +331,17 @@ LRESULT listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (notifies(hwnd))
             notifyParent(hwnd, LBN_KILLFOCUS);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return controlProc<ListBoxState>(hwnd, msg, wParam, lParam, handleListBox);
 }
 
 } // namespace vtsys::controls

@@ -109,20 +109,9 @@ void notifyScroll(HWND hwnd, int code)
     SendMessage(parent, msg, MAKEWPARAM(code, b ? b->pos : 0), reinterpret_cast<LPARAM>(hwnd));
 }
 
-} // namespace
-
-LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT handleScrollBar(HWND hwnd, BarState* b, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    BarState* b = stateOf<BarState>(hwnd);
-    if (!b && msg != WM_NCCREATE)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_NCCREATE:
-        attachState(hwnd, new BarState);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-        freeState<BarState>(hwnd);
-        return DefWindowProc(hwnd, msg, wParam, lParam);
     case SBM_SETPOS: {
         const int previous = b->pos;
         b->pos = std::clamp(static_cast<int>(wParam), b->minPos, maxScrollPos(*b));
@@ -204,16 +193,17 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         notifyScroll(hwnd, SB_ENDSCROLL);
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
     default:
         break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return controlProc<BarState>(hwnd, msg, wParam, lParam, handleScrollBar);
 }
 
 } // namespace vtsys::controls

@@ -295,9 +295,9 @@ HDC createPrinterDc(const QString& name)
 
 VT_EXPORT HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR /*output*/, const DEVMODE* /*mode*/)
 {
-    // Only printers so far; the display and memory contexts come later.
-    if (driver && (!std::strcmp(driver, "DISPLAY") || !std::strcmp(driver, "display")))
-        return nullptr;
+    if ((driver && (!std::strcmp(driver, "DISPLAY") || !std::strcmp(driver, "display"))) ||
+        (!driver && device && !std::strcmp(device, "DISPLAY")))
+        return createWindowDc(nullptr);
     if (!device || !*device)
         return nullptr;
     return createPrinterDc(QString::fromUtf8(device));

@@ -427,6 +427,21 @@ std::vector<HWND> topLevelWindows()
     return out;
 }
 
+// HWND_BROADCAST: `deliver` takes the message to every top-level window.
+BOOL broadcast(BOOL (*deliver)(HWND, UINT, WPARAM, LPARAM), UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    for (HWND h : topLevelWindows())
+        deliver(h, msg, wParam, lParam);
+    return TRUE;
+}
+
+// A window that is not ours may be another process's: its queue is reached
+// through the cross-process channel.
+BOOL postToForeign(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return isForeignWindow(hwnd) && ipc::postMessage(idOf(hwnd), msg, wParam, lParam) ? TRUE : FALSE;
+}
+
 } // namespace
 
 VT_EXPORT DWORD GetCurrentThreadId(void) { return currentThreadId(); }
@@ -499,14 +514,11 @@ VT_EXPORT LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 
 VT_EXPORT BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (isBroadcast(hwnd)) {
-        for (HWND h : topLevelWindows())
-            SendNotifyMessage(h, msg, wParam, lParam);
-        return TRUE;
-    }
+    if (isBroadcast(hwnd))
+        return broadcast(SendNotifyMessage, msg, wParam, lParam);
     auto w = findWindow(hwnd);
     if (!w)
-        return isForeignWindow(hwnd) && ipc::postMessage(idOf(hwnd), msg, wParam, lParam) ? TRUE : FALSE;
+        return postToForeign(hwnd, msg, wParam, lParam);
     if (w->state.load() == WindowState::Destroyed)
         return FALSE;
     if (w->threadId == GetCurrentThreadId()) {
@@ -520,14 +532,11 @@ VT_EXPORT BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!hwnd)
         return PostThreadMessage(GetCurrentThreadId(), msg, wParam, lParam);
-    if (isBroadcast(hwnd)) {
-        for (HWND h : topLevelWindows())
-            PostMessage(h, msg, wParam, lParam);
-        return TRUE;
-    }
+    if (isBroadcast(hwnd))
+        return broadcast(PostMessage, msg, wParam, lParam);
     auto w = findWindow(hwnd);
     if (!w)
-        return isForeignWindow(hwnd) && ipc::postMessage(idOf(hwnd), msg, wParam, lParam) ? TRUE : FALSE;
+        return postToForeign(hwnd, msg, wParam, lParam);
     if (w->state.load() == WindowState::Destroyed || w->isDesktop)
         return FALSE;
     return postToThread(w->threadId, hwnd, msg, wParam, lParam) ? TRUE : FALSE;

@@ -700,22 +700,19 @@ VT_EXPORT LSTATUS RegQueryInfoKey(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, 
                       " coalesce(max(length(CAST(class AS BLOB))),0) FROM keys WHERE parent=?");
         ks.bind(1, k.key);
         ks.step();
-        if (lpcSubKeys)
-            *lpcSubKeys = static_cast<DWORD>(ks.integer(0));
-        if (lpcbMaxSubKeyLen)
-            *lpcbMaxSubKeyLen = static_cast<DWORD>(ks.integer(1));
-        if (lpcbMaxClassLen)
-            *lpcbMaxClassLen = static_cast<DWORD>(ks.integer(2));
+        // The three columns of a row into the caller's counters it asked for.
+        const auto answerCounts = [](Stmt& row, LPDWORD first, LPDWORD second, LPDWORD third) {
+            LPDWORD out[] = {first, second, third};
+            for (int i = 0; i < 3; ++i)
+                if (out[i])
+                    *out[i] = static_cast<DWORD>(row.integer(i));
+        };
+        answerCounts(ks, lpcSubKeys, lpcbMaxSubKeyLen, lpcbMaxClassLen);
         Stmt vs(s.db, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))),0), coalesce(max(length(data)),0)"
                       " FROM vals WHERE key=?");
         vs.bind(1, k.key);
         vs.step();
-        if (lpcValues)
-            *lpcValues = static_cast<DWORD>(vs.integer(0));
-        if (lpcbMaxValueNameLen)
-            *lpcbMaxValueNameLen = static_cast<DWORD>(vs.integer(1));
-        if (lpcbMaxValueLen)
-            *lpcbMaxValueLen = static_cast<DWORD>(vs.integer(2));
+        answerCounts(vs, lpcValues, lpcbMaxValueNameLen, lpcbMaxValueLen);
         if (lpcbSecurityDescriptor)
             *lpcbSecurityDescriptor = 0;
         return ERROR_SUCCESS;

@@ -1,5 +1,6 @@
 // Standard controls driven by messages, with their notifications recorded
 // by a parent window.
+#include "test_support.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
 
@@ -33,12 +34,9 @@ class ControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = parentProc;
-        wc.lpszClassName = "ControlTestParent";
-        RegisterClass(&wc);
-        parent = CreateWindowEx(0, "ControlTestParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,
-                                nullptr, nullptr, nullptr, nullptr);
+        vtsys::test::registerTestClass("ControlTestParent", parentProc);
+        parent =
+            vtsys::test::createTestWindow("ControlTestParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300);
         ASSERT_TRUE(parent);
         g_notices.clear();
         g_scrolls.clear();

@@ -69,7 +69,12 @@ TEST(PrintDlgHeadless, AnswersWithTheDefaultPrinter)
 TEST(PrinterContexts, UnknownDevicesGiveNoContext)
 {
     EXPECT_EQ(CreateDC(nullptr, "No Such Printer 42", nullptr, nullptr), nullptr);
-    EXPECT_EQ(CreateDC("DISPLAY", nullptr, nullptr, nullptr), nullptr);
+    // The display is a context too, but no printer: it takes no print job.
+    HDC display = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(GetDeviceCaps(display, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(StartDoc(display, nullptr), SP_ERROR);
+    EXPECT_TRUE(DeleteDC(display));
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 0);
     EXPECT_EQ(StartDoc(nullptr, nullptr), SP_ERROR);
 }

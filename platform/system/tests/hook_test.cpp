@@ -1,4 +1,5 @@
 // Thread hooks: keyboard and call-window-procedure.
+#include "test_support.h"
 #include "vtsys/harness.h"
 #include "vtsys/winuser.h"
 
@@ -45,12 +46,8 @@ class HookTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = keyWindowProc;
-        wc.lpszClassName = "VtHookTest";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        hwnd = CreateWindowEx(0, "VtHookTest", "k", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                              nullptr, nullptr);
+        ASSERT_NE(vtsys::test::registerTestClass("VtHookTest", keyWindowProc), 0);
+        hwnd = vtsys::test::createTestWindow("VtHookTest", "k", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100);
         SetFocus(hwnd);
         vtsys::harness::pumpPending();
         g_hookKeys.clear();

@@ -1,6 +1,7 @@
 // Windows of other processes: FindWindow, PostMessage and SendMessage
 // between two real processes.
 #include "peer_ipc_process.h"
+#include "test_support.h"
 
 #include "vtsys/winbase.h"
 #include "vtsys/winshare.h"
@@ -43,12 +44,8 @@ protected:
 
     HWND createHost()
     {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = hostProc;
-        wc.lpszClassName = "VtIpcHostWClass32";
-        RegisterClass(&wc);
-        return CreateWindowEx(0, "VtIpcHostWClass32", "host", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                              nullptr, nullptr);
+        vtsys::test::registerTestClass("VtIpcHostWClass32", hostProc);
+        return vtsys::test::createTestWindow("VtIpcHostWClass32", "host", WS_OVERLAPPEDWINDOW, 10, 10);
     }
 
     PeerProcess m_served{kPeer, {"serve", kPeerClass, kPeerTitle}};

@@ -1,5 +1,6 @@
 // Menus: items, state round trips, submenus and popup tracking answered by
 // the harness.
+#include "test_support.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
 
@@ -183,12 +184,8 @@ struct CommandLog {
 
 TEST_F(MenuTest, TrackPopupMenuIsAnsweredByTheHarness)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = CommandLog::proc;
-    wc.lpszClassName = "MenuTestOwner";
-    RegisterClass(&wc);
-    HWND owner = CreateWindowEx(0, "MenuTestOwner", "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
-                                nullptr, nullptr);
+    vtsys::test::registerTestClass("MenuTestOwner", CommandLog::proc);
+    HWND owner = vtsys::test::createTestWindow("MenuTestOwner", "owner", WS_OVERLAPPEDWINDOW, 200, 200);
     ASSERT_TRUE(owner);
     CommandLog::commands.clear();
     CommandLog::initPopups = 0;

@@ -1,5 +1,6 @@
 // Sending, posting, message loops, quit, idle processing, painting and
 // messages between threads.
+#include "test_support.h"
 #include "vtsys/harness.h"
 #include "vtsys/winuser.h"
 
@@ -64,12 +65,8 @@ class MessageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = messageProc;
-        wc.lpszClassName = "VtMessageTest";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        hwnd = CreateWindowEx(0, "VtMessageTest", "m", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                              nullptr);
+        ASSERT_NE(vtsys::test::registerTestClass("VtMessageTest", messageProc), 0);
+        hwnd = vtsys::test::createTestWindow("VtMessageTest", "m", WS_OVERLAPPEDWINDOW, 200, 100);
         ASSERT_NE(hwnd, nullptr);
         g_seen = &seen;
         vtsys::harness::pumpPending();
@@ -81,9 +78,7 @@ protected:
         vtsysSetIdleHandler(nullptr);
         DestroyWindow(hwnd);
         UnregisterClass("VtMessageTest", nullptr);
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        vtsys::test::drainQueue();
     }
     std::vector<UINT> recorded() const
     {
@@ -284,7 +279,7 @@ TEST_F(MessageTest, SendMessageTimeoutGivesUpOnABusyThread)
     std::atomic<HWND> other{nullptr};
     std::atomic<bool> release{false};
     std::thread owner([&] {
-        other = CreateWindowEx(0, "VtMessageTest", "o", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        other = vtsys::test::createTestWindow("VtMessageTest", "o", WS_POPUP, 10, 10);
         while (!release.load())
             std::this_thread::yield();
         DestroyWindow(other.load());

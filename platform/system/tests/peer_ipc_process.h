@@ -5,8 +5,9 @@
 // for its input to close where the test decides when it ends.
 #pragma once
 
+#include "test_support.h"
+
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <initializer_list>
@@ -23,11 +24,7 @@ class PeerProcess {
 public:
     PeerProcess(const std::string& program, std::initializer_list<std::string> args)
     {
-        char self[PATH_MAX];
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string dir = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string();
-        dir = dir.substr(0, dir.rfind('/') + 1);
-        const std::string path = dir + program;
+        const std::string path = vtsys::test::programBesideTest(program);
 
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)

@@ -13,6 +13,7 @@
 //   WM_USER + 3  (sent, wParam the sender's window): sends WM_USER + 4 with
 //                lParam back to it and returns that result + 1
 //   WM_USER + 5  (sent): stops answering for wParam milliseconds, returns 5
+#include "test_support.h"
 #include "vtsys/winbase.h"
 #include "vtsys/winshare.h"
 #include "vtsys/winuser.h"
@@ -62,12 +63,8 @@ int main(int argc, char** argv)
         return 2;
     const std::string cmd = argv[1];
     if (cmd == "serve") {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = servedProc;
-        wc.lpszClassName = argv[2];
-        RegisterClass(&wc);
-        HWND hwnd = CreateWindowEx(0, argv[2], argv[3], WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                   nullptr, nullptr);
+        vtsys::test::registerTestClass(argv[2], servedProc);
+        HWND hwnd = vtsys::test::createTestWindow(argv[2], argv[3], WS_OVERLAPPEDWINDOW, 100, 100);
         if (!hwnd)
             return 3;
         printf("ready\n");

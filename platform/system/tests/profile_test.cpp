@@ -173,12 +173,8 @@ TEST_F(Profile, WriteFailureLeavesNoPartialFile)
 TEST_F(Profile, TwoProcessesWritingTheSameFileLoseNothing)
 {
     constexpr int kCount = 300;
-    const pid_t a = vtsystest::startPeer({"ini", "a", std::to_string(kCount)});
-    const pid_t b = vtsystest::startPeer({"ini", "b", std::to_string(kCount)});
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    EXPECT_EQ(vtsystest::waitPeer(a), 0);
-    EXPECT_EQ(vtsystest::waitPeer(b), 0);
+    ASSERT_EQ(vtsystest::runPeersAtOnce({{"ini", "a", std::to_string(kCount)}, {"ini", "b", std::to_string(kCount)}}),
+              (std::vector<int>{0, 0}));
     std::vector<char> buf(64 * 1024);
     const DWORD n = GetPrivateProfileString("Shared", nullptr, "", buf.data(), static_cast<DWORD>(buf.size()), "peer.ini");
     EXPECT_EQ(items(buf.data(), n).size(), 2u * kCount);

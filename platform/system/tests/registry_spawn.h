@@ -2,8 +2,9 @@
 // a bounded time.
 #pragma once
 
+#include "test_support.h"
+
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <spawn.h>
 #include <string>
@@ -16,13 +17,7 @@ extern char** environ;
 
 namespace vtsystest {
 
-inline std::string peerProgram()
-{
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string self = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-    return self.substr(0, self.find_last_of('/') + 1) + "vtsys_peer_registry";
-}
+inline std::string peerProgram() { return vtsys::test::programBesideTest("vtsys_peer_registry"); }
 
 // -1 when it could not start.
 inline pid_t startPeer(const std::vector<std::string>& args)
@@ -55,6 +50,19 @@ inline int waitPeer(pid_t pid, std::chrono::seconds limit = std::chrono::seconds
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -1;
+}
+
+// Starts one peer per argument list, all at once, and waits for each: their
+// exit statuses in the same order, -1 for one that did not start or end.
+inline std::vector<int> runPeersAtOnce(const std::vector<std::vector<std::string>>& runs)
+{
+    std::vector<pid_t> pids;
+    for (const auto& args : runs)
+        pids.push_back(startPeer(args));
+    std::vector<int> statuses;
+    for (pid_t pid : pids)
+        statuses.push_back(pid > 0 ? waitPeer(pid) : -1);
+    return statuses;
 }
 
 } // namespace vtsystest

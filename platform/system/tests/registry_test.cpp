@@ -51,6 +51,25 @@ protected:
     {
         ASSERT_EQ(RegSetValueEx(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v), ERROR_SUCCESS);
     }
+    struct DwordValue {
+        std::string name;
+        DWORD type;
+        DWORD data;
+    };
+    // Every value of k in enumeration order, each read into a DWORD; an
+    // enumeration error fails the test.
+    static void enumDwordValues(HKEY k, std::vector<DwordValue>& out)
+    {
+        char name[32];
+        for (DWORD i = 0;; ++i) {
+            DWORD len = sizeof name, type = 0, data = 0, size = sizeof data;
+            const LSTATUS rc = RegEnumValue(k, i, name, &len, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+            if (rc == ERROR_NO_MORE_ITEMS)
+                return;
+            ASSERT_EQ(rc, ERROR_SUCCESS);
+            out.push_back(DwordValue{name, type, data});
+        }
+    }
     std::vector<HKEY> m_open;
 };
 
@@ -185,14 +204,10 @@ TEST_F(Registry, EnumerationOrderAndEnd)
         ASSERT_EQ(rc, ERROR_SUCCESS);
         keys.push_back(name);
     }
-    for (DWORD i = 0;; ++i) {
-        DWORD len = sizeof name, type = 0, data = 0, size = sizeof data;
-        const LSTATUS rc = RegEnumValue(k, i, name, &len, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        ASSERT_EQ(rc, ERROR_SUCCESS);
-        values.push_back(std::string(name) + "=" + std::to_string(data));
-    }
+    std::vector<DwordValue> found;
+    ASSERT_NO_FATAL_FAILURE(enumDwordValues(k, found));
+    for (const DwordValue& v : found)
+        values.push_back(v.name + "=" + std::to_string(v.data));
     EXPECT_EQ(keys, (std::vector<std::string>{"Alpha", "beta", "gamma"}));
     EXPECT_EQ(values, (std::vector<std::string>{"zeta=4", "Alpha=2", "mid=3"}));
 
@@ -286,27 +301,18 @@ TEST_F(Registry, UnwritableMachineFolderDeniesWritesOnly)
 TEST_F(Registry, TwoProcessesWritingTheSameKeyLoseNothing)
 {
     constexpr int kCount = 1000;
-    const pid_t a = vtsystest::startPeer({"reg", "a", std::to_string(kCount)});
-    const pid_t b = vtsystest::startPeer({"reg", "b", std::to_string(kCount)});
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    EXPECT_EQ(vtsystest::waitPeer(a), 0);
-    EXPECT_EQ(vtsystest::waitPeer(b), 0);
+    ASSERT_EQ(vtsystest::runPeersAtOnce({{"reg", "a", std::to_string(kCount)}, {"reg", "b", std::to_string(kCount)}}),
+              (std::vector<int>{0, 0}));
 
     HKEY k = open(HKEY_CURRENT_USER, "Software\\VtPeer\\Shared");
     ASSERT_NE(k, nullptr);
     std::set<std::string> seen;
-    char name[32];
-    for (DWORD i = 0;; ++i) {
-        DWORD len = sizeof name, type = 0, data = 0, size = sizeof data;
-        const LSTATUS rc = RegEnumValue(k, i, name, &len, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        ASSERT_EQ(rc, ERROR_SUCCESS);
-        ASSERT_EQ(type, static_cast<DWORD>(REG_DWORD));
-        const std::string n = name;
-        EXPECT_EQ(std::to_string(data), n.substr(2)) << n;
-        seen.insert(n);
+    std::vector<DwordValue> found;
+    ASSERT_NO_FATAL_FAILURE(enumDwordValues(k, found));
+    for (const DwordValue& v : found) {
+        ASSERT_EQ(v.type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(std::to_string(v.data), v.name.substr(2)) << v.name;
+        seen.insert(v.name);
     }
     EXPECT_EQ(seen.size(), 2u * kCount);
     for (int i = 0; i < kCount; i += 97) {

@@ -1,4 +1,5 @@
 // Timers on the harness clock.
+#include "test_support.h"
 #include "vtsys/harness.h"
 #include "vtsys/winuser.h"
 
@@ -30,11 +31,8 @@ protected:
     void SetUp() override
     {
         vtsys::harness::useManualClock(true);
-        WNDCLASS wc{};
-        wc.lpfnWndProc = timerProc;
-        wc.lpszClassName = "VtTimerTest";
-        ASSERT_NE(RegisterClass(&wc), 0);
-        hwnd = CreateWindowEx(0, "VtTimerTest", "t", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(vtsys::test::registerTestClass("VtTimerTest", timerProc), 0);
+        hwnd = vtsys::test::createTestWindow("VtTimerTest", "t", WS_POPUP, 10, 10);
         g_ticks = &ticks;
         vtsys::harness::pumpPending();
     }

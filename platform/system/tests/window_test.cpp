@@ -1,4 +1,5 @@
 // Window classes, records, the tree, geometry, placement and search.
+#include "test_support.h"
 #include "vtsys/harness.h"
 #include "vtsys/winuser.h"
 
@@ -36,11 +37,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = loggingProc;
-        wc.cbWndExtra = 12;
-        wc.lpszClassName = "VtWindowTest";
-        ASSERT_NE(RegisterClass(&wc), 0);
+        ASSERT_NE(vtsys::test::registerTestClass("VtWindowTest", loggingProc, 12), 0);
         g_log = &log;
     }
     void TearDown() override
@@ -256,16 +253,12 @@ LRESULT refuseCreateProc(HWND h, UINT m, WPARAM w, LPARAM l)
 
 TEST_F(WindowTest, CreationRefusedInWmCreateGivesNull)
 {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = refuseCreateProc;
-    wc.lpszClassName = "VtRefuse";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_NE(vtsys::test::registerTestClass("VtRefuse", refuseCreateProc), 0);
     log.clear();
-    EXPECT_EQ(CreateWindowEx(0, "VtRefuse", "R", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(vtsys::test::createTestWindow("VtRefuse", "R", WS_POPUP, 10, 10), nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"R:destroy", "R:ncdestroy"}));
     EXPECT_TRUE(UnregisterClass("VtRefuse", nullptr));
-    EXPECT_EQ(CreateWindowEx(0, "VtWindowTest", "", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr)
-        << "a child needs a parent";
+    EXPECT_EQ(vtsys::test::createTestWindow("VtWindowTest", "", WS_CHILD, 10, 10), nullptr) << "a child needs a parent";
 }
 
 TEST_F(WindowTest, TextRoundTripsAndTruncates)

@@ -83,6 +83,18 @@ VTSYS_API void chooseMenuItem(HWND window, UINT id);
 using PopupMenuResponder = std::function<UINT(HMENU menu)>;
 VTSYS_API void setPopupMenuResponder(PopupMenuResponder responder);
 
+// Bit depth of the screen as GetDeviceCaps(BITSPIXEL) of a screen context
+// reports it: 32 unless set; 8 makes a palette screen (RC_PALETTE, 256
+// entries of which 20 static), 4 a sixteen-colour screen.  Set it before
+// windows draw: existing window surfaces are dropped.
+VTSYS_API void setScreenBitDepth(int bits);
+
+// What a window's client area shows: the colour of one pixel (CLR_INVALID
+// outside or before anything was drawn), and the whole surface as 32-bit
+// values 0x00RRGGBB, top row first.
+VTSYS_API COLORREF readPixel(HWND window, int x, int y);
+VTSYS_API bool windowImageBGRA(HWND window, std::vector<uint32_t>& pixels, int& width, int& height);
+
 } // namespace vtsys::harness
 
 #endif /* VTSYS_HARNESS_H */

@@ -18,84 +18,28 @@
 
 #include "vtsys/wintypes.h"
 
-#ifndef VTSYS_SECURITY_ATTRIBUTES_DEFINED
-#define VTSYS_SECURITY_ATTRIBUTES_DEFINED
-/* Accepted for signature compatibility; access is always limited to the
- * current user, and handles are never inherited. */
-typedef struct _SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
-
 /* ---- Error codes beyond those of wintypes.h ---------------------------- */
-#ifndef ERROR_INVALID_FUNCTION
 #define ERROR_INVALID_FUNCTION 1L
-#endif
-#ifndef ERROR_TOO_MANY_OPEN_FILES
 #define ERROR_TOO_MANY_OPEN_FILES 4L
-#endif
-#ifndef ERROR_INVALID_ACCESS
 #define ERROR_INVALID_ACCESS 12L
-#endif
-#ifndef ERROR_NOT_SAME_DEVICE
 #define ERROR_NOT_SAME_DEVICE 17L
-#endif
-#ifndef ERROR_NO_MORE_FILES
 #define ERROR_NO_MORE_FILES 18L
-#endif
-#ifndef ERROR_WRITE_FAULT
 #define ERROR_WRITE_FAULT 29L
-#endif
-#ifndef ERROR_READ_FAULT
 #define ERROR_READ_FAULT 30L
-#endif
-#ifndef ERROR_GEN_FAILURE
 #define ERROR_GEN_FAILURE 31L
-#endif
-#ifndef ERROR_SHARING_VIOLATION
 #define ERROR_SHARING_VIOLATION 32L
-#endif
-#ifndef ERROR_FILE_EXISTS
 #define ERROR_FILE_EXISTS 80L
-#endif
-#ifndef ERROR_BUFFER_OVERFLOW
 #define ERROR_BUFFER_OVERFLOW 111L
-#endif
-#ifndef ERROR_DISK_FULL
 #define ERROR_DISK_FULL 112L
-#endif
-#ifndef ERROR_INVALID_NAME
-#define ERROR_INVALID_NAME 123L
-#endif
-#ifndef ERROR_DIR_NOT_EMPTY
 #define ERROR_DIR_NOT_EMPTY 145L
-#endif
-#ifndef ERROR_NOT_LOCKED
 #define ERROR_NOT_LOCKED 158L
-#endif
-#ifndef ERROR_BUSY
 #define ERROR_BUSY 170L
-#endif
-#ifndef ERROR_DIRECTORY
 #define ERROR_DIRECTORY 267L
-#endif
-#ifndef ERROR_INVALID_FLAGS
 #define ERROR_INVALID_FLAGS 1004L
-#endif
-#ifndef ERROR_DLL_INIT_FAILED
 #define ERROR_DLL_INIT_FAILED 1114L
-#endif
-#ifndef ERROR_CLIPBOARD_NOT_OPEN
 #define ERROR_CLIPBOARD_NOT_OPEN 1418L
-#endif
-#ifndef ERROR_RESOURCE_TYPE_NOT_FOUND
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
-#endif
-#ifndef ERROR_RESOURCE_NAME_NOT_FOUND
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
-#endif
 
 /* ---- Last error (per thread) ------------------------------------------- */
 VT_EXPORT DWORD GetLastError(void);

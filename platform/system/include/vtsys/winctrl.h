@@ -21,71 +21,7 @@
 #include "vtsys/wintypes.h"
 #include "vtsys/winuser.h"
 
-/* ---- Messages used by dialogs and controls (shared with the window core) ---- */
-#ifndef WM_NEXTDLGCTL
-#define WM_NEXTDLGCTL 0x0028
-#endif
-#ifndef WM_DRAWITEM
-#define WM_DRAWITEM 0x002B
-#endif
-#ifndef WM_MEASUREITEM
-#define WM_MEASUREITEM 0x002C
-#endif
-#ifndef WM_DELETEITEM
-#define WM_DELETEITEM 0x002D
-#endif
-#ifndef WM_VKEYTOITEM
-#define WM_VKEYTOITEM 0x002E
-#endif
-#ifndef WM_CHARTOITEM
-#define WM_CHARTOITEM 0x002F
-#endif
-#ifndef WM_COMPAREITEM
-#define WM_COMPAREITEM 0x0039
-#endif
-#ifndef WM_GETDLGCODE
-#define WM_GETDLGCODE 0x0087
-#endif
-#ifndef WM_INITDIALOG
-#define WM_INITDIALOG 0x0110
-#endif
-#ifndef WM_COMMAND
-#define WM_COMMAND 0x0111
-#endif
-#ifndef WM_HSCROLL
-#define WM_HSCROLL 0x0114
-#endif
-#ifndef WM_VSCROLL
-#define WM_VSCROLL 0x0115
-#endif
-#ifndef WM_INITMENU
-#define WM_INITMENU 0x0116
-#endif
-#ifndef WM_INITMENUPOPUP
-#define WM_INITMENUPOPUP 0x0117
-#endif
-#ifndef WM_MENUSELECT
-#define WM_MENUSELECT 0x011F
-#endif
-#ifndef WM_ENTERIDLE
-#define WM_ENTERIDLE 0x0121
-#endif
-#ifndef WM_UNINITMENUPOPUP
-#define WM_UNINITMENUPOPUP 0x0125
-#endif
-#ifndef WM_CTLCOLORMSGBOX
-#define WM_CTLCOLORMSGBOX 0x0132
-#define WM_CTLCOLOREDIT 0x0133
-#define WM_CTLCOLORLISTBOX 0x0134
-#define WM_CTLCOLORBTN 0x0135
-#define WM_CTLCOLORDLG 0x0136
-#define WM_CTLCOLORSCROLLBAR 0x0137
-#define WM_CTLCOLORSTATIC 0x0138
-#endif
-#ifndef WM_ENTERMENULOOP
-#define WM_ENTERMENULOOP 0x0211
-#define WM_EXITMENULOOP 0x0212
-#endif
+/* The messages of dialogs and controls are those of vtsys/winuser.h. */
 
 /* ---- Dialog box command ids ---- */
 #define IDOK 1
@@ -442,12 +378,10 @@ VT_EXPORT int MessageBoxEx(HWND owner, LPCSTR text, LPCSTR caption, UINT type, W
 #define STN_ENABLE 2
 #define STN_DISABLE 3
 
-#ifndef IMAGE_BITMAP
 #define IMAGE_BITMAP 0
 #define IMAGE_ICON 1
 #define IMAGE_CURSOR 2
 #define IMAGE_ENHMETAFILE 3
-#endif
 
 /* ---- List boxes ---- */
 #define LBS_NOTIFY 0x0001L

@@ -24,70 +24,22 @@
 
 #include "vtsys/wintypes.h"
 
-#ifndef VTSYS_SECURITY_ATTRIBUTES_DEFINED
-#define VTSYS_SECURITY_ATTRIBUTES_DEFINED
-/* Accepted for signature compatibility; access is always limited to the
- * current user, and handles are never inherited. */
-typedef struct _SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
-
 /* Predefined keys: fixed ids, always open, never closed. */
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
 #define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)0x80000002u)
 
 /* Registry error codes beyond those of wintypes.h. */
-#ifndef ERROR_BADDB
 #define ERROR_BADDB 1009L
-#endif
-#ifndef ERROR_BADKEY
 #define ERROR_BADKEY 1010L
-#endif
-#ifndef ERROR_CANTOPEN
 #define ERROR_CANTOPEN 1011L
-#endif
-#ifndef ERROR_CANTREAD
 #define ERROR_CANTREAD 1012L
-#endif
-#ifndef ERROR_CANTWRITE
 #define ERROR_CANTWRITE 1013L
-#endif
-#ifndef ERROR_REGISTRY_IO_FAILED
 #define ERROR_REGISTRY_IO_FAILED 1016L
-#endif
-#ifndef ERROR_KEY_DELETED
 #define ERROR_KEY_DELETED 1018L
-#endif
-#ifndef ERROR_BAD_PATHNAME
 #define ERROR_BAD_PATHNAME 161L
-#endif
 
-/* Access rights. */
-#ifndef DELETE
-#define DELETE 0x00010000L
-#endif
-#ifndef READ_CONTROL
-#define READ_CONTROL 0x00020000L
-#endif
-#ifndef SYNCHRONIZE
-#define SYNCHRONIZE 0x00100000L
-#endif
-#ifndef STANDARD_RIGHTS_READ
-#define STANDARD_RIGHTS_READ READ_CONTROL
-#endif
-#ifndef STANDARD_RIGHTS_WRITE
-#define STANDARD_RIGHTS_WRITE READ_CONTROL
-#endif
-#ifndef STANDARD_RIGHTS_EXECUTE
-#define STANDARD_RIGHTS_EXECUTE READ_CONTROL
-#endif
-#ifndef STANDARD_RIGHTS_ALL
-#define STANDARD_RIGHTS_ALL 0x001F0000L
-#endif
+/* Access rights of keys (the standard rights are in vtsys/wintypes.h). */
 #define KEY_QUERY_VALUE 0x0001
 #define KEY_SET_VALUE 0x0002
 #define KEY_CREATE_SUB_KEY 0x0004

@@ -13,17 +13,6 @@
 
 #include "vtsys/wintypes.h"
 
-#ifndef VTSYS_SECURITY_ATTRIBUTES_DEFINED
-#define VTSYS_SECURITY_ATTRIBUTES_DEFINED
-/* Accepted for signature compatibility; access is always limited to the
- * current user, and handles are never inherited. */
-typedef struct _SECURITY_ATTRIBUTES {
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
-#endif
-
 /* Page protection of CreateFileMapping. */
 #define PAGE_NOACCESS 0x01
 #define PAGE_READONLY 0x02
@@ -35,17 +24,8 @@ typedef struct _SECURITY_ATTRIBUTES {
 #define SEC_COMMIT 0x08000000
 #define SEC_RESERVE 0x04000000
 
-/* Access rights. */
-#ifndef SYNCHRONIZE
-#define SYNCHRONIZE 0x00100000L
-#endif
-#ifndef STANDARD_RIGHTS_REQUIRED
-#define STANDARD_RIGHTS_REQUIRED 0x000F0000L
-#endif
-#ifndef MAXIMUM_ALLOWED
-#define MAXIMUM_ALLOWED 0x02000000L
-#endif
-
+/* Access rights of mappings and mutexes (the standard rights are in
+ * vtsys/wintypes.h). */
 #define SECTION_QUERY 0x0001
 #define SECTION_MAP_WRITE 0x0002
 #define SECTION_MAP_READ 0x0004
@@ -59,49 +39,22 @@ typedef struct _SECURITY_ATTRIBUTES {
 #define FILE_MAP_EXECUTE 0x0020
 #define FILE_MAP_ALL_ACCESS SECTION_ALL_ACCESS
 
-#ifndef MUTEX_MODIFY_STATE
 #define MUTEX_MODIFY_STATE 0x0001
-#endif
-#ifndef MUTEX_ALL_ACCESS
 #define MUTEX_ALL_ACCESS 0x001F0001L
-#endif
 
 /* Results of WaitForSingleObject. */
-#ifndef WAIT_OBJECT_0
 #define WAIT_OBJECT_0 0x00000000L
-#endif
-#ifndef WAIT_ABANDONED
 #define WAIT_ABANDONED 0x00000080L
-#endif
-#ifndef WAIT_ABANDONED_0
 #define WAIT_ABANDONED_0 WAIT_ABANDONED
-#endif
-#ifndef WAIT_TIMEOUT
 #define WAIT_TIMEOUT 0x00000102L
-#endif
-#ifndef WAIT_FAILED
 #define WAIT_FAILED 0xFFFFFFFFUL
-#endif
-#ifndef INFINITE
 #define INFINITE 0xFFFFFFFFUL
-#endif
 
 /* Last-error values of this family not in vtsys/wintypes.h. */
-#ifndef ERROR_INVALID_NAME
-#define ERROR_INVALID_NAME 123L
-#endif
-#ifndef ERROR_NOT_OWNER
 #define ERROR_NOT_OWNER 288L
-#endif
-#ifndef ERROR_FILE_INVALID
 #define ERROR_FILE_INVALID 1006L
-#endif
-#ifndef ERROR_NOT_ENOUGH_QUOTA
 #define ERROR_NOT_ENOUGH_QUOTA 1816L
-#endif
-#ifndef ERROR_INVALID_ADDRESS
 #define ERROR_INVALID_ADDRESS 487L
-#endif
 
 /* File mappings.  Only mappings backed by the paging file are supported:
  * hFile must be INVALID_HANDLE_VALUE.  Creating a name that exists opens

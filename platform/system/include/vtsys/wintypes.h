@@ -225,6 +225,26 @@ typedef struct _SYSTEMTIME {
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_INVALID_NAME 123L
+
+/* Accepted for signature compatibility; access is always limited to the
+ * current user, and handles are never inherited. */
+typedef struct _SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
+/* Standard access rights, shared by registry keys and kernel objects. */
+#define DELETE 0x00010000L
+#define READ_CONTROL 0x00020000L
+#define SYNCHRONIZE 0x00100000L
+#define STANDARD_RIGHTS_REQUIRED 0x000F0000L
+#define STANDARD_RIGHTS_READ READ_CONTROL
+#define STANDARD_RIGHTS_WRITE READ_CONTROL
+#define STANDARD_RIGHTS_EXECUTE READ_CONTROL
+#define STANDARD_RIGHTS_ALL 0x001F0000L
+#define MAXIMUM_ALLOWED 0x02000000L
 
 /* Handle <-> id conversion.  Ids are 32 bits; 0 is the null handle. */
 #ifdef __cplusplus

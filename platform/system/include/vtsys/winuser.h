@@ -925,18 +925,10 @@ typedef struct tagMDICREATESTRUCT {
 #define RDW_FRAME 0x0400
 #define RDW_NOFRAME 0x0800
 
-#ifndef ERROR_INVALID_INDEX
 #define ERROR_INVALID_INDEX 1413L
-#endif
-#ifndef ERROR_TLW_WITH_WSCHILD
 #define ERROR_TLW_WITH_WSCHILD 1406L
-#endif
-#ifndef ERROR_CLASS_DOES_NOT_EXIST
 #define ERROR_CLASS_DOES_NOT_EXIST 1411L
-#endif
-#ifndef ERROR_CLASS_HAS_WINDOWS
 #define ERROR_CLASS_HAS_WINDOWS 1412L
-#endif
 
 /* ---- Classes ---------------------------------------------------------- */
 

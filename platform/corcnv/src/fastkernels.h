@@ -1,0 +1,286 @@
+// Faster variants of the row kernels in rowkernels.h.  Every variant gives
+// exactly the bytes of its plain kernel (the tests compare them on all short
+// widths and odd offsets); the plain kernels finish each row's tail.
+//
+// Variants for instruction sets beyond the x86-64 baseline carry a target
+// attribute and are only called after the processor reported the set
+// (rowconvert.cpp chooses once, when the library loads).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CORCNV_X86 1
+#endif
+
+#include "rowkernels.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed stores below assume little-endian words");
+
+namespace corcnv::fast {
+
+inline uint64_t load64(const void* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+inline void store64(void* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// ---- display range, 16 bits to 8 ------------------------------------------
+// The plain kernel's ((v - low) * mul + 32768) >> 16 in 16-bit lanes: mul is
+// split into mh * 65536 + ml, so the result is d * mh + high half of d * ml
+// plus the rounding bit (bit 15 of the low half).  d * mh stays below 257 as
+// the whole result does; the saturating pack clamps to 255.
+#if defined(__SSE2__)
+inline void deepToGrayRangeSse2(u8* __restrict dst, const u16* __restrict src, int n, uint32_t low,
+                                uint32_t high) {
+    const uint32_t span = high - low;
+    const uint32_t mul = uint32_t((255ull * 65536ull + span / 2) / span);
+    const __m128i vlow = _mm_set1_epi16(short(low));
+    const __m128i vspan = _mm_set1_epi16(short(span));
+    const __m128i vmh = _mm_set1_epi16(short(mul >> 16));
+    const __m128i vml = _mm_set1_epi16(short(mul & 0xFFFFu));
+    auto level = [&](__m128i v) {
+        __m128i d = _mm_subs_epu16(v, vlow);             // max(v - low, 0)
+        d = _mm_sub_epi16(d, _mm_subs_epu16(d, vspan));  // min(d, span)
+        __m128i r = _mm_add_epi16(_mm_mullo_epi16(d, vmh), _mm_mulhi_epu16(d, vml));
+        return _mm_add_epi16(r, _mm_srli_epi16(_mm_mullo_epi16(d, vml), 15));
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i a = level(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        __m128i b = level(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+    }
+    deepToGrayRange(dst + i, src + i, n - i, low, high);
+}
+#endif
+
+// ---- palette indices to colour --------------------------------------------
+// Entries widened to 64-bit words with zero upper bytes; eight pixels make
+// three packed 64-bit stores.
+inline void paletteToRgbPacked(u8* __restrict dst, const u8* __restrict src, const u8* __restrict pal, int n) {
+    if (n < 64) {
+        paletteToRgb(dst, src, pal, n);
+        return;
+    }
+    uint64_t t[256];
+    for (int k = 0; k < 256; ++k)
+        t[k] = uint64_t(pal[3 * k]) | uint64_t(pal[3 * k + 1]) << 8 | uint64_t(pal[3 * k + 2]) << 16;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t s = load64(src + i);
+        const uint64_t p0 = t[s & 0xFF], p1 = t[(s >> 8) & 0xFF], p2 = t[(s >> 16) & 0xFF],
+                       p3 = t[(s >> 24) & 0xFF], p4 = t[(s >> 32) & 0xFF], p5 = t[(s >> 40) & 0xFF],
+                       p6 = t[(s >> 48) & 0xFF], p7 = t[s >> 56];
+        u8* d = dst + 3 * size_t(i);
+        store64(d, p0 | p1 << 24 | p2 << 48);
+        store64(d + 8, p2 >> 16 | p3 << 8 | p4 << 32 | p5 << 56);
+        store64(d + 16, p5 >> 8 | p6 << 16 | p7 << 40);
+    }
+    paletteToRgb(dst + 3 * size_t(i), src + i, pal, n - i);
+}
+
+// ---- 8-bit through 256 entries --------------------------------------------
+// Eight independent look-ups per step, read and written as whole words (in
+// place stays safe: the word is read before it is written).
+inline void map8Unrolled(u8* dst, const u8* src, const u8* __restrict table, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t s = load64(src + i);
+        uint64_t o = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) o |= uint64_t(table[(s >> (8 * k)) & 0xFF]) << (8 * k);
+        store64(dst + i, o);
+    }
+    map8(dst + i, src + i, table, n - i);
+}
+
+inline void mapRgbUnrolled(u8* dst, const u8* src, const u8* __restrict t, int n) {
+    const size_t total = 3 * size_t(n);
+    size_t i = 0;
+    for (; i + 24 <= total; i += 24) {
+        uint64_t s[3] = {load64(src + i), load64(src + i + 8), load64(src + i + 16)};
+        uint64_t o[3] = {0, 0, 0};
+#pragma GCC unroll 24
+        for (int k = 0; k < 24; ++k)
+            o[k / 8] |= uint64_t(t[256 * (k % 3) + ((s[k / 8] >> (8 * (k % 8))) & 0xFF)]) << (8 * (k % 8));
+        store64(dst + i, o[0]);
+        store64(dst + i + 8, o[1]);
+        store64(dst + i + 16, o[2]);
+    }
+    mapRgb(dst + i, src + i, t, int((total - i) / 3));
+}
+
+#if defined(CORCNV_X86)
+// 64 look-ups per step: two byte permutes over the table's halves of 128
+// and a blend by each index's top bit.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void map8Vbmi(u8* dst, const u8* src,
+                                                                             const u8* table, int n) {
+    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i x = _mm512_loadu_si512(src + i);
+        const __m512i lo = _mm512_permutex2var_epi8(t0, x, t1);
+        const __m512i hi = _mm512_permutex2var_epi8(t2, x, t3);
+        _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), lo, hi));
+    }
+    if (i < n) {
+        const __mmask64 m = _cvtu64_mask64(~0ull >> (64 - (n - i)));
+        const __m512i x = _mm512_maskz_loadu_epi8(m, src + i);
+        const __m512i lo = _mm512_permutex2var_epi8(t0, x, t1);
+        const __m512i hi = _mm512_permutex2var_epi8(t2, x, t3);
+        _mm512_mask_storeu_epi8(dst + i, m, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), lo, hi));
+    }
+}
+#endif
+
+// ---- deep values through tables -------------------------------------------
+
+template <uint32_t MaxIn>
+inline void lutGrayUnrolled(u8* __restrict dst, const u16* __restrict src, const u8* __restrict table, int n) {
+    auto at = [table](uint64_t w) {
+        uint32_t v = uint32_t(w & 0xFFFF);
+        if constexpr (MaxIn < 0xFFFF) v = v > MaxIn ? MaxIn : v;
+        return uint64_t(table[v]);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const uint64_t a = load64(src + i), b = load64(src + i + 4);
+        uint64_t o = 0;
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            o |= at(a >> (16 * k)) << (8 * k);
+            o |= at(b >> (16 * k)) << (8 * (k + 4));
+        }
+        store64(dst + i, o);
+    }
+    lutGray<MaxIn>(dst + i, src + i, table, n - i);
+}
+
+template <uint32_t MaxIn>
+inline void lutRgbUnrolled(u8* __restrict dst, const u16* __restrict src, const u8* __restrict t, int n) {
+    constexpr uint32_t plane = MaxIn + 1;
+    const size_t total = 3 * size_t(n);
+    size_t i = 0;
+    for (; i + 24 <= total; i += 24) {
+        uint64_t o[3] = {0, 0, 0};
+#pragma GCC unroll 24
+        for (int k = 0; k < 24; ++k) {
+            uint32_t v = src[i + size_t(k)];
+            if constexpr (MaxIn < 0xFFFF) v = v > MaxIn ? MaxIn : v;
+            o[k / 8] |= uint64_t(t[plane * uint32_t(k % 3) + v]) << (8 * (k % 8));
+        }
+        store64(dst + i, o[0]);
+        store64(dst + i + 8, o[1]);
+        store64(dst + i + 16, o[2]);
+    }
+    lutRgb<MaxIn>(dst + i, src + i, t, int((total - i) / 3));
+}
+
+// Indices for a block with vector arithmetic, then unrolled look-ups.
+inline void lutFloatUnrolled(u8* __restrict dst, const float* __restrict src, const u8* __restrict table, int n,
+                             FloatRange fr) {
+    uint32_t idx[256];
+    for (int base = 0; base < n; base += 256) {
+        const int m = n - base < 256 ? n - base : 256;
+        for (int i = 0; i < m; ++i) idx[i] = fr.index(src[base + i]);
+        int i = 0;
+        for (; i + 8 <= m; i += 8) {
+            uint64_t o = 0;
+#pragma GCC unroll 8
+            for (int k = 0; k < 8; ++k) o |= uint64_t(table[idx[i + k]]) << (8 * k);
+            store64(dst + base + i, o);
+        }
+        for (; i < m; ++i) dst[base + i] = table[idx[i]];
+    }
+}
+
+#if defined(CORCNV_X86)
+#define CORCNV_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl"), always_inline))
+
+// Sixteen look-ups per gather.  A gather reads four bytes, so each lane
+// reads from three bytes below its entry (from the table's start for the
+// first three entries) and shifts the wanted byte down: nothing past the
+// table's last entry is touched.
+CORCNV_AVX512 inline __m128i gatherBytes(const u8* table, __m512i v) {
+    const __m512i three = _mm512_set1_epi32(3);
+    const __m512i at = _mm512_sub_epi32(_mm512_max_epu32(v, three), three);
+    const __m512i shift = _mm512_slli_epi32(_mm512_sub_epi32(v, at), 3);
+    const __m512i w = _mm512_i32gather_epi32(at, reinterpret_cast<const int*>(table), 1);
+    return _mm512_cvtepi32_epi8(_mm512_srlv_epi32(w, shift));  // truncation keeps the low byte
+}
+
+// `Planes` tables of MaxIn + 1 entries follow each other, sample k of a row
+// using plane k % Planes.
+template <int Planes, uint32_t MaxIn>
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void lutGather16(u8* __restrict dst, const u16* __restrict src,
+                                                             const u8* __restrict table, int n) {
+    const size_t total = size_t(Planes) * size_t(n);
+    const __m512i top = _mm512_set1_epi32(int(MaxIn));
+    __m512i plane[3];
+    for (int j = 0; j < 3; ++j) {
+        alignas(64) int32_t off[16];
+        for (int l = 0; l < 16; ++l) off[l] = int32_t((MaxIn + 1) * uint32_t((16 * j + l) % Planes));
+        plane[j] = _mm512_load_si512(off);
+    }
+    size_t i = 0;
+    int j = 0;
+    for (; i + 16 <= total; i += 16) {
+        __m512i v = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        if constexpr (MaxIn < 0xFFFF) v = _mm512_min_epu32(v, top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), gatherBytes(table, _mm512_add_epi32(v, plane[j])));
+        if constexpr (Planes > 1) j = j == 2 ? 0 : j + 1;
+    }
+    if (i < total) {
+        // Lanes past the count read entry 0 of their plane and store nothing.
+        const __mmask16 m = __mmask16((1u << (total - i)) - 1u);
+        __m512i v = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(m, src + i));
+        if constexpr (MaxIn < 0xFFFF) v = _mm512_min_epu32(v, top);
+        _mm_mask_storeu_epi8(dst + i, m, gatherBytes(table, _mm512_add_epi32(v, plane[j])));
+    }
+}
+
+// Float indices as FloatRange::index computes them (max with 0 first,
+// which also sends NaN to 0, then min with the top, round by adding one
+// half and truncating) through a 65,536-entry table.
+CORCNV_AVX512 inline __m128i floatLookup(const u8* table, __m512 f, __m512 low, __m512 scale, __m512 maxOut) {
+    __m512 t = _mm512_mul_ps(_mm512_sub_ps(f, low), scale);
+    t = _mm512_min_ps(_mm512_max_ps(t, _mm512_setzero_ps()), maxOut);
+    return gatherBytes(table, _mm512_cvttps_epi32(_mm512_add_ps(t, _mm512_set1_ps(0.5f))));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline void lutFloatGather(u8* __restrict dst, const float* __restrict src,
+                                                                       const u8* __restrict table, int n,
+                                                                       FloatRange fr) {
+    const __m512 low = _mm512_set1_ps(fr.low), scale = _mm512_set1_ps(fr.scale), maxOut = _mm512_set1_ps(fr.maxOut);
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         floatLookup(table, _mm512_loadu_ps(src + i), low, scale, maxOut));
+    if (i < n) {
+        const __mmask16 m = __mmask16((1u << (n - i)) - 1u);
+        _mm_mask_storeu_epi8(dst + i, m, floatLookup(table, _mm512_maskz_loadu_ps(m, src + i), low, scale, maxOut));
+    }
+}
+#endif
+
+// ---- colour to grey --------------------------------------------------------
+// (77 r + 150 g + 29 b + 128) >> 8 never exceeds 65,408, so the sum fits
+// 16-bit lanes; with byte shuffles the compiler vectorises this form.
+#if defined(CORCNV_X86)
+__attribute__((target("avx2"))) inline void rgbToGrayAvx2(u8* __restrict dst, const u8* __restrict src, int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint16_t r = src[3 * i], g = src[3 * i + 1], b = src[3 * i + 2];
+        dst[i] = u8(uint16_t(uint16_t(77 * r) + uint16_t(150 * g) + uint16_t(29 * b) + 128) >> 8);
+    }
+}
+#endif
+
+}  // namespace corcnv::fast
