@@ -69,6 +69,17 @@ Heap& heap()
     return *h;
 }
 
+// Runs `use` on the block hMem names, under the heap's lock; `missing`
+// (with the last error set) when it names none.
+template <typename R, typename Use>
+R withBlock(HGLOBAL hMem, R missing, Use use)
+{
+    Heap& hp = heap();
+    std::lock_guard lock(hp.mutex);
+    Block* b = hp.find(hMem);
+    return b ? use(*b) : missing;
+}
+
 } // namespace
 
 VT_EXPORT HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes)
@@ -128,39 +139,30 @@ VT_EXPORT HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags)
 
 VT_EXPORT LPVOID GlobalLock(HGLOBAL hMem)
 {
-    Heap& hp = heap();
-    std::lock_guard lock(hp.mutex);
-    Block* b = hp.find(hMem);
-    if (!b)
-        return nullptr;
-    if (b->locks < GMEM_LOCKCOUNT)
-        ++b->locks;
-    return b->data;
+    return withBlock(hMem, LPVOID{nullptr}, [](Block& b) {
+        if (b.locks < GMEM_LOCKCOUNT)
+            ++b.locks;
+        return b.data;
+    });
 }
 
 VT_EXPORT BOOL GlobalUnlock(HGLOBAL hMem)
 {
-    Heap& hp = heap();
-    std::lock_guard lock(hp.mutex);
-    Block* b = hp.find(hMem);
-    if (!b)
+    return withBlock(hMem, BOOL{FALSE}, [](Block& b) -> BOOL {
+        if (b.locks == 0) {
+            SetLastError(ERROR_NOT_LOCKED);
+            return FALSE;
+        }
+        if (--b.locks > 0)
+            return TRUE;
+        SetLastError(NO_ERROR);
         return FALSE;
-    if (b->locks == 0) {
-        SetLastError(ERROR_NOT_LOCKED);
-        return FALSE;
-    }
-    if (--b->locks > 0)
-        return TRUE;
-    SetLastError(NO_ERROR);
-    return FALSE;
+    });
 }
 
 VT_EXPORT SIZE_T GlobalSize(HGLOBAL hMem)
 {
-    Heap& hp = heap();
-    std::lock_guard lock(hp.mutex);
-    const Block* b = hp.find(hMem);
-    return b ? b->size : 0;
+    return withBlock(hMem, SIZE_T{0}, [](const Block& b) { return SIZE_T{b.size}; });
 }
 
 VT_EXPORT HGLOBAL GlobalFree(HGLOBAL hMem)
@@ -181,12 +183,8 @@ VT_EXPORT HGLOBAL GlobalFree(HGLOBAL hMem)
 
 VT_EXPORT UINT GlobalFlags(HGLOBAL hMem)
 {
-    Heap& hp = heap();
-    std::lock_guard lock(hp.mutex);
-    const Block* b = hp.find(hMem);
-    if (!b)
-        return GMEM_INVALID_HANDLE;
-    return (b->flags & GMEM_DISCARDABLE) | b->locks;
+    return withBlock(hMem, UINT{GMEM_INVALID_HANDLE},
+                     [](const Block& b) -> UINT { return (b.flags & GMEM_DISCARDABLE) | b.locks; });
 }
 
 VT_EXPORT HGLOBAL GlobalHandle(LPCVOID pMem)
