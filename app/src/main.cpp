@@ -1,0 +1,2 @@
+// The main program.
+int main() { return 0; }
