@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "corcnv.h"
+#include "corimg.h"
 #include "corxfm.h"
+#include "vtutil32.h"
 
 #ifdef VTBENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -249,13 +251,74 @@ void addScalingRows(std::vector<Row>& rows, Buffers& b) {
                     {}});
 }
 
-// Drawing rows: a 16-bit and a 48-bit image drawn into a window surface at
-// zoom 1, -4 and 4 (targets: zoom 1 within 3x of the floor).  They belong
-// here once the display pipeline exists: add a function of this shape that
-// appends rows timing the drawing calls, and list it in kRowSets below.
+// Drawing rows: a 16-bit and a 48-bit image drawn into a 4096 x 4096 window
+// surface through the utility library's area drawing, at zoom 1 (the whole
+// image), -4 (the whole image reduced) and 4 (a 1024 x 1024 part enlarged to
+// fill the window).  Input is the image part read, output the surface part
+// written (4 bytes a pixel).
+struct DrawTarget {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    CORIMG gray16 = -1, rgb48 = -1;
+
+    DrawTarget(Buffers& b) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "VtBenchSurface";
+        RegisterClass(&wc);
+        window = CreateWindowEx(0, "VtBenchSurface", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, nullptr,
+                                nullptr, nullptr, nullptr);
+        dc = GetDC(window);
+        gray16 = fill(IMC_GRAY16, b.g16.data(), size_t(kW) * 2);
+        rgb48 = fill(IMC_RGB48, b.rgb48.data(), size_t(kW) * 6);
+    }
+    ~DrawTarget() {
+        ReleaseDC(window, dc);
+        DestroyWindow(window);
+        CorImgFree(gray16);
+        CorImgFree(rgb48);
+    }
+
+    static CORIMG fill(int type, const void* pixels, size_t rowBytes) {
+        const CORIMG image = CorImgCreate(kW, kH, type, 0);
+        CORAREA area = CorImgOpenArea(image, 2, nullptr);
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(CorImgGetRowPtr(area, y), static_cast<const uint8_t*>(pixels) + y * rowBytes, rowBytes);
+        CorImgCloseArea(area);
+        return image;
+    }
+
+    void draw(CORIMG image, int size, int factor) {
+        RECT r{0, 0, size - 1, size - 1};
+        CORAREA area = CorImgOpenArea(image, 1, &r);
+        DisplayInstFactor(dc, 0, 0, kW, kH, area, factor, 0, 0);
+        CorImgCloseArea(area);
+    }
+};
+
 void addDrawingRows(std::vector<Row>& rows, Buffers& b) {
-    (void)rows;
-    (void)b;
+    static DrawTarget* target = new DrawTarget(b);  // lives for the run
+    const size_t surface = size_t(kW) * kH * 4;
+    struct Case {
+        const char* name;
+        CORIMG image;
+        int bytesPerPixel, size, factor;
+        size_t outBytes;
+        double targetRatio;
+    };
+    const Case cases[] = {
+        {"draw 16-bit grey, zoom 1", target->gray16, 2, kW, 1, surface, 3.0},
+        {"draw 16-bit grey, zoom -4", target->gray16, 2, kW, -4, surface / 16, 0},
+        {"draw 16-bit grey, zoom 4 (1024 x 1024 part)", target->gray16, 2, kW / 4, 4, surface, 0},
+        {"draw 48-bit colour, zoom 1", target->rgb48, 6, kW, 1, surface, 3.0},
+        {"draw 48-bit colour, zoom -4", target->rgb48, 6, kW, -4, surface / 16, 0},
+        {"draw 48-bit colour, zoom 4 (1024 x 1024 part)", target->rgb48, 6, kW / 4, 4, surface, 0},
+    };
+    for (const Case& c : cases) {
+        const size_t inBytes = size_t(c.size) * c.size * c.bytesPerPixel;
+        rows.push_back({c.name, inBytes, c.outBytes, c.targetRatio,
+                        [c] { target->draw(c.image, c.size, c.factor); }, {}});
+    }
 }
 
 using RowSet = void (*)(std::vector<Row>&, Buffers&);
@@ -264,6 +327,7 @@ const RowSet kRowSets[] = {addConversionRows, addScalingRows, addDrawingRows};
 }  // namespace
 
 int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     std::printf("vtbench: %d x %d pixels, median of %d runs, times in ms\n", kW, kH, runs);
     Buffers b;
