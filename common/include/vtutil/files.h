@@ -11,9 +11,7 @@
 
 /* A file handle is a descriptor of this process; -1 means failure. */
 typedef int HFILE;
-#ifndef HFILE_ERROR
 #define HFILE_ERROR ((HFILE)-1)
-#endif
 
 /*
  * Open-file record filled by KsOpenFile; 136 bytes in the layout the
@@ -35,7 +33,6 @@ typedef struct tagKSOFSTRUCT {
 #pragma pack(pop)
 
 /* Open flags of KsOpenFile (the values of the system's OpenFile flags). */
-#ifndef OF_READ
 #define OF_READ 0x0000
 #define OF_WRITE 0x0001
 #define OF_READWRITE 0x0002
@@ -48,7 +45,6 @@ typedef struct tagKSOFSTRUCT {
 #define OF_DELETE 0x0200
 #define OF_CREATE 0x1000
 #define OF_EXIST 0x4000
-#endif
 
 /* Rectangle with 32-bit coordinates; right and bottom count as inside. */
 typedef struct tagLRECT {

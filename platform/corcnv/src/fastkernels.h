@@ -14,7 +14,12 @@
 #include <emmintrin.h>
 #endif
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 reports the intrinsics' deliberately undefined start values
+// (_mm512_undefined_*) as maybe uninitialised when they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define CORCNV_X86 1
 #endif
 
@@ -101,104 +106,54 @@ inline void map8Unrolled(u8* dst, const u8* src, const u8* __restrict table, int
     map8(dst + i, src + i, table, n - i);
 }
 
-inline void mapRgbUnrolled(u8* dst, const u8* src, const u8* __restrict t, int n) {
-    const size_t total = 3 * size_t(n);
-    size_t i = 0;
-    for (; i + 24 <= total; i += 24) {
-        uint64_t s[3] = {load64(src + i), load64(src + i + 8), load64(src + i + 16)};
-        uint64_t o[3] = {0, 0, 0};
-#pragma GCC unroll 24
-        for (int k = 0; k < 24; ++k)
-            o[k / 8] |= uint64_t(t[256 * (k % 3) + ((s[k / 8] >> (8 * (k % 8))) & 0xFF)]) << (8 * (k % 8));
-        store64(dst + i, o[0]);
-        store64(dst + i + 8, o[1]);
-        store64(dst + i + 16, o[2]);
-    }
-    mapRgb(dst + i, src + i, t, int((total - i) / 3));
-}
-
 #if defined(CORCNV_X86)
 // 64 look-ups per step: two byte permutes over the table's halves of 128
-// and a blend by each index's top bit.
+// and a blend by each index's top bit.  A masked first step brings the
+// destination to a 64-byte boundary so that no store splits a cache line.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void map8Vbmi64(
+    u8* dst, const u8* src, __mmask64 m, __m512i t0, __m512i t1, __m512i t2, __m512i t3) {
+    const __m512i x = _mm512_maskz_loadu_epi8(m, src);
+    const __m512i lo = _mm512_permutex2var_epi8(t0, x, t1);
+    const __m512i hi = _mm512_permutex2var_epi8(t2, x, t3);
+    _mm512_mask_storeu_epi8(dst, m, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), lo, hi));
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void map8Vbmi(u8* dst, const u8* src,
                                                                              const u8* table, int n) {
     const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
     const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
-    int i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const __m512i x = _mm512_loadu_si512(src + i);
-        const __m512i lo = _mm512_permutex2var_epi8(t0, x, t1);
-        const __m512i hi = _mm512_permutex2var_epi8(t2, x, t3);
-        _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), lo, hi));
-    }
-    if (i < n) {
-        const __mmask64 m = _cvtu64_mask64(~0ull >> (64 - (n - i)));
-        const __m512i x = _mm512_maskz_loadu_epi8(m, src + i);
-        const __m512i lo = _mm512_permutex2var_epi8(t0, x, t1);
-        const __m512i hi = _mm512_permutex2var_epi8(t2, x, t3);
-        _mm512_mask_storeu_epi8(dst + i, m, _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), lo, hi));
-    }
+    auto ones = [](int k) { return __mmask64(k >= 64 ? ~0ull : (1ull << k) - 1ull); };
+    int i = int((64u - (reinterpret_cast<uintptr_t>(dst) & 63u)) & 63u);
+    if (i > n) i = n;
+    if (i > 0) map8Vbmi64(dst, src, ones(i), t0, t1, t2, t3);
+    for (; i + 64 <= n; i += 64) map8Vbmi64(dst + i, src + i, ones(64), t0, t1, t2, t3);
+    if (i < n) map8Vbmi64(dst + i, src + i, ones(n - i), t0, t1, t2, t3);
 }
 #endif
 
 // ---- deep values through tables -------------------------------------------
 
+// 12-bit values are clamped a block at a time (vector arithmetic) into a
+// buffer that stays in the first-level cache; the look-ups then read plain
+// 16-bit indices, eight at a time into one 64-bit store.
 template <uint32_t MaxIn>
 inline void lutGrayUnrolled(u8* __restrict dst, const u16* __restrict src, const u8* __restrict table, int n) {
-    auto at = [table](uint64_t w) {
-        uint32_t v = uint32_t(w & 0xFFFF);
-        if constexpr (MaxIn < 0xFFFF) v = v > MaxIn ? MaxIn : v;
-        return uint64_t(table[v]);
-    };
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const uint64_t a = load64(src + i), b = load64(src + i + 4);
-        uint64_t o = 0;
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            o |= at(a >> (16 * k)) << (8 * k);
-            o |= at(b >> (16 * k)) << (8 * (k + 4));
-        }
-        store64(dst + i, o);
-    }
-    lutGray<MaxIn>(dst + i, src + i, table, n - i);
-}
-
-template <uint32_t MaxIn>
-inline void lutRgbUnrolled(u8* __restrict dst, const u16* __restrict src, const u8* __restrict t, int n) {
-    constexpr uint32_t plane = MaxIn + 1;
-    const size_t total = 3 * size_t(n);
-    size_t i = 0;
-    for (; i + 24 <= total; i += 24) {
-        uint64_t o[3] = {0, 0, 0};
-#pragma GCC unroll 24
-        for (int k = 0; k < 24; ++k) {
-            uint32_t v = src[i + size_t(k)];
-            if constexpr (MaxIn < 0xFFFF) v = v > MaxIn ? MaxIn : v;
-            o[k / 8] |= uint64_t(t[plane * uint32_t(k % 3) + v]) << (8 * (k % 8));
-        }
-        store64(dst + i, o[0]);
-        store64(dst + i + 8, o[1]);
-        store64(dst + i + 16, o[2]);
-    }
-    lutRgb<MaxIn>(dst + i, src + i, t, int((total - i) / 3));
-}
-
-// Indices for a block with vector arithmetic, then unrolled look-ups.
-inline void lutFloatUnrolled(u8* __restrict dst, const float* __restrict src, const u8* __restrict table, int n,
-                             FloatRange fr) {
-    uint32_t idx[256];
+    u16 clamped[256];
     for (int base = 0; base < n; base += 256) {
         const int m = n - base < 256 ? n - base : 256;
-        for (int i = 0; i < m; ++i) idx[i] = fr.index(src[base + i]);
+        const u16* s = src + base;
+        if constexpr (MaxIn < 0xFFFF) {
+            for (int i = 0; i < m; ++i) clamped[i] = s[i] > MaxIn ? u16(MaxIn) : s[i];
+            s = clamped;
+        }
         int i = 0;
         for (; i + 8 <= m; i += 8) {
             uint64_t o = 0;
 #pragma GCC unroll 8
-            for (int k = 0; k < 8; ++k) o |= uint64_t(table[idx[i + k]]) << (8 * k);
+            for (int k = 0; k < 8; ++k) o |= uint64_t(table[s[i + k]]) << (8 * k);
             store64(dst + base + i, o);
         }
-        for (; i < m; ++i) dst[base + i] = table[idx[i]];
+        for (; i < m; ++i) dst[base + i] = table[s[i]];
     }
 }
 
@@ -215,36 +170,6 @@ CORCNV_AVX512 inline __m128i gatherBytes(const u8* table, __m512i v) {
     const __m512i shift = _mm512_slli_epi32(_mm512_sub_epi32(v, at), 3);
     const __m512i w = _mm512_i32gather_epi32(at, reinterpret_cast<const int*>(table), 1);
     return _mm512_cvtepi32_epi8(_mm512_srlv_epi32(w, shift));  // truncation keeps the low byte
-}
-
-// `Planes` tables of MaxIn + 1 entries follow each other, sample k of a row
-// using plane k % Planes.
-template <int Planes, uint32_t MaxIn>
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void lutGather16(u8* __restrict dst, const u16* __restrict src,
-                                                             const u8* __restrict table, int n) {
-    const size_t total = size_t(Planes) * size_t(n);
-    const __m512i top = _mm512_set1_epi32(int(MaxIn));
-    __m512i plane[3];
-    for (int j = 0; j < 3; ++j) {
-        alignas(64) int32_t off[16];
-        for (int l = 0; l < 16; ++l) off[l] = int32_t((MaxIn + 1) * uint32_t((16 * j + l) % Planes));
-        plane[j] = _mm512_load_si512(off);
-    }
-    size_t i = 0;
-    int j = 0;
-    for (; i + 16 <= total; i += 16) {
-        __m512i v = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-        if constexpr (MaxIn < 0xFFFF) v = _mm512_min_epu32(v, top);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), gatherBytes(table, _mm512_add_epi32(v, plane[j])));
-        if constexpr (Planes > 1) j = j == 2 ? 0 : j + 1;
-    }
-    if (i < total) {
-        // Lanes past the count read entry 0 of their plane and store nothing.
-        const __mmask16 m = __mmask16((1u << (total - i)) - 1u);
-        __m512i v = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(m, src + i));
-        if constexpr (MaxIn < 0xFFFF) v = _mm512_min_epu32(v, top);
-        _mm_mask_storeu_epi8(dst + i, m, gatherBytes(table, _mm512_add_epi32(v, plane[j])));
-    }
 }
 
 // Float indices as FloatRange::index computes them (max with 0 first,

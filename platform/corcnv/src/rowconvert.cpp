@@ -42,35 +42,13 @@ const RgbToGrayFn kRgbToGray =
 #endif
                    rgbToGray<u8, 0, 255>;
 
-using LutFn = void (*)(u8*, const u16*, const u8*, int);
 using LutFloatFn = void (*)(u8*, const float*, const u8*, int, FloatRange);
 
-const bool kAvx512 = cpuHas("avx512");
-const LutFn kLutGray12 =
-#if defined(CORCNV_X86)
-    kAvx512 ? fast::lutGather16<1, 4095> :
-#endif
-            fast::lutGrayUnrolled<4095>;
-const LutFn kLutGray16 =
-#if defined(CORCNV_X86)
-    kAvx512 ? fast::lutGather16<1, 65535> :
-#endif
-            fast::lutGrayUnrolled<65535>;
-const LutFn kLutRgb36 =
-#if defined(CORCNV_X86)
-    kAvx512 ? fast::lutGather16<3, 4095> :
-#endif
-            fast::lutRgbUnrolled<4095>;
-const LutFn kLutRgb48 =
-#if defined(CORCNV_X86)
-    kAvx512 ? fast::lutGather16<3, 65535> :
-#endif
-            fast::lutRgbUnrolled<65535>;
 const LutFloatFn kLutFloat =
 #if defined(CORCNV_X86)
-    kAvx512 ? fast::lutFloatGather :
+    cpuHas("avx512") ? fast::lutFloatGather :
 #endif
-            fast::lutFloatUnrolled;
+                     lutFloat;
 }  // namespace
 
 VT_EXPORT void CorCnvRowBitsToGray(BYTE* dst, const BYTE* src, int count) {
@@ -90,7 +68,7 @@ VT_EXPORT void CorCnvRowMap(BYTE* dst, const BYTE* src, const BYTE* table, int c
 
 VT_EXPORT void CorCnvRowMapRgb(BYTE* dst, const BYTE* src, const BYTE* tables, int count) {
     if (bad(dst, src, count) || !tables) return;
-    fast::mapRgbUnrolled(dst, src, tables, count);
+    mapRgb(dst, src, tables, count);
 }
 
 VT_EXPORT void CorCnvRowPaletteToRgb(BYTE* dst, const BYTE* src, const BYTE* palette, int count) {
@@ -100,12 +78,12 @@ VT_EXPORT void CorCnvRowPaletteToRgb(BYTE* dst, const BYTE* src, const BYTE* pal
 
 VT_EXPORT void CorCnvRowLutGray12(BYTE* dst, const WORD* src, const BYTE* table, int count) {
     if (bad(dst, src, count) || !table) return;
-    kLutGray12(dst, src, table, count);
+    fast::lutGrayUnrolled<4095>(dst, src, table, count);
 }
 
 VT_EXPORT void CorCnvRowLutGray16(BYTE* dst, const WORD* src, const BYTE* table, int count) {
     if (bad(dst, src, count) || !table) return;
-    kLutGray16(dst, src, table, count);
+    fast::lutGrayUnrolled<65535>(dst, src, table, count);
 }
 
 VT_EXPORT void CorCnvRowLutFloat(BYTE* dst, const float* src, const BYTE* table, int count,
@@ -116,12 +94,12 @@ VT_EXPORT void CorCnvRowLutFloat(BYTE* dst, const float* src, const BYTE* table,
 
 VT_EXPORT void CorCnvRowLutRgb36(BYTE* dst, const WORD* src, const BYTE* tables, int count) {
     if (bad(dst, src, count) || !tables) return;
-    kLutRgb36(dst, src, tables, count);
+    lutRgb<4095>(dst, src, tables, count);
 }
 
 VT_EXPORT void CorCnvRowLutRgb48(BYTE* dst, const WORD* src, const BYTE* tables, int count) {
     if (bad(dst, src, count) || !tables) return;
-    kLutRgb48(dst, src, tables, count);
+    lutRgb<65535>(dst, src, tables, count);
 }
 
 VT_EXPORT int CorCnvRowLut(int type, void* dst, const void* src, const BYTE* table, int count,

@@ -233,31 +233,27 @@ bool globalRelease(ATOM atom)
     return tx.commit();
 }
 
-template <typename AddFn>
-ATOM add(LPCSTR text, AddFn&& addString)
+// An integer atom answers for itself; a string goes to `ofString`.
+template <typename OfString>
+ATOM resolve(LPCSTR text, OfString&& ofString)
 {
     const Parsed p = parse(text);
     if (!p.valid) {
         session::setLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    return p.integer ? p.integer : addString(p.name);
+    return p.integer ? p.integer : ofString(p.name);
 }
 
 template <typename FindFn>
 ATOM find(LPCSTR text, FindFn&& findString)
 {
-    const Parsed p = parse(text);
-    if (!p.valid) {
-        session::setLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (p.integer)
-        return p.integer;
-    const ATOM a = findString(p.name);
-    if (!a)
-        session::setLastError(ERROR_FILE_NOT_FOUND);
-    return a;
+    return resolve(text, [&](const std::string& name) {
+        const ATOM a = findString(name);
+        if (!a)
+            session::setLastError(ERROR_FILE_NOT_FOUND);
+        return a;
+    });
 }
 
 template <typename NameFn>
@@ -301,7 +297,7 @@ using namespace vtsys::atoms;
 
 VT_EXPORT ATOM GlobalAddAtom(LPCSTR lpString)
 {
-    return add(lpString, globalAdd);
+    return resolve(lpString, globalAdd);
 }
 
 VT_EXPORT ATOM GlobalFindAtom(LPCSTR lpString)
@@ -326,7 +322,7 @@ VT_EXPORT BOOL InitAtomTable(DWORD)
 
 VT_EXPORT ATOM AddAtom(LPCSTR lpString)
 {
-    return add(lpString, [](const std::string& n) { return localTable().add(n); });
+    return resolve(lpString, [](const std::string& n) { return localTable().add(n); });
 }
 
 VT_EXPORT ATOM FindAtom(LPCSTR lpString)

@@ -547,31 +547,40 @@ bool foreign(const State& s, uint32_t hwndId)
     return slot != 0 && slot != s.slot;
 }
 
+// True once this process (not a parent it was forked from) is registered:
+// what registration sets up may then be read without the lock.
+bool registeredHere(uint64_t known)
+{
+    return known && static_cast<uint32_t>(known >> 32) == static_cast<uint32_t>(getpid());
+}
+
+// Registers this process with the session where it is not yet, and answers
+// from its state under the lock.
+template <typename Answer>
+auto registerAndAnswer(Answer answer)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ready();
+    remember(s);
+    return answer(s);
+}
+
 } // namespace
 
 
 uint32_t processSlot()
 {
-    const uint64_t known = g_registered.load();
-    if (known && static_cast<uint32_t>(known >> 32) == static_cast<uint32_t>(getpid()))
+    if (const uint64_t known = g_registered.load(); registeredHere(known))
         return static_cast<uint32_t>(known & 0xffffffffu);
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    ready();
-    remember(s);
-    return s.slot;
+    return registerAndAnswer([](const State& s) { return s.slot; });
 }
 
 int incomingFd()
 {
-    const uint64_t known = g_registered.load();
-    if (known && static_cast<uint32_t>(known >> 32) == static_cast<uint32_t>(getpid()))
+    if (registeredHere(g_registered.load()))
         return g_incomingFd.load();
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    ready();
-    remember(s);
-    return s.epollFd;
+    return registerAndAnswer([](const State& s) { return s.epollFd; });
 }
 
 void serviceIncoming()

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -297,6 +298,24 @@ int64_t childRow(Store& s, int64_t parent, const std::string& name)
     return q.step() == SQLITE_ROW ? q.integer(0) : 0;
 }
 
+// The key `parts` names below `from` and its parent (0 for an empty path);
+// nothing when a part does not exist.
+struct PathEnd {
+    int64_t row = 0;
+    int64_t parent = 0;
+};
+std::optional<PathEnd> walkPath(Store& s, int64_t from, const std::vector<std::string>& parts)
+{
+    PathEnd end{from, 0};
+    for (const std::string& part : parts) {
+        end.parent = end.row;
+        end.row = childRow(s, end.row, part);
+        if (!end.row)
+            return std::nullopt;
+    }
+    return end;
+}
+
 void touch(Store& s, int64_t key)
 {
     Stmt u(s.db, "UPDATE keys SET written=? WHERE id=?");
@@ -510,13 +529,10 @@ VT_EXPORT LSTATUS RegOpenKeyEx(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesi
     const LSTATUS rc = withKey(hKey, false, 0, [&](Store& s, const OpenKey& k) -> LSTATUS {
         if ((samDesired & kWriteRights) && !s.writable)
             return ERROR_ACCESS_DENIED;
-        int64_t row = k.key;
-        for (const std::string& part : parts) {
-            row = childRow(s, row, part);
-            if (!row)
-                return ERROR_FILE_NOT_FOUND;
-        }
-        result = OpenKey{k.store, row, samDesired};
+        const std::optional<PathEnd> end = walkPath(s, k.key, parts);
+        if (!end)
+            return ERROR_FILE_NOT_FOUND;
+        result = OpenKey{k.store, end->row, samDesired};
         return ERROR_SUCCESS;
     });
     if (rc == ERROR_SUCCESS)
@@ -600,21 +616,16 @@ VT_EXPORT LSTATUS RegDeleteKey(HKEY hKey, LPCSTR lpSubKey)
     if (parts.empty())
         return ERROR_INVALID_PARAMETER; // a key is deleted through its parent
     return withKey(hKey, true, 0, [&](Store& s, const OpenKey& k) -> LSTATUS {
-        int64_t row = k.key;
-        int64_t parent = 0;
-        for (const std::string& part : parts) {
-            parent = row;
-            row = childRow(s, row, part);
-            if (!row)
-                return ERROR_FILE_NOT_FOUND;
-        }
+        const std::optional<PathEnd> end = walkPath(s, k.key, parts);
+        if (!end)
+            return ERROR_FILE_NOT_FOUND;
         Stmt kids(s.db, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
-        kids.bind(1, row);
+        kids.bind(1, end->row);
         if (kids.step() == SQLITE_ROW)
             return ERROR_ACCESS_DENIED;
-        const LSTATUS rc = deleteSubtree(s, row, false);
+        const LSTATUS rc = deleteSubtree(s, end->row, false);
         if (rc == ERROR_SUCCESS)
-            touch(s, parent);
+            touch(s, end->parent);
         return rc;
     });
 }
@@ -623,17 +634,12 @@ VT_EXPORT LSTATUS RegDeleteTree(HKEY hKey, LPCSTR lpSubKey)
 {
     const std::vector<std::string> parts = splitPath(lpSubKey);
     return withKey(hKey, true, 0, [&](Store& s, const OpenKey& k) -> LSTATUS {
-        int64_t row = k.key;
-        int64_t parent = 0;
-        for (const std::string& part : parts) {
-            parent = row;
-            row = childRow(s, row, part);
-            if (!row)
-                return ERROR_FILE_NOT_FOUND;
-        }
-        const LSTATUS rc = deleteSubtree(s, row, parts.empty());
+        const std::optional<PathEnd> end = walkPath(s, k.key, parts);
+        if (!end)
+            return ERROR_FILE_NOT_FOUND;
+        const LSTATUS rc = deleteSubtree(s, end->row, parts.empty());
         if (rc == ERROR_SUCCESS)
-            touch(s, parts.empty() ? row : parent);
+            touch(s, parts.empty() ? end->row : end->parent);
         return rc;
     });
 }
