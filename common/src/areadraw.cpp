@@ -61,6 +61,20 @@ void setEntry(DibHeader& h, int mode, HPALETTE palette, int i, BYTE r, BYTE g, B
         h.colours[i] = RGBQUAD{b, g, r, 0};
 }
 
+void setColour(BYTE* colours, int i, BYTE r, BYTE g, BYTE b)
+{
+    colours[3 * i] = r;
+    colours[3 * i + 1] = g;
+    colours[3 * i + 2] = b;
+}
+
+// A failed preview conversion: its code in the high word, so that the low
+// word still says nothing was drawn.
+LONG failureResult(int code)
+{
+    return static_cast<LONG>(static_cast<DWORD>(code) << 16);
+}
+
 // Overflow marking: values from `n` upward show red, the display value 255
 // below them becomes 254 so that only overflowing pixels are red.
 void markOverflow(BYTE* table, size_t size, size_t n)
@@ -175,8 +189,16 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
         return 0;
     const int w = static_cast<int>(width);
 
+    PreviewOverlay preview;
+    if (const int attached = preview.attach(a.image, a.type, a.rect); attached < 0)
+        return failureResult(attached);
+    // Colours of grey display values, for rows the overlay turns to colour.
+    BYTE greyColours[768];
+    for (int i = 0; i < 256; ++i)
+        greyColours[3 * i] = greyColours[3 * i + 1] = greyColours[3 * i + 2] = static_cast<BYTE>(i);
+
     // Header and palette by type.
-    const int cls = classOfType(a.type);
+    int cls = classOfType(a.type);
     DibHeader header = s.headers[cls];
     HPALETTE palette = cls == kClassGrey ? s.grey : s.p332;
     BYTE* tableData = table.data();
@@ -200,8 +222,10 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
                 palette = s.pseudo;
             }
             header = s.headers[kClassGrey];
-            for (int i = 0; i < 256; ++i)
+            for (int i = 0; i < 256; ++i) {
                 setEntry(header, s.mode, palette, i, pseudo[i], pseudo[256 + i], pseudo[512 + i]);
+                setColour(greyColours, i, pseudo[i], pseudo[256 + i], pseudo[512 + i]);
+            }
         } else if (overflow > 0 || segment) {
             // Marking needs colours the grey palette lacks.
             if (s.mode == DISPLAY_MODE_PALETTE)
@@ -209,12 +233,13 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
             header = s.headers[kClassGrey];
             for (int i = 0; i < 256; ++i) {
                 const BYTE v = static_cast<BYTE>(i);
+                BYTE r = v, g = v, b = v;
                 if (i <= 2)
-                    setEntry(header, s.mode, palette, i, 0, 0, 255);
+                    r = g = 0, b = 255;
                 else if (i >= 254)
-                    setEntry(header, s.mode, palette, i, 255, 0, 0);
-                else
-                    setEntry(header, s.mode, palette, i, v, v, v);
+                    r = 255, g = b = 0;
+                setEntry(header, s.mode, palette, i, r, g, b);
+                setColour(greyColours, i, r, g, b);
             }
             const size_t size = displayTableSize(a.type);
             if (overflow > 0)
@@ -222,6 +247,13 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
             else
                 rampTable(a.image, tableData, size);
         }
+    }
+    // Under a preview every type but deep colour is drawn as colour rows.
+    const bool overlay = preview.active() && !preview.deepColour();
+    if (overlay) {
+        cls = kClassColour;
+        header = s.headers[kClassColour];
+        palette = s.p332;
     }
     if (s.mode == DISPLAY_MODE_PALETTE)
         selectAndRealise(dc, palette);
@@ -235,21 +267,27 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
         else
             CorImgControl(a.image, COR_CTL_PALETTE, 0, 0, paletteTable);
     }
+    if (overlay)
+        preview.setImageMapping(tableData, paletteTable, greyColours, a.range, a.bitOffset);
+    const int drawType = preview.active() ? preview.displayType() : a.type;
+    const BYTE* drawTable = preview.active() ? preview.table() : tableData;
 
     Dither dither;
     const bool useDither = (s.mode == DISPLAY_MODE_16 && cls != kClassBilevel) ||
                            (s.mode == DISPLAY_MODE_PALETTE && cls == kClassColour);
-    if (useDither && !dither.prepare(w, (a.type == IMC_RGB || a.type == IMC_PALETTE) ? tableData : nullptr))
+    const bool ditherPlanes = !overlay && (a.type == IMC_RGB || a.type == IMC_PALETTE);
+    if (useDither && !dither.prepare(w, ditherPlanes ? tableData : nullptr))
         return 0;
 
     RowPlan plan;
-    plan.type = a.type;
+    plan.type = drawType;
     plan.mode = s.mode;
     plan.factor = factor;
     plan.dstCount = w;
     plan.srcCount = a.width;
-    plan.bitOffset = a.bitOffset;
-    plan.table = tableData;
+    plan.bitOffset = overlay ? 0 : a.bitOffset;
+    plan.table = drawTable;
+    plan.treatAsMapped = overlay;
     plan.palette = paletteTable;
     plan.range = a.range;
     plan.dither = useDither ? &dither : nullptr;
@@ -275,6 +313,8 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
             std::memcpy(dst, lastRow, stride);
         } else {
             const void* row = CorImgGetRowPtr(area, source);
+            if (row && preview.active())
+                row = preview.combine(source, row);
             if (!row || !convertDisplayRow(plan, row, dst, scratch))
                 break;
             lastSource = source;

@@ -126,7 +126,10 @@ bool convertDisplayRow(const RowPlan& plan, const void* source, BYTE* out, BYTE*
             rgb = colour;
         }
         if (trueColour) {
-            mapRgbToBgr(out, rgb, plan.table, n);
+            if (plan.treatAsMapped)
+                swapRedBlue(out, rgb, n);
+            else
+                mapRgbToBgr(out, rgb, plan.table, n);
         } else if (plan.dither) {
             if (plan.mode == DISPLAY_MODE_PALETTE)
                 plan.dither->rgbTo332(rgb, out, n, plan.treatAsMapped);

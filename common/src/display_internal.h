@@ -113,6 +113,88 @@ void selectAndRealise(HDC dc, HPALETTE palette);
 // one when null).
 void rebuildPseudoPalette(const BYTE* table);
 
+// The preview overlay of area drawing: a second image (the segmentation
+// tools' live result) named by the DISPLAY_TAG_PREVIEW tag is laid over the
+// rows of the area being drawn.  The preview is read over the same
+// rectangle as the area and is used only when its size equals the image's;
+// any other preview is ignored.  Kernels are chosen once in attach(); each
+// row then costs two indirect calls, none per pixel.
+class PreviewOverlay {
+public:
+    PreviewOverlay() = default;
+    ~PreviewOverlay();
+    PreviewOverlay(const PreviewOverlay&) = delete;
+    PreviewOverlay& operator=(const PreviewOverlay&) = delete;
+
+    // Looks for a preview on `image` for the area rectangle `rect` of an
+    // image of `type`.  1 when the overlay is in force, 0 when there is no
+    // usable preview (draw without it), or the negative code of a preview
+    // conversion that failed (deep colour images).
+    int attach(CORIMG image, int type, const RECT& rect);
+    bool active() const { return m_active; }
+    // Deep colour images keep their type and take the converted preview's
+    // rows and table; all other images are drawn as already mapped
+    // IMC_RGB rows.
+    bool deepColour() const { return m_deep; }
+    int displayType() const { return m_deep ? m_imageType : IMC_RGB; }
+    // The table rows are converted through: the converted preview's (deep
+    // colour), otherwise an identity table over already mapped rows.
+    const BYTE* table() const { return m_deep ? m_deepTable.data() : m_identity.data(); }
+
+    // How the image's own rows become display colour before they are
+    // combined (not used for deep colour images): its display table, its
+    // 768-byte palette (IMC_PALETTE), the 768-byte colours of its grey
+    // display values (pseudo-colour or marking tables, else the grey ramp),
+    // the intensity range (IMC_FLOAT) and the bit of the first pixel
+    // (IMC_BILEVEL).
+    void setImageMapping(const BYTE* table, const BYTE* palette, const BYTE* greyColours, const double* range,
+                         int bitOffset);
+
+    // The combined row for area row `row` whose image row is `imageRow`:
+    // srcCount pixels of displayType().  Null when the preview has no such
+    // row.
+    const void* combine(int row, const void* imageRow);
+
+    // What the row kernels read, fixed once per drawing.
+    struct Context {
+        int imageType = -1;
+        int previewType = -1;
+        const BYTE* table = nullptr;        // the image's display table
+        const BYTE* palette = nullptr;      // IMC_PALETTE images
+        const BYTE* greyColours = nullptr;  // colours of grey display values
+        const double* range = nullptr;      // IMC_FLOAT images
+        int bitOffset = 0;                  // IMC_BILEVEL images
+        int previewBit = 0;                 // IMC_BILEVEL previews
+        const BYTE* previewTable = nullptr; // colour previews
+        BYTE* work = nullptr;               // 2 x width + 16 bytes
+    };
+    using ImageKernel = void (*)(const Context&, BYTE* rgb, const void* src, int n);
+    using MarkKernel = void (*)(const Context&, BYTE* rgb, const void* preview, int n);
+
+private:
+    void release();
+
+    bool m_active = false;
+    bool m_deep = false;
+    int m_imageType = -1;
+    int m_width = 0;
+    CORAREA m_previewArea = nullptr;
+    CORIMG m_converted = -1;
+    CORAREA m_convertedArea = nullptr;
+    std::vector<BYTE> m_deepTable;
+    std::vector<BYTE> m_identity;
+    std::vector<BYTE> m_previewTable;
+    std::vector<BYTE> m_rgb;
+    std::vector<BYTE> m_work;
+    ImageKernel m_imageKernel = nullptr;
+    MarkKernel m_markKernel = nullptr;
+    Context m_ctx;
+};
+
+// The overlay's row kernels by type; null for a type they cannot take.
+PreviewOverlay::ImageKernel previewImageKernel(int imageType);
+PreviewOverlay::MarkKernel previewMarkKernel(int previewType);
+
 } // namespace vtdisplay
 
 #endif

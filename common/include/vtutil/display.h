@@ -86,6 +86,12 @@ VT_EXPORT void DisplayLineClose(DisplayLineHandle handle);
 /* ---- Area drawing ------------------------------------------------------ */
 
 VT_EXPORT void DisplayInst(HDC dc, int left, int top, int right, int bottom, CORAREA area);
+/* Draws the area zoomed by `factor` at (left, top), cut at the inclusive
+   limits; returns (rightLimit - left) minus the drawn width, 0 when nothing
+   was drawn.  An image tagged with DISPLAY_TAG_PREVIEW (an image of the same
+   size) is drawn with that preview laid over it; when the preview cannot be
+   converted for a deep colour image the core's error code is returned in
+   the high word (low word 0) and nothing is drawn. */
 VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int bottomLimit, CORAREA area,
                                  int factor, int unused1, int unused2);
 
