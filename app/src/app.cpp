@@ -1,1 +1,695 @@
-// Main program.
+// The application object: start of the process and of the instance, the
+// single-instance test, idle processing and the order of release at exit.
+#include "app.h"
+
+#include "appmsg.h"
+#include "ksedit.h"
+#include "ksgrid32.h"
+#include "mainframe.h"
+#include "progress.h"
+#include "record.h"
+#include "settings.h"
+#include "signon.h"
+#include "statusbar.h"
+#include "strings_app.h"
+#include "toolevent.h"
+#include "toolmod.h"
+#include "toolproto.h"
+#include "vtaoi32.h"
+#include "vtbas32.h"
+#include "vtfile32.h"
+#include "vtmcall32.h"
+#include "vtrpt32.h"
+#include "vtutil/display.h"
+#include "vtutil/placement.h"
+#include "vtutil/settings.h"
+#include "vtutil/sharedmem.h"
+
+#include <vtsys/winreg.h>
+#include <vtsys/winshare.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cfenv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pthread.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct AppState {
+    std::string appName = "Vistrel Prime";
+    std::string appVersion = "6.1";
+    std::string companyName = "Kestrane Systems, Inc.";
+    std::string nameAndVersion = "Vistrel Prime 6.1";
+    std::string registrySubKey;
+    int menuLock = 1;
+    int allowNewLook = 1;
+    std::string programFolder;
+    std::string profilePath;
+    std::string defaultDataFolder;
+    std::string userDataFolder;
+    std::string logsFolder;
+    std::string menuFileName = "Complete.mnu";
+    std::string helpFile;
+    std::string supportHelpFile;
+    bool firstIdle = true;
+    bool exiting = false;
+    HANDLE startupMutex = nullptr;
+    HANDLE sharedWindow = nullptr;
+    void* sharedView = nullptr;
+};
+
+AppState g_app;
+std::atomic<HWND> g_mainWindow{nullptr};
+HWND g_activeImage = nullptr;
+CVtwinApp* g_theApp = nullptr;
+
+std::atomic<bool> g_closeFromSignal{false};
+std::atomic<bool> g_signalPending{false};
+
+std::string withSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder;
+}
+
+std::string executableFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileName(nullptr, path, sizeof path);
+    std::string s = path;
+    const size_t slash = s.find_last_of("/\\");
+    return slash == std::string::npos ? std::string("./") : s.substr(0, slash + 1);
+}
+
+std::string profileText(const std::string& file, const char* section, const char* key, const char* def, int size)
+{
+    std::string out(static_cast<size_t>(size) + 1, '\0');
+    const DWORD n = GetPrivateProfileString(section, key, def, out.data(), static_cast<DWORD>(size + 1), file.c_str());
+    out.resize(std::min<size_t>(n, static_cast<size_t>(size)));
+    return out;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void makeRegistrySubKey()
+{
+    char key[256];
+    snprintf(key, sizeof key, "Software\\Kestrane Systems\\%s %s\\%d-Bit", g_app.appName.c_str(),
+             g_app.appVersion.c_str(), 32);
+    g_app.registrySubKey = key;
+    if (g_app.registrySubKey.size() > 63)
+        g_app.registrySubKey.resize(63);
+}
+
+BOOL idleHandler(LONG count) { return g_theApp ? g_theApp->OnIdle(count) : FALSE; }
+
+// A file name for a document title: no folder separators or control
+// characters, no leading dot.
+std::string safeFileName(const std::string& title)
+{
+    std::string s;
+    for (char c : title)
+        s += (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+    while (!s.empty() && (s[0] == '.' || s[0] == ' '))
+        s.erase(0, 1);
+    if (s.empty())
+        s = "Untitled";
+    if (s.size() > 200)
+        s.resize(200);
+    const size_t dot = s.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? "" : s.substr(dot);
+    if (strcasecmp(ext.c_str(), ".tif") != 0 && strcasecmp(ext.c_str(), ".tiff") != 0)
+        s += ".tif";
+    return s;
+}
+
+} // namespace
+
+// ---- Process-wide state ------------------------------------------------------
+
+HINSTANCE AppInstance() { return GetModuleHandle(nullptr); }
+HWND GetMainWindow() { return g_mainWindow.load(); }
+void SetMainWindow(HWND window) { g_mainWindow.store(window); }
+HWND GetActiveImageWindow() { return g_activeImage; }
+void SetActiveImageWindow(HWND view) { g_activeImage = view; }
+
+const std::string& GetAppName() { return g_app.appName; }
+const std::string& GetAppVersion() { return g_app.appVersion; }
+const std::string& GetCompanyName() { return g_app.companyName; }
+const std::string& GetNameAndVersion() { return g_app.nameAndVersion; }
+const std::string& GetRegistrySubKey()
+{
+    if (g_app.registrySubKey.empty())
+        makeRegistrySubKey();
+    return g_app.registrySubKey;
+}
+int GetMenuLock() { return g_app.menuLock; }
+int GetAllowNewLook() { return g_app.allowNewLook; }
+
+const std::string& GetProgramFolder()
+{
+    if (g_app.programFolder.empty())
+        ResolveProgramPaths(executableFolder());
+    return g_app.programFolder;
+}
+const std::string& GetProfilePath() { GetProgramFolder(); return g_app.profilePath; }
+const std::string& GetDefaultDataFolder() { GetProgramFolder(); return g_app.defaultDataFolder; }
+const std::string& GetUserDataFolder() { GetProgramFolder(); return g_app.userDataFolder; }
+void SetUserDataFolder(const std::string& folder) { g_app.userDataFolder = withSlash(folder); }
+const std::string& GetLogsFolder() { GetProgramFolder(); return g_app.logsFolder; }
+const std::string& GetMenuFileName() { return g_app.menuFileName; }
+void SetMenuFileName(const std::string& name) { g_app.menuFileName = name.substr(0, MAX_PATH - 1); }
+const std::string& GetHelpFilePath() { GetProgramFolder(); return g_app.helpFile; }
+const std::string& GetSupportHelpFilePath() { GetProgramFolder(); return g_app.supportHelpFile; }
+
+bool IsFirstIdle() { return g_app.firstIdle; }
+bool IsExiting() { return g_app.exiting; }
+
+bool IsHeadless()
+{
+    if (const char* forced = std::getenv("VISTREL_HEADLESS"); forced && *forced)
+        return std::strcmp(forced, "0") != 0;
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if (qpa && (std::strcmp(qpa, "offscreen") == 0 || std::strcmp(qpa, "minimal") == 0))
+        return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return !(x && *x) && !(wl && *wl);
+}
+
+// ---- Start-up steps ----------------------------------------------------------
+
+void ReadStartupSettings()
+{
+    char cwd[MAX_PATH] = {};
+    GetCurrentDirectory(sizeof cwd, cwd);
+    std::string folder = withSlash(cwd);
+    if (!fileExists(folder + "setup.ini"))
+        folder = GetProgramFolder();
+    const std::string setup = folder + "setup.ini";
+    const char* section = "Startup";
+    g_app.menuLock = static_cast<int>(GetPrivateProfileInt(section, "MenuLock", 1, setup.c_str()));
+    g_app.appName = profileText(setup, section, "AppName", "Vistrel Prime", 63);
+    if (g_app.menuLock == 0)
+        g_app.appName =
+            profileText(folder + "VTWin32.Ini", "Vistrel Prime", "AppName", g_app.appName.c_str(), 63);
+    g_app.appVersion = profileText(setup, section, "AppVersion", "6.1", 10);
+    g_app.companyName = profileText(setup, section, "CompanyName", "Kestrane Systems, Inc.", 25);
+    g_app.allowNewLook = static_cast<int>(GetPrivateProfileInt(section, "AllowNewLook", 1, setup.c_str()));
+    g_app.nameAndVersion = g_app.appName + " " + g_app.appVersion;
+    makeRegistrySubKey();
+}
+
+void ResolveProgramPaths(const std::string& programFolder)
+{
+    g_app.programFolder = withSlash(programFolder);
+    const std::string& f = g_app.programFolder;
+    g_app.profilePath = f + "vtwin32.ini";
+    g_app.defaultDataFolder = f + "Documents and Settings/";
+    if (g_app.userDataFolder.empty())
+        g_app.userDataFolder = g_app.defaultDataFolder;
+    g_app.logsFolder = f + "Logs";
+    g_app.helpFile = f + "Help/VistrelPrimeSuite6.chm";
+    g_app.supportHelpFile = f + "Help/Support6.chm";
+}
+
+void ChooseFftLibrary()
+{
+    const std::string& ini = GetProfilePath();
+    if (GetPrivateProfileInt("FFTLIB", "SwitchMode", 0, ini.c_str()) != 1)
+        return;
+    WritePrivateProfileString("FFTLIB", "SwitchMode", "0", ini.c_str());
+    const int mode = static_cast<int>(GetPrivateProfileInt("FFTLIB", "Mode", 1, ini.c_str()));
+    const char* source = mode == 1 ? "OPXFFF32.dll" : mode == 0 ? "OPXFFI32.dll" : nullptr;
+    if (!source)
+        return;
+    // The FFT library variants are not part of this platform; when they are
+    // missing the copy is skipped and the program goes on.
+    const std::string from = GetProgramFolder() + source;
+    if (fileExists(from))
+        CopyFile(from.c_str(), (GetProgramFolder() + "OPXFFT32.dll").c_str(), FALSE);
+}
+
+void ReadMenuFileOption(const std::vector<std::string>& words)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.size() < 2 || (w[0] != '-' && w[0] != '/') || (w[1] != 'I' && w[1] != 'i'))
+            continue;
+        if (w.size() > 2)
+            SetMenuFileName(w.substr(2));
+        else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' && words[i + 1][0] != '/')
+            SetMenuFileName(words[i + 1]);
+    }
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit, size_t* total)
+{
+    std::vector<std::string> words;
+    size_t count = 0;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    auto finish = [&] {
+        if (inWord) {
+            if (words.size() < limit)
+                words.push_back(word);
+            ++count;
+        }
+        word.clear();
+        inWord = false;
+    };
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            finish();
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    finish();
+    if (total)
+        *total = count;
+    return words;
+}
+
+void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
+{
+    constexpr size_t kMaxWords = 50;
+    std::vector<std::string> words = allWords;
+    if (words.size() > kMaxWords) {
+        words.resize(kMaxWords);
+        std::string text = LoadText(IDS_TOO_MANY_PARAMS);
+        text += " " + GetAppName() + "\n" + LoadText(IDS_PARAMS_MAXIMUM) + " 50\n" + LoadText(IDS_PARAMS_ONLY_ABOVE);
+        const std::string caption = GetAppName() + LoadText(IDS_PARAMS_OVERFLOW);
+        MessageBox(GetMainWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+    }
+    std::string macroName;
+    std::string macroFile;
+    bool dropRest = false;
+    for (size_t i = 0; i < words.size() && !dropRest; ++i) {
+        const std::string& w = words[i];
+        if (!w.empty() && (w[0] == '-' || w[0] == '/')) {
+            const char option = w.size() == 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(w[1]))) : 0;
+            if ((option == 'M' || option == 'S') && i + 1 < words.size())
+                (option == 'M' ? macroName : macroFile) = words[++i];
+            else if (option == 'I' && i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' &&
+                     words[i + 1][0] != '/')
+                ++i;  // the menu file of -I is not an image to open
+            continue;
+        }
+        const ATOM atom = GlobalAddAtom(w.c_str());
+        if (!atom || !PostMessage(target, MSG_OPEN_FILE_ATOM, atom, 0)) {
+            if (atom)
+                GlobalDeleteAtom(atom);
+            dropRest = true;
+        }
+    }
+    if (!macroName.empty() || !macroFile.empty()) {
+        const ATOM fileAtom = macroFile.empty() ? 0 : GlobalAddAtom(macroFile.c_str());
+        const ATOM nameAtom = macroName.empty() ? 0 : GlobalAddAtom(macroName.c_str());
+        if (!PostMessage(target, MSG_OPEN_SCRIPT_ATOM, fileAtom, nameAtom)) {
+            if (fileAtom)
+                GlobalDeleteAtom(fileAtom);
+            if (nameAtom)
+                GlobalDeleteAtom(nameAtom);
+        }
+    }
+}
+
+// ---- Single instance ---------------------------------------------------------
+
+InstanceCheck FindRunningInstance(HWND* other, DWORD waitMs)
+{
+    *other = nullptr;
+    HANDLE mutex = OpenMutex(MUTEX_ALL_ACCESS, FALSE, APP_SHARED_MUTEX_NAME);
+    if (!mutex)
+        mutex = CreateMutex(nullptr, FALSE, APP_SHARED_MUTEX_NAME);
+    if (!mutex)
+        return InstanceCheck::Failed;
+    g_app.startupMutex = mutex;
+
+    // The first instance holds the mutex from this test until its window is
+    // published.  Wait in rounds, but never longer than the bound: a first
+    // instance that hangs must not hang every later start.
+    DWORD waited = 0;
+    for (;;) {
+        const DWORD round = std::min<DWORD>(20000, waitMs - waited);
+        const DWORD r = WaitForSingleObject(mutex, round);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED)
+            break;
+        if (r == WAIT_FAILED)
+            return InstanceCheck::Failed;
+        waited += round;
+        if (waited >= waitMs)
+            return InstanceCheck::TimedOut;
+    }
+
+    HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, APP_SHARED_HWND_NAME);
+    if (!mapping)
+        return InstanceCheck::First;
+    void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 4);
+    uint32_t id = 0;
+    if (view) {
+        std::memcpy(&id, view, sizeof id);
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    ReleaseMutex(mutex);
+    if (!view)
+        return InstanceCheck::Failed;
+    *other = vtHandleFromId<HWND>(id);
+    return id ? InstanceCheck::Running : InstanceCheck::First;
+}
+
+int PublishMainWindow(HWND window)
+{
+    if (!g_app.sharedWindow)
+        g_app.sharedWindow = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32,
+                                               APP_SHARED_HWND_NAME);
+    if (g_app.sharedWindow && !g_app.sharedView)
+        g_app.sharedView = MapViewOfFile(g_app.sharedWindow, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (g_app.sharedView) {
+        const uint32_t id = vtHandleId(window);
+        std::memcpy(g_app.sharedView, &id, sizeof id);
+    }
+    if (g_app.startupMutex)
+        ReleaseMutex(g_app.startupMutex);
+    return g_app.sharedView != nullptr;
+}
+
+int WithdrawMainWindow()
+{
+    if (g_app.sharedView) {
+        const uint32_t zero = 0;
+        std::memcpy(g_app.sharedView, &zero, sizeof zero);
+        UnmapViewOfFile(g_app.sharedView);
+        g_app.sharedView = nullptr;
+    }
+    if (g_app.sharedWindow) {
+        CloseHandle(g_app.sharedWindow);
+        g_app.sharedWindow = nullptr;
+    }
+    if (g_app.startupMutex) {
+        CloseHandle(g_app.startupMutex);
+        g_app.startupMutex = nullptr;
+    }
+    return 1;
+}
+
+// ---- Recovery ---------------------------------------------------------------
+
+std::string RecoveryBaseFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        base = "/tmp";
+    return withSlash(base) + GetNameAndVersion() + "/Recovery";
+}
+
+std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved)
+{
+    if (allSaved)
+        *allSaved = true;
+    if (documents.empty())
+        return {};
+    const std::string base = RecoveryBaseFolder();
+    std::string partial;
+    for (size_t pos = base.find('/', 1); pos != std::string::npos; pos = base.find('/', pos + 1)) {
+        partial = base.substr(0, pos);
+        mkdir(partial.c_str(), 0700);
+    }
+    mkdir(base.c_str(), 0700);
+    char stamp[64];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
+    std::string folder = base + "/" + stamp;
+    for (int n = 2; mkdir(folder.c_str(), 0700) != 0; ++n) {
+        if (errno != EEXIST || n > 1000) {
+            std::fprintf(stderr, "%s: the recovery folder %s cannot be created.\n", GetAppName().c_str(),
+                         folder.c_str());
+            if (allSaved)
+                *allSaved = false;
+            return {};
+        }
+        folder = base + "/" + stamp + "-" + std::to_string(n);
+    }
+    bool ok = true;
+    std::vector<std::string> used;
+    for (const RecoveryDocument& doc : documents) {
+        std::string name = safeFileName(doc.title);
+        const std::string stem = name.substr(0, name.find_last_of('.'));
+        const std::string ext = name.substr(name.find_last_of('.'));
+        for (int n = 2; std::find_if(used.begin(), used.end(), [&](const std::string& u) {
+                            return strcasecmp(u.c_str(), name.c_str()) == 0;
+                        }) != used.end();
+             ++n)
+            name = stem + " (" + std::to_string(n) + ")" + ext;
+        used.push_back(name);
+        const std::string path = folder + "/" + name;
+        if (!doc.saveTiff || !doc.saveTiff(path)) {
+            ok = false;
+            std::fprintf(stderr, "%s: %s could not be saved to %s.\n", GetAppName().c_str(), doc.title.c_str(),
+                         path.c_str());
+        }
+    }
+    std::fprintf(stderr, "%s: modified images were saved in %s\n", GetAppName().c_str(), folder.c_str());
+    if (allSaved)
+        *allSaved = ok;
+    return folder;
+}
+
+// ---- Signals -------------------------------------------------------------------
+
+bool IsCloseFromSignal() { return g_closeFromSignal.load(); }
+void SetCloseFromSignal(bool on) { g_closeFromSignal.store(on); }
+
+void InstallSignalHandlers()
+{
+    // The signals are taken by one waiting thread, never by a handler that
+    // interrupts the user-interface thread: the close itself runs in the
+    // message loop like a click on the close box.  Blocked here, before any
+    // other thread exists, so that every thread inherits the mask.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) != 0)
+                continue;
+            if (g_closeFromSignal.exchange(true))
+                _exit(128 + sig);  // second signal while closing: end at once
+            HWND main = g_mainWindow.load();
+            if (main)
+                PostMessage(main, WM_CLOSE, 0, 0);
+            else
+                g_signalPending.store(true);
+        }
+    }).detach();
+}
+
+// ---- The application object ----------------------------------------------------
+
+CVtwinApp* GetApp() { return g_theApp; }
+
+CVtwinApp::CVtwinApp(AppOptions options) : m_options(std::move(options)) { g_theApp = this; }
+
+CVtwinApp::~CVtwinApp()
+{
+    vtsysSetIdleHandler(nullptr);
+    if (g_theApp == this)
+        g_theApp = nullptr;
+}
+
+int CVtwinApp::InitApplication()
+{
+    RegisterAppStrings();
+    ResolveProgramPaths(m_options.programFolder.empty() ? executableFolder() : m_options.programFolder);
+    HWND other = nullptr;
+    switch (FindRunningInstance(&other, m_options.instanceWaitMs)) {
+    case InstanceCheck::Failed:
+        return -1;
+    case InstanceCheck::TimedOut: {
+        ReadStartupSettings();
+        char text[300];
+        snprintf(text, sizeof text, LoadText(IDS_INSTANCE_BUSY), GetAppName().c_str());
+        std::fprintf(stderr, "%s\n", text);
+        WithdrawMainWindow();
+        return -1;
+    }
+    case InstanceCheck::Running:
+        if (IsWindowVisible(other))
+            ShowWindow(other, SW_RESTORE);
+        BringWindowToTop(other);
+        SetForegroundWindow(other);
+        ReadStartupSettings();
+        HandOverCommandLine(other, m_options.arguments);
+        WithdrawMainWindow();
+        return 0;
+    case InstanceCheck::First:
+        break;
+    }
+    ReadStartupSettings();
+    ChooseFftLibrary();
+    LoadKSEdit();
+    if (!RegisterMainFrameClass(AppInstance()))
+        return -1;
+    RegisterClipboardFormat("Vri");
+    RegisterClipboardFormat("SeqVri");
+    return 1;
+}
+
+bool CVtwinApp::InitInstance()
+{
+    if (!InitDisplayUtils())
+        return false;
+    ResetStatementBuffer();
+    ReadMenuFileOption(m_options.arguments);
+    HWND frame = CreateMainFrame(AppInstance());
+    if (!frame)
+        return false;
+    m_instanceStarted = true;
+    PublishMainWindow(frame);
+    ClearToolEventTable();
+    ShowSignOn(2000, 0);
+    SetProgressCallback(&AppProgressCallback);
+    InitIpc(frame, &AppProgressCallback);
+    PreloadTools();
+    AutoStartTools(frame);
+    RptRegisterApp(frame);
+    InitializeStdFile(frame);
+    AoiInit(frame, nullptr);
+    ResetStatementBuffer();
+    std::string folder = GetProgramFolder();
+    VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(frame), folder.data());
+    AoiRestoreFromFile(frame);
+    InstallKeyboardHook(frame);
+    // The port input/output driver has no counterpart on this platform: the
+    // program runs without it.
+    CloseSignOn();
+    DDEstart(AppInstance(), GetProfilePath().c_str());
+
+    std::vector<std::string> handOver;
+    for (size_t i = 0; i < m_options.arguments.size(); ++i)
+        handOver.push_back(m_options.arguments[i]);
+    if (!handOver.empty())
+        HandOverCommandLine(frame, handOver);
+
+    char placement[200] = {};
+    if (HKEY root = OpenRootKey(frame, 1, KEY_READ)) {
+        GetRegistryString(PREFERENCES_SECTION, "AppWinPos", "", placement, sizeof placement, root);
+        CloseRootKey(root);
+    }
+    if (placement[0]) {
+        RestoreWindowPlacement(frame, frame, PREFERENCES_SECTION, "AppWinPos");
+    } else {
+        RECT work{};
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        SetWindowPos(frame, HWND_TOP, 0, 0, work.right - work.left, work.bottom - work.top, SWP_NOREDRAW);
+    }
+    ShowWindow(frame, SW_SHOW);
+    UpdateWindow(frame);
+    SetFocus(frame);
+    AddStartupStatusControls(frame, AppInstance());
+    fedisableexcept(FE_ALL_EXCEPT);
+    char welcome[300];
+    snprintf(welcome, sizeof welcome, "%s %s", LoadText(IDS_WELCOME), GetAppName().c_str());
+    SetStatusText(0, welcome);
+
+    if (g_signalPending.exchange(false))
+        PostMessage(frame, WM_CLOSE, 0, 0);
+    return true;
+}
+
+BOOL CVtwinApp::OnIdle(LONG count)
+{
+    if (count == 0 && g_app.firstIdle) {
+        g_app.firstIdle = false;
+        HWND main = GetMainWindow();
+        BroadcastToolEvent(main, 1, TE_STARTUP_DONE, 0, 0);
+        if (HKEY root = OpenRootKey(main, 1, KEY_ALL_ACCESS)) {
+            SetRegistryInt(PREFERENCES_SECTION, "SkinSafeMode", 0, root);
+            CloseRootKey(root);
+        }
+    }
+    FlushAuditLog();
+    return FALSE;
+}
+
+int CVtwinApp::Run()
+{
+    vtsysSetIdleHandler(&idleHandler);
+    MSG msg{};
+    int r;
+    while ((r = GetMessage(&msg, nullptr, 0, 0)) > 0) {
+        if (OfferToResidentHook(&msg))
+            continue;
+        if (GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    vtsysSetIdleHandler(nullptr);
+    m_exitCode = r < 0 ? 1 : static_cast<int>(msg.wParam);
+    return m_exitCode;
+}
+
+int CVtwinApp::ExitInstance()
+{
+    g_app.exiting = true;
+    if (HWND main = GetMainWindow(); main && IsWindow(main))
+        DestroyWindow(main);
+    if (m_instanceStarted) {
+        CloseIpc();
+        UndoKeyboardHook();
+        ClearToolEventTable();
+        DDEend();
+        RptUnregisterApp(GetMainWindow());
+    }
+    SetMainWindow(nullptr);
+    WithdrawMainWindow();
+    CloseAuditLog(1);
+    CloseDisplayUtils();
+    return m_exitCode;
+}
+
+int CVtwinApp::Main()
+{
+    const int start = InitApplication();
+    if (start <= 0)
+        return start == 0 ? 0 : 1;
+    if (!InitInstance()) {
+        ExitInstance();
+        return 1;
+    }
+    Run();
+    ExitInstance();
+    return m_exitCode;
+}

@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace vtdisplay {
 
 namespace {
@@ -42,8 +46,9 @@ void mapRgbToBgr(BYTE* out, const BYTE* in, const BYTE* planes, int n)
     }
 }
 
-// Red and blue exchanged; works in place.
-void swapRedBlue(BYTE* out, const BYTE* in, int n)
+// Red and blue exchanged; works in place (slower: each load then waits
+// for the store before it).
+void swapRedBlueScalar(BYTE* out, const BYTE* in, int n)
 {
     for (int i = 0; i < n; ++i) {
         const BYTE r = in[3 * i], g = in[3 * i + 1], b = in[3 * i + 2];
@@ -51,6 +56,37 @@ void swapRedBlue(BYTE* out, const BYTE* in, int n)
         out[3 * i + 1] = g;
         out[3 * i + 2] = r;
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels per 16-byte load; the last 4 bytes go back unchanged, so the
+// next load may start at them.  Stops while 6 pixels are left so that no
+// load passes the row's end.
+__attribute__((target("ssse3"))) void swapRedBlueSsse3(BYTE* out, const BYTE* in, int n)
+{
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    int i = 0;
+    for (; i + 6 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(v, order));
+    }
+    swapRedBlueScalar(out + 3 * i, in + 3 * i, n - i);
+}
+#endif
+
+void swapRedBlue(BYTE* out, const BYTE* in, int n)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool ssse3 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    if (ssse3 && out != in) {
+        swapRedBlueSsse3(out, in, n);
+        return;
+    }
+#endif
+    swapRedBlueScalar(out, in, n);
 }
 
 } // namespace
@@ -141,8 +177,10 @@ bool convertDisplayRow(const RowPlan& plan, const void* source, BYTE* out, BYTE*
     case IMC_RGB36:
     case IMC_RGB48:
         if (trueColour) {
-            CorCnvRowLut(plan.type, out, row, plan.table, n, nullptr);
-            swapRedBlue(out, out, n);
+            // Through the scratch row: the exchange is quick only between
+            // two rows.
+            CorCnvRowLut(plan.type, colour, row, plan.table, n, nullptr);
+            swapRedBlue(out, colour, n);
         } else if (plan.dither) {
             CorCnvRowLut(plan.type, colour, row, plan.table, n, nullptr);
             if (plan.mode == DISPLAY_MODE_PALETTE)

@@ -7,8 +7,10 @@
 // the raster operation.  Copies into 32-bit surfaces fetch straight into
 // the destination scanline; colour tables become a look-up table of stored
 // values once per call.
+#include "gdi_fastblit.h"
 #include "gdi_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vtsys::gdi {
@@ -181,16 +183,20 @@ bool isPlain32(const Surface& s)
 struct DibFetcher {
     DibFetcher(DeviceContext* dc, const DibSource& s, const Surface& dst) : src(s), fmt(dst)
     {
+        plain = isPlain32(dst);
         if (src.bpp <= 8) {
+            // Built on every call (a band of rows), so plain surfaces skip
+            // the general colour matching.
             lut.resize(size_t(1) << src.bpp);
             for (size_t i = 0; i < lut.size(); ++i) {
-                if (dst.systemPalette && dc && i < src.indices.size())
+                if (plain)
+                    lut[i] = fromRgb(src.colors[i]);
+                else if (dst.systemPalette && dc && i < src.indices.size())
                     lut[i] = systemIndexOf(paletteOf(*dc), src.indices[i]);
                 else
                     lut[i] = dst.rawOf(src.colors[i]);
             }
         }
-        plain = isPlain32(dst);
         if (dst.systemPalette && src.bpp > 8)
             inverse = systemInverseTable();
         if (src.bpp == 16 || src.bpp == 32) {
@@ -268,6 +274,82 @@ struct DibFetcher {
     const uint8_t* inverse = nullptr;
     Surface srcFormat;
 };
+
+// The direct path of DIB copies: SRCCOPY onto a plain 32-bit surface, one
+// clip rectangle, no mirroring.  Columns are mapped once per call, each
+// destination row is one kernel call, and rows that repeat a source row
+// (enlarging) copy the row drawn before.  Gives the general path's pixels;
+// false when the call is not one of these, and the general path draws.
+bool directDibBlit(Target& t, int dx, int dy, int dw, int dh, int sx, int sy, int sw, int sh, int srcLimitW,
+                   int srcLimitH, const DibFetcher& fetch, DWORD rop, const QRect& limit)
+{
+    using fastblit::Format;
+    if (rop != SRCCOPY || !t.surface || !fetch.plain || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return false;
+    const DibSource& src = fetch.src;
+    Format format;
+    switch (src.bpp) {
+    case 1: format = Format::Bits1; break;
+    case 4: format = Format::Bits4; break;
+    case 8: format = fastblit::isGreyRamp(fetch.lut.data()) ? Format::GreyRamp : Format::Bits8; break;
+    case 24: format = Format::Bgr; break;
+    case 32:
+        if (src.masks[0] != 0xFF0000 || src.masks[1] != 0xFF00 || src.masks[2] != 0xFF)
+            return false;
+        format = Format::Xrgb;
+        break;
+    default: return false;
+    }
+    if (t.clip.rectCount() > 1)
+        return false;
+    const QRect r = t.clip.boundingRect() & QRect(dx, dy, dw, dh) & limit;
+    if (r.isEmpty())
+        return true;
+    Surface& s = *t.surface;
+    const uint32_t* lut = fetch.lut.empty() ? nullptr : fetch.lut.data();
+
+    // Destination columns [xa, xb) whose source column lies in the source.
+    int xa = r.left(), xb = r.right() + 1;
+    std::vector<int> cols;
+    int firstCol = 0; // source column of xa when copying one to one
+    if (sw == dw) {
+        xa = static_cast<int>(std::max<int64_t>(xa, int64_t(dx) - sx));
+        xb = static_cast<int>(std::min<int64_t>(xb, int64_t(dx) - sx + srcLimitW));
+        firstCol = sx + (xa - dx);
+    } else {
+        auto col = [&](int x) { return static_cast<int>(sx + int64_t(x - dx) * sw / dw); };
+        while (xa < xb && (col(xa) < 0 || col(xa) >= srcLimitW))
+            ++xa;
+        while (xb > xa && (col(xb - 1) < 0 || col(xb - 1) >= srcLimitW))
+            --xb;
+        cols.resize(static_cast<size_t>(std::max(0, xb - xa)));
+        for (int x = xa; x < xb; ++x)
+            cols[static_cast<size_t>(x - xa)] = col(x);
+    }
+    const int n = xb - xa;
+    if (n <= 0)
+        return true;
+    const fastblit::RowKernel rowKernel = fastblit::rowKernel(format);
+    const fastblit::MappedKernel mappedKernel = fastblit::mappedKernel(format);
+
+    const uint32_t* previous = nullptr;
+    int previousRow = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const int row = static_cast<int>(sy + int64_t(y - dy) * sh / dh);
+        if (row < 0 || row >= srcLimitH)
+            continue;
+        uint32_t* out = reinterpret_cast<uint32_t*>(s.row(y)) + xa;
+        if (previous && row == previousRow)
+            std::memcpy(out, previous, static_cast<size_t>(n) * 4);
+        else if (cols.empty())
+            rowKernel(out, src.rowFromTop(row), firstCol, n, lut);
+        else
+            mappedKernel(out, src.rowFromTop(row), cols.data(), n, lut);
+        previous = out;
+        previousRow = row;
+    }
+    return true;
+}
 
 // Fetches rows of a surface (another context's) for a destination format.
 struct SurfaceFetcher {
@@ -463,6 +545,19 @@ void patternFill(Target& t, const QRect& dest, DWORD rop, const BrushFill& brush
     }
     Surface& s = *t.surface;
     const uint32_t mask = s.rawMask();
+    if (rop == PATCOPY && brush.style == BS_SOLID && !brush.none && (s.bpp == 32 || s.bpp == 8)) {
+        // Solid fills (window backgrounds) as row fills.
+        for (const QRect& r : region)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                if (s.bpp == 32) {
+                    uint32_t* row = reinterpret_cast<uint32_t*>(s.row(y));
+                    std::fill(row + r.left(), row + r.right() + 1, brush.solid & mask);
+                } else {
+                    std::memset(s.row(y) + r.left(), static_cast<int>(brush.solid & mask), static_cast<size_t>(r.width()));
+                }
+            }
+        return;
+    }
     for (const QRect& r : region)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
@@ -518,8 +613,10 @@ VT_EXPORT int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int de
     std::optional<BrushFill> brush;
     if (ropUsesPattern(rop))
         brush.emplace(*dc, brushOf(*dc), t.surface);
-    stretchInto(t, a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), xSrc, topRow, srcWidth, srcHeight,
-                src.width, src.height, fetch, rop, brush ? &*brush : nullptr);
+    if (!directDibBlit(t, a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), xSrc, topRow, srcWidth, srcHeight,
+                       src.width, src.height, fetch, rop, QRect(a.x(), a.y(), b.x() - a.x(), b.y() - a.y())))
+        stretchInto(t, a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), xSrc, topRow, srcWidth, srcHeight,
+                    src.width, src.height, fetch, rop, brush ? &*brush : nullptr);
     return srcHeight;
 }
 
@@ -562,7 +659,10 @@ VT_EXPORT int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWOR
     DibFetcher fetch(dc, band, fmt);
     const QPoint origin = dc->toDevice(xDest, yDest);
     const QPoint top = dc->toDevice(xDest, bandTop);
-    t.clip &= QRegion(origin.x(), origin.y(), w, h);
+    const QRect limit(origin.x(), origin.y(), w, h);
+    if (directDibBlit(t, top.x(), top.y(), w, stored, xSrc, 0, w, stored, src.width, stored, fetch, SRCCOPY, limit))
+        return stored;
+    t.clip &= QRegion(limit);
     stretchInto(t, top.x(), top.y(), w, stored, xSrc, 0, w, stored, src.width, stored, fetch, SRCCOPY, nullptr);
     return stored;
 }

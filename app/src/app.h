@@ -1,0 +1,153 @@
+// The application object of the main program and the process-wide state
+// other parts of the program read: the main window, folders, the private
+// profile, the registry sub-key and the start-up texts.
+#ifndef VTWIN32_APP_H
+#define VTWIN32_APP_H
+
+#include "vtsys/windows.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---- Process-wide state ----------------------------------------------------
+
+HINSTANCE AppInstance();
+HWND GetMainWindow();                  // 0 before the frame exists and after it is gone
+void SetMainWindow(HWND window);
+HWND GetActiveImageWindow();           // view window of the active image window, or 0
+void SetActiveImageWindow(HWND view);  // kept by the MDI activation of the image windows
+
+const std::string& GetAppName();       // caption of the main window and of every message box
+const std::string& GetAppVersion();
+const std::string& GetCompanyName();
+const std::string& GetNameAndVersion();   // "%s %s" of name and version
+const std::string& GetRegistrySubKey();   // at most 63 characters
+int GetMenuLock();
+int GetAllowNewLook();
+
+const std::string& GetProgramFolder();    // with a trailing '/'; also the tool folder
+const std::string& GetProfilePath();      // program folder + "vtwin32.ini"
+const std::string& GetDefaultDataFolder();
+const std::string& GetUserDataFolder();   // trailing '/'
+void SetUserDataFolder(const std::string& folder);
+const std::string& GetLogsFolder();       // program folder + "Logs"
+const std::string& GetMenuFileName();     // "Complete.mnu" unless -I names another
+void SetMenuFileName(const std::string& name);
+const std::string& GetHelpFilePath();
+const std::string& GetSupportHelpFilePath();
+
+bool IsFirstIdle();
+bool IsExiting();
+
+// True when nobody is at a screen: no display is available, so dialogs and
+// message boxes are answered with their defaults and a signal-initiated close
+// saves modified images into a recovery folder instead of asking.
+bool IsHeadless();
+
+// ---- Start-up steps ----------------------------------------------------------
+
+// Reads "setup.ini" (current folder first, then the program folder) and sets
+// name, version, company, menu lock and the registry sub-key.
+void ReadStartupSettings();
+// Fills the folders and files of the program from its folder.
+void ResolveProgramPaths(const std::string& programFolder);
+// Copies the FFT library variant the profile selects (section "FFTLIB").
+void ChooseFftLibrary();
+// "-I name" or "-Iname": the menu file to load instead of "Complete.mnu".
+void ReadMenuFileOption(const std::vector<std::string>& words);
+
+// Splits a command line: blanks and tabs separate words outside double
+// quotes; quotes group and are removed.  At most `limit` words are kept;
+// `total` receives how many there were.
+std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit, size_t* total = nullptr);
+// Hands file names and a macro to the target main window as global atoms
+// (MSG_OPEN_FILE_ATOM per file, one MSG_OPEN_SCRIPT_ATOM for -S/-M).
+// Shows the overflow warning when there are more than 50 words.
+void HandOverCommandLine(HWND target, const std::vector<std::string>& words);
+
+// ---- Single instance -------------------------------------------------------
+
+#define APP_SHARED_MUTEX_NAME "VT6AppSharedMutex"
+#define APP_SHARED_HWND_NAME "VT6AppSharedHWND"
+
+// Result of FindRunningInstance.
+enum class InstanceCheck {
+    First,        // no running instance; the start-up mutex is held until PublishMainWindow
+    Running,      // another instance published its main window (out argument)
+    TimedOut,     // the start-up mutex was not obtained within the bound
+    Failed        // mutex or shared memory unusable
+};
+// The wait for the start-up mutex is bounded by `waitMs` in total.
+InstanceCheck FindRunningInstance(HWND* other, DWORD waitMs);
+int PublishMainWindow(HWND window);
+int WithdrawMainWindow();
+
+// ---- Recovery of unsaved images --------------------------------------------
+
+// One modified document that an unattended close saves.
+struct RecoveryDocument {
+    std::string title;
+    // Writes the image as TIFF to the given path; true on success.
+    std::function<bool(const std::string& path)> saveTiff;
+};
+// Saves every document as "<title>.tif" into a new folder below the user's
+// data folder and names the folder on standard error.  Returns the folder
+// ("" when there was nothing to save); `allSaved` tells whether every
+// document was written.
+std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved = nullptr);
+// The base folder recovery folders are created in.
+std::string RecoveryBaseFolder();
+
+// ---- The application object -----------------------------------------------
+
+struct AppOptions {
+    std::vector<std::string> arguments;   // command line words (argv[1..])
+    std::string programFolder;            // empty: the folder of the executable
+    DWORD instanceWaitMs = 60000;         // bound of the single-instance wait
+    bool handleSignals = false;           // SIGTERM / SIGINT close the main window
+};
+
+class CVtwinApp {
+public:
+    explicit CVtwinApp(AppOptions options);
+    ~CVtwinApp();
+    CVtwinApp(const CVtwinApp&) = delete;
+    CVtwinApp& operator=(const CVtwinApp&) = delete;
+
+    // Start of the process up to the framework: single instance, start-up
+    // file, paths, classes.  Returns 1 to go on, 0 when start-up ended
+    // normally (the command line was handed to a running instance) and -1
+    // on failure.
+    int InitApplication();
+    // Creates the frame and starts the libraries; false ends start-up.
+    bool InitInstance();
+    // The message loop; returns the exit code of WM_QUIT.
+    int Run();
+    // Releases everything in order once the frame is gone.
+    int ExitInstance();
+    // Idle processing; TRUE asks for more idle calls.
+    BOOL OnIdle(LONG count);
+
+    // The whole life of the program: the steps above in order.
+    int Main();
+
+    int exitMessage() const { return m_exitCode; }
+
+private:
+    AppOptions m_options;
+    int m_exitCode = 0;
+    bool m_instanceStarted = false;
+};
+
+CVtwinApp* GetApp();
+
+// Installs the handlers of SIGTERM and SIGINT: the first one closes the main
+// window as the user would (posted from the message loop's side, never from
+// the handler); a second one while closing ends the process at once.
+void InstallSignalHandlers();
+// True when the current close was started by a signal.
+bool IsCloseFromSignal();
+void SetCloseFromSignal(bool on);
+
+#endif

@@ -1,0 +1,42 @@
+// The main frame of the program and its window procedure.
+#ifndef VTWIN32_MAINFRAME_H
+#define VTWIN32_MAINFRAME_H
+
+#include "app.h"
+#include "vtsys/windows.h"
+
+#include <functional>
+#include <vector>
+
+#define MAIN_FRAME_CLASS "AfxMDIFrame"
+
+// Registers the frame's window class (20 extra bytes); false on failure.
+bool RegisterMainFrameClass(HINSTANCE instance);
+// Creates the frame: menu bar from the menu file, preferences, audit log,
+// bars.  Returns the window or 0.
+HWND CreateMainFrame(HINSTANCE instance);
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Closes all image windows with their save prompts; 0 while a transient
+// tool runs (string 30138).
+int ConfirmCanExit(HWND owner);
+
+int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode);
+int ShowContextHelp(UINT key);
+int GetNestedLoopStopCode();
+void SetNestedLoopStopCode(int code);
+
+// Hooks that the image windows install.
+struct ImageWindowHooks {
+    // Closes every image window, asking to save the modified ones; false
+    // when one refused.
+    std::function<bool(HWND owner)> closeAll;
+    // The modified documents an unattended close saves for recovery.
+    std::function<std::vector<RecoveryDocument>()> modifiedDocuments;
+    // Drops every image window without asking (after recovery saving).
+    std::function<void()> discardAll;
+};
+void SetImageWindowHooks(ImageWindowHooks hooks);
+
+#endif

@@ -1,0 +1,95 @@
+// The main program's string table.
+#include "strings_app.h"
+
+#include "app.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+const VtStringEntry kStrings[] = {
+    {IDS_OLE_INIT_FAILED, "The OLE libraries cannot be initialised. Check the version of the OLE libraries."},
+    {IDS_TOO_MANY_PARAMS, "Too many parameters were passed to"},
+    {IDS_PARAMS_MAXIMUM, "Maximum number of parameters:"},
+    {IDS_PARAMS_ONLY_ABOVE, "Only the parameters up to that number are processed."},
+    {IDS_PARAMS_OVERFLOW, " - parameter overflow"},
+    {IDS_NOT_ENOUGH_MEMORY, "There is not enough memory to run %s."},
+    {IDS_WELCOME, "Welcome to"},
+    {IDS_LOW_COLOURS_1, "The display shows too few colours."},
+    {IDS_LOW_COLOURS_2, "256 colours or more are recommended"},
+    {IDS_LOW_COLOURS_3, " for the display of images."},
+    {IDS_LOW_COLOURS_4, "\nThis message is not shown after the fifth time."},
+    {IDS_SCRIPT_SIZE_LIMIT, "The script file has reached its size limit. Stop recording."},
+    {IDS_CONFIRM_RECORD, "This is an arbitrary command. Record it?"},
+    {IDS_CHOOSE_FROM_MENU, "Choose a command from the menu."},
+    {IDS_CLOSE_DIALOGS_FIRST, "Close all dialogs before ending the program."},
+    {IDS_ABOUT_ITEM, "&About %s..."},
+    {IDS_PLUGIN_LOAD_ERROR, "Plug-in load error"},
+    {IDS_PLUGIN_MISSING, "The plug-in module is missing or damaged. Check the installation of %s."},
+    {IDS_PLUGIN_WRONG_WINDOWS, "The plug-in module does not support this version of the system (%s)."},
+    {IDS_PLUGIN_LOAD_FAILED, "An error occurred while loading the plug-in module (%s)."},
+    {IDS_PLUGIN_NOT_PROPER, "The plug-in module of this item is not a proper plug-in. Check the installation of %s."},
+    {IDS_LOG_OPEN_FAILED, "The log file %s cannot be opened."},
+    {IDS_LOG_LOGIN, "Program login time: %s"},
+    {IDS_LOG_LOGOUT, "Program logout time: %s"},
+    {IDS_LOG_SESSION_ENDED, "%s: the %s session was ended by user %s."},
+    {IDS_LOG_SESSION_STARTED, "%s: a session of %s version %d.%d.%d.%d was started by user %s."},
+    {IDS_INSTANCE_BUSY, "Another instance of %s is starting and did not answer in time. This start ends."},
+    {IDS_BAD_MODULE_NAME, "The module name is not a plain file name of the program folder:"},
+};
+
+char g_textBuffer[160];
+
+} // namespace
+
+void RegisterAppStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { vtsysRegisterStringTable(&g_textBuffer, kStrings, std::size(kStrings)); });
+}
+
+const char* LoadText(UINT id)
+{
+    RegisterAppStrings();
+    g_textBuffer[0] = 0;
+    LoadString(vtsysModuleFromAddress(&g_textBuffer) ? reinterpret_cast<HINSTANCE>(vtsysModuleFromAddress(&g_textBuffer)) : nullptr,
+               id, g_textBuffer, sizeof g_textBuffer);
+    return g_textBuffer;
+}
+
+void ShowAppError(HWND owner, const char* format, ...)
+{
+    char text[520];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    MessageBox(owner, text, GetAppName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+int StripMenuText(const char* text, char* out, int outSize)
+{
+    if (!out || outSize <= 0)
+        return 0;
+    int lines = 1;
+    int n = 0;
+    for (const char* p = text ? text : ""; *p && *p != '\t'; ++p) {
+        char c = *p;
+        if (c == '&') {
+            if (!p[1])
+                break;
+            c = *++p;
+        }
+        if (c == '\n')
+            ++lines;
+        if (n < outSize - 1)
+            out[n++] = c;
+    }
+    out[n] = 0;
+    if (n >= 3 && std::strcmp(out + n - 3, "...") == 0)
+        out[n - 3] = 0;
+    return lines;
+}

@@ -1,0 +1,57 @@
+// The main program's string table and the two helpers every part uses to
+// show its texts.
+#ifndef VTWIN32_STRINGS_H
+#define VTWIN32_STRINGS_H
+
+#include "vtsys/windows.h"
+
+// Registers the main program's string table (idempotent).
+void RegisterAppStrings();
+
+// Loads string `id` of the main program into one shared buffer of 160
+// characters and returns it; the next call overwrites it.  Empty when the
+// id is missing.
+const char* LoadText(UINT id);
+
+// Formats with printf rules (into 520 characters) and shows an error box
+// with the application name as caption.
+void ShowAppError(HWND owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Copies a menu text dropping each '&' (the character after it is kept),
+// stopping at a tab or the end; a final "..." is removed.  Returns the
+// number of lines (1 plus the line feeds).
+int StripMenuText(const char* text, char* out, int outSize);
+
+// Ids of the texts used by the main program core.
+enum AppStringId : UINT {
+    IDS_OLE_INIT_FAILED = 960,
+    IDS_TOO_MANY_PARAMS = 13961,
+    IDS_PARAMS_MAXIMUM = 13963,
+    IDS_PARAMS_ONLY_ABOVE = 13964,
+    IDS_PARAMS_OVERFLOW = 13965,
+    IDS_NOT_ENOUGH_MEMORY = 30016,
+    IDS_WELCOME = 30053,
+    IDS_LOW_COLOURS_1 = 30077,
+    IDS_LOW_COLOURS_2 = 30078,
+    IDS_LOW_COLOURS_3 = 30079,
+    IDS_LOW_COLOURS_4 = 30080,
+    IDS_SCRIPT_SIZE_LIMIT = 30083,
+    IDS_CONFIRM_RECORD = 30088,
+    IDS_CHOOSE_FROM_MENU = 30136,
+    IDS_CLOSE_DIALOGS_FIRST = 30138,
+    IDS_ABOUT_ITEM = 30183,
+    IDS_PLUGIN_LOAD_ERROR = 30184,
+    IDS_PLUGIN_MISSING = 30185,
+    IDS_PLUGIN_WRONG_WINDOWS = 30186,
+    IDS_PLUGIN_LOAD_FAILED = 30187,
+    IDS_PLUGIN_NOT_PROPER = 30204,
+    IDS_LOG_OPEN_FAILED = 61500,
+    IDS_LOG_LOGIN = 61501,
+    IDS_LOG_LOGOUT = 61502,
+    IDS_LOG_SESSION_ENDED = 61541,
+    IDS_LOG_SESSION_STARTED = 61543,
+    IDS_INSTANCE_BUSY = 13990,
+    IDS_BAD_MODULE_NAME = 13991,
+};
+
+#endif

@@ -1,0 +1,184 @@
+// The tool event table.  Procedures may register, unregister or change the
+// active slot while they are called, so every pass re-reads the slot it is
+// about to call instead of iterating over a snapshot.
+#include "toolevent.h"
+
+#include "app.h"
+
+#include <array>
+
+namespace {
+
+std::array<ToolSlot, TOOL_EVENT_SLOTS> g_slots{};
+int g_activeSlot = -1;
+HWND g_frontWindow = nullptr;
+bool g_shuttingDown = false;
+
+bool validSlot(int slot) { return slot >= 0 && slot < TOOL_EVENT_SLOTS; }
+bool used(int slot) { return validSlot(slot) && g_slots[slot].procedure != nullptr; }
+
+int call(int slot, HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    ToolClientProc proc = g_slots[slot].procedure;
+    return proc ? proc(window, slot, flag, event, wParam, lParam) : 0;
+}
+
+bool isMouseOrCursor(UINT event)
+{
+    return event == WM_SETCURSOR || (event >= 0x0201 && event <= 0x020D);
+}
+
+// Types that receive the events of their own bound window.
+bool firstPassType(int type) { return type != 1 && type != 2; }
+// Types that follow activation and receive everyone's events.
+bool secondPassType(int type) { return type != 0 && type != 10; }
+
+} // namespace
+
+int ClearToolEventTable()
+{
+    g_slots.fill(ToolSlot{});
+    return 1;
+}
+
+int RegisterToolClient(HWND window, int type, ToolClientProc procedure)
+{
+    if (!procedure)
+        return -1;
+    if (window && !g_shuttingDown) {
+        const WPARAM announce = (type != 0 && type != 2) ? 1 : 0;
+        for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
+            if (used(i) && firstPassType(g_slots[i].type) && g_slots[i].window == window)
+                call(i, window, 1, TE_CLIENT_REGISTERING, announce, 0);
+        for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
+            if (used(i) && secondPassType(g_slots[i].type))
+                call(i, window, 1, TE_CLIENT_REGISTERING, announce, 0);
+    }
+    int slot = -1;
+    for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
+        if (!g_slots[i].procedure) {
+            slot = i;
+            break;
+        }
+    if (slot < 0)
+        return -1;
+    g_slots[slot] = ToolSlot{type == 1 ? nullptr : window, procedure, type};
+
+    if (type == 1) {
+        HWND active = GetActiveImageWindow();
+        if (active && !g_shuttingDown) {
+            for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
+                if (used(i) && firstPassType(g_slots[i].type) && g_slots[i].window == active)
+                    call(i, active, 1, TE_WINDOW_ACTIVATED, 1, 0);
+            for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
+                if (used(i) && secondPassType(g_slots[i].type)) {
+                    g_slots[i].window = active;
+                    call(i, active, 1, TE_SLOT_BOUND, static_cast<WPARAM>(g_slots[i].type), 0);
+                }
+        }
+    } else {
+        call(slot, g_slots[slot].window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(type), 0);
+    }
+    return slot;
+}
+
+int UnregisterToolClient(HWND, int slot)
+{
+    if (!used(slot))
+        return 0;
+    call(slot, g_slots[slot].window, 1, TE_SLOT_FREED, g_slots[slot].type == 1 ? 1 : 0, 0);
+    g_slots[slot] = ToolSlot{};
+    return 1;
+}
+
+void SetToolSlotWindow(HWND window, int slot)
+{
+    if (used(slot))
+        g_slots[slot].window = window;
+}
+
+int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    if (!window || g_shuttingDown)
+        return 0;
+    bool activePriority = true;
+    if ((event == TE_ACTIVE_INFO_CHANGED || event == TE_DOC_INFO_CHANGED) &&
+        (lParam == 0 || reinterpret_cast<HWND>(lParam) == GetActiveImageWindow())) {
+        // The title and the information window are refreshed by the image
+        // windows' own handlers of these events.
+        if (event == TE_ACTIVE_INFO_CHANGED)
+            activePriority = false;
+    }
+
+    int excluded = -1;
+    if (activePriority && isMouseOrCursor(event) && used(g_activeSlot)) {
+        if (call(g_activeSlot, window, flag, event, wParam, lParam) == 1)
+            return 1;
+        excluded = g_activeSlot;
+    }
+    const bool isQuery = event == TE_QUERY_CLOSE_IMAGE || event == TE_QUERY_CLOSE_APP;
+    int handled = 0;
+
+    for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
+        if (i == excluded || !used(i) || !firstPassType(g_slots[i].type))
+            continue;
+        if (event != WM_MDIACTIVATE && g_slots[i].window != window)
+            continue;
+        if (call(i, window, flag, event, wParam, lParam) == 1) {
+            handled = 1;
+            if (excluded >= 0)
+                return 1;
+        }
+        if (isQuery && lParam && *reinterpret_cast<int*>(lParam) == 0)
+            return 0;
+    }
+    for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
+        if (i == excluded || !used(i) || !secondPassType(g_slots[i].type))
+            continue;
+        if (event == WM_MDIACTIVATE || event == TE_WINDOW_ACTIVATED) {
+            g_slots[i].window = window;
+            if (wParam == 1) {
+                if (event == TE_WINDOW_ACTIVATED)
+                    call(i, window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(g_slots[i].type), 0);
+                else
+                    call(i, window, 1, TE_SLOT_BOUND, 1, lParam);
+            } else {
+                call(i, window, 1, event, wParam, lParam);
+                if (used(i))
+                    g_slots[i].window = nullptr;
+            }
+            continue;
+        }
+        if (call(i, window, flag, event, wParam, lParam) == 1) {
+            handled = 1;
+            if (excluded >= 0)
+                return 1;
+        }
+        if (isQuery && lParam && *reinterpret_cast<int*>(lParam) == 0)
+            return 0;
+    }
+    return handled;
+}
+
+int SendToActiveSlot(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    if (!g_frontWindow || !used(g_activeSlot) || g_shuttingDown)
+        return 0;
+    return call(g_activeSlot, window, flag, event, wParam, lParam);
+}
+
+int CallSlotClient(int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    if (!used(slot))
+        return 0;
+    return call(slot, g_slots[slot].window, flag, event, wParam, lParam);
+}
+
+int GetActiveToolSlot() { return g_activeSlot; }
+void SetActiveToolSlot(int slot) { g_activeSlot = slot; }
+HWND GetFrontToolWindow() { return g_frontWindow; }
+void SetFrontToolWindow(HWND window) { g_frontWindow = window; }
+bool IsShuttingDown() { return g_shuttingDown; }
+void SetShuttingDown(bool on) { g_shuttingDown = on; }
+
+const ToolSlot* GetToolSlot(int slot) { return validSlot(slot) ? &g_slots[slot] : nullptr; }

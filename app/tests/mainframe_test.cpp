@@ -1,0 +1,166 @@
+// The main window's closing sequence and the messages it routes.
+#include "app.h"
+#include "appmsg.h"
+#include "mainframe.h"
+#include "menu.h"
+#include "record.h"
+#include "strings_app.h"
+#include "test_paths.h"
+#include "toolevent.h"
+#include "toolmod.h"
+
+#include <vtsys/harness.h>
+#include <vtsys/winshare.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<UINT> g_events;
+bool g_refuse = false;
+
+int WINAPI client(HWND, int, int, UINT event, WPARAM, LPARAM lParam)
+{
+    g_events.push_back(event);
+    if (event == TE_QUERY_CLOSE_APP && g_refuse)
+        *reinterpret_cast<int*>(lParam) = 0;
+    return 0;
+}
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResolveProgramPaths(testBinaryFolder());
+        ASSERT_TRUE(RegisterMainFrameClass(AppInstance()));
+        frame = CreateWindowEx(0, MAIN_FRAME_CLASS, "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                               AppInstance(), nullptr);
+        ASSERT_NE(frame, nullptr);
+        SetMainWindow(frame);
+        ClearToolEventTable();
+        SetShuttingDown(false);
+        menuItemTable().reset();
+        g_events.clear();
+        g_refuse = false;
+        SetRecordingFlag(1);
+        ResetStatementBuffer();
+    }
+    void TearDown() override
+    {
+        SetRecordingFlag(0);
+        ClearToolEventTable();
+        UnloadAllTools();
+        menuItemTable().reset();
+        if (IsWindow(frame)) {
+            SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProc));
+            DestroyWindow(frame);
+        }
+        SetMainWindow(nullptr);
+        SetShuttingDown(false);
+        unsetenv("VTTESTTOOL_REFUSE_CLOSE");
+        // The closing sequence leaves WM_QUIT behind.
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    std::string lastRecordedLine() const
+    {
+        std::string text = RecordedText();
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text.substr(text.find_last_of('\n') + 1);
+    }
+    HWND frame = nullptr;
+};
+
+TEST_F(MainFrame, AClientClearingTheCloseFlagKeepsTheProgramOpen)
+{
+    RegisterToolClient(frame, CLIENT_TYPE_ALL, &client);
+    g_refuse = true;
+    EXPECT_EQ(SendMessage(frame, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_EQ(RecordedText().find("VtAppExit"), std::string::npos);
+    EXPECT_FALSE(IsShuttingDown());
+}
+
+TEST_F(MainFrame, CloseTellsTheToolsAndRecordsVtAppExitLast)
+{
+    RegisterToolClient(frame, CLIENT_TYPE_ALL, &client);
+    SendMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(lastRecordedLine(), "\tret = VtAppExit()");
+    ASSERT_GE(g_events.size(), 2u);
+    EXPECT_EQ(g_events[g_events.size() - 2], static_cast<UINT>(TE_QUERY_CLOSE_APP));
+    EXPECT_EQ(g_events.back(), static_cast<UINT>(TE_APP_EXIT));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
+TEST_F(MainFrame, TheTestToolRefusingTheCloseKeepsTheProgramOpen)
+{
+    setenv("VTTESTTOOL_REFUSE_CLOSE", "1", 1);
+    MenuItemEntry entry;
+    entry.module = "vttesttool.dll";
+    entry.flags = MIF_KEEP_LOADED;
+    entry.number = 1;
+    entry.commandId = 470;
+    menuItemTable().entries.push_back(entry);
+    ASSERT_EQ(ExecuteMenuItem(frame, 470, 0), 1);
+    SendMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(frame));
+}
+
+TEST_F(MainFrame, CloseIsRefusedWhileATransientToolRuns)
+{
+    setenv("VTTESTTOOL_SEND_CLOSE", "1", 1);
+    MenuItemEntry entry;
+    entry.module = "vttesttool.dll";
+    entry.number = 3;
+    entry.commandId = 471;
+    menuItemTable().entries.push_back(entry);
+    vtsys::harness::clearShownMessageBoxes();
+    EXPECT_EQ(ExecuteMenuItem(frame, 471, 0), 1);
+    unsetenv("VTTESTTOOL_SEND_CLOSE");
+    EXPECT_TRUE(IsWindow(frame));
+    const auto& boxes = vtsys::harness::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, LoadText(IDS_CLOSE_DIALOGS_FIRST));
+}
+
+TEST_F(MainFrame, ToolNotificationsAndRequestsAreRouted)
+{
+    RegisterToolClient(frame, CLIENT_TYPE_ALL, &client);
+    g_events.clear();
+    SendMessage(frame, MSG_TOOL_NOTIFY, 3, 4);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0], static_cast<UINT>(MSG_TOOL_NOTIFY));
+    EXPECT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_INTERFACE_VERSION, 1), 41);
+}
+
+TEST_F(MainFrame, EveryMenuCommandIsShownToTheToolsFirst)
+{
+    RegisterToolClient(frame, CLIENT_TYPE_ALL, &client);
+    g_events.clear();
+    SendMessage(frame, WM_COMMAND, 4321, 0);
+    ASSERT_EQ(g_events.size(), 1u);
+    EXPECT_EQ(g_events[0], static_cast<UINT>(WM_COMMAND));
+}
+
+TEST_F(MainFrame, OpenScriptAtomsArePostedAsARequestAndDeleted)
+{
+    const ATOM file = GlobalAddAtom("macros.vtm");
+    const ATOM name = GlobalAddAtom("Run1");
+    SendMessage(frame, MSG_OPEN_SCRIPT_ATOM, file, name);
+    char buffer[64];
+    EXPECT_EQ(GlobalGetAtomName(file, buffer, sizeof buffer), 0u);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, frame, MSG_APP_REQUEST, MSG_APP_REQUEST, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(REQ_OPEN_SCRIPT));
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+/*
+ * VTAOI32, the area-of-interest library and tool: the entries the main
+ * program calls at start-up, at frame destruction, from its menu commands
+ * and from the tools toolbar.
+ *
+ * The ellipse and irregular tools register a client procedure with the
+ * main window (REQ_REGISTER_CLIENT) when they start and free the slot when
+ * they stop; command 8 answers that slot, -1 while not started.
+ */
+#ifndef VTAOI32_H
+#define VTAOI32_H
+
+#include "vtsys/windows.h"
+
+/* Commands of AoiEllipse, AoiIrregular and AoiMultiple. */
+#define AOI_CMD_START 1
+#define AOI_CMD_RESTART 2
+#define AOI_CMD_HIDE 3     /* AoiMultiple: free the image's AOI set */
+#define AOI_CMD_STOP 4
+#define AOI_CMD_DRAGSTATE 6
+#define AOI_CMD_APPEND 7   /* AoiMultiple only */
+#define AOI_CMD_SLOT 8
+
+#define AOI_DRAG_NONE 0
+#define AOI_DRAG_MOVING 2
+
+/* Sent by AoiMultiple's start to the notify window when no image is active. */
+#define AOI_MSG_NO_IMAGE 1025
+
+/* File of the saved areas of interest, in the module folder. */
+#define AOI_SETTINGS_FILE "vtaoi.ini"
+
+/* Binds the tool to the main window and the tools toolbar (may be null)
+ * and registers the multiple-AOI client procedure; 1. */
+VT_EXPORT LONG AoiInit(HWND mainWindow, HWND toolbar);
+/* Reads the manager's list from AOI_SETTINGS_FILE in the module folder
+ * (REQ_GET_MODULE_FOLDER); 1, or 0 when the file cannot be read (the
+ * list is kept). */
+VT_EXPORT LONG AoiRestoreFromFile(HWND mainWindow);
+/* Writes the list there and frees it; 1, or 0 when the file cannot be
+ * written or the list is empty (an empty list deletes the file). */
+VT_EXPORT LONG AoiSaveToFile(HWND mainWindow);
+/* Shows (or activates) the manager; 1. */
+VT_EXPORT LONG AoiManager(HWND mainWindow);
+/* AoiEllipse and AoiIrregular return -1 except for commands 6 (the phase:
+ * ellipse 1 no shape yet, 2 shape exists; irregular 0-2) and 8 (slot). */
+VT_EXPORT LONG AoiEllipse(HWND mainWindow, HWND notifyWindow, LONG command, void* record);
+VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, void* record);
+/* Always -1. */
+VT_EXPORT LONG AoiMultiple(HWND mainWindow, HWND notifyWindow, LONG command, void* unused);
+
+/* Number of entries in the manager's list (restored at start-up). */
+VT_EXPORT LONG AoiListCount(void);
+
+#endif /* VTAOI32_H */

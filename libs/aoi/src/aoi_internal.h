@@ -1,0 +1,18 @@
+// State and helpers shared by the features of the AOI library.
+#ifndef VTAOI32_AOI_INTERNAL_H
+#define VTAOI32_AOI_INTERNAL_H
+
+#include "vtaoi32.h"
+
+namespace aoi {
+
+// Every entry point keeps its first argument as the main window.
+void setMainWindow(HWND mainWindow);
+HWND mainWindow();
+
+// One application request to the main window.
+LRESULT request(WPARAM code, LPARAM argument);
+
+} // namespace aoi
+
+#endif
