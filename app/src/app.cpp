@@ -116,8 +116,6 @@ void makeRegistrySubKey()
         g_app.registrySubKey.resize(63);
 }
 
-BOOL idleHandler(LONG count) { return g_theApp ? g_theApp->OnIdle(count) : FALSE; }
-
 // A file name for a document title: no folder separators or control
 // characters, no leading dot.
 std::string safeFileName(const std::string& title)
@@ -523,12 +521,11 @@ CVtwinApp::CVtwinApp(AppOptions options) : m_options(std::move(options)) { g_the
 
 CVtwinApp::~CVtwinApp()
 {
-    vtsysSetIdleHandler(nullptr);
     if (g_theApp == this)
         g_theApp = nullptr;
 }
 
-int CVtwinApp::InitApplication()
+int CVtwinApp::startApplication()
 {
     RegisterAppStrings();
     ResolveProgramPaths(m_options.programFolder.empty() ? executableFolder() : m_options.programFolder);
@@ -550,7 +547,7 @@ int CVtwinApp::InitApplication()
         BringWindowToTop(other);
         SetForegroundWindow(other);
         ReadStartupSettings();
-        HandOverCommandLine(other, m_options.arguments);
+        HandOverCommandLine(other, args());
         WithdrawMainWindow();
         return 0;
     case InstanceCheck::First:
@@ -559,23 +556,25 @@ int CVtwinApp::InitApplication()
     ReadStartupSettings();
     ChooseFftLibrary();
     LoadKSEdit();
-    if (!RegisterMainFrameClass(AppInstance()))
+    setAppName(GetAppName());
+    if (!Application::initApplication() || !RegisterMainFrameClass(AppInstance()))
         return -1;
     RegisterClipboardFormat("Vri");
     RegisterClipboardFormat("SeqVri");
     return 1;
 }
 
-bool CVtwinApp::InitInstance()
+bool CVtwinApp::startInstance()
 {
     if (!InitDisplayUtils())
         return false;
     ResetStatementBuffer();
-    ReadMenuFileOption(m_options.arguments);
+    ReadMenuFileOption(args());
     HWND frame = CreateMainFrame(AppInstance());
     if (!frame)
         return false;
     m_instanceStarted = true;
+    registerDocumentTemplates();
     PublishMainWindow(frame);
     ClearToolEventTable();
     ShowSignOn(2000, 0);
@@ -597,8 +596,8 @@ bool CVtwinApp::InitInstance()
     DDEstart(AppInstance(), GetProfilePath().c_str());
 
     std::vector<std::string> handOver;
-    for (size_t i = 0; i < m_options.arguments.size(); ++i)
-        handOver.push_back(m_options.arguments[i]);
+    for (const std::string& word : args())
+        handOver.push_back(word);
     if (!handOver.empty())
         HandOverCommandLine(frame, handOver);
 
@@ -628,8 +627,31 @@ bool CVtwinApp::InitInstance()
     return true;
 }
 
-BOOL CVtwinApp::OnIdle(LONG count)
+bool CVtwinApp::initApplication()
 {
+    const int start = startApplication();
+    m_firstInstance = start > 0;
+    if (start <= 0) {
+        m_exitCode = start == 0 ? 0 : 1;
+        return false;
+    }
+    return true;
+}
+
+bool CVtwinApp::initInstance()
+{
+    if (!startInstance()) {
+        m_exitCode = 1;
+        return false;
+    }
+    m_instanceReady = true;
+    return true;
+}
+
+bool CVtwinApp::onIdle(LONG count)
+{
+    if (count == 0)
+        Application::onIdle(count);
     if (count == 0 && g_app.firstIdle) {
         g_app.firstIdle = false;
         HWND main = GetMainWindow();
@@ -640,28 +662,31 @@ BOOL CVtwinApp::OnIdle(LONG count)
         }
     }
     FlushAuditLog();
-    return FALSE;
+    return false;
 }
 
-int CVtwinApp::Run()
+bool CVtwinApp::preTranslateMessage(MSG* msg)
 {
-    vtsysSetIdleHandler(&idleHandler);
-    MSG msg{};
-    int r;
-    while ((r = GetMessage(&msg, nullptr, 0, 0)) > 0) {
-        if (OfferToResidentHook(&msg))
-            continue;
-        if (GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-    vtsysSetIdleHandler(nullptr);
-    m_exitCode = r < 0 ? 1 : static_cast<int>(msg.wParam);
+    if (OfferToResidentHook(msg))
+        return true;
+    if (GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), msg))
+        return true;
+    return Application::preTranslateMessage(msg);
+}
+
+int CVtwinApp::exitInstance()
+{
+    // A hand-over or a failed start-up before the instance began has
+    // nothing to release.
+    if (!m_firstInstance)
+        return m_exitCode;
+    if (m_instanceReady)
+        m_exitCode = quitCode();
+    releaseInstance();
     return m_exitCode;
 }
 
-int CVtwinApp::ExitInstance()
+void CVtwinApp::releaseInstance()
 {
     g_app.exiting = true;
     if (HWND main = GetMainWindow(); main && IsWindow(main))
@@ -677,19 +702,14 @@ int CVtwinApp::ExitInstance()
     WithdrawMainWindow();
     CloseAuditLog(1);
     CloseDisplayUtils();
-    return m_exitCode;
 }
 
-int CVtwinApp::Main()
+void CVtwinApp::registerDocumentTemplates()
 {
-    const int start = InitApplication();
-    if (start <= 0)
-        return start == 0 ? 0 : 1;
-    if (!InitInstance()) {
-        ExitInstance();
-        return 1;
-    }
-    Run();
-    ExitInstance();
-    return m_exitCode;
+    // The image windows' document template (document, MDI child frame and
+    // view) is added here with addDocTemplate once the image windows exist.
+    // None is registered yet: a template would make the framework's File
+    // New open an empty child window, which the program does not do.
 }
+
+int CVtwinApp::Main() { return start(AppInstance(), m_options.arguments); }

@@ -4,6 +4,7 @@
 #ifndef VTWIN32_APP_H
 #define VTWIN32_APP_H
 
+#include "appfw/app.h"
 #include "vtsys/windows.h"
 
 #include <functional>
@@ -102,42 +103,50 @@ std::string RecoveryBaseFolder();
 // ---- The application object -----------------------------------------------
 
 struct AppOptions {
-    std::vector<std::string> arguments;   // command line words (argv[1..])
+    std::vector<std::string> arguments;   // command line words (argv[1..]) for Main()
     std::string programFolder;            // empty: the folder of the executable
     DWORD instanceWaitMs = 60000;         // bound of the single-instance wait
     bool handleSignals = false;           // SIGTERM / SIGINT close the main window
 };
 
-class CVtwinApp {
+// The program's application object.  start() (or Main()) runs its life:
+// initApplication (single instance, start-up file, paths, classes),
+// initInstance (the frame and the libraries), the framework's message loop
+// with onIdle and preTranslateMessage, and exitInstance (release in order).
+// The exit code is 0 after a normal end or a hand-over to a running
+// instance, 1 when start-up failed, else the code of WM_QUIT.
+class CVtwinApp : public appfw::Application {
 public:
     explicit CVtwinApp(AppOptions options);
-    ~CVtwinApp();
-    CVtwinApp(const CVtwinApp&) = delete;
-    CVtwinApp& operator=(const CVtwinApp&) = delete;
+    ~CVtwinApp() override;
 
-    // Start of the process up to the framework: single instance, start-up
-    // file, paths, classes.  Returns 1 to go on, 0 when start-up ended
-    // normally (the command line was handed to a running instance) and -1
-    // on failure.
-    int InitApplication();
-    // Creates the frame and starts the libraries; false ends start-up.
-    bool InitInstance();
-    // The message loop; returns the exit code of WM_QUIT.
-    int Run();
-    // Releases everything in order once the frame is gone.
-    int ExitInstance();
-    // Idle processing; TRUE asks for more idle calls.
-    BOOL OnIdle(LONG count);
+    bool initApplication() override;
+    bool initInstance() override;
+    int exitInstance() override;
+    // Idle processing: the first-idle actions and the audit-log flush.
+    bool onIdle(LONG count) override;
+    // Resident tool hooks and the front tool window's dialog keys come
+    // before the frame's own translation.
+    bool preTranslateMessage(MSG* msg) override;
 
-    // The whole life of the program: the steps above in order.
+    // start() with the options' arguments.
     int Main();
 
     int exitMessage() const { return m_exitCode; }
 
 private:
+    // 1 to go on, 0 when start-up ended normally (the command line was
+    // handed to a running instance), -1 on failure.
+    int startApplication();
+    bool startInstance();
+    void releaseInstance();
+    void registerDocumentTemplates();
+
     AppOptions m_options;
     int m_exitCode = 0;
-    bool m_instanceStarted = false;
+    bool m_firstInstance = false;     // initApplication went on to initInstance
+    bool m_instanceStarted = false;   // the frame exists and the libraries were started
+    bool m_instanceReady = false;     // initInstance succeeded: the loop runs
 };
 
 CVtwinApp* GetApp();

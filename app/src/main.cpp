@@ -2,11 +2,13 @@
 #include "app.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     AppOptions options;
-    options.arguments.assign(argv + 1, argv + argc);
     options.handleSignals = true;
     // How long a second start waits for a first instance that is still
     // starting (milliseconds); scripted environments may shorten it.
@@ -15,5 +17,5 @@ int main(int argc, char** argv)
     // Before any thread exists, so that every thread blocks the signals.
     InstallSignalHandlers();
     CVtwinApp app(std::move(options));
-    return app.Main();
+    return app.start(AppInstance(), arguments);
 }

@@ -2,6 +2,7 @@
 // messages, records window actions and runs the closing sequence.
 #include "mainframe.h"
 
+#include "appfw/app.h"
 #include "appmsg.h"
 #include "command.h"
 #include "menu.h"
@@ -20,6 +21,7 @@
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <strings.h>
@@ -133,27 +135,25 @@ void SetImageWindowHooks(ImageWindowHooks hooks) { g_imageHooks = std::move(hook
 bool RegisterMainFrameClass(HINSTANCE instance)
 {
     WNDCLASS wc{};
-    if (GetClassInfo(instance, MAIN_FRAME_CLASS, &wc))
+    if (GetClassInfo(instance, MAIN_FRAME_CLASS, &wc) && wc.lpfnWndProc == appfw::frameworkWindowProc &&
+        wc.cbWndExtra == 20)
         return true;
-    wc.style = 0;
-    wc.lpfnWndProc = MainWindowProc;
-    wc.cbWndExtra = 20;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1));
-    wc.lpszClassName = MAIN_FRAME_CLASS;
-    return RegisterClass(&wc) != 0;
+    return appfw::registerFrameworkClass(instance, MAIN_FRAME_CLASS, 0, 20, nullptr,
+                                         reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1)));
 }
 
 HWND CreateMainFrame(HINSTANCE instance)
 {
     if (!RegisterMainFrameClass(instance))
         return nullptr;
-    HWND frame = CreateWindowEx(0, MAIN_FRAME_CLASS, GetAppName().c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                instance, nullptr);
-    if (!frame)
+    auto* mainFrame = new CMainFrame;
+    if (!mainFrame->createFrame(GetAppName(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)) {
+        delete mainFrame;
         return nullptr;
+    }
+    HWND frame = mainFrame->hwnd();
+    if (appfw::Application* application = appfw::app())
+        application->setMainWindow(mainFrame);
     // The settings store asks the main window for its key, so the frame is
     // published before any setting is read.
     SetMainWindow(frame);
@@ -170,7 +170,9 @@ HWND CreateMainFrame(HINSTANCE instance)
     setMenuEnvironment(menuEnv);
     HMENU bar = buildMenuBar(GetMenuFileName());
     if (bar) {
-        SetMenu(frame, bar);
+        // The column the menu file marks as the Window menu lists the image
+        // windows.
+        mainFrame->mdiSetMenu(bar, menuItemTable().windowMenu);
         DrawMenuBar(frame);
     }
     LoadPreferences(frame);
@@ -187,6 +189,7 @@ HWND CreateMainFrame(HINSTANCE instance)
 
     BindStatusBar(frame);
     CreateStatusBar(frame);
+    mainFrame->recalcLayout();
     SetTimer(frame, kTitleTimer, 1000, nullptr);
     return frame;
 }
@@ -261,8 +264,36 @@ int ShowContextHelp(UINT key)
     return 1;
 }
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+CMainFrame::CMainFrame() { setAutoDelete(true); }
+
+bool CMainFrame::preCreateWindow(CREATESTRUCT& cs)
 {
+    // The frame's class is registered for the program's module, also when
+    // no application object names an instance.
+    if (!cs.hInstance)
+        cs.hInstance = AppInstance();
+    return MdiFrameWnd::preCreateWindow(cs);
+}
+
+void CMainFrame::recalcLayout(bool notify)
+{
+    MdiFrameWnd::recalcLayout(notify);
+    HWND bar = GetStatusBarWindow();
+    if (!bar || GetParent(bar) != m_hwnd)
+        return;
+    const int height = PositionStatusBar();
+    if (!(GetWindowLong(bar, GWL_STYLE) & WS_VISIBLE) || height <= 0)
+        return;
+    RECT area = m_clientArea;
+    area.bottom = std::max(area.top, area.bottom - height);
+    m_clientArea = area;
+    if (m_mdiClient)
+        MoveWindow(m_mdiClient, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+}
+
+LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = m_hwnd;
     switch (message) {
     case WM_MOVE:
         if (!IsIconic(window))
@@ -271,7 +302,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
         if (!IsIconic(window) && wParam == SIZE_RESTORED)
             recordWindowRect(window, true);
-        PositionStatusBar();
+        // The framework's layout places the status bar and the MDI client.
         break;
     case WM_ENABLE:
     case WM_SYSCOLORCHANGE:
@@ -336,5 +367,5 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
         break;
     }
-    return DefWindowProc(window, message, wParam, lParam);
+    return MdiFrameWnd::windowProc(message, wParam, lParam);
 }

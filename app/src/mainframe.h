@@ -3,6 +3,7 @@
 #define VTWIN32_MAINFRAME_H
 
 #include "app.h"
+#include "appfw/frame.h"
 #include "vtsys/windows.h"
 
 #include <functional>
@@ -10,13 +11,27 @@
 
 #define MAIN_FRAME_CLASS "AfxMDIFrame"
 
-// Registers the frame's window class (20 extra bytes); false on failure.
+// The main window: an MDI frame whose client holds the image windows.  The
+// object deletes itself when its window is gone.
+class CMainFrame : public appfw::MdiFrameWnd {
+public:
+    CMainFrame();
+
+    LRESULT windowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The status bar is not one of the framework's control bars: it keeps
+    // its own place along the bottom and the MDI client takes the rest.
+    void recalcLayout(bool notify = true) override;
+
+protected:
+    bool preCreateWindow(CREATESTRUCT& cs) override;
+};
+
+// Registers the frame's window class (20 extra bytes) with the framework's
+// window procedure; false on failure.
 bool RegisterMainFrameClass(HINSTANCE instance);
 // Creates the frame: menu bar from the menu file, preferences, audit log,
 // bars.  Returns the window or 0.
 HWND CreateMainFrame(HINSTANCE instance);
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Closes all image windows with their save prompts; 0 while a transient
 // tool runs (string 30138).

@@ -104,6 +104,8 @@ void setMenuEnvironment(const MenuEnvironment& env);
 const MenuEnvironment& menuEnvironment();
 // Back to the defaults; also forgets the cached image database result.
 void resetMenuEnvironment();
+// The folder with '/' separators and one '/' at its end (empty stays empty).
+std::string menuFolderWithSlash(std::string folder);
 
 // ---- Reading a menu file ------------------------------------------------------
 // Clears and rebuilds menuItemTable() and returns the new menu bar (the

@@ -73,23 +73,13 @@ bool moduleFileInFolder(const std::string& folder, std::string name)
     return found;
 }
 
-std::string folderForCompare(std::string f)
-{
-    for (char& c : f)
-        if (c == '\\')
-            c = '/';
-    if (!f.empty() && f.back() != '/')
-        f += '/';
-    return f;
-}
-
 // Reads the integration list once; found when it names the executable's folder.
 int readIntegrations()
 {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kIntegrationKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
         return 0;
-    const std::string exe = folderForCompare(menuEnvironment().executableFolder);
+    const std::string exe = menuFolderWithSlash(menuEnvironment().executableFolder);
     int result = 0;
     for (int i = 1;; ++i) {
         char name[32];
@@ -102,7 +92,7 @@ int readIntegrations()
         value[std::min<DWORD>(size, sizeof value - 1)] = '\0';
         if (value[0] == '\0')
             break;
-        if (menuCompareNoCase(folderForCompare(value).c_str(), exe.c_str()) == 0) {
+        if (menuCompareNoCase(menuFolderWithSlash(value).c_str(), exe.c_str()) == 0) {
             result = 1;
             break;
         }

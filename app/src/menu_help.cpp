@@ -18,16 +18,6 @@ std::string g_profilePath;
 
 const char* const kProductSection = "Vistrel Prime";
 
-std::string withSlash(std::string folder)
-{
-    for (char& c : folder)
-        if (c == '\\')
-            c = '/';
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 std::string profilePath()
 {
     return g_profilePath.empty() ? menuEnvironment().programFolder + "vtwin32.ini" : g_profilePath;
@@ -90,7 +80,7 @@ std::string helpFolder()
     std::string folder = profileString("HelpPath");
     if (folder.empty())
         folder = menuEnvironment().programFolder;
-    return withSlash(folder);
+    return menuFolderWithSlash(folder);
 }
 
 std::string mainHelpFile() { return menuEnvironment().programFolder + "Help/VistrelPrimeSuite6.chm"; }
@@ -116,7 +106,7 @@ int ExecuteHelpEntry(const MenuItemEntry& entry)
         char books[260] = {};
         KsGetProfileString(section.c_str(), "BookReader", "", reader, sizeof reader);
         KsGetProfileString(section.c_str(), "BookPath", "", books, sizeof books);
-        launchHelpProgram({withSlash(reader) + "acroread", withSlash(books) + entry.target});
+        launchHelpProgram({menuFolderWithSlash(reader) + "acroread", menuFolderWithSlash(books) + entry.target});
         break;
     }
     default: launchHelpProgram(viewerCommand(file, std::to_string(entry.number))); break;

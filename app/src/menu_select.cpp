@@ -110,13 +110,7 @@ INT_PTR CALLBACK selectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 std::vector<std::string> listMenuFiles(const std::string& programFolder)
 {
-    std::string folder = programFolder;
-    for (char& c : folder)
-        if (c == '\\')
-            c = '/';
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    folder += "Resources/";
+    const std::string folder = menuFolderWithSlash(programFolder) + "Resources/";
     std::vector<std::string> names;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* e = readdir(dir))

@@ -7,13 +7,7 @@
 
 #include <cstring>
 
-namespace {
-
-MenuItemTable g_table;
-MenuEnvironment g_env;
-bool g_envSet = false;
-
-std::string withSlash(std::string folder)
+std::string menuFolderWithSlash(std::string folder)
 {
     for (char& c : folder)
         if (c == '\\')
@@ -23,13 +17,19 @@ std::string withSlash(std::string folder)
     return folder;
 }
 
+namespace {
+
+MenuItemTable g_table;
+MenuEnvironment g_env;
+bool g_envSet = false;
+
 std::string defaultToolFolder()
 {
     char buf[4096] = {};
     const int n = vtsysGetModuleFolder(buf, sizeof buf);
     if (n <= 0 || n >= static_cast<int>(sizeof buf))
         return "./";
-    return withSlash(buf);
+    return menuFolderWithSlash(buf);
 }
 
 std::string defaultExecutableFolder()
@@ -38,8 +38,8 @@ std::string defaultExecutableFolder()
     const DWORD n = GetModuleFileName(nullptr, buf, sizeof buf);
     if (n == 0 || n >= sizeof buf)
         return defaultToolFolder();
-    std::string path = withSlash(std::string(buf, n));
-    path.pop_back();  // withSlash added one to a file name
+    std::string path = menuFolderWithSlash(std::string(buf, n));
+    path.pop_back();  // menuFolderWithSlash added one to a file name
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? defaultToolFolder() : path.substr(0, slash + 1);
 }
@@ -57,8 +57,8 @@ MenuItemTable& menuItemTable() { return g_table; }
 void setMenuEnvironment(const MenuEnvironment& env)
 {
     g_env = env;
-    g_env.programFolder = withSlash(env.programFolder);
-    g_env.executableFolder = withSlash(env.executableFolder);
+    g_env.programFolder = menuFolderWithSlash(env.programFolder);
+    g_env.executableFolder = menuFolderWithSlash(env.executableFolder);
     if (g_env.programFolder.empty())
         g_env.programFolder = defaultToolFolder();
     if (g_env.executableFolder.empty())

@@ -177,6 +177,50 @@ void writePasteOptions(HKEY key, const char* prefix, const PasteOptions& options
     SetRegistryInt(kSection, (p + "Range").c_str(), options.applyType, key);
 }
 
+// Whole-number preferences read with a fixed default and written back as
+// they are; each table keeps the order the values stand in among the others.
+struct IntPreference {
+    const char* name;
+    int32_t ProgramSettings::*field;
+    int32_t fallback;
+};
+
+constexpr IntPreference kDisplayPreferences[] = {
+    {"PrfCalCurVal", &ProgramSettings::prfCalCurVal, 0},
+    {"PrfCalCurPos", &ProgramSettings::prfCalCurPos, 0},
+    {"PrfAbsCurPos", &ProgramSettings::prfAbsCurPos, 0},
+    {"PrfShowCurPos", &ProgramSettings::prfShowCurPos, 1},
+    {"PrfShowPixVal", &ProgramSettings::prfShowPixVal, 1},
+    {"PrfShowICalUnit", &ProgramSettings::prfShowICalUnit, 1},
+    {"PrfShowFrameExt", &ProgramSettings::prfShowFrameExt, 1},
+    {"PrfShowFrameDim", &ProgramSettings::prfShowFrameDim, 1},
+    {"PrfShowSCalUnit", &ProgramSettings::prfShowSCalUnit, 1},
+    {"PrfPromptClose", &ProgramSettings::prfPromptClose, 1},
+    {"MessageCount", &ProgramSettings::messageCount, 0},
+    {"PrfWrapToolBar", &ProgramSettings::prfWrapToolBar, 1},
+};
+
+constexpr IntPreference kTilePreferences[] = {
+    {"PrfTileResetZoom", &ProgramSettings::prfTileResetZoom, 0},
+    {"PrfTileCompact", &ProgramSettings::prfTileCompact, 0},
+    {"PrfTileSameSize", &ProgramSettings::prfTileSameSize, 0},
+    {"PrfTileReorder", &ProgramSettings::prfTileReorder, 0},
+};
+
+template <size_t N>
+void readPreferences(HKEY key, ProgramSettings& s, const IntPreference (&rows)[N])
+{
+    for (const IntPreference& row : rows)
+        s.*row.field = readInt(key, row.name, row.fallback);
+}
+
+template <size_t N>
+void writePreferences(HKEY key, const ProgramSettings& s, const IntPreference (&rows)[N])
+{
+    for (const IntPreference& row : rows)
+        SetRegistryInt(kSection, row.name, s.*row.field, key);
+}
+
 } // namespace
 
 ProgramSettings& programSettings()
@@ -246,18 +290,7 @@ void LoadPreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnviro
             entry.number = readInt(key, valueName("LastFileNumber%d", n).c_str(), -1);
             entry.interval = readInt(key, valueName("LastFileInterval%d", n).c_str(), -1);
         }
-        s.prfCalCurVal = readInt(key, "PrfCalCurVal", 0);
-        s.prfCalCurPos = readInt(key, "PrfCalCurPos", 0);
-        s.prfAbsCurPos = readInt(key, "PrfAbsCurPos", 0);
-        s.prfShowCurPos = readInt(key, "PrfShowCurPos", 1);
-        s.prfShowPixVal = readInt(key, "PrfShowPixVal", 1);
-        s.prfShowICalUnit = readInt(key, "PrfShowICalUnit", 1);
-        s.prfShowFrameExt = readInt(key, "PrfShowFrameExt", 1);
-        s.prfShowFrameDim = readInt(key, "PrfShowFrameDim", 1);
-        s.prfShowSCalUnit = readInt(key, "PrfShowSCalUnit", 1);
-        s.prfPromptClose = readInt(key, "PrfPromptClose", 1);
-        s.messageCount = readInt(key, "MessageCount", 0);
-        s.prfWrapToolBar = readInt(key, "PrfWrapToolBar", 1);
+        readPreferences(key, s, kDisplayPreferences);
         s.prfWsPrefix = readString(key, "PrfWsPrefix", environment.newWindowPrefix.empty() ? std::string("New")
                                                                                             : environment.newWindowPrefix,
                                    kWsPrefixSize);
@@ -292,10 +325,7 @@ void LoadPreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnviro
         s.prfSettingsFolderType = readInt(key, "PrfSettingsFolderType", iniFolderType >= 0 ? iniFolderType : 0);
         if (environment.resolveDataFolders)
             environment.resolveDataFolders(s);
-        s.prfTileResetZoom = readInt(key, "PrfTileResetZoom", 0);
-        s.prfTileCompact = readInt(key, "PrfTileCompact", 0);
-        s.prfTileSameSize = readInt(key, "PrfTileSameSize", 0);
-        s.prfTileReorder = readInt(key, "PrfTileReorder", 0);
+        readPreferences(key, s, kTilePreferences);
         s.prfDarkMode = readInt(key, "PrfDarkMode", s.prfDarkMode);
     } else {
         if (s.iniDisableNewLook)
@@ -358,18 +388,7 @@ void SavePreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnviro
                 writeInt(valueName("LastFileNumber%d", n).c_str(), entry.number);
                 writeInt(valueName("LastFileInterval%d", n).c_str(), entry.interval);
             }
-            writeInt("PrfCalCurVal", s.prfCalCurVal);
-            writeInt("PrfCalCurPos", s.prfCalCurPos);
-            writeInt("PrfAbsCurPos", s.prfAbsCurPos);
-            writeInt("PrfShowCurPos", s.prfShowCurPos);
-            writeInt("PrfShowPixVal", s.prfShowPixVal);
-            writeInt("PrfShowICalUnit", s.prfShowICalUnit);
-            writeInt("PrfShowFrameExt", s.prfShowFrameExt);
-            writeInt("PrfShowFrameDim", s.prfShowFrameDim);
-            writeInt("PrfShowSCalUnit", s.prfShowSCalUnit);
-            writeInt("PrfPromptClose", s.prfPromptClose);
-            writeInt("MessageCount", s.messageCount);
-            writeInt("PrfWrapToolBar", s.prfWrapToolBar);
+            writePreferences(key, s, kDisplayPreferences);
             writeText("PrfWsPrefix", s.prfWsPrefix.substr(0, kWsPrefixSize - 1));
             writeInt("PrfWsZoomFit", s.prfWsZoomFit);
             writeInt("PrfWsTopLeft", s.prfWsTopLeft);
@@ -392,10 +411,7 @@ void SavePreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnviro
             writeText("ToolbarSourceScript", s.toolbarSourceScript);
             writeText("LastMenu", s.lastMenu);
             writeInt("PrfSettingsFolderType", s.prfSettingsFolderType);
-            writeInt("PrfTileResetZoom", s.prfTileResetZoom);
-            writeInt("PrfTileCompact", s.prfTileCompact);
-            writeInt("PrfTileSameSize", s.prfTileSameSize);
-            writeInt("PrfTileReorder", s.prfTileReorder);
+            writePreferences(key, s, kTilePreferences);
             writeInt("PrfDarkMode", s.prfDarkMode);
         }
     }

@@ -6,6 +6,7 @@
 #include "app.h"
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -118,12 +119,10 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
     }
     const bool isQuery = event == TE_QUERY_CLOSE_IMAGE || event == TE_QUERY_CLOSE_APP;
     int handled = 0;
-
-    for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
-        if (i == excluded || !used(i) || !firstPassType(g_slots[i].type))
-            continue;
-        if (event != WM_MDIACTIVATE && g_slots[i].window != window)
-            continue;
+    // Calls one slot; answers the broadcast's result when that call ends it:
+    // a slot that handles a mouse event the active slot passed on, or a
+    // query that a slot refused.
+    auto deliver = [&](int i) -> std::optional<int> {
         if (call(i, window, flag, event, wParam, lParam) == 1) {
             handled = 1;
             if (excluded >= 0)
@@ -131,6 +130,16 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
         }
         if (isQuery && lParam && *reinterpret_cast<int*>(lParam) == 0)
             return 0;
+        return std::nullopt;
+    };
+
+    for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
+        if (i == excluded || !used(i) || !firstPassType(g_slots[i].type))
+            continue;
+        if (event != WM_MDIACTIVATE && g_slots[i].window != window)
+            continue;
+        if (const std::optional<int> result = deliver(i))
+            return *result;
     }
     for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
         if (i == excluded || !used(i) || !secondPassType(g_slots[i].type))
@@ -149,13 +158,8 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
             }
             continue;
         }
-        if (call(i, window, flag, event, wParam, lParam) == 1) {
-            handled = 1;
-            if (excluded >= 0)
-                return 1;
-        }
-        if (isQuery && lParam && *reinterpret_cast<int*>(lParam) == 0)
-            return 0;
+        if (const std::optional<int> result = deliver(i))
+            return *result;
     }
     return handled;
 }

@@ -4,6 +4,7 @@
 #include "mainframe.h"
 #include "menu.h"
 #include "record.h"
+#include "statusbar.h"
 #include "strings_app.h"
 #include "test_paths.h"
 #include "toolevent.h"
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,8 +39,10 @@ protected:
     {
         ResolveProgramPaths(testBinaryFolder());
         ASSERT_TRUE(RegisterMainFrameClass(AppInstance()));
-        frame = CreateWindowEx(0, MAIN_FRAME_CLASS, "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                               AppInstance(), nullptr);
+        auto* object = new CMainFrame;
+        const RECT place{0, 0, 400, 300};
+        ASSERT_TRUE(object->createFrame("frame", WS_OVERLAPPEDWINDOW, &place));
+        frame = object->hwnd();
         ASSERT_NE(frame, nullptr);
         SetMainWindow(frame);
         ClearToolEventTable();
@@ -55,10 +59,10 @@ protected:
         ClearToolEventTable();
         UnloadAllTools();
         menuItemTable().reset();
-        if (IsWindow(frame)) {
-            SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProc));
-            DestroyWindow(frame);
-        }
+        // Deleting the object first destroys the window without the
+        // closing sequence.
+        if (IsWindow(frame))
+            delete appfw::Window::fromHandle(frame);
         SetMainWindow(nullptr);
         SetShuttingDown(false);
         unsetenv("VTTESTTOOL_REFUSE_CLOSE");
@@ -161,6 +165,29 @@ TEST_F(MainFrame, OpenScriptAtomsArePostedAsARequestAndDeleted)
     MSG msg{};
     ASSERT_TRUE(PeekMessage(&msg, frame, MSG_APP_REQUEST, MSG_APP_REQUEST, PM_REMOVE));
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(REQ_OPEN_SCRIPT));
+}
+
+TEST_F(MainFrame, TheMdiClientTakesTheClientAreaAboveTheStatusBar)
+{
+    auto* object = dynamic_cast<CMainFrame*>(appfw::Window::fromHandle(frame));
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->mdiClient(), nullptr);
+    BindStatusBar(frame);
+    HWND bar = CreateStatusBar(frame);
+    ASSERT_NE(bar, nullptr);
+    object->recalcLayout();  // as the program does once the bar exists
+    for (const auto& size : {std::pair{0, 0}, std::pair{640, 200}, std::pair{400, 300}}) {
+        if (size.first)
+            SetWindowPos(frame, nullptr, 0, 0, size.first, size.second, SWP_NOZORDER | SWP_NOMOVE);
+        RECT client{}, mdi{}, status{};
+        GetClientRect(frame, &client);
+        GetWindowRect(object->mdiClient(), &mdi);
+        GetWindowRect(bar, &status);
+        EXPECT_EQ(mdi.bottom, status.top) << size.first << "x" << size.second;
+        EXPECT_EQ(status.bottom - status.top + (mdi.bottom - mdi.top), client.bottom - client.top);
+        EXPECT_EQ(mdi.right - mdi.left, client.right - client.left);
+    }
+    BindStatusBar(nullptr);
 }
 
 } // namespace

@@ -23,8 +23,10 @@ protected:
     {
         ResolveProgramPaths(testBinaryFolder());
         RegisterMainFrameClass(AppInstance());
-        frame = CreateWindowEx(0, MAIN_FRAME_CLASS, "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                               nullptr, AppInstance(), nullptr);
+        auto* object = new CMainFrame;
+        const RECT place{0, 0, 400, 300};
+        object->createFrame("frame", WS_OVERLAPPEDWINDOW, &place);
+        frame = object->hwnd();
         SetMainWindow(frame);
         ClearToolEventTable();
         menuItemTable().reset();
@@ -40,8 +42,9 @@ protected:
         menuItemTable().reset();
         SetMainWindow(nullptr);
         // Not through WM_CLOSE: these tests do not run the closing sequence.
-        SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProc));
-        DestroyWindow(frame);
+        // Deleting the object destroys the window without calling into it.
+        if (IsWindow(frame))
+            delete appfw::Window::fromHandle(frame);
         unsetenv("VTTESTTOOL_EXPECT_VERSION");
     }
     template <typename F>

@@ -291,6 +291,7 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
     plan.palette = paletteTable;
     plan.range = a.range;
     plan.dither = useDither ? &dither : nullptr;
+    planRamps(plan, static_cast<uint64_t>(w) * static_cast<uint64_t>(rows));
 
     const int bandRows = cls == kClassBilevel ? 1 : DISPLAY_BAND_ROWS;
     const uint64_t stride64 = dibStride(cls, s.mode, w);

@@ -91,6 +91,30 @@ void swapRedBlue(BYTE* out, const BYTE* in, int n)
 
 } // namespace
 
+void planRamps(RowPlan& plan, uint64_t pixels)
+{
+    plan.useRamps = false;
+    if (!plan.table || plan.treatAsMapped)
+        return;
+    int entries = 0;
+    bool colour = false;
+    switch (plan.type) {
+    case IMC_GRAY12: entries = 4096; break;
+    case IMC_GRAY16: entries = 65536; break;
+    case IMC_RGB36: entries = 4096, colour = true; break;
+    case IMC_RGB48: entries = 65536, colour = true; break;
+    default: return;
+    }
+    // Colour rows are computed straight into the bitmap's blue, green, red
+    // order; the dithered screens keep the look-up.
+    if (colour && plan.mode != DISPLAY_MODE_TRUE)
+        return;
+    if (pixels < static_cast<uint64_t>(entries))
+        return;
+    plan.useRamps = colour ? CorCnvFindRampRgb(plan.table, entries, plan.ramps) == 1
+                           : CorCnvFindRamp(plan.table, entries, plan.ramps) == 1;
+}
+
 uint64_t scratchBytes(const RowPlan& plan)
 {
     const uint64_t dst = plan.dstCount > 0 ? static_cast<uint64_t>(plan.dstCount) : 0;
@@ -148,6 +172,8 @@ bool convertDisplayRow(const RowPlan& plan, const void* source, BYTE* out, BYTE*
         BYTE* grey = plan.mode == DISPLAY_MODE_16 ? colour : out;
         if (plan.type == IMC_GRAY)
             CorCnvRowMap(grey, static_cast<const BYTE*>(row), plan.table, n);
+        else if (plan.useRamps)
+            CorCnvRowRampGray(grey, static_cast<const WORD*>(row), n, plan.ramps);
         else
             CorCnvRowLut(plan.type, grey, row, plan.table, n, plan.range);
         if (plan.mode == DISPLAY_MODE_16 && plan.dither)
@@ -176,7 +202,9 @@ bool convertDisplayRow(const RowPlan& plan, const void* source, BYTE* out, BYTE*
     }
     case IMC_RGB36:
     case IMC_RGB48:
-        if (trueColour) {
+        if (trueColour && plan.useRamps) {
+            CorCnvRowRampRgbToBgr(out, static_cast<const WORD*>(row), n, plan.ramps);
+        } else if (trueColour) {
             // Through the scratch row: the exchange is quick only between
             // two rows.
             CorCnvRowLut(plan.type, colour, row, plan.table, n, nullptr);

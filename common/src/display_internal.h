@@ -3,6 +3,7 @@
 #ifndef VTUTIL_DISPLAY_INTERNAL_H
 #define VTUTIL_DISPLAY_INTERNAL_H
 
+#include "corcnv.h"
 #include "dither_internal.h"
 #include "vtutil/display.h"
 
@@ -85,7 +86,17 @@ struct RowPlan {
     const double* range = nullptr; // IMC_FLOAT intensity range
     Dither* dither = nullptr;      // palette screens
     bool treatAsMapped = false;    // colour rows already mapped (preview)
+    // Set by planRamps: the table is a clamped linear ramp (per plane) and
+    // rows are computed instead of looked up, with the same bytes.
+    bool useRamps = false;
+    CORCNVRAMP ramps[3]{};
 };
+
+// Looks at the plan's display table once per drawing: deep grey or colour
+// tables that are exact linear ramps switch the plan to computed levels.
+// `pixels` is the number of pixels the drawing will convert; too few to
+// repay a pass over the table keep the look-up.
+void planRamps(RowPlan& plan, uint64_t pixels);
 
 // Bytes the scratch buffer needs for a plan.
 uint64_t scratchBytes(const RowPlan& plan);

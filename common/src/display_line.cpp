@@ -18,6 +18,9 @@ struct DisplayLineRecord {
     std::vector<BYTE> table;   // DISPLAY_TABLE_BLOCK bytes
     std::vector<BYTE> palette; // 768 bytes for IMC_PALETTE
     double range[2] = {0.0, 1.0};
+    // The table's ramps, found once when the handle opens.
+    bool useRamps = false;
+    CORCNVRAMP ramps[3]{};
     DibHeader header{};
     Dither dither;
 };
@@ -90,6 +93,8 @@ RowPlan planFor(DisplayLineRecord& h, int factor)
     p.palette = h.palette.empty() ? nullptr : h.palette.data();
     p.range = h.range;
     p.dither = needsDither(h.type, p.mode) ? &h.dither : nullptr;
+    p.useRamps = h.useRamps;
+    std::memcpy(p.ramps, h.ramps, sizeof p.ramps);
     return p;
 }
 
@@ -133,6 +138,13 @@ DisplayLineHandle openHandle(HDC dc, int type, int sourcePixels, int left, int t
         buildDefaultTable(type, h->table.data());
     if (type == IMC_PALETTE && palette)
         std::memcpy(h->palette.data(), palette, 768);
+    {
+        // Rows of a handle may be many; the table is looked at once here.
+        RowPlan plan = planFor(*h, factor);
+        planRamps(plan, UINT64_MAX);
+        h->useRamps = plan.useRamps;
+        std::memcpy(h->ramps, plan.ramps, sizeof h->ramps);
+    }
 
     if (s.mode == DISPLAY_MODE_PALETTE)
         selectAndRealise(dc, cls == kClassGrey ? s.grey : s.p332);

@@ -57,8 +57,27 @@ std::string withSeparator(std::string folder)
     return folder;
 }
 
-std::string getFolder(HWND mainWindow, const char* subKey, const char* value)
+// Where the folder of each kind of record is kept among the settings.
+struct FolderSetting {
+    const char* subKey;
+    const char* value;
+};
+
+FolderSetting folderSetting(Record kind)
 {
+    if (kind == Record::Dye)
+        return {DYE_SUB_KEY, DYE_PATH_VALUE};
+    return {LENS_SUB_KEY, LENS_PATH_VALUE};
+}
+
+const char* filePattern(Record kind)
+{
+    return kind == Record::Dye ? "*.vtd" : "*.vtl";
+}
+
+std::string getFolder(HWND mainWindow, Record kind)
+{
+    const auto [subKey, value] = folderSetting(kind);
     const std::string fallback = dataFolder(mainWindow);
     char folder[MAX_PATH] = "";
     SettingHandle* setting = OpenSetting(mainWindow, 1, KEY_READ);
@@ -70,8 +89,9 @@ std::string getFolder(HWND mainWindow, const char* subKey, const char* value)
     return withSeparator(folder);
 }
 
-void setFolder(HWND mainWindow, const char* subKey, const char* value, LPCSTR folder)
+void setFolder(HWND mainWindow, Record kind, LPCSTR folder)
 {
+    const auto [subKey, value] = folderSetting(kind);
     std::string text = withSeparator(folder ? folder : "");
     if (text.size() >= MAX_PATH)
         return; // a path the callers' 260-byte buffers cannot hold is not stored
@@ -108,7 +128,7 @@ std::string dyeFile(HWND mainWindow, LPCSTR nameIn)
         name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(junk) - first + 1);
         if (name.empty())
             name = "NoName";
-        name = getFolder(mainWindow, DYE_SUB_KEY, DYE_PATH_VALUE) + name;
+        name = getFolder(mainWindow, Record::Dye) + name;
     }
     if (!endsWithNoCase(name, ".vtd"))
         name += ".vtd";
@@ -123,7 +143,7 @@ std::string lensFile(HWND mainWindow, LPCSTR nameIn)
     const bool full = name.rfind("\\\\", 0) == 0 || (name.size() >= 2 && name[1] == ':') ||
                       name.find('/') != std::string::npos;
     if (!full)
-        name = getFolder(mainWindow, LENS_SUB_KEY, LENS_PATH_VALUE) + name;
+        name = getFolder(mainWindow, Record::Lens) + name;
     if (name.find(".vtl") == std::string::npos)
         name += ".vtl";
     return resolved(name);
@@ -383,11 +403,10 @@ int recordList(Record kind, HWND mainWindow, LPSTR* list)
     auto* block = static_cast<char*>(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, capacity));
     if (!block)
         return 0;
-    const std::string folder = kind == Record::Dye ? getFolder(mainWindow, DYE_SUB_KEY, DYE_PATH_VALUE)
-                                                   : getFolder(mainWindow, LENS_SUB_KEY, LENS_PATH_VALUE);
+    const std::string folder = getFolder(mainWindow, kind);
     DWORD used = 0;
     int count = 0;
-    for (const std::string& file : recordNames(folder, kind == Record::Dye ? "*.vtd" : "*.vtl")) {
+    for (const std::string& file : recordNames(folder, filePattern(kind))) {
         if (!validRecord(kind, resolved(folder + file)))
             continue;
         const std::string name = baseWithoutExtension(file.c_str());
@@ -412,9 +431,8 @@ int recordList(Record kind, HWND mainWindow, LPSTR* list)
 
 int fillCombo(Record kind, HWND mainWindow, HWND dialog, int comboId, LPCSTR select)
 {
-    const std::string folder = kind == Record::Dye ? getFolder(mainWindow, DYE_SUB_KEY, DYE_PATH_VALUE)
-                                                   : getFolder(mainWindow, LENS_SUB_KEY, LENS_PATH_VALUE);
-    FillComboWithFiles(dialog, comboId, folder.c_str(), kind == Record::Dye ? "*.vtd" : "*.vtl", select, TRUE);
+    const std::string folder = getFolder(mainWindow, kind);
+    FillComboWithFiles(dialog, comboId, folder.c_str(), filePattern(kind), select, TRUE);
     HWND combo = GetDlgItem(dialog, comboId);
     if (!combo)
         return 0;
@@ -447,31 +465,34 @@ int fillCombo(Record kind, HWND mainWindow, HWND dialog, int comboId, LPCSTR sel
     return static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
 }
 
+int copyFolder(HWND mainWindow, Record kind, LPSTR folder)
+{
+    if (folder)
+        copyOut(getFolder(mainWindow, kind), folder, MAX_PATH);
+    return 0;
+}
+
 } // namespace
 
 VT_EXPORT int GetDyePath(HWND mainWindow, LPSTR folder)
 {
-    if (folder)
-        copyOut(getFolder(mainWindow, DYE_SUB_KEY, DYE_PATH_VALUE), folder, MAX_PATH);
-    return 0;
+    return copyFolder(mainWindow, Record::Dye, folder);
 }
 
 VT_EXPORT int SetDyePath(HWND mainWindow, LPCSTR folder)
 {
-    setFolder(mainWindow, DYE_SUB_KEY, DYE_PATH_VALUE, folder);
+    setFolder(mainWindow, Record::Dye, folder);
     return 0;
 }
 
 VT_EXPORT int GetLensPath(HWND mainWindow, LPSTR folder)
 {
-    if (folder)
-        copyOut(getFolder(mainWindow, LENS_SUB_KEY, LENS_PATH_VALUE), folder, MAX_PATH);
-    return 0;
+    return copyFolder(mainWindow, Record::Lens, folder);
 }
 
 VT_EXPORT int SetLensPath(HWND mainWindow, LPCSTR folder)
 {
-    setFolder(mainWindow, LENS_SUB_KEY, LENS_PATH_VALUE, folder);
+    setFolder(mainWindow, Record::Lens, folder);
     return 0;
 }
 

@@ -56,72 +56,76 @@ void invalidateActiveWindow()
         InvalidateRect(vtHandleFromId<HWND>(static_cast<uint32_t>(w)), nullptr, TRUE);
 }
 
-// ---- Ellipse tool ----------------------------------------------------------
-
-struct EllipseTool {
+// What every tool keeps: the window it tells and the event slot its client
+// procedure holds.
+struct ToolState {
     HWND notify = nullptr;
     LONG slot = kNoSlot;
+};
+
+struct EllipseTool : ToolState {
     LONG phase = 1; // 1 no shape yet, 2 a shape exists
     RECT shape{};
     bool dragging = false;
 };
 
-EllipseTool& ellipse()
-{
-    static EllipseTool tool;
-    return tool;
-}
-
-int WINAPI AoiEllipseClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
-{
-    EllipseTool& t = ellipse();
-    if (event == TE_SLOT_FREED && slot == t.slot)
-        t.slot = kNoSlot;
-    return 0;
-}
-
-// ---- Irregular tool --------------------------------------------------------
-
-struct IrregularTool {
-    HWND notify = nullptr;
-    LONG slot = kNoSlot;
+struct IrregularTool : ToolState {
     LONG phase = 0;
     LONG closedOutline = 1;
 };
 
-IrregularTool& irregular()
+struct MultipleTool : ToolState {};
+
+template <class Tool>
+Tool& tool()
 {
-    static IrregularTool tool;
-    return tool;
+    static Tool state;
+    return state;
 }
 
-int WINAPI AoiIrregularClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
+// The client procedure of each tool: a slot the main window frees on its own
+// is forgotten so that a later stop does not free someone else's.
+template <class Tool>
+int WINAPI slotClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
 {
-    IrregularTool& t = irregular();
+    Tool& t = tool<Tool>();
     if (event == TE_SLOT_FREED && slot == t.slot)
         t.slot = kNoSlot;
     return 0;
 }
 
-// ---- Multiple AOIs ---------------------------------------------------------
-
-struct MultipleTool {
-    HWND notify = nullptr;
-    LONG slot = kNoSlot;
-};
-
-MultipleTool& multiple()
+// Takes the tool's slot afresh: starting twice must not cost a second slot.
+template <class Tool>
+void bindClient(Tool& t, HWND notify, int type)
 {
-    static MultipleTool tool;
-    return tool;
+    t.notify = notify;
+    unregisterClient(t.slot);
+    t.slot = registerClient(type, slotClient<Tool>);
 }
 
-int WINAPI AoiMultipleClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
+// Drops the shape on view and has the main window mark the image windows.
+void hideShape(LONG& phase, LONG emptyPhase)
 {
-    MultipleTool& t = multiple();
-    if (event == TE_SLOT_FREED && slot == t.slot)
-        t.slot = kNoSlot;
-    return 0;
+    phase = emptyPhase;
+    invalidateActiveWindow();
+    aoi::request(REQ_MARK_WINDOW, 0);
+}
+
+// The commands both shape tools answer alike.
+template <class Tool>
+LONG shapeCommand(Tool& t, LONG command)
+{
+    switch (command) {
+    case AOI_CMD_STOP:
+        unregisterClient(t.slot);
+        return -1;
+    case AOI_CMD_DRAGSTATE:
+        return t.phase;
+    case AOI_CMD_SLOT:
+        return t.slot;
+    default:
+        return -1;
+    }
 }
 
 } // namespace
@@ -129,27 +133,21 @@ int WINAPI AoiMultipleClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
 VT_EXPORT LONG AoiInit(HWND mainWindow, HWND toolbar)
 {
     aoi::setMainWindow(mainWindow);
-    MultipleTool& t = multiple();
-    t.notify = toolbar;
     // A second start would otherwise leave the first slot behind.
-    unregisterClient(t.slot);
-    t.slot = registerClient(CLIENT_TYPE_FOLLOWS, AoiMultipleClient);
+    bindClient(tool<MultipleTool>(), toolbar, CLIENT_TYPE_FOLLOWS);
     return 1;
 }
 
 VT_EXPORT LONG AoiEllipse(HWND mainWindow, HWND notifyWindow, LONG command, void* record)
 {
     aoi::setMainWindow(mainWindow);
-    EllipseTool& t = ellipse();
+    EllipseTool& t = tool<EllipseTool>();
     switch (command) {
     case AOI_CMD_START:
     case AOI_CMD_RESTART:
         t.dragging = false;
-        t.notify = notifyWindow;
         t.phase = 1;
-        // Starting twice must not cost a second slot.
-        unregisterClient(t.slot);
-        t.slot = registerClient(CLIENT_TYPE_BOUND, AoiEllipseClient);
+        bindClient(t, notifyWindow, CLIENT_TYPE_BOUND);
         if (record && t.slot != kNoSlot) {
             t.shape = *static_cast<const RECT*>(record);
             t.phase = 2;
@@ -159,34 +157,25 @@ VT_EXPORT LONG AoiEllipse(HWND mainWindow, HWND notifyWindow, LONG command, void
         return -1;
     case AOI_CMD_HIDE:
         t.dragging = false;
-        t.phase = 1;
-        invalidateActiveWindow();
-        aoi::request(REQ_MARK_WINDOW, 0);
+        hideShape(t.phase, 1);
         return -1;
     case AOI_CMD_STOP:
         t.dragging = false;
-        unregisterClient(t.slot);
-        return -1;
-    case AOI_CMD_DRAGSTATE:
-        return t.phase;
-    case AOI_CMD_SLOT:
-        return t.slot;
+        [[fallthrough]];
     default:
-        return -1;
+        return shapeCommand(t, command);
     }
 }
 
 VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, void* record)
 {
     aoi::setMainWindow(mainWindow);
-    IrregularTool& t = irregular();
+    IrregularTool& t = tool<IrregularTool>();
     switch (command) {
     case AOI_CMD_START:
     case AOI_CMD_RESTART:
-        t.notify = notifyWindow;
         t.phase = 0;
-        unregisterClient(t.slot);
-        t.slot = registerClient(CLIENT_TYPE_BOUND, AoiIrregularClient);
+        bindClient(t, notifyWindow, CLIENT_TYPE_BOUND);
         if (command == AOI_CMD_START) {
             if (t.slot != kNoSlot)
                 aoi::request(REQ_SET_ACTIVE_SLOT, t.slot);
@@ -194,30 +183,21 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
         }
         return -1;
     case AOI_CMD_HIDE:
-        t.phase = 0;
-        invalidateActiveWindow();
-        aoi::request(REQ_MARK_WINDOW, 0);
-        return -1;
-    case AOI_CMD_STOP:
-        unregisterClient(t.slot);
+        hideShape(t.phase, 0);
         return -1;
     case 5: // closed-outline mode
         if (record)
             t.closedOutline = *static_cast<const LONG*>(record);
         return -1;
-    case AOI_CMD_DRAGSTATE:
-        return t.phase;
-    case AOI_CMD_SLOT:
-        return t.slot;
     default:
-        return -1;
+        return shapeCommand(t, command);
     }
 }
 
 VT_EXPORT LONG AoiMultiple(HWND mainWindow, HWND notifyWindow, LONG command, void* /*unused*/)
 {
     aoi::setMainWindow(mainWindow);
-    MultipleTool& t = multiple();
+    MultipleTool& t = tool<MultipleTool>();
     switch (command) {
     case AOI_CMD_START:
         t.notify = notifyWindow;

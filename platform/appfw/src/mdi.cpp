@@ -556,17 +556,20 @@ VT_EXPORT LRESULT DefFrameProc(HWND frame, HWND mdiClient, UINT msg, WPARAM wPar
 VT_EXPORT LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     HWND client = clientOfChild(child);
+    // Tells the MDI client, when there is one, what happened to this child.
+    auto tell = [&](UINT what) {
+        if (client)
+            SendMessage(client, what, reinterpret_cast<WPARAM>(child), 0);
+    };
     switch (msg) {
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProc(child, msg, wParam, lParam);
-        if (client)
-            SendMessage(client, kChildRetitled, reinterpret_cast<WPARAM>(child), 0);
+        tell(kChildRetitled);
         return r;
     }
     case WM_MOUSEACTIVATE:
     case WM_CHILDACTIVATE:
-        if (client)
-            SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+        tell(WM_MDIACTIVATE);
         return msg == WM_MOUSEACTIVATE ? MA_ACTIVATE : 0;
     case WM_SETFOCUS:
         if (client && reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)) != child)
@@ -581,8 +584,7 @@ VT_EXPORT LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lP
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MAXIMIZE:
-            if (client)
-                SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+            tell(WM_MDIMAXIMIZE);
             return 0;
         case SC_RESTORE:
             if (client && !IsIconic(child))
@@ -592,8 +594,7 @@ VT_EXPORT LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lP
             return 0;
         case SC_MINIMIZE:
             ShowWindow(child, SW_SHOWMINNOACTIVE);
-            if (client)
-                SendMessage(client, kChildSized, reinterpret_cast<WPARAM>(child), 0);
+            tell(kChildSized);
             return 0;
         case SC_NEXTWINDOW:
         case SC_PREVWINDOW:
@@ -607,13 +608,11 @@ VT_EXPORT LRESULT DefMDIChildProc(HWND child, UINT msg, WPARAM wParam, LPARAM lP
         break;
     case WM_SIZE: {
         const LRESULT r = DefWindowProc(child, msg, wParam, lParam);
-        if (client)
-            SendMessage(client, kChildSized, reinterpret_cast<WPARAM>(child), 0);
+        tell(kChildSized);
         return r;
     }
     case WM_DESTROY:
-        if (client)
-            SendMessage(client, kChildGoing, reinterpret_cast<WPARAM>(child), 0);
+        tell(kChildGoing);
         return 0;
     default: break;
     }

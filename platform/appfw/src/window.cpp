@@ -13,6 +13,7 @@ struct WindowAccess {
     static void attach(Window* w, HWND hwnd);
     static void detach(Window* w);
     static void afterNcDestroy(Window* w) { w->postNcDestroy(); }
+    static HWND create(Window* w, bool bind, const std::function<HWND()>& make);
 };
 
 namespace {
@@ -46,20 +47,28 @@ bool isFrameworkClass(HINSTANCE instance, const char* className)
     return wc.lpfnWndProc == frameworkWindowProc;
 }
 
+// Registers a class whose windows the framework's procedure serves.
+bool registerWithFrameworkProc(HINSTANCE instance, const char* name, UINT style, int extra, HBRUSH background,
+                               HICON icon)
+{
+    WNDCLASS wc{};
+    wc.style = style;
+    wc.lpfnWndProc = frameworkWindowProc;
+    wc.cbWndExtra = extra;
+    wc.hInstance = instance;
+    wc.hIcon = icon;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    return RegisterClass(&wc) != 0;
+}
+
 bool registerOne(HINSTANCE instance, const char* name, UINT style, int extra, HBRUSH background)
 {
     WNDCLASS wc{};
     if (GetClassInfo(instance, name, &wc))
         return true;
-    wc = WNDCLASS{};
-    wc.style = style;
-    wc.lpfnWndProc = frameworkWindowProc;
-    wc.cbWndExtra = extra;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = background;
-    wc.lpszClassName = name;
-    return RegisterClass(&wc) != 0;
+    return registerWithFrameworkProc(instance, name, style, extra, background, nullptr);
 }
 
 HBRUSH sysBrush(int index) { return reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(index + 1)); }
@@ -131,6 +140,24 @@ Window* Window::fromHandle(HWND hwnd) { return hwnd ? lookup(hwnd) : nullptr; }
 
 bool Window::preCreateWindow(CREATESTRUCT&) { return true; }
 
+// Runs one window creation with the object (when `bind`) waiting for the
+// window's first message.  A window destroyed during its creation must not
+// take the object with it: on failure the caller still owns the object, and
+// a failed creation that bound it already leaves it unbound again.
+HWND WindowAccess::create(Window* w, bool bind, const std::function<HWND()>& make)
+{
+    const bool autoDel = w->m_autoDelete;
+    w->m_autoDelete = false;
+    Window* saved = t_creating;
+    t_creating = bind ? w : nullptr;
+    HWND hwnd = make();
+    t_creating = saved;
+    w->m_autoDelete = autoDel;
+    if (!hwnd && w->m_hwnd)
+        detach(w);
+    return hwnd;
+}
+
 bool Window::createEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
                       int width, int height, HWND parent, HMENU menuOrId, LPVOID param)
 {
@@ -155,24 +182,12 @@ bool Window::createEx(DWORD exStyle, const char* className, const char* title, D
     if (!preCreateWindow(cs))
         return false;
     const bool ours = isFrameworkClass(cs.hInstance, cs.lpszClass);
-    // A window destroyed during its creation must not take the object with
-    // it: on failure the caller still owns the object.
-    const bool autoDel = m_autoDelete;
-    m_autoDelete = false;
-    Window* saved = t_creating;
-    t_creating = ours ? this : nullptr;
-    HWND hwnd = CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
-                               cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-    if (t_creating == this)
-        t_creating = nullptr;
-    t_creating = saved;
-    m_autoDelete = autoDel;
-    if (!hwnd) {
-        // A failed creation may have bound the object already.
-        if (m_hwnd)
-            WindowAccess::detach(this);
+    HWND hwnd = WindowAccess::create(this, ours, [&] {
+        return CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
+                              cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    });
+    if (!hwnd)
         return false;
-    }
     if (!ours)
         return subclassWindow(hwnd);
     return m_hwnd == hwnd;
@@ -189,21 +204,8 @@ bool Window::createWith(const std::function<HWND()>& make)
 {
     if (m_hwnd || !make)
         return false;
-    const bool autoDel = m_autoDelete;
-    m_autoDelete = false;
-    Window* saved = t_creating;
-    t_creating = this;
-    HWND hwnd = make();
-    if (t_creating == this)
-        t_creating = nullptr;
-    t_creating = saved;
-    m_autoDelete = autoDel;
-    if (!hwnd) {
-        if (m_hwnd)
-            WindowAccess::detach(this);
-        return false;
-    }
-    return m_hwnd == hwnd;
+    HWND hwnd = WindowAccess::create(this, true, make);
+    return hwnd && m_hwnd == hwnd;
 }
 
 bool Window::subclassWindow(HWND hwnd)
@@ -346,16 +348,7 @@ bool registerFrameworkClass(HINSTANCE instance, const char* className, UINT clas
         if (!UnregisterClass(className, old.hInstance))
             return false;
     }
-    WNDCLASS wc{};
-    wc.style = classStyle;
-    wc.lpfnWndProc = frameworkWindowProc;
-    wc.cbWndExtra = extraBytes;
-    wc.hInstance = instance;
-    wc.hIcon = icon;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = background;
-    wc.lpszClassName = className;
-    return RegisterClass(&wc) != 0;
+    return registerWithFrameworkProc(instance, className, classStyle, extraBytes, background, icon);
 }
 
 } // namespace appfw

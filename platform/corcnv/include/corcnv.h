@@ -96,6 +96,36 @@ VT_EXPORT void CorCnvRowLutRgb48(BYTE* dst, const WORD* src, const BYTE* tables,
 VT_EXPORT int CorCnvRowLut(int type, void* dst, const void* src, const BYTE* table, int count,
                            const double* range);
 
+/* ---- Linear display ramps ------------------------------------------------- */
+
+/* A clamped linear ramp: the level of value v is
+   min(255, (255 d + bias) / span), d = min(max(v - low, 0), span), inverted
+   (255 - level) where `invert` is non-zero.  span 1..65535, low 0..65535,
+   bias 0..span / 2 (0 truncates, span / 2 rounds to nearest).  The default
+   display tables and display-range tables are such ramps; computing the
+   level is quicker than looking it up in a table of 65,536 entries. */
+typedef struct CORCNVRAMP {
+    LONG low;
+    LONG span;
+    LONG bias;
+    LONG invert;
+} CORCNVRAMP;
+
+/* 1 when every one of the `entries` bytes of `table` (2..65,536) equals the
+   level CorCnvRowRampGray gives for its index, with the ramp in *ramp;
+   otherwise 0 (and *ramp is unspecified). */
+VT_EXPORT int CorCnvFindRamp(const BYTE* table, int entries, CORCNVRAMP* ramp);
+/* As CorCnvFindRamp for the three planes (red, green, blue) of a colour
+   table of 3 x `entries` bytes, checked through CorCnvRowRampRgbToBgr;
+   ramps[0..2] receive the planes' ramps. */
+VT_EXPORT int CorCnvFindRampRgb(const BYTE* tables, int entries, CORCNVRAMP* ramps);
+/* 12- or 16-bit grey to 8-bit grey through a ramp. */
+VT_EXPORT void CorCnvRowRampGray(BYTE* dst, const WORD* src, int count, const CORCNVRAMP* ramp);
+/* RGB36 or RGB48 rows to 24-bit rows in blue, green, red order (the byte
+   order of 24-bit device-independent bitmaps), one ramp per channel:
+   ramps[0] red, ramps[1] green, ramps[2] blue. */
+VT_EXPORT void CorCnvRowRampRgbToBgr(BYTE* dst, const WORD* src, int count, const CORCNVRAMP* ramps);
+
 /* ---- Grey and colour ------------------------------------------------------ */
 
 /* Grey rows to 8-bit grey or 24-bit grey colour.  12-bit keeps its top eight

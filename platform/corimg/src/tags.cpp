@@ -95,7 +95,10 @@ int badTarget(Image* img)
     return img ? COR_ERR_BAD_PARAMETER : COR_ERR_BAD_IMAGE;
 }
 
-int setData(CORIMG image, const void* data, LONG size, LONG tag, int frame, bool local)
+// Runs fn on the tag map of the image (frame -1) or of one frame under the
+// core lock; a missing image or frame answers the matching error instead.
+template <class Fn>
+int withTags(CORIMG image, int frame, Fn&& fn)
 {
     Core& c = core();
     std::lock_guard guard(c.lock);
@@ -103,53 +106,50 @@ int setData(CORIMG image, const void* data, LONG size, LONG tag, int frame, bool
     TagMap* tags = tagsOf(img, frame);
     if (!tags)
         return badTarget(img);
-    return setTag(*tags, data, size, tag, local);
+    return fn(*tags);
+}
+
+// Runs fn on one tag's block; a missing tag answers COR_ERR_NO_DATA.
+template <class Fn>
+int withTag(CORIMG image, LONG tag, int frame, Fn&& fn)
+{
+    return withTags(image, frame, [&](TagMap& tags) {
+        auto it = tags.find(tag);
+        if (it == tags.end())
+            return COR_ERR_NO_DATA;
+        return fn(it->second);
+    });
+}
+
+int setData(CORIMG image, const void* data, LONG size, LONG tag, int frame, bool local)
+{
+    return withTags(image, frame, [&](TagMap& tags) { return setTag(tags, data, size, tag, local); });
 }
 
 int getData(CORIMG image, LONG tag, int frame, void* out)
 {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Image* img = findImage(c, image);
-    TagMap* tags = tagsOf(img, frame);
-    if (!tags)
-        return badTarget(img);
-    auto it = tags->find(tag);
-    if (it == tags->end())
-        return COR_ERR_NO_DATA;
-    if (!it->second.bytes.empty()) {
-        if (!out)
-            return COR_ERR_BAD_PARAMETER;
-        std::memcpy(out, it->second.bytes.data(), it->second.bytes.size());
-    }
-    return 0;
+    return withTag(image, tag, frame, [&](const Tag& block) {
+        if (!block.bytes.empty()) {
+            if (!out)
+                return COR_ERR_BAD_PARAMETER;
+            std::memcpy(out, block.bytes.data(), block.bytes.size());
+        }
+        return 0;
+    });
 }
 
 int deleteData(CORIMG image, LONG tag, int frame)
 {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Image* img = findImage(c, image);
-    TagMap* tags = tagsOf(img, frame);
-    if (!tags)
-        return badTarget(img);
-    return tags->erase(tag) ? 0 : COR_ERR_NO_DATA;
+    return withTags(image, frame, [&](TagMap& tags) { return tags.erase(tag) ? 0 : COR_ERR_NO_DATA; });
 }
 
 int dataSize(CORIMG image, LONG tag, int frame, LONG* size)
 {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Image* img = findImage(c, image);
-    TagMap* tags = tagsOf(img, frame);
-    if (!tags)
-        return badTarget(img);
-    auto it = tags->find(tag);
-    if (it == tags->end())
-        return COR_ERR_NO_DATA;
-    if (size)
-        *size = static_cast<LONG>(it->second.bytes.size());
-    return 0;
+    return withTag(image, tag, frame, [&](const Tag& block) {
+        if (size)
+            *size = static_cast<LONG>(block.bytes.size());
+        return 0;
+    });
 }
 
 } // namespace
@@ -201,41 +201,28 @@ VT_EXPORT int CorImgSetLocalData(CORIMG image, const void* data, LONG size, LONG
 
 VT_EXPORT int CorImgIsProcessLocalTag(CORIMG image, LONG tag, int frame)
 {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Image* img = findImage(c, image);
-    TagMap* tags = tagsOf(img, frame);
-    if (!tags)
-        return badTarget(img);
-    auto it = tags->find(tag);
-    if (it == tags->end())
-        return COR_ERR_NO_DATA;
-    return it->second.local ? 1 : 0;
+    return withTag(image, tag, frame, [](const Tag& block) { return block.local ? 1 : 0; });
 }
 
 VT_EXPORT int CorImgEnumData(CORIMG image, int frame, int index, LONG* tag, LONG* size)
 {
     if (index < 0)
         return COR_ERR_BAD_PARAMETER;
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Image* img = findImage(c, image);
-    TagMap* tags = tagsOf(img, frame);
-    if (!tags)
-        return badTarget(img);
-    int n = 0;
-    for (const auto& [number, block] : *tags) {
-        if (block.local)
-            continue;
-        if (n++ == index) {
-            if (tag)
-                *tag = number;
-            if (size)
-                *size = static_cast<LONG>(block.bytes.size());
-            return 0;
+    return withTags(image, frame, [&](const TagMap& tags) {
+        int n = 0;
+        for (const auto& [number, block] : tags) {
+            if (block.local)
+                continue;
+            if (n++ == index) {
+                if (tag)
+                    *tag = number;
+                if (size)
+                    *size = static_cast<LONG>(block.bytes.size());
+                return 0;
+            }
         }
-    }
-    return COR_ERR_NO_DATA;
+        return COR_ERR_NO_DATA;
+    });
 }
 
 VT_EXPORT int CorImgGetAreaData(CORAREA area, LONG tag, void* out)

@@ -273,13 +273,18 @@ double angleOf(const QRectF& box, const QPoint& p)
     return std::atan2(-(p.y() - c.y()), p.x() - c.x()) * 180.0 / M_PI;
 }
 
-BOOL drawCurve(HDC hdc, Curve kind, int l, int t, int r, int b, int a1, int a2, int a3, int a4)
+// The frame the box shapes share: a metafile records the call (its first
+// four numbers are the box); otherwise paint(dc, box, pen, mask) draws into a
+// mask over the box, which then goes onto the surface.  A box without pixels,
+// on the surface or at all, draws nothing.
+template <class Paint>
+BOOL drawBoxShape(HDC hdc, MetaOp op, std::vector<int32_t> args, Paint&& paint)
 {
     DeviceContext* dc = findDc(hdc);
     if (!dc)
         return FALSE;
-    static const MetaOp ops[] = {MetaOp::Ellipse, MetaOp::RoundRect, MetaOp::Arc, MetaOp::Pie, MetaOp::Chord};
-    if (record(*dc, ops[static_cast<int>(kind)], {l, t, r, b, a1, a2, a3, a4}))
+    const int l = args[0], t = args[1], r = args[2], b = args[3];
+    if (record(*dc, op, std::move(args)))
         return TRUE;
     const QRect box = shapeRect(*dc, l, t, r, b);
     if (box.width() <= 0 || box.height() <= 0)
@@ -288,42 +293,50 @@ BOOL drawCurve(HDC hdc, Curve kind, int l, int t, int r, int b, int a1, int a2, 
     Mask m(drawBox(*dc, box, pen.width + 2));
     if (m.box.isEmpty())
         return TRUE;
-    const QRectF shape(box.left(), box.top(), box.width() - 1, box.height() - 1);
-    double start = 0, span = 0;
-    if (kind == Curve::Arc || kind == Curve::Pie || kind == Curve::Chord) {
-        // The curve runs counter-clockwise from the start radial to the end.
-        start = angleOf(shape, dc->toDevice(a1, a2));
-        const double end = angleOf(shape, dc->toDevice(a3, a4));
-        span = end - start;
-        while (span <= 0)
-            span += 360.0;
-    }
-    const double ex = a1 * std::fabs(dc->scaleX()), ey = a2 * std::fabs(dc->scaleY());
-    auto p = m.painter();
-    auto draw = [&](QPainter& painter) {
-        const int qs = static_cast<int>(std::lround(start * 16)), qspan = static_cast<int>(std::lround(span * 16));
-        switch (kind) {
-        case Curve::Ellipse: painter.drawEllipse(shape); break;
-        case Curve::RoundRect: painter.drawRoundedRect(shape, ex / 2, ey / 2); break;
-        case Curve::Arc: painter.drawArc(shape, qs, qspan); break;
-        case Curve::Pie: painter.drawPie(shape, qs, qspan); break;
-        case Curve::Chord: painter.drawChord(shape, qs, qspan); break;
-        }
-    };
-    if (kind != Curve::Arc && brushOf(*dc).brush.lbStyle != BS_NULL) {
-        p->setPen(Qt::NoPen);
-        p->setBrush(QColor::fromRgba(Mask::kFill));
-        draw(*p);
-    }
-    if (!pen.none) {
-        QPen qpen = pen.thin ? QPen(QColor::fromRgba(Mask::kPen), 0) : widePen(pen.width);
-        p->setPen(qpen);
-        p->setBrush(Qt::NoBrush);
-        draw(*p);
-    }
-    p.reset();
+    paint(*dc, box, pen, m);
     composeMask(*dc, m);
     return TRUE;
+}
+
+BOOL drawCurve(HDC hdc, Curve kind, int l, int t, int r, int b, int a1, int a2, int a3, int a4)
+{
+    static const MetaOp ops[] = {MetaOp::Ellipse, MetaOp::RoundRect, MetaOp::Arc, MetaOp::Pie, MetaOp::Chord};
+    return drawBoxShape(hdc, ops[static_cast<int>(kind)], {l, t, r, b, a1, a2, a3, a4},
+                        [&](DeviceContext& dc, const QRect& box, PenDraw& pen, Mask& m) {
+        const QRectF shape(box.left(), box.top(), box.width() - 1, box.height() - 1);
+        double start = 0, span = 0;
+        if (kind == Curve::Arc || kind == Curve::Pie || kind == Curve::Chord) {
+            // The curve runs counter-clockwise from the start radial to the end.
+            start = angleOf(shape, dc.toDevice(a1, a2));
+            const double end = angleOf(shape, dc.toDevice(a3, a4));
+            span = end - start;
+            while (span <= 0)
+                span += 360.0;
+        }
+        const double ex = a1 * std::fabs(dc.scaleX()), ey = a2 * std::fabs(dc.scaleY());
+        auto p = m.painter();
+        auto draw = [&](QPainter& painter) {
+            const int qs = static_cast<int>(std::lround(start * 16)), qspan = static_cast<int>(std::lround(span * 16));
+            switch (kind) {
+            case Curve::Ellipse: painter.drawEllipse(shape); break;
+            case Curve::RoundRect: painter.drawRoundedRect(shape, ex / 2, ey / 2); break;
+            case Curve::Arc: painter.drawArc(shape, qs, qspan); break;
+            case Curve::Pie: painter.drawPie(shape, qs, qspan); break;
+            case Curve::Chord: painter.drawChord(shape, qs, qspan); break;
+            }
+        };
+        if (kind != Curve::Arc && brushOf(dc).brush.lbStyle != BS_NULL) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor::fromRgba(Mask::kFill));
+            draw(*p);
+        }
+        if (!pen.none) {
+            QPen qpen = pen.thin ? QPen(QColor::fromRgba(Mask::kPen), 0) : widePen(pen.width);
+            p->setPen(qpen);
+            p->setBrush(Qt::NoBrush);
+            draw(*p);
+        }
+    });
 }
 
 BOOL drawPolygons(HDC hdc, const POINT* pts, const INT* counts, int polygons)
@@ -498,41 +511,30 @@ VT_EXPORT BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int pol
 
 VT_EXPORT BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-    DeviceContext* dc = findDc(hdc);
-    if (!dc)
-        return FALSE;
-    if (record(*dc, MetaOp::Rectangle, {left, top, right, bottom}))
-        return TRUE;
-    const QRect box = shapeRect(*dc, left, top, right, bottom);
-    if (box.width() <= 0 || box.height() <= 0)
-        return TRUE;
-    PenDraw pen(*dc);
-    Mask m(drawBox(*dc, box, pen.width + 2));
-    if (m.box.isEmpty())
-        return TRUE;
-    // The brush covers the rectangle less its right column and bottom row;
-    // the pen's frame lies on the outermost pixels.
-    if (brushOf(*dc).brush.lbStyle != BS_NULL)
-        for (int y = box.top(); y < box.bottom(); ++y)
-            for (int x = box.left(); x < box.right(); ++x)
-                m.plot(x, y, Mask::kFill);
-    if (!pen.none) {
-        if (pen.thin && !pen.dashes.count) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                m.plot(x, box.top(), Mask::kPen);
-                m.plot(x, box.bottom(), Mask::kPen);
+    return drawBoxShape(hdc, MetaOp::Rectangle, {left, top, right, bottom},
+                        [](DeviceContext& dc, const QRect& box, PenDraw& pen, Mask& m) {
+        // The brush covers the rectangle less its right column and bottom row;
+        // the pen's frame lies on the outermost pixels.
+        if (brushOf(dc).brush.lbStyle != BS_NULL)
+            for (int y = box.top(); y < box.bottom(); ++y)
+                for (int x = box.left(); x < box.right(); ++x)
+                    m.plot(x, y, Mask::kFill);
+        if (!pen.none) {
+            if (pen.thin && !pen.dashes.count) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    m.plot(x, box.top(), Mask::kPen);
+                    m.plot(x, box.bottom(), Mask::kPen);
+                }
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    m.plot(box.left(), y, Mask::kPen);
+                    m.plot(box.right(), y, Mask::kPen);
+                }
+            } else {
+                const std::vector<QPoint> corners{box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+                strokePath(m, pen, corners, true);
             }
-            for (int y = box.top(); y <= box.bottom(); ++y) {
-                m.plot(box.left(), y, Mask::kPen);
-                m.plot(box.right(), y, Mask::kPen);
-            }
-        } else {
-            const std::vector<QPoint> corners{box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
-            strokePath(m, pen, corners, true);
         }
-    }
-    composeMask(*dc, m);
-    return TRUE;
+    });
 }
 
 VT_EXPORT BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)

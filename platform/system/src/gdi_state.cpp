@@ -19,6 +19,13 @@ T swapState(HDC hdc, T DcState::*field, T value, MetaOp op, T failure)
     return previous;
 }
 
+template <typename T>
+T readState(HDC hdc, T DcState::*field, T failure)
+{
+    const DeviceContext* dc = findDc(hdc);
+    return dc ? dc->*field : failure;
+}
+
 int regionType(const QRegion& r)
 {
     if (r.isEmpty())
@@ -65,8 +72,7 @@ VT_EXPORT int SetROP2(HDC hdc, int rop2)
 
 VT_EXPORT int GetROP2(HDC hdc)
 {
-    DeviceContext* dc = findDc(hdc);
-    return dc ? dc->rop2 : 0;
+    return readState(hdc, &DcState::rop2, 0);
 }
 
 VT_EXPORT COLORREF SetBkColor(HDC hdc, COLORREF color)
@@ -76,20 +82,17 @@ VT_EXPORT COLORREF SetBkColor(HDC hdc, COLORREF color)
 
 VT_EXPORT COLORREF GetBkColor(HDC hdc)
 {
-    DeviceContext* dc = findDc(hdc);
-    return dc ? dc->bkColor : CLR_INVALID;
+    return readState(hdc, &DcState::bkColor, static_cast<COLORREF>(CLR_INVALID));
 }
 
 VT_EXPORT COLORREF GetTextColor(HDC hdc)
 {
-    DeviceContext* dc = findDc(hdc);
-    return dc ? dc->textColor : CLR_INVALID;
+    return readState(hdc, &DcState::textColor, static_cast<COLORREF>(CLR_INVALID));
 }
 
 VT_EXPORT int GetBkMode(HDC hdc)
 {
-    DeviceContext* dc = findDc(hdc);
-    return dc ? dc->bkMode : 0;
+    return readState(hdc, &DcState::bkMode, 0);
 }
 
 VT_EXPORT int SetPolyFillMode(HDC hdc, int mode)
@@ -106,8 +109,7 @@ VT_EXPORT UINT SetTextAlign(HDC hdc, UINT align)
 
 VT_EXPORT UINT GetTextAlign(HDC hdc)
 {
-    DeviceContext* dc = findDc(hdc);
-    return dc ? dc->textAlign : GDI_ERROR;
+    return readState(hdc, &DcState::textAlign, static_cast<UINT>(GDI_ERROR));
 }
 
 VT_EXPORT BOOL SetBrushOrgEx(HDC hdc, int x, int y, LPPOINT previous)
@@ -132,8 +134,7 @@ VT_EXPORT int SetMapMode(HDC hdc, int mode)
 
 VT_EXPORT int GetMapMode(HDC hdc)
 {
-    DeviceContext* dc = findDc(hdc);
-    return dc ? dc->mapMode : 0;
+    return readState(hdc, &DcState::mapMode, 0);
 }
 
 namespace {
