@@ -33,6 +33,32 @@ const RgbFn kRgb =
 #endif
           rampRgbToBgr;
 
+// Integer plans, checked once per span and bias and kept per thread (the
+// check walks all 65,536 values; rows come thousands at a time with the
+// same ramps).
+struct FastEntry {
+    uint32_t span = 0, bias = 0;
+    bool ok = false;
+    FastPlane plane;
+};
+
+bool cachedFastPlane(const Plane& p, FastPlane& out) {
+    thread_local FastEntry cache[6];
+    thread_local unsigned next = 0;
+    for (const FastEntry& e : cache)
+        if (e.span == p.span && e.bias == p.bias) {
+            out = e.plane;
+            out.low = p.low;
+            return e.ok;
+        }
+    FastEntry& e = cache[next++ % 6];
+    e.span = p.span, e.bias = p.bias;
+    e.ok = fastPlane(p, e.plane);
+    out = e.plane;
+    out.low = p.low;
+    return e.ok;
+}
+
 bool valid(const CORCNVRAMP& r) {
     return r.low >= 0 && r.low <= 65535 && r.span >= 1 && r.span <= 65535 && r.bias >= 0 && r.bias <= r.span / 2;
 }
@@ -132,7 +158,15 @@ VT_EXPORT int CorCnvFindRampRgb(const BYTE* tables, int entries, CORCNVRAMP* ram
 
 VT_EXPORT void CorCnvRowRampGray(BYTE* dst, const WORD* src, int count, const CORCNVRAMP* ramp) {
     if (!dst || !src || count <= 0 || !ramp || !valid(*ramp)) return;
-    kGray(dst, src, count, Plane(*ramp));
+    const Plane plane(*ramp);
+#if defined(CORCNV_RAMP_X86)
+    FastPlane fast;
+    if (kAvx2 && count >= 16 && cachedFastPlane(plane, fast)) {
+        rampGrayIntAvx2(dst, src, count, fast, u8(plane.flip));
+        return;
+    }
+#endif
+    kGray(dst, src, count, plane);
 }
 
 VT_EXPORT void CorCnvRowRampRgbToBgr(BYTE* dst, const WORD* src, int count, const CORCNVRAMP* ramps) {
@@ -140,5 +174,16 @@ VT_EXPORT void CorCnvRowRampRgbToBgr(BYTE* dst, const WORD* src, int count, cons
     for (int c = 0; c < 3; ++c)
         if (!valid(ramps[c])) return;
     const Plane planes[3] = {Plane(ramps[0]), Plane(ramps[1]), Plane(ramps[2])};
+#if defined(CORCNV_RAMP_X86)
+    if (kAvx2 && count >= 16) {
+        FastPlane fast[3];
+        if (cachedFastPlane(planes[0], fast[0]) && cachedFastPlane(planes[1], fast[1]) &&
+            cachedFastPlane(planes[2], fast[2])) {
+            const u8 flips[3] = {u8(planes[0].flip), u8(planes[1].flip), u8(planes[2].flip)};
+            rampRgbToBgrIntAvx2(dst, src, count, fast, flips);
+            return;
+        }
+    }
+#endif
     kRgb(dst, src, count, planes);
 }

@@ -1,7 +1,8 @@
 // Deep rows through a clamped linear ramp computed per value instead of
 // looked up in a display table.  Every variant gives exactly the bytes of
-// the plain kernel (CorCnvFindRamp runs the variant in use over every table
-// entry before a ramp is accepted).
+// the plain kernel: CorCnvFindRamp runs the float variant over every table
+// entry before a ramp is accepted, and the integer variant is used only for
+// a span and bias whose formula fastPlane() checked over every 16-bit value.
 #pragma once
 
 #include <cstdint>
@@ -152,6 +153,137 @@ CORCNV_RAMP_AVX2 inline void rampRgbToBgrAvx2(u8* __restrict dst, const u16* __r
         }
     }
     rampRgbToBgr(dst + 3 * size_t(i), src + 3 * size_t(i), n - i, planes);
+}
+#endif
+
+// Integer levels: ((d << shift) * mul + add) >> 32 with d = max(v - low, 0),
+// saturated at 255.  mul and add are the reciprocal of span rounded up (the
+// shift keeps mul within 32 bits for spans below 256); the plan is used only
+// when that formula equals Plane::level for every 16-bit value, which
+// fastPlane() checks over all 65,536 of them.
+struct FastPlane {
+    uint32_t low = 0, shift = 0, mul = 0, add = 0;
+    inline u8 level(uint32_t v) const {
+        const uint32_t d = v > low ? v - low : 0;
+        const uint64_t q = (uint64_t(d << shift) * mul + add) >> 32;
+        return u8(q > 255u ? 255u : q);
+    }
+};
+
+inline bool fastPlane(const Plane& p, FastPlane& f) {
+    f.low = p.low;
+    f.shift = p.span >= 256 ? 0 : 8;
+    const uint64_t one = uint64_t(1) << (32 - f.shift);
+    const uint64_t mul = (255u * one + p.span - 1) / p.span;
+    const uint64_t add = ((uint64_t(p.bias) << 32) + p.span - 1) / p.span;
+    if (mul > 0xFFFFFFFFu || add > 0xFFFFFFFFu) return false;
+    f.mul = uint32_t(mul), f.add = uint32_t(add);
+    const Plane zero{CORCNVRAMP{0, int(p.span), int(p.bias), 0}};
+    FastPlane fz = f;
+    fz.low = 0;
+    for (uint32_t d = 0; d <= 0xFFFFu; ++d)
+        if (fz.level(d) != zero.level(d)) return false;
+    return true;
+}
+
+inline void rampRgbToBgrFast(u8* __restrict dst, const u16* __restrict src, int n, const FastPlane* planes,
+                             uint32_t flip0, uint32_t flip1, uint32_t flip2) {
+    for (int i = 0; i < n; ++i) {
+        dst[3 * i] = u8(planes[2].level(src[3 * i + 2]) ^ flip2);
+        dst[3 * i + 1] = u8(planes[1].level(src[3 * i + 1]) ^ flip1);
+        dst[3 * i + 2] = u8(planes[0].level(src[3 * i]) ^ flip0);
+    }
+}
+
+#if defined(CORCNV_RAMP_X86)
+// Eight lanes: even and odd lanes take their 64-bit products separately and
+// keep the high halves.
+struct IntLanesAvx2 {
+    __m128i low;
+    __m256i shift, mulEven, mulOdd, addEven, addOdd;
+};
+
+CORCNV_RAMP_AVX2 __attribute__((always_inline)) inline __m256i intLevelsAvx2(const u16* src, const IntLanesAvx2& l) {
+    const __m128i v = _mm_subs_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), l.low);
+    const __m256i d = _mm256_sllv_epi32(_mm256_cvtepu16_epi32(v), l.shift);
+    const __m256i pe = _mm256_add_epi64(_mm256_mul_epu32(d, l.mulEven), l.addEven);
+    const __m256i po = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), l.mulOdd), l.addOdd);
+    return _mm256_blend_epi32(_mm256_srli_epi64(pe, 32), po, 0xAA);
+}
+
+// Sixteen levels below 2^24 to sixteen bytes saturated at 255 (the 16-bit
+// step is clamped first: the last pack reads signed words).
+CORCNV_RAMP_AVX2 __attribute__((always_inline)) inline __m128i packIntAvx2(__m256i a, __m256i b) {
+    const __m256i w = _mm256_min_epu16(_mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8),
+                                       _mm256_set1_epi16(255));
+    return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+}
+
+CORCNV_RAMP_AVX2 inline IntLanesAvx2 intLanesAvx2(const FastPlane* const* lanePlanes) {
+    alignas(32) uint16_t low[8];
+    alignas(32) uint32_t shift[8];
+    alignas(32) uint64_t me[4], mo[4], ae[4], ao[4];
+    for (int j = 0; j < 8; ++j) {
+        const FastPlane& p = *lanePlanes[j];
+        low[j] = uint16_t(p.low), shift[j] = p.shift;
+        (j % 2 ? mo : me)[j / 2] = p.mul;
+        (j % 2 ? ao : ae)[j / 2] = p.add;
+    }
+    IntLanesAvx2 l;
+    l.low = _mm_load_si128(reinterpret_cast<const __m128i*>(low));
+    l.shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(shift));
+    l.mulEven = _mm256_load_si256(reinterpret_cast<const __m256i*>(me));
+    l.mulOdd = _mm256_load_si256(reinterpret_cast<const __m256i*>(mo));
+    l.addEven = _mm256_load_si256(reinterpret_cast<const __m256i*>(ae));
+    l.addOdd = _mm256_load_si256(reinterpret_cast<const __m256i*>(ao));
+    return l;
+}
+
+CORCNV_RAMP_AVX2 inline void rampGrayIntAvx2(u8* __restrict dst, const u16* __restrict src, int n,
+                                             const FastPlane& p, u8 flipByte) {
+    const FastPlane* same[8] = {&p, &p, &p, &p, &p, &p, &p, &p};
+    const IntLanesAvx2 l = intLanesAvx2(same);
+    const __m128i flip = _mm_set1_epi8(char(flipByte));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i out = packIntAvx2(intLevelsAvx2(src + i, l), intLevelsAvx2(src + i + 8, l));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(out, flip));
+    }
+    for (; i < n; ++i) dst[i] = u8(p.level(src[i]) ^ flipByte);
+}
+
+CORCNV_RAMP_AVX2 inline void rampRgbToBgrIntAvx2(u8* __restrict dst, const u16* __restrict src, int n,
+                                                 const FastPlane* planes, const u8* flips) {
+    static const BgrShuffle shuffle;
+    IntLanesAvx2 lanes[3];
+    for (int g = 0; g < 3; ++g) {
+        const FastPlane* lanePlanes[8];
+        for (int j = 0; j < 8; ++j) lanePlanes[j] = &planes[(8 * g + j) % 3];
+        lanes[g] = intLanesAvx2(lanePlanes);
+    }
+    alignas(16) u8 flipBytes[48];
+    for (int k = 0; k < 48; ++k) flipBytes[k] = flips[k % 3];
+    __m128i flip[3], mask[3][3];
+    for (int r = 0; r < 3; ++r) {
+        flip[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(flipBytes + 16 * r));
+        for (int i = 0; i < 3; ++i) mask[r][i] = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.mask[r][i]));
+    }
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const u16* s = src + 3 * size_t(i);
+        __m128i rgb[3];
+        rgb[0] = _mm_xor_si128(packIntAvx2(intLevelsAvx2(s, lanes[0]), intLevelsAvx2(s + 8, lanes[1])), flip[0]);
+        rgb[1] = _mm_xor_si128(packIntAvx2(intLevelsAvx2(s + 16, lanes[2]), intLevelsAvx2(s + 24, lanes[0])), flip[1]);
+        rgb[2] = _mm_xor_si128(packIntAvx2(intLevelsAvx2(s + 32, lanes[1]), intLevelsAvx2(s + 40, lanes[2])), flip[2]);
+        u8* d = dst + 3 * size_t(i);
+        for (int r = 0; r < 3; ++r) {
+            const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(rgb[0], mask[r][0]),
+                                                          _mm_shuffle_epi8(rgb[1], mask[r][1])),
+                                             _mm_shuffle_epi8(rgb[2], mask[r][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * r), out);
+        }
+    }
+    rampRgbToBgrFast(dst + 3 * size_t(i), src + 3 * size_t(i), n - i, planes, flips[0], flips[1], flips[2]);
 }
 #endif
 

@@ -42,6 +42,14 @@ const RgbToGrayFn kRgbToGray =
 #endif
                    rgbToGray<u8, 0, 255>;
 
+using PaletteFn = void (*)(u8*, const u8*, const u8*, int);
+
+const PaletteFn kPalette =
+#if defined(CORCNV_X86)
+    cpuHas("vbmi") ? fast::paletteToRgbVbmi :
+#endif
+                   fast::paletteToRgbPacked;
+
 using LutFloatFn = void (*)(u8*, const float*, const u8*, int, FloatRange);
 
 const LutFloatFn kLutFloat =
@@ -73,7 +81,7 @@ VT_EXPORT void CorCnvRowMapRgb(BYTE* dst, const BYTE* src, const BYTE* tables, i
 
 VT_EXPORT void CorCnvRowPaletteToRgb(BYTE* dst, const BYTE* src, const BYTE* palette, int count) {
     if (bad(dst, src, count) || !palette) return;
-    fast::paletteToRgbPacked(dst, src, palette, count);
+    kPalette(dst, src, palette, count);
 }
 
 VT_EXPORT void CorCnvRowLutGray12(BYTE* dst, const WORD* src, const BYTE* table, int count) {

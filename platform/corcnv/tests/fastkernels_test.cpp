@@ -99,6 +99,15 @@ TEST(FastKernels, PaletteExpansionMatchesThePlainKernel) {
     expectSame<u8>(
         randomBytes(997, 3), 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbPacked(d, s, pal.data(), n); },
         [&](u8* d, const u8* s, int n) { paletteToRgb(d, s, pal.data(), n); }, "palette");
+#if defined(CORCNV_X86)
+    if (has("vbmi")) {
+        auto data = randomBytes(997, 3);
+        for (int v = 0; v < 256; ++v) data[size_t(v) * 3] = u8(v);  // every entry taken, both halves
+        expectSame<u8>(
+            data, 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbVbmi(d, s, pal.data(), n); },
+            [&](u8* d, const u8* s, int n) { paletteToRgb(d, s, pal.data(), n); }, "palette byte permutes");
+    }
+#endif
 }
 
 TEST(FastKernels, EightBitTableVariantsMatchThePlainKernel) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -96,6 +97,67 @@ TEST(CorCnvRamp, ColourTablesComputeBlueGreenRedExactly) {
                     for (int c = 0; c < 3; ++c)
                         ASSERT_EQ(got[3 * x + 2 - c], rgb[3 * x + c]) << planes[k].name << " width " << width;
             }
+        }
+    }
+}
+
+// The level by definition: min(255, (255 d + bias) / span), d the value's
+// distance above low clamped to span, all bits flipped for inverted ramps.
+BYTE referenceLevel(const CORCNVRAMP& r, int v) {
+    const long long d = v < r.low ? 0 : std::min<long long>(v - r.low, r.span);
+    const long long q = std::min<long long>(255, (255 * d + r.bias) / r.span);
+    return static_cast<BYTE>(r.invert ? 255 - q : q);
+}
+
+// Ramps given directly (not found from tables), over spans from 1 to
+// 65,535 and rounding biases: every row kernel, at every short width and
+// at odd source and destination offsets, gives the defined levels.
+TEST(CorCnvRamp, GivenRampsGiveTheDefinedLevelsAtAnyWidthAndOffset) {
+    std::mt19937 rng(13);
+    const int spans[] = {1, 2, 3, 100, 255, 256, 257, 1000, 4095, 4096, 40000, 59000, 65534, 65535};
+    for (const int span : spans) {
+        for (const bool round : {false, true}) {
+            CORCNVRAMP ramps[3];
+            for (int c = 0; c < 3; ++c) {
+                const int s = c == 0 ? span : std::max(1, static_cast<int>(rng() % 65536));
+                ramps[c].span = s;
+                ramps[c].low = static_cast<LONG>(rng() % static_cast<unsigned>(65536 - s));
+                ramps[c].bias = round ? s / 2 : 0;
+                ramps[c].invert = c == 1 ? 1 : 0;
+            }
+            for (int width = 1; width <= 67; ++width) {
+                for (const int offset : {0, 1}) {
+                    std::vector<WORD> src(static_cast<size_t>(3 * width + offset));
+                    for (WORD& v : src) v = static_cast<WORD>(rng());
+                    for (int k = 0; k < 2 * width && k < 8; ++k) src[static_cast<size_t>(offset + k)] =
+                        static_cast<WORD>(ramps[k % 3].low + (k < 3 ? 0 : ramps[k % 3].span));
+                    std::vector<BYTE> got(static_cast<size_t>(3 * width + offset + 1), 0xA5);
+                    CorCnvRowRampRgbToBgr(got.data() + offset, src.data() + offset, width, ramps);
+                    ASSERT_EQ(got.back(), 0xA5) << "wrote past the row";
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            ASSERT_EQ(got[static_cast<size_t>(offset + 3 * x + 2 - c)],
+                                      referenceLevel(ramps[c], src[static_cast<size_t>(offset + 3 * x + c)]))
+                                << "span " << ramps[c].span << " width " << width << " offset " << offset;
+                    std::vector<BYTE> gray(static_cast<size_t>(width + offset + 1), 0xA5);
+                    CorCnvRowRampGray(gray.data() + offset, src.data() + offset, width, &ramps[0]);
+                    ASSERT_EQ(gray.back(), 0xA5) << "wrote past the row";
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_EQ(gray[static_cast<size_t>(offset + x)],
+                                  referenceLevel(ramps[0], src[static_cast<size_t>(offset + x)]))
+                            << "span " << span << " width " << width;
+                }
+            }
+            // Long rows through every 16-bit value, for each plane in turn.
+            std::vector<WORD> all(3 * 65536);
+            for (int v = 0; v < 65536; ++v)
+                for (int c = 0; c < 3; ++c) all[static_cast<size_t>(3 * v + c)] = static_cast<WORD>(v);
+            std::vector<BYTE> out(all.size());
+            CorCnvRowRampRgbToBgr(out.data(), all.data(), 65536, ramps);
+            for (int v = 0; v < 65536; ++v)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(out[static_cast<size_t>(3 * v + 2 - c)], referenceLevel(ramps[c], v))
+                        << "span " << ramps[c].span << " value " << v;
         }
     }
 }
