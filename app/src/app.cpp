@@ -3,6 +3,7 @@
 #include "app.h"
 
 #include "appmsg.h"
+#include "exchange.h"
 #include "ksedit.h"
 #include "ksgrid32.h"
 #include "mainframe.h"
@@ -692,6 +693,7 @@ void CVtwinApp::releaseInstance()
     if (HWND main = GetMainWindow(); main && IsWindow(main))
         DestroyWindow(main);
     if (m_instanceStarted) {
+        ReleaseAllImageExchanges();
         CloseIpc();
         UndoKeyboardHook();
         ClearToolEventTable();

@@ -5,6 +5,7 @@
 #include "appfw/app.h"
 #include "appmsg.h"
 #include "command.h"
+#include "macromsg.h"
 #include "menu.h"
 #include "menu_help.h"
 #include "menu_select.h"
@@ -222,6 +223,7 @@ int ConfirmCanExit(HWND owner)
 
 int GetNestedLoopStopCode() { return g_stopCode; }
 void SetNestedLoopStopCode(int code) { g_stopCode = code; }
+bool IsNestedLoopRunning() { return g_nestedDepth > 0; }
 
 int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
 {
@@ -365,6 +367,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(0);
         return 0;
     default:
+        if (IsMacroMessage(message))
+            return HandleMacroMessage(window, message, wParam, lParam);
         break;
     }
     return MdiFrameWnd::windowProc(message, wParam, lParam);

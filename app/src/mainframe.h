@@ -41,6 +41,7 @@ int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode);
 int ShowContextHelp(UINT key);
 int GetNestedLoopStopCode();
 void SetNestedLoopStopCode(int code);
+bool IsNestedLoopRunning();
 
 // Hooks that the image windows install.
 struct ImageWindowHooks {

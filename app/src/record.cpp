@@ -7,15 +7,20 @@
 
 #include "app.h"
 #include "appmsg.h"
+#include "macromsg.h"
 #include "settings.h"
+#include "statusbar.h"
 #include "strings_app.h"
 #include "vtutil/timeprint.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -26,11 +31,16 @@ namespace {
 int g_recording = 0;
 int g_scriptRun = 0;
 std::string g_recorded;
+std::string g_recordedMacroName;
+std::string g_runByNameMacro;
 
 struct AuditLog {
     std::FILE* file = nullptr;
     std::string path;
     bool pendingFlush = false;
+    // A full disk or a lost folder is told once per opening; the statements
+    // go on being recorded meanwhile.
+    bool failureReported = false;
 };
 AuditLog g_log;
 
@@ -50,14 +60,76 @@ std::string userName()
     return "<unknown>";
 }
 
-std::string logFolder()
+std::string withoutSlash(std::string folder)
 {
-    std::string folder = programSettings().prfMacroLogDirectory;
-    if (folder.empty())
-        folder = GetLogsFolder();
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
     return folder;
+}
+
+bool writableFolder(const std::string& folder)
+{
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// The user's own data folder, for a program folder that only an
+// administrator may write to.
+std::string userLogsFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        base = "/tmp";
+    return withoutSlash(base) + "/" + GetNameAndVersion() + "/Logs";
+}
+
+std::string logFolder()
+{
+    const std::string configured = withoutSlash(programSettings().prfMacroLogDirectory);
+    const std::string standard = withoutSlash(GetLogsFolder());
+    if (!configured.empty() && configured != standard)
+        return configured;
+    // The built-in folder is the program folder's Logs while the program
+    // may write there.
+    if (writableFolder(standard))
+        return standard;
+    const std::string programFolder = withoutSlash(GetProgramFolder());
+    if (access(standard.c_str(), F_OK) != 0 && writableFolder(programFolder))
+        return standard;
+    return userLogsFolder();
+}
+
+// Creates the folder and the ones above it.
+bool createFolders(const std::string& folder)
+{
+    if (CreateDirectory(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+        return true;
+    const size_t slash = folder.find_last_of("/\\");
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    if (!createFolders(folder.substr(0, slash)))
+        return false;
+    return CreateDirectory(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void reportWriteFailure()
+{
+    if (g_log.failureReported)
+        return;
+    g_log.failureReported = true;
+    ShowAppError(GetMainWindow(), LoadText(IDS_LOG_OPEN_FAILED), g_log.path.c_str());
+}
+
+void writeLogText(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), g_log.file) != text.size()) {
+        std::clearerr(g_log.file);
+        reportWriteFailure();
+    }
+    g_log.pendingFlush = true;
 }
 
 // The day's file name: the date of opening with '-' between its parts.
@@ -84,11 +156,15 @@ void writeLogLine(const char* statement, bool assigned)
     if (assigned)
         line += "ret = ";
     line += statement;
+    // One statement is one line: a line break inside it would let a tool
+    // write lines that look like entries of their own.
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
     if (line.size() > 1021)
         line.resize(1021);
     line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), g_log.file);
-    g_log.pendingFlush = true;
+    writeLogText(line);
 }
 
 } // namespace
@@ -122,15 +198,21 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
 
 void RecordStatement(const char* format, ...)
 {
-    char text[1024];
+    // A statement of any length is recorded whole.
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
     va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
     if (HWND main = GetMainWindow())
-        SendMessage(main, MSG_MACRO_RECORD, 0, reinterpret_cast<LPARAM>(text));
+        SendMessage(main, MSG_MACRO_RECORD, 0, reinterpret_cast<LPARAM>(text.c_str()));
     else
-        HandleMacroRecord(nullptr, 0, reinterpret_cast<LPARAM>(text));
+        HandleMacroRecord(nullptr, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 int GetRecordingFlag() { return g_recording; }
@@ -145,7 +227,36 @@ int SetScriptRunFlag(int on)
 {
     const int previous = g_scriptRun;
     g_scriptRun = on;
+    if (!on) {
+        SetTemplateMode(0);
+        if (HWND active = GetActiveImageWindow()) {
+            if (GetRepaintSuspended() == 1) {
+                SetRepaintSuspended(0);
+                SendMessage(active, WM_COMMAND, 123, 0);
+            }
+            char title[260] = {};
+            GetWindowText(GetParent(active) ? GetParent(active) : active, title, sizeof title);
+            SetMainTitle(title);
+        }
+    }
     return previous;
+}
+
+void SetRecordedMacroName(const std::string& name) { g_recordedMacroName = name; }
+void SetRunByNameMacro(const std::string& name) { g_runByNameMacro = name; }
+
+int CopyRecordTarget(LPARAM buffer)
+{
+    if (!buffer)
+        return 0;
+    const std::string* name = g_scriptRun ? &g_runByNameMacro : g_recording ? &g_recordedMacroName : nullptr;
+    if (!name)
+        return 0;
+    char* out = reinterpret_cast<char*>(buffer);
+    const size_t n = std::min<size_t>(name->size(), MAX_PATH - 1);
+    std::memcpy(out, name->data(), n);
+    out[n] = 0;
+    return 1;
 }
 
 const std::string& RecordedText() { return g_recorded; }
@@ -162,26 +273,29 @@ int OpenAuditLog(int startup)
         return 1;
     const std::string folder = logFolder();
     HWND owner = GetMainWindow();
-    if (!CreateDirectory(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (!createFolders(folder)) {
         ShowAppError(owner, LoadText(IDS_LOG_OPEN_FAILED), (folder + "/" + dailyFileName()).c_str());
         return 0;
     }
     const std::string path = folder + "/" + dailyFileName();
     std::string& stored = programSettings().prfMacroLogFile;
-    const bool sameFile = strcasecmp(stored.c_str(), path.c_str()) == 0;
     stored = path;
 
     // Closing gives the file the read-only attribute; take it off again.
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
         chmod(path.c_str(), st.st_mode | S_IWUSR);
-    std::FILE* file = std::fopen(path.c_str(), sameFile ? "ab" : "wb");
+    // An audit log is only ever added to: a file of the same name (one
+    // already opened today, or before the stored name was lost) keeps its
+    // lines.
+    std::FILE* file = std::fopen(path.c_str(), "ab");
     if (!file) {
         ShowAppError(owner, LoadText(IDS_LOG_OPEN_FAILED), path.c_str());
         return 0;
     }
     g_log.file = file;
     g_log.path = path;
+    g_log.failureReported = false;
     char header[512];
     if (startup) {
         snprintf(header, sizeof header, LoadText(IDS_LOG_LOGIN), timeText().c_str());
@@ -208,7 +322,8 @@ int CloseAuditLog(int startup)
     }
     WriteAuditLogText((std::string(footer) + "\r\n").c_str());
     programSettings().prfMacroLogging = 0;
-    std::fclose(g_log.file);
+    if (std::fclose(g_log.file) != 0)
+        reportWriteFailure();
     g_log.file = nullptr;
     g_log.pendingFlush = false;
     chmod(g_log.path.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
@@ -219,8 +334,7 @@ int WriteAuditLogText(const char* text)
 {
     if (!g_log.file || !text)
         return 0;
-    std::fputs(text, g_log.file);
-    g_log.pendingFlush = true;
+    writeLogText(text);
     return 1;
 }
 
@@ -228,7 +342,10 @@ int FlushAuditLog()
 {
     if (!g_log.file || !g_log.pendingFlush)
         return 0;
-    std::fflush(g_log.file);
+    if (std::fflush(g_log.file) != 0) {
+        std::clearerr(g_log.file);
+        reportWriteFailure();
+    }
     g_log.pendingFlush = false;
     return 1;
 }

@@ -16,7 +16,21 @@ void RecordStatement(const char* format, ...) __attribute__((format(printf, 1, 2
 int GetRecordingFlag();
 int SetRecordingFlag(int on);       // returns the previous flag
 int GetScriptRunFlag();
-int SetScriptRunFlag(int on);       // returns the previous flag
+// Returns the previous flag.  Lowering it ends a macro: template mode ends,
+// a repaint suspension of the active image window is lifted and the main
+// title names that window again.
+int SetScriptRunFlag(int on);
+
+// REQ_RECORD_TARGET: copies (MAX_PATH bytes) the macro run by name while the
+// script-run flag is set, else the macro being recorded while recording is
+// on, and returns 1; else 0 (also for a null buffer).
+int CopyRecordTarget(LPARAM buffer);
+void SetRecordedMacroName(const std::string& name);
+void SetRunByNameMacro(const std::string& name);
+
+// Statements that carry user text (names, paths, descriptions) write it with
+// KsBasicQuote (vtutil/basicstr.h), e.g.
+//   RecordStatement("VtOpenFile(%s)", KsBasicQuote(path).c_str());
 
 // The statements recorded since the last reset, one per line as they would
 // be written into the macro ("\tret = ..." lines).

@@ -1,107 +1,227 @@
-// The application request dispatcher.  The requests not answered here
-// return 0 and do nothing, as unknown codes do.
+// The application request dispatcher.  It fetches the active image window
+// once and hands the request to the family that owns its code; codes that
+// no family owns return 0 and do nothing.
 #include "request.h"
 
 #include "app.h"
+#include "exchange.h"
 #include "appmsg.h"
 #include "progress.h"
 #include "record.h"
+#include "request_internal.h"
+#include "request_state.h"
 #include "settings.h"
+#include "statusbar.h"
 #include "toolevent.h"
 #include "toolmod.h"
 #include "toolproto.h"
 
+#include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Copies text into a caller's buffer of `size` bytes.
-LRESULT copyText(LPARAM buffer, const std::string& text, size_t size)
+LRESULT CopyRequestText(void* buffer, const std::string& text, size_t size)
 {
-    if (!buffer)
+    if (!buffer || size == 0)
         return 0;
-    char* out = reinterpret_cast<char*>(buffer);
+    char* out = static_cast<char*>(buffer);
     const size_t n = std::min(text.size(), size - 1);
     std::memcpy(out, text.data(), n);
     out[n] = 0;
     return 1;
 }
 
+LRESULT CopyRequestText(LPARAM buffer, const std::string& text, size_t size)
+{
+    return CopyRequestText(reinterpret_cast<void*>(buffer), text, size);
+}
+
+namespace {
+
+const char* textArgument(LPARAM lParam) { return lParam ? reinterpret_cast<const char*>(lParam) : ""; }
+
 } // namespace
 
-LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
+// Tool protocol, tool event table, status texts, program folders and the
+// process-wide values of the tools.
+bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result)
 {
-    HWND active = GetActiveImageWindow();
+    result = 0;
     switch (code) {
     case REQ_GET_PROFILE_PATH:
-        copyText(lParam, GetProfilePath(), REQ_TEXT_BUFFER_SIZE);
-        return 0;
+        CopyRequestText(lParam, GetProfilePath(), REQ_TEXT_BUFFER_SIZE);
+        return true;
     case REQ_NOP:
-        return 0;
+        return true;
     case REQ_REGISTER_CLIENT: {
-        if (!lParam)
-            return -1;
+        if (!lParam) {
+            result = -1;
+            return true;
+        }
         const auto* record = reinterpret_cast<const ClientRegistration*>(lParam);
-        return RegisterToolClient(active, record->type, record->procedure);
+        result = RegisterToolClient(ctx.active, record->type, record->procedure);
+        return true;
     }
     case REQ_UNREGISTER_CLIENT:
-        UnregisterToolClient(mainWindow, static_cast<int>(lParam));
-        return 0;
+        UnregisterToolClient(ctx.mainWindow, static_cast<int>(lParam));
+        return true;
     case REQ_ACTIVE_WINDOW:
-        return reinterpret_cast<LRESULT>(active);
+        result = reinterpret_cast<LRESULT>(ctx.active);
+        return true;
+    case REQ_STATUS_TEXT:
+        SetStatusText(0, textArgument(lParam));
+        return true;
+    case REQ_STATUS_PANE3_TEXT:
+        SetStatusText(3, textArgument(lParam));
+        return true;
+    case REQ_STATUS_PANE4_TEXT:
+        SetStatusText(4, textArgument(lParam));
+        return true;
+    case REQ_SET_FG_PAINT:
+    case REQ_SET_BG_PAINT: {
+        if (!lParam)
+            return true;
+        auto& brush = code == REQ_SET_FG_PAINT ? programSettings().foreColor : programSettings().backColor;
+        std::memcpy(brush.values.data(), reinterpret_cast<const int32_t*>(lParam), sizeof brush.values);
+        // Tools that paint with the brushes follow the change.
+        BroadcastToolEvent(ctx.active, 1, MSG_APP_REQUEST, code, lParam);
+        return true;
+    }
+    case REQ_GET_FG_PAINT:
+    case REQ_GET_BG_PAINT: {
+        if (!lParam)
+            return true;
+        const auto& brush = code == REQ_GET_FG_PAINT ? programSettings().foreColor : programSettings().backColor;
+        std::memcpy(reinterpret_cast<int32_t*>(lParam), brush.values.data(), sizeof brush.values);
+        return true;
+    }
     case REQ_GET_MODULE_FOLDER:
-        copyText(lParam, GetProgramFolder(), REQ_TEXT_BUFFER_SIZE);
-        return 0;
+        CopyRequestText(lParam, GetProgramFolder(), REQ_TEXT_BUFFER_SIZE);
+        return true;
+    case REQ_NOTIFY_2012:
+        result = BroadcastToolEvent(ctx.active, 1, TE_RELAY_A, REQ_NOTIFY_2012, lParam) ? 1 : 0;
+        return true;
     case REQ_SET_FRONT_WINDOW: {
         HWND window = reinterpret_cast<HWND>(lParam);
         SetFrontToolWindow(window);
         if (window && !(GetWindowLong(window, GWL_EXSTYLE) & WS_EX_TOPMOST))
-            SetWindowPos(mainWindow, window, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
-        return 0;
+            SetWindowPos(ctx.mainWindow, window, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        return true;
     }
-    case REQ_RECORDING:
-        return GetRecordingFlag();
-    case REQ_SET_RECORDING:
-        return SetRecordingFlag(static_cast<int>(lParam));
+    case REQ_AOI_TOOL:
+        // The AOI tools live on the tools toolbar, which is not part of this
+        // program yet: no tool can be selected.
+        return true;
     case REQ_GET_CAPTION:
-        copyText(lParam, GetAppName(), REQ_TEXT_BUFFER_SIZE);
-        return 0;
+        CopyRequestText(lParam, GetAppName(), REQ_TEXT_BUFFER_SIZE);
+        return true;
     case REQ_GET_PROGRESS_CALLBACK:
-        return reinterpret_cast<LRESULT>(GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback);
+        result = reinterpret_cast<LRESULT>(GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback);
+        return true;
+    case REQ_RELAY_EVENT_2013:
+        result = BroadcastToolEvent(ctx.mainWindow, 1, TE_RELAY_B, REQ_RELAY_EVENT_2013, lParam) ? 1 : 0;
+        return true;
     case REQ_SET_ACTIVE_SLOT: {
         const int slot = static_cast<int>(static_cast<uint16_t>(lParam));
         // The tools toolbar's area tool takes the first place back; until the
         // toolbar exists there is no such tool.
         SetActiveToolSlot(slot >= TOOL_EVENT_SLOTS ? -1 : slot);
-        return 0;
+        return true;
     }
-    case REQ_AUDIT_ON:
-        if (!GetAuditLogging() || !IsAuditLogOpen())
-            return 0;
-        if (lParam == 1 && !programSettings().prfLogSignatures)
-            return 0;
-        return 1;
-    case REQ_RECORD_TARGET:
-        return 0;
+    case REQ_RELAY_EVENT_2017:
+        result = BroadcastToolEvent(ctx.mainWindow, 1, TE_RELAY_C, REQ_RELAY_EVENT_2017, lParam) ? 1 : 0;
+        return true;
+    case REQ_SPATIAL_CAL:
+        // No calibration library is installed with this program.
+        return true;
+    case REQ_CLOSE_CAPTURE: {
+        HWND capture = reinterpret_cast<HWND>(lParam);
+        if (capture && IsWindow(capture))
+            SendMessage(capture, MSG_APP_REQUEST, 96, 0);
+        UnloadResidentTool();
+        return true;
+    }
     case REQ_INTERFACE_VERSION:
-        return lParam ? TOOL_INTERFACE_VERSION : 0;
+        result = lParam ? TOOL_INTERFACE_VERSION : 0;
+        return true;
     case REQ_GET_REGISTRY_KEY:
+        result = lParam ? CopyRequestText(lParam, GetRegistrySubKey(), REQ_REGISTRY_KEY_SIZE) : 0;
+        return true;
+    case REQ_REFRESH_TOOLBARS:
+        // No toolbar exists yet whose buttons could change state.
+        return true;
+    case REQ_BROADCAST: {
         if (!lParam)
-            return 0;
-        return copyText(lParam, GetRegistrySubKey(), REQ_REGISTRY_KEY_SIZE);
+            return true;
+        const auto* record = reinterpret_cast<const BroadcastRequest*>(lParam);
+        result = BroadcastToolEvent(ctx.mainWindow, 1, static_cast<UINT>(static_cast<uint16_t>(record->event)),
+                                    record->wParam, record->lParam)
+                     ? 1
+                     : 0;
+        return true;
+    }
+    case REQ_CALL_PROGRESS: {
+        if (!lParam)
+            return true;
+        const auto* record = reinterpret_cast<const ProgressCallRequest*>(lParam);
+        ProgressCallback callback = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+        result = callback(record->code, record->a, record->b, record->data);
+        return true;
+    }
     case REQ_LOAD_TOOL: {
         const char* name = lParam == -1 ? "kscapt32.dll" : reinterpret_cast<const char*>(lParam);
-        if (!name)
-            return 0;
-        return reinterpret_cast<LRESULT>(LoadToolModule(mainWindow, name));
+        result = name ? reinterpret_cast<LRESULT>(LoadToolModule(ctx.mainWindow, name)) : 0;
+        return true;
     }
-    case REQ_NEXT_COUNTER: {
-        static LRESULT counter = 0;
-        return counter++;
-    }
-    case REQ_SET_RECORD_TARGET:
-        return SetScriptRunFlag(static_cast<int>(lParam));
+    case REQ_GET_SHARED_BLOCK:
+        if (lParam)
+            *reinterpret_cast<char**>(lParam) = SharedCommandBlock();
+        return true;
+    case REQ_GET_TOOL_FLAG:
+        result = GetToolFlag();
+        return true;
+    case REQ_SET_TOOL_FLAG:
+        SetToolFlag(lParam != 0);
+        return true;
+    case REQ_GET_FRAME_FLAG:
+        result = GetFrameCreatedFlag();
+        return true;
+    case REQ_REFRESH_INFO:
+        UpdateColourControls();
+        return true;
+    case REQ_NEXT_COUNTER:
+        result = NextToolCounter();
+        return true;
+    case REQ_UPDATE_STATUS:
+        UpdateStatusControls();
+        BroadcastToolEvent(ctx.active, 1, TE_SEQUENCE_UPDATE, 0, lParam);
+        return true;
+    case REQ_SET_BUSY_CODE:
+        SetBusyCode(static_cast<int>(lParam));
+        return true;
+    case REQ_GET_PORT_DRIVER:
+        if (lParam)
+            *reinterpret_cast<HANDLE*>(lParam) = GetPortDriverHandle();
+        return true;
+    case REQ_IMAGE_EXCHANGE:
+        result = HandleImageExchangeRequest(ctx.mainWindow, code, lParam);
+        return true;
+    case REQ_VIEW_OP_BROADCAST:
+        // No paste can be pending and no AOI frame tool is selected without
+        // image windows; the tools still learn of the operation.
+        BroadcastToolEvent(ctx.mainWindow, 1, TE_IMAGE_CHANGED, static_cast<WPARAM>(lParam), 0);
+        return true;
     default:
-        return 0;
+        return false;
     }
+}
+
+LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
+{
+    const RequestContext ctx{mainWindow, GetActiveImageWindow()};
+    LRESULT result = 0;
+    if (HandleProgramRequest(ctx, code, lParam, result) || HandleMacroRequest(ctx, code, lParam, result) ||
+        HandleSettingRequest(ctx, code, lParam, result) || HandleFileRequest(ctx, code, lParam, result) ||
+        HandleTitleMenuRequest(ctx, code, lParam, result) || HandleImageWindowRequest(ctx, code, lParam, result))
+        return result;
+    return 0;
 }

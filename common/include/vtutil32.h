@@ -18,5 +18,6 @@
 #include "vtutil/datafile.h"
 #include "vtutil/imageprops.h"
 #include "vtutil/display.h"
+#include "vtutil/basicstr.h"
 
 #endif /* VTUTIL32_H */

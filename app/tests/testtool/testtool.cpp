@@ -7,6 +7,8 @@
 //   VTTESTTOOL_REFUSE_CLOSE     "1": the client refuses TE_QUERY_CLOSE_APP
 //   VTTESTTOOL_SEND_CLOSE       "1": the tool closes the main window from its call
 //   VTTESTTOOL_LOG              file that receives a copy of every record
+//   VTTESTTOOL_RECORD           "1": the tool sends three statements
+//                               (MSG_MACRO_RECORD, kind 0) when it is started
 #include "appmsg.h"
 #include "toolproto.h"
 #include "vtsys/windows.h"
@@ -71,6 +73,12 @@ extern "C" __attribute__((visibility("default"))) int WINAPI InterfaceFunction(H
     if (version != expectedVersion()) {
         record("refused version=%ld", static_cast<long>(version));
         return -1;
+    }
+    if (const char* send = std::getenv("VTTESTTOOL_RECORD"); send && std::strcmp(send, "1") == 0) {
+        static const char* const statements[] = {"VtTestStep(1)", "VtTestStep(2)", "VtTestStep(3)"};
+        for (const char* statement : statements)
+            SendMessage(mainWindow, MSG_MACRO_RECORD, 0, reinterpret_cast<LPARAM>(statement));
+        record("recorded 3");
     }
     if (const char* close = std::getenv("VTTESTTOOL_SEND_CLOSE"); close && std::strcmp(close, "1") == 0) {
         SendMessage(mainWindow, WM_CLOSE, 0, 0);

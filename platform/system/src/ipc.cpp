@@ -22,6 +22,7 @@
 #include "ipc.h"
 
 #include "session.h"
+#include "wincore.h"
 #include "vtsys/winbase.h"
 #include "vtsys/winshare.h"
 #include "vtsys/winuser.h"
@@ -332,14 +333,25 @@ void acceptNew(State& s)
     }
 }
 
+// The process at the other end of a connection (0 when it cannot be told).
+DWORD peerProcess(int fd)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? static_cast<DWORD>(cred.pid) : 0;
+}
+
 void serve(State& s, int fd, const Frame& f)
 {
     const HWND hwnd = vtHandleFromId<HWND>(f.hwnd);
     const bool local = slotOfWindowId(f.hwnd) == s.slot;
     switch (f.kind) {
     case kPost:
-        if (local)
+        if (local) {
+            core::setForwardedSender(peerProcess(fd));
             PostMessage(hwnd, f.msg, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam));
+            core::takeForwardedSender();
+        }
         return;
     case kSend:
     case kQueryWindow: {
@@ -351,8 +363,11 @@ void serve(State& s, int fd, const Frame& f)
         reply.senderSlot = s.slot;
         if (local && IsWindow(hwnd)) {
             reply.status = 1;
-            if (f.kind == kSend)
+            if (f.kind == kSend) {
+                core::setForwardedSender(peerProcess(fd));
                 reply.result = SendMessage(hwnd, f.msg, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam));
+                core::takeForwardedSender();
+            }
         }
         // The handler may have closed the connection in a nested wait.
         if (s.incoming.count(fd))

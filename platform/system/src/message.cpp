@@ -175,6 +175,7 @@ bool postToThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     const DWORD packed = cursorPosPacked();
     pm.msg.pt = POINT{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))};
     pm.noTranslate = noTranslate;
+    pm.senderProcess = takeForwardedSender();
     {
         std::lock_guard<std::mutex> lock(q->m);
         q->posted.push_back(pm);
@@ -241,6 +242,7 @@ bool serveSentMessages(ThreadQueue& q)
         LRESULT r = 0;
         if (auto w = findWindow(s->hwnd); w && w->state.load() != WindowState::Destroyed) {
             q.receiving.push_back(s.get());
+            SenderScope sender(s->senderProcess);
             r = callProcedure(w, s->msg, s->wParam, s->lParam, true, false);
             q.receiving.pop_back();
         }
@@ -253,6 +255,21 @@ bool serveSentMessages(ThreadQueue& q)
     }
     return any;
 }
+
+thread_local DWORD t_forwardedSender = 0;
+thread_local DWORD t_currentSender = 0;
+
+void setForwardedSender(DWORD process) { t_forwardedSender = process; }
+
+DWORD takeForwardedSender()
+{
+    const DWORD process = t_forwardedSender;
+    t_forwardedSender = 0;
+    return process;
+}
+
+SenderScope::SenderScope(DWORD process) : m_previous(t_currentSender) { t_currentSender = process; }
+SenderScope::~SenderScope() { t_currentSender = m_previous; }
 
 } // namespace vtsys::core
 
@@ -322,6 +339,7 @@ bool retrieve(ThreadQueue& q, HWND filter, UINT lo, UINT hi, UINT flags, MSG& ou
         out = pm.msg;
         if (remove) {
             q.lastNoTranslate = pm.noTranslate;
+            q.lastSenderProcess = pm.senderProcess;
         }
         return true;
     }
@@ -332,6 +350,7 @@ bool retrieve(ThreadQueue& q, HWND filter, UINT lo, UINT hi, UINT flags, MSG& ou
             if (remove)
                 q.quitPosted = false;
             q.lastNoTranslate = false;
+            q.lastSenderProcess = 0;
             return true;
         }
     }
@@ -339,12 +358,14 @@ bool retrieve(ThreadQueue& q, HWND filter, UINT lo, UINT hi, UINT flags, MSG& ou
         if (HWND h = windowToPaint(*desktop(), q.threadId, filter)) {
             out = MSG{h, WM_PAINT, 0, 0, static_cast<DWORD>(clockNow()), POINT{}};
             q.lastNoTranslate = false;
+            q.lastSenderProcess = 0;
             return true;
         }
     if (inRange(WM_TIMER, lo, hi)) {
         const bool threadOnly = filter == reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
         if (takeDueTimer(q, (filter && !threadOnly) ? idOf(filter) : 0, threadOnly, remove, out)) {
             q.lastNoTranslate = false;
+            q.lastSenderProcess = 0;
             return true;
         }
     }
@@ -377,6 +398,7 @@ bool sendToThread(const WindowPtr& w, UINT msg, WPARAM wParam, LPARAM lParam, in
     s->lParam = lParam;
     s->notify = notify;
     s->senderThread = GetCurrentThreadId();
+    s->senderProcess = takeForwardedSender();
     {
         std::lock_guard<std::mutex> lock(target->m);
         target->sent.push_back(s);
@@ -478,8 +500,10 @@ VT_EXPORT LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     if (w->state.load() == WindowState::Destroyed)
         return 0;
-    if (w->isDesktop || w->threadId == GetCurrentThreadId())
+    if (w->isDesktop || w->threadId == GetCurrentThreadId()) {
+        SenderScope sender(takeForwardedSender());
         return callProcedure(w, msg, wParam, lParam, true, true);
+    }
     LRESULT r = 0;
     sendToThread(w, msg, wParam, lParam, -1, &r, false);
     return r;
@@ -498,6 +522,7 @@ VT_EXPORT LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         if (w->state.load() == WindowState::Destroyed) {
             ok = false;
         } else if (w->isDesktop || w->threadId == GetCurrentThreadId()) {
+            SenderScope sender(0);
             r = callProcedure(w, msg, wParam, lParam, true, true);
             ok = true;
         } else {
@@ -522,6 +547,7 @@ VT_EXPORT BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     if (w->state.load() == WindowState::Destroyed)
         return FALSE;
     if (w->threadId == GetCurrentThreadId()) {
+        SenderScope sender(0);
         callProcedure(w, msg, wParam, lParam, true, true);
         return TRUE;
     }
@@ -693,7 +719,14 @@ VT_EXPORT LRESULT DispatchMessage(const MSG* msg)
     auto w = findWindow(msg->hwnd);
     if (!w || w->state.load() == WindowState::Destroyed || w->threadId != GetCurrentThreadId())
         return 0;
-    const LRESULT r = callProcedure(w, msg->message, msg->wParam, msg->lParam, false, true);
+    ThreadQueue& q = currentQueue();
+    const bool last = q.lastMsg.hwnd == msg->hwnd && q.lastMsg.message == msg->message &&
+                      q.lastMsg.wParam == msg->wParam && q.lastMsg.lParam == msg->lParam;
+    LRESULT r = 0;
+    {
+        SenderScope sender(last ? q.lastSenderProcess : 0);
+        r = callProcedure(w, msg->message, msg->wParam, msg->lParam, false, true);
+    }
     if (msg->message == WM_PAINT && w->updatePending) {
         // Nothing is drawn without a display; a procedure that did not
         // validate must not be asked to paint the same region for ever.
@@ -718,6 +751,8 @@ VT_EXPORT DWORD InSendMessageEx(LPVOID)
         r |= ISMEX_REPLIED;
     return r;
 }
+
+VT_EXPORT DWORD vtsysMessageSenderProcess(void) { return t_currentSender; }
 
 VT_EXPORT BOOL ReplyMessage(LRESULT result)
 {

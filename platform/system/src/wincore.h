@@ -121,6 +121,7 @@ void forgetWindowMessages(uint32_t id);
 struct PostedMessage {
     MSG msg{};
     bool noTranslate = false; // WM_CHAR already supplied with the key
+    DWORD senderProcess = 0;  // another process that posted it, else 0
 };
 
 struct SentMessage {
@@ -130,6 +131,7 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     bool notify = false;              // nobody waits for the result
+    DWORD senderProcess = 0;          // another process that sent it, else 0
     std::atomic<bool> done{false};    // result is final (reply or return)
     std::atomic<bool> replied{false};
     DWORD senderThread = 0;
@@ -167,6 +169,7 @@ struct ThreadQueue {
     // Owner-thread only.
     MSG lastMsg{};
     bool lastNoTranslate = false;
+    DWORD lastSenderProcess = 0; // of lastMsg
     LONG lastMsgTime = 0;
     DWORD lastMsgPos = 0;
     std::vector<SentMessage*> receiving; // sent messages being handled
@@ -178,6 +181,23 @@ struct ThreadQueue {
 using QueuePtr = std::shared_ptr<ThreadQueue>;
 
 ThreadQueue& currentQueue();
+
+// The cross-process layer names the process on whose behalf the next
+// SendMessage or PostMessage of this thread is made; that call takes the
+// name (so nested calls of the handler count as local again).
+void setForwardedSender(DWORD process);
+DWORD takeForwardedSender();
+// Sets the sender of the message being handled for its lifetime.
+class SenderScope {
+public:
+    explicit SenderScope(DWORD process);
+    ~SenderScope();
+    SenderScope(const SenderScope&) = delete;
+    SenderScope& operator=(const SenderScope&) = delete;
+
+private:
+    DWORD m_previous;
+};
 // The queue of a thread that has one (null otherwise).
 QueuePtr queueOf(DWORD threadId);
 void wakeAllQueues();

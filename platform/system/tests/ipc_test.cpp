@@ -19,12 +19,26 @@ constexpr const char* kPeerTitle = "Vistrel Prime peer";
 
 HWND g_peer = nullptr;
 LRESULT g_nestedAnswer = 0;
+DWORD g_senderOfNested = 0xFFFFFFFF;
+DWORD g_senderOfPosted = 0xFFFFFFFF;
+DWORD g_senderOfLocal = 0xFFFFFFFF;
 
 // The test process's own window: answers the peer's nested send, and sends
 // to the peer again from inside it.
 LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_USER + 6) {
+        g_senderOfLocal = vtsysMessageSenderProcess();
+        return 0;
+    }
+    if (msg == WM_USER + 7) {
+        g_senderOfPosted = vtsysMessageSenderProcess();
+        SendMessage(hwnd, WM_USER + 6, 0, 0);
+        return 0;
+    }
     if (msg == WM_USER + 4) {
+        g_senderOfNested = vtsysMessageSenderProcess();
+        SendMessage(hwnd, WM_USER + 6, 0, 0);
         g_nestedAnswer = SendMessage(g_peer, WM_USER + 2, 1, 1);
         return 1000 + lParam;
     }
@@ -87,6 +101,45 @@ TEST_F(CrossProcess, ProcessesSendingToEachOtherInsideTheirHandlersComplete)
     // while the outer sends wait for their replies.
     EXPECT_EQ(SendMessage(g_peer, WM_USER + 3, vtHandleId(host), 7), 1008);
     EXPECT_EQ(g_nestedAnswer, 3);
+    DestroyWindow(host);
+}
+
+TEST_F(CrossProcess, AHandlerCanTellAMessageOfAnotherProcessFromItsOwn)
+{
+    HWND host = createHost();
+    ASSERT_NE(host, nullptr);
+    const DWORD peer = static_cast<DWORD>(m_served.pid());
+    EXPECT_EQ(vtsysMessageSenderProcess(), 0u);
+
+    // Sent by the peer from inside its handler; a send of the handler to its
+    // own window is local again.
+    g_senderOfLocal = 0xFFFFFFFF;
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 3, vtHandleId(host), 7), 1008);
+    EXPECT_EQ(g_senderOfNested, peer);
+    EXPECT_EQ(g_senderOfLocal, 0u);
+
+    // Posted by the peer: known while the message is dispatched.
+    g_senderOfLocal = 0xFFFFFFFF;
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 6, vtHandleId(host), 0), 6);
+    MSG msg{};
+    for (int i = 0; i < 200 && g_senderOfPosted == 0xFFFFFFFF; ++i) {
+        if (PeekMessage(&msg, host, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        else
+            Sleep(5);
+    }
+    EXPECT_EQ(g_senderOfPosted, peer);
+    EXPECT_EQ(g_senderOfLocal, 0u);
+    EXPECT_EQ(vtsysMessageSenderProcess(), 0u);
+
+    // The same messages from this process are local.
+    SendMessage(host, WM_USER + 6, 0, 0);
+    EXPECT_EQ(g_senderOfLocal, 0u);
+    PostMessage(host, WM_USER + 7, 0, 0);
+    g_senderOfPosted = 0xFFFFFFFF;
+    ASSERT_TRUE(PeekMessage(&msg, host, WM_USER + 7, WM_USER + 7, PM_REMOVE));
+    DispatchMessage(&msg);
+    EXPECT_EQ(g_senderOfPosted, 0u);
     DestroyWindow(host);
 }
 

@@ -13,6 +13,8 @@
 //   WM_USER + 3  (sent, wParam the sender's window): sends WM_USER + 4 with
 //                lParam back to it and returns that result + 1
 //   WM_USER + 5  (sent): stops answering for wParam milliseconds, returns 5
+//   WM_USER + 6  (sent, wParam the sender's window): posts WM_USER + 7 with
+//                lParam to it and returns 6
 #include "test_support.h"
 #include "vtsys/winbase.h"
 #include "vtsys/winshare.h"
@@ -41,6 +43,9 @@ LRESULT CALLBACK servedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(wParam * 2) + lParam;
     case WM_USER + 3:
         return SendMessage(vtHandleFromId<HWND>(static_cast<uint32_t>(wParam)), WM_USER + 4, 0, lParam) + 1;
+    case WM_USER + 6:
+        PostMessage(vtHandleFromId<HWND>(static_cast<uint32_t>(wParam)), WM_USER + 7, 0, lParam);
+        return 6;
     case WM_USER + 5: {
         // A real pause (not the harness clock): the process does not answer.
         timespec pause{static_cast<time_t>(wParam / 1000), static_cast<long>(wParam % 1000) * 1000000L};

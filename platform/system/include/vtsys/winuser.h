@@ -1062,6 +1062,11 @@ VT_EXPORT LONG GetMessageTime(void);
 VT_EXPORT DWORD GetMessagePos(void);
 VT_EXPORT BOOL InSendMessage(void);
 VT_EXPORT DWORD InSendMessageEx(LPVOID reserved);
+/* The process id of the other process whose message (sent or posted) the
+ * calling thread is handling now; 0 for messages of this process.  Window
+ * procedures use it to refuse messages that carry addresses or code
+ * meant only for callers inside the process. */
+VT_EXPORT DWORD vtsysMessageSenderProcess(void);
 VT_EXPORT BOOL ReplyMessage(LRESULT result);
 /* HIWORD: kinds of messages in the queue; LOWORD: kinds added since the last call. */
 VT_EXPORT DWORD GetQueueStatus(UINT flags);

@@ -1,0 +1,271 @@
+// Macro messages of the main window.
+#include "macromsg.h"
+
+#include "app.h"
+#include "appmsg.h"
+#include "mainframe.h"
+#include "progress.h"
+#include "toolevent.h"
+#include "vtmcall32.h"
+#include "vtutil/placement.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kStopAll = 0x8300;
+constexpr int kMessageDialog = 1996;
+constexpr int kMessageText = 1995;
+constexpr int kFirstId = -2;
+constexpr int kLastId = -30000;
+
+int g_macroRunning = 0;
+int g_templateMode = 0;
+int g_repaintSuspended = 0;
+int g_counter = kFirstId;
+int g_waitId = -1;
+int g_waitResult = -6;
+bool g_clickWait = false;
+HWND g_messageWindow = nullptr;
+MacroCommandHandler g_commandHandler = nullptr;
+
+const VtDlgItem kMessageItems[] = {
+    {kMessageText, "STATIC", "", SS_LEFT, 0, 7, 7, 186, 48},
+    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 72, 60, 56, 14},
+};
+const VtDlgTemplate kMessageTemplate = {
+    nullptr, kMessageDialog, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 80,
+    kMessageItems, 2, "MS Sans Serif", 8,
+};
+
+// The value seen by the call is restored afterwards, so that nested macro
+// calls leave the flag set for the outer one, also when the inner one fails.
+class RunningScope {
+public:
+    RunningScope() : m_previous(g_macroRunning) { g_macroRunning = 1; }
+    ~RunningScope() { g_macroRunning = m_previous; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    int m_previous;
+};
+
+ProgressCallback* progressAddress()
+{
+    static ProgressCallback callback = nullptr;
+    callback = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+    return &callback;
+}
+
+UINT boxStyle(WPARAM bits)
+{
+    UINT style = 0;
+    if (bits & 0x10) style |= MB_YESNO;
+    if (bits & 0x20) style |= MB_OKCANCEL;
+    if (bits & 0x40) style |= MB_YESNOCANCEL;
+    if (bits & 0x100) style |= MB_ICONSTOP;
+    if (bits & 0x200) style |= MB_ICONEXCLAMATION;
+    if (bits & 0x400) style |= MB_ICONQUESTION;
+    if (bits & 0x800) style |= MB_DEFBUTTON2;
+    if (bits & 0x1000) style |= MB_DEFBUTTON3;
+    return style;
+}
+
+INT_PTR CALLBACK modalMessageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemText(dialog, kMessageText, reinterpret_cast<const char*>(lParam));
+        SetWindowText(dialog, GetAppName().c_str());
+        RestoreWindowPlacement(dialog, GetMainWindow(), nullptr, "MacroMsgWinPos");
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            SaveWindowPlacement(dialog, GetMainWindow(), nullptr, "MacroMsgWinPos");
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR CALLBACK waitWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemText(dialog, kMessageText, reinterpret_cast<const char*>(lParam));
+        SetWindowText(dialog, GetAppName().c_str());
+        return TRUE;
+    case WM_ACTIVATE:
+        SetFrontToolWindow(LOWORD(wParam) != WA_INACTIVE ? dialog : nullptr);
+        return FALSE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            SetNestedLoopStopCode(kStopAll);
+            g_waitResult = -12;
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_DESTROY: {
+        SaveWindowPlacement(dialog, GetMainWindow(), nullptr, "MacroResumeWinPos");
+        if (GetFrontToolWindow() == dialog)
+            SetFrontToolWindow(nullptr);
+        if (g_messageWindow == dialog)
+            g_messageWindow = nullptr;
+        if (HWND main = GetMainWindow())
+            SendMessage(main, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-32000), 0);
+        return FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+HWND createWaitWindow(HWND mainWindow, const char* text)
+{
+    HWND window = CreateDialogIndirectParam(AppInstance(), &kMessageTemplate, mainWindow, &waitWindowProc,
+                                            reinterpret_cast<LPARAM>(text));
+    if (!window)
+        return nullptr;
+    RECT main{}, own{};
+    GetWindowRect(mainWindow, &main);
+    GetWindowRect(window, &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    int x = main.right - 11 - width, y = main.bottom - 11 - height;
+    x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - width));
+    y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - height));
+    SetWindowPos(window, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    RestoreWindowPlacement(window, mainWindow, nullptr, "MacroResumeWinPos");
+    ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
+{
+    const int waitId = g_waitId;
+    g_waitId = -1;
+    const auto signedParam = static_cast<LONG_PTR>(wParam);
+    if (lParam == 0 && signedParam < 0) {
+        if (IsNestedLoopRunning())
+            SetNestedLoopStopCode(signedParam == -1 ? kStopAll : static_cast<int>(signedParam & 0xFFFF));
+        return 0;
+    }
+    const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    const int mode = static_cast<int>(wParam & 0xF);
+    const WPARAM style = wParam & ~static_cast<WPARAM>(0xF);
+    if (mode == 1) {
+        if (style) {
+            const int answer = MessageBox(mainWindow, text, GetAppName().c_str(), boxStyle(style));
+            return answer == IDOK || answer == IDYES ? 1 : answer == IDCANCEL ? 2 : 0;
+        }
+        DialogBoxIndirectParam(AppInstance(), &kMessageTemplate, mainWindow, &modalMessageProc,
+                               reinterpret_cast<LPARAM>(text));
+        return 0;
+    }
+    // A wait replaces the ones still queued.
+    MSG stale;
+    while (PeekMessage(&stale, mainWindow, MSG_MACRO_MESSAGE, MSG_MACRO_MESSAGE, PM_REMOVE)) {
+    }
+    if (g_messageWindow)
+        return 0;
+    if (mode != 2 && *text)
+        g_messageWindow = createWaitWindow(mainWindow, text);
+    int loopMode = 0;
+    if (mode == 3) {
+        g_waitResult = -6;
+        loopMode = 1;
+    } else if (mode == 0) {
+        loopMode = 2;
+    }
+    g_clickWait = mode == 3;
+    // Stop codes are 16 bits wide (a stop value passes its low 16 bits), so
+    // the id is compared in that width; no id reaches 0x8300 (-32000).
+    RunNestedMessageLoop(0, waitId & 0xFFFF, loopMode);
+    g_clickWait = false;
+    LRESULT result = 1;
+    if (g_messageWindow) {
+        HWND window = g_messageWindow;
+        g_messageWindow = nullptr;
+        DestroyWindow(window);
+        result = 0;
+    }
+    return mode == 3 ? g_waitResult : result;
+}
+
+} // namespace
+
+LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case MSG_MACRO_COMMAND: {
+        RunningScope running;
+        return g_commandHandler ? g_commandHandler(mainWindow, static_cast<UINT>(wParam & 0xFFFF), lParam) : -4;
+    }
+    case MSG_MACRO_MESSAGE:
+        return macroMessage(mainWindow, wParam, lParam);
+    case MSG_NEXT_UNIQUE_ID: {
+        const int id = g_counter;
+        g_waitId = id;
+        g_counter = id - 1 < kLastId ? kFirstId : id - 1;
+        return id;
+    }
+    case MSG_RUN_ON_UI_THREAD: {
+        // The record names an address to call: only callers inside this
+        // process can mean one.
+        if (vtsysMessageSenderProcess() != 0 || !lParam)
+            return 0;
+        const auto* call = reinterpret_cast<const UiThreadCall*>(lParam);
+        if (!call->procedure)
+            return 0;
+        RunningScope running;
+        return call->procedure(mainWindow, wParam, call->userData, progressAddress());
+    }
+    case MSG_MACRO_REQUEST: {
+        // A request record of this process is an address; another process
+        // names its request by packet id only.
+        if (vtsysMessageSenderProcess() != 0 && lParam)
+            return 0;
+        RunningScope running;
+        return CallMacroFunc(mainWindow, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam),
+                             progressAddress());
+    }
+    case MSG_MACRO_RUNNING: {
+        const int previous = g_macroRunning;
+        g_macroRunning = lParam ? 1 : 0;
+        return previous;
+    }
+    default:
+        return 0;
+    }
+}
+
+void SetMacroCommandHandler(MacroCommandHandler handler) { g_commandHandler = handler; }
+int GetMacroRunningFlag() { return g_macroRunning; }
+int SetMacroRunningFlag(int on)
+{
+    const int previous = g_macroRunning;
+    g_macroRunning = on;
+    return previous;
+}
+int GetTemplateMode() { return g_templateMode; }
+void SetTemplateMode(int on) { g_templateMode = on; }
+int GetRepaintSuspended() { return g_repaintSuspended; }
+void SetRepaintSuspended(int on) { g_repaintSuspended = on; }
+HWND GetMacroMessageWindow() { return g_messageWindow; }
+
+void ResetMacroMessageState()
+{
+    g_macroRunning = 0;
+    g_templateMode = 0;
+    g_repaintSuspended = 0;
+    g_counter = kFirstId;
+    g_waitId = -1;
+    g_waitResult = -6;
+}

@@ -1,0 +1,39 @@
+// Macro messages of the main window (0x1501-0x1511 except the recording
+// message): macro commands, the macro message window and its waits, unique
+// wait ids, calls run on the user-interface thread, macro requests and the
+// macro-running flag.
+#ifndef VTWIN32_MACROMSG_H
+#define VTWIN32_MACROMSG_H
+
+#include "vtsys/windows.h"
+
+// The lParam of MSG_RUN_ON_UI_THREAD.
+struct UiThreadCall {
+    LONG userData;
+    LONG(WINAPI* procedure)(HWND mainWindow, WPARAM wParam, LONG userData, void* progressCallbackAddress);
+};
+
+// Every message of 0x1501-0x1511; numbers without a meaning return 0.
+LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam);
+inline bool IsMacroMessage(UINT message) { return message > 0x1500 && message <= 0x1511 && message != 0x1507; }
+
+// The command dispatcher of the main program's macro commands.  Until one is
+// installed every command is unknown (-4).
+using MacroCommandHandler = LRESULT (*)(HWND mainWindow, UINT command, LPARAM arguments);
+void SetMacroCommandHandler(MacroCommandHandler handler);
+
+int GetMacroRunningFlag();
+int SetMacroRunningFlag(int on);   // returns the previous flag
+int GetTemplateMode();
+void SetTemplateMode(int on);
+int GetRepaintSuspended();
+void SetRepaintSuspended(int on);
+
+// The macro message window while a 0x1506 wait shows one, else 0.
+HWND GetMacroMessageWindow();
+
+// Back to the state at start (counter -2, wait id -1, flags clear); for
+// tests.
+void ResetMacroMessageState();
+
+#endif

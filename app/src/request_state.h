@@ -1,0 +1,39 @@
+// Program-wide values that application requests read or switch and that
+// other parts of the program set: each starts at 0 (false) and lives until
+// the program ends.
+#ifndef VTWIN32_REQUEST_STATE_H
+#define VTWIN32_REQUEST_STATE_H
+
+#include "vtsys/windows.h"
+
+// Process-wide values with no meaning to the program itself (170/171, 196).
+int GetToolFlag();
+void SetToolFlag(int on);
+LRESULT NextToolCounter();
+void ResetToolCounter();  // tests
+
+// Synchronised pan, scroll and zoom of the image windows.
+bool GetSyncView();
+void SetSyncView(bool on);
+
+// The current-operation code (0 = none) the frame consults while busy.
+int GetBusyCode();
+void SetBusyCode(int code);
+
+// Whether opened files go to the recent-files menu.
+bool GetNoRecentFiles();
+void SetNoRecentFiles(bool on);
+
+// Set to 1 by the frame during its creation.
+int GetFrameCreatedFlag();
+void SetFrameCreatedFlag(int value);
+
+// The port input/output driver handle opened at start.
+HANDLE GetPortDriverHandle();
+void SetPortDriverHandle(HANDLE handle);
+
+// The shared command text block handed out by REQ_GET_SHARED_BLOCK.
+constexpr int kSharedCommandBlockSize = 1024;
+char* SharedCommandBlock();
+
+#endif
