@@ -5,6 +5,7 @@
 #include "appmsg.h"
 #include "menu_help.h"
 #include "record.h"
+#include "record_session.h"
 #include "signon.h"
 #include "toolevent.h"
 #include "toolmod.h"
@@ -62,6 +63,9 @@ int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT
         return 1;
     case 704:
         ShowSignOn(0, 1);
+        return 1;
+    case 750:
+        StartRecording(mainWindow);
         return 1;
     default:
         break;

@@ -1,13 +1,15 @@
 // Recording of macro statements and the daily audit log.
 //
-// The recording keeps the statements in memory in the form they take in the
-// macro (indented by a tab, "ret = " in front of statements whose result is
-// assigned); the macro file writer takes them from here.
+// Recorded statements go into the macro being recorded (indented by a tab,
+// "ret = " in front of statements whose result is assigned), held in the
+// line buffer of the recording's target.
 #include "record.h"
 
 #include "app.h"
 #include "appmsg.h"
 #include "macromsg.h"
+#include "record_buffer.h"
+#include "record_session.h"
 #include "settings.h"
 #include "statusbar.h"
 #include "strings_app.h"
@@ -30,6 +32,8 @@ namespace {
 
 int g_recording = 0;
 int g_scriptRun = 0;
+// Lines of the current script before the last ResetStatementBuffer.
+int g_recordedMark = 0;
 std::string g_recorded;
 std::string g_recordedMacroName;
 std::string g_runByNameMacro;
@@ -145,9 +149,7 @@ std::string dailyFileName()
 
 bool appendRecordedLine(const std::string& text)
 {
-    g_recorded += text.empty() || text[0] != '\t' ? "\t" + text : text;
-    g_recorded += '\n';
-    return true;
+    return AppendRecordedLine(GetRecordTargetSelector(), text.c_str(), MACRO_LINE_STATEMENT, 1) == 1;
 }
 
 void writeLogLine(const char* statement, bool assigned)
@@ -237,6 +239,7 @@ int SetScriptRunFlag(int on)
             char title[260] = {};
             GetWindowText(GetParent(active) ? GetParent(active) : active, title, sizeof title);
             SetMainTitle(title);
+            ResetMainTitleAlternation();
         }
     }
     return previous;
@@ -259,8 +262,19 @@ int CopyRecordTarget(LPARAM buffer)
     return 1;
 }
 
-const std::string& RecordedText() { return g_recorded; }
-void ResetStatementBuffer() { g_recorded.clear(); }
+const std::string& RecordedText()
+{
+    const MacroRecordBuffer& buffer = CurrentMacroBuffer();
+    // A script read anew since the mark: all of it counts.
+    const int skip = g_recordedMark <= MacroBufferLineCount(buffer) ? g_recordedMark : 0;
+    g_recorded.clear();
+    int index = 0;
+    for (auto* line = buffer.firstLine; line; line = line->next, ++index)
+        if (index >= skip)
+            (g_recorded += line->text) += '\n';
+    return g_recorded;
+}
+void ResetStatementBuffer() { g_recordedMark = MacroBufferLineCount(CurrentMacroBuffer()); }
 
 void SetAuditLogging(bool on) { programSettings().prfMacroLogging = on ? 1 : 0; }
 bool GetAuditLogging() { return programSettings().prfMacroLogging != 0; }

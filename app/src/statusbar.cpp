@@ -948,6 +948,8 @@ void SetMainTitle(const char* text)
         setTitle(main, caption());
 }
 
+void ResetMainTitleAlternation() { g_bar.titleMarked = false; }
+
 void AlternateMainTitle()
 {
     HWND main = g_bar.mainWindow;

@@ -81,6 +81,8 @@ void UpdateStatusControls();
 void UpdateColourControls();
 void SetMainTitle(const char* text);
 void AlternateMainTitle();
+// The next alternation starts with the marked title again.
+void ResetMainTitleAlternation();
 
 // Adds the start-up controls in their fixed order (current frame, frame
 // range, gap, colour indicator) with their tips, then updates them.

@@ -247,6 +247,7 @@ TEST_F(Recording, TheBuiltInFolderMovesToTheUsersDataWhenTheProgramFolderCannotB
 TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
 {
     const std::string programFolder = makeFolder("record-run");
+    unlink((programFolder + "/Logs/" + todaysLogName()).c_str());
     {
         std::ofstream ini(programFolder + "/vtwin32.ini");
         ini << "[" << PREFERENCES_SECTION << "]\nMacroLogging=1\n";

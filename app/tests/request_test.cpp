@@ -134,7 +134,11 @@ class AuditLog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = tempFolder("auditlog");
+        // One folder per test: the day's log file must not carry another
+        // test's lines into this one.
+        const std::string name = std::string("auditlog-") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = tempFolder(name.c_str());
         programSettings().prfMacroLogDirectory = folder;
         programSettings().prfMacroLogFile.clear();
         SetAuditLogging(true);

@@ -1,0 +1,72 @@
+// A macro file held in memory as typed lines: the current script and the
+// toolbar script that a recording for the toolbar editor goes into.
+#ifndef VTWIN32_RECORD_BUFFER_H
+#define VTWIN32_RECORD_BUFFER_H
+
+#include "vtsys/windows.h"
+
+#include <cstdint>
+#include <string>
+
+// Line kinds.
+enum MacroLineKind : int16_t {
+    MACRO_LINE_STATEMENT = 0,  // statement or plain line
+    MACRO_LINE_SUB = 1,        // "Sub name()" of a macro
+    MACRO_LINE_HOTKEY = 2,     // "' code" directly after a Sub line
+    MACRO_LINE_COMMENT = 3,
+    MACRO_LINE_END_SUB = 4,
+    MACRO_LINE_PROCEDURE = 5,  // "Sub" of a procedure with arguments
+};
+
+// A line lives in its buffer's block: this header, then its text.
+struct MacroRecordLine {
+    char* text;  // just behind the header
+    int16_t kind;
+    MacroRecordLine* next;  // null for the last line
+};
+
+struct MacroRecordBuffer {
+    char path[MAX_PATH];
+    int32_t dirty;
+    int32_t subCount;    // lines of kind 1 or 5
+    int32_t macroCount;  // lines of kind 1
+    MacroRecordLine* firstLine;
+    int32_t capacity;    // bytes of the block that holds all lines
+};
+
+// The block grows in steps of this size.
+constexpr int32_t kMacroBlockStep = 65535;
+// Sub lines keep this many bytes for their text, so that a macro can be
+// renamed in place.
+constexpr size_t kSubLineReserve = 80;
+
+MacroRecordBuffer& CurrentMacroBuffer();
+MacroRecordBuffer& ToolbarScriptBuffer();
+// The buffer chosen by a target selector (0 current script, 1 toolbar).
+MacroRecordBuffer& MacroBufferForTarget(int target);
+
+// Appends one line; with indent a text that does not begin with a tab gets
+// one.  1, or 0 when the block could not grow (the buffer is unchanged).
+int AppendBufferLine(MacroRecordBuffer& buffer, const char* text, int kind, bool indent);
+// Frees the lines and forgets the file name.
+void ClearMacroBuffer(MacroRecordBuffer& buffer);
+void RecountMacroBuffer(MacroRecordBuffer& buffer);
+int MacroBufferLineCount(const MacroRecordBuffer& buffer);
+
+// Replaces the name of a Sub line inside its reservation; 0 when the new
+// line would not fit.
+int RenameSubLine(MacroRecordLine* line, const char* name);
+
+// Writes the lines (CR LF) to the buffer's path through a temporary file; 1
+// or 0.  Clears the dirty flag.
+int WriteMacroBuffer(MacroRecordBuffer& buffer);
+// Reads and classifies a macro file into the buffer; 1, -1 when the file is
+// missing, -3 when it does not fit.  On failure the buffer is unchanged.
+int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path);
+
+// The macro named by a Sub line of kind 1 or 5 (case-insensitive).
+bool MacroBufferHasSub(const MacroRecordBuffer& buffer, const std::string& name);
+// Whether a macro of the buffer already has this hot-key code.
+bool MacroBufferHotKeyUsed(const MacroRecordBuffer& buffer, int code);
+
+#endif
