@@ -416,16 +416,18 @@ int WithdrawMainWindow()
 
 // ---- Recovery ---------------------------------------------------------------
 
+std::string DataHomeFolder()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share";
+    return "/tmp";
+}
+
 std::string RecoveryBaseFolder()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = "/tmp";
-    return withSlash(base) + GetNameAndVersion() + "/Recovery";
+    return withSlash(DataHomeFolder()) + GetNameAndVersion() + "/Recovery";
 }
 
 std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved)

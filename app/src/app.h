@@ -99,6 +99,9 @@ struct RecoveryDocument {
 std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved = nullptr);
 // The base folder recovery folders are created in.
 std::string RecoveryBaseFolder();
+// Where the user's own program data lives: $XDG_DATA_HOME, else
+// ~/.local/share, else /tmp (no trailing slash added).
+std::string DataHomeFolder();
 
 // ---- The application object -----------------------------------------------
 

@@ -80,14 +80,7 @@ bool writableFolder(const std::string& folder)
 // administrator may write to.
 std::string userLogsFolder()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = "/tmp";
-    return withoutSlash(base) + "/" + GetNameAndVersion() + "/Logs";
+    return withoutSlash(DataHomeFolder()) + "/" + GetNameAndVersion() + "/Logs";
 }
 
 std::string logFolder()

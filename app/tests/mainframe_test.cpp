@@ -6,7 +6,7 @@
 #include "record.h"
 #include "statusbar.h"
 #include "strings_app.h"
-#include "test_paths.h"
+#include "frame_fixture.h"
 #include "toolevent.h"
 #include "toolmod.h"
 
@@ -37,17 +37,8 @@ class MainFrame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResolveProgramPaths(testBinaryFolder());
-        ASSERT_TRUE(RegisterMainFrameClass(AppInstance()));
-        auto* object = new CMainFrame;
-        const RECT place{0, 0, 400, 300};
-        ASSERT_TRUE(object->createFrame("frame", WS_OVERLAPPEDWINDOW, &place));
-        frame = object->hwnd();
-        ASSERT_NE(frame, nullptr);
-        SetMainWindow(frame);
-        ClearToolEventTable();
+        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
         SetShuttingDown(false);
-        menuItemTable().reset();
         g_events.clear();
         g_refuse = false;
         SetRecordingFlag(1);
@@ -59,17 +50,9 @@ protected:
         ClearToolEventTable();
         UnloadAllTools();
         menuItemTable().reset();
-        // Deleting the object first destroys the window without the
-        // closing sequence.
-        if (IsWindow(frame))
-            delete appfw::Window::fromHandle(frame);
-        SetMainWindow(nullptr);
+        closeMainFrame(frame);
         SetShuttingDown(false);
         unsetenv("VTTESTTOOL_REFUSE_CLOSE");
-        // The closing sequence leaves WM_QUIT behind.
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
     }
     std::string lastRecordedLine() const
     {

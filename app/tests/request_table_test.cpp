@@ -10,7 +10,7 @@
 #include "request_imagewin.h"
 #include "request_state.h"
 #include "settings.h"
-#include "test_paths.h"
+#include "frame_fixture.h"
 #include "toolevent.h"
 #include "toolmod.h"
 
@@ -31,16 +31,7 @@ class Requests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResolveProgramPaths(testBinaryFolder());
-        ASSERT_TRUE(RegisterMainFrameClass(AppInstance()));
-        auto* object = new CMainFrame;
-        const RECT place{0, 0, 400, 300};
-        ASSERT_TRUE(object->createFrame("frame", WS_OVERLAPPEDWINDOW, &place));
-        frame = object->hwnd();
-        ASSERT_NE(frame, nullptr);
-        SetMainWindow(frame);
-        ClearToolEventTable();
-        menuItemTable().reset();
+        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
         saved = programSettings();
     }
     void TearDown() override
@@ -48,12 +39,7 @@ protected:
         programSettings() = saved;
         menuItemTable().reset();
         ClearToolEventTable();
-        if (IsWindow(frame))
-            delete appfw::Window::fromHandle(frame);
-        SetMainWindow(nullptr);
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        closeMainFrame(frame);
     }
     LRESULT send(WPARAM code, LPARAM lParam = 0) { return SendMessage(frame, MSG_APP_REQUEST, code, lParam); }
     template <typename T>

@@ -4,7 +4,7 @@
 #include "mainframe.h"
 #include "menu.h"
 #include "strings_app.h"
-#include "test_paths.h"
+#include "frame_fixture.h"
 #include "toolevent.h"
 #include "toolmod.h"
 
@@ -21,15 +21,7 @@ class ToolModules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResolveProgramPaths(testBinaryFolder());
-        RegisterMainFrameClass(AppInstance());
-        auto* object = new CMainFrame;
-        const RECT place{0, 0, 400, 300};
-        object->createFrame("frame", WS_OVERLAPPEDWINDOW, &place);
-        frame = object->hwnd();
-        SetMainWindow(frame);
-        ClearToolEventTable();
-        menuItemTable().reset();
+        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
         vtsys::harness::clearShownMessageBoxes();
         unsetenv("VTTESTTOOL_EXPECT_VERSION");
     }
@@ -40,11 +32,8 @@ protected:
         ClearToolEventTable();
         UnloadAllTools();
         menuItemTable().reset();
-        SetMainWindow(nullptr);
         // Not through WM_CLOSE: these tests do not run the closing sequence.
-        // Deleting the object destroys the window without calling into it.
-        if (IsWindow(frame))
-            delete appfw::Window::fromHandle(frame);
+        closeMainFrame(frame);
         unsetenv("VTTESTTOOL_EXPECT_VERSION");
     }
     template <typename F>

@@ -118,9 +118,40 @@ struct BgrShuffle {
     }
 };
 
+// The flip bytes and shuffles of one row, loaded once: flips holds the red,
+// green and blue flip bytes, which repeat every three samples.
+struct BgrOutAvx2 {
+    __m128i flip[3], mask[3][3];
+};
+
+CORCNV_RAMP_AVX2 inline BgrOutAvx2 bgrOutAvx2(const u8* flips) {
+    static const BgrShuffle shuffle;
+    alignas(16) u8 flipBytes[48];
+    for (int k = 0; k < 48; ++k) flipBytes[k] = flips[k % 3];
+    BgrOutAvx2 o;
+    for (int r = 0; r < 3; ++r) {
+        o.flip[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(flipBytes + 16 * r));
+        for (int i = 0; i < 3; ++i) o.mask[r][i] = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.mask[r][i]));
+    }
+    return o;
+}
+
+// Flips 48 levels in red, green, blue order and stores them as sixteen
+// pixels in blue, green, red order.
+CORCNV_RAMP_AVX2 __attribute__((always_inline)) inline void storeBgrAvx2(u8* d, const __m128i* levels,
+                                                                         const BgrOutAvx2& o) {
+    __m128i rgb[3];
+    for (int r = 0; r < 3; ++r) rgb[r] = _mm_xor_si128(levels[r], o.flip[r]);
+    for (int r = 0; r < 3; ++r) {
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(rgb[0], o.mask[r][0]),
+                                                      _mm_shuffle_epi8(rgb[1], o.mask[r][1])),
+                                         _mm_shuffle_epi8(rgb[2], o.mask[r][2]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * r), out);
+    }
+}
+
 CORCNV_RAMP_AVX2 inline void rampRgbToBgrAvx2(u8* __restrict dst, const u16* __restrict src, int n,
                                               const Plane* planes) {
-    static const BgrShuffle shuffle;
     LanesAvx2 lanes[3];
     for (int g = 0; g < 3; ++g) {
         uint32_t low[8], span[8], bias[8];
@@ -130,27 +161,15 @@ CORCNV_RAMP_AVX2 inline void rampRgbToBgrAvx2(u8* __restrict dst, const u16* __r
         }
         lanes[g] = lanesAvx2(low, span, bias);
     }
-    alignas(16) u8 flipBytes[48];
-    for (int k = 0; k < 48; ++k) flipBytes[k] = u8(planes[k % 3].flip);
-    __m128i flip[3], mask[3][3];
-    for (int r = 0; r < 3; ++r) {
-        flip[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(flipBytes + 16 * r));
-        for (int i = 0; i < 3; ++i) mask[r][i] = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.mask[r][i]));
-    }
+    const u8 flips[3] = {u8(planes[0].flip), u8(planes[1].flip), u8(planes[2].flip)};
+    const BgrOutAvx2 out = bgrOutAvx2(flips);
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const u16* s = src + 3 * size_t(i);
-        __m128i rgb[3];
-        rgb[0] = _mm_xor_si128(packAvx2(levelsAvx2(s, lanes[0]), levelsAvx2(s + 8, lanes[1])), flip[0]);
-        rgb[1] = _mm_xor_si128(packAvx2(levelsAvx2(s + 16, lanes[2]), levelsAvx2(s + 24, lanes[0])), flip[1]);
-        rgb[2] = _mm_xor_si128(packAvx2(levelsAvx2(s + 32, lanes[1]), levelsAvx2(s + 40, lanes[2])), flip[2]);
-        u8* d = dst + 3 * size_t(i);
-        for (int r = 0; r < 3; ++r) {
-            const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(rgb[0], mask[r][0]),
-                                                          _mm_shuffle_epi8(rgb[1], mask[r][1])),
-                                             _mm_shuffle_epi8(rgb[2], mask[r][2]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * r), out);
-        }
+        const __m128i rgb[3] = {packAvx2(levelsAvx2(s, lanes[0]), levelsAvx2(s + 8, lanes[1])),
+                                packAvx2(levelsAvx2(s + 16, lanes[2]), levelsAvx2(s + 24, lanes[0])),
+                                packAvx2(levelsAvx2(s + 32, lanes[1]), levelsAvx2(s + 40, lanes[2]))};
+        storeBgrAvx2(dst + 3 * size_t(i), rgb, out);
     }
     rampRgbToBgr(dst + 3 * size_t(i), src + 3 * size_t(i), n - i, planes);
 }
@@ -254,34 +273,20 @@ CORCNV_RAMP_AVX2 inline void rampGrayIntAvx2(u8* __restrict dst, const u16* __re
 
 CORCNV_RAMP_AVX2 inline void rampRgbToBgrIntAvx2(u8* __restrict dst, const u16* __restrict src, int n,
                                                  const FastPlane* planes, const u8* flips) {
-    static const BgrShuffle shuffle;
     IntLanesAvx2 lanes[3];
     for (int g = 0; g < 3; ++g) {
         const FastPlane* lanePlanes[8];
         for (int j = 0; j < 8; ++j) lanePlanes[j] = &planes[(8 * g + j) % 3];
         lanes[g] = intLanesAvx2(lanePlanes);
     }
-    alignas(16) u8 flipBytes[48];
-    for (int k = 0; k < 48; ++k) flipBytes[k] = flips[k % 3];
-    __m128i flip[3], mask[3][3];
-    for (int r = 0; r < 3; ++r) {
-        flip[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(flipBytes + 16 * r));
-        for (int i = 0; i < 3; ++i) mask[r][i] = _mm_load_si128(reinterpret_cast<const __m128i*>(shuffle.mask[r][i]));
-    }
+    const BgrOutAvx2 out = bgrOutAvx2(flips);
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const u16* s = src + 3 * size_t(i);
-        __m128i rgb[3];
-        rgb[0] = _mm_xor_si128(packIntAvx2(intLevelsAvx2(s, lanes[0]), intLevelsAvx2(s + 8, lanes[1])), flip[0]);
-        rgb[1] = _mm_xor_si128(packIntAvx2(intLevelsAvx2(s + 16, lanes[2]), intLevelsAvx2(s + 24, lanes[0])), flip[1]);
-        rgb[2] = _mm_xor_si128(packIntAvx2(intLevelsAvx2(s + 32, lanes[1]), intLevelsAvx2(s + 40, lanes[2])), flip[2]);
-        u8* d = dst + 3 * size_t(i);
-        for (int r = 0; r < 3; ++r) {
-            const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(rgb[0], mask[r][0]),
-                                                          _mm_shuffle_epi8(rgb[1], mask[r][1])),
-                                             _mm_shuffle_epi8(rgb[2], mask[r][2]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * r), out);
-        }
+        const __m128i rgb[3] = {packIntAvx2(intLevelsAvx2(s, lanes[0]), intLevelsAvx2(s + 8, lanes[1])),
+                                packIntAvx2(intLevelsAvx2(s + 16, lanes[2]), intLevelsAvx2(s + 24, lanes[0])),
+                                packIntAvx2(intLevelsAvx2(s + 32, lanes[1]), intLevelsAvx2(s + 40, lanes[2]))};
+        storeBgrAvx2(dst + 3 * size_t(i), rgb, out);
     }
     rampRgbToBgrFast(dst + 3 * size_t(i), src + 3 * size_t(i), n - i, planes, flips[0], flips[1], flips[2]);
 }

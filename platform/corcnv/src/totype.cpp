@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corcnv.h"
+#include "corimg_guards.h"
 #include "typekernels.h"
 
 using namespace corcnv;
@@ -58,24 +59,8 @@ EncodeFn encoderFor(int t, int channels) {
 }
 
 // Areas opened here are closed on every path.
-struct AreaGuard {
-    CORAREA area = nullptr;
-    ~AreaGuard() {
-        if (area) CorImgCloseArea(area);
-    }
-};
-
-struct ImageGuard {
-    CORIMG image = -1;
-    ~ImageGuard() {
-        if (image >= 0) CorImgFree(image);
-    }
-    CORIMG release() {
-        CORIMG i = image;
-        image = -1;
-        return i;
-    }
-};
+using corimg::AreaGuard;
+using corimg::ImageGuard;
 
 struct Plan {
     int srcType = 0, dstType = 0;

@@ -232,12 +232,7 @@ VT_EXPORT CORIMG CorImgCreateEx(int width, int height, int frames, int type, int
         std::lock_guard guard(c.lock);
         if (c.images.size() >= 0x7ffffffe)
             return COR_ERR_TOO_MANY_IMAGES;
-        CORIMG handle = c.nextHandle;
-        while (c.images.count(handle))
-            handle = handle == 0x7fffffff ? 1 : handle + 1;
-        c.images.emplace(handle, std::move(img));
-        c.nextHandle = handle == 0x7fffffff ? 1 : handle + 1;
-        return handle;
+        return addWithHandle(c.images, c.nextHandle, std::move(img));
     } catch (const std::bad_alloc&) {
         return COR_ERR_NO_MEMORY;
     }

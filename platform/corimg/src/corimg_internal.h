@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace corimg {
@@ -102,6 +103,20 @@ struct Core {
 };
 
 Core& core();
+
+// Stores `value` in `table` under the first free handle from `next` on and
+// returns that handle.  Handles run 1 to 0x7fffffff and wrap, so a handle
+// just freed is not given out again at once.
+template <typename Table, typename Value>
+LONG addWithHandle(Table& table, LONG& next, Value&& value)
+{
+    LONG handle = next;
+    while (table.count(handle))
+        handle = handle == 0x7fffffff ? 1 : handle + 1;
+    table.emplace(handle, std::forward<Value>(value));
+    next = handle == 0x7fffffff ? 1 : handle + 1;
+    return handle;
+}
 Image* findImage(Core& c, CORIMG image);
 Area* findArea(Core& c, CORAREA area);
 

@@ -115,12 +115,7 @@ VT_EXPORT LONG CorImgUndoSave(CORIMG image, const RECT* rect, int kind)
             readRect(*img, *img->frames[static_cast<size_t>(f)], r, state.pixels.back());
         }
         UndoStore& s = store();
-        LONG handle = s.next;
-        while (s.states.count(handle))
-            handle = handle == 0x7fffffff ? 1 : handle + 1;
-        s.states.emplace(handle, std::move(state));
-        s.next = handle == 0x7fffffff ? 1 : handle + 1;
-        return handle;
+        return addWithHandle(s.states, s.next, std::move(state));
     } catch (const std::bad_alloc&) {
         return -1;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "corcnv.h"
+#include "corimg_guards.h"
 #include "corxfm.h"
 #include "resizekernels.h"
 
@@ -10,19 +11,8 @@ using namespace corxfm;
 
 namespace {
 
-struct AreaGuard {
-    CORAREA area = nullptr;
-    ~AreaGuard() {
-        if (area) CorImgCloseArea(area);
-    }
-};
-
-struct ImageGuard {
-    CORIMG image = -1;
-    ~ImageGuard() {
-        if (image >= 0) CorImgFree(image);
-    }
-};
+using corimg::AreaGuard;
+using corimg::ImageGuard;
 
 int channelsOf(int t) { return (t == IMC_RGB || t == IMC_RGB36 || t == IMC_RGB48) ? 3 : 1; }
 

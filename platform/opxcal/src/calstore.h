@@ -98,6 +98,21 @@ std::string writtenText(const void* data);
 inline uint32_t idOf(OPXCAL calibration) { return vtHandleId(calibration); }
 inline OPXCAL handleOf(uint32_t id) { return vtHandleFromId<OPXCAL>(id); }
 
+// The create and free calls of either kind, under the store's lock.
+inline OPXCAL createCalibration(Kind kind)
+{
+    Store& store = Store::instance();
+    std::lock_guard lock(store.mutex());
+    return handleOf(store.add(kind));
+}
+
+inline int freeCalibration(OPXCAL calibration, Kind kind)
+{
+    Store& store = Store::instance();
+    std::lock_guard lock(store.mutex());
+    return store.remove(idOf(calibration), kind) ? 0 : OPXCAL_ERR_BAD_HANDLE;
+}
+
 } // namespace opxcal
 
 #endif

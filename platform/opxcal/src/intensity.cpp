@@ -136,19 +136,9 @@ int setFromP1(IntensityCal& cal, int code, LONG p1)
 
 } // namespace
 
-VT_EXPORT OPXCAL OpxCalCreateIntensity(void)
-{
-    Store& store = Store::instance();
-    std::lock_guard lock(store.mutex());
-    return handleOf(store.add(Kind::Intensity));
-}
+VT_EXPORT OPXCAL OpxCalCreateIntensity(void) { return createCalibration(Kind::Intensity); }
 
-VT_EXPORT int OpxCalFreeIntensity(OPXCAL calibration)
-{
-    Store& store = Store::instance();
-    std::lock_guard lock(store.mutex());
-    return store.remove(idOf(calibration), Kind::Intensity) ? 0 : OPXCAL_ERR_BAD_HANDLE;
-}
+VT_EXPORT int OpxCalFreeIntensity(OPXCAL calibration) { return freeCalibration(calibration, Kind::Intensity); }
 
 VT_EXPORT int OpxCalIntensityAttr(OPXCAL calibration, int code, LONG p1, LONG p2, void* data)
 {

@@ -5,19 +5,9 @@
 
 using namespace opxcal;
 
-VT_EXPORT OPXCAL OpxCalCreateSpatial(void)
-{
-    Store& store = Store::instance();
-    std::lock_guard lock(store.mutex());
-    return handleOf(store.add(Kind::Spatial));
-}
+VT_EXPORT OPXCAL OpxCalCreateSpatial(void) { return createCalibration(Kind::Spatial); }
 
-VT_EXPORT int OpxCalFreeSpatial(OPXCAL calibration)
-{
-    Store& store = Store::instance();
-    std::lock_guard lock(store.mutex());
-    return store.remove(idOf(calibration), Kind::Spatial) ? 0 : OPXCAL_ERR_BAD_HANDLE;
-}
+VT_EXPORT int OpxCalFreeSpatial(OPXCAL calibration) { return freeCalibration(calibration, Kind::Spatial); }
 
 VT_EXPORT int OpxCalSpatialAttr(OPXCAL calibration, int code, int axis, LONG /*reserved*/, void* data)
 {

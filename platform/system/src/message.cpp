@@ -149,16 +149,22 @@ QueuePtr queueOf(DWORD threadId)
     return it == r.byThread.end() ? nullptr : it->second.lock();
 }
 
-void wakeAllQueues()
+// The queues of the threads still running, taken out of the registry so
+// that the caller can work on them without holding its lock.
+static std::vector<QueuePtr> liveQueues()
 {
     std::vector<QueuePtr> all;
-    {
-        auto& r = registry();
-        std::lock_guard<std::mutex> lock(r.m);
-        for (auto& [tid, weak] : r.byThread)
-            if (auto q = weak.lock())
-                all.push_back(q);
-    }
+    auto& r = registry();
+    std::lock_guard<std::mutex> lock(r.m);
+    for (auto& [tid, weak] : r.byThread)
+        if (auto q = weak.lock())
+            all.push_back(q);
+    return all;
+}
+
+void wakeAllQueues()
+{
+    const std::vector<QueuePtr> all = liveQueues();
     for (auto& q : all)
         q->wake();
 }
@@ -196,14 +202,7 @@ void forgetWindowMessages(uint32_t id)
 {
     const HWND hwnd = vtHandleFromId<HWND>(id);
     std::vector<SentPtr> dropped;
-    std::vector<QueuePtr> all;
-    {
-        auto& r = registry();
-        std::lock_guard<std::mutex> lock(r.m);
-        for (auto& [tid, weak] : r.byThread)
-            if (auto q = weak.lock())
-                all.push_back(q);
-    }
+    const std::vector<QueuePtr> all = liveQueues();
     for (auto& q : all) {
         std::lock_guard<std::mutex> lock(q->m);
         q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(),

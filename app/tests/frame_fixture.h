@@ -1,0 +1,40 @@
+// A main frame for tests that drive the program through its window.
+#pragma once
+
+#include "app.h"
+#include "mainframe.h"
+#include "menu.h"
+#include "test_paths.h"
+#include "toolevent.h"
+
+#include <gtest/gtest.h>
+
+// Opens a main frame beside the test program's tools and makes it the main
+// window, with empty client and menu item tables.  Call it under
+// ASSERT_NO_FATAL_FAILURE: it stops at the first step that fails.
+inline void openMainFrame(HWND& frame)
+{
+    ResolveProgramPaths(testBinaryFolder());
+    ASSERT_TRUE(RegisterMainFrameClass(AppInstance()));
+    auto* object = new CMainFrame;
+    const RECT place{0, 0, 400, 300};
+    ASSERT_TRUE(object->createFrame("frame", WS_OVERLAPPEDWINDOW, &place));
+    frame = object->hwnd();
+    ASSERT_NE(frame, nullptr);
+    SetMainWindow(frame);
+    ClearToolEventTable();
+    menuItemTable().reset();
+}
+
+// Deleting the object destroys the window without the closing sequence;
+// what the frame left in the queue (WM_QUIT after a closing sequence) is
+// dropped so that it cannot reach the next test.
+inline void closeMainFrame(HWND frame)
+{
+    if (IsWindow(frame))
+        delete appfw::Window::fromHandle(frame);
+    SetMainWindow(nullptr);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
