@@ -716,4 +716,3 @@ void CVtwinApp::registerDocumentTemplates()
     // New open an empty child window, which the program does not do.
 }
 
-int CVtwinApp::Main() { return start(AppInstance(), m_options.arguments); }

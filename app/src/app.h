@@ -106,13 +106,12 @@ std::string DataHomeFolder();
 // ---- The application object -----------------------------------------------
 
 struct AppOptions {
-    std::vector<std::string> arguments;   // command line words (argv[1..]) for Main()
     std::string programFolder;            // empty: the folder of the executable
     DWORD instanceWaitMs = 60000;         // bound of the single-instance wait
     bool handleSignals = false;           // SIGTERM / SIGINT close the main window
 };
 
-// The program's application object.  start() (or Main()) runs its life:
+// The program's application object.  start() runs its life:
 // initApplication (single instance, start-up file, paths, classes),
 // initInstance (the frame and the libraries), the framework's message loop
 // with onIdle and preTranslateMessage, and exitInstance (release in order).
@@ -131,9 +130,6 @@ public:
     // Resident tool hooks and the front tool window's dialog keys come
     // before the frame's own translation.
     bool preTranslateMessage(MSG* msg) override;
-
-    // start() with the options' arguments.
-    int Main();
 
     int exitMessage() const { return m_exitCode; }
 

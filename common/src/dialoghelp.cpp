@@ -207,10 +207,12 @@ VT_EXPORT HBRUSH GetBkgndBrush(HWND window)
 
 VT_EXPORT COLORREF GetBkgndColor(HWND window)
 {
-    // The drawing layer cannot yet tell the colour of a brush; every dialog
-    // of the suite paints its background in the face colour, which is what
-    // the brush of WM_CTLCOLORSTATIC holds.
-    GetBkgndBrush(window);
+    // The colour of the brush the window answers to WM_CTLCOLORSTATIC; the
+    // dialog face colour when it gives no solid brush.
+    LOGBRUSH lb{};
+    if (HBRUSH brush = GetBkgndBrush(window);
+        brush && GetObject(brush, sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID)
+        return lb.lbColor;
     return static_cast<COLORREF>(GetSysColor(COLOR_BTNFACE));
 }
 

@@ -174,3 +174,37 @@ TEST(Charset, FollowsLanguageAndCodePage)
 }
 
 } // namespace
+
+namespace {
+
+HBRUSH g_staticBrush = nullptr;
+
+LRESULT CALLBACK tintedDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CTLCOLORSTATIC)
+        return reinterpret_cast<LRESULT>(g_staticBrush);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+TEST(Background, ColourIsThatOfTheBrushTheWindowAnswers)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = tintedDialogProc;
+    wc.lpszClassName = "VtTintedDialog";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND window = CreateWindowEx(0, "VtTintedDialog", "tinted", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    g_staticBrush = CreateSolidBrush(RGB(12, 34, 56));
+    EXPECT_EQ(GetBkgndBrush(window), g_staticBrush);
+    EXPECT_EQ(GetBkgndColor(window), RGB(12, 34, 56));
+    DeleteObject(g_staticBrush);
+
+    // No brush: the dialog face colour.
+    g_staticBrush = nullptr;
+    EXPECT_EQ(GetBkgndColor(window), static_cast<COLORREF>(GetSysColor(COLOR_BTNFACE)));
+    DestroyWindow(window);
+}

@@ -1,1 +1,0 @@
-// Shared utility library.
