@@ -1,6 +1,7 @@
 // The application object: start of the process and of the instance, the
 // single-instance test, idle processing and the order of release at exit.
 #include "app.h"
+#include "imagewin.h"
 
 #include "appmsg.h"
 #include "exchange.h"
@@ -710,9 +711,8 @@ void CVtwinApp::releaseInstance()
 
 void CVtwinApp::registerDocumentTemplates()
 {
-    // The image windows' document template (document, MDI child frame and
-    // view) is added here with addDocTemplate once the image windows exist.
-    // None is registered yet: a template would make the framework's File
-    // New open an empty child window, which the program does not do.
+    // The image windows keep their own template: the framework's File New
+    // must not open an empty child window.
+    RegisterImageDocumentTemplates();
 }
 

@@ -1,5 +1,6 @@
 // The main frame's command dispatch and the files handed over by atom.
 #include "command.h"
+#include "command_internal.h"
 
 #include "app.h"
 #include "appmsg.h"
@@ -70,8 +71,9 @@ int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT
     default:
         break;
     }
-    if (id >= 150 && id <= 157)
-        return 0;  // recent files come with the image windows
+    if (WindowCommand(mainWindow, id, wParam, lParam, result) || ImageCommand(mainWindow, id, wParam, lParam, result) ||
+        ProgramCommand(mainWindow, id, wParam, lParam, result))
+        return 1;
     return ExecuteMenuItem(mainWindow, id, lParam) ? 1 : 0;
 }
 

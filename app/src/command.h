@@ -11,6 +11,23 @@
 // framework's default processing follows.
 int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+// The frame's own state switched by menu commands.
+// Hides the frame around the image windows (the client area fills the work
+// area) or restores it; records "VtAppHide(%d)".
+void ToggleAppHide(HWND mainWindow);
+int IsAppHidden();
+// Dark display mode on or off; returns the new state (the preference
+// "PrfDarkMode" follows it).
+int ToggleDarkMode(HWND mainWindow);
+int IsDarkModeOn();
+// Activates the visible image window numbered id - 606 in z-order.
+void ActivateWindowMenuItem(HWND mainWindow, UINT id);
+// Shows or hides a control bar; a shown floating bar is kept on the screen.
+void ShowControlBarOnScreen(HWND bar, int show, int delay);
+// Makes `name` the menu file and rebuilds the menu bar from it; false when
+// the file gives no menu bar (the old one stays).
+bool SwitchMenuFile(HWND mainWindow, const char* name);
+
 // MSG_OPEN_FILE_ATOM: opens the named file; the atom is deleted in any case.
 LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom);
 // MSG_OPEN_SCRIPT_ATOM: macro file atom and macro name atom (either may be 0).

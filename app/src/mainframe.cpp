@@ -5,6 +5,7 @@
 #include "appfw/app.h"
 #include "appmsg.h"
 #include "command.h"
+#include "fileopen.h"
 #include "macromsg.h"
 #include "menu.h"
 #include "menu_help.h"
@@ -16,11 +17,13 @@
 #include "statusbar.h"
 #include "strings_app.h"
 #include "toolevent.h"
+#include "toolbar.h"
 #include "toolmod.h"
 #include "toolproto.h"
 #include "vtaoi32.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
+#include "vtsys/shellapi.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -188,8 +191,10 @@ HWND CreateMainFrame(HINSTANCE instance)
     if (programSettings().prfDarkMode)
         PostMessage(frame, WM_COMMAND, 668, 0);
 
+    DragAcceptFiles(frame, TRUE);
     BindStatusBar(frame);
     CreateStatusBar(frame);
+    CreateToolsToolbar(frame);
     mainFrame->recalcLayout();
     SetTimer(frame, kTitleTimer, 1000, nullptr);
     return frame;
@@ -332,6 +337,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         LRESULT result = 0;
         if (MainCommandDispatcher(window, wParam, lParam, &result))
             return result;
+        if (HandleFrameworkFileCommand(LOWORD(wParam)))
+            return 0;
         break;
     }
     case WM_SYSCOMMAND:
@@ -348,6 +355,9 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kTitleTimer)
             AlternateMainTitle();
+        return 0;
+    case WM_DROPFILES:
+        OpenDroppedFiles(reinterpret_cast<HANDLE>(wParam));
         return 0;
     case MSG_OPEN_FILE_ATOM:
         return OpenFileFromAtom(window, static_cast<ATOM>(wParam));

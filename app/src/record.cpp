@@ -32,6 +32,7 @@ namespace {
 
 int g_recording = 0;
 int g_scriptRun = 0;
+int g_recordSuspended = 0;
 // Lines of the current script before the last ResetStatementBuffer.
 int g_recordedMark = 0;
 std::string g_recorded;
@@ -193,6 +194,8 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
 
 void RecordStatement(const char* format, ...)
 {
+    if (g_recordSuspended)
+        return;
     // A statement of any length is recorded whole.
     va_list args;
     va_start(args, format);
@@ -209,6 +212,14 @@ void RecordStatement(const char* format, ...)
     else
         HandleMacroRecord(nullptr, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
+
+int SetRecordSuspended(int on)
+{
+    const int previous = g_recordSuspended;
+    g_recordSuspended = on ? 1 : 0;
+    return previous;
+}
+int GetRecordSuspended() { return g_recordSuspended; }
 
 int GetRecordingFlag() { return g_recording; }
 int SetRecordingFlag(int on)

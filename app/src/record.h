@@ -13,6 +13,24 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM kind, LPARAM statement);
 // Sends one statement of kind 0 to the main window (printf rules).
 void RecordStatement(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// While suspended, the program's own statements (RecordStatement) are
+// dropped: a command that records one statement for a whole operation
+// suspends around the steps that would record their own.  Returns the
+// previous state.
+int SetRecordSuspended(int on);
+int GetRecordSuspended();
+// Suspends for the life of the object and restores the previous state.
+class RecordSuspension {
+public:
+    RecordSuspension() : m_previous(SetRecordSuspended(1)) {}
+    ~RecordSuspension() { SetRecordSuspended(m_previous); }
+    RecordSuspension(const RecordSuspension&) = delete;
+    RecordSuspension& operator=(const RecordSuspension&) = delete;
+
+private:
+    int m_previous;
+};
+
 int GetRecordingFlag();
 int SetRecordingFlag(int on);       // returns the previous flag
 int GetScriptRunFlag();

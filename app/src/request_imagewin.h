@@ -1,10 +1,11 @@
-// What the application requests need from the image windows.  Until image
-// windows exist no window is one, so every request that needs one answers
-// as for "not an image window"; the image windows fill these in.
+// What the application requests need from the image windows: the lookup of
+// a window argument and the area-of-interest requests.
 #ifndef VTWIN32_REQUEST_IMAGEWIN_H
 #define VTWIN32_REQUEST_IMAGEWIN_H
 
 #include "vtsys/windows.h"
+
+#include <cstdint>
 
 struct ImageWindowRecord;
 
@@ -22,6 +23,21 @@ int imageWindowZoom(const ImageWindowRecord* record);
 // The zoom menu command for a zoom factor: -10, -4, -2, 1, 2, 4, 8 and 16
 // give 811-818, any other value the 100 % command 814.
 UINT ZoomMenuCommand(int zoom);
+
+// REQ_POINTS_TO_WINDOW and REQ_POINTS_TO_IMAGE.
+struct PointListRequest {
+    HWND window;          // 0: the active image window; written back
+    POINT* imagePoints;
+    POINT* windowPoints;
+    int32_t count;
+};
+
+struct RequestContext;
+// The area-of-interest requests 66, 71, 72, 73, 81, 82 and 212: true with
+// `result` set for those codes, false for any other.
+bool HandleAoiRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
+// 1 between drags; 2 while a drag moves the AOI without resizing it.
+int GetAoiMoveState();
 
 struct PopupRequest;
 // The image window's context menu with the caller's item on top, the zoom

@@ -1,7 +1,12 @@
 /*
- * VTFILE32, the image file library: its start entry.  Loading and saving
- * are not yet part of this installation; their entries answer "not
- * supported" (-1000) so callers report a clear error.
+ * VTFILE32, the image file library: the one road by which images are
+ * opened and saved, the common file dialogs of the suite and the lists of
+ * files chosen in them.
+ *
+ * Load functions answer an image handle (0 or above) on success, -1 after a
+ * failure whose message was shown, -3 out of memory or when the progress
+ * callback cancelled, -5 an open or format error.  Messages are shown in
+ * message boxes owned by the given window, never while a macro runs.
  */
 #ifndef VTFILE32_H
 #define VTFILE32_H
@@ -11,22 +16,51 @@
 
 #define STDFILE_NOT_SUPPORTED (-1000)
 
+/* Size of the block behind a file list. */
+#define STDFILE_LIST_BYTES 32767
+
 /* Non-zero once the library knows the main window; 0 for a null window. */
 VT_EXPORT LONG InitializeStdFile(HWND mainWindow);
 /* The main window given to InitializeStdFile (null before). */
 VT_EXPORT HWND StdFileMainWindow(void);
 
-VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LONG reserved, ProgressCallback progress);
+/* format: null, empty or an extension ("tif"); an empty buffer receives the
+   pattern of the format found. */
+VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, ProgressCallback progress);
 VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG reserved, LONG image,
                                 ProgressCallback progress);
-VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG reserved, LONG image, const LONG* rect,
-                          ProgressCallback progress);
-VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG reserved, LONG image, const LONG* rect,
+/* rect: left, top, right, bottom (inclusive).  StdFilePut: 0 saved; -5 the
+   dialog was cancelled or the file could not be prepared; -1 write error;
+   -3 no memory.  StdFileExport: 0 saved; 5 the dialog was cancelled;
+   negative as StdFilePut. */
+VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress);
+VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect,
                              ProgressCallback progress);
 VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress);
+
+/* File lists: one NUL-terminated text in a movable global block of
+   STDFILE_LIST_BYTES bytes that the caller frees with GlobalFree.  One file
+   is its full path; several are their folder, ending in a separator,
+   followed by each name in double quotes ("/dir/\"a.tif\"\"b.tif\"").
+   Both '/' and '\\' separate folders. */
+VT_EXPORT HGLOBAL StdFileMultiSelect(HWND mainWindow);
 VT_EXPORT HGLOBAL StdFileMultiSelectEx(HWND mainWindow);
-/* Lists are blocks of NUL-terminated names ended by an empty name. */
 VT_EXPORT LONG StdFileCountFilesInList(HGLOBAL list);
+/* The full path of file `index` into buffer (MAX_PATH bytes): 1, or 0 past
+   the last file. */
 VT_EXPORT LONG StdFileGetFileNameFromList(HGLOBAL list, LONG index, LPSTR buffer);
+/* The list's folder with its final separator: 1, or 0 when it does not fit. */
+VT_EXPORT LONG StdFileGetPathFromList(HGLOBAL list, LPSTR buffer, LONG size);
+
+/* The library's common file dialog.  folder and fileName hold MAX_PATH
+   characters; filter is pairs of NUL-terminated texts (shown, pattern)
+   ended by an empty text.  Flags: FILEDLG_OPEN (else a save dialog, with
+   an overwrite prompt unless FILEDLG_APPEND), FILEDLG_MULTI.  Non-zero when
+   a file was chosen: folder holds its folder (no final separator) and
+   fileName its name (with FILEDLG_MULTI the whole selection). */
+#define FILEDLG_OPEN 0x1
+#define FILEDLG_APPEND 0x2
+#define FILEDLG_MULTI 0x10
+VT_EXPORT LONG FileDlg(HWND owner, LPSTR folder, LPSTR fileName, LPCSTR title, LPCSTR filter, LONG flags);
 
 #endif /* VTFILE32_H */

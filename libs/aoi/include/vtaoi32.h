@@ -30,6 +30,25 @@
 /* File of the saved areas of interest, in the module folder. */
 #define AOI_SETTINGS_FILE "vtaoi.ini"
 
+/* The image's set of several areas of interest, kept by AoiMultiple: the
+ * image's tagged data AOI_TAG_MULTI_LIST holds the address of the list
+ * block (process-local).  The block starts with the 16-bit current index;
+ * the entries follow in the order they were appended. */
+#define AOI_TAG_MULTI_LIST (-910)
+#define AOI_ENTRY_RECT 1
+#define AOI_ENTRY_ELLIPSE 2
+#define AOI_ENTRY_POLYGON 3
+typedef struct tagAOI_LIST_ENTRY {
+    SHORT kind;                      /* AOI_ENTRY_... */
+    SHORT count;                     /* points of a polygon */
+    void* data;                      /* RECT (kinds 1 and 2) or POINT array */
+    struct tagAOI_LIST_ENTRY* next;  /* null at the end */
+} AOI_LIST_ENTRY;
+typedef struct tagAOI_LIST {
+    SHORT current;
+    AOI_LIST_ENTRY* first;
+} AOI_LIST;
+
 /* Binds the tool to the main window and the tools toolbar (may be null)
  * and registers the multiple-AOI client procedure; 1. */
 VT_EXPORT LONG AoiInit(HWND mainWindow, HWND toolbar);

@@ -13,6 +13,11 @@ HWND mainWindow();
 // One application request to the main window.
 LRESULT request(WPARAM code, LPARAM argument);
 
+// The active image's set of several AOIs (AOI_TAG_MULTI_LIST): freed and
+// its tag removed, or the window's current AOI appended.
+void freeImageList(LONG image);
+void appendCurrentAoi(LONG image);
+
 } // namespace aoi
 
 #endif

@@ -205,7 +205,11 @@ VT_EXPORT LONG AoiMultiple(HWND mainWindow, HWND notifyWindow, LONG command, voi
             SendMessage(notifyWindow, AOI_MSG_NO_IMAGE, 0, 0);
         break;
     case AOI_CMD_HIDE:
+        aoi::freeImageList(static_cast<LONG>(aoi::request(REQ_ACTIVE_IMAGE, 0)));
+        invalidateActiveWindow();
+        break;
     case AOI_CMD_APPEND:
+        aoi::appendCurrentAoi(static_cast<LONG>(aoi::request(REQ_ACTIVE_IMAGE, 0)));
         invalidateActiveWindow();
         break;
     default:

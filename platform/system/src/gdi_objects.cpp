@@ -2,6 +2,8 @@
 // object selection.
 #include "gdi_internal.h"
 
+#include "backend.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -99,6 +101,9 @@ bool removeObject(uint32_t id)
 
 bool ensureGuiApplication()
 {
+    // A screen backend makes the application object itself (one with
+    // widgets): it is chosen first.
+    backend::current();
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -25,9 +25,14 @@
 
 using namespace vtsys::gdi;
 
+// One last error for every common dialog (defined with the file dialogs).
+namespace vtsys::comdlg {
+extern std::atomic<DWORD> g_commDlgError;
+}
+using vtsys::comdlg::g_commDlgError;
+
 namespace {
 
-std::atomic<DWORD> g_commDlgError{0};
 std::atomic<int> g_nextJobId{1};
 
 constexpr int kPdfDpi = 600;
@@ -373,7 +378,3 @@ VT_EXPORT BOOL PrintDlg(LPPRINTDLG pd)
     return TRUE;
 }
 
-VT_EXPORT DWORD CommDlgExtendedError(void)
-{
-    return g_commDlgError;
-}

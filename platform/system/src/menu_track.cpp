@@ -3,13 +3,12 @@
 // the menu counts as no choice, as a user cannot choose it.
 #include "vtsys/winctrl.h"
 
+#include "backend.h"
 #include "harness_internal.h"
 #include "menu_internal.h"
 
 VT_EXPORT BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params)
 {
-    (void)x;
-    (void)y;
     (void)params;
     if (!IsMenu(menu) || (owner && !IsWindow(owner)))
         return FALSE;
@@ -18,7 +17,10 @@ VT_EXPORT BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner
         SendMessage(owner, WM_ENTERMENULOOP, TRUE, 0);
         SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
     }
-    UINT chosen = vtsys::harness::detail::answerPopupMenu(menu);
+    bool shown = false;
+    UINT chosen = vtsys::backend::current().trackPopupMenu(menu, owner, x, y, flags, shown);
+    if (!shown)
+        chosen = vtsys::harness::detail::answerPopupMenu(menu);
     if (chosen && !vtsys::menu::isEnabledCommand(menu, chosen))
         chosen = 0;
     if (owner) {

@@ -586,6 +586,9 @@ VT_EXPORT void PostQuitMessage(int exitCode)
 VT_EXPORT BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)
 {
     ThreadQueue& q = currentQueue();
+    // The screen's own events first: input it turns into messages is then
+    // in the queue for this call.
+    backend::current().pumpEvents();
     q.drainWake();
     MSG m{};
     if (!retrieve(q, hwnd, filterMin, filterMax, removeFlags, m))
@@ -604,6 +607,7 @@ VT_EXPORT BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
         return -1;
     ThreadQueue& q = currentQueue();
     for (;;) {
+        backend::current().pumpEvents();
         q.drainWake();
         MSG m{};
         if (retrieve(q, hwnd, filterMin, filterMax, PM_REMOVE, m)) {

@@ -4,6 +4,7 @@
 // change when it arrives.
 #include "vtsys/winctrl.h"
 
+#include "backend.h"
 #include "harness_internal.h"
 
 #include <algorithm>
@@ -39,7 +40,10 @@ int showBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const bool disable = root && !(type & (MB_SYSTEMMODAL | MB_TASKMODAL)) && IsWindowEnabled(root);
     if (disable)
         EnableWindow(root, FALSE);
-    int answer = vtsys::harness::detail::answerMessageBox(box);
+    // On a screen the user answers; without one, the harness.
+    int answer = vtsys::backend::current().messageBox(owner, box.text, box.caption, type);
+    if (answer == 0)
+        answer = vtsys::harness::detail::answerMessageBox(box);
     if (disable)
         EnableWindow(root, TRUE);
 

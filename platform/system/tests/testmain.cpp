@@ -40,6 +40,8 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", xdgRuntime.c_str(), 1);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Tests run headless unless they install the screen backend themselves.
+    setenv("VISTREL_BACKEND", "headless", 0);
     const int rc = RUN_ALL_TESTS();
     if (!root.empty() && !getenv("VT_KEEP_TEST_ROOT")) {
         std::error_code ec;

@@ -95,6 +95,27 @@ VTSYS_API void setScreenBitDepth(int bits);
 VTSYS_API COLORREF readPixel(HWND window, int x, int y);
 VTSYS_API bool windowImageBGRA(HWND window, std::vector<uint32_t>& pixels, int& width, int& height);
 
+// Common file dialogs (GetOpenFileNameA / GetSaveFileNameA) while nobody is
+// at the screen.  The responder sees what the dialog would show and answers
+// with the chosen full paths; an empty answer is a cancel (also the default
+// without a responder).  More than one path counts only for a dialog that
+// allows multiple selection, and all of them must lie in one folder.
+struct ShownFileDialog {
+    HWND owner = nullptr;
+    bool save = false;
+    std::string title;
+    std::string initialDir;
+    std::string fileName;                // the initial name in lpstrFile
+    std::vector<std::string> filter;     // display text, pattern, display text, ...
+    DWORD filterIndex = 0;
+    DWORD flags = 0;                     // OFN_ flags as passed
+    std::string defaultExtension;
+};
+using FileDialogResponder = std::function<std::vector<std::string>(const ShownFileDialog&)>;
+VTSYS_API void setFileDialogResponder(FileDialogResponder responder);
+VTSYS_API const std::vector<ShownFileDialog>& shownFileDialogs();
+VTSYS_API void clearShownFileDialogs();
+
 } // namespace vtsys::harness
 
 #endif /* VTSYS_HARNESS_H */

@@ -11,5 +11,6 @@
 #include "vtsys/winreg.h"
 #include "vtsys/wingdi.h"
 #include "vtsys/winshare.h"
+#include "vtsys/shellapi.h"
 
 #endif /* VTSYS_WINDOWS_H */

@@ -1,0 +1,323 @@
+// Window commands of the main frame: arranging, activating and closing the
+// image windows, the hidden frame, dark mode, the tools toolbar and the
+// menu file.
+#include "command.h"
+#include "command_internal.h"
+
+#include "app.h"
+#include "appfw/frame.h"
+#include "imagewin.h"
+#include "menu.h"
+#include "menu_select.h"
+#include "record.h"
+#include "settings.h"
+#include "strings_app.h"
+#include "toolbar.h"
+#include "toolmod.h"
+#include "vtmcall32.h"
+#include "vtutil/placement.h"
+#include "zoom.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct FrameState {
+    bool hidden = false;
+    bool sizing = false;
+    RECT savedRect{};
+    bool dark = false;
+};
+FrameState g_frame;
+
+appfw::MdiFrameWnd* mdiFrame(HWND mainWindow)
+{
+    return dynamic_cast<appfw::MdiFrameWnd*>(appfw::Window::fromHandle(mainWindow));
+}
+
+HWND mdiClient(HWND mainWindow)
+{
+    appfw::MdiFrameWnd* frame = mdiFrame(mainWindow);
+    return frame ? frame->mdiClient() : nullptr;
+}
+
+void activateChild(HWND mainWindow, HWND child)
+{
+    if (!child)
+        return;
+    if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
+        frame->mdiActivate(child);
+    else if (HWND client = mdiClient(mainWindow))
+        SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+}
+
+LRESULT selectAdjacent(HWND mainWindow, int forward)
+{
+    HWND view = nullptr;
+    {
+        RecordSuspension suspended;
+        view = FindAdjacentWindow(GetActiveImageWindow(), forward);
+        if (view)
+            activateChild(mainWindow, FindFrameOfView(view));
+    }
+    if (!view)
+        return 0;
+    RecordStatement(forward ? "VtAppSelectDoc(DOCSEL_NEXTID)" : "VtAppSelectDoc(DOCSEL_PREVID)");
+    return reinterpret_cast<LRESULT>(view);
+}
+
+void chooseMenuFile(HWND mainWindow)
+{
+    MenuChoice choice;
+    {
+        HelpContextScope help(221);
+        choice = ChooseMenuFile(mainWindow, GetMenuFileName(), false,
+                                programSettings().promptForMenuOnStartup != 0);
+    }
+    if (!choice.ok || choice.fileName.empty())
+        return;
+    programSettings().promptForMenuOnStartup = choice.promptOnStartup ? 1 : 0;
+    if (SwitchMenuFile(mainWindow, choice.fileName.c_str()))
+        programSettings().lastMenu = menuFileBaseName(choice.fileName);
+}
+
+void runMenuEditor(HWND mainWindow)
+{
+    char name[MAX_PATH] = {};
+    std::snprintf(name, sizeof name, "%s", GetMenuFileName().c_str());
+    VtMenuEdSet(4, 0, name);
+    VtMenuEdShow(1);
+    // Attribute 7 tells whether the editor produced a menu file to load.
+    char produced[MAX_PATH] = {};
+    if (VtMenuEdGet(7, 0, produced) < 0 || (produced[0] == 0 && produced[1] == 0))
+        return;
+    char chosen[MAX_PATH] = {};
+    if (VtMenuEdGet(4, 0, chosen) < 0 || !chosen[0])
+        return;
+    chosen[sizeof chosen - 1] = 0;
+    SwitchMenuFile(mainWindow, chosen);
+}
+
+} // namespace
+
+HelpContextScope::HelpContextScope(int id) { SetHelpContextId(id); }
+HelpContextScope::~HelpContextScope() { SetHelpContextId(0); }
+
+int IsAppHidden() { return g_frame.hidden ? 1 : 0; }
+
+void ToggleAppHide(HWND mainWindow)
+{
+    const bool hiding = !g_frame.hidden;
+    {
+        RecordSuspension suspended;
+        g_frame.sizing = true;
+        if (hiding) {
+            GetWindowRect(mainWindow, &g_frame.savedRect);
+            RECT m{}, c{}, work{};
+            GetWindowRect(mainWindow, &m);
+            if (HWND client = mdiClient(mainWindow))
+                GetWindowRect(client, &c);
+            else
+                c = m;
+            SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+            const int frameX = GetSystemMetrics(SM_CXFRAME);
+            const int frameY = GetSystemMetrics(SM_CYFRAME);
+            const int caption = GetSystemMetrics(SM_CYCAPTION);
+            const int styleOffset = GetGuiStyle() == 1 ? 3 : 0;
+            const int x = m.left - c.left - frameY - 1;
+            const int y = m.top - c.top - caption - frameX - styleOffset;
+            const int width = (work.right - work.left) + 2 * (c.left - m.left + frameY);
+            const int height = (work.bottom - work.top) + 2 * (c.top - m.top + caption + frameX);
+            SetWindowPos(mainWindow, nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+            if (HWND view = GetActiveImageWindow()) {
+                if (HWND frame = FindFrameOfView(view))
+                    SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+                ApplyFrameFit(view);
+            }
+        } else {
+            const RECT& r = g_frame.savedRect;
+            SetWindowPos(mainWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOACTIVATE | SWP_NOZORDER);
+        }
+        g_frame.sizing = false;
+    }
+    RecordStatement("VtAppHide(%d)", hiding ? 1 : 0);
+    g_frame.hidden = hiding;
+}
+
+int IsDarkModeOn() { return g_frame.dark ? 1 : 0; }
+
+int ToggleDarkMode(HWND /*mainWindow*/)
+{
+    // The colours of this display cannot be changed for one program, so
+    // the state and the preference are all that switch; the frame starts
+    // with dark mode off whatever the preference says and posts the command
+    // to switch it on.
+    g_frame.dark = !g_frame.dark;
+    programSettings().prfDarkMode = g_frame.dark ? 1 : 0;
+    return programSettings().prfDarkMode;
+}
+
+void ActivateWindowMenuItem(HWND mainWindow, UINT id)
+{
+    HWND client = mdiClient(mainWindow);
+    if (!client)
+        return;
+    UINT number = 606;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        if (number++ != id)
+            continue;
+        if (!SendMessage(client, WM_MDIGETACTIVE, 0, 0))
+            ShowWindow(child, SW_RESTORE);
+        activateChild(mainWindow, child);
+        return;
+    }
+}
+
+void ShowControlBarOnScreen(HWND bar, int show, int /*delay*/)
+{
+    if (!bar)
+        return;
+    ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
+    if (!show || (GetWindowLong(bar, GWL_STYLE) & WS_CHILD))
+        return;
+    // A floating bar is a top-level window: keep it inside the work area.
+    RECT r{}, work{};
+    GetWindowRect(bar, &r);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    int x = r.left, y = r.top;
+    if (x + width > work.right - work.left)
+        x = work.right - work.left - width;
+    if (y + height > work.bottom - work.top)
+        y = work.bottom - work.top - height;
+    x = x < 0 ? 0 : x;
+    y = y < 0 ? 0 : y;
+    if (x != r.left || y != r.top)
+        SetWindowPos(bar, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+bool SwitchMenuFile(HWND mainWindow, const char* name)
+{
+    if (!name || !*name)
+        return false;
+    appfw::MdiFrameWnd* frame = mdiFrame(mainWindow);
+    HMENU oldBar = GetMenu(mainWindow);
+    HMENU oldWindowMenu = menuItemTable().windowMenu;
+    HMENU bar = MenuFileReader(menuFilePath(name).c_str());
+    if (!bar)
+        return false;
+    SetMenuFileName(name);
+    const int count = GetMenuItemCount(bar);
+    if (HMENU last = count > 0 ? GetSubMenu(bar, count - 1) : nullptr) {
+        char text[200];
+        std::snprintf(text, sizeof text, LoadText(IDS_ABOUT_ITEM), GetAppName().c_str());
+        AppendMenu(last, MF_STRING, 704, text);
+    }
+    HMENU windowMenu = menuItemTable().windowMenu;
+    if (GetActiveImageWindow() && oldWindowMenu && windowMenu) {
+        bool any = false;
+        for (UINT id = 606; id <= 615; ++id) {
+            char text[300] = {};
+            if (!GetMenuString(oldWindowMenu, id, text, sizeof text, MF_BYCOMMAND))
+                break;
+            if (!any)
+                AppendMenu(windowMenu, MF_SEPARATOR, 0, nullptr);
+            any = true;
+            AppendMenu(windowMenu, MF_STRING, id, text);
+        }
+        AppendMenu(windowMenu, MF_STRING, 616, LoadText(14052));
+    }
+    if (frame)
+        frame->mdiSetMenu(bar, windowMenu);
+    else
+        SetMenu(mainWindow, bar);
+    DrawMenuBar(mainWindow);
+    PostBuildMenuFixups(bar);
+    if (oldBar && oldBar != bar)
+        DestroyMenu(oldBar);
+    RebuildToolsToolbar();
+    return true;
+}
+
+int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LRESULT* result)
+{
+    if (id >= 606 && id <= 615) {
+        ActivateWindowMenuItem(mainWindow, id);
+        return 1;
+    }
+    switch (id) {
+    case 217:
+    case 3200:
+        ToggleSyncView();
+        RecordStatement("VtAppSet(SYNC_PAN_SCROLL_ZOOM, %d)", IsSyncViewOn() ? 1 : 0);
+        return 1;
+    case 601:
+        ArrangeImageWindows();
+        return 1;
+    case 602:
+        if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow)) {
+            RecordSuspension suspended;
+            frame->mdiCascade();
+        }
+        RecordStatement("VtAppArrange(DOCS_CASCADE)");
+        return 1;
+    case 603:
+        if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
+            frame->mdiIconArrange();
+        return 1;
+    case 604:
+        // Recorded first: the statement repeats the request even when an
+        // image refuses to close.
+        RecordStatement("VtAppCloseAll()");
+        {
+            RecordSuspension suspended;
+            CloseAllImages();
+        }
+        if (HWND client = mdiClient(mainWindow))
+            ShowWindow(client, SW_SHOW);
+        return 1;
+    case 657:
+    case 659:
+        *result = selectAdjacent(mainWindow, id == 657);
+        return 1;
+    case 658:
+        {
+            RecordSuspension suspended;
+            MoveAllImageWindowsHome();
+        }
+        RecordStatement("VtAppArrange(DOCS_OVERLAP)");
+        return 1;
+    case 660:
+        ToggleAppHide(mainWindow);
+        return 1;
+    case 661:
+        if (HWND bar = GetAoiToolbar()) {
+            ShowControlBarOnScreen(bar, !IsWindowVisible(bar), 0);
+            if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
+                frame->recalcLayout();
+        }
+        return 1;
+    case 662:
+        if (HWND window = reinterpret_cast<HWND>(lParam); window && IsWindow(window))
+            activateChild(mainWindow, GetParent(window));
+        return 1;
+    case 667:
+        chooseMenuFile(mainWindow);
+        return 1;
+    case 668:
+        ToggleDarkMode(mainWindow);
+        RecordStatement("VtAppSet(DARK_LAB_MODE, %d)", programSettings().prfDarkMode);
+        return 1;
+    case 669:
+        runMenuEditor(mainWindow);
+        return 1;
+    default:
+        return 0;
+    }
+}

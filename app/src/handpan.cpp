@@ -1,0 +1,208 @@
+// Moving an image window's origin (relative or absolute) by scrolling its
+// contents, and the hand tool that drags the image.
+#include "zoom.h"
+
+#include "aoistate.h"
+#include "app.h"
+#include "imagewin.h"
+#include "record.h"
+#include "statusbar.h"
+#include "strings_app.h"
+#include "toolevent.h"
+
+#include <vtfrmwk.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr UINT IDS_HAND_TOOL_HELP = 30169;
+
+// One hand drag at a time in the program.  The origin at the start of the
+// drag gives the recorded move.
+struct HandDrag {
+    bool dragging = false;
+    HWND window = nullptr;
+    POINT startOrigin{};
+};
+HandDrag g_drag;
+
+void stopDragging()
+{
+    if (g_drag.dragging)
+        ReleaseCapture();
+    g_drag.dragging = false;
+    g_drag.window = nullptr;
+}
+
+bool rectsMeet(const RECT& a, const RECT& b)
+{
+    RECT ignored{};
+    return IntersectRect(&ignored, &a, &b) != 0;
+}
+
+} // namespace
+
+void ScrollImageWindow(HWND window, int x, int y, int absolute)
+{
+    ImageWindowRecord* record = GetImageWindowRecord(window);
+    if (!record)
+        return;
+    x = static_cast<int16_t>(x);
+    y = static_cast<int16_t>(y);
+    const int oldX = record->originX, oldY = record->originY;
+    int newX = absolute ? x : oldX - x;
+    int newY = absolute ? y : oldY - y;
+    newX = std::clamp(newX, 0, std::max(record->maxOriginX, 0));
+    newY = std::clamp(newY, 0, std::max(record->maxOriginY, 0));
+    if (newX == oldX && newY == oldY)
+        return;
+    const int z = record->zoom;
+    int dx = ZoomScale(oldX - newX, z);
+    const int dy = ZoomScale(oldY - newY, z);
+    const bool rulers = record->rulerWidth != 0 && record->rulerHeight != 0;
+    const RECT& image = record->displayRect;
+
+    if (newX != oldX) {
+        record->originX = newX;
+        SetScrollPos(window, SB_HORZ, newX, TRUE);
+        if (rulers && dx)
+            ScrollWindow(window, dx, 0, &record->horzRulerRect, &record->horzRulerRect);
+        RECT shifted = image;
+        OffsetRect(&shifted, dx, dy);
+        // A diagonal move that leaves nothing of the old picture is one
+        // repaint, not two scrolls.
+        if (!(dy != 0 && !rectsMeet(shifted, image))) {
+            if (dx)
+                ScrollWindow(window, dx, 0, &image, &image);
+            UpdateWindow(window);
+            dx = 0;
+        }
+    }
+    if (newY != oldY) {
+        record->originY = newY;
+        SetScrollPos(window, SB_VERT, newY, TRUE);
+        if (rulers && dy)
+            ScrollWindow(window, 0, dy, &record->vertRulerRect, &record->vertRulerRect);
+        if (dx || dy)
+            ScrollWindow(window, dx, dy, &image, &image);
+        UpdateWindow(window);
+    }
+    PassGeometryToOutline(window, record);
+}
+
+void SyncScrollAllWindows(HWND window, int x, int y, int absolute)
+{
+    ScrollImageWindow(window, x, y, absolute);
+    if (!IsSyncViewOn())
+        return;
+    const ImageWindowRecord* record = GetImageWindowRecord(window);
+    if (!record)
+        return;
+    std::vector<HWND> views = ImageViewsInOrder();
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if (*it != window)
+            ScrollImageWindow(*it, record->originX, record->originY, 1);
+}
+
+int StartHandTool()
+{
+    HWND active = GetActiveImageWindow();
+    BroadcastToolEvent(active, 1, TE_IMAGE_CHANGED, 0, 0);
+    return RegisterToolClient(active, CLIENT_TYPE_BOUND, HandPanClientProc);
+}
+
+void UnregisterActiveWindowClient(int slot) { UnregisterToolClient(GetActiveImageWindow(), slot); }
+
+int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    switch (event) {
+    case WM_CANCELMODE:
+        stopDragging();
+        return 0;
+    case WM_SETCURSOR: {
+        HWND frame = GetParent(window);
+        if (frame && IsIconic(frame))
+            return 0;
+        ImageWindowRecord* record = GetImageWindowRecord(window);
+        if (!record)
+            return 0;
+        RECT area{};
+        GetImageAreaScreenRect(record, window, &area);
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        if (PtInRect(&area, cursor)) {
+            SetCursor(LoadCursor(AppInstance(), "HANDCURSOR"));
+            return 1;
+        }
+        g_drag.dragging = false;
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        ImageWindowRecord* record = GetImageWindowRecord(window);
+        if (!record)
+            return 0;
+        record->panLastX = static_cast<WORD>(LOWORD(lParam));
+        record->panLastY = static_cast<int16_t>(HIWORD(lParam));
+        g_drag.dragging = true;
+        g_drag.window = window;
+        g_drag.startOrigin = POINT{record->originX, record->originY};
+        SetCapture(window);
+        SetStatusText(0, LoadText(IDS_HAND_TOOL_HELP));
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        ImageWindowRecord* record = GetImageWindowRecord(window);
+        if (!g_drag.dragging || !record)
+            return 0;
+        SetStatusText(0, LoadText(IDS_HAND_TOOL_HELP));
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (x != record->panLastX || y != record->panLastY) {
+            const int mx = x - record->panLastX, my = y - record->panLastY;
+            record->panLastX = x;
+            record->panLastY = y;
+            SyncScrollAllWindows(window, ZoomUnscale(mx, record->zoom), ZoomUnscale(my, record->zoom), 0);
+        }
+        return 1;
+    }
+    case WM_LBUTTONUP: {
+        if (!g_drag.dragging)
+            return 0;
+        const POINT start = g_drag.startOrigin;
+        stopDragging();
+        // The statement is the move of the origin over the whole drag, the
+        // amount VtWsPan moves it again on replay.
+        const ImageWindowRecord* record = GetImageWindowRecord(window);
+        if (record && !record->opening)
+            RecordStatement("VtWsPan(%d, %d)", int(record->originX - start.x), int(record->originY - start.y));
+        return 0;
+    }
+    case WM_MDIACTIVATE:
+        if (reinterpret_cast<HWND>(lParam) == window)
+            SetToolSlotWindow(window, slot);
+        return 0;
+    case TE_CLIENT_REGISTERING:
+        if (wParam != 1) {
+            UnregisterToolClient(GetActiveImageWindow(), slot);
+            stopDragging();
+        }
+        return 0;
+    case TE_IMAGE_CLOSED:
+        UnregisterToolClient(GetActiveImageWindow(), slot);
+        stopDragging();
+        return 0;
+    case TE_SLOT_FREED:
+        stopDragging();
+        return 0;
+    case TE_SLOT_BOUND:
+        stopDragging();
+        if (ImageWindowRecord* record = GetImageWindowRecord(GetActiveImageWindow())) {
+            record->aoiType = 0;
+            ShowAoiStatus(record);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}

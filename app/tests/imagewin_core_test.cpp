@@ -1,0 +1,533 @@
+// Image windows: the record, document ids, names, closing with the save
+// prompt, recent files, finding neighbours and the placement of new and
+// tiled windows.
+#include "command.h"
+#include "corimg.h"
+#include "frame_fixture.h"
+#include "imagewin.h"
+#include "record.h"
+#include "request_state.h"
+#include "settings.h"
+#include "zoom.h"
+
+#include <vtsys/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class ImageWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+        RegisterImageDocumentTemplates();
+        ProgramSettings& prefs = programSettings();
+        prefs.prfWsZoomFit = 1;
+        prefs.prfWsTopLeft = 0;
+        prefs.prfPromptClose = 1;
+        prefs.prfWsPrefix = "New";
+        prefs.prfTileResetZoom = prefs.prfTileCompact = prefs.prfTileSameSize = prefs.prfTileReorder = 0;
+        for (RecentFileEntry& e : prefs.recentFiles)
+            e = RecentFileEntry{};
+        SetNoRecentFiles(false);
+        SetScriptRunFlag(0);
+        SetRecordingFlag(1);
+        ResetStatementBuffer();
+        vtsys::harness::clearShownDialogs();
+        vtsys::harness::clearShownMessageBoxes();
+    }
+    void TearDown() override
+    {
+        vtsys::harness::setDialogResponder(nullptr);
+        vtsys::harness::setMessageBoxResponder(nullptr);
+        SetRecordingFlag(0);
+        SetScriptRunFlag(0);
+        ClearToolEventTable();
+        closeMainFrame(frame);
+        EXPECT_EQ(GetImageWindowCount(), 0);
+        // Other tests run the main frame without image windows.
+        SetImageWindowHooks({});
+        SetOpenImageFileHook(nullptr);
+    }
+    static int image(int width = 64, int height = 48, int type = IMC_GRAY, const char* file = nullptr)
+    {
+        const int img = CorImgCreate(width, height, type, 0);
+        if (file)
+            CorImgControl(img, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(file));
+        return img;
+    }
+    static HWND open(int img, const char* title = nullptr) { return OpenImageWindow(nullptr, img, title, 0); }
+    static std::string name(HWND view)
+    {
+        char text[300];
+        GetWindowName(view, text, sizeof text);
+        return text;
+    }
+    static void setModified(HWND view)
+    {
+        CorImgControl(GetImageWindowRecord(view)->image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    }
+    // Dialog 229 answered with `answer`; counts how often it was asked.
+    void answerCloseQuery(int answer)
+    {
+        asked = 0;
+        vtsys::harness::setDialogResponder([this, answer](HWND dialog) {
+            ++asked;
+            char text[300] = {};
+            GetDlgItemText(dialog, 1094, text, sizeof text);
+            askedText = text;
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+        });
+    }
+    static bool recorded(const std::string& statement)
+    {
+        return RecordedText().find(statement) != std::string::npos;
+    }
+    HWND frame = nullptr;
+    int asked = 0;
+    std::string askedText;
+};
+
+TEST(ImageWindowRecord, AllocationGivesTheDefaultsAndThePrintBlockLayout)
+{
+    const int before = GetImageWindowCount();
+    ImageWindowRecord* r = AllocImageWindowRecord();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(GetImageWindowCount(), before + 1);
+    EXPECT_EQ(r->image, -1);
+    EXPECT_EQ(r->zoom, 1);
+    EXPECT_EQ(r->aoiStale, 1);
+    EXPECT_EQ(r->opening, 1);
+    EXPECT_EQ(r->aoiType, 0);
+    EXPECT_EQ(r->rectSet + r->ellipseSet + r->irregularSet, 0);
+    EXPECT_EQ(r->view, nullptr);
+    EXPECT_EQ(r->title[0], '\0');
+    for (const UndoSlot& slot : r->undoSlots) {
+        EXPECT_EQ(slot.kind, -1);
+        EXPECT_EQ(slot.handle, -1);
+        EXPECT_EQ(slot.undone, 0);
+        EXPECT_EQ(slot.menuText, nullptr);
+    }
+    // The print tool reads the block whole as this record.
+#pragma pack(push, 4)
+    struct PrintBlock {
+        float f0;
+        int32_t i1;
+        float f2;
+        uint32_t w3;
+        double d[4];
+        int32_t a, b, c;
+        int16_t s1, s2;
+        int32_t e, f;
+    };
+#pragma pack(pop)
+    static_assert(sizeof(PrintBlock) == 18 * 4);
+    PrintBlock block;
+    std::memcpy(&block, r->printBlock, sizeof block);
+    EXPECT_EQ(block.f0, 0.0f);
+    EXPECT_EQ(block.i1, 1);
+    EXPECT_EQ(block.f2, 0.0f);
+    EXPECT_EQ(block.w3, 0u);
+    for (double d : block.d)
+        EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(block.a, 0);
+    EXPECT_EQ(block.b, 1);
+    EXPECT_EQ(block.c, 0);
+    EXPECT_EQ(block.s1, 0);
+    EXPECT_EQ(block.s2, 0);
+    EXPECT_EQ(block.e, 0);
+    EXPECT_EQ(block.f, 1);
+    // The layout tools read from the address of originX.
+    EXPECT_EQ(reinterpret_cast<char*>(&r->originY) - reinterpret_cast<char*>(&r->originX), 4);
+    EXPECT_EQ(reinterpret_cast<char*>(&r->displayRect) - reinterpret_cast<char*>(&r->originX), 16);
+    FreeImageWindowRecord(r);
+    EXPECT_EQ(GetImageWindowCount(), before);
+}
+
+TEST_F(ImageWindows, AWindowWithFewerThanTwentyExtraBytesHasNoRecord)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = "ImageWinTestSmall";
+    wc.hInstance = AppInstance();
+    RegisterClass(&wc);
+    HWND small = CreateWindow("ImageWinTestSmall", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, AppInstance(),
+                              nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(GetImageWindowRecord(small), nullptr);
+    EXPECT_EQ(GetImageWindowRecord(nullptr), nullptr);
+    DestroyWindow(small);
+}
+
+TEST_F(ImageWindows, OpeningGivesARecordInTheViewsFirstWord)
+{
+    const int img = image(80, 60);
+    HWND view = open(img);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetClassLong(view, GCL_CBWNDEXTRA), 20);
+    ImageWindowRecord* r = GetImageWindowRecord(view);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->view, view);
+    EXPECT_EQ(r->image, img);
+    EXPECT_EQ(r->docId, 0);
+    EXPECT_EQ(r->opening, 0);
+    EXPECT_EQ(FindFrameOfView(view), GetParent(view));
+    EXPECT_EQ(GetActiveImageWindow(), view);
+    EXPECT_EQ(GetRecordingFlag(), 1);
+}
+
+TEST_F(ImageWindows, AViewClassWithTheWrongExtraBytesIsRegisteredAgain)
+{
+    UnregisterClass(IMAGE_VIEW_CLASS, AppInstance());
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = IMAGE_VIEW_CLASS;
+    wc.hInstance = AppInstance();
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND view = open(image());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetClassLong(view, GCL_CBWNDEXTRA), 20);
+    EXPECT_NE(GetImageWindowRecord(view), nullptr);
+}
+
+TEST_F(ImageWindows, TagMinus907GivesTheStartingZoom)
+{
+    programSettings().prfWsZoomFit = 0;
+    const int img = image();
+    const int32_t zoom = -4;
+    CorImgSetData(img, &zoom, sizeof zoom, -907);
+    HWND view = open(img);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetImageWindowRecord(view)->zoom, -4);
+}
+
+TEST_F(ImageWindows, DocumentIdsCountUpAndStartAgainWhenTheLastWindowCloses)
+{
+    std::vector<HWND> views;
+    for (int i = 0; i < 3; ++i)
+        views.push_back(open(image()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetImageWindowRecord(views[static_cast<size_t>(i)])->docId, i);
+    EXPECT_EQ(GetDocumentIdCounter(), 3);
+    EXPECT_EQ(CloseAllImages(), 1);
+    EXPECT_EQ(GetImageWindowCount(), 0);
+    EXPECT_EQ(GetDocumentIdCounter(), 0);
+    EXPECT_EQ(GetImageWindowRecord(open(image()))->docId, 0);
+}
+
+TEST_F(ImageWindows, AfterTheWrapIdsOfOpenWindowsAreSkipped)
+{
+    HWND a = open(image());
+    HWND b = open(image());
+    ASSERT_EQ(GetImageWindowRecord(b)->docId, 1);
+    SetDocumentIdCounter(IMAGEWIN_DOC_ID_MAX);
+    HWND c = open(image());
+    EXPECT_EQ(GetImageWindowRecord(c)->docId, IMAGEWIN_DOC_ID_MAX);
+    EXPECT_EQ(GetDocumentIdCounter(), 0);
+    // 0 and 1 still name a and b.
+    HWND d = open(image());
+    EXPECT_EQ(GetImageWindowRecord(d)->docId, 2);
+    EXPECT_EQ(GetImageWindowRecord(a)->docId, 0);
+    HWND found = nullptr;
+    ASSERT_EQ(FindWindowByDocId(&found, 2), 1);
+    EXPECT_EQ(found, d);
+
+    // A freed id is handed out again.
+    VtDocClose(a);
+    SetDocumentIdCounter(0);
+    EXPECT_EQ(TakeNextDocumentId(), 0);
+}
+
+TEST_F(ImageWindows, TheSameFileOpenedAgainGetsANumberedName)
+{
+    HWND first = open(image(64, 48, IMC_GRAY, "/data/a.tif"));
+    HWND second = open(image(64, 48, IMC_GRAY, "/data/a.tif"));
+    HWND third = open(image(64, 48, IMC_GRAY, "/data/a.tif"));
+    EXPECT_EQ(name(first), "a.tif");
+    EXPECT_EQ(name(second), "a.tif:2");
+    EXPECT_EQ(name(third), "a.tif:3");
+    char caption[300] = {};
+    GetWindowText(GetParent(third), caption, sizeof caption);
+    EXPECT_STREQ(caption, "a.tif:3 (1/1)");
+
+    SetWindowName(second, "a.tif:5");
+    EXPECT_EQ(name(open(image(64, 48, IMC_GRAY, "C:\\data\\a.tif"))), "a.tif:6");
+
+    std::string out;
+    EXPECT_EQ(MakeUniqueTitle("b.tif", out), 0);
+    EXPECT_EQ(out, "b.tif");
+}
+
+TEST_F(ImageWindows, ACopyNumberIsPartOfTheName)
+{
+    const int img = image(64, 48, IMC_GRAY, "/data/a.tif");
+    const int16_t copy = 0;
+    CorImgSetData(img, &copy, sizeof copy, -913);
+    EXPECT_EQ(name(open(img)), "a.tif (1)");
+    EXPECT_EQ(name(open(image())), "New001");
+    EXPECT_EQ(name(open(image(), "")), "New002");
+}
+
+TEST_F(ImageWindows, TheCloseQueryAnswers)
+{
+    struct Case {
+        int answer;
+        int result;
+        bool closed;
+    };
+    const Case cases[] = {{1009, 1, true}, {1010, 1, true}, {IDCANCEL, 0, false}, {1007, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        HWND view = open(image(64, 48, IMC_GRAY, "/nowhere/x.tif"));
+        setModified(view);
+        answerCloseQuery(c.answer);
+        EXPECT_EQ(QueryCloseImage(view, nullptr), c.result);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(askedText, "Save changes to x.tif?");
+        EXPECT_EQ(GetImageWindowRecord(view) == nullptr, c.closed);
+        if (!c.closed)
+            QueryCloseImage(view, reinterpret_cast<const void*>(1)) ? VtDocClose(view) : void();
+    }
+}
+
+TEST_F(ImageWindows, AnUnmodifiedWindowClosesWithoutAsking)
+{
+    HWND view = open(image());
+    answerCloseQuery(IDCANCEL);
+    EXPECT_EQ(QueryCloseImage(view, nullptr), 1);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(GetImageWindowRecord(view), nullptr);
+    EXPECT_TRUE(recorded("VtDocClose()"));
+}
+
+TEST_F(ImageWindows, WhileAMacroRunsAModifiedWindowClosesSilently)
+{
+    HWND view = open(image());
+    setModified(view);
+    answerCloseQuery(IDCANCEL);
+    SetScriptRunFlag(1);
+    EXPECT_EQ(QueryCloseImage(view, nullptr), 1);
+    SetScriptRunFlag(0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(GetImageWindowRecord(view), nullptr);
+}
+
+TEST_F(ImageWindows, ClosingAllWithDiscardAllAsksOnce)
+{
+    for (int i = 0; i < 3; ++i)
+        setModified(open(image()));
+    answerCloseQuery(1010);
+    EXPECT_EQ(CloseAllImages(), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(GetImageWindowCount(), 0);
+}
+
+TEST_F(ImageWindows, ClosingAllStopsAtCancelAndLeavesTheRestOpen)
+{
+    for (int i = 0; i < 3; ++i)
+        setModified(open(image()));
+    answerCloseQuery(IDCANCEL);
+    EXPECT_EQ(CloseAllImages(), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(GetImageWindowCount(), 3);
+    // The next close-all asks again.
+    answerCloseQuery(1009);
+    EXPECT_EQ(CloseAllImages(), 1);
+    EXPECT_EQ(asked, 3);
+}
+
+TEST_F(ImageWindows, TheViewRefusesWmCloseWhenTheQueryRefuses)
+{
+    HWND view = open(image());
+    setModified(view);
+    answerCloseQuery(IDCANCEL);
+    SendMessage(view, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(view));
+    EXPECT_NE(GetImageWindowRecord(view), nullptr);
+    answerCloseQuery(1009);
+    SendMessage(view, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(view));
+}
+
+TEST_F(ImageWindows, OpeningRecordsTheNewIdOnlyInTheAuditLog)
+{
+    const char* base = std::getenv("XDG_DATA_HOME");
+    const std::string folder = std::string(base && *base ? base : "/tmp") + "/imagewin-log-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    programSettings().prfMacroLogDirectory = folder;
+    SetAuditLogging(true);
+    ASSERT_EQ(OpenAuditLog(1), 1);
+    open(image());
+    FlushAuditLog();
+    std::ifstream in(AuditLogFileName(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    CloseAuditLog(1);
+    SetAuditLogging(false);
+    programSettings().prfMacroLogDirectory.clear();
+    const std::string log = text.str();
+    const size_t at = log.find("' New workspace document ID is 0\r\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.substr(at > 6 ? at - 6 : 0, 6), "ret = ");
+    EXPECT_EQ(RecordedText().find("New workspace"), std::string::npos);
+    EXPECT_EQ(GetRecordingFlag(), 1);
+}
+
+TEST_F(ImageWindows, FrameMovesAreRecordedExceptTheOneOfCreation)
+{
+    HWND view = open(image());
+    EXPECT_FALSE(recorded("VtDocMove"));
+    SetWindowPos(GetParent(view), nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_TRUE(recorded("VtDocMove(10, 20)")) << RecordedText();
+}
+
+TEST_F(ImageWindows, RecentFilesMoveToTheTopAndKeepEight)
+{
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 111, "E&xit");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    SetMenu(frame, bar);
+
+    const int sequence = CorImgCreateEx(8, 8, 4, IMC_GRAY, 0);
+    AddRecentFile("/d/one.tif", sequence);
+    const int set = image();
+    const int32_t values[3] = {2, 5, 3};
+    CorImgSetData(set, values, sizeof values, -890);
+    AddRecentFile("  /d/two.tif ", set);
+    AddRecentFile("/d/three.tif", -1);
+    AddRecentFile("/d/one.tif", -1);
+    EXPECT_EQ(GetRecentFilePath(0), "/d/one.tif");
+    EXPECT_EQ(GetRecentFilePath(1), "/d/three.tif");
+    EXPECT_EQ(GetRecentFilePath(2), "/d/two.tif");
+    int32_t v[3];
+    GetRecentFileValues(0, v);
+    EXPECT_EQ(v[0], -1);
+    GetRecentFileValues(2, v);
+    EXPECT_EQ(v[0], 2);
+    EXPECT_EQ(v[1], 5);
+    EXPECT_EQ(v[2], 3);
+    char text[100] = {};
+    GetMenuString(file, 151, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&2 /d/three.tif");
+
+    AddRecentFile("/d/seq.tif", sequence);
+    GetRecentFileValues(0, v);
+    EXPECT_EQ(v[0], 0);
+    EXPECT_EQ(v[1], 4);
+    EXPECT_EQ(v[2], 1);
+
+    for (int i = 0; i < 8; ++i)
+        AddRecentFile(("/d/f" + std::to_string(i)).c_str(), -1);
+    EXPECT_EQ(GetRecentFilePath(0), "/d/f7");
+    EXPECT_EQ(GetRecentFilePath(7), "/d/f0");
+    EXPECT_EQ(GetMenuItemCount(file), 9);
+
+    RemoveRecentFile(0);
+    EXPECT_EQ(GetRecentFilePath(0), "/d/f6");
+    GetMenuString(file, 150, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&1 /d/f6");
+    EXPECT_EQ(GetRecentFilePath(7), "");
+    GetRecentFileValues(7, v);
+    EXPECT_EQ(v[0], -1);
+
+    SetRecentFileSwitch(0);
+    AddRecentFile("/d/off.tif", -1);
+    SetRecentFileSwitch(1);
+    EXPECT_EQ(GetRecentFilePath(0), "/d/f6");
+    CorImgFree(sequence);
+    CorImgFree(set);
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
+TEST_F(ImageWindows, FindAdjacentWindowWrapsAround)
+{
+    HWND a = open(image());
+    HWND b = open(image());
+    HWND c = open(image());
+    EXPECT_EQ(FindAdjacentWindow(a, 1), b);
+    EXPECT_EQ(FindAdjacentWindow(c, 1), a);
+    EXPECT_EQ(FindAdjacentWindow(a, 0), c);
+    EXPECT_EQ(FindAdjacentWindow(b, 0), a);
+    EXPECT_EQ(FindAdjacentWindow(frame, 1), nullptr);
+    int16_t id = 0;
+    EXPECT_EQ(FindDocIdByName(&id, "NEW001"), 1);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(FindDocIdByName(&id, "none"), 0);
+    EXPECT_EQ(id, -1);
+    HWND views[2] = {};
+    EXPECT_EQ(ListImageWindows(nullptr, views, 2), 3);
+}
+
+TEST_F(ImageWindows, ANewWindowTooLargeForTheClientIsReducedUnderTheFitPreference)
+{
+    RECT area{};
+    auto* main = dynamic_cast<appfw::MdiFrameWnd*>(appfw::Window::fromHandle(frame));
+    ASSERT_NE(main, nullptr);
+    GetClientRect(main->mdiClient(), &area);
+    const int cw = area.right - area.left;
+    ASSERT_GT(cw, 200);
+
+    RECT rect{};
+    int zoom = 1;
+    ComputeNewWindowRect(&rect, cw * 3, 10, &zoom);
+    EXPECT_EQ(zoom, -4);
+    EXPECT_GE(rect.left, area.left);
+    EXPECT_GE(rect.top, area.top);
+    EXPECT_LT(rect.right, area.right);
+    EXPECT_LT(rect.bottom, area.bottom);
+
+    ComputeNewWindowRect(&rect, cw * 40, 10, &zoom);
+    EXPECT_EQ(zoom, -10);
+
+    programSettings().prfWsZoomFit = 0;
+    zoom = 2;
+    ComputeNewWindowRect(&rect, cw * 3, 10, &zoom);
+    EXPECT_EQ(zoom, 2);
+    EXPECT_LT(rect.right, area.right);
+}
+
+TEST_F(ImageWindows, TilingWithResetZoomReducesWideImages)
+{
+    MoveWindow(frame, 0, 0, 1200, 900, TRUE);
+    ShowWindow(frame, SW_SHOW);
+    // The width one tiled window shows at zoom 1.
+    HWND probe = open(image(4000, 8));
+    ArrangeImageWindows();
+    RECT client{};
+    GetClientRect(probe, &client);
+    const int cw = client.right - GetImageWindowRecord(probe)->rulerWidth;
+    ASSERT_GT(cw, 800);
+    VtDocClose(probe);
+    CloseAllImages();
+
+    programSettings().prfTileResetZoom = 1;
+    const int scroll = GetSystemMetrics(SM_CXVSCROLL);
+    const struct {
+        int factor;
+        int zoom;
+    } cases[] = {{1, 1}, {3, -2}, {4, -4}, {10, -10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        HWND view = open(image(c.factor * cw - c.factor * scroll, 8));
+        GetImageWindowRecord(view)->zoom = 2;
+        ArrangeImageWindows();
+        EXPECT_EQ(GetImageWindowRecord(view)->zoom, c.zoom);
+        CloseAllImages();
+    }
+    EXPECT_TRUE(recorded("VtAppArrange(DOCS_TILE)"));
+}
+
+} // namespace

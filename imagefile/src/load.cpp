@@ -1,0 +1,535 @@
+// The load dispatcher: one image file into a core image through CORFFL32,
+// and the exported load functions that fill its request.
+//
+// Frames are read straight into the frame buffers in blocks of rows (the
+// rows of a whole-frame area follow one another without gaps); only file
+// layouts that differ from the image class's go through a row buffer.
+#include "stdfile_internal.h"
+#include "vtfile32_sequence.h"
+
+#include "corimg_guards.h"
+#include "vtutil/datafile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr LONG kTagTotalImages = -897;
+constexpr LONG kTagRange = -890;
+constexpr LONG kTagSourcePath = -927;
+// Rows per read: about a megabyte, so progress and cancel stay responsive.
+constexpr size_t kBlockBytes = 1 << 20;
+
+struct FileCloser {
+    CorFflFile* file;
+    ~FileCloser()
+    {
+        if (file && file->internal)
+            CorFflClose(file);
+    }
+};
+
+struct Range {
+    int first = 0, count = 1, step = 1;
+};
+
+// What a page looks like, for telling a sequence from several resolutions.
+struct PageShape {
+    LONG width, height, bits, model;
+    bool operator==(const PageShape&) const = default;
+};
+
+PageShape shapeOf(const CorFflFile& f) { return {f.width, f.height, f.bitsPerSample, f.colorModel}; }
+
+bool selectPage(CorFflFile& file, int page) { return CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) == 0; }
+
+// True when every page matches page 0 (a sequence); page 0 is current after.
+bool pagesFormSequence(CorFflFile& file, int pages)
+{
+    const PageShape first = shapeOf(file);
+    bool same = true;
+    for (int p = 1; p < pages && same; ++p)
+        same = selectPage(file, p) && shapeOf(file) == first;
+    if (pages > 1)
+        selectPage(file, 0);
+    return same;
+}
+
+void copyText(CorFflFile& file, CORIMG image, LONG fileCode, int attribute)
+{
+    LONG length = 0;
+    if (CorFflControl(&file, fileCode | CORFFL_CTL_LENGTH, 0, 0, &length) != 0 || length <= 0)
+        return;
+    std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+    if (CorFflControl(&file, fileCode, 0, length + 1, text.data()) == 0)
+        CorImgControl(image, attribute, 0, 0, text.data());
+}
+
+int progressStep(ProgressCallback progress, LONG position)
+{
+    return progress && progress(PROGRESS_STEP, position & 0xFFFF, 0, 0) == 1;
+}
+
+} // namespace
+
+namespace stdfile {
+
+void initLoadRequest(HWND window, LoadRequest& request)
+{
+    request = LoadRequest{};
+    request.Window = window;
+}
+
+int imageClassFromFileInfo(const CorFflFile& file)
+{
+    switch (file.colorModel) {
+    case CORFFL_MODEL_BILEVEL: return IMC_GRAY;
+    case CORFFL_MODEL_GREY:
+        switch (file.bitsPerSample) {
+        case 12: return IMC_GRAY12;
+        case 16: return IMC_GRAY16;
+        case 32: return IMC_FLOAT;
+        default: return IMC_GRAY;
+        }
+    case CORFFL_MODEL_PALETTE: return IMC_PALETTE;
+    case CORFFL_MODEL_RGB:
+    case CORFFL_MODEL_RGB_PLANES:
+    case CORFFL_MODEL_RGBX:
+    case CORFFL_MODEL_OTHER:
+        return file.bitsPerSample == 12 ? IMC_RGB36 : file.bitsPerSample == 16 ? IMC_RGB48 : IMC_RGB;
+    default: return -1;
+    }
+}
+
+int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
+{
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    const char* path = request.Path;
+    if (!entry)
+        return -5;
+    if (!entry->Module[0] || (entry->Options[6] & 0x2)) {
+        showError(owner, std::string("Cannot open ") + path + ": files of this format cannot be opened here.");
+        return -5;
+    }
+
+    CorFflFile file{};
+    file.module = entry->Module;
+    FileCloser closer{&file};
+    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, path, CORFFL_READ, entry->Descriptor)
+                                                               : CorFflOpen(&file, path, CORFFL_READ);
+    if (openRc != 0) {
+        if (request.ReportOpenErrors)
+            showFileLibError(owner, openRc, path);
+        return -5;
+    }
+    if (imageClassFromFileInfo(file) < 0) {
+        showError(owner, std::string("Colour images of this kind cannot be opened.\n") + path);
+        return -5;
+    }
+
+    LONG pages = 1;
+    if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 0, 0, &pages) != 0 || pages < 1)
+        pages = 1;
+
+    // The range of pages to load.
+    Range range;
+    if (request.FirstFrame != -1 && request.FrameCount != -1) {
+        range.first = request.FirstFrame;
+        range.count = request.FrameCount;
+        if (range.count == -2)
+            range.count = pages - range.first;
+        if (range.first + range.count == pages + 1)
+            --range.count; // one past the last image is forgiven
+        if (range.first < 0 || range.count < 1 || range.first + range.count > pages)
+            return -5;
+        range.step = std::max(1, request.FrameStep);
+        if (range.count > 1 && !pagesFormSequence(file, pages))
+            return -5;
+    } else if (pages > 1) {
+        if (pagesFormSequence(file, pages)) {
+            Range kept;
+            if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0 &&
+                kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1)
+                range = kept;
+            else
+                range.count = static_cast<int>(pages);
+        }
+        // Pages of different sizes are resolutions of one picture: the
+        // first is loaded.
+    }
+    if (range.step > range.count || range.count == 0)
+        range.step = 1;
+    const int frames = std::max(1, range.count / range.step);
+    if (range.first != 0 && !selectPage(file, range.first))
+        return -5;
+
+    // Palette: an identity grey ramp loads as grey, another grey palette as
+    // grey mapped through it, a colour palette as a palette image.
+    int cls = imageClassFromFileInfo(file);
+    BYTE palette[768] = {};
+    bool havePalette = false;
+    std::vector<BYTE> greyMap;
+    if (file.colorModel == CORFFL_MODEL_PALETTE) {
+        const LONG rc = CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette);
+        if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED) {
+            showError(owner, std::string("File read error: ") + path + " (2)");
+            return -5;
+        }
+        if (rc == 0) {
+            bool grey = true, identity = true;
+            for (int i = 0; i < 256; ++i) {
+                const BYTE r = palette[i * 3], g = palette[i * 3 + 1], b = palette[i * 3 + 2];
+                grey = grey && r == g && g == b;
+                identity = identity && r == i;
+            }
+            if (grey) {
+                cls = IMC_GRAY;
+                if (!identity) {
+                    greyMap.resize(256);
+                    for (int i = 0; i < 256; ++i)
+                        greyMap[i] = palette[i * 3];
+                }
+            } else {
+                havePalette = true;
+            }
+        }
+    }
+    if (targetImage >= 0) {
+        LONG targetClass = -1;
+        CorImgControl(targetImage, COR_CTL_TYPE, 0, 0, &targetClass);
+        if (targetClass != cls) {
+            showError(owner, std::string("Incompatible image data type.\n") + path);
+            return -5;
+        }
+    }
+
+    // Resolution in dots per inch; a file without one counts as 75.
+    LONG dpiX = 0, dpiY = 0;
+    LONG rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 1, 0, &dpiX);
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED)
+        dpiX = 75;
+    rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED)
+        dpiY = dpiX;
+    dpiX = std::clamp<LONG>(dpiX, 25, 1000000);
+    dpiY = std::clamp<LONG>(dpiY, 25, 1000000);
+
+    // Layout of the delivered rows.
+    bool uintToFloat = false;
+    if (file.colorModel == CORFFL_MODEL_BILEVEL) {
+        rc = CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_BILEVEL_BYTES, 0, nullptr);
+    } else if (cls == IMC_FLOAT) {
+        LONG isFloat = 0;
+        if (entry->HandlerFlags & FF_TIFF_FAMILY) {
+            if (CorFflControl(&file, CORFFL_CTL_FLOAT_SAMPLES, 0, 0, &isFloat) != 0)
+                isFloat = 0;
+        } else {
+            isFloat = 1;
+        }
+        uintToFloat = !isFloat;
+        rc = CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_FLOAT, 0, nullptr);
+    } else if (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_RGB36 || cls == IMC_RGB48) {
+        rc = CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
+    } else {
+        rc = 0;
+    }
+    if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED) {
+        showError(owner, std::string("File read error: ") + path + " (6)");
+        return -5;
+    }
+
+    const LONG fileWidth = file.width, fileHeight = file.height;
+    if (fileWidth <= 0 || fileHeight <= 0) {
+        showError(owner, std::string("Invalid image width or height (1 to 65535 pixels): ") + path);
+        return -5;
+    }
+    LONG fileRowBytes = 0;
+    if (CorFflControl(&file, CORFFL_CTL_ROW_BYTES, 0, 0, &fileRowBytes) != 0 || fileRowBytes <= 0)
+        return -5;
+
+    // The image.
+    corimg::ImageGuard created;
+    CORIMG image = targetImage;
+    LONG width = fileWidth, height = fileHeight;
+    if (targetImage >= 0) {
+        WORD size[2] = {};
+        CorImgControl(targetImage, COR_CTL_SIZE, 0, 0, size);
+        width = std::min<LONG>(width, size[0]);
+        height = std::min<LONG>(height, size[1]);
+        LONG have = 0;
+        CorImgControl(targetImage, COR_CTL_FRAME_COUNT, 0, 0, &have);
+        if (have < frames && CorImgInsertFrames(targetImage, -1, frames - have, 0) != 0) {
+            showError(owner, "Out of memory.");
+            return -3;
+        }
+    } else {
+        created.image = CorImgCreateEx(fileWidth, fileHeight, frames, cls, 0);
+        if (created.image < 0) {
+            showError(owner, "Out of memory.");
+            return -3;
+        }
+        image = created.image;
+    }
+    const LONG lineBytes = CorImgLineBytes(width, cls);
+    const bool direct = greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX &&
+                        width == fileWidth && fileRowBytes == lineBytes;
+    std::vector<BYTE> rowBuffer(direct && file.rowOrder != 1 ? 0 : static_cast<size_t>(fileRowBytes));
+
+    const WORD total = static_cast<WORD>(std::min<LONG>(pages, 0xFFFF));
+    CorImgSetData(image, &total, sizeof total, kTagTotalImages);
+    const bool partial = range.first != 0 || range.count != pages || range.step > 1;
+
+    // Texts, then the frames.
+    copyText(file, image, CORFFL_CTL_TITLE, COR_CTL_SET_TITLE);
+    copyText(file, image, CORFFL_CTL_DESCRIPTION, COR_CTL_SET_COMMENT);
+    copyText(file, image, CORFFL_CTL_ARTIST, COR_CTL_SET_AUTHOR);
+    copyText(file, image, CORFFL_CTL_FURTHER_TEXT, COR_CTL_SET_TEXT2);
+    if (havePalette)
+        CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
+
+    if (progress) {
+        const std::string text = "Loading\n" + fileNameOnly(path);
+        progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : height, 0);
+    }
+    const int divisor = frames < 32000 ? 1 : frames / 32000 + 1;
+    bool cancelled = false;
+    LONG readError = 0;
+    const size_t blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(lineBytes));
+    for (int i = 0; i < frames && !cancelled && !readError; ++i) {
+        const int page = range.first + i * range.step;
+        if (i > 0 && !selectPage(file, page)) {
+            readError = CORFFL_ERR_READ;
+            break;
+        }
+        corimg::AreaGuard area;
+        area.area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, i);
+        BYTE* base = area.area ? static_cast<BYTE*>(CorImgGetRowPtr(area.area, 0)) : nullptr;
+        if (!base) {
+            showError(owner, "Out of memory.");
+            return -3;
+        }
+        const bool bottomUp = file.rowOrder == 1;
+        for (LONG r = 0; r < height && !readError;) {
+            if (frames == 1 && progressStep(progress, r)) {
+                cancelled = true;
+                break;
+            }
+            if (direct && !bottomUp) {
+                const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
+                readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
+                r += n;
+                continue;
+            }
+            // Row by row: the row's place or its layout differs.
+            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(height)));
+            for (; r < end && !readError; ++r) {
+                BYTE* dst = base + size_t(bottomUp ? fileHeight - 1 - r : r) * lineBytes;
+                if (bottomUp && fileHeight - 1 - r >= height) {
+                    readError = CorFflReadRows(&file, rowBuffer.data(), 1); // below a smaller target
+                    continue;
+                }
+                if (direct) {
+                    readError = CorFflReadRows(&file, dst, 1);
+                    continue;
+                }
+                readError = CorFflReadRows(&file, rowBuffer.data(), 1);
+                if (readError)
+                    break;
+                const BYTE* src = rowBuffer.data();
+                if (!greyMap.empty()) {
+                    for (LONG x = 0; x < width; ++x)
+                        dst[x] = greyMap[src[x]];
+                } else if (uintToFloat) {
+                    const auto* in = reinterpret_cast<const uint32_t*>(src);
+                    auto* out = reinterpret_cast<float*>(dst);
+                    for (LONG x = 0; x < width; ++x)
+                        out[x] = static_cast<float>(in[x]);
+                } else if (file.colorModel == CORFFL_MODEL_RGBX) {
+                    // Every fourth sample dropped.
+                    const size_t sample = file.bitsPerSample > 8 ? 2 : 1;
+                    for (LONG x = 0; x < width; ++x)
+                        std::memcpy(dst + size_t(x) * 3 * sample, src + size_t(x) * 4 * sample, 3 * sample);
+                } else {
+                    std::memcpy(dst, src, static_cast<size_t>(lineBytes));
+                }
+            }
+        }
+        if (frames > 1 && progressStep(progress, (i + 1) / divisor))
+            cancelled = true;
+    }
+    if (progress) {
+        if (!cancelled && !readError)
+            progressStep(progress, frames > 1 ? frames / divisor : height);
+        progress(PROGRESS_END, 0, 0, 0);
+    }
+    if (cancelled)
+        return -3;
+    if (readError) {
+        showFileLibError(owner, readError, path);
+        return -1;
+    }
+
+    // Where the image came from, its format and resolution.
+    if (partial) {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
+        const Range stored = range;
+        CorImgSetData(image, &stored, sizeof stored, kTagRange);
+        CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
+    } else {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
+        CorImgDeleteData(image, kTagRange);
+    }
+    const std::string format = extensionOf(*entry) + "," + std::to_string(file.option);
+    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(dpiX), nullptr);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(dpiY), nullptr);
+    if (targetImage < 0 && frames > 1) {
+        COR_FRAME_RANGE fr{};
+        CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &fr);
+        fr.on = 1;
+        CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &fr);
+    }
+    CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    if (targetImage >= 0)
+        CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
+    return targetImage >= 0 ? targetImage : created.release();
+}
+
+} // namespace stdfile
+
+using namespace stdfile;
+
+namespace {
+
+// The format of a request: from the text when given, else from the file.
+// Shows the failure and answers false.
+bool resolveFormat(HWND window, const char* path, const char* format, int& index)
+{
+    int error = 0;
+    index = format && *format ? formatIndexFromExt(format) : formatIndexFromFile(path, &error);
+    if (index < 0 && error)
+        index = -error;
+    if (index == -1) {
+        showError(window, std::string("Unknown file format extension: ") + (path ? path : ""));
+        return false;
+    }
+    if (index < -1) {
+        showFileLibError(window, -index, path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, ProgressCallback progress)
+{
+    if (!fileName || !*fileName || std::strlen(fileName) >= MAX_PATH)
+        return -1;
+    try {
+        const HWND window = libraryWindow(mainWindow);
+        LoadRequest request;
+        initLoadRequest(window, request);
+        std::strcpy(request.Path, fileName);
+        int index = -1;
+        if (!resolveFormat(window, fileName, format, index))
+            return -1;
+        const FileFormatEntry* entry = formatEntry(index);
+        if (entry->HandlerFlags & FF_IMAGE_SET) {
+            showError(window, std::string("Image sets cannot be opened here: ") + fileName);
+            return -1;
+        }
+        request.FormatIndex = index;
+        const int result = loadImageFile(window, request, -1, progress);
+        if (format && !*format)
+            std::strcpy(format, entry->Pattern);
+        return result;
+    } catch (...) {
+        return -3;
+    }
+}
+
+VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG image, ProgressCallback progress)
+{
+    if (!fileName || !*fileName || std::strlen(fileName) >= MAX_PATH || image < 0)
+        return -1;
+    try {
+        const HWND window = libraryWindow(mainWindow);
+        LoadRequest request;
+        initLoadRequest(window, request);
+        std::strcpy(request.Path, fileName);
+        int index = -1;
+        if (!resolveFormat(window, fileName, nullptr, index))
+            return image;
+        request.FormatIndex = index;
+        Range kept;
+        if (CorImgGetData(image, kTagRange, &kept) == 0) {
+            request.FirstFrame = kept.first;
+            request.FrameCount = kept.count;
+            request.FrameStep = kept.step;
+        } else {
+            LONG count = 1;
+            CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
+            request.FirstFrame = 0;
+            request.FrameCount = count;
+        }
+        return loadImageFile(window, request, image, progress);
+    } catch (...) {
+        return -3;
+    }
+}
+
+VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress)
+{
+    const HWND window = libraryWindow(mainWindow);
+    std::string path;
+    if (!selectOpenFile(window, path))
+        return -1;
+    return StdFileLoad(window, path.c_str(), nullptr, progress);
+}
+
+VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
+                                  LONG step, LONG reportErrors, ProgressCallback progress)
+{
+    if (!path || !*path || std::strlen(path) >= MAX_PATH)
+        return -1;
+    try {
+        const HWND window = libraryWindow(mainWindow);
+        LoadRequest request;
+        initLoadRequest(window, request);
+        std::strcpy(request.Path, path);
+        request.ReportOpenErrors = reportErrors;
+        int index = -1;
+        if (!resolveFormat(window, path, format, index))
+            return -1;
+        request.FormatIndex = index;
+        request.FirstFrame = first < 0 ? 0 : first;
+        request.FrameCount = count == -1 ? -2 : count;
+        request.FrameStep = step == 0 ? 1 : step;
+        const int loaded = loadImageFile(window, request, -1, progress);
+        if (loaded < 0 || target < 0)
+            return loaded;
+        LONG targetFrames = 0;
+        if (CorImgControl(target, COR_CTL_FRAME_COUNT, 0, 0, &targetFrames) != 0)
+            return loaded; // not an image: the new one stands alone
+        const int rc = CorImgCopyFrames(target, loaded, 0, -1, -1);
+        CorImgFree(loaded);
+        if (rc != 0) {
+            showError(window, std::string("The frames of ") + path + " do not fit the image.");
+            return -1;
+        }
+        CorImgControl(target, COR_CTL_REDRAW, 0, 0, nullptr);
+        return target;
+    } catch (...) {
+        return -3;
+    }
+}
+
+VT_EXPORT LONG SequenceFileLoad(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
+                                ProgressCallback progress)
+{
+    return SequenceFileLoadEx(mainWindow, target, path, format, first, count, 1, 1, progress);
+}

@@ -1,0 +1,409 @@
+// The save dispatcher: one image, or the frames of its frame range, into
+// one file through CORFFL32, and the exported save functions around it.
+//
+// The file-format library writes to a temporary file that replaces the
+// target only when the whole file was written; a failed or cancelled save
+// abandons it, so the file that was there before stays intact.
+#include "stdfile_internal.h"
+#include "vtfile32_sequence.h"
+
+#include "appmsg.h"
+#include "corimg_guards.h"
+#include "vtutil/datafile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char kSoftwareMark[] = "KS TIFF 4.0";
+constexpr WORD kTagSoftwareMark = 50288;
+constexpr size_t kBlockBytes = 1 << 20;
+
+struct FileCloser {
+    CorFflFile* file;
+    ~FileCloser()
+    {
+        if (file && file->internal) {
+            CorFflControl(file, CORFFL_CTL_DISCARD, 0, 0, nullptr);
+            CorFflClose(file);
+        }
+    }
+};
+
+int colourKind(unsigned cls)
+{
+    switch (cls) {
+    case IMC_BILEVEL: return CORFFL_MODEL_BILEVEL;
+    case IMC_PALETTE: return CORFFL_MODEL_PALETTE;
+    case IMC_RGB:
+    case IMC_RGB36:
+    case IMC_RGB48: return CORFFL_MODEL_RGB;
+    default: return CORFFL_MODEL_GREY;
+    }
+}
+
+unsigned classBits(unsigned cls)
+{
+    switch (cls) {
+    case IMC_BILEVEL: return 1;
+    case IMC_RGB: return 24;
+    case IMC_GRAY12: return 12;
+    case IMC_FLOAT: return 32;
+    case IMC_GRAY16: return 16;
+    case IMC_RGB36: return 36;
+    case IMC_RGB48: return 48;
+    default: return 8;
+    }
+}
+
+void writeText(CorFflFile& file, CORIMG image, int attribute, LONG fileCode)
+{
+    LONG length = 0;
+    const int rc = CorImgControl(image, attribute | COR_CTL_TEXT_LENGTH, 0, 0, &length);
+    const LONG n = rc > 0 ? rc : length;
+    if (n <= 0)
+        return;
+    std::vector<char> text(static_cast<size_t>(n) + 1, '\0');
+    if (CorImgControl(image, attribute, 0, n + 1, text.data()) == 0 && text[0])
+        CorFflControl(&file, fileCode, 0, 0, text.data()); // a format without the field simply lacks it
+}
+
+bool writePrivateTag(CorFflFile& file, WORD tag, const void* data, DWORD count)
+{
+    CorFflTagDescriptor d{tag, 1 /* BYTE */, count, 0};
+    return CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) == 0 &&
+           CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count),
+                         const_cast<void*>(data)) == 0;
+}
+
+} // namespace
+
+namespace stdfile {
+
+bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool cutExtension)
+{
+    LONG cls = -1;
+    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls) != 0 || cls < 0)
+        return false;
+    request.Image = image;
+    request.ImageClass = static_cast<unsigned>(cls);
+    request.FileBits = classBits(request.ImageClass);
+    request.ColourKind = colourKind(request.ImageClass);
+    request.DpiX = request.DpiY = -1;
+    if (rect)
+        std::copy(rect, rect + 4, request.Rect);
+
+    char name[COR_MAX_PATH] = {};
+    CorImgControl(image, COR_CTL_FILE_NAME, 0, sizeof name, name);
+    request.HasName = name[0] ? 1 : 0;
+    std::string proposed = name;
+    if (!name[0]) {
+        // The window title, with the characters a file name cannot hold
+        // turned into blanks.
+        char title[COR_MAX_PATH] = {};
+        CorImgControl(image, COR_CTL_TITLE, 0, sizeof title, title);
+        proposed = title;
+        for (char& c : proposed)
+            if (std::strchr("*/:<>?\\|", c))
+                c = ' ';
+    }
+    if (cutExtension) {
+        const std::string ext = pathExtension(proposed);
+        if (!ext.empty())
+            proposed.resize(proposed.size() - ext.size() - 1);
+    }
+    std::strncpy(request.Path, proposed.c_str(), sizeof request.Path - 1);
+
+    char format[COR_MAX_PATH] = {};
+    request.FormatIndex = -1;
+    request.Option = 0;
+    if (CorImgControl(image, COR_CTL_FORMAT, 0, sizeof format, format) == 0 && format[0]) {
+        const std::string text = format;
+        const size_t comma = text.find(',');
+        request.FormatIndex = formatIndexFromExt(text.substr(0, comma).c_str());
+        if (comma != std::string::npos)
+            request.Option = std::atoi(text.c_str() + comma + 1);
+    }
+    return true;
+}
+
+int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& rect, ProgressCallback progress)
+{
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    const std::string path = request.Path;
+    if (!entry)
+        return -5;
+    if (!entry->Module[0] || (entry->Options[6] & 0x1)) {
+        showError(window, "Cannot save " + path + ": files of the type ." + extensionOf(*entry) +
+                              " cannot be written here. Save as TIFF (.tif).");
+        return -5;
+    }
+
+    corimg::AreaGuard area;
+    area.area = CorImgOpenArea(image, COR_ACCESS_READ, &rect);
+    if (!area.area)
+        return -4;
+    RECT areaRect{};
+    WORD size[2] = {};
+    LONG cls = 0, dpmX = 0, dpmY = 0;
+    CorImgAreaInfo(area.area, COR_CTL_AREA_RECT, 0, 0, &areaRect);
+    CorImgAreaInfo(area.area, COR_CTL_AREA_SIZE, 0, 0, size);
+    CorImgAreaInfo(area.area, COR_CTL_TYPE, 0, 0, &cls);
+    CorImgControl(image, COR_CTL_RESOLUTION, 1, 0, &dpmX);
+    CorImgControl(image, COR_CTL_RESOLUTION, 2, 0, &dpmY);
+    const LONG width = size[0], height = size[1];
+
+    // This installation stores every class as it is.
+    const int kind = colourKind(static_cast<unsigned>(cls));
+    const unsigned fileBits = classBits(static_cast<unsigned>(cls));
+    const LONG bitsPerSample = kind == CORFFL_MODEL_BILEVEL ? 1
+                               : kind == CORFFL_MODEL_PALETTE ? 8
+                               : kind == CORFFL_MODEL_RGB    ? static_cast<LONG>(fileBits / 3)
+                                                             : static_cast<LONG>(fileBits);
+
+    CorFflFile file{};
+    file.module = entry->Module;
+    file.width = width;
+    file.height = height;
+    file.colorModel = kind;
+    file.bitsPerSample = bitsPerSample;
+    file.compression = request.Option < 0 ? 0 : request.Option;
+    FileCloser closer{&file};
+    LONG rc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, path.c_str(), CORFFL_WRITE, entry->Descriptor)
+                                                   : CorFflOpen(&file, path.c_str(), CORFFL_WRITE);
+    if (rc != 0) {
+        showFileLibError(window, rc | 0x4000, path.c_str());
+        return -5;
+    }
+    auto fail = [&](LONG code, int result) {
+        showFileLibError(window, code | 0x4000, path.c_str());
+        return result; // the closer abandons the temporary file
+    };
+    if (kind == CORFFL_MODEL_PALETTE) {
+        BYTE palette[768] = {};
+        CorImgControl(image, COR_CTL_PALETTE, 1, 0, palette);
+        if ((rc = CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette)) != 0)
+            return fail(rc, -5);
+    }
+    if (cls == IMC_FLOAT)
+        CorFflControl(&file, CORFFL_CTL_FLOAT_SAMPLES, 1, 0, nullptr);
+    LONG dpiX = std::max<LONG>(1, DpiFromDpm(dpmX)), dpiY = std::max<LONG>(1, DpiFromDpm(dpmY));
+    CorFflControl(&file, CORFFL_CTL_RESOLUTION, 1, 0, &dpiX);
+    rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
+    if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED)
+        return fail(rc, -5);
+    const std::string caption = appCaption(window);
+    rc = CorFflControl(&file, CORFFL_CTL_SOFTWARE, 0, 0, const_cast<char*>(caption.c_str()));
+    if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED)
+        return fail(rc, -3);
+    writePrivateTag(file, kTagSoftwareMark, kSoftwareMark, sizeof kSoftwareMark);
+    writeText(file, image, COR_CTL_TITLE, CORFFL_CTL_TITLE);
+    writeText(file, image, COR_CTL_AUTHOR, CORFFL_CTL_ARTIST);
+    writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);
+    writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
+    CorImgCloseArea(area.area);
+    area.area = nullptr;
+
+    // The frames: the frame range when it is on, else the current frame.
+    int first = 0, count = 1;
+    COR_FRAME_RANGE range{};
+    if ((entry->HandlerFlags & FF_MULTI_FRAME) && CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 &&
+        range.on && range.count > 0) {
+        first = range.first;
+        count = range.count;
+    } else {
+        LONG current = 0;
+        CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current);
+        first = current;
+    }
+    const LONG lineBytes = CorImgLineBytes(width, cls);
+    if (static_cast<unsigned long long>(lineBytes) * height * count >= (1ull << 31)) {
+        showError(window, "The image is too large to save. Save the frames separately.");
+        return -3;
+    }
+
+    if (progress) {
+        const std::string text = "Saving\n" + fileNameOnly(path);
+        progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        progress(PROGRESS_RANGE, 0, count > 1 ? std::min(count, 32000) : height, 0);
+    }
+    const int divisor = count < 32000 ? 1 : count / 32000 + 1;
+    if (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_RGB36 || cls == IMC_RGB48)
+        CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
+    else if (cls == IMC_FLOAT || cls == IMC_BILEVEL)
+        CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_FLOAT, 0, nullptr);
+
+    // A whole-width area of a byte-aligned class is written straight from
+    // the frame; anything else row by row through the core's row reader,
+    // which also aligns bilevel rows that start inside a byte.
+    WORD imageSize[2] = {};
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, imageSize);
+    const bool wholeRows = areaRect.left == 0 && width == imageSize[0];
+    std::vector<BYTE> row(wholeRows ? 0 : static_cast<size_t>(lineBytes));
+    const size_t blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(std::max<LONG>(lineBytes, 1)));
+    bool cancelled = false;
+    LONG writeError = 0;
+    for (int j = 0; j < count && !cancelled && !writeError; ++j) {
+        if (j > 0 && (writeError = CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr)) != 0)
+            break;
+        corimg::AreaGuard frame;
+        frame.area = CorImgOpenFrameArea(image, COR_ACCESS_READ, &areaRect, first + j);
+        if (!frame.area) {
+            writeError = -1;
+            break;
+        }
+        for (LONG l = 0; l < height && !writeError;) {
+            if (count == 1 && progress && progress(PROGRESS_STEP, l & 0xFFFF, 0, 0) == 1) {
+                cancelled = true;
+                break;
+            }
+            const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - l)));
+            if (wholeRows) {
+                const BYTE* src = static_cast<const BYTE*>(CorImgGetRowPtr(frame.area, l));
+                writeError = src ? CorFflWriteRows(&file, src, n) : -1;
+                l += n;
+                continue;
+            }
+            for (LONG end = l + n; l < end && !writeError; ++l) {
+                if (CorImgReadRow(frame.area, l, row.data(), 0) != 0)
+                    writeError = -1;
+                else
+                    writeError = CorFflWriteRows(&file, row.data(), 1);
+            }
+        }
+        if (count > 1 && progress && progress(PROGRESS_STEP, ((j + 1) / divisor) & 0xFFFF, 0, 0) == 1)
+            cancelled = true;
+    }
+    if (progress && !cancelled && !writeError)
+        progress(PROGRESS_STEP, (count > 1 ? count / divisor : height) & 0xFFFF, 0, 0);
+    if (!cancelled && !writeError)
+        writeError = CorFflClose(&file);
+    if (progress)
+        progress(PROGRESS_END, 0, 0, 0);
+    if (cancelled || writeError) {
+        if (writeError > 0)
+            showFileLibError(window, writeError | 0x4000, path.c_str());
+        else
+            showError(window, "File write error: " + path);
+        return -1;
+    }
+    CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    return 0;
+}
+
+} // namespace stdfile
+
+using namespace stdfile;
+
+namespace {
+
+RECT rectOf(CORIMG image, const LONG* r)
+{
+    RECT rect{};
+    if (r)
+        rect = RECT{r[0], r[1], r[2], r[3]};
+    else
+        CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
+    return rect;
+}
+
+std::string saveStatement(const SaveRequest& request)
+{
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    const std::string ext = entry ? extensionOf(*entry) : std::string();
+    char text[700];
+    if (request.OptionsChosen)
+        std::snprintf(text, sizeof text, "VtWsSaveEx(\"%s\", \"%s\",%d,%u)", request.Path, ext.c_str(), request.Option,
+                      request.FileBits);
+    else
+        std::snprintf(text, sizeof text, "VtWsSaveAs(\"%s\", \"%s\")", request.Path, ext.c_str());
+    return text;
+}
+
+void takeNewName(CORIMG image, const SaveRequest& request)
+{
+    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(request.Path));
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    const std::string format = (entry ? extensionOf(*entry) : std::string("tif")) + "," + std::to_string(request.Option);
+    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
+}
+
+} // namespace
+
+VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress)
+{
+    try {
+        const HWND window = libraryWindow(mainWindow);
+        SaveRequest request;
+        request.Window = window;
+        request.DocId = static_cast<unsigned>(docId);
+        if (!fillSaveRequest(request, image, rect, false))
+            return -5;
+        const RECT area = rectOf(image, rect);
+        int result = 0;
+        if (!request.HasName || request.FormatIndex < 0) {
+            if (request.FormatIndex < 0)
+                request.FormatIndex = tiffIndex();
+            bool refused = false;
+            if (!selectSaveFile(window, request, &refused))
+                return -5;
+            result = saveImageFile(window, request, image, area, progress);
+            if (result >= 0) {
+                takeNewName(image, request);
+                recordStatement(window, saveStatement(request));
+            }
+        } else {
+            result = saveImageFile(window, request, image, area, progress);
+            recordStatement(window, "VtWsSave()");
+        }
+        if (result == 0)
+            CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        return result;
+    } catch (...) {
+        return -3;
+    }
+}
+
+VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress)
+{
+    try {
+        const HWND window = libraryWindow(mainWindow);
+        SaveRequest request;
+        request.Window = window;
+        request.DocId = static_cast<unsigned>(docId);
+        if (!fillSaveRequest(request, image, rect, true))
+            return -5;
+        const bool hadName = request.HasName != 0;
+        if (request.FormatIndex < 0)
+            request.FormatIndex = tiffIndex();
+        const RECT area = rectOf(image, rect);
+        RECT whole{};
+        CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right &&
+                                area.bottom == whole.bottom;
+        bool refused = false;
+        if (!selectSaveFile(window, request, &refused))
+            return refused ? -5 : 5;
+        const int result = saveImageFile(window, request, image, area, progress);
+        if (result == 0) {
+            if (!hadName || wholeImage)
+                takeNewName(image, request);
+            recordStatement(window, saveStatement(request));
+        }
+        return result;
+    } catch (...) {
+        return -3;
+    }
+}
+
+VT_EXPORT LONG SequenceFileSave(HWND mainWindow, LONG image, LONG first, LONG count, const LONG* rect,
+                                ProgressCallback progress)
+{
+    if (first != -1 && count != -1) {
+        COR_FRAME_RANGE range{first, count, 1};
+        CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+    }
+    return StdFilePut(mainWindow, 0, image, rect, progress);
+}

@@ -1,0 +1,85 @@
+// What the parts of the image file library share: the registry lookups,
+// messages and recording, and the load and save dispatchers.
+#pragma once
+
+#include "corffl.h"
+#include "corimg.h"
+#include "stdformat.h"
+#include "vtfile32.h"
+
+#include <string>
+
+namespace stdfile {
+
+// ---- registry (registry.cpp)
+int formatCount();
+const FileFormatEntry* formatEntry(int index);
+// -1 for none.
+int formatIndexFromExt(const char* ext);
+// -1 no format, -2 missing file; *error gets the module's open error.
+int formatIndexFromFile(const char* path, int* error);
+// The extension of a row: the text after the last '.' of its pattern.
+std::string extensionOf(const FileFormatEntry& entry);
+// The extension after the last '.' of a path's file name ("" when none).
+std::string pathExtension(const std::string& path);
+int tiffIndex();
+
+// ---- messages (messages.cpp)
+HWND libraryWindow(HWND given);
+std::string appCaption(HWND window);
+// Shown in an error box unless a macro runs.
+void showError(HWND window, const std::string& text);
+// The texts of the file-format library's codes; 0x4000 marks a write.
+void showFileLibError(HWND window, int code, const char* path);
+std::string fileLibErrorText(int code, const char* path);
+// Kind 0 statement to the window (MSG_MACRO_RECORD).
+void recordStatement(HWND window, const std::string& statement);
+std::string fileNameOnly(const std::string& path);
+
+// ---- loading (load.cpp)
+struct LoadRequest {
+    HWND Window = nullptr;
+    char Path[260] = {};
+    int FormatIndex = 0;
+    int CropRect[4] = {-1, 0, 0, 0};
+    int FirstFrame = -1;
+    int FrameCount = -1; // -2: to the last image
+    int FromMemory = 0;
+    void* MemorySource = nullptr;
+    int FrameStep = 1;
+    int ReportOpenErrors = 1;
+};
+void initLoadRequest(HWND window, LoadRequest& request);
+int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);
+int imageClassFromFileInfo(const CorFflFile& file);
+
+// ---- saving (save.cpp)
+struct SaveRequest {
+    HWND Window = nullptr;
+    char Path[520] = {};
+    int FormatIndex = -1;
+    unsigned ImageClass = 0;
+    unsigned FileBits = 0;
+    int DpiX = -1, DpiY = -1;
+    unsigned BilevelMethod = 0, BilevelParam = 0;
+    int Option = 0;
+    unsigned OptionsChosen = 0;
+    unsigned DocId = 0;
+    int Rect[4] = {};
+    int Image = -1;
+    int ColourKind = 0;
+    unsigned HasName = 0;
+};
+// Fills the request from the image; false for an invalid image.
+bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool cutExtension);
+int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& rect, ProgressCallback progress);
+
+// ---- dialogs (filedlg.cpp)
+// The Save As dialog for an image: path and format chosen; false when
+// cancelled.  A format that cannot be written here is reported and counts
+// as a cancel with *refused set.
+bool selectSaveFile(HWND window, SaveRequest& request, bool* refused);
+// The Open dialog: the chosen path; false when cancelled.
+bool selectOpenFile(HWND window, std::string& path);
+
+} // namespace stdfile

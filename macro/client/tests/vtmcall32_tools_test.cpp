@@ -1,0 +1,103 @@
+// The tool command stubs: what request reaches the main window, and the
+// results without a main window or without the serving tool.
+#include "vtmcall32.h"
+
+#include "appmsg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+MacroRequest g_seen{};
+int g_requests = 0;
+
+LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MSG_MACRO_REQUEST) {
+        ++g_requests;
+        g_seen = *reinterpret_cast<const MacroRequest*>(lParam);
+        return MCR_NO_MODULE;
+    }
+    if (message == MSG_APP_REQUEST && wParam == REQ_LOAD_TOOL)
+        return 0;  // no capture library
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class ToolStubs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = fakeMain;
+        wc.lpszClassName = "VtMcallFakeMain";
+        RegisterClass(&wc);
+        main = CreateWindow("VtMcallFakeMain", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main, nullptr);
+        g_requests = 0;
+    }
+    void TearDown() override
+    {
+        CloseIpc();
+        DestroyWindow(main);
+    }
+    HWND main = nullptr;
+};
+
+TEST_F(ToolStubs, WithoutAMainWindowNothingIsSent)
+{
+    LONG value = 5;
+    EXPECT_EQ(VtPcTint(1), MCR_NO_MAIN_WINDOW);
+    EXPECT_EQ(VtSCalGetLong(0, 12, &value), MCR_NO_MAIN_WINDOW);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(VtAcqShow(11, 0), MCR_NO_MAIN_WINDOW);
+    EXPECT_EQ(VtAcqControl(48, 1, nullptr), MCR_NO_MAIN_WINDOW);
+    EXPECT_EQ(g_requests, 0);
+}
+
+TEST_F(ToolStubs, RequestsNameTheToolAndCommand)
+{
+    ASSERT_EQ(InitIpc(main, nullptr), 1);
+    const struct {
+        LONG (*call)();
+        const char* module;
+        DWORD command;
+        SHORT args;
+        LONG first;
+    } cases[] = {
+        {[] { return VtPcTint(2); }, "VTLUT32", 20590, 1, 2},
+        {[] { LONG v; return VtSCalGetLong(0, 12, &v); }, "VTCAL32", 5280, 3, 0},
+        {[] { return VtLocZoomShow(1); }, "VtLocZoom32", 10010, 1, 1},
+        {[] { return VtDyeApply("FITC", 2, 1); }, "VtDye32", 10070, 3, 0},
+    };
+    for (const auto& c : cases) {
+        g_requests = 0;
+        EXPECT_EQ(c.call(), MCR_NO_MODULE) << c.module;
+        ASSERT_EQ(g_requests, 1) << c.module;
+        EXPECT_EQ(g_seen.size, static_cast<DWORD>(MACRO_REQUEST_SIZE));
+        EXPECT_EQ(std::string(g_seen.module), c.module);
+        EXPECT_EQ(std::string(g_seen.procedure), "MacroExecFunction");
+        EXPECT_EQ(g_seen.command, c.command) << c.module;
+        EXPECT_EQ(g_seen.argCount, c.args) << c.module;
+        EXPECT_EQ(g_seen.values[0], c.first) << c.module;
+    }
+}
+
+TEST_F(ToolStubs, CaptureCallsNeedTheCaptureLibrary)
+{
+    ASSERT_EQ(InitIpc(main, nullptr), 1);
+    EXPECT_EQ(VtAcqShow(11, 0), MCR_NO_MODULE);
+    EXPECT_EQ(VtAcqControl(-32720, 1, nullptr), MCR_NO_MODULE);
+    EXPECT_EQ(g_requests, 0);
+}
+
+TEST_F(ToolStubs, DyeCommandsRejectMissingNames)
+{
+    ASSERT_EQ(InitIpc(main, nullptr), 1);
+    EXPECT_EQ(VtDyeSelect(nullptr), -7);
+    EXPECT_EQ(VtDyeApply("", 2, 1), -7);
+    EXPECT_EQ(g_requests, 0);
+}
+
+} // namespace
