@@ -307,7 +307,9 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
     bool dropRest = false;
     for (size_t i = 0; i < words.size() && !dropRest; ++i) {
         const std::string& w = words[i];
-        if (!w.empty() && (w[0] == '-' || w[0] == '/')) {
+        // A word that starts with '/' is a switch only in its short form
+        // ("/S"); longer ones are absolute paths of this platform.
+        if (!w.empty() && (w[0] == '-' || (w[0] == '/' && w.size() == 2))) {
             const char option = w.size() == 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(w[1]))) : 0;
             if ((option == 'M' || option == 'S') && i + 1 < words.size())
                 (option == 'M' ? macroName : macroFile) = words[++i];

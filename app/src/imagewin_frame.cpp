@@ -5,6 +5,7 @@
 #include "app.h"
 #include "appmsg.h"
 #include "corimg.h"
+#include "fileopen.h"
 #include "record.h"
 #include "statusbar.h"
 #include "toolbar.h"
@@ -66,7 +67,8 @@ void CVtMDIChildWnd::onMdiActivate(HWND deactivated, HWND activated)
         HWND oldView = viewOfFrame(deactivated);
         BroadcastToolEvent(view, 1, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(oldView),
                            reinterpret_cast<LPARAM>(view));
-        ShowCalibrationStatus(view);
+        if (!IsOpeningFileBatch())
+            ShowCalibrationStatus(view);
         UpdateStatusControls();
     } else if (deactivated == self && record) {
         if (main)

@@ -384,6 +384,12 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessage(self, VIEW_AOI_CLEARED, 0, 0);
         return appfw::View::windowProc(msg, wParam, lParam);
     case WM_LBUTTONUP:
+        if (IsWaitingForImagePick()) {
+            if (HWND main = GetMainWindow())
+                SendMessage(main, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+            const ImageWindowRecord* record = GetImageWindowRecord(self);
+            AnswerImagePick(record ? record->docId : -6);
+        }
         if (BroadcastToolEvent(self, 1, msg, wParam, lParam))
             return 0;
         VtFrmOption(self, msg, wParam, lParam);

@@ -201,6 +201,14 @@ LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
+bool IsWaitingForImagePick() { return g_clickWait; }
+
+void AnswerImagePick(int docId)
+{
+    g_waitResult = docId;
+    g_clickWait = false;
+}
+
 LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

@@ -29,6 +29,12 @@ void SetTemplateMode(int on);
 int GetRepaintSuspended();
 void SetRepaintSuspended(int on);
 
+// While a macro message waits for the user to click an image window:
+// true.  AnswerImagePick makes the clicked window's document id the answer
+// of that wait.
+bool IsWaitingForImagePick();
+void AnswerImagePick(int docId);
+
 // The macro message window while a 0x1506 wait shows one, else 0.
 HWND GetMacroMessageWindow();
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -271,6 +272,68 @@ TEST_F(FileOpen, YesSavesTheWindowAndClosesIt)
     EXPECT_EQ(GetImageWindowRecord(view), nullptr);
     struct stat st{};
     EXPECT_EQ(stat(path.c_str(), &st), 0);
+}
+
+TEST_F(FileOpen, ReloadReadsTheFileAgainAfterAsking)
+{
+    const std::string a = writeTiff("reload.tif");
+    ASSERT_FALSE(a.empty());
+    HWND view = OpenImageFile(nullptr, a.c_str(), nullptr, 0, nullptr);
+    ASSERT_NE(view, nullptr);
+    const int image = GetImageWindowRecord(view)->image;
+    CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    ResetStatementBuffer();
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+    EXPECT_EQ(ReloadImageWindow(view), 0);
+    EXPECT_EQ(RecordedText(), "");
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
+    EXPECT_EQ(ReloadImageWindow(view), 0);
+    vtsys::harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(RecordedText(), "\tret = VtWsReload()\n");
+    LONG modified = 1;
+    CorImgControl(image, COR_CTL_MODIFIED, 0, 0, &modified);
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(ReloadImageWindow(nullptr), -6);
+}
+
+std::vector<std::string> g_begun;
+int WINAPI watchingProgress(int code, LPARAM a, LPARAM b, LPARAM c)
+{
+    if (code == PROGRESS_BEGIN)
+        g_begun.push_back(c ? reinterpret_cast<const char*>(c) : "");
+    return AppProgressCallback(code, a, b, c);
+}
+int cancelAtSecond(int count) { return count >= 2 ? 1 : 0; }
+
+TEST_F(FileOpen, SixFilesShowProgressThatCanBeCancelledBetweenFiles)
+{
+    BindStatusBar(frame);
+    CreateStatusBar(frame);
+    const ProgressCallback previous = GetProgressCallback();
+    SetProgressCallback(&watchingProgress);
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back(writeTiff("many" + std::to_string(i) + ".tif"));
+    auto choose = [](std::vector<std::string> chosen) {
+        vtsys::harness::setFileDialogResponder(
+            [chosen](const vtsys::harness::ShownFileDialog&) { return chosen; });
+    };
+    const std::string batchText = "Opening several images...";
+    g_begun.clear();
+    choose({files.begin(), files.begin() + 5});
+    OpenImageFiles();
+    EXPECT_EQ(GetImageWindowCount(), 5);
+    EXPECT_EQ(std::count(g_begun.begin(), g_begun.end(), batchText), 0);
+    CloseAllImages();
+
+    g_begun.clear();
+    SetProgressStepHook(&cancelAtSecond);
+    choose(files);
+    OpenImageFiles();
+    EXPECT_EQ(g_begun, std::vector<std::string>{batchText});
+    EXPECT_EQ(GetImageWindowCount(), 2);
+    EXPECT_FALSE(GetProgressState().busy);
+    SetProgressCallback(previous);
 }
 
 } // namespace

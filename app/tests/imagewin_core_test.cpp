@@ -2,12 +2,15 @@
 // prompt, recent files, finding neighbours and the placement of new and
 // tiled windows.
 #include "command.h"
+#include "appmsg.h"
 #include "corimg.h"
 #include "frame_fixture.h"
 #include "imagewin.h"
+#include "macromsg.h"
 #include "record.h"
 #include "request_state.h"
 #include "settings.h"
+#include "statusbar.h"
 #include "zoom.h"
 
 #include <vtsys/harness.h>
@@ -296,8 +299,10 @@ TEST_F(ImageWindows, TheCloseQueryAnswers)
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(askedText, "Save changes to x.tif?");
         EXPECT_EQ(GetImageWindowRecord(view) == nullptr, c.closed);
-        if (!c.closed)
-            QueryCloseImage(view, reinterpret_cast<const void*>(1)) ? VtDocClose(view) : void();
+        if (!c.closed) {
+            answerCloseQuery(1009);
+            EXPECT_EQ(QueryCloseImage(view, nullptr), 1);
+        }
     }
 }
 
@@ -377,9 +382,12 @@ TEST_F(ImageWindows, OpeningRecordsTheNewIdOnlyInTheAuditLog)
     SetAuditLogging(false);
     programSettings().prfMacroLogDirectory.clear();
     const std::string log = text.str();
+    // A plain line: the time, a blank and the text, no assignment.
     const size_t at = log.find("' New workspace document ID is 0\r\n");
     ASSERT_NE(at, std::string::npos) << log;
-    EXPECT_NE(log.substr(at > 6 ? at - 6 : 0, 6), "ret = ");
+    const size_t lineStart = log.rfind('\n', at);
+    const std::string line = log.substr(lineStart == std::string::npos ? 0 : lineStart + 1, at);
+    EXPECT_EQ(line.find("ret = "), std::string::npos) << line;
     EXPECT_EQ(RecordedText().find("New workspace"), std::string::npos);
     EXPECT_EQ(GetRecordingFlag(), 1);
 }
@@ -528,6 +536,42 @@ TEST_F(ImageWindows, TilingWithResetZoomReducesWideImages)
         CloseAllImages();
     }
     EXPECT_TRUE(recorded("VtAppArrange(DOCS_TILE)"));
+}
+
+TEST_F(ImageWindows, AClickAnswersAMacroWaitingForAWindow)
+{
+    open(image());
+    open(image());
+    HWND third = open(image());
+    PostMessage(third, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    const LRESULT answer = SendMessage(frame, MSG_MACRO_MESSAGE, 3, reinterpret_cast<LPARAM>("Click a window"));
+    EXPECT_EQ(answer, 2);
+    EXPECT_FALSE(IsWaitingForImagePick());
+}
+
+TEST_F(ImageWindows, ResizingAFrameRecordsItsSize)
+{
+    programSettings().prfWsZoomFit = 0;
+    HWND view = open(image(400, 300));
+    EXPECT_FALSE(recorded("VtDocSize"));
+    SetWindowPos(GetParent(view), nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(recorded("VtDocSize(121, 91)")) << RecordedText();
+}
+
+TEST_F(ImageWindows, TheCaptionHoverTextTellsTypeBytesAndZoom)
+{
+    HWND view = open(image(1000, 10, IMC_GRAY));
+    ShowImageSummary(view);
+    EXPECT_EQ(GetStatusText(0), "");  // no status bar in this frame
+    BindStatusBar(frame);
+    CreateStatusBar(frame);
+    GetImageWindowRecord(view)->zoom = -4;
+    ShowImageSummary(view);
+    EXPECT_EQ(GetStatusText(0), "8-bit Gray Scale, 10,000 bytes, zoom 25%");
+    GetImageWindowRecord(view)->activationPending = 1;
+    ShowImageSummary(view);
+    EXPECT_EQ(GetStatusText(0), "8-bit Gray Scale, 10,000 bytes, 1000 x 10 pixels");
+    GetImageWindowRecord(view)->activationPending = 0;
 }
 
 } // namespace

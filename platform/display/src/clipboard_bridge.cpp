@@ -16,6 +16,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace vtdisplay {
@@ -193,23 +195,32 @@ QImage dibToImage(const unsigned char* p, size_t n)
         const unsigned char* row = p + at + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
         uchar* line = img.scanLine(y);
         auto* rgb = reinterpret_cast<QRgb*>(line);
-        for (int x = 0; x < width; ++x) {
-            switch (bits) {
-            case 1: line[x] = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
-            case 4: line[x] = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4; break;
-            case 8: line[x] = row[x]; break;
-            case 16: {
+        switch (bits) {
+        case 1:
+            for (int x = 0; x < width; ++x)
+                line[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            break;
+        case 4:
+            for (int x = 0; x < width; ++x)
+                line[x] = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+            break;
+        case 8: std::memcpy(line, row, static_cast<size_t>(width)); break;
+        case 16:
+            for (int x = 0; x < width; ++x) {
                 const uint32_t v = readU16(row + 2 * x);
                 rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
-                break;
             }
-            case 24: rgb[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-            default: {
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x)
+                rgb[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            break;
+        default:
+            for (int x = 0; x < width; ++x) {
                 const uint32_t v = readU32(row + 4 * x);
                 rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
-                break;
             }
-            }
+            break;
         }
     }
     return img;
@@ -282,7 +293,16 @@ void ScreenBackend::clipboardPublish(const std::vector<ClipboardItem>& items)
     if (!onGuiThread()) {
         // Qt's clipboard belongs to its own thread: the contents go there.
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [this, items] { clipboardPublish(items); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app,
+                [this, items] {
+                    try {
+                        clipboardPublish(items);
+                    } catch (...) {
+                        // Out of memory: the desktop keeps what it had.
+                    }
+                },
+                Qt::QueuedConnection);
         return;
     }
     QClipboard* cb = QGuiApplication::clipboard();

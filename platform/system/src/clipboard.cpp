@@ -140,7 +140,12 @@ void adoptDesktop(Clipboard& c)
             return;
         previous = c.foreign ? nullptr : c.owner;
     }
-    const std::vector<UINT> formats = b.clipboardFormats();
+    std::vector<UINT> formats;
+    try {
+        formats = b.clipboardFormats();
+    } catch (...) {
+        return;
+    }
     if (previous && IsWindow(previous))
         SendMessage(previous, WM_DESTROYCLIPBOARD, 0, 0);
     std::lock_guard lock(c.mutex);
@@ -179,9 +184,13 @@ HANDLE materialize(Clipboard& c, UINT format)
     }
     HGLOBAL fetched = nullptr;
     if (foreign) {
-        std::vector<unsigned char> bytes;
-        if (desktop().clipboardFetch(format, bytes))
-            fetched = globalFromBytes(bytes);
+        try {
+            std::vector<unsigned char> bytes;
+            if (desktop().clipboardFetch(format, bytes))
+                fetched = globalFromBytes(bytes);
+        } catch (...) {
+            fetched = nullptr; // out of memory: the format reads as empty
+        }
     } else if (IsWindow(owner)) {
         SendMessage(owner, WM_RENDERFORMAT, format, 0);
     }
@@ -228,7 +237,11 @@ void publish(Clipboard& c)
         }
         c.foreign = false;
     }
-    b.clipboardPublish(items);
+    try {
+        b.clipboardPublish(items);
+    } catch (...) {
+        // Out of memory: the desktop keeps what it had, this process its own.
+    }
 }
 
 } // namespace
