@@ -141,44 +141,43 @@ void SetWindowAoiType(HWND view, int type)
         w.record->aoiType = type;
 }
 
-int GetWindowRectFlag(HWND view)
+namespace {
+
+int shapeFlag(HWND view, int32_t ImageWindowRecord::*flag)
 {
     RecordLookup w(view);
-    return w.record ? w.record->rectSet : 0;
+    return w.record ? w.record->*flag : 0;
 }
 
-int GetWindowEllipseFlag(HWND view)
-{
-    RecordLookup w(view);
-    return w.record ? w.record->ellipseSet : 0;
-}
-
-int GetWindowIrregularFlag(HWND view)
-{
-    RecordLookup w(view);
-    return w.record ? w.record->irregularSet : 0;
-}
-
-ImageWindowRecord* SetWindowRect(HWND view, const RECT& rect)
+// A new rectangle or ellipse makes the combined shape out of date.
+ImageWindowRecord* storeShape(HWND view, RECT ImageWindowRecord::*shape, int32_t ImageWindowRecord::*flag,
+                              const RECT& rect)
 {
     RecordLookup w(view);
     if (w.record) {
-        w.record->aoiRect = rect;
-        w.record->rectSet = 1;
+        w.record->*shape = rect;
+        w.record->*flag = 1;
         w.record->aoiStale = 1;
     }
     return w.record;
+}
+
+} // namespace
+
+int GetWindowRectFlag(HWND view) { return shapeFlag(view, &ImageWindowRecord::rectSet); }
+
+int GetWindowEllipseFlag(HWND view) { return shapeFlag(view, &ImageWindowRecord::ellipseSet); }
+
+int GetWindowIrregularFlag(HWND view) { return shapeFlag(view, &ImageWindowRecord::irregularSet); }
+
+ImageWindowRecord* SetWindowRect(HWND view, const RECT& rect)
+{
+    return storeShape(view, &ImageWindowRecord::aoiRect, &ImageWindowRecord::rectSet, rect);
 }
 
 ImageWindowRecord* SetWindowEllipse(HWND view, const RECT& rect)
 {
-    RecordLookup w(view);
-    if (w.record) {
-        w.record->ellipseRect = rect;
-        w.record->ellipseSet = 1;
-        w.record->aoiStale = 1;
-    }
-    return w.record;
+    return storeShape(view, &ImageWindowRecord::ellipseRect, &ImageWindowRecord::ellipseSet, rect);
 }
 
 RECT GetWindowAoiRect(HWND view)
@@ -288,22 +287,29 @@ int GetWindowAoiIndex(const ImageWindowRecord* record)
     return list ? list->current : 0;
 }
 
+namespace {
+
+// A shape set from outside takes effect through its tool, selected afresh.
+int reselectAoiTool(int tool)
+{
+    SelectAoiTool(tool, 0);
+    SelectAoiTool(tool, 1);
+    templatePrompt();
+    return 0;
+}
+
+} // namespace
+
 int ApplyRectAoi(HWND view, const RECT& rect)
 {
     SetWindowRect(view, rect);
-    SelectAoiTool(1, 0);
-    SelectAoiTool(1, 1);
-    templatePrompt();
-    return 0;
+    return reselectAoiTool(1);
 }
 
 int ApplyEllipseAoi(HWND view, const RECT& rect)
 {
     SetWindowEllipse(view, rect);
-    SelectAoiTool(2, 0);
-    SelectAoiTool(2, 1);
-    templatePrompt();
-    return 0;
+    return reselectAoiTool(2);
 }
 
 int ApplyIrregularAoi(HWND view, const POINT* points, int count)

@@ -337,6 +337,20 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
     }
 }
 
+std::string TakeBackendOption(std::vector<std::string>& words)
+{
+    std::string choice;
+    std::vector<std::string> kept;
+    for (std::string& w : words) {
+        if (w == "--screen" || w == "--headless")
+            choice = w.substr(2);
+        else
+            kept.push_back(std::move(w));
+    }
+    words = std::move(kept);
+    return choice;
+}
+
 // ---- Single instance ---------------------------------------------------------
 
 InstanceCheck FindRunningInstance(HWND* other, DWORD waitMs)

@@ -66,6 +66,11 @@ std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit,
 // (MSG_OPEN_FILE_ATOM per file, one MSG_OPEN_SCRIPT_ATOM for -S/-M).
 // Shows the overflow warning when there are more than 50 words.
 void HandOverCommandLine(HWND target, const std::vector<std::string>& words);
+// "--screen" or "--headless" among the words forces the presentation (the
+// last one counts over VISTREL_BACKEND); they are removed from the words so
+// that they never reach the hand-over as file names.  The choice, or "" when
+// the words name none.
+std::string TakeBackendOption(std::vector<std::string>& words);
 
 // ---- Single instance -------------------------------------------------------
 

@@ -6,9 +6,9 @@
 #include "fileopen.h"
 #include "newimage.h"
 #include "record.h"
+#include "render.h"
 #include "strings_app.h"
 #include "vtins32.h"
-#include "vtrpt32.h"
 #include "vtscd32.h"
 
 namespace {
@@ -62,8 +62,7 @@ int ProgramCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM /*lParam*
         PrintScreen();
         return 1;
     case 3009:
-        RecordStatement("VtRptShow()");
-        RptShow();
+        ShowReportGenerator();
         return 1;
     default:
         return 0;

@@ -27,15 +27,6 @@ namespace {
 constexpr int kProgressThreshold = 5;
 bool g_batchOpening = false;
 
-std::string imageText(int image, int code)
-{
-    char text[COR_MAX_PATH + 1] = {};
-    if (image < 0 || CorImgControl(image, code, 0, 0, text) < 0)
-        return {};
-    text[COR_MAX_PATH] = 0;
-    return text;
-}
-
 template <typename T> bool readTag(int image, LONG tag, T* out, LONG wanted)
 {
     LONG size = 0;
@@ -76,8 +67,8 @@ bool IsOpeningFileBatch() { return g_batchOpening; }
 
 void RecordLoadStatement(int image)
 {
-    const std::string fileName = imageText(image, COR_CTL_FILE_NAME);
-    std::string format = imageText(image, COR_CTL_FORMAT);
+    const std::string fileName = ImageTextAttribute(image, COR_CTL_FILE_NAME);
+    std::string format = ImageTextAttribute(image, COR_CTL_FORMAT);
     if (const size_t comma = format.find(','); comma != std::string::npos)
         format.resize(comma);
     if (!fileName.empty()) {
@@ -132,7 +123,7 @@ void OpenImageFiles()
             if (image == -3)
                 break;
             if (image >= 0) {
-                const std::string fileName = imageText(image, COR_CTL_FILE_NAME);
+                const std::string fileName = ImageTextAttribute(image, COR_CTL_FILE_NAME);
                 HWND view = OpenImageWindow(nullptr, image, fileName.empty() ? NextUntitledName(nullptr, nullptr)
                                                                              : nullptr, 0);
                 if (!view)
@@ -201,7 +192,7 @@ int SaveImageAs()
     }
     if (result != 0)
         return static_cast<int>(result);
-    std::string name = imageText(record->image, COR_CTL_FILE_NAME);
+    std::string name = ImageTextAttribute(record->image, COR_CTL_FILE_NAME);
     if (const size_t slash = name.find_last_of("\\/"); slash != std::string::npos)
         name = name.substr(slash + 1);
     name = name.substr(0, 250);

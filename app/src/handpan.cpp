@@ -122,21 +122,13 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
         stopDragging();
         return 0;
     case WM_SETCURSOR: {
-        HWND frame = GetParent(window);
-        if (frame && IsIconic(frame))
-            return 0;
-        ImageWindowRecord* record = GetImageWindowRecord(window);
-        if (!record)
-            return 0;
-        RECT area{};
-        GetImageAreaScreenRect(record, window, &area);
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        if (PtInRect(&area, cursor)) {
+        const int over = CursorOverImage(window);
+        if (over > 0) {
             SetCursor(LoadCursor(AppInstance(), "HANDCURSOR"));
             return 1;
         }
-        g_drag.dragging = false;
+        if (over == 0)
+            g_drag.dragging = false;
         return 0;
     }
     case WM_LBUTTONDOWN: {
@@ -178,31 +170,18 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
             RecordStatement("VtWsPan(%d, %d)", int(record->originX - start.x), int(record->originY - start.y));
         return 0;
     }
-    case WM_MDIACTIVATE:
-        if (reinterpret_cast<HWND>(lParam) == window)
-            SetToolSlotWindow(window, slot);
-        return 0;
     case TE_CLIENT_REGISTERING:
-        if (wParam != 1) {
-            UnregisterToolClient(GetActiveImageWindow(), slot);
-            stopDragging();
-        }
-        return 0;
     case TE_IMAGE_CLOSED:
-        UnregisterToolClient(GetActiveImageWindow(), slot);
-        stopDragging();
-        return 0;
     case TE_SLOT_FREED:
-        stopDragging();
+        // Losing the window or the slot ends a drag after the common handling.
+        BoundToolEvent(window, slot, event, wParam, lParam);
+        if (event != TE_CLIENT_REGISTERING || wParam != 1)
+            stopDragging();
         return 0;
     case TE_SLOT_BOUND:
         stopDragging();
-        if (ImageWindowRecord* record = GetImageWindowRecord(GetActiveImageWindow())) {
-            record->aoiType = 0;
-            ShowAoiStatus(record);
-        }
-        return 0;
+        return BoundToolEvent(window, slot, event, wParam, lParam);
     default:
-        return 0;
+        return BoundToolEvent(window, slot, event, wParam, lParam);
     }
 }

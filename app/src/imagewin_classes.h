@@ -6,6 +6,8 @@
 #include "appfw/frame.h"
 #include "imagewin.h"
 
+#include <string>
+
 // The document owns the core image of one image window.
 class CVtwinDoc : public appfw::Document {
 public:
@@ -59,5 +61,8 @@ bool TakeSkipNextFrameMove();
 void ReleaseImageWindow(HWND view);
 // The document of a view window, or null.
 CVtwinDoc* DocumentOfView(HWND view);
+// A text attribute of a core image (file name, format, ...); empty for no
+// image or an attribute it does not have.
+std::string ImageTextAttribute(int image, int code);
 
 #endif

@@ -22,6 +22,7 @@
 #include "toolevent.h"
 #include "toolproto.h"
 #include "undo.h"
+#include "vtaoi32.h"
 #include "vtfile32.h"
 #include "vtfile32_sequence.h"
 #include "vtfrmwk.h"
@@ -53,15 +54,6 @@ int g_answer = 0;
 POINT g_cascade{INT_MIN, INT_MIN};
 
 // ---- Small readers of the core image ----
-
-std::string imageText(int image, int code)
-{
-    char text[COR_MAX_PATH + 1] = {};
-    if (image < 0 || CorImgControl(image, code, 0, 0, text) < 0)
-        return {};
-    text[COR_MAX_PATH] = 0;
-    return text;
-}
 
 LONG imageLong(int image, int code)
 {
@@ -208,11 +200,19 @@ void releaseRecord(HWND view, ImageWindowRecord* record)
     VtFrmDetach(view);
     FreeWindowAoi(record);
     if (record->image >= 0) {
+        // The image's set of several areas holds memory of its own.
+        AoiFreeMultiple(record->image);
         LONG size = 0;
         if (CorImgGetDataSize(record->image, -926, &size) >= 0)
             CorImgDeleteData(record->image, -926);
     }
-    SelectAoiFrameTool(view, -1);
+    {
+        // Part of the close, not a step of its own: a macro replaying
+        // "VtDocClose()" must not switch the tool of the next window off.
+        const bool quiet = SetAoiToolQuiet(true);
+        SelectAoiFrameTool(view, -1);
+        SetAoiToolQuiet(quiet);
+    }
     record->image = -1;
     record->title[0] = 0;
     SetWindowLongPtr(view, 0, 0);
@@ -294,7 +294,7 @@ HWND OpenImageWindow(void*, int image, const char* title, int)
     if (image < 0)
         return nullptr;
 
-    std::string fileName = imageText(image, COR_CTL_FILE_NAME);
+    std::string fileName = ImageTextAttribute(image, COR_CTL_FILE_NAME);
     if (imageLong(image, COR_CTL_FRAME_COUNT) > 1) {
         COR_FRAME_RANGE range{};
         if (CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) >= 0) {
@@ -369,7 +369,7 @@ void NotifyImageOpened(ImageWindowRecord* record, WPARAM wParam)
 {
     if (!record)
         return;
-    const std::string name = imageText(record->image, COR_CTL_FILE_NAME);
+    const std::string name = ImageTextAttribute(record->image, COR_CTL_FILE_NAME);
     BroadcastToolEvent(record->view, 1, TE_FILE_OPENED, wParam, reinterpret_cast<LPARAM>(name.c_str()));
 }
 
@@ -766,7 +766,7 @@ int ReloadImageWindow(HWND view)
     ImageWindowRecord* record = GetImageWindowRecord(view);
     if (!record)
         return 0;
-    const std::string path = imageText(record->image, COR_CTL_FILE_NAME);
+    const std::string path = ImageTextAttribute(record->image, COR_CTL_FILE_NAME);
     if (path.empty())
         return 0;
     if (programSettings().prfPromptClose && imageLong(record->image, COR_CTL_MODIFIED) && !macroRunsOutsideTemplate()) {
@@ -952,7 +952,9 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
     sizeAt(z, w, h);
     g_cascade.x += fx;
     g_cascade.y += caption + fy;
-    RECT r{g_cascade.x, g_cascade.y, g_cascade.x + w - 1, g_cascade.y + h - 1};
+    // Inclusive corners: the frame is sized right - left + 1 wide, which the
+    // size formula above already counts on (its "- 1").
+    RECT r{g_cascade.x, g_cascade.y, g_cascade.x + w, g_cascade.y + h};
     auto inside = [&](const RECT& rc) {
         return rc.left >= client.left && rc.top >= client.top && rc.right < client.right && rc.bottom < client.bottom;
     };
@@ -969,6 +971,15 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
     *out = r;
     if (zoom)
         *zoom = z;
+}
+
+std::string ImageTextAttribute(int image, int code)
+{
+    char text[COR_MAX_PATH + 1] = {};
+    if (image < 0 || CorImgControl(image, code, 0, 0, text) < 0)
+        return {};
+    text[COR_MAX_PATH] = 0;
+    return text;
 }
 
 // ---- Services the rest of the program asks for ----
@@ -989,7 +1000,7 @@ void InstallImageWindowServices()
             doc.saveTiff = [image](const std::string& path) {
                 // The file library writes the format its name's extension
                 // names; the image keeps its own file name.
-                const std::string keep = imageText(image, COR_CTL_FILE_NAME);
+                const std::string keep = ImageTextAttribute(image, COR_CTL_FILE_NAME);
                 CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
                 RECT r{};
                 CorImgControl(image, COR_CTL_RECT, 0, 0, &r);

@@ -109,6 +109,9 @@ bool CVtwinView::preCreateWindow(CREATESTRUCT& cs)
     HINSTANCE instance = cs.hInstance ? cs.hInstance : AppInstance();
     cs.hInstance = instance;
     cs.lpszClass = IMAGE_VIEW_CLASS;
+    // The image runs to the view's edges: the frame sizes computed for a
+    // new window count no view border.
+    cs.style &= ~WS_BORDER;
     WNDCLASS wc{};
     if (GetClassInfo(instance, IMAGE_VIEW_CLASS, &wc) && wc.cbWndExtra == kViewExtraBytes)
         return true;

@@ -290,35 +290,10 @@ bool isIdentityMapping(const ImageWindowRecord* r)
            r->originY == 0;
 }
 
-} // namespace
-
-POINT* ImageToWindowPoints(HWND view, const POINT* in, POINT* out, int count)
-{
-    const ImageWindowRecord* r = GetImageWindowRecord(view);
-    if (!r || !in || !out)
-        return nullptr;
-    if (isIdentityMapping(r)) {
-        if (in != out)
-            std::copy(in, in + std::max(count, 0), out);
-        return out;
-    }
-    const int z = r->zoom;
-    const LONG dl = r->displayRect.left, dt = r->displayRect.top;
-    for (int i = 0; i < count; ++i) {
-        const POINT p = in[i];
-        if (z == 1) {
-            out[i] = POINT{dl + p.x - r->originX, dt + p.y - r->originY};
-        } else if (z > 0) {
-            // The centre of the magnified pixel.
-            out[i] = POINT{dl + (p.x - r->originX) * z + z / 2, dt + (p.y - r->originY) * z + z / 2};
-        } else {
-            out[i] = POINT{dl + (p.x - r->originX) / -z, dt + (p.y - r->originY) / -z};
-        }
-    }
-    return out;
-}
-
-POINT* WindowToImagePoints(HWND view, const POINT* in, POINT* out, int count)
+// Converts a list of points with the view's mapping; the identity mapping
+// passes them through (in place too).  Null for a window without a record.
+template <class Convert>
+POINT* convertPoints(HWND view, const POINT* in, POINT* out, int count, Convert convert)
 {
     const ImageWindowRecord* r = GetImageWindowRecord(view);
     if (!r || !in || !out)
@@ -329,8 +304,32 @@ POINT* WindowToImagePoints(HWND view, const POINT* in, POINT* out, int count)
         return out;
     }
     for (int i = 0; i < count; ++i)
-        WindowToImagePoint(r, &in[i], &out[i]);
+        convert(r, &in[i], &out[i]);
     return out;
+}
+
+} // namespace
+
+POINT* ImageToWindowPoints(HWND view, const POINT* in, POINT* out, int count)
+{
+    return convertPoints(view, in, out, count, [](const ImageWindowRecord* r, const POINT* from, POINT* to) {
+        const int z = r->zoom;
+        const LONG dl = r->displayRect.left, dt = r->displayRect.top;
+        const POINT p = *from;
+        if (z == 1) {
+            *to = POINT{dl + p.x - r->originX, dt + p.y - r->originY};
+        } else if (z > 0) {
+            // The centre of the magnified pixel.
+            *to = POINT{dl + (p.x - r->originX) * z + z / 2, dt + (p.y - r->originY) * z + z / 2};
+        } else {
+            *to = POINT{dl + (p.x - r->originX) / -z, dt + (p.y - r->originY) / -z};
+        }
+    });
+}
+
+POINT* WindowToImagePoints(HWND view, const POINT* in, POINT* out, int count)
+{
+    return convertPoints(view, in, out, count, WindowToImagePoint);
 }
 
 void ImageToWindowRect(const ImageWindowRecord* record, int left, int top, int right, int bottom, RECT* out)

@@ -34,6 +34,9 @@
 namespace {
 
 constexpr UINT_PTR kTitleTimer = 1;
+// Retries a close asked for by a signal while a modal box or dialog held the
+// frame: the close runs once the program is back in its own loop.
+constexpr UINT_PTR kSignalCloseTimer = 2;
 constexpr int kStopAll = 0x8300;
 
 ImageWindowHooks g_imageHooks;
@@ -317,6 +320,10 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         BroadcastToolEvent(window, 1, message, wParam, lParam);
         break;
     case WM_CLOSE:
+        if (IsCloseFromSignal() && !IsWindowEnabled(window)) {
+            SetTimer(window, kSignalCloseTimer, 250, nullptr);
+            return 0;
+        }
         return closeSequence(window, wParam, lParam);
     case WM_QUERYENDSESSION: {
         int mayEnd = 1;
@@ -355,6 +362,10 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kTitleTimer)
             AlternateMainTitle();
+        if (wParam == kSignalCloseTimer && IsWindowEnabled(window)) {
+            KillTimer(window, kSignalCloseTimer);
+            PostMessage(window, WM_CLOSE, 0, 0);
+        }
         return 0;
     case WM_DROPFILES:
         OpenDroppedFiles(reinterpret_cast<HANDLE>(wParam));

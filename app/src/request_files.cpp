@@ -7,21 +7,12 @@
 
 #include "corimg.h"
 #include "opxaoi.h"
+#include "stdformat.h"
 #include "vtfile32.h"
 
 namespace {
 
 ProgressCallback progress() { return GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback; }
-
-// The image file library of this installation has no sequence files and no
-// file associations yet: their calls answer as the library does for any
-// operation it does not support.
-LONG SequenceFileLoad(HWND, LONG, LPCSTR fileName, LPCSTR, LONG, LONG, ProgressCallback)
-{
-    return fileName ? STDFILE_NOT_SUPPORTED : -1;
-}
-LONG SequenceFileSave(HWND, LONG, LONG, LONG, const RECT*, ProgressCallback) { return STDFILE_NOT_SUPPORTED; }
-LRESULT StdFileAssociate(LPCSTR) { return 0; }
 
 // Saves the whole sequence whatever working frame range is set, and puts
 // the range back afterwards even when the save fails or is cancelled.
@@ -59,7 +50,8 @@ LRESULT saveSequence(HWND mainWindow, const SequenceSaveRequest& request)
     } else {
         CorImgControl(request.image, COR_CTL_RECT, 0, 0, &rect);
     }
-    return SequenceFileSave(mainWindow, request.image, request.firstFrame, request.frameCount, &rect, progress());
+    const LONG bounds[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    return SequenceFileSave(mainWindow, request.image, request.firstFrame, request.frameCount, bounds, progress());
 }
 
 } // namespace
@@ -103,7 +95,7 @@ bool HandleFileRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LR
             result = saveSequence(ctx.mainWindow, *reinterpret_cast<const SequenceSaveRequest*>(lParam));
         return true;
     case REQ_ASSOCIATE_FILE:
-        result = lParam ? StdFileAssociate(reinterpret_cast<LPCSTR>(lParam)) : 0;
+        result = lParam ? reinterpret_cast<LRESULT>(StdFileAssociate(reinterpret_cast<LPCSTR>(lParam))) : 0;
         return true;
     default:
         return false;

@@ -125,6 +125,8 @@ HWND VtCntlBitmapButton(HINSTANCE instance, HWND parent, int id, int x, int y, D
 #define VTCNTL_BTN_ENABLE 1027
 // Draws the program's glyph for a button label (24 x 24, face background).
 HBITMAP CreateGlyphBitmap(const char* name);
+// Paints `area` in the system's button face colour.
+void FillButtonFace(HDC dc, const RECT& area);
 
 // ---- Button definitions and toolbar files ------------------------------------
 

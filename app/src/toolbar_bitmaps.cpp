@@ -310,6 +310,13 @@ bool registerBitmapButton(HINSTANCE instance)
 
 } // namespace
 
+void FillButtonFace(HDC dc, const RECT& area)
+{
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &area, face);
+    DeleteObject(face);
+}
+
 HBITMAP CreateGlyphBitmap(const char* name)
 {
     if (!name)
@@ -322,10 +329,7 @@ HBITMAP CreateGlyphBitmap(const char* name)
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    const RECT all{0, 0, kGlyph, kGlyph};
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    FillRect(dc, &all, face);
-    DeleteObject(face);
+    FillButtonFace(dc, RECT{0, 0, kGlyph, kGlyph});
     it->second(dc);
     SelectObject(dc, old);
     DeleteDC(dc);

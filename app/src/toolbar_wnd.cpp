@@ -621,10 +621,7 @@ void ToolsToolbar::rebuild(HWND mainWindow)
     HDC sourceDc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     HGDIOBJ oldStrip = SelectObject(stripDc, m_strip);
-    const RECT all{0, 0, kStripWidth, kImageExtent};
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    FillRect(stripDc, &all, face);
-    DeleteObject(face);
+    FillButtonFace(stripDc, RECT{0, 0, kStripWidth, kImageExtent});
 
     const std::string folder = GetProgramFolder();
     HMODULE bitmapModule = LoadLibrary((folder + "vtbmp32.dll").c_str());
@@ -813,8 +810,7 @@ void ToolsToolbar::paint(HDC dc)
 {
     RECT client{};
     GetClientRect(m_hwnd, &client);
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    FillRect(dc, &client, face);
+    FillButtonFace(dc, client);
     HDC stripDc = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(stripDc, m_strip);
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
@@ -853,7 +849,6 @@ void ToolsToolbar::paint(HDC dc)
     DeleteObject(light);
     SelectObject(stripDc, old);
     DeleteDC(stripDc);
-    DeleteObject(face);
 }
 
 LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)

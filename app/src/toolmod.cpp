@@ -133,6 +133,23 @@ HMODULE loadCached(HWND owner, const char* rawName, bool report)
     return module;
 }
 
+} // namespace
+
+bool IsToolModuleAvailable(const char* name)
+{
+    if (!name || !IsPlainModuleName(name))
+        return false;
+    if (GetModuleHandle(name))
+        return true;
+    HMODULE module = loadPlain(nullptr, name, false);
+    if (!module)
+        return false;
+    FreeLibrary(module);
+    return true;
+}
+
+namespace {
+
 InterfaceFunctionProc interfaceOf(HMODULE module)
 {
     return reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(module, TOOL_EXPORT_INTERFACE));

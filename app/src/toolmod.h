@@ -25,6 +25,9 @@ const char* ToolModuleName(int toolId);
 bool IsPlainModuleName(const std::string& name);
 
 HMODULE LoadToolModule(HWND mainWindow, const char* name);
+// True when the module is loaded or loads from the tool folder; says
+// nothing to the user either way.
+bool IsToolModuleAvailable(const char* name);
 int ExecuteMenuItem(HWND mainWindow, UINT commandId, LPARAM parameter);
 void AutoStartTools(HWND mainWindow);
 void PreloadTools();

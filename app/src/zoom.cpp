@@ -1,6 +1,7 @@
 // Zoom factors and commands, zooming around a point, the zoom tool and the
 // status-bar texts of image windows.
 #include "zoom.h"
+#include "toolmod.h"
 
 #include "aoistate.h"
 #include "app.h"
@@ -270,23 +271,52 @@ int StartZoomTool()
     return RegisterToolClient(GetActiveImageWindow(), CLIENT_TYPE_BOUND, ZoomToolClientProc);
 }
 
+int CursorOverImage(HWND window)
+{
+    HWND frame = GetParent(window);
+    const ImageWindowRecord* record = GetImageWindowRecord(window);
+    if (!record || (frame && IsIconic(frame)))
+        return -1;
+    RECT area{};
+    GetImageAreaScreenRect(record, window, &area);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return PtInRect(&area, cursor) ? 1 : 0;
+}
+
+int BoundToolEvent(HWND window, int slot, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    switch (event) {
+    case WM_MDIACTIVATE:
+        if (reinterpret_cast<HWND>(lParam) == window)
+            SetToolSlotWindow(window, slot);
+        return 0;
+    case TE_CLIENT_REGISTERING:
+        if (wParam != 1)
+            UnregisterActiveWindowClient(slot);
+        return 0;
+    case TE_IMAGE_CLOSED:
+        UnregisterActiveWindowClient(slot);
+        return 0;
+    case TE_SLOT_BOUND:
+        if (ImageWindowRecord* record = GetImageWindowRecord(GetActiveImageWindow())) {
+            record->aoiType = 0;
+            ShowAoiStatus(record);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 int WINAPI ZoomToolClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     switch (event) {
-    case WM_SETCURSOR: {
-        ImageWindowRecord* record = GetImageWindowRecord(window);
-        HWND frame = GetParent(window);
-        if (!record || (frame && IsIconic(frame)))
-            return 0;
-        RECT area{};
-        GetImageAreaScreenRect(record, window, &area);
-        POINT cursor{};
-        GetCursorPos(&cursor);
-        if (!PtInRect(&area, cursor))
+    case WM_SETCURSOR:
+        if (CursorOverImage(window) <= 0)
             return 0;
         SetCursor(LoadCursor(AppInstance(), "ZoomCursor"));
         return 1;
-    }
     case WM_MOUSEMOVE:
         if (const ImageWindowRecord* record = GetImageWindowRecord(window))
             ShowZoomToolStatus(record->zoom);
@@ -304,25 +334,8 @@ int WINAPI ZoomToolClientProc(HWND window, int slot, int flag, UINT event, WPARA
             RecordStatement("VtWsZoom(%d)", ZoomPercentForCommand(ZoomCommandForFactor(record->zoom)));
         return 1;
     }
-    case WM_MDIACTIVATE:
-        if (reinterpret_cast<HWND>(lParam) == window)
-            SetToolSlotWindow(window, slot);
-        return 0;
-    case TE_CLIENT_REGISTERING:
-        if (wParam != 1)
-            UnregisterToolClient(GetActiveImageWindow(), slot);
-        return 0;
-    case TE_IMAGE_CLOSED:
-        UnregisterToolClient(GetActiveImageWindow(), slot);
-        return 0;
-    case TE_SLOT_BOUND:
-        if (ImageWindowRecord* record = GetImageWindowRecord(GetActiveImageWindow())) {
-            record->aoiType = 0;
-            ShowAoiStatus(record);
-        }
-        return 0;
     default:
-        return 0;
+        return BoundToolEvent(window, slot, event, wParam, lParam);
     }
 }
 
@@ -555,7 +568,9 @@ void ShowCalibrationStatus(HWND view)
     else
         imageText = text(IDS_NO_IMAGE_CALIBRATION);
     LONG system = 0;
-    if (VtSCalGetLong(0, 12, &system) == 0 && system != 0)
+    // The system calibration lives in the calibration tool; without the
+    // tool there is none, and the status bar must not ask the user about it.
+    if (IsToolModuleAvailable("VTCAL32") && VtSCalGetLong(0, 12, &system) == 0 && system != 0)
         systemText = spatialText(vtHandleFromId<OPXCAL>(static_cast<uint32_t>(system)));
     else
         systemText = text(IDS_NO_SYSTEM_CALIBRATION);

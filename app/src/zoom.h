@@ -65,6 +65,12 @@ void UnregisterActiveWindowClient(int slot);
 // A tool client procedure (ToolClientProc).
 int WINAPI HandPanClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 int WINAPI ZoomToolClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+// What the tools bound to the active image window share: following the
+// active window, giving up the slot and clearing the AOI type when bound.
+int BoundToolEvent(HWND window, int slot, UINT event, WPARAM wParam, LPARAM lParam);
+// 1 when the mouse is over the picture of a shown image window, 0 when it is
+// elsewhere, -1 for a minimized window or one without a record.
+int CursorOverImage(HWND window);
 
 // ---- Rulers ------------------------------------------------------------------
 

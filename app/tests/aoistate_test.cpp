@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -19,11 +20,12 @@ std::vector<POINT> storedPoints(HWND view)
     return points ? std::vector<POINT>(points, points + count) : std::vector<POINT>{};
 }
 
-RECT shapeBounds(LONG shape)
+// Left, top, right and bottom of a combined shape.
+std::array<LONG, 4> shapeBounds(LONG shape)
 {
     RECT r{};
     OpxAoiGetInfo(vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(shape)), AOI_INFO_BOUNDS, 0, 0, &r);
-    return r;
+    return {r.left, r.top, r.right, r.bottom};
 }
 
 TEST(EllipseRecord, CentreAxesAndAngleFollowTheBoundingRectangle)
@@ -145,11 +147,7 @@ TEST_F(AoiState, MultipleSetCombinesItsEntriesWithTheWindowShape)
     SetWindowAoiType(view, 0);
     const LONG shape = BuildWindowAoi(view);
     ASSERT_NE(shape, 0);
-    const RECT b = shapeBounds(shape);
-    EXPECT_EQ(b.left, 10);
-    EXPECT_EQ(b.top, 20);
-    EXPECT_EQ(b.right, 30);
-    EXPECT_EQ(b.bottom, 40);
+    EXPECT_EQ(shapeBounds(shape), (std::array<LONG, 4>{10, 20, 30, 40}));
     EXPECT_EQ(OpxAoiGetImageAoi(record->image), vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(shape)));
     EXPECT_EQ(record->aoiStale, 0);
     // Unchanged: the same shape again.
@@ -160,11 +158,7 @@ TEST_F(AoiState, MultipleSetCombinesItsEntriesWithTheWindowShape)
     SetWindowEllipse(view, RECT{40, 0, 50, 20});
     const LONG both = BuildWindowAoi(view);
     ASSERT_NE(both, 0);
-    const RECT bb = shapeBounds(both);
-    EXPECT_EQ(bb.left, 10);
-    EXPECT_EQ(bb.top, 0);
-    EXPECT_EQ(bb.right, 50);
-    EXPECT_EQ(bb.bottom, 40);
+    EXPECT_EQ(shapeBounds(both), (std::array<LONG, 4>{10, 0, 50, 40}));
 
     // Index 0 drops the combination.
     SetWindowAoiIndex(record, 0);

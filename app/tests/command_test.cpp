@@ -70,6 +70,14 @@ protected:
     {
         return OpenImageWindow(nullptr, CorImgCreate(16, 8, IMC_GRAY, 0), title, 0);
     }
+    // Two image windows; "b", opened last, is the active one.
+    void openTwoImages(HWND& a, HWND& b)
+    {
+        a = openImage("a");
+        b = openImage("b");
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+    }
     HWND frame = nullptr;
 };
 
@@ -205,10 +213,8 @@ TEST_F(Commands, InsertingAMacroCommandNeedsARecording)
 
 TEST_F(Commands, CloseAllRecordsOneStatementAndClosesEveryWindow)
 {
-    HWND a = openImage("a");
-    HWND b = openImage("b");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    HWND a = nullptr, b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTwoImages(a, b));
     ResetStatementBuffer();
     EXPECT_EQ(run(604), 1);
     EXPECT_EQ(GetImageWindowCount(), 0);
@@ -219,10 +225,8 @@ TEST_F(Commands, CloseAllRecordsOneStatementAndClosesEveryWindow)
 
 TEST_F(Commands, NextAndPreviousDocumentActivateTheOtherWindow)
 {
-    HWND a = openImage("a");
-    HWND b = openImage("b");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    HWND a = nullptr, b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTwoImages(a, b));
     ASSERT_EQ(GetActiveImageWindow(), b);
     ResetStatementBuffer();
     LRESULT out = 0;
@@ -236,10 +240,8 @@ TEST_F(Commands, NextAndPreviousDocumentActivateTheOtherWindow)
 
 TEST_F(Commands, WindowMenuItemsActivateTheVisibleWindowsInOrder)
 {
-    HWND a = openImage("a");
-    HWND b = openImage("b");
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
+    HWND a = nullptr, b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTwoImages(a, b));
     // Only visible windows are listed, and a child is visible only with its
     // frame.
     ShowWindow(frame, SW_SHOW);

@@ -575,3 +575,24 @@ TEST_F(ImageWindows, TheCaptionHoverTextTellsTypeBytesAndZoom)
 }
 
 } // namespace
+
+namespace {
+
+// A new window at zoom 1 whose image fits the workspace shows all of it:
+// nothing is left to scroll to.
+TEST_F(ImageWindows, ANewWindowThatFitsShowsTheWholeImage)
+{
+    const HWND view = open(image(120, 80));
+    ASSERT_NE(view, nullptr);
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->zoom, 1);
+    RECT client{};
+    GetClientRect(view, &client);
+    EXPECT_GE(client.right - client.left, 120);
+    EXPECT_GE(client.bottom - client.top, 80);
+    EXPECT_EQ(record->maxOriginX, 0);
+    EXPECT_EQ(record->maxOriginY, 0);
+}
+
+} // namespace

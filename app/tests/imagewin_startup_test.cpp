@@ -7,11 +7,11 @@
 #include "vtfile32.h"
 
 #include <vtutil/settings.h>
-#include <vtutil/timeprint.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dirent.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -24,23 +24,28 @@ extern char** environ;
 
 namespace {
 
-std::string todaysLog(const std::string& folder)
-{
-    char date[32] = {};
-    KsGetTime(date, sizeof date, KSTIME_DATE);
-    std::string name = date;
-    for (char& c : name)
-        if (c == '/')
-            c = '-';
-    return folder + "/" + name + ".log";
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The program names its log by the date it opened it: read whatever log the
+// private folder holds, so a run across midnight finds it too.
+std::string readLogs(const std::string& folder)
+{
+    std::string text;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
+                text += readFile(folder + "/" + name);
+        }
+        closedir(dir);
+    }
+    return text;
 }
 
 void setLogging(HWND frame, int on, const std::string& folder)
@@ -69,29 +74,36 @@ TEST(StartUp, AFileOnTheCommandLineOpensWithoutARecordedStatement)
     ASSERT_EQ(StdFilePut(frame, 0, image, rect, nullptr), 0);
     CorImgFree(image);
     ASSERT_NO_FATAL_FAILURE(setLogging(frame, 1, folder));
-    const std::string logPath = todaysLog(folder);
-    unlink(logPath.c_str());
 
     std::string program = testBinaryFolder() + "VTWIN32";
     std::string argument = sample;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // Bounded, but generously: a machine busy with a parallel test run can
+    // start the program slowly.  A program that ends early ends the wait.
     std::string log;
-    // Bounded: a broken start must not hang the run.
-    for (int i = 0; i < 2000 && log.find("' New workspace document ID is 0") == std::string::npos; ++i) {
-        usleep(10000);
-        log = readFile(logPath);
-    }
-    kill(pid, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    bool ended = false;
+    for (int i = 0; i < 12000 && log.find("' New workspace document ID is 0\r\n") == std::string::npos; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            break;
+        }
         usleep(10000);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        log = readLogs(folder);
     }
-    log = readFile(logPath);
+    if (!ended) {
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 3000 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            usleep(10000);
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+    }
+    EXPECT_FALSE(ended) << "the program ended before it opened the file, status " << status;
+    log = readLogs(folder);
     setLogging(frame, 0, "");
     closeMainFrame(frame);
 

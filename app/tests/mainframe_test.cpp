@@ -1,6 +1,8 @@
 // The main window's closing sequence and the messages it routes.
 #include "app.h"
 #include "appmsg.h"
+#include "command.h"
+#include "imagewin.h"
 #include "mainframe.h"
 #include "menu.h"
 #include "record.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -23,11 +26,13 @@
 namespace {
 
 std::vector<UINT> g_events;
+std::vector<int> g_flags;
 bool g_refuse = false;
 
-int WINAPI client(HWND, int, int, UINT event, WPARAM, LPARAM lParam)
+int WINAPI client(HWND, int, int flag, UINT event, WPARAM, LPARAM lParam)
 {
     g_events.push_back(event);
+    g_flags.push_back(flag);
     if (event == TE_QUERY_CLOSE_APP && g_refuse)
         *reinterpret_cast<int*>(lParam) = 0;
     return 0;
@@ -40,6 +45,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
         SetShuttingDown(false);
         g_events.clear();
+        g_flags.clear();
         g_refuse = false;
         SetRecordingFlag(1);
         ResetStatementBuffer();
@@ -51,6 +57,8 @@ protected:
         UnloadAllTools();
         menuItemTable().reset();
         closeMainFrame(frame);
+        SetImageWindowHooks({});
+        SetOpenImageFileHook(nullptr);
         SetShuttingDown(false);
         unsetenv("VTTESTTOOL_REFUSE_CLOSE");
     }
@@ -76,13 +84,19 @@ TEST_F(MainFrame, AClientClearingTheCloseFlagKeepsTheProgramOpen)
 
 TEST_F(MainFrame, CloseTellsTheToolsAndRecordsVtAppExitLast)
 {
+    // As in the program: the image windows' services are installed, so the
+    // close closes all image windows between the query and the exit.
+    RegisterImageDocumentTemplates();
     RegisterToolClient(frame, CLIENT_TYPE_ALL, &client);
     SendMessage(frame, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(frame));
     EXPECT_EQ(lastRecordedLine(), "\tret = VtAppExit()");
-    ASSERT_GE(g_events.size(), 2u);
-    EXPECT_EQ(g_events[g_events.size() - 2], static_cast<UINT>(TE_QUERY_CLOSE_APP));
-    EXPECT_EQ(g_events.back(), static_cast<UINT>(TE_APP_EXIT));
+    const std::vector<UINT> expected = {TE_QUERY_CLOSE_APP, TE_CLOSE_ALL, TE_CLOSE_ALL, TE_APP_EXIT};
+    ASSERT_GE(g_events.size(), expected.size());
+    EXPECT_EQ(std::vector<UINT>(g_events.end() - static_cast<std::ptrdiff_t>(expected.size()), g_events.end()),
+              expected);
+    EXPECT_EQ(std::vector<int>(g_flags.end() - static_cast<std::ptrdiff_t>(expected.size()), g_flags.end()),
+              (std::vector<int>{0, 0, 1, 1}));
     MSG msg{};
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);

@@ -38,13 +38,18 @@ TEST(ZoomTable, ScaleTruncatesTowardZero)
     EXPECT_EQ(ZoomScale(5, 3), 15);
 }
 
+void placeView(ImageWindowRecord* record, int zoom, int ox, int oy, const RECT& display)
+{
+    record->zoom = zoom;
+    record->originX = ox;
+    record->originY = oy;
+    record->displayRect = display;
+}
+
 ImageWindowRecord mapping(int zoom, int ox, int oy, int dl, int dt)
 {
     ImageWindowRecord r{};
-    r.zoom = zoom;
-    r.originX = ox;
-    r.originY = oy;
-    r.displayRect = RECT{dl, dt, dl + 400, dt + 300};
+    placeView(&r, zoom, ox, oy, RECT{dl, dt, dl + 400, dt + 300});
     return r;
 }
 
@@ -98,10 +103,7 @@ TEST(Conversion, VisibleSizes)
 TEST_F(GeomWindow, PointListsMarkTheCentreOfMagnifiedPixels)
 {
     ASSERT_NO_FATAL_FAILURE(showImage(400, 300));
-    record->zoom = 2;
-    record->originX = 10;
-    record->originY = 20;
-    record->displayRect = RECT{32, 32, 200, 150};
+    placeView(record, 2, 10, 20, RECT{32, 32, 200, 150});
     POINT in[2] = {{14, 24}, {10, 20}};
     POINT out[2];
     EXPECT_EQ(ImageToWindowPoints(view, in, out, 2), out);
@@ -114,9 +116,7 @@ TEST_F(GeomWindow, PointListsMarkTheCentreOfMagnifiedPixels)
     EXPECT_EQ(back[0].y, 24);
 
     // The identity mapping copies the points unchanged, in place too.
-    record->zoom = 1;
-    record->originX = record->originY = 0;
-    record->displayRect = RECT{0, 0, 200, 150};
+    placeView(record, 1, 0, 0, RECT{0, 0, 200, 150});
     POINT same[1] = {{7, 9}};
     EXPECT_EQ(ImageToWindowPoints(view, same, same, 1), same);
     EXPECT_EQ(same[0].x, 7);
@@ -198,10 +198,7 @@ TEST_F(GeomWindow, ZoomStepsAroundAPointKeepThatPointInView)
 TEST_F(GeomWindow, DrawingShowsTheImagePixelsAtTheZoom)
 {
     ASSERT_NO_FATAL_FAILURE(showImage(100, 80));
-    record->zoom = 2;
-    record->originX = 10;
-    record->originY = 5;
-    record->displayRect = RECT{0, 0, 200, 150};
+    placeView(record, 2, 10, 5, RECT{0, 0, 200, 150});
     HDC dc = GetDC(view);
     DrawImageArea(record, dc, 0, 0, 200, 150);
     ReleaseDC(view, dc);

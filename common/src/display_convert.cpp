@@ -8,6 +8,8 @@
 #include "corxfm.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -111,8 +113,32 @@ void planRamps(RowPlan& plan, uint64_t pixels)
         return;
     if (pixels < static_cast<uint64_t>(entries))
         return;
+    // A window is drawn again and again through the same table: the last
+    // table looked at and what was found in it are kept, and comparing the
+    // bytes costs a fraction of the search.
+    struct LastSearch {
+        std::vector<BYTE> table;
+        bool found = false;
+        CORCNVRAMP ramps[3]{};
+    };
+    thread_local LastSearch last;
+    const size_t bytes = static_cast<size_t>(entries) * (colour ? 3 : 1);
+    if (last.table.size() == bytes && std::memcmp(last.table.data(), plan.table, bytes) == 0) {
+        plan.useRamps = last.found;
+        std::memcpy(plan.ramps, last.ramps, sizeof plan.ramps);
+        return;
+    }
     plan.useRamps = colour ? CorCnvFindRampRgb(plan.table, entries, plan.ramps) == 1
                            : CorCnvFindRamp(plan.table, entries, plan.ramps) == 1;
+    // The sizes tell grey from colour tables: 3 x 4096 differs from 65,536.
+    try {
+        last.table.assign(plan.table, plan.table + bytes);
+    } catch (const std::bad_alloc&) {
+        last.table.clear(); // no memory to remember: search again next time
+        return;
+    }
+    last.found = plan.useRamps;
+    std::memcpy(last.ramps, plan.ramps, sizeof last.ramps);
 }
 
 uint64_t scratchBytes(const RowPlan& plan)

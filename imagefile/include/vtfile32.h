@@ -63,4 +63,8 @@ VT_EXPORT LONG StdFileGetPathFromList(HGLOBAL list, LPSTR buffer, LONG size);
 #define FILEDLG_MULTI 0x10
 VT_EXPORT LONG FileDlg(HWND owner, LPSTR folder, LPSTR fileName, LPCSTR title, LPCSTR filter, LONG flags);
 
+/* Sequence loading and saving belong to the same library; after the
+   declarations above, which they use. */
+#include "vtfile32_sequence.h"
+
 #endif /* VTFILE32_H */

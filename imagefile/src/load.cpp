@@ -423,26 +423,37 @@ bool resolveFormat(HWND window, const char* path, const char* format, int& index
     return true;
 }
 
+bool usablePath(const char* path) { return path && *path && std::strlen(path) < MAX_PATH; }
+
+// A request for one file in the format asked for or found.  Shows the failure
+// and answers false.
+bool startRequest(HWND window, const char* path, const char* format, LoadRequest& request)
+{
+    initLoadRequest(window, request);
+    std::strcpy(request.Path, path);
+    int index = -1;
+    if (!resolveFormat(window, path, format, index))
+        return false;
+    request.FormatIndex = index;
+    return true;
+}
+
 } // namespace
 
 VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, ProgressCallback progress)
 {
-    if (!fileName || !*fileName || std::strlen(fileName) >= MAX_PATH)
+    if (!usablePath(fileName))
         return -1;
     try {
         const HWND window = libraryWindow(mainWindow);
         LoadRequest request;
-        initLoadRequest(window, request);
-        std::strcpy(request.Path, fileName);
-        int index = -1;
-        if (!resolveFormat(window, fileName, format, index))
+        if (!startRequest(window, fileName, format, request))
             return -1;
-        const FileFormatEntry* entry = formatEntry(index);
+        const FileFormatEntry* entry = formatEntry(request.FormatIndex);
         if (entry->HandlerFlags & FF_IMAGE_SET) {
             showError(window, std::string("Image sets cannot be opened here: ") + fileName);
             return -1;
         }
-        request.FormatIndex = index;
         const int result = loadImageFile(window, request, -1, progress);
         if (format && !*format)
             std::strcpy(format, entry->Pattern);
@@ -454,17 +465,13 @@ VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, Progr
 
 VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG image, ProgressCallback progress)
 {
-    if (!fileName || !*fileName || std::strlen(fileName) >= MAX_PATH || image < 0)
+    if (!usablePath(fileName) || image < 0)
         return -1;
     try {
         const HWND window = libraryWindow(mainWindow);
         LoadRequest request;
-        initLoadRequest(window, request);
-        std::strcpy(request.Path, fileName);
-        int index = -1;
-        if (!resolveFormat(window, fileName, nullptr, index))
+        if (!startRequest(window, fileName, nullptr, request))
             return image;
-        request.FormatIndex = index;
         Range kept;
         if (CorImgGetData(image, kTagRange, &kept) == 0) {
             request.FirstFrame = kept.first;
@@ -494,18 +501,14 @@ VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress)
 VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
                                   LONG step, LONG reportErrors, ProgressCallback progress)
 {
-    if (!path || !*path || std::strlen(path) >= MAX_PATH)
+    if (!usablePath(path))
         return -1;
     try {
         const HWND window = libraryWindow(mainWindow);
         LoadRequest request;
-        initLoadRequest(window, request);
-        std::strcpy(request.Path, path);
-        request.ReportOpenErrors = reportErrors;
-        int index = -1;
-        if (!resolveFormat(window, path, format, index))
+        if (!startRequest(window, path, format, request))
             return -1;
-        request.FormatIndex = index;
+        request.ReportOpenErrors = reportErrors;
         request.FirstFrame = first < 0 ? 0 : first;
         request.FrameCount = count == -1 ? -2 : count;
         request.FrameStep = step == 0 ? 1 : step;

@@ -330,6 +330,14 @@ void takeNewName(CORIMG image, const SaveRequest& request)
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
 }
 
+// A save request for a document's image (or the part `rect` names).
+bool startSave(HWND window, LONG docId, CORIMG image, const LONG* rect, bool cutExtension, SaveRequest& request)
+{
+    request.Window = window;
+    request.DocId = static_cast<unsigned>(docId);
+    return fillSaveRequest(request, image, rect, cutExtension);
+}
+
 } // namespace
 
 VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress)
@@ -337,9 +345,7 @@ VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* r
     try {
         const HWND window = libraryWindow(mainWindow);
         SaveRequest request;
-        request.Window = window;
-        request.DocId = static_cast<unsigned>(docId);
-        if (!fillSaveRequest(request, image, rect, false))
+        if (!startSave(window, docId, image, rect, false, request))
             return -5;
         const RECT area = rectOf(image, rect);
         int result = 0;
@@ -371,9 +377,7 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
     try {
         const HWND window = libraryWindow(mainWindow);
         SaveRequest request;
-        request.Window = window;
-        request.DocId = static_cast<unsigned>(docId);
-        if (!fillSaveRequest(request, image, rect, true))
+        if (!startSave(window, docId, image, rect, true, request))
             return -5;
         const bool hadName = request.HasName != 0;
         if (request.FormatIndex < 0)

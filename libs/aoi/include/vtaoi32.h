@@ -67,6 +67,10 @@ VT_EXPORT LONG AoiEllipse(HWND mainWindow, HWND notifyWindow, LONG command, void
 VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, void* record);
 /* Always -1. */
 VT_EXPORT LONG AoiMultiple(HWND mainWindow, HWND notifyWindow, LONG command, void* unused);
+/* Frees the AOI set of the given image (not only the active one) and
+ * removes its tag: for an image whose window closes.  1 when the image had
+ * a set, 0 otherwise. */
+VT_EXPORT LONG AoiFreeMultiple(LONG image);
 
 /* Number of entries in the manager's list (restored at start-up). */
 VT_EXPORT LONG AoiListCount(void);

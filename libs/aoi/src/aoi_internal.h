@@ -15,7 +15,8 @@ LRESULT request(WPARAM code, LPARAM argument);
 
 // The active image's set of several AOIs (AOI_TAG_MULTI_LIST): freed and
 // its tag removed, or the window's current AOI appended.
-void freeImageList(LONG image);
+// freeImageList answers whether the image had a set.
+bool freeImageList(LONG image);
 void appendCurrentAoi(LONG image);
 
 } // namespace aoi

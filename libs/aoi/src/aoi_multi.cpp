@@ -43,11 +43,12 @@ T* allocate(size_t bytes)
 
 namespace aoi {
 
-void freeImageList(CORIMG image)
+bool freeImageList(CORIMG image)
 {
     if (image < 0)
-        return;
-    if (AOI_LIST* list = readList(image)) {
+        return false;
+    AOI_LIST* list = readList(image);
+    if (list) {
         for (AOI_LIST_ENTRY* e = list->first; e;) {
             AOI_LIST_ENTRY* next = e->next;
             if (e->data)
@@ -58,6 +59,7 @@ void freeImageList(CORIMG image)
         CorImgFreeMem(list);
     }
     CorImgDeleteData(image, AOI_TAG_MULTI_LIST);
+    return list != nullptr;
 }
 
 void appendCurrentAoi(CORIMG image)
@@ -117,3 +119,5 @@ void appendCurrentAoi(CORIMG image)
 }
 
 } // namespace aoi
+
+VT_EXPORT LONG AoiFreeMultiple(LONG image) { return aoi::freeImageList(image) ? 1 : 0; }

@@ -1,10 +1,12 @@
 #include "vtaoi32.h"
 
 #include "appmsg.h"
+#include "corimg.h"
 #include "toolproto.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +24,19 @@ struct FakeMain {
     std::vector<LPARAM> freedSlots;
     int nextSlot = 5;
     int noImageMessages = 0;
+    RECT aoi{0, 0, 0, 0};  // the active window's rectangle AOI; empty: none
+};
+
+// The record of REQ_GET_AOI_SHAPE as the main program fills it.
+struct ShapeRequest {
+    HWND window;
+    int16_t shape;
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+    POINT* points;
+    int16_t count;
 };
 FakeMain* g_fake = nullptr;
 
@@ -42,6 +57,16 @@ LRESULT CALLBACK fakeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     case REQ_ACTIVE_IMAGE:
         return g_fake->activeImage;
+    case REQ_GET_AOI_SHAPE: {
+        auto* shape = reinterpret_cast<ShapeRequest*>(lParam);
+        const RECT& r = g_fake->aoi;
+        shape->shape = r.right > r.left ? 1 : 0;
+        shape->left = r.left;
+        shape->top = r.top;
+        shape->right = r.right;
+        shape->bottom = r.bottom;
+        return 0;
+    }
     case REQ_GET_MODULE_FOLDER:
         std::strcpy(reinterpret_cast<char*>(lParam), g_fake->folder.c_str());
         return 0;
@@ -78,6 +103,45 @@ TEST_F(AoiTest, MultipleAlwaysAnswersMinusOneAndReportsMissingImage)
     fake.activeImage = 3;
     AoiMultiple(main, main, 1, nullptr);
     EXPECT_EQ(fake.noImageMessages, 1);
+}
+
+void* multiList(CORIMG image)
+{
+    void* address = nullptr;
+    LONG size = 0;
+    if (CorImgGetDataSize(image, AOI_TAG_MULTI_LIST, &size) != 0 || size != sizeof address)
+        return nullptr;
+    CorImgGetData(image, AOI_TAG_MULTI_LIST, &address);
+    return address;
+}
+
+// A closing window frees the set of its own image, which need not be the
+// active one.
+TEST_F(AoiTest, TheSetOfAnyImageCanBeFreed)
+{
+    const CORIMG closing = CorImgCreate(16, 16, IMC_GRAY, 0);
+    const CORIMG active = CorImgCreate(16, 16, IMC_GRAY, 0);
+    fake.activeImage = closing;
+    fake.aoi = RECT{1, 2, 8, 9};
+    AoiMultiple(main, nullptr, AOI_CMD_APPEND, nullptr);
+    fake.aoi = RECT{3, 3, 12, 12};
+    AoiMultiple(main, nullptr, AOI_CMD_APPEND, nullptr);
+    auto* list = static_cast<AOI_LIST*>(multiList(closing));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first, nullptr);
+    ASSERT_NE(list->first->next, nullptr);
+    void* blocks[] = {list, list->first, list->first->data, list->first->next, list->first->next->data};
+    fake.activeImage = active;
+
+    EXPECT_EQ(AoiFreeMultiple(active), 0);
+    EXPECT_EQ(AoiFreeMultiple(closing), 1);
+    EXPECT_EQ(multiList(closing), nullptr);
+    for (void* block : blocks)
+        EXPECT_LT(CorImgFreeMem(block), 0) << "a block of the set was not freed";
+    EXPECT_EQ(AoiFreeMultiple(closing), 0);
+    EXPECT_EQ(AoiFreeMultiple(-1), 0);
+    CorImgFree(closing);
+    CorImgFree(active);
 }
 
 TEST_F(AoiTest, InitRegistersTheMultipleClientFollowingTheActiveWindow)

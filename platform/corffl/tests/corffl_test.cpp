@@ -29,6 +29,28 @@ std::string tempDir()
     return dir;
 }
 
+// A file description that the TIFF module handles.
+CorFflFile tiffFile()
+{
+    CorFflFile f{};
+    f.module = kTiff;
+    return f;
+}
+
+// A TIFF of 8-bit samples as another program writes it, straight through libtiff.
+TIFF* openForeignTiff(const std::string& path, uint32_t width, uint32_t height, int samples, int photometric)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    if (t) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    }
+    return t;
+}
+
 std::string readAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -85,8 +107,7 @@ std::vector<uint8_t> makeRows(const Layout& l, LONG w, LONG h)
 
 LONG writeFile(const std::string& path, const Layout& l, LONG w, LONG h, int pages, const std::vector<uint8_t>& rows)
 {
-    CorFflFile f{};
-    f.module = kTiff;
+    CorFflFile f = tiffFile();
     f.width = w;
     f.height = h;
     f.colorModel = l.model;
@@ -120,8 +141,7 @@ TEST_P(CorFflRoundTrip, RowsComeBackAsWritten)
         const auto rows = makeRows(l, w, h);
         ASSERT_EQ(writeFile(path, l, w, h, 1, rows), 0) << l.name;
 
-        CorFflFile f{};
-        f.module = kTiff;
+        CorFflFile f = tiffFile();
         ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
         EXPECT_EQ(f.width, w);
         EXPECT_EQ(f.height, h);
@@ -177,8 +197,7 @@ TEST(CorFfl, PagesPaletteAndResolution)
     uint8_t palette[768];
     for (int i = 0; i < 768; ++i)
         palette[i] = uint8_t(i * 31);
-    CorFflFile f{};
-    f.module = kTiff;
+    CorFflFile f = tiffFile();
     f.width = w;
     f.height = h;
     f.colorModel = l.model;
@@ -199,8 +218,7 @@ TEST(CorFfl, PagesPaletteAndResolution)
     }
     ASSERT_EQ(CorFflClose(&f), 0);
 
-    CorFflFile r{};
-    r.module = kTiff;
+    CorFflFile r = tiffFile();
     ASSERT_EQ(CorFflOpen(&r, path.c_str(), CORFFL_READ), 0);
     LONG pages = 0;
     ASSERT_EQ(CorFflControl(&r, CORFFL_CTL_IMAGE_COUNT, 0, 0, &pages), 0);
@@ -233,13 +251,8 @@ TEST(CorFfl, PagesPaletteAndResolution)
 TEST(CorFfl, ForeignFiles)
 {
     const std::string path = tempDir() + "/cm.tif";
-    TIFF* t = TIFFOpen(path.c_str(), "w");
+    TIFF* t = openForeignTiff(path, 4, 2, 1, PHOTOMETRIC_MINISWHITE);
     ASSERT_TRUE(t);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4u);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2u);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_BOTLEFT);
     TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 100.0f);
@@ -249,8 +262,7 @@ TEST(CorFfl, ForeignFiles)
     TIFFWriteScanline(t, row1, 1, 0);
     TIFFClose(t);
 
-    CorFflFile f{};
-    f.module = kTiff;
+    CorFflFile f = tiffFile();
     ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
     EXPECT_EQ(f.rowOrder, 1);
     LONG dpi = 0;
@@ -264,20 +276,14 @@ TEST(CorFfl, ForeignFiles)
     CorFflClose(&f);
 
     const std::string ycc = tempDir() + "/ycc.tif";
-    t = TIFFOpen(ycc.c_str(), "w");
+    t = openForeignTiff(ycc, 2, 2, 4, PHOTOMETRIC_SEPARATED);
     ASSERT_TRUE(t);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2u);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2u);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     uint8_t cmyk[8] = {0, 0, 0, 0, 255, 0, 0, 0};
     TIFFWriteScanline(t, cmyk, 0, 0);
     TIFFWriteScanline(t, cmyk, 1, 0);
     TIFFClose(t);
-    CorFflFile c{};
-    c.module = kTiff;
+    CorFflFile c = tiffFile();
     ASSERT_EQ(CorFflOpen(&c, ycc.c_str(), CORFFL_READ), 0);
     EXPECT_EQ(c.colorModel, CORFFL_MODEL_RGBX);
     uint8_t rgba[16];
@@ -310,8 +316,7 @@ TEST(CorFfl, DamagedFilesGiveErrorsNotCrashes)
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.name + ".tif";
         std::ofstream(path, std::ios::binary) << c.content;
-        CorFflFile f{};
-        f.module = kTiff;
+        CorFflFile f = tiffFile();
         LONG rc = CorFflOpen(&f, path.c_str(), CORFFL_READ);
         if (rc == 0) {
             // Opening may succeed when the header survived: the rows fail.
@@ -329,8 +334,7 @@ TEST(CorFfl, DamagedFilesGiveErrorsNotCrashes)
         EXPECT_NE(rc, 0) << c.name;
         EXPECT_EQ(f.internal, nullptr) << c.name;
     }
-    CorFflFile f{};
-    f.module = kTiff;
+    CorFflFile f = tiffFile();
     EXPECT_EQ(CorFflOpen(&f, (dir + "/missing.tif").c_str(), CORFFL_READ), CORFFL_ERR_NOT_FOUND);
     f.module = "pxfnone32.dll";
     EXPECT_EQ(CorFflOpen(&f, good.c_str(), CORFFL_READ), CORFFL_ERR_NO_MODULE);
@@ -360,8 +364,7 @@ protected:
 
 TEST_F(AtomicWrite, DiscardedOrIncompleteWriteKeepsTheOldFile)
 {
-    CorFflFile f{};
-    f.module = kTiff;
+    CorFflFile f = tiffFile();
     f.width = 64;
     f.height = 64;
     f.colorModel = CORFFL_MODEL_GREY;

@@ -1,6 +1,9 @@
 // Exported row scalers: checks, then one template per pixel size.
 #include "corxfm.h"
 #include "scalekernels.h"
+#include "scalekernels_sse2.h"
+
+#include <type_traits>
 
 using namespace corxfm;
 
@@ -18,7 +21,19 @@ int scaleAs(void* dst, const void* src, int dstCount, int srcCount) {
 
 template <typename P>
 int zoomAs(void* dst, const void* src, int dstCount, int factor) {
-    zoomRow(static_cast<P*>(dst), static_cast<const P*>(src), dstCount, factor);
+    P* d = static_cast<P*>(dst);
+    const P* s = static_cast<const P*>(src);
+    int done = 0;
+#if defined(__SSE2__)
+    // Grey images zoomed out by 2 or 4 take the vector kernels; the scalar
+    // loop finishes the row.
+    if constexpr (std::is_same_v<P, uint8_t> || std::is_same_v<P, uint16_t>) {
+        if (factor == -4) done = sse2::takeEvery4th(d, s, dstCount);
+        else if (factor == -2) done = sse2::takeEvery2nd(d, s, dstCount);
+    }
+#endif
+    if (done > 0) s += size_t(done) * size_t(-factor);
+    zoomRow(d + done, s, dstCount - done, factor);
     return 0;
 }
 

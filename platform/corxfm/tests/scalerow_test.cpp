@@ -1,6 +1,9 @@
 // Row scalers against an obvious per-pixel reference, for every pixel size.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 #include <vector>
@@ -69,6 +72,45 @@ TEST(ScaleRow, ZoomFactors) {
             }
         }
     }
+}
+
+// Zooming out by 2 or 4 takes vector kernels for 8- and 16-bit pixels with
+// a scalar tail.  Every width from 1 to 80 crosses the block edges of both;
+// the source ends right before an inaccessible page, so a kernel that reads
+// past the last pixel the row needs faults, and odd element offsets leave
+// both rows unaligned.
+TEST(ScaleRow, ZoomOutKernelsMatchTheScalarRule) {
+    const long page = sysconf(_SC_PAGESIZE);
+    const size_t span = 4 * size_t(page);
+    void* map = mmap(nullptr, span + size_t(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    auto* base = static_cast<uint8_t*>(map);
+    ASSERT_EQ(mprotect(base + span, size_t(page), PROT_NONE), 0);
+    std::vector<int> widths;
+    for (int w = 1; w <= 80; ++w) widths.push_back(w);
+    widths.insert(widths.end(), {255, 257, 1023, 1025});
+    for (const auto& t : kTypes) {
+        if (t.bytes > 2) continue;
+        for (int f : {-2, -4}) {
+            for (int dstCount : widths) {
+                for (size_t dstShift : {size_t(0), t.bytes}) {
+                    SCOPED_TRACE(testing::Message() << "type " << t.type << " factor " << f << " count " << dstCount
+                                                    << " dst shift " << dstShift);
+                    const size_t srcBytes = (size_t(dstCount - 1) * size_t(-f) + 1) * t.bytes;
+                    ASSERT_LE(srcBytes, span);
+                    uint8_t* src = base + span - srcBytes;
+                    auto noise = randomBytes(srcBytes, unsigned(dstCount * 7 - f));
+                    std::memcpy(src, noise.data(), srcBytes);
+                    std::vector<uint8_t> dst(dstShift + size_t(dstCount) * t.bytes + 16, 0xEE);
+                    ASSERT_EQ(CorXfmScaleRowSmooth(dst.data() + dstShift, src, dstCount, f, t.type), 0);
+                    std::vector<uint8_t> got(dst.begin() + long(dstShift), dst.end());
+                    expectGathered(got, noise, t.bytes, dstCount, [&](size_t i) { return i * size_t(-f); });
+                    for (size_t k = 0; k < dstShift; ++k) ASSERT_EQ(dst[k], 0xEE) << "before the row";
+                }
+            }
+        }
+    }
+    munmap(map, span + size_t(page));
 }
 
 TEST(ScaleRow, BilevelRows) {

@@ -61,6 +61,9 @@ public:
     // The system layer's screen position of this widget's origin.
     QPoint origin() const { return m_area.topLeft(); }
     int menuHeight() const;
+    // The window as the screen shows it with its frame and caption (what a
+    // window manager would add; under the offscreen platform nobody does).
+    QImage picture();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -83,7 +86,7 @@ protected:
 
 private:
     void paintWindow(QPainter& p, HWND h, bool top, const QRect& clip);
-    void paintFrame(QPainter& p, HWND h, const QRect& outer, const QRect& client);
+    void paintFrame(QPainter& p, HWND h, const QRect& outer, const QRect& client, bool forceActive = false);
     void takeGeometryFromQt();
     // The deepest visible, enabled window under a point (screen coords).
     HWND windowAt(const QPoint& screen) const;
@@ -147,6 +150,17 @@ private:
     int m_pumpDepth = 0;
 
     void watchClipboard();
+
+    // VISTREL_SCREENSHOT names a PNG file: the first time the program
+    // waits with its main window painted (and, with VISTREL_SCREENSHOT_WHEN,
+    // a window whose text holds that text shown), the window's picture is
+    // saved there, with "<file>.txt" listing the windows in it and the
+    // message boxes shown in front of it ("box caption: text").
+    void screenshotWhenReady();
+    bool m_shotPending = false;
+    std::vector<std::string> m_openBoxes; // texts of the message boxes shown now
+    std::string m_shotPath;
+    std::string m_shotWhen;
     // Counts the changes of Qt's clipboard; the data this process put
     // there last (null once replaced).
     std::atomic<uint64_t> m_clipboardSerial{1};

@@ -121,6 +121,12 @@ ScreenBackend::ScreenBackend()
 {
     g_instance = this;
     watchClipboard();
+    if (const char* shot = std::getenv("VISTREL_SCREENSHOT"); shot && *shot) {
+        m_shotPending = true;
+        m_shotPath = shot;
+        if (const char* when = std::getenv("VISTREL_SCREENSHOT_WHEN"))
+            m_shotWhen = when;
+    }
 }
 
 ScreenBackend::~ScreenBackend()
@@ -304,6 +310,9 @@ int ScreenBackend::waitForEvents(const int* fds, int count, int timeoutMs)
 {
     if (!onGuiThread())
         return Backend::waitForEvents(fds, count, timeoutMs);
+    // The program waits with nothing left to do: its windows are painted.
+    if (m_shotPending && timeoutMs != 0 && m_pumpDepth == 0)
+        screenshotWhenReady();
     ++m_pumpDepth;
     // Qt watches the descriptors while it waits; the notifiers are off
     // again outside, so that a descriptor left readable cannot spin Qt's
@@ -418,7 +427,9 @@ int ScreenBackend::messageBox(HWND owner, const std::string& text, const std::st
     bool finished = false;
     QObject::connect(&box, &QMessageBox::finished, &box, [&finished] { finished = true; });
     box.open();
+    m_openBoxes.push_back(caption + ": " + text);
     runModal([&] { return finished || !box.isVisible(); });
+    m_openBoxes.pop_back();
     auto it = ids.find(box.clickedButton());
     if (it != ids.end())
         return it->second;

@@ -261,7 +261,7 @@ void TopWidget::paintWindow(QPainter& p, HWND h, bool top, const QRect& clip)
     p.restore();
 }
 
-void TopWidget::paintFrame(QPainter& p, HWND h, const QRect& outer, const QRect& client)
+void TopWidget::paintFrame(QPainter& p, HWND h, const QRect& outer, const QRect& client, bool forceActive)
 {
     const DWORD style = styleOf(h);
     const DWORD ex = static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE));
@@ -278,7 +278,7 @@ void TopWidget::paintFrame(QPainter& p, HWND h, const QRect& outer, const QRect&
         const QRect cap(outer.left() + b, outer.top() + b, outer.width() - 2 * b, capH);
         // The top child with a caption among its siblings shows as active.
         bool active = true;
-        for (HWND s = GetWindow(h, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
+        for (HWND s = forceActive ? nullptr : GetWindow(h, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
             if ((styleOf(s) & WS_VISIBLE) && (styleOf(s) & WS_CAPTION) == WS_CAPTION)
                 active = false;
         p.fillRect(cap, active ? palette().highlight() : palette().mid());
@@ -306,14 +306,32 @@ void TopWidget::paintFrame(QPainter& p, HWND h, const QRect& outer, const QRect&
     }
 }
 
+QImage TopWidget::picture()
+{
+    const QRect outer = windowScreenRect(m_hwnd);
+    QImage img(outer.size(), QImage::Format_RGB32);
+    img.fill(palette().color(QPalette::Window));
+    {
+        QPainter p(&img);
+        const QRect shown = m_area.translated(-outer.topLeft());
+        paintFrame(p, m_hwnd, img.rect(), clientScreenRect(m_hwnd).translated(-outer.topLeft()), true);
+        // The menu bar's line is the frame's, not the caption's.
+        p.fillRect(shown, palette().window());
+        p.drawPixmap(shown.topLeft(), grab());
+    }
+    return img;
+}
+
 void paintScrollBar(QPainter& p, HWND h, int bar, const QRect& r, bool vertical)
 {
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_ALL;
     GetScrollInfo(h, bar, &si);
+    // The styles place a scroll bar's parts from the origin (a scroll bar
+    // is a widget of its own to them): it is drawn from there, moved.
     QStyleOptionSlider opt;
-    opt.rect = r;
+    opt.rect = QRect(QPoint(0, 0), r.size());
     opt.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
     opt.minimum = si.nMin;
     opt.maximum = std::max(si.nMin, si.nMax - std::max<int>(0, static_cast<int>(si.nPage) - 1));
@@ -321,9 +339,20 @@ void paintScrollBar(QPainter& p, HWND h, int bar, const QRect& r, bool vertical)
     opt.singleStep = 1;
     opt.sliderPosition = si.nPos;
     opt.sliderValue = si.nPos;
-    opt.state = QStyle::State_Enabled | (vertical ? QStyle::State_None : QStyle::State_Horizontal);
+    // A disabled bar (nothing to scroll) shows greyed arrows and no thumb.
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    const bool disabled = GetScrollBarInfo(h, bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &info) &&
+                          (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
+    opt.state = (disabled ? QStyle::State_None : QStyle::State_Enabled) |
+                (vertical ? QStyle::State_None : QStyle::State_Horizontal);
     opt.subControls = QStyle::SC_All;
+    if (disabled)
+        opt.subControls &= ~QStyle::SC_ScrollBarSlider;
+    p.save();
+    p.translate(r.topLeft());
     QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p);
+    p.restore();
 }
 
 // ---- input ------------------------------------------------------------------
@@ -355,6 +384,8 @@ HWND TopWidget::windowAt(const QPoint& screen) const
 
 namespace {
 
+// The option of a scroll bar as paintScrollBar draws it: its parts lie
+// relative to the bar's top left corner.
 QStyleOptionSlider sliderOption(HWND h, int bar, const QRect& r, bool vertical, SCROLLINFO& si)
 {
     si = SCROLLINFO{};
@@ -362,7 +393,7 @@ QStyleOptionSlider sliderOption(HWND h, int bar, const QRect& r, bool vertical, 
     si.fMask = SIF_ALL;
     GetScrollInfo(h, bar, &si);
     QStyleOptionSlider opt;
-    opt.rect = r;
+    opt.rect = QRect(QPoint(0, 0), r.size());
     opt.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
     opt.minimum = si.nMin;
     opt.maximum = std::max(si.nMin, si.nMax - std::max<int>(0, static_cast<int>(si.nPage) - 1));
@@ -394,8 +425,8 @@ bool TopWidget::nonClientPress(HWND h, const QPoint& screen, Qt::MouseButton but
         if (!r.contains(screen))
             continue;
         SCROLLINFO si;
-        const QStyleOptionSlider opt = sliderOption(h, bar, r.translated(-origin()), bar == SB_VERT, si);
-        const auto sc = QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, screen - origin());
+        const QStyleOptionSlider opt = sliderOption(h, bar, r, bar == SB_VERT, si);
+        const auto sc = QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, screen - r.topLeft());
         switch (sc) {
         case QStyle::SC_ScrollBarSubLine: sendScroll(h, bar, SB_LINEUP, 0); break;
         case QStyle::SC_ScrollBarAddLine: sendScroll(h, bar, SB_LINEDOWN, 0); break;
@@ -550,8 +581,9 @@ void TopWidget::mouseMoveEvent(QMouseEvent* e)
         const QRect groove = st->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove);
         const QRect slider = st->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider);
         const int span = vertical ? groove.height() - slider.height() : groove.width() - slider.width();
-        const int at = vertical ? local.y() - groove.top() - slider.height() / 2
-                                : local.x() - groove.left() - slider.width() / 2;
+        const QPoint inBar = local - bar.topLeft();
+        const int at = vertical ? inBar.y() - groove.top() - slider.height() / 2
+                                : inBar.x() - groove.left() - slider.width() / 2;
         const int pos = QStyle::sliderValueFromPosition(opt.minimum, opt.maximum, at, std::max(span, 1));
         sendScroll(m_dragWindow, m_dragBar, SB_THUMBTRACK, pos);
         return;

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +144,70 @@ TEST_F(ScreenTest, MenuCommandChosenThroughQtArrivesAsWmCommand)
     EXPECT_EQ(g_seen[0].hwnd, frame);
     EXPECT_EQ(LOWORD(g_seen[0].wParam), 101);
     EXPECT_EQ(HIWORD(g_seen[0].wParam), 0);
+    DestroyWindow(frame);
+}
+
+std::vector<std::pair<UINT, int>> g_scrolls;
+
+LRESULT CALLBACK scrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_VSCROLL || msg == WM_HSCROLL)
+        g_scrolls.emplace_back(msg, LOWORD(wp));
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+// The scroll bars of a child away from the frame's origin: drawn in their
+// place (nothing of them lands on the client areas) and answering clicks on
+// their arrows there.
+TEST_F(ScreenTest, ScrollBarsShowAndAnswerWhereTheyAre)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = scrollProc;
+    wc.lpszClassName = "VtScreenScroll";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClass(&wc);
+    HWND frame = CreateWindowEx(0, "VtScreenScroll", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300,
+                                nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "VtScreenScroll", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 60, 50,
+                                200, 120, frame, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frame && child);
+    SCROLLINFO si{sizeof si, SIF_ALL, 0, 100, 20, 10, 0};
+    SetScrollInfo(child, SB_VERT, &si, TRUE);
+    SetScrollInfo(child, SB_HORZ, &si, TRUE);
+    UpdateWindow(frame);
+    UpdateWindow(child);
+    pumpUntil([] { return false; });
+    const QImage shot = vtdisplay::grabWindow(frame).convertToFormat(QImage::Format_RGB32);
+    const QPoint frameAt = vtdisplay::clientOffsetIn(frame, frame);
+    const QPoint childAt = vtdisplay::clientOffsetIn(frame, child);
+    RECT rc{};
+    GetClientRect(child, &rc);
+    // Both client areas stay white: the frame's left of the child, the
+    // child's own.
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 55; ++x)
+            ASSERT_EQ(shot.pixel(frameAt + QPoint(x, y)) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+    for (int y = 0; y < rc.bottom; y += 3)
+        for (int x = 0; x < rc.right; x += 3)
+            ASSERT_EQ(shot.pixel(childAt + QPoint(x, y)) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+    // The vertical bar is not a plain strip: its arrows and thumb show.
+    std::set<QRgb> colours;
+    for (int y = 0; y < rc.bottom; ++y)
+        colours.insert(shot.pixel(childAt + QPoint(rc.right + GetSystemMetrics(SM_CXVSCROLL) / 2, y)));
+    EXPECT_GT(colours.size(), 2u);
+
+    QWidget* w = vtdisplay::widgetOf(frame);
+    g_scrolls.clear();
+    const QPoint down = childAt + QPoint(rc.right + GetSystemMetrics(SM_CXVSCROLL) / 2, rc.bottom - 3);
+    QMouseEvent press(QEvent::MouseButtonPress, down, w->mapToGlobal(down), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, down, w->mapToGlobal(down), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QCoreApplication::sendEvent(w, &release);
+    pumpUntil([] { return !g_scrolls.empty(); });
+    ASSERT_FALSE(g_scrolls.empty());
+    EXPECT_EQ(g_scrolls.front(), std::make_pair(static_cast<UINT>(WM_VSCROLL), static_cast<int>(SB_LINEDOWN)));
     DestroyWindow(frame);
 }
 

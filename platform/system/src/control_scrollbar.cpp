@@ -321,3 +321,35 @@ VT_EXPORT BOOL EnableScrollBar(HWND hwnd, UINT sbFlags, UINT arrows)
     }
     return ok ? TRUE : FALSE;
 }
+
+VT_EXPORT BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, PSCROLLBARINFO psbi)
+{
+    if (!psbi || psbi->cbSize != sizeof(SCROLLBARINFO) || !IsWindow(hwnd))
+        return FALSE;
+    const DWORD cb = psbi->cbSize;
+    *psbi = SCROLLBARINFO{};
+    psbi->cbSize = cb;
+    UINT arrows = ESB_ENABLE_BOTH;
+    bool visible = true;
+    if (idObject == OBJID_CLIENT) {
+        BarState* b = controlBar(hwnd);
+        if (!b)
+            return FALSE;
+        std::lock_guard lock(g_barsLock);
+        arrows = b->disabledArrows;
+        visible = IsWindowVisible(hwnd) != 0;
+    } else if (idObject == OBJID_HSCROLL || idObject == OBJID_VSCROLL) {
+        const int nBar = idObject == OBJID_HSCROLL ? SB_HORZ : SB_VERT;
+        visible = (GetWindowLong(hwnd, GWL_STYLE) & (nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
+        std::lock_guard lock(g_barsLock);
+        if (BarState* b = windowBar(hwnd, nBar))
+            arrows = b->disabledArrows;
+    } else {
+        return FALSE;
+    }
+    if ((arrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH)
+        psbi->rgstate[0] |= STATE_SYSTEM_UNAVAILABLE;
+    if (!visible)
+        psbi->rgstate[0] |= STATE_SYSTEM_INVISIBLE;
+    return TRUE;
+}

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace vtsys::gdi {
 
@@ -224,6 +225,43 @@ VT_EXPORT HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMOD
     return CreateDC(driver, device, output, mode);
 }
 
+namespace {
+
+// Moves the pixels of `s` whose destination lies in `dst` by (dx, dy).
+// Rows are visited so that no source row is overwritten before it is read
+// (bottom-up when the pixels move down); within a row memmove copes with
+// the overlap of a sideways move.  Sub-byte pixels share bytes with their
+// neighbours, so their rows go through a small buffer one pixel at a time.
+void moveSurfacePixels(Surface& s, const QRect& dst, int dx, int dy)
+{
+    const int n = dst.width();
+    const int first = dy > 0 ? dst.bottom() : dst.top();
+    const int last = dy > 0 ? dst.top() : dst.bottom();
+    const int step = dy > 0 ? -1 : 1;
+    if (s.bpp >= 8) {
+        const size_t bytes = static_cast<size_t>(s.bpp / 8);
+        const size_t span = bytes * n;
+        const size_t dstOff = bytes * dst.left(), srcOff = bytes * (dst.left() - dx);
+        for (int y = first;; y += step) {
+            std::memmove(s.row(y) + dstOff, s.row(y - dy) + srcOff, span);
+            if (y == last)
+                break;
+        }
+        return;
+    }
+    std::vector<uint32_t> line(static_cast<size_t>(n));
+    for (int y = first;; y += step) {
+        for (int i = 0; i < n; ++i)
+            line[i] = s.get(dst.left() + i - dx, y - dy);
+        for (int i = 0; i < n; ++i)
+            s.set(dst.left() + i, y, line[i]);
+        if (y == last)
+            break;
+    }
+}
+
+} // namespace
+
 VT_EXPORT BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip)
 {
     if (!IsWindow(hwnd))
@@ -236,14 +274,12 @@ VT_EXPORT BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const R
     if (clip)
         limit &= QRect(clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
     if (auto s = existingSurface(hwnd)) {
-        const Surface snapshot = *s;
-        const QRect bounds = limit & QRect(0, 0, s->width, s->height);
-        for (int y = bounds.top(); y <= bounds.bottom(); ++y)
-            for (int x = bounds.left(); x <= bounds.right(); ++x) {
-                const int sx = x - dx, sy = y - dy;
-                if (area.contains(sx, sy) && sx >= 0 && sy >= 0 && sx < s->width && sy < s->height)
-                    s->set(x, y, snapshot.get(sx, sy));
-            }
+        // Pixels land inside the clip and come from inside the scrolled
+        // rectangle; both ends stay on the surface.
+        const QRect surface(0, 0, s->width, s->height);
+        const QRect dst = (limit & surface) & (area & surface).translated(dx, dy);
+        if (!dst.isEmpty() && (dx || dy))
+            moveSurfacePixels(*s, dst, dx, dy);
     }
     // What was uncovered is painted again.
     QRegion uncovered = QRegion(limit) - QRegion(area.translated(dx, dy));

@@ -35,17 +35,31 @@ int showBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     box.caption = caption ? caption : "Error";
     box.type = type;
 
-    // An application-modal box disables its owner while it is up.
-    HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    const bool disable = root && !(type & (MB_SYSTEMMODAL | MB_TASKMODAL)) && IsWindowEnabled(root);
-    if (disable)
-        EnableWindow(root, FALSE);
+    // An application-modal box disables its owner while it is up; a
+    // task-modal one every top-level window of the thread.
+    std::vector<HWND> disabled;
+    if (type & MB_TASKMODAL) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM list) -> BOOL {
+                if (IsWindowEnabled(window))
+                    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&disabled));
+    } else if (HWND root = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+               root && !(type & MB_SYSTEMMODAL) && IsWindowEnabled(root)) {
+        disabled.push_back(root);
+    }
+    for (HWND window : disabled)
+        EnableWindow(window, FALSE);
     // On a screen the user answers; without one, the harness.
     int answer = vtsys::backend::current().messageBox(owner, box.text, box.caption, type);
     if (answer == 0)
         answer = vtsys::harness::detail::answerMessageBox(box);
-    if (disable)
-        EnableWindow(root, TRUE);
+    for (HWND window : disabled)
+        if (IsWindow(window))
+            EnableWindow(window, TRUE);
 
     // A responder's answer that is not a button of the box (or a Help
     // button, which never closes it) is replaced by the default.

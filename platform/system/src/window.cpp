@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "ipc.h"
 #include "wincore.h"
+#include "vtsys/wingdi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -528,8 +529,17 @@ VT_EXPORT LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             PostMessage(root ? root : hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // The class brush fills the client area (a system colour index + 1
+        // or a brush); a class without one leaves it as it was.
+        auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtr(hwnd, GCLP_HBRBACKGROUND));
+        if (brush && wParam) {
+            RECT rc{};
+            GetClientRect(hwnd, &rc);
+            FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
+        }
         return 1;
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);

@@ -599,6 +599,29 @@ VT_EXPORT BOOL GetScrollRange(HWND hwnd, int nBar, LPINT minPos, LPINT maxPos);
 VT_EXPORT BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 VT_EXPORT BOOL EnableScrollBar(HWND hwnd, UINT sbFlags, UINT arrows);
 
+#define OBJID_VSCROLL ((LONG)0xFFFFFFFB)
+#define OBJID_HSCROLL ((LONG)0xFFFFFFFA)
+#define OBJID_CLIENT ((LONG)0xFFFFFFFC)
+#define STATE_SYSTEM_UNAVAILABLE 0x00000001
+#define STATE_SYSTEM_INVISIBLE 0x00008000
+#define CCHILDREN_SCROLLBAR 5
+
+typedef struct tagSCROLLBARINFO {
+    DWORD cbSize;
+    RECT rcScrollBar;
+    int dxyLineButton;
+    int xyThumbTop;
+    int xyThumbBottom;
+    int reserved;
+    DWORD rgstate[CCHILDREN_SCROLLBAR + 1];
+} SCROLLBARINFO, *PSCROLLBARINFO, *LPSCROLLBARINFO;
+
+/* The state of a window's own scroll bar (OBJID_HSCROLL / OBJID_VSCROLL) or
+ * of a scroll bar control (OBJID_CLIENT): rgstate[0] carries
+ * STATE_SYSTEM_UNAVAILABLE when both arrows are disabled and
+ * STATE_SYSTEM_INVISIBLE when the bar is hidden. */
+VT_EXPORT BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, PSCROLLBARINFO psbi);
+
 /* ---- Menus ---- */
 #define MF_INSERT 0x00000000L
 #define MF_CHANGE 0x00000080L

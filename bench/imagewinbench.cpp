@@ -1,0 +1,512 @@
+// imagewinbench: times what a user waits for in an image window, on a
+// 4096 x 4096 16-bit grey image kept as TIFF: opening the file, a full
+// repaint of a 1280 x 800 view at zoom 1 and -4, and scrolling (line and
+// page steps, a hand-pan step, and a whole pass from top to bottom in page
+// steps).  Each row is set beside a floor, a plain memory copy of the bytes
+// the operation must at least move:
+//   open    reading the file's bytes into memory plus a copy of the pixels
+//   draw    a copy of the view's output bytes (4 a pixel)
+//   scroll  a copy of the bytes the step exposes
+// A second floor ("alt") shows what the first one leaves out: for a scroll
+// step, the move of the rest of the view within the window's surface plus
+// the exposed copy (the floor of any design that scrolls by copying); for
+// opening, the same read and copy into newly allocated memory, first-touch
+// page faults included.
+//
+//   imagewinbench [runs [groups]]   median of `runs` timings per row (default
+//                                   9); groups: any of save,open,draw,scroll
+//                                   (default all), e.g. to profile one
+//
+// Runs in the headless backend: the window's surface is the end of the
+// drawing path (the screen backend's extra cost is screenbench's subject).
+#include "app.h"
+#include "corimg.h"
+#include "imagewin.h"
+#include "mainframe.h"
+#include "menu.h"
+#include "settings.h"
+#include "toolevent.h"
+#include "vtfile32.h"
+#include "zoom.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 4096;
+constexpr int kH = 4096;
+constexpr int kViewW = 1280;
+constexpr int kViewH = 800;
+constexpr size_t kPixelBytes = size_t(kW) * kH * 2;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point a)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+}
+
+double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0.0 : t[t.size() / 2];
+}
+
+double medianMs(int runs, const std::function<void()>& body)
+{
+    body(); // warm the caches and page in the buffers
+    std::vector<double> t;
+    for (int r = 0; r < runs; ++r) {
+        const auto a = Clock::now();
+        body();
+        t.push_back(msSince(a));
+    }
+    return median(t);
+}
+
+// Private folders for settings and runtime files, as the tests have, so
+// that the bench never touches the user's own; removed at the end.
+struct PrivateRoot {
+    std::string root;
+    PrivateRoot()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vtbench-XXXXXX").string();
+        if (char* dir = mkdtemp(tmpl.data()))
+            root = dir;
+        if (root.empty())
+            return;
+        for (const char* sub : {"config", "machine", "runtime", "data", "files"})
+            std::filesystem::create_directories(std::filesystem::path(root) / sub);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("VISTREL_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
+        setenv("VISTREL_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    }
+    ~PrivateRoot()
+    {
+        std::error_code ec;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ec);
+    }
+};
+
+std::string programFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? size_t(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+// A microscope-like picture: smooth background, a few bright discs and
+// sensor noise in the low bits, so that LZW finds something to pack.
+CORIMG makeImage()
+{
+    const CORIMG image = CorImgCreate(kW, kH, IMC_GRAY16, 0);
+    if (image < 0)
+        return image;
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    std::mt19937 rng(7);
+    for (int y = 0; y < kH; ++y) {
+        auto* row = static_cast<uint16_t*>(CorImgGetRowPtr(area, y));
+        for (int x = 0; x < kW; ++x) {
+            int v = 8000 + x * 4 + y * 3;
+            const int cx = (x & 511) - 256, cy = (y & 511) - 256;
+            if (cx * cx + cy * cy < 120 * 120)
+                v += 20000;
+            v += int(rng() & 63);
+            row[x] = uint16_t(std::min(v, 65535));
+        }
+    }
+    CorImgCloseArea(area);
+    return image;
+}
+
+// The file's bytes into `bytes`, which keeps its pages between runs: the
+// floor counts moving the bytes, not the kernel's page faults.
+size_t readFile(const std::string& path, std::vector<char>& bytes)
+{
+    const size_t size = size_t(std::filesystem::file_size(path));
+    if (bytes.size() < size)
+        bytes.resize(size);
+    const int fd = open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (fd >= 0 && done < size) {
+        const ssize_t n = read(fd, bytes.data() + done, size - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    if (fd >= 0)
+        close(fd);
+    return done;
+}
+
+struct Row {
+    std::string name;
+    double ours = 0, floor = 0, shift = 0; // ms; shift: the second floor (0: none)
+    double target = 0;                    // allowed ratio to the floor (0: none)
+};
+
+class Bench {
+public:
+    explicit Bench(int runs) : m_runs(runs) {}
+
+    bool setUp(const std::string& folder)
+    {
+        ResolveProgramPaths(programFolder());
+        if (!RegisterMainFrameClass(AppInstance()))
+            return false;
+        auto* object = new CMainFrame; // owned by its window
+        const RECT place{0, 0, 1800, 1300};
+        if (!object->createFrame("imagewinbench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, &place))
+            return false;
+        m_frame = object->hwnd();
+        SetMainWindow(m_frame);
+        ClearToolEventTable();
+        menuItemTable().reset();
+        RegisterImageDocumentTemplates();
+        ProgramSettings& prefs = programSettings();
+        prefs.prfWsZoomFit = 0;
+        prefs.prfWsTopLeft = 1;
+        prefs.prfPromptClose = 0;
+        if (InitializeStdFile(m_frame) != 1)
+            return false;
+        m_plain = folder + "/plain.tif";
+        m_lzw = folder + "/lzw.tif";
+        m_src.resize(size_t(kViewW) * kViewH * 4 * 2);
+        m_dst.resize(m_src.size());
+        m_pixels.resize(kPixelBytes);
+        m_pixelCopy.resize(kPixelBytes);
+        std::memset(m_src.data(), 1, m_src.size());
+        std::memset(m_dst.data(), 0, m_dst.size());
+        std::memset(m_pixels.data(), 1, m_pixels.size());
+        std::memset(m_pixelCopy.data(), 0, m_pixelCopy.size());
+        return true;
+    }
+
+    void tearDown()
+    {
+        if (m_view)
+            VtDocClose(m_view);
+        if (IsWindow(m_frame))
+            delete appfw::Window::fromHandle(m_frame);
+        SetMainWindow(nullptr);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    // Saving goes through the program's own save (the image's name and
+    // format, as File Save does).
+    bool saveFiles(bool timed)
+    {
+        const CORIMG image = makeImage();
+        if (image < 0)
+            return false;
+        struct File {
+            const std::string& path;
+            const char* format;
+            const char* name;
+        };
+        for (const File& f : {File{m_plain, "tif,0", "save TIFF, uncompressed"}, File{m_lzw, "tif,6", "save TIFF, LZW"}}) {
+            CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(f.path.c_str()));
+            CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(f.format));
+            bool ok = true;
+            auto save = [&] { ok = ok && StdFilePut(m_frame, 0, image, nullptr, nullptr) == 0; };
+            if (!timed) {
+                save();
+                if (ok)
+                    continue;
+            }
+            const double ms = timed ? medianMs(std::max(1, m_runs / 3), save) : 0.0;
+            if (!ok) {
+                std::fprintf(stderr, "imagewinbench: could not save %s\n", f.path.c_str());
+                CorImgFree(image);
+                return false;
+            }
+            const double floor = floorMs([&] { std::memcpy(m_pixelCopy.data(), m_pixels.data(), kPixelBytes); });
+            m_rows.push_back({f.name, ms, floor, 0, 0});
+        }
+        CorImgFree(image);
+        return true;
+    }
+
+    void openRows()
+    {
+        struct File {
+            const std::string& path;
+            const char* name;
+            double target;
+        };
+        for (const File& f : {File{m_plain, "open TIFF, uncompressed (StdFileLoad)", 2.0},
+                              File{m_lzw, "open TIFF, LZW (StdFileLoad)", 0.0}}) {
+            const double ms = medianMs(m_runs, [&] {
+                const CORIMG image = StdFileLoad(m_frame, f.path.c_str(), nullptr, nullptr);
+                if (image >= 0)
+                    CorImgFree(image);
+                else
+                    std::fprintf(stderr, "imagewinbench: StdFileLoad failed (%d)\n", image);
+            });
+            const double floor = floorMs([&] {
+                const size_t got = readFile(f.path, m_fileBytes);
+                std::memcpy(m_pixelCopy.data(), m_pixels.data(), kPixelBytes);
+                m_sink = m_sink + m_fileBytes[got / 2];
+            });
+            // A loader's image is new memory: the same moves into buffers
+            // allocated for the run, with the kernel's first-touch faults.
+            const double fresh = floorMs([&] {
+                std::vector<char> bytes;
+                const size_t got = readFile(f.path, bytes);
+                std::unique_ptr<uint8_t[]> pixels(new uint8_t[kPixelBytes]);
+                std::memcpy(pixels.get(), m_pixels.data(), kPixelBytes);
+                m_sink = m_sink + bytes[got / 2] + pixels[kPixelBytes / 2];
+            });
+            char name[96];
+            std::snprintf(name, sizeof name, "%s, %.1f MB", f.name, double(std::filesystem::file_size(f.path)) / 1e6);
+            m_rows.push_back({name, ms, floor, fresh, f.target});
+        }
+    }
+
+    bool openWindow()
+    {
+        const CORIMG image = StdFileLoad(m_frame, m_plain.c_str(), nullptr, nullptr);
+        if (image < 0)
+            return false;
+        m_view = OpenImageWindow(nullptr, image, "bench", 0);
+        if (!m_view)
+            return false;
+        m_record = GetImageWindowRecord(m_view);
+        return m_record != nullptr;
+    }
+
+    // Sizes the frame until the view's display area is 1280 x 800 (or the
+    // image's size at the zoom, where that is smaller).
+    void setView(int zoom)
+    {
+        SetZoomFactor(m_view, zoom);
+        HWND frame = GetParent(m_view);
+        for (int pass = 0; pass < 4; ++pass) {
+            const RECT& d = m_record->displayRect;
+            const int wantW = std::min(kViewW, ZoomScale(kW, zoom));
+            const int wantH = std::min(kViewH, ZoomScale(kH, zoom));
+            const int dw = wantW - (d.right - d.left), dh = wantH - (d.bottom - d.top);
+            if (dw == 0 && dh == 0)
+                break;
+            RECT fr{};
+            GetWindowRect(frame, &fr);
+            SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left + dw, fr.bottom - fr.top + dh,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        ScrollImageWindow(m_view, 0, 0, 1);
+        repaint();
+    }
+
+    int viewPixels() const
+    {
+        const RECT& d = m_record->displayRect;
+        return (d.right - d.left) * (d.bottom - d.top);
+    }
+    int viewWidth() const { return m_record->displayRect.right - m_record->displayRect.left; }
+    int viewHeight() const { return m_record->displayRect.bottom - m_record->displayRect.top; }
+
+    void repaint()
+    {
+        InvalidateRect(m_view, nullptr, FALSE);
+        UpdateWindow(m_view);
+    }
+
+    void drawRows()
+    {
+        for (int zoom : {1, -4}) {
+            setView(zoom);
+            const size_t bytes = size_t(viewPixels()) * 4;
+            const double ms = medianMs(m_runs, [&] { repaint(); });
+            const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), bytes); });
+            char name[96];
+            std::snprintf(name, sizeof name, "repaint %d x %d view, zoom %d", viewWidth(), viewHeight(), zoom);
+            m_rows.push_back({name, ms, floor, 0, 3.0});
+        }
+        // The image part alone, drawn into the view's own DC.
+        setView(1);
+        HDC dc = GetDC(m_view);
+        const RECT d = m_record->displayRect;
+        const double ms = medianMs(m_runs, [&] { DrawImageArea(m_record, dc, d.left, d.top, d.right, d.bottom); });
+        ReleaseDC(m_view, dc);
+        const size_t bytes = size_t(viewPixels()) * 4;
+        const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), bytes); });
+        m_rows.push_back({"DrawImageArea into the view DC, zoom 1", ms, floor, 0, 3.0});
+    }
+
+    // A kind of scroll step and its way back; `pixels` is its size in view
+    // pixels (negative: a diagonal step of that size).
+    struct Step {
+        const char* name;
+        std::function<void()> forward, back;
+        bool horizontal;
+        int pixels;
+    };
+
+    void scrollRows()
+    {
+        setView(1);
+        auto vert = [this](int code) { return [this, code] { OnVertScroll(m_view, code, 0, nullptr); }; };
+        auto horz = [this](int code) { return [this, code] { OnHorzScroll(m_view, code, 0, nullptr); }; };
+        const Step kinds[] = {
+            {"scroll line down (OnVertScroll, 1 px)", vert(SB_LINEDOWN), vert(SB_LINEUP), false, 1},
+            {"scroll page down (OnVertScroll, 16 px)", vert(SB_PAGEDOWN), vert(SB_PAGEUP), false, 16},
+            {"scroll line right (OnHorzScroll, 1 px)", horz(SB_LINERIGHT), horz(SB_LINELEFT), true, 1},
+            {"scroll page right (OnHorzScroll, 16 px)", horz(SB_PAGERIGHT), horz(SB_PAGELEFT), true, 16},
+            {"pan 64 px down (ScrollImageWindow)", [this] { ScrollImageWindow(m_view, 0, -64, 0); },
+             [this] { ScrollImageWindow(m_view, 0, 64, 0); }, false, 64},
+            {"pan 64 px right and down (ScrollImageWindow)", [this] { ScrollImageWindow(m_view, -64, -64, 0); },
+             [this] { ScrollImageWindow(m_view, 64, 64, 0); }, false, -64},
+        };
+        const size_t viewBytes = size_t(viewPixels()) * 4;
+        for (const Step& s : kinds) {
+            ScrollImageWindow(m_view, 1000, 1000, 1);
+            repaint();
+            // Forward and back in turn, so that the view stays in the
+            // middle; both directions are timed.
+            std::vector<double> t;
+            for (int r = 0; r < 2 * m_runs + 2; ++r) {
+                const auto a = Clock::now();
+                (r % 2 ? s.back : s.forward)();
+                if (r >= 2)
+                    t.push_back(msSince(a));
+            }
+            size_t exposed;
+            if (s.pixels < 0) // diagonal: an L of width and height |pixels|
+                exposed = size_t(viewWidth() + viewHeight() - -s.pixels) * size_t(-s.pixels) * 4;
+            else
+                exposed = size_t(s.pixels) * size_t(s.horizontal ? viewHeight() : viewWidth()) * 4;
+            const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), exposed); });
+            const double shift = floorMs([&] {
+                std::memmove(m_dst.data(), m_dst.data() + (viewBytes - exposed), viewBytes - exposed);
+                std::memcpy(m_dst.data() + (viewBytes - exposed), m_src.data(), exposed);
+            });
+            m_rows.push_back({s.name, median(t), floor, shift, 3.0});
+        }
+
+        // Top to bottom in page steps; the first pass warms up.
+        int steps = 0;
+        std::vector<double> passes;
+        for (int r = 0; r <= std::max(1, m_runs / 3); ++r) {
+            ScrollImageWindow(m_view, 0, 0, 1);
+            repaint();
+            steps = 0;
+            const auto a = Clock::now();
+            while (m_record->originY < m_record->maxOriginY) {
+                OnVertScroll(m_view, SB_PAGEDOWN, 0, nullptr);
+                ++steps;
+            }
+            OnVertScroll(m_view, SB_ENDSCROLL, 0, nullptr);
+            if (r > 0)
+                passes.push_back(msSince(a));
+        }
+        const size_t exposedAll = size_t(m_record->maxOriginY) * size_t(viewWidth()) * 4;
+        const double floor = floorMs([&] {
+            for (size_t done = 0; done < exposedAll; done += viewBytes)
+                std::memcpy(m_dst.data(), m_src.data(), std::min(viewBytes, exposedAll - done));
+        });
+        const double shift = floorMs([&] {
+            const size_t stepBytes = size_t(16) * size_t(viewWidth()) * 4;
+            for (int i = 0; i < steps; ++i) {
+                std::memmove(m_dst.data(), m_dst.data() + stepBytes, viewBytes - stepBytes);
+                std::memcpy(m_dst.data() + (viewBytes - stepBytes), m_src.data(), stepBytes);
+            }
+        });
+        char name[96];
+        std::snprintf(name, sizeof name, "top to bottom in %d page steps", steps);
+        m_rows.push_back({name, median(passes), floor, shift, 3.0});
+    }
+
+    int print() const
+    {
+        std::printf("%-50s %9s %9s %9s %7s %9s %7s\n", "operation", "ours", "floor", "ratio", "target", "alt",
+                    "ratio");
+        int missed = 0;
+        for (const Row& r : m_rows) {
+            const double ratio = r.ours / r.floor;
+            char target[16] = "-";
+            if (r.target > 0)
+                std::snprintf(target, sizeof target, "%.1fx", r.target);
+            char shift[16] = "-", shiftRatio[16] = "-";
+            if (r.shift > 0) {
+                std::snprintf(shift, sizeof shift, "%.3f", r.shift);
+                std::snprintf(shiftRatio, sizeof shiftRatio, "%.2fx", r.ours / r.shift);
+            }
+            const bool miss = r.target > 0 && ratio > r.target;
+            missed += miss;
+            std::printf("%-50s %9.3f %9.4f %8.1fx %7s %9s %7s%s\n", r.name.c_str(), r.ours, r.floor, ratio, target,
+                        shift, shiftRatio, r.target > 0 ? (miss ? "  (over target)" : "  PASS") : "");
+        }
+        if (missed)
+            std::printf("%d row(s) over target\n", missed);
+        return missed;
+    }
+
+private:
+    double floorMs(const std::function<void()>& body) { return medianMs(m_runs, body); }
+
+    int m_runs;
+    HWND m_frame = nullptr;
+    HWND m_view = nullptr;
+    ImageWindowRecord* m_record = nullptr;
+    std::string m_plain, m_lzw;
+    std::vector<uint8_t> m_src, m_dst, m_pixels, m_pixelCopy;
+    std::vector<char> m_fileBytes;
+    std::vector<Row> m_rows;
+    volatile int m_sink = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const std::string groups = argc > 2 ? argv[2] : "save,open,draw,scroll";
+    auto wanted = [&](const char* group) { return groups.find(group) != std::string::npos; };
+    PrivateRoot root;
+    if (root.root.empty()) {
+        std::fprintf(stderr, "imagewinbench: no temporary folder\n");
+        return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("VISTREL_BACKEND", "headless", 0);
+    std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, median of %d runs, times in ms, %ld cpus\n", kW,
+                kH, kViewW, kViewH, runs, sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("targets: open within 2x of read+copy, repaint within 3x, scroll step within 3x of its floor\n");
+    Bench bench(runs);
+    if (!bench.setUp(root.root + "/files")) {
+        std::fprintf(stderr, "imagewinbench: could not open the main frame\n");
+        return 1;
+    }
+    int rc = 0;
+    if (!bench.saveFiles(wanted("save")) || !bench.openWindow()) {
+        std::fprintf(stderr, "imagewinbench: could not make the image files or the window\n");
+        rc = 1;
+    } else {
+        if (wanted("open"))
+            bench.openRows();
+        if (wanted("draw"))
+            bench.drawRows();
+        if (wanted("scroll"))
+            bench.scrollRows();
+        bench.print();
+    }
+    bench.tearDown();
+    return rc;
+}
