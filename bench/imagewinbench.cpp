@@ -19,50 +19,20 @@
 //
 // Runs in the headless backend: the window's surface is the end of the
 // drawing path (the screen backend's extra cost is screenbench's subject).
-#include "app.h"
-#include "corimg.h"
-#include "imagewin.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "settings.h"
-#include "toolevent.h"
+#include "bench_setup.h"
 #include "vtfile32.h"
-#include "zoom.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <random>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-constexpr int kW = 4096;
-constexpr int kH = 4096;
-constexpr int kViewW = 1280;
-constexpr int kViewH = 800;
+using namespace benchkit;
+
 constexpr size_t kPixelBytes = size_t(kW) * kH * 2;
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point a)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-}
-
-double median(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t.empty() ? 0.0 : t[t.size() / 2];
-}
 
 double medianMs(int runs, const std::function<void()>& body)
 {
@@ -74,64 +44,6 @@ double medianMs(int runs, const std::function<void()>& body)
         t.push_back(msSince(a));
     }
     return median(t);
-}
-
-// Private folders for settings and runtime files, as the tests have, so
-// that the bench never touches the user's own; removed at the end.
-struct PrivateRoot {
-    std::string root;
-    PrivateRoot()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vtbench-XXXXXX").string();
-        if (char* dir = mkdtemp(tmpl.data()))
-            root = dir;
-        if (root.empty())
-            return;
-        for (const char* sub : {"config", "machine", "runtime", "data", "files"})
-            std::filesystem::create_directories(std::filesystem::path(root) / sub);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("VISTREL_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
-        setenv("VISTREL_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-    }
-    ~PrivateRoot()
-    {
-        std::error_code ec;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ec);
-    }
-};
-
-std::string programFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? size_t(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
-
-// A microscope-like picture: smooth background, a few bright discs and
-// sensor noise in the low bits, so that LZW finds something to pack.
-CORIMG makeImage()
-{
-    const CORIMG image = CorImgCreate(kW, kH, IMC_GRAY16, 0);
-    if (image < 0)
-        return image;
-    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    std::mt19937 rng(7);
-    for (int y = 0; y < kH; ++y) {
-        auto* row = static_cast<uint16_t*>(CorImgGetRowPtr(area, y));
-        for (int x = 0; x < kW; ++x) {
-            int v = 8000 + x * 4 + y * 3;
-            const int cx = (x & 511) - 256, cy = (y & 511) - 256;
-            if (cx * cx + cy * cy < 120 * 120)
-                v += 20000;
-            v += int(rng() & 63);
-            row[x] = uint16_t(std::min(v, 65535));
-        }
-    }
-    CorImgCloseArea(area);
-    return image;
 }
 
 // The file's bytes into `bytes`, which keeps its pages between runs: the
@@ -166,22 +78,10 @@ public:
 
     bool setUp(const std::string& folder)
     {
-        ResolveProgramPaths(programFolder());
-        if (!RegisterMainFrameClass(AppInstance()))
+        m_frame = createMainFrame("imagewinbench", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        if (!m_frame)
             return false;
-        auto* object = new CMainFrame; // owned by its window
-        const RECT place{0, 0, 1800, 1300};
-        if (!object->createFrame("imagewinbench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, &place))
-            return false;
-        m_frame = object->hwnd();
-        SetMainWindow(m_frame);
-        ClearToolEventTable();
-        menuItemTable().reset();
-        RegisterImageDocumentTemplates();
-        ProgramSettings& prefs = programSettings();
-        prefs.prfWsZoomFit = 0;
-        prefs.prfWsTopLeft = 1;
-        prefs.prfPromptClose = 0;
+        resetProgramState();
         if (InitializeStdFile(m_frame) != 1)
             return false;
         m_plain = folder + "/plain.tif";
@@ -292,24 +192,11 @@ public:
         return m_record != nullptr;
     }
 
-    // Sizes the frame until the view's display area is 1280 x 800 (or the
-    // image's size at the zoom, where that is smaller).
+    // The view at `zoom` and its full size, scrolled to the top left and
+    // painted.
     void setView(int zoom)
     {
-        SetZoomFactor(m_view, zoom);
-        HWND frame = GetParent(m_view);
-        for (int pass = 0; pass < 4; ++pass) {
-            const RECT& d = m_record->displayRect;
-            const int wantW = std::min(kViewW, ZoomScale(kW, zoom));
-            const int wantH = std::min(kViewH, ZoomScale(kH, zoom));
-            const int dw = wantW - (d.right - d.left), dh = wantH - (d.bottom - d.top);
-            if (dw == 0 && dh == 0)
-                break;
-            RECT fr{};
-            GetWindowRect(frame, &fr);
-            SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left + dw, fr.bottom - fr.top + dh,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
+        sizeView(m_view, *m_record, zoom);
         ScrollImageWindow(m_view, 0, 0, 1);
         repaint();
     }
@@ -490,7 +377,7 @@ int main(int argc, char** argv)
                 kH, kViewW, kViewH, runs, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("targets: open within 2x of read+copy, repaint within 3x, scroll step within 3x of its floor\n");
     Bench bench(runs);
-    if (!bench.setUp(root.root + "/files")) {
+    if (!bench.setUp(root.folder("files"))) {
         std::fprintf(stderr, "imagewinbench: could not open the main frame\n");
         return 1;
     }

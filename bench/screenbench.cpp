@@ -11,14 +11,7 @@
 // The columns split a step into the program's part (the scroll call, which
 // ends with the view's surface up to date) and the screen's part (Qt's
 // paint of the widget from the surfaces).
-#include "app.h"
-#include "corimg.h"
-#include "imagewin.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "settings.h"
-#include "toolevent.h"
-#include "zoom.h"
+#include "bench_setup.h"
 
 #include "vtdisplay/display.h"
 
@@ -27,89 +20,14 @@
 #include <QEvent>
 #include <QWidget>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <random>
-#include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-constexpr int kW = 4096;
-constexpr int kH = 4096;
-constexpr int kViewW = 1280;
-constexpr int kViewH = 800;
+using namespace benchkit;
+
 constexpr double kTargetMs = 16.0;
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point a)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-}
-
-// Private folders for settings and runtime files, so that the bench never
-// touches the user's own; removed at the end.
-struct PrivateRoot {
-    std::string root;
-    PrivateRoot()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vtbench-XXXXXX").string();
-        if (char* dir = mkdtemp(tmpl.data()))
-            root = dir;
-        if (root.empty())
-            return;
-        for (const char* sub : {"config", "machine", "runtime", "data", "xdg-runtime"})
-            std::filesystem::create_directories(std::filesystem::path(root) / sub);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("VISTREL_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
-        setenv("VISTREL_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-        std::filesystem::permissions(root + "/xdg-runtime", std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", (root + "/xdg-runtime").c_str(), 1);
-    }
-    ~PrivateRoot()
-    {
-        std::error_code ec;
-        if (!root.empty())
-            std::filesystem::remove_all(root, ec);
-    }
-};
-
-std::string programFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? size_t(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
-
-CORIMG makeImage()
-{
-    const CORIMG image = CorImgCreate(kW, kH, IMC_GRAY16, 0);
-    if (image < 0)
-        return image;
-    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    std::mt19937 rng(7);
-    for (int y = 0; y < kH; ++y) {
-        auto* row = static_cast<uint16_t*>(CorImgGetRowPtr(area, y));
-        for (int x = 0; x < kW; ++x) {
-            int v = 8000 + x * 4 + y * 3;
-            const int cx = (x & 511) - 256, cy = (y & 511) - 256;
-            if (cx * cx + cy * cy < 120 * 120)
-                v += 20000;
-            v += int(rng() & 63);
-            row[x] = uint16_t(std::min(v, 65535));
-        }
-    }
-    CorImgCloseArea(area);
-    return image;
-}
 
 // Counts the paints of the top-level widget.
 class PaintCounter : public QObject {
@@ -130,35 +48,17 @@ struct Figures {
     int missedPaints = 0;
 };
 
-double median(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t.empty() ? 0.0 : t[t.size() / 2];
-}
-
 double worst(const std::vector<double>& t) { return t.empty() ? 0.0 : *std::max_element(t.begin(), t.end()); }
 
 class Bench {
 public:
     bool setUp()
     {
-        ResolveProgramPaths(programFolder());
-        if (!RegisterMainFrameClass(AppInstance()))
+        m_frame = createMainFrame("screenbench", WS_OVERLAPPEDWINDOW);
+        if (!m_frame)
             return false;
-        auto* object = new CMainFrame; // owned by its window
-        const RECT place{0, 0, 1800, 1300};
-        if (!object->createFrame("screenbench", WS_OVERLAPPEDWINDOW, &place))
-            return false;
-        m_frame = object->hwnd();
-        SetMainWindow(m_frame);
         ShowWindow(m_frame, SW_SHOW);
-        ClearToolEventTable();
-        menuItemTable().reset();
-        RegisterImageDocumentTemplates();
-        ProgramSettings& prefs = programSettings();
-        prefs.prfWsZoomFit = 0;
-        prefs.prfWsTopLeft = 1;
-        prefs.prfPromptClose = 0;
+        resetProgramState();
 
         const CORIMG image = makeImage();
         if (image < 0)
@@ -171,7 +71,7 @@ public:
         if (!m_widget)
             return false;
         m_widget->installEventFilter(&m_counter);
-        setView();
+        sizeView(m_view, *m_record, 1);
         flush();
         return true;
     }
@@ -237,22 +137,6 @@ private:
         QCoreApplication::processEvents();
     }
 
-    // The frame sized so that the view's display area is 1280 x 800.
-    void setView()
-    {
-        SetZoomFactor(m_view, 1);
-        HWND frame = GetParent(m_view);
-        for (int pass = 0; pass < 4; ++pass) {
-            const int dw = kViewW - viewWidth(), dh = kViewH - viewHeight();
-            if (dw == 0 && dh == 0)
-                break;
-            RECT fr{};
-            GetWindowRect(frame, &fr);
-            SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left + dw, fr.bottom - fr.top + dh,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-    }
-
     HWND m_frame = nullptr;
     HWND m_view = nullptr;
     ImageWindowRecord* m_record = nullptr;
@@ -270,6 +154,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "screenbench: no temporary folder\n");
         return 1;
     }
+    // Qt's own runtime folder, private like the others.
+    const std::string xdgRuntime = root.folder("xdg-runtime");
+    std::filesystem::permissions(xdgRuntime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", xdgRuntime.c_str(), 1);
     // Before anything reaches the system layer: it picks its backend once.
     setenv("VISTREL_BACKEND", "screen", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

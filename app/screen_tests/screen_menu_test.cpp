@@ -5,13 +5,11 @@
 #include "imagewin.h"
 #include "mainframe.h"
 #include "record.h"
-#include "settings.h"
+#include "screen_fixture.h"
 #include "strings_app.h"
-#include "test_paths.h"
 
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
-#include "vtutil/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -61,17 +59,7 @@ TEST(MainFrameOnScreen, WindowMenuCommandChosenThroughQtReachesTheFrame)
 {
     ASSERT_TRUE(vtdisplay::installScreenBackend());
     RegisterAppStrings();
-    ResolveProgramPaths(testBinaryFolder());
-    ReadStartupSettings();
-    // A user who chose the menu before: no chooser at start.
-    HKEY root = nullptr;
-    DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS, nullptr, &root, &disposition),
-              ERROR_SUCCESS);
-    SetRegistryInt(PREFERENCES_SECTION, "PromptForMenuOnStartup", 0, root);
-    SetRegistryString(PREFERENCES_SECTION, "LastMenu", "Complete.mnu", root);
-    RegCloseKey(root);
+    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
 
     HWND frame = CreateMainFrame(AppInstance());
     ASSERT_NE(frame, nullptr);

@@ -4,11 +4,10 @@
 // the picture must hold the frame's menu bar, tool bar and status bar and
 // the image's pixels as the display maps them.
 #include "app.h"
-#include "settings.h"
+#include "screen_fixture.h"
 #include "test_paths.h"
 
 #include "vtsys/windows.h"
-#include "vtutil/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -149,17 +148,7 @@ protected:
         folder = std::string(base && *base ? base : "/tmp") + "/screen-" + std::to_string(getpid());
         mkdir(folder.c_str(), 0700);
         ASSERT_TRUE(exists(testBinaryFolder() + "VTWIN32"));
-        // A user who has chosen the menu once: no chooser at start.
-        ResolveProgramPaths(testBinaryFolder());
-        ReadStartupSettings();
-        HKEY root = nullptr;
-        DWORD disposition = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_ALL_ACCESS, nullptr, &root, &disposition),
-                  ERROR_SUCCESS);
-        SetRegistryInt(PREFERENCES_SECTION, "PromptForMenuOnStartup", 0, root);
-        SetRegistryString(PREFERENCES_SECTION, "LastMenu", "Complete.mnu", root);
-        RegCloseKey(root);
+        ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
         // The full menu without the tools that start with the program: a
         // tool library that cannot start would stop the start-up with a
         // message box nobody answers here.

@@ -6,6 +6,7 @@
 #ifndef VTWIN32_REQUEST_H
 #define VTWIN32_REQUEST_H
 
+#include "appmsg.h"
 #include "vtsys/windows.h"
 
 #include <cstdint>
@@ -136,18 +137,6 @@ struct ImageListExRequest {
     int32_t* images;
     HWND* windows;
     int32_t capacity;   // replaced by the number stored
-};
-
-// REQ_SET_AOI_SHAPE and REQ_GET_AOI_SHAPE.
-struct AoiShapeRequest {
-    HWND window;          // 0: the active image window; written back by reading
-    int16_t shape;        // 1 rectangle, 2 ellipse, 3 irregular; 0 none
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-    POINT* points;        // irregular shapes; may be 0 when reading bounds only
-    int16_t count;
 };
 
 // REQ_WINDOW_TEXT.

@@ -1,6 +1,7 @@
 // A user's session with one image, end to end through the main window:
 // open a 16-bit TIFF file, zoom, draw a rectangular area of interest, save
 // it under a new name and close it; the audit log tells the whole story.
+#include "file_text.h"
 #include "aoistate.h"
 #include "appmsg.h"
 #include "corimg.h"
@@ -37,14 +38,6 @@ constexpr int kHeight = 40;
 
 // Every pixel differs from its neighbours and uses the high byte too.
 uint16_t sample(int x, int y) { return static_cast<uint16_t>(x * 1031 + y * 257 + 7); }
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The statements of the log: each line without its time stamp.
 std::vector<std::string> loggedStatements(const std::string& text)

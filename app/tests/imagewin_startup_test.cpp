@@ -1,6 +1,7 @@
 // A file named on the command line opens in an image window at start-up.
 #include "app.h"
 #include "corimg.h"
+#include "file_text.h"
 #include "frame_fixture.h"
 #include "settings.h"
 #include "test_paths.h"
@@ -23,14 +24,6 @@
 extern char** environ;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The program names its log by the date it opened it: read whatever log the
 // private folder holds, so a run across midnight finds it too.

@@ -1,6 +1,7 @@
 // The recording session (record dialog, recording window, the macro file it
 // writes) and the line block that holds a macro file in memory.
 #include "app.h"
+#include "file_text.h"
 #include "macromsg.h"
 #include "record.h"
 #include "record_buffer.h"
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> texts(const MacroRecordBuffer& buffer)
 {

@@ -1,5 +1,6 @@
 // Recording of statements into the macro and the audit log: what is
 // recorded, what is logged, and that the log only ever grows.
+#include "file_text.h"
 #include "app.h"
 #include "appmsg.h"
 #include "mainframe.h"
@@ -32,14 +33,6 @@ std::string makeFolder(const std::string& name)
     std::string folder = std::string(base && *base ? base : "/tmp") + "/" + name + "-" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     return folder;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::vector<std::string> crlfLines(const std::string& text)

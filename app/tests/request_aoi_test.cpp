@@ -1,9 +1,8 @@
 // The area-of-interest requests as the outline tracker and tools send them:
 // what a drag records, the shape handed out and the shape records.
-#include "aoiundo_fixture.h"
-
 #include "appmsg.h"
 #include "request.h"
+#include "request_fixture.h"
 #include "request_imagewin.h"
 #include "toolevent.h"
 
@@ -16,14 +15,8 @@
 
 namespace {
 
-class AoiRequests : public ImageWindowFixture {
+class AoiRequests : public ImageWindowRequestFixture {
 protected:
-    LRESULT send(WPARAM code, LPARAM lParam = 0) { return SendMessage(frame, MSG_APP_REQUEST, code, lParam); }
-    template <typename T>
-    LRESULT send(WPARAM code, T* record)
-    {
-        return send(code, reinterpret_cast<LPARAM>(record));
-    }
     void startRecording()
     {
         SetRecordingFlag(1);

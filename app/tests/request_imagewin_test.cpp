@@ -1,9 +1,8 @@
 // The image-window rows of the application requests on a window that is an
 // image window, and on one that is not.
-#include "aoiundo_fixture.h"
-
 #include "appmsg.h"
 #include "request.h"
+#include "request_fixture.h"
 #include "request_imagewin.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +11,7 @@
 
 namespace {
 
-class ImageWindowRequests : public ImageWindowFixture {
-protected:
-    LRESULT send(WPARAM code, LPARAM lParam = 0) { return SendMessage(frame, MSG_APP_REQUEST, code, lParam); }
-    template <typename T>
-    LRESULT send(WPARAM code, T* record)
-    {
-        return send(code, reinterpret_cast<LPARAM>(record));
-    }
-};
+class ImageWindowRequests : public ImageWindowRequestFixture {};
 
 TEST_F(ImageWindowRequests, HandlesAndIdsOfTheActiveAndOfANamedWindow)
 {

@@ -188,4 +188,16 @@ typedef struct tagMacroNameRequest {
     char* buffer;
 } MacroNameRequest;
 
+/* Record of REQ_SET_AOI_SHAPE and REQ_GET_AOI_SHAPE.  In-process only. */
+typedef struct tagAoiShapeRequest {
+    HWND window;          /* 0: the active image window; written back by reading */
+    short shape;          /* 1 rectangle, 2 ellipse, 3 irregular; 0 none */
+    int left;
+    int top;
+    int right;
+    int bottom;
+    POINT* points;        /* irregular shapes; may be 0 when reading bounds only */
+    short count;
+} AoiShapeRequest;
+
 #endif /* VT_APPMSG_H */

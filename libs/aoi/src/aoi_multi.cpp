@@ -11,17 +11,6 @@
 
 namespace {
 
-// The record of REQ_GET_AOI_SHAPE as the main program fills it.
-struct ShapeRequest {
-    HWND window;
-    int16_t shape;
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-    POINT* points;
-    int16_t count;
-};
 
 AOI_LIST* readList(CORIMG image)
 {
@@ -66,7 +55,7 @@ void appendCurrentAoi(CORIMG image)
 {
     if (image < 0)
         return;
-    ShapeRequest shape{};
+    AoiShapeRequest shape{};
     request(REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
     if (shape.shape < 1 || shape.shape > 3)
         return;

@@ -27,17 +27,6 @@ struct FakeMain {
     RECT aoi{0, 0, 0, 0};  // the active window's rectangle AOI; empty: none
 };
 
-// The record of REQ_GET_AOI_SHAPE as the main program fills it.
-struct ShapeRequest {
-    HWND window;
-    int16_t shape;
-    int32_t left;
-    int32_t top;
-    int32_t right;
-    int32_t bottom;
-    POINT* points;
-    int16_t count;
-};
 FakeMain* g_fake = nullptr;
 
 LRESULT CALLBACK fakeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -58,7 +47,7 @@ LRESULT CALLBACK fakeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case REQ_ACTIVE_IMAGE:
         return g_fake->activeImage;
     case REQ_GET_AOI_SHAPE: {
-        auto* shape = reinterpret_cast<ShapeRequest*>(lParam);
+        auto* shape = reinterpret_cast<AoiShapeRequest*>(lParam);
         const RECT& r = g_fake->aoi;
         shape->shape = r.right > r.left ? 1 : 0;
         shape->left = r.left;

@@ -322,14 +322,22 @@ QImage TopWidget::picture()
     return img;
 }
 
-void paintScrollBar(QPainter& p, HWND h, int bar, const QRect& r, bool vertical)
+namespace {
+
+// The option of a scroll bar as paintScrollBar draws it: its parts lie
+// relative to the bar's top left corner (the styles place a scroll bar's
+// parts from the origin, a scroll bar being a widget of its own to them).
+// A disabled bar (nothing to scroll) has greyed arrows and no thumb.
+QStyleOptionSlider sliderOption(HWND h, int bar, const QRect& r, bool vertical, SCROLLINFO& si)
 {
-    SCROLLINFO si{};
+    si = SCROLLINFO{};
     si.cbSize = sizeof si;
     si.fMask = SIF_ALL;
     GetScrollInfo(h, bar, &si);
-    // The styles place a scroll bar's parts from the origin (a scroll bar
-    // is a widget of its own to them): it is drawn from there, moved.
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    const bool disabled = GetScrollBarInfo(h, bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &info) &&
+                          (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
     QStyleOptionSlider opt;
     opt.rect = QRect(QPoint(0, 0), r.size());
     opt.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
@@ -339,16 +347,26 @@ void paintScrollBar(QPainter& p, HWND h, int bar, const QRect& r, bool vertical)
     opt.singleStep = 1;
     opt.sliderPosition = si.nPos;
     opt.sliderValue = si.nPos;
-    // A disabled bar (nothing to scroll) shows greyed arrows and no thumb.
-    SCROLLBARINFO info{};
-    info.cbSize = sizeof info;
-    const bool disabled = GetScrollBarInfo(h, bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL, &info) &&
-                          (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
     opt.state = (disabled ? QStyle::State_None : QStyle::State_Enabled) |
                 (vertical ? QStyle::State_None : QStyle::State_Horizontal);
     opt.subControls = QStyle::SC_All;
     if (disabled)
         opt.subControls &= ~QStyle::SC_ScrollBarSlider;
+    return opt;
+}
+
+void sendScroll(HWND h, int bar, int code, int pos)
+{
+    const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    SendMessage(h, msg, MAKEWPARAM(code, pos), 0);
+}
+
+} // namespace
+
+void paintScrollBar(QPainter& p, HWND h, int bar, const QRect& r, bool vertical)
+{
+    SCROLLINFO si{};
+    const QStyleOptionSlider opt = sliderOption(h, bar, r, vertical, si);
     p.save();
     p.translate(r.topLeft());
     QApplication::style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p);
@@ -382,36 +400,6 @@ HWND TopWidget::windowAt(const QPoint& screen) const
     }
 }
 
-namespace {
-
-// The option of a scroll bar as paintScrollBar draws it: its parts lie
-// relative to the bar's top left corner.
-QStyleOptionSlider sliderOption(HWND h, int bar, const QRect& r, bool vertical, SCROLLINFO& si)
-{
-    si = SCROLLINFO{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL;
-    GetScrollInfo(h, bar, &si);
-    QStyleOptionSlider opt;
-    opt.rect = QRect(QPoint(0, 0), r.size());
-    opt.orientation = vertical ? Qt::Vertical : Qt::Horizontal;
-    opt.minimum = si.nMin;
-    opt.maximum = std::max(si.nMin, si.nMax - std::max<int>(0, static_cast<int>(si.nPage) - 1));
-    opt.pageStep = std::max<int>(1, static_cast<int>(si.nPage));
-    opt.sliderPosition = si.nPos;
-    opt.sliderValue = si.nPos;
-    opt.state = QStyle::State_Enabled | (vertical ? QStyle::State_None : QStyle::State_Horizontal);
-    opt.subControls = QStyle::SC_All;
-    return opt;
-}
-
-void sendScroll(HWND h, int bar, int code, int pos)
-{
-    const UINT msg = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
-    SendMessage(h, msg, MAKEWPARAM(code, pos), 0);
-}
-
-} // namespace
 
 bool TopWidget::nonClientPress(HWND h, const QPoint& screen, Qt::MouseButton button)
 {
@@ -426,6 +414,8 @@ bool TopWidget::nonClientPress(HWND h, const QPoint& screen, Qt::MouseButton but
             continue;
         SCROLLINFO si;
         const QStyleOptionSlider opt = sliderOption(h, bar, r, bar == SB_VERT, si);
+        if (!(opt.state & QStyle::State_Enabled))
+            return true;  // a disabled bar takes the click and does nothing
         const auto sc = QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, screen - r.topLeft());
         switch (sc) {
         case QStyle::SC_ScrollBarSubLine: sendScroll(h, bar, SB_LINEUP, 0); break;

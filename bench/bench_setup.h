@@ -1,0 +1,164 @@
+// What the image window and screen benchmarks share: the test image, the
+// clock, private settings folders, the main frame they open and the sizing
+// of an image window to the measured view.
+#pragma once
+
+#include "app.h"
+#include "corimg.h"
+#include "imagewin.h"
+#include "mainframe.h"
+#include "menu.h"
+#include "settings.h"
+#include "toolevent.h"
+#include "zoom.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace benchkit {
+
+// The image and the view the figures are given for.
+constexpr int kW = 4096;
+constexpr int kH = 4096;
+constexpr int kViewW = 1280;
+constexpr int kViewH = 800;
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point a)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+}
+
+inline double median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t.empty() ? 0.0 : t[t.size() / 2];
+}
+
+// Private folders for settings and runtime files, as the tests have, so
+// that a bench never touches the user's own; removed at the end.
+struct PrivateRoot {
+    std::string root;
+    PrivateRoot()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "vtbench-XXXXXX").string();
+        if (char* dir = mkdtemp(tmpl.data()))
+            root = dir;
+        if (root.empty())
+            return;
+        for (const char* sub : {"config", "machine", "runtime", "data"})
+            std::filesystem::create_directories(std::filesystem::path(root) / sub);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("VISTREL_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
+        setenv("VISTREL_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    }
+    ~PrivateRoot()
+    {
+        std::error_code ec;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ec);
+    }
+    PrivateRoot(const PrivateRoot&) = delete;
+    PrivateRoot& operator=(const PrivateRoot&) = delete;
+
+    // A further folder below the root, made on the way; its path.
+    std::string folder(const char* name) const
+    {
+        const std::string path = root + "/" + name;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+};
+
+inline std::string programFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? size_t(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+// A microscope-like picture: smooth background, a few bright discs and
+// sensor noise in the low bits, so that LZW finds something to pack.
+inline CORIMG makeImage()
+{
+    const CORIMG image = CorImgCreate(kW, kH, IMC_GRAY16, 0);
+    if (image < 0)
+        return image;
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    std::mt19937 rng(7);
+    for (int y = 0; y < kH; ++y) {
+        auto* row = static_cast<uint16_t*>(CorImgGetRowPtr(area, y));
+        for (int x = 0; x < kW; ++x) {
+            int v = 8000 + x * 4 + y * 3;
+            const int cx = (x & 511) - 256, cy = (y & 511) - 256;
+            if (cx * cx + cy * cy < 120 * 120)
+                v += 20000;
+            v += int(rng() & 63);
+            row[x] = uint16_t(std::min(v, 65535));
+        }
+    }
+    CorImgCloseArea(area);
+    return image;
+}
+
+// The program's main frame, made the main window; nullptr when it cannot
+// be made.  The caller shows it (or passes WS_VISIBLE) and then calls
+// resetProgramState.
+inline HWND createMainFrame(const char* title, DWORD style)
+{
+    ResolveProgramPaths(programFolder());
+    if (!RegisterMainFrameClass(AppInstance()))
+        return nullptr;
+    auto* object = new CMainFrame; // owned by its window
+    const RECT place{0, 0, 1800, 1300};
+    if (!object->createFrame(title, style, &place))
+        return nullptr;
+    SetMainWindow(object->hwnd());
+    return object->hwnd();
+}
+
+// Empty tool and menu item tables, the image document templates, and the
+// preferences the figures assume: images open at zoom 1 at the top left
+// and close without a question.
+inline void resetProgramState()
+{
+    ClearToolEventTable();
+    menuItemTable().reset();
+    RegisterImageDocumentTemplates();
+    ProgramSettings& prefs = programSettings();
+    prefs.prfWsZoomFit = 0;
+    prefs.prfWsTopLeft = 1;
+    prefs.prfPromptClose = 0;
+}
+
+// Sets the view's zoom and sizes its frame until the display area is
+// kViewW x kViewH (or the image's size at the zoom, where that is smaller).
+inline void sizeView(HWND view, const ImageWindowRecord& record, int zoom)
+{
+    SetZoomFactor(view, zoom);
+    HWND frame = GetParent(view);
+    for (int pass = 0; pass < 4; ++pass) {
+        const RECT& d = record.displayRect;
+        const int wantW = std::min(kViewW, ZoomScale(kW, zoom));
+        const int wantH = std::min(kViewH, ZoomScale(kH, zoom));
+        const int dw = wantW - (d.right - d.left), dh = wantH - (d.bottom - d.top);
+        if (dw == 0 && dh == 0)
+            break;
+        RECT fr{};
+        GetWindowRect(frame, &fr);
+        SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left + dw, fr.bottom - fr.top + dh,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+} // namespace benchkit
