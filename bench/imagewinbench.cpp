@@ -2,16 +2,21 @@
 // 4096 x 4096 16-bit grey image kept as TIFF: opening the file, a full
 // repaint of a 1280 x 800 view at zoom 1 and -4, and scrolling (line and
 // page steps, a hand-pan step, and a whole pass from top to bottom in page
-// steps).  Each row is set beside a floor, a plain memory copy of the bytes
-// the operation must at least move:
-//   open    reading the file's bytes into memory plus a copy of the pixels
-//   draw    a copy of the view's output bytes (4 a pixel)
-//   scroll  a copy of the bytes the step exposes
-// A second floor ("alt") shows what the first one leaves out: for a scroll
-// step, the move of the rest of the view within the window's surface plus
-// the exposed copy (the floor of any design that scrolls by copying); for
-// opening, the same read and copy into newly allocated memory, first-touch
-// page faults included.
+// steps).  Each row is set beside two floors, plain memory copies of the
+// bytes the operation must at least move:
+//   open    floor: reading the file's bytes into memory plus a copy of the
+//           pixels, into buffers kept between runs; alt: the same read, and
+//           the copy into newly allocated pixels, first-touch page faults
+//           included, as any load into a new image must
+//   draw    floor: a copy of the view's output bytes (4 a pixel); alt: that
+//           copy plus reading the bytes of every source row the zoom
+//           samples (copied into one row buffer that stays in the cache):
+//           a reduction reads whole source rows, more than it writes
+//   scroll  floor: a copy of the bytes the step exposes; alt: the move of
+//           the rest of the view within the window's surface plus that
+//           copy, the floor of any scroll by copying
+// The target of a row is judged against the floor marked '*': alt for
+// opening, reduced drawing and scrolling, the output copy at zoom 1.
 //
 //   imagewinbench [runs [groups]]   median of `runs` timings per row (default
 //                                   9); groups: any of save,open,draw,scroll
@@ -69,7 +74,8 @@ size_t readFile(const std::string& path, std::vector<char>& bytes)
 struct Row {
     std::string name;
     double ours = 0, floor = 0, shift = 0; // ms; shift: the second floor (0: none)
-    double target = 0;                    // allowed ratio to the floor (0: none)
+    double target = 0;                    // allowed ratio to the judged floor (0: none)
+    bool judgeAlt = false;                // the target is judged against `shift`
 };
 
 class Bench {
@@ -138,7 +144,7 @@ public:
                 return false;
             }
             const double floor = floorMs([&] { std::memcpy(m_pixelCopy.data(), m_pixels.data(), kPixelBytes); });
-            m_rows.push_back({f.name, ms, floor, 0, 0});
+            m_rows.push_back({f.name, ms, floor, 0, 0, false});
         }
         CorImgFree(image);
         return true;
@@ -165,18 +171,19 @@ public:
                 std::memcpy(m_pixelCopy.data(), m_pixels.data(), kPixelBytes);
                 m_sink = m_sink + m_fileBytes[got / 2];
             });
-            // A loader's image is new memory: the same moves into buffers
-            // allocated for the run, with the kernel's first-touch faults.
+            // A loader's image is new memory: the same read, and the copy
+            // into pixels allocated for the run, with the kernel's
+            // first-touch faults (the file's bytes may land in a kept
+            // buffer: a loader need not allocate for them).
             const double fresh = floorMs([&] {
-                std::vector<char> bytes;
-                const size_t got = readFile(f.path, bytes);
+                const size_t got = readFile(f.path, m_fileBytes);
                 std::unique_ptr<uint8_t[]> pixels(new uint8_t[kPixelBytes]);
                 std::memcpy(pixels.get(), m_pixels.data(), kPixelBytes);
-                m_sink = m_sink + bytes[got / 2] + pixels[kPixelBytes / 2];
+                m_sink = m_sink + m_fileBytes[got / 2] + pixels[kPixelBytes / 2];
             });
             char name[96];
             std::snprintf(name, sizeof name, "%s, %.1f MB", f.name, double(std::filesystem::file_size(f.path)) / 1e6);
-            m_rows.push_back({name, ms, floor, fresh, f.target});
+            m_rows.push_back({name, ms, floor, fresh, f.target, true});
         }
     }
 
@@ -215,6 +222,24 @@ public:
         UpdateWindow(m_view);
     }
 
+    // The output copy plus a read of the source rows a view at `zoom`
+    // samples: each whole row segment it covers (all `zoom`-fold columns of
+    // a reduction), copied into one row buffer that stays in the cache.
+    double sourceFloorMs(int zoom)
+    {
+        const size_t outRow = size_t(viewWidth()) * 4;
+        const int step = zoom < 0 ? -zoom : 1;
+        const size_t srcRow = std::min(size_t(viewWidth()) * step, size_t(kW)) * 2;
+        std::vector<uint8_t> row(srcRow);
+        return floorMs([&] {
+            for (int y = 0; y < viewHeight(); ++y) {
+                std::memcpy(row.data(), m_pixels.data() + size_t(y) * step * kW * 2, srcRow);
+                std::memcpy(m_dst.data() + size_t(y) * outRow, m_src.data() + size_t(y) * outRow, outRow);
+            }
+            m_sink = m_sink + row[srcRow / 2];
+        });
+    }
+
     void drawRows()
     {
         for (int zoom : {1, -4}) {
@@ -222,9 +247,10 @@ public:
             const size_t bytes = size_t(viewPixels()) * 4;
             const double ms = medianMs(m_runs, [&] { repaint(); });
             const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), bytes); });
+            const double source = sourceFloorMs(zoom);
             char name[96];
             std::snprintf(name, sizeof name, "repaint %d x %d view, zoom %d", viewWidth(), viewHeight(), zoom);
-            m_rows.push_back({name, ms, floor, 0, 3.0});
+            m_rows.push_back({name, ms, floor, source, 3.0, zoom < 0});
         }
         // The image part alone, drawn into the view's own DC.
         setView(1);
@@ -234,7 +260,7 @@ public:
         ReleaseDC(m_view, dc);
         const size_t bytes = size_t(viewPixels()) * 4;
         const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), bytes); });
-        m_rows.push_back({"DrawImageArea into the view DC, zoom 1", ms, floor, 0, 3.0});
+        m_rows.push_back({"DrawImageArea into the view DC, zoom 1", ms, floor, sourceFloorMs(1), 3.0, false});
     }
 
     // A kind of scroll step and its way back; `pixels` is its size in view
@@ -284,7 +310,7 @@ public:
                 std::memmove(m_dst.data(), m_dst.data() + (viewBytes - exposed), viewBytes - exposed);
                 std::memcpy(m_dst.data() + (viewBytes - exposed), m_src.data(), exposed);
             });
-            m_rows.push_back({s.name, median(t), floor, shift, 3.0});
+            m_rows.push_back({s.name, median(t), floor, shift, 3.0, true});
         }
 
         // Top to bottom in page steps; the first pass warms up.
@@ -317,28 +343,30 @@ public:
         });
         char name[96];
         std::snprintf(name, sizeof name, "top to bottom in %d page steps", steps);
-        m_rows.push_back({name, median(passes), floor, shift, 3.0});
+        m_rows.push_back({name, median(passes), floor, shift, 3.0, true});
     }
 
     int print() const
     {
-        std::printf("%-50s %9s %9s %9s %7s %9s %7s\n", "operation", "ours", "floor", "ratio", "target", "alt",
-                    "ratio");
+        std::printf("%-50s %9s %9s %9s %9s %9s %7s\n", "operation", "ours", "floor", "ratio", "alt", "ratio",
+                    "target");
         int missed = 0;
         for (const Row& r : m_rows) {
-            const double ratio = r.ours / r.floor;
+            const bool alt = r.judgeAlt && r.shift > 0;
+            const double ratio = r.ours / (alt ? r.shift : r.floor);
             char target[16] = "-";
             if (r.target > 0)
                 std::snprintf(target, sizeof target, "%.1fx", r.target);
-            char shift[16] = "-", shiftRatio[16] = "-";
+            char floorRatio[16], shift[16] = "-", shiftRatio[16] = "-";
+            std::snprintf(floorRatio, sizeof floorRatio, "%.1fx%c", r.ours / r.floor, !alt && r.target > 0 ? '*' : ' ');
             if (r.shift > 0) {
                 std::snprintf(shift, sizeof shift, "%.3f", r.shift);
-                std::snprintf(shiftRatio, sizeof shiftRatio, "%.2fx", r.ours / r.shift);
+                std::snprintf(shiftRatio, sizeof shiftRatio, "%.2fx%c", r.ours / r.shift, alt && r.target > 0 ? '*' : ' ');
             }
             const bool miss = r.target > 0 && ratio > r.target;
             missed += miss;
-            std::printf("%-50s %9.3f %9.4f %8.1fx %7s %9s %7s%s\n", r.name.c_str(), r.ours, r.floor, ratio, target,
-                        shift, shiftRatio, r.target > 0 ? (miss ? "  (over target)" : "  PASS") : "");
+            std::printf("%-50s %9.3f %9.4f %9s %9s %9s %7s%s\n", r.name.c_str(), r.ours, r.floor, floorRatio, shift,
+                        shiftRatio, target, r.target > 0 ? (miss ? "  (over target)" : "  PASS") : "");
         }
         if (missed)
             std::printf("%d row(s) over target\n", missed);
@@ -375,7 +403,9 @@ int main(int argc, char** argv)
     setenv("VISTREL_BACKEND", "headless", 0);
     std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, median of %d runs, times in ms, %ld cpus\n", kW,
                 kH, kViewW, kViewH, runs, sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("targets: open within 2x of read+copy, repaint within 3x, scroll step within 3x of its floor\n");
+    std::printf("targets (against the floor marked *): open within 2x of read+copy into new memory, repaint "
+                "within 3x (zoom 1: of the output copy; reduced: of the copy with its source rows read), scroll "
+                "step within 3x of the move of the view plus the exposed copy\n");
     Bench bench(runs);
     if (!bench.setUp(root.folder("files"))) {
         std::fprintf(stderr, "imagewinbench: could not open the main frame\n");

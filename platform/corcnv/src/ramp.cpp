@@ -22,6 +22,19 @@ bool hasAvx2() {
 }
 
 const bool kAvx2 = hasAvx2();
+
+// The sixteen-lane grey kernel wants the 512-bit integer set with byte and
+// word operations (and the 256-bit forms of them).
+bool hasAvx512() {
+#if defined(CORCNV_RAMP_X86)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
+const bool kAvx512 = kAvx2 && hasAvx512();
 const GrayFn kGray =
 #if defined(CORCNV_RAMP_X86)
     kAvx2 ? rampGrayAvx2 :
@@ -162,7 +175,10 @@ VT_EXPORT void CorCnvRowRampGray(BYTE* dst, const WORD* src, int count, const CO
 #if defined(CORCNV_RAMP_X86)
     FastPlane fast;
     if (kAvx2 && count >= 16 && cachedFastPlane(plane, fast)) {
-        rampGrayIntAvx2(dst, src, count, fast, u8(plane.flip));
+        if (kAvx512)
+            rampGrayIntAvx512(dst, src, count, fast, u8(plane.flip));
+        else
+            rampGrayIntAvx2(dst, src, count, fast, u8(plane.flip));
         return;
     }
 #endif

@@ -8,7 +8,13 @@
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 reports the 512-bit intrinsics' deliberately undefined start
+// values (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define CORCNV_RAMP_X86 1
 #endif
 
@@ -267,6 +273,43 @@ CORCNV_RAMP_AVX2 inline void rampGrayIntAvx2(u8* __restrict dst, const u16* __re
     for (; i + 16 <= n; i += 16) {
         const __m128i out = packIntAvx2(intLevelsAvx2(src + i, l), intLevelsAvx2(src + i + 8, l));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(out, flip));
+    }
+    for (; i < n; ++i) dst[i] = u8(p.level(src[i]) ^ flipByte);
+}
+
+// The same integer levels sixteen lanes at a time: one 32-byte load of
+// sixteen values, even and odd lanes multiplied apart as above, and a
+// saturating narrowing straight to bytes (q stays below 2^32, so taking the
+// product's high half and saturating at 255 is FastPlane::level).
+#define CORCNV_RAMP_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+CORCNV_RAMP_AVX512 __attribute__((always_inline)) inline __m512i intLevelsAvx512(const u16* src, __m256i low,
+                                                                                 __m128i shift, __m512i mul,
+                                                                                 __m512i add) {
+    const __m256i v = _mm256_subs_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), low);
+    const __m512i d = _mm512_sll_epi32(_mm512_cvtepu16_epi32(v), shift);
+    const __m512i pe = _mm512_add_epi64(_mm512_mul_epu32(d, mul), add);
+    const __m512i po = _mm512_add_epi64(_mm512_mul_epu32(_mm512_srli_epi64(d, 32), mul), add);
+    return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(pe, 32), po);
+}
+
+CORCNV_RAMP_AVX512 inline void rampGrayIntAvx512(u8* __restrict dst, const u16* __restrict src, int n,
+                                                 const FastPlane& p, u8 flipByte) {
+    const __m256i low = _mm256_set1_epi16(short(p.low));
+    const __m128i shift = _mm_cvtsi32_si128(int(p.shift));
+    const __m512i mul = _mm512_set1_epi64((long long)(p.mul));
+    const __m512i add = _mm512_set1_epi64((long long)(p.add));
+    const __m128i flip = _mm_set1_epi8(char(flipByte));
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m128i a = _mm512_cvtusepi32_epi8(intLevelsAvx512(src + i, low, shift, mul, add));
+        const __m128i b = _mm512_cvtusepi32_epi8(intLevelsAvx512(src + i + 16, low, shift, mul, add));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(a, flip));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), _mm_xor_si128(b, flip));
+    }
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm512_cvtusepi32_epi8(intLevelsAvx512(src + i, low, shift, mul, add));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_xor_si128(a, flip));
     }
     for (; i < n; ++i) dst[i] = u8(p.level(src[i]) ^ flipByte);
 }

@@ -162,6 +162,28 @@ TEST(CorCnvRamp, GivenRampsGiveTheDefinedLevelsAtAnyWidthAndOffset) {
     }
 }
 
+// Grey rows long enough for the widest kernels' unrolled steps, through
+// every 16-bit value at both word alignments: each gives the defined level
+// and nothing is written past the row.
+TEST(CorCnvRamp, LongGreyRowsGiveTheDefinedLevelForEveryValue) {
+    const CORCNVRAMP ramps[] = {{0, 65280, 0, 0},     {1000, 49000, 0, 0},   {2345, 58889, 29444, 1},
+                                {30000, 100, 50, 0},  {12, 255, 127, 1},     {0, 65535, 32767, 0}};
+    for (const CORCNVRAMP& r : ramps) {
+        for (const int offset : {0, 1}) {
+            std::vector<WORD> src(65536 + offset + 7);
+            for (int v = 0; v < 65536 + 7; ++v) src[static_cast<size_t>(offset + v)] = static_cast<WORD>(v * 40503);
+            const int count = 65536 + 7;
+            std::vector<BYTE> out(static_cast<size_t>(count + offset + 1), 0xA5);
+            CorCnvRowRampGray(out.data() + offset, src.data() + offset, count, &r);
+            ASSERT_EQ(out.back(), 0xA5) << "wrote past the row";
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(out[static_cast<size_t>(offset + i)],
+                          referenceLevel(r, src[static_cast<size_t>(offset + i)]))
+                    << "span " << r.span << " index " << i << " offset " << offset;
+        }
+    }
+}
+
 TEST(CorCnvRamp, OtherTablesAreRefused) {
     for (const int entries : {4096, 65536}) {
         for (const Named& t : rampTables(entries)) {

@@ -1,12 +1,18 @@
 // Row kernels of the direct DIB blits.  Plain loops the compiler can
-// vectorise; the 24-bit expansion has SSSE3 and AVX2 versions chosen once
+// vectorise; the 24-bit and grey expansions have wider versions chosen once
 // at first use by what the processor offers.
 #include "gdi_fastblit.h"
 
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 reports the 512-bit intrinsics' deliberately undefined start
+// values (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define VT_FASTBLIT_X86 1
 #endif
 
@@ -85,6 +91,62 @@ void greyRow(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t* l
 #endif
     for (; i < n; ++i)
         out[i] = lut[p[i]];
+}
+
+#ifdef VT_FASTBLIT_X86
+// Each grey byte widened to a 32-bit lane, then spread over the lane's low
+// three bytes by one byte shuffle: 0x00gggggg.
+#define VT_GREY_SPREAD 0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1
+
+__attribute__((target("avx2"))) void greyRowAvx2(uint32_t* out, const uint8_t* row, int x0, int n,
+                                                  const uint32_t* lut)
+{
+    const uint8_t* p = row + x0;
+    const __m256i spread = _mm256_setr_epi8(VT_GREY_SPREAD, VT_GREY_SPREAD);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m256i a = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(g), spread);
+        const __m256i b = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(g, g)), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
+    }
+    for (; i < n; ++i)
+        out[i] = lut[p[i]];
+}
+
+__attribute__((target("avx512f,avx512bw"))) void greyRowAvx512(uint32_t* out, const uint8_t* row, int x0, int n,
+                                                                const uint32_t* lut)
+{
+    const uint8_t* p = row + x0;
+    const __m512i spread = _mm512_broadcast_i32x4(_mm_setr_epi8(VT_GREY_SPREAD));
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        const __m512i b = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
+        _mm512_storeu_si512(out + i, _mm512_shuffle_epi8(a, spread));
+        _mm512_storeu_si512(out + i + 16, _mm512_shuffle_epi8(b, spread));
+    }
+    for (; i + 16 <= n; i += 16) {
+        const __m512i a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+        _mm512_storeu_si512(out + i, _mm512_shuffle_epi8(a, spread));
+    }
+    for (; i < n; ++i)
+        out[i] = lut[p[i]];
+}
+#undef VT_GREY_SPREAD
+#endif
+
+RowKernel chooseGreyRow()
+{
+#ifdef VT_FASTBLIT_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+        return greyRowAvx512;
+    if (__builtin_cpu_supports("avx2"))
+        return greyRowAvx2;
+#endif
+    return greyRow;
 }
 
 inline uint32_t bgrAt(const uint8_t* p)
@@ -204,11 +266,12 @@ void xrgbMapped(uint32_t* out, const uint8_t* row, const int* cols, int n, const
 RowKernel rowKernel(Format format)
 {
     static const RowKernel bgr = chooseBgrRow();
+    static const RowKernel grey = chooseGreyRow();
     switch (format) {
     case Format::Bits1: return bits1Row;
     case Format::Bits4: return bits4Row;
     case Format::Bits8: return bits8Row;
-    case Format::GreyRamp: return greyRow;
+    case Format::GreyRamp: return grey;
     case Format::Bgr: return bgr;
     case Format::Xrgb: return xrgbRow;
     }
