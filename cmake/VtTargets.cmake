@@ -30,3 +30,17 @@ function(vt_add_test name)
     WORKING_DIRECTORY ${VT_BIN_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endfunction()
+
+# Runs the tests of an existing test binary that match FILTER once more
+# with the row kernels capped at each instruction-set LEVEL (VISTREL_CPU_MAX),
+# so the narrower kernels are checked on a machine that would choose wider
+# ones.
+function(vt_add_kernel_level_tests target filter)
+  foreach(level ${ARGN})
+    add_test(NAME ${target}_${level}_kernels
+             COMMAND ${target} --gtest_filter=${filter}
+             WORKING_DIRECTORY ${VT_BIN_DIR})
+    set_tests_properties(${target}_${level}_kernels PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VISTREL_CPU_MAX=${level}" TIMEOUT 300)
+  endforeach()
+endfunction()

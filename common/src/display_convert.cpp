@@ -3,6 +3,7 @@
 // per row here; the pixel loops are the image core's row converters and the
 // two small kernels below.
 #include "display_internal.h"
+#include "vtsys/cpulevel.h"
 
 #include "corcnv.h"
 #include "corxfm.h"
@@ -81,7 +82,7 @@ void swapRedBlue(BYTE* out, const BYTE* in, int n)
 #if defined(__x86_64__) || defined(__i386__)
     static const bool ssse3 = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
+        return vtCpuLevelAllowed(VT_CPU_SSSE3) && __builtin_cpu_supports("ssse3") != 0;
     }();
     if (ssse3 && out != in) {
         swapRedBlueSsse3(out, in, n);

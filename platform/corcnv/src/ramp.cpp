@@ -2,6 +2,7 @@
 // converters that compute its levels.
 #include "corcnv.h"
 #include "rampkernels.h"
+#include "vtsys/cpulevel.h"
 
 #include <vector>
 
@@ -15,7 +16,7 @@ using RgbFn = void (*)(u8*, const u16*, int, const Plane*);
 bool hasAvx2() {
 #if defined(CORCNV_RAMP_X86)
     __builtin_cpu_init();  // this runs from a constructor, before libgcc's
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
 #endif
@@ -27,8 +28,8 @@ const bool kAvx2 = hasAvx2();
 // word operations (and the 256-bit forms of them).
 bool hasAvx512() {
 #if defined(CORCNV_RAMP_X86)
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
+    return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
 #else
     return false;
 #endif

@@ -2,6 +2,7 @@
 #include "corcnv.h"
 #include "fastkernels.h"
 #include "rowkernels.h"
+#include "vtsys/cpulevel.h"
 
 using namespace corcnv;
 
@@ -14,12 +15,12 @@ bool cpuHas(const char* what) {
 #if defined(CORCNV_X86)
     __builtin_cpu_init();  // this runs from a constructor, before libgcc's
     if (std::strcmp(what, "vbmi") == 0)
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vbmi");
     if (std::strcmp(what, "avx512") == 0)
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                __builtin_cpu_supports("avx512vl");
-    if (std::strcmp(what, "avx2") == 0) return __builtin_cpu_supports("avx2");
+    if (std::strcmp(what, "avx2") == 0) return vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2");
 #endif
     (void)what;
     return false;

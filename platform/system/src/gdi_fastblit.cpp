@@ -2,6 +2,7 @@
 // vectorise; the 24-bit and grey expansions have wider versions chosen once
 // at first use by what the processor offers.
 #include "gdi_fastblit.h"
+#include "vtsys/cpulevel.h"
 
 #include <cstring>
 
@@ -141,9 +142,9 @@ RowKernel chooseGreyRow()
 {
 #ifdef VT_FASTBLIT_X86
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    if (vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
         return greyRowAvx512;
-    if (__builtin_cpu_supports("avx2"))
+    if (vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2"))
         return greyRowAvx2;
 #endif
     return greyRow;
@@ -206,9 +207,9 @@ RowKernel chooseBgrRow()
 {
 #ifdef VT_FASTBLIT_X86
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2"))
         return bgrRowAvx2;
-    if (__builtin_cpu_supports("ssse3"))
+    if (vtCpuLevelAllowed(VT_CPU_SSSE3) && __builtin_cpu_supports("ssse3"))
         return bgrRowSsse3;
 #endif
     return bgrRowScalar;
