@@ -151,10 +151,15 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
         SetStatusText(0, LoadText(IDS_HAND_TOOL_HELP));
         const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
         if (x != record->panLastX || y != record->panLastY) {
-            const int mx = x - record->panLastX, my = y - record->panLastY;
-            record->panLastX = x;
-            record->panLastY = y;
-            SyncScrollAllWindows(window, ZoomUnscale(mx, record->zoom), ZoomUnscale(my, record->zoom), 0);
+            const int z = record->zoom;
+            const int dx = ZoomUnscale(x - record->panLastX, z), dy = ZoomUnscale(y - record->panLastY, z);
+            // The anchor moves only by the whole image pixels taken: at a
+            // high zoom, mouse steps smaller than a pixel add up instead of
+            // being dropped one by one, and a slow drag moves the image.
+            record->panLastX = z > 1 ? record->panLastX + dx * z : x;
+            record->panLastY = z > 1 ? record->panLastY + dy * z : y;
+            if (dx || dy)
+                SyncScrollAllWindows(window, dx, dy, 0);
         }
         return 1;
     }

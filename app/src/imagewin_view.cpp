@@ -25,6 +25,9 @@ namespace {
 
 // Raised while the view runs its own layout after a size change.
 int g_sizeLayout = 0;
+// Raised while a view gives its size to the other windows (synchronised
+// viewing).
+int g_syncSizing = 0;
 
 constexpr int kViewExtraBytes = 20;
 
@@ -280,10 +283,13 @@ void CVtwinView::onSize(UINT type, int, int)
         RecordStatement("VtDocSize(%d, %d)", static_cast<int>(r.right - r.left + 1),
                         static_cast<int>(r.bottom - r.top + 1));
     }
-    if (IsSyncViewOn() && !initialising && frame) {
+    // The windows given the size must not pass it on again.  Switching the
+    // synchronisation off and on around this would tell the toolbar twice
+    // and give every window the active one's geometry once more.
+    if (IsSyncViewOn() && !initialising && frame && !g_syncSizing) {
         RECT r{};
         GetWindowRect(frame, &r);
-        ToggleSyncView();
+        ++g_syncSizing;
         for (HWND other : ImageViewsInOrder()) {
             if (other == m_hwnd)
                 continue;
@@ -291,7 +297,7 @@ void CVtwinView::onSize(UINT type, int, int)
                 SetWindowPos(f, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        ToggleSyncView();
+        --g_syncSizing;
     }
 }
 

@@ -121,13 +121,15 @@ void ToggleSyncView()
     RECT size{};
     if (activeFrame)
         GetWindowRect(activeFrame, &size);
+    // The size before the origin: a larger window scrolls less far, and
+    // would keep an origin cut to its own range.
     for (HWND other : ImageViewsInOrder()) {
         if (other == active)
             continue;
         SetZoomFactor(other, record->zoom);
-        ScrollImageWindow(other, record->originX, record->originY, 1);
         if (HWND frame = GetParent(other); frame && activeFrame)
             SetWindowPos(frame, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ScrollImageWindow(other, record->originX, record->originY, 1);
     }
 }
