@@ -1,6 +1,7 @@
 // Geometry of real image windows under a main frame: synchronised viewing,
 // maximising, the zoom and hand tools, the AOI status texts, the frame's
 // size limits and the rendering of small images.
+#include "dib_reader.h"
 #include "frame_fixture.h"
 #include "imagewin.h"
 #include "record.h"
@@ -573,25 +574,6 @@ TEST(RenderSmallImages, CopyImageAreaKeepsTypeAndPixelsOfTheRectangle)
     }
 }
 
-struct PackedDib {
-    BITMAPINFOHEADER header{};
-    std::vector<RGBQUAD> table;
-    std::vector<BYTE> bits;
-};
-
-PackedDib unpack(HGLOBAL memory)
-{
-    PackedDib d;
-    auto* base = static_cast<BYTE*>(GlobalLock(memory));
-    std::memcpy(&d.header, base, sizeof d.header);
-    const int entries = d.header.biBitCount == 24 ? 0 : 1 << d.header.biBitCount;
-    d.table.assign(reinterpret_cast<RGBQUAD*>(base + 40), reinterpret_cast<RGBQUAD*>(base + 40) + entries);
-    d.bits.assign(base + 40 + 4 * entries, base + 40 + 4 * entries + d.header.biSizeImage);
-    GlobalUnlock(memory);
-    GlobalFree(memory);
-    return d;
-}
-
 TEST(RenderSmallImages, ScreenDibsByDepth)
 {
     const int grey = greyImage();
@@ -607,7 +589,7 @@ TEST(RenderSmallImages, ScreenDibsByDepth)
         HGLOBAL memory = RenderDibForScreen(area, c.depth);
         CorImgCloseArea(area);
         ASSERT_NE(memory, nullptr);
-        const PackedDib d = unpack(memory);
+        const Dib d = readDib(memory);
         WORD size[2] = {};
         CorImgControl(c.image, COR_CTL_SIZE, 0, 0, size);
         EXPECT_EQ(d.header.biBitCount, c.bits);

@@ -1,4 +1,5 @@
 // Rendering images to packed DIBs, palettes and report metafile extents.
+#include "dib_reader.h"
 #include "render.h"
 
 #include <corimg.h>
@@ -9,26 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct Dib {
-    BITMAPINFOHEADER header{};
-    std::vector<RGBQUAD> table;
-    std::vector<BYTE> bits;
-};
-
-Dib readDib(HGLOBAL memory)
-{
-    Dib d;
-    auto* base = static_cast<BYTE*>(GlobalLock(memory));
-    std::memcpy(&d.header, base, sizeof d.header);
-    const int entries = d.header.biBitCount == 24 ? 0 : 1 << d.header.biBitCount;
-    d.table.resize(entries);
-    std::memcpy(d.table.data(), base + 40, entries * 4);
-    d.bits.assign(base + 40 + entries * 4, base + 40 + entries * 4 + d.header.biSizeImage);
-    GlobalUnlock(memory);
-    GlobalFree(memory);
-    return d;
-}
 
 Dib render(CORIMG image)
 {

@@ -83,6 +83,17 @@ UINT virtualKeyOf(int key)
 
 int buttonIndex(Qt::MouseButton b) { return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0; }
 
+// Type, state, id, submenu and text of item `index` of a menu.
+bool readMenuItem(HMENU menu, int index, char* text, UINT size, MENUITEMINFO& mii)
+{
+    mii = MENUITEMINFO{};
+    mii.cbSize = sizeof mii;
+    mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+    mii.dwTypeData = text;
+    mii.cch = size;
+    return GetMenuItemInfo(menu, static_cast<UINT>(index), TRUE, &mii) != 0;
+}
+
 } // namespace
 
 TopWidget::TopWidget(HWND h) : QWidget(nullptr), m_hwnd(h)
@@ -134,11 +145,7 @@ void TopWidget::rebuildMenu()
     for (int i = 0; i < count; ++i) {
         char text[256] = "";
         MENUITEMINFO mii{};
-        mii.cbSize = sizeof mii;
-        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-        mii.dwTypeData = text;
-        mii.cch = sizeof text;
-        if (!GetMenuItemInfo(menu, static_cast<UINT>(i), TRUE, &mii))
+        if (!readMenuItem(menu, i, text, sizeof text, mii))
             continue;
         const QString label = QString::fromUtf8(text);
         if (mii.hSubMenu) {
@@ -168,11 +175,7 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
     for (int i = 0; i < count; ++i) {
         char text[256] = "";
         MENUITEMINFO mii{};
-        mii.cbSize = sizeof mii;
-        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-        mii.dwTypeData = text;
-        mii.cch = sizeof text;
-        if (!GetMenuItemInfo(menu, static_cast<UINT>(i), TRUE, &mii))
+        if (!readMenuItem(menu, i, text, sizeof text, mii))
             continue;
         if (mii.fType & MFT_SEPARATOR) {
             qm->addSeparator();
