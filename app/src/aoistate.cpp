@@ -5,6 +5,7 @@
 
 #include "app.h"
 #include "appmsg.h"
+#include "imagetag.h"
 #include "imagewin.h"
 #include "macromsg.h"
 #include "strings_app.h"
@@ -39,20 +40,6 @@ struct RecordLookup {
     ImageWindowRecord* record;
 };
 
-// A pointer kept as process-local tagged data; null when absent.
-template <class T>
-T* readPointerTag(int image, LONG tag)
-{
-    if (image < 0)
-        return nullptr;
-    LONG size = 0;
-    if (CorImgGetDataSize(image, tag, &size) != 0 || size != static_cast<LONG>(sizeof(void*)))
-        return nullptr;
-    void* address = nullptr;
-    if (CorImgGetData(image, tag, &address) != 0)
-        return nullptr;
-    return static_cast<T*>(address);
-}
 
 void writePointerTag(int image, LONG tag, void* address)
 {
@@ -62,12 +49,8 @@ void writePointerTag(int image, LONG tag, void* address)
 // The stored point count; -1 when the tag is absent.
 LONG readPointCount(int image)
 {
-    LONG size = 0;
     LONG count = 0;
-    if (image < 0 || CorImgGetDataSize(image, TAG_AOI_POINT_COUNT, &size) != 0 || size != sizeof count ||
-        CorImgGetData(image, TAG_AOI_POINT_COUNT, &count) != 0)
-        return -1;
-    return count;
+    return ReadImageTag(image, TAG_AOI_POINT_COUNT, &count) ? count : -1;
 }
 
 void writePointCount(int image, LONG count)
@@ -83,7 +66,7 @@ RECT imageRect(int image)
     return rect;
 }
 
-AOI_LIST* multiList(int image) { return readPointerTag<AOI_LIST>(image, AOI_TAG_MULTI_LIST); }
+AOI_LIST* multiList(int image) { return ReadPointerTag<AOI_LIST>(image, AOI_TAG_MULTI_LIST); }
 
 // During a template-mode macro the running macro shows its message window so
 // that the user can adjust the area the macro set.
@@ -213,7 +196,7 @@ int SetIrregularPoints(HWND view, const POINT* points, int count)
     if (!w.record || w.record->image < 0)
         return 0;
     const int image = w.record->image;
-    auto* buffer = readPointerTag<POINT>(image, TAG_AOI_POINT_BUFFER);
+    auto* buffer = ReadPointerTag<POINT>(image, TAG_AOI_POINT_BUFFER);
     if (!buffer) {
         buffer = static_cast<POINT*>(CorImgAlloc(COR_MEM_MOVEABLE, kPointBufferBytes));
         // Without memory the new points are dropped; the caller still sees
@@ -235,7 +218,7 @@ POINT* GetIrregularPoints(HWND view, int* count)
     RecordLookup w(view);
     if (!w.record || w.record->image < 0)
         return nullptr;
-    auto* buffer = readPointerTag<POINT>(w.record->image, TAG_AOI_POINT_BUFFER);
+    auto* buffer = ReadPointerTag<POINT>(w.record->image, TAG_AOI_POINT_BUFFER);
     const LONG n = readPointCount(w.record->image);
     if (!buffer || n < 0)
         return nullptr;
@@ -476,7 +459,7 @@ void FreeWindowAoi(ImageWindowRecord* record)
     if (!record)
         return;
     if (record->image >= 0) {
-        if (auto* buffer = readPointerTag<POINT>(record->image, TAG_AOI_POINT_BUFFER))
+        if (auto* buffer = ReadPointerTag<POINT>(record->image, TAG_AOI_POINT_BUFFER))
             CorImgFreeMem(buffer);
         CorImgDeleteData(record->image, TAG_AOI_POINT_BUFFER);
         if (record->aoiShape)

@@ -13,7 +13,6 @@ struct ImageWindowRecord;
 // Image tags of the AOI state.
 #define TAG_AOI_POINT_BUFFER (-930)
 #define TAG_AOI_POINT_COUNT (-929)
-#define TAG_AOI_MULTI_LIST (-910)
 #define AOI_MAX_POINTS 32000
 
 int GetWindowAoiType(HWND view);

@@ -19,7 +19,6 @@ int IsAppHidden();
 // Dark display mode on or off; returns the new state (the preference
 // "PrfDarkMode" follows it).
 int ToggleDarkMode(HWND mainWindow);
-int IsDarkModeOn();
 // Activates the visible image window numbered id - 606 in z-order.
 void ActivateWindowMenuItem(HWND mainWindow, UINT id);
 // Shows or hides a control bar; a shown floating bar is kept on the screen.

@@ -147,8 +147,6 @@ void ToggleAppHide(HWND mainWindow)
     g_frame.hidden = hiding;
 }
 
-int IsDarkModeOn() { return g_frame.dark ? 1 : 0; }
-
 int ToggleDarkMode(HWND /*mainWindow*/)
 {
     // The colours of this display cannot be changed for one program, so

@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "corimg.h"
+#include "imagetag.h"
 #include "imagewin_classes.h"
 #include "newimage.h"
 #include "progress.h"
@@ -26,14 +27,6 @@ namespace {
 
 constexpr int kProgressThreshold = 5;
 bool g_batchOpening = false;
-
-template <typename T> bool readTag(int image, LONG tag, T* out, LONG wanted)
-{
-    LONG size = 0;
-    if (CorImgGetDataSize(image, tag, &size) < 0 || size != wanted)
-        return false;
-    return CorImgGetData(image, tag, out) >= 0;
-}
 
 std::string tagText(int image, LONG tag)
 {
@@ -78,7 +71,7 @@ void RecordLoadStatement(int image)
     const std::string name = tagText(image, -927);
     int32_t set[3] = {0, 0, 0};
     int32_t preview[4] = {0, 0, 0, 0};
-    if (readTag(image, -890, set, sizeof set)) {
+    if (ReadImageTag(image, -890, set, sizeof set)) {
         if (set[2] == 1)
             RecordStatement("VtSeqOpen(\"%s\",\"%s\",%lu,%lu)", name.c_str(), format.c_str(),
                             static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
@@ -88,7 +81,7 @@ void RecordLoadStatement(int image)
                             static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
                             static_cast<unsigned long>(static_cast<uint32_t>(set[1])),
                             static_cast<unsigned long>(static_cast<uint32_t>(set[2])));
-    } else if (readTag(image, -928, preview, sizeof preview)) {
+    } else if (ReadImageTag(image, -928, preview, sizeof preview)) {
         RecordStatement("VtWsLoadPreview(\"%s\",\"%s\",%d,%d,%d,%d)", name.c_str(), format.c_str(), preview[0],
                         preview[1], preview[2], preview[3]);
     } else {

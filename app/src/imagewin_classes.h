@@ -61,6 +61,9 @@ bool TakeSkipNextFrameMove();
 void ReleaseImageWindow(HWND view);
 // The document of a view window, or null.
 CVtwinDoc* DocumentOfView(HWND view);
+// The record's title: the name cut to IMAGEWIN_TITLE_MAX, trailing blanks
+// dropped.
+void StoreImageWindowTitle(ImageWindowRecord* record, const std::string& name);
 // A text attribute of a core image (file name, format, ...); empty for no
 // image or an attribute it does not have.
 std::string ImageTextAttribute(int image, int code);

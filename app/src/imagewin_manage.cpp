@@ -9,6 +9,7 @@
 #include "command.h"
 #include "corimg.h"
 #include "fileopen.h"
+#include "imagetag.h"
 #include "macromsg.h"
 #include "mainframe.h"
 #include "menu.h"
@@ -72,14 +73,6 @@ void imageSize(int image, int& width, int& height)
     height = dims[1];
 }
 
-template <typename T> bool readTag(int image, LONG tag, T* out, LONG wanted = sizeof(T))
-{
-    LONG size = 0;
-    if (image < 0 || CorImgGetDataSize(image, tag, &size) < 0 || size != wanted)
-        return false;
-    return CorImgGetData(image, tag, out) >= 0;
-}
-
 HWND mdiClient()
 {
     auto* main = dynamic_cast<appfw::MdiFrameWnd*>(appfw::Window::fromHandle(GetMainWindow()));
@@ -93,14 +86,6 @@ HWND activeMdiChild()
 }
 
 HWND frameOfView(HWND view) { return view ? GetParent(view) : nullptr; }
-
-void storeTitle(ImageWindowRecord* record, const std::string& name)
-{
-    std::string title = name.substr(0, IMAGEWIN_TITLE_MAX);
-    while (!title.empty() && title.back() == ' ')
-        title.pop_back();
-    std::memcpy(record->title, title.c_str(), title.size() + 1);
-}
 
 bool macroRunsOutsideTemplate() { return (GetScriptRunFlag() || GetMacroRunningFlag()) && !GetTemplateMode(); }
 
@@ -282,15 +267,19 @@ std::vector<HWND> ImageViewsInOrder()
     return views;
 }
 
+void StoreImageWindowTitle(ImageWindowRecord* record, const std::string& name)
+{
+    std::string title = name.substr(0, IMAGEWIN_TITLE_MAX);
+    while (!title.empty() && title.back() == ' ')
+        title.pop_back();
+    std::memcpy(record->title, title.c_str(), title.size() + 1);
+}
+
 // ---- Opening ----
 
 HWND OpenImageWindow(void*, int image, const char* title, int)
 {
-    const int savedRecording = SetRecordingFlag(0);
-    struct RestoreRecording {
-        int flag;
-        ~RestoreRecording() { SetRecordingFlag(flag); }
-    } restore{savedRecording};
+    const RecordingOff recordingOff;
     if (image < 0)
         return nullptr;
 
@@ -326,7 +315,7 @@ HWND OpenImageWindow(void*, int image, const char* title, int)
     if (!title) {
         name = fileName;
         int16_t copy = -1;
-        if (readTag(image, -913, &copy) && copy >= 0)
+        if (ReadImageTag(image, -913, &copy) && copy >= 0)
             name += " (" + std::to_string(copy + 1) + ")";
         const size_t slash = name.find_last_of("\\/");
         if (slash != std::string::npos)
@@ -535,7 +524,7 @@ void AddRecentFile(const char* path, int image)
     entry.path = p;
     int32_t values[3] = {-1, -1, -1};
     if (image >= 0) {
-        if (!readTag(image, -890, &values, sizeof values)) {
+        if (!ReadImageTag(image, -890, &values, sizeof values)) {
             const LONG frames = imageLong(image, COR_CTL_FRAME_COUNT);
             values[0] = -1, values[1] = -1, values[2] = -1;
             if (frames > 1) {
@@ -625,7 +614,7 @@ void SetWindowName(HWND view, const char* name)
     ImageWindowRecord* record = GetImageWindowRecord(view);
     if (!record)
         return;
-    storeTitle(record, name ? name : "");
+    StoreImageWindowTitle(record, name ? name : "");
     SetSequenceTitle(view, 0);
     BroadcastToolEvent(view, 1, TE_TITLE_CHANGED, 0, reinterpret_cast<LPARAM>(view));
 }

@@ -163,10 +163,7 @@ void CVtwinView::onInitialUpdate()
     record->zoom = newZoom;
 
     SetWindowLongPtr(m_hwnd, 0, reinterpret_cast<LONG_PTR>(record));
-    std::string title = doc->title().substr(0, IMAGEWIN_TITLE_MAX);
-    while (!title.empty() && title.back() == ' ')
-        title.pop_back();
-    std::memcpy(record->title, title.c_str(), title.size() + 1);
+    StoreImageWindowTitle(record, doc->title());
     SetSequenceTitle(m_hwnd, 1);
 
     if (HWND frame = frameOf(m_hwnd))

@@ -19,18 +19,6 @@ namespace {
 
 bool g_inLayout = false;
 
-// Restores the recording flag on every path out of a layout step.
-class RecordingSuspended {
-public:
-    RecordingSuspended() : m_previous(SetRecordingFlag(0)) {}
-    ~RecordingSuspended() { SetRecordingFlag(m_previous); }
-    RecordingSuspended(const RecordingSuspended&) = delete;
-    RecordingSuspended& operator=(const RecordingSuspended&) = delete;
-
-private:
-    int m_previous;
-};
-
 int width(const RECT& r) { return r.right - r.left; }
 int height(const RECT& r) { return r.bottom - r.top; }
 
@@ -120,7 +108,7 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
     record->maxOriginY = ZoomUnscale(excessY, z);
 
     {
-        RecordingSuspended quiet;
+        const RecordingOff quiet;
         setScrollBar(view, SB_HORZ, record->maxOriginX, redraw);
         setScrollBar(view, SB_VERT, record->maxOriginY, redraw);
 

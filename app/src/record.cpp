@@ -219,7 +219,6 @@ int SetRecordSuspended(int on)
     g_recordSuspended = on ? 1 : 0;
     return previous;
 }
-int GetRecordSuspended() { return g_recordSuspended; }
 
 int GetRecordingFlag() { return g_recording; }
 int SetRecordingFlag(int on)

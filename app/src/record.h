@@ -18,7 +18,6 @@ void RecordStatement(const char* format, ...) __attribute__((format(printf, 1, 2
 // suspends around the steps that would record their own.  Returns the
 // previous state.
 int SetRecordSuspended(int on);
-int GetRecordSuspended();
 // Suspends for the life of the object and restores the previous state.
 class RecordSuspension {
 public:
@@ -33,6 +32,18 @@ private:
 
 int GetRecordingFlag();
 int SetRecordingFlag(int on);       // returns the previous flag
+// Recording off for the life of the object (the steps of an operation that
+// must not land in the macro being recorded); the previous flag comes back.
+class RecordingOff {
+public:
+    RecordingOff() : m_previous(SetRecordingFlag(0)) {}
+    ~RecordingOff() { SetRecordingFlag(m_previous); }
+    RecordingOff(const RecordingOff&) = delete;
+    RecordingOff& operator=(const RecordingOff&) = delete;
+
+private:
+    int m_previous;
+};
 int GetScriptRunFlag();
 // Returns the previous flag.  Lowering it ends a macro: template mode ends,
 // a repaint suspension of the active image window is lifted and the main

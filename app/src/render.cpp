@@ -159,6 +159,14 @@ void copyBilevelRow(BYTE* out, const BYTE* in, int width, int bitOffset)
         out[bytes - 1] &= static_cast<BYTE>(0xFF << (8 - tail));
 }
 
+// The pixels of a packed DIB as built here: after the header and a full
+// colour table (none for 24 bits).
+const BYTE* dibPixels(const BITMAPINFOHEADER* bih)
+{
+    return reinterpret_cast<const BYTE*>(bih) + bih->biSize +
+           (bih->biBitCount == 24 ? 0 : (size_t(1) << bih->biBitCount) * sizeof(RGBQUAD));
+}
+
 struct DibPlan {
     int bits = 8;
     int rowLength = 0;
@@ -487,8 +495,7 @@ HBITMAP CreateBitmapFromImage(CORAREA area, int imageType)
     auto* bih = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
     HBITMAP bitmap = nullptr;
     if (bih) {
-        const BYTE* bits = reinterpret_cast<const BYTE*>(bih) + bih->biSize +
-                           (bih->biBitCount == 24 ? 0 : (size_t(1) << bih->biBitCount) * sizeof(RGBQUAD));
+        const BYTE* bits = dibPixels(bih);
         bitmap = CreateDIBitmap(screen, bih, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(bih), DIB_RGB_COLORS);
         GlobalUnlock(dib);
     }
@@ -583,8 +590,7 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
     RealizePalette(meta);
     SetStretchBltMode(meta, COLORONCOLOR);
     if (bih) {
-        const BYTE* bits = reinterpret_cast<const BYTE*>(bih) + bih->biSize +
-                           (bih->biBitCount == 24 ? 0 : (size_t(1) << bih->biBitCount) * sizeof(RGBQUAD));
+        const BYTE* bits = dibPixels(bih);
         StretchDIBits(meta, 0, 0, width, height, 0, 0, width, height, bits, reinterpret_cast<const BITMAPINFO*>(bih),
                       DIB_RGB_COLORS, SRCCOPY);
         GlobalUnlock(dib);

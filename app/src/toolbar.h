@@ -74,14 +74,13 @@ public:
 
     int count() const { return m_count; }
     UINT slotId(int slot) const { return m_ids[slot]; }
-    int slotEntry(int slot) const { return m_entryIndex[slot]; }
     HBITMAP strip() const { return m_strip; }
     // The tooltip text of a button (empty when it has none).
     std::string tooltipText(UINT id) const;
     // Button rectangle in wrapped layout, client coordinates.
     RECT buttonRect(int index) const;
-    // Buttons per row when laid out in `length` pixels (at least 1).
-    int buttonsPerRow(int length) const;
+    // All of them in one pass (painting and hit tests).
+    std::vector<RECT> buttonRects() const;
     // The width at which the docked bar wraps (see layout rules).
     int wrapLength() const;
 
@@ -105,7 +104,6 @@ private:
     int m_entryIndex[kMaxButtons]{};
     int m_count = 0;
     std::vector<Tip> m_tips;
-    bool m_tipsActive = false;
     int m_lastRowLength = 0;
 };
 ToolsToolbar* GetToolsToolbarObject();
@@ -242,8 +240,6 @@ public:
     void Prepare(const CKsToolbarBtnDef& definition);
     bool Create(HWND parent, int x, int y, int controlId);
     void UpdateEnable();
-    // The tooltip relay of the toolbar window (may be null).
-    void setTooltipRelay(std::function<void(const MSG&)> relay) { m_relay = std::move(relay); }
 
     std::string label, runName, description;
     int imageTypeMask = 0;
@@ -253,11 +249,6 @@ public:
     HBITMAP normalBitmap = nullptr;
     HBITMAP disabledBitmap = nullptr;
     bool isBitmapButton() const { return normalBitmap != nullptr; }
-
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    std::function<void(const MSG&)> m_relay;
 };
 
 // Disabled and normal images of a button bitmap: BGR rows of 24-bit pixels,

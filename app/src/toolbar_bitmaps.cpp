@@ -486,17 +486,3 @@ void WorkflowButtonWindow::UpdateEnable()
     else
         EnableWindow(m_hwnd, enabled ? TRUE : FALSE);
 }
-
-LRESULT WorkflowButtonWindow::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDBLCLK &&
-        m_relay) {
-        MSG relayed{};
-        relayed.hwnd = m_hwnd;
-        relayed.message = msg;
-        relayed.wParam = wParam;
-        relayed.lParam = lParam;
-        m_relay(relayed);
-    }
-    return Window::windowProc(msg, wParam, lParam);
-}

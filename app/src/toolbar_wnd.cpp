@@ -6,6 +6,7 @@
 #include "aoistate.h"
 #include "app.h"
 #include "appmsg.h"
+#include "imagetag.h"
 #include "imagewin.h"
 #include "menu.h"
 #include "record.h"
@@ -89,23 +90,10 @@ ImageWindowRecord* activeRecord(HWND* view)
     return active ? GetImageWindowRecord(active) : nullptr;
 }
 
-void* readPointer(int image, LONG tag)
-{
-    LONG size = 0;
-    void* address = nullptr;
-    if (image < 0 || CorImgGetDataSize(image, tag, &size) != 0 || size != static_cast<LONG>(sizeof address) ||
-        CorImgGetData(image, tag, &address) != 0)
-        return nullptr;
-    return address;
-}
-
 LONG readPointCount(int image)
 {
-    LONG size = 0, count = 0;
-    if (image < 0 || CorImgGetDataSize(image, TAG_AOI_POINT_COUNT, &size) != 0 || size != sizeof count ||
-        CorImgGetData(image, TAG_AOI_POINT_COUNT, &count) != 0)
-        return 0;
-    return count;
+    LONG count = 0;
+    return ReadImageTag(image, TAG_AOI_POINT_COUNT, &count) ? count : 0;
 }
 
 void writePointCount(int image, LONG count)
@@ -115,7 +103,7 @@ void writePointCount(int image, LONG count)
 
 bool hasAoiSet(int image)
 {
-    const auto* list = static_cast<const AOI_LIST*>(readPointer(image, TAG_AOI_MULTI_LIST));
+    const auto* list = ReadPointerTag<const AOI_LIST>(image, AOI_TAG_MULTI_LIST);
     return list && list->first;
 }
 
@@ -176,7 +164,7 @@ void leaveTool(HWND window, ImageWindowRecord* rec, int tool)
 // is one and that a count too small for an outline reads as none.
 LONG preparePointBuffer(int image)
 {
-    if (!readPointer(image, TAG_AOI_POINT_BUFFER)) {
+    if (!ReadPointerTag<void>(image, TAG_AOI_POINT_BUFFER)) {
         void* buffer = CorImgAlloc(COR_MEM_MOVEABLE, kPointBufferBytes);
         if (buffer) {
             CorImgSetLocalData(image, &buffer, sizeof buffer, TAG_AOI_POINT_BUFFER, -1);
@@ -479,7 +467,7 @@ void MultipleAoiCommand(HWND mainWindow, int commandId)
         case 1: usable = rec->rectSet != 0; break;
         case 2: usable = rec->ellipseSet != 0; break;
         case 3:
-            usable = readPointer(rec->image, TAG_AOI_POINT_BUFFER) && readPointCount(rec->image) >= 3;
+            usable = ReadPointerTag<void>(rec->image, TAG_AOI_POINT_BUFFER) && readPointCount(rec->image) >= 3;
             break;
         case 0: usable = false; break;
         default: break;
@@ -673,20 +661,20 @@ void ToolsToolbar::rebuild(HWND mainWindow)
             return;
         enableDocking(CBRS_ALIGN_ANY);
         setSizes(kButtonSize, SIZE{kImageExtent, kImageExtent});
-        m_tipsActive = true;
     }
     UINT ids[kMaxButtons];
     for (int s = 0; s < m_count; ++s)
         ids[s] = m_ids[s] ? m_ids[s] : ID_SEPARATOR;
     setButtons(ids, m_count);
+    const std::vector<RECT> rects = buttonRects();
     for (int s = 0; s < m_count; ++s) {
         if (!m_ids[s])
             continue;
         if (g_pressed.count(m_ids[s]))
             setButtonStyle(s, button(s).style | TBBS_CHECKED);
-        m_tips.push_back(Tip{m_ids[s], buttonRect(s), entries[static_cast<size_t>(m_entryIndex[s])].text});
+        const RECT rect = static_cast<size_t>(s) < rects.size() ? rects[static_cast<size_t>(s)] : RECT{0, 0, 0, 0};
+        m_tips.push_back(Tip{m_ids[s], rect, entries[static_cast<size_t>(m_entryIndex[s])].text});
     }
-    m_tipsActive = true;
     ShowWindow(m_hwnd, SW_HIDE);
     ShowWindow(m_hwnd, SW_SHOW);
     if (m_frame)
@@ -754,19 +742,19 @@ int ToolsToolbar::wrapLength() const
     return client.right - client.left;
 }
 
-RECT ToolsToolbar::buttonRect(int index) const
+std::vector<RECT> ToolsToolbar::buttonRects() const
 {
-    if (index < 0 || index >= buttonCount())
-        return RECT{0, 0, 0, 0};
-    const int length = isHorizontal() ? wrapLength() : 0;
+    std::vector<RECT> rects;
+    rects.reserve(static_cast<size_t>(buttonCount()));
+    const bool horizontal = isHorizontal();
+    const int length = horizontal ? wrapLength() : 0;
     int x = kMargin, y = kMargin;
-    for (int i = 0; i <= index; ++i) {
+    for (int i = 0; i < buttonCount(); ++i) {
         const bool sep = (button(i).style & TBBS_SEPARATOR) != 0;
-        if (!isHorizontal()) {
+        if (!horizontal) {
             // Docked at a side: one button per row.
             const int extent = sep ? kSeparatorWidth : m_buttonSize.cy;
-            if (i == index)
-                return RECT{kMargin, y, kMargin + m_buttonSize.cx, y + extent};
+            rects.push_back(RECT{kMargin, y, kMargin + m_buttonSize.cx, y + extent});
             y += extent;
             continue;
         }
@@ -775,16 +763,17 @@ RECT ToolsToolbar::buttonRect(int index) const
             x = kMargin;
             y += m_buttonSize.cy;
         }
-        if (i == index)
-            return RECT{x, y, x + extent, y + m_buttonSize.cy};
+        rects.push_back(RECT{x, y, x + extent, y + m_buttonSize.cy});
         x += extent;
     }
-    return RECT{0, 0, 0, 0};
+    return rects;
 }
 
-int ToolsToolbar::buttonsPerRow(int length) const
+RECT ToolsToolbar::buttonRect(int index) const
 {
-    return std::max(1, (length - 2 * kMargin) / static_cast<int>(m_buttonSize.cx));
+    if (index < 0 || index >= buttonCount())
+        return RECT{0, 0, 0, 0};
+    return buttonRects()[static_cast<size_t>(index)];
 }
 
 int ToolsToolbar::calcFixedThickness(bool horizontal, int length) const
@@ -799,10 +788,11 @@ int ToolsToolbar::calcFixedThickness(bool horizontal, int length) const
 
 void ToolsToolbar::placeTips()
 {
+    const std::vector<RECT> rects = buttonRects();
     for (Tip& t : m_tips) {
         const int index = commandToIndex(t.id);
         if (index >= 0)
-            t.rect = buttonRect(index);
+            t.rect = rects[static_cast<size_t>(index)];
     }
 }
 
@@ -815,11 +805,12 @@ void ToolsToolbar::paint(HDC dc)
     HGDIOBJ old = SelectObject(stripDc, m_strip);
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
+    const std::vector<RECT> rects = buttonRects();
     for (int i = 0; i < buttonCount(); ++i) {
         const Button& b = button(i);
         if ((b.style & TBBS_SEPARATOR) || b.image < 0)
             continue;
-        const RECT r = buttonRect(i);
+        const RECT& r = rects[static_cast<size_t>(i)];
         const int x = r.left + (r.right - r.left - kImageExtent) / 2;
         const int y = r.top + (r.bottom - r.top - kImageExtent) / 2;
         const bool checked = (b.style & TBBS_CHECKED) != 0;
@@ -853,8 +844,6 @@ void ToolsToolbar::paint(HDC dc)
 
 LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDBLCLK)
-        m_tipsActive = true;
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -872,8 +861,9 @@ LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP: {
         const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         int hit = -1;
+        const std::vector<RECT> rects = buttonRects();
         for (int i = 0; i < buttonCount(); ++i) {
-            const RECT r = buttonRect(i);
+            const RECT& r = rects[static_cast<size_t>(i)];
             if (!(button(i).style & TBBS_SEPARATOR) && PtInRect(&r, at)) {
                 hit = i;
                 break;

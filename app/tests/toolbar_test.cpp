@@ -676,6 +676,47 @@ TEST_F(ToolsToolbarTest, ClickingAnEnabledButtonSendsItsCommand)
     EXPECT_EQ(g_commands, std::vector<UINT>{102});
 }
 
+TEST_F(ToolsToolbarTest, ButtonsWrapAtTheFrameWidthAndAreHitWhereTheyAreDrawn)
+{
+    auto& entries = menuItemTable().entries;
+    entries.push_back(buttonEntry("OPEN", 102, 0));
+    entries.push_back(buttonEntry("NOSUCHPICTURE", 0, 0)); // a gap
+    entries.push_back(buttonEntry("SAVE", 103, 0));
+    entries.push_back(buttonEntry("HISTOGRAM", 104, 0));
+    // Client 80 wide: 27-pixel buttons from a 2-pixel margin, an 8-pixel gap;
+    // the fourth one no longer fits the first row.
+    RECT window{}, client{};
+    GetWindowRect(frame, &window);
+    GetClientRect(frame, &client);
+    const int border = (window.right - window.left) - (client.right - client.left);
+    SetWindowPos(frame, nullptr, 0, 0, 80 + border, window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(frame, &client);
+    ASSERT_EQ(client.right - client.left, 80);
+    RebuildToolsToolbar();
+    UpdateAoiToolbar();
+    ToolsToolbar* bar = GetToolsToolbarObject();
+    ASSERT_EQ(bar->buttonCount(), 4);
+    const std::vector<RECT> rects = bar->buttonRects();
+    ASSERT_EQ(rects.size(), 4u);
+    const RECT expected[4] = {{2, 2, 29, 28}, {29, 2, 37, 28}, {37, 2, 64, 28}, {2, 28, 29, 54}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(EqualRect(&rects[static_cast<size_t>(i)], &expected[i]));
+        const RECT one = bar->buttonRect(i);
+        EXPECT_TRUE(EqualRect(&one, &expected[i]));
+    }
+
+    RegisterToolClient(frame, CLIENT_TYPE_ALL, commandListener);
+    g_commands.clear();
+    vtsys::harness::click(bar->hwnd(), 15, 41); // second row
+    vtsys::harness::pumpPending();
+    vtsys::harness::click(bar->hwnd(), 33, 15); // the gap
+    vtsys::harness::pumpPending();
+    vtsys::harness::click(bar->hwnd(), 50, 15);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(g_commands, (std::vector<UINT>{104, 103}));
+}
+
 TEST_F(ToolsToolbarTest, MultipleAoiShowAndAppendRecord)
 {
     HWND view = open(IMC_GRAY);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -340,6 +341,52 @@ TEST(CorFfl, DamagedFilesGiveErrorsNotCrashes)
     EXPECT_EQ(CorFflOpen(&f, good.c_str(), CORFFL_READ), CORFFL_ERR_NO_MODULE);
     EXPECT_STREQ(CorFflModuleFor(good.c_str(), 1), kTiff);
     EXPECT_EQ(CorFflModuleFor((dir + "/not_tiff.tif").c_str(), 1), nullptr);
+
+    // The open tells a file of another kind from a damaged TIFF.
+    const std::pair<const char*, LONG> openCodes[] = {
+        {"not_tiff", CORFFL_ERR_UNKNOWN_FORMAT},
+        {"empty", CORFFL_ERR_UNKNOWN_FORMAT},
+        {"truncated_header", CORFFL_ERR_BAD_HEADER},
+        {"bad_ifd_offset", CORFFL_ERR_BAD_HEADER},
+    };
+    for (const auto& [name, code] : openCodes) {
+        CorFflFile g = tiffFile();
+        EXPECT_EQ(CorFflOpen(&g, (dir + "/" + name + ".tif").c_str(), CORFFL_READ), code) << name;
+        EXPECT_EQ(g.internal, nullptr) << name;
+    }
+}
+
+// Grey samples of 3 bits cross byte boundaries: each comes back whole,
+// stretched to 0..255, and the row's last byte is not passed.
+TEST(CorFfl, OddBitDepthSamplesSpanningBytes)
+{
+    const std::string path = tempDir() + "/grey3.tif";
+    constexpr uint32_t width = 8, bits = 3;
+    uint8_t packed[3] = {};
+    for (uint32_t i = 0; i < width; ++i)
+        for (uint32_t b = 0; b < bits; ++b)
+            if ((i >> (bits - 1 - b)) & 1) {
+                const uint32_t at = i * bits + b;
+                packed[at / 8] |= uint8_t(0x80 >> (at % 8));
+            }
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFWriteScanline(t, packed, 0, 0);
+    TIFFClose(t);
+
+    CorFflFile f = tiffFile();
+    ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
+    EXPECT_EQ(f.colorModel, CORFFL_MODEL_GREY);
+    uint8_t row[width] = {};
+    ASSERT_EQ(CorFflReadRows(&f, row, 1), 0);
+    for (uint32_t i = 0; i < width; ++i)
+        EXPECT_EQ(row[i], i * (255 / 7)) << "sample " << i;
+    CorFflClose(&f);
 }
 
 class AtomicWrite : public ::testing::Test {

@@ -222,6 +222,10 @@ void TopWidget::paintWindow(QPainter& p, HWND h, bool top, const QRect& clip)
 {
     const DWORD style = styleOf(h);
     const QRect outer = windowScreenRect(h).translated(-origin());
+    // A child wholly outside what is being repainted draws nothing: its
+    // surface, controls and descendants are not visited.
+    if (!top && !outer.intersects(clip))
+        return;
     const QRect client = clientScreenRect(h).translated(-origin());
     p.save();
     p.setClipRect(clip, Qt::IntersectClip);

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -333,6 +334,47 @@ TEST_F(ClipboardBridge, MalformedBitmapPublishesNoImageAndKeepsLocalData)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(GlobalSize(h), bytes.size());
     CloseClipboard();
+}
+
+// Headers that lie about their own size, the colour table or the pixel
+// layout publish no image; none may lead the reader past the block.
+TEST_F(ClipboardBridge, DamagedBitmapHeadersPublishNoImage)
+{
+    struct Case {
+        const char* name;
+        uint32_t headerSize;
+        int32_t width, height;
+        uint16_t bits;
+        uint32_t compression, colours;
+        size_t total; // bytes in the block
+    } cases[] = {
+        {"header_longer_than_block", 200, 4, 4, 24, BI_RGB, 0, 120},
+        {"masks_missing", 40, 4, 4, 16, BI_BITFIELDS, 0, 40},
+        {"table_too_long_for_8_bits", 40, 4, 4, 8, BI_RGB, 1000, 40 + 4000 + 16},
+        {"table_past_the_block", 40, 4, 4, 8, BI_RGB, 256, 40 + 64},
+        {"negative_width", 40, -4, 4, 24, BI_RGB, 0, 40 + 48},
+        {"most_negative_height", 40, 4, INT32_MIN, 24, BI_RGB, 0, 40 + 48},
+        {"run_length_coded", 40, 4, 4, 8, 1 /* BI_RLE8 */, 0, 40 + 1024 + 16},
+        {"two_bits_per_pixel", 40, 4, 4, 2, BI_RGB, 0, 40 + 16 + 16},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes(c.total, 0x5A);
+        auto put32 = [&bytes](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + size_t(i)] = static_cast<unsigned char>(v >> (8 * i));
+        };
+        put32(0, c.headerSize);
+        put32(4, static_cast<uint32_t>(c.width));
+        put32(8, static_cast<uint32_t>(c.height));
+        bytes[12] = 1;
+        bytes[13] = 0;
+        bytes[14] = static_cast<unsigned char>(c.bits);
+        bytes[15] = static_cast<unsigned char>(c.bits >> 8);
+        put32(16, c.compression);
+        put32(32, c.colours);
+        put(CF_DIB, globalOf(bytes.data(), bytes.size()));
+        EXPECT_TRUE(qtImage().isNull()) << c.name;
+    }
 }
 
 } // namespace

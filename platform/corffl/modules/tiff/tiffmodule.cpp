@@ -48,7 +48,6 @@ struct TiffFile {
     bool rgba = false;          // delivered through the RGBA reader
     LONG model = 0;
     LONG bitsOut = 0;           // bits per delivered sample (8, 16, 32)
-    LONG layout = -1;           // CORFFL_LAYOUT_ asked by the caller
     size_t storedRowBytes = 0;  // one row as stored (packed)
     size_t rowBytes = 0;        // one row as delivered
     uint32_t bandRows = 0;      // rows per strip or tile row
@@ -67,7 +66,7 @@ struct TiffFile {
     bool floatSamples = false;
     int jpegQuality = 75;
     std::vector<uint16_t> colormap;
-    LONG writeLayout = -1;
+    LONG writeLayout = -1;      // CORFFL_LAYOUT_ of the rows handed in
 
     ~TiffFile()
     {
@@ -285,8 +284,14 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
         const bool scale = f.model != CORFFL_MODEL_PALETTE;
         const unsigned factor = 255 / mask;
         for (size_t i = 0; i < n; ++i) {
+            // 3-, 5-, 6- and 7-bit samples may straddle two bytes; the
+            // second is read only then, so the row's end is never passed.
             const size_t bit = i * bits;
-            unsigned v = (src[bit >> 3] >> (8 - bits - (bit & 7))) & mask;
+            const unsigned end = unsigned(bit & 7) + bits;
+            unsigned word = src[bit >> 3];
+            if (end > 8)
+                word = (word << 8) | src[(bit >> 3) + 1];
+            unsigned v = (word >> ((end > 8 ? 16 : 8) - end)) & mask;
             if (invert)
                 v = mask - v;
             dst[i] = static_cast<uint8_t>(scale ? v * factor : v);
@@ -699,18 +704,18 @@ LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
         *state = f.release();
         return 0;
     }
-    unsigned char head[8] = {};
-    if (FILE* in = std::fopen(path, "rb")) {
+    f->tif = openTiff(path, "r", f.get());
+    if (!f->tif) {
+        // Only a failed open looks at the signature, to tell a file of
+        // another kind from a damaged one.
+        unsigned char head[8] = {};
+        FILE* in = std::fopen(path, "rb");
+        if (!in)
+            return CORFFL_ERR_OPEN;
         const size_t got = std::fread(head, 1, sizeof head, in);
         std::fclose(in);
-        if (!probe(head, got))
-            return CORFFL_ERR_UNKNOWN_FORMAT;
-    } else {
-        return CORFFL_ERR_OPEN;
+        return probe(head, got) ? CORFFL_ERR_BAD_HEADER : CORFFL_ERR_UNKNOWN_FORMAT;
     }
-    f->tif = openTiff(path, "r", f.get());
-    if (!f->tif)
-        return CORFFL_ERR_BAD_HEADER; // the signature was right, the header is not
     if (LONG rc = describeImage(*f, record); rc != 0)
         return rc;
     *state = f.release();
@@ -819,10 +824,10 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
     case CORFFL_CTL_LAYOUT:
         if (index < CORFFL_LAYOUT_FLOAT || index > CORFFL_LAYOUT_BILEVEL_BYTES)
             return CORFFL_ERR_PARAMETER;
+        // Rows read are delivered in one layout per image class; only the
+        // rows written may come as bytes per pixel.
         if (f->writing)
             f->writeLayout = index;
-        else
-            f->layout = index;
         return 0;
     case CORFFL_CTL_RESOLUTION: {
         if (!data || (index != 1 && index != 2))
@@ -852,9 +857,9 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         if (f->writing)
             return CORFFL_ERR_UNSUPPORTED;
         if (index == 0) {
-            const tdir_t current = TIFFCurrentDirectory(tif);
+            // Counting walks the directory chain without leaving the current
+            // image: re-reading it would reset the decoders of an open page.
             const tdir_t n = TIFFNumberOfDirectories(tif);
-            TIFFSetDirectory(tif, current);
             *static_cast<LONG*>(data) = static_cast<LONG>(n ? n : 1);
         } else {
             *static_cast<LONG*>(data) = 0; // reduced-resolution sub-images are not offered
