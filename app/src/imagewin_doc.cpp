@@ -31,8 +31,8 @@ void CVtwinDoc::deleteContents()
         const int frames = GetNumberOfFrames(image);
         for (int f = 0; f < frames; ++f) {
             LONG size = 0;
-            if (CorImgGetFrameDataSize(image, -926, f, &size) >= 0 && size > 0)
-                CorImgDeleteFrameData(image, -926, f);
+            if (CorImgGetFrameDataSize(image, COR_TAG_LUT_PTR, f, &size) >= 0 && size > 0)
+                CorImgDeleteFrameData(image, COR_TAG_LUT_PTR, f);
         }
         CorImgFree(image);
         image = -1;

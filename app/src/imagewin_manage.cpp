@@ -188,8 +188,8 @@ void releaseRecord(HWND view, ImageWindowRecord* record)
         // The image's set of several areas holds memory of its own.
         AoiFreeMultiple(record->image);
         LONG size = 0;
-        if (CorImgGetDataSize(record->image, -926, &size) >= 0)
-            CorImgDeleteData(record->image, -926);
+        if (CorImgGetDataSize(record->image, COR_TAG_LUT_PTR, &size) >= 0)
+            CorImgDeleteData(record->image, COR_TAG_LUT_PTR);
     }
     {
         // Part of the close, not a step of its own: a macro replaying

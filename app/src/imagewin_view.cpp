@@ -50,14 +50,22 @@ void sendAoiRequest(UINT code, const RECT* rect)
         SendMessage(main, MSG_APP_REQUEST, code, reinterpret_cast<LPARAM>(rect));
 }
 
+// The outline tracker's rectangle of the view, handed on as an AOI request.
+void sendOutlineRect(HWND view, UINT code)
+{
+    RECT r{};
+    VtFrmGetRect(view, &r);
+    sendAoiRequest(code, &r);
+}
+
 HWND frameOf(HWND view) { return view ? GetParent(view) : nullptr; }
 
 bool imageHasTint(int image)
 {
     LONG size = 0;
-    if (CorImgGetDataSize(image, -926, &size) >= 0 && size > 0)
+    if (CorImgGetDataSize(image, COR_TAG_LUT_PTR, &size) >= 0 && size > 0)
         return true;
-    return CorImgGetFrameDataSize(image, -926, GetCurrentFrame(image), &size) >= 0 && size > 0;
+    return CorImgGetFrameDataSize(image, COR_TAG_LUT_PTR, GetCurrentFrame(image), &size) >= 0 && size > 0;
 }
 
 // The view's context menu (zoom, tints, dye, capture area, information).
@@ -430,21 +438,15 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case VIEW_REFRESH:
         BroadcastToolEvent(self, 1, msg, wParam, lParam);
         return 0;
-    case VIEW_FRAME_TO_AOI: {
-        RECT r{};
-        VtFrmGetRect(self, &r);
-        sendAoiRequest(66, &r);
+    case VIEW_FRAME_TO_AOI:
+        sendOutlineRect(self, REQ_SET_AOI);
         return 0;
-    }
     case VIEW_AOI_CLEARED:
-        sendAoiRequest(66, nullptr);
+        sendAoiRequest(REQ_SET_AOI, nullptr);
         return 0;
-    case VIEW_FRAME_MOVED: {
-        RECT r{};
-        VtFrmGetRect(self, &r);
-        sendAoiRequest(73, &r);
+    case VIEW_FRAME_MOVED:
+        sendOutlineRect(self, REQ_SET_AOI_QUIET);
         return 0;
-    }
     case VIEW_ACTIVATE_OTHER:
         ActivateOtherImageWindow(self);
         return 0;
