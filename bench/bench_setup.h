@@ -120,7 +120,7 @@ inline HWND createMainFrame(const char* title, DWORD style)
     if (!RegisterMainFrameClass(AppInstance()))
         return nullptr;
     auto* object = new CMainFrame; // owned by its window
-    const RECT place{0, 0, 1800, 1300};
+    const RECT place {0, 0, 1800, 1300};
     if (!object->createFrame(title, style, &place))
         return nullptr;
     SetMainWindow(object->hwnd());
@@ -154,10 +154,10 @@ inline void sizeView(HWND view, const ImageWindowRecord& record, int zoom)
         const int dw = wantW - (d.right - d.left), dh = wantH - (d.bottom - d.top);
         if (dw == 0 && dh == 0)
             break;
-        RECT fr{};
+        RECT fr {};
         GetWindowRect(frame, &fr);
         SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left + dw, fr.bottom - fr.top + dh,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

@@ -74,13 +74,16 @@ size_t readFile(const std::string& path, std::vector<char>& bytes)
 struct Row {
     std::string name;
     double ours = 0, floor = 0, shift = 0; // ms; shift: the second floor (0: none)
-    double target = 0;                    // allowed ratio to the judged floor (0: none)
-    bool judgeAlt = false;                // the target is judged against `shift`
+    double target = 0;                     // allowed ratio to the judged floor (0: none)
+    bool judgeAlt = false;                 // the target is judged against `shift`
 };
 
 class Bench {
 public:
-    explicit Bench(int runs) : m_runs(runs) {}
+    explicit Bench(int runs)
+        : m_runs(runs)
+    {
+    }
 
     bool setUp(const std::string& folder)
     {
@@ -111,8 +114,7 @@ public:
             delete appfw::Window::fromHandle(m_frame);
         SetMainWindow(nullptr);
         MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
     }
 
     // Saving goes through the program's own save (the image's name and
@@ -127,7 +129,8 @@ public:
             const char* format;
             const char* name;
         };
-        for (const File& f : {File{m_plain, "tif,0", "save TIFF, uncompressed"}, File{m_lzw, "tif,6", "save TIFF, LZW"}}) {
+        for (const File& f :
+            {File {m_plain, "tif,0", "save TIFF, uncompressed"}, File {m_lzw, "tif,6", "save TIFF, LZW"}}) {
             CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(f.path.c_str()));
             CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(f.format));
             bool ok = true;
@@ -157,8 +160,8 @@ public:
             const char* name;
             double target;
         };
-        for (const File& f : {File{m_plain, "open TIFF, uncompressed (StdFileLoad)", 2.0},
-                              File{m_lzw, "open TIFF, LZW (StdFileLoad)", 0.0}}) {
+        for (const File& f : {File {m_plain, "open TIFF, uncompressed (StdFileLoad)", 2.0},
+                 File {m_lzw, "open TIFF, LZW (StdFileLoad)", 0.0}}) {
             const double ms = medianMs(m_runs, [&] {
                 const CORIMG image = StdFileLoad(m_frame, f.path.c_str(), nullptr, nullptr);
                 if (image >= 0)
@@ -283,9 +286,9 @@ public:
             {"scroll line right (OnHorzScroll, 1 px)", horz(SB_LINERIGHT), horz(SB_LINELEFT), true, 1},
             {"scroll page right (OnHorzScroll, 16 px)", horz(SB_PAGERIGHT), horz(SB_PAGELEFT), true, 16},
             {"pan 64 px down (ScrollImageWindow)", [this] { ScrollImageWindow(m_view, 0, -64, 0); },
-             [this] { ScrollImageWindow(m_view, 0, 64, 0); }, false, 64},
+                [this] { ScrollImageWindow(m_view, 0, 64, 0); }, false, 64},
             {"pan 64 px right and down (ScrollImageWindow)", [this] { ScrollImageWindow(m_view, -64, -64, 0); },
-             [this] { ScrollImageWindow(m_view, 64, 64, 0); }, false, -64},
+                [this] { ScrollImageWindow(m_view, 64, 64, 0); }, false, -64},
         };
         const size_t viewBytes = size_t(viewPixels()) * 4;
         for (const Step& s : kinds) {
@@ -348,8 +351,7 @@ public:
 
     int print() const
     {
-        std::printf("%-50s %9s %9s %9s %9s %9s %7s\n", "operation", "ours", "floor", "ratio", "alt", "ratio",
-                    "target");
+        std::printf("%-50s %9s %9s %9s %9s %9s %7s\n", "operation", "ours", "floor", "ratio", "alt", "ratio", "target");
         int missed = 0;
         for (const Row& r : m_rows) {
             const bool alt = r.judgeAlt && r.shift > 0;
@@ -361,12 +363,13 @@ public:
             std::snprintf(floorRatio, sizeof floorRatio, "%.1fx%c", r.ours / r.floor, !alt && r.target > 0 ? '*' : ' ');
             if (r.shift > 0) {
                 std::snprintf(shift, sizeof shift, "%.3f", r.shift);
-                std::snprintf(shiftRatio, sizeof shiftRatio, "%.2fx%c", r.ours / r.shift, alt && r.target > 0 ? '*' : ' ');
+                std::snprintf(
+                    shiftRatio, sizeof shiftRatio, "%.2fx%c", r.ours / r.shift, alt && r.target > 0 ? '*' : ' ');
             }
             const bool miss = r.target > 0 && ratio > r.target;
             missed += miss;
             std::printf("%-50s %9.3f %9.4f %9s %9s %9s %7s%s\n", r.name.c_str(), r.ours, r.floor, floorRatio, shift,
-                        shiftRatio, target, r.target > 0 ? (miss ? "  (over target)" : "  PASS") : "");
+                shiftRatio, target, r.target > 0 ? (miss ? "  (over target)" : "  PASS") : "");
         }
         if (missed)
             std::printf("%d row(s) over target\n", missed);
@@ -401,8 +404,8 @@ int main(int argc, char** argv)
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("VISTREL_BACKEND", "headless", 0);
-    std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, median of %d runs, times in ms, %ld cpus\n", kW,
-                kH, kViewW, kViewH, runs, sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, median of %d runs, times in ms, %ld cpus\n", kW, kH,
+        kViewW, kViewH, runs, sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("targets (against the floor marked *): open within 2x of read+copy into new memory, repaint "
                 "within 3x (zoom 1: of the output copy; reduced: of the copy with its source rows read), scroll "
                 "step within 3x of the move of the view plus the exposed copy\n");

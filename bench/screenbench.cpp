@@ -48,7 +48,10 @@ struct Figures {
     int missedPaints = 0;
 };
 
-double worst(const std::vector<double>& t) { return t.empty() ? 0.0 : *std::max_element(t.begin(), t.end()); }
+double worst(const std::vector<double>& t)
+{
+    return t.empty() ? 0.0 : *std::max_element(t.begin(), t.end());
+}
 
 class Bench {
 public:
@@ -173,8 +176,8 @@ int main(int argc, char** argv)
     }
     std::printf("screenbench: %d x %d 16-bit grey, zoom 1, view %d x %d, screen backend (%s), %d steps a kind, "
                 "%ld cpus\n",
-                kW, kH, bench.viewWidth(), bench.viewHeight(), qgetenv("QT_QPA_PLATFORM").constData(), count,
-                sysconf(_SC_NPROCESSORS_ONLN));
+        kW, kH, bench.viewWidth(), bench.viewHeight(), qgetenv("QT_QPA_PLATFORM").constData(), count,
+        sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("target: a step redrawn on the screen in under %.0f ms\n", kTargetMs);
 
     HWND view = bench.view();
@@ -193,11 +196,11 @@ int main(int argc, char** argv)
         {"page right (16 px)", horz(SB_PAGERIGHT), {1000, 1000}},
         {"pan 64 px down (hand tool)", [view] { ScrollImageWindow(view, 0, -64, 0); }, {1000, 0}},
         {"full repaint (for comparison)",
-         [view] {
-             InvalidateRect(view, nullptr, FALSE);
-             UpdateWindow(view);
-         },
-         {1000, 1000}},
+            [view] {
+                InvalidateRect(view, nullptr, FALSE);
+                UpdateWindow(view);
+            },
+            {1000, 1000}},
     };
     std::printf("%-32s %9s %9s %9s %9s %9s\n", "step", "median", "worst", "program", "screen", "target");
     int missed = 0;
@@ -207,7 +210,7 @@ int main(int argc, char** argv)
         const bool over = m > kTargetMs;
         missed += over;
         std::printf("%-32s %9.2f %9.2f %9.2f %9.2f %9s%s", k.name, m, worst(f.total), median(f.program),
-                    median(f.screen), over ? "over" : "PASS", worst(f.total) > kTargetMs ? " (worst over)" : "");
+            median(f.screen), over ? "over" : "PASS", worst(f.total) > kTargetMs ? " (worst over)" : "");
         if (f.missedPaints)
             std::printf("  [%d steps without a screen paint]", f.missedPaints);
         std::printf("\n");

@@ -21,8 +21,8 @@ inline void rememberCompleteMenu()
     HKEY root = nullptr;
     DWORD disposition = 0;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             KEY_ALL_ACCESS, nullptr, &root, &disposition),
-              ERROR_SUCCESS);
+                  KEY_ALL_ACCESS, nullptr, &root, &disposition),
+        ERROR_SUCCESS);
     SetRegistryInt(PREFERENCES_SECTION, "PromptForMenuOnStartup", 0, root);
     SetRegistryString(PREFERENCES_SECTION, "LastMenu", "Complete.mnu", root);
     RegCloseKey(root);

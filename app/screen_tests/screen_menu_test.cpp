@@ -35,7 +35,7 @@ LRESULT CALLBACK watchCommands(HWND h, UINT msg, WPARAM wp, LPARAM lp)
     return CallWindowProc(g_frameProc, h, msg, wp, lp);
 }
 
-template <class F> void pumpUntil(F done)
+template<class F> void pumpUntil(F done)
 {
     for (int i = 0; i < 200 && !done(); ++i) {
         MSG m;
@@ -67,8 +67,8 @@ TEST(MainFrameOnScreen, WindowMenuCommandChosenThroughQtReachesTheFrame)
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
     pumpUntil([] { return false; });
-    g_frameProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watchCommands)));
+    g_frameProc
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&watchCommands)));
     ASSERT_NE(g_frameProc, nullptr);
 
     QWidget* w = vtdisplay::widgetOf(frame);

@@ -57,7 +57,10 @@ std::vector<uint16_t> testPattern(int width, int height, int maxValue)
     return v;
 }
 
-void put16(std::string& out, uint16_t v) { out.append({static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}); }
+void put16(std::string& out, uint16_t v)
+{
+    out.append({static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
+}
 void put32(std::string& out, uint32_t v)
 {
     put16(out, static_cast<uint16_t>(v & 0xFFFF));
@@ -85,9 +88,8 @@ bool writeGreyTiff(const std::string& path, int width, int height, int bits, con
         uint32_t value;
     };
     const Tag tags[] = {{256, 3, static_cast<uint32_t>(width)}, {257, 3, static_cast<uint32_t>(height)},
-                        {258, 3, static_cast<uint32_t>(bits)}, {259, 3, 1}, {262, 3, 1}, {273, 4, 8},
-                        {277, 3, 1}, {278, 3, static_cast<uint32_t>(height)},
-                        {279, 4, static_cast<uint32_t>(data.size())}};
+        {258, 3, static_cast<uint32_t>(bits)}, {259, 3, 1}, {262, 3, 1}, {273, 4, 8}, {277, 3, 1},
+        {278, 3, static_cast<uint32_t>(height)}, {279, 4, static_cast<uint32_t>(data.size())}};
     put16(out, static_cast<uint16_t>(std::size(tags)));
     for (const Tag& t : tags) {
         put16(out, t.tag);
@@ -182,7 +184,7 @@ protected:
         for (const auto& [name, value] : env)
             envText.push_back(name + "=" + value);
         const std::string program = testBinaryFolder() + "VTWIN32";
-        std::vector<std::string> argText{program};
+        std::vector<std::string> argText {program};
         argText.insert(argText.end(), words.begin(), words.end());
         std::vector<char*> argv, envp;
         for (auto& a : argText)
@@ -244,13 +246,9 @@ protected:
     {
         const std::string runtime = folder + "/runtime";
         mkdir(runtime.c_str(), 0700);
-        return {{"QT_QPA_PLATFORM", "offscreen"},
-                {"VISTREL_SCREENSHOT", shot},
-                {"VISTREL_SCREENSHOT_WHEN", "(1/1)"},
-                // The option on the command line wins over the environment.
-                {"VISTREL_BACKEND", "headless"},
-                {"VISTREL_RUNTIME_DIR", runtime},
-                {"VTWIN32_INSTANCE_WAIT_MS", "5000"}};
+        return {{"QT_QPA_PLATFORM", "offscreen"}, {"VISTREL_SCREENSHOT", shot}, {"VISTREL_SCREENSHOT_WHEN", "(1/1)"},
+            // The option on the command line wins over the environment.
+            {"VISTREL_BACKEND", "headless"}, {"VISTREL_RUNTIME_DIR", runtime}, {"VTWIN32_INSTANCE_WAIT_MS", "5000"}};
     }
 
     std::string folder;
@@ -273,9 +271,12 @@ struct PatternCase {
     int bits;
 };
 
-void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.file; }
+void PrintTo(const PatternCase& c, std::ostream* out)
+{
+    *out << c.file;
+}
 
-class ScreenshotOfImage : public ProgramOnScreen, public ::testing::WithParamInterface<PatternCase> {};
+class ScreenshotOfImage : public ProgramOnScreen, public ::testing::WithParamInterface<PatternCase> { };
 
 TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
 {
@@ -320,7 +321,8 @@ TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
 
     // At zoom 1 the image starts at the view's client origin; every pixel
     // the view shows is the display's grey of the image's value.
-    ASSERT_TRUE(QRect(0, 0, picture.width(), picture.height()).contains(QRect(view->x, view->y, view->width, view->height)));
+    ASSERT_TRUE(
+        QRect(0, 0, picture.width(), picture.height()).contains(QRect(view->x, view->y, view->width, view->height)));
     const int shownW = std::min(width, view->width), shownH = std::min(height, view->height);
     ASSERT_GT(shownW, 100);
     ASSERT_GT(shownH, 60);
@@ -333,8 +335,8 @@ TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
             const QRgb got = picture.pixel(view->x + x, view->y + y);
             if (qRed(got) != grey || qGreen(got) != grey || qBlue(got) != grey) {
                 if (wrong++ == 0)
-                    first = "at " + std::to_string(x) + "," + std::to_string(y) + " want " + std::to_string(grey) +
-                            " got " + QColor(got).name().toStdString();
+                    first = "at " + std::to_string(x) + "," + std::to_string(y) + " want " + std::to_string(grey)
+                        + " got " + QColor(got).name().toStdString();
             }
         }
     EXPECT_EQ(wrong, 0) << first;
@@ -346,7 +348,7 @@ TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grey, ScreenshotOfImage,
-                         ::testing::Values(PatternCase{"sample.tif", 8}, PatternCase{"sample16.tif", 16}),
-                         [](const auto& info) { return std::to_string(info.param.bits) + "bit"; });
+    ::testing::Values(PatternCase {"sample.tif", 8}, PatternCase {"sample16.tif", 16}),
+    [](const auto& info) { return std::to_string(info.param.bits) + "bit"; });
 
 } // namespace

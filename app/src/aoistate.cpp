@@ -28,7 +28,11 @@ constexpr UINT kIdsSelectAoi = 30151;
 // Windows without a record are not image windows: every operation on them
 // does nothing.
 struct RecordLookup {
-    explicit RecordLookup(HWND view) : view(view), record(view ? GetImageWindowRecord(view) : nullptr) {}
+    explicit RecordLookup(HWND view)
+        : view(view)
+        , record(view ? GetImageWindowRecord(view) : nullptr)
+    {
+    }
     ~RecordLookup()
     {
         if (record)
@@ -39,7 +43,6 @@ struct RecordLookup {
     HWND view;
     ImageWindowRecord* record;
 };
-
 
 void writePointerTag(int image, LONG tag, void* address)
 {
@@ -60,17 +63,23 @@ void writePointCount(int image, LONG count)
 
 RECT imageRect(int image)
 {
-    RECT rect{};
+    RECT rect {};
     if (image >= 0)
         CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
     return rect;
 }
 
-AOI_LIST* multiList(int image) { return ReadPointerTag<AOI_LIST>(image, AOI_TAG_MULTI_LIST); }
+AOI_LIST* multiList(int image)
+{
+    return ReadPointerTag<AOI_LIST>(image, AOI_TAG_MULTI_LIST);
+}
 
 // During a template-mode macro the running macro shows its message window so
 // that the user can adjust the area the macro set.
-bool templatePromptDue() { return GetMacroRunningFlag() && GetTemplateMode() && GetActiveImageWindow(); }
+bool templatePromptDue()
+{
+    return GetMacroRunningFlag() && GetTemplateMode() && GetActiveImageWindow();
+}
 
 void templatePrompt()
 {
@@ -81,8 +90,14 @@ void templatePrompt()
         SendMessage(main, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-AOISHAPE shapeOf(LONG id) { return vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(id)); }
-LONG idOf(AOISHAPE shape) { return static_cast<LONG>(vtHandleId(shape)); }
+AOISHAPE shapeOf(LONG id)
+{
+    return vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(id));
+}
+LONG idOf(AOISHAPE shape)
+{
+    return static_cast<LONG>(vtHandleId(shape));
+}
 
 AOISHAPE addRect(AOISHAPE previous, const RECT& r)
 {
@@ -102,7 +117,7 @@ OPXAOI_ELLIPSE EllipseShapeRecord(const RECT& r)
 {
     const double width = static_cast<double>(r.right) - r.left + 1;
     const double height = static_cast<double>(r.bottom) - r.top + 1;
-    OPXAOI_ELLIPSE ellipse{};
+    OPXAOI_ELLIPSE ellipse {};
     ellipse.centreX = static_cast<LONG>((static_cast<int64_t>(r.left) + r.right) / 2);
     ellipse.centreY = static_cast<LONG>((static_cast<int64_t>(r.top) + r.bottom) / 2);
     ellipse.major = std::max(width, height);
@@ -133,8 +148,8 @@ int shapeFlag(HWND view, int32_t ImageWindowRecord::*flag)
 }
 
 // A new rectangle or ellipse makes the combined shape out of date.
-ImageWindowRecord* storeShape(HWND view, RECT ImageWindowRecord::*shape, int32_t ImageWindowRecord::*flag,
-                              const RECT& rect)
+ImageWindowRecord* storeShape(
+    HWND view, RECT ImageWindowRecord::*shape, int32_t ImageWindowRecord::*flag, const RECT& rect)
 {
     RecordLookup w(view);
     if (w.record) {
@@ -147,11 +162,20 @@ ImageWindowRecord* storeShape(HWND view, RECT ImageWindowRecord::*shape, int32_t
 
 } // namespace
 
-int GetWindowRectFlag(HWND view) { return shapeFlag(view, &ImageWindowRecord::rectSet); }
+int GetWindowRectFlag(HWND view)
+{
+    return shapeFlag(view, &ImageWindowRecord::rectSet);
+}
 
-int GetWindowEllipseFlag(HWND view) { return shapeFlag(view, &ImageWindowRecord::ellipseSet); }
+int GetWindowEllipseFlag(HWND view)
+{
+    return shapeFlag(view, &ImageWindowRecord::ellipseSet);
+}
 
-int GetWindowIrregularFlag(HWND view) { return shapeFlag(view, &ImageWindowRecord::irregularSet); }
+int GetWindowIrregularFlag(HWND view)
+{
+    return shapeFlag(view, &ImageWindowRecord::irregularSet);
+}
 
 ImageWindowRecord* SetWindowRect(HWND view, const RECT& rect)
 {
@@ -167,14 +191,14 @@ RECT GetWindowAoiRect(HWND view)
 {
     RecordLookup w(view);
     if (!w.record)
-        return RECT{};
+        return RECT {};
     return w.record->rectSet ? w.record->aoiRect : imageRect(w.record->image);
 }
 
 RECT GetWindowEllipse(HWND view)
 {
     RecordLookup w(view);
-    return w.record ? w.record->ellipseRect : RECT{};
+    return w.record ? w.record->ellipseRect : RECT {};
 }
 
 void ClearWindowAoi(ImageWindowRecord* record)
@@ -237,7 +261,7 @@ int UpdateIrregularBounds(HWND view)
     const POINT* points = GetIrregularPoints(view, &count);
     RECT bounds = whole;
     if (points && count > 0) {
-        bounds = RECT{whole.right, whole.bottom, 0, 0};
+        bounds = RECT {whole.right, whole.bottom, 0, 0};
         for (int i = 0; i < count; ++i) {
             bounds.left = std::min(bounds.left, points[i].x);
             bounds.top = std::min(bounds.top, points[i].y);
@@ -403,7 +427,8 @@ LONG BuildWindowAoi(HWND view)
         OpxAoiSetImageAoi(r.image, nullptr);
         return 0;
     }
-    if (!r.aoiStale && r.aoiShape && OpxAoiGetInfo(shapeOf(r.aoiShape), AOI_INFO_KIND, 0, 0, nullptr) == AOI_KIND_COMBINED) {
+    if (!r.aoiStale && r.aoiShape
+        && OpxAoiGetInfo(shapeOf(r.aoiShape), AOI_INFO_KIND, 0, 0, nullptr) == AOI_KIND_COMBINED) {
         OpxAoiSetImageAoi(r.image, shapeOf(r.aoiShape));
         return r.aoiShape;
     }

@@ -71,12 +71,12 @@ struct AppState {
 };
 
 AppState g_app;
-std::atomic<HWND> g_mainWindow{nullptr};
+std::atomic<HWND> g_mainWindow {nullptr};
 HWND g_activeImage = nullptr;
 CVtwinApp* g_theApp = nullptr;
 
-std::atomic<bool> g_closeFromSignal{false};
-std::atomic<bool> g_signalPending{false};
+std::atomic<bool> g_closeFromSignal {false};
+std::atomic<bool> g_signalPending {false};
 
 std::string withSlash(std::string folder)
 {
@@ -104,7 +104,7 @@ std::string profileText(const std::string& file, const char* section, const char
 
 bool fileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -112,7 +112,7 @@ void makeRegistrySubKey()
 {
     char key[256];
     snprintf(key, sizeof key, "Software\\Kestrane Systems\\%s %s\\%d-Bit", g_app.appName.c_str(),
-             g_app.appVersion.c_str(), 32);
+        g_app.appVersion.c_str(), 32);
     g_app.registrySubKey = key;
     if (g_app.registrySubKey.size() > 63)
         g_app.registrySubKey.resize(63);
@@ -142,24 +142,57 @@ std::string safeFileName(const std::string& title)
 
 // ---- Process-wide state ------------------------------------------------------
 
-HINSTANCE AppInstance() { return GetModuleHandle(nullptr); }
-HWND GetMainWindow() { return g_mainWindow.load(); }
-void SetMainWindow(HWND window) { g_mainWindow.store(window); }
-HWND GetActiveImageWindow() { return g_activeImage; }
-void SetActiveImageWindow(HWND view) { g_activeImage = view; }
+HINSTANCE AppInstance()
+{
+    return GetModuleHandle(nullptr);
+}
+HWND GetMainWindow()
+{
+    return g_mainWindow.load();
+}
+void SetMainWindow(HWND window)
+{
+    g_mainWindow.store(window);
+}
+HWND GetActiveImageWindow()
+{
+    return g_activeImage;
+}
+void SetActiveImageWindow(HWND view)
+{
+    g_activeImage = view;
+}
 
-const std::string& GetAppName() { return g_app.appName; }
-const std::string& GetAppVersion() { return g_app.appVersion; }
-const std::string& GetCompanyName() { return g_app.companyName; }
-const std::string& GetNameAndVersion() { return g_app.nameAndVersion; }
+const std::string& GetAppName()
+{
+    return g_app.appName;
+}
+const std::string& GetAppVersion()
+{
+    return g_app.appVersion;
+}
+const std::string& GetCompanyName()
+{
+    return g_app.companyName;
+}
+const std::string& GetNameAndVersion()
+{
+    return g_app.nameAndVersion;
+}
 const std::string& GetRegistrySubKey()
 {
     if (g_app.registrySubKey.empty())
         makeRegistrySubKey();
     return g_app.registrySubKey;
 }
-int GetMenuLock() { return g_app.menuLock; }
-int GetAllowNewLook() { return g_app.allowNewLook; }
+int GetMenuLock()
+{
+    return g_app.menuLock;
+}
+int GetAllowNewLook()
+{
+    return g_app.allowNewLook;
+}
 
 const std::string& GetProgramFolder()
 {
@@ -167,18 +200,57 @@ const std::string& GetProgramFolder()
         ResolveProgramPaths(executableFolder());
     return g_app.programFolder;
 }
-const std::string& GetProfilePath() { GetProgramFolder(); return g_app.profilePath; }
-const std::string& GetDefaultDataFolder() { GetProgramFolder(); return g_app.defaultDataFolder; }
-const std::string& GetUserDataFolder() { GetProgramFolder(); return g_app.userDataFolder; }
-void SetUserDataFolder(const std::string& folder) { g_app.userDataFolder = withSlash(folder); }
-const std::string& GetLogsFolder() { GetProgramFolder(); return g_app.logsFolder; }
-const std::string& GetMenuFileName() { return g_app.menuFileName; }
-void SetMenuFileName(const std::string& name) { g_app.menuFileName = name.substr(0, MAX_PATH - 1); }
-const std::string& GetHelpFilePath() { GetProgramFolder(); return g_app.helpFile; }
-const std::string& GetSupportHelpFilePath() { GetProgramFolder(); return g_app.supportHelpFile; }
+const std::string& GetProfilePath()
+{
+    GetProgramFolder();
+    return g_app.profilePath;
+}
+const std::string& GetDefaultDataFolder()
+{
+    GetProgramFolder();
+    return g_app.defaultDataFolder;
+}
+const std::string& GetUserDataFolder()
+{
+    GetProgramFolder();
+    return g_app.userDataFolder;
+}
+void SetUserDataFolder(const std::string& folder)
+{
+    g_app.userDataFolder = withSlash(folder);
+}
+const std::string& GetLogsFolder()
+{
+    GetProgramFolder();
+    return g_app.logsFolder;
+}
+const std::string& GetMenuFileName()
+{
+    return g_app.menuFileName;
+}
+void SetMenuFileName(const std::string& name)
+{
+    g_app.menuFileName = name.substr(0, MAX_PATH - 1);
+}
+const std::string& GetHelpFilePath()
+{
+    GetProgramFolder();
+    return g_app.helpFile;
+}
+const std::string& GetSupportHelpFilePath()
+{
+    GetProgramFolder();
+    return g_app.supportHelpFile;
+}
 
-bool IsFirstIdle() { return g_app.firstIdle; }
-bool IsExiting() { return g_app.exiting; }
+bool IsFirstIdle()
+{
+    return g_app.firstIdle;
+}
+bool IsExiting()
+{
+    return g_app.exiting;
+}
 
 bool IsHeadless()
 {
@@ -206,8 +278,7 @@ void ReadStartupSettings()
     g_app.menuLock = static_cast<int>(GetPrivateProfileInt(section, "MenuLock", 1, setup.c_str()));
     g_app.appName = profileText(setup, section, "AppName", "Vistrel Prime", 63);
     if (g_app.menuLock == 0)
-        g_app.appName =
-            profileText(folder + "VTWin32.Ini", "Vistrel Prime", "AppName", g_app.appName.c_str(), 63);
+        g_app.appName = profileText(folder + "VTWin32.Ini", "Vistrel Prime", "AppName", g_app.appName.c_str(), 63);
     g_app.appVersion = profileText(setup, section, "AppVersion", "6.1", 10);
     g_app.companyName = profileText(setup, section, "CompanyName", "Kestrane Systems, Inc.", 25);
     g_app.allowNewLook = static_cast<int>(GetPrivateProfileInt(section, "AllowNewLook", 1, setup.c_str()));
@@ -313,9 +384,9 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
             const char option = w.size() == 2 ? static_cast<char>(std::toupper(static_cast<unsigned char>(w[1]))) : 0;
             if ((option == 'M' || option == 'S') && i + 1 < words.size())
                 (option == 'M' ? macroName : macroFile) = words[++i];
-            else if (option == 'I' && i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' &&
-                     words[i + 1][0] != '/')
-                ++i;  // the menu file of -I is not an image to open
+            else if (option == 'I' && i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-'
+                && words[i + 1][0] != '/')
+                ++i; // the menu file of -I is not an image to open
             continue;
         }
         const ATOM atom = GlobalAddAtom(w.c_str());
@@ -399,8 +470,8 @@ InstanceCheck FindRunningInstance(HWND* other, DWORD waitMs)
 int PublishMainWindow(HWND window)
 {
     if (!g_app.sharedWindow)
-        g_app.sharedWindow = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32,
-                                               APP_SHARED_HWND_NAME);
+        g_app.sharedWindow
+            = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32, APP_SHARED_HWND_NAME);
     if (g_app.sharedWindow && !g_app.sharedView)
         g_app.sharedView = MapViewOfFile(g_app.sharedWindow, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (g_app.sharedView) {
@@ -462,14 +533,14 @@ std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents
     mkdir(base.c_str(), 0700);
     char stamp[64];
     const std::time_t now = std::time(nullptr);
-    std::tm tm{};
+    std::tm tm {};
     localtime_r(&now, &tm);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
     std::string folder = base + "/" + stamp;
     for (int n = 2; mkdir(folder.c_str(), 0700) != 0; ++n) {
         if (errno != EEXIST || n > 1000) {
-            std::fprintf(stderr, "%s: the recovery folder %s cannot be created.\n", GetAppName().c_str(),
-                         folder.c_str());
+            std::fprintf(
+                stderr, "%s: the recovery folder %s cannot be created.\n", GetAppName().c_str(), folder.c_str());
             if (allSaved)
                 *allSaved = false;
             return {};
@@ -482,17 +553,17 @@ std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents
         std::string name = safeFileName(doc.title);
         const std::string stem = name.substr(0, name.find_last_of('.'));
         const std::string ext = name.substr(name.find_last_of('.'));
-        for (int n = 2; std::find_if(used.begin(), used.end(), [&](const std::string& u) {
-                            return strcasecmp(u.c_str(), name.c_str()) == 0;
-                        }) != used.end();
+        for (int n = 2; std::find_if(used.begin(), used.end(),
+                            [&](const std::string& u) { return strcasecmp(u.c_str(), name.c_str()) == 0; })
+             != used.end();
              ++n)
             name = stem + " (" + std::to_string(n) + ")" + ext;
         used.push_back(name);
         const std::string path = folder + "/" + name;
         if (!doc.saveTiff || !doc.saveTiff(path)) {
             ok = false;
-            std::fprintf(stderr, "%s: %s could not be saved to %s.\n", GetAppName().c_str(), doc.title.c_str(),
-                         path.c_str());
+            std::fprintf(
+                stderr, "%s: %s could not be saved to %s.\n", GetAppName().c_str(), doc.title.c_str(), path.c_str());
         }
     }
     std::fprintf(stderr, "%s: modified images were saved in %s\n", GetAppName().c_str(), folder.c_str());
@@ -503,8 +574,14 @@ std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents
 
 // ---- Signals -------------------------------------------------------------------
 
-bool IsCloseFromSignal() { return g_closeFromSignal.load(); }
-void SetCloseFromSignal(bool on) { g_closeFromSignal.store(on); }
+bool IsCloseFromSignal()
+{
+    return g_closeFromSignal.load();
+}
+void SetCloseFromSignal(bool on)
+{
+    g_closeFromSignal.store(on);
+}
 
 void InstallSignalHandlers()
 {
@@ -523,7 +600,7 @@ void InstallSignalHandlers()
             if (sigwait(&set, &sig) != 0)
                 continue;
             if (g_closeFromSignal.exchange(true))
-                _exit(128 + sig);  // second signal while closing: end at once
+                _exit(128 + sig); // second signal while closing: end at once
             HWND main = g_mainWindow.load();
             if (main)
                 PostMessage(main, WM_CLOSE, 0, 0);
@@ -535,9 +612,16 @@ void InstallSignalHandlers()
 
 // ---- The application object ----------------------------------------------------
 
-CVtwinApp* GetApp() { return g_theApp; }
+CVtwinApp* GetApp()
+{
+    return g_theApp;
+}
 
-CVtwinApp::CVtwinApp(AppOptions options) : m_options(std::move(options)) { g_theApp = this; }
+CVtwinApp::CVtwinApp(AppOptions options)
+    : m_options(std::move(options))
+{
+    g_theApp = this;
+}
 
 CVtwinApp::~CVtwinApp()
 {
@@ -629,7 +713,7 @@ bool CVtwinApp::startInstance()
     if (placement[0]) {
         RestoreWindowPlacement(frame, frame, PREFERENCES_SECTION, "AppWinPos");
     } else {
-        RECT work{};
+        RECT work {};
         SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
         SetWindowPos(frame, HWND_TOP, 0, 0, work.right - work.left, work.bottom - work.top, SWP_NOREDRAW);
     }
@@ -731,4 +815,3 @@ void CVtwinApp::registerDocumentTemplates()
     // must not open an empty child window.
     RegisterImageDocumentTemplates();
 }
-

@@ -14,26 +14,26 @@
 // ---- Process-wide state ----------------------------------------------------
 
 HINSTANCE AppInstance();
-HWND GetMainWindow();                  // 0 before the frame exists and after it is gone
+HWND GetMainWindow(); // 0 before the frame exists and after it is gone
 void SetMainWindow(HWND window);
-HWND GetActiveImageWindow();           // view window of the active image window, or 0
-void SetActiveImageWindow(HWND view);  // kept by the MDI activation of the image windows
+HWND GetActiveImageWindow();          // view window of the active image window, or 0
+void SetActiveImageWindow(HWND view); // kept by the MDI activation of the image windows
 
-const std::string& GetAppName();       // caption of the main window and of every message box
+const std::string& GetAppName(); // caption of the main window and of every message box
 const std::string& GetAppVersion();
 const std::string& GetCompanyName();
-const std::string& GetNameAndVersion();   // "%s %s" of name and version
-const std::string& GetRegistrySubKey();   // at most 63 characters
+const std::string& GetNameAndVersion(); // "%s %s" of name and version
+const std::string& GetRegistrySubKey(); // at most 63 characters
 int GetMenuLock();
 int GetAllowNewLook();
 
-const std::string& GetProgramFolder();    // with a trailing '/'; also the tool folder
-const std::string& GetProfilePath();      // program folder + "vtwin32.ini"
+const std::string& GetProgramFolder(); // with a trailing '/'; also the tool folder
+const std::string& GetProfilePath();   // program folder + "vtwin32.ini"
 const std::string& GetDefaultDataFolder();
-const std::string& GetUserDataFolder();   // trailing '/'
+const std::string& GetUserDataFolder(); // trailing '/'
 void SetUserDataFolder(const std::string& folder);
-const std::string& GetLogsFolder();       // program folder + "Logs"
-const std::string& GetMenuFileName();     // "Complete.mnu" unless -I names another
+const std::string& GetLogsFolder();   // program folder + "Logs"
+const std::string& GetMenuFileName(); // "Complete.mnu" unless -I names another
 void SetMenuFileName(const std::string& name);
 const std::string& GetHelpFilePath();
 const std::string& GetSupportHelpFilePath();
@@ -79,10 +79,10 @@ std::string TakeBackendOption(std::vector<std::string>& words);
 
 // Result of FindRunningInstance.
 enum class InstanceCheck {
-    First,        // no running instance; the start-up mutex is held until PublishMainWindow
-    Running,      // another instance published its main window (out argument)
-    TimedOut,     // the start-up mutex was not obtained within the bound
-    Failed        // mutex or shared memory unusable
+    First,    // no running instance; the start-up mutex is held until PublishMainWindow
+    Running,  // another instance published its main window (out argument)
+    TimedOut, // the start-up mutex was not obtained within the bound
+    Failed    // mutex or shared memory unusable
 };
 // The wait for the start-up mutex is bounded by `waitMs` in total.
 InstanceCheck FindRunningInstance(HWND* other, DWORD waitMs);
@@ -111,9 +111,9 @@ std::string DataHomeFolder();
 // ---- The application object -----------------------------------------------
 
 struct AppOptions {
-    std::string programFolder;            // empty: the folder of the executable
-    DWORD instanceWaitMs = 60000;         // bound of the single-instance wait
-    bool handleSignals = false;           // SIGTERM / SIGINT close the main window
+    std::string programFolder;    // empty: the folder of the executable
+    DWORD instanceWaitMs = 60000; // bound of the single-instance wait
+    bool handleSignals = false;   // SIGTERM / SIGINT close the main window
 };
 
 // The program's application object.  start() runs its life:
@@ -148,9 +148,9 @@ private:
 
     AppOptions m_options;
     int m_exitCode = 0;
-    bool m_firstInstance = false;     // initApplication went on to initInstance
-    bool m_instanceStarted = false;   // the frame exists and the libraries were started
-    bool m_instanceReady = false;     // initInstance succeeded: the loop runs
+    bool m_firstInstance = false;   // initApplication went on to initInstance
+    bool m_instanceStarted = false; // the frame exists and the libraries were started
+    bool m_instanceReady = false;   // initInstance succeeded: the loop runs
 };
 
 CVtwinApp* GetApp();

@@ -32,7 +32,10 @@ std::string atomText(ATOM atom, int size)
 
 } // namespace
 
-void SetOpenImageFileHook(OpenImageFileHook hook) { g_openImageFile = std::move(hook); }
+void SetOpenImageFileHook(OpenImageFileHook hook)
+{
+    g_openImageFile = std::move(hook);
+}
 
 int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
@@ -71,8 +74,8 @@ int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT
     default:
         break;
     }
-    if (WindowCommand(mainWindow, id, wParam, lParam, result) || ImageCommand(mainWindow, id, wParam, lParam, result) ||
-        ProgramCommand(mainWindow, id, wParam, lParam, result))
+    if (WindowCommand(mainWindow, id, wParam, lParam, result) || ImageCommand(mainWindow, id, wParam, lParam, result)
+        || ProgramCommand(mainWindow, id, wParam, lParam, result))
         return 1;
     return ExecuteMenuItem(mainWindow, id, lParam) ? 1 : 0;
 }
@@ -90,7 +93,7 @@ LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
     HWND view = g_openImageFile ? g_openImageFile(mainWindow, name) : nullptr;
     if (view) {
         BroadcastToolEvent(view, 1, TE_FILE_OPENED, IsAuditLogOpen() && GetAuditLogging() ? 2 : 0,
-                           reinterpret_cast<LPARAM>(name.c_str()));
+            reinterpret_cast<LPARAM>(name.c_str()));
         BroadcastToolEvent(mainWindow, 1, TE_IMAGE_LIST_CHANGED, 0, 0);
     }
     return 0;
@@ -101,10 +104,10 @@ LRESULT OpenScriptFromAtoms(HWND mainWindow, ATOM fileAtom, ATOM nameAtom)
     // The request is posted, so its record must outlive this handler.
     static std::string file;
     static std::string name;
-    static OpenScriptRequest request{};
+    static OpenScriptRequest request {};
     file = atomText(fileAtom, MAX_PATH);
     name = atomText(nameAtom, 32);
-    request = OpenScriptRequest{file.c_str(), name.c_str(), -1};
+    request = OpenScriptRequest {file.c_str(), name.c_str(), -1};
     ShowWindow(mainWindow, SW_SHOW);
     SetForegroundWindow(mainWindow);
     PostMessage(mainWindow, MSG_APP_REQUEST, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&request));

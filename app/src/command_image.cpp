@@ -19,7 +19,10 @@ constexpr int kPrintToolId = 22;
 
 class WaitCursor {
 public:
-    WaitCursor() : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
+    WaitCursor()
+        : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT)))
+    {
+    }
     ~WaitCursor() { SetCursor(m_previous); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;

@@ -27,7 +27,7 @@ namespace {
 struct FrameState {
     bool hidden = false;
     bool sizing = false;
-    RECT savedRect{};
+    RECT savedRect {};
     bool dark = false;
 };
 FrameState g_frame;
@@ -73,8 +73,7 @@ void chooseMenuFile(HWND mainWindow)
     MenuChoice choice;
     {
         HelpContextScope help(221);
-        choice = ChooseMenuFile(mainWindow, GetMenuFileName(), false,
-                                programSettings().promptForMenuOnStartup != 0);
+        choice = ChooseMenuFile(mainWindow, GetMenuFileName(), false, programSettings().promptForMenuOnStartup != 0);
     }
     if (!choice.ok || choice.fileName.empty())
         return;
@@ -102,10 +101,19 @@ void runMenuEditor(HWND mainWindow)
 
 } // namespace
 
-HelpContextScope::HelpContextScope(int id) { SetHelpContextId(id); }
-HelpContextScope::~HelpContextScope() { SetHelpContextId(0); }
+HelpContextScope::HelpContextScope(int id)
+{
+    SetHelpContextId(id);
+}
+HelpContextScope::~HelpContextScope()
+{
+    SetHelpContextId(0);
+}
 
-int IsAppHidden() { return g_frame.hidden ? 1 : 0; }
+int IsAppHidden()
+{
+    return g_frame.hidden ? 1 : 0;
+}
 
 void ToggleAppHide(HWND mainWindow)
 {
@@ -115,7 +123,7 @@ void ToggleAppHide(HWND mainWindow)
         g_frame.sizing = true;
         if (hiding) {
             GetWindowRect(mainWindow, &g_frame.savedRect);
-            RECT m{}, c{}, work{};
+            RECT m {}, c {}, work {};
             GetWindowRect(mainWindow, &m);
             if (HWND client = mdiClient(mainWindow))
                 GetWindowRect(client, &c);
@@ -138,8 +146,8 @@ void ToggleAppHide(HWND mainWindow)
             }
         } else {
             const RECT& r = g_frame.savedRect;
-            SetWindowPos(mainWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOACTIVATE | SWP_NOZORDER);
+            SetWindowPos(
+                mainWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
         }
         g_frame.sizing = false;
     }
@@ -184,7 +192,7 @@ void ShowControlBarOnScreen(HWND bar, int show, int /*delay*/)
     if (!show || (GetWindowLong(bar, GWL_STYLE) & WS_CHILD))
         return;
     // A floating bar is a top-level window: keep it inside the work area.
-    RECT r{}, work{};
+    RECT r {}, work {};
     GetWindowRect(bar, &r);
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     const int width = r.right - r.left;
@@ -284,11 +292,10 @@ int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LR
     case 659:
         *result = selectAdjacent(mainWindow, id == 657);
         return 1;
-    case 658:
-        {
-            RecordSuspension suspended;
-            MoveAllImageWindowsHome();
-        }
+    case 658: {
+        RecordSuspension suspended;
+        MoveAllImageWindowsHome();
+    }
         RecordStatement("VtAppArrange(DOCS_OVERLAP)");
         return 1;
     case 660:

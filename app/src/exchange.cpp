@@ -59,7 +59,10 @@ private:
 // A mapping handle closed when it goes out of scope.
 class Mapping {
 public:
-    explicit Mapping(HANDLE h) : m_handle(h) {}
+    explicit Mapping(HANDLE h)
+        : m_handle(h)
+    {
+    }
     ~Mapping()
     {
         if (m_handle)
@@ -76,7 +79,10 @@ private:
 // An area closed when it goes out of scope unless kept.
 class AreaGuard {
 public:
-    explicit AreaGuard(CORAREA area) : m_area(area) {}
+    explicit AreaGuard(CORAREA area)
+        : m_area(area)
+    {
+    }
     ~AreaGuard()
     {
         if (m_area)
@@ -110,7 +116,10 @@ LONG areaLong(CORAREA area, int code)
     return CorImgAreaInfo(area, code, 0, 0, &value) == 0 ? value : -1;
 }
 
-bool areaRect(CORAREA area, RECT* rect) { return CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, rect) == 0; }
+bool areaRect(CORAREA area, RECT* rect)
+{
+    return CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, rect) == 0;
+}
 
 void storeRect(ImageExchangeRecord* record, const RECT& r)
 {
@@ -136,8 +145,8 @@ void closeExchange(uint32_t areaId, const Exchange& entry)
     // them; a later exchange's tags stay.
     LONG held = 0;
     LONG size = 0;
-    if (CorImgGetDataSize(entry.image, EXCHANGE_TAG_AREA, &size) == 0 && size == 4 &&
-        CorImgGetData(entry.image, EXCHANGE_TAG_AREA, &held) == 0 && static_cast<uint32_t>(held) == areaId)
+    if (CorImgGetDataSize(entry.image, EXCHANGE_TAG_AREA, &size) == 0 && size == 4
+        && CorImgGetData(entry.image, EXCHANGE_TAG_AREA, &held) == 0 && static_cast<uint32_t>(held) == areaId)
         CorImgDeleteData(entry.image, EXCHANGE_TAG_AREA);
     std::vector<BYTE> block;
     if (CorImgGetDataSize(entry.image, EXCHANGE_TAG_MEMORY, &size) == 0 && size >= 4) {
@@ -200,9 +209,9 @@ int moveArea(ImageExchangeRecord* record, bool toMemory)
     Mapping mapping(OpenFileMapping(toMemory ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, FALSE, name.c_str()));
     if (!mapping.get())
         return EXCHANGE_ERR_MEMORY;
-    const RECT wanted{record->left, record->top, record->right, record->bottom};
+    const RECT wanted {record->left, record->top, record->right, record->bottom};
     AreaGuard area(CorImgOpenArea(record->image, toMemory ? COR_ACCESS_READ : COR_ACCESS_READWRITE, &wanted));
-    RECT r{};
+    RECT r {};
     if (!area.get() || !areaRect(area.get(), &r))
         return EXCHANGE_ERR_MEMORY;
     storeRect(record, r);
@@ -238,11 +247,11 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
 {
     if (imageBits(record->image) < 0)
         return EXCHANGE_ERR_INVALID;
-    const RECT wanted{record->left, record->top, record->right, record->bottom};
+    const RECT wanted {record->left, record->top, record->right, record->bottom};
     const RECT* rect = record->left > record->right ? nullptr : &wanted;
     AreaGuard area(clipToAoi ? OpxAoiOpenArea(record->image, COR_ACCESS_READWRITE, nullptr)
                              : CorImgOpenArea(record->image, COR_ACCESS_READWRITE, rect));
-    RECT r{};
+    RECT r {};
     if (!area.get() || !areaRect(area.get(), &r))
         return EXCHANGE_ERR_MEMORY;
     const LONG type = areaLong(area.get(), COR_CTL_TYPE);
@@ -276,12 +285,12 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
     }
     const LONG memoryId = record->memory;
     const LONG areaLongId = record->area;
-    if (CorImgSetLocalData(record->image, &memoryId, 4, EXCHANGE_TAG_MEMORY, -1) != 0 ||
-        CorImgSetLocalData(record->image, &areaLongId, 4, EXCHANGE_TAG_AREA, -1) != 0) {
+    if (CorImgSetLocalData(record->image, &memoryId, 4, EXCHANGE_TAG_MEMORY, -1) != 0
+        || CorImgSetLocalData(record->image, &areaLongId, 4, EXCHANGE_TAG_AREA, -1) != 0) {
         CloseHandle(mapping);
         return EXCHANGE_ERR_MEMORY;
     }
-    exchanges()[areaId] = Exchange{mapping, size, record->image};
+    exchanges()[areaId] = Exchange {mapping, size, record->image};
     area.keep();
     return 0;
 }
@@ -302,7 +311,7 @@ int moveRow(ImageExchangeRecord* record, bool toMemory)
     std::memcpy(record, view.get(), EXCHANGE_HEADER_BYTES);
     record->row = row;
     record->operation = operation;
-    RECT r{};
+    RECT r {};
     if (!areaRect(area, &r) || row > r.bottom - r.top)
         return EXCHANGE_ERR_INVALID;
     const int flag = rowFlag(*record, *entry);

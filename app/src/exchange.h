@@ -19,13 +19,13 @@
 #include <cstdint>
 
 // Operation codes.
-#define EXCHANGE_READ_AREA 0       // all rows of the area into the caller's memory
-#define EXCHANGE_WRITE_AREA 1      // all rows of the caller's memory into the area
-#define EXCHANGE_READ_ROW 2        // one area row into the per-area memory
-#define EXCHANGE_WRITE_ROW 3       // one area row from the per-area memory
-#define EXCHANGE_OPEN_AREA 4       // open a per-area exchange on a rectangle
-#define EXCHANGE_RELEASE 5         // end a per-area exchange
-#define EXCHANGE_OPEN_AOI_AREA 6   // open a per-area exchange clipped to the area of interest
+#define EXCHANGE_READ_AREA 0     // all rows of the area into the caller's memory
+#define EXCHANGE_WRITE_AREA 1    // all rows of the caller's memory into the area
+#define EXCHANGE_READ_ROW 2      // one area row into the per-area memory
+#define EXCHANGE_WRITE_ROW 3     // one area row from the per-area memory
+#define EXCHANGE_OPEN_AREA 4     // open a per-area exchange on a rectangle
+#define EXCHANGE_RELEASE 5       // end a per-area exchange
+#define EXCHANGE_OPEN_AOI_AREA 6 // open a per-area exchange clipped to the area of interest
 
 // Results besides 0.
 #define EXCHANGE_ERR_OPERATION (-5) // operation above 6
@@ -49,15 +49,15 @@ struct ImageExchangeRecord {
     int32_t type;          // image type of the area (set by 4 and 6)
     uint16_t bitsPerPixel; // set by 4 and 6, at least 8
     uint16_t reserved2;
-    int32_t left;          // requested area, replaced by the actual one (inclusive)
+    int32_t left; // requested area, replaced by the actual one (inclusive)
     int32_t top;
     int32_t right;
     int32_t bottom;
     char name[EXCHANGE_NAME_BYTES]; // caller's memory for 0 and 1
-    uint16_t row;          // area row for 2 and 3
+    uint16_t row;                   // area row for 2 and 3
     uint16_t reserved3;
-    int32_t memory;        // per-area memory handle (set by 4 and 6)
-    int32_t shapeOnly;     // 3: non-zero writes only inside the area's shape
+    int32_t memory;    // per-area memory handle (set by 4 and 6)
+    int32_t shapeOnly; // 3: non-zero writes only inside the area's shape
 };
 
 static_assert(sizeof(ImageExchangeRecord) == EXCHANGE_HEADER_BYTES);

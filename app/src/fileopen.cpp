@@ -50,13 +50,20 @@ WPARAM openedCode(bool saved)
 
 struct HelpContext {
     int previous;
-    explicit HelpContext(int id) : previous(GetHelpContextId()) { SetHelpContextId(id); }
+    explicit HelpContext(int id)
+        : previous(GetHelpContextId())
+    {
+        SetHelpContextId(id);
+    }
     ~HelpContext() { SetHelpContextId(previous); }
 };
 
 } // namespace
 
-bool IsOpeningFileBatch() { return g_batchOpening; }
+bool IsOpeningFileBatch()
+{
+    return g_batchOpening;
+}
 
 void RecordLoadStatement(int image)
 {
@@ -74,16 +81,16 @@ void RecordLoadStatement(int image)
     if (ReadImageTag(image, -890, set, sizeof set)) {
         if (set[2] == 1)
             RecordStatement("VtSeqOpen(\"%s\",\"%s\",%lu,%lu)", name.c_str(), format.c_str(),
-                            static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
-                            static_cast<unsigned long>(static_cast<uint32_t>(set[1])));
+                static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
+                static_cast<unsigned long>(static_cast<uint32_t>(set[1])));
         else
             RecordStatement("VtSeqOpenEx(\"%s\",\"%s\",%lu,%lu,%lu)", name.c_str(), format.c_str(),
-                            static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
-                            static_cast<unsigned long>(static_cast<uint32_t>(set[1])),
-                            static_cast<unsigned long>(static_cast<uint32_t>(set[2])));
+                static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
+                static_cast<unsigned long>(static_cast<uint32_t>(set[1])),
+                static_cast<unsigned long>(static_cast<uint32_t>(set[2])));
     } else if (ReadImageTag(image, -928, preview, sizeof preview)) {
         RecordStatement("VtWsLoadPreview(\"%s\",\"%s\",%d,%d,%d,%d)", name.c_str(), format.c_str(), preview[0],
-                        preview[1], preview[2], preview[3]);
+            preview[1], preview[2], preview[3]);
     } else {
         RecordStatement("VtWsLoad(\"%s\",\"%s\")", name.c_str(), format.c_str());
     }
@@ -117,8 +124,8 @@ void OpenImageFiles()
                 break;
             if (image >= 0) {
                 const std::string fileName = ImageTextAttribute(image, COR_CTL_FILE_NAME);
-                HWND view = OpenImageWindow(nullptr, image, fileName.empty() ? NextUntitledName(nullptr, nullptr)
-                                                                             : nullptr, 0);
+                HWND view = OpenImageWindow(
+                    nullptr, image, fileName.empty() ? NextUntitledName(nullptr, nullptr) : nullptr, 0);
                 if (!view)
                     break;
                 RecordLoadStatement(image);
@@ -153,13 +160,13 @@ int SaveImageWindow(HWND window)
     if (!record)
         return -1;
     const int image = record->image;
-    COR_FRAME_RANGE kept{};
+    COR_FRAME_RANGE kept {};
     CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &kept);
     LONG frames = 1;
     CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    COR_FRAME_RANGE whole{0, frames, 1};
+    COR_FRAME_RANGE whole {0, frames, 1};
     CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &whole);
-    RECT r{};
+    RECT r {};
     GetWindowRectOrImage(&r, record, 0);
     const LONG rect[4] = {r.left, r.top, r.right, r.bottom};
     const LONG result = StdFilePut(GetMainWindow(), 0, image, rect, GetProgressCallback());
@@ -175,7 +182,7 @@ int SaveImageAs()
     ImageWindowRecord* record = GetImageWindowRecord(view);
     if (!record)
         return -1;
-    RECT r{};
+    RECT r {};
     GetWindowRectOrImage(&r, record, 1);
     const LONG rect[4] = {r.left, r.top, r.right, r.bottom};
     LONG result = 0;
@@ -207,10 +214,9 @@ HWND OpenRecentFile(int id)
         return nullptr;
     int32_t values[3];
     GetRecentFileValues(index, values);
-    const LONG image = values[0] == -1
-                           ? StdFileLoad(GetMainWindow(), path.c_str(), nullptr, GetProgressCallback())
-                           : SequenceFileLoadEx(GetMainWindow(), -1, path.c_str(), "", values[0], values[1],
-                                                values[2], 1, GetProgressCallback());
+    const LONG image = values[0] == -1 ? StdFileLoad(GetMainWindow(), path.c_str(), nullptr, GetProgressCallback())
+                                       : SequenceFileLoadEx(GetMainWindow(), -1, path.c_str(), "", values[0], values[1],
+                                           values[2], 1, GetProgressCallback());
     if (image < 0) {
         RemoveRecentFile(index);
         return nullptr;
@@ -257,14 +263,23 @@ void OpenDroppedFiles(HANDLE drop)
 int HandleFrameworkFileCommand(UINT id)
 {
     switch (id) {
-    case appfw::ID_FILE_NEW: NewImageCommand(); return 1;
-    case appfw::ID_FILE_OPEN: OpenImageFiles(); return 1;
-    case appfw::ID_FILE_CLOSE: CloseActiveImage(); return 1;
+    case appfw::ID_FILE_NEW:
+        NewImageCommand();
+        return 1;
+    case appfw::ID_FILE_OPEN:
+        OpenImageFiles();
+        return 1;
+    case appfw::ID_FILE_CLOSE:
+        CloseActiveImage();
+        return 1;
     case appfw::ID_FILE_SAVE:
         if (HWND view = GetActiveImageWindow())
             SaveImageWindow(view);
         return 1;
-    case appfw::ID_FILE_SAVE_AS: SaveImageAs(); return 1;
-    default: return 0;
+    case appfw::ID_FILE_SAVE_AS:
+        SaveImageAs();
+        return 1;
+    default:
+        return 0;
     }
 }

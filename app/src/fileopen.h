@@ -14,7 +14,7 @@ void CloseActiveImage();
 int SaveImageWindow(HWND window);
 int SaveImageAs();
 HWND OpenRecentFile(int id);
-void OpenDroppedFiles(HANDLE drop);  // the WM_DROPFILES handle
+void OpenDroppedFiles(HANDLE drop); // the WM_DROPFILES handle
 // Opens each file through the image document template; returns how many
 // opened.
 int OpenDroppedFileList(const std::vector<std::string>& paths);

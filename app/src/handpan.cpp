@@ -24,7 +24,7 @@ constexpr UINT IDS_HAND_TOOL_HELP = 30169;
 struct HandDrag {
     bool dragging = false;
     HWND window = nullptr;
-    POINT startOrigin{};
+    POINT startOrigin {};
 };
 HandDrag g_drag;
 
@@ -38,7 +38,7 @@ void stopDragging()
 
 bool rectsMeet(const RECT& a, const RECT& b)
 {
-    RECT ignored{};
+    RECT ignored {};
     return IntersectRect(&ignored, &a, &b) != 0;
 }
 
@@ -113,7 +113,10 @@ int StartHandTool()
     return RegisterToolClient(active, CLIENT_TYPE_BOUND, HandPanClientProc);
 }
 
-void UnregisterActiveWindowClient(int slot) { UnregisterToolClient(GetActiveImageWindow(), slot); }
+void UnregisterActiveWindowClient(int slot)
+{
+    UnregisterToolClient(GetActiveImageWindow(), slot);
+}
 
 int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wParam, LPARAM lParam)
 {
@@ -139,7 +142,7 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
         record->panLastY = static_cast<int16_t>(HIWORD(lParam));
         g_drag.dragging = true;
         g_drag.window = window;
-        g_drag.startOrigin = POINT{record->originX, record->originY};
+        g_drag.startOrigin = POINT {record->originX, record->originY};
         SetCapture(window);
         SetStatusText(0, LoadText(IDS_HAND_TOOL_HELP));
         return 0;

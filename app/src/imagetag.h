@@ -6,7 +6,7 @@
 #include "corimg.h"
 
 // True when the tag is there with exactly `wanted` bytes and was copied.
-template <typename T> bool ReadImageTag(int image, LONG tag, T* out, LONG wanted = sizeof(T))
+template<typename T> bool ReadImageTag(int image, LONG tag, T* out, LONG wanted = sizeof(T))
 {
     LONG size = 0;
     if (image < 0 || CorImgGetDataSize(image, tag, &size) != 0 || size != wanted)
@@ -15,7 +15,7 @@ template <typename T> bool ReadImageTag(int image, LONG tag, T* out, LONG wanted
 }
 
 // The address held by a tag, or null when it is absent.
-template <typename T> T* ReadPointerTag(int image, LONG tag)
+template<typename T> T* ReadPointerTag(int image, LONG tag)
 {
     void* address = nullptr;
     return ReadImageTag(image, tag, &address) ? static_cast<T*>(address) : nullptr;

@@ -17,13 +17,13 @@
 
 // One undo state of a window (see undo.h for the kinds).
 struct UndoSlot {
-    int32_t kind = -1;        // -1 empty
+    int32_t kind = -1; // -1 empty
     int32_t undone = 0;
     char* menuText = nullptr; // allocated with CorImgAlloc, or null
     int32_t handle = -1;      // core undo state, copy image or tool slot
     int32_t firstFrame = 0;
     int32_t frameCount = 0;
-    RECT area{};              // image pixels
+    RECT area {}; // image pixels
     int32_t toolValue = 0;
 };
 
@@ -38,8 +38,8 @@ struct ImageWindowRecord {
     RECT rulerCornerRect;
     RECT horzRulerRect;
     RECT vertRulerRect;
-    int32_t rulerUnits;       // 0 cm, 1 inch, 2 pixels
-    int32_t image;            // core image handle, -1 once closed
+    int32_t rulerUnits; // 0 cm, 1 inch, 2 pixels
+    int32_t image;      // core image handle, -1 once closed
     int32_t zoom;
     // originX .. displayRect stay together in this order: tools read them
     // from the address of originX (application request 92).
@@ -52,16 +52,16 @@ struct ImageWindowRecord {
     int32_t activationPending;
     uint16_t docId;
     uint32_t printBlock[18];
-    int32_t aoiType;          // 0 none, 1 rectangle, 2 ellipse, 3 irregular
+    int32_t aoiType; // 0 none, 1 rectangle, 2 ellipse, 3 irregular
     int32_t ellipseSet;
     int32_t rectSet;
     int32_t irregularSet;
     int32_t aoiStale;
-    RECT ellipseRect;         // image pixels
-    RECT aoiRect;             // image pixels
-    RECT irregularBounds;     // image pixels
+    RECT ellipseRect;     // image pixels
+    RECT aoiRect;         // image pixels
+    RECT irregularBounds; // image pixels
     int32_t multiAoiIndex;
-    LONG aoiShape;            // OPXAOI32 shape, 0 none
+    LONG aoiShape; // OPXAOI32 shape, 0 none
     char title[IMAGEWIN_TITLE_MAX + 1];
     HWND view;
     int32_t panLastX;
@@ -81,7 +81,9 @@ struct ImageWindowRecord {
 // Record of a window, or null when it is not an image window.  Pair with
 // ReleaseImageWindowRecord.
 ImageWindowRecord* GetImageWindowRecord(HWND window);
-inline void ReleaseImageWindowRecord(HWND) {}
+inline void ReleaseImageWindowRecord(HWND)
+{
+}
 // A new record (image -1, view null, opening 1); null after the out-of-memory
 // message.  Counts the record.
 ImageWindowRecord* AllocImageWindowRecord();

@@ -21,11 +21,17 @@ namespace {
 
 bool g_skipNextMove = false;
 
-HWND viewOfFrame(HWND frame) { return frame ? GetWindow(frame, GW_CHILD) : nullptr; }
+HWND viewOfFrame(HWND frame)
+{
+    return frame ? GetWindow(frame, GW_CHILD) : nullptr;
+}
 
 } // namespace
 
-void SetSkipNextFrameMove(bool skip) { g_skipNextMove = skip; }
+void SetSkipNextFrameMove(bool skip)
+{
+    g_skipNextMove = skip;
+}
 
 bool TakeSkipNextFrameMove()
 {
@@ -65,16 +71,15 @@ void CVtMDIChildWnd::onMdiActivate(HWND deactivated, HWND activated)
         if (record->aoiType)
             SelectAoiTool(-1, 1);
         HWND oldView = viewOfFrame(deactivated);
-        BroadcastToolEvent(view, 1, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(oldView),
-                           reinterpret_cast<LPARAM>(view));
+        BroadcastToolEvent(view, 1, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(oldView), reinterpret_cast<LPARAM>(view));
         if (!IsOpeningFileBatch())
             ShowCalibrationStatus(view);
         UpdateStatusControls();
     } else if (deactivated == self && record) {
         if (main)
             SendMessage(main, MSG_APP_REQUEST, REQ_GET_AOI, 0);
-        BroadcastToolEvent(view, 1, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view),
-                           reinterpret_cast<LPARAM>(viewOfFrame(activated)));
+        BroadcastToolEvent(
+            view, 1, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view), reinterpret_cast<LPARAM>(viewOfFrame(activated)));
         if (GetActiveImageWindow() == view)
             SetActiveImageWindow(nullptr);
         BuildUndoMenu(nullptr);
@@ -93,7 +98,7 @@ LRESULT CVtMDIChildWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (!record || record->opening) {
             TakeSkipNextFrameMove();
         } else if (!TakeSkipNextFrameMove() && !IsIconic(self)) {
-            RECT r{};
+            RECT r {};
             GetWindowRect(self, &r);
             MapWindowPoints(nullptr, GetParent(self), reinterpret_cast<POINT*>(&r), 2);
             RecordStatement("VtDocMove(%d, %d)", static_cast<int>(r.left), static_cast<int>(r.top));
@@ -103,7 +108,7 @@ LRESULT CVtMDIChildWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         if (IsIconic(self)) {
             if (ImageWindowRecord* record = GetImageWindowRecord(view)) {
-                PAINTSTRUCT ps{};
+                PAINTSTRUCT ps {};
                 HDC dc = BeginPaint(self, &ps);
                 CORAREA area = CorImgOpenArea(record->image, COR_ACCESS_READ, nullptr);
                 if (area) {
@@ -123,7 +128,7 @@ LRESULT CVtMDIChildWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         record->originX = record->originY = 0;
         WORD dims[2] = {0, 0};
         CorImgControl(record->image, COR_CTL_SIZE, 0, 0, dims);
-        POINT in{dims[0], dims[1]}, out{};
+        POINT in {dims[0], dims[1]}, out {};
         ImageToWindowPoint(record, &in, &out);
         record->originX = keepX;
         record->originY = keepY;
@@ -131,10 +136,10 @@ LRESULT CVtMDIChildWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
         const int w = out.x + 2 * fx + GetSystemMetrics(SM_CXVSCROLL) - less;
         const int h = out.y + 2 * fy + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL) + 1 - less;
-        info->ptMaxTrackSize = POINT{w, h};
-        info->ptMaxSize = POINT{w, h};
-        info->ptMinTrackSize.y = std::min<LONG>(out.y, 32) + 2 * fy + GetSystemMetrics(SM_CYCAPTION) +
-                                 GetSystemMetrics(SM_CYHSCROLL) + 1;
+        info->ptMaxTrackSize = POINT {w, h};
+        info->ptMaxSize = POINT {w, h};
+        info->ptMinTrackSize.y
+            = std::min<LONG>(out.y, 32) + 2 * fy + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL) + 1;
         return 0;
     }
     case WM_NCACTIVATE:

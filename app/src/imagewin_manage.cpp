@@ -52,7 +52,7 @@ constexpr int kMaxFixedList = 200;
 bool g_closingAll = false;
 bool g_ask = true;
 int g_answer = 0;
-POINT g_cascade{INT_MIN, INT_MIN};
+POINT g_cascade {INT_MIN, INT_MIN};
 
 // ---- Small readers of the core image ----
 
@@ -85,9 +85,15 @@ HWND activeMdiChild()
     return client ? reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
 }
 
-HWND frameOfView(HWND view) { return view ? GetParent(view) : nullptr; }
+HWND frameOfView(HWND view)
+{
+    return view ? GetParent(view) : nullptr;
+}
 
-bool macroRunsOutsideTemplate() { return (GetScriptRunFlag() || GetMacroRunningFlag()) && !GetTemplateMode(); }
+bool macroRunsOutsideTemplate()
+{
+    return (GetScriptRunFlag() || GetMacroRunningFlag()) && !GetTemplateMode();
+}
 
 // ---- Dialog 229: save changes? ----
 
@@ -99,9 +105,9 @@ const VtDlgItem kQueryCloseItems[] = {
     {kAnswerDiscardAll, "BUTTON", "No to A&ll", BS_PUSHBUTTON | WS_TABSTOP, 0, 169, 34, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 223, 34, 50, 14},
 };
-const VtDlgTemplate kQueryCloseTemplate = {
-    nullptr, kQueryCloseDialog, "", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 280, 56,
-    kQueryCloseItems, static_cast<int>(std::size(kQueryCloseItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kQueryCloseTemplate
+    = {nullptr, kQueryCloseDialog, "", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 280, 56,
+        kQueryCloseItems, static_cast<int>(std::size(kQueryCloseItems)), "MS Sans Serif", 8};
 
 INT_PTR CALLBACK queryCloseProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -114,15 +120,15 @@ INT_PTR CALLBACK queryCloseProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
-        if (id == kAnswerYes || id == kAnswerSaveAll || id == kAnswerNo || id == kAnswerDiscardAll ||
-            id == IDCANCEL) {
+        if (id == kAnswerYes || id == kAnswerSaveAll || id == kAnswerNo || id == kAnswerDiscardAll || id == IDCANCEL) {
             SaveWindowPlacement(dialog, GetMainWindow(), PREFERENCES_SECTION, "QueryCloseWinPos");
             EndDialog(dialog, id);
             return TRUE;
         }
         return FALSE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -135,13 +141,16 @@ int askSaveChanges(const ImageWindowRecord* record)
     }
     char text[600];
     std::snprintf(text, sizeof text, LoadText(30021), record->title);
-    return static_cast<int>(DialogBoxIndirectParam(AppInstance(), &kQueryCloseTemplate, GetMainWindow(),
-                                                   &queryCloseProc, reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(DialogBoxIndirectParam(
+        AppInstance(), &kQueryCloseTemplate, GetMainWindow(), &queryCloseProc, reinterpret_cast<LPARAM>(text)));
 }
 
 // ---- Recent files ----
 
-std::array<RecentFileEntry, kRecentFileCount>& recentModel() { return programSettings().recentFiles; }
+std::array<RecentFileEntry, kRecentFileCount>& recentModel()
+{
+    return programSettings().recentFiles;
+}
 
 HMENU recentMenu()
 {
@@ -224,7 +233,7 @@ void sameSize(const std::vector<HWND>& frames)
         return;
     LONG w = INT_MAX, h = INT_MAX;
     for (HWND f : frames) {
-        RECT r{};
+        RECT r {};
         GetWindowRect(f, &r);
         w = std::min(w, r.right - r.left);
         h = std::min(h, r.bottom - r.top);
@@ -238,7 +247,7 @@ void sameSize(const std::vector<HWND>& frames)
 
 RECT frameInClient(HWND frame)
 {
-    RECT r{};
+    RECT r {};
     GetWindowRect(frame, &r);
     MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&r), 2);
     return r;
@@ -253,8 +262,14 @@ HWND GetFirstMdiChild()
     HWND client = mdiClient();
     return client ? GetWindow(client, GW_CHILD) : nullptr;
 }
-HWND GetNextMdiChild(HWND child) { return child ? GetWindow(child, GW_HWNDNEXT) : nullptr; }
-HWND GetFirstChildWindow(HWND window) { return window ? GetWindow(window, GW_CHILD) : nullptr; }
+HWND GetNextMdiChild(HWND child)
+{
+    return child ? GetWindow(child, GW_HWNDNEXT) : nullptr;
+}
+HWND GetFirstChildWindow(HWND window)
+{
+    return window ? GetWindow(window, GW_CHILD) : nullptr;
+}
 
 std::vector<HWND> ImageViewsInOrder()
 {
@@ -285,7 +300,7 @@ HWND OpenImageWindow(void*, int image, const char* title, int)
 
     std::string fileName = ImageTextAttribute(image, COR_CTL_FILE_NAME);
     if (imageLong(image, COR_CTL_FRAME_COUNT) > 1) {
-        COR_FRAME_RANGE range{};
+        COR_FRAME_RANGE range {};
         if (CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) >= 0) {
             range.on = 1;
             CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
@@ -347,8 +362,7 @@ HWND OpenImageFile(void*, const char* path, const char* title, int, const char* 
 {
     if (!path || !*path)
         return nullptr;
-    const LONG image =
-        SequenceFileLoad(GetMainWindow(), -1, path, format ? format : "", 0, -1, GetProgressCallback());
+    const LONG image = SequenceFileLoad(GetMainWindow(), -1, path, format ? format : "", 0, -1, GetProgressCallback());
     if (image < 0)
         return nullptr;
     return OpenImageWindow(nullptr, image, title, 0);
@@ -499,7 +513,7 @@ int CloseAllImages()
         else
             result = 0;
         if (result && IsWindow(child))
-            break;  // nothing closed it: do not spin
+            break; // nothing closed it: do not spin
     }
     g_ask = true;
     g_closingAll = false;
@@ -540,7 +554,7 @@ void AddRecentFile(const char* path, int image)
     auto& model = recentModel();
     model[0] = entry;
     for (size_t i = 1; i < model.size(); ++i)
-        model[i] = i - 1 < kept.size() ? kept[i - 1] : RecentFileEntry{};
+        model[i] = i - 1 < kept.size() ? kept[i - 1] : RecentFileEntry {};
     syncRecentMenu();
 }
 
@@ -551,7 +565,7 @@ void RemoveRecentFile(int index)
         return;
     for (size_t i = static_cast<size_t>(index); i + 1 < model.size(); ++i)
         model[i] = model[i + 1];
-    model.back() = RecentFileEntry{};
+    model.back() = RecentFileEntry {};
     syncRecentMenu();
 }
 
@@ -578,7 +592,10 @@ std::string GetRecentFilePath(int index)
     return recentModel()[static_cast<size_t>(index)].path;
 }
 
-void SetRecentFileSwitch(int on) { SetNoRecentFiles(!on); }
+void SetRecentFileSwitch(int on)
+{
+    SetNoRecentFiles(!on);
+}
 
 // ---- Names and captions ----
 
@@ -589,8 +606,8 @@ void SetSequenceTitle(HWND view, int notify)
         return;
     char caption[IMAGEWIN_TITLE_MAX + 64];
     std::snprintf(caption, sizeof caption, "%s (%lu/%lu)", record->title,
-                  static_cast<unsigned long>(GetCurrentFrame(record->image) + 1),
-                  static_cast<unsigned long>(GetNumberOfFrames(record->image)));
+        static_cast<unsigned long>(GetCurrentFrame(record->image) + 1),
+        static_cast<unsigned long>(GetNumberOfFrames(record->image)));
     SetWindowText(view, caption);
     if (notify)
         BroadcastToolEvent(view, 1, TE_TITLE_CHANGED, 0, 0);
@@ -624,7 +641,7 @@ void SetSequenceApply(HWND view, int value)
     ImageWindowRecord* record = GetImageWindowRecord(view);
     if (!record)
         return;
-    COR_FRAME_RANGE range{};
+    COR_FRAME_RANGE range {};
     if (CorImgControl(record->image, COR_CTL_FRAME_RANGE, 0, 0, &range) < 0 || range.on == value)
         return;
     range.on = value;
@@ -708,10 +725,14 @@ HWND FindAdjacentWindow(HWND view, int forward)
         if (other == view)
             continue;
         const int otherId = GetImageWindowRecord(other)->docId;
-        if (otherId < lowId) lowId = otherId, lowest = other;
-        if (otherId > highId) highId = otherId, highest = other;
-        if (otherId > id && otherId < aboveId) aboveId = otherId, above = other;
-        if (otherId < id && otherId > belowId) belowId = otherId, below = other;
+        if (otherId < lowId)
+            lowId = otherId, lowest = other;
+        if (otherId > highId)
+            highId = otherId, highest = other;
+        if (otherId > id && otherId < aboveId)
+            aboveId = otherId, above = other;
+        if (otherId < id && otherId > belowId)
+            belowId = otherId, below = other;
     }
     if (forward)
         return above ? above : lowest;
@@ -723,8 +744,8 @@ void ShowImageSummary(HWND view)
     const ImageWindowRecord* record = GetImageWindowRecord(view);
     if (!record)
         return;
-    static const std::pair<int, UINT> kTypeNames[] = {{0, 30023}, {1, 30024}, {2, 30025}, {3, 30026}, {4, 30030},
-                                                      {5, 30032}, {6, 30031}, {8, 61503}, {9, 61504}};
+    static const std::pair<int, UINT> kTypeNames[]
+        = {{0, 30023}, {1, 30024}, {2, 30025}, {3, 30026}, {4, 30030}, {5, 30032}, {6, 30031}, {8, 61503}, {9, 61504}};
     const LONG type = imageLong(record->image, COR_CTL_TYPE);
     std::string typeName;
     for (const auto& [code, id] : kTypeNames)
@@ -826,9 +847,8 @@ void ArrangeImageWindows()
 
     if (prefs.prfTileReorder) {
         std::vector<HWND> views = ImageViewsInOrder();
-        std::sort(views.begin(), views.end(), [](HWND a, HWND b) {
-            return GetImageWindowRecord(a)->docId > GetImageWindowRecord(b)->docId;
-        });
+        std::sort(views.begin(), views.end(),
+            [](HWND a, HWND b) { return GetImageWindowRecord(a)->docId > GetImageWindowRecord(b)->docId; });
         for (HWND v : views)
             SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(frameOfView(v)), 0);
     }
@@ -850,7 +870,7 @@ void ArrangeImageWindows()
             ImageWindowRecord* record = GetImageWindowRecord(v);
             int width = 0, height = 0;
             imageSize(record->image, width, height);
-            RECT client{};
+            RECT client {};
             GetClientRect(v, &client);
             const int cw = client.right - client.left - record->rulerWidth;
             const int ch = client.bottom - client.top - record->rulerHeight;
@@ -874,8 +894,7 @@ void ArrangeImageWindows()
             const RECT r = frameInClient(f);
             keyed.emplace_back(static_cast<long long>(r.top) + static_cast<long long>(r.left) * screenHeight, f);
         }
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         HWND columnFirst = keyed.front().second;
         RECT firstRect = frameInClient(columnFirst);
         LONG columnLeft = firstRect.left;
@@ -908,13 +927,13 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
 {
     if (!out)
         return;
-    RECT client{0, 0, 640, 480};
+    RECT client {0, 0, 640, 480};
     if (HWND c = mdiClient())
         GetClientRect(c, &client);
     const int fx = GetSystemMetrics(SM_CXFRAME);
     const int fy = GetSystemMetrics(SM_CYFRAME);
     const int caption = GetSystemMetrics(SM_CYCAPTION);
-    auto resetCascade = [&] { g_cascade = POINT{client.left - fx, client.top - caption - fy}; };
+    auto resetCascade = [&] { g_cascade = POINT {client.left - fx, client.top - caption - fy}; };
     if (!GetActiveImageWindow() || programSettings().prfWsTopLeft || g_cascade.x == INT_MIN)
         resetCascade();
     const int less = GetGuiStyle() == 0 ? 1 : 0;
@@ -943,7 +962,7 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
     g_cascade.y += caption + fy;
     // Inclusive corners: the frame is sized right - left + 1 wide, which the
     // size formula above already counts on (its "- 1").
-    RECT r{g_cascade.x, g_cascade.y, g_cascade.x + w, g_cascade.y + h};
+    RECT r {g_cascade.x, g_cascade.y, g_cascade.x + w, g_cascade.y + h};
     auto inside = [&](const RECT& rc) {
         return rc.left >= client.left && rc.top >= client.top && rc.right < client.right && rc.bottom < client.bottom;
     };
@@ -991,7 +1010,7 @@ void InstallImageWindowServices()
                 // names; the image keeps its own file name.
                 const std::string keep = ImageTextAttribute(image, COR_CTL_FILE_NAME);
                 CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
-                RECT r{};
+                RECT r {};
                 CorImgControl(image, COR_CTL_RECT, 0, 0, &r);
                 const LONG rect[4] = {r.left, r.top, r.right, r.bottom};
                 const LONG result = StdFilePut(GetMainWindow(), 0, image, rect, nullptr);
@@ -1025,7 +1044,7 @@ void InstallImageWindowServices()
             const ImageWindowRecord* record = GetImageWindowRecord(GetActiveImageWindow());
             if (!record)
                 return false;
-            COR_FRAME_RANGE range{};
+            COR_FRAME_RANGE range {};
             CorImgControl(record->image, COR_CTL_FRAME_RANGE, 0, 0, &range);
             if (frames)
                 *frames = static_cast<int>(imageLong(record->image, COR_CTL_FRAME_COUNT));

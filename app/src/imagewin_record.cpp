@@ -53,12 +53,12 @@ void InitUndoSlots(ImageWindowRecord* record)
     if (!record)
         return;
     for (UndoSlot& slot : record->undoSlots)
-        slot = UndoSlot{};
+        slot = UndoSlot {};
 }
 
 ImageWindowRecord* AllocImageWindowRecord()
 {
-    auto* record = new (std::nothrow) ImageWindowRecord{};
+    auto* record = new (std::nothrow) ImageWindowRecord {};
     if (!record) {
         ShowAppError(GetMainWindow(), LoadText(IDS_NOT_ENOUGH_MEMORY), GetAppName().c_str());
         return nullptr;
@@ -85,9 +85,18 @@ void FreeImageWindowRecord(ImageWindowRecord* record)
         g_documentIdCounter = 0;
 }
 
-uint16_t GetDocumentIdCounter() { return g_documentIdCounter; }
-void SetDocumentIdCounter(uint16_t value) { g_documentIdCounter = value > IMAGEWIN_DOC_ID_MAX ? 0 : value; }
-int GetImageWindowCount() { return g_imageWindowCount; }
+uint16_t GetDocumentIdCounter()
+{
+    return g_documentIdCounter;
+}
+void SetDocumentIdCounter(uint16_t value)
+{
+    g_documentIdCounter = value > IMAGEWIN_DOC_ID_MAX ? 0 : value;
+}
+int GetImageWindowCount()
+{
+    return g_imageWindowCount;
+}
 
 uint16_t TakeNextDocumentId()
 {

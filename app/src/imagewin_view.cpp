@@ -53,12 +53,15 @@ void sendAoiRequest(UINT code, const RECT* rect)
 // The outline tracker's rectangle of the view, handed on as an AOI request.
 void sendOutlineRect(HWND view, UINT code)
 {
-    RECT r{};
+    RECT r {};
     VtFrmGetRect(view, &r);
     sendAoiRequest(code, &r);
 }
 
-HWND frameOf(HWND view) { return view ? GetParent(view) : nullptr; }
+HWND frameOf(HWND view)
+{
+    return view ? GetParent(view) : nullptr;
+}
 
 bool imageHasTint(int image)
 {
@@ -96,7 +99,7 @@ void showContextMenu(HWND view, POINT pt)
     } else if (!imageHasTint(record->image)) {
         EnableMenuItem(popup, 1089, MF_BYCOMMAND | MF_GRAYED);
     }
-    RECT aoi{};
+    RECT aoi {};
     HWND main = GetMainWindow();
     const bool hasAoi = main && SendMessage(main, MSG_APP_REQUEST, 71, reinterpret_cast<LPARAM>(&aoi)) > 0;
     char buffer[64] = {};
@@ -111,7 +114,10 @@ void showContextMenu(HWND view, POINT pt)
 
 CVtwinView::CVtwinView() = default;
 
-CVtwinDoc* CVtwinView::vtDocument() const { return dynamic_cast<CVtwinDoc*>(document()); }
+CVtwinDoc* CVtwinView::vtDocument() const
+{
+    return dynamic_cast<CVtwinDoc*>(document());
+}
 
 bool CVtwinView::preCreateWindow(CREATESTRUCT& cs)
 {
@@ -123,7 +129,7 @@ bool CVtwinView::preCreateWindow(CREATESTRUCT& cs)
     // The image runs to the view's edges: the frame sizes computed for a
     // new window count no view border.
     cs.style &= ~WS_BORDER;
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     if (GetClassInfo(instance, IMAGE_VIEW_CLASS, &wc) && wc.cbWndExtra == kViewExtraBytes)
         return true;
     UnregisterClass(IMAGE_VIEW_CLASS, instance);
@@ -153,11 +159,10 @@ void CVtwinView::onInitialUpdate()
 
     LONG size = 0;
     int32_t zoom = 0;
-    if (CorImgGetDataSize(image, -907, &size) >= 0 && size == 4 && CorImgGetData(image, -907, &zoom) >= 0 &&
-        zoom != 0)
+    if (CorImgGetDataSize(image, -907, &size) >= 0 && size == 4 && CorImgGetData(image, -907, &zoom) >= 0 && zoom != 0)
         record->zoom = zoom;
 
-    RECT imageRect{};
+    RECT imageRect {};
     CorImgControl(image, COR_CTL_RECT, 0, 0, &imageRect);
     VtFrmAttach(m_hwnd, &imageRect);
     VtFrmSetKind(m_hwnd, 2);
@@ -165,7 +170,7 @@ void CVtwinView::onInitialUpdate()
 
     WORD dims[2] = {0, 0};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, dims);
-    RECT frameRect{};
+    RECT frameRect {};
     int newZoom = record->zoom;
     ComputeNewWindowRect(&frameRect, dims[0], dims[1], &newZoom);
     record->zoom = newZoom;
@@ -176,7 +181,7 @@ void CVtwinView::onInitialUpdate()
 
     if (HWND frame = frameOf(m_hwnd))
         SetWindowPos(frame, nullptr, frameRect.left, frameRect.top, frameRect.right - frameRect.left + 1,
-                     frameRect.bottom - frameRect.top + 1, SWP_NOZORDER | SWP_NOACTIVATE);
+            frameRect.bottom - frameRect.top + 1, SWP_NOZORDER | SWP_NOACTIVATE);
 
     const int notFilled = UpdateViewLayout(m_hwnd, record, 0);
     InvalidateRect(m_hwnd, nullptr, notFilled ? TRUE : FALSE);
@@ -187,7 +192,7 @@ void CVtwinView::onInitialUpdate()
 
 void CVtwinView::onDraw(HDC dc)
 {
-    RECT update{};
+    RECT update {};
     GetClipBox(dc, &update);
     draw(dc, update);
 }
@@ -215,7 +220,7 @@ void CVtwinView::draw(HDC dc, const RECT& update)
     RECT u = update;
     if (hasUpdate)
         BroadcastToolEvent(m_hwnd, 0, WM_PAINT, 0, reinterpret_cast<LPARAM>(&u));
-    RECT part{};
+    RECT part {};
     if (intersect(part, update, record->vertRulerRect))
         DrawVerticalRuler(record, dc, &part);
     if (intersect(part, update, record->horzRulerRect))
@@ -228,21 +233,21 @@ void CVtwinView::draw(HDC dc, const RECT& update)
     // Dead space right of and below the image.
     WORD dims[2] = {0, 0};
     CorImgControl(record->image, COR_CTL_SIZE, 0, 0, dims);
-    POINT end{dims[0], dims[1]};
-    POINT win{};
+    POINT end {dims[0], dims[1]};
+    POINT win {};
     ImageToWindowPoint(record, &end, &win);
-    RECT client{};
+    RECT client {};
     GetClientRect(m_hwnd, &client);
     HBRUSH brush = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     SetBrushOrgEx(dc, -GetScrollPos(m_hwnd, SB_HORZ) & 7, -GetScrollPos(m_hwnd, SB_VERT) & 7, nullptr);
     if (win.x < client.right) {
-        RECT r{std::max<LONG>(win.x, record->displayRect.left), record->displayRect.top, client.right, client.bottom};
+        RECT r {std::max<LONG>(win.x, record->displayRect.left), record->displayRect.top, client.right, client.bottom};
         if (!IsRectEmpty(&r))
             FillRect(dc, &r, brush);
     }
     if (win.y < client.bottom) {
-        RECT r{record->displayRect.left, std::max<LONG>(win.y, record->displayRect.top),
-               std::min<LONG>(win.x, client.right), client.bottom};
+        RECT r {record->displayRect.left, std::max<LONG>(win.y, record->displayRect.top),
+            std::min<LONG>(win.x, client.right), client.bottom};
         if (!IsRectEmpty(&r))
             FillRect(dc, &r, brush);
     }
@@ -282,25 +287,25 @@ void CVtwinView::onSize(UINT type, int, int)
         VtFrmShow(m_hwnd);
     HWND frame = frameOf(m_hwnd);
     if (type == SIZE_RESTORED && !record->opening && g_sizeLayout == 0 && !IsViewLayoutRunning() && frame) {
-        RECT r{};
+        RECT r {};
         GetWindowRect(frame, &r);
         MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&r), 2);
-        RecordStatement("VtDocSize(%d, %d)", static_cast<int>(r.right - r.left + 1),
-                        static_cast<int>(r.bottom - r.top + 1));
+        RecordStatement(
+            "VtDocSize(%d, %d)", static_cast<int>(r.right - r.left + 1), static_cast<int>(r.bottom - r.top + 1));
     }
     // The windows given the size must not pass it on again.  Switching the
     // synchronisation off and on around this would tell the toolbar twice
     // and give every window the active one's geometry once more.
     if (IsSyncViewOn() && !initialising && frame && !g_syncSizing) {
-        RECT r{};
+        RECT r {};
         GetWindowRect(frame, &r);
         ++g_syncSizing;
         for (HWND other : ImageViewsInOrder()) {
             if (other == m_hwnd)
                 continue;
             if (HWND f = frameOf(other))
-                SetWindowPos(f, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(
+                    f, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         --g_syncSizing;
     }
@@ -333,7 +338,7 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_PAINT: {
-        PAINTSTRUCT ps{};
+        PAINTSTRUCT ps {};
         HDC dc = BeginPaint(self, &ps);
         draw(dc, ps.rcPaint);
         EndPaint(self, &ps);
@@ -356,7 +361,7 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return appfw::View::windowProc(msg, wParam, lParam);
     case WM_RBUTTONUP:
         if (!BroadcastToolEvent(self, 1, msg, wParam, lParam)) {
-            POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             showContextMenu(self, pt);
         }
         return appfw::View::windowProc(msg, wParam, lParam);
@@ -384,7 +389,7 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         BroadcastToolEvent(self, 1, msg, wParam, lParam);
         return 0;
     case WM_MOUSEMOVE: {
-        POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ShowPixelStatus(self, &pt);
         if (VtFrmOption(self, msg, wParam, lParam))
             SendMessage(self, VIEW_FRAME_MOVED, 0, 0);
@@ -410,7 +415,7 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return appfw::View::windowProc(msg, wParam, lParam);
     case WM_MOUSEWHEEL: {
         const short delta = static_cast<short>(HIWORD(wParam));
-        POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ScreenToClient(self, &pt);
         const LPARAM client = MAKELPARAM(pt.x, pt.y);
         if (ImageWindowRecord* record = GetImageWindowRecord(self)) {
@@ -499,7 +504,14 @@ bool CVtwinView::onCommand(WPARAM wParam, LPARAM lParam)
         break;
     case 835:
     case 836:
-    case 811: case 812: case 813: case 814: case 815: case 816: case 817: case 818:
+    case 811:
+    case 812:
+    case 813:
+    case 814:
+    case 815:
+    case 816:
+    case 817:
+    case 818:
         ViewZoomCommand(self, static_cast<int>(id));
         break;
     case 1085:

@@ -19,20 +19,26 @@ namespace {
 
 bool g_inLayout = false;
 
-int width(const RECT& r) { return r.right - r.left; }
-int height(const RECT& r) { return r.bottom - r.top; }
+int width(const RECT& r)
+{
+    return r.right - r.left;
+}
+int height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 // The frame rectangle in the coordinates of its parent (the MDI client).
 RECT frameRectInParent(HWND frame)
 {
-    RECT r{};
+    RECT r {};
     GetWindowRect(frame, &r);
     if (HWND parent = GetParent(frame)) {
-        POINT tl{r.left, r.top};
-        POINT br{r.right, r.bottom};
+        POINT tl {r.left, r.top};
+        POINT br {r.right, r.bottom};
         ScreenToClient(parent, &tl);
         ScreenToClient(parent, &br);
-        r = RECT{tl.x, tl.y, br.x, br.y};
+        r = RECT {tl.x, tl.y, br.x, br.y};
     }
     return r;
 }
@@ -40,15 +46,15 @@ RECT frameRectInParent(HWND frame)
 // Display area of the view in screen coordinates by GUI style.
 RECT displayAreaOnScreen(HWND view, const ImageWindowRecord* record)
 {
-    RECT area{};
+    RECT area {};
     const int style = GetGuiStyle();
     if (style == 1) {
         GetClientRect(view, &area);
-        POINT tl{area.left, area.top};
-        POINT br{area.right, area.bottom};
+        POINT tl {area.left, area.top};
+        POINT br {area.right, area.bottom};
         ClientToScreen(view, &tl);
         ClientToScreen(view, &br);
-        area = RECT{tl.x, tl.y, br.x, br.y};
+        area = RECT {tl.x, tl.y, br.x, br.y};
     } else {
         GetWindowRect(view, &area);
         if (style == 0) {
@@ -84,7 +90,10 @@ int ImageSize(const ImageWindowRecord* record, int* w, int* h)
     return 1;
 }
 
-int IsViewLayoutRunning() { return g_inLayout ? 1 : 0; }
+int IsViewLayoutRunning()
+{
+    return g_inLayout ? 1 : 0;
+}
 
 int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
 {
@@ -120,12 +129,13 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
             const RECT fr = frameRectInParent(frame);
             int cx = width(fr), cy = height(fr);
             if (smallerX)
-                cx = std::min(cx, std::min(ZoomScale(w, z), vw) + 2 * GetSystemMetrics(SM_CXFRAME) +
-                                      record->rulerWidth + GetSystemMetrics(SM_CXVSCROLL) - (style == 1 ? 0 : 1));
+                cx = std::min(cx,
+                    std::min(ZoomScale(w, z), vw) + 2 * GetSystemMetrics(SM_CXFRAME) + record->rulerWidth
+                        + GetSystemMetrics(SM_CXVSCROLL) - (style == 1 ? 0 : 1));
             if (smallerY)
-                cy = std::min(cy, 2 * GetSystemMetrics(SM_CYFRAME) + record->rulerHeight +
-                                      std::min(ZoomScale(h, z), vh) + GetSystemMetrics(SM_CYCAPTION) +
-                                      GetSystemMetrics(SM_CYHSCROLL) + (style == 1 ? 1 : 0));
+                cy = std::min(cy,
+                    2 * GetSystemMetrics(SM_CYFRAME) + record->rulerHeight + std::min(ZoomScale(h, z), vh)
+                        + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL) + (style == 1 ? 1 : 0));
             if (cx != width(fr) || cy != height(fr))
                 SetWindowPos(frame, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
@@ -154,14 +164,14 @@ void FitFrameToImage(HWND view, ImageWindowRecord* record)
 
     // The frame's border, caption and scroll bars, measured on the frame.
     RECT fr = frameRectInParent(frame);
-    RECT client{};
+    RECT client {};
     GetClientRect(view, &client);
     const int overheadX = width(fr) - width(client);
     const int overheadY = height(fr) - height(client);
     const int neededW = ZoomScale(w, z) + record->rulerWidth + overheadX;
     int neededH = ZoomScale(h, z) + record->rulerHeight + overheadY;
 
-    RECT mdi{};
+    RECT mdi {};
     GetClientRect(mdiClient, &mdi);
     const int maxW = width(mdi) + 1;
     const int maxH = height(mdi) + 1;
@@ -200,8 +210,7 @@ void PassGeometryToOutline(HWND view, const ImageWindowRecord* record)
         return;
     const RECT& d = record->displayRect;
     const int z = record->zoom;
-    VtFrmDraw(view, d.left, d.top, d.right, d.bottom, record->originX, record->originY, z > 0 ? z : 1,
-              z > 0 ? 1 : -z);
+    VtFrmDraw(view, d.left, d.top, d.right, d.bottom, record->originX, record->originY, z > 0 ? z : 1, z > 0 ? 1 : -z);
 }
 
 void DrawImageArea(ImageWindowRecord* record, HDC dc, int left, int top, int right, int bottom)
@@ -209,7 +218,7 @@ void DrawImageArea(ImageWindowRecord* record, HDC dc, int left, int top, int rig
     if (!record || !dc || record->image < 0)
         return;
     // Only the part of the display rectangle that needs paint is drawn.
-    RECT wanted{left, top, right, bottom};
+    RECT wanted {left, top, right, bottom};
     if (!IntersectRect(&wanted, &wanted, &record->displayRect))
         return;
     int w = 0, h = 0;
@@ -219,8 +228,8 @@ void DrawImageArea(ImageWindowRecord* record, HDC dc, int left, int top, int rig
     const int dl = record->displayRect.left;
     const int dt = record->displayRect.top;
 
-    RECT image{ZoomUnscale(wanted.left - dl, z) + record->originX, ZoomUnscale(wanted.top - dt, z) + record->originY,
-               ZoomUnscale(wanted.right - dl, z) + record->originX, ZoomUnscale(wanted.bottom - dt, z) + record->originY};
+    RECT image {ZoomUnscale(wanted.left - dl, z) + record->originX, ZoomUnscale(wanted.top - dt, z) + record->originY,
+        ZoomUnscale(wanted.right - dl, z) + record->originX, ZoomUnscale(wanted.bottom - dt, z) + record->originY};
     if (z > 1) {
         ++image.right;
         ++image.bottom;
@@ -274,14 +283,12 @@ namespace {
 
 bool isIdentityMapping(const ImageWindowRecord* r)
 {
-    return r->zoom == 1 && r->displayRect.left == 0 && r->displayRect.top == 0 && r->originX == 0 &&
-           r->originY == 0;
+    return r->zoom == 1 && r->displayRect.left == 0 && r->displayRect.top == 0 && r->originX == 0 && r->originY == 0;
 }
 
 // Converts a list of points with the view's mapping; the identity mapping
 // passes them through (in place too).  Null for a window without a record.
-template <class Convert>
-POINT* convertPoints(HWND view, const POINT* in, POINT* out, int count, Convert convert)
+template<class Convert> POINT* convertPoints(HWND view, const POINT* in, POINT* out, int count, Convert convert)
 {
     const ImageWindowRecord* r = GetImageWindowRecord(view);
     if (!r || !in || !out)
@@ -305,12 +312,12 @@ POINT* ImageToWindowPoints(HWND view, const POINT* in, POINT* out, int count)
         const LONG dl = r->displayRect.left, dt = r->displayRect.top;
         const POINT p = *from;
         if (z == 1) {
-            *to = POINT{dl + p.x - r->originX, dt + p.y - r->originY};
+            *to = POINT {dl + p.x - r->originX, dt + p.y - r->originY};
         } else if (z > 0) {
             // The centre of the magnified pixel.
-            *to = POINT{dl + (p.x - r->originX) * z + z / 2, dt + (p.y - r->originY) * z + z / 2};
+            *to = POINT {dl + (p.x - r->originX) * z + z / 2, dt + (p.y - r->originY) * z + z / 2};
         } else {
-            *to = POINT{dl + (p.x - r->originX) / -z, dt + (p.y - r->originY) / -z};
+            *to = POINT {dl + (p.x - r->originX) / -z, dt + (p.y - r->originY) / -z};
         }
     });
 }
@@ -324,32 +331,32 @@ void ImageToWindowRect(const ImageWindowRecord* record, int left, int top, int r
 {
     if (!record || !out)
         return;
-    POINT a{left, top}, b{right, bottom};
+    POINT a {left, top}, b {right, bottom};
     ImageToWindowPoint(record, &a, &a);
     ImageToWindowPoint(record, &b, &b);
-    *out = RECT{a.x, a.y, b.x, b.y};
+    *out = RECT {a.x, a.y, b.x, b.y};
 }
 
 void WindowToImageRect(const ImageWindowRecord* record, int left, int top, int right, int bottom, RECT* out)
 {
     if (!record || !out)
         return;
-    POINT a{left, top};
+    POINT a {left, top};
     WindowToImagePoint(record, &a, &a);
     const int z = record->zoom;
-    *out = RECT{a.x, a.y, a.x + ZoomUnscale(right - left, z), a.y + ZoomUnscale(bottom - top, z)};
+    *out = RECT {a.x, a.y, a.x + ZoomUnscale(right - left, z), a.y + ZoomUnscale(bottom - top, z)};
 }
 
 void GetImageAreaScreenRect(const ImageWindowRecord* record, HWND view, RECT* out)
 {
     if (!record || !out)
         return;
-    RECT c{};
+    RECT c {};
     GetClientRect(view, &c);
-    POINT tl{c.left, c.top}, br{c.right, c.bottom};
+    POINT tl {c.left, c.top}, br {c.right, c.bottom};
     ClientToScreen(view, &tl);
     ClientToScreen(view, &br);
-    *out = RECT{tl.x + record->rulerWidth, tl.y + record->rulerHeight, br.x, br.y};
+    *out = RECT {tl.x + record->rulerWidth, tl.y + record->rulerHeight, br.x, br.y};
 }
 
 namespace {
@@ -373,14 +380,14 @@ void GetActiveVisibleRect(RECT* out)
 {
     if (!out)
         return;
-    *out = RECT{};
-    RECT area{};
+    *out = RECT {};
+    RECT area {};
     const ImageWindowRecord* record = activeImageArea(&area);
     if (!record)
         return;
     int w = 0, h = 0;
     ImageSize(record, &w, &h);
-    RECT last{};
+    RECT last {};
     ImageToWindowRect(record, 0, 0, w - 1, h - 1, &last);
     area.right = std::min(area.right, last.right);
     area.bottom = std::min(area.bottom, last.bottom);
@@ -389,10 +396,10 @@ void GetActiveVisibleRect(RECT* out)
 
 int ClipToActiveWindow(int left, int top, int right, int bottom, RECT* out)
 {
-    RECT area{};
+    RECT area {};
     if (!out || !activeImageArea(&area))
         return 0;
-    const RECT r{left, top, right, bottom};
+    const RECT r {left, top, right, bottom};
     return IntersectRect(out, &r, &area) ? 1 : 0;
 }
 
@@ -405,15 +412,15 @@ int GetImageAoiBounds(int image, RECT* out)
     AOISHAPE shape = OpxAoiGetImageAoi(image);
     if (!shape)
         return 0;
-    RECT bounds{};
+    RECT bounds {};
     if (OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) != 0)
         return 0;
-    RECT whole{};
+    RECT whole {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &whole) != 0)
         return 0;
     // Inclusive rectangles on both sides.
-    const RECT clipped{std::max(bounds.left, whole.left), std::max(bounds.top, whole.top),
-                       std::min(bounds.right, whole.right), std::min(bounds.bottom, whole.bottom)};
+    const RECT clipped {std::max(bounds.left, whole.left), std::max(bounds.top, whole.top),
+        std::min(bounds.right, whole.right), std::min(bounds.bottom, whole.bottom)};
     if (clipped.left > clipped.right || clipped.top > clipped.bottom)
         return 0;
     *out = clipped;
@@ -426,7 +433,7 @@ int GetImageRect(const ImageWindowRecord* record, RECT* out)
         return 0;
     if (GetImageAoiBounds(record->image, out))
         return 1;
-    *out = RECT{};
+    *out = RECT {};
     CorImgControl(record->image, COR_CTL_RECT, 0, 0, out);
     return 0;
 }
@@ -437,7 +444,7 @@ void GetWindowRectOrImage(RECT* out, const ImageWindowRecord* record, int useAoi
         return;
     if (useAoi && GetImageAoiBounds(record->image, out))
         return;
-    *out = RECT{};
+    *out = RECT {};
     CorImgControl(record->image, COR_CTL_RECT, 0, 0, out);
 }
 

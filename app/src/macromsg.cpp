@@ -35,15 +35,29 @@ const VtDlgItem kMessageItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 72, 60, 56, 14},
 };
 const VtDlgTemplate kMessageTemplate = {
-    nullptr, kMessageDialog, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 80,
-    kMessageItems, 2, "MS Sans Serif", 8,
+    nullptr,
+    kMessageDialog,
+    "",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    0,
+    0,
+    200,
+    80,
+    kMessageItems,
+    2,
+    "MS Sans Serif",
+    8,
 };
 
 // The value seen by the call is restored afterwards, so that nested macro
 // calls leave the flag set for the outer one, also when the inner one fails.
 class RunningScope {
 public:
-    RunningScope() : m_previous(g_macroRunning) { g_macroRunning = 1; }
+    RunningScope()
+        : m_previous(g_macroRunning)
+    {
+        g_macroRunning = 1;
+    }
     ~RunningScope() { g_macroRunning = m_previous; }
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
@@ -62,14 +76,22 @@ ProgressCallback* progressAddress()
 UINT boxStyle(WPARAM bits)
 {
     UINT style = 0;
-    if (bits & 0x10) style |= MB_YESNO;
-    if (bits & 0x20) style |= MB_OKCANCEL;
-    if (bits & 0x40) style |= MB_YESNOCANCEL;
-    if (bits & 0x100) style |= MB_ICONSTOP;
-    if (bits & 0x200) style |= MB_ICONEXCLAMATION;
-    if (bits & 0x400) style |= MB_ICONQUESTION;
-    if (bits & 0x800) style |= MB_DEFBUTTON2;
-    if (bits & 0x1000) style |= MB_DEFBUTTON3;
+    if (bits & 0x10)
+        style |= MB_YESNO;
+    if (bits & 0x20)
+        style |= MB_OKCANCEL;
+    if (bits & 0x40)
+        style |= MB_YESNOCANCEL;
+    if (bits & 0x100)
+        style |= MB_ICONSTOP;
+    if (bits & 0x200)
+        style |= MB_ICONEXCLAMATION;
+    if (bits & 0x400)
+        style |= MB_ICONQUESTION;
+    if (bits & 0x800)
+        style |= MB_DEFBUTTON2;
+    if (bits & 0x1000)
+        style |= MB_DEFBUTTON3;
     return style;
 }
 
@@ -130,11 +152,11 @@ INT_PTR CALLBACK waitWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 HWND createWaitWindow(HWND mainWindow, const char* text)
 {
-    HWND window = CreateDialogIndirectParam(AppInstance(), &kMessageTemplate, mainWindow, &waitWindowProc,
-                                            reinterpret_cast<LPARAM>(text));
+    HWND window = CreateDialogIndirectParam(
+        AppInstance(), &kMessageTemplate, mainWindow, &waitWindowProc, reinterpret_cast<LPARAM>(text));
     if (!window)
         return nullptr;
-    RECT main{}, own{};
+    RECT main {}, own {};
     GetWindowRect(mainWindow, &main);
     GetWindowRect(window, &own);
     const int width = own.right - own.left, height = own.bottom - own.top;
@@ -165,14 +187,13 @@ LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
             const int answer = MessageBox(mainWindow, text, GetAppName().c_str(), boxStyle(style));
             return answer == IDOK || answer == IDYES ? 1 : answer == IDCANCEL ? 2 : 0;
         }
-        DialogBoxIndirectParam(AppInstance(), &kMessageTemplate, mainWindow, &modalMessageProc,
-                               reinterpret_cast<LPARAM>(text));
+        DialogBoxIndirectParam(
+            AppInstance(), &kMessageTemplate, mainWindow, &modalMessageProc, reinterpret_cast<LPARAM>(text));
         return 0;
     }
     // A wait replaces the ones still queued.
     MSG stale;
-    while (PeekMessage(&stale, mainWindow, MSG_MACRO_MESSAGE, MSG_MACRO_MESSAGE, PM_REMOVE)) {
-    }
+    while (PeekMessage(&stale, mainWindow, MSG_MACRO_MESSAGE, MSG_MACRO_MESSAGE, PM_REMOVE)) { }
     if (g_messageWindow)
         return 0;
     if (mode != 2 && *text)
@@ -201,7 +222,10 @@ LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-bool IsWaitingForImagePick() { return g_clickWait; }
+bool IsWaitingForImagePick()
+{
+    return g_clickWait;
+}
 
 void AnswerImagePick(int docId)
 {
@@ -241,8 +265,8 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
         if (vtsysMessageSenderProcess() != 0 && lParam)
             return 0;
         RunningScope running;
-        return CallMacroFunc(mainWindow, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam),
-                             progressAddress());
+        return CallMacroFunc(
+            mainWindow, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam), progressAddress());
     }
     case MSG_MACRO_RUNNING: {
         const int previous = g_macroRunning;
@@ -254,19 +278,40 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-void SetMacroCommandHandler(MacroCommandHandler handler) { g_commandHandler = handler; }
-int GetMacroRunningFlag() { return g_macroRunning; }
+void SetMacroCommandHandler(MacroCommandHandler handler)
+{
+    g_commandHandler = handler;
+}
+int GetMacroRunningFlag()
+{
+    return g_macroRunning;
+}
 int SetMacroRunningFlag(int on)
 {
     const int previous = g_macroRunning;
     g_macroRunning = on;
     return previous;
 }
-int GetTemplateMode() { return g_templateMode; }
-void SetTemplateMode(int on) { g_templateMode = on; }
-int GetRepaintSuspended() { return g_repaintSuspended; }
-void SetRepaintSuspended(int on) { g_repaintSuspended = on; }
-HWND GetMacroMessageWindow() { return g_messageWindow; }
+int GetTemplateMode()
+{
+    return g_templateMode;
+}
+void SetTemplateMode(int on)
+{
+    g_templateMode = on;
+}
+int GetRepaintSuspended()
+{
+    return g_repaintSuspended;
+}
+void SetRepaintSuspended(int on)
+{
+    g_repaintSuspended = on;
+}
+HWND GetMacroMessageWindow()
+{
+    return g_messageWindow;
+}
 
 void ResetMacroMessageState()
 {

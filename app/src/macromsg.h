@@ -15,7 +15,10 @@ struct UiThreadCall {
 
 // Every message of 0x1501-0x1511; numbers without a meaning return 0.
 LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam);
-inline bool IsMacroMessage(UINT message) { return message > 0x1500 && message <= 0x1511 && message != 0x1507; }
+inline bool IsMacroMessage(UINT message)
+{
+    return message > 0x1500 && message <= 0x1511 && message != 0x1507;
+}
 
 // The command dispatcher of the main program's macro commands.  Until one is
 // installed every command is unknown (-4).
@@ -23,7 +26,7 @@ using MacroCommandHandler = LRESULT (*)(HWND mainWindow, UINT command, LPARAM ar
 void SetMacroCommandHandler(MacroCommandHandler handler);
 
 int GetMacroRunningFlag();
-int SetMacroRunningFlag(int on);   // returns the previous flag
+int SetMacroRunningFlag(int on); // returns the previous flag
 int GetTemplateMode();
 void SetTemplateMode(int on);
 int GetRepaintSuspended();

@@ -84,7 +84,7 @@ void chooseMenuFileAtStart(HWND frame)
 
 void recordWindowRect(HWND window, bool size)
 {
-    RECT r{};
+    RECT r {};
     GetWindowRect(window, &r);
     if (size)
         RecordStatement("VtAppSize(%d, %d)", r.right - r.left + 1, r.bottom - r.top + 1);
@@ -137,16 +137,19 @@ void saveFrameState(HWND window)
 
 } // namespace
 
-void SetImageWindowHooks(ImageWindowHooks hooks) { g_imageHooks = std::move(hooks); }
+void SetImageWindowHooks(ImageWindowHooks hooks)
+{
+    g_imageHooks = std::move(hooks);
+}
 
 bool RegisterMainFrameClass(HINSTANCE instance)
 {
-    WNDCLASS wc{};
-    if (GetClassInfo(instance, MAIN_FRAME_CLASS, &wc) && wc.lpfnWndProc == appfw::frameworkWindowProc &&
-        wc.cbWndExtra == 20)
+    WNDCLASS wc {};
+    if (GetClassInfo(instance, MAIN_FRAME_CLASS, &wc) && wc.lpfnWndProc == appfw::frameworkWindowProc
+        && wc.cbWndExtra == 20)
         return true;
     return appfw::registerFrameworkClass(instance, MAIN_FRAME_CLASS, 0, 20, nullptr,
-                                         reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1)));
+        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1)));
 }
 
 HWND CreateMainFrame(HINSTANCE instance)
@@ -218,8 +221,8 @@ int ConfirmCanExit(HWND owner)
         bool allSaved = true;
         SaveRecoveryDocuments(documents, &allSaved);
         if (!allSaved) {
-            std::fprintf(stderr, "%s: not every modified image could be saved; the program stays open.\n",
-                         GetAppName().c_str());
+            std::fprintf(
+                stderr, "%s: not every modified image could be saved; the program stays open.\n", GetAppName().c_str());
             return 0;
         }
         if (g_imageHooks.discardAll)
@@ -229,15 +232,24 @@ int ConfirmCanExit(HWND owner)
     return g_imageHooks.closeAll ? (g_imageHooks.closeAll(owner) ? 1 : 0) : 1;
 }
 
-int GetNestedLoopStopCode() { return g_stopCode; }
-void SetNestedLoopStopCode(int code) { g_stopCode = code; }
-bool IsNestedLoopRunning() { return g_nestedDepth > 0; }
+int GetNestedLoopStopCode()
+{
+    return g_stopCode;
+}
+void SetNestedLoopStopCode(int code)
+{
+    g_stopCode = code;
+}
+bool IsNestedLoopRunning()
+{
+    return g_nestedDepth > 0;
+}
 
 int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
 {
     ++g_nestedDepth;
     g_stopCode = 0;
-    MSG msg{};
+    MSG msg {};
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         bool consumed = OfferToResidentHook(&msg) != 0;
         if (!consumed && GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
@@ -274,7 +286,10 @@ int ShowContextHelp(UINT key)
     return 1;
 }
 
-CMainFrame::CMainFrame() { setAutoDelete(true); }
+CMainFrame::CMainFrame()
+{
+    setAutoDelete(true);
+}
 
 bool CMainFrame::preCreateWindow(CREATESTRUCT& cs)
 {
@@ -350,10 +365,17 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_MINIMIZE: RecordStatement("VtAppMinimize()"); break;
-        case SC_MAXIMIZE: RecordStatement("VtAppMaximize()"); break;
-        case SC_RESTORE: RecordStatement("VtAppRestore()"); break;
-        default: break;
+        case SC_MINIMIZE:
+            RecordStatement("VtAppMinimize()");
+            break;
+        case SC_MAXIMIZE:
+            RecordStatement("VtAppMaximize()");
+            break;
+        case SC_RESTORE:
+            RecordStatement("VtAppRestore()");
+            break;
+        default:
+            break;
         }
         break;
     case WM_MENUSELECT:

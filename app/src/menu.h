@@ -22,7 +22,7 @@ constexpr DWORD MIF_COPIES_RESULT = 0x40;
 constexpr DWORD MIF_KEEP_LOADED = 0x80;
 constexpr DWORD MIF_AUTOSTART = 0x400;
 constexpr DWORD MIF_ACQUIRE_SLOT = 0x1000;
-constexpr DWORD MIF_UNAVAILABLE = 0x8000;  // set by the reader only
+constexpr DWORD MIF_UNAVAILABLE = 0x8000; // set by the reader only
 constexpr DWORD MIF_NEEDS_SEQUENCE = 0x10000;
 constexpr DWORD MIF_NEEDS_TWO_IMAGES = 0x20000;
 constexpr DWORD MIF_SEQUENCE_OR_TWO = 0x40000;
@@ -34,22 +34,22 @@ constexpr DWORD MIF_HIDE_IF_MISSING = 0x200000;
 DWORD menuTypeFlagOfImageType(int imageType);
 
 enum MenuEntryKind : uint16_t {
-    MEK_TOOL = 0,      // tool library command or fixed command of the program
-    MEK_WINHELP = 1,   // old-style help file
-    MEK_MACRO = 2,     // macro of a macro file
-    MEK_COM = 3,       // COM object
-    MEK_HTMLHELP = 4,  // HTML help file
+    MEK_TOOL = 0,     // tool library command or fixed command of the program
+    MEK_WINHELP = 1,  // old-style help file
+    MEK_MACRO = 2,    // macro of a macro file
+    MEK_COM = 3,      // COM object
+    MEK_HTMLHELP = 4, // HTML help file
 };
 
 struct MenuItemEntry {
-    std::string module;   // tool library (lower case, ".dll"), macro file, COM library, "winhelp.exe"
-    std::string text;     // description; status text and toolbar tooltip
+    std::string module; // tool library (lower case, ".dll"), macro file, COM library, "winhelp.exe"
+    std::string text;   // description; status text and toolbar tooltip
     DWORD flags = 0;
-    int32_t number = 0;   // tool code, help topic; -1 program commands; 0 macro/COM
+    int32_t number = 0; // tool code, help topic; -1 program commands; 0 macro/COM
     uint16_t commandId = 0;
     int16_t columnIndex = 0;
-    std::string label;    // toolbar button label; "SEPARATOR" for a toolbar separator
-    std::string target;   // help file, macro name or ProgID
+    std::string label;  // toolbar button label; "SEPARATOR" for a toolbar separator
+    std::string target; // help file, macro name or ProgID
     uint16_t kind = MEK_TOOL;
 };
 
@@ -67,16 +67,16 @@ enum MenuItemFieldSelector {
 
 struct MenuItemTable {
     static constexpr int kMaxEntries = 400;
-    static constexpr UINT kFirstAutoId = 400;  // automatic ids run 400..799
+    static constexpr UINT kFirstAutoId = 400; // automatic ids run 400..799
     static constexpr int kMaxGroupDepth = 6;
 
-    std::vector<MenuItemEntry> entries;  // file order, at most kMaxEntries
+    std::vector<MenuItemEntry> entries; // file order, at most kMaxEntries
     UINT nextCommandId = kFirstAutoId;
     int columnCounter = -1;
     bool buttonSection = false;
-    HMENU windowMenu = nullptr;   // the column titled with "&W"
-    int windowMenuItemCount = 0;  // its item count after the load
-    DWORD hintsValue = 0;         // MenuHintsValue, answered by REQ_GET_MENU_OPTIONS
+    HMENU windowMenu = nullptr;  // the column titled with "&W"
+    int windowMenuItemCount = 0; // its item count after the load
+    DWORD hintsValue = 0;        // MenuHintsValue, answered by REQ_GET_MENU_OPTIONS
 
     void reset();
 };
@@ -89,8 +89,8 @@ MenuItemTable& menuItemTable();
 // folders are the tool folder of the module loader; a module counts as
 // loaded when GetModuleHandle knows it.
 struct MenuEnvironment {
-    std::string programFolder;     // holds Resources/, scripts/ and the tools; ends with '/'
-    std::string executableFolder;  // folder of the program file; ends with '/'
+    std::string programFolder;    // holds Resources/, scripts/ and the tools; ends with '/'
+    std::string executableFolder; // folder of the program file; ends with '/'
     // Is the tool module already loaded (the module cache of the tool loader)?
     std::function<bool(const std::string& module)> isModuleLoaded;
     // Puts the remembered recent files back into the first menu of a
@@ -116,8 +116,8 @@ HMENU MenuFileReader(const char* path);
 HMENU readMenuFile(MenuItemTable& table, const std::string& path);
 
 // Registers an entry as a `macrobutton` line does (kind 2, column 0, next id).
-void AddMacroButtonEntry(const char* label, const char* description, const char* macroFile, DWORD flags,
-                         const char* macroName);
+void AddMacroButtonEntry(
+    const char* label, const char* description, const char* macroFile, DWORD flags, const char* macroName);
 
 // A number field of a menu file: "0x1F" -> 31, "0b101" -> 5, "" -> -1.
 int32_t parseMenuNumber(const std::string& field);

@@ -61,8 +61,8 @@ bool moduleFileInFolder(const std::string& folder, std::string name)
     bool found = false;
     if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
         while (dirent* e = readdir(dir)) {
-            if (menuCompareNoCase(e->d_name, want1.c_str()) == 0 || menuCompareNoCase(e->d_name, want2.c_str()) == 0 ||
-                menuCompareNoCase(e->d_name, name.c_str()) == 0) {
+            if (menuCompareNoCase(e->d_name, want1.c_str()) == 0 || menuCompareNoCase(e->d_name, want2.c_str()) == 0
+                || menuCompareNoCase(e->d_name, name.c_str()) == 0) {
                 found = opensForReading(folder + e->d_name);
                 if (found)
                     break;
@@ -101,7 +101,7 @@ int readIntegrations()
     return result;
 }
 
-}  // namespace
+} // namespace
 
 bool IsModulePresent(const char* module)
 {
@@ -161,6 +161,12 @@ bool menuImageDatabaseAvailable()
     return g_imageDb == 1;
 }
 
-void menuForgetImageDatabase() { g_imageDb = -1; }
+void menuForgetImageDatabase()
+{
+    g_imageDb = -1;
+}
 
-int imageDatabaseRegistryResult() { return g_imageDb == 1 ? 1 : 0; }
+int imageDatabaseRegistryResult()
+{
+    return g_imageDb == 1 ? 1 : 0;
+}

@@ -30,9 +30,12 @@ std::string programText(UINT id)
     return id == kEditMenuName ? "Edit" : "&Undo\tCtrl+Z";
 }
 
-}  // namespace
+} // namespace
 
-int recentFileAnchor() { return g_recentAnchor; }
+int recentFileAnchor()
+{
+    return g_recentAnchor;
+}
 
 void PostBuildMenuFixups(HMENU menuBar)
 {

@@ -36,7 +36,7 @@ std::vector<std::string> viewerCommand(const std::string& file, const std::strin
     const std::string viewer = profileString("HelpViewer");
     if (viewer.empty())
         return {"xdg-open", file};
-    std::vector<std::string> argv{viewer, file};
+    std::vector<std::string> argv {viewer, file};
     if (!detail.empty())
         argv.push_back("#" + detail);
     return argv;
@@ -62,9 +62,12 @@ bool spawnDetached(const std::vector<std::string>& argv)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void setHelpLauncher(HelpLauncher launcher) { g_launcher = std::move(launcher); }
+void setHelpLauncher(HelpLauncher launcher)
+{
+    g_launcher = std::move(launcher);
+}
 
 bool launchHelpProgram(const std::vector<std::string>& argv)
 {
@@ -73,7 +76,10 @@ bool launchHelpProgram(const std::vector<std::string>& argv)
     return spawnDetached(argv);
 }
 
-void setHelpProfilePath(const std::string& path) { g_profilePath = path; }
+void setHelpProfilePath(const std::string& path)
+{
+    g_profilePath = path;
+}
 
 std::string helpFolder()
 {
@@ -83,7 +89,10 @@ std::string helpFolder()
     return menuFolderWithSlash(folder);
 }
 
-std::string mainHelpFile() { return menuEnvironment().programFolder + "Help/VistrelPrimeSuite6.chm"; }
+std::string mainHelpFile()
+{
+    return menuEnvironment().programFolder + "Help/VistrelPrimeSuite6.chm";
+}
 
 int ExecuteHelpEntry(const MenuItemEntry& entry)
 {
@@ -96,8 +105,12 @@ int ExecuteHelpEntry(const MenuItemEntry& entry)
         return 0;
     const std::string file = helpFolder() + entry.target;
     switch (entry.number) {
-    case 0: launchHelpProgram(viewerCommand(file, "find")); break;
-    case 2: launchHelpProgram(viewerCommand(file, "index")); break;
+    case 0:
+        launchHelpProgram(viewerCommand(file, "find"));
+        break;
+    case 2:
+        launchHelpProgram(viewerCommand(file, "index"));
+        break;
     case 1: {
         // The book reader: its folder and the book folder come from the
         // system profile section "<product> 32-bit".
@@ -109,7 +122,9 @@ int ExecuteHelpEntry(const MenuItemEntry& entry)
         launchHelpProgram({menuFolderWithSlash(reader) + "acroread", menuFolderWithSlash(books) + entry.target});
         break;
     }
-    default: launchHelpProgram(viewerCommand(file, std::to_string(entry.number))); break;
+    default:
+        launchHelpProgram(viewerCommand(file, std::to_string(entry.number)));
+        break;
     }
     return 1;
 }

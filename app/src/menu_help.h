@@ -18,7 +18,7 @@
 // Starts a program from an argument vector (argv[0] is looked up in PATH);
 // true when it started.  Tests install their own to see the vector.
 using HelpLauncher = std::function<bool(const std::vector<std::string>& argv)>;
-void setHelpLauncher(HelpLauncher launcher);  // empty = the default (posix_spawnp)
+void setHelpLauncher(HelpLauncher launcher); // empty = the default (posix_spawnp)
 bool launchHelpProgram(const std::vector<std::string>& argv);
 
 // Path of the private profile read for "HelpPath"/"HelpViewer"; empty =

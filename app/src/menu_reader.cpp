@@ -34,7 +34,10 @@ constexpr size_t kMaxAccelerator = 59;
 constexpr size_t kMaxGroupTitle = 29;
 constexpr size_t kMaxColumnTitle = 99;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string toLower(std::string s)
 {
@@ -63,7 +66,10 @@ std::string comModuleName(const std::string& field)
 // Reads the fields of one line after its keyword.
 class FieldReader {
 public:
-    explicit FieldReader(const std::string& rest) : m_s(rest) {}
+    explicit FieldReader(const std::string& rest)
+        : m_s(rest)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_s.size(); }
 
@@ -122,7 +128,11 @@ struct OpenGroup {
 // One load of a menu file into a table and a new menu bar.
 class MenuBuilder {
 public:
-    explicit MenuBuilder(MenuItemTable& table) : m_table(table) { m_bar = CreateMenu(); }
+    explicit MenuBuilder(MenuItemTable& table)
+        : m_table(table)
+    {
+        m_bar = CreateMenu();
+    }
 
     ~MenuBuilder()
     {
@@ -412,7 +422,7 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
         e.target = f.text();
         bool show = true;
         if (e.kind == MEK_MACRO) {
-            e.module = m;  // a hidden mark has no effect on macro items
+            e.module = m; // a hidden mark has no effect on macro items
         } else {
             e.module = comModuleName(m);
             show = !hidden;
@@ -480,7 +490,7 @@ bool readWholeFile(const std::string& path, std::string& out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int32_t parseMenuNumber(const std::string& field)
 {
@@ -564,10 +574,13 @@ HMENU readMenuFile(MenuItemTable& table, const std::string& path)
     return builder.bar();
 }
 
-HMENU MenuFileReader(const char* path) { return readMenuFile(menuItemTable(), path ? path : ""); }
+HMENU MenuFileReader(const char* path)
+{
+    return readMenuFile(menuItemTable(), path ? path : "");
+}
 
-void AddMacroButtonEntry(const char* label, const char* description, const char* macroFile, DWORD flags,
-                         const char* macroName)
+void AddMacroButtonEntry(
+    const char* label, const char* description, const char* macroFile, DWORD flags, const char* macroName)
 {
     MenuItemTable& table = menuItemTable();
     if (static_cast<int>(table.entries.size()) >= MenuItemTable::kMaxEntries)

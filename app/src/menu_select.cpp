@@ -40,15 +40,15 @@ const VtDlgItem kItems[] = {
     {IDC_STATIC, "STATIC", "Current menu:", 0, 0, 7, 7, 60, 10},
     {IDC_MENUSEL_CURRENT, "STATIC", "", 0, 0, 70, 7, 130, 10},
     {IDC_MENUSEL_LIST, "LISTBOX", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 22, 193, 100},
-    {IDC_MENUSEL_NOPROMPT, "BUTTON", "&Do not ask for a menu at start-up", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 128,
-     193, 10},
+    {IDC_MENUSEL_NOPROMPT, "BUTTON", "&Do not ask for a menu at start-up", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 128, 193,
+        10},
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 94, 144, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 150, 144, 50, 14},
 };
 
-const VtDlgTemplate kTemplate = {
-    nullptr, IDD_MENU_SELECT, "Select Menu", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 207, 165,
-    kItems,  static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kTemplate
+    = {nullptr, IDD_MENU_SELECT, "Select Menu", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 207, 165,
+        kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
 void takeSelection(HWND dlg, SelectState& st)
 {
@@ -89,7 +89,9 @@ INT_PTR CALLBACK selectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
         if (!st)
             return FALSE;
         switch (LOWORD(wParam)) {
-        case IDOK: finish(dlg, *st); return TRUE;
+        case IDOK:
+            finish(dlg, *st);
+            return TRUE;
         case IDCANCEL:
             if (!st->mandatory)
                 EndDialog(dlg, IDCANCEL);
@@ -106,7 +108,7 @@ INT_PTR CALLBACK selectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> listMenuFiles(const std::string& programFolder)
 {
@@ -119,7 +121,7 @@ std::vector<std::string> listMenuFiles(const std::string& programFolder)
         closedir(dir);
     }
     std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return menuCompareNoCase(a.c_str(), b.c_str()) < 0; });
+        [](const std::string& a, const std::string& b) { return menuCompareNoCase(a.c_str(), b.c_str()) < 0; });
     return names;
 }
 

@@ -14,9 +14,9 @@ std::vector<std::string> listMenuFiles(const std::string& programFolder);
 int preselectMenuFile(const std::vector<std::string>& names, const std::string& current);
 
 struct MenuChoice {
-    bool ok = false;             // OK ended the dialog
-    std::string fileName;        // chosen name + ".mnu"
-    bool promptOnStartup = false;  // new value of PromptForMenuOnStartup
+    bool ok = false;              // OK ended the dialog
+    std::string fileName;         // chosen name + ".mnu"
+    bool promptOnStartup = false; // new value of PromptForMenuOnStartup
 };
 // Shows the dialog.  `mandatory` (the current file is missing): Cancel and
 // Escape do nothing, and the dialog ends only with OK on a selected file.

@@ -39,7 +39,7 @@ std::string defaultExecutableFolder()
     if (n == 0 || n >= sizeof buf)
         return defaultToolFolder();
     std::string path = menuFolderWithSlash(std::string(buf, n));
-    path.pop_back();  // menuFolderWithSlash added one to a file name
+    path.pop_back(); // menuFolderWithSlash added one to a file name
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? defaultToolFolder() : path.substr(0, slash + 1);
 }
@@ -50,9 +50,12 @@ bool fileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
-MenuItemTable& menuItemTable() { return g_table; }
+MenuItemTable& menuItemTable()
+{
+    return g_table;
+}
 
 void setMenuEnvironment(const MenuEnvironment& env)
 {
@@ -69,13 +72,13 @@ void setMenuEnvironment(const MenuEnvironment& env)
 const MenuEnvironment& menuEnvironment()
 {
     if (!g_envSet)
-        setMenuEnvironment(MenuEnvironment{});
+        setMenuEnvironment(MenuEnvironment {});
     return g_env;
 }
 
 void resetMenuEnvironment()
 {
-    g_env = MenuEnvironment{};
+    g_env = MenuEnvironment {};
     g_envSet = false;
     menuForgetImageDatabase();
 }
@@ -157,15 +160,28 @@ LONG_PTR menuItemField(int index, int selector, char* buffer, int bufSize)
     const MenuItemEntry& e = g_table.entries[static_cast<size_t>(index)];
     const std::string* text = nullptr;
     switch (selector) {
-    case MIFS_MODULE: text = &e.module; break;
-    case MIFS_TEXT: text = &e.text; break;
-    case MIFS_LABEL: text = &e.label; break;
-    case MIFS_TARGET: text = &e.target; break;
-    case MIFS_FLAGS: return static_cast<LONG_PTR>(e.flags);
-    case MIFS_NUMBER: return static_cast<int16_t>(e.number);
-    case MIFS_COLUMN: return e.columnIndex;
-    case MIFS_KIND: return e.kind;
-    default: return -1;
+    case MIFS_MODULE:
+        text = &e.module;
+        break;
+    case MIFS_TEXT:
+        text = &e.text;
+        break;
+    case MIFS_LABEL:
+        text = &e.label;
+        break;
+    case MIFS_TARGET:
+        text = &e.target;
+        break;
+    case MIFS_FLAGS:
+        return static_cast<LONG_PTR>(e.flags);
+    case MIFS_NUMBER:
+        return static_cast<int16_t>(e.number);
+    case MIFS_COLUMN:
+        return e.columnIndex;
+    case MIFS_KIND:
+        return e.kind;
+    default:
+        return -1;
     }
     if (buffer && bufSize > 0) {
         const size_t n = std::min(text->size(), static_cast<size_t>(bufSize - 1));

@@ -53,13 +53,13 @@ struct TypeRow {
     int type;
     UINT text;
 };
-constexpr TypeRow kTypeRows[] = {{1, 30024}, {4, 30027}, {6, 30029}, {5, 30028},
-                                 {2, 30025}, {3, 30026}, {8, 61503}, {9, 61504}};
+constexpr TypeRow kTypeRows[]
+    = {{1, 30024}, {4, 30027}, {6, 30029}, {5, 30028}, {2, 30025}, {3, 30026}, {8, 61503}, {9, 61504}};
 
 const char* typeConstant(int type)
 {
-    static const char* const kNames[] = {"IMC_BILEVEL", "IMC_GRAY",   "IMC_PALETTE", "IMC_RGB", "IMC_GRAY12",
-                                         "IMC_FLOAT",   "IMC_GRAY16", "",            "IMC_RGB36", "IMC_RGB48"};
+    static const char* const kNames[] = {"IMC_BILEVEL", "IMC_GRAY", "IMC_PALETTE", "IMC_RGB", "IMC_GRAY12", "IMC_FLOAT",
+        "IMC_GRAY16", "", "IMC_RGB36", "IMC_RGB48"};
     return type >= 0 && type <= 9 ? kNames[type] : "";
 }
 
@@ -83,13 +83,13 @@ const VtDlgItem kItems[] = {
     {IDOK, "BUTTON", "Create", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 190, 7, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 190, 25, 50, 14},
 };
-const VtDlgTemplate kTemplate = {nullptr, DLG_NEW_IMAGE, "Create New Image",
-                                 DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 248, 136,
-                                 kItems, static_cast<int>(std::size(kItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kTemplate
+    = {nullptr, DLG_NEW_IMAGE, "Create New Image", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 248, 136,
+        kItems, static_cast<int>(std::size(kItems)), "MS Sans Serif", 8};
 
 void loadSettings(NewImageSettings& s)
 {
-    s = NewImageSettings{};
+    s = NewImageSettings {};
     HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_READ);
     s.type = GetRegistryInt(kSection, "Class", 1, root);
     s.width = static_cast<uint32_t>(GetRegistryInt(kSection, "Width", 320, root));
@@ -350,7 +350,8 @@ INT_PTR CALLBACK newImageProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
         }
         return FALSE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -433,11 +434,11 @@ int CreateNewImage()
     }
     SetCursorToNormal(cursor);
     if (frames == 1)
-        RecordStatement("VtWsCreate(%d, %d, %ld, %s)", width, height, static_cast<long>(resolution),
-                        typeConstant(type));
+        RecordStatement(
+            "VtWsCreate(%d, %d, %ld, %s)", width, height, static_cast<long>(resolution), typeConstant(type));
     else
         RecordStatement("VtWsCreateEx(%d, %d, %ld, %s, %lu)", width, height, static_cast<long>(resolution),
-                        typeConstant(type), static_cast<unsigned long>(frames));
+            typeConstant(type), static_cast<unsigned long>(frames));
     CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
     char empty[1] = {0};
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, empty);

@@ -27,7 +27,10 @@ State g_state;
 ProgressCallback g_current = nullptr;
 ProgressStepHook g_stepHook = nullptr;
 
-bool displayUp() { return g_state.rangeStart != 0 || g_state.rangeEnd != 0; }
+bool displayUp()
+{
+    return g_state.rangeStart != 0 || g_state.rangeEnd != 0;
+}
 
 // Drops '&' and line feeds (keeping the character after each) and a final
 // "...".
@@ -80,7 +83,10 @@ void closeDisplay()
     g_state.rangeEnd = 0;
 }
 
-int low16(LPARAM v) { return static_cast<int>(static_cast<uint16_t>(v)); }
+int low16(LPARAM v)
+{
+    return static_cast<int>(static_cast<uint16_t>(v));
+}
 
 } // namespace
 
@@ -136,8 +142,14 @@ int WINAPI AppProgressCallback(int code, LPARAM a, LPARAM b, LPARAM c)
     }
 }
 
-ProgressCallback GetProgressCallback() { return g_current; }
-void SetProgressCallback(ProgressCallback callback) { g_current = callback; }
+ProgressCallback GetProgressCallback()
+{
+    return g_current;
+}
+void SetProgressCallback(ProgressCallback callback)
+{
+    g_current = callback;
+}
 
 ProgressState GetProgressState()
 {
@@ -152,6 +164,12 @@ ProgressState GetProgressState()
     return s;
 }
 
-void ResetProgressState() { g_state = State{}; }
+void ResetProgressState()
+{
+    g_state = State {};
+}
 
-void SetProgressStepHook(ProgressStepHook hook) { g_stepHook = hook; }
+void SetProgressStepHook(ProgressStepHook hook)
+{
+    g_stepHook = hook;
+}

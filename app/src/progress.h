@@ -18,8 +18,8 @@ struct ProgressState {
     int rangeStart = 0;
     int rangeEnd = 0;
     LPARAM ownerToken = 0;
-    const char* text = "";        // running operation
-    const char* shownText = "";   // text the display was opened with
+    const char* text = "";      // running operation
+    const char* shownText = ""; // text the display was opened with
 };
 ProgressState GetProgressState();
 void ResetProgressState();

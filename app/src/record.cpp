@@ -179,8 +179,8 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
         } else {
             bool wanted = true;
             if (kind == 2)
-                wanted = MessageBox(mainWindow, statement, LoadText(IDS_CONFIRM_RECORD),
-                                    MB_YESNO | MB_ICONQUESTION) == IDYES;
+                wanted = MessageBox(mainWindow, statement, LoadText(IDS_CONFIRM_RECORD), MB_YESNO | MB_ICONQUESTION)
+                    == IDYES;
             if (wanted)
                 ok = appendRecordedLine(std::string("ret = ") + statement);
         }
@@ -220,14 +220,20 @@ int SetRecordSuspended(int on)
     return previous;
 }
 
-int GetRecordingFlag() { return g_recording; }
+int GetRecordingFlag()
+{
+    return g_recording;
+}
 int SetRecordingFlag(int on)
 {
     const int previous = g_recording;
     g_recording = on;
     return previous;
 }
-int GetScriptRunFlag() { return g_scriptRun; }
+int GetScriptRunFlag()
+{
+    return g_scriptRun;
+}
 int SetScriptRunFlag(int on)
 {
     const int previous = g_scriptRun;
@@ -248,8 +254,14 @@ int SetScriptRunFlag(int on)
     return previous;
 }
 
-void SetRecordedMacroName(const std::string& name) { g_recordedMacroName = name; }
-void SetRunByNameMacro(const std::string& name) { g_runByNameMacro = name; }
+void SetRecordedMacroName(const std::string& name)
+{
+    g_recordedMacroName = name;
+}
+void SetRunByNameMacro(const std::string& name)
+{
+    g_runByNameMacro = name;
+}
 
 int CopyRecordTarget(LPARAM buffer)
 {
@@ -277,12 +289,27 @@ const std::string& RecordedText()
             (g_recorded += line->text) += '\n';
     return g_recorded;
 }
-void ResetStatementBuffer() { g_recordedMark = MacroBufferLineCount(CurrentMacroBuffer()); }
+void ResetStatementBuffer()
+{
+    g_recordedMark = MacroBufferLineCount(CurrentMacroBuffer());
+}
 
-void SetAuditLogging(bool on) { programSettings().prfMacroLogging = on ? 1 : 0; }
-bool GetAuditLogging() { return programSettings().prfMacroLogging != 0; }
-bool IsAuditLogOpen() { return g_log.file != nullptr; }
-std::string AuditLogFileName() { return g_log.path; }
+void SetAuditLogging(bool on)
+{
+    programSettings().prfMacroLogging = on ? 1 : 0;
+}
+bool GetAuditLogging()
+{
+    return programSettings().prfMacroLogging != 0;
+}
+bool IsAuditLogOpen()
+{
+    return g_log.file != nullptr;
+}
+std::string AuditLogFileName()
+{
+    return g_log.path;
+}
 
 int OpenAuditLog(int startup)
 {
@@ -299,7 +326,7 @@ int OpenAuditLog(int startup)
     stored = path;
 
     // Closing gives the file the read-only attribute; take it off again.
-    struct stat st {};
+    struct stat st { };
     if (stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
         chmod(path.c_str(), st.st_mode | S_IWUSR);
     // An audit log is only ever added to: a file of the same name (one
@@ -319,7 +346,7 @@ int OpenAuditLog(int startup)
     } else {
         std::string format = LoadText(IDS_LOG_SESSION_STARTED);
         snprintf(header, sizeof header, format.c_str(), timeText().c_str(), GetAppName().c_str(), 6, 1, 0, 372,
-                 userName().c_str());
+            userName().c_str());
     }
     WriteAuditLogText((std::string(header) + "\r\n").c_str());
     return 1;
@@ -334,8 +361,7 @@ int CloseAuditLog(int startup)
         snprintf(footer, sizeof footer, LoadText(IDS_LOG_LOGOUT), timeText().c_str());
     } else {
         std::string format = LoadText(IDS_LOG_SESSION_ENDED);
-        snprintf(footer, sizeof footer, format.c_str(), timeText().c_str(), GetAppName().c_str(),
-                 userName().c_str());
+        snprintf(footer, sizeof footer, format.c_str(), timeText().c_str(), GetAppName().c_str(), userName().c_str());
     }
     WriteAuditLogText((std::string(footer) + "\r\n").c_str());
     programSettings().prfMacroLogging = 0;

@@ -21,7 +21,10 @@ int SetRecordSuspended(int on);
 // Suspends for the life of the object and restores the previous state.
 class RecordSuspension {
 public:
-    RecordSuspension() : m_previous(SetRecordSuspended(1)) {}
+    RecordSuspension()
+        : m_previous(SetRecordSuspended(1))
+    {
+    }
     ~RecordSuspension() { SetRecordSuspended(m_previous); }
     RecordSuspension(const RecordSuspension&) = delete;
     RecordSuspension& operator=(const RecordSuspension&) = delete;
@@ -31,12 +34,15 @@ private:
 };
 
 int GetRecordingFlag();
-int SetRecordingFlag(int on);       // returns the previous flag
+int SetRecordingFlag(int on); // returns the previous flag
 // Recording off for the life of the object (the steps of an operation that
 // must not land in the macro being recorded); the previous flag comes back.
 class RecordingOff {
 public:
-    RecordingOff() : m_previous(SetRecordingFlag(0)) {}
+    RecordingOff()
+        : m_previous(SetRecordingFlag(0))
+    {
+    }
     ~RecordingOff() { SetRecordingFlag(m_previous); }
     RecordingOff(const RecordingOff&) = delete;
     RecordingOff& operator=(const RecordingOff&) = delete;
@@ -67,13 +73,13 @@ const std::string& RecordedText();
 void ResetStatementBuffer();
 
 // Audit log.
-void SetAuditLogging(bool on);      // the PrfMacroLogging setting
+void SetAuditLogging(bool on); // the PrfMacroLogging setting
 bool GetAuditLogging();
 int OpenAuditLog(int startup);
 int CloseAuditLog(int startup);
 int WriteAuditLogText(const char* text);
 int FlushAuditLog();
 bool IsAuditLogOpen();
-std::string AuditLogFileName();     // full name of the open (or last) log file
+std::string AuditLogFileName(); // full name of the open (or last) log file
 
 #endif

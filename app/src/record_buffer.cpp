@@ -17,14 +17,20 @@
 
 namespace {
 
-MacroRecordBuffer g_current{};
-MacroRecordBuffer g_toolbar{};
+MacroRecordBuffer g_current {};
+MacroRecordBuffer g_toolbar {};
 
 constexpr size_t kAlign = alignof(MacroRecordLine);
 
-size_t alignUp(size_t offset) { return (offset + kAlign - 1) / kAlign * kAlign; }
+size_t alignUp(size_t offset)
+{
+    return (offset + kAlign - 1) / kAlign * kAlign;
+}
 
-char* blockOf(const MacroRecordBuffer& buffer) { return reinterpret_cast<char*>(buffer.firstLine); }
+char* blockOf(const MacroRecordBuffer& buffer)
+{
+    return reinterpret_cast<char*>(buffer.firstLine);
+}
 
 // The bytes a line's text holds in the block (its reservation).
 size_t reservation(const MacroRecordLine* line)
@@ -57,7 +63,8 @@ bool growBlock(MacroRecordBuffer& buffer, size_t used, size_t needed)
         return false;
     char* old = blockOf(buffer);
     std::memcpy(block, old, used);
-    auto moved = [&](auto* p) { return p ? reinterpret_cast<decltype(p)>(block + (reinterpret_cast<char*>(p) - old)) : p; };
+    auto moved
+        = [&](auto* p) { return p ? reinterpret_cast<decltype(p)>(block + (reinterpret_cast<char*>(p) - old)) : p; };
     for (auto* line = reinterpret_cast<MacroRecordLine*>(block); line; line = line->next) {
         line->text = moved(line->text);
         line->next = moved(line->next);
@@ -92,9 +99,9 @@ std::string subName(const std::string& line, bool* hasArguments)
         *hasArguments = false;
         if (open != std::string::npos) {
             const size_t close = rest.find(')', open);
-            *hasArguments = !trimmed(rest.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                                       : close - open - 1))
-                                 .empty();
+            *hasArguments
+                = !trimmed(rest.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1))
+                       .empty();
         }
     }
     return name;
@@ -102,14 +109,23 @@ std::string subName(const std::string& line, bool* hasArguments)
 
 } // namespace
 
-MacroRecordBuffer& CurrentMacroBuffer() { return g_current; }
-MacroRecordBuffer& ToolbarScriptBuffer() { return g_toolbar; }
-MacroRecordBuffer& MacroBufferForTarget(int target) { return target == 1 ? g_toolbar : g_current; }
+MacroRecordBuffer& CurrentMacroBuffer()
+{
+    return g_current;
+}
+MacroRecordBuffer& ToolbarScriptBuffer()
+{
+    return g_toolbar;
+}
+MacroRecordBuffer& MacroBufferForTarget(int target)
+{
+    return target == 1 ? g_toolbar : g_current;
+}
 
 int AppendBufferLine(MacroRecordBuffer& buffer, const char* text, int kind, bool indent)
 {
-    const std::string body = indent && (!text || text[0] != '\t') ? "\t" + std::string(text ? text : "")
-                                                                     : std::string(text ? text : "");
+    const std::string body
+        = indent && (!text || text[0] != '\t') ? "\t" + std::string(text ? text : "") : std::string(text ? text : "");
     size_t at = 0;
     if (!buffer.firstLine) {
         const size_t needed = sizeof(MacroRecordLine) + body.size() + 1;
@@ -147,7 +163,7 @@ void ClearMacroBuffer(MacroRecordBuffer& buffer)
 {
     if (buffer.firstLine)
         CorImgFreeMem(buffer.firstLine);
-    buffer = MacroRecordBuffer{};
+    buffer = MacroRecordBuffer {};
 }
 
 void RecountMacroBuffer(MacroRecordBuffer& buffer)
@@ -207,7 +223,7 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return -1;
-    MacroRecordBuffer fresh{};
+    MacroRecordBuffer fresh {};
     std::string line;
     int previous = -1;
     bool ok = true;
@@ -244,8 +260,8 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path)
 bool MacroBufferHasSub(const MacroRecordBuffer& buffer, const std::string& name)
 {
     for (auto* line = buffer.firstLine; line; line = line->next)
-        if ((line->kind == MACRO_LINE_SUB || line->kind == MACRO_LINE_PROCEDURE) &&
-            strcasecmp(subName(trimmed(line->text), nullptr).c_str(), subName("Sub " + name, nullptr).c_str()) == 0)
+        if ((line->kind == MACRO_LINE_SUB || line->kind == MACRO_LINE_PROCEDURE)
+            && strcasecmp(subName(trimmed(line->text), nullptr).c_str(), subName("Sub " + name, nullptr).c_str()) == 0)
             return true;
     return false;
 }
@@ -256,8 +272,8 @@ bool MacroBufferHotKeyUsed(const MacroRecordBuffer& buffer, int code)
         return false;
     const MacroRecordLine* previous = nullptr;
     for (auto* line = buffer.firstLine; line; previous = line, line = line->next)
-        if (line->kind == MACRO_LINE_HOTKEY && previous && previous->kind == MACRO_LINE_SUB &&
-            std::atoi(trimmed(line->text).c_str() + 1) == code)
+        if (line->kind == MACRO_LINE_HOTKEY && previous && previous->kind == MACRO_LINE_SUB
+            && std::atoi(trimmed(line->text).c_str() + 1) == code)
             return true;
     return false;
 }

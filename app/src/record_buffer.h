@@ -10,28 +10,28 @@
 
 // Line kinds.
 enum MacroLineKind : int16_t {
-    MACRO_LINE_STATEMENT = 0,  // statement or plain line
-    MACRO_LINE_SUB = 1,        // "Sub name()" of a macro
-    MACRO_LINE_HOTKEY = 2,     // "' code" directly after a Sub line
+    MACRO_LINE_STATEMENT = 0, // statement or plain line
+    MACRO_LINE_SUB = 1,       // "Sub name()" of a macro
+    MACRO_LINE_HOTKEY = 2,    // "' code" directly after a Sub line
     MACRO_LINE_COMMENT = 3,
     MACRO_LINE_END_SUB = 4,
-    MACRO_LINE_PROCEDURE = 5,  // "Sub" of a procedure with arguments
+    MACRO_LINE_PROCEDURE = 5, // "Sub" of a procedure with arguments
 };
 
 // A line lives in its buffer's block: this header, then its text.
 struct MacroRecordLine {
-    char* text;  // just behind the header
+    char* text; // just behind the header
     int16_t kind;
-    MacroRecordLine* next;  // null for the last line
+    MacroRecordLine* next; // null for the last line
 };
 
 struct MacroRecordBuffer {
     char path[MAX_PATH];
     int32_t dirty;
-    int32_t subCount;    // lines of kind 1 or 5
-    int32_t macroCount;  // lines of kind 1
+    int32_t subCount;   // lines of kind 1 or 5
+    int32_t macroCount; // lines of kind 1
     MacroRecordLine* firstLine;
-    int32_t capacity;    // bytes of the block that holds all lines
+    int32_t capacity; // bytes of the block that holds all lines
 };
 
 // The block grows in steps of this size.

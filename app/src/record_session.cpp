@@ -25,11 +25,10 @@ namespace {
 constexpr const char* kCreateScriptFile = "The macro file %s does not exist. Create it?";
 constexpr const char* kNameInUse = "A macro or procedure of this name is already in the macro file.";
 constexpr const char* kHotKeyInUse = "Another macro of the macro file already uses this key.";
-constexpr const char* kOtherEditorFile =
-    "The macro editor holds %s. Showing the recording there replaces it. Go on?";
+constexpr const char* kOtherEditorFile = "The macro editor holds %s. Showing the recording there replaces it. Go on?";
 constexpr const char* kOtherEditorCaption = "Show while recording";
 
-constexpr int kKeyCount = 49;  // none, F1-F12, A-Z, 0-9
+constexpr int kKeyCount = 49; // none, F1-F12, A-Z, 0-9
 
 struct Session {
     int target = 0;
@@ -40,7 +39,10 @@ struct Session {
 };
 Session g_session;
 
-LONG hostEditor(LONG code, LONG_PTR argument, LPSTR text) { return VtBasicControl(code, argument, text); }
+LONG hostEditor(LONG code, LONG_PTR argument, LPSTR text)
+{
+    return VtBasicControl(code, argument, text);
+}
 MacroEditorControl g_editor = &hostEditor;
 MacroMenuRebuilder g_rebuildMenus = nullptr;
 
@@ -59,7 +61,7 @@ std::string editorFile()
 
 bool fileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
@@ -151,9 +153,9 @@ const VtDlgItem kRecordItems[] = {
     {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 56, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 140, 74, 50, 14},
 };
-const VtDlgTemplate kRecordTemplate = {
-    nullptr, IDD_RECORD_MACRO, "Record Macro", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0, 0, 200, 124, kRecordItems, static_cast<int>(std::size(kRecordItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kRecordTemplate
+    = {nullptr, IDD_RECORD_MACRO, "Record Macro", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 124,
+        kRecordItems, static_cast<int>(std::size(kRecordItems)), "MS Sans Serif", 8};
 
 std::string dialogText(HWND dialog, int id, int size)
 {
@@ -163,9 +165,15 @@ std::string dialogText(HWND dialog, int id, int size)
     return text;
 }
 
-bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+bool blank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
 
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool checked(HWND dialog, int id)
+{
+    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
 
 void fillKeyList(HWND dialog)
 {
@@ -284,9 +292,8 @@ const VtDlgItem kRecordingItems[] = {
     {IDOK, "BUTTON", "Stop", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 36, 48, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 60, 36, 48, 14},
 };
-const VtDlgTemplate kRecordingTemplate = {
-    nullptr, IDD_RECORDING, "Recording", WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0, 0, 116, 58, kRecordingItems, static_cast<int>(std::size(kRecordingItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kRecordingTemplate = {nullptr, IDD_RECORDING, "Recording", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+    116, 58, kRecordingItems, static_cast<int>(std::size(kRecordingItems)), "MS Sans Serif", 8};
 
 void setFrontWindow(HWND window)
 {
@@ -333,8 +340,8 @@ void endRecording()
     SetRecordingFlag(0);
     const int target = g_session.target;
     MacroRecordBuffer& buffer = MacroBufferForTarget(target);
-    const bool stored = AppendRecordedLine(target, "End Sub", MACRO_LINE_END_SUB, 0) &&
-                        AppendRecordedLine(target, "", MACRO_LINE_STATEMENT, 0);
+    const bool stored = AppendRecordedLine(target, "End Sub", MACRO_LINE_END_SUB, 0)
+        && AppendRecordedLine(target, "", MACRO_LINE_STATEMENT, 0);
     if (!stored)
         ShowAppError(GetMainWindow(), "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
     bool written = false;
@@ -409,13 +416,13 @@ INT_PTR CALLBACK recordingWindowProc(HWND window, UINT message, WPARAM wParam, L
 void openRecordingWindow(HWND owner)
 {
     HWND main = GetMainWindow();
-    HWND window = CreateDialogIndirectParam(AppInstance(), &kRecordingTemplate, main ? main : owner,
-                                            &recordingWindowProc, 0);
+    HWND window
+        = CreateDialogIndirectParam(AppInstance(), &kRecordingTemplate, main ? main : owner, &recordingWindowProc, 0);
     g_session.window = window;
     if (!window)
         return;
-    RECT area{};
-    RECT self{};
+    RECT area {};
+    RECT self {};
     GetWindowRect(window, &self);
     if (main) {
         GetClientRect(main, &area);
@@ -424,8 +431,8 @@ void openRecordingWindow(HWND owner)
         area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
     const int width = self.right - self.left, height = self.bottom - self.top;
-    SetWindowPos(window, HWND_TOPMOST, area.right - width - 11, area.bottom - height - 11, 0, 0,
-                 SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(
+        window, HWND_TOPMOST, area.right - width - 11, area.bottom - height - 11, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(window, SW_SHOWNOACTIVATE);
     setFrontWindow(window);
 }
@@ -436,8 +443,8 @@ bool runRecordDialog(HWND owner, int target)
 {
     RecordChoice choice;
     choice.target = target;
-    const INT_PTR answer = DialogBoxIndirectParam(AppInstance(), &kRecordTemplate, owner, &recordDialogProc,
-                                                  reinterpret_cast<LPARAM>(&choice));
+    const INT_PTR answer = DialogBoxIndirectParam(
+        AppInstance(), &kRecordTemplate, owner, &recordDialogProc, reinterpret_cast<LPARAM>(&choice));
     // A dialog ended from outside (its default answer) has chosen nothing.
     if (answer != IDOK || !choice.accepted) {
         g_session.target = 0;
@@ -449,8 +456,8 @@ bool runRecordDialog(HWND owner, int target)
     buffer.dirty = 1;
     const bool arguments = choice.name.find('(') != std::string::npos;
     const std::string sub = arguments ? "Sub " + choice.name : "Sub " + choice.name + "()";
-    bool ok = AppendRecordedLine(target, "", MACRO_LINE_STATEMENT, 0) &&
-              AppendRecordedLine(target, sub.c_str(), arguments ? MACRO_LINE_PROCEDURE : MACRO_LINE_SUB, 0);
+    bool ok = AppendRecordedLine(target, "", MACRO_LINE_STATEMENT, 0)
+        && AppendRecordedLine(target, sub.c_str(), arguments ? MACRO_LINE_PROCEDURE : MACRO_LINE_SUB, 0);
     if (ok && choice.hotKey)
         ok = AppendRecordedLine(target, ("' " + std::to_string(choice.hotKey)).c_str(), MACRO_LINE_HOTKEY, 0);
     if (ok && !choice.description.empty())
@@ -545,19 +552,37 @@ int StartToolbarRecording(HWND owner)
     return g_session.target;
 }
 
-void StopRecording() { endRecording(); }
-HWND GetRecordingWindow() { return g_session.window; }
-int GetRecordTargetSelector() { return g_session.target; }
-int GetShowWhileRecording() { return g_session.show; }
+void StopRecording()
+{
+    endRecording();
+}
+HWND GetRecordingWindow()
+{
+    return g_session.window;
+}
+int GetRecordTargetSelector()
+{
+    return g_session.target;
+}
+int GetShowWhileRecording()
+{
+    return g_session.show;
+}
 
-void SetMacroEditorControl(MacroEditorControl control) { g_editor = control ? control : &hostEditor; }
-void SetMacroMenuRebuilder(MacroMenuRebuilder rebuild) { g_rebuildMenus = rebuild; }
+void SetMacroEditorControl(MacroEditorControl control)
+{
+    g_editor = control ? control : &hostEditor;
+}
+void SetMacroMenuRebuilder(MacroMenuRebuilder rebuild)
+{
+    g_rebuildMenus = rebuild;
+}
 
 void ResetRecordingSession()
 {
     if (g_session.window && IsWindow(g_session.window))
         DestroyWindow(g_session.window);
-    g_session = Session{};
+    g_session = Session {};
     SetRecordingFlag(0);
     g_editor = &hostEditor;
     g_rebuildMenus = nullptr;

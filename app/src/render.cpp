@@ -26,12 +26,18 @@ namespace {
 constexpr UINT IDS_OUT_OF_MEMORY = 30016;
 
 // The 3-3-2 palette's 8 levels of red and green: i * 36.43 rounded.
-int level8(int i) { return (i * 3643 + 50) / 100; }
+int level8(int i)
+{
+    return (i * 3643 + 50) / 100;
+}
 
 // Frees CorImgAlloc blocks on every path.
 struct CoreBlock {
     void* p = nullptr;
-    explicit CoreBlock(DWORD size) : p(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, size)) {}
+    explicit CoreBlock(DWORD size)
+        : p(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, size))
+    {
+    }
     ~CoreBlock()
     {
         if (p)
@@ -66,12 +72,17 @@ bool isDeep(int type)
 DWORD lutBytes(int type)
 {
     switch (type) {
-    case IMC_GRAY12: return 4096;
-    case IMC_RGB36: return 3 * 4096;
+    case IMC_GRAY12:
+        return 4096;
+    case IMC_RGB36:
+        return 3 * 4096;
     case IMC_FLOAT:
-    case IMC_GRAY16: return 65536;
-    case IMC_RGB48: return 3 * 65536;
-    default: return 0;
+    case IMC_GRAY16:
+        return 65536;
+    case IMC_RGB48:
+        return 3 * 65536;
+    default:
+        return 0;
     }
 }
 
@@ -89,19 +100,25 @@ void defaultLut(int type, BYTE* table)
 int bitCountOf(int type)
 {
     switch (type) {
-    case IMC_BILEVEL: return 1;
+    case IMC_BILEVEL:
+        return 1;
     case IMC_RGB:
     case IMC_RGB36:
-    case IMC_RGB48: return 24;
-    default: return 8;
+    case IMC_RGB48:
+        return 24;
+    default:
+        return 8;
     }
 }
 
-bool isColour(int type) { return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48; }
+bool isColour(int type)
+{
+    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
+}
 
 struct AreaInfo {
     int type = -1;
-    RECT rect{};
+    RECT rect {};
     int width = 0;
     int height = 0;
     int bitOffset = 0;
@@ -126,23 +143,23 @@ bool readAreaInfo(CORAREA area, AreaInfo& info)
 void writeColourTable(RGBQUAD* table, int type, CORAREA area)
 {
     if (type == IMC_BILEVEL) {
-        table[0] = RGBQUAD{0, 0, 0, 0};
-        table[1] = RGBQUAD{255, 255, 255, 0};
+        table[0] = RGBQUAD {0, 0, 0, 0};
+        table[1] = RGBQUAD {255, 255, 255, 0};
     } else if (type == IMC_PALETTE) {
         BYTE rgb[768] = {};
         CorImgControl(CorImgAreaImage(area), COR_CTL_PALETTE, 1, 0, rgb);
         for (int i = 0; i < 256; ++i)
-            table[i] = RGBQUAD{rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0};
+            table[i] = RGBQUAD {rgb[3 * i + 2], rgb[3 * i + 1], rgb[3 * i], 0};
     } else if (bitCountOf(type) == 8) {
         for (int i = 0; i < 256; ++i)
-            table[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+            table[i] = RGBQUAD {BYTE(i), BYTE(i), BYTE(i), 0};
     }
 }
 
 void write332Table(RGBQUAD* table)
 {
     for (int i = 0; i < 256; ++i)
-        table[i] = RGBQUAD{BYTE((i & 3) * 85), BYTE(level8((i >> 2) & 7)), BYTE(level8(i >> 5)), 0};
+        table[i] = RGBQUAD {BYTE((i & 3) * 85), BYTE(level8((i >> 2) & 7)), BYTE(level8(i >> 5)), 0};
 }
 
 // Bilevel row of the area moved to start at bit 7.
@@ -163,15 +180,15 @@ void copyBilevelRow(BYTE* out, const BYTE* in, int width, int bitOffset)
 // colour table (none for 24 bits).
 const BYTE* dibPixels(const BITMAPINFOHEADER* bih)
 {
-    return reinterpret_cast<const BYTE*>(bih) + bih->biSize +
-           (bih->biBitCount == 24 ? 0 : (size_t(1) << bih->biBitCount) * sizeof(RGBQUAD));
+    return reinterpret_cast<const BYTE*>(bih) + bih->biSize
+        + (bih->biBitCount == 24 ? 0 : (size_t(1) << bih->biBitCount) * sizeof(RGBQUAD));
 }
 
 struct DibPlan {
     int bits = 8;
     int rowLength = 0;
     int tableEntries = 0;
-    bool reduce332 = false; // colour rows to 3-3-2 indices
+    bool reduce332 = false;  // colour rows to 3-3-2 indices
     bool displayMap = false; // grey and 24-bit rows through attribute 33
     UINT memoryFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE;
 };
@@ -318,14 +335,14 @@ int CopyImageArea(int image, const RECT* rect)
     if (copy < 0)
         return copy;
     if (type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48) {
-        COR_DISPLAY_RANGE range{};
+        COR_DISPLAY_RANGE range {};
         if (CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range) == 0)
             CorImgControl(copy, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &range);
     } else if (type == IMC_FLOAT) {
         COR_DISPLAY_RECORD* source = nullptr;
         COR_DISPLAY_RECORD* target = nullptr;
-        if (CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &source) == 0 &&
-            CorImgControl(copy, COR_CTL_DISPLAY_RECORD, 0, 0, &target) == 0 && source && target)
+        if (CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &source) == 0
+            && CorImgControl(copy, COR_CTL_DISPLAY_RECORD, 0, 0, &target) == 0 && source && target)
             *target = *source;
         double range[2];
         if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) == 0)
@@ -345,7 +362,7 @@ HPALETTE CreateGreyRampPalette(int count)
     const int step = 255 / (count - 1);
     for (int i = 0; i < count; ++i) {
         const BYTE s = static_cast<BYTE>(i * step);
-        palette->palPalEntry[i] = PALETTEENTRY{s, s, s, 0};
+        palette->palPalEntry[i] = PALETTEENTRY {s, s, s, 0};
     }
     return CreatePalette(palette);
 }
@@ -360,7 +377,7 @@ HPALETTE CreatePaletteFromRgb(const uint8_t* rgb, int reversed)
     palette->palNumEntries = 256;
     for (int i = 0; i < 256; ++i) {
         const uint8_t* t = rgb + 3 * i;
-        palette->palPalEntry[i] = reversed ? PALETTEENTRY{t[2], t[1], t[0], 0} : PALETTEENTRY{t[0], t[1], t[2], 0};
+        palette->palPalEntry[i] = reversed ? PALETTEENTRY {t[2], t[1], t[0], 0} : PALETTEENTRY {t[0], t[1], t[2], 0};
     }
     return CreatePalette(palette);
 }
@@ -382,8 +399,8 @@ HPALETTE create332()
     palette->palVersion = 0x300;
     palette->palNumEntries = 256;
     for (int i = 0; i < 256; ++i)
-        palette->palPalEntry[i] = PALETTEENTRY{BYTE(level8(i >> 5)), BYTE(level8((i >> 2) & 7)),
-                                               BYTE((i & 3) * 85), 0};
+        palette->palPalEntry[i]
+            = PALETTEENTRY {BYTE(level8(i >> 5)), BYTE(level8((i >> 2) & 7)), BYTE((i & 3) * 85), 0};
     return CreatePalette(palette);
 }
 
@@ -395,16 +412,21 @@ HPALETTE CreateImagePalette(CORAREA area)
     if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0)
         return nullptr;
     switch (type) {
-    case IMC_BILEVEL: return CreateGreyRampPalette(2);
+    case IMC_BILEVEL:
+        return CreateGreyRampPalette(2);
     case IMC_GRAY:
     case IMC_GRAY12:
     case IMC_GRAY16:
-    case IMC_FLOAT: return CreateGreyRampPalette(256);
-    case IMC_PALETTE: return PaletteFromColourTable(area);
+    case IMC_FLOAT:
+        return CreateGreyRampPalette(256);
+    case IMC_PALETTE:
+        return PaletteFromColourTable(area);
     case IMC_RGB:
     case IMC_RGB36:
-    case IMC_RGB48: return create332();
-    default: return nullptr;
+    case IMC_RGB48:
+        return create332();
+    default:
+        return nullptr;
     }
 }
 
@@ -454,8 +476,8 @@ HGLOBAL CreateDibFromImage(CORAREA area)
         return nullptr;
     DibPlan plan;
     plan.bits = bitCountOf(info.type);
-    const int64_t rowBytes = plan.bits == 1 ? (int64_t{info.width} + 7) / 8 : int64_t{info.width} * plan.bits / 8;
-    plan.rowLength = static_cast<int>((rowBytes + 3) & ~int64_t{3});
+    const int64_t rowBytes = plan.bits == 1 ? (int64_t {info.width} + 7) / 8 : int64_t {info.width} * plan.bits / 8;
+    plan.rowLength = static_cast<int>((rowBytes + 3) & ~int64_t {3});
     plan.tableEntries = plan.bits == 24 ? 0 : 1 << plan.bits;
     return buildDib(area, info, plan);
 }
@@ -474,7 +496,7 @@ HGLOBAL RenderDibForScreen(CORAREA area, int screenDepth)
     } else {
         plan.bits = bitCountOf(info.type);
     }
-    plan.rowLength = static_cast<int>(((int64_t{info.width} * plan.bits + 31) / 8) & ~int64_t{3});
+    plan.rowLength = static_cast<int>(((int64_t {info.width} * plan.bits + 31) / 8) & ~int64_t {3});
     plan.tableEntries = plan.bits == 24 ? 0 : 1 << plan.bits;
     return buildDib(area, info, plan);
 }
@@ -514,8 +536,8 @@ HBITMAP CreateBitmapFromImage(CORAREA area, int imageType)
 void ReportMetafileExtents(int width, int height, int dotsPerMetre, LONG* xExt, LONG* yExt)
 {
     if (dotsPerMetre > 0) {
-        const int64_t x = int64_t{width} * 100000 / dotsPerMetre;
-        const int64_t y = int64_t{height} * 100000 / dotsPerMetre;
+        const int64_t x = int64_t {width} * 100000 / dotsPerMetre;
+        const int64_t y = int64_t {height} * 100000 / dotsPerMetre;
         if (x >= 0 && x <= 32767 && y >= 0 && y <= 32767) {
             *xExt = static_cast<LONG>(x);
             *yExt = static_cast<LONG>(y);
@@ -548,8 +570,8 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
     {
         void* pointer = nullptr;
         LONG bytes = 0;
-        if (withOverlay && CorImgGetDataSize(image, COR_TAG_LUT_PTR, &bytes) == 0 && bytes == sizeof pointer &&
-            CorImgGetData(image, COR_TAG_LUT_PTR, &pointer) == 0)
+        if (withOverlay && CorImgGetDataSize(image, COR_TAG_LUT_PTR, &bytes) == 0 && bytes == sizeof pointer
+            && CorImgGetData(image, COR_TAG_LUT_PTR, &pointer) == 0)
             pseudo = static_cast<const BYTE*>(pointer);
     }
     HGLOBAL dib = CreateDibFromImage(area);
@@ -582,7 +604,7 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
     if (pseudo && bih && bih->biBitCount == 8) {
         auto* table = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(bih) + bih->biSize);
         for (int i = 0; i < 256; ++i)
-            table[i] = RGBQUAD{pseudo[512 + i], pseudo[256 + i], pseudo[i], 0};
+            table[i] = RGBQUAD {pseudo[512 + i], pseudo[256 + i], pseudo[i], 0};
     }
     SetWindowOrgEx(meta, 0, 0, nullptr);
     SetWindowExtEx(meta, width, height, nullptr);
@@ -592,7 +614,7 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
     if (bih) {
         const BYTE* bits = dibPixels(bih);
         StretchDIBits(meta, 0, 0, width, height, 0, 0, width, height, bits, reinterpret_cast<const BITMAPINFO*>(bih),
-                      DIB_RGB_COLORS, SRCCOPY);
+            DIB_RGB_COLORS, SRCCOPY);
         GlobalUnlock(dib);
     }
     GlobalFree(dib);
@@ -602,7 +624,7 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
             LONG event;
             LONG reserved;
             HDC dc;
-        } overlay{TE_DRAW_OVERLAY, 0, meta};
+        } overlay {TE_DRAW_OVERLAY, 0, meta};
         if (HWND main = GetMainWindow())
             SendMessage(main, MSG_APP_REQUEST, 46, reinterpret_cast<LPARAM>(&overlay));
     }

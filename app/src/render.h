@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-
 // A copy of the inclusive rectangle of an image as a new core image of the
 // same type (display range and float display record carried over), or a
 // negative error (-993 when the area cannot be opened).

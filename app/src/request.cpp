@@ -37,7 +37,10 @@ LRESULT CopyRequestText(LPARAM buffer, const std::string& text, size_t size)
 
 namespace {
 
-const char* textArgument(LPARAM lParam) { return lParam ? reinterpret_cast<const char*>(lParam) : ""; }
+const char* textArgument(LPARAM lParam)
+{
+    return lParam ? reinterpret_cast<const char*>(lParam) : "";
+}
 
 } // namespace
 
@@ -154,9 +157,9 @@ bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
             return true;
         const auto* record = reinterpret_cast<const BroadcastRequest*>(lParam);
         result = BroadcastToolEvent(ctx.mainWindow, 1, static_cast<UINT>(static_cast<uint16_t>(record->event)),
-                                    record->wParam, record->lParam)
-                     ? 1
-                     : 0;
+                     record->wParam, record->lParam)
+            ? 1
+            : 0;
         return true;
     }
     case REQ_CALL_PROGRESS: {
@@ -217,11 +220,11 @@ bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
 
 LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
 {
-    const RequestContext ctx{mainWindow, GetActiveImageWindow()};
+    const RequestContext ctx {mainWindow, GetActiveImageWindow()};
     LRESULT result = 0;
-    if (HandleProgramRequest(ctx, code, lParam, result) || HandleMacroRequest(ctx, code, lParam, result) ||
-        HandleSettingRequest(ctx, code, lParam, result) || HandleFileRequest(ctx, code, lParam, result) ||
-        HandleTitleMenuRequest(ctx, code, lParam, result) || HandleImageWindowRequest(ctx, code, lParam, result))
+    if (HandleProgramRequest(ctx, code, lParam, result) || HandleMacroRequest(ctx, code, lParam, result)
+        || HandleSettingRequest(ctx, code, lParam, result) || HandleFileRequest(ctx, code, lParam, result)
+        || HandleTitleMenuRequest(ctx, code, lParam, result) || HandleImageWindowRequest(ctx, code, lParam, result))
         return result;
     return 0;
 }

@@ -18,16 +18,16 @@ LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam);
 
 // REQ_IMAGE_ATTR.
 struct AttributeRequest {
-    int32_t image;      // negative: use the area
-    void* area;         // CORAREA
+    int32_t image; // negative: use the area
+    void* area;    // CORAREA
     int32_t code;
-    int16_t param1;     // widened when passed on
+    int16_t param1; // widened when passed on
     int32_t param2;
     void* data;
 };
 // Attribute codes that read tagged data instead of calling the control entry.
-#define ATTR_IMAGE_TAGGED 1001  // image tag -893
-#define ATTR_AREA_TAGGED 1000   // area tag -912
+#define ATTR_IMAGE_TAGGED 1001 // image tag -893
+#define ATTR_AREA_TAGGED 1000  // area tag -912
 #define ATTR_IMAGE_TAG (-893)
 #define ATTR_AREA_TAG (-912)
 #define ATTR_BAD_RECORD (-989)
@@ -36,8 +36,8 @@ struct AttributeRequest {
 struct SettingRequest {
     int32_t isText;
     const char* valueName;
-    const char* section;     // 0: "Vistrel Prime"
-    char* text;              // at least 260 bytes for reading
+    const char* section; // 0: "Vistrel Prime"
+    char* text;          // at least 260 bytes for reading
     const char* defaultText;
     int32_t value;
     int32_t defaultValue;
@@ -46,15 +46,15 @@ struct SettingRequest {
 // REQ_FORMAT_TITLE.
 struct TitleRequest {
     const char* name;
-    const char* format;  // one %s
-    char* output;        // at least 260 bytes
+    const char* format; // one %s
+    char* output;       // at least 260 bytes
 };
 #define TITLE_MAX_FORMAT 250
 
 // REQ_ZOOM_MENU.
 struct PopupRequest {
     HWND owner;
-    UINT_PTR item;       // command id, or a menu handle for a submenu
+    UINT_PTR item; // command id, or a menu handle for a submenu
     const char* text;
     int32_t x;
     int32_t y;
@@ -64,22 +64,22 @@ struct PopupRequest {
 struct MenuItemFieldRequest {
     int16_t selector;
     uint16_t commandId;
-    void* output;        // text buffer (260 bytes) or a number
+    void* output; // text buffer (260 bytes) or a number
 };
 
 // REQ_FIND_MENU_COMMAND.
 struct FindMenuCommandRequest {
     const char* module;
-    uint16_t number;     // bit 0x8000: any number
+    uint16_t number; // bit 0x8000: any number
 };
 
 // REQ_LOAD_SEQUENCE.
 struct SequenceLoadRequest {
     const char* fileName;
-    const char* formatName;  // empty or 0: from the file
+    const char* formatName; // empty or 0: from the file
     int32_t firstFrame;
     int32_t frameCount;
-    int32_t image;           // negative: a new image
+    int32_t image; // negative: a new image
 };
 
 // REQ_SAVE_SEQUENCE.
@@ -136,7 +136,7 @@ struct ImageListRequest {
 struct ImageListExRequest {
     int32_t* images;
     HWND* windows;
-    int32_t capacity;   // replaced by the number stored
+    int32_t capacity; // replaced by the number stored
 };
 
 // REQ_WINDOW_TEXT.

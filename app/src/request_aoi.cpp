@@ -30,7 +30,10 @@ int g_aoiMoveState = 1;
 // Rectangle or ellipse: its rectangle; irregular: first and last point.
 LONG g_dragStart[4] = {0, 0, 0, 0};
 
-AOISHAPE shapeOf(LONG id) { return vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(id)); }
+AOISHAPE shapeOf(LONG id)
+{
+    return vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(id));
+}
 
 void recordLine(HWND mainWindow, WPARAM kind, const std::string& text)
 {
@@ -72,12 +75,12 @@ void beginDrag(const RequestContext& ctx)
 
 void recordBox(HWND mainWindow, const RECT& r, bool ellipse)
 {
-    const bool moved = g_aoiMoveState == kDragMoves && r.right - r.left == g_dragStart[2] - g_dragStart[0] &&
-                       r.bottom - r.top == g_dragStart[3] - g_dragStart[1];
+    const bool moved = g_aoiMoveState == kDragMoves && r.right - r.left == g_dragStart[2] - g_dragStart[0]
+        && r.bottom - r.top == g_dragStart[3] - g_dragStart[1];
     if (moved) {
         recordLine(mainWindow, MACRO_KIND_RESULT,
-                   "VtAoiMove(" + std::to_string(r.left - g_dragStart[0]) + ", " +
-                       std::to_string(r.top - g_dragStart[1]) + ")");
+            "VtAoiMove(" + std::to_string(r.left - g_dragStart[0]) + ", " + std::to_string(r.top - g_dragStart[1])
+                + ")");
         return;
     }
     recordLine(mainWindow, MACRO_KIND_PLAIN, "vtRect.left = " + std::to_string(r.left));
@@ -96,8 +99,8 @@ bool recordIrregular(HWND mainWindow, HWND view)
         return false;
     if (g_aoiMoveState == kDragMoves) {
         recordLine(mainWindow, MACRO_KIND_RESULT,
-                   "VtAoiMove(" + std::to_string(points[0].x - g_dragStart[0]) + ", " +
-                       std::to_string(points[0].y - g_dragStart[1]) + ")");
+            "VtAoiMove(" + std::to_string(points[0].x - g_dragStart[0]) + ", "
+                + std::to_string(points[0].y - g_dragStart[1]) + ")");
         return true;
     }
     std::string line = "VtListPts(Pts(0), \"";
@@ -155,8 +158,8 @@ LONG getAoi(HWND view, ImageWindowRecord* record)
     if (type == 0)
         return 0;
     const LONG wantedKind = type == 1 ? AOI_KIND_RECT : type == 2 ? AOI_KIND_ELLIPSE : AOI_KIND_POLYGON;
-    if (record->aoiShape && !record->aoiStale &&
-        OpxAoiGetInfo(shapeOf(record->aoiShape), AOI_INFO_KIND, 0, 0, nullptr) == wantedKind) {
+    if (record->aoiShape && !record->aoiStale
+        && OpxAoiGetInfo(shapeOf(record->aoiShape), AOI_INFO_KIND, 0, 0, nullptr) == wantedKind) {
         OpxAoiSetImageAoi(record->image, shapeOf(record->aoiShape));
         return record->aoiShape;
     }
@@ -186,7 +189,7 @@ LONG getAoi(HWND view, ImageWindowRecord* record)
 
 void setAoiShape(HWND view, const AoiShapeRequest& request)
 {
-    const RECT r{request.left, request.top, request.right, request.bottom};
+    const RECT r {request.left, request.top, request.right, request.bottom};
     switch (request.shape) {
     case 1:
         SetWindowRect(view, r);
@@ -226,7 +229,7 @@ void getAoiShape(HWND view, ImageWindowRecord* record, AoiShapeRequest& request)
         if (!points || count == 0)
             break;
         request.shape = 3;
-        RECT b{points[0].x, points[0].y, points[0].x, points[0].y};
+        RECT b {points[0].x, points[0].y, points[0].x, points[0].y};
         for (int i = 0; i < count; ++i) {
             b.left = std::min(b.left, points[i].x);
             b.right = std::max(b.right, points[i].x);
@@ -246,7 +249,10 @@ void getAoiShape(HWND view, ImageWindowRecord* record, AoiShapeRequest& request)
 
 } // namespace
 
-int GetAoiMoveState() { return g_aoiMoveState; }
+int GetAoiMoveState()
+{
+    return g_aoiMoveState;
+}
 
 bool HandleAoiRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result)
 {
@@ -300,8 +306,8 @@ bool HandleAoiRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRE
         LONG size = 0;
         if (CorImgGetDataSize(record->image, TAG_AOI_POINT_BUFFER, &size) == 0) {
             void* buffer = nullptr;
-            if (size == static_cast<LONG>(sizeof buffer) && CorImgGetData(record->image, TAG_AOI_POINT_BUFFER, &buffer) == 0 &&
-                buffer)
+            if (size == static_cast<LONG>(sizeof buffer)
+                && CorImgGetData(record->image, TAG_AOI_POINT_BUFFER, &buffer) == 0 && buffer)
                 CorImgFreeMem(buffer);
             CorImgDeleteData(record->image, TAG_AOI_POINT_BUFFER);
         }

@@ -12,13 +12,16 @@
 
 namespace {
 
-ProgressCallback progress() { return GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback; }
+ProgressCallback progress()
+{
+    return GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+}
 
 // Saves the whole sequence whatever working frame range is set, and puts
 // the range back afterwards even when the save fails or is cancelled.
 LRESULT saveImage(HWND mainWindow, CORIMG image)
 {
-    COR_FRAME_RANGE range{};
+    COR_FRAME_RANGE range {};
     const bool haveRange = CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0;
     const bool rangeOn = haveRange && range.on;
     if (rangeOn) {
@@ -26,7 +29,7 @@ LRESULT saveImage(HWND mainWindow, CORIMG image)
         whole.on = 0;
         CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &whole);
     }
-    RECT rect{};
+    RECT rect {};
     CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
     const LONG bounds[4] = {rect.left, rect.top, rect.right, rect.bottom};
     StdFilePut(mainWindow, 0, image, bounds, progress());
@@ -39,7 +42,7 @@ LRESULT saveSequence(HWND mainWindow, const SequenceSaveRequest& request)
 {
     if (request.image < 0)
         return 0;
-    RECT rect{};
+    RECT rect {};
     if (OpxAoiGetImageAoi(request.image)) {
         // The active window's shape may be stale: let it be rebuilt first.
         if (mainWindow)
@@ -69,8 +72,8 @@ bool HandleFileRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LR
             result = -1;
             return true;
         }
-        result = StdFileLoad(ctx.mainWindow, reinterpret_cast<LPCSTR>(lParam), 0,
-                             code == REQ_LOAD_FILE ? progress() : nullptr);
+        result = StdFileLoad(
+            ctx.mainWindow, reinterpret_cast<LPCSTR>(lParam), 0, code == REQ_LOAD_FILE ? progress() : nullptr);
         return true;
     case REQ_SELECT_FILES:
         result = reinterpret_cast<LRESULT>(StdFileMultiSelectEx(ctx.mainWindow));
@@ -87,7 +90,7 @@ bool HandleFileRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LR
         const char* format = request.formatName && *request.formatName ? request.formatName : nullptr;
         // Kept signed: a negative error must never read as an image handle.
         result = static_cast<int32_t>(SequenceFileLoad(ctx.mainWindow, request.image, request.fileName, format,
-                                                       request.firstFrame, request.frameCount, progress()));
+            request.firstFrame, request.frameCount, progress()));
         return true;
     }
     case REQ_SAVE_SEQUENCE:

@@ -22,9 +22,15 @@
 #include <cstdint>
 #include <cstring>
 
-ImageWindowRecord* findImageWindow(HWND view) { return view ? GetImageWindowRecord(view) : nullptr; }
+ImageWindowRecord* findImageWindow(HWND view)
+{
+    return view ? GetImageWindowRecord(view) : nullptr;
+}
 
-int imageWindowZoom(const ImageWindowRecord* record) { return record ? record->zoom : 1; }
+int imageWindowZoom(const ImageWindowRecord* record)
+{
+    return record ? record->zoom : 1;
+}
 
 ImageWindowRecord* resolveImageWindow(HWND window, HWND active)
 {
@@ -56,7 +62,7 @@ struct WindowRectRequest {
 // REQ_SAVE_UNDO_KIND.
 struct FrameUndoRequest {
     HWND window;
-    int32_t kind;  // 1 removed frames, 2 changed frames, 3 inserted frames
+    int32_t kind; // 1 removed frames, 2 changed frames, 3 inserted frames
     const char* text;
     int32_t copy;
     int32_t firstFrame;
@@ -78,15 +84,15 @@ struct FrameChangedRequest {
     HWND window;
 };
 
-template <class T>
-T* recordArg(LPARAM lParam)
+template<class T> T* recordArg(LPARAM lParam)
 {
     return reinterpret_cast<T*>(lParam);
 }
 
 LRESULT packPoint(LONG x, LONG y)
 {
-    return static_cast<LRESULT>(static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
+    return static_cast<LRESULT>(
+        static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF)));
 }
 
 // The AOI bounds of the window: 1 when it has an AOI, 0 and the whole image
@@ -105,7 +111,7 @@ int aoiBounds(const ImageWindowRecord& r, RECT& out)
         out = r.irregularBounds;
         return 1;
     }
-    out = RECT{};
+    out = RECT {};
     if (r.image >= 0)
         CorImgControl(r.image, COR_CTL_RECT, 0, 0, &out);
     return 0;
@@ -181,14 +187,14 @@ bool HandleImageWindowRequest(const RequestContext& ctx, WPARAM code, LPARAM lPa
         result = -1;
         if (!activeRecord)
             return true;
-        const POINT screen{static_cast<LONG>(lParam & 0xFFFF), static_cast<LONG>((lParam >> 16) & 0xFFFF)};
-        RECT area{};
+        const POINT screen {static_cast<LONG>(lParam & 0xFFFF), static_cast<LONG>((lParam >> 16) & 0xFFFF)};
+        RECT area {};
         GetImageAreaScreenRect(activeRecord, ctx.active, &area);
         if (!PtInRect(&area, screen))
             return true;
         POINT client = screen;
         ScreenToClient(ctx.active, &client);
-        POINT image{};
+        POINT image {};
         WindowToImagePoint(activeRecord, &client, &image);
         result = packPoint(image.x, image.y);
         return true;
@@ -199,8 +205,8 @@ bool HandleImageWindowRequest(const RequestContext& ctx, WPARAM code, LPARAM lPa
         return true;
     case REQ_LIST_IMAGES: {
         auto* list = recordArg<ImageListRequest>(lParam);
-        const int n = ListImageWindows(list ? list->image : nullptr, list ? list->window : nullptr,
-                                       list ? IMAGE_LIST_CAPACITY : 0);
+        const int n = ListImageWindows(
+            list ? list->image : nullptr, list ? list->window : nullptr, list ? IMAGE_LIST_CAPACITY : 0);
         if (list)
             list->count = std::min(n, IMAGE_LIST_CAPACITY);
         result = n;
@@ -353,7 +359,7 @@ bool HandleImageWindowRequest(const RequestContext& ctx, WPARAM code, LPARAM lPa
         if (VtFrmIsVisible(window))
             VtFrmUpdate(window, 0);
         if (window == ctx.active) {
-            POINT cursor{};
+            POINT cursor {};
             GetCursorPos(&cursor);
             ScreenToClient(window, &cursor);
             ShowPixelStatus(window, &cursor);
@@ -404,9 +410,10 @@ bool HandleImageWindowRequest(const RequestContext& ctx, WPARAM code, LPARAM lPa
             return true;
         if (ImageWindowRecord* record = resolveImageWindow(request.window, ctx.active))
             result = SaveFrameUndo(record, kUndoKinds[request.kind - 1], request.copy, request.firstFrame,
-                                   request.frameCount, request.area, request.text) == 0
-                         ? 1
-                         : 0;
+                         request.frameCount, request.area, request.text)
+                    == 0
+                ? 1
+                : 0;
         return true;
     }
     case REQ_SAVE_UNDO_DATA: {
@@ -429,8 +436,8 @@ bool HandleImageWindowRequest(const RequestContext& ctx, WPARAM code, LPARAM lPa
         return true;
     case REQ_ZOOM_MENU:
         result = activeRecord && lParam
-                     ? ShowImageContextMenu(imageWindowZoom(activeRecord), *reinterpret_cast<const PopupRequest*>(lParam))
-                     : 0;
+            ? ShowImageContextMenu(imageWindowZoom(activeRecord), *reinterpret_cast<const PopupRequest*>(lParam))
+            : 0;
         return true;
     case REQ_ZOOM_COMMAND:
         // The request code itself is no zoom factor: the command is always

@@ -26,7 +26,7 @@ UINT ZoomMenuCommand(int zoom);
 
 // REQ_POINTS_TO_WINDOW and REQ_POINTS_TO_IMAGE.
 struct PointListRequest {
-    HWND window;          // 0: the active image window; written back
+    HWND window; // 0: the active image window; written back
     POINT* imagePoints;
     POINT* windowPoints;
     int32_t count;

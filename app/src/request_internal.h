@@ -11,7 +11,7 @@
 
 struct RequestContext {
     HWND mainWindow;
-    HWND active;  // the active image window, fetched once per request
+    HWND active; // the active image window, fetched once per request
 };
 
 bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);

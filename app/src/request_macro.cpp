@@ -25,7 +25,10 @@ struct OpenScriptRequest {
 
 // Runs a macro of a macro file; 0 when it cannot be run.  No macro file
 // can be loaded yet.
-int OpenScriptAndRun(const OpenScriptRequest&) { return 0; }
+int OpenScriptAndRun(const OpenScriptRequest&)
+{
+    return 0;
+}
 
 } // namespace
 
@@ -57,8 +60,7 @@ bool HandleMacroRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, L
             if (*text)
                 ShowAppError(ctx.mainWindow, "%s\n%s\n%s", text, name.c_str(), file.c_str());
             else
-                ShowAppError(ctx.mainWindow, "The macro \"%s\" of \"%s\" cannot be run.", name.c_str(),
-                             file.c_str());
+                ShowAppError(ctx.mainWindow, "The macro \"%s\" of \"%s\" cannot be run.", name.c_str(), file.c_str());
         }
         return true;
     }
@@ -91,7 +93,8 @@ bool HandleMacroRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, L
             // answered with OK, Yes or Cancel.
             return true;
         }
-        const WPARAM flags = static_cast<WPARAM>(static_cast<uint32_t>(request.flags) & ~uint32_t{PROMPT_TIMEOUT_MASK});
+        const WPARAM flags
+            = static_cast<WPARAM>(static_cast<uint32_t>(request.flags) & ~uint32_t {PROMPT_TIMEOUT_MASK});
         result = SendMessage(ctx.mainWindow, MSG_MACRO_MESSAGE, flags, reinterpret_cast<LPARAM>(request.text));
         return true;
     }

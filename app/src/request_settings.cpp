@@ -69,7 +69,7 @@ LRESULT settingValue(HWND mainWindow, LPARAM lParam, bool write)
     } else if (request.isText) {
         if (request.text)
             GetRegistryString(section, name, request.defaultText ? request.defaultText : "", request.text,
-                              REQ_TEXT_BUFFER_SIZE, root);
+                REQ_TEXT_BUFFER_SIZE, root);
     } else {
         request.value = GetRegistryInt(section, name, request.defaultValue, root);
     }
@@ -154,7 +154,7 @@ bool HandleSettingRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
             std::memcpy(buffer + REQ_TEXT_BUFFER_SIZE, &number, sizeof number);
         }
         std::snprintf(composed, sizeof composed, "%.*s%03u", REQ_TEXT_BUFFER_SIZE - 8, prefix.c_str(),
-                      static_cast<unsigned>(number));
+            static_cast<unsigned>(number));
         result = reinterpret_cast<LRESULT>(composed);
         return true;
     }

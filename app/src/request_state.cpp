@@ -14,26 +14,70 @@ char g_sharedBlock[kSharedCommandBlockSize] = {};
 
 } // namespace
 
-int GetToolFlag() { return g_toolFlag; }
-void SetToolFlag(int on) { g_toolFlag = on != 0; }
+int GetToolFlag()
+{
+    return g_toolFlag;
+}
+void SetToolFlag(int on)
+{
+    g_toolFlag = on != 0;
+}
 // Returned before the increment so that two tools never share a number.
-LRESULT NextToolCounter() { return g_counter++; }
-void ResetToolCounter() { g_counter = 0; }
+LRESULT NextToolCounter()
+{
+    return g_counter++;
+}
+void ResetToolCounter()
+{
+    g_counter = 0;
+}
 
-bool GetSyncView() { return g_syncView; }
-void SetSyncView(bool on) { g_syncView = on; }
+bool GetSyncView()
+{
+    return g_syncView;
+}
+void SetSyncView(bool on)
+{
+    g_syncView = on;
+}
 
-int GetBusyCode() { return g_busyCode; }
-void SetBusyCode(int code) { g_busyCode = code; }
+int GetBusyCode()
+{
+    return g_busyCode;
+}
+void SetBusyCode(int code)
+{
+    g_busyCode = code;
+}
 
-bool GetNoRecentFiles() { return g_noRecent; }
-void SetNoRecentFiles(bool on) { g_noRecent = on; }
+bool GetNoRecentFiles()
+{
+    return g_noRecent;
+}
+void SetNoRecentFiles(bool on)
+{
+    g_noRecent = on;
+}
 
-int GetFrameCreatedFlag() { return g_frameCreated; }
-void SetFrameCreatedFlag(int value) { g_frameCreated = value; }
+int GetFrameCreatedFlag()
+{
+    return g_frameCreated;
+}
+void SetFrameCreatedFlag(int value)
+{
+    g_frameCreated = value;
+}
 
-HANDLE GetPortDriverHandle() { return g_portDriver; }
-void SetPortDriverHandle(HANDLE handle) { g_portDriver = handle; }
+HANDLE GetPortDriverHandle()
+{
+    return g_portDriver;
+}
+void SetPortDriverHandle(HANDLE handle)
+{
+    g_portDriver = handle;
+}
 
-
-char* SharedCommandBlock() { return g_sharedBlock; }
+char* SharedCommandBlock()
+{
+    return g_sharedBlock;
+}

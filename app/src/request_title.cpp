@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr size_t kTitleBuffer = REQ_TEXT_BUFFER_SIZE;  // the caller's output buffer
-constexpr size_t kTitleRoom = 10;                      // kept free beside name and format
+constexpr size_t kTitleBuffer = REQ_TEXT_BUFFER_SIZE; // the caller's output buffer
+constexpr size_t kTitleRoom = 10;                     // kept free beside name and format
 
 // The format with its first "%s" replaced by the name and "%%" by '%',
 // cut to fit the output buffer.  Other '%' sequences are copied as they
@@ -76,10 +76,18 @@ void menuItemFieldRequest(const MenuItemFieldRequest& request)
         return;
     const std::string* text = nullptr;
     switch (request.selector) {
-    case MIFS_MODULE: text = &entry->module; break;
-    case MIFS_TEXT: text = &entry->text; break;
-    case MIFS_LABEL: text = &entry->label; break;
-    case MIFS_TARGET: text = &entry->target; break;
+    case MIFS_MODULE:
+        text = &entry->module;
+        break;
+    case MIFS_TEXT:
+        text = &entry->text;
+        break;
+    case MIFS_LABEL:
+        text = &entry->label;
+        break;
+    case MIFS_TARGET:
+        text = &entry->target;
+        break;
     case MIFS_FLAGS:
         *static_cast<uint32_t*>(request.output) = entry->flags;
         return;

@@ -7,7 +7,7 @@ namespace {
 // Commands the image window handles itself.
 constexpr UINT kZoomIn = 835;
 constexpr UINT kZoomOut = 836;
-constexpr UINT kZoomFirst = 811;  // 10 % ... 1600 %: 811-818
+constexpr UINT kZoomFirst = 811; // 10 % ... 1600 %: 811-818
 constexpr UINT kZoom100 = 814;
 constexpr UINT kLocalZoom = 1091;
 constexpr UINT kTintRed = 1085;

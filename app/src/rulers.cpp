@@ -27,7 +27,10 @@ constexpr COLORREF kRulerBack = RGB(192, 192, 192);
 
 enum { UNITS_CM = 0, UNITS_INCH = 1, UNITS_PIXELS = 2 };
 
-int64_t roundPixels(int64_t fixed) { return (fixed + 5000) / 10000; }
+int64_t roundPixels(int64_t fixed)
+{
+    return (fixed + 5000) / 10000;
+}
 
 int effectiveUnits(const ImageWindowRecord* record, int dpi)
 {
@@ -62,7 +65,7 @@ void drawLabel(HDC dc, const RECT& band, bool horizontal, int position, int valu
     else
         snprintf(text, sizeof text, "%s", kFractions[type - 4]);
     const int length = static_cast<int>(std::char_traits<char>::length(text));
-    SIZE size{};
+    SIZE size {};
     GetTextExtentPoint32(dc, text, length, &size);
     int x, y;
     if (horizontal) {
@@ -102,7 +105,7 @@ void drawRuler(ImageWindowRecord* record, HDC dc, const RECT* band, bool horizon
     const int otherBand = horizontal ? record->rulerWidth : record->rulerHeight;
     int firstPosition = 0;
     int value = RulerFirstLabel(t, origin, dpi, otherBand, &firstPosition);
-    const int64_t end = int64_t{horizontal ? band->right : band->bottom} * 10000;
+    const int64_t end = int64_t {horizontal ? band->right : band->bottom} * 10000;
     const int64_t spacing = std::max<int64_t>(t.labelSpacing / t.divisions, 1);
     const int d = t.divisions;
 
@@ -167,12 +170,12 @@ RulerTicks ComputeRulerTicks(int zoom, int units, int dpi)
         s = std::max(s / dpi, 1);
         labelStep = s / 300 + 1;
     } else if (t.units == UNITS_CM) {
-        s = static_cast<int>(std::max<int64_t>(int64_t{s} * 254 / (int64_t{dpi} * 100), 1));
+        s = static_cast<int>(std::max<int64_t>(int64_t {s} * 254 / (int64_t {dpi} * 100), 1));
         labelStep = s / 300 + 1;
     }
     t.scale = s;
     t.labelStep = labelStep;
-    t.labelSpacing = static_cast<int>(std::max<int64_t>((int64_t{labelStep} * 10000 / s) * 10000, 10000));
+    t.labelSpacing = static_cast<int>(std::max<int64_t>((int64_t {labelStep} * 10000 / s) * 10000, 10000));
     int d = t.units == UNITS_INCH ? 8 : 10;
     while (roundPixels(t.labelSpacing / d) < 3 && d != 2)
         d -= 2;
@@ -185,15 +188,15 @@ int RulerFirstLabel(const RulerTicks& t, int origin, int dpi, int otherBand, int
 {
     int64_t units;
     if (t.units == UNITS_CM)
-        units = int64_t{origin} * 25400 / dpi;
+        units = int64_t {origin} * 25400 / dpi;
     else if (t.units == UNITS_INCH)
-        units = int64_t{origin} * 10000 / dpi;
+        units = int64_t {origin} * 10000 / dpi;
     else
-        units = int64_t{origin} * 10000;
-    const int64_t step = int64_t{t.labelStep} * 10000;
+        units = int64_t {origin} * 10000;
+    const int64_t step = int64_t {t.labelStep} * 10000;
     const int64_t value = (units / step) * t.labelStep;
     if (position)
-        *position = static_cast<int>((int64_t{otherBand} * 50 - (units - value * 10000) * 50 / t.scale) * 200);
+        *position = static_cast<int>((int64_t {otherBand} * 50 - (units - value * 10000) * 50 / t.scale) * 200);
     return static_cast<int>(value);
 }
 
@@ -201,13 +204,13 @@ void LayoutRulerRects(HWND window, ImageWindowRecord* record)
 {
     if (!record)
         return;
-    RECT client{};
+    RECT client {};
     GetClientRect(window, &client);
     const int w = record->rulerWidth, h = record->rulerHeight;
-    record->rulerCornerRect = RECT{0, 0, w, h};
-    record->horzRulerRect = RECT{w, 0, client.right, h};
-    record->vertRulerRect = RECT{0, h, w, client.bottom};
-    record->displayRect = RECT{w, h, client.right, std::max<LONG>(client.bottom, h)};
+    record->rulerCornerRect = RECT {0, 0, w, h};
+    record->horzRulerRect = RECT {w, 0, client.right, h};
+    record->vertRulerRect = RECT {0, h, w, client.bottom};
+    record->displayRect = RECT {w, h, client.right, std::max<LONG>(client.bottom, h)};
 }
 
 void DrawRulerCorner(ImageWindowRecord* record, HDC dc, const RECT* rect)
@@ -229,9 +232,15 @@ void DrawRulerCorner(ImageWindowRecord* record, HDC dc, const RECT* rect)
     SetBkColor(dc, oldBack);
 }
 
-void DrawHorizontalRuler(ImageWindowRecord* record, HDC dc, const RECT* band) { drawRuler(record, dc, band, true); }
+void DrawHorizontalRuler(ImageWindowRecord* record, HDC dc, const RECT* band)
+{
+    drawRuler(record, dc, band, true);
+}
 
-void DrawVerticalRuler(ImageWindowRecord* record, HDC dc, const RECT* band) { drawRuler(record, dc, band, false); }
+void DrawVerticalRuler(ImageWindowRecord* record, HDC dc, const RECT* band)
+{
+    drawRuler(record, dc, band, false);
+}
 
 void InvalidateRulers(HWND view, int updateNow)
 {
@@ -255,7 +264,7 @@ bool fullyVisible(HWND view)
     HDC dc = GetDC(view);
     if (!dc)
         return false;
-    RECT box{}, client{};
+    RECT box {}, client {};
     const int kind = GetClipBox(dc, &box);
     ReleaseDC(view, dc);
     GetClientRect(view, &client);
@@ -270,7 +279,7 @@ void SetRulersVisible(HWND view, int show)
     if (!record)
         return;
     const bool shown = record->rulerWidth != 0;
-    const POINT oldOrigin{record->originX, record->originY};
+    const POINT oldOrigin {record->originX, record->originY};
     if (show && !shown) {
         record->rulerWidth = record->rulerHeight = kRulerBand;
         const bool shift = fullyVisible(view);
@@ -288,7 +297,7 @@ void SetRulersVisible(HWND view, int show)
         ImageSize(record, &w, &h);
         HWND frame = GetParent(view);
         if (frame && GetParent(frame) && !IsZoomed(frame) && !IsIconic(frame)) {
-            RECT fr{}, client{};
+            RECT fr {}, client {};
             GetWindowRect(frame, &fr);
             GetClientRect(view, &client);
             // Frame size without the ruler bands: image plus the frame's
@@ -298,7 +307,7 @@ void SetRulersVisible(HWND view, int show)
             const int curW = fr.right - fr.left, curH = fr.bottom - fr.top;
             if (curW > neededW || curH > neededH)
                 SetWindowPos(frame, nullptr, 0, 0, std::min(curW, neededW), std::min(curH, neededH),
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         const int oldW = record->displayRect.right - record->displayRect.left;
         const int oldH = record->displayRect.bottom - record->displayRect.top;

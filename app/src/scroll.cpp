@@ -85,26 +85,44 @@ int ScrollStep(int position, int code, int zoom, int thumb)
 {
     const int step = zoom < 0 ? -zoom : 1;
     switch (code) {
-    case SB_LINEUP: position -= step; break;
-    case SB_LINEDOWN: position += step; break;
-    case SB_PAGEUP: position -= 16 * step; break;
-    case SB_PAGEDOWN: position += 16 * step; break;
+    case SB_LINEUP:
+        position -= step;
+        break;
+    case SB_LINEDOWN:
+        position += step;
+        break;
+    case SB_PAGEUP:
+        position -= 16 * step;
+        break;
+    case SB_PAGEDOWN:
+        position += 16 * step;
+        break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: {
         const int value = static_cast<WORD>(thumb);
         position = value - value % step;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return position < 0 ? 0 : position;
 }
 
-void OnHorzScroll(HWND view, int code, int thumb, HWND scrollBar) { onScroll(view, code, thumb, scrollBar, true); }
+void OnHorzScroll(HWND view, int code, int thumb, HWND scrollBar)
+{
+    onScroll(view, code, thumb, scrollBar, true);
+}
 
-void OnVertScroll(HWND view, int code, int thumb, HWND scrollBar) { onScroll(view, code, thumb, scrollBar, false); }
+void OnVertScroll(HWND view, int code, int thumb, HWND scrollBar)
+{
+    onScroll(view, code, thumb, scrollBar, false);
+}
 
-int IsSyncViewOn() { return g_syncView ? 1 : 0; }
+int IsSyncViewOn()
+{
+    return g_syncView ? 1 : 0;
+}
 
 void ToggleSyncView()
 {
@@ -118,7 +136,7 @@ void ToggleSyncView()
     if (!record)
         return;
     HWND activeFrame = GetParent(active);
-    RECT size{};
+    RECT size {};
     if (activeFrame)
         GetWindowRect(activeFrame, &size);
     // The size before the origin: a larger window scrolls less far, and
@@ -129,7 +147,7 @@ void ToggleSyncView()
         SetZoomFactor(other, record->zoom);
         if (HWND frame = GetParent(other); frame && activeFrame)
             SetWindowPos(frame, nullptr, 0, 0, size.right - size.left, size.bottom - size.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         ScrollImageWindow(other, record->originX, record->originY, 1);
     }
 }

@@ -73,10 +73,17 @@ void applyIniRows(const std::vector<IniRow>& rows, const std::string& iniPath)
         if (value[0] == '\0')
             continue;
         switch (row.kind) {
-        case '0': *row.text = value; break;
-        case '1': *row.integers = parseDecimal(value); break;
-        case '2': parseIntegerList(value, row.integers, row.count); break;
-        default: break;
+        case '0':
+            *row.text = value;
+            break;
+        case '1':
+            *row.integers = parseDecimal(value);
+            break;
+        case '2':
+            parseIntegerList(value, row.integers, row.count);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -84,7 +91,10 @@ void applyIniRows(const std::vector<IniRow>& rows, const std::string& iniPath)
 // The open registry root that closes itself.
 class RootKey {
 public:
-    RootKey(HWND mainWindow, REGSAM access) : m_key(mainWindow ? OpenRootKey(mainWindow, 1, access) : nullptr) {}
+    RootKey(HWND mainWindow, REGSAM access)
+        : m_key(mainWindow ? OpenRootKey(mainWindow, 1, access) : nullptr)
+    {
+    }
     RootKey(const RootKey&) = delete;
     RootKey& operator=(const RootKey&) = delete;
     ~RootKey() { CloseRootKey(m_key); }
@@ -116,9 +126,8 @@ void readBrush(HKEY key, const char* name, PaintBrushValues& brush)
         return;
     PaintBrushValues read;
     for (int i = 0; i < 6; ++i) {
-        const uint32_t v = static_cast<uint32_t>(bytes[4 * i]) | static_cast<uint32_t>(bytes[4 * i + 1]) << 8 |
-                           static_cast<uint32_t>(bytes[4 * i + 2]) << 16 |
-                           static_cast<uint32_t>(bytes[4 * i + 3]) << 24;
+        const uint32_t v = static_cast<uint32_t>(bytes[4 * i]) | static_cast<uint32_t>(bytes[4 * i + 1]) << 8
+            | static_cast<uint32_t>(bytes[4 * i + 2]) << 16 | static_cast<uint32_t>(bytes[4 * i + 3]) << 24;
         read.values[i] = static_cast<int32_t>(v);
         if (read.values[i] < 0 || read.values[i] > 255)
             return;
@@ -207,15 +216,13 @@ constexpr IntPreference kTilePreferences[] = {
     {"PrfTileReorder", &ProgramSettings::prfTileReorder, 0},
 };
 
-template <size_t N>
-void readPreferences(HKEY key, ProgramSettings& s, const IntPreference (&rows)[N])
+template<size_t N> void readPreferences(HKEY key, ProgramSettings& s, const IntPreference (&rows)[N])
 {
     for (const IntPreference& row : rows)
         s.*row.field = readInt(key, row.name, row.fallback);
 }
 
-template <size_t N>
-void writePreferences(HKEY key, const ProgramSettings& s, const IntPreference (&rows)[N])
+template<size_t N> void writePreferences(HKEY key, const ProgramSettings& s, const IntPreference (&rows)[N])
 {
     for (const IntPreference& row : rows)
         SetRegistryInt(kSection, row.name, s.*row.field, key);
@@ -245,8 +252,8 @@ void LoadPreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnviro
     if (s.prfMacroLogDirectory.empty())
         s.prfMacroLogDirectory = environment.logsFolder.empty() ? folder + "Logs" : environment.logsFolder;
     if (s.toolbarSourceScript.empty())
-        s.toolbarSourceScript =
-            environment.toolbarScript.empty() ? folder + "scripts/VTToolbarFunctions.vtm" : environment.toolbarScript;
+        s.toolbarSourceScript
+            = environment.toolbarScript.empty() ? folder + "scripts/VTToolbarFunctions.vtm" : environment.toolbarScript;
 
     // INI pass: site overrides; an empty value changes nothing.
     std::string iniSettingsFolder;
@@ -291,9 +298,8 @@ void LoadPreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnviro
             entry.interval = readInt(key, valueName("LastFileInterval%d", n).c_str(), -1);
         }
         readPreferences(key, s, kDisplayPreferences);
-        s.prfWsPrefix = readString(key, "PrfWsPrefix", environment.newWindowPrefix.empty() ? std::string("New")
-                                                                                            : environment.newWindowPrefix,
-                                   kWsPrefixSize);
+        s.prfWsPrefix = readString(key, "PrfWsPrefix",
+            environment.newWindowPrefix.empty() ? std::string("New") : environment.newWindowPrefix, kWsPrefixSize);
         s.prfWsTopLeft = readInt(key, "PrfWsTopLeft", 0);
         s.prfUndoBuffers = readInt(key, "PrfUndoBuffers", s.prfUndoBuffers);
         s.prfRepaintBackground = readInt(key, "PrfRepaintBackground", s.prfRepaintBackground);
@@ -310,8 +316,8 @@ void LoadPreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnviro
         s.prfLogSignatures = readInt(key, "PrfLogSignatures", s.prfLogSignatures);
         s.prfFrameUndoBuffers = s.prfUndoBuffers ? readInt(key, "PrfFrameUndoBuffers", s.prfFrameUndoBuffers) : 0;
         s.prfWsZoomFit = readInt(key, "PrfWsZoomFit", s.prfWsZoomFit);
-        s.pasteOptions = PasteOptions{0, 0, 0, 0, 0, 0, 0};
-        readPasteOptions(key, "PasteOpt", s.pasteOptions, PasteOptions{});
+        s.pasteOptions = PasteOptions {0, 0, 0, 0, 0, 0, 0};
+        readPasteOptions(key, "PasteOpt", s.pasteOptions, PasteOptions {});
         s.overlayOptions = s.pasteOptions;
         readPasteOptions(key, "OverlayOpt", s.overlayOptions, s.pasteOptions);
         if (s.iniDisableNewLook)

@@ -41,7 +41,7 @@ struct RecentFileEntry {
 // Six values 0..255 whose meaning belongs to the paint requests.  Stored in
 // the registry as 24 bytes: six little-endian signed 32-bit integers.
 struct PaintBrushValues {
-    std::array<int32_t, 6> values{};
+    std::array<int32_t, 6> values {};
     bool operator==(const PaintBrushValues&) const = default;
 };
 
@@ -59,7 +59,7 @@ struct PasteOptions {
 
 struct ProgramSettings {
     // Recent files, in menu order 1..8.
-    std::array<RecentFileEntry, kRecentFileCount> recentFiles{};
+    std::array<RecentFileEntry, kRecentFileCount> recentFiles {};
 
     // Status bar contents.
     int32_t prfShowCurPos = 1;
@@ -73,11 +73,11 @@ struct ProgramSettings {
     int32_t prfAbsCurPos = 0;
 
     // Image windows and undo.
-    std::string prfWsPrefix;  // at most 15 characters; default: the word for "new"
+    std::string prfWsPrefix; // at most 15 characters; default: the word for "new"
     int32_t prfWsZoomFit = 1;
     int32_t prfWsTopLeft = 0;
-    int32_t prfUndoBuffers = 4;       // 0..4
-    int32_t prfFrameUndoBuffers = 1;  // forced to 0 when prfUndoBuffers is 0
+    int32_t prfUndoBuffers = 4;      // 0..4
+    int32_t prfFrameUndoBuffers = 1; // forced to 0 when prfUndoBuffers is 0
     int32_t prfRepaintBackground = 1;
     int32_t prfPromptClose = 1;
     int32_t prfTileResetZoom = 0;
@@ -86,50 +86,50 @@ struct ProgramSettings {
     int32_t prfTileReorder = 0;
 
     // Paste and overlay options.
-    PasteOptions pasteOptions{};
-    PasteOptions overlayOptions{};
+    PasteOptions pasteOptions {};
+    PasteOptions overlayOptions {};
 
     // Audit log.
     int32_t prfMacroLogging = 0;
     std::string prfMacroLogFile;
-    std::string prfMacroLogDirectory;  // default: the Logs folder of the program folder
+    std::string prfMacroLogDirectory; // default: the Logs folder of the program folder
     int32_t prfLogSignatures = 0;
 
     // Start-up, menus and toolbars.
     int32_t promptForMenuOnStartup = 1;
-    std::string lastMenu;  // file name only
+    std::string lastMenu; // file name only
     std::string currentToolbar;
     int32_t loadToolbarOnStartup = 0;
-    std::string toolbarSourceScript;  // default: scripts/VTToolbarFunctions.vtm of the program folder
+    std::string toolbarSourceScript; // default: scripts/VTToolbarFunctions.vtm of the program folder
     int32_t prfWrapToolBar = 1;
-    int32_t prfSettingsFolderType = 0;  // 0 program folder, 1 shared documents, 2 user's documents
+    int32_t prfSettingsFolderType = 0; // 0 program folder, 1 shared documents, 2 user's documents
 
     // Appearance and others.
     int32_t prfNewLook = 0;
     int32_t prfDarkMode = 0;
-    int16_t prfUpdateRate = 0;  // progress update period in ms, 1..2000 when set
-    PaintBrushValues storedForeColor{};
-    PaintBrushValues storedBackColor{};
-    PaintBrushValues foreColor{};  // live copies read and changed by requests
-    PaintBrushValues backColor{};
+    int16_t prfUpdateRate = 0; // progress update period in ms, 1..2000 when set
+    PaintBrushValues storedForeColor {};
+    PaintBrushValues storedBackColor {};
+    PaintBrushValues foreColor {}; // live copies read and changed by requests
+    PaintBrushValues backColor {};
     int32_t messageCount = 0;
 
     // Derived at load time.
-    int32_t defaultUnits = 0;        // 1 U.S., 0 metric
-    std::string settingsFolder;      // INI "SettingsFolder" when non-empty, else empty
-    int32_t iniDisableNewLook = 0;   // INI "DisableNewLook"
-    int32_t iniSettingsFolderType = -1;  // -1 when the INI file sets none
-    int32_t iniProgressRate = 0;         // INI "ProgressRate", default of prfUpdateRate
+    int32_t defaultUnits = 0;           // 1 U.S., 0 metric
+    std::string settingsFolder;         // INI "SettingsFolder" when non-empty, else empty
+    int32_t iniDisableNewLook = 0;      // INI "DisableNewLook"
+    int32_t iniSettingsFolderType = -1; // -1 when the INI file sets none
+    int32_t iniProgressRate = 0;        // INI "ProgressRate", default of prfUpdateRate
 };
 
 // What the preferences need from the start-up code: the paths it composes
 // and the folder resolution it owns.  Empty paths fall back to the
 // documented defaults relative to the program folder.
 struct PreferenceEnvironment {
-    std::string iniPath;            // program folder + "vtwin32.ini"
-    std::string logsFolder;         // program folder + "Logs"
-    std::string toolbarScript;      // program folder + "scripts/VTToolbarFunctions.vtm"
-    std::string newWindowPrefix;    // the word for "new" (string 30159)
+    std::string iniPath;         // program folder + "vtwin32.ini"
+    std::string logsFolder;      // program folder + "Logs"
+    std::string toolbarScript;   // program folder + "scripts/VTToolbarFunctions.vtm"
+    std::string newWindowPrefix; // the word for "new" (string 30159)
     // Called right after PrfSettingsFolderType has been read.
     std::function<void(const ProgramSettings&)> resolveDataFolders;
 };

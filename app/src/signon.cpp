@@ -24,7 +24,7 @@ constexpr int kMaxDimension = 16384;
 struct SignOnState {
     HBITMAP bitmap = nullptr;
     HPALETTE palette = nullptr;
-    UINT_PTR modeless = 0;  // the timer id while the modeless window is up
+    UINT_PTR modeless = 0; // the timer id while the modeless window is up
     HWND window = nullptr;
     int lineHeight = 0;
     int bitmapLeft = 0;
@@ -36,8 +36,14 @@ struct SignOnState {
 
 SignOnState g_signOn;
 
-uint32_t readU32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t readU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t readU32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t readU16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 std::string signOnFolder()
 {
@@ -97,7 +103,7 @@ HBITMAP bitmapFromDib(const unsigned char* data, const PackedDib& dib, HPALETTE*
 {
     const size_t masks = dib.compression == BI_BITFIELDS ? 12 : 0;
     std::vector<unsigned char> info(sizeof(BITMAPINFOHEADER) + masks + 4 * static_cast<size_t>(dib.colours) + 4);
-    BITMAPINFOHEADER header{};
+    BITMAPINFOHEADER header {};
     std::memcpy(&header, data, sizeof header);
     header.biSize = sizeof(BITMAPINFOHEADER);
     header.biClrUsed = static_cast<DWORD>(dib.colours);
@@ -113,8 +119,7 @@ HBITMAP bitmapFromDib(const unsigned char* data, const PackedDib& dib, HPALETTE*
         RealizePalette(screen);
     }
     HBITMAP bitmap = CreateDIBitmap(screen, reinterpret_cast<const BITMAPINFOHEADER*>(info.data()), CBM_INIT,
-                                    data + dib.pixelOffset, reinterpret_cast<const BITMAPINFO*>(info.data()),
-                                    DIB_RGB_COLORS);
+        data + dib.pixelOffset, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
     if (pal)
         SelectPalette(screen, old, FALSE);
     ReleaseDC(nullptr, screen);
@@ -170,10 +175,10 @@ HBITMAP readSignOnResource(HPALETTE* palette)
 
 SIZE bitmapSize()
 {
-    BITMAP info{};
+    BITMAP info {};
     if (g_signOn.bitmap && GetObject(g_signOn.bitmap, sizeof info, &info))
-        return SIZE{info.bmWidth, info.bmHeight};
-    return SIZE{kNoBitmapWidth, kNoBitmapHeight};
+        return SIZE {info.bmWidth, info.bmHeight};
+    return SIZE {kNoBitmapWidth, kNoBitmapHeight};
 }
 
 void placeButton(HWND dialog, int id, int centre, int y, bool visible)
@@ -181,7 +186,7 @@ void placeButton(HWND dialog, int id, int centre, int y, bool visible)
     HWND button = GetDlgItem(dialog, id);
     if (!button)
         return;
-    RECT r{};
+    RECT r {};
     GetWindowRect(button, &r);
     const int width = r.right - r.left;
     SetWindowPos(button, nullptr, centre - width / 2, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -192,25 +197,25 @@ void initDialog(HWND dialog, LPARAM about)
 {
     const SIZE bmp = bitmapSize();
     HDC dc = GetDC(dialog);
-    TEXTMETRIC tm{};
+    TEXTMETRIC tm {};
     GetTextMetrics(dc, &tm);
     ReleaseDC(dialog, dc);
     const int m = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
     g_signOn.lineHeight = m;
     SetWindowPos(dialog, nullptr, 0, 0, bmp.cx + 2 * m, bmp.cy + 9 * m, SWP_NOMOVE | SWP_NOZORDER);
-    RECT client{};
+    RECT client {};
     GetClientRect(dialog, &client);
     g_signOn.bitmapLeft = (client.right - bmp.cx + 1) / 2;
 
     if (HWND version = GetDlgItem(dialog, IDC_SIGNON_VERSION)) {
-        RECT r{};
+        RECT r {};
         GetWindowRect(version, &r);
         SetWindowPos(version, nullptr, m, bmp.cy + 3 * m / 2, bmp.cx, r.bottom - r.top, SWP_NOZORDER);
         char text[128];
         std::snprintf(text, sizeof text, "Version %s for Windows 2000/XP Professional", VTWIN_VERSION_STRING);
         SetWindowText(version, text);
     }
-    RECT window{};
+    RECT window {};
     GetWindowRect(dialog, &window);
     const int u = (window.right - window.left) / 4;
     g_signOn.columnWidth = u;
@@ -224,7 +229,7 @@ void initDialog(HWND dialog, LPARAM about)
 
 void paintDialog(HWND dialog)
 {
-    PAINTSTRUCT ps{};
+    PAINTSTRUCT ps {};
     HDC dc = BeginPaint(dialog, &ps);
     if (g_signOn.bitmap) {
         const SIZE bmp = bitmapSize();
@@ -246,7 +251,7 @@ void paintDialog(HWND dialog)
             SelectPalette(dc, oldWindow, FALSE);
         }
         DeleteDC(memory);
-        RECT edge{g_signOn.bitmapLeft - 2, m - 2, g_signOn.bitmapLeft + bmp.cx + 2, m + bmp.cy + 2};
+        RECT edge {g_signOn.bitmapLeft - 2, m - 2, g_signOn.bitmapLeft + bmp.cx + 2, m + bmp.cy + 2};
         KsDrawEdge(dc, &edge, 10, 15);
     }
     EndPaint(dialog, &ps);
@@ -296,8 +301,8 @@ INT_PTR CALLBACK signOnDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
 const VtDlgItem kSignOnItems[] = {
     {IDC_SIGNON_VERSION, "STATIC", "", WS_VISIBLE | SS_CENTER, 0, 7, 7, 200, 10},
     {IDC_SIGNON_SYSINFO, "BUTTON", "&System Info...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 20, 30, 60, 14},
-    {IDC_SIGNON_SAVESETTINGS, "BUTTON", "Sa&ve Settings...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30,
-     60, 14},
+    {IDC_SIGNON_SAVESETTINGS, "BUTTON", "Sa&ve Settings...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30, 60,
+        14},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 160, 30, 50, 14},
 };
 
@@ -341,8 +346,8 @@ bool ValidatePackedDib(const void* data, size_t size, PackedDib* out)
     const uint16_t bitCount = readU16(p + 14);
     const uint32_t compression = readU32(p + 16);
     const uint32_t coloursUsed = readU32(p + 32);
-    if (planes != 1 || width <= 0 || width > kMaxDimension || height == 0 || height < -kMaxDimension ||
-        height > kMaxDimension)
+    if (planes != 1 || width <= 0 || width > kMaxDimension || height == 0 || height < -kMaxDimension
+        || height > kMaxDimension)
         return false;
     switch (bitCount) {
     case 1:
@@ -350,8 +355,10 @@ bool ValidatePackedDib(const void* data, size_t size, PackedDib* out)
     case 8:
     case 16:
     case 24:
-    case 32: break;
-    default: return false;
+    case 32:
+        break;
+    default:
+        return false;
     }
     if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32)))
         return false;
@@ -398,7 +405,10 @@ bool ValidateBmpFile(const void* data, size_t size, PackedDib* out, size_t* dibO
     return true;
 }
 
-int DibPaletteColours(const PackedDib& dib) { return dib.colours; }
+int DibPaletteColours(const PackedDib& dib)
+{
+    return dib.colours;
+}
 
 // ---- Sign-on window ------------------------------------------------------
 
@@ -459,16 +469,31 @@ void CloseSignOn()
     }
 }
 
-HWND GetSignOnWindow() { return g_signOn.window; }
+HWND GetSignOnWindow()
+{
+    return g_signOn.window;
+}
 
-void SetSignOnFolder(const std::string& folder) { g_signOn.folder = folder; }
+void SetSignOnFolder(const std::string& folder)
+{
+    g_signOn.folder = folder;
+}
 
-void SetSignOnOwner(HWND owner) { g_signOn.owner = owner; }
+void SetSignOnOwner(HWND owner)
+{
+    g_signOn.owner = owner;
+}
 
-SignOnServices& signOnServices() { return g_signOn.services; }
+SignOnServices& signOnServices()
+{
+    return g_signOn.services;
+}
 
 namespace vtsignon {
 
-HBITMAP currentBitmap() { return g_signOn.bitmap; }
+HBITMAP currentBitmap()
+{
+    return g_signOn.bitmap;
+}
 
 } // namespace vtsignon

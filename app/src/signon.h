@@ -35,13 +35,13 @@ HBITMAP LoadSignOnBitmap(HPALETTE* palette);
 // has been checked against its data.
 struct PackedDib {
     int width = 0;
-    int height = 0;       // absolute value; bottom-up when the header's is positive
+    int height = 0; // absolute value; bottom-up when the header's is positive
     bool topDown = false;
     int bitCount = 0;
-    int colours = 0;      // entries of the colour table
+    int colours = 0; // entries of the colour table
     uint32_t headerSize = 0;
     uint32_t compression = 0;
-    size_t pixelOffset = 0;  // from the start of the packed data
+    size_t pixelOffset = 0; // from the start of the packed data
 };
 
 // Checks a packed DIB: header size, dimensions, bit count, colour table and

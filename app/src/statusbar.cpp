@@ -61,12 +61,12 @@ struct EmbeddedControl {
 struct BarState {
     HWND mainWindow = nullptr;
     Pane panes[kPaneCount];
-    RECT paneRects[kPaneCount]{};
+    RECT paneRects[kPaneCount] {};
     StatusPaneSlot slots[kPaneCount];
-    RECT itemRects[kPaneCount]{};
-    RECT messageRect{};
+    RECT itemRects[kPaneCount] {};
+    RECT messageRect {};
     std::vector<EmbeddedControl> controls;
-    int interaction = 0;  // 0 idle, 1 right button down, 3 menu open, 11..16 dragging
+    int interaction = 0; // 0 idle, 1 right button down, 3 menu open, 11..16 dragging
     int dragMax = 0;
     int frameBorder = 4;
     int digitWidth = 7;
@@ -88,16 +88,26 @@ BarState g_bar;
 std::string defaultText(UINT id)
 {
     switch (id) {
-    case 30190: return "Cancel";
-    case 30054: return "Recording macro";
-    case 30055: return "Running macro - stopping";
-    case 30056: return "Running macro - press Esc to stop";
-    case 15005: return "Apply to the selected frame only";
-    case 15006: return "Apply to the selected frame range";
-    case 15007: return "Colour management is on; turn it off in the Edit menu";
-    case 15008: return "Colour management is off; turn it on in the Edit menu";
-    case 15009: return "Colour management does not apply to grey images; open a colour image";
-    default: return {};
+    case 30190:
+        return "Cancel";
+    case 30054:
+        return "Recording macro";
+    case 30055:
+        return "Running macro - stopping";
+    case 30056:
+        return "Running macro - press Esc to stop";
+    case 15005:
+        return "Apply to the selected frame only";
+    case 15006:
+        return "Apply to the selected frame range";
+    case 15007:
+        return "Colour management is on; turn it off in the Edit menu";
+    case 15008:
+        return "Colour management is off; turn it on in the Edit menu";
+    case 15009:
+        return "Colour management does not apply to grey images; open a colour image";
+    default:
+        return {};
     }
 }
 
@@ -110,13 +120,16 @@ HWND findBar()
     return bar && IsWindow(bar) ? bar : nullptr;
 }
 
-int paneOfSlot(int slot) { return slot == 7 ? 0 : slot + 1; }
+int paneOfSlot(int slot)
+{
+    return slot == 7 ? 0 : slot + 1;
+}
 
 // Lays the panes out left to right; the stretching pane takes what the
 // others leave.
 void recalcPanes(HWND bar)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(bar, &client);
     int fixed = 0;
     int stretchCount = 0;
@@ -131,7 +144,7 @@ void recalcPanes(HWND bar)
     for (int i = 0; i < kPaneCount; ++i) {
         const Pane& pane = g_bar.panes[i];
         const int width = (pane.style & kStretch) ? rest / std::max(1, stretchCount) : pane.width;
-        g_bar.paneRects[i] = RECT{x, kBorderY, x + width, std::max<LONG>(kBorderY, client.bottom - kBorderY)};
+        g_bar.paneRects[i] = RECT {x, kBorderY, x + width, std::max<LONG>(kBorderY, client.bottom - kBorderY)};
         x += width + (width > 0 ? kGap : 0);
     }
 }
@@ -160,9 +173,9 @@ void setPaneStyleWidth(int pane, UINT style, int width)
 
 void drawBar(HWND bar)
 {
-    PAINTSTRUCT ps{};
+    PAINTSTRUCT ps {};
     HDC dc = BeginPaint(bar, &ps);
-    RECT client{};
+    RECT client {};
     GetClientRect(bar, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -208,13 +221,20 @@ int32_t* preferenceOfSlot(int slot)
 {
     ProgramSettings& s = programSettings();
     switch (slot) {
-    case 1: return &s.prfShowCurPos;
-    case 2: return &s.prfShowPixVal;
-    case 3: return &s.prfShowFrameExt;
-    case 4: return &s.prfShowFrameDim;
-    case 5: return &s.prfShowICalUnit;
-    case 6: return &s.prfShowSCalUnit;
-    default: return nullptr;
+    case 1:
+        return &s.prfShowCurPos;
+    case 2:
+        return &s.prfShowPixVal;
+    case 3:
+        return &s.prfShowFrameExt;
+    case 4:
+        return &s.prfShowFrameDim;
+    case 5:
+        return &s.prfShowICalUnit;
+    case 6:
+        return &s.prfShowSCalUnit;
+    default:
+        return nullptr;
     }
 }
 
@@ -235,16 +255,15 @@ int edgeHit(int x)
 
 void showRightClickMenu(HWND bar, POINT pt)
 {
-    static const char* const kLabels[6] = {"Cursor position",    "Pixel value",
-                                           "AOI extent",         "Image/AOI size",
-                                           "Intensity calibration unit", "Spatial calibration unit"};
+    static const char* const kLabels[6] = {"Cursor position", "Pixel value", "AOI extent", "Image/AOI size",
+        "Intensity calibration unit", "Spatial calibration unit"};
     HMENU menu = CreatePopupMenu();
     for (int i = 0; i < 6; ++i)
-        AppendMenu(menu, MF_STRING | (g_bar.slots[i + 1].shown ? MF_CHECKED : MF_UNCHECKED),
-                   IDM_STATUS_PANE_FIRST + i, kLabels[i]);
+        AppendMenu(menu, MF_STRING | (g_bar.slots[i + 1].shown ? MF_CHECKED : MF_UNCHECKED), IDM_STATUS_PANE_FIRST + i,
+            kLabels[i]);
     ClientToScreen(bar, &pt);
-    const UINT chosen =
-        static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, pt.x, pt.y, 0, bar, nullptr));
+    const UINT chosen
+        = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, pt.x, pt.y, 0, bar, nullptr));
     DestroyMenu(menu);
     if (chosen)
         SendMessage(bar, WM_COMMAND, chosen, 0);
@@ -288,7 +307,7 @@ LRESULT CALLBACK statusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
         recalcItemRects(bar);
         return 0;
     case WM_SETCURSOR: {
-        POINT pt{};
+        POINT pt {};
         GetCursorPos(&pt);
         ScreenToClient(bar, &pt);
         if (edgeHit(pt.x)) {
@@ -338,12 +357,12 @@ LRESULT CALLBACK statusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
         if (g_bar.interaction == 1) {
             ReleaseCapture();
             g_bar.interaction = 3;
-            showRightClickMenu(bar, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            showRightClickMenu(bar, POINT {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             g_bar.interaction = 0;
         }
         return 0;
     case WM_LBUTTONDBLCLK: {
-        const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         const RECT& r = g_bar.paneRects[paneOfSlot(6)];
         if (g_bar.slots[6].shown && pt.x > r.left && pt.x < r.right - 1 && pt.y > r.top && pt.y < r.bottom - 1)
             vtstatus::showSpatialCalibration();
@@ -401,23 +420,25 @@ LRESULT CALLBACK statusButtonProc(HWND button, UINT msg, WPARAM wParam, LPARAM l
             InvalidateRect(button, nullptr, TRUE);
         }
         return 0;
-    case BTN_GETSTATE: return data ? data->state : 0;
+    case BTN_GETSTATE:
+        return data ? data->state : 0;
     case BTN_SETAVAILABLE:
         if (data) {
             data->available = wParam ? 1 : 0;
             ShowWindow(button, wParam ? SW_SHOWNA : SW_HIDE);
         }
         return 0;
-    case BTN_GETAVAILABLE: return data ? data->available : 0;
+    case BTN_GETAVAILABLE:
+        return data ? data->available : 0;
     case WM_LBUTTONUP:
         if (IsWindowEnabled(button))
             SendMessage(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
-                        reinterpret_cast<LPARAM>(button));
+                reinterpret_cast<LPARAM>(button));
         return 0;
     case WM_PAINT: {
-        PAINTSTRUCT ps{};
+        PAINTSTRUCT ps {};
         HDC dc = BeginPaint(button, &ps);
-        RECT r{};
+        RECT r {};
         GetClientRect(button, &r);
         FillRect(dc, &r, GetSysColorBrush(data && data->state ? COLOR_BTNSHADOW : COLOR_BTNFACE));
         FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -435,14 +456,14 @@ bool registerClasses()
     static bool done = false;
     if (done)
         return true;
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = statusBarProc;
     wc.lpszClassName = kBarClass;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     if (!RegisterClass(&wc))
         return false;
-    WNDCLASS bc{};
+    WNDCLASS bc {};
     bc.lpfnWndProc = statusButtonProc;
     bc.lpszClassName = kButtonClass;
     if (!RegisterClass(&bc))
@@ -455,7 +476,7 @@ int textWidth(HWND bar, const std::string& text)
 {
     HDC dc = GetDC(bar);
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SIZE size{};
+    SIZE size {};
     GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
     ReleaseDC(bar, dc);
     return size.cx;
@@ -477,9 +498,8 @@ HWND addControl(HWND bar, HWND owner, int controlId, int states, int top, bool g
     if (gap) {
         c.right = left + kGapWidth;
     } else {
-        c.window = CreateWindowEx(0, kButtonClass, "", WS_CHILD | WS_VISIBLE, left, top, kButtonWidth,
-                                  kButtonHeight, bar, vtHandleFromId<HMENU>(static_cast<uint32_t>(controlId)),
-                                  nullptr, nullptr);
+        c.window = CreateWindowEx(0, kButtonClass, "", WS_CHILD | WS_VISIBLE, left, top, kButtonWidth, kButtonHeight,
+            bar, vtHandleFromId<HMENU>(static_cast<uint32_t>(controlId)), nullptr, nullptr);
         if (!c.window)
             return nullptr;
         auto* data = new ButtonData;
@@ -511,7 +531,10 @@ std::string caption()
     return s.caption ? s.caption() : std::string("Vistrel Prime");
 }
 
-bool serviceFlag(const std::function<bool()>& f) { return f && f(); }
+bool serviceFlag(const std::function<bool()>& f)
+{
+    return f && f();
+}
 
 } // namespace
 
@@ -539,12 +562,30 @@ HWND controlWindow(int controlIndex)
     return g_bar.controls[controlIndex].window;
 }
 
-int controlCount() { return static_cast<int>(g_bar.controls.size()); }
-int interactionState() { return g_bar.interaction; }
-RECT paneRect(int slot) { return slot >= 0 && slot < kPaneCount ? g_bar.paneRects[paneOfSlot(slot)] : RECT{}; }
-int progressDrawnWidth() { return g_bar.drawnWidth; }
-HWND cancelButton() { return g_bar.cancelButton; }
-int minHeight() { return g_bar.minHeight; }
+int controlCount()
+{
+    return static_cast<int>(g_bar.controls.size());
+}
+int interactionState()
+{
+    return g_bar.interaction;
+}
+RECT paneRect(int slot)
+{
+    return slot >= 0 && slot < kPaneCount ? g_bar.paneRects[paneOfSlot(slot)] : RECT {};
+}
+int progressDrawnWidth()
+{
+    return g_bar.drawnWidth;
+}
+HWND cancelButton()
+{
+    return g_bar.cancelButton;
+}
+int minHeight()
+{
+    return g_bar.minHeight;
+}
 void clickCancel()
 {
     if (g_bar.cancelButton)
@@ -562,12 +603,15 @@ StatusBarServices& statusBarServices()
 void BindStatusBar(HWND mainWindow)
 {
     if (g_bar.mainWindow != mainWindow) {
-        g_bar = BarState{};
+        g_bar = BarState {};
         g_bar.mainWindow = mainWindow;
     }
 }
 
-HWND GetStatusBarWindow() { return findBar(); }
+HWND GetStatusBarWindow()
+{
+    return findBar();
+}
 
 HWND CreateStatusBar(HWND frame)
 {
@@ -576,10 +620,10 @@ HWND CreateStatusBar(HWND frame)
     BindStatusBar(frame);
     g_bar.controls.clear();
     for (Pane& pane : g_bar.panes)
-        pane = Pane{};
+        pane = Pane {};
     g_bar.panes[1].style = kStretch | kNoBorders;
     HWND bar = CreateWindowEx(0, kBarClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 22, frame,
-                              vtHandleFromId<HMENU>(STATUS_BAR_ID), nullptr, nullptr);
+        vtHandleFromId<HMENU>(STATUS_BAR_ID), nullptr, nullptr);
     if (!bar)
         return nullptr;
     SendMessage(bar, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
@@ -592,7 +636,7 @@ int PositionStatusBar()
     HWND bar = findBar();
     if (!bar)
         return 0;
-    RECT client{};
+    RECT client {};
     GetClientRect(GetParent(bar), &client);
     const int height = std::max(22, g_bar.minHeight + 2 * kBorderY);
     MoveWindow(bar, 0, client.bottom - height, client.right, height, TRUE);
@@ -628,7 +672,7 @@ void InitStatusLayout()
     g_bar.digitWidth = std::max(1, textWidth(bar, "4"));
     const ProgramSettings& s = programSettings();
     const int32_t shown[7] = {1, s.prfShowCurPos, s.prfShowPixVal, s.prfShowFrameExt, s.prfShowFrameDim,
-                              s.prfShowICalUnit, s.prfShowSCalUnit};
+        s.prfShowICalUnit, s.prfShowSCalUnit};
     g_bar.slots[0].command = -1;
     g_bar.slots[0].shown = true;
     for (int slot = 1; slot <= 6; ++slot) {
@@ -763,11 +807,9 @@ void BeginStatusProgress(int minimum, int maximum)
             ShowWindow(c.window, SW_HIDE);
     const std::string caption = vtstatus::appText(30190);
     g_bar.cancelButton = CreateWindowEx(0, "Button", caption.c_str(), WS_CHILD | BS_PUSHBUTTON, 0, 0,
-                                        std::max(1, g_bar.panes[0].width), 18, bar,
-                                        vtHandleFromId<HMENU>(IDC_STATUS_CANCEL), nullptr, nullptr);
+        std::max(1, g_bar.panes[0].width), 18, bar, vtHandleFromId<HMENU>(IDC_STATUS_CANCEL), nullptr, nullptr);
     if (g_bar.cancelButton) {
-        SendMessage(g_bar.cancelButton, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                    0);
+        SendMessage(g_bar.cancelButton, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
         ShowWindow(g_bar.cancelButton, SW_SHOW);
     }
     g_bar.cancelClicked = false;
@@ -803,7 +845,7 @@ int StepStatusProgress(int value)
         return 0;
     g_bar.progressTime = now ? now : 1;
 
-    MSG msg{};
+    MSG msg {};
     if (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) && msg.wParam == VK_ESCAPE) {
         if (cancelRequested())
             return 1;
@@ -948,7 +990,10 @@ void SetMainTitle(const char* text)
         setTitle(main, caption());
 }
 
-void ResetMainTitleAlternation() { g_bar.titleMarked = false; }
+void ResetMainTitleAlternation()
+{
+    g_bar.titleMarked = false;
+}
 
 void AlternateMainTitle()
 {

@@ -31,9 +31,9 @@
 #define IDC_STATUS_COLOUR_INDICATOR 1167
 
 // Messages of the bitmap buttons embedded in the bar.
-#define BTN_SETSTATE 0x0401      // wParam: state
+#define BTN_SETSTATE 0x0401 // wParam: state
 #define BTN_GETSTATE 0x0402
-#define BTN_SETAVAILABLE 0x0403  // wParam: available flag
+#define BTN_SETAVAILABLE 0x0403 // wParam: available flag
 #define BTN_GETAVAILABLE 0x0404
 
 // What the bar asks of the rest of the program.  Every member may be left

@@ -16,7 +16,7 @@ namespace vtstatus {
 // when the table does not have it.
 std::string appText(UINT id);
 
-const char* tipText(int controlIndex);  // null for an index out of range
+const char* tipText(int controlIndex); // null for an index out of range
 HWND controlWindow(int controlIndex);
 int controlCount();
 int interactionState();

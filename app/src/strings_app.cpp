@@ -104,8 +104,10 @@ const char* LoadText(UINT id)
 {
     RegisterAppStrings();
     g_textBuffer[0] = 0;
-    LoadString(vtsysModuleFromAddress(&g_textBuffer) ? reinterpret_cast<HINSTANCE>(vtsysModuleFromAddress(&g_textBuffer)) : nullptr,
-               id, g_textBuffer, sizeof g_textBuffer);
+    LoadString(vtsysModuleFromAddress(&g_textBuffer)
+            ? reinterpret_cast<HINSTANCE>(vtsysModuleFromAddress(&g_textBuffer))
+            : nullptr,
+        id, g_textBuffer, sizeof g_textBuffer);
     return g_textBuffer;
 }
 

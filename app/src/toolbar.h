@@ -93,15 +93,15 @@ protected:
 private:
     struct Tip {
         UINT id = 0;
-        RECT rect{};
+        RECT rect {};
         std::string text;
     };
     void paint(HDC dc);
     void placeTips();
 
     HBITMAP m_strip = nullptr;
-    UINT m_ids[kMaxButtons]{};
-    int m_entryIndex[kMaxButtons]{};
+    UINT m_ids[kMaxButtons] {};
+    int m_entryIndex[kMaxButtons] {};
     int m_count = 0;
     std::vector<Tip> m_tips;
     int m_lastRowLength = 0;
@@ -118,8 +118,8 @@ HBITMAP VtCntlLoadBitmap(HMODULE module, const char* name);
 // A bitmap button (style 0x8000: the images are the button's), control id
 // `id`; message 1027 with wParam 1/0 enables or disables it.  The button
 // does not own the two bitmaps.
-HWND VtCntlBitmapButton(HINSTANCE instance, HWND parent, int id, int x, int y, DWORD style, HBITMAP normal,
-                        HBITMAP disabled);
+HWND VtCntlBitmapButton(
+    HINSTANCE instance, HWND parent, int id, int x, int y, DWORD style, HBITMAP normal, HBITMAP disabled);
 #define VTCNTL_BTN_ENABLE 1027
 // Draws the program's glyph for a button label (24 x 24, face background).
 HBITMAP CreateGlyphBitmap(const char* name);
@@ -176,7 +176,7 @@ public:
     int mode = -1;
     std::string label;
     std::string functionName;
-    std::string runName;  // not stored
+    std::string runName; // not stored
     std::string description;
     std::vector<uint8_t> functionCode;
     int imageTypeMask = 0;

@@ -23,7 +23,12 @@ constexpr LONG kMaxBitmapSide = 4096;
 // ---- Glyphs ---------------------------------------------------------------------
 
 struct Pen {
-    Pen(HDC dc, COLORREF colour, int width = 1) : dc(dc), pen(CreatePen(PS_SOLID, width, colour)) { old = SelectObject(dc, pen); }
+    Pen(HDC dc, COLORREF colour, int width = 1)
+        : dc(dc)
+        , pen(CreatePen(PS_SOLID, width, colour))
+    {
+        old = SelectObject(dc, pen);
+    }
     ~Pen()
     {
         SelectObject(dc, old);
@@ -35,7 +40,9 @@ struct Pen {
 };
 
 struct Brush {
-    Brush(HDC dc, COLORREF colour) : dc(dc), brush(colour == CLR_INVALID ? nullptr : CreateSolidBrush(colour))
+    Brush(HDC dc, COLORREF colour)
+        : dc(dc)
+        , brush(colour == CLR_INVALID ? nullptr : CreateSolidBrush(colour))
     {
         old = SelectObject(dc, brush ? static_cast<HGDIOBJ>(brush) : GetStockObject(NULL_BRUSH));
     }
@@ -61,97 +68,116 @@ using GlyphPainter = void (*)(HDC);
 const std::map<std::string, GlyphPainter>& glyphs()
 {
     static const std::map<std::string, GlyphPainter> table = {
-        {"AOIRECTup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, CLR_INVALID);
-             Rectangle(dc, 4, 6, 20, 18);
-         }},
-        {"AOIELLIPSEup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, CLR_INVALID);
-             Ellipse(dc, 3, 6, 21, 18);
-         }},
-        {"AOIIRREGULARup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, CLR_INVALID);
-             const POINT pts[] = {{4, 10}, {9, 4}, {19, 7}, {16, 13}, {20, 19}, {8, 18}};
-             Polygon(dc, pts, 6);
-         }},
-        {"ZOOMup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0), 2);
-             Brush b(dc, RGB(255, 255, 255));
-             Ellipse(dc, 4, 4, 15, 15);
-             line(dc, 13, 13, 20, 20);
-         }},
-        {"HANDup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, RGB(255, 224, 192));
-             RoundRect(dc, 6, 9, 18, 20, 4, 4);
-             for (int x = 7; x <= 16; x += 3)
-                 Rectangle(dc, x, 4, x + 3, 11);
-         }},
-        {"MULTIAOIup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, CLR_INVALID);
-             Rectangle(dc, 3, 4, 12, 12);
-             Ellipse(dc, 10, 10, 21, 20);
-         }},
-        {"OPENup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, RGB(255, 224, 96));
-             const POINT pts[] = {{3, 8}, {9, 8}, {11, 6}, {20, 6}, {20, 18}, {3, 18}};
-             Polygon(dc, pts, 6);
-         }},
-        {"SAVEup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, RGB(0, 0, 160));
-             Rectangle(dc, 4, 4, 20, 20);
-             Brush w(dc, RGB(255, 255, 255));
-             Rectangle(dc, 7, 4, 17, 10);
-         }},
-        {"PRINTup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush w(dc, RGB(255, 255, 255));
-             Rectangle(dc, 7, 3, 17, 10);
-             Brush b(dc, RGB(160, 160, 160));
-             Rectangle(dc, 3, 10, 21, 18);
-         }},
-        {"CONTRASTup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush w(dc, RGB(255, 255, 255));
-             Ellipse(dc, 4, 4, 20, 20);
-             Brush b(dc, RGB(0, 0, 0));
-             Pie(dc, 4, 4, 20, 20, 12, 20, 12, 4);
-         }},
-        {"FILTERSup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, RGB(96, 160, 255));
-             const POINT pts[] = {{3, 4}, {21, 4}, {14, 12}, {14, 20}, {10, 20}, {10, 12}};
-             Polygon(dc, pts, 6);
-         }},
-        {"COUNTSIZEup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, RGB(0, 128, 0));
-             Ellipse(dc, 3, 3, 10, 10);
-             Ellipse(dc, 13, 5, 21, 13);
-             Ellipse(dc, 6, 13, 14, 21);
-         }},
-        {"HISTOGRAMup", [](HDC dc) {
-             Pen p(dc, RGB(0, 0, 0));
-             Brush b(dc, RGB(64, 64, 64));
-             const int heights[] = {4, 9, 14, 10, 6};
-             for (int i = 0; i < 5; ++i)
-                 Rectangle(dc, 3 + i * 4, 20 - heights[i], 6 + i * 4, 20);
-             line(dc, 2, 20, 22, 20);
-         }},
+        {"AOIRECTup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, CLR_INVALID);
+                Rectangle(dc, 4, 6, 20, 18);
+            }},
+        {"AOIELLIPSEup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, CLR_INVALID);
+                Ellipse(dc, 3, 6, 21, 18);
+            }},
+        {"AOIIRREGULARup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, CLR_INVALID);
+                const POINT pts[] = {{4, 10}, {9, 4}, {19, 7}, {16, 13}, {20, 19}, {8, 18}};
+                Polygon(dc, pts, 6);
+            }},
+        {"ZOOMup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0), 2);
+                Brush b(dc, RGB(255, 255, 255));
+                Ellipse(dc, 4, 4, 15, 15);
+                line(dc, 13, 13, 20, 20);
+            }},
+        {"HANDup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, RGB(255, 224, 192));
+                RoundRect(dc, 6, 9, 18, 20, 4, 4);
+                for (int x = 7; x <= 16; x += 3)
+                    Rectangle(dc, x, 4, x + 3, 11);
+            }},
+        {"MULTIAOIup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, CLR_INVALID);
+                Rectangle(dc, 3, 4, 12, 12);
+                Ellipse(dc, 10, 10, 21, 20);
+            }},
+        {"OPENup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, RGB(255, 224, 96));
+                const POINT pts[] = {{3, 8}, {9, 8}, {11, 6}, {20, 6}, {20, 18}, {3, 18}};
+                Polygon(dc, pts, 6);
+            }},
+        {"SAVEup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, RGB(0, 0, 160));
+                Rectangle(dc, 4, 4, 20, 20);
+                Brush w(dc, RGB(255, 255, 255));
+                Rectangle(dc, 7, 4, 17, 10);
+            }},
+        {"PRINTup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush w(dc, RGB(255, 255, 255));
+                Rectangle(dc, 7, 3, 17, 10);
+                Brush b(dc, RGB(160, 160, 160));
+                Rectangle(dc, 3, 10, 21, 18);
+            }},
+        {"CONTRASTup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush w(dc, RGB(255, 255, 255));
+                Ellipse(dc, 4, 4, 20, 20);
+                Brush b(dc, RGB(0, 0, 0));
+                Pie(dc, 4, 4, 20, 20, 12, 20, 12, 4);
+            }},
+        {"FILTERSup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, RGB(96, 160, 255));
+                const POINT pts[] = {{3, 4}, {21, 4}, {14, 12}, {14, 20}, {10, 20}, {10, 12}};
+                Polygon(dc, pts, 6);
+            }},
+        {"COUNTSIZEup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, RGB(0, 128, 0));
+                Ellipse(dc, 3, 3, 10, 10);
+                Ellipse(dc, 13, 5, 21, 13);
+                Ellipse(dc, 6, 13, 14, 21);
+            }},
+        {"HISTOGRAMup",
+            [](HDC dc) {
+                Pen p(dc, RGB(0, 0, 0));
+                Brush b(dc, RGB(64, 64, 64));
+                const int heights[] = {4, 9, 14, 10, 6};
+                for (int i = 0; i < 5; ++i)
+                    Rectangle(dc, 3 + i * 4, 20 - heights[i], 6 + i * 4, 20);
+                line(dc, 2, 20, 22, 20);
+            }},
     };
     return table;
 }
 
 // ---- Bitmap files ---------------------------------------------------------------
 
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 struct DecodedBitmap {
     int width = 0, height = 0, bits = 0;
@@ -192,7 +218,7 @@ bool decodeBitmapFile(const uint8_t* data, size_t size, DecodedBitmap& out)
             return false;
         for (uint32_t i = 0; i < colours; ++i) {
             const uint8_t* q = data + at + i * 4;
-            RGBQUAD c{q[0], q[1], q[2], 0};
+            RGBQUAD c {q[0], q[1], q[2], 0};
             auto is = [&c](int v) { return c.rgbBlue == v && c.rgbGreen == v && c.rgbRed == v; };
             COLORREF mapped = CLR_INVALID;
             if (is(128))
@@ -202,7 +228,7 @@ bool decodeBitmapFile(const uint8_t* data, size_t size, DecodedBitmap& out)
             else if (is(223))
                 mapped = GetSysColor(COLOR_3DLIGHT);
             if (mapped != CLR_INVALID)
-                c = RGBQUAD{GetBValue(mapped), GetGValue(mapped), GetRValue(mapped), 0};
+                c = RGBQUAD {GetBValue(mapped), GetGValue(mapped), GetRValue(mapped), 0};
             palette.push_back(c);
         }
     }
@@ -227,7 +253,7 @@ bool decodeBitmapFile(const uint8_t* data, size_t size, DecodedBitmap& out)
             const size_t bit = size_t(x) * bits;
             const int shift = 8 - bits - static_cast<int>(bit % 8);
             const unsigned index = (row[bit / 8] >> shift) & ((1u << bits) - 1);
-            const RGBQUAD c = index < palette.size() ? palette[index] : RGBQUAD{0, 0, 0, 0};
+            const RGBQUAD c = index < palette.size() ? palette[index] : RGBQUAD {0, 0, 0, 0};
             dst[0] = c.rgbBlue;
             dst[1] = c.rgbGreen;
             dst[2] = c.rgbRed;
@@ -238,7 +264,7 @@ bool decodeBitmapFile(const uint8_t* data, size_t size, DecodedBitmap& out)
 
 HBITMAP bitmapFromBgr(int width, int height, const uint8_t* bgr)
 {
-    BITMAPINFO bi{};
+    BITMAPINFO bi {};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = width;
     bi.bmiHeader.biHeight = -height;
@@ -267,16 +293,18 @@ LRESULT CALLBACK bitmapButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         EnableWindow(hwnd, wParam ? TRUE : FALSE);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        auto bitmap = reinterpret_cast<HBITMAP>(
-            GetWindowLongPtr(hwnd, IsWindowEnabled(hwnd) ? kNormalSlot : kDisabledSlot));
+        auto bitmap
+            = reinterpret_cast<HBITMAP>(GetWindowLongPtr(hwnd, IsWindowEnabled(hwnd) ? kNormalSlot : kDisabledSlot));
         if (bitmap) {
             HDC source = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(source, bitmap);
-            BITMAP info{};
+            BITMAP info {};
             GetObject(bitmap, sizeof info, &info);
             BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
             SelectObject(source, old);
@@ -288,18 +316,19 @@ LRESULT CALLBACK bitmapButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_LBUTTONUP:
         if (IsWindowEnabled(hwnd))
             SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
-                        reinterpret_cast<LPARAM>(hwnd));
+                reinterpret_cast<LPARAM>(hwnd));
         return 0;
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
 bool registerBitmapButton(HINSTANCE instance)
 {
-    WNDCLASS existing{};
+    WNDCLASS existing {};
     if (GetClassInfo(instance, kBitmapButtonClass, &existing))
         return true;
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = bitmapButtonProc;
     wc.cbWndExtra = 2 * static_cast<int>(sizeof(LONG_PTR));
     wc.hInstance = instance;
@@ -329,7 +358,7 @@ HBITMAP CreateGlyphBitmap(const char* name)
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    FillButtonFace(dc, RECT{0, 0, kGlyph, kGlyph});
+    FillButtonFace(dc, RECT {0, 0, kGlyph, kGlyph});
     it->second(dc);
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -354,18 +383,17 @@ HBITMAP VtCntlLoadBitmap(HMODULE module, const char* name)
     return bitmapFromBgr(decoded.width, decoded.height, decoded.bgr.data());
 }
 
-HWND VtCntlBitmapButton(HINSTANCE instance, HWND parent, int id, int x, int y, DWORD, HBITMAP normal,
-                        HBITMAP disabled)
+HWND VtCntlBitmapButton(HINSTANCE instance, HWND parent, int id, int x, int y, DWORD, HBITMAP normal, HBITMAP disabled)
 {
     if (!instance)
         instance = AppInstance();
     if (!registerBitmapButton(instance))
         return nullptr;
-    BITMAP info{};
+    BITMAP info {};
     if (normal)
         GetObject(normal, sizeof info, &info);
-    HWND button = CreateWindow(kBitmapButtonClass, "", WS_CHILD | WS_VISIBLE, x, y, info.bmWidth, info.bmHeight,
-                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    HWND button = CreateWindow(kBitmapButtonClass, "", WS_CHILD | WS_VISIBLE, x, y, info.bmWidth, info.bmHeight, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     if (!button)
         return nullptr;
     SetWindowLongPtr(button, kNormalSlot, reinterpret_cast<LONG_PTR>(normal));
@@ -460,8 +488,7 @@ bool WorkflowButtonWindow::Create(HWND parent, int x, int y, int controlId)
         window = VtCntlBitmapButton(AppInstance(), parent, controlId, x, y, 0x8000, normalBitmap, disabledBitmap);
     } else {
         window = CreateWindow("BUTTON", label.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, x, y, width, height,
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), AppInstance(),
-                              nullptr);
+            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), AppInstance(), nullptr);
     }
     if (!window)
         return false;
@@ -477,8 +504,8 @@ void WorkflowButtonWindow::UpdateEnable()
         if (ImageWindowRecord* rec = GetImageWindowRecord(view)) {
             LONG type = -1;
             if (rec->image >= 0 && CorImgControl(rec->image, COR_CTL_TYPE, 0, 0, &type) == 0)
-                enabled = type >= 0 && type <= 9 && type != 7 &&
-                          (static_cast<DWORD>(imageTypeMask) & menuTypeFlagOfImageType(type)) != 0;
+                enabled = type >= 0 && type <= 9 && type != 7
+                    && (static_cast<DWORD>(imageTypeMask) & menuTypeFlagOfImageType(type)) != 0;
         }
     }
     if (normalBitmap)

@@ -52,7 +52,7 @@ std::vector<Line> splitLines(std::string_view text)
         size_t end = nl == std::string_view::npos ? text.size() : nl;
         if (end > pos && text[end - 1] == '\r')
             --end;
-        lines.push_back(Line{pos, end, next});
+        lines.push_back(Line {pos, end, next});
         pos = next;
     }
     return lines;
@@ -73,7 +73,10 @@ std::string_view subName(std::string_view line)
 
 } // namespace
 
-void SetToolbarScriptProvider(std::function<std::string()> provider) { scriptProvider() = std::move(provider); }
+void SetToolbarScriptProvider(std::function<std::string()> provider)
+{
+    scriptProvider() = std::move(provider);
+}
 
 // ---- CKsToolbarBtnDef ---------------------------------------------------------
 
@@ -231,7 +234,10 @@ void widen(CKsToolbarBtnDef& button, int to)
 }
 } // namespace
 
-WorkflowToolbarDef::WorkflowToolbarDef() { Reset(); }
+WorkflowToolbarDef::WorkflowToolbarDef()
+{
+    Reset();
+}
 
 void WorkflowToolbarDef::Reset()
 {

@@ -46,12 +46,22 @@ void appendUtf8(std::string& out, uint32_t cp)
 
 } // namespace
 
-void SetToolbarFileDialog(ToolbarFileDialog dialog) { fileDialog() = std::move(dialog); }
+void SetToolbarFileDialog(ToolbarFileDialog dialog)
+{
+    fileDialog() = std::move(dialog);
+}
 
 // ---- ToolbarArchive ---------------------------------------------------------------
 
-ToolbarArchive::ToolbarArchive(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)), m_storing(false) {}
-ToolbarArchive::ToolbarArchive() : m_storing(true) {}
+ToolbarArchive::ToolbarArchive(std::vector<uint8_t> bytes)
+    : m_bytes(std::move(bytes))
+    , m_storing(false)
+{
+}
+ToolbarArchive::ToolbarArchive()
+    : m_storing(true)
+{
+}
 
 void ToolbarArchive::writeU32(uint32_t v)
 {
@@ -77,7 +87,10 @@ void ToolbarArchive::writeString(const std::string& s)
     m_bytes.insert(m_bytes.end(), s.begin(), s.end());
 }
 
-void ToolbarArchive::writeBytes(const std::vector<uint8_t>& b) { m_bytes.insert(m_bytes.end(), b.begin(), b.end()); }
+void ToolbarArchive::writeBytes(const std::vector<uint8_t>& b)
+{
+    m_bytes.insert(m_bytes.end(), b.begin(), b.end());
+}
 
 uint32_t ToolbarArchive::readU32()
 {
@@ -94,8 +107,8 @@ std::vector<uint8_t> ToolbarArchive::readBytes(size_t n)
 {
     if (remaining() < n)
         throw ToolbarFormatError("the file ends early");
-    std::vector<uint8_t> out(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos),
-                             m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
+    std::vector<uint8_t> out(
+        m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
     m_pos += n;
     return out;
 }

@@ -37,7 +37,7 @@ constexpr UINT kToolbarId = 0xE800;
 constexpr int kStripWidth = 1200;
 constexpr int kMargin = 2;
 constexpr int kSeparatorWidth = 8;
-constexpr SIZE kButtonSize{27, 26};
+constexpr SIZE kButtonSize {27, 26};
 constexpr int kImageExtent = 20;
 constexpr WPARAM kAoiChangedCode = 74;
 constexpr WPARAM kAoiRectFromTool = 66;
@@ -57,7 +57,10 @@ std::set<UINT> g_pressed;
 
 class QuietScope {
 public:
-    QuietScope() : m_previous(SetAoiToolQuiet(true)) {}
+    QuietScope()
+        : m_previous(SetAoiToolQuiet(true))
+    {
+    }
     ~QuietScope() { SetAoiToolQuiet(m_previous); }
     QuietScope(const QuietScope&) = delete;
     QuietScope& operator=(const QuietScope&) = delete;
@@ -72,7 +75,10 @@ void record(const char* statement)
         RecordStatement("%s", statement);
 }
 
-HWND toolbarWindow() { return g_toolbar ? g_toolbar->hwnd() : nullptr; }
+HWND toolbarWindow()
+{
+    return g_toolbar ? g_toolbar->hwnd() : nullptr;
+}
 
 int imageType(int image)
 {
@@ -107,7 +113,10 @@ bool hasAoiSet(int image)
     return list && list->first;
 }
 
-bool showsAoiSet(HWND view) { return view && GetProp(view, kShownProperty) != nullptr; }
+bool showsAoiSet(HWND view)
+{
+    return view && GetProp(view, kShownProperty) != nullptr;
+}
 
 void setShowsAoiSet(HWND view, bool shown)
 {
@@ -156,7 +165,8 @@ void leaveTool(HWND window, ImageWindowRecord* rec, int tool)
         AoiIrregular(main, toolbarWindow(), AOI_CMD_STOP, nullptr);
         leaveCommon(window, rec);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -239,7 +249,8 @@ void enterTool(HWND window, ImageWindowRecord* rec, int tool)
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -279,7 +290,10 @@ bool SetAoiToolQuiet(bool quiet)
     return previous;
 }
 
-int SelectedAoiFrameTool() { return g_selectedTool; }
+int SelectedAoiFrameTool()
+{
+    return g_selectedTool;
+}
 
 void PressToolbarButton(UINT id, bool pressed)
 {
@@ -291,7 +305,10 @@ void PressToolbarButton(UINT id, bool pressed)
         g_toolbar->press(id, pressed);
 }
 
-bool IsToolbarButtonPressed(UINT id) { return g_pressed.count(id) != 0; }
+bool IsToolbarButtonPressed(UINT id)
+{
+    return g_pressed.count(id) != 0;
+}
 
 void SelectAoiFrameTool(HWND window, int tool)
 {
@@ -310,12 +327,18 @@ void SelectAoiFrameTool(HWND window, int tool)
 int CurrentAoiToolState()
 {
     switch (g_selectedTool) {
-    case TOOL_CMD_RECT: return g_rectSlot;
-    case TOOL_CMD_ZOOM: return g_zoomSlot;
-    case TOOL_CMD_HAND: return g_handSlot;
-    case TOOL_CMD_ELLIPSE: return AoiEllipse(GetMainWindow(), toolbarWindow(), AOI_CMD_SLOT, nullptr);
-    case TOOL_CMD_IRREGULAR: return AoiIrregular(GetMainWindow(), toolbarWindow(), AOI_CMD_SLOT, nullptr);
-    default: return -1;
+    case TOOL_CMD_RECT:
+        return g_rectSlot;
+    case TOOL_CMD_ZOOM:
+        return g_zoomSlot;
+    case TOOL_CMD_HAND:
+        return g_handSlot;
+    case TOOL_CMD_ELLIPSE:
+        return AoiEllipse(GetMainWindow(), toolbarWindow(), AOI_CMD_SLOT, nullptr);
+    case TOOL_CMD_IRREGULAR:
+        return AoiIrregular(GetMainWindow(), toolbarWindow(), AOI_CMD_SLOT, nullptr);
+    default:
+        return -1;
     }
 }
 
@@ -335,8 +358,8 @@ int WINAPI RectFrameClientProc(HWND window, int slot, int, UINT event, WPARAM wP
         break;
     case WM_MDIACTIVATE: {
         HWND activated = reinterpret_cast<HWND>(lParam);
-        if (ownWindow && window != ownWindow && activated != ownWindow &&
-            (!activated || GetParent(ownWindow) != activated))
+        if (ownWindow && window != ownWindow && activated != ownWindow
+            && (!activated || GetParent(ownWindow) != activated))
             unregister();
         break;
     }
@@ -344,7 +367,9 @@ int WINAPI RectFrameClientProc(HWND window, int slot, int, UINT event, WPARAM wP
         if (wParam != 1)
             unregister();
         break;
-    case TE_IMAGE_CLOSED: unregister(); break;
+    case TE_IMAGE_CLOSED:
+        unregister();
+        break;
     case TE_SLOT_FREED:
         if (VtFrmIsVisible(window))
             VtFrmHide(window);
@@ -353,7 +378,7 @@ int WINAPI RectFrameClientProc(HWND window, int slot, int, UINT event, WPARAM wP
     case TE_AOI_CHANGED:
         if (wParam == kAoiRectFromTool && lParam) {
             const RECT wanted = *reinterpret_cast<const RECT*>(lParam);
-            RECT current{};
+            RECT current {};
             VtFrmGetRect(window, &current);
             if (!EqualRect(&current, &wanted)) {
                 const bool visible = VtFrmIsVisible(window) != 0;
@@ -365,7 +390,8 @@ int WINAPI RectFrameClientProc(HWND window, int slot, int, UINT event, WPARAM wP
             }
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -393,8 +419,8 @@ int SelectAoiTool(int shape, int state)
         SelectAoiFrameTool(view, rec->aoiType);
         return result;
     }
-    static constexpr int kToolOfShape[5] = {-1, TOOL_CMD_RECT, TOOL_CMD_ELLIPSE, TOOL_CMD_IRREGULAR,
-                                            TOOL_CMD_IRREGULAR};
+    static constexpr int kToolOfShape[5]
+        = {-1, TOOL_CMD_RECT, TOOL_CMD_ELLIPSE, TOOL_CMD_IRREGULAR, TOOL_CMD_IRREGULAR};
     const int tool = kToolOfShape[shape];
     const bool pressed = IsToolbarButtonPressed(static_cast<UINT>(tool));
     if (state != 0) {
@@ -464,17 +490,24 @@ void MultipleAoiCommand(HWND mainWindow, int commandId)
         }
         bool usable = true;
         switch (rec->aoiType) {
-        case 1: usable = rec->rectSet != 0; break;
-        case 2: usable = rec->ellipseSet != 0; break;
+        case 1:
+            usable = rec->rectSet != 0;
+            break;
+        case 2:
+            usable = rec->ellipseSet != 0;
+            break;
         case 3:
             usable = ReadPointerTag<void>(rec->image, TAG_AOI_POINT_BUFFER) && readPointCount(rec->image) >= 3;
             break;
-        case 0: usable = false; break;
-        default: break;
+        case 0:
+            usable = false;
+            break;
+        default:
+            break;
         }
         if (!usable)
             EnableMenuItem(sub, TOOL_CMD_MULTI_APPEND, MF_BYCOMMAND | MF_GRAYED);
-        POINT at{};
+        POINT at {};
         GetCursorPos(&at);
         TrackPopupMenu(sub, TPM_LEFTBUTTON, at.x, at.y, 0, mainWindow, nullptr);
         DestroyMenu(menu);
@@ -526,7 +559,8 @@ void MultipleAoiCommand(HWND mainWindow, int commandId)
         record("VtAoiMultAppend(0)");
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -539,8 +573,14 @@ void SetWindowIcon(HWND window, int index, HICON icon)
 
 // ---- The bar ------------------------------------------------------------------------
 
-ToolsToolbar* GetToolsToolbarObject() { return g_toolbar; }
-HWND GetAoiToolbar() { return toolbarWindow(); }
+ToolsToolbar* GetToolsToolbarObject()
+{
+    return g_toolbar;
+}
+HWND GetAoiToolbar()
+{
+    return toolbarWindow();
+}
 
 HWND CreateToolsToolbar(HWND mainFrame)
 {
@@ -609,7 +649,7 @@ void ToolsToolbar::rebuild(HWND mainWindow)
     HDC sourceDc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     HGDIOBJ oldStrip = SelectObject(stripDc, m_strip);
-    FillButtonFace(stripDc, RECT{0, 0, kStripWidth, kImageExtent});
+    FillButtonFace(stripDc, RECT {0, 0, kStripWidth, kImageExtent});
 
     const std::string folder = GetProgramFolder();
     HMODULE bitmapModule = LoadLibrary((folder + "vtbmp32.dll").c_str());
@@ -639,12 +679,12 @@ void ToolsToolbar::rebuild(HWND mainWindow)
         }
         m_ids[slot] = entry.commandId;
         m_entryIndex[slot] = static_cast<int>(i);
-        BITMAP info{};
+        BITMAP info {};
         GetObject(bitmap, sizeof info, &info);
         HGDIOBJ oldSource = SelectObject(sourceDc, bitmap);
         BitBlt(stripDc, images * kImageExtent, 0, kImageExtent, kImageExtent, sourceDc,
-               std::max<LONG>(0, (info.bmWidth - kImageExtent) / 2),
-               std::max<LONG>(0, (info.bmHeight - kImageExtent) / 2), SRCCOPY);
+            std::max<LONG>(0, (info.bmWidth - kImageExtent) / 2), std::max<LONG>(0, (info.bmHeight - kImageExtent) / 2),
+            SRCCOPY);
         SelectObject(sourceDc, oldSource);
         DeleteObject(bitmap);
         ++images;
@@ -660,7 +700,7 @@ void ToolsToolbar::rebuild(HWND mainWindow)
         if (!frame || !create(frame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, kToolbarId))
             return;
         enableDocking(CBRS_ALIGN_ANY);
-        setSizes(kButtonSize, SIZE{kImageExtent, kImageExtent});
+        setSizes(kButtonSize, SIZE {kImageExtent, kImageExtent});
     }
     UINT ids[kMaxButtons];
     for (int s = 0; s < m_count; ++s)
@@ -672,8 +712,8 @@ void ToolsToolbar::rebuild(HWND mainWindow)
             continue;
         if (g_pressed.count(m_ids[s]))
             setButtonStyle(s, button(s).style | TBBS_CHECKED);
-        const RECT rect = static_cast<size_t>(s) < rects.size() ? rects[static_cast<size_t>(s)] : RECT{0, 0, 0, 0};
-        m_tips.push_back(Tip{m_ids[s], rect, entries[static_cast<size_t>(m_entryIndex[s])].text});
+        const RECT rect = static_cast<size_t>(s) < rects.size() ? rects[static_cast<size_t>(s)] : RECT {0, 0, 0, 0};
+        m_tips.push_back(Tip {m_ids[s], rect, entries[static_cast<size_t>(m_entryIndex[s])].text});
     }
     ShowWindow(m_hwnd, SW_HIDE);
     ShowWindow(m_hwnd, SW_SHOW);
@@ -690,8 +730,8 @@ void ToolsToolbar::updateEnabling()
         if (!m_ids[s])
             continue;
         const int e = m_entryIndex[s];
-        const bool enabled =
-            e >= 0 && e < static_cast<int>(entries.size()) && entryEnabled(entries[static_cast<size_t>(e)], image);
+        const bool enabled
+            = e >= 0 && e < static_cast<int>(entries.size()) && entryEnabled(entries[static_cast<size_t>(e)], image);
         const UINT style = button(s).style;
         const UINT wanted = enabled ? (style & ~TBBS_DISABLED) : (style | TBBS_DISABLED);
         if (wanted != style)
@@ -737,7 +777,7 @@ int ToolsToolbar::wrapLength() const
         return m_lastRowLength;
     if (!programSettings().prfWrapToolBar)
         return 32767;
-    RECT client{};
+    RECT client {};
     GetClientRect(main, &client);
     return client.right - client.left;
 }
@@ -754,7 +794,7 @@ std::vector<RECT> ToolsToolbar::buttonRects() const
         if (!horizontal) {
             // Docked at a side: one button per row.
             const int extent = sep ? kSeparatorWidth : m_buttonSize.cy;
-            rects.push_back(RECT{kMargin, y, kMargin + m_buttonSize.cx, y + extent});
+            rects.push_back(RECT {kMargin, y, kMargin + m_buttonSize.cx, y + extent});
             y += extent;
             continue;
         }
@@ -763,7 +803,7 @@ std::vector<RECT> ToolsToolbar::buttonRects() const
             x = kMargin;
             y += m_buttonSize.cy;
         }
-        rects.push_back(RECT{x, y, x + extent, y + m_buttonSize.cy});
+        rects.push_back(RECT {x, y, x + extent, y + m_buttonSize.cy});
         x += extent;
     }
     return rects;
@@ -772,7 +812,7 @@ std::vector<RECT> ToolsToolbar::buttonRects() const
 RECT ToolsToolbar::buttonRect(int index) const
 {
     if (index < 0 || index >= buttonCount())
-        return RECT{0, 0, 0, 0};
+        return RECT {0, 0, 0, 0};
     return buttonRects()[static_cast<size_t>(index)];
 }
 
@@ -798,7 +838,7 @@ void ToolsToolbar::placeTips()
 
 void ToolsToolbar::paint(HDC dc)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(m_hwnd, &client);
     FillButtonFace(dc, client);
     HDC stripDc = CreateCompatibleDC(dc);
@@ -826,8 +866,7 @@ void ToolsToolbar::paint(HDC dc)
             SelectObject(dc, oldPen);
         }
         const int shift = checked ? 1 : 0;
-        BitBlt(dc, x + shift, y + shift, kImageExtent, kImageExtent, stripDc, b.image * kImageExtent, 0,
-               SRCCOPY);
+        BitBlt(dc, x + shift, y + shift, kImageExtent, kImageExtent, stripDc, b.image * kImageExtent, 0, SRCCOPY);
         if (b.style & TBBS_DISABLED) {
             // Greyed: every other pixel takes the face colour.
             const COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
@@ -859,7 +898,7 @@ LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP: {
-        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const POINT at {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         int hit = -1;
         const std::vector<RECT> rects = buttonRects();
         for (int i = 0; i < buttonCount(); ++i) {
@@ -881,9 +920,10 @@ LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             ReleaseCapture();
         if (pressed >= 0 && hit == pressed && m_frame && m_frame->hwnd())
             SendMessage(m_frame->hwnd(), WM_COMMAND, MAKEWPARAM(button(pressed).id, BN_CLICKED),
-                        reinterpret_cast<LPARAM>(m_hwnd));
+                reinterpret_cast<LPARAM>(m_hwnd));
         return 0;
     }
-    default: return ToolBar::windowProc(msg, wParam, lParam);
+    default:
+        return ToolBar::windowProc(msg, wParam, lParam);
     }
 }

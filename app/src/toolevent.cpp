@@ -10,13 +10,19 @@
 
 namespace {
 
-std::array<ToolSlot, TOOL_EVENT_SLOTS> g_slots{};
+std::array<ToolSlot, TOOL_EVENT_SLOTS> g_slots {};
 int g_activeSlot = -1;
 HWND g_frontWindow = nullptr;
 bool g_shuttingDown = false;
 
-bool validSlot(int slot) { return slot >= 0 && slot < TOOL_EVENT_SLOTS; }
-bool used(int slot) { return validSlot(slot) && g_slots[slot].procedure != nullptr; }
+bool validSlot(int slot)
+{
+    return slot >= 0 && slot < TOOL_EVENT_SLOTS;
+}
+bool used(int slot)
+{
+    return validSlot(slot) && g_slots[slot].procedure != nullptr;
+}
 
 int call(int slot, HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
@@ -30,15 +36,21 @@ bool isMouseOrCursor(UINT event)
 }
 
 // Types that receive the events of their own bound window.
-bool firstPassType(int type) { return type != 1 && type != 2; }
+bool firstPassType(int type)
+{
+    return type != 1 && type != 2;
+}
 // Types that follow activation and receive everyone's events.
-bool secondPassType(int type) { return type != 0 && type != 10; }
+bool secondPassType(int type)
+{
+    return type != 0 && type != 10;
+}
 
 } // namespace
 
 int ClearToolEventTable()
 {
-    g_slots.fill(ToolSlot{});
+    g_slots.fill(ToolSlot {});
     return 1;
 }
 
@@ -63,7 +75,7 @@ int RegisterToolClient(HWND window, int type, ToolClientProc procedure)
         }
     if (slot < 0)
         return -1;
-    g_slots[slot] = ToolSlot{type == 1 ? nullptr : window, procedure, type};
+    g_slots[slot] = ToolSlot {type == 1 ? nullptr : window, procedure, type};
 
     if (type == 1) {
         HWND active = GetActiveImageWindow();
@@ -88,7 +100,7 @@ int UnregisterToolClient(HWND, int slot)
     if (!used(slot))
         return 0;
     call(slot, g_slots[slot].window, 1, TE_SLOT_FREED, g_slots[slot].type == 1 ? 1 : 0, 0);
-    g_slots[slot] = ToolSlot{};
+    g_slots[slot] = ToolSlot {};
     return 1;
 }
 
@@ -103,8 +115,8 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
     if (!window || g_shuttingDown)
         return 0;
     bool activePriority = true;
-    if ((event == TE_ACTIVE_INFO_CHANGED || event == TE_DOC_INFO_CHANGED) &&
-        (lParam == 0 || reinterpret_cast<HWND>(lParam) == GetActiveImageWindow())) {
+    if ((event == TE_ACTIVE_INFO_CHANGED || event == TE_DOC_INFO_CHANGED)
+        && (lParam == 0 || reinterpret_cast<HWND>(lParam) == GetActiveImageWindow())) {
         // The title and the information window are refreshed by the image
         // windows' own handlers of these events.
         if (event == TE_ACTIVE_INFO_CHANGED)
@@ -178,11 +190,32 @@ int CallSlotClient(int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
     return call(slot, g_slots[slot].window, flag, event, wParam, lParam);
 }
 
-int GetActiveToolSlot() { return g_activeSlot; }
-void SetActiveToolSlot(int slot) { g_activeSlot = slot; }
-HWND GetFrontToolWindow() { return g_frontWindow; }
-void SetFrontToolWindow(HWND window) { g_frontWindow = window; }
-bool IsShuttingDown() { return g_shuttingDown; }
-void SetShuttingDown(bool on) { g_shuttingDown = on; }
+int GetActiveToolSlot()
+{
+    return g_activeSlot;
+}
+void SetActiveToolSlot(int slot)
+{
+    g_activeSlot = slot;
+}
+HWND GetFrontToolWindow()
+{
+    return g_frontWindow;
+}
+void SetFrontToolWindow(HWND window)
+{
+    g_frontWindow = window;
+}
+bool IsShuttingDown()
+{
+    return g_shuttingDown;
+}
+void SetShuttingDown(bool on)
+{
+    g_shuttingDown = on;
+}
 
-const ToolSlot* GetToolSlot(int slot) { return validSlot(slot) ? &g_slots[slot] : nullptr; }
+const ToolSlot* GetToolSlot(int slot)
+{
+    return validSlot(slot) ? &g_slots[slot] : nullptr;
+}

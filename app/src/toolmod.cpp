@@ -21,15 +21,40 @@
 #include <strings.h>
 
 const ToolModuleRow ToolModuleTable[] = {
-    {"VTAOI32.DLL", 0},   {"VTFILE32.DLL", 1},  {"VTBEDT32.DLL", 2},  {"VTBLOB32.DLL", 3},
-    {"VTCAL32.DLL", 5},   {"KSCAPT32.DLL", 6},  {"VTCOLR32.DLL", 7},  {"VTPICK32.DLL", 8},
-    {"VTSEG32.DLL", 9},   {"VTLUT32.DLL", 10},  {"VTCONV32.DLL", 11}, {"VTFFT32.DLL", 12},
-    {"VTFLT32.DLL", 14},  {"VTFLT32.DLL", 13},  {"VTGALI32.DLL", 15}, {"VTHIST32.DLL", 16},
-    {"VTLUT32.DLL", 17},  {"VTMEAS32.DLL", 18}, {"VTFLT32.DLL", 19},  {"VTPRT32.DLL", 22},
-    {"VTPROF32.DLL", 20}, {"VTLUT32.DLL", 23},  {"VTREG32.DLL", 21},  {"VTSCAN32.DLL", 24},
-    {"VTFILE32.DLL", 26}, {"VTSTAG32.DLL", 25}, {"VTCONV32.DLL", 27}, {"VTCONV32.DLL", 28},
-    {"VTANOT32.DLL", 33}, {"VTOVRL32.DLL", 31}, {"VTMTAG32.DLL", 32}, {"VTSORT32.DLL", 4},
-    {"VTFLT32.DLL", 34},  {nullptr, -1},
+    {"VTAOI32.DLL", 0},
+    {"VTFILE32.DLL", 1},
+    {"VTBEDT32.DLL", 2},
+    {"VTBLOB32.DLL", 3},
+    {"VTCAL32.DLL", 5},
+    {"KSCAPT32.DLL", 6},
+    {"VTCOLR32.DLL", 7},
+    {"VTPICK32.DLL", 8},
+    {"VTSEG32.DLL", 9},
+    {"VTLUT32.DLL", 10},
+    {"VTCONV32.DLL", 11},
+    {"VTFFT32.DLL", 12},
+    {"VTFLT32.DLL", 14},
+    {"VTFLT32.DLL", 13},
+    {"VTGALI32.DLL", 15},
+    {"VTHIST32.DLL", 16},
+    {"VTLUT32.DLL", 17},
+    {"VTMEAS32.DLL", 18},
+    {"VTFLT32.DLL", 19},
+    {"VTPRT32.DLL", 22},
+    {"VTPROF32.DLL", 20},
+    {"VTLUT32.DLL", 23},
+    {"VTREG32.DLL", 21},
+    {"VTSCAN32.DLL", 24},
+    {"VTFILE32.DLL", 26},
+    {"VTSTAG32.DLL", 25},
+    {"VTCONV32.DLL", 27},
+    {"VTCONV32.DLL", 28},
+    {"VTANOT32.DLL", 33},
+    {"VTOVRL32.DLL", 31},
+    {"VTMTAG32.DLL", 32},
+    {"VTSORT32.DLL", 4},
+    {"VTFLT32.DLL", 34},
+    {nullptr, -1},
 };
 
 namespace {
@@ -62,23 +87,36 @@ std::string cutName(const char* name)
 UINT loadErrorText(DWORD error)
 {
     switch (error) {
-    case 1157: error = 2; break;
-    case 1114: error = 8; break;
-    case 31: error = 21; break;
+    case 1157:
+        error = 2;
+        break;
+    case 1114:
+        error = 8;
+        break;
+    case 31:
+        error = 21;
+        break;
     // The module loader reports a library that is not in the tool folder
     // this way; to the user it is a missing module.
-    case ERROR_MOD_NOT_FOUND: error = 2; break;
-    default: break;
+    case ERROR_MOD_NOT_FOUND:
+        error = 2;
+        break;
+    default:
+        break;
     }
     switch (error) {
     case 0:
-    case 8: return IDS_NOT_ENOUGH_MEMORY;
+    case 8:
+        return IDS_NOT_ENOUGH_MEMORY;
     case 2:
     case 3:
     case 11:
-    case 20: return IDS_PLUGIN_MISSING;
-    case 21: return IDS_PLUGIN_WRONG_WINDOWS;
-    default: return IDS_PLUGIN_LOAD_FAILED;
+    case 20:
+        return IDS_PLUGIN_MISSING;
+    case 21:
+        return IDS_PLUGIN_WRONG_WINDOWS;
+    default:
+        return IDS_PLUGIN_LOAD_FAILED;
     }
 }
 
@@ -173,8 +211,8 @@ int runResident(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
     InterfaceFunctionProc fn = interfaceOf(g_resident.module);
     if (!g_resident.hookInstalled) {
         g_resident.hookInstalled = true;
-        g_resident.hook =
-            reinterpret_cast<TwainHookProcType>(GetProcAddress(g_resident.module, TOOL_EXPORT_TWAIN_HOOK));
+        g_resident.hook
+            = reinterpret_cast<TwainHookProcType>(GetProcAddress(g_resident.module, TOOL_EXPORT_TWAIN_HOOK));
     }
     if (fn && g_resident.hook) {
         const int result = fn(AppInstance(), mainWindow, commandId, 0, 0, entry.number, progress());
@@ -245,7 +283,7 @@ int ExecuteMenuItem(HWND mainWindow, UINT commandId, LPARAM)
     auto& entries = menuItemTable().entries;
     if (index < 0 || index >= static_cast<int>(entries.size()))
         return 0;
-    const MenuItemEntry entry = entries[index];  // the call may rebuild the table
+    const MenuItemEntry entry = entries[index]; // the call may rebuild the table
 
     switch (entry.kind) {
     case MEK_WINHELP:
@@ -255,8 +293,8 @@ int ExecuteMenuItem(HWND mainWindow, UINT commandId, LPARAM)
     case MEK_MACRO:
         if (entry.target.empty())
             break;
-        PostMessage(mainWindow, MSG_OPEN_SCRIPT_ATOM, GlobalAddAtom(entry.module.c_str()),
-                    GlobalAddAtom(entry.target.c_str()));
+        PostMessage(
+            mainWindow, MSG_OPEN_SCRIPT_ATOM, GlobalAddAtom(entry.module.c_str()), GlobalAddAtom(entry.target.c_str()));
         return 1;
     default:
         break;
@@ -298,7 +336,7 @@ void AutoStartTools(HWND mainWindow)
 void PreloadTools()
 {
     for (auto& entry : g_cache)
-        entry = CacheEntry{};
+        entry = CacheEntry {};
     // Both stay loaded until exit.  The lookup-table tool is optional in a
     // site's installation, so its absence is not reported here; its menu
     // items report it when chosen.
@@ -323,10 +361,10 @@ void UnloadResidentTool()
         return;
     for (auto& entry : g_cache)
         if (entry.module == g_resident.module)
-            entry = CacheEntry{};
+            entry = CacheEntry {};
     g_resident.hook = nullptr;
     FreeLibrary(g_resident.module);
-    g_resident = Resident{};
+    g_resident = Resident {};
 }
 
 void UnloadAllTools()
@@ -335,13 +373,22 @@ void UnloadAllTools()
     for (auto& entry : g_cache)
         if (entry.module) {
             FreeLibrary(entry.module);
-            entry = CacheEntry{};
+            entry = CacheEntry {};
         }
 }
 
-int GetTransientToolIdle() { return g_transientIdle; }
-int GetHelpContextId() { return g_helpContextId; }
-void SetHelpContextId(int id) { g_helpContextId = id; }
+int GetTransientToolIdle()
+{
+    return g_transientIdle;
+}
+int GetHelpContextId()
+{
+    return g_helpContextId;
+}
+void SetHelpContextId(int id)
+{
+    g_helpContextId = id;
+}
 
 int CachedModuleCount()
 {
@@ -351,8 +398,14 @@ int CachedModuleCount()
     return n;
 }
 
-bool IsModuleCached(const char* name) { return findCached(cutName(name)) >= 0; }
-HMODULE ResidentToolModule() { return g_resident.module; }
+bool IsModuleCached(const char* name)
+{
+    return findCached(cutName(name)) >= 0;
+}
+HMODULE ResidentToolModule()
+{
+    return g_resident.module;
+}
 
 // The acquisition hook of the message loops.
 int OfferToResidentHook(const MSG* message)

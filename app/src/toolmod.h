@@ -9,7 +9,7 @@
 #include <string>
 
 struct ToolModuleRow {
-    const char* module;   // null ends the table
+    const char* module; // null ends the table
     int toolId;
 };
 // 33 rows in search order, then an end row.

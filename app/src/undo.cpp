@@ -40,11 +40,23 @@ struct ToolUndoCall {
     LONG toolValue;
 };
 
-int undoBuffers() { return std::clamp<int>(programSettings().prfUndoBuffers, 0, kSlots); }
-bool frameUndoOn() { return programSettings().prfFrameUndoBuffers > 0; }
+int undoBuffers()
+{
+    return std::clamp<int>(programSettings().prfUndoBuffers, 0, kSlots);
+}
+bool frameUndoOn()
+{
+    return programSettings().prfFrameUndoBuffers > 0;
+}
 
-bool used(const UndoSlot& s) { return s.kind >= 0; }
-bool frameKind(int kind) { return kind >= 2 && kind <= 4; }
+bool used(const UndoSlot& s)
+{
+    return s.kind >= 0;
+}
+bool frameKind(int kind)
+{
+    return kind >= 2 && kind <= 4;
+}
 
 // The Undo submenu while the record's window is the active one: the menu
 // follows the active window only.
@@ -60,7 +72,7 @@ HMENU undoMenuOf(const ImageWindowRecord* record)
 
 void clearSlot(UndoSlot& s)
 {
-    s = UndoSlot{};
+    s = UndoSlot {};
 }
 
 void freeText(UndoSlot& s)
@@ -77,7 +89,7 @@ void moveSlot(ImageWindowRecord* record, int from, int to)
     UndoSlot& source = record->undoSlots[from];
     if (HMENU menu = undoMenuOf(record))
         ModifyMenu(menu, UNDO_COMMAND_FIRST + from, MF_BYCOMMAND | MF_STRING, UNDO_COMMAND_FIRST + to,
-                   source.menuText ? source.menuText : "");
+            source.menuText ? source.menuText : "");
     record->undoSlots[to] = source;
     clearSlot(source);
 }
@@ -99,7 +111,7 @@ void freeUndoSlot(int slot, ImageWindowRecord* record)
         g_frameStates = std::max(0, g_frameStates - 1);
         break;
     case 5: {
-        ToolUndoCall call{record->view, s.toolValue};
+        ToolUndoCall call {record->view, s.toolValue};
         CallSlotClient(s.handle, 1, TE_UNDO_CALLBACK, kUndoEventDiscard, reinterpret_cast<LPARAM>(&call));
         break;
     }
@@ -205,7 +217,7 @@ void invalidateView(HWND view)
 // The client area without the rulers.
 RECT imageClientRect(const ImageWindowRecord* record)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(record->view, &client);
     client.left += record->rulerWidth;
     client.top += record->rulerHeight;
@@ -216,10 +228,10 @@ void invalidateImageRect(const ImageWindowRecord* record, const RECT& area)
 {
     if (!record->view)
         return;
-    RECT window{};
+    RECT window {};
     ImageToWindowRect(record, area.left, area.top, area.right + 1, area.bottom + 1, &window);
     RECT client = imageClientRect(record);
-    RECT clipped{};
+    RECT clipped {};
     if (IntersectRect(&clipped, &window, &client))
         InvalidateRect(record->view, &clipped, FALSE);
 }
@@ -247,9 +259,9 @@ int currentFrameOf(int image)
 
 bool sameSize(int a, int b)
 {
-    RECT ra{}, rb{};
-    return CorImgControl(a, COR_CTL_RECT, 0, 0, &ra) == 0 && CorImgControl(b, COR_CTL_RECT, 0, 0, &rb) == 0 &&
-           EqualRect(&ra, &rb);
+    RECT ra {}, rb {};
+    return CorImgControl(a, COR_CTL_RECT, 0, 0, &ra) == 0 && CorImgControl(b, COR_CTL_RECT, 0, 0, &rb) == 0
+        && EqualRect(&ra, &rb);
 }
 
 // Pixels of one saved frame back into the slot's area of an image frame.
@@ -258,7 +270,7 @@ void copyFrameInto(int image, int frame, int copy, int copyFrame, const RECT& ar
     CORAREA target = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, &area, frame);
     CORAREA source = CorImgOpenFrameArea(copy, COR_ACCESS_READ, nullptr, copyFrame);
     if (target && source) {
-        RECT t{}, s{};
+        RECT t {}, s {};
         CorImgAreaInfo(target, COR_CTL_AREA_RECT, 0, 0, &t);
         CorImgAreaInfo(source, COR_CTL_AREA_RECT, 0, 0, &s);
         LONG type = 0;
@@ -288,10 +300,10 @@ void copyFrameInto(int image, int frame, int copy, int copyFrame, const RECT& ar
 int undoCoreState(int slot, ImageWindowRecord* record)
 {
     UndoSlot& s = record->undoSlots[slot];
-    RECT saved{};
+    RECT saved {};
     if (CorImgUndo(COR_UNDO_RECT, record->image, s.handle, nullptr, 0, &saved) < 0)
         return 0;
-    RECT changed{};
+    RECT changed {};
     if (IsRectEmpty(&saved)) {
         if (CorImgUndo(COR_UNDO_RESTORE, record->image, s.handle, nullptr, 0, &changed) < 0)
             return 0;
@@ -370,9 +382,9 @@ int undoToolState(int slot, ImageWindowRecord* record)
 {
     UndoSlot& s = record->undoSlots[slot];
     const bool wasUndone = s.undone != 0;
-    ToolUndoCall call{record->view, s.toolValue};
-    const int answer = CallSlotClient(s.handle, 1, TE_UNDO_CALLBACK, wasUndone ? kUndoEventRedo : kUndoEventUndo,
-                                      reinterpret_cast<LPARAM>(&call));
+    ToolUndoCall call {record->view, s.toolValue};
+    const int answer = CallSlotClient(
+        s.handle, 1, TE_UNDO_CALLBACK, wasUndone ? kUndoEventRedo : kUndoEventUndo, reinterpret_cast<LPARAM>(&call));
     if (answer >= 0)
         RecordStatement(wasUndone ? "VtWsRedo(%d)" : "VtWsUndo(%d)", slot);
     if (answer <= 0) {
@@ -401,8 +413,7 @@ void StoreUndoText(int slot, ImageWindowRecord* record, const char* text)
         s.menuText = block;
     }
     if (HMENU menu = undoMenuOf(record))
-        ModifyMenu(menu, UNDO_COMMAND_FIRST + slot, MF_BYCOMMAND | MF_STRING, UNDO_COMMAND_FIRST + slot,
-                   copy.c_str());
+        ModifyMenu(menu, UNDO_COMMAND_FIRST + slot, MF_BYCOMMAND | MF_STRING, UNDO_COMMAND_FIRST + slot, copy.c_str());
 }
 
 int SaveUndoState(ImageWindowRecord* record, const RECT& area, int kind, const char* name)
@@ -426,8 +437,8 @@ int SaveUndoState(ImageWindowRecord* record, const RECT& area, int kind, const c
     return 0;
 }
 
-int SaveFrameUndo(ImageWindowRecord* record, int kind, int copy, int firstFrame, int frameCount, const RECT* area,
-                  const char* text)
+int SaveFrameUndo(
+    ImageWindowRecord* record, int kind, int copy, int firstFrame, int frameCount, const RECT* area, const char* text)
 {
     if (!frameUndoOn() || undoBuffers() <= 0 || !record) {
         if (copy >= 0)
@@ -540,8 +551,8 @@ int UndoSlotByMacro(HWND view, int slot, int expectedUndone)
     if (slot >= 0 && slot < kSlots && used(record->undoSlots[slot])) {
         const UndoSlot& s = record->undoSlots[slot];
         const bool coreState = s.kind == 0 || s.kind == 1;
-        if ((!coreState || (s.undone != 0) == (expectedUndone != 0)) &&
-            UndoCommand(UNDO_COMMAND_FIRST + slot, record)) {
+        if ((!coreState || (s.undone != 0) == (expectedUndone != 0))
+            && UndoCommand(UNDO_COMMAND_FIRST + slot, record)) {
             SendMessage(view, VIEW_REDRAW, 0, 0);
             result = 0;
         }
@@ -576,8 +587,8 @@ int IsUndoSlotValid(HWND view, int slot)
     ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
     if (!record)
         return 0;
-    const int valid = slot >= 0 && slot < undoBuffers() && used(record->undoSlots[slot]) &&
-                      !record->undoSlots[slot].undone;
+    const int valid
+        = slot >= 0 && slot < undoBuffers() && used(record->undoSlots[slot]) && !record->undoSlots[slot].undone;
     ReleaseImageWindowRecord(view);
     return valid ? 1 : 0;
 }
@@ -594,8 +605,7 @@ void RemoveAllFrameCopies(ImageWindowRecord* record)
 {
     if (!record)
         return;
-    while (removeUndoOfKind(2, record)) {
-    }
+    while (removeUndoOfKind(2, record)) { }
 }
 
 void FreeAllUndoAllWindows()
@@ -635,4 +645,7 @@ void BuildUndoMenu(ImageWindowRecord* record)
         DestroyMenu(popup);
 }
 
-int FrameUndoStateCount() { return g_frameStates; }
+int FrameUndoStateCount()
+{
+    return g_frameStates;
+}

@@ -13,8 +13,8 @@ struct ImageWindowRecord;
 #define UNDO_COMMAND_FIRST 2001
 
 int SaveUndoState(ImageWindowRecord* record, const RECT& area, int kind, const char* name);
-int SaveFrameUndo(ImageWindowRecord* record, int kind, int copy, int firstFrame, int frameCount,
-                  const RECT* area, const char* text);
+int SaveFrameUndo(
+    ImageWindowRecord* record, int kind, int copy, int firstFrame, int frameCount, const RECT* area, const char* text);
 int SetToolUndo(ImageWindowRecord* record, int add, int toolSlot, int toolValue, const char* text);
 void DiscardCurrentUndo(ImageWindowRecord* record);
 int UndoCommand(int command, ImageWindowRecord* record);

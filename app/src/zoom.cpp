@@ -57,7 +57,10 @@ std::string format(const char* pattern, ...)
 }
 
 // A loaded text used as a format: LoadText shares one buffer.
-std::string text(UINT id) { return LoadText(id); }
+std::string text(UINT id)
+{
+    return LoadText(id);
+}
 
 std::string calibratedNumber(double value)
 {
@@ -73,7 +76,10 @@ void setOutlineHidden(HWND view, bool& wasVisible)
         VtFrmHide(view);
 }
 
-bool recordsFor(const ImageWindowRecord* record) { return record && !record->opening; }
+bool recordsFor(const ImageWindowRecord* record)
+{
+    return record && !record->opening;
+}
 
 } // namespace
 
@@ -175,7 +181,7 @@ void ZoomByPercent(HWND view, int value)
     if (!record)
         return;
     if (value == 1 || value == -1) {
-        RECT client{};
+        RECT client {};
         GetClientRect(view, &client);
         const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
         if (value == 1)
@@ -196,7 +202,7 @@ void ZoomAtPoint(HWND view, int command, POINT imagePoint)
         return;
     record->zoom = kZoomTable[command - kZoomCommandFirst];
     const int erase = UpdateViewLayout(view, record, 1);
-    RECT area{};
+    RECT area {};
     GetImageAreaScreenRect(record, view, &area);
     int halfW = 0, halfH = 0, visW = 0, visH = 0;
     VisibleImageSizes(record->zoom, &area, &halfW, &halfH, &visW, &visH);
@@ -235,12 +241,20 @@ int ZoomStepIn(HWND view, ImageWindowRecord* record, LPARAM clientPoint)
         return 0;
     int next;
     switch (record->zoom) {
-    case -10: next = -4; break;
-    case -4: next = -2; break;
-    case -2: next = 1; break;
-    default: next = record->zoom * 2; break;
+    case -10:
+        next = -4;
+        break;
+    case -4:
+        next = -2;
+        break;
+    case -2:
+        next = 1;
+        break;
+    default:
+        next = record->zoom * 2;
+        break;
     }
-    POINT p{GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
+    POINT p {GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
     WindowToImagePoint(record, &p, &p);
     ZoomAroundPoint(view, next, p);
     return 1;
@@ -252,12 +266,20 @@ int ZoomStepOut(HWND view, ImageWindowRecord* record, LPARAM clientPoint)
         return 0;
     int next;
     switch (record->zoom) {
-    case 1: next = -2; break;
-    case -4: next = -10; break;
-    case -2: next = -4; break;
-    default: next = record->zoom / 2; break;
+    case 1:
+        next = -2;
+        break;
+    case -4:
+        next = -10;
+        break;
+    case -2:
+        next = -4;
+        break;
+    default:
+        next = record->zoom / 2;
+        break;
     }
-    POINT p{GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
+    POINT p {GET_X_LPARAM(clientPoint), GET_Y_LPARAM(clientPoint)};
     WindowToImagePoint(record, &p, &p);
     ZoomAroundPoint(view, next, p);
     return 1;
@@ -277,9 +299,9 @@ int CursorOverImage(HWND window)
     const ImageWindowRecord* record = GetImageWindowRecord(window);
     if (!record || (frame && IsIconic(frame)))
         return -1;
-    RECT area{};
+    RECT area {};
     GetImageAreaScreenRect(record, window, &area);
-    POINT cursor{};
+    POINT cursor {};
     GetCursorPos(&cursor);
     return PtInRect(&area, cursor) ? 1 : 0;
 }
@@ -366,7 +388,8 @@ bool calibratedPosition(CORIMG image, POINT p, double out[2])
         LONG frame = 0;
         CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &frame);
         double stageX = 0, stageY = 0;
-        if (CorImgGetFrameData(image, -882, frame, &stageX) == 0 && CorImgGetFrameData(image, -881, frame, &stageY) == 0) {
+        if (CorImgGetFrameData(image, -882, frame, &stageX) == 0
+            && CorImgGetFrameData(image, -881, frame, &stageY) == 0) {
             WORD size[2] = {0, 0};
             CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
             const LONG centre[2] = {size[0] / 2, size[1] / 2};
@@ -413,7 +436,7 @@ int FormatPixelStatus(const ImageWindowRecord* record, POINT p, std::string& pos
     if (!ImageSize(record, &w, &h) || p.x < 0 || p.y < 0 || p.x >= w || p.y >= h)
         return 0;
     const CORIMG image = record->image;
-    const RECT one{p.x, p.y, p.x, p.y};
+    const RECT one {p.x, p.y, p.x, p.y};
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &one);
     if (!area)
         return 0;
@@ -508,12 +531,18 @@ void ShowAoiStatus(const ImageWindowRecord* record)
         SetStatusText(4, "");
         return;
     }
-    RECT r{};
+    RECT r {};
     bool hasAoi = true;
     switch (record->aoiType) {
-    case 1: r = record->aoiRect; break;
-    case 2: r = record->ellipseRect; break;
-    case 3: r = record->irregularBounds; break;
+    case 1:
+        r = record->aoiRect;
+        break;
+    case 2:
+        r = record->ellipseRect;
+        break;
+    case 3:
+        r = record->irregularBounds;
+        break;
     default:
         hasAoi = false;
         CorImgControl(record->image, COR_CTL_RECT, 0, 0, &r);

@@ -81,12 +81,12 @@ void DrawVerticalRuler(ImageWindowRecord* record, HDC dc, const RECT* band);
 
 // Tick parameters of a ruler band.  Positions are screen pixels x 10000.
 struct RulerTicks {
-    int units = 2;         // the units drawn (pixels when the image has no resolution)
-    int scale = 10000;     // S: units x 10000 per screen pixel
-    int labelStep = 40;    // L: units between labels
-    int labelSpacing = 0;  // M: screen pixels x 10000 between labels
-    int divisions = 10;    // D: divisions per label step
-    int fractionMode = 0;  // 2: quarter labels on inch rulers
+    int units = 2;        // the units drawn (pixels when the image has no resolution)
+    int scale = 10000;    // S: units x 10000 per screen pixel
+    int labelStep = 40;   // L: units between labels
+    int labelSpacing = 0; // M: screen pixels x 10000 between labels
+    int divisions = 10;   // D: divisions per label step
+    int fractionMode = 0; // 2: quarter labels on inch rulers
 };
 // Parameters for a zoom, the record's units (0 cm, 1 inch, 2 pixels) and a
 // resolution in dots per inch; cm and inch need dpi > 0, else pixels.

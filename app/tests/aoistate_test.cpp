@@ -17,27 +17,27 @@ std::vector<POINT> storedPoints(HWND view)
 {
     int count = 0;
     const POINT* points = GetIrregularPoints(view, &count);
-    return points ? std::vector<POINT>(points, points + count) : std::vector<POINT>{};
+    return points ? std::vector<POINT>(points, points + count) : std::vector<POINT> {};
 }
 
 // Left, top, right and bottom of a combined shape.
 std::array<LONG, 4> shapeBounds(LONG shape)
 {
-    RECT r{};
+    RECT r {};
     OpxAoiGetInfo(vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(shape)), AOI_INFO_BOUNDS, 0, 0, &r);
     return {r.left, r.top, r.right, r.bottom};
 }
 
 TEST(EllipseRecord, CentreAxesAndAngleFollowTheBoundingRectangle)
 {
-    const OPXAOI_ELLIPSE tall = EllipseShapeRecord(RECT{0, 0, 9, 19});
+    const OPXAOI_ELLIPSE tall = EllipseShapeRecord(RECT {0, 0, 9, 19});
     EXPECT_EQ(tall.centreX, 4);
     EXPECT_EQ(tall.centreY, 9);
     EXPECT_DOUBLE_EQ(tall.major, 20.0);
     EXPECT_DOUBLE_EQ(tall.minor, 10.0);
     EXPECT_DOUBLE_EQ(tall.angle, 1.57);
-    const OPXAOI_ELLIPSE wide = EllipseShapeRecord(RECT{-5, 0, 4, 3});
-    EXPECT_EQ(wide.centreX, 0);  // -1 / 2 truncates toward zero
+    const OPXAOI_ELLIPSE wide = EllipseShapeRecord(RECT {-5, 0, 4, 3});
+    EXPECT_EQ(wide.centreX, 0); // -1 / 2 truncates toward zero
     EXPECT_DOUBLE_EQ(wide.major, 10.0);
     EXPECT_DOUBLE_EQ(wide.angle, 0.0);
 }
@@ -46,7 +46,7 @@ TEST(OffsetPointsTest, OffsetsAreSigned16Bit)
 {
     const POINT in[2] = {{10, 10}, {0, 5}};
     POINT out[2];
-    OffsetPoints(in, out, 2, 0x1FFFF, 3);  // the low half is -1
+    OffsetPoints(in, out, 2, 0x1FFFF, 3); // the low half is -1
     EXPECT_EQ(out[0].x, 9);
     EXPECT_EQ(out[1].y, 8);
 }
@@ -58,7 +58,7 @@ TEST_F(AoiState, RectangleFallsBackToTheWholeImageAndFlagsFollowTheShapes)
     EXPECT_EQ(whole.right, kWidth - 1);
     EXPECT_EQ(whole.bottom, kHeight - 1);
     record->aoiStale = 0;
-    EXPECT_EQ(SetWindowRect(view, RECT{1, 2, 3, 4}), record);
+    EXPECT_EQ(SetWindowRect(view, RECT {1, 2, 3, 4}), record);
     EXPECT_EQ(GetWindowRectFlag(view), 1);
     EXPECT_EQ(record->aoiStale, 1);
     EXPECT_EQ(GetWindowAoiRect(view).bottom, 4);
@@ -67,16 +67,16 @@ TEST_F(AoiState, RectangleFallsBackToTheWholeImageAndFlagsFollowTheShapes)
     EXPECT_EQ(GetWindowAoiRect(view).right, kWidth - 1);
 
     // Windows without a record are left alone.
-    EXPECT_EQ(SetWindowRect(frame, RECT{1, 2, 3, 4}), nullptr);
+    EXPECT_EQ(SetWindowRect(frame, RECT {1, 2, 3, 4}), nullptr);
     EXPECT_EQ(GetWindowAoiRect(frame).right, 0);
     EXPECT_EQ(GetWindowAoiType(nullptr), 0);
 }
 
 TEST_F(AoiState, IrregularListsOutsideTheLimitsAreRefusedAndKeepTheStoredOne)
 {
-    const std::vector<POINT> three{{1, 1}, {5, 1}, {3, 4}};
+    const std::vector<POINT> three {{1, 1}, {5, 1}, {3, 4}};
     ASSERT_EQ(ApplyIrregularAoi(view, three.data(), 3), 0);
-    std::vector<POINT> many(32001, POINT{2, 2});
+    std::vector<POINT> many(32001, POINT {2, 2});
     EXPECT_EQ(ApplyIrregularAoi(view, many.data(), 32001), -1);
     EXPECT_EQ(ApplyIrregularAoi(view, three.data(), 2), -1);
     EXPECT_EQ(ApplyIrregularAoi(view, nullptr, 5), -1);
@@ -89,7 +89,7 @@ TEST_F(AoiState, IrregularListsOutsideTheLimitsAreRefusedAndKeepTheStoredOne)
 
 TEST_F(AoiState, MovingAnIrregularAoiStoresMovedPointsAndNewBounds)
 {
-    const std::vector<POINT> five{{10, 10}, {20, 12}, {25, 30}, {12, 28}, {8, 20}};
+    const std::vector<POINT> five {{10, 10}, {20, 12}, {25, 30}, {12, 28}, {8, 20}};
     ASSERT_EQ(ApplyIrregularAoi(view, five.data(), 5), 0);
     SetWindowAoiType(view, 3);
     EXPECT_EQ(record->irregularBounds.left, 8);
@@ -110,7 +110,7 @@ TEST_F(AoiState, MovingAnIrregularAoiStoresMovedPointsAndNewBounds)
 TEST_F(AoiState, MovingARectangleAoiShiftsIt)
 {
     SetWindowAoiType(view, 1);
-    SetWindowRect(view, RECT{10, 20, 30, 40});
+    SetWindowRect(view, RECT {10, 20, 30, 40});
     MoveWindowAoi(view, -4, 5);
     const RECT r = GetWindowAoiRect(view);
     EXPECT_EQ(r.left, 6);
@@ -131,7 +131,7 @@ TEST_F(AoiState, SelectingAShapeRefusesUnknownShapes)
     EXPECT_EQ(SelectAoiShape(view, 0), 0);
     EXPECT_EQ(SelectAoiShape(view, 3), 0);
     EXPECT_EQ(SelectAoiShape(view, 4), -1);
-    EXPECT_EQ(SelectAoiShape(view, 0x10000), 0);  // 16-bit: shape 0
+    EXPECT_EQ(SelectAoiShape(view, 0x10000), 0); // 16-bit: shape 0
 }
 
 TEST_F(AoiState, MultipleSetCombinesItsEntriesWithTheWindowShape)
@@ -141,13 +141,13 @@ TEST_F(AoiState, MultipleSetCombinesItsEntriesWithTheWindowShape)
 
     // A rectangle entry as the multiple-AOI tool appends it.
     SetWindowAoiType(view, 1);
-    SetWindowRect(view, RECT{10, 20, 30, 40});
+    SetWindowRect(view, RECT {10, 20, 30, 40});
     AoiMultiple(frame, nullptr, AOI_CMD_APPEND, nullptr);
     EXPECT_EQ(GetWindowAoiIndex(record), 1);
     SetWindowAoiType(view, 0);
     const LONG shape = BuildWindowAoi(view);
     ASSERT_NE(shape, 0);
-    EXPECT_EQ(shapeBounds(shape), (std::array<LONG, 4>{10, 20, 30, 40}));
+    EXPECT_EQ(shapeBounds(shape), (std::array<LONG, 4> {10, 20, 30, 40}));
     EXPECT_EQ(OpxAoiGetImageAoi(record->image), vtHandleFromId<AOISHAPE>(static_cast<uint32_t>(shape)));
     EXPECT_EQ(record->aoiStale, 0);
     // Unchanged: the same shape again.
@@ -155,10 +155,10 @@ TEST_F(AoiState, MultipleSetCombinesItsEntriesWithTheWindowShape)
 
     // An ellipse of the window adds its own piece.
     SetWindowAoiType(view, 2);
-    SetWindowEllipse(view, RECT{40, 0, 50, 20});
+    SetWindowEllipse(view, RECT {40, 0, 50, 20});
     const LONG both = BuildWindowAoi(view);
     ASSERT_NE(both, 0);
-    EXPECT_EQ(shapeBounds(both), (std::array<LONG, 4>{10, 0, 50, 40}));
+    EXPECT_EQ(shapeBounds(both), (std::array<LONG, 4> {10, 0, 50, 40}));
 
     // Index 0 drops the combination.
     SetWindowAoiIndex(record, 0);

@@ -29,7 +29,7 @@ protected:
         saved = programSettings();
         static bool registered = false;
         if (!registered) {
-            WNDCLASS wc{};
+            WNDCLASS wc {};
             wc.lpfnWndProc = DefWindowProc;
             wc.cbWndExtra = 20;
             wc.hInstance = AppInstance();
@@ -67,8 +67,8 @@ protected:
             CorImgFree(image);
             return nullptr;
         }
-        HWND v = CreateWindowEx(0, "AoiUndoTestView", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, frame, nullptr,
-                                AppInstance(), nullptr);
+        HWND v = CreateWindowEx(
+            0, "AoiUndoTestView", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, frame, nullptr, AppInstance(), nullptr);
         r->image = image;
         r->view = v;
         r->opening = 0;
@@ -94,7 +94,7 @@ protected:
     // Pixel of the window's image at (x, y) of a frame.
     int pixel(int x, int y, int frameIndex = 0)
     {
-        const RECT one{x, y, x, y};
+        const RECT one {x, y, x, y};
         CORAREA area = CorImgOpenFrameArea(record->image, COR_ACCESS_READ, &one, frameIndex);
         unsigned char value = 0;
         CorImgReadRow(area, 0, &value, 0);

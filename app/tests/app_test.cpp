@@ -67,7 +67,7 @@ TEST(Recovery, ModifiedDocumentsAreSavedUnderTheirTitlesAndTheFolderIsNamed)
     EXPECT_EQ(folder.rfind(RecoveryBaseFolder(), 0), 0u);
     EXPECT_EQ(RecoveryBaseFolder().rfind(std::getenv("XDG_DATA_HOME"), 0), 0u);
     EXPECT_NE(err.find(folder), std::string::npos);
-    struct stat st {};
+    struct stat st { };
     for (const char* name : {"cells.tif", "cells (2).tif", "New 1.tif", "_escape_x.tif"})
         EXPECT_EQ(stat((folder + "/" + name).c_str(), &st), 0) << name;
 }

@@ -66,10 +66,7 @@ protected:
             *out = result;
         return handled;
     }
-    HWND openImage(const char* title)
-    {
-        return OpenImageWindow(nullptr, CorImgCreate(16, 8, IMC_GRAY, 0), title, 0);
-    }
+    HWND openImage(const char* title) { return OpenImageWindow(nullptr, CorImgCreate(16, 8, IMC_GRAY, 0), title, 0); }
     // Two image windows; "b", opened last, is the active one.
     void openTwoImages(HWND& a, HWND& b)
     {
@@ -122,13 +119,12 @@ TEST_F(Commands, SwitchesRecordTheirNewState)
     ResetStatementBuffer();
     run(217);
     run(3200);
-    EXPECT_EQ(RecordedText(),
-              "\tret = VtAppSet(SYNC_PAN_SCROLL_ZOOM, 1)\n\tret = VtAppSet(SYNC_PAN_SCROLL_ZOOM, 0)\n");
+    EXPECT_EQ(RecordedText(), "\tret = VtAppSet(SYNC_PAN_SCROLL_ZOOM, 1)\n\tret = VtAppSet(SYNC_PAN_SCROLL_ZOOM, 0)\n");
 }
 
 TEST_F(Commands, HidingTheFrameAndShowingItAgainRestoresItsPlace)
 {
-    RECT before{}, after{};
+    RECT before {}, after {};
     GetWindowRect(frame, &before);
     run(660);
     run(660);
@@ -149,7 +145,7 @@ TEST_F(Commands, ToolsHearEveryCommandFirstWithFlagOne)
         EXPECT_EQ(g_heard[0].event, static_cast<UINT>(WM_COMMAND)) << id;
         EXPECT_EQ(g_heard[0].flag, 1) << id;
         EXPECT_EQ(g_heard[0].wParam, id) << id;
-        EXPECT_EQ(g_heard[0].lParam, 0) << id;  // lParam is not passed on
+        EXPECT_EQ(g_heard[0].lParam, 0) << id; // lParam is not passed on
     }
 }
 
@@ -192,7 +188,7 @@ TEST_F(Commands, UnknownIdsGoToTheMenuItemTable)
     // The tool's own command was offered to every client first.
     ASSERT_FALSE(g_heard.empty());
     EXPECT_EQ(g_heard[0].wParam, 455u);
-    EXPECT_EQ(CachedModuleCount(), 0);  // a transient tool is freed after its call
+    EXPECT_EQ(CachedModuleCount(), 0); // a transient tool is freed after its call
 }
 
 TEST_F(Commands, InsertingAMacroCommandNeedsARecording)
@@ -251,7 +247,7 @@ TEST_F(Commands, WindowMenuItemsActivateTheVisibleWindowsInOrder)
     HWND second = GetActiveImageWindow();
     EXPECT_NE(first, second);
     EXPECT_TRUE((first == a && second == b) || (first == b && second == a));
-    EXPECT_EQ(run(615), 1);  // no such window: nothing changes
+    EXPECT_EQ(run(615), 1); // no such window: nothing changes
     EXPECT_EQ(GetActiveImageWindow(), second);
 }
 

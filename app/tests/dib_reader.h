@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Dib {
-    BITMAPINFOHEADER header{};
+    BITMAPINFOHEADER header {};
     std::vector<RGBQUAD> table;
     std::vector<BYTE> bits;
 };

@@ -28,7 +28,7 @@ LRESULT exchangeRequest(ImageExchangeRecord& record)
 
 ImageExchangeRecord makeRecord(int operation, CORIMG image, RECT r = {0, 0, -1, -1})
 {
-    ImageExchangeRecord record{};
+    ImageExchangeRecord record {};
     record.operation = static_cast<uint16_t>(operation);
     record.image = image;
     record.left = r.left;
@@ -71,9 +71,9 @@ std::vector<unsigned char> fromHex(const std::string& hex)
     return bytes;
 }
 
-template <typename T> T fieldAt(const std::vector<unsigned char>& bytes, size_t offset)
+template<typename T> T fieldAt(const std::vector<unsigned char>& bytes, size_t offset)
 {
-    T value{};
+    T value {};
     std::memcpy(&value, bytes.data() + offset, sizeof value);
     return value;
 }
@@ -103,7 +103,7 @@ protected:
 
     static BYTE pixel(CORIMG image, int x, int y)
     {
-        const RECT r{x, y, x, y};
+        const RECT r {x, y, x, y};
         CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &r);
         BYTE value = *static_cast<BYTE*>(CorImgGetRowPtr(area, 0));
         CorImgCloseArea(area);
@@ -112,7 +112,7 @@ protected:
 
     static void setPixel(CORIMG image, int x, int y, BYTE value)
     {
-        const RECT r{x, y, x, y};
+        const RECT r {x, y, x, y};
         CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, &r);
         *static_cast<BYTE*>(CorImgGetRowPtr(area, 0)) = value;
         CorImgCloseArea(area);
@@ -169,7 +169,7 @@ TEST_F(ImageExchange, AnotherProcessSeesTheHeaderAndRowsOfAPerAreaExchange)
     EXPECT_EQ(status, 3);
 
     // Operation 2 puts area row 1 (image row 2, columns 2..5) after the header.
-    ImageExchangeRecord readRow{};
+    ImageExchangeRecord readRow {};
     readRow.operation = EXCHANGE_READ_ROW;
     readRow.area = record.area;
     readRow.row = 1;
@@ -181,12 +181,12 @@ TEST_F(ImageExchange, AnotherProcessSeesTheHeaderAndRowsOfAPerAreaExchange)
     seen = fromHex(runPeer("read " + name + " 132"));
     ASSERT_EQ(seen.size(), 132u);
     EXPECT_EQ(std::vector<unsigned char>(seen.begin() + 128, seen.end()),
-              (std::vector<unsigned char>{0x22, 0x23, 0x24, 0x25}));
+        (std::vector<unsigned char> {0x22, 0x23, 0x24, 0x25}));
 
     // The other process writes a row; operation 3 puts it into area row 0.
     ASSERT_EQ(runPeer("write " + name + " 128 a0a1a2a3", &status), "");
     ASSERT_EQ(status, 0);
-    ImageExchangeRecord writeRow{};
+    ImageExchangeRecord writeRow {};
     writeRow.operation = EXCHANGE_WRITE_ROW;
     writeRow.area = record.area;
     writeRow.row = 0;
@@ -198,7 +198,7 @@ TEST_F(ImageExchange, AnotherProcessSeesTheHeaderAndRowsOfAPerAreaExchange)
     EXPECT_EQ(pixel(image, 2, 2), 0x22);
 
     // Release ends the block, the tags and the area.
-    ImageExchangeRecord release{};
+    ImageExchangeRecord release {};
     release.operation = EXCHANGE_RELEASE;
     release.area = record.area;
     ASSERT_EQ(exchangeRequest(release), 0);
@@ -218,9 +218,9 @@ TEST_F(ImageExchange, OpenStoresTheHandlesAsTagsOfTheImage)
     LONG area = 0;
     LONG memory = 0;
     ASSERT_EQ(CorImgGetData(image, EXCHANGE_TAG_AREA, &area), 0);
-    ASSERT_EQ(CorImgGetAreaData(vtHandleFromId<CORAREA>(static_cast<uint32_t>(record.area)), EXCHANGE_TAG_MEMORY,
-                                &memory),
-              0);
+    ASSERT_EQ(
+        CorImgGetAreaData(vtHandleFromId<CORAREA>(static_cast<uint32_t>(record.area)), EXCHANGE_TAG_MEMORY, &memory),
+        0);
     EXPECT_EQ(area, record.area);
     EXPECT_EQ(memory, record.memory);
     // Handles mean nothing outside this process: they never reach a file.
@@ -247,7 +247,7 @@ TEST_F(ImageExchange, LeftBeyondRightOpensTheWholeImage)
 TEST_F(ImageExchange, BilevelAreasAreExchangedAsBytes)
 {
     CORIMG image = grayImage(10, 2, IMC_BILEVEL);
-    const RECT all{0, 0, 9, 0};
+    const RECT all {0, 0, 9, 0};
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, &all);
     const BYTE pattern[2] = {0x81, 0x40}; // pixels 0, 7 and 9 set
     ASSERT_EQ(CorImgWriteRow(area, 0, pattern, 0), 0);
@@ -263,7 +263,7 @@ TEST_F(ImageExchange, BilevelAreasAreExchangedAsBytes)
     const std::vector<unsigned char> seen = fromHex(runPeer("read " + memoryName(record) + " 138"));
     ASSERT_EQ(seen.size(), 138u);
     EXPECT_EQ(std::vector<unsigned char>(seen.begin() + 128, seen.end()),
-              (std::vector<unsigned char>{255, 0, 0, 0, 0, 0, 0, 255, 0, 255}));
+        (std::vector<unsigned char> {255, 0, 0, 0, 0, 0, 0, 255, 0, 255}));
 }
 
 TEST_F(ImageExchange, DeepColourRowsFitTheirBlock)
@@ -290,7 +290,7 @@ TEST_F(ImageExchange, DeepColourRowsFitTheirBlock)
 TEST_F(ImageExchange, AoiExchangeCoversTheAreaOfInterestAndShapeWritesStayInside)
 {
     CORIMG image = grayImage(12, 12);
-    const RECT bounds{2, 3, 9, 10};
+    const RECT bounds {2, 3, 9, 10};
     AOISHAPE shape = OpxAoiCreate(&bounds, 1, AOI_KIND_ELLIPSE);
     ASSERT_NE(shape, nullptr);
     ASSERT_EQ(OpxAoiSetImageAoi(image, shape), 0);
@@ -341,7 +341,7 @@ TEST_F(ImageExchange, WholeAreasMoveThroughTheCallersMemory)
     auto* view = static_cast<BYTE*>(MapViewOfFile(memory, FILE_MAP_ALL_ACCESS, 0, 0, 12));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(std::vector<BYTE>(view, view + 12),
-              (std::vector<BYTE>{0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32, 0x33, 0x34}));
+        (std::vector<BYTE> {0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32, 0x33, 0x34}));
 
     for (int i = 0; i < 12; ++i)
         view[i] = static_cast<BYTE>(200 + i);
@@ -392,7 +392,7 @@ TEST_F(ImageExchange, InvalidRequestsAreRefused)
     callerMemory("AnyBlock", 4096);
     ImageExchangeRecord open = makeRecord(EXCHANGE_OPEN_AREA, gray, {0, 0, 3, 3});
     ASSERT_EQ(exchangeRequest(open), 0);
-    const RECT r{0, 0, 3, 3};
+    const RECT r {0, 0, 3, 3};
     CORAREA foreign = CorImgOpenArea(gray, COR_ACCESS_READWRITE, &r);
     const int32_t foreignId = static_cast<int32_t>(vtHandleId(foreign));
 

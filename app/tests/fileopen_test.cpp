@@ -43,7 +43,7 @@ protected:
         programSettings().prfWsPrefix = "New";
         programSettings().prfPromptClose = 1;
         for (RecentFileEntry& e : programSettings().recentFiles)
-            e = RecentFileEntry{};
+            e = RecentFileEntry {};
         SetNoRecentFiles(false);
         const char* base = std::getenv("XDG_DATA_HOME");
         folder = std::string(base && *base ? base : "/tmp") + "/fileopen-" + std::to_string(getpid());
@@ -98,7 +98,10 @@ protected:
 
 #include "vtfile32.h"
 
-LONG FileOpen::StdFilePutForTest(int image, const LONG* rect) { return StdFilePut(GetMainWindow(), 0, image, rect, nullptr); }
+LONG FileOpen::StdFilePutForTest(int image, const LONG* rect)
+{
+    return StdFilePut(GetMainWindow(), 0, image, rect, nullptr);
+}
 
 namespace {
 
@@ -147,8 +150,9 @@ TEST_F(FileOpen, FileOpenLoadsTheChosenFilesAndRecordsEach)
     const std::string b = writeTiff("b.tif");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
-    vtsys::harness::setFileDialogResponder(
-        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string>{a, b}; });
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        return std::vector<std::string> {a, b};
+    });
     OpenImageFiles();
     EXPECT_EQ(GetImageWindowCount(), 2);
     const std::string text = RecordedText();
@@ -163,7 +167,7 @@ TEST_F(FileOpen, FileOpenLoadsTheChosenFilesAndRecordsEach)
 TEST_F(FileOpen, CancellingTheDialogStillTellsTheImageListChanged)
 {
     vtsys::harness::setFileDialogResponder(
-        [](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string>{}; });
+        [](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {}; });
     OpenImageFiles();
     EXPECT_EQ(GetImageWindowCount(), 0);
     EXPECT_TRUE(seen(TE_IMAGE_LIST_CHANGED));
@@ -180,12 +184,12 @@ TEST_F(FileOpen, SaveWritesTheFileAndSaveAsRenamesTheWindow)
     HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(SaveImageWindow(view), 0);
-    struct stat st{};
+    struct stat st { };
     EXPECT_EQ(stat(path.c_str(), &st), 0);
 
     const std::string other = folder + "/other.tif";
     vtsys::harness::setFileDialogResponder(
-        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string>{other}; });
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {other}; });
     EXPECT_EQ(SaveImageAs(), 0);
     EXPECT_EQ(name(view), "other.tif");
     EXPECT_EQ(stat(other.c_str(), &st), 0);
@@ -252,7 +256,7 @@ TEST_F(FileOpen, ClosingAllWithSaveAllSavesEveryModifiedWindowAskingOnce)
     EXPECT_EQ(CloseAllImages(), 1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(GetImageWindowCount(), 0);
-    struct stat st{};
+    struct stat st { };
     for (const std::string& path : paths)
         EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
 }
@@ -270,7 +274,7 @@ TEST_F(FileOpen, YesSavesTheWindowAndClosesIt)
         [](HWND dialog) { SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0); });
     EXPECT_EQ(QueryCloseImage(view, nullptr), 1);
     EXPECT_EQ(GetImageWindowRecord(view), nullptr);
-    struct stat st{};
+    struct stat st { };
     EXPECT_EQ(stat(path.c_str(), &st), 0);
 }
 
@@ -303,7 +307,10 @@ int WINAPI watchingProgress(int code, LPARAM a, LPARAM b, LPARAM c)
         g_begun.push_back(c ? reinterpret_cast<const char*>(c) : "");
     return AppProgressCallback(code, a, b, c);
 }
-int cancelAtSecond(int count) { return count >= 2 ? 1 : 0; }
+int cancelAtSecond(int count)
+{
+    return count >= 2 ? 1 : 0;
+}
 
 TEST_F(FileOpen, SixFilesShowProgressThatCanBeCancelledBetweenFiles)
 {
@@ -315,8 +322,7 @@ TEST_F(FileOpen, SixFilesShowProgressThatCanBeCancelledBetweenFiles)
     for (int i = 0; i < 6; ++i)
         files.push_back(writeTiff("many" + std::to_string(i) + ".tif"));
     auto choose = [](std::vector<std::string> chosen) {
-        vtsys::harness::setFileDialogResponder(
-            [chosen](const vtsys::harness::ShownFileDialog&) { return chosen; });
+        vtsys::harness::setFileDialogResponder([chosen](const vtsys::harness::ShownFileDialog&) { return chosen; });
     };
     const std::string batchText = "Opening several images...";
     g_begun.clear();
@@ -330,7 +336,7 @@ TEST_F(FileOpen, SixFilesShowProgressThatCanBeCancelledBetweenFiles)
     SetProgressStepHook(&cancelAtSecond);
     choose(files);
     OpenImageFiles();
-    EXPECT_EQ(g_begun, std::vector<std::string>{batchText});
+    EXPECT_EQ(g_begun, std::vector<std::string> {batchText});
     EXPECT_EQ(GetImageWindowCount(), 2);
     EXPECT_FALSE(GetProgressState().busy);
     SetProgressCallback(previous);

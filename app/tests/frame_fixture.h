@@ -17,7 +17,7 @@ inline void openMainFrame(HWND& frame)
     ResolveProgramPaths(testBinaryFolder());
     ASSERT_TRUE(RegisterMainFrameClass(AppInstance()));
     auto* object = new CMainFrame;
-    const RECT place{0, 0, 400, 300};
+    const RECT place {0, 0, 400, 300};
     ASSERT_TRUE(object->createFrame("frame", WS_OVERLAPPEDWINDOW, &place));
     frame = object->hwnd();
     ASSERT_NE(frame, nullptr);
@@ -35,6 +35,5 @@ inline void closeMainFrame(HWND frame)
         delete appfw::Window::fromHandle(frame);
     SetMainWindow(nullptr);
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
 }

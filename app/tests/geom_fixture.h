@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = geomViewProc;
         wc.cbWndExtra = 20;
         wc.hInstance = AppInstance();
@@ -40,8 +40,8 @@ protected:
         RegisterClass(&wc);
         SetWindowPos(frame, nullptr, 0, 0, 800, 600, SWP_NOZORDER);
         ShowWindow(frame, SW_SHOW);
-        view = CreateWindow("GeomTestView", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, frame, nullptr,
-                            AppInstance(), nullptr);
+        view = CreateWindow(
+            "GeomTestView", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, frame, nullptr, AppInstance(), nullptr);
         ASSERT_NE(view, nullptr);
         record = AllocImageWindowRecord();
         ASSERT_NE(record, nullptr);

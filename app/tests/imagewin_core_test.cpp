@@ -40,7 +40,7 @@ protected:
         prefs.prfWsPrefix = "New";
         prefs.prfTileResetZoom = prefs.prfTileCompact = prefs.prfTileSameSize = prefs.prfTileReorder = 0;
         for (RecentFileEntry& e : prefs.recentFiles)
-            e = RecentFileEntry{};
+            e = RecentFileEntry {};
         SetNoRecentFiles(false);
         SetScriptRunFlag(0);
         SetRecordingFlag(1);
@@ -91,10 +91,7 @@ protected:
             SendMessage(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
         });
     }
-    static bool recorded(const std::string& statement)
-    {
-        return RecordedText().find(statement) != std::string::npos;
-    }
+    static bool recorded(const std::string& statement) { return RecordedText().find(statement) != std::string::npos; }
     HWND frame = nullptr;
     int asked = 0;
     std::string askedText;
@@ -158,14 +155,14 @@ TEST(ImageWindowRecord, AllocationGivesTheDefaultsAndThePrintBlockLayout)
 
 TEST_F(ImageWindows, AWindowWithFewerThanTwentyExtraBytesHasNoRecord)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = DefWindowProc;
     wc.cbWndExtra = 16;
     wc.lpszClassName = "ImageWinTestSmall";
     wc.hInstance = AppInstance();
     RegisterClass(&wc);
-    HWND small = CreateWindow("ImageWinTestSmall", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, AppInstance(),
-                              nullptr);
+    HWND small
+        = CreateWindow("ImageWinTestSmall", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, AppInstance(), nullptr);
     ASSERT_NE(small, nullptr);
     EXPECT_EQ(GetImageWindowRecord(small), nullptr);
     EXPECT_EQ(GetImageWindowRecord(nullptr), nullptr);
@@ -192,7 +189,7 @@ TEST_F(ImageWindows, OpeningGivesARecordInTheViewsFirstWord)
 TEST_F(ImageWindows, AViewClassWithTheWrongExtraBytesIsRegisteredAgain)
 {
     UnregisterClass(IMAGE_VIEW_CLASS, AppInstance());
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = DefWindowProc;
     wc.cbWndExtra = 16;
     wc.lpszClassName = IMAGE_VIEW_CLASS;
@@ -481,14 +478,14 @@ TEST_F(ImageWindows, FindAdjacentWindowWrapsAround)
 
 TEST_F(ImageWindows, ANewWindowTooLargeForTheClientIsReducedUnderTheFitPreference)
 {
-    RECT area{};
+    RECT area {};
     auto* main = dynamic_cast<appfw::MdiFrameWnd*>(appfw::Window::fromHandle(frame));
     ASSERT_NE(main, nullptr);
     GetClientRect(main->mdiClient(), &area);
     const int cw = area.right - area.left;
     ASSERT_GT(cw, 200);
 
-    RECT rect{};
+    RECT rect {};
     int zoom = 1;
     ComputeNewWindowRect(&rect, cw * 3, 10, &zoom);
     EXPECT_EQ(zoom, -4);
@@ -514,7 +511,7 @@ TEST_F(ImageWindows, TilingWithResetZoomReducesWideImages)
     // The width one tiled window shows at zoom 1.
     HWND probe = open(image(4000, 8));
     ArrangeImageWindows();
-    RECT client{};
+    RECT client {};
     GetClientRect(probe, &client);
     const int cw = client.right - GetImageWindowRecord(probe)->rulerWidth;
     ASSERT_GT(cw, 800);
@@ -562,7 +559,7 @@ TEST_F(ImageWindows, TheCaptionHoverTextTellsTypeBytesAndZoom)
 {
     HWND view = open(image(1000, 10, IMC_GRAY));
     ShowImageSummary(view);
-    EXPECT_EQ(GetStatusText(0), "");  // no status bar in this frame
+    EXPECT_EQ(GetStatusText(0), ""); // no status bar in this frame
     BindStatusBar(frame);
     CreateStatusBar(frame);
     GetImageWindowRecord(view)->zoom = -4;
@@ -587,7 +584,7 @@ TEST_F(ImageWindows, ANewWindowThatFitsShowsTheWholeImage)
     const ImageWindowRecord* record = GetImageWindowRecord(view);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->zoom, 1);
-    RECT client{};
+    RECT client {};
     GetClientRect(view, &client);
     EXPECT_GE(client.right - client.left, 120);
     EXPECT_GE(client.bottom - client.top, 80);

@@ -37,7 +37,10 @@ constexpr int kWidth = 48;
 constexpr int kHeight = 40;
 
 // Every pixel differs from its neighbours and uses the high byte too.
-uint16_t sample(int x, int y) { return static_cast<uint16_t>(x * 1031 + y * 257 + 7); }
+uint16_t sample(int x, int y)
+{
+    return static_cast<uint16_t>(x * 1031 + y * 257 + 7);
+}
 
 // The statements of the log: each line without its time stamp.
 std::vector<std::string> loggedStatements(const std::string& text)
@@ -60,7 +63,7 @@ std::vector<uint16_t> readPixels(int image, int* width, int* height)
     *width = dims[0];
     *height = dims[1];
     std::vector<uint16_t> pixels(static_cast<size_t>(*width) * *height);
-    const RECT all{0, 0, *width - 1, *height - 1};
+    const RECT all {0, 0, *width - 1, *height - 1};
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &all);
     if (!area)
         return {};
@@ -107,7 +110,7 @@ protected:
         const std::string path = folder + "/sample16.tif";
         std::remove(path.c_str());
         const int image = CorImgCreate(kWidth, kHeight, IMC_GRAY16, 0);
-        const RECT all{0, 0, kWidth - 1, kHeight - 1};
+        const RECT all {0, 0, kWidth - 1, kHeight - 1};
         CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, &all);
         std::vector<uint16_t> row(kWidth);
         for (int y = 0; y < kHeight; ++y) {
@@ -126,14 +129,14 @@ protected:
     void answerFileDialogWith(const std::string& path)
     {
         vtsys::harness::setFileDialogResponder(
-            [path](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string>{path}; });
+            [path](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {path}; });
     }
     // A press, a move and a release of the left button between two image
     // pixels, given in window coordinates as the mouse delivers them.
     static void drag(HWND view, POINT fromImage, POINT toImage)
     {
         const ImageWindowRecord* record = GetImageWindowRecord(view);
-        POINT from{}, to{};
+        POINT from {}, to {};
         ImageToWindowPoint(record, &fromImage, &from);
         ImageToWindowPoint(record, &toImage, &to);
         SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
@@ -173,7 +176,7 @@ TEST_F(ImageSession, OpenZoomAreaSaveAsAndCloseAreLoggedAndTheSavedFileKeepsTheP
     // The rectangle tool, then a rectangle drawn with the mouse.
     SendMessage(frame, WM_COMMAND, TOOL_CMD_RECT, 0);
     ASSERT_EQ(GetWindowAoiType(view), 1);
-    drag(view, POINT{5, 4}, POINT{20, 15});
+    drag(view, POINT {5, 4}, POINT {20, 15});
     ASSERT_TRUE(GetWindowRectFlag(view));
     const RECT aoi = GetWindowAoiRect(view);
     EXPECT_EQ(aoi.left, 5);
@@ -184,7 +187,7 @@ TEST_F(ImageSession, OpenZoomAreaSaveAsAndCloseAreLoggedAndTheSavedFileKeepsTheP
     // Save As under a new name: the area of interest is what is saved.
     answerFileDialogWith(saved);
     SendMessage(frame, WM_COMMAND, 105, 0);
-    struct stat st{};
+    struct stat st { };
     ASSERT_EQ(stat(saved.c_str(), &st), 0);
 
     // Close.
@@ -237,9 +240,9 @@ TEST_F(ImageSession, ClosingAWindowFreesItsSetOfAreas)
     HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
     ASSERT_NE(view, nullptr);
     SendMessage(frame, WM_COMMAND, TOOL_CMD_RECT, 0);
-    drag(view, POINT{2, 2}, POINT{10, 12});
+    drag(view, POINT {2, 2}, POINT {10, 12});
     SendMessage(frame, WM_COMMAND, TOOL_CMD_MULTI_APPEND, 0);
-    drag(view, POINT{20, 5}, POINT{30, 25});
+    drag(view, POINT {20, 5}, POINT {30, 25});
     SendMessage(frame, WM_COMMAND, TOOL_CMD_MULTI_APPEND, 0);
 
     void* address = nullptr;
@@ -249,7 +252,7 @@ TEST_F(ImageSession, ClosingAWindowFreesItsSetOfAreas)
     CorImgGetData(image, AOI_TAG_MULTI_LIST, &address);
     auto* list = static_cast<AOI_LIST*>(address);
     ASSERT_NE(list, nullptr);
-    std::vector<void*> blocks{list};
+    std::vector<void*> blocks {list};
     for (AOI_LIST_ENTRY* entry = list->first; entry; entry = entry->next) {
         blocks.push_back(entry);
         blocks.push_back(entry->data);
@@ -274,7 +277,7 @@ TEST_F(ImageSession, FileRequestsLoadAndSaveSequencesAndNameTheFormat)
     ASSERT_GE(image, 0);
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
-    COR_FRAME_RANGE all{0, 3, 1};
+    COR_FRAME_RANGE all {0, 3, 1};
     CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
     const LONG rect[4] = {0, 0, 7, 5};
     ASSERT_EQ(StdFilePut(frame, 0, image, rect, nullptr), 0);
@@ -288,7 +291,7 @@ TEST_F(ImageSession, FileRequestsLoadAndSaveSequencesAndNameTheFormat)
     EXPECT_STREQ(entry->Pattern, "*.tif");
     EXPECT_EQ(request(REQ_ASSOCIATE_FILE, (folder + "/missing.tif").c_str()), 0);
 
-    const SequenceLoadRequest load{path.c_str(), "", 1, 2, -1};
+    const SequenceLoadRequest load {path.c_str(), "", 1, 2, -1};
     const LRESULT part = request(REQ_LOAD_SEQUENCE, &load);
     ASSERT_GE(part, 0);
     LONG frames = 0;
@@ -296,7 +299,7 @@ TEST_F(ImageSession, FileRequestsLoadAndSaveSequencesAndNameTheFormat)
     EXPECT_EQ(frames, 2);
 
     CorImgControl(static_cast<int>(part), COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(two.c_str()));
-    const SequenceSaveRequest save{0, 0, 1, 1, static_cast<int32_t>(part)};
+    const SequenceSaveRequest save {0, 0, 1, 1, static_cast<int32_t>(part)};
     EXPECT_EQ(request(REQ_SAVE_SEQUENCE, &save), 0);
     CorImgFree(static_cast<int>(part));
     const LONG back = StdFileLoad(frame, two.c_str(), nullptr, nullptr);

@@ -40,7 +40,7 @@ LRESULT CALLBACK listeningBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM 
 RECT frameRectInClient(HWND view)
 {
     HWND frame = GetParent(view);
-    RECT r{};
+    RECT r {};
     GetWindowRect(frame, &r);
     MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&r), 2);
     return r;
@@ -49,7 +49,7 @@ RECT frameRectInClient(HWND view)
 SIZE frameSize(HWND view)
 {
     const RECT r = frameRectInClient(view);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+    return SIZE {r.right - r.left, r.bottom - r.top};
 }
 
 class GeomImageWindows : public ::testing::Test {
@@ -135,14 +135,14 @@ TEST_F(GeomImageWindows, SyncViewGivesEveryWindowTheActiveZoomOriginAndFrameSize
     // The far end: the larger windows can show it only once they have the
     // active window's size.
     ScrollImageWindow(a, 30000, 30000, 1);
-    const POINT origin{rec(a)->originX, rec(a)->originY};
+    const POINT origin {rec(a)->originX, rec(a)->originY};
     ASSERT_GT(origin.x, 700);
     ASSERT_GT(origin.y, 500);
     const SIZE size = frameSize(a);
 
     ToggleSyncView();
     EXPECT_EQ(IsSyncViewOn(), 1);
-    EXPECT_EQ(g_syncStates, std::vector<WPARAM>{1});
+    EXPECT_EQ(g_syncStates, std::vector<WPARAM> {1});
     for (HWND v : {a, b, c}) {
         SCOPED_TRACE(rec(v)->docId);
         EXPECT_EQ(rec(v)->zoom, 2);
@@ -168,7 +168,7 @@ TEST_F(GeomImageWindows, SyncViewGivesEveryWindowTheActiveZoomOriginAndFrameSize
     EXPECT_NE(rec(b)->originY, 0);
 
     ToggleSyncView();
-    EXPECT_EQ(g_syncStates, (std::vector<WPARAM>{1, 0}));
+    EXPECT_EQ(g_syncStates, (std::vector<WPARAM> {1, 0}));
     SendMessage(c, WM_COMMAND, 814, 0);
     EXPECT_EQ(rec(c)->zoom, 1);
     EXPECT_EQ(rec(a)->zoom, -2);
@@ -216,14 +216,14 @@ TEST_F(GeomImageWindows, MaximisingANormalFrameFitsItToTheImage)
     EXPECT_FALSE(IsZoomed(child));
     EXPECT_EQ(rec(view)->maxOriginX, 0);
     EXPECT_EQ(rec(view)->maxOriginY, 0);
-    RECT client{};
+    RECT client {};
     GetClientRect(view, &client);
     EXPECT_GE(client.right, 300);
     EXPECT_GE(client.bottom, 200);
     const RECT r = frameRectInClient(view);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.top, 10);
-    RECT mdi{};
+    RECT mdi {};
     GetClientRect(mdiClient(), &mdi);
     EXPECT_LT(r.right - r.left, mdi.right);
     EXPECT_EQ(count(recorded(), "VtDocMaximize()"), 1) << recorded();
@@ -235,7 +235,7 @@ TEST_F(GeomImageWindows, MaximisingOverAnImageLargerThanTheClientFillsTheClient)
     HWND child = GetParent(view);
     SetWindowPos(child, nullptr, 40, 30, 150, 120, SWP_NOZORDER);
     SendMessage(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    RECT mdi{};
+    RECT mdi {};
     GetClientRect(mdiClient(), &mdi);
     const RECT r = frameRectInClient(view);
     EXPECT_EQ(r.left, 0);
@@ -277,15 +277,15 @@ TEST_F(GeomImageWindows, ZoomToolClicksZoomAroundThePointAndRecordTheNewPercent)
     ResetStatementBuffer();
 
     // The image pixel under the click stays in view.
-    const POINT click{180, 140};
-    POINT under{};
+    const POINT click {180, 140};
+    POINT under {};
     WindowToImagePoint(rec(view), &click, &under);
     SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(click.x, click.y));
     EXPECT_EQ(rec(view)->zoom, 2);
     EXPECT_EQ(recorded(), "\tret = VtWsZoom(200)\n");
-    RECT client{};
+    RECT client {};
     GetClientRect(view, &client);
-    POINT shown{};
+    POINT shown {};
     ImageToWindowPoint(rec(view), &under, &shown);
     EXPECT_TRUE(PtInRect(&client, shown)) << shown.x << "," << shown.y;
     EXPECT_GT(rec(view)->originX, 0);
@@ -462,8 +462,8 @@ TEST_F(GeomImageWindows, FrameSizeLimitsFollowTheImageAtItsZoom)
         if (c.rulers)
             SetRulersVisible(view, 1);
         ScrollImageWindow(view, 5, 5, 1);
-        const POINT origin{rec(view)->originX, rec(view)->originY};
-        MINMAXINFO info{};
+        const POINT origin {rec(view)->originX, rec(view)->originY};
+        MINMAXINFO info {};
         SendMessage(GetParent(view), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
         const LONG maxX = c.x + borderX + GetSystemMetrics(SM_CXVSCROLL) - less;
         const LONG maxY = c.y + bottomY - less;
@@ -513,7 +513,7 @@ COLORREF expectedColour(int image, int x, int y)
 {
     LONG type = 0;
     CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    const RECT one{x, y, x, y};
+    const RECT one {x, y, x, y};
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &one);
     const auto* p = static_cast<const BYTE*>(CorImgGetRowPtr(area, 0));
     const COLORREF c = type == IMC_RGB ? RGB(p[0], p[1], p[2]) : RGB(p[0], p[0], p[0]);
@@ -533,7 +533,7 @@ TEST(RenderSmallImages, BitmapsShowTheImagePixels)
         HBITMAP bitmap = CreateBitmapFromImage(area, type);
         CorImgCloseArea(area);
         ASSERT_NE(bitmap, nullptr);
-        BITMAP info{};
+        BITMAP info {};
         ASSERT_NE(GetObject(bitmap, sizeof info, &info), 0);
         EXPECT_EQ(info.bmWidth, size[0]);
         EXPECT_EQ(info.bmHeight, size[1]);
@@ -555,7 +555,7 @@ TEST(RenderSmallImages, CopyImageAreaKeepsTypeAndPixelsOfTheRectangle)
         LONG type = 0;
         CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
         SCOPED_TRACE(type);
-        const RECT rect{1, 1, 2, 1};
+        const RECT rect {1, 1, 2, 1};
         const int copy = CopyImageArea(image, &rect);
         ASSERT_GE(copy, 0);
         LONG copyType = -1;
@@ -568,7 +568,7 @@ TEST(RenderSmallImages, CopyImageAreaKeepsTypeAndPixelsOfTheRectangle)
         for (int x = 0; x < 2; ++x)
             EXPECT_EQ(expectedColour(copy, x, 0), expectedColour(image, 1 + x, 1));
         CorImgFree(copy);
-        const RECT outside{10, 10, 12, 12};
+        const RECT outside {10, 10, 12, 12};
         EXPECT_EQ(CopyImageArea(image, &outside), COR_ERR_BAD_RECT);
         CorImgFree(image);
     }
@@ -581,7 +581,11 @@ TEST(RenderSmallImages, ScreenDibsByDepth)
     const struct {
         int image, depth, bits, rowBytes;
     } cases[] = {
-        {grey, 32, 8, 8}, {grey, 8, 8, 8}, {colour, 32, 24, 12}, {colour, 24, 24, 12}, {colour, 8, 8, 4},
+        {grey, 32, 8, 8},
+        {grey, 8, 8, 8},
+        {colour, 32, 24, 12},
+        {colour, 24, 24, 12},
+        {colour, 8, 8, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.image << " at depth " << c.depth);
@@ -629,8 +633,8 @@ TEST(RenderSmallImages, ReportMetafileDrawsTheImageWithItsExtents)
         int image;
         LONG dotsPerMetre, xExt, yExt;
     } cases[] = {
-        {greyImage(), 1000, 500, 300},   // 5 x 3 pixels at 1 mm
-        {colourImage(), 0, -1, -1},      // no resolution: the halved aspect ratio
+        {greyImage(), 1000, 500, 300}, // 5 x 3 pixels at 1 mm
+        {colourImage(), 0, -1, -1},    // no resolution: the halved aspect ratio
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dotsPerMetre);
@@ -638,7 +642,7 @@ TEST(RenderSmallImages, ReportMetafileDrawsTheImageWithItsExtents)
             CorImgControl(c.image, COR_CTL_SET_RESOLUTION, 0, c.dotsPerMetre, nullptr);
         HGLOBAL memory = CreateReportMetafile(c.image, 0);
         ASSERT_NE(memory, nullptr);
-        METAFILEPICT pict{};
+        METAFILEPICT pict {};
         std::memcpy(&pict, GlobalLock(memory), sizeof pict);
         GlobalUnlock(memory);
         GlobalFree(memory);

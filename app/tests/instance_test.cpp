@@ -37,7 +37,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        std::vector<std::string> argv{path};
+        std::vector<std::string> argv {path};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
         for (auto& a : argv)
@@ -90,7 +90,7 @@ private:
     void drain()
     {
         char buffer[512];
-        pollfd p{m_err, POLLIN, 0};
+        pollfd p {m_err, POLLIN, 0};
         while (m_err >= 0 && poll(&p, 1, 0) > 0) {
             const ssize_t n = read(m_err, buffer, sizeof buffer);
             if (n <= 0)
@@ -124,8 +124,8 @@ std::string atomName(ATOM atom)
 LRESULT CALLBACK firstInstanceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MSG_OPEN_FILE_ATOM || message == MSG_OPEN_SCRIPT_ATOM) {
-        g_received.push_back({message, atomName(static_cast<ATOM>(wParam)), atomName(static_cast<ATOM>(lParam)),
-                              wParam, lParam});
+        g_received.push_back(
+            {message, atomName(static_cast<ATOM>(wParam)), atomName(static_cast<ATOM>(lParam)), wParam, lParam});
         if (wParam)
             GlobalDeleteAtom(static_cast<ATOM>(wParam));
         if (lParam)
@@ -140,13 +140,13 @@ class SecondStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = firstInstanceProc;
         wc.hInstance = GetModuleHandle(nullptr);
         wc.lpszClassName = "VtFirstInstanceTest";
         RegisterClass(&wc);
         window = CreateWindowEx(0, "VtFirstInstanceTest", "first", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+            nullptr, wc.hInstance, nullptr);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(PublishMainWindow(window), 1);
         g_received.clear();

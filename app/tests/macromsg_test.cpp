@@ -47,7 +47,7 @@ LONG WINAPI innerCall(HWND main, WPARAM wParam, LONG userData, void* progress)
 
 LONG WINAPI outerCall(HWND main, WPARAM, LONG, void*)
 {
-    UiThreadCall inner{5, &innerCall};
+    UiThreadCall inner {5, &innerCall};
     const LONG result = static_cast<LONG>(SendMessage(main, MSG_RUN_ON_UI_THREAD, 2, reinterpret_cast<LPARAM>(&inner)));
     // The inner call must leave the flag set for this one.
     return GetMacroRunningFlag() == 1 ? result : -100;
@@ -100,17 +100,17 @@ class MacroMessages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = frameProc;
         wc.lpszClassName = "VtMacroMsgTestFrame";
         RegisterClass(&wc);
         wc.lpfnWndProc = helperProc;
         wc.lpszClassName = "VtMacroMsgTestHelper";
         RegisterClass(&wc);
-        g_frame = CreateWindow("VtMacroMsgTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                               nullptr, nullptr);
-        g_helper = CreateWindow("VtMacroMsgTestHelper", "helper", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
-                                nullptr, nullptr, nullptr);
+        g_frame = CreateWindow(
+            "VtMacroMsgTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+        g_helper = CreateWindow(
+            "VtMacroMsgTestHelper", "helper", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(g_frame, nullptr);
         SetMainWindow(g_frame);
         ResetMacroMessageState();
@@ -124,8 +124,7 @@ protected:
         DestroyWindow(g_frame);
         SetMainWindow(nullptr);
         MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
     }
     static LRESULT send(UINT message, WPARAM wParam, LPARAM lParam = 0)
     {
@@ -203,12 +202,12 @@ TEST_F(MacroMessages, AMessageBoxAnswersOneForYesAndZeroForNo)
 
 TEST_F(MacroMessages, TheRunningFlagIsSetDuringCallsAndRestoredAfterNestedOnes)
 {
-    UiThreadCall call{40, &innerCall};
+    UiThreadCall call {40, &innerCall};
     EXPECT_EQ(send(MSG_RUN_ON_UI_THREAD, 2, reinterpret_cast<LPARAM>(&call)), 42);
     EXPECT_EQ(g_flagSeen, 1);
     EXPECT_EQ(GetMacroRunningFlag(), 0);
 
-    UiThreadCall outer{0, &outerCall};
+    UiThreadCall outer {0, &outerCall};
     EXPECT_EQ(send(MSG_RUN_ON_UI_THREAD, 0, reinterpret_cast<LPARAM>(&outer)), 7);
     EXPECT_EQ(GetMacroRunningFlag(), 0);
     EXPECT_EQ(send(MSG_RUN_ON_UI_THREAD, 0, 0), 0);
@@ -233,7 +232,7 @@ TEST_F(MacroMessages, CallsNamingAddressesAreRefusedFromAnotherProcess)
 {
     // The address is valid here: another process must still not have it
     // called.
-    UiThreadCall call{1, &mustNotRun};
+    UiThreadCall call {1, &mustNotRun};
     g_calledFromOutside = false;
     int status = -1;
     const std::string address = std::to_string(reinterpret_cast<intptr_t>(&call));

@@ -93,11 +93,11 @@ TEST_F(MainFrame, CloseTellsTheToolsAndRecordsVtAppExitLast)
     EXPECT_EQ(lastRecordedLine(), "\tret = VtAppExit()");
     const std::vector<UINT> expected = {TE_QUERY_CLOSE_APP, TE_CLOSE_ALL, TE_CLOSE_ALL, TE_APP_EXIT};
     ASSERT_GE(g_events.size(), expected.size());
-    EXPECT_EQ(std::vector<UINT>(g_events.end() - static_cast<std::ptrdiff_t>(expected.size()), g_events.end()),
-              expected);
+    EXPECT_EQ(
+        std::vector<UINT>(g_events.end() - static_cast<std::ptrdiff_t>(expected.size()), g_events.end()), expected);
     EXPECT_EQ(std::vector<int>(g_flags.end() - static_cast<std::ptrdiff_t>(expected.size()), g_flags.end()),
-              (std::vector<int>{0, 0, 1, 1}));
-    MSG msg{};
+        (std::vector<int> {0, 0, 1, 1}));
+    MSG msg {};
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 0u);
 }
@@ -159,7 +159,7 @@ TEST_F(MainFrame, OpenScriptAtomsArePostedAsARequestAndDeleted)
     SendMessage(frame, MSG_OPEN_SCRIPT_ATOM, file, name);
     char buffer[64];
     EXPECT_EQ(GlobalGetAtomName(file, buffer, sizeof buffer), 0u);
-    MSG msg{};
+    MSG msg {};
     ASSERT_TRUE(PeekMessage(&msg, frame, MSG_APP_REQUEST, MSG_APP_REQUEST, PM_REMOVE));
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(REQ_OPEN_SCRIPT));
 }
@@ -172,11 +172,11 @@ TEST_F(MainFrame, TheMdiClientTakesTheClientAreaAboveTheStatusBar)
     BindStatusBar(frame);
     HWND bar = CreateStatusBar(frame);
     ASSERT_NE(bar, nullptr);
-    object->recalcLayout();  // as the program does once the bar exists
-    for (const auto& size : {std::pair{0, 0}, std::pair{640, 200}, std::pair{400, 300}}) {
+    object->recalcLayout(); // as the program does once the bar exists
+    for (const auto& size : {std::pair {0, 0}, std::pair {640, 200}, std::pair {400, 300}}) {
         if (size.first)
             SetWindowPos(frame, nullptr, 0, 0, size.first, size.second, SWP_NOZORDER | SWP_NOMOVE);
-        RECT client{}, mdi{}, status{};
+        RECT client {}, mdi {}, status {};
         GetClientRect(frame, &client);
         GetWindowRect(object->mdiClient(), &mdi);
         GetWindowRect(bar, &status);

@@ -29,8 +29,9 @@ class MenuFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("vtmenu_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::temp_directory_path()
+            / ("vtmenu_" + std::to_string(getpid()) + "_"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "Resources");
         fs::create_directories(m_dir / "exe");
@@ -79,9 +80,20 @@ TEST(MenuNumber, FieldForms)
         const char* field;
         int32_t value;
     } cases[] = {
-        {"0x1F", 31},   {"0b101", 5},    {"12", 12},     {"", -1},          {" 1 2 ", 12},
-        {"0X10", 16},   {"0B11", 3},     {"0x1G", 16},   {"0b12", 2},       {"abc", 0},
-        {"-5", -5},     {"0xFFFFFFFF", -1}, {"7abc", 7}, {"0x200000", 0x200000},
+        {"0x1F", 31},
+        {"0b101", 5},
+        {"12", 12},
+        {"", -1},
+        {" 1 2 ", 12},
+        {"0X10", 16},
+        {"0B11", 3},
+        {"0x1G", 16},
+        {"0b12", 2},
+        {"abc", 0},
+        {"-5", -5},
+        {"0xFFFFFFFF", -1},
+        {"7abc", 7},
+        {"0x200000", 0x200000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseMenuNumber(c.field), c.value) << '"' << c.field << '"';
@@ -194,8 +206,8 @@ TEST_F(MenuFileTest, ProgItemWithOneOrTwoNumbers)
 
 TEST_F(MenuFileTest, ReloadStartsIdsAndColumnsAgain)
 {
-    const std::vector<std::string> lines = {"columnbegin &A", "item X, d, vtx32, 0, 1", "endcolumn",
-                                            "columnbegin &B", "item Y, d, vtx32, 0, 2", "endcolumn"};
+    const std::vector<std::string> lines = {"columnbegin &A", "item X, d, vtx32, 0, 1", "endcolumn", "columnbegin &B",
+        "item Y, d, vtx32, 0, 2", "endcolumn"};
     read(lines);
     read(lines);
     ASSERT_EQ(table().entries.size(), 2u);
@@ -222,8 +234,8 @@ TEST_F(MenuFileTest, FullTableStillPlacesItems)
 
 TEST_F(MenuFileTest, SeparatorAfterButtonsIsToolbarSeparator)
 {
-    HMENU bar = read({"button B, tip, vtx32, 0, 1", "columnbegin &Late", "progitem P, d, 160", "separator",
-                      "endcolumn"});
+    HMENU bar
+        = read({"button B, tip, vtx32, 0, 1", "columnbegin &Late", "progitem P, d, 160", "separator", "endcolumn"});
     HMENU late = GetSubMenu(bar, 0);
     ASSERT_EQ(GetMenuItemCount(late), 1);
     ASSERT_EQ(table().entries.size(), 3u);
@@ -239,7 +251,7 @@ TEST_F(MenuFileTest, WindowMenuNeedsCapitalW)
     read({"columnbegin &window", "progitem a, d, 601", "endcolumn"});
     EXPECT_EQ(table().windowMenu, nullptr);
     HMENU bar = read({"columnbegin &File", "endcolumn", "columnbegin &Window", "progitem Tile, d, 601",
-                      "progitem Cascade, d, 602", "endcolumn"});
+        "progitem Cascade, d, 602", "endcolumn"});
     EXPECT_EQ(table().windowMenu, GetSubMenu(bar, 1));
     EXPECT_EQ(table().windowMenuItemCount, 2);
 }
@@ -287,8 +299,8 @@ TEST_F(MenuFileTest, GroupsAndInsertionsIntoExistingMenus)
 TEST_F(MenuFileTest, EntryKindsAndModuleNames)
 {
     read({"helpitem Topic, d, Guide.hlp, 0, 42", "htmlhelpitem Contents, d, Suite.chm, 0, 1",
-          "comitem Com, d, Thing, 0, Vendor.Thing", "combutton CB, tip, lib.DLL, 0, Vendor.Thing",
-          "macrobutton MB, tip, Tools.vtm, 0, Run"});
+        "comitem Com, d, Thing, 0, Vendor.Thing", "combutton CB, tip, lib.DLL, 0, Vendor.Thing",
+        "macrobutton MB, tip, Tools.vtm, 0, Run"});
     ASSERT_EQ(table().entries.size(), 5u);
     EXPECT_EQ(table().entries[0].kind, MEK_WINHELP);
     EXPECT_EQ(table().entries[0].module, "winhelp.exe");
@@ -307,9 +319,9 @@ TEST_F(MenuFileTest, EntryKindsAndModuleNames)
 TEST_F(MenuFileTest, HintsSection)
 {
     read({"hintsbegin", "type = 2", "type=9", "basic = 1", "item X, d, vtx32, 0, 1", "endhints",
-          "item Y, d, vtx32, 0, 1"});
+        "item Y, d, vtx32, 0, 1"});
     EXPECT_EQ(table().hintsValue, 0x12u);
-    EXPECT_EQ(table().entries.size(), 1u);  // the item inside the hints is ignored
+    EXPECT_EQ(table().entries.size(), 1u); // the item inside the hints is ignored
 }
 
 TEST_F(MenuFileTest, EndStopsAndLfOnlyFilesRead)
@@ -324,8 +336,8 @@ TEST_F(MenuFileTest, EndStopsAndLfOnlyFilesRead)
 TEST_F(MenuFileTest, HideIfMissingLeavesItemOutButRegisters)
 {
     touch(m_dir / "exe" / "vtexe32.dll");
-    HMENU bar = read({"columnbegin &T", "item Gone, d, vtgone32, 0x200000, 1", "item InExe, d, vtexe32, 0x200000, 2",
-                      "endcolumn"});
+    HMENU bar = read(
+        {"columnbegin &T", "item Gone, d, vtgone32, 0x200000, 1", "item InExe, d, vtexe32, 0x200000, 2", "endcolumn"});
     HMENU t = GetSubMenu(bar, 0);
     ASSERT_EQ(GetMenuItemCount(t), 1);
     EXPECT_EQ(itemText(t, 0), "InExe");
@@ -360,14 +372,14 @@ TEST_F(MenuFileTest, ImageDatabaseFromIntegrationList)
 
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Kestrane Systems\\Orvid Integrations", 0, nullptr, 0,
-                             KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const std::string other = "/somewhere/else/";
-    std::string exe = (m_dir / "exe").string();  // no trailing separator
+    std::string exe = (m_dir / "exe").string(); // no trailing separator
     RegSetValueEx(key, "Integration1", 0, REG_SZ, reinterpret_cast<const BYTE*>(other.c_str()),
-                  static_cast<DWORD>(other.size() + 1));
-    RegSetValueEx(key, "Integration2", 0, REG_SZ, reinterpret_cast<const BYTE*>(exe.c_str()),
-                  static_cast<DWORD>(exe.size() + 1));
+        static_cast<DWORD>(other.size() + 1));
+    RegSetValueEx(
+        key, "Integration2", 0, REG_SZ, reinterpret_cast<const BYTE*>(exe.c_str()), static_cast<DWORD>(exe.size() + 1));
     RegCloseKey(key);
 
     // The registry was read once already in this run: still not found.
@@ -384,19 +396,19 @@ TEST_F(MenuFileTest, ImageDatabaseFromIntegrationList)
 TEST_F(MenuFileTest, ComClassVersionSuffix)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "Vendor.Thing\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                             nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_CLASSES_ROOT, "Vendor.Thing\\CLSID", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     const char clsid[] = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
     RegSetValueEx(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(clsid), sizeof clsid);
     RegCloseKey(key);
     EXPECT_TRUE(IsComClassRegistered("Vendor.Thing.2"));
     EXPECT_TRUE(IsComClassRegistered("Vendor.Thing"));
     EXPECT_FALSE(IsComClassRegistered("Vendor.Other"));
-    EXPECT_FALSE(IsComClassRegistered("Thing.2"));  // one dot: tested whole
+    EXPECT_FALSE(IsComClassRegistered("Thing.2")); // one dot: tested whole
 
     HMENU bar = read({"columnbegin &C", "comitem A, d, lib, 0x200000, Vendor.Thing.1",
-                      "comitem B, d, lib, 0x200000, Vendor.Gone", "endcolumn"});
+        "comitem B, d, lib, 0x200000, Vendor.Gone", "endcolumn"});
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar, 0)), 1);
     EXPECT_FALSE(table().entries[0].flags & MIF_UNAVAILABLE);
     EXPECT_TRUE(table().entries[1].flags & MIF_UNAVAILABLE);
@@ -407,10 +419,10 @@ TEST_F(MenuFileTest, Lookups)
 {
     touch(m_dir / "vta32.dll");
     read({"item A0, d, VTA32, 0, 0", "item A5, d, vta32, 0x400, 5", "item Gone, d, vtb32, 0x400, 1",
-          "item A5b, d, vta32, 0x80, 5"});
+        "item A5b, d, vta32, 0x80, 5"});
     EXPECT_EQ(FindMenuCommand("VTA32.DLL", 5), 401);
     EXPECT_EQ(FindMenuCommand("vta32.dll", 0x8000), 400);
-    EXPECT_EQ(FindMenuCommand("vtb32.dll", 1), -1);  // unavailable
+    EXPECT_EQ(FindMenuCommand("vtb32.dll", 1), -1); // unavailable
     EXPECT_EQ(FindMenuCommand("vta32.dll", 9), -1);
 
     int index = 7;
@@ -422,7 +434,7 @@ TEST_F(MenuFileTest, Lookups)
     EXPECT_EQ(index, -1);
     EXPECT_EQ(FindMenuEntryByCommand(0, &index, &keep), 0);
 
-    EXPECT_EQ(autoStartCommands(), std::vector<UINT>{401});
+    EXPECT_EQ(autoStartCommands(), std::vector<UINT> {401});
 
     char buf[64];
     EXPECT_EQ(menuItemField(1, MIFS_MODULE, buf, sizeof buf), 9);
@@ -444,7 +456,7 @@ TEST_F(MenuFileTest, PostBuildFixups)
     env.restoreRecentFiles = [&](HMENU, int anchor) { restoredAt = anchor; };
     setMenuEnvironment(env);
     HMENU bar = read({"columnbegin &File", "progitem Open, d, 102", "progitem Exit, d, 111", "endcolumn",
-                      "columnbegin &Edit", "progitem Copy, d, 3001", "endcolumn"});
+        "columnbegin &Edit", "progitem Copy, d, 3001", "endcolumn"});
     PostBuildMenuFixups(bar);
     HMENU file = GetSubMenu(bar, 0);
     EXPECT_EQ(GetMenuItemCount(file), 3);
@@ -456,7 +468,7 @@ TEST_F(MenuFileTest, PostBuildFixups)
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(edit, 0)), 0);
 
     HMENU noEdit = read({"columnbegin &File", "progitem Open, d, 102", "endcolumn", "columnbegin &Editor",
-                         "progitem X, d, 3001", "endcolumn"});
+        "progitem X, d, 3001", "endcolumn"});
     PostBuildMenuFixups(noEdit);
     EXPECT_EQ(GetMenuItemCount(GetSubMenu(noEdit, 1)), 1);
 }
@@ -473,14 +485,14 @@ TEST_F(MenuFileTest, HelpEntriesRunArgumentVectors)
     EXPECT_EQ(ExecuteHelpEntry(table().entries[1]), 1);
     ASSERT_EQ(runs.size(), 2u);
     const std::string folder = (m_dir / "").string();
-    EXPECT_EQ(runs[0], (std::vector<std::string>{"xdg-open", folder + "Guide.hlp"}));
+    EXPECT_EQ(runs[0], (std::vector<std::string> {"xdg-open", folder + "Guide.hlp"}));
     // A file name with shell characters stays one argument.
-    EXPECT_EQ(runs[1], (std::vector<std::string>{"xdg-open", folder + "Suite; rm -rf x.chm"}));
+    EXPECT_EQ(runs[1], (std::vector<std::string> {"xdg-open", folder + "Suite; rm -rf x.chm"}));
 
     MenuItemEntry tool;
     EXPECT_EQ(ExecuteHelpEntry(tool), 0);
     EXPECT_EQ(showMainHelp(HH_CMD_CONTENTS, nullptr, 0), 1);
-    EXPECT_EQ(runs.back(), (std::vector<std::string>{"xdg-open", folder + "Help/VistrelPrimeSuite6.chm"}));
+    EXPECT_EQ(runs.back(), (std::vector<std::string> {"xdg-open", folder + "Help/VistrelPrimeSuite6.chm"}));
     setHelpLauncher(nullptr);
 }
 
@@ -495,10 +507,10 @@ TEST_F(MenuFileTest, ConfiguredViewerGetsTopic)
     WritePrivateProfileString("Vistrel Prime", "HelpViewer", "myviewer", ini.c_str());
     WritePrivateProfileString("Vistrel Prime", "HelpPath", (m_dir / "docs").c_str(), ini.c_str());
     showMainHelp(HH_CMD_CONTEXT, nullptr, 219);
-    EXPECT_EQ(last, (std::vector<std::string>{"myviewer", (m_dir / "Help/VistrelPrimeSuite6.chm").string(), "#219"}));
+    EXPECT_EQ(last, (std::vector<std::string> {"myviewer", (m_dir / "Help/VistrelPrimeSuite6.chm").string(), "#219"}));
     read({"helpitem Topic, d, Guide.hlp, 0, 42"});
     ExecuteHelpEntry(table().entries[0]);
-    EXPECT_EQ(last, (std::vector<std::string>{"myviewer", (m_dir / "docs/Guide.hlp").string(), "#42"}));
+    EXPECT_EQ(last, (std::vector<std::string> {"myviewer", (m_dir / "docs/Guide.hlp").string(), "#42"}));
     setHelpLauncher(nullptr);
 }
 
@@ -509,7 +521,7 @@ TEST_F(MenuFileTest, MenuFileChoice)
     write("Zeta.mnu", {"end"});
     std::ofstream(m_dir / "Resources" / "notes.txt") << "x";
     const std::vector<std::string> names = listMenuFiles(m_dir.string());
-    ASSERT_EQ(names, (std::vector<std::string>{"basic", "Complete", "Zeta"}));
+    ASSERT_EQ(names, (std::vector<std::string> {"basic", "Complete", "Zeta"}));
     EXPECT_EQ(preselectMenuFile(names, "/x/y/ZETA.mnu"), 2);
     EXPECT_EQ(preselectMenuFile(names, "gone.mnu"), 1);
     EXPECT_EQ(preselectMenuFile({"a"}, "gone.mnu"), -1);
@@ -573,10 +585,9 @@ TEST(ShippedMenuFile, CompleteMnuReads)
     menuItemTable().reset();
 
     // Every statement is one the reader knows, within the line limit.
-    const std::vector<std::string> known = {"columnbegin", "endcolumn", "group",  "endgroup", "item",
-                                            "singleitem",  "separator", "progitem", "macroitem", "comitem",
-                                            "helpitem", "htmlhelpitem", "button", "progbutton", "macrobutton",
-                                            "combutton", "end", "hintsbegin", "type", "level", "basic", "endhints"};
+    const std::vector<std::string> known = {"columnbegin", "endcolumn", "group", "endgroup", "item", "singleitem",
+        "separator", "progitem", "macroitem", "comitem", "helpitem", "htmlhelpitem", "button", "progbutton",
+        "macrobutton", "combutton", "end", "hintsbegin", "type", "level", "basic", "endhints"};
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -592,4 +603,4 @@ TEST(ShippedMenuFile, CompleteMnuReads)
     }
 }
 
-}  // namespace
+} // namespace

@@ -48,8 +48,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
         HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS);
         ASSERT_NE(root, nullptr);
-        for (auto [name, value] : {std::pair{"Class", 1}, {"Width", 320}, {"Height", 200}, {"Resolution", 300},
-                                   {"Unit", 2}, {"NumberOfFrames", 1}})
+        for (auto [name, value] : {std::pair {"Class", 1}, {"Width", 320}, {"Height", 200}, {"Resolution", 300},
+                 {"Unit", 2}, {"NumberOfFrames", 1}})
             SetRegistryInt("FileNew", name, value, root);
         CloseRootKey(root);
         programSettings().prfWsPrefix = "New";
@@ -72,7 +72,7 @@ protected:
 TEST_F(NewImage, CreatesTheChosenTypeSizeAndFramesAndRecordsIt)
 {
     respond([](HWND dialog) {
-        selectRow(dialog, 1101, 2);  // 16-bit grey
+        selectRow(dialog, 1101, 2); // 16-bit grey
         setEdit(dialog, 1103, "640");
         setEdit(dialog, 1104, "480");
         setEdit(dialog, 1111, "3");
@@ -180,7 +180,7 @@ TEST_F(NewImage, LengthsAndResolutionFollowTheUnit)
             setEdit(dialog, 1102, "600");
             widthAfterDouble = 1;
         } else {
-            setEdit(dialog, 1102, "236");  // 236 dots / cm is 599 dpi
+            setEdit(dialog, 1102, "236"); // 236 dots / cm is 599 dpi
         }
         click(dialog, IDOK);
     });

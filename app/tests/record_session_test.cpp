@@ -45,7 +45,7 @@ std::vector<int> kinds(const MacroRecordBuffer& buffer)
 class LineBlock : public ::testing::Test {
 protected:
     void TearDown() override { ClearMacroBuffer(buffer); }
-    MacroRecordBuffer buffer{};
+    MacroRecordBuffer buffer {};
 };
 
 TEST_F(LineBlock, EachTextFollowsItsHeaderAndSubLinesKeepRoomForARename)
@@ -58,16 +58,16 @@ TEST_F(LineBlock, EachTextFollowsItsHeaderAndSubLinesKeepRoomForARename)
     EXPECT_GE(reinterpret_cast<char*>(sub->next) - sub->text, static_cast<long>(kSubLineReserve));
     EXPECT_STREQ(sub->next->text, "\tx");
 
-    const std::string longName(73, 'n');  // "Sub " + 73 + "()" = 80 bytes with the terminator
+    const std::string longName(73, 'n'); // "Sub " + 73 + "()" = 80 bytes with the terminator
     EXPECT_EQ(RenameSubLine(sub, longName.c_str()), 1);
     EXPECT_EQ(RenameSubLine(sub, (longName + "n").c_str()), 0);
-    EXPECT_EQ(texts(buffer), (std::vector<std::string>{"Sub " + longName + "()", "\tx"}));
+    EXPECT_EQ(texts(buffer), (std::vector<std::string> {"Sub " + longName + "()", "\tx"}));
 }
 
 TEST_F(LineBlock, GrowingPastOneStepKeepsEveryLineInOrder)
 {
     ASSERT_EQ(AppendBufferLine(buffer, "Sub Renamed()", MACRO_LINE_SUB, false), 1);
-    std::vector<std::string> expected{"Sub Renamed()"};
+    std::vector<std::string> expected {"Sub Renamed()"};
     for (int i = 0; i < 3000; ++i) {
         const std::string text = "VtStep(" + std::to_string(i) + ", \"" + std::string(40, 'p') + "\")";
         ASSERT_EQ(AppendBufferLine(buffer, text.c_str(), MACRO_LINE_STATEMENT, true), 1);
@@ -89,13 +89,14 @@ TEST_F(LineBlock, GrowingPastOneStepKeepsEveryLineInOrder)
 
 TEST_F(LineBlock, AFileIsReadIntoKindsAndWrittenBackUnchanged)
 {
-    const std::string path = std::string(std::getenv("XDG_DATA_HOME")) + "/lineblock-" + std::to_string(getpid()) + ".vtm";
-    const std::string text =
-        "Option Explicit\r\n\r\nSub First()\r\n' 321\r\n' the first\r\n\tret = VtA()\r\nEnd Sub\r\n"
-        "Sub Helper(x As Long)\r\nEnd Sub\r\n";
+    const std::string path
+        = std::string(std::getenv("XDG_DATA_HOME")) + "/lineblock-" + std::to_string(getpid()) + ".vtm";
+    const std::string text
+        = "Option Explicit\r\n\r\nSub First()\r\n' 321\r\n' the first\r\n\tret = VtA()\r\nEnd Sub\r\n"
+          "Sub Helper(x As Long)\r\nEnd Sub\r\n";
     std::ofstream(path, std::ios::binary) << text;
     ASSERT_EQ(ReadMacroBuffer(buffer, path), 1);
-    EXPECT_EQ(kinds(buffer), (std::vector<int>{0, 0, 1, 2, 3, 0, 4, 5, 4}));
+    EXPECT_EQ(kinds(buffer), (std::vector<int> {0, 0, 1, 2, 3, 0, 4, 5, 4}));
     EXPECT_EQ(buffer.subCount, 2);
     EXPECT_EQ(buffer.macroCount, 1);
     EXPECT_TRUE(MacroBufferHasSub(buffer, "first"));
@@ -108,7 +109,7 @@ TEST_F(LineBlock, AFileIsReadIntoKindsAndWrittenBackUnchanged)
     ASSERT_EQ(WriteMacroBuffer(buffer), 1);
     EXPECT_EQ(readFile(path), text);
     EXPECT_EQ(ReadMacroBuffer(buffer, path + ".missing"), -1);
-    EXPECT_EQ(MacroBufferLineCount(buffer), 9);  // a failed read keeps the lines
+    EXPECT_EQ(MacroBufferLineCount(buffer), 9); // a failed read keeps the lines
     unlink(path.c_str());
 }
 
@@ -120,9 +121,15 @@ TEST(RecordKeys, HotKeyCodesAndTheKeysThatCannotBeChosen)
         int code;
         const char* entry;
     } cases[] = {
-        {0, true, false, 0, "(none)"},  {1, false, false, 112, "!F1"},  {7, false, false, 118, "F7"},
-        {10, true, false, 0x179, "!F10"}, {12, false, true, 0x27B, "F12"}, {13, true, false, 0x141, "A"},
-        {15, true, true, 0x343, "!C"},  {38, false, false, 90, "!Z"},   {39, true, false, 0x130, "0"},
+        {0, true, false, 0, "(none)"},
+        {1, false, false, 112, "!F1"},
+        {7, false, false, 118, "F7"},
+        {10, true, false, 0x179, "!F10"},
+        {12, false, true, 0x27B, "F12"},
+        {13, true, false, 0x141, "A"},
+        {15, true, true, 0x343, "!C"},
+        {38, false, false, 90, "!Z"},
+        {39, true, false, 0x130, "0"},
         {48, false, false, 57, "!9"},
     };
     ResetRecordingSession();
@@ -177,8 +184,8 @@ class RecordingSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::string(std::getenv("XDG_DATA_HOME")) + "/session-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid());
+        folder = std::string(std::getenv("XDG_DATA_HOME")) + "/session-"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(getpid());
         mkdir(folder.c_str(), 0700);
         script = folder + "/Scripts/Default.vtm";
         unlink(script.c_str());
@@ -235,7 +242,7 @@ TEST_F(RecordingSession, ARecordedMacroIsAddedToTheScriptFile)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
         SetDlgItemText(dialog, IDC_RECORD_NAME, "  ");
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
-        SendMessage(dialog, WM_COMMAND, IDOK, 0);  // a blank name is not taken
+        SendMessage(dialog, WM_COMMAND, IDOK, 0); // a blank name is not taken
         EXPECT_TRUE(IsWindow(dialog));
         fillRecordDialog(dialog, "My Macro", "does things", true, 13 /* A */);
     });
@@ -255,8 +262,8 @@ TEST_F(RecordingSession, ARecordedMacroIsAddedToTheScriptFile)
     EXPECT_EQ(GetRecordingFlag(), 0);
     EXPECT_EQ(GetRecordingWindow(), nullptr);
     EXPECT_EQ(readFile(script),
-              "Option Explicit\r\n\r\nSub Old()\r\nEnd Sub\r\n\r\nSub My_Macro()\r\n' 321\r\n' does things\r\n"
-              "\tret = VtOne()\r\n\tDim a\r\n\tret = VtTemplateMode(1)\r\nEnd Sub\r\n\r\n");
+        "Option Explicit\r\n\r\nSub Old()\r\nEnd Sub\r\n\r\nSub My_Macro()\r\n' 321\r\n' does things\r\n"
+        "\tret = VtOne()\r\n\tDim a\r\n\tret = VtTemplateMode(1)\r\nEnd Sub\r\n\r\n");
     EXPECT_EQ(CurrentMacroBuffer().macroCount, 2);
     EXPECT_EQ(CurrentMacroBuffer().dirty, 0);
     EXPECT_EQ(g_menuRebuilds, 1);
@@ -286,7 +293,7 @@ TEST_F(RecordingSession, StatementsRecordedBeforeTheScriptWasNamedDoNotReplaceIt
 TEST_F(RecordingSession, TheDialogsDefaultAnswerStartsNothing)
 {
     writeScript("Option Explicit\r\n");
-    StartRecording(nullptr);  // no responder: the dialog ends with its default answer
+    StartRecording(nullptr); // no responder: the dialog ends with its default answer
     EXPECT_EQ(GetRecordingFlag(), 0);
     EXPECT_EQ(GetRecordingWindow(), nullptr);
     EXPECT_EQ(GetRecordTargetSelector(), 0);
@@ -304,7 +311,7 @@ TEST_F(RecordingSession, AMissingScriptIsCreatedOnlyWhenTheUserAgrees)
     vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
     StartRecording(nullptr);
     EXPECT_EQ(readFile(script), "Option Explicit\r\n");
-    EXPECT_EQ(GetRecordingFlag(), 0);  // the record dialog was cancelled by default
+    EXPECT_EQ(GetRecordingFlag(), 0); // the record dialog was cancelled by default
 }
 
 TEST_F(RecordingSession, ANameOrHotKeyAlreadyInTheFileIsRefused)
@@ -314,7 +321,7 @@ TEST_F(RecordingSession, ANameOrHotKeyAlreadyInTheFileIsRefused)
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         ++attempts;
         fillRecordDialog(dialog, "taken", "", false, 0);
-        EXPECT_TRUE(IsWindow(dialog));  // still open after the refusal
+        EXPECT_TRUE(IsWindow(dialog)); // still open after the refusal
         // Ctrl+A is taken: its entry is grey and the selection moves on to B.
         fillRecordDialog(dialog, "Fresh", "", true, 13);
     });
@@ -322,8 +329,8 @@ TEST_F(RecordingSession, ANameOrHotKeyAlreadyInTheFileIsRefused)
     EXPECT_EQ(attempts, 1);
     ASSERT_EQ(GetRecordingFlag(), 1);
     const auto& boxes = vtsys::harness::shownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);  // only the name was refused
-    StartRecording(nullptr);      // a second start ends the recording
+    ASSERT_EQ(boxes.size(), 1u); // only the name was refused
+    StartRecording(nullptr);     // a second start ends the recording
     EXPECT_EQ(GetRecordingFlag(), 0);
     const std::string text = readFile(script);
     EXPECT_NE(text.find("Sub Fresh()\r\n' 322\r\nEnd Sub\r\n"), std::string::npos) << text;
@@ -345,7 +352,7 @@ TEST_F(RecordingSession, ShowWhileRecordingHandsEachLineToTheEditor)
     for (const auto& call : g_editorCalls)
         if (call.code == VTB_APPENDLINE)
             appended.push_back(call.text);
-    EXPECT_EQ(appended, (std::vector<std::string>{"\tret = VtShown(1)", "\tDim b"}));
+    EXPECT_EQ(appended, (std::vector<std::string> {"\tret = VtShown(1)", "\tDim b"}));
 
     // The editor saves the file with what it was shown; that file is read.
     g_editorSaves = 1;
@@ -375,7 +382,7 @@ TEST_F(RecordingSession, ARecordingForTheToolbarGoesIntoItsScriptAndTellsTheOwne
     HWND owner = CreateWindowEx(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
 
-    EXPECT_EQ(StartToolbarRecording(owner), 0);  // default answer: cancelled
+    EXPECT_EQ(StartToolbarRecording(owner), 0); // default answer: cancelled
     EXPECT_EQ(GetRecordTargetSelector(), 0);
 
     vtsys::harness::setDialogResponder([](HWND dialog) { fillRecordDialog(dialog, "Button", "", false, 0); });
@@ -383,8 +390,8 @@ TEST_F(RecordingSession, ARecordingForTheToolbarGoesIntoItsScriptAndTellsTheOwne
     record(0, "VtForButton()");
     pressInRecordingWindow(IDOK);
     EXPECT_EQ(readFile(toolbar), "Option Explicit\r\n\r\nSub Button()\r\n\tret = VtForButton()\r\nEnd Sub\r\n\r\n");
-    EXPECT_EQ(readFile(script), "");  // the current script is not touched
-    MSG msg{};
+    EXPECT_EQ(readFile(script), ""); // the current script is not touched
+    MSG msg {};
     ASSERT_TRUE(PeekMessage(&msg, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(msg.wParam, kToolbarRecordingFinished);
     DestroyWindow(owner);

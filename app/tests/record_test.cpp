@@ -58,16 +58,15 @@ std::string todaysLogName()
 // "yyyy/mm/dd hh:mm:ss.mmm " in front of a log line.
 bool startsWithTime(const std::string& line)
 {
-    return line.size() > 24 && line[4] == '/' && line[7] == '/' && line[10] == ' ' && line[13] == ':' &&
-           line[19] == '.' && line[23] == ' ';
+    return line.size() > 24 && line[4] == '/' && line[7] == '/' && line[10] == ' ' && line[13] == ':' && line[19] == '.'
+        && line[23] == ' ';
 }
 
 class Recording : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = makeFolder(std::string("record-") +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = makeFolder(std::string("record-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         unlink((folder + "/" + todaysLogName()).c_str());
         programSettings().prfMacroLogDirectory = folder;
         programSettings().prfMacroLogFile.clear();
@@ -102,11 +101,11 @@ TEST_F(Recording, AStatementIsRecordedWithItsResultAndLoggedWithTheTime)
 {
     send(0, "VtX(1)");
     send(1, "Dim a");
-    send(0x50001, "VtY(2)");  // only the low 16 bits count: a plain line
-    send(7, "VtZ(3)");        // an unknown kind is a statement
+    send(0x50001, "VtY(2)"); // only the low 16 bits count: a plain line
+    send(7, "VtZ(3)");       // an unknown kind is a statement
     EXPECT_EQ(RecordedText(), "\tret = VtX(1)\n\tDim a\n\tVtY(2)\n\tret = VtZ(3)\n");
     const auto lines = logLines();
-    ASSERT_EQ(lines.size(), 5u);  // header and four statements
+    ASSERT_EQ(lines.size(), 5u); // header and four statements
     EXPECT_TRUE(startsWithTime(lines[1])) << lines[1];
     EXPECT_EQ(lines[1].substr(24), "ret = VtX(1)");
     EXPECT_EQ(lines[2].substr(24), "Dim a");
@@ -228,8 +227,8 @@ TEST_F(Recording, TheBuiltInFolderMovesToTheUsersDataWhenTheProgramFolderCannotB
     programSettings().prfMacroLogDirectory = GetLogsFolder();
     SetAuditLogging(true);
     ASSERT_EQ(OpenAuditLog(1), 1);
-    const std::string expected =
-        std::string(std::getenv("XDG_DATA_HOME")) + "/" + GetNameAndVersion() + "/Logs/" + todaysLogName();
+    const std::string expected
+        = std::string(std::getenv("XDG_DATA_HOME")) + "/" + GetNameAndVersion() + "/Logs/" + todaysLogName();
     EXPECT_EQ(AuditLogFileName(), expected);
     CloseAuditLog(1);
     ResolveProgramPaths(testBinaryFolder());
@@ -246,7 +245,7 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
         ini << "[" << PREFERENCES_SECTION << "]\nMacroLogging=1\n";
     }
     ResolveProgramPaths(programFolder);
-    programSettings() = ProgramSettings{};
+    programSettings() = ProgramSettings {};
     // A fresh installation: no stored preference overrides the INI file
     // (other tests of this process may have saved one).
     HKEY stored = nullptr;
@@ -273,7 +272,7 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
     for (const auto& line : crlfLines(log))
         if (line.find("VtTestStep") != std::string::npos)
             steps.push_back(line.substr(24));
-    EXPECT_EQ(steps, (std::vector<std::string>{"ret = VtTestStep(1)", "ret = VtTestStep(2)", "ret = VtTestStep(3)"}));
+    EXPECT_EQ(steps, (std::vector<std::string> {"ret = VtTestStep(1)", "ret = VtTestStep(2)", "ret = VtTestStep(3)"}));
 
     CloseAuditLog(1);
     menuItemTable().reset();
@@ -283,9 +282,8 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
         DestroyWindow(frame);
     SetMainWindow(nullptr);
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    programSettings() = ProgramSettings{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    programSettings() = ProgramSettings {};
     ResolveProgramPaths(testBinaryFolder());
 }
 

@@ -17,7 +17,7 @@ Dib render(CORIMG image)
     HGLOBAL dib = CreateDibFromImage(area);
     CorImgCloseArea(area);
     EXPECT_NE(dib, nullptr);
-    return dib ? readDib(dib) : Dib{};
+    return dib ? readDib(dib) : Dib {};
 }
 
 TEST(RenderDib, GreyRowsBottomUpWithARamp)
@@ -39,7 +39,7 @@ TEST(RenderDib, GreyRowsBottomUpWithARamp)
     ASSERT_EQ(d.bits.size(), 24u);
     EXPECT_EQ(d.bits[0], 20); // first DIB row is the image's last
     EXPECT_EQ(d.bits[4], 24);
-    EXPECT_EQ(d.bits[5], 0);  // padding stays zero
+    EXPECT_EQ(d.bits[5], 0); // padding stays zero
     EXPECT_EQ(d.bits[16 + 3], 3);
     CorImgFree(image);
 }
@@ -130,7 +130,7 @@ TEST(RenderHelpers, GreyRampPalette)
 {
     HPALETTE p = CreateGreyRampPalette(2);
     ASSERT_NE(p, nullptr);
-    PALETTEENTRY e[2]{};
+    PALETTEENTRY e[2] {};
     EXPECT_EQ(GetPaletteEntries(p, 0, 2, e), 2u);
     EXPECT_EQ(e[1].peRed, 255);
     DeleteObject(p);

@@ -10,9 +10,5 @@
 class ImageWindowRequestFixture : public ImageWindowFixture {
 protected:
     LRESULT send(WPARAM code, LPARAM lParam = 0) { return SendMessage(frame, MSG_APP_REQUEST, code, lParam); }
-    template <typename T>
-    LRESULT send(WPARAM code, T* record)
-    {
-        return send(code, reinterpret_cast<LPARAM>(record));
-    }
+    template<typename T> LRESULT send(WPARAM code, T* record) { return send(code, reinterpret_cast<LPARAM>(record)); }
 };

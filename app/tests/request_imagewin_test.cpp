@@ -11,7 +11,7 @@
 
 namespace {
 
-class ImageWindowRequests : public ImageWindowRequestFixture {};
+class ImageWindowRequests : public ImageWindowRequestFixture { };
 
 TEST_F(ImageWindowRequests, HandlesAndIdsOfTheActiveAndOfANamedWindow)
 {
@@ -22,7 +22,7 @@ TEST_F(ImageWindowRequests, HandlesAndIdsOfTheActiveAndOfANamedWindow)
     EXPECT_EQ(send(REQ_ACTIVE_IMAGE), record->image);
     EXPECT_EQ(send(REQ_WINDOW_IMAGE, view), record->image);
     EXPECT_EQ(send(REQ_WINDOW_ZOOM, 0), -4);
-    EXPECT_EQ(send(REQ_WINDOW_DOC_ID, 0), 0x8001);  // zero-extended
+    EXPECT_EQ(send(REQ_WINDOW_DOC_ID, 0), 0x8001); // zero-extended
     EXPECT_EQ(send(REQ_WINDOW_ORIGIN, view), (34 << 16) | 12);
     EXPECT_EQ(send(REQ_VIEW_GEOMETRY, 0), reinterpret_cast<LRESULT>(&record->originX));
     // The frame window carries no record.
@@ -36,14 +36,14 @@ TEST_F(ImageWindowRequests, WindowRectTellsWhetherThereIsAnAoi)
     struct {
         HWND window;
         RECT rect;
-    } request{nullptr, {}};
+    } request {nullptr, {}};
     EXPECT_EQ(send(REQ_WINDOW_RECT, &request), 0);
     EXPECT_EQ(request.rect.right, kWidth - 1);
     SetWindowAoiType(view, 1);
-    SetWindowRect(view, RECT{2, 3, 4, 5});
+    SetWindowRect(view, RECT {2, 3, 4, 5});
     EXPECT_EQ(send(REQ_WINDOW_RECT, &request), 1);
     EXPECT_EQ(request.rect.right, 4);
-    RECT active{};
+    RECT active {};
     send(REQ_ACTIVE_IMAGE_RECT, &active);
     EXPECT_EQ(active.bottom, 5);
 }
@@ -55,14 +55,14 @@ TEST_F(ImageWindowRequests, UndoRequestsSaveAndReportSlots)
         const char* name;
         RECT area;
         HWND window;
-    } save{"Filter", {0, 0, 7, 7}, nullptr};
+    } save {"Filter", {0, 0, 7, 7}, nullptr};
     EXPECT_EQ(send(REQ_SAVE_UNDO, &save), 0);
     EXPECT_EQ(record->undoSlots[0].kind, 1);
-    EXPECT_EQ(send(REQ_UNDO_SLOT_STATE, 0), 0);  // saved, not undone
+    EXPECT_EQ(send(REQ_UNDO_SLOT_STATE, 0), 0); // saved, not undone
     EXPECT_EQ(send(REQ_UNDO_SLOT_STATE, 5), -3);
     EXPECT_EQ(send(REQ_UNDO_SLOT_VALID, 0), 1);
     EXPECT_EQ(send(REQ_UNDO_SLOT_VALID, 1), 0);
-    save.window = frame;  // not an image window: nothing saved
+    save.window = frame; // not an image window: nothing saved
     send(REQ_SAVE_UNDO_EX, &save);
     EXPECT_EQ(record->undoSlots[1].kind, -1);
     EXPECT_EQ(send(REQ_CLEAR_UNDO, view), 0);
@@ -71,7 +71,7 @@ TEST_F(ImageWindowRequests, UndoRequestsSaveAndReportSlots)
 
 TEST_F(ImageWindowRequests, OffsetsAndPrintSettingsCopyTheRecord)
 {
-    record->displayRect = RECT{1, 2, 3, 4};
+    record->displayRect = RECT {1, 2, 3, 4};
     int32_t offsets[4] = {};
     EXPECT_EQ(send(REQ_WINDOW_OFFSETS, offsets), 0);
     EXPECT_EQ(offsets[3], 4);

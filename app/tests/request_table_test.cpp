@@ -42,11 +42,7 @@ protected:
         closeMainFrame(frame);
     }
     LRESULT send(WPARAM code, LPARAM lParam = 0) { return SendMessage(frame, MSG_APP_REQUEST, code, lParam); }
-    template <typename T>
-    LRESULT send(WPARAM code, T* record)
-    {
-        return send(code, reinterpret_cast<LPARAM>(record));
-    }
+    template<typename T> LRESULT send(WPARAM code, T* record) { return send(code, reinterpret_cast<LPARAM>(record)); }
 
     HWND frame = nullptr;
     ProgramSettings saved;
@@ -70,17 +66,17 @@ TEST_F(Requests, UnknownTitleGives65535)
 TEST_F(Requests, WithoutImageWindowsHandleRequestsFailWithMinusOne)
 {
     for (WPARAM code : {REQ_ACTIVE_IMAGE, REQ_SCREEN_TO_IMAGE, REQ_WINDOW_ZOOM, REQ_WINDOW_DOC_ID, REQ_WINDOW_IMAGE,
-                        REQ_WINDOW_ORIGIN, REQ_DOC_IMAGE, REQ_UNDO_SLOT_STATE, REQ_WINDOW_OFFSETS})
+             REQ_WINDOW_ORIGIN, REQ_DOC_IMAGE, REQ_UNDO_SLOT_STATE, REQ_WINDOW_OFFSETS})
         EXPECT_EQ(send(code, 0), -1) << code;
     for (WPARAM code : {REQ_OPEN_IMAGE_WINDOW, REQ_WINDOW_BY_DOC_ID, REQ_GET_AOI, REQ_ZOOM_MENU, REQ_WINDOW_RECT,
-                        REQ_VIEW_GEOMETRY, REQ_FRAME_OF_VIEW})
+             REQ_VIEW_GEOMETRY, REQ_FRAME_OF_VIEW})
         EXPECT_EQ(send(code, 0), 0) << code;
     ImageListRequest list;
     list.count = 99;
     EXPECT_EQ(send(REQ_LIST_IMAGES, &list), 0);
     EXPECT_EQ(list.count, 0);
     EXPECT_EQ(send(REQ_LIST_IMAGES_EX, 0), 0);
-    AoiShapeRequest shape{nullptr, 2, 1, 2, 3, 4, nullptr, 9};
+    AoiShapeRequest shape {nullptr, 2, 1, 2, 3, 4, nullptr, 9};
     EXPECT_EQ(send(REQ_GET_AOI_SHAPE, &shape), 0);
     EXPECT_EQ(shape.shape, 0);
     EXPECT_EQ(shape.count, 0);
@@ -94,7 +90,7 @@ TEST_F(Requests, TileOptions)
     programSettings().prfTileSameSize = 0;
     programSettings().prfTileCompact = 0;
     EXPECT_EQ(send(REQ_SET_TILE_OPTIONS, 8), -7);
-    EXPECT_EQ(send(REQ_GET_TILE_OPTIONS), 1);  // nothing changed
+    EXPECT_EQ(send(REQ_GET_TILE_OPTIONS), 1); // nothing changed
     EXPECT_EQ(send(REQ_SET_TILE_OPTIONS, 15), 0);
     EXPECT_EQ(send(REQ_GET_TILE_OPTIONS), 15);
     EXPECT_EQ(send(REQ_SET_TILE_OPTIONS, 4 | 2), 0);
@@ -206,10 +202,10 @@ int WINAPI handlingClient(HWND, int, int, UINT event, WPARAM wParam, LPARAM lPar
 
 TEST_F(Requests, RelayedAndBroadcastEventsReachTheClients)
 {
-    ClientRegistration registration{CLIENT_TYPE_FOLLOWS, &handlingClient};
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &handlingClient};
     ASSERT_GE(send(REQ_REGISTER_CLIENT, &registration), 0);
     g_seen.clear();
-    BroadcastRequest any{2099, 5, 6};
+    BroadcastRequest any {2099, 5, 6};
     const LRESULT handled = send(REQ_BROADCAST, &any);
     const LRESULT relayed = send(REQ_RELAY_EVENT_2013, 77);
     ASSERT_FALSE(g_seen.empty());
@@ -236,9 +232,9 @@ TEST_F(Requests, MacroRequestsWithoutMacroFiles)
         const char* file;
         const char* name;
         int32_t number;
-    } script{"missing.vtm", "Main", -1};
-    EXPECT_EQ(send(REQ_OPEN_SCRIPT, &script), 0);  // error box answered by default
-    MacroPromptRequest prompt{PROMPT_SHOW_DIALOG, "Continue?", 5};
+    } script {"missing.vtm", "Main", -1};
+    EXPECT_EQ(send(REQ_OPEN_SCRIPT, &script), 0); // error box answered by default
+    MacroPromptRequest prompt {PROMPT_SHOW_DIALOG, "Continue?", 5};
     EXPECT_EQ(send(REQ_MACRO_PROMPT, &prompt), 0);
 }
 
@@ -247,13 +243,13 @@ TEST_F(Requests, MacroRequestsWithoutMacroFiles)
 TEST_F(Requests, SettingsWriteAndReadBackWithDefaultSection)
 {
     char text[REQ_TEXT_BUFFER_SIZE] = "written";
-    SettingRequest write{1, "ReqTestText", nullptr, text, nullptr, 0, 0};
+    SettingRequest write {1, "ReqTestText", nullptr, text, nullptr, 0, 0};
     ASSERT_EQ(send(REQ_WRITE_SETTING, &write), 1);
-    SettingRequest writeInt{0, "ReqTestInt", "ReqTests", nullptr, nullptr, -42, 0};
+    SettingRequest writeInt {0, "ReqTestInt", "ReqTests", nullptr, nullptr, -42, 0};
     ASSERT_EQ(send(REQ_WRITE_SETTING, &writeInt), 1);
 
     char out[REQ_TEXT_BUFFER_SIZE] = {};
-    SettingRequest read{1, "ReqTestText", nullptr, out, "none", 0, 0};
+    SettingRequest read {1, "ReqTestText", nullptr, out, "none", 0, 0};
     EXPECT_EQ(send(REQ_READ_SETTING, &read), 1);
     EXPECT_STREQ(out, "written");
     // Section 0 is the preferences' own sub-key.
@@ -264,10 +260,10 @@ TEST_F(Requests, SettingsWriteAndReadBackWithDefaultSection)
     CloseRootKey(root);
     EXPECT_STREQ(direct, "written");
 
-    SettingRequest readInt{0, "ReqTestInt", "ReqTests", nullptr, nullptr, 0, 7};
+    SettingRequest readInt {0, "ReqTestInt", "ReqTests", nullptr, nullptr, 0, 7};
     EXPECT_EQ(send(REQ_READ_SETTING, &readInt), 1);
     EXPECT_EQ(readInt.value, -42);
-    SettingRequest missing{0, "NoSuchValue", "ReqTests", nullptr, nullptr, 0, 7};
+    SettingRequest missing {0, "NoSuchValue", "ReqTests", nullptr, nullptr, 0, 7};
     send(REQ_READ_SETTING, &missing);
     EXPECT_EQ(missing.value, 7);
     EXPECT_EQ(send(REQ_READ_SETTING, 0), 0);
@@ -276,7 +272,7 @@ TEST_F(Requests, SettingsWriteAndReadBackWithDefaultSection)
 
 TEST(RequestSettingsNoWindow, RootThatCannotOpenLeavesRecordUnchanged)
 {
-    SettingRequest read{0, "ReqTestInt", "ReqTests", nullptr, nullptr, 5, 7};
+    SettingRequest read {0, "ReqTestInt", "ReqTests", nullptr, nullptr, 5, 7};
     EXPECT_EQ(DispatchAppRequest(nullptr, REQ_READ_SETTING, reinterpret_cast<LPARAM>(&read)), 0);
     EXPECT_EQ(read.value, 5);
 }
@@ -288,7 +284,7 @@ struct TitleCase {
     std::string name;
     std::string format;
     LRESULT result;
-    std::string expected;  // empty: checked by the test body
+    std::string expected; // empty: checked by the test body
 };
 
 std::string words(size_t length)
@@ -302,17 +298,17 @@ std::string words(size_t length)
 
 TEST_F(Requests, TitleComposition)
 {
-    const std::string format10 = "[%s] abcd";  // 9 characters after the name, 10 with one more
+    const std::string format10 = "[%s] abcd"; // 9 characters after the name, 10 with one more
     const TitleCase cases[] = {
         {"short name", "image.tif", "Title %s", 1, "Title image.tif"},
-        {"no blank: hard cut", std::string(300, 'n'), "<%s>abcdef",  // format of 10
-         1, "<" + std::string(240, 'n') + " -- >abcdef"},
+        {"no blank: hard cut", std::string(300, 'n'), "<%s>abcdef", // format of 10
+            1, "<" + std::string(240, 'n') + " -- >abcdef"},
         {"long format", "x", std::string(251, 'f'), 0, ""},
     };
     for (const auto& c : cases) {
         char out[REQ_TEXT_BUFFER_SIZE];
         std::strcpy(out, "untouched");
-        TitleRequest request{c.name.c_str(), c.format.c_str(), out};
+        TitleRequest request {c.name.c_str(), c.format.c_str(), out};
         EXPECT_EQ(send(REQ_FORMAT_TITLE, &request), c.result) << c.what;
         if (c.result == 0)
             EXPECT_STREQ(out, "untouched") << c.what;
@@ -323,7 +319,7 @@ TEST_F(Requests, TitleComposition)
     // A name of words loses whole words until it fits.
     const std::string name = words(300);
     char out[REQ_TEXT_BUFFER_SIZE];
-    TitleRequest request{name.c_str(), "%s - title", out};  // 10 characters
+    TitleRequest request {name.c_str(), "%s - title", out}; // 10 characters
     ASSERT_EQ(send(REQ_FORMAT_TITLE, &request), 1);
     const std::string title = out;
     const size_t marker = title.find(" -- ");
@@ -331,10 +327,10 @@ TEST_F(Requests, TitleComposition)
     const std::string kept = title.substr(0, marker);
     EXPECT_LT(kept.size() + 10 + 10, 260u);
     EXPECT_EQ(name.compare(0, kept.size(), kept), 0);
-    EXPECT_EQ(name[kept.size()], ' ');  // cut at a blank
+    EXPECT_EQ(name[kept.size()], ' '); // cut at a blank
     EXPECT_EQ(title.substr(marker), " -- " + std::string(" - title"));
 
-    TitleRequest nullField{nullptr, "%s", out};
+    TitleRequest nullField {nullptr, "%s", out};
     EXPECT_EQ(send(REQ_FORMAT_TITLE, &nullField), 0);
     EXPECT_EQ(send(REQ_FORMAT_TITLE, 0), 0);
 }
@@ -347,7 +343,7 @@ TEST_F(Requests, TitleNeverWritesPastTheBuffer)
     const std::string format = "%s" + std::string(238, 'f');
     char out[REQ_TEXT_BUFFER_SIZE + 64];
     std::memset(out, 'x', sizeof out);
-    TitleRequest request{name.c_str(), format.c_str(), out};
+    TitleRequest request {name.c_str(), format.c_str(), out};
     ASSERT_EQ(send(REQ_FORMAT_TITLE, &request), 1);
     EXPECT_LT(std::strlen(out), static_cast<size_t>(REQ_TEXT_BUFFER_SIZE));
     for (size_t i = REQ_TEXT_BUFFER_SIZE; i < sizeof out; ++i)
@@ -355,7 +351,7 @@ TEST_F(Requests, TitleNeverWritesPastTheBuffer)
     EXPECT_EQ(std::string(out).rfind(std::string(200, 'y') + " -- fff", 0), 0u);
 
     // Conversions other than the one %s take no argument.
-    TitleRequest odd{"name", "%d %s %s %n 100%%", out};
+    TitleRequest odd {"name", "%d %s %s %n 100%%", out};
     ASSERT_EQ(send(REQ_FORMAT_TITLE, &odd), 1);
     EXPECT_STREQ(out, "%d name %s %n 100%");
 }
@@ -364,7 +360,7 @@ TEST_F(Requests, TitleNeverWritesPastTheBuffer)
 
 TEST_F(Requests, ImageAttributes)
 {
-    AttributeRequest bad{-1, nullptr, 13, 0, 0, nullptr};
+    AttributeRequest bad {-1, nullptr, 13, 0, 0, nullptr};
     EXPECT_EQ(send(REQ_IMAGE_ATTR, &bad), -989);
 
     const CORIMG image = CorImgCreate(8, 6, IMC_GRAY, 0);
@@ -372,12 +368,12 @@ TEST_F(Requests, ImageAttributes)
     const int32_t tagged = 12345;
     ASSERT_EQ(CorImgSetData(image, &tagged, sizeof tagged, -893), 0);
     int32_t out = 0;
-    AttributeRequest readTag{image, nullptr, 1001, 0, 0, &out};
+    AttributeRequest readTag {image, nullptr, 1001, 0, 0, &out};
     EXPECT_EQ(send(REQ_IMAGE_ATTR, &readTag), 0);
     EXPECT_EQ(out, 12345);
 
-    RECT rect{};
-    AttributeRequest readRect{image, nullptr, COR_CTL_RECT, 0, 0, &rect};
+    RECT rect {};
+    AttributeRequest readRect {image, nullptr, COR_CTL_RECT, 0, 0, &rect};
     EXPECT_EQ(send(REQ_IMAGE_ATTR, &readRect), 0);
     EXPECT_EQ(rect.right, 7);
     EXPECT_EQ(rect.bottom, 5);
@@ -399,38 +395,38 @@ TEST_F(Requests, MenuItemFieldsAndCommandLookup)
     menuItemTable().entries.push_back(entry);
 
     uint32_t flags = 0;
-    MenuItemFieldRequest f{MIFS_FLAGS, 401, &flags};
+    MenuItemFieldRequest f {MIFS_FLAGS, 401, &flags};
     EXPECT_EQ(send(REQ_MENU_ITEM_FIELD, &f), 0);
     EXPECT_EQ(flags, 0x12345678u);
     uint32_t number = 0xFFFFFFFF;
-    MenuItemFieldRequest n{MIFS_NUMBER, 401, &number};
+    MenuItemFieldRequest n {MIFS_NUMBER, 401, &number};
     send(REQ_MENU_ITEM_FIELD, &n);
     EXPECT_EQ(number & 0xFFFF, 4464u);
-    EXPECT_EQ(number >> 16, 0xFFFFu);  // a 16-bit field
+    EXPECT_EQ(number >> 16, 0xFFFFu); // a 16-bit field
     int16_t column = 0;
-    MenuItemFieldRequest c{MIFS_COLUMN, 401, &column};
+    MenuItemFieldRequest c {MIFS_COLUMN, 401, &column};
     send(REQ_MENU_ITEM_FIELD, &c);
     EXPECT_EQ(column, -3);
 
     char text[REQ_TEXT_BUFFER_SIZE + 16];
     std::memset(text, 'x', sizeof text);
-    MenuItemFieldRequest t{MIFS_TEXT, 401, text};
+    MenuItemFieldRequest t {MIFS_TEXT, 401, text};
     send(REQ_MENU_ITEM_FIELD, &t);
     EXPECT_EQ(std::strlen(text), REQ_TEXT_BUFFER_SIZE - 1u);
     EXPECT_EQ(text[REQ_TEXT_BUFFER_SIZE], 'x');
 
     std::strcpy(text, "untouched");
-    for (MenuItemFieldRequest r : {MenuItemFieldRequest{MIFS_TEXT, 999, text}, MenuItemFieldRequest{4, 401, text},
-                                   MenuItemFieldRequest{9, 401, text}}) {
+    for (MenuItemFieldRequest r : {MenuItemFieldRequest {MIFS_TEXT, 999, text}, MenuItemFieldRequest {4, 401, text},
+             MenuItemFieldRequest {9, 401, text}}) {
         send(REQ_MENU_ITEM_FIELD, &r);
         EXPECT_STREQ(text, "untouched");
     }
 
-    FindMenuCommandRequest find{"VTTOOL.DLL", 70000 & 0xFFFF};
+    FindMenuCommandRequest find {"VTTOOL.DLL", 70000 & 0xFFFF};
     EXPECT_EQ(send(REQ_FIND_MENU_COMMAND, &find), 401);
-    FindMenuCommandRequest any{"vttool.dll", 0x8000};
+    FindMenuCommandRequest any {"vttool.dll", 0x8000};
     EXPECT_EQ(send(REQ_FIND_MENU_COMMAND, &any), 401);
-    FindMenuCommandRequest none{"other.dll", 0x8000};
+    FindMenuCommandRequest none {"other.dll", 0x8000};
     EXPECT_EQ(send(REQ_FIND_MENU_COMMAND, &none), -1);
 }
 
@@ -442,28 +438,27 @@ TEST(ImageContextMenu, ChecksTheZoomItemAndPutsTheCallersItemFirst)
         int zoom;
         UINT checked;
     };
-    for (const Case c : {Case{3, 814u}, Case{-10, 811u}, Case{1, 814u}, Case{16, 818u}, Case{0, 814u}}) {
-        PopupRequest request{nullptr, 4711, "Caller item", 10, 20};
+    for (const Case c : {Case {3, 814u}, Case {-10, 811u}, Case {1, 814u}, Case {16, 818u}, Case {0, 814u}}) {
+        PopupRequest request {nullptr, 4711, "Caller item", 10, 20};
         HMENU menu = BuildImageContextMenu(c.zoom, request);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(GetMenuItemID(menu, 0), 4711u);
         EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
         EXPECT_EQ(GetMenuItemID(menu, 2), 835u);
         for (UINT id = 811; id <= 818; ++id)
-            EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.checked)
-                << c.zoom << " " << id;
+            EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.checked) << c.zoom << " " << id;
         DestroyMenu(menu);
     }
 
     HMENU sub = CreatePopupMenu();
     AppendMenu(sub, MF_STRING, 9001, "inner");
-    PopupRequest withSubmenu{nullptr, reinterpret_cast<UINT_PTR>(sub), "Submenu", 0, 0};
+    PopupRequest withSubmenu {nullptr, reinterpret_cast<UINT_PTR>(sub), "Submenu", 0, 0};
     HMENU menu = BuildImageContextMenu(1, withSubmenu);
     EXPECT_EQ(GetSubMenu(menu, 0), sub);
     DestroyMenu(menu);
 
     vtsys::harness::setPopupMenuResponder([](HMENU) { return 0u; });
-    PopupRequest request{nullptr, 4711, "Caller item", 10, 20};
+    PopupRequest request {nullptr, 4711, "Caller item", 10, 20};
     EXPECT_EQ(ShowImageContextMenu(4, request), 1);
     vtsys::harness::setPopupMenuResponder(nullptr);
 }
@@ -478,11 +473,11 @@ TEST_F(Requests, ClassIconAndBitmapRequests)
 
 TEST_F(Requests, SequenceLoadErrorsStayNegative)
 {
-    SequenceLoadRequest load{"/nonexistent/file.seq", "", 0, 1, -1};
+    SequenceLoadRequest load {"/nonexistent/file.seq", "", 0, 1, -1};
     const LRESULT result = send(REQ_LOAD_SEQUENCE, &load);
     EXPECT_LT(result, 0);
     EXPECT_GE(result, INT32_MIN);
-    SequenceSaveRequest noImage{0, 0, 0, 1, -1};
+    SequenceSaveRequest noImage {0, 0, 0, 1, -1};
     EXPECT_EQ(send(REQ_SAVE_SEQUENCE, &noImage), 0);
     EXPECT_EQ(send(REQ_ASSOCIATE_FILE, 0), 0);
 }
@@ -491,10 +486,10 @@ TEST_F(Requests, SavingAnImageKeepsItsFrameRange)
 {
     const CORIMG image = CorImgCreateEx(4, 4, 5, IMC_GRAY, 0);
     ASSERT_GE(image, 0);
-    COR_FRAME_RANGE range{1, 2, 1};
+    COR_FRAME_RANGE range {1, 2, 1};
     ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range), 0);
     EXPECT_EQ(send(REQ_SAVE_IMAGE, image), 0);
-    COR_FRAME_RANGE after{};
+    COR_FRAME_RANGE after {};
     ASSERT_EQ(CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &after), 0);
     EXPECT_EQ(after.first, 1);
     EXPECT_EQ(after.count, 2);

@@ -23,9 +23,15 @@
 
 namespace {
 
-LRESULT request(WPARAM code, LPARAM lParam) { return DispatchAppRequest(nullptr, code, lParam); }
+LRESULT request(WPARAM code, LPARAM lParam)
+{
+    return DispatchAppRequest(nullptr, code, lParam);
+}
 
-int WINAPI silentClient(HWND, int, int, UINT, WPARAM, LPARAM) { return 0; }
+int WINAPI silentClient(HWND, int, int, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
 
 std::string tempFolder(const char* name)
 {
@@ -67,7 +73,7 @@ TEST(AppRequest, RegistryKeyIsCutTo63Characters)
     EXPECT_EQ(request(REQ_GET_REGISTRY_KEY, reinterpret_cast<LPARAM>(buffer)), 1);
     EXPECT_EQ(std::strlen(buffer), 63u);
     EXPECT_EQ(std::string(buffer).rfind("Software\\Kestrane Systems\\NNNN", 0), 0u);
-    EXPECT_EQ(buffer[64], 'x');  // nothing written past the 64-byte buffer
+    EXPECT_EQ(buffer[64], 'x'); // nothing written past the 64-byte buffer
     EXPECT_EQ(request(REQ_GET_REGISTRY_KEY, 0), 0);
 
     // Back to the defaults for the other tests.
@@ -94,7 +100,7 @@ TEST(AppRequest, FoldersAndProfilePath)
 TEST(AppRequest, RegisterAndUnregisterClients)
 {
     ClearToolEventTable();
-    ClientRegistration registration{CLIENT_TYPE_ALL, &silentClient};
+    ClientRegistration registration {CLIENT_TYPE_ALL, &silentClient};
     const LRESULT slot = request(REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
     ASSERT_EQ(slot, 0);
     EXPECT_NE(GetToolSlot(0)->procedure, nullptr);
@@ -136,8 +142,8 @@ protected:
     {
         // One folder per test: the day's log file must not carry another
         // test's lines into this one.
-        const std::string name = std::string("auditlog-") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string name
+            = std::string("auditlog-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         folder = tempFolder(name.c_str());
         programSettings().prfMacroLogDirectory = folder;
         programSettings().prfMacroLogFile.clear();
@@ -187,7 +193,7 @@ TEST_F(AuditLog, StatementsGetTimeAndResultAssignmentAndLongLinesAreCut)
     EXPECT_EQ(move[4], '/');
     EXPECT_EQ(move.substr(23), " ret = VtAppMove(1, 2)\r");
     EXPECT_EQ(dim.substr(23), " Dim a(3)\r");
-    EXPECT_EQ(big.size(), 1021u + 1u);  // cut line plus the CR before the LF
+    EXPECT_EQ(big.size(), 1021u + 1u); // cut line plus the CR before the LF
     EXPECT_EQ(readLog().find("NotLogged"), std::string::npos);
 }
 
@@ -196,7 +202,7 @@ TEST_F(AuditLog, ReopeningOnTheSameDayAppendsAndClosingMakesTheFileReadOnly)
     ASSERT_EQ(OpenAuditLog(1), 1);
     HandleMacroRecord(nullptr, 0, reinterpret_cast<LPARAM>("First()"));
     CloseAuditLog(1);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(AuditLogFileName().c_str(), &st), 0);
     EXPECT_FALSE(st.st_mode & S_IWUSR);
 

@@ -11,12 +11,12 @@ TEST(RulerTicks, Parameters)
         int zoom, units, dpi;
         int scale, step, spacingPx, divisions, fraction;
     } const cases[] = {
-        {1, 2, 0, 10000, 40, 40, 10, 0},    // pixels at 1: labels every 40, divisions of 4
-        {16, 2, 0, 625, 5, 80, 10, 0},      // pixels at 16: every 5 pixels, 80 apart
-        {3, 2, 0, 3333, 400, 1200, 10, 0},  // not in the list: the last label step
-        {1, 1, 300, 33, 1, 303, 8, 0},      // inch at 300 dpi: eighths 38 px apart
-        {16, 0, 2000, 1, 1, 10000, 10, 0},  // cm: the scale stays at least 1
-        {16, 1, 100, 6, 1, 1666, 8, 2},     // large inches get quarter labels
+        {1, 2, 0, 10000, 40, 40, 10, 0},   // pixels at 1: labels every 40, divisions of 4
+        {16, 2, 0, 625, 5, 80, 10, 0},     // pixels at 16: every 5 pixels, 80 apart
+        {3, 2, 0, 3333, 400, 1200, 10, 0}, // not in the list: the last label step
+        {1, 1, 300, 33, 1, 303, 8, 0},     // inch at 300 dpi: eighths 38 px apart
+        {16, 0, 2000, 1, 1, 10000, 10, 0}, // cm: the scale stays at least 1
+        {16, 1, 100, 6, 1, 1666, 8, 2},    // large inches get quarter labels
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.zoom << " " << c.units << " " << c.dpi);

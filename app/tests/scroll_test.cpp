@@ -11,9 +11,15 @@ TEST(ScrollStep, CodesByZoom)
     struct Case {
         int position, code, zoom, thumb, expected;
     } const cases[] = {
-        {100, SB_PAGEDOWN, -4, 0, 164}, {100, SB_PAGEUP, -4, 0, 36},  {100, SB_LINEDOWN, 8, 0, 101},
-        {100, SB_LINEUP, -10, 0, 90},   {5, SB_LINEUP, -10, 0, 0},    {100, SB_THUMBTRACK, -4, 163, 160},
-        {100, SB_THUMBPOSITION, 1, 0xFFFF, 65535}, {100, SB_ENDSCROLL, 1, 7, 100}, {100, SB_TOP, 1, 7, 100},
+        {100, SB_PAGEDOWN, -4, 0, 164},
+        {100, SB_PAGEUP, -4, 0, 36},
+        {100, SB_LINEDOWN, 8, 0, 101},
+        {100, SB_LINEUP, -10, 0, 90},
+        {5, SB_LINEUP, -10, 0, 0},
+        {100, SB_THUMBTRACK, -4, 163, 160},
+        {100, SB_THUMBPOSITION, 1, 0xFFFF, 65535},
+        {100, SB_ENDSCROLL, 1, 7, 100},
+        {100, SB_TOP, 1, 7, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -82,7 +88,7 @@ TEST_F(Scrolling, ScrolledContentsMatchAFreshPaint)
     UpdateWindow(view);
     ScrollImageWindow(view, 37, 21, 1);
     UpdateWindow(view);
-    for (POINT p : {POINT{0, 0}, POINT{150, 10}, POINT{180, 130}, POINT{5, 131}}) {
+    for (POINT p : {POINT {0, 0}, POINT {150, 10}, POINT {180, 130}, POINT {5, 131}}) {
         const int v = (p.x + 37 + 3 * (p.y + 21)) & 255;
         EXPECT_EQ(vtsys::harness::readPixel(view, p.x, p.y), RGB(v, v, v)) << p.x << "," << p.y;
     }

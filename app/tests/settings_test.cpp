@@ -35,7 +35,7 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
-            WNDCLASS wc{};
+            WNDCLASS wc {};
             wc.lpfnWndProc = fakeMainProc;
             wc.lpszClassName = "VtSettingsTestMain";
             RegisterClass(&wc);
@@ -53,8 +53,8 @@ protected:
         m_env.logsFolder = "/opt/vistrel/Logs";
         m_env.toolbarScript = "/opt/vistrel/scripts/VTToolbarFunctions.vtm";
         m_env.newWindowPrefix = "New";
-        m_main = CreateWindowEx(0, "VtSettingsTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                nullptr, nullptr, nullptr);
+        m_main = CreateWindowEx(
+            0, "VtSettingsTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_main, nullptr);
     }
     void TearDown() override
@@ -63,10 +63,7 @@ protected:
         RegDeleteTree(HKEY_CURRENT_USER, g_registryKey.c_str());
     }
 
-    void writeIni(const std::string& lines)
-    {
-        std::ofstream(m_env.iniPath) << "[Vistrel Prime]\n" << lines;
-    }
+    void writeIni(const std::string& lines) { std::ofstream(m_env.iniPath) << "[Vistrel Prime]\n" << lines; }
     std::string prefKey() const { return g_registryKey + "\\Vistrel Prime"; }
     void setInt(const char* name, DWORD value)
     {
@@ -112,8 +109,8 @@ protected:
 TEST_F(SettingsTest, EmptyRegistryAndNoIniGiveTheDefaults)
 {
     const ProgramSettings s = load();
-    for (int32_t shown : {s.prfShowCurPos, s.prfShowPixVal, s.prfShowFrameExt, s.prfShowFrameDim, s.prfShowICalUnit,
-                          s.prfShowSCalUnit})
+    for (int32_t shown :
+        {s.prfShowCurPos, s.prfShowPixVal, s.prfShowFrameExt, s.prfShowFrameDim, s.prfShowICalUnit, s.prfShowSCalUnit})
         EXPECT_EQ(shown, 1);
     EXPECT_EQ(s.prfCalCurVal, 0);
     EXPECT_EQ(s.prfWsZoomFit, 1);
@@ -123,12 +120,12 @@ TEST_F(SettingsTest, EmptyRegistryAndNoIniGiveTheDefaults)
     EXPECT_EQ(s.prfFrameUndoBuffers, 1);
     EXPECT_EQ(s.prfRepaintBackground, 1);
     EXPECT_EQ(s.prfPromptClose, 1);
-    EXPECT_EQ(s.pasteOptions, (PasteOptions{1, 1, 100, PST_APPLY_ALL, 0, 0, 0}));
+    EXPECT_EQ(s.pasteOptions, (PasteOptions {1, 1, 100, PST_APPLY_ALL, 0, 0, 0}));
     EXPECT_EQ(s.overlayOptions, s.pasteOptions);
     EXPECT_EQ(s.promptForMenuOnStartup, 1);
     EXPECT_EQ(s.lastMenu, "");
-    EXPECT_EQ(s.storedForeColor, PaintBrushValues{});
-    EXPECT_EQ(s.backColor, PaintBrushValues{});
+    EXPECT_EQ(s.storedForeColor, PaintBrushValues {});
+    EXPECT_EQ(s.backColor, PaintBrushValues {});
     EXPECT_EQ(s.prfUpdateRate, 0);
     EXPECT_EQ(s.prfMacroLogging, 0);
     EXPECT_EQ(s.prfMacroLogDirectory, "/opt/vistrel/Logs");
@@ -162,9 +159,9 @@ TEST_F(SettingsTest, IniOverridesSurviveWhenTheRegistryHasNone)
     const ProgramSettings s = load();
     EXPECT_EQ(s.prfRepaintBackground, 0);
     EXPECT_EQ(s.prfUpdateRate, 250);
-    EXPECT_EQ(s.storedForeColor, (PaintBrushValues{{1, 2, 3, 4, 5, 6}}));
-    EXPECT_EQ(s.foreColor, (PaintBrushValues{{1, 2, 3, 4, 5, 0}})) << "the live sixth value starts at 0";
-    EXPECT_EQ(s.storedBackColor, (PaintBrushValues{{9, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(s.storedForeColor, (PaintBrushValues {{1, 2, 3, 4, 5, 6}}));
+    EXPECT_EQ(s.foreColor, (PaintBrushValues {{1, 2, 3, 4, 5, 0}})) << "the live sixth value starts at 0";
+    EXPECT_EQ(s.storedBackColor, (PaintBrushValues {{9, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(s.prfMacroLogging, 1);
     EXPECT_EQ(s.prfMacroLogFile, "day.log");
     EXPECT_EQ(s.prfMacroLogDirectory, "/var/log/vt");
@@ -224,13 +221,13 @@ TEST_F(SettingsTest, StoredBrushIsTakenOnlyWhenWholeAndInRange)
     setRaw("PrfBackColor", REG_BINARY, good, sizeof good);
     setRaw("PrfForeColor", REG_BINARY, bad, sizeof bad);
     ProgramSettings s = load();
-    EXPECT_EQ(s.storedBackColor, (PaintBrushValues{{1, 2, 3, 4, 5, 255}}));
-    EXPECT_EQ(s.storedForeColor, (PaintBrushValues{{10, 20, 30, 40, 50, 60}}));
+    EXPECT_EQ(s.storedBackColor, (PaintBrushValues {{1, 2, 3, 4, 5, 255}}));
+    EXPECT_EQ(s.storedForeColor, (PaintBrushValues {{10, 20, 30, 40, 50, 60}}));
 
     setRaw("PrfForeColor", REG_BINARY, negative, sizeof negative);
-    EXPECT_EQ(load().storedForeColor, (PaintBrushValues{{10, 20, 30, 40, 50, 60}}));
+    EXPECT_EQ(load().storedForeColor, (PaintBrushValues {{10, 20, 30, 40, 50, 60}}));
     setRaw("PrfForeColor", REG_BINARY, good, 20);
-    EXPECT_EQ(load().storedForeColor, (PaintBrushValues{{10, 20, 30, 40, 50, 60}})) << "20 bytes are not a brush";
+    EXPECT_EQ(load().storedForeColor, (PaintBrushValues {{10, 20, 30, 40, 50, 60}})) << "20 bytes are not a brush";
 }
 
 TEST_F(SettingsTest, LogFolderOfTwoCharactersIsIgnored)
@@ -279,12 +276,12 @@ TEST_F(SettingsTest, OverlayOptionsFollowThePasteOptions)
     setInt("PasteOptPctSrc", 40);
     setInt("PasteOptRange", PST_APPLY_DARKER);
     ProgramSettings s = load();
-    EXPECT_EQ(s.pasteOptions, (PasteOptions{0, 1, 40, PST_APPLY_DARKER, 0, 0, 0}));
+    EXPECT_EQ(s.pasteOptions, (PasteOptions {0, 1, 40, PST_APPLY_DARKER, 0, 0, 0}));
     EXPECT_EQ(s.overlayOptions, s.pasteOptions);
 
     setInt("OverlayOptPctSrc", 70);
     s = load();
-    EXPECT_EQ(s.overlayOptions, (PasteOptions{0, 1, 70, PST_APPLY_DARKER, 0, 0, 0}));
+    EXPECT_EQ(s.overlayOptions, (PasteOptions {0, 1, 70, PST_APPLY_DARKER, 0, 0, 0}));
 }
 
 TEST_F(SettingsTest, SettingsFolderTypeFromTheIniIsTheDefault)
@@ -314,13 +311,13 @@ TEST_F(SettingsTest, SavedValuesLoadBackAndBrushesKeepTheirStoredSixthValue)
     s.prfUndoBuffers = 2;
     s.prfFrameUndoBuffers = 0;
     s.prfUpdateRate = 1500;
-    s.foreColor = PaintBrushValues{{11, 12, 13, 14, 15, 99}};
-    s.backColor = PaintBrushValues{{255, 0, 255, 0, 255, 5}};
+    s.foreColor = PaintBrushValues {{11, 12, 13, 14, 15, 99}};
+    s.backColor = PaintBrushValues {{255, 0, 255, 0, 255, 5}};
     s.prfMacroLogging = 1;
     s.prfMacroLogFile = "log.txt";
     s.prfMacroLogDirectory = "/var/vt/logs";
-    s.pasteOptions = PasteOptions{0, 0, 30, PST_APPLY_LIGHTER, 0, 0, 0};
-    s.overlayOptions = PasteOptions{1, 0, 60, PST_APPLY_DARKER, 0, 0, 0};
+    s.pasteOptions = PasteOptions {0, 0, 30, PST_APPLY_LIGHTER, 0, 0, 0};
+    s.overlayOptions = PasteOptions {1, 0, 60, PST_APPLY_DARKER, 0, 0, 0};
     s.currentToolbar = "flow.vtt";
     s.promptForMenuOnStartup = 0;
     s.lastMenu = "Imaging.mnu";
@@ -346,14 +343,14 @@ TEST_F(SettingsTest, SavedValuesLoadBackAndBrushesKeepTheirStoredSixthValue)
     EXPECT_EQ(r.prfUndoBuffers, 2);
     EXPECT_EQ(r.prfFrameUndoBuffers, 0);
     EXPECT_EQ(r.prfUpdateRate, 1500);
-    EXPECT_EQ(r.storedForeColor, (PaintBrushValues{{11, 12, 13, 14, 15, 77}}));
-    EXPECT_EQ(r.foreColor, (PaintBrushValues{{11, 12, 13, 14, 15, 0}}));
-    EXPECT_EQ(r.storedBackColor, (PaintBrushValues{{255, 0, 255, 0, 255, 0}}));
+    EXPECT_EQ(r.storedForeColor, (PaintBrushValues {{11, 12, 13, 14, 15, 77}}));
+    EXPECT_EQ(r.foreColor, (PaintBrushValues {{11, 12, 13, 14, 15, 0}}));
+    EXPECT_EQ(r.storedBackColor, (PaintBrushValues {{255, 0, 255, 0, 255, 0}}));
     EXPECT_EQ(r.prfMacroLogging, 1);
     EXPECT_EQ(r.prfMacroLogFile, "log.txt");
     EXPECT_EQ(r.prfMacroLogDirectory, "/var/vt/logs");
-    EXPECT_EQ(r.pasteOptions, (PasteOptions{0, 0, 30, PST_APPLY_LIGHTER, 0, 0, 0}));
-    EXPECT_EQ(r.overlayOptions, (PasteOptions{1, 0, 60, PST_APPLY_DARKER, 0, 0, 0}));
+    EXPECT_EQ(r.pasteOptions, (PasteOptions {0, 0, 30, PST_APPLY_LIGHTER, 0, 0, 0}));
+    EXPECT_EQ(r.overlayOptions, (PasteOptions {1, 0, 60, PST_APPLY_DARKER, 0, 0, 0}));
     EXPECT_EQ(r.currentToolbar, "flow.vtt");
     EXPECT_EQ(r.promptForMenuOnStartup, 0);
     EXPECT_EQ(r.lastMenu, "Imaging.mnu");
@@ -380,8 +377,8 @@ TEST_F(SettingsTest, WithoutARegistryKeyIniValuesStayAndNothingIsSaved)
 TEST_F(SettingsTest, ResetKeepsIniBackedValuesAndRestoresConstantOnes)
 {
     ProgramSettings s = load();
-    s.prfMacroLogging = 1;  // INI-backed: the current value is the default
-    s.prfTileCompact = 1;   // constant default
+    s.prfMacroLogging = 1; // INI-backed: the current value is the default
+    s.prfTileCompact = 1;  // constant default
     s.prfWsPrefix = "Img";
     SavePreferences(m_main, s, m_env);
     RegDeleteTree(HKEY_CURRENT_USER, g_registryKey.c_str());

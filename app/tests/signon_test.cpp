@@ -30,8 +30,8 @@ void put16(std::vector<unsigned char>& v, size_t at, uint16_t x)
 
 // A packed DIB with a 40-byte header, `tableEntries` colours and the rows
 // its size needs (minus `shortBy` bytes).
-std::vector<unsigned char> packedDib(int width, int height, int bitCount, uint32_t coloursUsed, int tableEntries,
-                                     size_t shortBy = 0)
+std::vector<unsigned char> packedDib(
+    int width, int height, int bitCount, uint32_t coloursUsed, int tableEntries, size_t shortBy = 0)
 {
     const size_t stride = ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4;
     const size_t rows = static_cast<size_t>(height < 0 ? -height : height);
@@ -43,7 +43,7 @@ std::vector<unsigned char> packedDib(int width, int height, int bitCount, uint32
     put16(v, 14, static_cast<uint16_t>(bitCount));
     put32(v, 32, coloursUsed);
     for (int i = 0; i < tableEntries; ++i)
-        v[40 + 4 * i + 2] = static_cast<unsigned char>(i);  // red ramp
+        v[40 + 4 * i + 2] = static_cast<unsigned char>(i); // red ramp
     return v;
 }
 
@@ -138,8 +138,8 @@ protected:
     void SetUp() override
     {
         const char* root = std::getenv("VT_TEST_ROOT");
-        m_folder = std::filesystem::path(root ? root : "/tmp") /
-                   ("signon_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_folder = std::filesystem::path(root ? root : "/tmp")
+            / ("signon_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         SetSignOnFolder(m_folder.string());
@@ -164,7 +164,7 @@ TEST_F(SignOnWindowTest, SignOnFileGivesTheBitmapAndItsPalette)
     HPALETTE palette = nullptr;
     HBITMAP bitmap = LoadSignOnBitmap(&palette);
     ASSERT_NE(bitmap, nullptr);
-    BITMAP info{};
+    BITMAP info {};
     ASSERT_NE(GetObject(bitmap, sizeof info, &info), 0);
     EXPECT_EQ(info.bmWidth, 30);
     EXPECT_EQ(info.bmHeight, 20);
@@ -204,9 +204,9 @@ TEST_F(SignOnWindowTest, ModelessSignOnHidesTheButtonsAndIsLaidOutWithoutBitmap)
     char text[128] = {};
     GetDlgItemText(window, IDC_SIGNON_VERSION, text, sizeof text);
     EXPECT_STREQ(text, "Version 6.1.0.372 for Windows 2000/XP Professional");
-    RECT r{};
+    RECT r {};
     GetWindowRect(window, &r);
-    RECT version{};
+    RECT version {};
     GetWindowRect(GetDlgItem(window, IDC_SIGNON_VERSION), &version);
     EXPECT_EQ(version.right - version.left, 400) << "the version line is as wide as the missing picture";
     EXPECT_GT(r.right - r.left, 400);
@@ -224,10 +224,10 @@ TEST_F(SignOnWindowTest, AboutBoxShowsTheButtonsAndRunsSystemInformation)
     int systemInfoRuns = 0;
     signOnServices().showSystemInfo = [&](HWND) { ++systemInfoRuns; };
     vtsys::harness::setDialogResponder([&](HWND dialog) {
-        buttonsShown = IsWindowVisible(GetDlgItem(dialog, IDOK)) &&
-                       IsWindowVisible(GetDlgItem(dialog, IDC_SIGNON_SYSINFO)) &&
-                       IsWindowVisible(GetDlgItem(dialog, IDC_SIGNON_SAVESETTINGS));
-        RECT version{};
+        buttonsShown = IsWindowVisible(GetDlgItem(dialog, IDOK))
+            && IsWindowVisible(GetDlgItem(dialog, IDC_SIGNON_SYSINFO))
+            && IsWindowVisible(GetDlgItem(dialog, IDC_SIGNON_SAVESETTINGS));
+        RECT version {};
         GetWindowRect(GetDlgItem(dialog, IDC_SIGNON_VERSION), &version);
         bitmapWidth = version.right - version.left;
         SendMessage(dialog, WM_COMMAND, IDC_SIGNON_SYSINFO, 0);

@@ -44,7 +44,7 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
-            WNDCLASS wc{};
+            WNDCLASS wc {};
             wc.lpfnWndProc = mainProc;
             wc.lpszClassName = "VtStatusTestMain";
             RegisterClass(&wc);
@@ -54,13 +54,13 @@ protected:
         g_key = "Software\\KT\\Status" + std::to_string(++serial);
         RegDeleteTree(HKEY_CURRENT_USER, g_key.c_str());
         g_commands.clear();
-        programSettings() = ProgramSettings{};
-        m_main = CreateWindowEx(0, "VtStatusTestMain", "Vistrel Prime", WS_OVERLAPPEDWINDOW, 0, 0, 1200, 600,
-                                nullptr, nullptr, nullptr, nullptr);
+        programSettings() = ProgramSettings {};
+        m_main = CreateWindowEx(0, "VtStatusTestMain", "Vistrel Prime", WS_OVERLAPPEDWINDOW, 0, 0, 1200, 600, nullptr,
+            nullptr, nullptr, nullptr);
         ASSERT_NE(m_main, nullptr);
         ShowWindow(m_main, SW_SHOW);
         StatusBarServices& s = statusBarServices();
-        s = StatusBarServices{};
+        s = StatusBarServices {};
         s.isRecording = [this] { return m_macro.recording; };
         s.isMacroRunning = [this] { return m_macro.running; };
         s.macroStopRequested = [this] { return m_macro.stop; };
@@ -82,7 +82,7 @@ protected:
         vtstatus::setToolProbes(nullptr, nullptr);
         vtsys::harness::setPopupMenuResponder(nullptr);
         vtsys::harness::useManualClock(false);
-        statusBarServices() = StatusBarServices{};
+        statusBarServices() = StatusBarServices {};
         DestroyWindow(m_main);
         BindStatusBar(nullptr);
         RegDeleteTree(HKEY_CURRENT_USER, g_key.c_str());
@@ -99,7 +99,7 @@ protected:
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, (g_key + "\\Vistrel Prime").c_str(), &key), ERROR_SUCCESS);
         RegSetValueEx(key, "StatusBarLayout", 0, REG_BINARY, reinterpret_cast<const BYTE*>(values.data()),
-                      static_cast<DWORD>(values.size() * 4));
+            static_cast<DWORD>(values.size() * 4));
         RegCloseKey(key);
     }
     std::vector<int32_t> readLayout()
@@ -110,8 +110,8 @@ protected:
             return {};
         DWORD size = 32;
         DWORD type = 0;
-        const LSTATUS r =
-            RegQueryValueEx(key, "StatusBarLayout", nullptr, &type, reinterpret_cast<BYTE*>(values.data()), &size);
+        const LSTATUS r
+            = RegQueryValueEx(key, "StatusBarLayout", nullptr, &type, reinterpret_cast<BYTE*>(values.data()), &size);
         RegCloseKey(key);
         if (r != ERROR_SUCCESS || size != 32)
             return {};
@@ -151,8 +151,8 @@ TEST_F(StatusBarTest, PanesFollowThePreferences)
 {
     createBar();
     ProgramSettings& s = programSettings();
-    s.prfShowCurPos = s.prfShowPixVal = s.prfShowFrameExt = s.prfShowFrameDim = s.prfShowICalUnit =
-        s.prfShowSCalUnit = 0;
+    s.prfShowCurPos = s.prfShowPixVal = s.prfShowFrameExt = s.prfShowFrameDim = s.prfShowICalUnit = s.prfShowSCalUnit
+        = 0;
     InitStatusLayout();
     for (int slot = 1; slot <= 6; ++slot) {
         EXPECT_FALSE(IsStatusPaneShown(slot)) << slot;
@@ -196,7 +196,7 @@ TEST_F(StatusBarTest, HidingAPaneClearsItsText)
 TEST_F(StatusBarTest, StoredLayoutIsTakenOnlyWhenWhole)
 {
     createBar();
-    storeLayout({0, 111, 112, 113, 114, 115, 116});  // 28 bytes
+    storeLayout({0, 111, 112, 113, 114, 115, 116}); // 28 bytes
     InitStatusLayout();
     const int defaultWidth = GetStatusPaneWidth(1);
     EXPECT_NE(defaultWidth, 111);
@@ -241,7 +241,7 @@ TEST_F(StatusBarTest, EmbeddedControlsAreLimitedAndPassTheirClicksOn)
     EXPECT_EQ(vtstatus::controlWindow(2), nullptr) << "the gap has no window";
     EXPECT_STREQ(vtstatus::tipText(0), vtstatus::appText(15005).c_str());
     EXPECT_EQ(vtstatus::tipText(9), nullptr);
-    SetStatusTip(9, 15005);  // out of range: ignored
+    SetStatusTip(9, 15005); // out of range: ignored
 
     SendMessage(vtstatus::controlWindow(1), WM_LBUTTONUP, 0, 0);
     ASSERT_FALSE(g_commands.empty());
@@ -300,10 +300,10 @@ TEST_F(StatusBarTest, ColourIndicatorReflectsImageTypeAndColourManagement)
         UINT tip;
     };
     const Case cases[] = {
-        {1, 1, true, 2, 15009},        // grey
-        {9, 0x10001, true, 1, 15007},  // RGB48, on
-        {3, 0x10000, true, 0, 15008},  // RGB, low 16 bits zero: off
-        {8, 1, false, 0, 15008},       // RGB36, tool not present
+        {1, 1, true, 2, 15009},       // grey
+        {9, 0x10001, true, 1, 15007}, // RGB48, on
+        {3, 0x10000, true, 0, 15008}, // RGB, low 16 bits zero: off
+        {8, 1, false, 0, 15008},      // RGB36, tool not present
     };
     m_image = true;
     for (const Case& c : cases) {
@@ -331,7 +331,7 @@ TEST_F(StatusBarTest, EscCancelsOutsideAMacroAndOtherKeysAreConsumed)
 
     pressKey('A');
     EXPECT_EQ(StepStatusProgress(10), 0);
-    MSG msg{};
+    MSG msg {};
     EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the key press was consumed";
 
     vtsys::harness::advanceClock(250);

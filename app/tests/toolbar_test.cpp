@@ -65,7 +65,7 @@ fs::path tempDir()
 std::vector<uint8_t> bmp24(int w, int h, const uint8_t fill[3], const uint8_t corner[3])
 {
     const int stride = ((w * 24 + 31) / 32) * 4;
-    std::vector<uint8_t> v{'B', 'M'};
+    std::vector<uint8_t> v {'B', 'M'};
     putU32(v, static_cast<uint32_t>(54 + stride * h));
     putU32(v, 0);
     putU32(v, 54);
@@ -97,9 +97,8 @@ TEST(ToolbarButtonDef, FunctionTemplateReplacesTheNamedSubHeader)
     b.SetFunctionFromText(script.data(), script.size(), "Foo");
     EXPECT_EQ(b.functionName, "Foo");
     EXPECT_EQ(std::string(b.functionCode.begin(), b.functionCode.end()),
-              "' helper\r\nsub Foobar\r\nend sub\r\nsub <SubName>\r\n  x = 1\r\nend sub\r\n");
-    EXPECT_EQ(b.GetFunctionText("Run_3"),
-              "' helper\r\nsub Foobar\r\nend sub\r\nsub Run_3\r\n  x = 1\r\nend sub\r\n");
+        "' helper\r\nsub Foobar\r\nend sub\r\nsub <SubName>\r\n  x = 1\r\nend sub\r\n");
+    EXPECT_EQ(b.GetFunctionText("Run_3"), "' helper\r\nsub Foobar\r\nend sub\r\nsub Run_3\r\n  x = 1\r\nend sub\r\n");
 
     auto code = b.TakeFunctionCode();
     EXPECT_FALSE(code.empty());
@@ -130,7 +129,8 @@ TEST(ToolbarButtonDef, UnmatchedFunctionLeavesNoCodeAndIsStoredWithoutName)
 
 TEST(ToolbarButtonDef, FunctionFromLoadedScriptTakesSubThroughEndSub)
 {
-    SetToolbarScriptProvider([] { return std::string("sub A\nx\nend sub\nsub B(p)\n  y\n  End Sub\nsub C\nend sub\n"); });
+    SetToolbarScriptProvider(
+        [] { return std::string("sub A\nx\nend sub\nsub B(p)\n  y\n  End Sub\nsub C\nend sub\n"); });
     CKsToolbarBtnDef b;
     EXPECT_TRUE(b.SetFunctionFromScript("b"));
     EXPECT_EQ(b.functionName, "b");
@@ -278,8 +278,8 @@ TEST_F(ToolbarFiles, VersionsAndWideStrings)
         int loaded;
         bool old;
     };
-    for (const Case c : {Case{0x05000000, 1, true}, Case{0x05010000, 1, false}, Case{0x05020000, 0, false},
-                         Case{0x06000000, 0, false}, Case{0x04010000, 0, false}}) {
+    for (const Case c : {Case {0x05000000, 1, true}, Case {0x05010000, 1, false}, Case {0x05020000, 0, false},
+             Case {0x06000000, 0, false}, Case {0x04010000, 0, false}}) {
         writeFile(p, file(c.version));
         WorkflowToolbarDef t;
         EXPECT_EQ(t.LoadWorkflowToolbar(nullptr, p.c_str()), c.loaded) << std::hex << c.version;
@@ -308,7 +308,7 @@ TEST_F(ToolbarFiles, DamagedFileIsRefusedAndTheToolbarKeptAsItWas)
     damaged.push_back(badMagic);
     auto badRecord = whole;
     const size_t record = 4 + 4 + 1 + 7 + 4 + 4; // header, "Toolbar", flag, count
-    badRecord[record + 4] ^= 0xFF;                 // record magic of the first button
+    badRecord[record + 4] ^= 0xFF;               // record magic of the first button
     damaged.push_back(badRecord);
     auto hugeLength = whole;
     hugeLength[record + 24] = 0xFF; // label length: 0xFF 0xFFFF 32-bit length beyond the file
@@ -367,15 +367,13 @@ TEST(ToolbarButtonImages, SystemGreysBecomeSystemColours)
     const COLORREF faceRef = GetSysColor(COLOR_BTNFACE);
     const COLORREF shadowRef = GetSysColor(COLOR_BTNSHADOW);
     const COLORREF lightRef = GetSysColor(COLOR_3DLIGHT);
-    auto bgr = [](COLORREF c) { return std::vector<uint8_t>{GetBValue(c), GetGValue(c), GetRValue(c)}; };
+    auto bgr = [](COLORREF c) { return std::vector<uint8_t> {GetBValue(c), GetGValue(c), GetRValue(c)}; };
     const auto face = bgr(faceRef), shadow = bgr(shadowRef), light = bgr(lightRef);
     struct Case {
         std::vector<uint8_t> in, normal, disabled;
     };
     const std::vector<Case> deep = {
-        {{192, 192, 192}, face, face},
-        {{64, 64, 64}, shadow, face},
-        {{223, 223, 223}, light, light},
+        {{192, 192, 192}, face, face}, {{64, 64, 64}, shadow, face}, {{223, 223, 223}, light, light},
         {{250, 200, 10}, {250, 200, 10}, face},   // average 153
         {{10, 20, 200}, {10, 20, 200}, shadow},   // average 76
         {{129, 129, 128}, {129, 129, 128}, face}, // average 128.67 -> 128: not above
@@ -384,7 +382,7 @@ TEST(ToolbarButtonImages, SystemGreysBecomeSystemColours)
         auto n = c.in;
         std::vector<uint8_t> d(3);
         MakeButtonImages(n.data(), d.data(), 1, true);
-        const bool roundsDown = c.in == std::vector<uint8_t>{129, 129, 128};
+        const bool roundsDown = c.in == std::vector<uint8_t> {129, 129, 128};
         EXPECT_EQ(n, c.normal);
         EXPECT_EQ(d, roundsDown ? shadow : c.disabled) << int(c.in[0]);
     }
@@ -396,7 +394,7 @@ TEST(ToolbarButtonImages, SystemGreysBecomeSystemColours)
     EXPECT_EQ(d, shadow);
     n = {192, 192, 192};
     MakeButtonImages(n.data(), d.data(), 1, false);
-    EXPECT_EQ(n, (std::vector<uint8_t>{192, 192, 192}));
+    EXPECT_EQ(n, (std::vector<uint8_t> {192, 192, 192}));
     EXPECT_EQ(d, face);
 }
 
@@ -436,16 +434,16 @@ constexpr char kViewClass[] = "ToolbarTestView";
 
 HWND makeImageWindow(HWND frame, int type, ImageWindowRecord** out)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = DefWindowProc;
     wc.cbWndExtra = 20;
     wc.hInstance = AppInstance();
     wc.lpszClassName = kViewClass;
-    WNDCLASS existing{};
+    WNDCLASS existing {};
     if (!GetClassInfo(AppInstance(), kViewClass, &existing))
         RegisterClass(&wc);
-    HWND view = CreateWindow(kViewClass, "view", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame, nullptr,
-                             AppInstance(), nullptr);
+    HWND view = CreateWindow(
+        kViewClass, "view", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame, nullptr, AppInstance(), nullptr);
     ImageWindowRecord* rec = AllocImageWindowRecord();
     rec->image = CorImgCreate(32, 32, type, 0);
     rec->view = view;
@@ -632,7 +630,7 @@ TEST_F(ToolsToolbarTest, DockedBarWrapsAtTheMainWindowWidth)
     RebuildToolsToolbar();
     HWND bar = GetAoiToolbar();
     auto barHeight = [bar] {
-        RECT r{};
+        RECT r {};
         GetWindowRect(bar, &r);
         return r.bottom - r.top;
     };
@@ -673,7 +671,7 @@ TEST_F(ToolsToolbarTest, ClickingAnEnabledButtonSendsItsCommand)
     };
     clickButton(1); // disabled without an image
     clickButton(0);
-    EXPECT_EQ(g_commands, std::vector<UINT>{102});
+    EXPECT_EQ(g_commands, std::vector<UINT> {102});
 }
 
 TEST_F(ToolsToolbarTest, ButtonsWrapAtTheFrameWidthAndAreHitWhereTheyAreDrawn)
@@ -685,7 +683,7 @@ TEST_F(ToolsToolbarTest, ButtonsWrapAtTheFrameWidthAndAreHitWhereTheyAreDrawn)
     entries.push_back(buttonEntry("HISTOGRAM", 104, 0));
     // Client 80 wide: 27-pixel buttons from a 2-pixel margin, an 8-pixel gap;
     // the fourth one no longer fits the first row.
-    RECT window{}, client{};
+    RECT window {}, client {};
     GetWindowRect(frame, &window);
     GetClientRect(frame, &client);
     const int border = (window.right - window.left) - (client.right - client.left);
@@ -714,21 +712,20 @@ TEST_F(ToolsToolbarTest, ButtonsWrapAtTheFrameWidthAndAreHitWhereTheyAreDrawn)
     vtsys::harness::pumpPending();
     vtsys::harness::click(bar->hwnd(), 50, 15);
     vtsys::harness::pumpPending();
-    EXPECT_EQ(g_commands, (std::vector<UINT>{104, 103}));
+    EXPECT_EQ(g_commands, (std::vector<UINT> {104, 103}));
 }
 
 TEST_F(ToolsToolbarTest, MultipleAoiShowAndAppendRecord)
 {
     HWND view = open(IMC_GRAY);
-    RECT rect{2, 2, 10, 10};
+    RECT rect {2, 2, 10, 10};
     SetWindowRect(view, rect);
     SetWindowAoiType(view, 1);
     MultipleAoiCommand(frame, TOOL_CMD_MULTI_APPEND);
     EXPECT_TRUE(IsToolbarButtonPressed(TOOL_CMD_MULTI_AOI));
     MultipleAoiCommand(frame, TOOL_CMD_MULTI_SHOW);
     EXPECT_FALSE(IsToolbarButtonPressed(TOOL_CMD_MULTI_AOI));
-    EXPECT_EQ(RecordedText(),
-              "\tret = VtAoiMultShow(1)\n\tret = VtAoiMultAppend(1)\n\tret = VtAoiMultShow(0)\n");
+    EXPECT_EQ(RecordedText(), "\tret = VtAoiMultShow(1)\n\tret = VtAoiMultAppend(1)\n\tret = VtAoiMultShow(0)\n");
 
     // Reset asks first and only while the set is shown.
     ResetStatementBuffer();
@@ -747,13 +744,12 @@ TEST_F(ToolsToolbarTest, MultipleAoiShowAndAppendRecord)
 
 TEST(ToolbarWindowIcon, SetsTheClassIconExceptForIndexOne)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = DefWindowProc;
     wc.hInstance = AppInstance();
     wc.lpszClassName = "ToolbarIconTest";
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND w = CreateWindow("ToolbarIconTest", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, AppInstance(),
-                          nullptr);
+    HWND w = CreateWindow("ToolbarIconTest", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, AppInstance(), nullptr);
     ASSERT_NE(w, nullptr);
     HICON icon = LoadIcon(nullptr, IDI_APPLICATION);
     ASSERT_NE(icon, nullptr);

@@ -16,8 +16,8 @@ struct Call {
     HWND window;
 };
 std::vector<Call> g_calls;
-int g_claimSlot = -1;     // this slot answers 1 to everything
-int g_refuseSlot = -1;    // this slot clears query ints
+int g_claimSlot = -1;  // this slot answers 1 to everything
+int g_refuseSlot = -1; // this slot clears query ints
 
 int WINAPI recorder(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
@@ -27,7 +27,10 @@ int WINAPI recorder(HWND window, int slot, int flag, UINT event, WPARAM wParam, 
     return slot == g_claimSlot ? 1 : 0;
 }
 
-HWND fakeWindow(uint32_t id) { return vtHandleFromId<HWND>(id); }
+HWND fakeWindow(uint32_t id)
+{
+    return vtHandleFromId<HWND>(id);
+}
 
 class ToolEventTable : public ::testing::Test {
 protected:

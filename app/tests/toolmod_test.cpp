@@ -36,8 +36,7 @@ protected:
         closeMainFrame(frame);
         unsetenv("VTTESTTOOL_EXPECT_VERSION");
     }
-    template <typename F>
-    F toolProc(const char* name)
+    template<typename F> F toolProc(const char* name)
     {
         HMODULE module = GetModuleHandle("VTTESTTOOL");
         return module ? reinterpret_cast<F>(GetProcAddress(module, name)) : nullptr;

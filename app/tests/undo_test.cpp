@@ -41,15 +41,12 @@ protected:
         }
         return out;
     }
-    std::string slotText(int slot)
-    {
-        return record->undoSlots[slot].menuText ? record->undoSlots[slot].menuText : "";
-    }
+    std::string slotText(int slot) { return record->undoSlots[slot].menuText ? record->undoSlots[slot].menuText : ""; }
 };
 
 TEST_F(Undo, ANewStateOnFourUsedSlotsFreesTheOldest)
 {
-    const RECT area{0, 0, 9, 9};
+    const RECT area {0, 0, 9, 9};
     for (const char* name : {"&One", "Two\tCtrl+2", "Three...", "Four"})
         ASSERT_EQ(SaveUndoState(record, area, 1, name), 0);
     EXPECT_EQ(slotText(0), "Four");
@@ -61,16 +58,16 @@ TEST_F(Undo, ANewStateOnFourUsedSlotsFreesTheOldest)
     EXPECT_EQ(slotText(1), "Four");
     EXPECT_EQ(slotText(3), "Two");
     EXPECT_EQ(record->undoSlots[0].kind, 0);
-    EXPECT_LT(CorImgUndoState(oldest), 0);  // released by the core
+    EXPECT_LT(CorImgUndoState(oldest), 0); // released by the core
     const auto menu = entries();
     ASSERT_EQ(menu.size(), 4u);
-    EXPECT_EQ(menu[0], (std::pair<UINT, std::string>{2001, "Five"}));
-    EXPECT_EQ(menu[3], (std::pair<UINT, std::string>{2004, "Two"}));
+    EXPECT_EQ(menu[0], (std::pair<UINT, std::string> {2001, "Five"}));
+    EXPECT_EQ(menu[3], (std::pair<UINT, std::string> {2004, "Two"}));
 }
 
 TEST_F(Undo, UndoAndRedoOfACoreStateRecordAndRenameTheEntry)
 {
-    const RECT area{2, 2, 11, 11};
+    const RECT area {2, 2, 11, 11};
     fill(area, 50);
     ASSERT_EQ(SaveUndoState(record, area, 1, "&Invert"), 0);
     fill(area, 200);
@@ -99,9 +96,9 @@ TEST_F(Undo, UndoAndRedoOfACoreStateRecordAndRenameTheEntry)
 
 TEST_F(Undo, MacroUndoChecksTheExpectedState)
 {
-    const RECT area{0, 0, 3, 3};
+    const RECT area {0, 0, 3, 3};
     ASSERT_EQ(SaveUndoState(record, area, 1, "Paint"), 0);
-    EXPECT_EQ(UndoSlotByMacro(view, 0, 1), -7);  // not undone yet
+    EXPECT_EQ(UndoSlotByMacro(view, 0, 1), -7); // not undone yet
     EXPECT_EQ(UndoSlotByMacro(view, 0, 0), 0);
     EXPECT_EQ(UndoSlotByMacro(view, 0, 0), -7);
     EXPECT_EQ(UndoSlotByMacro(view, 0, 1), 0);
@@ -112,7 +109,7 @@ TEST_F(Undo, MacroUndoChecksTheExpectedState)
 
 TEST_F(Undo, UndoOffAndBadKindsLeaveTheImageAlone)
 {
-    const RECT area{0, 0, 3, 3};
+    const RECT area {0, 0, 3, 3};
     EXPECT_EQ(SaveUndoState(record, area, 2, "x"), -3);
     programSettings().prfUndoBuffers = 0;
     EXPECT_EQ(SaveUndoState(record, area, 1, "x"), -1);
@@ -124,10 +121,10 @@ TEST_F(Undo, UndoOffAndBadKindsLeaveTheImageAlone)
 TEST_F(Undo, ASecondFrameStateReplacesTheFirstAndKeepsTheOthers)
 {
     ASSERT_EQ(FrameUndoStateCount(), 0);
-    ASSERT_EQ(SaveUndoState(record, RECT{0, 0, 3, 3}, 1, "Core"), 0);
+    ASSERT_EQ(SaveUndoState(record, RECT {0, 0, 3, 3}, 1, "Core"), 0);
     ASSERT_EQ(SaveFrameUndo(record, 2, -1, 0, 1, nullptr, "Frames A"), 0);
     EXPECT_EQ(FrameUndoStateCount(), 1);
-    EXPECT_GE(GetUndoSlotState(record, 0), 0);  // the copy image
+    EXPECT_GE(GetUndoSlotState(record, 0), 0); // the copy image
     ASSERT_EQ(SaveFrameUndo(record, 2, -1, 0, 1, nullptr, "Frames B"), 0);
     EXPECT_EQ(FrameUndoStateCount(), 1);
     EXPECT_EQ(slotText(0), "Frames B");
@@ -139,15 +136,15 @@ TEST_F(Undo, ASecondFrameStateReplacesTheFirstAndKeepsTheOthers)
     EXPECT_EQ(GetUndoSlotState(record, 0), -1);
     const CORIMG copy = CorImgCreate(4, 4, IMC_GRAY, 0);
     EXPECT_EQ(SaveFrameUndo(record, 2, copy, 0, 1, nullptr, "Off"), -1);
-    EXPECT_LT(CorImgControl(copy, COR_CTL_FRAME_COUNT, 0, 0, nullptr), 0);  // freed
+    EXPECT_LT(CorImgControl(copy, COR_CTL_FRAME_COUNT, 0, 0, nullptr), 0); // freed
     FreeAllUndo(record);
     EXPECT_EQ(FrameUndoStateCount(), 0);
 }
 
 TEST_F(Undo, UndoingAFrameCopyPutsThePixelsBack)
 {
-    fill(RECT{0, 0, kWidth - 1, kHeight - 1}, 10);
-    const RECT area{4, 4, 9, 9};
+    fill(RECT {0, 0, kWidth - 1, kHeight - 1}, 10);
+    const RECT area {4, 4, 9, 9};
     ASSERT_EQ(SaveFrameUndo(record, 2, -1, 0, 1, &area, "Smooth"), 0);
     fill(area, 99);
     SetRecordingFlag(1);
@@ -196,7 +193,7 @@ TEST_F(Undo, ToolStatesAreUndoneByTheToolAndRemovedByIt)
     EXPECT_EQ(SetToolUndo(record, 0, slot, 77, nullptr), 0);
     EXPECT_EQ(record->undoSlots[0].kind, -1);
     // Undo, then discard on removal.
-    EXPECT_EQ(g_toolCalls, (std::vector<WPARAM>{1, 2}));
+    EXPECT_EQ(g_toolCalls, (std::vector<WPARAM> {1, 2}));
     UnregisterToolClient(nullptr, slot);
 }
 
@@ -205,7 +202,7 @@ TEST_F(Undo, LoweringTheBufferCountStoresIt)
     SetUndoBufferCount(2);
     EXPECT_EQ(programSettings().prfUndoBuffers, 2);
     for (const char* name : {"a", "b", "c"})
-        ASSERT_EQ(SaveUndoState(record, RECT{0, 0, 1, 1}, 1, name), 0);
+        ASSERT_EQ(SaveUndoState(record, RECT {0, 0, 1, 1}, 1, name), 0);
     EXPECT_EQ(slotText(1), "b");
     EXPECT_EQ(record->undoSlots[2].kind, -1);
 }

@@ -13,8 +13,14 @@ TEST(ZoomTable, StepsAndCommands)
     struct Case {
         int zoom, in, out, command;
     } const cases[] = {
-        {-10, -4, -10, 811}, {-4, -2, -10, 812}, {1, 2, -2, 814},  {2, 4, 1, 815},
-        {16, 16, 8, 818},    {3, 16, -10, 814},  {0, 16, -10, 814}, {-3, 16, -10, 814},
+        {-10, -4, -10, 811},
+        {-4, -2, -10, 812},
+        {1, 2, -2, 814},
+        {2, 4, 1, 815},
+        {16, 16, 8, 818},
+        {3, 16, -10, 814},
+        {0, 16, -10, 814},
+        {-3, 16, -10, 814},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.zoom);
@@ -48,15 +54,15 @@ void placeView(ImageWindowRecord* record, int zoom, int ox, int oy, const RECT& 
 
 ImageWindowRecord mapping(int zoom, int ox, int oy, int dl, int dt)
 {
-    ImageWindowRecord r{};
-    placeView(&r, zoom, ox, oy, RECT{dl, dt, dl + 400, dt + 300});
+    ImageWindowRecord r {};
+    placeView(&r, zoom, ox, oy, RECT {dl, dt, dl + 400, dt + 300});
     return r;
 }
 
 TEST(Conversion, SinglePointsRoundTrip)
 {
     const ImageWindowRecord r = mapping(2, 10, 20, 32, 32);
-    POINT p{40, 40};
+    POINT p {40, 40};
     WindowToImagePoint(&r, &p, &p);
     EXPECT_EQ(p.x, 14);
     EXPECT_EQ(p.y, 24);
@@ -65,7 +71,7 @@ TEST(Conversion, SinglePointsRoundTrip)
     EXPECT_EQ(p.y, 40);
 
     const ImageWindowRecord reduced = mapping(-4, 0, 0, 32, 32);
-    POINT q{33, 32};
+    POINT q {33, 32};
     WindowToImagePoint(&reduced, &q, &q);
     EXPECT_EQ(q.x, 4);
     EXPECT_EQ(q.y, 0);
@@ -74,7 +80,7 @@ TEST(Conversion, SinglePointsRoundTrip)
 TEST(Conversion, RectanglesUseWidthForTheFarCorner)
 {
     const ImageWindowRecord r = mapping(-2, 5, 6, 32, 32);
-    RECT out{};
+    RECT out {};
     WindowToImageRect(&r, 32, 32, 42, 52, &out);
     EXPECT_EQ(out.left, 5);
     EXPECT_EQ(out.top, 6);
@@ -88,7 +94,7 @@ TEST(Conversion, RectanglesUseWidthForTheFarCorner)
 
 TEST(Conversion, VisibleSizes)
 {
-    const RECT client{0, 0, 99, 49};
+    const RECT client {0, 0, 99, 49};
     int hw, hh, w, h;
     VisibleImageSizes(-2, &client, &hw, &hh, &w, &h);
     EXPECT_EQ(w, 200);
@@ -103,7 +109,7 @@ TEST(Conversion, VisibleSizes)
 TEST_F(GeomWindow, PointListsMarkTheCentreOfMagnifiedPixels)
 {
     ASSERT_NO_FATAL_FAILURE(showImage(400, 300));
-    placeView(record, 2, 10, 20, RECT{32, 32, 200, 150});
+    placeView(record, 2, 10, 20, RECT {32, 32, 200, 150});
     POINT in[2] = {{14, 24}, {10, 20}};
     POINT out[2];
     EXPECT_EQ(ImageToWindowPoints(view, in, out, 2), out);
@@ -116,7 +122,7 @@ TEST_F(GeomWindow, PointListsMarkTheCentreOfMagnifiedPixels)
     EXPECT_EQ(back[0].y, 24);
 
     // The identity mapping copies the points unchanged, in place too.
-    placeView(record, 1, 0, 0, RECT{0, 0, 200, 150});
+    placeView(record, 1, 0, 0, RECT {0, 0, 200, 150});
     POINT same[1] = {{7, 9}};
     EXPECT_EQ(ImageToWindowPoints(view, same, same, 1), same);
     EXPECT_EQ(same[0].x, 7);
@@ -131,7 +137,7 @@ TEST_F(GeomWindow, LayoutSetsRangesAndReportsASmallImage)
 {
     ASSERT_NO_FATAL_FAILURE(showImage(400, 300));
     EXPECT_EQ(UpdateViewLayout(view, record, 0), 0);
-    RECT client{};
+    RECT client {};
     GetClientRect(view, &client);
     EXPECT_EQ(record->maxOriginX, 400 - client.right);
     EXPECT_EQ(record->maxOriginY, 300 - client.bottom);
@@ -151,7 +157,7 @@ TEST_F(GeomWindow, WithRulersTheBandCornerIsTheImageOrigin)
     EXPECT_EQ(record->rulerWidth, 32);
     EXPECT_EQ(record->displayRect.left, 32);
     EXPECT_EQ(record->displayRect.top, 32);
-    POINT p{32, 32};
+    POINT p {32, 32};
     WindowToImagePoint(record, &p, &p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
@@ -168,7 +174,7 @@ TEST_F(GeomWindow, ZoomCommandRecordsThePercentOnce)
     SetZoomByCommand(view, 813); // unchanged: nothing recorded
     SetZoomByCommand(view, 900); // not a zoom command
     EXPECT_EQ(record->zoom, -2);
-    SetZoomFactor(view, 3);      // not a table factor
+    SetZoomFactor(view, 3); // not a table factor
     EXPECT_EQ(record->zoom, -2);
     EXPECT_EQ(recorded(), "\tret = VtWsZoom(50)\n");
 }
@@ -176,12 +182,12 @@ TEST_F(GeomWindow, ZoomCommandRecordsThePercentOnce)
 TEST_F(GeomWindow, ZoomStepsAroundAPointKeepThatPointInView)
 {
     ASSERT_NO_FATAL_FAILURE(showImage(1000, 1000));
-    POINT clicked{100, 75};
+    POINT clicked {100, 75};
     WindowToImagePoint(record, &clicked, &clicked);
     EXPECT_EQ(ZoomStepIn(view, record, MAKELPARAM(100, 75)), 1);
     EXPECT_EQ(record->zoom, 2);
     // The clicked image point is now at the centre of the visible part.
-    RECT client{};
+    RECT client {};
     GetClientRect(view, &client);
     ImageToWindowPoint(record, &clicked, &clicked);
     EXPECT_NEAR(clicked.x, client.right / 2, 2);
@@ -198,11 +204,11 @@ TEST_F(GeomWindow, ZoomStepsAroundAPointKeepThatPointInView)
 TEST_F(GeomWindow, DrawingShowsTheImagePixelsAtTheZoom)
 {
     ASSERT_NO_FATAL_FAILURE(showImage(100, 80));
-    placeView(record, 2, 10, 5, RECT{0, 0, 200, 150});
+    placeView(record, 2, 10, 5, RECT {0, 0, 200, 150});
     HDC dc = GetDC(view);
     DrawImageArea(record, dc, 0, 0, 200, 150);
     ReleaseDC(view, dc);
-    RECT client{};
+    RECT client {};
     GetClientRect(view, &client);
     ASSERT_GE(client.bottom, 132);
     struct Case {
@@ -219,11 +225,11 @@ TEST_F(GeomWindow, PixelStatusTexts)
 {
     ASSERT_NO_FATAL_FAILURE(showImage(50, 40));
     std::string position, value;
-    EXPECT_EQ(FormatPixelStatus(record, POINT{5, 2}, position, value), 1);
+    EXPECT_EQ(FormatPixelStatus(record, POINT {5, 2}, position, value), 1);
     EXPECT_EQ(position, "   5,   2");
     EXPECT_EQ(value, " 11");
-    EXPECT_EQ(FormatPixelStatus(record, POINT{50, 2}, position, value), 0);
-    EXPECT_EQ(FormatPixelStatus(record, POINT{-1, 2}, position, value), 0);
+    EXPECT_EQ(FormatPixelStatus(record, POINT {50, 2}, position, value), 0);
+    EXPECT_EQ(FormatPixelStatus(record, POINT {-1, 2}, position, value), 0);
 
     // 24-bit colour: the three bytes in memory order.
     const CORIMG colour = CorImgCreate(4, 4, IMC_RGB, 0);
@@ -235,13 +241,13 @@ TEST_F(GeomWindow, PixelStatusTexts)
     CorImgCloseArea(area);
     const CORIMG grey = record->image;
     record->image = colour;
-    EXPECT_EQ(FormatPixelStatus(record, POINT{2, 3}, position, value), 1);
+    EXPECT_EQ(FormatPixelStatus(record, POINT {2, 3}, position, value), 1);
     EXPECT_EQ(value, "200   7  42");
     record->image = grey;
     CorImgFree(colour);
 
     // Through the window: the point comes back in image coordinates.
-    POINT p{7, 9};
+    POINT p {7, 9};
     EXPECT_EQ(ShowPixelStatus(view, &p), 1);
     EXPECT_EQ(p.x, 7);
     EXPECT_EQ(p.y, 9);

@@ -32,10 +32,10 @@
  * text in c, PROGRESS_RANGE with start a and end b, PROGRESS_STEP with the
  * running count in a (answers 1 when the user cancelled), PROGRESS_END.
  * Counts and ranges are taken modulo 65536. */
-#define PROGRESS_BEGIN 0    /* c: text (at most 519 characters) */
+#define PROGRESS_BEGIN 0 /* c: text (at most 519 characters) */
 #define PROGRESS_END 1
-#define PROGRESS_RANGE 2    /* a: range start, b: range end */
-#define PROGRESS_STEP 4     /* a: running count -> 1 when cancelled */
+#define PROGRESS_RANGE 2 /* a: range start, b: range end */
+#define PROGRESS_STEP 4  /* a: running count -> 1 when cancelled */
 #define PROGRESS_SUSPEND 500
 #define PROGRESS_RESUME 501
 #define PROGRESS_RESERVE 1111 /* c: owner token; until PROGRESS_END only calls with c == token are served */
@@ -53,12 +53,11 @@ typedef int(WINAPI* ProgressCallback)(int code, LPARAM a, LPARAM b, LPARAM c);
 /* InterfaceFunction(instance, main window, menu command id, area handle of
    the active image for a transient tool or 0, 0, code, progress callback). */
 typedef int(WINAPI* InterfaceFunctionProc)(HINSTANCE instance, HWND mainWindow, UINT commandId, LPARAM area,
-                                           LPARAM reserved, int code, ProgressCallback progress);
+    LPARAM reserved, int code, ProgressCallback progress);
 
 /* MacroExecFunction(main window, command number, macro request, address of
    the progress-callback pointer) -> >= 0 success, negative failure. */
-typedef int(WINAPI* MacroExecFunctionProc)(HWND mainWindow, int command, void* request,
-                                           ProgressCallback* progress);
+typedef int(WINAPI* MacroExecFunctionProc)(HWND mainWindow, int command, void* request, ProgressCallback* progress);
 
 /* TwainHookProc(message) -> 1 when the message was consumed. */
 typedef int(WINAPI* TwainHookProcType)(const struct tagMSG* message);
@@ -80,10 +79,10 @@ typedef struct tagClientRegistration {
     ToolClientProc procedure;
 } ClientRegistration;
 
-#define CLIENT_TYPE_BOUND 0     /* bound to one image window */
-#define CLIENT_TYPE_FOLLOWS 1   /* follows the active image window */
-#define CLIENT_TYPE_ALL 2       /* bound at registration, sees other windows' events too */
-#define CLIENT_TYPE_FIXED 10    /* bound like 0 but never re-bound */
+#define CLIENT_TYPE_BOUND 0   /* bound to one image window */
+#define CLIENT_TYPE_FOLLOWS 1 /* follows the active image window */
+#define CLIENT_TYPE_ALL 2     /* bound at registration, sees other windows' events too */
+#define CLIENT_TYPE_FIXED 10  /* bound like 0 but never re-bound */
 
 #define TOOL_EVENT_SLOTS 350
 

@@ -14,7 +14,7 @@ namespace {
 struct AreaFacts {
     CORIMG image = -1;
     int type = -1;
-    RECT rect{};
+    RECT rect {};
     int width = 0;
     int height = 0;
     int frame = -1;
@@ -58,7 +58,7 @@ void setEntry(DibHeader& h, int mode, HPALETTE palette, int i, BYTE r, BYTE g, B
     else if (mode == DISPLAY_MODE_PALETTE)
         h.indices()[i] = static_cast<WORD>(GetNearestPaletteIndex(palette, RGB(r, g, b)));
     else
-        h.colours[i] = RGBQUAD{b, g, r, 0};
+        h.colours[i] = RGBQUAD {b, g, r, 0};
 }
 
 void setColour(BYTE* colours, int i, BYTE r, BYTE g, BYTE b)
@@ -90,7 +90,7 @@ void markOverflow(BYTE* table, size_t size, size_t n)
 // Segmentation display: a ramp across the image's display range.
 void rampTable(CORIMG image, BYTE* table, size_t size)
 {
-    COR_DISPLAY_RANGE range{};
+    COR_DISPLAY_RANGE range {};
     int low = 0, high = static_cast<int>(size) - 1;
     bool inverted = false;
     if (CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range) == 0 && !range.noRange) {
@@ -129,18 +129,18 @@ VT_EXPORT void DisplayInst(HDC dc, int left, int top, int right, int bottom, COR
         ++right;
     if (bottom == top)
         ++bottom;
-    BYTE palette[768]{};
+    BYTE palette[768] {};
     if (a.type == IMC_PALETTE)
         CorImgControl(a.image, COR_CTL_PALETTE, 0, 0, palette);
-    DisplayLineHandle h = DisplayLineOpen(dc, a.type, a.width, left, top, right, bottom, table.data(),
-                                          a.type == IMC_PALETTE ? palette : nullptr);
+    DisplayLineHandle h = DisplayLineOpen(
+        dc, a.type, a.width, left, top, right, bottom, table.data(), a.type == IMC_PALETTE ? palette : nullptr);
     if (!h)
         return;
     setLineRange(h, a.range);
     const int screenRows = bottom - top;
     for (int i = 0; i < screenRows; ++i) {
         // Nearest-row mapping: ceil((i + 1) x height / screen rows) - 1.
-        const int64_t source = (int64_t{i + 1} * a.height + screenRows - 1) / screenRows - 1;
+        const int64_t source = (int64_t {i + 1} * a.height + screenRows - 1) / screenRows - 1;
         const void* row = CorImgGetRowPtr(area, static_cast<int>(source));
         if (!row)
             break;
@@ -160,8 +160,8 @@ VT_EXPORT void DisplayInst(HDC dc, int left, int top, int right, int bottom, COR
     DisplayLineClose(h);
 }
 
-VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int bottomLimit, CORAREA area,
-                                 int factor, int, int)
+VT_EXPORT LONG DisplayInstFactor(
+    HDC dc, int left, int top, int rightLimit, int bottomLimit, CORAREA area, int factor, int, int)
 {
     if (!ensureDisplay() || factor == 0)
         return 0;
@@ -181,10 +181,10 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
 
     // Displayed size, cut at the inclusive limits.
     const int n = -factor;
-    int64_t width = factor >= 1 ? int64_t{a.width} * factor : a.width / n;
-    int64_t rows = factor >= 1 ? int64_t{a.height} * factor : a.height / n;
-    width = std::min<int64_t>(width, int64_t{rightLimit} - left + 1);
-    rows = std::min<int64_t>(rows, int64_t{bottomLimit} - top + 1);
+    int64_t width = factor >= 1 ? int64_t {a.width} * factor : a.width / n;
+    int64_t rows = factor >= 1 ? int64_t {a.height} * factor : a.height / n;
+    width = std::min<int64_t>(width, int64_t {rightLimit} - left + 1);
+    rows = std::min<int64_t>(rows, int64_t {bottomLimit} - top + 1);
     if (width <= 0 || rows <= 0 || width > DISPLAY_MAX_WIDTH)
         return 0;
     const int w = static_cast<int>(width);
@@ -259,7 +259,7 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
         selectAndRealise(dc, palette);
 
     // Palette images: the segmentation table stands in for the palette.
-    BYTE paletteTable[768]{};
+    BYTE paletteTable[768] {};
     if (a.type == IMC_PALETTE) {
         std::vector<BYTE> segHold;
         if (const BYTE* segment = imageTable(a.image, -1, DISPLAY_TAG_SEGMENT_TABLE, segHold))
@@ -273,8 +273,8 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
     const BYTE* drawTable = preview.active() ? preview.table() : tableData;
 
     Dither dither;
-    const bool useDither = (s.mode == DISPLAY_MODE_16 && cls != kClassBilevel) ||
-                           (s.mode == DISPLAY_MODE_PALETTE && cls == kClassColour);
+    const bool useDither = (s.mode == DISPLAY_MODE_16 && cls != kClassBilevel)
+        || (s.mode == DISPLAY_MODE_PALETTE && cls == kClassColour);
     const bool ditherPlanes = !overlay && (a.type == IMC_RGB || a.type == IMC_PALETTE);
     if (useDither && !dither.prepare(w, ditherPlanes ? tableData : nullptr))
         return 0;
@@ -331,7 +331,7 @@ VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int 
         }
     }
     if (inBand > 0)
-        drawBand(dc, cls, left, top + bandStart, w, inBand, band + static_cast<size_t>(bandRows - inBand) * stride,
-                 &header);
+        drawBand(
+            dc, cls, left, top + bandStart, w, inBand, band + static_cast<size_t>(bandRows - inBand) * stride, &header);
     return (rightLimit - left) - w;
 }

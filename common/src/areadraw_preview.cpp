@@ -74,17 +74,17 @@ int PreviewOverlay::attach(CORIMG image, int type, const RECT& rect)
         return 0;
     // A preview of another size does not belong to these pixels: rather
     // than guess an alignment it is left out.
-    RECT own{}, theirs{};
+    RECT own {}, theirs {};
     LONG previewType = -1;
-    if (CorImgControl(image, COR_CTL_RECT, 0, 0, &own) != 0 || CorImgControl(preview, COR_CTL_RECT, 0, 0, &theirs) != 0 ||
-        !sameRect(own, theirs) || CorImgControl(preview, COR_CTL_TYPE, 0, 0, &previewType) != 0)
+    if (CorImgControl(image, COR_CTL_RECT, 0, 0, &own) != 0 || CorImgControl(preview, COR_CTL_RECT, 0, 0, &theirs) != 0
+        || !sameRect(own, theirs) || CorImgControl(preview, COR_CTL_TYPE, 0, 0, &previewType) != 0)
         return 0;
     m_previewArea = CorImgOpenArea(preview, COR_ACCESS_READ, &rect);
     if (!m_previewArea)
         return 0;
     m_imageType = type;
     m_width = rect.right - rect.left + 1;
-    m_ctx = Context{};
+    m_ctx = Context {};
     m_ctx.imageType = type;
     m_ctx.previewType = previewType;
 
@@ -99,9 +99,9 @@ int PreviewOverlay::attach(CORIMG image, int type, const RECT& rect)
             }
             m_converted = converted;
             m_convertedArea = CorImgOpenArea(converted, COR_ACCESS_READ, nullptr);
-            RECT got{};
-            if (!m_convertedArea || CorImgAreaInfo(m_convertedArea, COR_CTL_AREA_RECT, 0, 0, &got) != 0 ||
-                got.right - got.left + 1 != m_width) {
+            RECT got {};
+            if (!m_convertedArea || CorImgAreaInfo(m_convertedArea, COR_CTL_AREA_RECT, 0, 0, &got) != 0
+                || got.right - got.left + 1 != m_width) {
                 release();
                 return 0;
             }
@@ -139,8 +139,8 @@ int PreviewOverlay::attach(CORIMG image, int type, const RECT& rect)
     return 1;
 }
 
-void PreviewOverlay::setImageMapping(const BYTE* table, const BYTE* palette, const BYTE* greyColours,
-                                     const double* range, int bitOffset)
+void PreviewOverlay::setImageMapping(
+    const BYTE* table, const BYTE* palette, const BYTE* greyColours, const double* range, int bitOffset)
 {
     m_ctx.table = table;
     m_ctx.palette = palette;

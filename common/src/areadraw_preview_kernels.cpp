@@ -78,8 +78,7 @@ void markBilevel(const Context& c, BYTE* rgb, const void* preview, int n)
 }
 
 // Non-zero values darken the pixel to a grey of a third of its brightness.
-template <typename T>
-void markGrey(const Context&, BYTE* rgb, const void* preview, int n)
+template<typename T> void markGrey(const Context&, BYTE* rgb, const void* preview, int n)
 {
     const T* values = static_cast<const T*>(preview);
     for (int i = 0; i < n; ++i) {
@@ -109,30 +108,43 @@ void replaceDeepColour(const Context& c, BYTE* rgb, const void* preview, int n)
 PreviewOverlay::ImageKernel previewImageKernel(int type)
 {
     switch (type) {
-    case IMC_BILEVEL: return imageBilevel;
-    case IMC_GRAY: return imageGrey8;
+    case IMC_BILEVEL:
+        return imageBilevel;
+    case IMC_GRAY:
+        return imageGrey8;
     case IMC_GRAY12:
     case IMC_FLOAT:
-    case IMC_GRAY16: return imageGreyDeep;
-    case IMC_PALETTE: return imagePalette;
-    case IMC_RGB: return imageRgb;
-    default: return nullptr;
+    case IMC_GRAY16:
+        return imageGreyDeep;
+    case IMC_PALETTE:
+        return imagePalette;
+    case IMC_RGB:
+        return imageRgb;
+    default:
+        return nullptr;
     }
 }
 
 PreviewOverlay::MarkKernel previewMarkKernel(int type)
 {
     switch (type) {
-    case IMC_BILEVEL: return markBilevel;
+    case IMC_BILEVEL:
+        return markBilevel;
     case IMC_GRAY:
-    case IMC_PALETTE: return markGrey<BYTE>;
+    case IMC_PALETTE:
+        return markGrey<BYTE>;
     case IMC_GRAY12:
-    case IMC_GRAY16: return markGrey<WORD>;
-    case IMC_FLOAT: return markGrey<float>;
-    case IMC_RGB: return replaceRgb;
+    case IMC_GRAY16:
+        return markGrey<WORD>;
+    case IMC_FLOAT:
+        return markGrey<float>;
+    case IMC_RGB:
+        return replaceRgb;
     case IMC_RGB36:
-    case IMC_RGB48: return replaceDeepColour;
-    default: return nullptr;
+    case IMC_RGB48:
+        return replaceDeepColour;
+    default:
+        return nullptr;
     }
 }
 

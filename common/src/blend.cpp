@@ -34,8 +34,8 @@ void blendWords(const WORD* a, const WORD* b, WORD* out, int count, int weightA,
 
 } // namespace
 
-VT_EXPORT void BlendBuffers(const BYTE* rowA, const BYTE* rowB, BYTE* output, int count, int weightA, int weightB,
-                            int kindA, int kindB)
+VT_EXPORT void BlendBuffers(
+    const BYTE* rowA, const BYTE* rowB, BYTE* output, int count, int weightA, int weightB, int kindA, int kindB)
 {
     if (!rowA || !rowB || !output || count <= 0)
         return;
@@ -49,16 +49,14 @@ VT_EXPORT void BlendBuffers(const BYTE* rowA, const BYTE* rowB, BYTE* output, in
         blendSame(rowA, rowB, output, 3 * count, weightA, weightB);
 }
 
-VT_EXPORT void BlendBuffersGray12(const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA,
-                                  int weightB)
+VT_EXPORT void BlendBuffersGray12(const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA, int weightB)
 {
     if (!rowA || !rowB || !output || count <= 0)
         return;
     blendWords(rowA, rowB, output, count, weightA, weightB);
 }
 
-VT_EXPORT void BlendBuffersGray16(const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA,
-                                  int weightB)
+VT_EXPORT void BlendBuffersGray16(const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA, int weightB)
 {
     BlendBuffersGray12(rowA, rowB, output, count, weightA, weightB);
 }

@@ -49,18 +49,29 @@ VT_EXPORT HGLOBAL PresDibFromInst(CORAREA area)
     if (!area)
         return nullptr;
     LONG type = -1;
-    RECT rect{};
+    RECT rect {};
     int width = 0, height = 0;
     if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || !readRect(area, rect, width, height))
         return nullptr;
     bool colour;
     switch (type) {
-    case IMC_GRAY: case IMC_PALETTE: case IMC_GRAY12: case IMC_FLOAT: case IMC_GRAY16: colour = false; break;
-    case IMC_RGB: case IMC_RGB36: case IMC_RGB48: colour = true; break;
-    default: return nullptr;
+    case IMC_GRAY:
+    case IMC_PALETTE:
+    case IMC_GRAY12:
+    case IMC_FLOAT:
+    case IMC_GRAY16:
+        colour = false;
+        break;
+    case IMC_RGB:
+    case IMC_RGB36:
+    case IMC_RGB48:
+        colour = true;
+        break;
+    default:
+        return nullptr;
     }
     const uint64_t rowBytes = colour ? 3ull * width : static_cast<uint64_t>(width);
-    const uint64_t stride = (rowBytes + 3) & ~uint64_t{3};
+    const uint64_t stride = (rowBytes + 3) & ~uint64_t {3};
     const uint64_t tableBytes = colour ? 0 : 1024;
     const uint64_t total = sizeof(BITMAPINFOHEADER) + tableBytes + stride * static_cast<uint64_t>(height);
     if (total > 0x7FFFFFFFull)
@@ -100,9 +111,9 @@ VT_EXPORT HGLOBAL PresDibFromInst(CORAREA area)
     if (!colour)
         for (int i = 0; i < 256; ++i) {
             if (type == IMC_PALETTE)
-                quads[i] = RGBQUAD{table[3 * i + 2], table[3 * i + 1], table[3 * i], 0};
+                quads[i] = RGBQUAD {table[3 * i + 2], table[3 * i + 1], table[3 * i], 0};
             else
-                quads[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+                quads[i] = RGBQUAD {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
         }
     BYTE* bits = base + sizeof(BITMAPINFOHEADER) + tableBytes;
 
@@ -114,15 +125,23 @@ VT_EXPORT HGLOBAL PresDibFromInst(CORAREA area)
                 break;
             BYTE* out = bits + static_cast<size_t>(stored) * stride;
             switch (type) {
-            case IMC_GRAY: CorCnvRowMap(out, static_cast<const BYTE*>(row), table.data(), width); break;
-            case IMC_PALETTE: std::memcpy(out, row, static_cast<size_t>(width)); break;
-            case IMC_RGB: swapRedBlue(out, static_cast<const BYTE*>(row), width); break;
+            case IMC_GRAY:
+                CorCnvRowMap(out, static_cast<const BYTE*>(row), table.data(), width);
+                break;
+            case IMC_PALETTE:
+                std::memcpy(out, row, static_cast<size_t>(width));
+                break;
+            case IMC_RGB:
+                swapRedBlue(out, static_cast<const BYTE*>(row), width);
+                break;
             case IMC_RGB36:
             case IMC_RGB48:
                 CorCnvRowLut(type, out, row, table.data(), width, nullptr);
                 swapRedBlue(out, out, width);
                 break;
-            default: CorCnvRowLut(type, out, row, table.data(), width, range); break;
+            default:
+                CorCnvRowLut(type, out, row, table.data(), width, range);
+                break;
             }
         }
     }
@@ -149,11 +168,11 @@ VT_EXPORT CORIMG VriFromPresDib(const void* dib)
         return kBadDib;
     const uint64_t width = static_cast<uint64_t>(h.biWidth);
     const bool topDown = h.biHeight < 0;
-    const uint64_t height = topDown ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(h.biHeight))
+    const uint64_t height = topDown ? uint64_t {0} - static_cast<uint64_t>(static_cast<int64_t>(h.biHeight))
                                     : static_cast<uint64_t>(h.biHeight);
     if (width > 0x7FFFFFFF || height > 0x7FFFFFFF)
         return kBadDib;
-    uint64_t colours = h.biClrUsed ? h.biClrUsed : (bits <= 8 ? (uint64_t{1} << bits) : 0);
+    uint64_t colours = h.biClrUsed ? h.biClrUsed : (bits <= 8 ? (uint64_t {1} << bits) : 0);
     if (colours > 0x10000)
         return kBadDib;
     const uint64_t stride = ((width * bits + 31) / 32) * 4;
@@ -166,7 +185,7 @@ VT_EXPORT CORIMG VriFromPresDib(const void* dib)
     const auto* quads = reinterpret_cast<const RGBQUAD*>(base + tableOffset);
     const BYTE* pixels = base + bitsOffset;
 
-    BYTE palette[768]{};
+    BYTE palette[768] {};
     for (uint64_t i = 0; i < std::min<uint64_t>(colours, 256) && bits <= 8; ++i) {
         palette[3 * i] = quads[i].rgbRed;
         palette[3 * i + 1] = quads[i].rgbGreen;
@@ -174,8 +193,13 @@ VT_EXPORT CORIMG VriFromPresDib(const void* dib)
     }
     int type;
     switch (bits) {
-    case 1: type = IMC_GRAY; break;
-    case 2: case 4: type = IMC_PALETTE; break;
+    case 1:
+        type = IMC_GRAY;
+        break;
+    case 2:
+    case 4:
+        type = IMC_PALETTE;
+        break;
     case 8: {
         bool ramp = colours == 256;
         for (int i = 0; ramp && i < 256; ++i)
@@ -183,7 +207,9 @@ VT_EXPORT CORIMG VriFromPresDib(const void* dib)
         type = ramp ? IMC_GRAY : IMC_PALETTE;
         break;
     }
-    default: type = IMC_RGB; break;
+    default:
+        type = IMC_RGB;
+        break;
     }
 
     const CORIMG image = CorImgCreate(static_cast<int>(width), static_cast<int>(height), type, 0);
@@ -210,7 +236,9 @@ VT_EXPORT CORIMG VriFromPresDib(const void* dib)
         const BYTE* in = pixels + stored * stride;
         BYTE* out = row.data();
         switch (bits) {
-        case 1: CorCnvRowBitsToGray(out, in, w); break;
+        case 1:
+            CorCnvRowBitsToGray(out, in, w);
+            break;
         case 2:
             for (int x = 0; x < w; ++x)
                 out[x] = static_cast<BYTE>((in[x >> 2] >> (6 - 2 * (x & 3))) & 3);
@@ -219,7 +247,9 @@ VT_EXPORT CORIMG VriFromPresDib(const void* dib)
             for (int x = 0; x < w; ++x)
                 out[x] = static_cast<BYTE>((in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15);
             break;
-        case 8: std::memcpy(out, in, static_cast<size_t>(w)); break;
+        case 8:
+            std::memcpy(out, in, static_cast<size_t>(w));
+            break;
         case 16:
             for (int x = 0; x < w; ++x) {
                 const int v = in[2 * x] | (in[2 * x + 1] << 8);
@@ -229,7 +259,9 @@ VT_EXPORT CORIMG VriFromPresDib(const void* dib)
                 out[3 * x + 2] = expand(v & 31);
             }
             break;
-        case 24: swapRedBlue(out, in, w); break;
+        case 24:
+            swapRedBlue(out, in, w);
+            break;
         default:
             for (int x = 0; x < w; ++x) {
                 out[3 * x] = in[4 * x + 2];
@@ -264,15 +296,13 @@ BYTE nearest332(int r, int g, int b)
     return static_cast<BYTE>(best);
 }
 
-template <typename T>
-void fillSamples(BYTE* row, size_t count, T value)
+template<typename T> void fillSamples(BYTE* row, size_t count, T value)
 {
     T* p = reinterpret_cast<T*>(row);
     std::fill(p, p + count, value);
 }
 
-template <typename T>
-void fillTriples(BYTE* row, size_t count, T r, T g, T b)
+template<typename T> void fillTriples(BYTE* row, size_t count, T r, T g, T b)
 {
     T* p = reinterpret_cast<T*>(row);
     for (size_t i = 0; i < count; ++i) {
@@ -289,7 +319,7 @@ VT_EXPORT void FillInst(CORAREA area, COLORREF colour)
     if (!area)
         return;
     LONG type = -1;
-    RECT rect{};
+    RECT rect {};
     int width = 0, height = 0;
     if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || !readRect(area, rect, width, height))
         return;
@@ -311,11 +341,21 @@ VT_EXPORT void FillInst(CORAREA area, COLORREF colour)
         CorCnvRowGrayToBits(row.data(), greys.data(), width);
         break;
     }
-    case IMC_GRAY: fillSamples<BYTE>(row.data(), n, static_cast<BYTE>(grey)); break;
-    case IMC_PALETTE: fillSamples<BYTE>(row.data(), n, nearest332(r, g, b)); break;
-    case IMC_RGB: fillTriples<BYTE>(row.data(), n, static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)); break;
-    case IMC_GRAY12: fillSamples<WORD>(row.data(), n, static_cast<WORD>(grey * 4095 / 255)); break;
-    case IMC_GRAY16: fillSamples<WORD>(row.data(), n, static_cast<WORD>(grey * 257)); break;
+    case IMC_GRAY:
+        fillSamples<BYTE>(row.data(), n, static_cast<BYTE>(grey));
+        break;
+    case IMC_PALETTE:
+        fillSamples<BYTE>(row.data(), n, nearest332(r, g, b));
+        break;
+    case IMC_RGB:
+        fillTriples<BYTE>(row.data(), n, static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
+        break;
+    case IMC_GRAY12:
+        fillSamples<WORD>(row.data(), n, static_cast<WORD>(grey * 4095 / 255));
+        break;
+    case IMC_GRAY16:
+        fillSamples<WORD>(row.data(), n, static_cast<WORD>(grey * 257));
+        break;
     case IMC_FLOAT: {
         double range[2] = {0.0, 1.0};
         CorImgAreaInfo(area, COR_CTL_INTENSITY_RANGE, 0, 0, range);
@@ -325,18 +365,20 @@ VT_EXPORT void FillInst(CORAREA area, COLORREF colour)
     }
     case IMC_RGB36:
         fillTriples<WORD>(row.data(), n, static_cast<WORD>(r * 4095 / 255), static_cast<WORD>(g * 4095 / 255),
-                          static_cast<WORD>(b * 4095 / 255));
+            static_cast<WORD>(b * 4095 / 255));
         break;
     case IMC_RGB48:
-        fillTriples<WORD>(row.data(), n, static_cast<WORD>(r * 257), static_cast<WORD>(g * 257),
-                          static_cast<WORD>(b * 257));
+        fillTriples<WORD>(
+            row.data(), n, static_cast<WORD>(r * 257), static_cast<WORD>(g * 257), static_cast<WORD>(b * 257));
         break;
-    default: return;
+    default:
+        return;
     }
     // Areas opened on an area of interest carry its mask: write only there.
     AOISHAPE shape = OpxAoiGetAreaShape(area);
     for (int y = 0; y < height; ++y) {
-        const int result = shape ? OpxAoiWriteRow(area, shape, y, row.data(), 0) : CorImgWriteRow(area, y, row.data(), 0);
+        const int result
+            = shape ? OpxAoiWriteRow(area, shape, y, row.data(), 0) : CorImgWriteRow(area, y, row.data(), 0);
         if (result != 0)
             break;
     }

@@ -56,8 +56,8 @@ private:
 // WM_COMMAND(commandId, dataSize) sent to the main window, then `answerSize`
 // bytes read back from `answerOffset`.  0 when the lock, the block or the
 // peer's answer could not be had in time.
-LRESULT exchange(HWND mainWindow, UINT commandId, const void* data, DWORD dataSize, DWORD blockSize,
-                 void* answer, DWORD answerOffset, DWORD answerSize)
+LRESULT exchange(HWND mainWindow, UINT commandId, const void* data, DWORD dataSize, DWORD blockSize, void* answer,
+    DWORD answerOffset, DWORD answerSize)
 {
     if (!mainWindow || blockSize == 0)
         return 0;
@@ -89,14 +89,13 @@ VT_EXPORT LRESULT SendDataToApp(HWND mainWindow, UINT commandId, const void* dat
     return exchange(mainWindow, commandId, data, count, count, nullptr, 0, 0);
 }
 
-VT_EXPORT LRESULT AskAppChannel(HWND mainWindow, UINT commandId, LONG index, LPSTR answer, DWORD answerSize,
-                                DWORD answerOffset)
+VT_EXPORT LRESULT AskAppChannel(
+    HWND mainWindow, UINT commandId, LONG index, LPSTR answer, DWORD answerSize, DWORD answerOffset)
 {
     if (answer && answerSize)
         answer[0] = '\0';
     const DWORD blockSize = std::max<DWORD>(sizeof index, answerOffset + std::max<DWORD>(answerSize, 1));
-    LRESULT result = exchange(mainWindow, commandId, &index, sizeof index, blockSize, answer, answerOffset,
-                              answerSize);
+    LRESULT result = exchange(mainWindow, commandId, &index, sizeof index, blockSize, answer, answerOffset, answerSize);
     if (answer && answerSize)
         answer[answerSize - 1] = '\0';
     return result;
@@ -139,7 +138,7 @@ VT_EXPORT LRESULT PassPluginMsgToFrame(HWND mainWindow, int question, LPARAM /*u
         LONG index = 0;
         if (!CorReadSharedMemory(KS_GALLERY_NAME, nullptr, &index, 0, sizeof index))
             return 0;
-        MacroNameRequest request{index, text};
+        MacroNameRequest request {index, text};
         SendMessage(mainWindow, MSG_APP_REQUEST, REQ_MACRO_NAME, reinterpret_cast<LPARAM>(&request));
         text[sizeof text - 1] = '\0';
         return CorWriteSharedMemory(KS_GALLERY_NAME, nullptr, text, 8, static_cast<DWORD>(std::strlen(text) + 1));
@@ -167,10 +166,10 @@ HookState& hookState()
 
 bool forwardedKey(WPARAM key)
 {
-    return (key >= 48 && key <= 57)      // digits
-           || (key >= 65 && key <= 90)   // letters
-           || (key >= 97 && key <= 122)  // number pad 1-9, number pad operators, F1-F11
-           || (key >= 112 && key <= 123); // F1-F12
+    return (key >= 48 && key <= 57)    // digits
+        || (key >= 65 && key <= 90)    // letters
+        || (key >= 97 && key <= 122)   // number pad 1-9, number pad operators, F1-F11
+        || (key >= 112 && key <= 123); // F1-F12
 }
 
 } // namespace

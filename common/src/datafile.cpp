@@ -47,9 +47,12 @@ LONG clampLong(long long v)
 LONG pixelToUnit(long long pixels, long long resolution, int kind)
 {
     switch (kind) {
-    case UNIT_KIND_INCH: return resolution ? clampLong(pixels * 25400 / resolution) : 0;
-    case UNIT_KIND_CM: return resolution ? clampLong(pixels * 10000 / resolution) : 0;
-    default: return clampLong(pixels * 10000);
+    case UNIT_KIND_INCH:
+        return resolution ? clampLong(pixels * 25400 / resolution) : 0;
+    case UNIT_KIND_CM:
+        return resolution ? clampLong(pixels * 10000 / resolution) : 0;
+    default:
+        return clampLong(pixels * 10000);
     }
 }
 
@@ -59,14 +62,14 @@ VT_EXPORT LONG FileTimeStamp(HFILE file)
 {
     // The run time's fixed form, in English whatever the locale.
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const kMonths[]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t now = std::time(nullptr);
-    std::tm t{};
+    std::tm t {};
     localtime_r(&now, &t);
     char text[64];
     std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d", kDays[t.tm_wday % 7], kMonths[t.tm_mon % 12],
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+        t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
     return writeLine(file, headerLine("# Time: ", text, kLineSize));
 }
 
@@ -123,9 +126,12 @@ VT_EXPORT LONG UnitToPixel(LONG length, WORD resolution, int kind)
 {
     const long long l = length;
     switch (kind) {
-    case UNIT_KIND_INCH: return clampLong((l * resolution + 12700) / 25400);
-    case UNIT_KIND_CM: return clampLong((l * resolution + 5000) / 10000);
-    default: return clampLong(l / 10000);
+    case UNIT_KIND_INCH:
+        return clampLong((l * resolution + 12700) / 25400);
+    case UNIT_KIND_CM:
+        return clampLong((l * resolution + 5000) / 10000);
+    default:
+        return clampLong(l / 10000);
     }
 }
 
@@ -138,10 +144,13 @@ VT_EXPORT WORD GetColorAsWord(BYTE component, int imageType)
 {
     switch (imageType) {
     case IMC_GRAY12:
-    case IMC_RGB36: return static_cast<WORD>(component * 4095 / 255);
+    case IMC_RGB36:
+        return static_cast<WORD>(component * 4095 / 255);
     case IMC_GRAY16:
-    case IMC_RGB48: return static_cast<WORD>(component * 65535 / 255);
-    default: return component;
+    case IMC_RGB48:
+        return static_cast<WORD>(component * 65535 / 255);
+    default:
+        return component;
     }
 }
 

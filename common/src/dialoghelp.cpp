@@ -36,7 +36,7 @@ public:
 
 private:
     HANDLE m_handle = nullptr;
-    WIN32_FIND_DATA m_data{};
+    WIN32_FIND_DATA m_data {};
 };
 
 std::string withoutExtension(const std::string& name)
@@ -51,7 +51,7 @@ int defaultItemHeight(HWND combo)
 {
     int height = VT_DEFAULT_FONT_HEIGHT;
     if (HDC dc = GetDC(combo)) {
-        TEXTMETRIC tm{};
+        TEXTMETRIC tm {};
         if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0)
             height = static_cast<int>(tm.tmHeight + tm.tmExternalLeading);
         ReleaseDC(combo, dc);
@@ -63,8 +63,8 @@ int defaultItemHeight(HWND combo)
 
 VT_EXPORT int KsDlgDirList(HWND dialog, LPCSTR pattern, int listId, int /*unused*/, UINT flags)
 {
-    constexpr DWORD kAsked = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                             FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
+    constexpr DWORD kAsked = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+        | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
     constexpr UINT kExclusive = 0x8000;
     SendDlgItemMessage(dialog, listId, LB_RESETCONTENT, 0, 0);
     if (!pattern)
@@ -85,8 +85,8 @@ VT_EXPORT int KsDlgDirList(HWND dialog, LPCSTR pattern, int listId, int /*unused
     return 1;
 }
 
-VT_EXPORT int FillComboWithFiles(HWND dialog, int comboId, LPCSTR folder, LPCSTR pattern, LPCSTR select,
-                                 BOOL stripExtension)
+VT_EXPORT int FillComboWithFiles(
+    HWND dialog, int comboId, LPCSTR folder, LPCSTR pattern, LPCSTR select, BOOL stripExtension)
 {
     HWND combo = GetDlgItem(dialog, comboId);
     if (!combo)
@@ -113,8 +113,8 @@ VT_EXPORT int FillComboWithFiles(HWND dialog, int comboId, LPCSTR folder, LPCSTR
         return 0;
     if (select) {
         const std::string wanted = stripExtension ? withoutExtension(select) : std::string(select);
-        const LRESULT index = SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                          reinterpret_cast<LPARAM>(wanted.c_str()));
+        const LRESULT index
+            = SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wanted.c_str()));
         if (index >= 0)
             SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     } else {
@@ -126,7 +126,7 @@ VT_EXPORT int FillComboWithFiles(HWND dialog, int comboId, LPCSTR folder, LPCSTR
 
 VT_EXPORT BOOL AdjustComboBoxExSize(HWND combo, int itemHeight)
 {
-    RECT r{};
+    RECT r {};
     if (!combo || !GetWindowRect(combo, &r))
         return FALSE;
     const int count = std::clamp(static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0)), 1, 20);
@@ -150,7 +150,7 @@ VT_EXPORT BOOL AdjustComboBoxSize(HWND combo)
 namespace {
 
 const char* const kDitherStyles[] = {"Angle Dot Screen", "Flat Dot Screen", "Angle Line Screen", "Horz Line Screen",
-                                     "Vert Line Screen", "Error Diffusion", "Threshold"};
+    "Vert Line Screen", "Error Diffusion", "Threshold"};
 
 // Screen sizes v of the four rulings of styles 0-4.
 const int kScreenSizes[5][4] = {{6, 8, 12, 16}, {4, 6, 8, 11}, {6, 8, 12, 16}, {4, 6, 8, 11}, {4, 6, 8, 11}};
@@ -198,8 +198,8 @@ VT_EXPORT void DtrGetOptions(HWND combo, int style, int select, int resolution)
 VT_EXPORT HBRUSH GetBkgndBrush(HWND window)
 {
     HDC dc = GetDC(window);
-    const LRESULT brush = SendMessage(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                      reinterpret_cast<LPARAM>(window));
+    const LRESULT brush
+        = SendMessage(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window));
     if (dc)
         ReleaseDC(window, dc);
     return reinterpret_cast<HBRUSH>(brush);
@@ -209,7 +209,7 @@ VT_EXPORT COLORREF GetBkgndColor(HWND window)
 {
     // The colour of the brush the window answers to WM_CTLCOLORSTATIC; the
     // dialog face colour when it gives no solid brush.
-    LOGBRUSH lb{};
+    LOGBRUSH lb {};
     if (HBRUSH brush = GetBkgndBrush(window);
         brush && GetObject(brush, sizeof lb, &lb) == sizeof lb && lb.lbStyle == BS_SOLID)
         return lb.lbColor;
@@ -225,17 +225,28 @@ VT_EXPORT int GetSystemCharset(void)
 {
     const UINT codePage = GetACP();
     switch (PRIMARYLANGID(GetUserDefaultLangID())) {
-    case LANG_ARABIC: return 178;
-    case LANG_CHINESE: return codePage == 936 ? 134 : 136;
-    case LANG_GREEK: return 161;
-    case LANG_HEBREW: return 177;
-    case LANG_JAPANESE: return 128;
-    case LANG_KOREAN: return codePage == 1361 ? 130 : 129;
-    case LANG_RUSSIAN: return 204;
-    case LANG_THAI: return 222;
-    case LANG_TURKISH: return 162;
-    case LANG_VIETNAMESE: return 163;
-    default: return codePage == 1250 ? 238 : codePage == 1257 ? 186 : 0;
+    case LANG_ARABIC:
+        return 178;
+    case LANG_CHINESE:
+        return codePage == 936 ? 134 : 136;
+    case LANG_GREEK:
+        return 161;
+    case LANG_HEBREW:
+        return 177;
+    case LANG_JAPANESE:
+        return 128;
+    case LANG_KOREAN:
+        return codePage == 1361 ? 130 : 129;
+    case LANG_RUSSIAN:
+        return 204;
+    case LANG_THAI:
+        return 222;
+    case LANG_TURKISH:
+        return 162;
+    case LANG_VIETNAMESE:
+        return 163;
+    default:
+        return codePage == 1250 ? 238 : codePage == 1257 ? 186 : 0;
     }
 }
 
@@ -245,16 +256,15 @@ namespace {
 
 std::vector<COLORREF> optimizedColors()
 {
-    static const BYTE greys[] = {8,   15,  23,  31,  39,  46,  54,  62,  70,  77,  85,  93,  100, 108,
-                                 116, 124, 139, 147, 155, 170, 178, 185, 209, 216, 224, 232, 240};
+    static const BYTE greys[] = {8, 15, 23, 31, 39, 46, 54, 62, 70, 77, 85, 93, 100, 108, 116, 124, 139, 147, 155, 170,
+        178, 185, 209, 216, 224, 232, 240};
     static const BYTE reds[] = {0, 43, 85, 128, 170, 213, 255};
     static const BYTE greens[] = {0, 36, 73, 109, 146, 182, 219, 255};
     static const BYTE blues[] = {0, 85, 170, 255};
     // Grid colours that the system's static colours already show.
-    static const COLORREF covered[] = {RGB(0, 0, 0),       RGB(0, 0, 170),     RGB(0, 0, 255),     RGB(0, 146, 0),
-                                       RGB(0, 146, 170),   RGB(0, 255, 0),     RGB(0, 255, 255),   RGB(128, 0, 0),
-                                       RGB(128, 0, 170),   RGB(128, 146, 0),   RGB(170, 219, 255), RGB(255, 0, 0),
-                                       RGB(255, 0, 255),   RGB(255, 255, 0),   RGB(255, 255, 255)};
+    static const COLORREF covered[] = {RGB(0, 0, 0), RGB(0, 0, 170), RGB(0, 0, 255), RGB(0, 146, 0), RGB(0, 146, 170),
+        RGB(0, 255, 0), RGB(0, 255, 255), RGB(128, 0, 0), RGB(128, 0, 170), RGB(128, 146, 0), RGB(170, 219, 255),
+        RGB(255, 0, 0), RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255)};
     std::vector<COLORREF> colors;
     colors.reserve(OPTIMIZED_PALETTE_SIZE);
     for (BYTE g : greys)
@@ -288,7 +298,7 @@ VT_EXPORT HPALETTE CreateOptimizedPalette(void)
     log->palVersion = 0x300;
     log->palNumEntries = static_cast<WORD>(colors.size());
     for (size_t i = 0; i < colors.size(); ++i)
-        log->palPalEntry[i] = PALETTEENTRY{GetRValue(colors[i]), GetGValue(colors[i]), GetBValue(colors[i]), 0};
+        log->palPalEntry[i] = PALETTEENTRY {GetRValue(colors[i]), GetGValue(colors[i]), GetBValue(colors[i]), 0};
     return CreatePalette(log);
 }
 

@@ -16,17 +16,74 @@ constexpr size_t kLineBytes = 807306;
 constexpr size_t kScratchBytes = 38406;
 constexpr size_t kSpareBytes = 45587;
 // No single buffer grows beyond this: a row that needs more is refused.
-constexpr uint64_t kMaxBufferBytes = uint64_t{1} << 30;
+constexpr uint64_t kMaxBufferBytes = uint64_t {1} << 30;
 
 // Built-in pseudo colours, red, green, blue.
 constexpr DWORD kPseudoColours[64] = {
-    0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0xFFFFFF, 0x000000, 0x800000, 0x808000,
-    0x008000, 0x008080, 0x000080, 0x800080, 0x808080, 0xC0C0C0, 0xFF8080, 0xFFFFE8, 0x80FF80, 0x00FF80,
-    0x80FFFF, 0x0080FF, 0xFF80C0, 0xFF80FF, 0xFFFF80, 0x80FF00, 0x0080C0, 0x8080C0, 0x804040, 0x008080,
-    0x004080, 0x8080FF, 0x800040, 0xFF0080, 0x800000, 0xFF8000, 0x008000, 0x008040, 0x0000A0, 0x800080,
-    0x8000FF, 0x400000, 0x804000, 0x004000, 0x004040, 0x000080, 0x000040, 0x400040, 0x400080, 0x808000,
-    0x808040, 0x408080, 0x828282, 0x828282, 0x828282, 0x828282, 0x828282, 0x828282, 0x828282, 0x828282,
-    0x828282, 0x828282, 0x828282, 0x828282,
+    0xFF0000,
+    0xFFFF00,
+    0x00FF00,
+    0x00FFFF,
+    0x0000FF,
+    0xFF00FF,
+    0xFFFFFF,
+    0x000000,
+    0x800000,
+    0x808000,
+    0x008000,
+    0x008080,
+    0x000080,
+    0x800080,
+    0x808080,
+    0xC0C0C0,
+    0xFF8080,
+    0xFFFFE8,
+    0x80FF80,
+    0x00FF80,
+    0x80FFFF,
+    0x0080FF,
+    0xFF80C0,
+    0xFF80FF,
+    0xFFFF80,
+    0x80FF00,
+    0x0080C0,
+    0x8080C0,
+    0x804040,
+    0x008080,
+    0x004080,
+    0x8080FF,
+    0x800040,
+    0xFF0080,
+    0x800000,
+    0xFF8000,
+    0x008000,
+    0x008040,
+    0x0000A0,
+    0x800080,
+    0x8000FF,
+    0x400000,
+    0x804000,
+    0x004000,
+    0x004040,
+    0x000080,
+    0x000040,
+    0x400040,
+    0x400080,
+    0x808000,
+    0x808040,
+    0x408080,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
+    0x828282,
 };
 
 HPALETTE makePalette(const std::vector<PALETTEENTRY>& entries)
@@ -103,11 +160,11 @@ void fillHeaders(DisplayState& s)
             colour.indices()[i] = static_cast<WORD>(i);
         break;
     default:
-        bilevel.colours[0] = RGBQUAD{0, 0, 0, 0};
-        bilevel.colours[1] = RGBQUAD{255, 255, 255, 0};
+        bilevel.colours[0] = RGBQUAD {0, 0, 0, 0};
+        bilevel.colours[1] = RGBQUAD {255, 255, 255, 0};
         for (int i = 0; i < 256; ++i) {
             const BYTE v = static_cast<BYTE>(i);
-            grey.colours[i] = RGBQUAD{v, v, v, 0};
+            grey.colours[i] = RGBQUAD {v, v, v, 0};
         }
         setHeader(colour, 24, 0);
         break;
@@ -129,10 +186,21 @@ bool buildState(DisplayState& s)
     if (screen)
         ReleaseDC(nullptr, screen);
     switch (s.bpp) {
-    case 4: s.mode = DISPLAY_MODE_16; break;
-    case 8: s.mode = DISPLAY_MODE_PALETTE; break;
-    case 15: case 16: case 24: case 32: s.mode = DISPLAY_MODE_TRUE; break;
-    default: s.mode = DISPLAY_MODE_NONE; return false;
+    case 4:
+        s.mode = DISPLAY_MODE_16;
+        break;
+    case 8:
+        s.mode = DISPLAY_MODE_PALETTE;
+        break;
+    case 15:
+    case 16:
+    case 24:
+    case 32:
+        s.mode = DISPLAY_MODE_TRUE;
+        break;
+    default:
+        s.mode = DISPLAY_MODE_NONE;
+        return false;
     }
     try {
         s.line.assign(kLineBytes, 0);
@@ -211,7 +279,7 @@ uint64_t dibStride(int cls, int mode, int width)
         bytes = 3 * w;
     else
         bytes = w;
-    return (bytes + 3) & ~uint64_t{3};
+    return (bytes + 3) & ~uint64_t {3};
 }
 
 bool isGreyType(int type)
@@ -235,15 +303,22 @@ size_t displayTableSize(int type)
 {
     switch (type) {
     case IMC_BILEVEL:
-    case IMC_GRAY: return 256;
+    case IMC_GRAY:
+        return 256;
     case IMC_PALETTE:
-    case IMC_RGB: return 768;
-    case IMC_GRAY12: return 4096;
+    case IMC_RGB:
+        return 768;
+    case IMC_GRAY12:
+        return 4096;
     case IMC_FLOAT:
-    case IMC_GRAY16: return 65536;
-    case IMC_RGB36: return 12288;
-    case IMC_RGB48: return 196608;
-    default: return 0;
+    case IMC_GRAY16:
+        return 65536;
+    case IMC_RGB36:
+        return 12288;
+    case IMC_RGB48:
+        return 196608;
+    default:
+        return 0;
     }
 }
 
@@ -318,8 +393,8 @@ const BYTE* imageTable(CORIMG image, int frame, LONG tag, std::vector<BYTE>& hol
 {
     LONG size = 0;
     const bool onFrame = frame >= 0;
-    if ((onFrame ? CorImgGetFrameDataSize(image, tag, frame, &size) : CorImgGetDataSize(image, tag, &size)) != 0 ||
-        size <= 0)
+    if ((onFrame ? CorImgGetFrameDataSize(image, tag, frame, &size) : CorImgGetDataSize(image, tag, &size)) != 0
+        || size <= 0)
         return nullptr;
     try {
         hold.assign(static_cast<size_t>(size), 0);
@@ -441,8 +516,9 @@ VT_EXPORT int DisplaySetWindowPalette(HWND window, int type, BOOL background, CO
     int cls = type;
     if (isGreyType(type)) {
         std::vector<BYTE> hold;
-        const bool pseudo = image >= 0 && (imageTable(image, -1, DISPLAY_TAG_PSEUDO_TABLE, hold) ||
-                                           imageTable(image, -1, DISPLAY_TAG_SEGMENT_TABLE, hold));
+        const bool pseudo = image >= 0
+            && (imageTable(image, -1, DISPLAY_TAG_PSEUDO_TABLE, hold)
+                || imageTable(image, -1, DISPLAY_TAG_SEGMENT_TABLE, hold));
         if (pseudo) {
             SelectPalette(dc, s.pseudo, background);
             cls = 3;
@@ -473,7 +549,7 @@ VT_EXPORT int SetUtilsPtr(int bind)
     } else {
         if (b.module)
             FreeLibrary(b.module);
-        b = CmmBinding{};
+        b = CmmBinding {};
         b.tried = true; // unbound for good
     }
     return (b.configureDC && b.isActive) ? 1 : 0;

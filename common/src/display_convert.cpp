@@ -24,14 +24,20 @@ int bytesPerPixel(int type)
 {
     switch (type) {
     case IMC_GRAY:
-    case IMC_PALETTE: return 1;
+    case IMC_PALETTE:
+        return 1;
     case IMC_GRAY12:
-    case IMC_GRAY16: return 2;
-    case IMC_RGB: return 3;
-    case IMC_FLOAT: return 4;
+    case IMC_GRAY16:
+        return 2;
+    case IMC_RGB:
+        return 3;
+    case IMC_FLOAT:
+        return 4;
     case IMC_RGB36:
-    case IMC_RGB48: return 6;
-    default: return 1;
+    case IMC_RGB48:
+        return 6;
+    default:
+        return 1;
     }
 }
 
@@ -102,11 +108,20 @@ void planRamps(RowPlan& plan, uint64_t pixels)
     int entries = 0;
     bool colour = false;
     switch (plan.type) {
-    case IMC_GRAY12: entries = 4096; break;
-    case IMC_GRAY16: entries = 65536; break;
-    case IMC_RGB36: entries = 4096, colour = true; break;
-    case IMC_RGB48: entries = 65536, colour = true; break;
-    default: return;
+    case IMC_GRAY12:
+        entries = 4096;
+        break;
+    case IMC_GRAY16:
+        entries = 65536;
+        break;
+    case IMC_RGB36:
+        entries = 4096, colour = true;
+        break;
+    case IMC_RGB48:
+        entries = 65536, colour = true;
+        break;
+    default:
+        return;
     }
     // Colour rows are computed straight into the bitmap's blue, green, red
     // order; the dithered screens keep the look-up.
@@ -120,7 +135,7 @@ void planRamps(RowPlan& plan, uint64_t pixels)
     struct LastSearch {
         std::vector<BYTE> table;
         bool found = false;
-        CORCNVRAMP ramps[3]{};
+        CORCNVRAMP ramps[3] {};
     };
     thread_local LastSearch last;
     const size_t bytes = static_cast<size_t>(entries) * (colour ? 3 : 1);
@@ -257,8 +272,8 @@ void drawBand(HDC dc, int cls, int x, int y, int width, int rows, const BYTE* bi
     const LONG savedHeight = h.header.biHeight;
     h.header.biWidth = width;
     h.header.biHeight = rows;
-    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(rows), 0, 0, 0,
-                      static_cast<UINT>(rows), bits, h.info(), s.colourUse);
+    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(width), static_cast<DWORD>(rows), 0, 0, 0, static_cast<UINT>(rows),
+        bits, h.info(), s.colourUse);
     h.header.biWidth = savedWidth;
     h.header.biHeight = savedHeight;
 }

@@ -33,7 +33,7 @@ struct CmmBinding {
 };
 
 struct DisplayState {
-    bool attempted = false;   // the first use builds the state once
+    bool attempted = false; // the first use builds the state once
     bool initialised = false;
     int bpp = 0;
     int mode = DISPLAY_MODE_NONE;
@@ -41,7 +41,7 @@ struct DisplayState {
     std::vector<BYTE> line;
     std::vector<BYTE> scratch;
     std::vector<BYTE> spare;
-    DibHeader headers[3]{};
+    DibHeader headers[3] {};
     UINT colourUse = DIB_RGB_COLORS;
     HPALETTE grey = nullptr;
     HPALETTE p332 = nullptr;
@@ -77,10 +77,10 @@ void configureColourManagement(CORIMG image, HDC dc);
 struct RowPlan {
     int type = IMC_GRAY;
     int mode = DISPLAY_MODE_TRUE;
-    int factor = 1;        // 0 resamples srcCount to dstCount
-    int dstCount = 0;      // displayed pixels
-    int srcCount = 0;      // source pixels of a row
-    int bitOffset = 0;     // bilevel rows: bit of the first pixel
+    int factor = 1;                // 0 resamples srcCount to dstCount
+    int dstCount = 0;              // displayed pixels
+    int srcCount = 0;              // source pixels of a row
+    int bitOffset = 0;             // bilevel rows: bit of the first pixel
     const BYTE* table = nullptr;   // display table of the type
     const BYTE* palette = nullptr; // 768 bytes, IMC_PALETTE
     const double* range = nullptr; // IMC_FLOAT intensity range
@@ -89,7 +89,7 @@ struct RowPlan {
     // Set by planRamps: the table is a clamped linear ramp (per plane) and
     // rows are computed instead of looked up, with the same bytes.
     bool useRamps = false;
-    CORCNVRAMP ramps[3]{};
+    CORCNVRAMP ramps[3] {};
 };
 
 // Looks at the plan's display table once per drawing: deep grey or colour
@@ -158,8 +158,8 @@ public:
     // display values (pseudo-colour or marking tables, else the grey ramp),
     // the intensity range (IMC_FLOAT) and the bit of the first pixel
     // (IMC_BILEVEL).
-    void setImageMapping(const BYTE* table, const BYTE* palette, const BYTE* greyColours, const double* range,
-                         int bitOffset);
+    void setImageMapping(
+        const BYTE* table, const BYTE* palette, const BYTE* greyColours, const double* range, int bitOffset);
 
     // The combined row for area row `row` whose image row is `imageRow`:
     // srcCount pixels of displayType().  Null when the preview has no such

@@ -11,7 +11,7 @@ using namespace vtdisplay;
 struct DisplayLineRecord {
     HDC dc = nullptr;
     int sourcePixels = 0;
-    int width = 0;  // displayed pixels
+    int width = 0; // displayed pixels
     int factor = 1;
     int left = 0, top = 0, right = 0, bottom = 0;
     int type = IMC_GRAY;
@@ -20,8 +20,8 @@ struct DisplayLineRecord {
     double range[2] = {0.0, 1.0};
     // The table's ramps, found once when the handle opens.
     bool useRamps = false;
-    CORCNVRAMP ramps[3]{};
-    DibHeader header{};
+    CORCNVRAMP ramps[3] {};
+    DibHeader header {};
     Dither dither;
 };
 
@@ -59,7 +59,7 @@ bool prepareDither(DisplayLineRecord& h)
 
 int factorWidth(int sourcePixels, int factor, int limit)
 {
-    const int64_t w = factor >= 1 ? int64_t{sourcePixels} * factor : int64_t{sourcePixels} / -factor;
+    const int64_t w = factor >= 1 ? int64_t {sourcePixels} * factor : int64_t {sourcePixels} / -factor;
     return static_cast<int>(std::min<int64_t>(w, limit));
 }
 
@@ -99,7 +99,7 @@ RowPlan planFor(DisplayLineRecord& h, int factor)
 }
 
 DisplayLineHandle openHandle(HDC dc, int type, int sourcePixels, int left, int top, int right, int bottom,
-                             const BYTE* displayTable, const BYTE* palette, int factor)
+    const BYTE* displayTable, const BYTE* palette, int factor)
 {
     if (!ensureDisplay() || displayTableSize(type) == 0 || sourcePixels <= 0)
         return nullptr;
@@ -158,22 +158,21 @@ DisplayLineHandle openHandle(HDC dc, int type, int sourcePixels, int left, int t
 } // namespace
 
 VT_EXPORT DisplayLineHandle DisplayLineOpen(HDC dc, int type, int sourcePixels, int left, int top, int right,
-                                            int bottom, const BYTE* displayTable, const BYTE* palette)
+    int bottom, const BYTE* displayTable, const BYTE* palette)
 {
     return openHandle(dc, type, sourcePixels, left, top, right, bottom, displayTable, palette, 0);
 }
 
-VT_EXPORT DisplayLineHandle DisplayLineFactorOpen(HDC dc, int type, int sourcePixels, int left, int top,
-                                                  int right, int bottom, const BYTE* displayTable,
-                                                  const BYTE* palette, int factor)
+VT_EXPORT DisplayLineHandle DisplayLineFactorOpen(HDC dc, int type, int sourcePixels, int left, int top, int right,
+    int bottom, const BYTE* displayTable, const BYTE* palette, int factor)
 {
     if (factor == 0)
         return nullptr;
     return openHandle(dc, type, sourcePixels, left, top, right, bottom, displayTable, palette, factor);
 }
 
-VT_EXPORT DisplayLineHandle DisplayLineOpenUpdate(DisplayLineHandle handle, int sourcePixels, int left, int top,
-                                                  int right, int bottom)
+VT_EXPORT DisplayLineHandle DisplayLineOpenUpdate(
+    DisplayLineHandle handle, int sourcePixels, int left, int top, int right, int bottom)
 {
     if (!handle)
         return nullptr;
@@ -197,7 +196,7 @@ VT_EXPORT void DisplayLine(DisplayLineHandle handle, const void* row, int rowNum
     if (!buffersFor(*handle, plan, 1, b) || !convertDisplayRow(plan, row, b.line, b.scratch))
         return;
     drawBand(handle->dc, classOfType(handle->type), handle->left, handle->top + rowNumber, handle->width, 1, b.line,
-             &handle->header);
+        &handle->header);
 }
 
 VT_EXPORT void DisplayLineFactor(DisplayLineHandle handle, const void* row, int rowNumber)
@@ -209,11 +208,11 @@ VT_EXPORT void DisplayLineFactor(DisplayLineHandle handle, const void* row, int 
     if (!buffersFor(*handle, plan, 1, b) || !convertDisplayRow(plan, row, b.line, b.scratch))
         return;
     drawBand(handle->dc, classOfType(handle->type), handle->left, handle->top + rowNumber, handle->width, 1, b.line,
-             &handle->header);
+        &handle->header);
 }
 
 VT_EXPORT void DisplayBufferedLineFactor(DisplayLineHandle handle, const void* firstRow, int firstRowNumber,
-                                         LONG rowDistance, int rowCount, int capacity, BYTE* output)
+    LONG rowDistance, int rowCount, int capacity, BYTE* output)
 {
     if (!handle || !firstRow || !output || rowCount <= 0 || capacity <= 0 || !state().initialised)
         return;
@@ -231,7 +230,8 @@ VT_EXPORT void DisplayBufferedLineFactor(DisplayLineHandle handle, const void* f
     const BYTE* base = static_cast<const BYTE*>(firstRow);
     const int cls = classOfType(handle->type);
 
-    const int blockSource = f >= 1 ? capacity / f : static_cast<int>(std::min<int64_t>(int64_t{capacity} * -f, rowCount));
+    const int blockSource
+        = f >= 1 ? capacity / f : static_cast<int>(std::min<int64_t>(int64_t {capacity} * -f, rowCount));
     int drawn = 0;
     for (int first = 0; first < rowCount; first += blockSource) {
         const int sourceRows = std::min(blockSource, rowCount - first);
@@ -252,7 +252,7 @@ VT_EXPORT void DisplayBufferedLineFactor(DisplayLineHandle handle, const void* f
             converted = source;
         }
         drawBand(handle->dc, cls, handle->left, handle->top + firstRowNumber + drawn, handle->width, screenRows, output,
-                 &handle->header);
+            &handle->header);
         drawn += screenRows;
     }
 }

@@ -12,10 +12,9 @@ namespace vtdisplay {
 namespace {
 
 // Builds a table from the top input value and the intensity of each level.
-template <size_t N>
-QuantTable makeQuant(const std::array<int, N>& upper, const std::array<int, N>& intensity)
+template<size_t N> QuantTable makeQuant(const std::array<int, N>& upper, const std::array<int, N>& intensity)
 {
-    QuantTable q{};
+    QuantTable q {};
     size_t level = 0;
     for (int v = 0; v < 256; ++v) {
         while (v > upper[level])
@@ -32,7 +31,7 @@ QuantTable makeQuant(const std::array<int, N>& upper, const std::array<int, N>& 
 // e[x + 2] hold the previous row's errors of pixels x - 1, x, x + 1); e[x]
 // is then overwritten with the left error so the next row finds this row's
 // errors in the same places.
-template <int Stride, typename Put>
+template<int Stride, typename Put>
 inline void diffuse(const BYTE* in, const BYTE* table, int16_t* e, int n, const QuantTable& q, BYTE* out, Put put)
 {
     int carry = 0;
@@ -66,8 +65,8 @@ const QuantTable& quant2Bit()
 
 const QuantTable& quant3Bit()
 {
-    static const QuantTable q =
-        makeQuant<8>({18, 54, 91, 127, 164, 200, 237, 255}, {0, 36, 73, 109, 146, 182, 219, 255});
+    static const QuantTable q
+        = makeQuant<8>({18, 54, 91, 127, 164, 200, 237, 255}, {0, 36, 73, 109, 146, 182, 219, 255});
     return q;
 }
 
@@ -105,11 +104,11 @@ void Dither::rgbTo332(const BYTE* rgb, BYTE* out, int count, bool mapped)
 {
     const int n = count < m_width ? count : m_width;
     diffuse<3>(rgb, mapped ? nullptr : m_tables[0], errorRow(0), n, quant3Bit(), out,
-               [](BYTE& o, BYTE level) { o = static_cast<BYTE>(level << 5); });
+        [](BYTE& o, BYTE level) { o = static_cast<BYTE>(level << 5); });
     diffuse<3>(rgb + 1, mapped ? nullptr : m_tables[1], errorRow(1), n, quant3Bit(), out,
-               [](BYTE& o, BYTE level) { o |= static_cast<BYTE>(level << 2); });
+        [](BYTE& o, BYTE level) { o |= static_cast<BYTE>(level << 2); });
     diffuse<3>(rgb + 2, mapped ? nullptr : m_tables[2], errorRow(2), n, quant2Bit(), out,
-               [](BYTE& o, BYTE level) { o |= level; });
+        [](BYTE& o, BYTE level) { o |= level; });
 }
 
 void Dither::rgbTo8(const BYTE* rgb, BYTE* out, int count, bool mapped)
@@ -118,7 +117,7 @@ void Dither::rgbTo8(const BYTE* rgb, BYTE* out, int count, bool mapped)
     for (int c = 0; c < 3; ++c) {
         const BYTE bit = static_cast<BYTE>(1u << c);
         diffuse<3>(rgb + c, mapped ? nullptr : m_tables[c], errorRow(c), n, quant1Bit(), out,
-                   [bit](BYTE& o, BYTE level) { o = static_cast<BYTE>(level ? (o | bit) : (o & ~bit)); });
+            [bit](BYTE& o, BYTE level) { o = static_cast<BYTE>(level ? (o | bit) : (o & ~bit)); });
     }
 }
 
@@ -138,10 +137,22 @@ struct StandardColour {
 
 // Ordered by red, as the search needs.
 constexpr StandardColour kStandardColours[16] = {
-    {0, 0, 0, 0},       {0, 0, 128, 6},       {0, 0, 255, 16},      {0, 128, 0, 2},
-    {0, 128, 128, 5},   {0, 255, 0, 14},      {0, 255, 255, 18},    {128, 0, 0, 1},
-    {128, 0, 128, 4},   {128, 128, 0, 3},     {128, 128, 128, 12},  {192, 192, 192, 11},
-    {255, 0, 0, 13},    {255, 0, 255, 17},    {255, 255, 0, 15},    {255, 255, 255, 19},
+    {0, 0, 0, 0},
+    {0, 0, 128, 6},
+    {0, 0, 255, 16},
+    {0, 128, 0, 2},
+    {0, 128, 128, 5},
+    {0, 255, 0, 14},
+    {0, 255, 255, 18},
+    {128, 0, 0, 1},
+    {128, 0, 128, 4},
+    {128, 128, 0, 3},
+    {128, 128, 128, 12},
+    {192, 192, 192, 11},
+    {255, 0, 0, 13},
+    {255, 0, 255, 17},
+    {255, 255, 0, 15},
+    {255, 255, 255, 19},
 };
 
 long distance2(const StandardColour& c, int red, int green, int blue)

@@ -18,10 +18,10 @@ struct QuantTable {
     BYTE topLevel;
 };
 
-VTSYS_API const QuantTable& quant2Bit();    // blue of the 3-3-2 palette
-VTSYS_API const QuantTable& quant3Bit();    // red and green of the 3-3-2 palette
-VTSYS_API const QuantTable& quantGrey16();  // four greys of sixteen-colour screens
-VTSYS_API const QuantTable& quant1Bit();    // each channel on sixteen-colour screens
+VTSYS_API const QuantTable& quant2Bit();   // blue of the 3-3-2 palette
+VTSYS_API const QuantTable& quant3Bit();   // red and green of the 3-3-2 palette
+VTSYS_API const QuantTable& quantGrey16(); // four greys of sixteen-colour screens
+VTSYS_API const QuantTable& quant1Bit();   // each channel on sixteen-colour screens
 
 class VTSYS_API Dither {
 public:
@@ -41,7 +41,7 @@ public:
 
 private:
     int m_width = 0;
-    BYTE m_tables[3][256]{};
+    BYTE m_tables[3][256] {};
     std::vector<int16_t> m_errors; // three rows of width + 2 slots
     int16_t* errorRow(int channel) { return m_errors.data() + static_cast<size_t>(channel) * (m_width + 2); }
 };

@@ -20,9 +20,12 @@ bool isDeep(int type)
 int fullRange(int type)
 {
     switch (type) {
-    case IMC_GRAY: return 255;
-    case IMC_GRAY12: return 4095;
-    default: return 65535;
+    case IMC_GRAY:
+        return 255;
+    case IMC_GRAY12:
+        return 4095;
+    default:
+        return 65535;
     }
 }
 
@@ -37,7 +40,7 @@ struct DisplayRange {
 
 DisplayRange readDisplayRange(CORIMG image)
 {
-    BYTE record[12]{};
+    BYTE record[12] {};
     DisplayRange range;
     if (CorImgControl(image, kCtlDisplayRange, 0, 0, record) != 0)
         return range;
@@ -89,8 +92,8 @@ VT_EXPORT void InitRangesLut(BYTE* ranges)
             ranges[256 * plane + i] = static_cast<BYTE>(i);
 }
 
-VT_EXPORT void AddRangeToRangesLut(BYTE* ranges, CORIMG image, int lowValue, int highValue, int red, int green,
-                                   int blue)
+VT_EXPORT void AddRangeToRangesLut(
+    BYTE* ranges, CORIMG image, int lowValue, int highValue, int red, int green, int blue)
 {
     if (!ranges)
         return;

@@ -28,7 +28,10 @@ namespace {
 
 enum class Record { Dye, Lens };
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 void copyOut(const std::string& text, LPSTR out, size_t size)
 {
@@ -140,8 +143,8 @@ std::string dyeFile(HWND mainWindow, LPCSTR nameIn)
 std::string lensFile(HWND mainWindow, LPCSTR nameIn)
 {
     std::string name = nameIn ? nameIn : "";
-    const bool full = name.rfind("\\\\", 0) == 0 || (name.size() >= 2 && name[1] == ':') ||
-                      name.find('/') != std::string::npos;
+    const bool full
+        = name.rfind("\\\\", 0) == 0 || (name.size() >= 2 && name[1] == ':') || name.find('/') != std::string::npos;
     if (!full)
         name = getFolder(mainWindow, Record::Lens) + name;
     if (name.find(".vtl") == std::string::npos)
@@ -186,7 +189,10 @@ int dyeWavelength(const std::string& path)
     return w;
 }
 
-bool validWavelength(int w) { return w >= 300 && w <= 800; }
+bool validWavelength(int w)
+{
+    return w >= 300 && w <= 800;
+}
 
 // Lens values in the order the file is checked; the first missing, empty or
 // out-of-bounds value makes the record invalid.
@@ -358,7 +364,10 @@ bool rewriteRecord(const std::string& path, const char* section, const KeyValues
     return ok;
 }
 
-std::string intText(int v) { return std::to_string(v); }
+std::string intText(int v)
+{
+    return std::to_string(v);
+}
 
 std::string doubleText(double v)
 {
@@ -389,7 +398,7 @@ std::vector<std::string> recordNames(const std::string& folder, const char* patt
     } while (FindNextFile(search, &entry));
     FindClose(search);
     std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+        [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     return names;
 }
 
@@ -496,8 +505,8 @@ VT_EXPORT int SetLensPath(HWND mainWindow, LPCSTR folder)
     return 0;
 }
 
-VT_EXPORT int ReadDye(HWND mainWindow, LPCSTR name, int* emission, BYTE* colour, int* excitation,
-                      int* displayWavelength)
+VT_EXPORT int ReadDye(
+    HWND mainWindow, LPCSTR name, int* emission, BYTE* colour, int* excitation, int* displayWavelength)
 {
     if (emission)
         *emission = -1;
@@ -522,9 +531,9 @@ VT_EXPORT int ReadDye(HWND mainWindow, LPCSTR name, int* emission, BYTE* colour,
         *displayWavelength = display;
     if (colour) {
         int rgb[3];
-        const bool given = readInt(path, DYE_SECTION, "Red", rgb[0]) && readInt(path, DYE_SECTION, "Green", rgb[1]) &&
-                           readInt(path, DYE_SECTION, "Blue", rgb[2]) &&
-                           std::all_of(rgb, rgb + 3, [](int c) { return c >= 0 && c < 256; });
+        const bool given = readInt(path, DYE_SECTION, "Red", rgb[0]) && readInt(path, DYE_SECTION, "Green", rgb[1])
+            && readInt(path, DYE_SECTION, "Blue", rgb[2])
+            && std::all_of(rgb, rgb + 3, [](int c) { return c >= 0 && c < 256; });
         if (given)
             for (int i = 0; i < 3; ++i)
                 colour[i] = static_cast<BYTE>(rgb[i]);
@@ -534,10 +543,10 @@ VT_EXPORT int ReadDye(HWND mainWindow, LPCSTR name, int* emission, BYTE* colour,
     return 1;
 }
 
-VT_EXPORT int WriteDye(HWND mainWindow, LPCSTR name, int emission, int excitation, const BYTE* colour,
-                       int displayWavelength)
+VT_EXPORT int WriteDye(
+    HWND mainWindow, LPCSTR name, int emission, int excitation, const BYTE* colour, int displayWavelength)
 {
-    KeyValues keys{{"Wavelength", intText(emission)}, {"ExcitationWavelength", intText(excitation)}};
+    KeyValues keys {{"Wavelength", intText(emission)}, {"ExcitationWavelength", intText(excitation)}};
     if (colour) {
         keys.emplace_back("Red", intText(colour[0]));
         keys.emplace_back("Green", intText(colour[1]));
@@ -558,19 +567,18 @@ VT_EXPORT int IsDyeReadOnly(HWND mainWindow, LPCSTR name)
     return readOnly(dyeFile(mainWindow, name));
 }
 
-VT_EXPORT int ReadLens(HWND mainWindow, LPCSTR name, double* magnification, double* numericAperture,
-                       double* refractiveIndex)
+VT_EXPORT int ReadLens(
+    HWND mainWindow, LPCSTR name, double* magnification, double* numericAperture, double* refractiveIndex)
 {
     double* out[3] = {magnification, numericAperture, refractiveIndex};
     return readLens(lensFile(mainWindow, name), out) ? 1 : 0;
 }
 
-VT_EXPORT int WriteLens(HWND mainWindow, LPCSTR name, double magnification, double numericAperture,
-                        double refractiveIndex)
+VT_EXPORT int WriteLens(
+    HWND mainWindow, LPCSTR name, double magnification, double numericAperture, double refractiveIndex)
 {
-    const KeyValues keys{{"Magnification", doubleText(magnification)},
-                         {"NumericAperture", doubleText(numericAperture)},
-                         {"RefractiveIndex", doubleText(refractiveIndex)}};
+    const KeyValues keys {{"Magnification", doubleText(magnification)},
+        {"NumericAperture", doubleText(numericAperture)}, {"RefractiveIndex", doubleText(refractiveIndex)}};
     return rewriteRecord(lensFile(mainWindow, name), LENS_SECTION, keys, true) ? 1 : 0;
 }
 

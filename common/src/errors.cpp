@@ -75,7 +75,7 @@ VT_EXPORT HWND KsFindWindow(HWND parent, LPCSTR title)
     struct Exact {
         const char* title;
         HWND* found;
-    } state{title, &found};
+    } state {title, &found};
     EnumWindows(
         [](HWND window, LPARAM lParam) -> BOOL {
             auto* s = reinterpret_cast<Exact*>(lParam);
@@ -124,7 +124,7 @@ VT_EXPORT HWND FindAllWindows(LPCSTR title)
 {
     if (!title)
         return nullptr;
-    FindState state{title, nullptr, false};
+    FindState state {title, nullptr, false};
     EnumWindows(EnumWindowsProc, reinterpret_cast<LPARAM>(&state));
     return state.found;
 }

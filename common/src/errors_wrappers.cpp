@@ -22,38 +22,56 @@ VT_EXPORT UINT KsDdeInitialize(LPDWORD instance, PFNCALLBACK callback, DWORD com
 {
     return DdeInitialize(instance, callback, commands, reserved);
 }
-VT_EXPORT BOOL KsDdeUninitialize(DWORD instance) { return DdeUninitialize(instance); }
+VT_EXPORT BOOL KsDdeUninitialize(DWORD instance)
+{
+    return DdeUninitialize(instance);
+}
 VT_EXPORT HCONV KsDdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT context)
 {
     return DdeConnect(instance, service, topic, context);
 }
-VT_EXPORT BOOL KsDdeDisconnect(HCONV conversation) { return DdeDisconnect(conversation); }
+VT_EXPORT BOOL KsDdeDisconnect(HCONV conversation)
+{
+    return DdeDisconnect(conversation);
+}
 VT_EXPORT HSZ KsDdeCreateStringHandle(DWORD instance, LPCSTR text, int codePage)
 {
     return DdeCreateStringHandle(instance, text, codePage);
 }
-VT_EXPORT BOOL KsDdeFreeStringHandle(DWORD instance, HSZ handle) { return DdeFreeStringHandle(instance, handle); }
+VT_EXPORT BOOL KsDdeFreeStringHandle(DWORD instance, HSZ handle)
+{
+    return DdeFreeStringHandle(instance, handle);
+}
 VT_EXPORT DWORD KsDdeQueryString(DWORD instance, HSZ handle, LPSTR text, DWORD size, int codePage)
 {
     return DdeQueryString(instance, handle, text, size, codePage);
 }
-VT_EXPORT HDDEDATA KsDdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ item, UINT format,
-                                          UINT type, DWORD timeout, LPDWORD result)
+VT_EXPORT HDDEDATA KsDdeClientTransaction(
+    LPBYTE data, DWORD size, HCONV conversation, HSZ item, UINT format, UINT type, DWORD timeout, LPDWORD result)
 {
     return DdeClientTransaction(data, size, conversation, item, format, type, timeout, result);
 }
-VT_EXPORT HDDEDATA KsDdeCreateDataHandle(DWORD instance, LPBYTE source, DWORD size, DWORD offset, HSZ item,
-                                         UINT format, UINT commands)
+VT_EXPORT HDDEDATA KsDdeCreateDataHandle(
+    DWORD instance, LPBYTE source, DWORD size, DWORD offset, HSZ item, UINT format, UINT commands)
 {
     return DdeCreateDataHandle(instance, source, size, offset, item, format, commands);
 }
-VT_EXPORT LPBYTE KsDdeAccessData(HDDEDATA data, LPDWORD size) { return DdeAccessData(data, size); }
-VT_EXPORT BOOL KsDdeUnaccessData(HDDEDATA data) { return DdeUnaccessData(data); }
+VT_EXPORT LPBYTE KsDdeAccessData(HDDEDATA data, LPDWORD size)
+{
+    return DdeAccessData(data, size);
+}
+VT_EXPORT BOOL KsDdeUnaccessData(HDDEDATA data)
+{
+    return DdeUnaccessData(data);
+}
 VT_EXPORT DWORD KsDdeGetData(HDDEDATA data, LPBYTE destination, DWORD size, DWORD offset)
 {
     return DdeGetData(data, destination, size, offset);
 }
-VT_EXPORT BOOL KsDdeFreeDataHandle(HDDEDATA data) { return DdeFreeDataHandle(data); }
+VT_EXPORT BOOL KsDdeFreeDataHandle(HDDEDATA data)
+{
+    return DdeFreeDataHandle(data);
+}
 VT_EXPORT HDDEDATA KsDdeNameService(DWORD instance, HSZ name1, HSZ name2, UINT commands)
 {
     return DdeNameService(instance, name1, name2, commands);
@@ -62,14 +80,17 @@ VT_EXPORT BOOL KsDdeSetUserHandle(HCONV conversation, DWORD id, DWORD_PTR user)
 {
     return DdeSetUserHandle(conversation, id, user);
 }
-VT_EXPORT BOOL KsDdePostAdvise(DWORD instance, HSZ topic, HSZ item) { return DdePostAdvise(instance, topic, item); }
+VT_EXPORT BOOL KsDdePostAdvise(DWORD instance, HSZ topic, HSZ item)
+{
+    return DdePostAdvise(instance, topic, item);
+}
 VT_EXPORT UINT KsDdeQueryConvInfo(HCONV conversation, DWORD transaction, PCONVINFO info)
 {
     return DdeQueryConvInfo(conversation, transaction, info);
 }
 
-VT_EXPORT HANDLE KsCreateFileMapping(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD sizeHigh,
-                                     DWORD sizeLow, LPCSTR name)
+VT_EXPORT HANDLE KsCreateFileMapping(
+    HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD sizeHigh, DWORD sizeLow, LPCSTR name)
 {
     return CreateFileMapping(file, attributes, protect, sizeHigh, sizeLow, name);
 }
@@ -81,7 +102,10 @@ VT_EXPORT LPVOID KsMapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh,
 {
     return MapViewOfFile(mapping, access, offsetHigh, offsetLow, count);
 }
-VT_EXPORT BOOL KsUnmapViewOfFile(LPCVOID view) { return UnmapViewOfFile(view); }
+VT_EXPORT BOOL KsUnmapViewOfFile(LPCVOID view)
+{
+    return UnmapViewOfFile(view);
+}
 
 VT_EXPORT UINT KsGetProfileInt(LPCSTR section, LPCSTR key, INT defaultValue)
 {
@@ -92,7 +116,10 @@ VT_EXPORT DWORD KsGetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultTex
     return GetProfileString(section, key, defaultText, buffer, size);
 }
 
-VT_EXPORT UINT KsGetWindowsDirectory(LPSTR buffer, UINT size) { return GetWindowsDirectory(buffer, size); }
+VT_EXPORT UINT KsGetWindowsDirectory(LPSTR buffer, UINT size)
+{
+    return GetWindowsDirectory(buffer, size);
+}
 
 VT_EXPORT int KsDlgDirListComboBox(HWND dialog, LPSTR pathSpec, int comboId, int staticId, UINT fileType)
 {
@@ -112,14 +139,20 @@ VT_EXPORT BOOL KsTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserv
     return TrackPopupMenu(menu, flags, x, y, reserved, window, rect);
 }
 
-VT_EXPORT BOOL KsClipCursor(const RECT* rect) { return ClipCursor(rect); }
+VT_EXPORT BOOL KsClipCursor(const RECT* rect)
+{
+    return ClipCursor(rect);
+}
 
 // No drawing of edges yet: success, so that callers go on painting.
-VT_EXPORT BOOL KsDrawEdge(HDC /*dc*/, LPRECT /*rect*/, UINT /*edge*/, UINT /*flags*/) { return TRUE; }
+VT_EXPORT BOOL KsDrawEdge(HDC /*dc*/, LPRECT /*rect*/, UINT /*edge*/, UINT /*flags*/)
+{
+    return TRUE;
+}
 
 // Images of resources do not exist yet: the caller's "not found" path.
-VT_EXPORT HANDLE KsLoadImage(HINSTANCE /*instance*/, LPCSTR /*name*/, UINT /*type*/, int /*cx*/, int /*cy*/,
-                             UINT /*flags*/)
+VT_EXPORT HANDLE KsLoadImage(
+    HINSTANCE /*instance*/, LPCSTR /*name*/, UINT /*type*/, int /*cx*/, int /*cy*/, UINT /*flags*/)
 {
     return nullptr;
 }
@@ -128,8 +161,7 @@ VT_EXPORT HANDLE KsLoadImage(HINSTANCE /*instance*/, LPCSTR /*name*/, UINT /*typ
 
 namespace {
 
-template <int (*Map)(int)>
-LPSTR mapCase(LPSTR text)
+template<int (*Map)(int)> LPSTR mapCase(LPSTR text)
 {
     // A value below 0x10000 is a single character, as the system call takes it.
     if (!text)
@@ -144,13 +176,25 @@ LPSTR mapCase(LPSTR text)
     return text;
 }
 
-int lower(int c) { return std::tolower(c); }
-int upper(int c) { return std::toupper(c); }
+int lower(int c)
+{
+    return std::tolower(c);
+}
+int upper(int c)
+{
+    return std::toupper(c);
+}
 
 } // namespace
 
-VT_EXPORT LPSTR KsCharLower(LPSTR text) { return mapCase<lower>(text); }
-VT_EXPORT LPSTR KsCharUpper(LPSTR text) { return mapCase<upper>(text); }
+VT_EXPORT LPSTR KsCharLower(LPSTR text)
+{
+    return mapCase<lower>(text);
+}
+VT_EXPORT LPSTR KsCharUpper(LPSTR text)
+{
+    return mapCase<upper>(text);
+}
 
 // ---- Starting a program -------------------------------------------------------
 
@@ -216,8 +260,7 @@ VT_EXPORT UINT KsWinExec(LPCSTR commandLine, UINT /*showCmd*/)
     // that it leaves no zombie behind.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     return 33; // above 31: started
 }
@@ -225,33 +268,49 @@ VT_EXPORT UINT KsWinExec(LPCSTR commandLine, UINT /*showCmd*/)
 // ---- Volume information ------------------------------------------------------------
 
 VT_EXPORT BOOL KsGetVolumeInformation(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize, LPDWORD serial,
-                                      LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName,
-                                      DWORD fileSystemNameSize)
+    LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName, DWORD fileSystemNameSize)
 {
     std::string path = root && *root ? root : "/";
     char resolved[MAX_PATH * 4];
     const int n = vtsysResolvePath(path.c_str(), resolved, sizeof resolved);
     if (n > 0 && static_cast<size_t>(n) < sizeof resolved)
         path = resolved;
-    struct statvfs vfs {};
+    struct statvfs vfs { };
     if (statvfs(path.c_str(), &vfs) != 0) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    struct statfs fs {};
+    struct statfs fs { };
     const bool haveType = statfs(path.c_str(), &fs) == 0;
     const char* typeName = "unknown";
     if (haveType) {
         switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0xEF53: typeName = "ext4"; break;
-        case 0x01021994: typeName = "tmpfs"; break;
-        case 0x9123683E: typeName = "btrfs"; break;
-        case 0x58465342: typeName = "xfs"; break;
-        case 0x6969: typeName = "nfs"; break;
-        case 0x794C7630: typeName = "overlay"; break;
-        case 0x4D44: typeName = "vfat"; break;
-        case 0x5346544E: typeName = "ntfs"; break;
-        default: break;
+        case 0xEF53:
+            typeName = "ext4";
+            break;
+        case 0x01021994:
+            typeName = "tmpfs";
+            break;
+        case 0x9123683E:
+            typeName = "btrfs";
+            break;
+        case 0x58465342:
+            typeName = "xfs";
+            break;
+        case 0x6969:
+            typeName = "nfs";
+            break;
+        case 0x794C7630:
+            typeName = "overlay";
+            break;
+        case 0x4D44:
+            typeName = "vfat";
+            break;
+        case 0x5346544E:
+            typeName = "ntfs";
+            break;
+        default:
+            break;
         }
     }
     auto copyText = [](LPSTR out, DWORD size, const char* text) {

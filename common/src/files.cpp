@@ -70,7 +70,7 @@ int lockFor(UINT flags)
 
 bool isFolder(int fd)
 {
-    struct stat st {};
+    struct stat st { };
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -187,7 +187,7 @@ VT_EXPORT DWORD KsSeekFile(HFILE file, LONG distance, int origin)
 
 VT_EXPORT DWORD KsGetFileSize(HFILE file)
 {
-    struct stat st {};
+    struct stat st { };
     if (file < 0 || ::fstat(file, &st) != 0)
         return 0xFFFFFFFFu;
     return static_cast<DWORD>(st.st_size);
@@ -195,7 +195,7 @@ VT_EXPORT DWORD KsGetFileSize(HFILE file)
 
 VT_EXPORT DWORD KsGetFileTime(HFILE file, LPVOID)
 {
-    struct stat st {};
+    struct stat st { };
     if (file < 0 || ::fstat(file, &st) != 0)
         return 0;
     return static_cast<DWORD>(st.st_mtime);
@@ -217,7 +217,7 @@ VT_EXPORT BOOL KsSetCurrentDirectory(LPCSTR path)
 VT_EXPORT BOOL waccess(LPCSTR path)
 {
     const std::string native = nativePath(path);
-    struct stat st {};
+    struct stat st { };
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? TRUE : FALSE;
 }
 

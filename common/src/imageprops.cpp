@@ -27,8 +27,8 @@ const struct LabelRegistrar {
 std::string loadLabel(UINT id)
 {
     char text[160];
-    const int n = LoadString(vtsysModuleFromAddress(reinterpret_cast<const void*>(&KsCopyImageProperties)), id,
-                             text, sizeof text);
+    const int n = LoadString(
+        vtsysModuleFromAddress(reinterpret_cast<const void*>(&KsCopyImageProperties)), id, text, sizeof text);
     return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
 }
 
@@ -63,9 +63,9 @@ void copyTag(CORIMG target, int tf, CORIMG source, int sf, LONG tag, LONG size, 
         return;
     // A text goes over with its length plus terminator, whatever the block's
     // size; a fixed record with the size its readers expect.
-    const LONG count = size == kText ? static_cast<LONG>(strnlen(reinterpret_cast<const char*>(bytes.data()),
-                                                                 static_cast<size_t>(have)) + 1)
-                                     : size;
+    const LONG count = size == kText
+        ? static_cast<LONG>(strnlen(reinterpret_cast<const char*>(bytes.data()), static_cast<size_t>(have)) + 1)
+        : size;
     result = image ? CorImgSetData(target, bytes.data(), count, tag)
                    : CorImgSetFrameData(target, bytes.data(), count, tag, tf);
 }
@@ -92,10 +92,9 @@ void copyColourTable(CORIMG target, int tf, CORIMG source, int sf, int& result)
 }
 
 // A date in file-time form (2) when the source has one, else as text (0).
-void copyDate(CORIMG target, int getCode, int setCode, LONG frameArg, LONG targetFrameArg, CORIMG source,
-              int& result)
+void copyDate(CORIMG target, int getCode, int setCode, LONG frameArg, LONG targetFrameArg, CORIMG source, int& result)
 {
-    FILETIME time{};
+    FILETIME time {};
     if (CorImgControl(source, getCode, 2, frameArg, &time) == 0) {
         result = CorImgControl(target, setCode, 2, targetFrameArg, &time);
         return;
@@ -219,11 +218,10 @@ VT_EXPORT int KsCopyFramePropsExcChannel(CORIMG target, int targetFrame, CORIMG 
 {
     if (targetFrame < 0 || sourceFrame < 0)
         return COR_ERR_BAD_PARAMETER;
-    static constexpr FrameTag kBefore[] = {{-549, 312}, {-882, 8}, {-881, 8},  {-880, 8},
-                                           {-875, kText}, {-877, 8}, {-876, 8}, {-862, 8}, {-863, 8}};
-    static constexpr FrameTag kAfter[] = {{-854, 8},     {-853, 8},     {-852, 8},     {-851, 8},
-                                          {-850, 24},    {-849, 16},    {-848, 16},    {-844, kText},
-                                          {-843, kText}, {-842, kText}, {-841, kText}, {-840, kText}};
+    static constexpr FrameTag kBefore[]
+        = {{-549, 312}, {-882, 8}, {-881, 8}, {-880, 8}, {-875, kText}, {-877, 8}, {-876, 8}, {-862, 8}, {-863, 8}};
+    static constexpr FrameTag kAfter[] = {{-854, 8}, {-853, 8}, {-852, 8}, {-851, 8}, {-850, 24}, {-849, 16},
+        {-848, 16}, {-844, kText}, {-843, kText}, {-842, kText}, {-841, kText}, {-840, kText}};
     int result = 0;
     for (const FrameTag& t : kBefore)
         copyTag(target, targetFrame, source, sourceFrame, t.tag, t.size, result);
@@ -295,7 +293,7 @@ VT_EXPORT int fillStructureFromString(void* record, LPCSTR description, LPCSTR t
         const std::string name = pair.substr(0, eq);
         const std::string value = pair.substr(eq + 1);
         auto field = std::find_if(fields.begin(), fields.end(),
-                                  [&](const Field& f) { return strcasecmp(f.name.c_str(), name.c_str()) == 0; });
+            [&](const Field& f) { return strcasecmp(f.name.c_str(), name.c_str()) == 0; });
         if (field == fields.end())
             continue;
         char* at = base + field->offset;

@@ -51,8 +51,7 @@ std::string stripTrailingZeros(std::string s)
 
 // The fixed form of a positive magnitude within the digit budget; false
 // when it does not fit (the caller then takes the exponent form).
-bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool keepZero, char sep,
-               std::string& out)
+bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool keepZero, char sep, std::string& out)
 {
     if (budget < 1)
         return false;
@@ -81,9 +80,8 @@ bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool kee
             out = text;
             return true;
         }
-        std::string frac = dec.digits.size() > static_cast<size_t>(intDigits)
-                               ? dec.digits.substr(intDigits)
-                               : std::string();
+        std::string frac
+            = dec.digits.size() > static_cast<size_t>(intDigits) ? dec.digits.substr(intDigits) : std::string();
         if (static_cast<int>(frac.size()) > budget - intDigits)
             frac.resize(std::max(0, budget - intDigits));
         frac = stripTrailingZeros(frac);
@@ -92,8 +90,7 @@ bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool kee
         if (!frac.empty())
             text += sep + frac;
     } else {
-        text = sep + std::string(static_cast<size_t>(-dec.exponent - 1), '0') +
-               stripTrailingZeros(dec.digits);
+        text = sep + std::string(static_cast<size_t>(-dec.exponent - 1), '0') + stripTrailingZeros(dec.digits);
     }
     out = text;
     return true;
@@ -172,8 +169,8 @@ VT_EXPORT LPSTR ftoa(double value, LPSTR out, WORD format)
 
     std::string body;
     const int budget = integerOnly ? widthLeft - 1 : widthLeft - 2;
-    bool done = !(format & FTOA_EXP) &&
-                fixedForm(mag, budget, precision, integerOnly, (format & FTOA_KEEPZERO) != 0, sep, body);
+    bool done = !(format & FTOA_EXP)
+        && fixedForm(mag, budget, precision, integerOnly, (format & FTOA_KEEPZERO) != 0, sep, body);
     if (!done)
         done = exponentForm(mag, widthLeft, precision, sep, body);
     if (!done) {

@@ -92,35 +92,111 @@ VT_EXPORT void LRectFromRect(LPLRECT dest, LPCRECT source)
 // ---- Compatibility exports -------------------------------------------------
 
 namespace {
-LONG answerZero() { return 0; }
-LONG answerOne() { return 1; }
+LONG answerZero()
+{
+    return 0;
+}
+LONG answerOne()
+{
+    return 1;
+}
 } // namespace
 
-VT_EXPORT LONG Convert4CharToOSType(LPARAM) { return answerZero(); }
-VT_EXPORT LONG GetFirstFrame(LPARAM) { return answerZero(); }
-VT_EXPORT LONG GetVolumeName(LPARAM) { return answerZero(); }
-VT_EXPORT LONG MacSetCurrentDirectory(LPARAM) { return answerZero(); }
-VT_EXPORT LONG MacSetVolume(LPARAM) { return answerZero(); }
-VT_EXPORT LONG KsSetDefaultFileType(LPARAM) { return answerZero(); }
-VT_EXPORT LONG CheckMPJStatus(void) { return answerZero(); }
-VT_EXPORT LONG GetAppCreationType(void) { return answerZero(); }
-VT_EXPORT LONG GetSysLanguage(void) { return answerZero(); }
-VT_EXPORT LONG GetMacButton(LPARAM, LPARAM) { return answerZero(); }
-VT_EXPORT LONG MacDlgVolList(LPARAM, LPARAM) { return answerOne(); }
-VT_EXPORT LONG MacDlgDirList(LPARAM, LPARAM, LPARAM, LPARAM, LPARAM, LPARAM) { return answerOne(); }
-VT_EXPORT LONG MacDlgDirListComboBox(LPARAM, LPARAM, LPARAM, LPARAM, LPARAM, LPARAM) { return answerOne(); }
-VT_EXPORT LONG DoMacPopupMenu(LPARAM, LPARAM, LPARAM, LPARAM) { return answerOne(); }
-VT_EXPORT void SetupMacMenu(LPARAM, LPARAM, LPARAM, LPARAM) {}
-VT_EXPORT void CreateMacMenu(LPARAM) {}
-VT_EXPORT void DestroyMacMenu(LPARAM) {}
-VT_EXPORT void DoClipCursor(LPARAM) {}
-VT_EXPORT void MacSystem8Init(LPARAM) {}
-VT_EXPORT void SetMacDirectory(LPARAM) {}
-VT_EXPORT void KsRedrawWindowFrame(LPARAM, LPARAM) {}
-VT_EXPORT void MacDisableItem(LPARAM, LPARAM) {}
-VT_EXPORT void CheckMacButton(LPARAM, LPARAM, LPARAM) {}
-VT_EXPORT void DrawMacPopupBox(LPARAM, LPARAM, LPARAM) {}
-VT_EXPORT void GetMacDItemText(LPARAM, LPARAM, LPARAM) {}
-VT_EXPORT void MacCheckItem(LPARAM, LPARAM, LPARAM) {}
-VT_EXPORT void SetMacDItemText(LPARAM, LPARAM, LPARAM) {}
-VT_EXPORT void ShowMacControl(LPARAM, LPARAM, LPARAM) {}
+VT_EXPORT LONG Convert4CharToOSType(LPARAM)
+{
+    return answerZero();
+}
+VT_EXPORT LONG GetFirstFrame(LPARAM)
+{
+    return answerZero();
+}
+VT_EXPORT LONG GetVolumeName(LPARAM)
+{
+    return answerZero();
+}
+VT_EXPORT LONG MacSetCurrentDirectory(LPARAM)
+{
+    return answerZero();
+}
+VT_EXPORT LONG MacSetVolume(LPARAM)
+{
+    return answerZero();
+}
+VT_EXPORT LONG KsSetDefaultFileType(LPARAM)
+{
+    return answerZero();
+}
+VT_EXPORT LONG CheckMPJStatus(void)
+{
+    return answerZero();
+}
+VT_EXPORT LONG GetAppCreationType(void)
+{
+    return answerZero();
+}
+VT_EXPORT LONG GetSysLanguage(void)
+{
+    return answerZero();
+}
+VT_EXPORT LONG GetMacButton(LPARAM, LPARAM)
+{
+    return answerZero();
+}
+VT_EXPORT LONG MacDlgVolList(LPARAM, LPARAM)
+{
+    return answerOne();
+}
+VT_EXPORT LONG MacDlgDirList(LPARAM, LPARAM, LPARAM, LPARAM, LPARAM, LPARAM)
+{
+    return answerOne();
+}
+VT_EXPORT LONG MacDlgDirListComboBox(LPARAM, LPARAM, LPARAM, LPARAM, LPARAM, LPARAM)
+{
+    return answerOne();
+}
+VT_EXPORT LONG DoMacPopupMenu(LPARAM, LPARAM, LPARAM, LPARAM)
+{
+    return answerOne();
+}
+VT_EXPORT void SetupMacMenu(LPARAM, LPARAM, LPARAM, LPARAM)
+{
+}
+VT_EXPORT void CreateMacMenu(LPARAM)
+{
+}
+VT_EXPORT void DestroyMacMenu(LPARAM)
+{
+}
+VT_EXPORT void DoClipCursor(LPARAM)
+{
+}
+VT_EXPORT void MacSystem8Init(LPARAM)
+{
+}
+VT_EXPORT void SetMacDirectory(LPARAM)
+{
+}
+VT_EXPORT void KsRedrawWindowFrame(LPARAM, LPARAM)
+{
+}
+VT_EXPORT void MacDisableItem(LPARAM, LPARAM)
+{
+}
+VT_EXPORT void CheckMacButton(LPARAM, LPARAM, LPARAM)
+{
+}
+VT_EXPORT void DrawMacPopupBox(LPARAM, LPARAM, LPARAM)
+{
+}
+VT_EXPORT void GetMacDItemText(LPARAM, LPARAM, LPARAM)
+{
+}
+VT_EXPORT void MacCheckItem(LPARAM, LPARAM, LPARAM)
+{
+}
+VT_EXPORT void SetMacDItemText(LPARAM, LPARAM, LPARAM)
+{
+}
+VT_EXPORT void ShowMacControl(LPARAM, LPARAM, LPARAM)
+{
+}

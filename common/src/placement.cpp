@@ -13,7 +13,7 @@
 namespace {
 
 struct ScreenMetrics {
-    int width;   // full-screen client area
+    int width; // full-screen client area
     int height;
     int caption; // caption height
 };
@@ -52,7 +52,7 @@ void keepReachable(RECT& r, const ScreenMetrics& m)
 BOOL restorePlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName, const UINT* showCmd)
 {
     const ScreenMetrics m = screenMetrics();
-    WINDOWPLACEMENT wp{};
+    WINDOWPLACEMENT wp {};
     wp.length = sizeof wp;
     if (!GetWindowPlacement(window, &wp))
         return FALSE;
@@ -67,8 +67,8 @@ BOOL restorePlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueN
             unsigned show = wp.showCmd;
             int stored[4] = {r.left, r.top, r.right, r.bottom};
             // Fields that do not parse keep their previous values.
-            const int fields =
-                std::sscanf(text, "%u %u (%d,%d,%d,%d)", &flags, &show, &stored[0], &stored[1], &stored[2], &stored[3]);
+            const int fields = std::sscanf(
+                text, "%u %u (%d,%d,%d,%d)", &flags, &show, &stored[0], &stored[1], &stored[2], &stored[3]);
             if (fields >= 1)
                 wp.flags = flags;
             if (fields >= 2)
@@ -104,7 +104,7 @@ BOOL restorePlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueN
 
 VT_EXPORT int SaveWindowPlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName)
 {
-    WINDOWPLACEMENT wp{};
+    WINDOWPLACEMENT wp {};
     wp.length = sizeof wp;
     if (!GetWindowPlacement(window, &wp))
         return 0;
@@ -113,9 +113,9 @@ VT_EXPORT int SaveWindowPlacement(HWND window, HWND mainWindow, LPCSTR subKey, L
         return 0;
     char text[100];
     std::snprintf(text, sizeof text, "%u %u (%d,%d,%d,%d)", static_cast<unsigned>(wp.flags),
-                  static_cast<unsigned>(wp.showCmd), static_cast<int>(wp.rcNormalPosition.left),
-                  static_cast<int>(wp.rcNormalPosition.top), static_cast<int>(wp.rcNormalPosition.right),
-                  static_cast<int>(wp.rcNormalPosition.bottom));
+        static_cast<unsigned>(wp.showCmd), static_cast<int>(wp.rcNormalPosition.left),
+        static_cast<int>(wp.rcNormalPosition.top), static_cast<int>(wp.rcNormalPosition.right),
+        static_cast<int>(wp.rcNormalPosition.bottom));
     SetRegistryString(subKey, valueName, text, root);
     CloseRootKey(root);
     return 0;
@@ -126,20 +126,20 @@ VT_EXPORT BOOL RestoreWindowPlacement(HWND window, HWND mainWindow, LPCSTR subKe
     return restorePlacement(window, mainWindow, subKey, valueName, nullptr);
 }
 
-VT_EXPORT BOOL RestoreWindowPlacementShowCmd(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName,
-                                             UINT showCmd)
+VT_EXPORT BOOL RestoreWindowPlacementShowCmd(
+    HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName, UINT showCmd)
 {
     return restorePlacement(window, mainWindow, subKey, valueName, &showCmd);
 }
 
 VT_EXPORT BOOL SaveWinPosToIniFile(LPCSTR iniPath, LPCSTR section, LPCSTR key, HWND window)
 {
-    RECT r{};
+    RECT r {};
     if (!GetWindowRect(window, &r))
         return FALSE;
     char text[80];
     std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", static_cast<int>(r.left), static_cast<int>(r.top),
-                  static_cast<int>(r.right), static_cast<int>(r.bottom), 1);
+        static_cast<int>(r.right), static_cast<int>(r.bottom), 1);
     return WritePrivateProfileString(section, key, text, iniPath);
 }
 
@@ -181,10 +181,10 @@ VT_EXPORT int LoadWinPosFromIniFile(LPCSTR iniPath, LPCSTR section, LPCSTR key, 
 
 VT_EXPORT BOOL CenterDlgBox(HWND window, HWND reference)
 {
-    RECT ref{};
+    RECT ref {};
     if (!reference || IsIconic(reference) || !GetWindowRect(reference, &ref))
-        ref = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    RECT r{};
+        ref = RECT {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT r {};
     if (!GetWindowRect(window, &r))
         return FALSE;
     const int width = r.right - r.left;
@@ -230,7 +230,7 @@ VT_EXPORT HWND GetHwndAppFromWs(HWND window)
 
 VT_EXPORT int GetWindowsVersion(DWORD* major, DWORD* minor, DWORD* build)
 {
-    OSVERSIONINFO vi{};
+    OSVERSIONINFO vi {};
     vi.dwOSVersionInfoSize = sizeof vi;
     if (!GetVersionEx(&vi))
         return VT_WINVER_UNKNOWN;
@@ -241,11 +241,16 @@ VT_EXPORT int GetWindowsVersion(DWORD* major, DWORD* minor, DWORD* build)
     if (build)
         *build = vi.dwBuildNumber;
     switch (vi.dwPlatformId) {
-    case 0: return VT_WINVER_WIN32S;
-    case 1: return VT_WINVER_WIN95;
-    case 2: return VT_WINVER_NT;
-    case 0x8001: return VT_WINVER_8001;
-    default: return VT_WINVER_UNKNOWN;
+    case 0:
+        return VT_WINVER_WIN32S;
+    case 1:
+        return VT_WINVER_WIN95;
+    case 2:
+        return VT_WINVER_NT;
+    case 0x8001:
+        return VT_WINVER_8001;
+    default:
+        return VT_WINVER_UNKNOWN;
     }
 }
 
@@ -255,9 +260,12 @@ VT_EXPORT int GetGuiStyleEx(void)
     switch (GetWindowsVersion(&major, nullptr, nullptr)) {
     case VT_WINVER_NT:
         return major >= 5 ? VT_GUISTYLE_WIN2000 : major == 4 ? VT_GUISTYLE_WIN95 : VT_GUISTYLE_OLD;
-    case VT_WINVER_WIN95: return VT_GUISTYLE_WIN95;
-    case VT_WINVER_8001: return VT_GUISTYLE_8001;
-    default: return VT_GUISTYLE_OLD;
+    case VT_WINVER_WIN95:
+        return VT_GUISTYLE_WIN95;
+    case VT_WINVER_8001:
+        return VT_GUISTYLE_8001;
+    default:
+        return VT_GUISTYLE_OLD;
     }
 }
 

@@ -147,8 +147,8 @@ VT_EXPORT int CompactFilePath(LPCSTR pathText, LPSTR out)
         std::string shownName(name);
         bool nameCut = false;
         if (static_cast<long>(name.size()) > budget(prefixCount)) {
-            const long keep = static_cast<long>(limit - 3) - static_cast<long>(ext.size()) -
-                              static_cast<long>(prefixCount);
+            const long keep
+                = static_cast<long>(limit - 3) - static_cast<long>(ext.size()) - static_cast<long>(prefixCount);
             shownName = std::string(name.substr(0, keep > 0 ? static_cast<size_t>(keep) : 0)) + "...";
             nameCut = true;
         }

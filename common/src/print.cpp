@@ -14,7 +14,7 @@
 
 namespace {
 
-std::atomic<bool> g_cancelled{false};
+std::atomic<bool> g_cancelled {false};
 HWND g_cancelWindow = nullptr;
 DWORD g_lastPrintDialogError = 0;
 
@@ -32,10 +32,18 @@ const VtDlgItem kCancelItems[] = {
 };
 
 const VtDlgTemplate kCancelTemplate = {
-    nullptr, IDD_PRINT_CANCEL, "Print",
+    nullptr,
+    IDD_PRINT_CANCEL,
+    "Print",
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME,
-    0, 0, 160, 58, kCancelItems, static_cast<int>(sizeof kCancelItems / sizeof kCancelItems[0]),
-    "MS Sans Serif", 8,
+    0,
+    0,
+    160,
+    58,
+    kCancelItems,
+    static_cast<int>(sizeof kCancelItems / sizeof kCancelItems[0]),
+    "MS Sans Serif",
+    8,
 };
 
 void registerTemplate()
@@ -79,7 +87,7 @@ bool readWholeFile(LPCSTR path, std::string& text)
 // could not be ended.
 bool printLines(HDC dc, const std::string& text)
 {
-    SIZE cell{};
+    SIZE cell {};
     GetTextExtentPoint32(dc, "CC", 2, &cell);
     const int lineHeight = cell.cy > 0 ? cell.cy : 1;
     const int pageHeight = GetDeviceCaps(dc, VERTRES);
@@ -113,7 +121,7 @@ bool printLines(HDC dc, const std::string& text)
 
 VT_EXPORT HDC GetPrinterDC(HWND owner, BOOL ask)
 {
-    PRINTDLG pd{};
+    PRINTDLG pd {};
     pd.lStructSize = sizeof pd;
     pd.hwndOwner = owner;
     pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_NONETWORKBUTTON;
@@ -181,8 +189,7 @@ VT_EXPORT void PrintTextFile(HWND owner, LPCSTR path, LPCSTR docName, HFONT font
     if (!font) {
         const int height = 10 * GetDeviceCaps(dc, LOGPIXELSY) / 72;
         ownFont = CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, static_cast<DWORD>(GetSystemCharset()),
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
-                             "Courier");
+            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier");
         font = ownFont;
     }
     HGDIOBJ previousFont = SelectObject(dc, font);
@@ -200,7 +207,7 @@ VT_EXPORT void PrintTextFile(HWND owner, LPCSTR path, LPCSTR docName, HFONT font
     SetAbortProc(dc, AbortProc);
 
     bool ok = false;
-    DOCINFO info{};
+    DOCINFO info {};
     info.cbSize = sizeof info;
     info.lpszDocName = docName ? docName : "";
     info.lpszDatatype = "Text";

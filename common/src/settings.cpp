@@ -18,7 +18,7 @@
 namespace vtutil::detail {
 
 namespace {
-std::atomic<UINT> g_peerTimeout{30000};
+std::atomic<UINT> g_peerTimeout {30000};
 } // namespace
 
 UINT peerTimeout()
@@ -77,7 +77,8 @@ public:
         char keyClass[] = SETTINGS_SUB_KEY_CLASS;
         DWORD disposition = 0;
         return RegCreateKeyEx(parent, subKey ? subKey : "", 0, keyClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &m_key, &disposition) == ERROR_SUCCESS;
+                   nullptr, &m_key, &disposition)
+            == ERROR_SUCCESS;
     }
     HKEY get() const { return m_key; }
 
@@ -181,7 +182,8 @@ VT_EXPORT HKEY OpenRootKey(HWND mainWindow, int user, REGSAM /*access*/)
     // Always all access, whatever the caller asked for: the same root key
     // serves reads and writes.
     if (RegCreateKeyEx(user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, subKey, 0, keyClass, REG_OPTION_NON_VOLATILE,
-                       KEY_ALL_ACCESS, nullptr, &root, &disposition) != ERROR_SUCCESS)
+            KEY_ALL_ACCESS, nullptr, &root, &disposition)
+        != ERROR_SUCCESS)
         return nullptr;
     return root;
 }
@@ -192,8 +194,8 @@ VT_EXPORT void CloseRootKey(HKEY rootKey)
         RegCloseKey(rootKey);
 }
 
-VT_EXPORT int GetRegistryString(LPCSTR subKey, LPCSTR valueName, LPCSTR defaultText, LPSTR buffer, DWORD bufferSize,
-                                HKEY key)
+VT_EXPORT int GetRegistryString(
+    LPCSTR subKey, LPCSTR valueName, LPCSTR defaultText, LPSTR buffer, DWORD bufferSize, HKEY key)
 {
     if (!buffer || bufferSize == 0)
         return 0;
@@ -225,8 +227,7 @@ VT_EXPORT int SetRegistryInt(LPCSTR subKey, LPCSTR valueName, LONG value, HKEY k
 VT_EXPORT double GetRegistryDouble(LPCSTR subKey, LPCSTR valueName, double defaultValue, HKEY key)
 {
     double value = 0;
-    return readValue(key, subKey, valueName, REG_BINARY, &value, sizeof value) == sizeof value ? value
-                                                                                               : defaultValue;
+    return readValue(key, subKey, valueName, REG_BINARY, &value, sizeof value) == sizeof value ? value : defaultValue;
 }
 
 VT_EXPORT int SetRegistryDouble(LPCSTR subKey, LPCSTR valueName, double value, HKEY key)
@@ -235,7 +236,7 @@ VT_EXPORT int SetRegistryDouble(LPCSTR subKey, LPCSTR valueName, double value, H
 }
 
 VT_EXPORT DWORD GetRegistryBinary(LPCSTR subKey, LPCSTR valueName, void* buffer, DWORD bufferSize,
-                                  const void* defaultBytes, DWORD defaultCount, HKEY key)
+    const void* defaultBytes, DWORD defaultCount, HKEY key)
 {
     if (buffer) {
         const long got = readValue(key, subKey, valueName, REG_BINARY, buffer, bufferSize);
@@ -279,8 +280,8 @@ VT_EXPORT void CloseSetting(SettingHandle* setting)
     CorImgFreeMem(setting);
 }
 
-VT_EXPORT int GetSettingString(LPCSTR subKey, LPCSTR valueName, LPCSTR defaultText, LPSTR buffer, DWORD bufferSize,
-                               SettingHandle* setting)
+VT_EXPORT int GetSettingString(
+    LPCSTR subKey, LPCSTR valueName, LPCSTR defaultText, LPSTR buffer, DWORD bufferSize, SettingHandle* setting)
 {
     if (!buffer || bufferSize == 0)
         return 0;
@@ -295,8 +296,8 @@ VT_EXPORT int GetSettingString(LPCSTR subKey, LPCSTR valueName, LPCSTR defaultTe
         copyDefaultText(defaultText, buffer, bufferSize);
         return static_cast<int>(std::strlen(buffer));
     }
-    return static_cast<int>(GetPrivateProfileString(subKey, valueName, defaultText ? defaultText : "", buffer,
-                                                     bufferSize, setting->iniPath));
+    return static_cast<int>(GetPrivateProfileString(
+        subKey, valueName, defaultText ? defaultText : "", buffer, bufferSize, setting->iniPath));
 }
 
 VT_EXPORT LONG GetSettingInt(LPCSTR subKey, LPCSTR valueName, LONG defaultValue, SettingHandle* setting)
@@ -329,7 +330,7 @@ VT_EXPORT double GetSettingDouble(LPCSTR subKey, LPCSTR valueName, double defaul
 }
 
 VT_EXPORT DWORD GetSettingBinary(LPCSTR subKey, LPCSTR valueName, void* buffer, DWORD bufferSize,
-                                 const void* defaultBytes, DWORD defaultCount, SettingHandle* setting)
+    const void* defaultBytes, DWORD defaultCount, SettingHandle* setting)
 {
     if (!setting || !buffer)
         return copyDefaultBytes(buffer, bufferSize, defaultBytes, defaultCount);
@@ -343,8 +344,8 @@ VT_EXPORT DWORD GetSettingBinary(LPCSTR subKey, LPCSTR valueName, void* buffer, 
         } catch (const std::bad_alloc&) {
             return copyDefaultBytes(buffer, bufferSize, defaultBytes, defaultCount);
         }
-        const DWORD length = GetPrivateProfileString(subKey, valueName, "", text.data(),
-                                                     static_cast<DWORD>(text.size()), setting->iniPath);
+        const DWORD length = GetPrivateProfileString(
+            subKey, valueName, "", text.data(), static_cast<DWORD>(text.size()), setting->iniPath);
         text[text.size() - 1] = '\0';
         if (length > 0 && text[0] != '\0') {
             HexToBin(buffer, text.c_str());
@@ -369,8 +370,7 @@ VT_EXPORT int SetSettingDouble(LPCSTR subKey, LPCSTR valueName, double value, Se
     return setting ? SetRegistryDouble(subKey, valueName, value, setting->rootKey) : 0;
 }
 
-VT_EXPORT int SetSettingBinary(LPCSTR subKey, LPCSTR valueName, const void* bytes, DWORD count,
-                               SettingHandle* setting)
+VT_EXPORT int SetSettingBinary(LPCSTR subKey, LPCSTR valueName, const void* bytes, DWORD count, SettingHandle* setting)
 {
     return setting ? SetRegistryBinary(subKey, valueName, bytes, count, setting->rootKey) : 0;
 }

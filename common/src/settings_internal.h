@@ -23,5 +23,4 @@ UINT peerTimeout();
 
 } // namespace vtutil::detail
 
-
 #endif

@@ -12,7 +12,7 @@ HANDLE openByName(LPCSTR name, DWORD access)
 
 // Maps the bytes [0, offset + count) of a block: the system refuses a view
 // that reaches past the end, so a copy can never run off the block.
-template <typename Copy>
+template<typename Copy>
 int withView(LPCSTR name, HANDLE mapping, DWORD openAccess, DWORD viewAccess, DWORD offset, DWORD count, Copy copy)
 {
     const bool opened = mapping == nullptr;
@@ -94,7 +94,7 @@ VT_EXPORT int CorReadSharedMemory(LPCSTR name, HANDLE mapping, void* destination
     if (!destination && count)
         return 0;
     return withView(name, mapping, FILE_MAP_READ, FILE_MAP_READ, offset, count,
-                     [&](const BYTE* at) { std::memcpy(destination, at, count); });
+        [&](const BYTE* at) { std::memcpy(destination, at, count); });
 }
 
 VT_EXPORT int CorWriteSharedMemory(LPCSTR name, HANDLE mapping, const void* source, DWORD offset, DWORD count)
@@ -102,7 +102,7 @@ VT_EXPORT int CorWriteSharedMemory(LPCSTR name, HANDLE mapping, const void* sour
     if (!source && count)
         return 0;
     return withView(name, mapping, FILE_MAP_WRITE, FILE_MAP_ALL_ACCESS, offset, count,
-                    [&](BYTE* at) { std::memcpy(at, source, count); });
+        [&](BYTE* at) { std::memcpy(at, source, count); });
 }
 
 VT_EXPORT int DisplayVri(CORIMG image, int frame)

@@ -77,9 +77,9 @@ bool fileTimeToSystemTime(const FILETIME& ft, SYSTEMTIME& st)
 
 bool systemTimeToFileTime(const SYSTEMTIME& st, FILETIME& ft)
 {
-    if (st.wYear < 1601 || st.wYear > 30827 || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 ||
-        st.wDay > daysInMonth(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 ||
-        st.wSecond > 59 || st.wMilliseconds > 999)
+    if (st.wYear < 1601 || st.wYear > 30827 || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1
+        || st.wDay > daysInMonth(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59
+        || st.wMilliseconds > 999)
         return false;
     const int64_t days = daysFromCivil(st.wYear, st.wMonth, st.wDay) - kFileTimeEpochDays;
     const int64_t ms = ((st.wHour * 60 + st.wMinute) * 60 + st.wSecond) * 1000LL + st.wMilliseconds;
@@ -140,16 +140,15 @@ VT_EXPORT BOOL SaveTime(LPCSTR section, LPCSTR iniPath, LPCSTR prefix, DWORD mil
     return result;
 }
 
-VT_EXPORT DWORD ReadTime(LPCSTR section, LPCSTR iniPath, LPCSTR prefix, LPDWORD milliseconds,
-                         DWORD defaultMilliseconds)
+VT_EXPORT DWORD ReadTime(LPCSTR section, LPCSTR iniPath, LPCSTR prefix, LPDWORD milliseconds, DWORD defaultMilliseconds)
 {
     const TimeParts d = split(defaultMilliseconds);
     auto read = [&](const char* name, DWORD def) {
         return static_cast<DWORD>(
             GetPrivateProfileInt(section, key(prefix, name).c_str(), static_cast<INT>(def), iniPath));
     };
-    const DWORD value = read("Hours", d.hours) * 3600000u + read("Minutes", d.minutes) * 60000u +
-                        read("Seconds", d.seconds) * 1000u + read("Milliseconds", d.milliseconds);
+    const DWORD value = read("Hours", d.hours) * 3600000u + read("Minutes", d.minutes) * 60000u
+        + read("Seconds", d.seconds) * 1000u + read("Milliseconds", d.milliseconds);
     if (milliseconds)
         *milliseconds = value;
     return value;
@@ -159,16 +158,16 @@ VT_EXPORT LPSTR KsGetTime(LPSTR out, int size, int form)
 {
     if (!out || size <= 0)
         return out;
-    timespec now{};
+    timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
+    tm local {};
     localtime_r(&now.tv_sec, &local);
     const int ms = static_cast<int>(now.tv_nsec / 1000000);
     char text[64] = "";
     switch (form & 0x7FFF) {
     case KSTIME_DATETIME:
-        std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d.%03d", local.tm_year + 1900, local.tm_mon + 1,
+            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
         break;
     case KSTIME_TIME:
         std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", local.tm_hour, local.tm_min, local.tm_sec, ms);
@@ -187,7 +186,7 @@ VT_EXPORT LPSTR KsGetTime(LPSTR out, int size, int form)
 
 VT_EXPORT BOOL KsFileTimeToDate(FILETIME fileTime, double* date)
 {
-    SYSTEMTIME st{};
+    SYSTEMTIME st {};
     if (!date || !fileTimeToSystemTime(fileTime, st) || st.wYear > 9999)
         return FALSE;
     // All of 1601 maps to day 0, so that a pure time of day (a file time
@@ -195,8 +194,8 @@ VT_EXPORT BOOL KsFileTimeToDate(FILETIME fileTime, double* date)
     const int64_t day = st.wYear == 1601 ? 0 : daysFromCivil(st.wYear, st.wMonth, st.wDay) - kDateEpochDays;
     const uint64_t ticks = (static_cast<uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
     const double subMillisecond = static_cast<double>(ticks % kTicksPerMillisecond) / 864000000000.0;
-    const double fraction = (st.wHour * 3600.0 + st.wMinute * 60.0 + st.wSecond + st.wMilliseconds / 1000.0) / 86400.0 +
-                            subMillisecond;
+    const double fraction
+        = (st.wHour * 3600.0 + st.wMinute * 60.0 + st.wSecond + st.wMilliseconds / 1000.0) / 86400.0 + subMillisecond;
     *date = day < 0 ? static_cast<double>(day) - fraction : static_cast<double>(day) + fraction;
     return TRUE;
 }
@@ -208,7 +207,7 @@ VT_EXPORT BOOL KsDateToFileTime(double date, LPFILETIME fileTime)
     const double whole = std::trunc(date);
     if (whole < kFirstDate || whole > kLastDate)
         return FALSE;
-    SYSTEMTIME st{};
+    SYSTEMTIME st {};
     const int64_t day = static_cast<int64_t>(whole);
     if (day == 0) {
         st.wYear = 1601;

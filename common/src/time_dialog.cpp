@@ -38,10 +38,18 @@ const VtDlgItem kTimeItems[] = {
 };
 
 const VtDlgTemplate kTimeTemplate = {
-    "DLG_TIMESELECT", 0, "Time Interval",
+    "DLG_TIMESELECT",
+    0,
+    "Time Interval",
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    0, 0, 184, 84, kTimeItems, static_cast<int>(sizeof kTimeItems / sizeof kTimeItems[0]),
-    "MS Sans Serif", 8,
+    0,
+    0,
+    184,
+    84,
+    kTimeItems,
+    static_cast<int>(sizeof kTimeItems / sizeof kTimeItems[0]),
+    "MS Sans Serif",
+    8,
 };
 
 void registerTemplate()
@@ -54,7 +62,7 @@ void registerTemplate()
 // the edit control library yet gets it loaded here.
 void ensureNumericEditClass()
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     if (!GetClassInfo(nullptr, kNumericEditClass, &wc))
         LoadLibrary("KSEDIT32");
 }
@@ -146,8 +154,8 @@ VT_EXPORT INT_PTR CALLBACK SelectTimeProc(HWND dialog, UINT message, WPARAM wPar
             EndDialog(dialog, 0);
             return TRUE;
         }
-        if (rec && id >= IDC_TIME_MINUTES && id <= IDC_TIME_MILLISECONDS &&
-            (code == kNotifyChanged || code == kNotifyEditEnd)) {
+        if (rec && id >= IDC_TIME_MINUTES && id <= IDC_TIME_MILLISECONDS
+            && (code == kNotifyChanged || code == kNotifyEditEnd)) {
             // Setting limits rewrites fields, which must not start another
             // round from inside this one.
             static bool busy = false;
@@ -171,7 +179,7 @@ VT_EXPORT BOOL SelectTime(HWND owner, LPKSTIMEINTERVAL interval)
         return FALSE;
     ensureNumericEditClass();
     registerTemplate();
-    const INT_PTR result = DialogBoxParam(ownModule(), "DLG_TIMESELECT", owner, SelectTimeProc,
-                                          reinterpret_cast<LPARAM>(interval));
+    const INT_PTR result
+        = DialogBoxParam(ownModule(), "DLG_TIMESELECT", owner, SelectTimeProc, reinterpret_cast<LPARAM>(interval));
     return result == 1 ? TRUE : FALSE;
 }

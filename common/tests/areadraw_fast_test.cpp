@@ -35,7 +35,7 @@ std::vector<BYTE> displayTable(int entries, const TableCase& c)
 
 } // namespace
 
-class FastAreaDrawing : public DisplayCanvas {};
+class FastAreaDrawing : public DisplayCanvas { };
 
 // An odd-sized image, a sub-rectangle of it (as a partial repaint opens)
 // drawn at an odd place and cut by the limits: inside the cut every pixel is
@@ -78,14 +78,14 @@ TEST_F(FastAreaDrawing, PartialAreasShowTheTableBytes)
             std::vector<BYTE> table = displayTable(entries, c);
             ASSERT_EQ(CorImgControl(image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data()), 0) << c.name;
             const HBRUSH fill = CreateSolidBrush(RGB(1, 2, 3));
-            const RECT whole{0, 0, kWidth, kHeight};
+            const RECT whole {0, 0, kWidth, kHeight};
             FillRect(m_dc, &whole, fill);
             DeleteObject(fill);
 
             // Image columns 3..319 and rows 5..257 (more pixels than a
             // 16-bit table has entries, so the ramp is computed), drawn at
             // (7, 9) and cut 11 columns and 2 rows short.
-            const RECT rect{3, 5, 319, 257};
+            const RECT rect {3, 5, 319, 257};
             const int w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
             const int left = 7, top = 9, right = left + w - 12, bottom = top + h - 3;
             CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &rect);

@@ -58,8 +58,7 @@ CORIMG imageOf(int type)
             if (type == IMC_GRAY) {
                 rows[y].push_back(static_cast<BYTE>(c.r));
             } else {
-                rows[y].insert(rows[y].end(),
-                               {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b)});
+                rows[y].insert(rows[y].end(), {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b)});
             }
         }
     return makeImage(type, kW, rows);
@@ -74,11 +73,16 @@ bool marked(int x, int y)
 CORIMG maskPreview(int type)
 {
     switch (type) {
-    case IMC_BILEVEL: return makeImage(IMC_BILEVEL, kW, {{0x50}, {0xA0}});
-    case IMC_GRAY: return makeImage(IMC_GRAY, kW, {{0, 7, 0, 255}, {1, 0, 9, 0}});
-    case IMC_PALETTE: return makeImage(IMC_PALETTE, kW, {{0, 3, 0, 1}, {2, 0, 5, 0}});
-    case IMC_GRAY16: return makeImage(IMC_GRAY16, kW, {words({0, 1, 0, 65535}), words({256, 0, 4096, 0})});
-    default: return -1;
+    case IMC_BILEVEL:
+        return makeImage(IMC_BILEVEL, kW, {{0x50}, {0xA0}});
+    case IMC_GRAY:
+        return makeImage(IMC_GRAY, kW, {{0, 7, 0, 255}, {1, 0, 9, 0}});
+    case IMC_PALETTE:
+        return makeImage(IMC_PALETTE, kW, {{0, 3, 0, 1}, {2, 0, 5, 0}});
+    case IMC_GRAY16:
+        return makeImage(IMC_GRAY16, kW, {words({0, 1, 0, 65535}), words({256, 0, 4096, 0})});
+    default:
+        return -1;
     }
 }
 
@@ -93,8 +97,7 @@ CORIMG rgbPreview()
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const Colour c = rgbPreviewColour(x, y);
-            rows[y].insert(rows[y].end(),
-                           {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b)});
+            rows[y].insert(rows[y].end(), {static_cast<BYTE>(c.r), static_cast<BYTE>(c.g), static_cast<BYTE>(c.b)});
         }
     return makeImage(IMC_RGB, kW, rows);
 }
@@ -124,10 +127,7 @@ protected:
         CorImgCloseArea(area);
         return result;
     }
-    void expectPixel(int x, int y, Colour c)
-    {
-        EXPECT_EQ(pixel(x, y), RGB(c.r, c.g, c.b)) << "at " << x << "," << y;
-    }
+    void expectPixel(int x, int y, Colour c) { EXPECT_EQ(pixel(x, y), RGB(c.r, c.g, c.b)) << "at " << x << "," << y; }
     std::vector<CORIMG> m_images;
 };
 
@@ -185,13 +185,13 @@ TEST_F(AreaPreview, ZoomedSubAreaReadsThePreviewOverTheSameRectangle)
 {
     const CORIMG image = keep(imageOf(IMC_GRAY));
     attachPreview(image, keep(maskPreview(IMC_BILEVEL)));
-    const RECT r{1, 0, 3, 1};
+    const RECT r {1, 0, 3, 1};
     EXPECT_EQ(draw(image, 10, 10, 2, &r), (kWidth - 1 - 10) - 6);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x) {
             const int sx = 1 + x / 2, sy = y / 2;
             const Colour c = imageColour(IMC_GRAY, sx, sy);
-            expectPixel(10 + x, 10 + y, marked(sx, sy) ? Colour{(c.r + 255) / 2, 0, 0} : c);
+            expectPixel(10 + x, 10 + y, marked(sx, sy) ? Colour {(c.r + 255) / 2, 0, 0} : c);
         }
 }
 
@@ -200,7 +200,7 @@ TEST_F(AreaPreview, BilevelImageFromAnOddColumnUnderAMask)
     // Image pixels 5, 7 and 8 white; the preview marks pixels 6 and 7.
     const CORIMG image = keep(makeImage(IMC_BILEVEL, 16, {{0x05, 0x80}}));
     attachPreview(image, keep(makeImage(IMC_GRAY, 16, {{0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}})));
-    const RECT r{5, 0, 12, 0};
+    const RECT r {5, 0, 12, 0};
     draw(image, 0, 0, 1, &r);
     const Colour expected[4] = {{255, 255, 255}, {0, 0, 0}, {127, 127, 127}, {255, 255, 255}};
     for (int x = 0; x < 4; ++x)
@@ -274,7 +274,7 @@ TEST_F(AreaPreview, UnusablePreviewsLeaveTheDrawingUnchanged)
         const CORIMG wrongSize = keep(makeImage(IMC_BILEVEL, kW + 1, {{0xF8}, {0xF8}}));
         const CORIMG stale = CorImgCreate(2, 2, IMC_GRAY, 0);
         CorImgFree(stale); // a handle that no longer names an image
-        for (const CORIMG preview : {wrongSize, stale, CORIMG{-1}}) {
+        for (const CORIMG preview : {wrongSize, stale, CORIMG {-1}}) {
             SCOPED_TRACE(preview);
             const CORIMG image = keep(imageOf(imageType));
             attachPreview(image, preview);
@@ -297,5 +297,5 @@ TEST_F(AreaPreview, PaletteScreensShowTheMarks)
     draw(image);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            expectPixel(x, y, marked(x, y) ? Colour{255, 0, 0} : Colour{255, 255, 255});
+            expectPixel(x, y, marked(x, y) ? Colour {255, 0, 0} : Colour {255, 255, 255});
 }

@@ -24,7 +24,7 @@ CORIMG greyImage(int width, int height)
 
 } // namespace
 
-class AreaDrawing : public DisplayCanvas {};
+class AreaDrawing : public DisplayCanvas { };
 
 TEST_F(AreaDrawing, ReductionByTwoDrawsHalfTheSize)
 {
@@ -109,7 +109,7 @@ TEST_F(AreaDrawing, BilevelAreaFromAnOddColumn)
     const BYTE bits[2] = {0x05, 0x80}; // pixels 5, 7 and 8 set
     CorImgWriteRow(whole, 0, bits, 0);
     CorImgCloseArea(whole);
-    const RECT r{5, 0, 12, 0};
+    const RECT r {5, 0, 12, 0};
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &r);
     DisplayInstFactor(m_dc, 0, 0, 100, 100, area, 1, 0, 0);
     const int expected[8] = {255, 0, 255, 255, 0, 0, 0, 0};

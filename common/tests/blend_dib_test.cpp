@@ -12,12 +12,12 @@ namespace {
 
 // A packed DIB in a global block: header, colour table, pixels.
 HGLOBAL makeDib(int width, int height, int bits, const std::vector<RGBQUAD>& colours, const std::vector<BYTE>& pixels,
-                size_t extra = 0)
+    size_t extra = 0)
 {
     const size_t size = sizeof(BITMAPINFOHEADER) + colours.size() * 4 + pixels.size() + extra;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     auto* base = static_cast<BYTE*>(GlobalLock(block));
-    BITMAPINFOHEADER h{};
+    BITMAPINFOHEADER h {};
     h.biSize = sizeof h;
     h.biWidth = width;
     h.biHeight = height;
@@ -114,18 +114,18 @@ TEST(VriFromPresDib, DepthsAndColourTables)
     HGLOBAL dib = makeDib(2, 1, 16, {}, {0xFF, 0x7F, 0x21, 0x04});
     CORIMG image = VriFromPresDib(GlobalLock(dib));
     ASSERT_GE(image, 0);
-    EXPECT_EQ(readRow(image, 0, 6), (std::vector<BYTE>{255, 255, 255, 8, 8, 8}));
+    EXPECT_EQ(readRow(image, 0, 6), (std::vector<BYTE> {255, 255, 255, 8, 8, 8}));
     CorImgFree(image);
     GlobalFree(dib);
 
     // 8 bits with a table that is not the grey ramp: a palette image.
     std::vector<RGBQUAD> colours(256);
-    colours[5] = RGBQUAD{30, 20, 10, 0};
+    colours[5] = RGBQUAD {30, 20, 10, 0};
     dib = makeDib(1, 1, 8, colours, {5, 0, 0, 0});
     image = VriFromPresDib(GlobalLock(dib));
     ASSERT_GE(image, 0);
     EXPECT_EQ(imageType(image), IMC_PALETTE);
-    BYTE palette[768]{};
+    BYTE palette[768] {};
     CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
     EXPECT_EQ(palette[15], 10);
     EXPECT_EQ(palette[17], 30);
@@ -135,7 +135,7 @@ TEST(VriFromPresDib, DepthsAndColourTables)
     // 4 bits: indices most significant first.
     dib = makeDib(3, 1, 4, std::vector<RGBQUAD>(16), {0x12, 0x30, 0, 0});
     image = VriFromPresDib(GlobalLock(dib));
-    EXPECT_EQ(readRow(image, 0, 3), (std::vector<BYTE>{1, 2, 3}));
+    EXPECT_EQ(readRow(image, 0, 3), (std::vector<BYTE> {1, 2, 3}));
     CorImgFree(image);
     GlobalFree(dib);
 
@@ -175,12 +175,9 @@ TEST(FillInst, EachTypeTakesTheColour)
         int type;
         std::vector<BYTE> expected; // first pixel, native layout
     } cases[] = {
-        {IMC_GRAY, {85}},
-        {IMC_RGB, {255, 0, 0}},
-        {IMC_GRAY16, {0x55, 0x55}},       // 85 x 257
-        {IMC_GRAY12, {0x55, 0x05}},       // 85 x 4095 / 255 = 1365
-        {IMC_RGB48, {0xFF, 0xFF, 0, 0, 0, 0}},
-        {IMC_PALETTE, {0xE0}},            // 3-3-2 red
+        {IMC_GRAY, {85}}, {IMC_RGB, {255, 0, 0}}, {IMC_GRAY16, {0x55, 0x55}}, // 85 x 257
+        {IMC_GRAY12, {0x55, 0x05}},                                           // 85 x 4095 / 255 = 1365
+        {IMC_RGB48, {0xFF, 0xFF, 0, 0, 0, 0}}, {IMC_PALETTE, {0xE0}},         // 3-3-2 red
     };
     for (const Case& c : cases) {
         const CORIMG image = CorImgCreate(4, 2, c.type, 0);
@@ -214,7 +211,7 @@ TEST(FillInst, FloatFillSitsWithinTheIntensityRange)
 TEST(FillInst, HonoursTheAreaOfInterest)
 {
     const CORIMG image = CorImgCreate(6, 3, IMC_GRAY, 0);
-    const RECT inner{1, 1, 2, 1};
+    const RECT inner {1, 1, 2, 1};
     AOISHAPE shape = OpxAoiCreate(&inner, 0, AOI_KIND_RECT);
     ASSERT_NE(shape, nullptr);
     OpxAoiSetImageAoi(image, shape);
@@ -225,7 +222,7 @@ TEST(FillInst, HonoursTheAreaOfInterest)
     OpxAoiSetImageAoi(image, nullptr);
     OpxAoiFree(shape);
     EXPECT_EQ(readRow(image, 0, 6), std::vector<BYTE>(6, 0));
-    EXPECT_EQ(readRow(image, 1, 6), (std::vector<BYTE>{0, 255, 255, 0, 0, 0}));
+    EXPECT_EQ(readRow(image, 1, 6), (std::vector<BYTE> {0, 255, 255, 0, 0, 0}));
     // A polygon mask: only covered pixels change.
     const POINT triangle[3] = {{0, 0}, {4, 0}, {0, 2}};
     shape = OpxAoiCreate(triangle, 3, AOI_KIND_POLYGON);

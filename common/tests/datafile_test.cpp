@@ -45,7 +45,7 @@ protected:
     }
 
     std::string m_path;
-    KSOFSTRUCT m_record{};
+    KSOFSTRUCT m_record {};
     HFILE m_file = HFILE_ERROR;
 };
 
@@ -75,17 +75,17 @@ TEST_F(DataFileHeader, CalibratedImageGivesUnitAndCalibrationName)
 
 TEST_F(DataFileHeader, TimeAndImageNameOfTheActiveWindow)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = dataMainProc;
     wc.lpszClassName = "VtDataFileTestMain";
     RegisterClass(&wc);
-    HWND main = CreateWindowEx(0, "VtDataFileTestMain", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                               nullptr, nullptr);
-    g_activeImageWindow = CreateWindowEx(0, "VtDataFileTestMain", "cells.tif", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10,
-                                         nullptr, nullptr, nullptr, nullptr);
+    HWND main = CreateWindowEx(
+        0, "VtDataFileTestMain", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_activeImageWindow = CreateWindowEx(
+        0, "VtDataFileTestMain", "cells.tif", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     const std::string longTitle(300, 'x');
-    HWND other = CreateWindowEx(0, "VtDataFileTestMain", longTitle.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 10, 10,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "VtDataFileTestMain", longTitle.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
+        nullptr, nullptr, nullptr);
     FileTimeStamp(m_file);
     FileImageName(m_file, main, nullptr);
     FileImageName(m_file, main, other);
@@ -102,10 +102,10 @@ TEST(ResolutionUnits, DotsPerInchAndPerMetre)
 {
     EXPECT_EQ(DpmFromDpi(300), 11811);
     EXPECT_EQ(DpiFromDpm(11811), 300);
-    EXPECT_EQ(DpmFromDpi(72), 2835);   // 2834.6 rounds up
-    EXPECT_EQ(DpiFromDpm(2834), 72);   // 71.98 rounds up
-    EXPECT_EQ(DpiFromDpm(2815), 72);   // 71.50 rounds up
-    EXPECT_EQ(DpiFromDpm(2814), 71);   // 71.47 rounds down
+    EXPECT_EQ(DpmFromDpi(72), 2835); // 2834.6 rounds up
+    EXPECT_EQ(DpiFromDpm(2834), 72); // 71.98 rounds up
+    EXPECT_EQ(DpiFromDpm(2815), 72); // 71.50 rounds up
+    EXPECT_EQ(DpiFromDpm(2814), 71); // 71.47 rounds down
     EXPECT_EQ(DpmFromDpi(0), 0);
     for (LONG dpi = 1; dpi <= 2400; ++dpi)
         ASSERT_EQ(DpiFromDpm(DpmFromDpi(dpi)), dpi);
@@ -119,8 +119,8 @@ TEST(ResolutionUnits, PixelsAndLengthsForEachUnitKind)
         int kind;
         LONG length;
     };
-    for (const Case& c : {Case{100, 300, UNIT_KIND_INCH, 8466}, Case{100, 118, UNIT_KIND_CM, 8474},
-                          Case{7, 0, UNIT_KIND_PIXEL, 70000}}) {
+    for (const Case& c : {Case {100, 300, UNIT_KIND_INCH, 8466}, Case {100, 118, UNIT_KIND_CM, 8474},
+             Case {7, 0, UNIT_KIND_PIXEL, 70000}}) {
         EXPECT_EQ(PixelToUnit(static_cast<WORD>(c.pixels), c.resolution, c.kind), c.length) << c.kind;
         EXPECT_EQ(PixelToUnitEx(c.pixels, c.resolution, c.kind), c.length) << c.kind;
         EXPECT_EQ(UnitToPixel(c.length, c.resolution, c.kind), c.pixels) << c.kind;

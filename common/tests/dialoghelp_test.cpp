@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         m_dialog = vttest::createFakeMainWindow();
-        m_combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 24,
-                                 m_dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), nullptr, nullptr);
+        m_combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 24, m_dialog,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), nullptr, nullptr);
         ASSERT_NE(m_combo, nullptr);
     }
     void TearDown() override { DestroyWindow(m_dialog); }
@@ -40,7 +40,7 @@ protected:
     int selection() { return static_cast<int>(SendMessage(m_combo, CB_GETCURSEL, 0, 0)); }
     int height()
     {
-        RECT r{};
+        RECT r {};
         GetWindowRect(m_combo, &r);
         return r.bottom - r.top;
     }
@@ -48,7 +48,7 @@ protected:
     {
         int h = VT_DEFAULT_FONT_HEIGHT;
         HDC dc = GetDC(m_combo);
-        TEXTMETRIC tm{};
+        TEXTMETRIC tm {};
         if (dc && GetTextMetrics(dc, &tm) && tm.tmHeight > 0)
             h = tm.tmHeight + tm.tmExternalLeading;
         if (dc)
@@ -63,12 +63,12 @@ protected:
 TEST_F(ComboTest, DitherRulingsAt300Dpi)
 {
     DtrGetOptions(m_combo, 1, 2, 300);
-    EXPECT_EQ(items(), (std::vector<std::string>{" 75 lpi", " 50 lpi", " 37 lpi", " 27 lpi"}));
+    EXPECT_EQ(items(), (std::vector<std::string> {" 75 lpi", " 50 lpi", " 37 lpi", " 27 lpi"}));
     EXPECT_EQ(selection(), 2);
     DtrGetOptions(m_combo, 0, 0, 300);
-    EXPECT_EQ(items(), (std::vector<std::string>{" 70 lpi", " 53 lpi", " 35 lpi", " 26 lpi"}));
+    EXPECT_EQ(items(), (std::vector<std::string> {" 70 lpi", " 53 lpi", " 35 lpi", " 26 lpi"}));
     DtrGetOptions(m_combo, 5, 1, 300);
-    EXPECT_EQ(items(), (std::vector<std::string>{" 4 weights", "12 weights", "Fuzzy", "Random"}));
+    EXPECT_EQ(items(), (std::vector<std::string> {" 4 weights", "12 weights", "Fuzzy", "Random"}));
     EXPECT_EQ(selection(), 1);
     DtrGetOptions(m_combo, 6, 0, 300);
     EXPECT_TRUE(items().empty());
@@ -112,7 +112,7 @@ TEST_F(ComboTest, FillWithFilesOfAFolderWithoutTrailingSeparator)
     EXPECT_EQ(FillComboWithFiles(m_dialog, kComboId, folder.string().c_str(), "*.mnu", "beta.mnu", TRUE), 2);
     std::vector<std::string> names = items();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(names, (std::vector<std::string> {"alpha", "beta"}));
     char selected[32] = {};
     SendMessage(m_combo, CB_GETLBTEXT, static_cast<WPARAM>(selection()), reinterpret_cast<LPARAM>(selected));
     EXPECT_STREQ(selected, "beta");
@@ -127,7 +127,7 @@ TEST(DirList, ListsMatchingEntriesByAttribute)
 {
     HWND dialog = vttest::createFakeMainWindow();
     HWND list = CreateWindowEx(0, "LISTBOX", "", WS_CHILD, 0, 0, 100, 100, dialog,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
     ASSERT_NE(list, nullptr);
     const std::filesystem::path folder = std::filesystem::path(vttest::testRoot()) / "dirlist";
     std::filesystem::create_directories(folder / "subdir");
@@ -168,7 +168,7 @@ TEST(Palette, TwoHundredThirtySixDistinctColours)
 TEST(Charset, FollowsLanguageAndCodePage)
 {
     const int charset = GetSystemCharset();
-    const std::set<int> known{0, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
+    const std::set<int> known {0, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
     EXPECT_TRUE(known.count(charset)) << charset;
     EXPECT_TRUE(GetSizeIconId() == 32646 || GetSizeIconId() == 32640);
 }
@@ -190,12 +190,12 @@ LRESULT CALLBACK tintedDialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 TEST(Background, ColourIsThatOfTheBrushTheWindowAnswers)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = tintedDialogProc;
     wc.lpszClassName = "VtTintedDialog";
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND window = CreateWindowEx(0, "VtTintedDialog", "tinted", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND window
+        = CreateWindowEx(0, "VtTintedDialog", "tinted", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
 
     g_staticBrush = CreateSolidBrush(RGB(12, 34, 56));

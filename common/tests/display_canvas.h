@@ -32,14 +32,14 @@ protected:
         ASSERT_EQ(InitDisplayUtils(), 1);
         static bool registered = false;
         if (!registered) {
-            WNDCLASS wc{};
+            WNDCLASS wc {};
             wc.lpfnWndProc = DefWindowProc;
             wc.lpszClassName = "VtDisplayCanvas";
             RegisterClass(&wc);
             registered = true;
         }
-        m_window = CreateWindowEx(0, "VtDisplayCanvas", "Canvas", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                                  nullptr, nullptr, nullptr, nullptr);
+        m_window = CreateWindowEx(0, "VtDisplayCanvas", "Canvas", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+            nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         m_dc = GetDC(m_window);
         ASSERT_NE(m_dc, nullptr);

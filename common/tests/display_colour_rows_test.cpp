@@ -15,7 +15,7 @@ TEST_F(DisplayCanvas, DeepColourRowsOfEveryWidthKeepTheirChannels)
         int type;
         int shift; // default table: the top 8 bits of the sample
     };
-    for (const Type t : {Type{IMC_RGB48, 8}, Type{IMC_RGB36, 4}})
+    for (const Type t : {Type {IMC_RGB48, 8}, Type {IMC_RGB36, 4}})
         for (int width = 1; width <= 45; ++width) {
             std::vector<WORD> row(static_cast<size_t>(3) * width);
             for (WORD& v : row)

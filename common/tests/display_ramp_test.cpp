@@ -23,8 +23,8 @@ TEST_F(DisplayCanvas, RampTablesDrawTheLookUpBytes)
                 for (int v = 0; v < entries; ++v) {
                     const int low = 100 * (p + 1), high = entries - 1 - 50 * p;
                     const int d = v < low ? 0 : v > high ? high - low : v - low;
-                    table[static_cast<size_t>(p) * entries + v] = static_cast<BYTE>(
-                        kind == 0 ? v * 255 / (entries - 1) : d * 255 / (high - low));
+                    table[static_cast<size_t>(p) * entries + v]
+                        = static_cast<BYTE>(kind == 0 ? v * 255 / (entries - 1) : d * 255 / (high - low));
                 }
             if (kind == 2)
                 table[static_cast<size_t>(entries) / 2] ^= 1; // no longer a ramp
@@ -39,8 +39,8 @@ TEST_F(DisplayCanvas, RampTablesDrawTheLookUpBytes)
                 DisplayLine(h, row.data(), width);
                 DisplayLineClose(h);
                 for (int x = 0; x < width; ++x) {
-                    const COLORREF expected = colour ? RGB(want[3 * x], want[3 * x + 1], want[3 * x + 2])
-                                                     : RGB(want[x], want[x], want[x]);
+                    const COLORREF expected
+                        = colour ? RGB(want[3 * x], want[3 * x + 1], want[3 * x + 2]) : RGB(want[x], want[x], want[x]);
                     ASSERT_EQ(pixel(x, width), expected)
                         << "type " << type << " table " << kind << " width " << width << " pixel " << x;
                 }

@@ -10,7 +10,7 @@ namespace {
 
 PALETTEENTRY paletteEntry(HPALETTE palette, UINT index)
 {
-    PALETTEENTRY e{};
+    PALETTEENTRY e {};
     GetPaletteEntries(palette, index, 1, &e);
     return e;
 }
@@ -72,9 +72,9 @@ TEST_F(DisplayCanvas, DisplayStateFollowsTheScreenDepth)
 TEST_F(DisplayCanvas, DefaultTablesOfEachType)
 {
     const BYTE grey8[2] = {0, 200};
-    const WORD grey12[2] = {4095, 1600};   // v / 16
+    const WORD grey12[2] = {4095, 1600};     // v / 16
     const WORD grey16[2] = {0x1234, 0xFF00}; // v / 256
-    const float flt[2] = {0.5f, 1.0f};     // through the range 0..1
+    const float flt[2] = {0.5f, 1.0f};       // through the range 0..1
     const BYTE rgb[6] = {10, 20, 30, 200, 100, 50};
     const WORD rgb48[6] = {0x0A00, 0x1400, 0x1E00, 0, 0, 0};
     const WORD rgb36[6] = {160, 320, 480, 0, 0, 0};

@@ -18,7 +18,7 @@ std::vector<int> paintedLevels(const std::vector<BYTE>& ranges)
 
 void setRange(CORIMG image, WORD low, WORD high, WORD inverted)
 {
-    COR_DISPLAY_RANGE range{low, high, inverted, 0, 0, 255};
+    COR_DISPLAY_RANGE range {low, high, inverted, 0, 0, 255};
     ASSERT_EQ(CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &range), 0);
 }
 
@@ -50,7 +50,7 @@ TEST(RangesLut, PaintsTheLevelsOfAValueRange)
     setRange(deep, 100, 200, 0);
     InitRangesLut(ranges.data());
     AddRangeToRangesLut(ranges.data(), deep, 300, 400, 0, 0, 0);
-    EXPECT_EQ(paintedLevels(ranges), std::vector<int>{255});
+    EXPECT_EQ(paintedLevels(ranges), std::vector<int> {255});
     CorImgFree(deep);
 
     const CORIMG grey = CorImgCreate(4, 4, IMC_GRAY, 0);

@@ -38,7 +38,8 @@ LRESULT dyeMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (lParam)
                 std::strncpy(reinterpret_cast<char*>(lParam), g_dataFolder.c_str(), MAX_PATH - 1);
             return 0;
-        default: return 0;
+        default:
+            return 0;
         }
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -62,14 +63,14 @@ protected:
         g_dataFolder = (m_root / "data").string() + "/";
         static bool registered = false;
         if (!registered) {
-            WNDCLASS wc{};
+            WNDCLASS wc {};
             wc.lpfnWndProc = dyeMainProc;
             wc.lpszClassName = "VtDyeTestMain";
             RegisterClass(&wc);
             registered = true;
         }
-        m_main = CreateWindowEx(0, "VtDyeTestMain", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+        m_main = CreateWindowEx(
+            0, "VtDyeTestMain", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_main, nullptr);
         // Folders set by an earlier test of this process would outlive it.
         SetDyePath(m_main, g_dataFolder.c_str());
@@ -112,7 +113,8 @@ TEST(DyeColour, WavelengthToDisplayColourAndBack)
         int wavelength;
         BYTE r, g, b;
     };
-    for (const Case& c : {Case{520, 36, 255, 0}, Case{700, 255, 0, 90}, Case{440, 0, 0, 255}, Case{300, 255, 0, 0}}) {
+    for (const Case& c :
+        {Case {520, 36, 255, 0}, Case {700, 255, 0, 90}, Case {440, 0, 0, 255}, Case {300, 255, 0, 0}}) {
         BYTE rgb[3];
         DyeWavelengthToRGB(c.wavelength, rgb);
         EXPECT_EQ(rgb[0], c.r) << c.wavelength;
@@ -169,7 +171,7 @@ TEST_F(DyeRecords, DyeRoundTripsWithAndWithoutColour)
     ASSERT_EQ(ReadDye(m_main, "Alexa", &emission, got, &excitation, &display), 1);
     EXPECT_EQ(display, 700);
     EXPECT_EQ(excitation, -1);
-    EXPECT_EQ(std::vector<BYTE>(got, got + 3), (std::vector<BYTE>{255, 0, 90})); // colour of 700 nm
+    EXPECT_EQ(std::vector<BYTE>(got, got + 3), (std::vector<BYTE> {255, 0, 90})); // colour of 700 nm
     EXPECT_EQ(ReadDye(m_main, "Alexa", nullptr, nullptr, nullptr, nullptr), 1);
 }
 
@@ -178,13 +180,13 @@ TEST_F(DyeRecords, IncompleteColourAndInvalidWavelength)
     std::ofstream(data("Half.vtd")) << "[Definition]\r\nWavelength=520\r\nRed=1\r\nGreen=2\r\n";
     BYTE got[3];
     ASSERT_EQ(ReadDye(m_main, "Half", nullptr, got, nullptr, nullptr), 1);
-    EXPECT_EQ(std::vector<BYTE>(got, got + 3), (std::vector<BYTE>{36, 255, 0}));
+    EXPECT_EQ(std::vector<BYTE>(got, got + 3), (std::vector<BYTE> {36, 255, 0}));
 
     std::ofstream(data("Low.vtd")) << "[Definition]\r\nWavelength=299\r\nRed=1\r\nGreen=2\r\nBlue=3\r\n";
     int emission = 5;
     EXPECT_EQ(ReadDye(m_main, "Low", &emission, got, nullptr, nullptr), 0);
     EXPECT_EQ(emission, -1);
-    EXPECT_EQ(std::vector<BYTE>(got, got + 3), (std::vector<BYTE>{0, 0, 0}));
+    EXPECT_EQ(std::vector<BYTE>(got, got + 3), (std::vector<BYTE> {0, 0, 0}));
     EXPECT_EQ(ReadDye(m_main, "Missing", &emission, got, nullptr, nullptr), 0);
 
     LPSTR list = nullptr;
@@ -239,7 +241,7 @@ TEST_F(DyeRecords, FailedWritesLeaveTheOldRecord)
     // A write that runs out of room part-way (a file size limit stands in
     // for a full disk).
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
+    rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit tiny = old;
     tiny.rlim_cur = 8;

@@ -83,10 +83,10 @@ TEST(WindowSearch, ExactAndCaseInsensitiveSearch)
 {
     HWND top = vttest::createFakeMainWindow();
     SetWindowText(top, "Search Parent");
-    HWND child = CreateWindowEx(0, "VtFakeMainWindow", "Inner Child", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr,
-                                nullptr);
-    HWND grandchild = CreateWindowEx(0, "VtFakeMainWindow", "Deep One", WS_CHILD, 0, 0, 5, 5, child, nullptr,
-                                     nullptr, nullptr);
+    HWND child
+        = CreateWindowEx(0, "VtFakeMainWindow", "Inner Child", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    HWND grandchild
+        = CreateWindowEx(0, "VtFakeMainWindow", "Deep One", WS_CHILD, 0, 0, 5, 5, child, nullptr, nullptr, nullptr);
     ASSERT_NE(grandchild, nullptr);
 
     EXPECT_EQ(KsFindWindow(nullptr, "Search Parent"), top);
@@ -136,9 +136,9 @@ TEST(Wrappers, VolumeInformation)
     char name[32] = "x";
     char fs[32] = {};
     DWORD serial = 0, maxComponent = 0, flags = 0;
-    ASSERT_NE(KsGetVolumeInformation(vttest::testRoot().c_str(), name, sizeof name, &serial, &maxComponent, &flags,
-                                     fs, sizeof fs),
-              0);
+    ASSERT_NE(KsGetVolumeInformation(
+                  vttest::testRoot().c_str(), name, sizeof name, &serial, &maxComponent, &flags, fs, sizeof fs),
+        0);
     EXPECT_GT(maxComponent, 0u);
     EXPECT_STRNE(fs, "");
     EXPECT_EQ(KsGetVolumeInformation("/no/such/folder/at/all", nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0), 0);

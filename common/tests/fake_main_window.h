@@ -24,7 +24,7 @@ struct FakeMainState {
     std::string registryKey = "Software\\Vistrel\\UtilTest";
     std::string iniPath;
     std::string macroFile = "C:\\macros\\demo.vtm";
-    std::vector<std::string> macroNames{"First", "Second"};
+    std::vector<std::string> macroNames {"First", "Second"};
     std::mutex lock;
     std::vector<std::string> recorded; // MSG_MACRO_RECORD texts
     std::vector<WPARAM> recordedKinds;
@@ -79,10 +79,14 @@ inline LRESULT fakeMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case CMD_MACRO_RECORD_LINE: return PassMacroToFrame(hwnd, static_cast<DWORD>(lParam));
-        case kCmdAskMacroFile: return PassPluginMsgToFrame(hwnd, 'Y', 0);
-        case kCmdAskMacroName: return PassPluginMsgToFrame(hwnd, '[', 0);
-        default: return DefWindowProc(hwnd, msg, wParam, lParam);
+        case CMD_MACRO_RECORD_LINE:
+            return PassMacroToFrame(hwnd, static_cast<DWORD>(lParam));
+        case kCmdAskMacroFile:
+            return PassPluginMsgToFrame(hwnd, 'Y', 0);
+        case kCmdAskMacroName:
+            return PassPluginMsgToFrame(hwnd, '[', 0);
+        default:
+            return DefWindowProc(hwnd, msg, wParam, lParam);
         }
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -94,15 +98,15 @@ inline HWND createFakeMainWindow(const std::string& iniPath = std::string())
 {
     static bool registered = false;
     if (!registered) {
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = fakeMainProc;
         wc.lpszClassName = "VtFakeMainWindow";
         RegisterClass(&wc);
         registered = true;
     }
     fakeMain().iniPath = iniPath;
-    return CreateWindowEx(0, "VtFakeMainWindow", "Fake main", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
-                          nullptr, nullptr);
+    return CreateWindowEx(
+        0, "VtFakeMainWindow", "Fake main", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
 }
 
 // The private folder of this test process (set by the shared test main).

@@ -105,7 +105,7 @@ TEST_F(FilesTest, ExistClosesTheHandleItOpened)
 {
     write("a.txt", "abc");
     const int before = openDescriptorCount();
-    KSOFSTRUCT rec{};
+    KSOFSTRUCT rec {};
     const HFILE f = KsOpenFile(path("a.txt").c_str(), &rec, OF_EXIST);
     EXPECT_NE(f, HFILE_ERROR);
     EXPECT_EQ(openDescriptorCount(), before);

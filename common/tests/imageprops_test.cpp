@@ -11,7 +11,10 @@ namespace {
 
 struct Image {
     CORIMG handle;
-    Image(int type, int frames = 1) : handle(CorImgCreateEx(8, 4, frames, type, 0)) {}
+    Image(int type, int frames = 1)
+        : handle(CorImgCreateEx(8, 4, frames, type, 0))
+    {
+    }
     ~Image() { CorImgFree(handle); }
 };
 
@@ -31,15 +34,15 @@ TEST(ImageProperties, GreyToColourCopiesOnlyTheSpatialCalibration)
     OPXCAL intensity = OpxCalCreateIntensity();
     OpxCalSetSpatial(grey.handle, spatial);
     OpxCalSetIntensity(grey.handle, intensity);
-    COR_DISPLAY_RANGE range{10, 200, 0, 0, 0, 255};
+    COR_DISPLAY_RANGE range {10, 200, 0, 0, 0, 255};
     CorImgControl(grey.handle, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &range);
-    COR_DISPLAY_RANGE before{};
+    COR_DISPLAY_RANGE before {};
     CorImgControl(colour.handle, COR_CTL_DISPLAY_RANGE, 0, 0, &before);
 
     EXPECT_NE(KsCopyImageProperties(colour.handle, grey.handle, TRUE), 0); // no colour profile
     EXPECT_EQ(OpxCalGetSpatial(colour.handle), spatial);
     EXPECT_EQ(OpxCalGetIntensity(colour.handle), nullptr);
-    COR_DISPLAY_RANGE after{};
+    COR_DISPLAY_RANGE after {};
     CorImgControl(colour.handle, COR_CTL_DISPLAY_RANGE, 0, 0, &after);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof after), 0);
 
@@ -62,7 +65,7 @@ TEST(ImageProperties, TextsDateAndTagsWithLabels)
     CorImgControl(source.handle, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>("cells"));
     CorImgControl(source.handle, COR_CTL_SET_TITLE, 0, 0, const_cast<char*>("x")); // too short to copy
     CorImgControl(target.handle, COR_CTL_SET_TITLE, 0, 0, const_cast<char*>("kept"));
-    const FILETIME when{0x12345678, 0x01D00000};
+    const FILETIME when {0x12345678, 0x01D00000};
     CorImgControl(source.handle, COR_CTL_SET_DATE, 2, 0, const_cast<FILETIME*>(&when));
     BYTE record[416];
     for (int i = 0; i < 416; ++i)
@@ -72,7 +75,7 @@ TEST(ImageProperties, TextsDateAndTagsWithLabels)
     KsCopyImageProperties(target.handle, source.handle, FALSE);
     EXPECT_EQ(text(target.handle, COR_CTL_COMMENT), "Description: cells");
     EXPECT_EQ(text(target.handle, COR_CTL_TITLE), "kept");
-    FILETIME got{};
+    FILETIME got {};
     ASSERT_EQ(CorImgControl(target.handle, COR_CTL_DATE, 2, 0, &got), 0);
     EXPECT_EQ(got.dwLowDateTime, when.dwLowDateTime);
     BYTE copied[416] = {};
@@ -94,7 +97,7 @@ TEST(ImageProperties, FrameTagsTextsAndOwnColourTable)
     for (int i = 0; i < 768; ++i)
         table[i] = static_cast<BYTE>(i / 3);
     CorImgSetFrameData(source.handle, &table, sizeof table, COR_TAG_LUT_PTR, 1);
-    const FILETIME when{42, 7};
+    const FILETIME when {42, 7};
     CorImgControl(source.handle, COR_CTL_SET_FRAME_DATE, 2, 1, const_cast<FILETIME*>(&when));
 
     EXPECT_EQ(KsCopyFrameProperties(target.handle, 2, source.handle, 1), 0);
@@ -106,7 +109,7 @@ TEST(ImageProperties, FrameTagsTextsAndOwnColourTable)
     LONG size = 0;
     ASSERT_EQ(CorImgGetFrameDataSize(target.handle, -878, 2, &size), 0);
     EXPECT_EQ(size, 4);
-    FILETIME got{};
+    FILETIME got {};
     ASSERT_EQ(CorImgControl(target.handle, COR_CTL_FRAME_DATE, 2, 2, &got), 0);
     EXPECT_EQ(got.dwLowDateTime, 42u);
 
@@ -121,12 +124,12 @@ TEST(ImageProperties, FrameTagsTextsAndOwnColourTable)
 
 TEST(ConfigurationRecords, CreateGetSetDestroy)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "VtCnfTestWindow";
     RegisterClass(&wc);
-    HWND window = CreateWindowEx(0, "VtCnfTestWindow", "Tool", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND window = CreateWindowEx(
+        0, "VtCnfTestWindow", "Tool", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     LPCSTR name = "ToolCnf";
     EXPECT_EQ(GetCnf(window, &name), nullptr);
     EXPECT_EQ(GetCnf(nullptr, &name), nullptr);
@@ -151,8 +154,8 @@ TEST(FillStructure, IntegersByNameWithoutRegardToCase)
 {
     LONG fields[9] = {};
     fillStructureFromString(fields,
-                            "l1,Top;l1,Left;l1,Width;l1,Height;d1,Copies;d1,Distort;d1,Smooth;d1,FitToPage;d1,Center",
-                            "copies=3,Left=5 Unknown=9");
+        "l1,Top;l1,Left;l1,Width;l1,Height;d1,Copies;d1,Distort;d1,Smooth;d1,FitToPage;d1,Center",
+        "copies=3,Left=5 Unknown=9");
     EXPECT_EQ(fields[1], 5);
     EXPECT_EQ(fields[4], 3);
     EXPECT_EQ(fields[0], 0);

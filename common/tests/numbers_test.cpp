@@ -24,7 +24,7 @@ std::string formatted(double value, WORD format)
     return ftoa(value, buf, format);
 }
 
-class FtoaTable : public ::testing::TestWithParam<FtoaCase> {};
+class FtoaTable : public ::testing::TestWithParam<FtoaCase> { };
 
 TEST_P(FtoaTable, WritesTheExpectedText)
 {
@@ -39,48 +39,45 @@ TEST_P(FtoaTable, WritesTheExpectedText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ftoa, FtoaTable,
+INSTANTIATE_TEST_SUITE_P(Ftoa, FtoaTable,
     ::testing::Values(
         // Texts callers have long relied on.
-        FtoaCase{0.25, 0x5A, ".25"}, FtoaCase{-3.0, 0x5A, "-3"}, FtoaCase{3.0, 0x405A, "3.0"},
-        FtoaCase{2.5, 0x85A, "2,5"},
+        FtoaCase {0.25, 0x5A, ".25"}, FtoaCase {-3.0, 0x5A, "-3"}, FtoaCase {3.0, 0x405A, "3.0"},
+        FtoaCase {2.5, 0x85A, "2,5"},
         // Zero in each form.
-        FtoaCase{0.0, 0x2000, "0e0"}, FtoaCase{0.0, 0x4000, "0.0"}, FtoaCase{0.0, 0x4800, "0,0"},
-        FtoaCase{0.0, 0x001A, "0"}, FtoaCase{-0.0, 0x101A, "0"},
+        FtoaCase {0.0, 0x2000, "0e0"}, FtoaCase {0.0, 0x4000, "0.0"}, FtoaCase {0.0, 0x4800, "0,0"},
+        FtoaCase {0.0, 0x001A, "0"}, FtoaCase {-0.0, 0x101A, "0"},
         // Out of the exponent range, whatever the format.
-        FtoaCase{1e120, 0x5A, "ovf"}, FtoaCase{-1e120, 0x5A, "ovf"}, FtoaCase{1e120, 0x201A, "ovf"},
-        FtoaCase{1e120, 0x801A, "ovf"}, FtoaCase{1e-120, 0x001A, "ovf"},
-        FtoaCase{INFINITY, 0x0A, "ovf"}, FtoaCase{NAN, 0x0A, "ovf"},
+        FtoaCase {1e120, 0x5A, "ovf"}, FtoaCase {-1e120, 0x5A, "ovf"}, FtoaCase {1e120, 0x201A, "ovf"},
+        FtoaCase {1e120, 0x801A, "ovf"}, FtoaCase {1e-120, 0x001A, "ovf"}, FtoaCase {INFINITY, 0x0A, "ovf"},
+        FtoaCase {NAN, 0x0A, "ovf"},
         // Width decides the digits when no precision is given.
-        FtoaCase{3.14159268, 0x0A, "3.1415927"}, FtoaCase{12345678.0, 0x0A, "12345678"},
-        FtoaCase{123456789.0, 0x0A, "1.23457e8"}, FtoaCase{-12345678.0, 0x0A, "-1.2346e7"},
-        FtoaCase{0.001234, 0x0A, ".001234"}, FtoaCase{0.000123456789, 0x0A, ".00012346"},
-        FtoaCase{123.456, 0x05, "123"}, FtoaCase{0.5, 0x05, ".5"},
+        FtoaCase {3.14159268, 0x0A, "3.1415927"}, FtoaCase {12345678.0, 0x0A, "12345678"},
+        FtoaCase {123456789.0, 0x0A, "1.23457e8"}, FtoaCase {-12345678.0, 0x0A, "-1.2346e7"},
+        FtoaCase {0.001234, 0x0A, ".001234"}, FtoaCase {0.000123456789, 0x0A, ".00012346"},
+        FtoaCase {123.456, 0x05, "123"}, FtoaCase {0.5, 0x05, ".5"},
         // Too narrow for the fixed form: exponent form, or overflow.
-        FtoaCase{1234.5, 0x05, "1.e3"}, FtoaCase{1234.5, 0x04, "ovf"}, FtoaCase{0.05, 0x05, "ovf"},
-        FtoaCase{1e-7, 0x08, "1.e-7"}, FtoaCase{1.5e-5, 0x08, "1.5e-5"},
-        FtoaCase{1.5e15, 0x0A, "1.5e15"}, FtoaCase{2.5e-12, 0x0A, "2.5e-12"},
+        FtoaCase {1234.5, 0x05, "1.e3"}, FtoaCase {1234.5, 0x04, "ovf"}, FtoaCase {0.05, 0x05, "ovf"},
+        FtoaCase {1e-7, 0x08, "1.e-7"}, FtoaCase {1.5e-5, 0x08, "1.5e-5"}, FtoaCase {1.5e15, 0x0A, "1.5e15"},
+        FtoaCase {2.5e-12, 0x0A, "2.5e-12"},
         // Exponent -10 has two digits although the value is above 1e-10.
-        FtoaCase{5.12345e-10, 0x0A, "5.123e-10"},
+        FtoaCase {5.12345e-10, 0x0A, "5.123e-10"},
         // Forced exponent form, with and without a precision.
-        FtoaCase{1234.5, 0x200A, "1.2345e3"}, FtoaCase{100000.0, 0x2008, "1.e5"},
-        FtoaCase{1234.5, 0x204A, "1.2e3"}, FtoaCase{-0.00125, 0x200C, "-1.25e-3"},
-        FtoaCase{2.5, 0x280A, "2,5e0"},
+        FtoaCase {1234.5, 0x200A, "1.2345e3"}, FtoaCase {100000.0, 0x2008, "1.e5"}, FtoaCase {1234.5, 0x204A, "1.2e3"},
+        FtoaCase {-0.00125, 0x200C, "-1.25e-3"}, FtoaCase {2.5, 0x280A, "2,5e0"},
         // Precision rounds; carries move the separator.
-        FtoaCase{9.96, 0x5A, "10"}, FtoaCase{0.999, 0x5A, "1"}, FtoaCase{0.999, 0x405A, "1.0"},
-        FtoaCase{1234.5678, 0x7A, "1230"}, FtoaCase{1234.5678, 0xFA, "1234.568"},
-        FtoaCase{1234.5678, 0xDA, "1234.57"},
-        FtoaCase{0.012345, 0x7A, ".0123"},
+        FtoaCase {9.96, 0x5A, "10"}, FtoaCase {0.999, 0x5A, "1"}, FtoaCase {0.999, 0x405A, "1.0"},
+        FtoaCase {1234.5678, 0x7A, "1230"}, FtoaCase {1234.5678, 0xFA, "1234.568"},
+        FtoaCase {1234.5678, 0xDA, "1234.57"}, FtoaCase {0.012345, 0x7A, ".0123"},
         // Integer part only.
-        FtoaCase{3.99, 0x800A, "3"}, FtoaCase{-3.99, 0x800A, "-3"}, FtoaCase{0.5, 0x800A, "0"},
-        FtoaCase{123.7, 0x800A, "123"}, FtoaCase{12345.0, 0x804A, "12000"},
-        FtoaCase{123456789.0, 0x800A, "123456789"},
+        FtoaCase {3.99, 0x800A, "3"}, FtoaCase {-3.99, 0x800A, "-3"}, FtoaCase {0.5, 0x800A, "0"},
+        FtoaCase {123.7, 0x800A, "123"}, FtoaCase {12345.0, 0x804A, "12000"},
+        FtoaCase {123456789.0, 0x800A, "123456789"},
         // Sign and separator flags together.
-        FtoaCase{2.5, 0x100A, "+2.5"}, FtoaCase{3.0, 0x580A, "+3,0"}, FtoaCase{-2.5, 0x100A, "-2.5"},
-        FtoaCase{7.0, 0x1003, "ovf"},
+        FtoaCase {2.5, 0x100A, "+2.5"}, FtoaCase {3.0, 0x580A, "+3,0"}, FtoaCase {-2.5, 0x100A, "-2.5"},
+        FtoaCase {7.0, 0x1003, "ovf"},
         // A wide field does not show the binary noise of the fraction.
-        FtoaCase{0.1, 0x001A, ".1"}, FtoaCase{1.0 / 3.0, 0x001A, ".333333333333333"}));
+        FtoaCase {0.1, 0x001A, ".1"}, FtoaCase {1.0 / 3.0, 0x001A, ".333333333333333"}));
 
 TEST(Ftoa, IgnoresTheDecimalCommaOfTheProcessLocale)
 {
@@ -98,11 +95,21 @@ TEST(DoubleToString, FixedAndScientificForms)
         SHORT digits;
         const char* expected;
     } cases[] = {
-        {1234.5, 3, "+1.23E+03"}, {12.5, 4, "+12.50"}, {-0.5, 2, "-0.50"}, {0.0, 3, "+0.00"},
-        {0.0, 1, "+0."}, {1e-5, 3, "+1.00E-05"}, {9.999, 3, "+10.0"}, {123.0, 3, "+123."},
-        {0.05, 2, "+5.0E-02"}, {-123456.0, 2, "-1.2E+05"}, {std::ldexp(1.0, 400), 3, "+oor"},
-        {-std::ldexp(1.0, 400), 3, "-oor"}, {std::ldexp(1.0, -400), 2, "+0.0"},
-        {1e99, 2, "+1.0E+99"}, {1e100, 3, "+1.00E+100"},
+        {1234.5, 3, "+1.23E+03"},
+        {12.5, 4, "+12.50"},
+        {-0.5, 2, "-0.50"},
+        {0.0, 3, "+0.00"},
+        {0.0, 1, "+0."},
+        {1e-5, 3, "+1.00E-05"},
+        {9.999, 3, "+10.0"},
+        {123.0, 3, "+123."},
+        {0.05, 2, "+5.0E-02"},
+        {-123456.0, 2, "-1.2E+05"},
+        {std::ldexp(1.0, 400), 3, "+oor"},
+        {-std::ldexp(1.0, 400), 3, "-oor"},
+        {std::ldexp(1.0, -400), 2, "+0.0"},
+        {1e99, 2, "+1.0E+99"},
+        {1e100, 3, "+1.00E+100"},
     };
     for (const Case& c : cases) {
         char buf[64];
@@ -118,12 +125,19 @@ TEST(FixedPointParsing, FractionDigitsFollowTheScale)
         LONG fixed;
         LONG checked; // watol
     } cases[] = {
-        {"12.3", 100, 1230, 1230}, {"12", 100, 1200, 1200},  {"12.345", 100, 1234, 1234},
-        {"7.", 10, 70, 70},        {".5", 1000, 500, 500},   {"0.05", 1000, 50, 50},
+        {"12.3", 100, 1230, 1230},
+        {"12", 100, 1200, 1200},
+        {"12.345", 100, 1234, 1234},
+        {"7.", 10, 70, 70},
+        {".5", 1000, 500, 500},
+        {"0.05", 1000, 50, 50},
         {"3.25", 1, 3, 3},
         // A sign makes the whole value negative; watol accepts no sign.
-        {"-1.5", 10, -15, 0},      {"-0.5", 10, -5, 0},      {"1.2.3", 10, 12, 0},
-        {"abc", 10, 0, 0},         {"", 10, 0, 0},
+        {"-1.5", 10, -15, 0},
+        {"-0.5", 10, -5, 0},
+        {"1.2.3", 10, 12, 0},
+        {"abc", 10, 0, 0},
+        {"", 10, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AtoFixed(c.text, c.scale), c.fixed) << c.text;
@@ -153,11 +167,22 @@ TEST(ValidateAtol, AcceptsOnlyWholeNumbers)
         BOOL ok;
         LONG value;
     } cases[] = {
-        {" -12", TRUE, -12}, {"0", TRUE, 0},        {"00", TRUE, 0},     {"+7", TRUE, 7},
-        {"\t42", TRUE, 42},  {"1 2", TRUE, 12},     {"2147483647", TRUE, 2147483647},
+        {" -12", TRUE, -12},
+        {"0", TRUE, 0},
+        {"00", TRUE, 0},
+        {"+7", TRUE, 7},
+        {"\t42", TRUE, 42},
+        {"1 2", TRUE, 12},
+        {"2147483647", TRUE, 2147483647},
         {"-2147483648", TRUE, -2147483647 - 1},
-        {"1-2", FALSE, 0},   {"-0", FALSE, 0},      {"", FALSE, 0},      {"  ", FALSE, 0},
-        {"-", FALSE, 0},     {"abc", FALSE, 0},     {"1.5", FALSE, 0},   {"2147483648", FALSE, 0},
+        {"1-2", FALSE, 0},
+        {"-0", FALSE, 0},
+        {"", FALSE, 0},
+        {"  ", FALSE, 0},
+        {"-", FALSE, 0},
+        {"abc", FALSE, 0},
+        {"1.5", FALSE, 0},
+        {"2147483648", FALSE, 0},
         {"99999999999", FALSE, 0},
     };
     for (const Case& c : cases) {
@@ -174,10 +199,20 @@ TEST(ValidateAtof, AcceptsNumbersWithOptionalExponent)
         BOOL ok;
         double value;
     } cases[] = {
-        {"1.5e-3", TRUE, 0.0015}, {"  2.5", TRUE, 2.5}, {"+3", TRUE, 3.0},   {"-2E+2", TRUE, -200.0},
-        {".5", TRUE, 0.5},        {"7", TRUE, 7.0},
-        {"1.5.3", FALSE, 0.0},    {"1-3", FALSE, 0.0},  {"", FALSE, 0.0},    {"1e2e3", FALSE, 0.0},
-        {"1.5 ", FALSE, 0.0},     {"abc", FALSE, 0.0},  {"1,5", FALSE, 0.0}, {".", FALSE, 0.0},
+        {"1.5e-3", TRUE, 0.0015},
+        {"  2.5", TRUE, 2.5},
+        {"+3", TRUE, 3.0},
+        {"-2E+2", TRUE, -200.0},
+        {".5", TRUE, 0.5},
+        {"7", TRUE, 7.0},
+        {"1.5.3", FALSE, 0.0},
+        {"1-3", FALSE, 0.0},
+        {"", FALSE, 0.0},
+        {"1e2e3", FALSE, 0.0},
+        {"1.5 ", FALSE, 0.0},
+        {"abc", FALSE, 0.0},
+        {"1,5", FALSE, 0.0},
+        {".", FALSE, 0.0},
         {"e5", FALSE, 0.0},
     };
     for (const Case& c : cases) {
@@ -193,7 +228,7 @@ TEST(MakeCommaNumber, GroupsOfThree)
         DWORD value;
         const char* expected;
     } cases[] = {{1234567, "1,234,567"}, {1000, "1,000"}, {999, "999"}, {1000001, "1,000,001"},
-                 {4294967295u, "4,294,967,295"}, {1, "1"}};
+        {4294967295u, "4,294,967,295"}, {1, "1"}};
     for (const Case& c : cases) {
         char buf[32];
         EXPECT_TRUE(MakeCommaNumber(buf, c.value));
@@ -209,9 +244,8 @@ TEST(RemoveEllipses, DropsTrailingDotsAndMnemonics)
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"&Print...", "Print"}, {"Save &As", "Save As"}, {"A && B", "A & B"},
-                 {"Wait...", "Wait"},     {"x..", "x.."},          {"", ""},
-                 {"&&&x", "&x"},          {"trailing&", "trailing"}};
+    } cases[] = {{"&Print...", "Print"}, {"Save &As", "Save As"}, {"A && B", "A & B"}, {"Wait...", "Wait"},
+        {"x..", "x.."}, {"", ""}, {"&&&x", "&x"}, {"trailing&", "trailing"}};
     for (const Case& c : cases) {
         char buf[128];
         std::strcpy(buf, c.in);
@@ -287,13 +321,13 @@ TEST(LRect, ContainmentAndCopies)
     SetLRect(&inner, 0, 0, 11, 10);
     EXPECT_FALSE(LRectInLRect(&inner, &outer));
 
-    RECT r{1, 2, 3, 4}, o{0, 0, 3, 4};
+    RECT r {1, 2, 3, 4}, o {0, 0, 3, 4};
     EXPECT_TRUE(RectInRect(&r, &o));
     LRECT l;
     LRectFromRect(&l, &r);
     EXPECT_EQ(l.left, 1);
     EXPECT_EQ(l.bottom, 4);
-    RECT back{};
+    RECT back {};
     RectFromLRect(&back, &l);
     EXPECT_EQ(back.top, 2);
     EXPECT_EQ(back.right, 3);

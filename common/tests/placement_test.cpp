@@ -38,7 +38,7 @@ protected:
     }
     static WINDOWPLACEMENT placementOf(HWND w)
     {
-        WINDOWPLACEMENT wp{};
+        WINDOWPLACEMENT wp {};
         wp.length = sizeof wp;
         GetWindowPlacement(w, &wp);
         return wp;
@@ -134,7 +134,7 @@ TEST_F(PlacementTest, IniPositionIsClampedToMinimumSize)
 {
     const std::string ini = vttest::testRoot() + "/pos.ini";
     std::ofstream(ini, std::ios::trunc) << "[Pos]\nTool=-20,10,30,15,1\nShort=5,6\n";
-    RECT r{1, 2, 3, 4};
+    RECT r {1, 2, 3, 4};
     int fifth = 0;
     ASSERT_EQ(m_caption, 20);
     EXPECT_EQ(LoadWinPosFromIniFile(ini.c_str(), "Pos", "Tool", &r, &fifth), 1);
@@ -144,12 +144,12 @@ TEST_F(PlacementTest, IniPositionIsClampedToMinimumSize)
     EXPECT_EQ(r.bottom, 30);
     EXPECT_EQ(fifth, 1);
 
-    RECT missing{1, 2, 3, 4};
+    RECT missing {1, 2, 3, 4};
     EXPECT_EQ(LoadWinPosFromIniFile(ini.c_str(), "Pos", "Nothing", &missing, nullptr), 0);
     EXPECT_EQ(missing.left, 1);
     EXPECT_EQ(missing.bottom, 4);
 
-    RECT partial{100, 200, 300, 400};
+    RECT partial {100, 200, 300, 400};
     fifth = 9;
     EXPECT_EQ(LoadWinPosFromIniFile(ini.c_str(), "Pos", "Short", &partial, &fifth), 1);
     EXPECT_EQ(partial.left, 5);
@@ -163,7 +163,7 @@ TEST_F(PlacementTest, IniPositionRoundTrip)
     const std::string ini = vttest::testRoot() + "/roundtrip.ini";
     HWND tool = makeWindow(WS_OVERLAPPEDWINDOW, 30, 40, 250, 150);
     EXPECT_NE(SaveWinPosToIniFile(ini.c_str(), "Pos", "Tool", tool), 0);
-    RECT r{};
+    RECT r {};
     int fifth = 0;
     EXPECT_EQ(LoadWinPosFromIniFile(ini.c_str(), "Pos", "Tool", &r, &fifth), 1);
     EXPECT_EQ(r.left, 30);
@@ -179,7 +179,7 @@ TEST_F(PlacementTest, CenterDlgBoxTwiceKeepsSize)
     HWND dlg = makeWindow(WS_POPUP | WS_CAPTION, 0, 0, 321, 123);
     EXPECT_NE(CenterDlgBox(dlg, nullptr), 0);
     EXPECT_NE(CenterDlgBox(dlg, nullptr), 0);
-    RECT r{};
+    RECT r {};
     GetWindowRect(dlg, &r);
     EXPECT_EQ(r.right - r.left, 321);
     EXPECT_EQ(r.bottom - r.top, 123);
@@ -196,7 +196,7 @@ TEST_F(PlacementTest, CenterDlgBoxTwiceKeepsSize)
 
 TEST(PlacementRect, MoveRectAndAppWindow)
 {
-    RECT r{10, 20, 50, 80};
+    RECT r {10, 20, 50, 80};
     MoveRect(&r, -5, 7);
     EXPECT_EQ(r.left, -5);
     EXPECT_EQ(r.top, 7);
@@ -271,10 +271,10 @@ TEST(CompactFilePath, LongNamesAndExtensionsAreCut)
         {"C:\\dir\\" + std::string(40, 'n') + ".extension", "C:\\...\\" + std::string(29, 'n') + "....extens..."},
         // A long UNC server name is shortened first.
         {"\\\\averyveryverylongservername\\share\\" + std::string(30, 'f') + ".dat",
-         "\\\\averyver...\\...\\" + std::string(24, 'f') + "....dat"},
+            "\\\\averyver...\\...\\" + std::string(24, 'f') + "....dat"},
         // Folders of a Linux path.
         {"/home/" + std::string(20, 'u') + "/projects/" + std::string(20, 'p') + "/result.tif",
-         "/.../projects/" + std::string(20, 'p') + "/result.tif"},
+            "/.../projects/" + std::string(20, 'p') + "/result.tif"},
     };
     for (const Case& c : cases) {
         const std::string got = compactPath(c.path);
@@ -286,8 +286,9 @@ TEST(CompactFilePath, LongNamesAndExtensionsAreCut)
 TEST(CompactFilePath, NeverExceeds49Characters)
 {
     for (size_t n = 45; n < 120; n += 7) {
-        for (const std::string& p : {std::string(n, 'x'), "C:\\" + std::string(n, 'y'), "\\\\srv\\" + std::string(n, 'z') + ".ab",
-                                     "/a/b/c/" + std::string(n, 'w') + ".verylongext", "C:\\" + std::string(46, 'q')}) {
+        for (const std::string& p :
+            {std::string(n, 'x'), "C:\\" + std::string(n, 'y'), "\\\\srv\\" + std::string(n, 'z') + ".ab",
+                "/a/b/c/" + std::string(n, 'w') + ".verylongext", "C:\\" + std::string(46, 'q')}) {
             EXPECT_LE(compactPath(p).size(), 49u) << p;
         }
     }

@@ -102,7 +102,7 @@ TEST_F(PrintTest, MissingOrEmptyFileShowsThePrinterError)
 
 TEST_F(PrintTest, CancelStopsThisPrintOnlyAndLeavesNoFile)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = pressCancelProc;
     wc.lpszClassName = "PrintTestUser";
     RegisterClass(&wc);
@@ -126,12 +126,12 @@ TEST_F(PrintTest, CancelStopsThisPrintOnlyAndLeavesNoFile)
 
 TEST_F(PrintTest, OwnerIsDisabledOnlyWhilePrinting)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "PrintTestOwner";
     RegisterClass(&wc);
-    HWND owner = CreateWindowEx(0, "PrintTestOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowEx(
+        0, "PrintTestOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);
     PrintTextFile(owner, writeText("a.txt", "one line\n").c_str(), "Owned", nullptr);
     EXPECT_TRUE(IsWindowEnabled(owner));

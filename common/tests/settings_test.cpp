@@ -53,8 +53,8 @@ TEST(SettingsHex, HexToBinPairsAndOddTail)
     };
     const Case cases[] = {
         {"0A1BFF", {0x0A, 0x1B, 0xFF}},
-        {"00ab", {0x00, 0xAB}},   // lower case as written by hand
-        {"ABC", {0xAB, 0xC0}},    // an odd last digit fills the high half
+        {"00ab", {0x00, 0xAB}}, // lower case as written by hand
+        {"ABC", {0xAB, 0xC0}},  // an odd last digit fills the high half
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -166,8 +166,8 @@ TEST_F(SettingsTest, SettersReportWhetherTheValueWasWritten)
     EXPECT_EQ(SetSettingInt("Tool", "I", 1, nullptr), 0);
     // A key opened for reading only creates no sub-key and writes nothing.
     HKEY readOnly = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, vttest::fakeMain().registryKey.c_str(), 0, KEY_READ, &readOnly),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyEx(HKEY_CURRENT_USER, vttest::fakeMain().registryKey.c_str(), 0, KEY_READ, &readOnly), ERROR_SUCCESS);
     const int written = SetRegistryInt("Tool", "I", 2, readOnly);
     RegCloseKey(readOnly);
     EXPECT_EQ(written != 0, GetRegistryInt("Tool", "I", 0, m_setting->rootKey) == 2)
@@ -177,13 +177,13 @@ TEST_F(SettingsTest, SettersReportWhetherTheValueWasWritten)
 TEST_F(SettingsTest, RootKeyIsCreatedWithItsClass)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, vttest::fakeMain().registryKey.c_str(), 0, KEY_READ, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyEx(HKEY_CURRENT_USER, vttest::fakeMain().registryKey.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     char keyClass[64] = {};
     DWORD size = sizeof keyClass;
     EXPECT_EQ(RegQueryInfoKey(key, keyClass, &size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr),
-              ERROR_SUCCESS);
+                  nullptr, nullptr),
+        ERROR_SUCCESS);
     EXPECT_STREQ(keyClass, "User Data");
     RegCloseKey(key);
 }

@@ -104,7 +104,7 @@ TEST_F(ChannelTest, QuestionsAreAnswered)
 TEST_F(ChannelTest, ConcurrentSendersDoNotCorruptEachOther)
 {
     constexpr int kPerSender = 40;
-    std::atomic<int> finished{0};
+    std::atomic<int> finished {0};
     const DWORD mainThread = GetCurrentThreadId();
     auto sender = [&](char tag) {
         for (int i = 0; i < kPerSender; ++i) {
@@ -177,7 +177,7 @@ TEST_F(ChannelTest, HookForwardsShortcutKeysOfToolWindows)
 {
     ASSERT_NE(InstallKeyboardHook(m_main), nullptr);
     HWND tool = CreateWindowEx(0, "VtFakeMainWindow", "Tool", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
-                               nullptr, nullptr, nullptr, nullptr);
+        nullptr, nullptr, nullptr, nullptr);
     SetActiveWindow(tool);
     SetFocus(tool);
     ASSERT_EQ(GetActiveWindow(), tool);
@@ -198,7 +198,7 @@ TEST_F(ChannelTest, HookForwardsShortcutKeysOfToolWindows)
     vtsys::harness::pumpPending();
 
     const std::vector<WPARAM> keys = vttest::fakeMain().forwardedKeys;
-    EXPECT_EQ(keys, (std::vector<WPARAM>{VK_F5, 'A'}));
+    EXPECT_EQ(keys, (std::vector<WPARAM> {VK_F5, 'A'}));
 
     // Keys typed in the main window itself are not forwarded.
     SetActiveWindow(m_main);

@@ -25,7 +25,7 @@ constexpr UINT kSetValue = 1030;
 // Independent oracle: the file time of a UTC calendar time through timegm.
 FILETIME fileTimeOf(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
 {
-    tm t{};
+    tm t {};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -34,7 +34,7 @@ FILETIME fileTimeOf(int year, int month, int day, int hour = 0, int minute = 0, 
     t.tm_sec = second;
     const int64_t unixSeconds = timegm(&t);
     const uint64_t ticks = static_cast<uint64_t>((unixSeconds + 11644473600LL) * 10000000LL + ms * 10000LL);
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    return FILETIME {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
 uint64_t ticksOf(const FILETIME& ft)
@@ -89,8 +89,8 @@ TEST(TimeInIni, MissingKeysTakeTheDefaultsParts)
 TEST(KsGetTime, FormsOfTheLocalTime)
 {
     char buf[64];
-    EXPECT_TRUE(std::regex_match(KsGetTime(buf, sizeof buf, 0),
-                                 std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3})")));
+    EXPECT_TRUE(
+        std::regex_match(KsGetTime(buf, sizeof buf, 0), std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\.\d{3})")));
     EXPECT_TRUE(std::regex_match(KsGetTime(buf, sizeof buf, 1), std::regex(R"(\d{2}:\d{2}:\d{2}\.\d{3})")));
     EXPECT_TRUE(std::regex_match(KsGetTime(buf, sizeof buf, 2), std::regex(R"(\d{4}/\d{2}/\d{2})")));
     EXPECT_TRUE(std::regex_match(KsGetTime(buf, sizeof buf, 2 | 0x8000), std::regex(R"(\d{4}/\d{2}/\d{2}\r\n)")));
@@ -123,18 +123,18 @@ TEST(AutomationDates, FromFileTimes)
     // Ticks below a millisecond are kept in the fraction.
     FILETIME ft = fileTimeOf(1900, 1, 1, 12);
     const uint64_t t = ticksOf(ft) + 5000;
-    ft = FILETIME{static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(t >> 32)};
+    ft = FILETIME {static_cast<DWORD>(t & 0xFFFFFFFFu), static_cast<DWORD>(t >> 32)};
     double date = 0;
     ASSERT_TRUE(KsFileTimeToDate(ft, &date));
     EXPECT_NEAR(date, 2.5 + 5000.0 / 864000000000.0, 1e-12);
 
     EXPECT_FALSE(KsFileTimeToDate(fileTimeOf(10000, 1, 1), &date));
-    EXPECT_FALSE(KsFileTimeToDate(FILETIME{0xFFFFFFFFu, 0xFFFFFFFFu}, &date));
+    EXPECT_FALSE(KsFileTimeToDate(FILETIME {0xFFFFFFFFu, 0xFFFFFFFFu}, &date));
 }
 
 TEST(AutomationDates, ToFileTimes)
 {
-    FILETIME ft{};
+    FILETIME ft {};
     ASSERT_TRUE(KsDateToFileTime(0.5, &ft));
     EXPECT_EQ(ticksOf(ft), ticksOf(fileTimeOf(1601, 1, 1, 12)));
     ASSERT_TRUE(KsDateToFileTime(2.5, &ft));
@@ -146,7 +146,7 @@ TEST(AutomationDates, ToFileTimes)
     ASSERT_TRUE(KsDateToFileTime(2958465.5, &ft));
     EXPECT_EQ(ticksOf(ft), ticksOf(fileTimeOf(9999, 12, 31, 12)));
 
-    ft = FILETIME{123, 456};
+    ft = FILETIME {123, 456};
     EXPECT_FALSE(KsDateToFileTime(2958466.0, &ft));
     EXPECT_FALSE(KsDateToFileTime(-657435.0, &ft));
     EXPECT_FALSE(KsDateToFileTime(NAN, &ft));
@@ -158,14 +158,18 @@ TEST(AutomationDates, ToFileTimes)
 TEST(AutomationDates, RoundTripsKeepTheMillisecond)
 {
     const FILETIME times[] = {
-        fileTimeOf(1900, 1, 1, 12), fileTimeOf(1970, 1, 1),          fileTimeOf(2024, 2, 29, 23, 59, 59, 999),
-        fileTimeOf(1602, 1, 1, 0, 0, 0, 1), fileTimeOf(1899, 12, 1, 7, 30, 15, 250),
-        fileTimeOf(9999, 12, 31, 23, 59, 59, 999), fileTimeOf(1601, 1, 1, 13, 14, 15, 16),
+        fileTimeOf(1900, 1, 1, 12),
+        fileTimeOf(1970, 1, 1),
+        fileTimeOf(2024, 2, 29, 23, 59, 59, 999),
+        fileTimeOf(1602, 1, 1, 0, 0, 0, 1),
+        fileTimeOf(1899, 12, 1, 7, 30, 15, 250),
+        fileTimeOf(9999, 12, 31, 23, 59, 59, 999),
+        fileTimeOf(1601, 1, 1, 13, 14, 15, 16),
     };
     for (const FILETIME& ft : times) {
         double date = 0;
         ASSERT_TRUE(KsFileTimeToDate(ft, &date));
-        FILETIME back{};
+        FILETIME back {};
         ASSERT_TRUE(KsDateToFileTime(date, &back)) << date;
         EXPECT_EQ(ticksOf(back), ticksOf(ft)) << date;
     }
@@ -194,7 +198,7 @@ protected:
 
 TEST_F(TimeDialogTest, OpensWithTheRecordsParts)
 {
-    KSTIMEINTERVAL rec{3723004, 0, 36000000};
+    KSTIMEINTERVAL rec {3723004, 0, 36000000};
     double h = -1, m = -1, s = -1, ms = -1;
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         h = get(dialog, IDC_TIME_HOURS, kGetValue);
@@ -213,7 +217,7 @@ TEST_F(TimeDialogTest, OpensWithTheRecordsParts)
 
 TEST_F(TimeDialogTest, LimitsFollowTheLargerParts)
 {
-    KSTIMEINTERVAL rec{0, 0, 90000};
+    KSTIMEINTERVAL rec {0, 0, 90000};
     double secondsMin = -1, secondsMax = -1, minutesMax = -1, msMaxAtTop = -1, secondsMaxAfter = -1;
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         minutesMax = get(dialog, IDC_TIME_MINUTES, kGetMax);
@@ -232,7 +236,7 @@ TEST_F(TimeDialogTest, LimitsFollowTheLargerParts)
     EXPECT_EQ(rec.dwTime, 90000u);
 
     // Back at 0 minutes the seconds range over the whole minute again.
-    rec = KSTIMEINTERVAL{60000, 0, 90000};
+    rec = KSTIMEINTERVAL {60000, 0, 90000};
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         enter(dialog, IDC_TIME_MINUTES, 0);
         secondsMaxAfter = get(dialog, IDC_TIME_SECONDS, kGetMax);
@@ -248,7 +252,7 @@ TEST_F(TimeDialogTest, LimitsFollowTheLargerParts)
 TEST_F(TimeDialogTest, MinimumRaisesTheSmallerParts)
 {
     // Minimum 1 h 30 min: at one hour the minutes start at 30.
-    KSTIMEINTERVAL rec{0, 5400000, 7200000};
+    KSTIMEINTERVAL rec {0, 5400000, 7200000};
     double minutesMin = -1, minutes = -1;
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         minutesMin = get(dialog, IDC_TIME_MINUTES, kGetMin);

@@ -10,10 +10,10 @@
 #include "vtsys/wintypes.h"
 
 typedef struct FileFormatEntry {
-    char Module[16];        /* format module of CORFFL32 ("pxftif32.dll"); empty: the library's own reader */
+    char Module[16]; /* format module of CORFFL32 ("pxftif32.dll"); empty: the library's own reader */
     char DisplayName[64];
-    char Pattern[32];       /* "*.tif" */
-    LONG Options[8];        /* option words; word 6 bit 0x1: cannot be written, 0x2: cannot be read */
+    char Pattern[32]; /* "*.tif" */
+    LONG Options[8];  /* option words; word 6 bit 0x1: cannot be written, 0x2: cannot be read */
     char Descriptor[260];
     DWORD HandlerFlags;     /* FF_ */
     char ExtraPatterns[32]; /* ";*.tiff" */

@@ -27,15 +27,13 @@ VT_EXPORT HWND StdFileMainWindow(void);
 /* format: null, empty or an extension ("tif"); an empty buffer receives the
    pattern of the format found. */
 VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, ProgressCallback progress);
-VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG reserved, LONG image,
-                                ProgressCallback progress);
+VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG reserved, LONG image, ProgressCallback progress);
 /* rect: left, top, right, bottom (inclusive).  StdFilePut: 0 saved; -5 the
    dialog was cancelled or the file could not be prepared; -1 write error;
    -3 no memory.  StdFileExport: 0 saved; 5 the dialog was cancelled;
    negative as StdFilePut. */
 VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress);
-VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect,
-                             ProgressCallback progress);
+VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress);
 VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress);
 
 /* File lists: one NUL-terminated text in a movable global block of

@@ -11,13 +11,13 @@
 
 /* The image loaded, or `target` when the frames were appended to it (a
    valid target image), or a negative code. */
-VT_EXPORT LONG SequenceFileLoad(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first,
-                                LONG count, ProgressCallback progress);
-VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first,
-                                  LONG count, LONG step, LONG reportErrors, ProgressCallback progress);
+VT_EXPORT LONG SequenceFileLoad(
+    HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count, ProgressCallback progress);
+VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
+    LONG step, LONG reportErrors, ProgressCallback progress);
 /* A first frame and count other than -1 become the image's frame range;
    then the image is saved as StdFilePut does. */
-VT_EXPORT LONG SequenceFileSave(HWND mainWindow, LONG image, LONG first, LONG count, const LONG* rect,
-                                ProgressCallback progress);
+VT_EXPORT LONG SequenceFileSave(
+    HWND mainWindow, LONG image, LONG first, LONG count, const LONG* rect, ProgressCallback progress);
 
 #endif /* VTFILE32_SEQUENCE_H */

@@ -91,7 +91,7 @@ HGLOBAL multiSelect(HWND window)
 {
     Filter filter = openFilter();
     std::vector<char> buffer(STDFILE_LIST_BYTES, '\0');
-    OPENFILENAMEA ofn{};
+    OPENFILENAMEA ofn {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = window;
     ofn.lpstrFilter = filter.text();
@@ -162,7 +162,7 @@ bool selectSaveFile(HWND window, SaveRequest& request, bool* refused)
     const FileFormatEntry* chosenRow = formatEntry(request.FormatIndex);
     const std::string defExt = chosenRow ? extensionOf(*chosenRow) : std::string("tif");
 
-    OPENFILENAMEA ofn{};
+    OPENFILENAMEA ofn {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = window;
     ofn.lpstrFilter = filter.text();
@@ -185,8 +185,9 @@ bool selectSaveFile(HWND window, SaveRequest& request, bool* refused)
         index = filter.rows[ofn.nFilterIndex - 1];
     const FileFormatEntry* row = formatEntry(index);
     if (!row || !row->Module[0] || (row->Options[6] & 0x1)) {
-        showError(window, "Cannot save " + path + ": files of the type ." + (ext.empty() ? std::string("?") : ext) +
-                              " cannot be written here. Save as TIFF (.tif).");
+        showError(window,
+            "Cannot save " + path + ": files of the type ." + (ext.empty() ? std::string("?") : ext)
+                + " cannot be written here. Save as TIFF (.tif).");
         if (refused)
             *refused = true;
         return false;
@@ -203,7 +204,7 @@ bool selectOpenFile(HWND window, std::string& path)
 {
     Filter filter = openFilter();
     char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn{};
+    OPENFILENAMEA ofn {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = window;
     ofn.lpstrFilter = filter.text();
@@ -220,9 +221,15 @@ bool selectOpenFile(HWND window, std::string& path)
 
 } // namespace stdfile
 
-VT_EXPORT HGLOBAL StdFileMultiSelect(HWND mainWindow) { return multiSelect(stdfile::libraryWindow(mainWindow)); }
+VT_EXPORT HGLOBAL StdFileMultiSelect(HWND mainWindow)
+{
+    return multiSelect(stdfile::libraryWindow(mainWindow));
+}
 
-VT_EXPORT HGLOBAL StdFileMultiSelectEx(HWND mainWindow) { return multiSelect(stdfile::libraryWindow(mainWindow)); }
+VT_EXPORT HGLOBAL StdFileMultiSelectEx(HWND mainWindow)
+{
+    return multiSelect(stdfile::libraryWindow(mainWindow));
+}
 
 VT_EXPORT LONG StdFileCountFilesInList(HGLOBAL list)
 {
@@ -292,7 +299,7 @@ VT_EXPORT LONG FileDlg(HWND owner, LPSTR folder, LPSTR fileName, LPCSTR title, L
     const bool multi = (flags & FILEDLG_MULTI) != 0;
     std::vector<char> buffer(multi ? STDFILE_LIST_BYTES : MAX_PATH, '\0');
     std::strncpy(buffer.data(), fileName, MAX_PATH - 1);
-    OPENFILENAMEA ofn{};
+    OPENFILENAMEA ofn {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
     ofn.lpstrFilter = filter && *filter ? filter : nullptr;

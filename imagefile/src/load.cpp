@@ -41,9 +41,15 @@ struct PageShape {
     bool operator==(const PageShape&) const = default;
 };
 
-PageShape shapeOf(const CorFflFile& f) { return {f.width, f.height, f.bitsPerSample, f.colorModel}; }
+PageShape shapeOf(const CorFflFile& f)
+{
+    return {f.width, f.height, f.bitsPerSample, f.colorModel};
+}
 
-bool selectPage(CorFflFile& file, int page) { return CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) == 0; }
+bool selectPage(CorFflFile& file, int page)
+{
+    return CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) == 0;
+}
 
 // True when every page matches page 0 (a sequence); page 0 is current after.
 bool pagesFormSequence(CorFflFile& file, int pages)
@@ -78,28 +84,35 @@ namespace stdfile {
 
 void initLoadRequest(HWND window, LoadRequest& request)
 {
-    request = LoadRequest{};
+    request = LoadRequest {};
     request.Window = window;
 }
 
 int imageClassFromFileInfo(const CorFflFile& file)
 {
     switch (file.colorModel) {
-    case CORFFL_MODEL_BILEVEL: return IMC_GRAY;
+    case CORFFL_MODEL_BILEVEL:
+        return IMC_GRAY;
     case CORFFL_MODEL_GREY:
         switch (file.bitsPerSample) {
-        case 12: return IMC_GRAY12;
-        case 16: return IMC_GRAY16;
-        case 32: return IMC_FLOAT;
-        default: return IMC_GRAY;
+        case 12:
+            return IMC_GRAY12;
+        case 16:
+            return IMC_GRAY16;
+        case 32:
+            return IMC_FLOAT;
+        default:
+            return IMC_GRAY;
         }
-    case CORFFL_MODEL_PALETTE: return IMC_PALETTE;
+    case CORFFL_MODEL_PALETTE:
+        return IMC_PALETTE;
     case CORFFL_MODEL_RGB:
     case CORFFL_MODEL_RGB_PLANES:
     case CORFFL_MODEL_RGBX:
     case CORFFL_MODEL_OTHER:
         return file.bitsPerSample == 12 ? IMC_RGB36 : file.bitsPerSample == 16 ? IMC_RGB48 : IMC_RGB;
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -114,11 +127,12 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         return -5;
     }
 
-    CorFflFile file{};
+    CorFflFile file {};
     file.module = entry->Module;
-    FileCloser closer{&file};
-    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, path, CORFFL_READ, entry->Descriptor)
-                                                               : CorFflOpen(&file, path, CORFFL_READ);
+    FileCloser closer {&file};
+    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR)
+        ? CorFflOpenEx(&file, path, CORFFL_READ, entry->Descriptor)
+        : CorFflOpen(&file, path, CORFFL_READ);
     if (openRc != 0) {
         if (request.ReportOpenErrors)
             showFileLibError(owner, openRc, path);
@@ -150,8 +164,8 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     } else if (pages > 1) {
         if (pagesFormSequence(file, pages)) {
             Range kept;
-            if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0 &&
-                kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1)
+            if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0
+                && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1)
                 range = kept;
             else
                 range.count = static_cast<int>(pages);
@@ -273,8 +287,8 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         image = created.image;
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX &&
-                        width == fileWidth && fileRowBytes == lineBytes;
+    const bool direct = greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth
+        && fileRowBytes == lineBytes;
     std::vector<BYTE> rowBuffer(direct && file.rowOrder != 1 ? 0 : static_cast<size_t>(fileRowBytes));
 
     const WORD total = static_cast<WORD>(std::min<LONG>(pages, 0xFFFF));
@@ -387,7 +401,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(dpiX), nullptr);
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(dpiY), nullptr);
     if (targetImage < 0 && frames > 1) {
-        COR_FRAME_RANGE fr{};
+        COR_FRAME_RANGE fr {};
         CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &fr);
         fr.on = 1;
         CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &fr);
@@ -423,7 +437,10 @@ bool resolveFormat(HWND window, const char* path, const char* format, int& index
     return true;
 }
 
-bool usablePath(const char* path) { return path && *path && std::strlen(path) < MAX_PATH; }
+bool usablePath(const char* path)
+{
+    return path && *path && std::strlen(path) < MAX_PATH;
+}
 
 // A request for one file in the format asked for or found.  Shows the failure
 // and answers false.
@@ -499,7 +516,7 @@ VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress)
 }
 
 VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
-                                  LONG step, LONG reportErrors, ProgressCallback progress)
+    LONG step, LONG reportErrors, ProgressCallback progress)
 {
     if (!usablePath(path))
         return -1;
@@ -531,8 +548,8 @@ VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPC
     }
 }
 
-VT_EXPORT LONG SequenceFileLoad(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
-                                ProgressCallback progress)
+VT_EXPORT LONG SequenceFileLoad(
+    HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
 {
     return SequenceFileLoadEx(mainWindow, target, path, format, first, count, 1, 1, progress);
 }

@@ -9,7 +9,10 @@
 
 namespace stdfile {
 
-HWND libraryWindow(HWND given) { return given ? given : StdFileMainWindow(); }
+HWND libraryWindow(HWND given)
+{
+    return given ? given : StdFileMainWindow();
+}
 
 std::string appCaption(HWND window)
 {
@@ -35,13 +38,27 @@ std::string fileLibErrorText(int code, const char* path)
     const std::string file = path ? path : "";
     std::string text;
     switch (c) {
-    case 1: text = "Cannot " + op + " " + file + ": too many files are open."; break;
-    case 2: text = "Cannot " + op + " " + file + ": invalid parameter."; break;
-    case 3: text = "Cannot " + op + " " + file + ": not supported by this file format."; break;
-    case 4: text = "Cannot " + op + " " + file + ": this kind of image is not supported."; break;
-    case 5: text = "Cannot " + op + " " + file + ": out of memory."; break;
-    case 6: text = file + ": the image data is corrupt."; break;
-    case 7: text = file + ": a header field is damaged."; break;
+    case 1:
+        text = "Cannot " + op + " " + file + ": too many files are open.";
+        break;
+    case 2:
+        text = "Cannot " + op + " " + file + ": invalid parameter.";
+        break;
+    case 3:
+        text = "Cannot " + op + " " + file + ": not supported by this file format.";
+        break;
+    case 4:
+        text = "Cannot " + op + " " + file + ": this kind of image is not supported.";
+        break;
+    case 5:
+        text = "Cannot " + op + " " + file + ": out of memory.";
+        break;
+    case 6:
+        text = file + ": the image data is corrupt.";
+        break;
+    case 7:
+        text = file + ": a header field is damaged.";
+        break;
     case 8:
         text = writing ? file + ": the file cannot be created; the disk may be full or write-protected."
                        : file + ": the file cannot be opened.";
@@ -49,16 +66,36 @@ std::string fileLibErrorText(int code, const char* path)
     case 9:
         text = writing ? file + ": the file cannot be completed; the disk may be full." : file + ": close error.";
         break;
-    case 10: text = file + ": read error."; break;
-    case 11: text = file + ": write error; the disk may be full."; break;
-    case 12: text = file + ": seek error."; break;
-    case 13: text = "Cannot " + op + " " + file + ": the file was not found."; break;
-    case 14: text = "Cannot " + op + " " + file + ": unknown file format."; break;
-    case 15: text = "Cannot " + op + " " + file + ": invalid or unsupported width or height."; break;
-    case 16: text = "Cannot " + op + " " + file + ": LZW compression is not available."; break;
-    case 17: text = "Cannot " + op + " " + file + ": the library for this file format is missing."; break;
-    case 18: text = "Cannot " + op + " " + file + ": the flat-file descriptor file is missing."; break;
-    default: text = "Cannot " + op + " " + file + ": unknown file-format library error."; break;
+    case 10:
+        text = file + ": read error.";
+        break;
+    case 11:
+        text = file + ": write error; the disk may be full.";
+        break;
+    case 12:
+        text = file + ": seek error.";
+        break;
+    case 13:
+        text = "Cannot " + op + " " + file + ": the file was not found.";
+        break;
+    case 14:
+        text = "Cannot " + op + " " + file + ": unknown file format.";
+        break;
+    case 15:
+        text = "Cannot " + op + " " + file + ": invalid or unsupported width or height.";
+        break;
+    case 16:
+        text = "Cannot " + op + " " + file + ": LZW compression is not available.";
+        break;
+    case 17:
+        text = "Cannot " + op + " " + file + ": the library for this file format is missing.";
+        break;
+    case 18:
+        text = "Cannot " + op + " " + file + ": the flat-file descriptor file is missing.";
+        break;
+    default:
+        text = "Cannot " + op + " " + file + ": unknown file-format library error.";
+        break;
     }
     return text + " (" + std::to_string(c) + ")";
 }

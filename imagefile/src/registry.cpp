@@ -70,14 +70,20 @@ bool patternMatches(const std::string& pattern, const std::string& ext)
 
 namespace stdfile {
 
-int formatCount() { return kRowCount; }
+int formatCount()
+{
+    return kRowCount;
+}
 
 const FileFormatEntry* formatEntry(int index)
 {
     return index >= 0 && index < kRowCount ? &kRows[index] : nullptr;
 }
 
-int tiffIndex() { return 0; }
+int tiffIndex()
+{
+    return 0;
+}
 
 std::string extensionOf(const FileFormatEntry& entry)
 {
@@ -127,7 +133,7 @@ int formatIndexFromFile(const char* path, int* error)
     for (char& c : p)
         if (c == '\\')
             c = '/';
-    struct stat st {};
+    struct stat st { };
     if (::stat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
         return -2;
     const int byExt = formatIndexFromExt(pathExtension(p).c_str());
@@ -135,7 +141,7 @@ int formatIndexFromFile(const char* path, int* error)
         const FileFormatEntry& row = kRows[byExt];
         if (!row.Module[0])
             return byExt;
-        CorFflFile file{};
+        CorFflFile file {};
         file.module = row.Module;
         const LONG rc = (row.HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, p.c_str(), CORFFL_READ, row.Descriptor)
                                                            : CorFflOpen(&file, p.c_str(), CORFFL_READ);
@@ -168,4 +174,7 @@ VT_EXPORT const FileFormatEntry* StdFileGetLibFromExt(LPCSTR ext)
     return stdfile::formatEntry(stdfile::formatIndexFromExt(ext));
 }
 
-VT_EXPORT LONG StdFileIsSupportedExt(LPCSTR ext, LONG) { return stdfile::formatIndexFromExt(ext) >= 0 ? 1 : 0; }
+VT_EXPORT LONG StdFileIsSupportedExt(LPCSTR ext, LONG)
+{
+    return stdfile::formatIndexFromExt(ext) >= 0 ? 1 : 0;
+}

@@ -35,26 +35,38 @@ struct FileCloser {
 int colourKind(unsigned cls)
 {
     switch (cls) {
-    case IMC_BILEVEL: return CORFFL_MODEL_BILEVEL;
-    case IMC_PALETTE: return CORFFL_MODEL_PALETTE;
+    case IMC_BILEVEL:
+        return CORFFL_MODEL_BILEVEL;
+    case IMC_PALETTE:
+        return CORFFL_MODEL_PALETTE;
     case IMC_RGB:
     case IMC_RGB36:
-    case IMC_RGB48: return CORFFL_MODEL_RGB;
-    default: return CORFFL_MODEL_GREY;
+    case IMC_RGB48:
+        return CORFFL_MODEL_RGB;
+    default:
+        return CORFFL_MODEL_GREY;
     }
 }
 
 unsigned classBits(unsigned cls)
 {
     switch (cls) {
-    case IMC_BILEVEL: return 1;
-    case IMC_RGB: return 24;
-    case IMC_GRAY12: return 12;
-    case IMC_FLOAT: return 32;
-    case IMC_GRAY16: return 16;
-    case IMC_RGB36: return 36;
-    case IMC_RGB48: return 48;
-    default: return 8;
+    case IMC_BILEVEL:
+        return 1;
+    case IMC_RGB:
+        return 24;
+    case IMC_GRAY12:
+        return 12;
+    case IMC_FLOAT:
+        return 32;
+    case IMC_GRAY16:
+        return 16;
+    case IMC_RGB36:
+        return 36;
+    case IMC_RGB48:
+        return 48;
+    default:
+        return 8;
     }
 }
 
@@ -72,10 +84,11 @@ void writeText(CorFflFile& file, CORIMG image, int attribute, LONG fileCode)
 
 bool writePrivateTag(CorFflFile& file, WORD tag, const void* data, DWORD count)
 {
-    CorFflTagDescriptor d{tag, 1 /* BYTE */, count, 0};
-    return CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) == 0 &&
-           CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count),
-                         const_cast<void*>(data)) == 0;
+    CorFflTagDescriptor d {tag, 1 /* BYTE */, count, 0};
+    return CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) == 0
+        && CorFflControl(
+               &file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count), const_cast<void*>(data))
+        == 0;
 }
 
 } // namespace
@@ -136,8 +149,9 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     if (!entry)
         return -5;
     if (!entry->Module[0] || (entry->Options[6] & 0x1)) {
-        showError(window, "Cannot save " + path + ": files of the type ." + extensionOf(*entry) +
-                              " cannot be written here. Save as TIFF (.tif).");
+        showError(window,
+            "Cannot save " + path + ": files of the type ." + extensionOf(*entry)
+                + " cannot be written here. Save as TIFF (.tif).");
         return -5;
     }
 
@@ -145,7 +159,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     area.area = CorImgOpenArea(image, COR_ACCESS_READ, &rect);
     if (!area.area)
         return -4;
-    RECT areaRect{};
+    RECT areaRect {};
     WORD size[2] = {};
     LONG cls = 0, dpmX = 0, dpmY = 0;
     CorImgAreaInfo(area.area, COR_CTL_AREA_RECT, 0, 0, &areaRect);
@@ -159,20 +173,20 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const int kind = colourKind(static_cast<unsigned>(cls));
     const unsigned fileBits = classBits(static_cast<unsigned>(cls));
     const LONG bitsPerSample = kind == CORFFL_MODEL_BILEVEL ? 1
-                               : kind == CORFFL_MODEL_PALETTE ? 8
-                               : kind == CORFFL_MODEL_RGB    ? static_cast<LONG>(fileBits / 3)
-                                                             : static_cast<LONG>(fileBits);
+        : kind == CORFFL_MODEL_PALETTE                      ? 8
+        : kind == CORFFL_MODEL_RGB                          ? static_cast<LONG>(fileBits / 3)
+                                                            : static_cast<LONG>(fileBits);
 
-    CorFflFile file{};
+    CorFflFile file {};
     file.module = entry->Module;
     file.width = width;
     file.height = height;
     file.colorModel = kind;
     file.bitsPerSample = bitsPerSample;
     file.compression = request.Option < 0 ? 0 : request.Option;
-    FileCloser closer{&file};
+    FileCloser closer {&file};
     LONG rc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, path.c_str(), CORFFL_WRITE, entry->Descriptor)
-                                                   : CorFflOpen(&file, path.c_str(), CORFFL_WRITE);
+                                                    : CorFflOpen(&file, path.c_str(), CORFFL_WRITE);
     if (rc != 0) {
         showFileLibError(window, rc | 0x4000, path.c_str());
         return -5;
@@ -208,9 +222,9 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
 
     // The frames: the frame range when it is on, else the current frame.
     int first = 0, count = 1;
-    COR_FRAME_RANGE range{};
-    if ((entry->HandlerFlags & FF_MULTI_FRAME) && CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 &&
-        range.on && range.count > 0) {
+    COR_FRAME_RANGE range {};
+    if ((entry->HandlerFlags & FF_MULTI_FRAME) && CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0
+        && range.on && range.count > 0) {
         first = range.first;
         count = range.count;
     } else {
@@ -301,9 +315,9 @@ namespace {
 
 RECT rectOf(CORIMG image, const LONG* r)
 {
-    RECT rect{};
+    RECT rect {};
     if (r)
-        rect = RECT{r[0], r[1], r[2], r[3]};
+        rect = RECT {r[0], r[1], r[2], r[3]};
     else
         CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
     return rect;
@@ -316,7 +330,7 @@ std::string saveStatement(const SaveRequest& request)
     char text[700];
     if (request.OptionsChosen)
         std::snprintf(text, sizeof text, "VtWsSaveEx(\"%s\", \"%s\",%d,%u)", request.Path, ext.c_str(), request.Option,
-                      request.FileBits);
+            request.FileBits);
     else
         std::snprintf(text, sizeof text, "VtWsSaveAs(\"%s\", \"%s\")", request.Path, ext.c_str());
     return text;
@@ -326,7 +340,8 @@ void takeNewName(CORIMG image, const SaveRequest& request)
 {
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(request.Path));
     const FileFormatEntry* entry = formatEntry(request.FormatIndex);
-    const std::string format = (entry ? extensionOf(*entry) : std::string("tif")) + "," + std::to_string(request.Option);
+    const std::string format
+        = (entry ? extensionOf(*entry) : std::string("tif")) + "," + std::to_string(request.Option);
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
 }
 
@@ -383,10 +398,10 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
         if (request.FormatIndex < 0)
             request.FormatIndex = tiffIndex();
         const RECT area = rectOf(image, rect);
-        RECT whole{};
+        RECT whole {};
         CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
-        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right &&
-                                area.bottom == whole.bottom;
+        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right
+            && area.bottom == whole.bottom;
         bool refused = false;
         if (!selectSaveFile(window, request, &refused))
             return refused ? -5 : 5;
@@ -402,11 +417,11 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
     }
 }
 
-VT_EXPORT LONG SequenceFileSave(HWND mainWindow, LONG image, LONG first, LONG count, const LONG* rect,
-                                ProgressCallback progress)
+VT_EXPORT LONG SequenceFileSave(
+    HWND mainWindow, LONG image, LONG first, LONG count, const LONG* rect, ProgressCallback progress)
 {
     if (first != -1 && count != -1) {
-        COR_FRAME_RANGE range{first, count, 1};
+        COR_FRAME_RANGE range {first, count, 1};
         CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
     }
     return StdFilePut(mainWindow, 0, image, rect, progress);

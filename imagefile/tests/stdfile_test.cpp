@@ -48,12 +48,12 @@ protected:
 
     void SetUp() override
     {
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = mainProc;
         wc.lpszClassName = "StdFileTestMain";
         RegisterClass(&wc);
-        main = CreateWindow("StdFileTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                             nullptr, nullptr);
+        main = CreateWindow(
+            "StdFileTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
         const char* base = std::getenv("VISTREL_RUNTIME_DIR");
@@ -192,7 +192,7 @@ TEST_F(StdFile, BilevelLoadsAsGreyOfZeroAnd255)
 TEST_F(StdFile, FramesAndSequenceRanges)
 {
     const CORIMG image = makeImage(IMC_GRAY16, 9, 4, 3);
-    COR_FRAME_RANGE all{0, 3, 1};
+    COR_FRAME_RANGE all {0, 3, 1};
     CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
     const std::string path = dir + "/frames.tif";
     ASSERT_EQ(saveAs(image, path), 0);
@@ -263,7 +263,7 @@ TEST_F(StdFile, ExportAsksForTheNameAndRecordsIt)
     vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
         EXPECT_TRUE(d.save);
         asked = d.fileName;
-        return std::vector<std::string>{path};
+        return std::vector<std::string> {path};
     });
     ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
     EXPECT_EQ(asked, "Untitled  1");
@@ -275,11 +275,11 @@ TEST_F(StdFile, ExportAsksForTheNameAndRecordsIt)
     // A name without extension takes TIFF's; a type this installation cannot
     // write is refused with a message and writes nothing.
     vtsys::harness::setFileDialogResponder(
-        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string>{dir + "/noext"}; });
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {dir + "/noext"}; });
     ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
     EXPECT_FALSE(readAll(dir + "/noext.tif").empty());
     vtsys::harness::setFileDialogResponder(
-        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string>{dir + "/picture.bmp"}; });
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {dir + "/picture.bmp"}; });
     vtsys::harness::clearShownMessageBoxes();
     g_recorded.clear();
     EXPECT_LT(StdFileExport(main, 0, image, nullptr, nullptr), 0);
@@ -319,15 +319,14 @@ TEST_F(StdFile, CancelledOrFailedSaveKeepsTheOldFile)
 
     // Cancelled after the first of three frames was written.
     const CORIMG big = makeImage(IMC_GRAY16, 300, 300, 3);
-    COR_FRAME_RANGE all{0, 3, 1};
+    COR_FRAME_RANGE all {0, 3, 1};
     CorImgControl(big, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
     CorImgControl(big, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
     CorImgControl(big, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
     static int steps;
     steps = 0;
-    ProgressCallback cancelLater = [](int code, LPARAM, LPARAM, LPARAM) -> int {
-        return code == PROGRESS_STEP && ++steps > 1 ? 1 : 0;
-    };
+    ProgressCallback cancelLater
+        = [](int code, LPARAM, LPARAM, LPARAM) -> int { return code == PROGRESS_STEP && ++steps > 1 ? 1 : 0; };
     EXPECT_EQ(StdFilePut(main, 0, big, nullptr, cancelLater), -1);
     EXPECT_EQ(readAll(path), before);
     LONG modified = 0;
@@ -337,10 +336,9 @@ TEST_F(StdFile, CancelledOrFailedSaveKeepsTheOldFile)
 
     // Loading can be cancelled too.
     steps = 0;
-    EXPECT_EQ(StdFileLoad(main, path.c_str(), nullptr, [](int code, LPARAM, LPARAM, LPARAM) -> int {
-                  return code == PROGRESS_STEP ? 1 : 0;
-              }),
-              -3);
+    EXPECT_EQ(StdFileLoad(main, path.c_str(), nullptr,
+                  [](int code, LPARAM, LPARAM, LPARAM) -> int { return code == PROGRESS_STEP ? 1 : 0; }),
+        -3);
 }
 
 TEST_F(StdFile, FileListsAndTheMultipleSelection)
@@ -377,7 +375,7 @@ TEST_F(StdFile, FileListsAndTheMultipleSelection)
 
     vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
         EXPECT_TRUE(d.flags & 0x200); // multiple selection
-        return std::vector<std::string>{dir + "/a.tif", dir + "/b.tif"};
+        return std::vector<std::string> {dir + "/a.tif", dir + "/b.tif"};
     });
     HGLOBAL chosen = StdFileMultiSelectEx(main);
     ASSERT_TRUE(chosen);
@@ -391,7 +389,7 @@ TEST_F(StdFile, FileListsAndTheMultipleSelection)
 
     // The general dialog: folder and name apart.
     vtsys::harness::setFileDialogResponder(
-        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string>{dir + "/x.lut"}; });
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {dir + "/x.lut"}; });
     char folder[MAX_PATH] = "", name[MAX_PATH] = "*.lut";
     ASSERT_NE(FileDlg(main, folder, name, "Load table", "Tables\0*.lut\0", FILEDLG_OPEN), 0);
     EXPECT_EQ(std::string(folder), dir);

@@ -50,8 +50,8 @@ typedef HGLOBAL (*RptHandlerProc)(const RptRequest* request, LONG_PTR userData);
  * RPT_NO_MEMORY. */
 VT_EXPORT LONG RegisterRptObject(const RptObjectDesc* descriptor);
 /* 0, or RPT_NOT_REGISTERED; a null handler removes it. */
-VT_EXPORT LONG RegisterRptObjectHandler(LONG object, RptHandlerProc handler, LONG_PTR userData,
-                                        LONG reserved1, LONG reserved2);
+VT_EXPORT LONG RegisterRptObjectHandler(
+    LONG object, RptHandlerProc handler, LONG_PTR userData, LONG reserved1, LONG reserved2);
 /* 0, or RPT_NOT_REGISTERED. */
 VT_EXPORT LONG UnregisterRptObject(LONG object);
 VT_EXPORT LONG RptRegisterApp(HWND mainWindow);

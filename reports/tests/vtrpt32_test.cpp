@@ -9,7 +9,8 @@ namespace {
 
 // A descriptor with room for n items.
 struct Descriptor {
-    explicit Descriptor(int n) : bytes(sizeof(RptObjectDesc) + sizeof(RptItem) * (n > 0 ? n - 1 : 0))
+    explicit Descriptor(int n)
+        : bytes(sizeof(RptObjectDesc) + sizeof(RptItem) * (n > 0 ? n - 1 : 0))
     {
         desc()->itemCount = n;
     }
@@ -36,7 +37,7 @@ TEST(ReportRegistryTest, RegistersImageObjectAndAnswersThroughItsHandler)
     ASSERT_GT(object, 0);
     EXPECT_EQ(RptObjectCount(), 1);
 
-    RptRequest request{1, 2, "Image"};
+    RptRequest request {1, 2, "Image"};
     EXPECT_EQ(RptQueryObject(object, &request), nullptr); // no handler yet
     EXPECT_EQ(RegisterRptObjectHandler(object, echoHandler, 100, 0, 0), 0);
     EXPECT_EQ(RptQueryObject(object, &request), reinterpret_cast<HGLOBAL>(101));

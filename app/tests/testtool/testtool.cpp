@@ -51,8 +51,8 @@ int expectedVersion()
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int WINAPI Task1ClientProc(HWND, int slot, int flag, UINT event,
-                                                                           WPARAM wParam, LPARAM lParam)
+extern "C" __attribute__((visibility("default"))) int WINAPI Task1ClientProc(
+    HWND, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     record("client slot=%d flag=%d event=%u wParam=%lu", slot, flag, event, static_cast<unsigned long>(wParam));
     if (event == TE_QUERY_CLOSE_APP && lParam) {
@@ -63,12 +63,11 @@ extern "C" __attribute__((visibility("default"))) int WINAPI Task1ClientProc(HWN
     return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int WINAPI InterfaceFunction(HINSTANCE, HWND mainWindow,
-                                                                             UINT commandId, LPARAM area, LPARAM,
-                                                                             int code, ProgressCallback progress)
+extern "C" __attribute__((visibility("default"))) int WINAPI InterfaceFunction(
+    HINSTANCE, HWND mainWindow, UINT commandId, LPARAM area, LPARAM, int code, ProgressCallback progress)
 {
     record("interface command=%u code=%d area=%ld progress=%d", commandId, code, static_cast<long>(area),
-           progress ? 1 : 0);
+        progress ? 1 : 0);
     const LRESULT version = SendMessage(mainWindow, MSG_APP_REQUEST, REQ_INTERFACE_VERSION, 1);
     if (version != expectedVersion()) {
         record("refused version=%ld", static_cast<long>(version));
@@ -86,7 +85,7 @@ extern "C" __attribute__((visibility("default"))) int WINAPI InterfaceFunction(H
         return 0;
     }
     if (g_slot < 0) {
-        ClientRegistration registration{CLIENT_TYPE_ALL, &Task1ClientProc};
+        ClientRegistration registration {CLIENT_TYPE_ALL, &Task1ClientProc};
         g_slot = static_cast<int>(
             SendMessage(mainWindow, MSG_APP_REQUEST, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration)));
         record("registered slot=%d", g_slot);

@@ -71,16 +71,15 @@ VT_EXPORT int SetUtilsPtr(int bind);
 /* ---- Line handles ------------------------------------------------------ */
 
 VT_EXPORT DisplayLineHandle DisplayLineOpen(HDC dc, int type, int sourcePixels, int left, int top, int right,
-                                            int bottom, const BYTE* displayTable, const BYTE* palette);
-VT_EXPORT DisplayLineHandle DisplayLineFactorOpen(HDC dc, int type, int sourcePixels, int left, int top,
-                                                  int right, int bottom, const BYTE* displayTable,
-                                                  const BYTE* palette, int factor);
-VT_EXPORT DisplayLineHandle DisplayLineOpenUpdate(DisplayLineHandle handle, int sourcePixels, int left, int top,
-                                                  int right, int bottom);
+    int bottom, const BYTE* displayTable, const BYTE* palette);
+VT_EXPORT DisplayLineHandle DisplayLineFactorOpen(HDC dc, int type, int sourcePixels, int left, int top, int right,
+    int bottom, const BYTE* displayTable, const BYTE* palette, int factor);
+VT_EXPORT DisplayLineHandle DisplayLineOpenUpdate(
+    DisplayLineHandle handle, int sourcePixels, int left, int top, int right, int bottom);
 VT_EXPORT void DisplayLine(DisplayLineHandle handle, const void* row, int rowNumber);
 VT_EXPORT void DisplayLineFactor(DisplayLineHandle handle, const void* row, int rowNumber);
 VT_EXPORT void DisplayBufferedLineFactor(DisplayLineHandle handle, const void* firstRow, int firstRowNumber,
-                                         LONG rowDistance, int rowCount, int capacity, BYTE* output);
+    LONG rowDistance, int rowCount, int capacity, BYTE* output);
 VT_EXPORT void DisplayLineClose(DisplayLineHandle handle);
 
 /* ---- Area drawing ------------------------------------------------------ */
@@ -92,8 +91,8 @@ VT_EXPORT void DisplayInst(HDC dc, int left, int top, int right, int bottom, COR
    size) is drawn with that preview laid over it; when the preview cannot be
    converted for a deep colour image the core's error code is returned in
    the high word (low word 0) and nothing is drawn. */
-VT_EXPORT LONG DisplayInstFactor(HDC dc, int left, int top, int rightLimit, int bottomLimit, CORAREA area,
-                                 int factor, int unused1, int unused2);
+VT_EXPORT LONG DisplayInstFactor(
+    HDC dc, int left, int top, int rightLimit, int bottomLimit, CORAREA area, int factor, int unused1, int unused2);
 
 /* ---- Dithering and nearest colours ------------------------------------- */
 
@@ -107,17 +106,17 @@ VT_EXPORT int GetDispRangeLut(CORIMG image, BYTE* table);
 VT_EXPORT void ApplyDispRangeLut(BYTE* output, const WORD* input, WORD count, const BYTE* table);
 VT_EXPORT int ApplyBestFitDispRange(CORIMG image);
 VT_EXPORT void InitRangesLut(BYTE* ranges);
-VT_EXPORT void AddRangeToRangesLut(BYTE* ranges, CORIMG image, int lowValue, int highValue, int red, int green,
-                                   int blue);
+VT_EXPORT void AddRangeToRangesLut(
+    BYTE* ranges, CORIMG image, int lowValue, int highValue, int red, int green, int blue);
 
 /* ---- Blending, packed DIBs and area fill ------------------------------- */
 
-VT_EXPORT void BlendBuffers(const BYTE* rowA, const BYTE* rowB, BYTE* output, int count, int weightA, int weightB,
-                            int kindA, int kindB);
-VT_EXPORT void BlendBuffersGray12(const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA,
-                                  int weightB);
-VT_EXPORT void BlendBuffersGray16(const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA,
-                                  int weightB);
+VT_EXPORT void BlendBuffers(
+    const BYTE* rowA, const BYTE* rowB, BYTE* output, int count, int weightA, int weightB, int kindA, int kindB);
+VT_EXPORT void BlendBuffersGray12(
+    const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA, int weightB);
+VT_EXPORT void BlendBuffersGray16(
+    const WORD* rowA, const WORD* rowB, WORD* output, int count, int weightA, int weightB);
 /* A movable global block holding a packed DIB of the area (bottom-up rows,
    8 bits with 256 colours or 24 bits), or null; the caller frees it. */
 VT_EXPORT HGLOBAL PresDibFromInst(CORAREA area);

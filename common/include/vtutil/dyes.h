@@ -36,20 +36,20 @@ VT_EXPORT int SetLensPath(HWND mainWindow, LPCSTR folder);
 
 /* Dyes.  colour: 3 bytes red, green, blue.  ReadDye gives 1 for a valid
    record (emission 300-800 nm), else 0 with the outputs at -1 and black. */
-VT_EXPORT int ReadDye(HWND mainWindow, LPCSTR name, int* emission, BYTE* colour, int* excitation,
-                      int* displayWavelength);
+VT_EXPORT int ReadDye(
+    HWND mainWindow, LPCSTR name, int* emission, BYTE* colour, int* excitation, int* displayWavelength);
 /* colour may be null; displayWavelength -1 for none.  Non-zero when the
    record was written. */
-VT_EXPORT int WriteDye(HWND mainWindow, LPCSTR name, int emission, int excitation, const BYTE* colour,
-                       int displayWavelength);
+VT_EXPORT int WriteDye(
+    HWND mainWindow, LPCSTR name, int emission, int excitation, const BYTE* colour, int displayWavelength);
 VT_EXPORT int DeleteDye(HWND mainWindow, LPCSTR name);
 VT_EXPORT int IsDyeReadOnly(HWND mainWindow, LPCSTR name);
 
 /* Lenses. */
-VT_EXPORT int ReadLens(HWND mainWindow, LPCSTR name, double* magnification, double* numericAperture,
-                       double* refractiveIndex);
-VT_EXPORT int WriteLens(HWND mainWindow, LPCSTR name, double magnification, double numericAperture,
-                        double refractiveIndex);
+VT_EXPORT int ReadLens(
+    HWND mainWindow, LPCSTR name, double* magnification, double* numericAperture, double* refractiveIndex);
+VT_EXPORT int WriteLens(
+    HWND mainWindow, LPCSTR name, double magnification, double numericAperture, double refractiveIndex);
 VT_EXPORT int DeleteLens(HWND mainWindow, LPCSTR name);
 VT_EXPORT int IsLensReadOnly(HWND mainWindow, LPCSTR name);
 VT_EXPORT int GetLensCalib(HWND mainWindow, LPCSTR name, LPSTR calibration);

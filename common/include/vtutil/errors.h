@@ -14,10 +14,10 @@
 #include "vtsys/windows.h"
 
 /* Text ids of the library's string table used here. */
-#define IDS_COR_ERROR_BASE 26001   /* + image core code */
+#define IDS_COR_ERROR_BASE 26001 /* + image core code */
 #define COR_CANCELLED_CODE (-1000)
 #define IDS_UNKNOWN_ERROR 25180
-#define IDS_PXF_ERROR_BASE 65036   /* + file format code */
+#define IDS_PXF_ERROR_BASE 65036 /* + file format code */
 #define IDS_PRINTING 65055
 #define IDS_PRINTER_ERROR 65056
 
@@ -33,8 +33,8 @@ VT_EXPORT BOOL CALLBACK EnumChildProc(HWND window, LPARAM state);
 
 /* List and combo boxes. */
 VT_EXPORT int KsDlgDirList(HWND dialog, LPCSTR pattern, int listId, int unused, UINT flags);
-VT_EXPORT int FillComboWithFiles(HWND dialog, int comboId, LPCSTR folder, LPCSTR pattern, LPCSTR select,
-                                 BOOL stripExtension);
+VT_EXPORT int FillComboWithFiles(
+    HWND dialog, int comboId, LPCSTR folder, LPCSTR pattern, LPCSTR select, BOOL stripExtension);
 VT_EXPORT BOOL AdjustComboBoxSize(HWND combo);
 VT_EXPORT BOOL AdjustComboBoxExSize(HWND combo, int itemHeight);
 VT_EXPORT void DtrGetStyles(HWND combo, int select);
@@ -72,10 +72,10 @@ VT_EXPORT BOOL KsDdeDisconnect(HCONV conversation);
 VT_EXPORT HSZ KsDdeCreateStringHandle(DWORD instance, LPCSTR text, int codePage);
 VT_EXPORT BOOL KsDdeFreeStringHandle(DWORD instance, HSZ handle);
 VT_EXPORT DWORD KsDdeQueryString(DWORD instance, HSZ handle, LPSTR text, DWORD size, int codePage);
-VT_EXPORT HDDEDATA KsDdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ item, UINT format,
-                                          UINT type, DWORD timeout, LPDWORD result);
-VT_EXPORT HDDEDATA KsDdeCreateDataHandle(DWORD instance, LPBYTE source, DWORD size, DWORD offset, HSZ item,
-                                         UINT format, UINT commands);
+VT_EXPORT HDDEDATA KsDdeClientTransaction(
+    LPBYTE data, DWORD size, HCONV conversation, HSZ item, UINT format, UINT type, DWORD timeout, LPDWORD result);
+VT_EXPORT HDDEDATA KsDdeCreateDataHandle(
+    DWORD instance, LPBYTE source, DWORD size, DWORD offset, HSZ item, UINT format, UINT commands);
 VT_EXPORT LPBYTE KsDdeAccessData(HDDEDATA data, LPDWORD size);
 VT_EXPORT BOOL KsDdeUnaccessData(HDDEDATA data);
 VT_EXPORT DWORD KsDdeGetData(HDDEDATA data, LPBYTE destination, DWORD size, DWORD offset);
@@ -84,8 +84,8 @@ VT_EXPORT HDDEDATA KsDdeNameService(DWORD instance, HSZ name1, HSZ name2, UINT c
 VT_EXPORT BOOL KsDdeSetUserHandle(HCONV conversation, DWORD id, DWORD_PTR user);
 VT_EXPORT BOOL KsDdePostAdvise(DWORD instance, HSZ topic, HSZ item);
 VT_EXPORT UINT KsDdeQueryConvInfo(HCONV conversation, DWORD transaction, PCONVINFO info);
-VT_EXPORT HANDLE KsCreateFileMapping(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
-                                     DWORD sizeHigh, DWORD sizeLow, LPCSTR name);
+VT_EXPORT HANDLE KsCreateFileMapping(
+    HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD sizeHigh, DWORD sizeLow, LPCSTR name);
 VT_EXPORT HANDLE KsOpenFileMapping(DWORD access, BOOL inherit, LPCSTR name);
 VT_EXPORT LPVOID KsMapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T count);
 VT_EXPORT BOOL KsUnmapViewOfFile(LPCVOID view);
@@ -99,12 +99,10 @@ VT_EXPORT BOOL KsClipCursor(const RECT* rect);
 VT_EXPORT BOOL KsDrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 VT_EXPORT HANDLE KsLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 VT_EXPORT HPALETTE KsSelectPalette(HDC dc, HPALETTE palette, BOOL background);
-VT_EXPORT BOOL KsTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND window,
-                                const RECT* rect);
+VT_EXPORT BOOL KsTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND window, const RECT* rect);
 VT_EXPORT UINT KsGetWindowsDirectory(LPSTR buffer, UINT size);
 VT_EXPORT BOOL KsGetVolumeInformation(LPCSTR root, LPSTR volumeName, DWORD volumeNameSize, LPDWORD serial,
-                                      LPDWORD maxComponentLength, LPDWORD fileSystemFlags,
-                                      LPSTR fileSystemName, DWORD fileSystemNameSize);
+    LPDWORD maxComponentLength, LPDWORD fileSystemFlags, LPSTR fileSystemName, DWORD fileSystemNameSize);
 VT_EXPORT int KsDlgDirListComboBox(HWND dialog, LPSTR pathSpec, int comboId, int staticId, UINT fileType);
 VT_EXPORT BOOL KsDlgDirSelectComboBoxEx(HWND dialog, LPSTR buffer, int size, int comboId);
 VT_EXPORT BOOL KsDlgDirSelectEx(HWND dialog, LPSTR buffer, int size, int listId);

@@ -31,8 +31,8 @@
 
 VT_EXPORT int SaveWindowPlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName);
 VT_EXPORT BOOL RestoreWindowPlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName);
-VT_EXPORT BOOL RestoreWindowPlacementShowCmd(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName,
-                                             UINT showCmd);
+VT_EXPORT BOOL RestoreWindowPlacementShowCmd(
+    HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName, UINT showCmd);
 VT_EXPORT BOOL SaveWinPosToIniFile(LPCSTR iniPath, LPCSTR section, LPCSTR key, HWND window);
 VT_EXPORT int LoadWinPosFromIniFile(LPCSTR iniPath, LPCSTR section, LPCSTR key, LPRECT rect, int* fifth);
 VT_EXPORT BOOL CenterDlgBox(HWND window, HWND reference);

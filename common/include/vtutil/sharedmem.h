@@ -46,8 +46,8 @@ VT_EXPORT LRESULT PassPluginMsgToFrame(HWND mainWindow, int question, LPARAM unu
    PassPluginMsgToFrame) and copies the text at answerOffset (0 for 'Y',
    8 for '[') into `answer`.  The main window's result, 0 when it could not
    be reached in time (the answer is then empty). */
-VT_EXPORT LRESULT AskAppChannel(HWND mainWindow, UINT commandId, LONG index, LPSTR answer, DWORD answerSize,
-                                DWORD answerOffset);
+VT_EXPORT LRESULT AskAppChannel(
+    HWND mainWindow, UINT commandId, LONG index, LPSTR answer, DWORD answerSize, DWORD answerOffset);
 
 #ifdef __cplusplus
 /* Bound of every wait on another process (the channel lock, sends to a main

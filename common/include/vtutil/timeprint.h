@@ -42,8 +42,8 @@ VT_EXPORT INT_PTR CALLBACK SelectTimeProc(HWND dialog, UINT message, WPARAM wPar
 /* "hh : mm : ss . mmm"; returns the characters written. */
 VT_EXPORT int PrintTime(LPSTR out, DWORD milliseconds);
 VT_EXPORT BOOL SaveTime(LPCSTR section, LPCSTR iniPath, LPCSTR prefix, DWORD milliseconds);
-VT_EXPORT DWORD ReadTime(LPCSTR section, LPCSTR iniPath, LPCSTR prefix, LPDWORD milliseconds,
-                         DWORD defaultMilliseconds);
+VT_EXPORT DWORD ReadTime(
+    LPCSTR section, LPCSTR iniPath, LPCSTR prefix, LPDWORD milliseconds, DWORD defaultMilliseconds);
 VT_EXPORT LPSTR KsGetTime(LPSTR out, int size, int form);
 
 /* Automation dates; 0 for a date outside 1 January 100 .. 31 December 9999. */

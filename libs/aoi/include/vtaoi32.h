@@ -15,10 +15,10 @@
 /* Commands of AoiEllipse, AoiIrregular and AoiMultiple. */
 #define AOI_CMD_START 1
 #define AOI_CMD_RESTART 2
-#define AOI_CMD_HIDE 3     /* AoiMultiple: free the image's AOI set */
+#define AOI_CMD_HIDE 3 /* AoiMultiple: free the image's AOI set */
 #define AOI_CMD_STOP 4
 #define AOI_CMD_DRAGSTATE 6
-#define AOI_CMD_APPEND 7   /* AoiMultiple only */
+#define AOI_CMD_APPEND 7 /* AoiMultiple only */
 #define AOI_CMD_SLOT 8
 
 #define AOI_DRAG_NONE 0
@@ -39,10 +39,10 @@
 #define AOI_ENTRY_ELLIPSE 2
 #define AOI_ENTRY_POLYGON 3
 typedef struct tagAOI_LIST_ENTRY {
-    SHORT kind;                      /* AOI_ENTRY_... */
-    SHORT count;                     /* points of a polygon */
-    void* data;                      /* RECT (kinds 1 and 2) or POINT array */
-    struct tagAOI_LIST_ENTRY* next;  /* null at the end */
+    SHORT kind;                     /* AOI_ENTRY_... */
+    SHORT count;                    /* points of a polygon */
+    void* data;                     /* RECT (kinds 1 and 2) or POINT array */
+    struct tagAOI_LIST_ENTRY* next; /* null at the end */
 } AOI_LIST_ENTRY;
 typedef struct tagAOI_LIST {
     SHORT current;

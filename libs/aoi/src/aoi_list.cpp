@@ -65,8 +65,8 @@ bool writeAoiList(const std::string& path)
             return false;
         for (const AoiListEntry& e : list) {
             char head[160];
-            std::snprintf(head, sizeof head, "%s 0 %d %s", kTypeWords[e.type - 1],
-                          static_cast<int>(e.points.size()), e.name.c_str());
+            std::snprintf(head, sizeof head, "%s 0 %d %s", kTypeWords[e.type - 1], static_cast<int>(e.points.size()),
+                e.name.c_str());
             std::string line = head;
             for (const POINT& p : e.points) {
                 char pair[32];
@@ -98,7 +98,10 @@ bool writeAoiList(const std::string& path)
 // (longer ones are split), a last line without LF is not returned.
 class LineReader {
 public:
-    explicit LineReader(std::string text) : m_text(std::move(text)) {}
+    explicit LineReader(std::string text)
+        : m_text(std::move(text))
+    {
+    }
     bool next(std::string& line)
     {
         line.clear();
@@ -122,7 +125,10 @@ private:
 
 class Tokens {
 public:
-    explicit Tokens(const std::string& line) : m_line(line) {}
+    explicit Tokens(const std::string& line)
+        : m_line(line)
+    {
+    }
     bool next(std::string& token)
     {
         while (m_pos < m_line.size() && m_line[m_pos] == ' ')
@@ -163,8 +169,7 @@ bool parseEntry(LineReader& reader, const std::string& header, AoiListEntry& ent
     if (!tokens.next(typeWord))
         return false;
     entry.type = typeOfWord(typeWord);
-    if (entry.type == 0 || !tokens.next(zero) || !tokens.next(count) || !tokens.next(name) ||
-        name.size() > kNameMax)
+    if (entry.type == 0 || !tokens.next(zero) || !tokens.next(count) || !tokens.next(name) || name.size() > kNameMax)
         return false;
     const long n = number(count);
     if (n < 0 || n > 1000000)

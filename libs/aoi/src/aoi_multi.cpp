@@ -11,19 +11,17 @@
 
 namespace {
 
-
 AOI_LIST* readList(CORIMG image)
 {
     LONG size = 0;
     void* address = nullptr;
-    if (CorImgGetDataSize(image, AOI_TAG_MULTI_LIST, &size) != 0 || size != static_cast<LONG>(sizeof address) ||
-        CorImgGetData(image, AOI_TAG_MULTI_LIST, &address) != 0)
+    if (CorImgGetDataSize(image, AOI_TAG_MULTI_LIST, &size) != 0 || size != static_cast<LONG>(sizeof address)
+        || CorImgGetData(image, AOI_TAG_MULTI_LIST, &address) != 0)
         return nullptr;
     return static_cast<AOI_LIST*>(address);
 }
 
-template <class T>
-T* allocate(size_t bytes)
+template<class T> T* allocate(size_t bytes)
 {
     return static_cast<T*>(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, static_cast<DWORD>(bytes)));
 }
@@ -55,7 +53,7 @@ void appendCurrentAoi(CORIMG image)
 {
     if (image < 0)
         return;
-    AoiShapeRequest shape{};
+    AoiShapeRequest shape {};
     request(REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
     if (shape.shape < 1 || shape.shape > 3)
         return;
@@ -83,7 +81,7 @@ void appendCurrentAoi(CORIMG image)
             CorImgFreeMem(entry);
             return;
         }
-        *rect = RECT{shape.left, shape.top, shape.right, shape.bottom};
+        *rect = RECT {shape.left, shape.top, shape.right, shape.bottom};
         entry->data = rect;
     }
     AOI_LIST* list = readList(image);
@@ -109,4 +107,7 @@ void appendCurrentAoi(CORIMG image)
 
 } // namespace aoi
 
-VT_EXPORT LONG AoiFreeMultiple(LONG image) { return aoi::freeImageList(image) ? 1 : 0; }
+VT_EXPORT LONG AoiFreeMultiple(LONG image)
+{
+    return aoi::freeImageList(image) ? 1 : 0;
+}

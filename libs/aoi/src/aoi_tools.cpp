@@ -37,7 +37,7 @@ constexpr LONG kNoSlot = -1;
 
 LONG registerClient(int type, ToolClientProc procedure)
 {
-    ClientRegistration record{type, procedure};
+    ClientRegistration record {type, procedure};
     const LRESULT slot = aoi::request(REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&record));
     return slot >= 0 && slot < TOOL_EVENT_SLOTS && aoi::mainWindow() ? static_cast<LONG>(slot) : kNoSlot;
 }
@@ -65,7 +65,7 @@ struct ToolState {
 
 struct EllipseTool : ToolState {
     LONG phase = 1; // 1 no shape yet, 2 a shape exists
-    RECT shape{};
+    RECT shape {};
     bool dragging = false;
 };
 
@@ -74,10 +74,9 @@ struct IrregularTool : ToolState {
     LONG closedOutline = 1;
 };
 
-struct MultipleTool : ToolState {};
+struct MultipleTool : ToolState { };
 
-template <class Tool>
-Tool& tool()
+template<class Tool> Tool& tool()
 {
     static Tool state;
     return state;
@@ -85,8 +84,7 @@ Tool& tool()
 
 // The client procedure of each tool: a slot the main window frees on its own
 // is forgotten so that a later stop does not free someone else's.
-template <class Tool>
-int WINAPI slotClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
+template<class Tool> int WINAPI slotClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
 {
     Tool& t = tool<Tool>();
     if (event == TE_SLOT_FREED && slot == t.slot)
@@ -95,8 +93,7 @@ int WINAPI slotClient(HWND, int slot, int, UINT event, WPARAM, LPARAM)
 }
 
 // Takes the tool's slot afresh: starting twice must not cost a second slot.
-template <class Tool>
-void bindClient(Tool& t, HWND notify, int type)
+template<class Tool> void bindClient(Tool& t, HWND notify, int type)
 {
     t.notify = notify;
     unregisterClient(t.slot);
@@ -112,8 +109,7 @@ void hideShape(LONG& phase, LONG emptyPhase)
 }
 
 // The commands both shape tools answer alike.
-template <class Tool>
-LONG shapeCommand(Tool& t, LONG command)
+template<class Tool> LONG shapeCommand(Tool& t, LONG command)
 {
     switch (command) {
     case AOI_CMD_STOP:

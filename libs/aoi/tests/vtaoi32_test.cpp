@@ -24,7 +24,7 @@ struct FakeMain {
     std::vector<LPARAM> freedSlots;
     int nextSlot = 5;
     int noImageMessages = 0;
-    RECT aoi{0, 0, 0, 0};  // the active window's rectangle AOI; empty: none
+    RECT aoi {0, 0, 0, 0}; // the active window's rectangle AOI; empty: none
 };
 
 FakeMain* g_fake = nullptr;
@@ -71,7 +71,7 @@ protected:
         const char* dir = std::getenv("XDG_DATA_HOME");
         fake.folder = std::string(dir ? dir : "/tmp") + "/";
         g_fake = &fake;
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = fakeProc;
         wc.lpszClassName = "FakeAoiMain";
         RegisterClass(&wc);
@@ -111,9 +111,9 @@ TEST_F(AoiTest, TheSetOfAnyImageCanBeFreed)
     const CORIMG closing = CorImgCreate(16, 16, IMC_GRAY, 0);
     const CORIMG active = CorImgCreate(16, 16, IMC_GRAY, 0);
     fake.activeImage = closing;
-    fake.aoi = RECT{1, 2, 8, 9};
+    fake.aoi = RECT {1, 2, 8, 9};
     AoiMultiple(main, nullptr, AOI_CMD_APPEND, nullptr);
-    fake.aoi = RECT{3, 3, 12, 12};
+    fake.aoi = RECT {3, 3, 12, 12};
     AoiMultiple(main, nullptr, AOI_CMD_APPEND, nullptr);
     auto* list = static_cast<AOI_LIST*>(multiList(closing));
     ASSERT_NE(list, nullptr);
@@ -151,7 +151,7 @@ TEST_F(AoiTest, EllipseAnswersPhaseAndSlotAndFreesItsSlot)
 
     // Restarting with the window's ellipse gives a shape, and the old slot
     // is given back rather than leaked.
-    RECT r{10, 20, 30, 40};
+    RECT r {10, 20, 30, 40};
     AoiEllipse(main, main, AOI_CMD_RESTART, &r);
     EXPECT_EQ(AoiEllipse(nullptr, nullptr, AOI_CMD_DRAGSTATE, nullptr), 2);
     ASSERT_FALSE(fake.freedSlots.empty());

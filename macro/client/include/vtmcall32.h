@@ -53,8 +53,7 @@ VT_EXPORT LONG ControlIpc(LONG code, LONG value, LONG reserved);
  * closing it, 0 when it was not open. */
 VT_EXPORT LONG CloseIpc(void);
 /* Serves one MSG_MACRO_REQUEST (wParam packetId, lParam request). */
-VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* request,
-                             ProgressCallback* callbackAddress);
+VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* request, ProgressCallback* callbackAddress);
 
 /* Menu editor commands (its tool is not part of this installation: the
  * requests answer MCR_NO_MODULE).  Attributes outside 1-7 give -7. */

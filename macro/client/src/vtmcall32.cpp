@@ -11,10 +11,10 @@
 #include <string>
 
 static_assert(sizeof(MacroRequest) == MACRO_REQUEST_SIZE, "MacroRequest layout is binding");
-static_assert(offsetof(MacroRequest, module) == 132 && offsetof(MacroRequest, argCount) == 260 &&
-                  offsetof(MacroRequest, values) == 264 && offsetof(MacroRequest, flags) == 344 &&
-                  offsetof(MacroRequest, sizes) == 424 && offsetof(MacroRequest, command) == 504,
-              "MacroRequest offsets");
+static_assert(offsetof(MacroRequest, module) == 132 && offsetof(MacroRequest, argCount) == 260
+        && offsetof(MacroRequest, values) == 264 && offsetof(MacroRequest, flags) == 344
+        && offsetof(MacroRequest, sizes) == 424 && offsetof(MacroRequest, command) == 504,
+    "MacroRequest offsets");
 
 namespace {
 
@@ -129,8 +129,7 @@ VT_EXPORT LONG CloseIpc(void)
     return closed;
 }
 
-VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* request,
-                             ProgressCallback* callbackAddress)
+VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* request, ProgressCallback* callbackAddress)
 {
     std::unique_ptr<PacketView> packet;
     if (packetId != 0) {
@@ -144,15 +143,15 @@ VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* requ
 
     std::string module(request->module, strnlen(request->module, sizeof request->module - 1));
     module += ".dll";
-    const auto handle = SendMessage(mainWindow, MSG_APP_REQUEST, REQ_LOAD_TOOL,
-                                    reinterpret_cast<LPARAM>(module.c_str()));
+    const auto handle
+        = SendMessage(mainWindow, MSG_APP_REQUEST, REQ_LOAD_TOOL, reinterpret_cast<LPARAM>(module.c_str()));
     if (handle == 0)
         return MCR_NO_MODULE;
     // The module belongs to the main program's cache: it stays loaded even
     // when the entry is missing.
     std::string procedure(request->procedure, strnlen(request->procedure, sizeof request->procedure - 1));
-    const auto entry = reinterpret_cast<MacroExecFunctionProc>(
-        GetProcAddress(reinterpret_cast<HMODULE>(handle), procedure.c_str()));
+    const auto entry
+        = reinterpret_cast<MacroExecFunctionProc>(GetProcAddress(reinterpret_cast<HMODULE>(handle), procedure.c_str()));
     if (!entry)
         return MCR_NO_PROCEDURE;
     return entry(mainWindow, static_cast<int>(request->command & 0xFFFF), request, callbackAddress);

@@ -29,7 +29,7 @@ LONG sendToolRequest(const char* module, const char* procedure, DWORD command, s
     HWND main = knownMainWindow();
     if (!main)
         return MCR_NO_MAIN_WINDOW;
-    MacroRequest request{};
+    MacroRequest request {};
     request.size = MACRO_REQUEST_SIZE;
     copyName(request.procedure, sizeof request.procedure, procedure);
     copyName(request.module, sizeof request.module, module);
@@ -44,8 +44,7 @@ LONG sendToolRequest(const char* module, const char* procedure, DWORD command, s
 
 // The capture library is loaded by the main program (REQ_LOAD_TOOL with -1)
 // and its own exports are called directly.
-template <typename Proc>
-Proc captureEntry(const char* name, LONG* failure)
+template<typename Proc> Proc captureEntry(const char* name, LONG* failure)
 {
     HWND main = knownMainWindow();
     if (!main) {
@@ -95,8 +94,8 @@ VT_EXPORT LONG VtDyeApply(const char* name, LONG applyTo, LONG mode)
 {
     if (!name || !*name)
         return -7;
-    return sendToolRequest("VtDye32", "MacroExecFunction", 10070,
-                           {0, static_cast<SHORT>(applyTo), static_cast<SHORT>(mode)});
+    return sendToolRequest(
+        "VtDye32", "MacroExecFunction", 10070, {0, static_cast<SHORT>(applyTo), static_cast<SHORT>(mode)});
 }
 
 VT_EXPORT LONG VtAcqShow(LONG what, LONG value)

@@ -59,7 +59,7 @@ TEST(IpcTest, ControlIpcResults)
 
 TEST(IpcTest, CallMacroFuncTransportErrors)
 {
-    MacroRequest request{};
+    MacroRequest request {};
     request.size = MACRO_REQUEST_SIZE;
     std::strcpy(request.module, "NOSUCHTOOL");
     std::strcpy(request.procedure, "MacroExecFunction");

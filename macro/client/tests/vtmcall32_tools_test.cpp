@@ -10,7 +10,7 @@
 
 namespace {
 
-MacroRequest g_seen{};
+MacroRequest g_seen {};
 int g_requests = 0;
 
 LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -21,7 +21,7 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return MCR_NO_MODULE;
     }
     if (message == MSG_APP_REQUEST && wParam == REQ_LOAD_TOOL)
-        return 0;  // no capture library
+        return 0; // no capture library
     return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -29,7 +29,7 @@ class ToolStubs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = fakeMain;
         wc.lpszClassName = "VtMcallFakeMain";
         RegisterClass(&wc);
@@ -67,7 +67,11 @@ TEST_F(ToolStubs, RequestsNameTheToolAndCommand)
         LONG first;
     } cases[] = {
         {[] { return VtPcTint(2); }, "VTLUT32", 20590, 1, 2},
-        {[] { LONG v; return VtSCalGetLong(0, 12, &v); }, "VTCAL32", 5280, 3, 0},
+        {[] {
+             LONG v;
+             return VtSCalGetLong(0, 12, &v);
+         },
+            "VTCAL32", 5280, 3, 0},
         {[] { return VtLocZoomShow(1); }, "VtLocZoom32", 10010, 1, 1},
         {[] { return VtDyeApply("FITC", 2, 1); }, "VtDye32", 10070, 3, 0},
     };

@@ -115,8 +115,7 @@ VT_EXPORT LONG VtBasicRegisterFree(void)
     return VtBasicClose();
 }
 
-VT_EXPORT LONG VtBasicEditButtonFunction(LPCSTR /*scriptPath*/, HWND notifyWindow, LONG /*savedId*/,
-                                         LONG cancelledId)
+VT_EXPORT LONG VtBasicEditButtonFunction(LPCSTR /*scriptPath*/, HWND notifyWindow, LONG /*savedId*/, LONG cancelledId)
 {
     // There is no macro editor to take the script: the caller learns it
     // the way it learns of a script that cannot be loaded.

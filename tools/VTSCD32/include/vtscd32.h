@@ -15,9 +15,9 @@
 
 /* State kept in SCD_SHARED_NAME. */
 typedef struct ScdSharedState {
-    DWORD mainWindow;  /* window id the hot keys are reported to, 0 none */
+    DWORD mainWindow; /* window id the hot keys are reported to, 0 none */
     LONG hookInstalled;
-    LONG captureMode;  /* 0 whole screen */
+    LONG captureMode; /* 0 whole screen */
 } ScdSharedState;
 
 /* Installs the hot-key hook for the main window; 1, or 0 when the shared

@@ -13,8 +13,8 @@ ScdSharedState* sharedState()
     static ScdSharedState* state = nullptr;
     if (state)
         return state;
-    mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ScdSharedState),
-                                SCD_SHARED_NAME);
+    mapping
+        = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ScdSharedState), SCD_SHARED_NAME);
     if (!mapping)
         return nullptr;
     state = static_cast<ScdSharedState*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ScdSharedState)));

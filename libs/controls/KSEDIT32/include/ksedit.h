@@ -24,11 +24,11 @@
 
 /* Messages; lParam points to a double unless the control is in text mode. */
 #define KSM_GETMIN 1025
-#define KSM_SETMIN 1026       /* rounded down unless real; raises a lower maximum */
+#define KSM_SETMIN 1026 /* rounded down unless real; raises a lower maximum */
 #define KSM_GETMAX 1027
-#define KSM_SETMAX 1028       /* rounded up unless real; lowers a higher minimum */
-#define KSM_GETVALUE 1029     /* text mode: at most wParam characters (256 for 0 or > 255) */
-#define KSM_SETVALUE 1030     /* rounded down unless real, clamped to the range */
+#define KSM_SETMAX 1028   /* rounded up unless real; lowers a higher minimum */
+#define KSM_GETVALUE 1029 /* text mode: at most wParam characters (256 for 0 or > 255) */
+#define KSM_SETVALUE 1030 /* rounded down unless real, clamped to the range */
 #define KSM_GETSTEP 1031
 #define KSM_SETSTEP 1032
 #define KSM_SETSEL 1033       /* as EM_SETSEL */

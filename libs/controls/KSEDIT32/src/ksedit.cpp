@@ -33,7 +33,7 @@ struct KsEdit {
     double step = 1.0;
     double value = 0.0;
     UINT textLimit = kDefaultTextLimit;
-    bool writing = false;  // our own text change: no notification
+    bool writing = false; // our own text change: no notification
     bool spinning = false;
 };
 
@@ -118,7 +118,7 @@ void writeValue(KsEdit& s)
 
 void layout(KsEdit& s)
 {
-    RECT rc{};
+    RECT rc {};
     GetClientRect(s.self, &rc);
     const int height = rc.bottom - rc.top;
     const int spin = std::clamp(height, 12, 32);
@@ -152,7 +152,7 @@ LRESULT onCreate(HWND hwnd, const CREATESTRUCT* cs)
     SetWindowWord(hwnd, KSWW_CAPTIONWIDTH, 0);
     const HINSTANCE module = cs ? cs->hInstance : nullptr;
     s->edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0, hwnd,
-                             vtHandleFromId<HMENU>(kInnerEditId), module, nullptr);
+        vtHandleFromId<HMENU>(kInnerEditId), module, nullptr);
     if (!s->edit)
         return -1;
     SendMessage(s->edit, EM_LIMITTEXT, s->textLimit, 0);
@@ -191,7 +191,7 @@ void onInnerCommand(KsEdit& s, WORD code)
 
 LRESULT onSpinDown(KsEdit& s, int x, int y)
 {
-    RECT rc{};
+    RECT rc {};
     GetClientRect(s.self, &rc);
     const int spin = GetWindowWord(s.self, KSWW_SPINSIZE);
     const int caption = GetWindowWord(s.self, KSWW_CAPTIONWIDTH);
@@ -356,7 +356,7 @@ __attribute__((constructor)) void registerAtLoad()
 
 VT_EXPORT void LoadKSEdit(void)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     if (GetClassInfo(nullptr, KSEDIT_CLASS, &wc))
         return;
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;

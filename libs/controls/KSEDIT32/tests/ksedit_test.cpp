@@ -25,12 +25,12 @@ class KsEditTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc{};
+        WNDCLASS wc {};
         wc.lpfnWndProc = parentProc;
         wc.lpszClassName = "KsEditTestParent";
         RegisterClass(&wc);
-        m_parent = CreateWindowEx(0, "KsEditTestParent", "Parent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
-                                  nullptr, nullptr, nullptr);
+        m_parent = CreateWindowEx(
+            0, "KsEditTestParent", "Parent", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_parent, nullptr);
         g_notifications.clear();
     }
@@ -39,7 +39,7 @@ protected:
     HWND create(DWORD style, const char* text = "", int height = 20)
     {
         return CreateWindowEx(0, KSEDIT_CLASS, text, WS_CHILD | WS_VISIBLE | style, 10, 10, 120, height, m_parent,
-                              vtHandleFromId<HMENU>(101), nullptr, nullptr);
+            vtHandleFromId<HMENU>(101), nullptr, nullptr);
     }
     static double get(HWND c, UINT msg)
     {
@@ -63,8 +63,8 @@ TEST_F(KsEditTest, WholeNumbersRoundTowardTheRange)
 {
     HWND c = create(0);
     ASSERT_NE(c, nullptr);
-    set(c, KSM_SETMIN, 2.7);   // rounded down
-    set(c, KSM_SETMAX, 9.2);   // rounded up
+    set(c, KSM_SETMIN, 2.7); // rounded down
+    set(c, KSM_SETMAX, 9.2); // rounded up
     EXPECT_EQ(get(c, KSM_GETMIN), 2.0);
     EXPECT_EQ(get(c, KSM_GETMAX), 10.0);
     EXPECT_EQ(get(c, KSM_GETVALUE), 2.0); // pulled into the range
@@ -88,7 +88,7 @@ TEST_F(KsEditTest, LimitsPushEachOther)
     set(c, KSM_SETMIN, 20); // a maximum below the minimum is raised to it
     EXPECT_EQ(get(c, KSM_GETMAX), 20.0);
     EXPECT_EQ(get(c, KSM_GETVALUE), 20.0);
-    set(c, KSM_SETMAX, 5);  // a minimum above the maximum is lowered to it
+    set(c, KSM_SETMAX, 5); // a minimum above the maximum is lowered to it
     EXPECT_EQ(get(c, KSM_GETMIN), 5.0);
     EXPECT_EQ(get(c, KSM_GETVALUE), 5.0);
     EXPECT_EQ(innerText(c), "5");
@@ -138,9 +138,9 @@ TEST_F(KsEditTest, WindowWordsAndInnerEdit)
     HWND edit = reinterpret_cast<HWND>(SendMessage(c, KSM_GETEDIT, 0, 0));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(GetParent(edit), c);
-    RECT rc{};
+    RECT rc {};
     GetWindowRect(edit, &rc);
-    RECT outer{};
+    RECT outer {};
     GetWindowRect(c, &outer);
     EXPECT_EQ(rc.right - rc.left, 120 - 32); // the spin buttons take the rest
 }
@@ -203,7 +203,7 @@ TEST_F(KsEditTest, SpinButtonsStepWithinTheRange)
 
 TEST(KsEditClass, RegisteredAtLoadAndByLoadKSEdit)
 {
-    WNDCLASS wc{};
+    WNDCLASS wc {};
     EXPECT_TRUE(GetClassInfo(nullptr, KSEDIT_CLASS, &wc));
     LoadKSEdit(); // a second registration is harmless
     EXPECT_TRUE(GetClassInfo(nullptr, KSEDIT_CLASS, &wc));

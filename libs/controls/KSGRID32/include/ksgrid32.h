@@ -38,22 +38,21 @@ VT_EXPORT LONG DDEoptions(HWND parent);
 /* Serves VtDde (command 26400): subCode and its two texts; text2 is the
  * output buffer (text2Size bytes) for DDE_REQUEST.  Another command number
  * gives -1000, another sub-code -7. */
-VT_EXPORT LONG DdeMacroCommand(HWND window, LONG command, LONG subCode, LPCSTR text1, LPSTR text2,
-                               LONG text2Size);
+VT_EXPORT LONG DdeMacroCommand(HWND window, LONG command, LONG subCode, LPCSTR text1, LPSTR text2, LONG text2Size);
 
 /* The transfer settings as they stand (for the options dialog and tests). */
 typedef struct DdeSettings {
     char sheet[128];
     char targetProgram[128];
     char programPath[260];
-    LONG append;  /* 0 shift by increments, 1 below, 2 right */
+    LONG append; /* 0 shift by increments, 1 below, 2 right */
     LONG nextRow, nextCol, lastRow, lastCol;
     LONG rowInc, colInc;
 } DdeSettings;
 VT_EXPORT void DdeGetSettings(DdeSettings* out);
 
 /* The output text window: a multi-line edit filling the dialog parent. */
-#define OUTPUT_APPEND 1   /* count: most characters kept; text appended */
+#define OUTPUT_APPEND 1 /* count: most characters kept; text appended */
 #define OUTPUT_CLEAR 2
 #define OUTPUT_GETTEXT 3  /* count: buffer size without the zero; result: copied */
 #define OUTPUT_LIMIT 4    /* count: most characters kept; result: now held */

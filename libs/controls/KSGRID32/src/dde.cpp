@@ -109,7 +109,7 @@ LONG setOption(const char* name, const char* value)
 VT_EXPORT LONG DDEstart(HINSTANCE /*instance*/, LPCSTR iniPath)
 {
     Settings& s = dde();
-    s = Settings{};
+    s = Settings {};
     s.started = true;
     if (iniPath && *iniPath) {
         s.iniPath = iniPath;
@@ -139,10 +139,10 @@ VT_EXPORT LONG DDEend(void)
     const char* ini = s.iniPath.c_str();
     char append[16];
     std::snprintf(append, sizeof append, "%d", static_cast<int>(s.append));
-    const bool ok = WritePrivateProfileString(DDE_SECTION, "Sheet", s.sheet.c_str(), ini) &&
-                    WritePrivateProfileString(DDE_SECTION, "TargetProgram", s.targetProgram.c_str(), ini) &&
-                    WritePrivateProfileString(DDE_SECTION, "ProgramPath", s.programPath.c_str(), ini) &&
-                    WritePrivateProfileString(DDE_SECTION, "Append", append, ini);
+    const bool ok = WritePrivateProfileString(DDE_SECTION, "Sheet", s.sheet.c_str(), ini)
+        && WritePrivateProfileString(DDE_SECTION, "TargetProgram", s.targetProgram.c_str(), ini)
+        && WritePrivateProfileString(DDE_SECTION, "ProgramPath", s.programPath.c_str(), ini)
+        && WritePrivateProfileString(DDE_SECTION, "Append", append, ini);
     s.started = false;
     return ok ? 0 : -1;
 }
@@ -151,8 +151,8 @@ VT_EXPORT LONG DDEclipboard(void)
 {
     // The transfer needs a conversation with the spreadsheet program, and
     // none can be opened here: tell the user as for an unreachable program.
-    MessageBox(nullptr, "The target application cannot be started. Check its path.", "Transfer error",
-               MB_OK | MB_ICONERROR);
+    MessageBox(
+        nullptr, "The target application cannot be started. Check its path.", "Transfer error", MB_OK | MB_ICONERROR);
     return -1;
 }
 
@@ -161,8 +161,8 @@ VT_EXPORT LONG DDEoptions(HWND /*parent*/)
     return 0;
 }
 
-VT_EXPORT LONG DdeMacroCommand(HWND /*window*/, LONG command, LONG subCode, LPCSTR text1, LPSTR text2,
-                               LONG /*text2Size*/)
+VT_EXPORT LONG DdeMacroCommand(
+    HWND /*window*/, LONG command, LONG subCode, LPCSTR text1, LPSTR text2, LONG /*text2Size*/)
 {
     if (command != VTDDE_COMMAND)
         return -1000;

@@ -16,7 +16,7 @@ constexpr int kDialogUserWord = 8;
 // One tab-stop table for every output window of the process.
 std::vector<int>& tabStops()
 {
-    static std::vector<int> stops{30};
+    static std::vector<int> stops {30};
     return stops;
 }
 
@@ -61,12 +61,12 @@ VT_EXPORT HWND OutputCreate(HWND parent, int controlId, LPCSTR initialText)
 {
     if (!parent)
         return nullptr;
-    RECT rc{};
+    RECT rc {};
     GetClientRect(parent, &rc);
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_BORDER | WS_HSCROLL | WS_VSCROLL | ES_WANTRETURN |
-                        ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_BORDER | WS_HSCROLL | WS_VSCROLL | ES_WANTRETURN
+        | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE;
     HWND control = CreateWindowEx(0, "EDIT", "", style, 0, 0, rc.right - rc.left, rc.bottom - rc.top, parent,
-                                  reinterpret_cast<HMENU>(static_cast<intptr_t>(controlId)), nullptr, nullptr);
+        reinterpret_cast<HMENU>(static_cast<intptr_t>(controlId)), nullptr, nullptr);
     if (!control)
         return nullptr;
     applyTabStops(control);

@@ -12,8 +12,8 @@ class OutputControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        edit = CreateWindowEx(0, "EDIT", "", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100, nullptr, nullptr, nullptr,
-                              nullptr);
+        edit = CreateWindowEx(
+            0, "EDIT", "", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(edit, nullptr);
     }
     void TearDown() override { DestroyWindow(edit); }
@@ -102,7 +102,7 @@ TEST(DdeSettingsTest, StartReadsSectionAndEndWritesItBack)
         f << "[DDEEXCEL]\nSheet=[Book1]Sheet2\nTargetProgram=Origin\nProgramPath=/opt/calc\nAppend=2\n";
     }
     EXPECT_EQ(DDEstart(nullptr, ini.c_str()), 0);
-    DdeSettings s{};
+    DdeSettings s {};
     DdeGetSettings(&s);
     EXPECT_STREQ(s.sheet, "[Book1]Sheet2");
     EXPECT_STREQ(s.targetProgram, "Origin");
@@ -126,7 +126,7 @@ TEST(DdeSettingsTest, StartReadsSectionAndEndWritesItBack)
 TEST(DdeSettingsTest, DefaultsWithoutFileAndEndWithoutPath)
 {
     EXPECT_EQ(DDEstart(nullptr, nullptr), 0);
-    DdeSettings s{};
+    DdeSettings s {};
     DdeGetSettings(&s);
     EXPECT_STREQ(s.targetProgram, "Excel");
     EXPECT_EQ(s.append, 0);
@@ -140,11 +140,11 @@ TEST(DdeMacroCommandTest, SetOptionRangesAndErrors)
         const char* name;
         const char* value;
         LONG result;
-    } cases[] = {{"row", "16384", 0}, {"row", "16385", 0}, {"col", "230", 0}, {"row_inc", "-5", 0},
-                 {"nonsense", "1", -2}};
+    } cases[]
+        = {{"row", "16384", 0}, {"row", "16385", 0}, {"col", "230", 0}, {"row_inc", "-5", 0}, {"nonsense", "1", -2}};
     for (const Case& c : cases)
         EXPECT_EQ(DdeMacroCommand(nullptr, VTDDE_COMMAND, DDE_SET, c.name, (LPSTR)c.value, 0), c.result) << c.name;
-    DdeSettings s{};
+    DdeSettings s {};
     DdeGetSettings(&s);
     EXPECT_EQ(s.nextRow, 16384); // the out-of-range value was not stored
     EXPECT_EQ(s.lastCol, 230);

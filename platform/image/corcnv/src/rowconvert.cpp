@@ -1,0 +1,263 @@
+// Exported row converters: argument checks, then one kernel per entry.
+#include "corcnv.h"
+#include "fastkernels.h"
+#include "rowkernels.h"
+#include "vtsys/cpulevel.h"
+
+using namespace corcnv;
+
+namespace {
+inline bool bad(const void* dst, const void* src, int count)
+{
+    return dst == nullptr || src == nullptr || count <= 0;
+}
+
+bool cpuHas(const char* what)
+{
+#if defined(CORCNV_X86)
+    __builtin_cpu_init(); // this runs from a constructor, before libgcc's
+    if (std::strcmp(what, "vbmi") == 0)
+        return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f")
+            && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    if (std::strcmp(what, "avx512") == 0)
+        return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f")
+            && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+    if (std::strcmp(what, "avx2") == 0)
+        return vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2");
+#endif
+    (void)what;
+    return false;
+}
+
+// Kernels beyond the baseline instruction set, chosen once when the library
+// loads.
+using Map8Fn = void (*)(u8*, const u8*, const u8*, int);
+using RgbToGrayFn = void (*)(u8*, const u8*, int);
+
+const Map8Fn kMap8 =
+#if defined(CORCNV_X86)
+    cpuHas("vbmi") ? fast::map8Vbmi :
+#endif
+                   fast::map8Unrolled;
+
+const RgbToGrayFn kRgbToGray =
+#if defined(CORCNV_X86)
+    cpuHas("avx2") ? fast::rgbToGrayAvx2 :
+#endif
+                   rgbToGray<u8, 0, 255>;
+
+using PaletteFn = void (*)(u8*, const u8*, const u8*, int);
+
+const PaletteFn kPalette =
+#if defined(CORCNV_X86)
+    cpuHas("vbmi") ? fast::paletteToRgbVbmi :
+#endif
+                   fast::paletteToRgbPacked;
+
+using LutFloatFn = void (*)(u8*, const float*, const u8*, int, FloatRange);
+
+const LutFloatFn kLutFloat =
+#if defined(CORCNV_X86)
+    cpuHas("avx512") ? fast::lutFloatGather :
+#endif
+                     lutFloat;
+} // namespace
+
+VT_EXPORT void CorCnvRowBitsToGray(BYTE* dst, const BYTE* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    bitsToGray(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowGrayToBits(BYTE* dst, const BYTE* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    grayToBits(dst, src, count, 128);
+}
+
+VT_EXPORT void CorCnvRowMap(BYTE* dst, const BYTE* src, const BYTE* table, int count)
+{
+    if (bad(dst, src, count) || !table)
+        return;
+    kMap8(dst, src, table, count);
+}
+
+VT_EXPORT void CorCnvRowMapRgb(BYTE* dst, const BYTE* src, const BYTE* tables, int count)
+{
+    if (bad(dst, src, count) || !tables)
+        return;
+    mapRgb(dst, src, tables, count);
+}
+
+VT_EXPORT void CorCnvRowPaletteToRgb(BYTE* dst, const BYTE* src, const BYTE* palette, int count)
+{
+    if (bad(dst, src, count) || !palette)
+        return;
+    kPalette(dst, src, palette, count);
+}
+
+VT_EXPORT void CorCnvRowLutGray12(BYTE* dst, const WORD* src, const BYTE* table, int count)
+{
+    if (bad(dst, src, count) || !table)
+        return;
+    fast::lutGrayUnrolled<4095>(dst, src, table, count);
+}
+
+VT_EXPORT void CorCnvRowLutGray16(BYTE* dst, const WORD* src, const BYTE* table, int count)
+{
+    if (bad(dst, src, count) || !table)
+        return;
+    fast::lutGrayUnrolled<65535>(dst, src, table, count);
+}
+
+VT_EXPORT void CorCnvRowLutFloat(BYTE* dst, const float* src, const BYTE* table, int count, const double* range)
+{
+    if (bad(dst, src, count) || !table)
+        return;
+    kLutFloat(dst, src, table, count, FloatRange(range, 65535.0));
+}
+
+VT_EXPORT void CorCnvRowLutRgb36(BYTE* dst, const WORD* src, const BYTE* tables, int count)
+{
+    if (bad(dst, src, count) || !tables)
+        return;
+    lutRgb<4095>(dst, src, tables, count);
+}
+
+VT_EXPORT void CorCnvRowLutRgb48(BYTE* dst, const WORD* src, const BYTE* tables, int count)
+{
+    if (bad(dst, src, count) || !tables)
+        return;
+    lutRgb<65535>(dst, src, tables, count);
+}
+
+VT_EXPORT int CorCnvRowLut(int type, void* dst, const void* src, const BYTE* table, int count, const double* range)
+{
+    auto* d = static_cast<BYTE*>(dst);
+    switch (type) {
+    case IMC_GRAY12:
+        CorCnvRowLutGray12(d, static_cast<const WORD*>(src), table, count);
+        return 0;
+    case IMC_GRAY16:
+        CorCnvRowLutGray16(d, static_cast<const WORD*>(src), table, count);
+        return 0;
+    case IMC_FLOAT:
+        CorCnvRowLutFloat(d, static_cast<const float*>(src), table, count, range);
+        return 0;
+    case IMC_RGB36:
+        CorCnvRowLutRgb36(d, static_cast<const WORD*>(src), table, count);
+        return 0;
+    case IMC_RGB48:
+        CorCnvRowLutRgb48(d, static_cast<const WORD*>(src), table, count);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+VT_EXPORT void CorCnvRowGrayToRgb(BYTE* dst, const BYTE* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    grayToRgb(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowGray12ToGray(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    deepToGray<4, 4095>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowGray12ToRgb(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    deepToRgb<4, 4095>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowGray16ToGray(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    deepToGray<8, 65535>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowGray16ToRgb(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    deepToRgb<8, 65535>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowFloatToGray(BYTE* dst, const float* src, int count, const double* range)
+{
+    if (bad(dst, src, count))
+        return;
+    floatToGray(dst, src, count, FloatRange(range, 255.0));
+}
+
+VT_EXPORT void CorCnvRowFloatToRgb(BYTE* dst, const float* src, int count, const double* range)
+{
+    if (bad(dst, src, count))
+        return;
+    floatToRgb(dst, src, count, FloatRange(range, 255.0));
+}
+
+VT_EXPORT void CorCnvRowRgbToGray(BYTE* dst, const BYTE* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    kRgbToGray(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowRgb36ToGray(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    rgbToGray<u16, 4, 4095>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowRgb48ToGray(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    rgbToGray<u16, 8, 65535>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowRgb36To24(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    deepRgbTo24<4, 4095>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowRgb48To24(BYTE* dst, const WORD* src, int count)
+{
+    if (bad(dst, src, count))
+        return;
+    deepRgbTo24<8, 65535>(dst, src, count);
+}
+
+VT_EXPORT void CorCnvRowDeepToGrayRange(BYTE* dst, const WORD* src, int count, int low, int high)
+{
+    if (bad(dst, src, count))
+        return;
+    if (low < 0)
+        low = 0;
+    if (high > 65535)
+        high = 65535;
+    if (high <= low) {
+        // No span: a step at low.
+        for (int i = 0; i < count; ++i)
+            dst[i] = src[i] > low ? 255 : 0;
+        return;
+    }
+#if defined(__SSE2__)
+    fast::deepToGrayRangeSse2(dst, src, count, uint32_t(low), uint32_t(high));
+#else
+    deepToGrayRange(dst, src, count, uint32_t(low), uint32_t(high));
+#endif
+}

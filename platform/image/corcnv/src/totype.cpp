@@ -1,0 +1,360 @@
+// Whole areas into new images of another type: the plan (decoder, channel
+// change, transform, encoder) is made once, then every row of every frame
+// runs through it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "corcnv.h"
+#include "corimg_guards.h"
+#include "typekernels.h"
+
+using namespace corcnv;
+
+namespace {
+
+bool knownType(int t)
+{
+    return t >= IMC_BILEVEL && t <= IMC_RGB48 && t != 7;
+}
+bool colourType(int t)
+{
+    return t == IMC_RGB || t == IMC_RGB36 || t == IMC_RGB48;
+}
+
+// Levels of the decoded samples (bilevel and palette decode to 8 bits).
+float sourceLevels(int t)
+{
+    switch (t) {
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        return 4096.f;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        return 65536.f;
+    default:
+        return 256.f;
+    }
+}
+
+float targetLevels(int t)
+{
+    switch (t) {
+    case IMC_BILEVEL:
+        return 2.f;
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        return 4096.f;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        return 65536.f;
+    default:
+        return 256.f;
+    }
+}
+
+DecodeFn decoderFor(int t)
+{
+    switch (t) {
+    case IMC_BILEVEL:
+        return decodeBits;
+    case IMC_GRAY:
+        return decodeSamples<uint8_t, 1>;
+    case IMC_PALETTE:
+        return decodePalette;
+    case IMC_RGB:
+        return decodeSamples<uint8_t, 3>;
+    case IMC_GRAY12:
+    case IMC_GRAY16:
+        return decodeSamples<uint16_t, 1>;
+    case IMC_FLOAT:
+        return decodeSamples<float, 1>;
+    default:
+        return decodeSamples<uint16_t, 3>; // RGB36, RGB48
+    }
+}
+
+EncodeFn encoderFor(int t, int channels)
+{
+    switch (t) {
+    case IMC_BILEVEL:
+        return encodeBits;
+    case IMC_PALETTE:
+        return channels == 3 ? encode332 : encodeSamples<uint8_t>;
+    case IMC_GRAY:
+    case IMC_RGB:
+        return encodeSamples<uint8_t>;
+    case IMC_FLOAT:
+        return encodeFloat;
+    default:
+        return encodeSamples<uint16_t>;
+    }
+}
+
+// Areas opened here are closed on every path.
+using corimg::AreaGuard;
+using corimg::ImageGuard;
+
+struct Plan {
+    int srcType = 0, dstType = 0;
+    int width = 0, height = 0;
+    int srcChannels = 1, dstChannels = 1;
+    bool copy = false; // same type: rows copied as they are
+    DecodeFn decode = nullptr;
+    EncodeFn encode = nullptr;
+    Transform xf;
+    std::vector<uint8_t> palette; // source palette (768 bytes)
+};
+
+// Decodes one source row and brings it to the target's channels.
+void decodeRow(const Plan& p, float* buf, const void* src, int bitOffset)
+{
+    p.decode(buf, src, p.width, bitOffset, p.palette.data());
+    if (p.srcChannels == 3 && p.dstChannels == 1)
+        toLuminance(buf, p.width);
+    if (p.srcChannels == 1 && p.dstChannels == 3)
+        toColour(buf, p.width);
+}
+
+int bitOffsetOf(CORAREA a)
+{
+    LONG off = 0;
+    return CorImgAreaInfo(a, COR_AREA_BIT_OFFSET, 0, 0, &off) == 0 ? int(off & 7) : 0;
+}
+
+int convertFrame(const Plan& p, CORAREA src, CORAREA dst, std::vector<float>& buf)
+{
+    const int bitOffset = p.srcType == IMC_BILEVEL ? bitOffsetOf(src) : 0;
+    const LONG rowBytes = CorImgLineBytes(p.width, p.dstType);
+    for (int y = 0; y < p.height; ++y) {
+        const void* s = CorImgGetRowPtr(src, y);
+        void* d = CorImgGetRowPtr(dst, y);
+        if (!s || !d)
+            return COR_ERR_BAD_LINE;
+        if (p.copy) {
+            if (p.srcType == IMC_BILEVEL)
+                CorCnvRowCopyBits(static_cast<BYTE*>(d), static_cast<const BYTE*>(s), p.width, bitOffset, 0);
+            else
+                std::memcpy(d, s, size_t(rowBytes));
+            continue;
+        }
+        decodeRow(p, buf.data(), s, bitOffset);
+        p.encode(d, buf.data(), p.width * p.dstChannels, p.xf);
+    }
+    return 0;
+}
+
+// The smallest and largest decoded value over the frames (NaN skipped).
+int valueSpan(const Plan& p, const std::vector<CORAREA>& frames, std::vector<float>& buf, float& lo, float& hi)
+{
+    lo = std::numeric_limits<float>::infinity();
+    hi = -lo;
+    for (CORAREA a : frames) {
+        const int bitOffset = p.srcType == IMC_BILEVEL ? bitOffsetOf(a) : 0;
+        for (int y = 0; y < p.height; ++y) {
+            const void* s = CorImgGetRowPtr(a, y);
+            if (!s)
+                return COR_ERR_BAD_LINE;
+            decodeRow(p, buf.data(), s, bitOffset);
+            for (int i = 0; i < p.width * p.dstChannels; ++i) {
+                float v = buf[size_t(i)];
+                if (std::isfinite(v)) {
+                    lo = std::min(lo, v);
+                    hi = std::max(hi, v);
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+void makeTransform(Plan& p, int method, const double* range, float lo, float hi)
+{
+    const float lt = targetLevels(p.dstType);
+    Transform& t = p.xf;
+    t.top = lt - 1.f;
+    if (p.dstType == IMC_FLOAT) {
+        t.a = 1.f;
+        t.b = 0.f;
+        return;
+    }
+    if (method == CORCNV_DIRECT) {
+        t.a = 1.f;
+        t.b = 0.5f;
+    } else if (method == CORCNV_SCALE || p.srcType == IMC_FLOAT) {
+        if (method != CORCNV_SCALE) {
+            lo = float(range[0]);
+            hi = float(range[1]);
+        }
+        if (hi > lo) {
+            t.a = (lt - 1.f) / (hi - lo);
+            t.b = 0.5f - lo * t.a;
+        } else {
+            // No span (a flat area, or an empty intensity range): all 0.
+            t.a = 0.f;
+            t.b = 0.f;
+        }
+    } else {
+        // Bit shift between depths: floor(v * target levels / source levels).
+        t.a = lt / sourceLevels(p.srcType);
+        t.b = 0.f;
+    }
+}
+
+// Attributes that travel with the pixels.
+void carryAttributes(const Plan& p, CORIMG src, CORIMG dst)
+{
+    if (p.dstType == IMC_PALETTE) {
+        std::vector<uint8_t> pal(768);
+        if (p.srcType == IMC_PALETTE) {
+            pal = p.palette;
+        } else if (p.dstChannels == 3) {
+            for (int i = 0; i < 256; ++i) {
+                pal[size_t(3 * i)] = uint8_t(((i >> 5) * 255 + 3) / 7);
+                pal[size_t(3 * i + 1)] = uint8_t((((i >> 2) & 7) * 255 + 3) / 7);
+                pal[size_t(3 * i + 2)] = uint8_t((i & 3) * 85);
+            }
+        } else {
+            for (int i = 0; i < 256; ++i)
+                pal[size_t(3 * i)] = pal[size_t(3 * i + 1)] = pal[size_t(3 * i + 2)] = uint8_t(i);
+        }
+        CorImgControl(dst, COR_CTL_SET_PALETTE, 0, 0, pal.data());
+    }
+    if (p.dstType == IMC_FLOAT) {
+        double r[2] = {0.0, double(sourceLevels(p.srcType) - 1.f)};
+        if (p.srcType == IMC_FLOAT)
+            CorImgControl(src, COR_CTL_INTENSITY_RANGE, 0, 0, r);
+        CorImgControl(dst, COR_CTL_SET_INTENSITY_RANGE, 0, 0, r);
+    }
+    // A copy keeps its display table; so does 8-bit grey made from 8-bit grey.
+    if (p.srcType == p.dstType) {
+        LONG bytes = 0;
+        if (CorImgControl(src, COR_CTL_TABLE_BYTES, 0, 0, &bytes) == 0 && bytes > 0) {
+            std::vector<uint8_t> table(static_cast<size_t>(bytes));
+            if (CorImgControl(src, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) == 0)
+                CorImgControl(dst, COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data());
+        }
+    }
+}
+
+CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
+{
+    if (!area)
+        return COR_ERR_BAD_PARAMETER;
+    Plan p;
+    p.dstType = typeCode & CORCNV_TYPE_MASK;
+    const int method = typeCode & (CORCNV_DIRECT | CORCNV_SCALE);
+    if (!knownType(p.dstType) || method == (CORCNV_DIRECT | CORCNV_SCALE))
+        return COR_ERR_BAD_PARAMETER;
+
+    LONG srcType = -1;
+    RECT rect {};
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &srcType) != 0
+        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
+        return COR_ERR_BAD_PARAMETER;
+    if (!knownType(int(srcType)))
+        return COR_ERR_BAD_TYPE;
+    p.srcType = int(srcType);
+    p.width = int(rect.right - rect.left + 1);
+    p.height = int(rect.bottom - rect.top + 1);
+    if (p.width < 1 || p.height < 1)
+        return COR_ERR_BAD_RECT;
+    const CORIMG srcImage = CorImgAreaImage(area);
+    if (srcImage < 0)
+        return COR_ERR_BAD_IMAGE;
+
+    // The frames to convert: the area itself, or a run of its image's frames.
+    std::vector<AreaGuard> opened;
+    std::vector<CORAREA> frames;
+    if (!wholeRun) {
+        frames.push_back(area);
+    } else {
+        LONG frameCount = 0;
+        if (CorImgControl(srcImage, COR_CTL_FRAME_COUNT, 0, 0, &frameCount) != 0)
+            return COR_ERR_BAD_IMAGE;
+        if (first < 0 || first >= frameCount)
+            return COR_ERR_BAD_PARAMETER;
+        if (count < 0)
+            count = int(frameCount) - first;
+        if (count < 1 || count > frameCount - first)
+            return COR_ERR_BAD_PARAMETER;
+        opened.resize(size_t(count));
+        for (int f = 0; f < count; ++f) {
+            opened[size_t(f)].area = CorImgOpenFrameArea(srcImage, COR_ACCESS_READ, &rect, first + f);
+            if (!opened[size_t(f)].area)
+                return COR_ERR_BAD_RECT;
+            frames.push_back(opened[size_t(f)].area);
+        }
+    }
+
+    p.srcChannels = (p.srcType == IMC_PALETTE || colourType(p.srcType)) ? 3 : 1;
+    p.dstChannels = colourType(p.dstType) ? 3 : (p.dstType == IMC_PALETTE ? p.srcChannels : 1);
+    p.copy = p.srcType == p.dstType;
+    if (p.srcType == IMC_PALETTE) {
+        p.palette.assign(768, 0);
+        CorImgControl(srcImage, COR_CTL_PALETTE, 0, 0, p.palette.data());
+        // Palette to palette is a copy of the indices: no decoding.
+    }
+    p.decode = decoderFor(p.srcType);
+    p.encode = encoderFor(p.dstType, p.dstChannels);
+
+    std::vector<float> buf;
+    try {
+        buf.resize(size_t(p.width) * 3);
+    } catch (...) {
+        return COR_ERR_NO_MEMORY;
+    }
+
+    float lo = 0.f, hi = 0.f;
+    double range[2] = {0.0, 255.0};
+    if (!p.copy) {
+        if (p.srcType == IMC_FLOAT)
+            CorImgControl(srcImage, COR_CTL_INTENSITY_RANGE, 0, 0, range);
+        if (method == CORCNV_SCALE) {
+            int rc = valueSpan(p, frames, buf, lo, hi);
+            if (rc)
+                return rc;
+        }
+        makeTransform(p, method, range, lo, hi);
+    }
+
+    ImageGuard out;
+    out.image = CorImgCreateEx(p.width, p.height, int(frames.size()), p.dstType, 0);
+    if (out.image < 0)
+        return out.image;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        AreaGuard dst;
+        dst.area = CorImgOpenFrameArea(out.image, COR_ACCESS_READWRITE, nullptr, int(f));
+        if (!dst.area)
+            return COR_ERR_BAD_IMAGE;
+        int rc = convertFrame(p, frames[f], dst.area, buf);
+        if (rc)
+            return rc;
+    }
+    carryAttributes(p, srcImage, out.image);
+    return out.release();
+}
+
+} // namespace
+
+VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress)
+{
+    (void)progress;
+    try {
+        return convert(area, type, 0, 1, false);
+    } catch (...) {
+        return COR_ERR_NO_MEMORY;
+    }
+}
+
+VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, void* progress)
+{
+    (void)progress;
+    try {
+        return convert(area, type, first, count, true);
+    } catch (...) {
+        return COR_ERR_NO_MEMORY;
+    }
+}

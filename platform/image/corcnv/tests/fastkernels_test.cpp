@@ -1,0 +1,226 @@
+// Every faster row kernel against its plain kernel: all widths up to 67 and
+// a few past the block sizes, at odd offsets of source and destination, so
+// that a fault in a vector body or its tail shows as a differing byte or a
+// write past the count.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "../src/fastkernels.h"
+
+namespace {
+
+using namespace corcnv;
+
+std::vector<int> widths()
+{
+    std::vector<int> w;
+    for (int n = 1; n <= 67; ++n)
+        w.push_back(n);
+    for (int n : {127, 128, 129, 191, 255, 256, 257, 300, 517})
+        w.push_back(n);
+    return w;
+}
+
+const int kOffsets[] = {0, 1, 3};
+constexpr uint8_t kGuard = 0x5A;
+
+bool has(const char* set)
+{
+#if defined(CORCNV_X86)
+    __builtin_cpu_init();
+    if (std::string(set) == "vbmi")
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vbmi");
+    if (std::string(set) == "avx512")
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vl");
+    if (std::string(set) == "avx2")
+        return __builtin_cpu_supports("avx2");
+#endif
+    (void)set;
+    return false;
+}
+
+// Runs `fast` and `plain` on the same source (an unaligned copy of `data`
+// whose first sample sits `offset` samples in) and compares `outPer` bytes
+// per pixel, plus guard bytes after the count.
+template<typename T>
+void expectSame(const std::vector<T>& data, int samplesPer, int outPer,
+    const std::function<void(u8*, const T*, int)>& fast, const std::function<void(u8*, const T*, int)>& plain,
+    const char* what)
+{
+    for (int n : widths()) {
+        for (int off : kOffsets) {
+            std::vector<T> src(size_t(n * samplesPer + off));
+            for (size_t i = 0; i < src.size(); ++i)
+                src[i] = data[i % data.size()];
+            std::vector<u8> a(size_t(n * outPer + off + 16), kGuard), b(a.size(), kGuard);
+            fast(a.data() + off, src.data() + off, n);
+            plain(b.data() + off, src.data() + off, n);
+            ASSERT_EQ(a, b) << what << ", width " << n << ", offset " << off;
+        }
+    }
+}
+
+std::vector<u8> randomBytes(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<u8> v(n);
+    for (auto& x : v)
+        x = u8(rng());
+    return v;
+}
+
+// Words with the edge values mixed in (0, the 12-bit top and beyond it).
+std::vector<u16> randomWords(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<u16> v(n);
+    const u16 edges[] = {0, 1, 999, 1000, 1001, 4094, 4095, 4096, 59999, 60000, 60001, 65534, 65535};
+    for (size_t i = 0; i < n; ++i)
+        v[i] = i % 5 == 0 ? edges[(i / 5) % std::size(edges)] : u16(rng());
+    return v;
+}
+
+TEST(FastKernels, DisplayRangeMatchesThePlainKernel)
+{
+#if defined(__SSE2__)
+    const auto words = randomWords(1200, 1);
+    // Wide and narrow spans, spans below 256 (multiplier above 16 bits),
+    // a span of one, the full 16 bits and a 12-bit range.
+    const std::pair<uint32_t, uint32_t> ranges[]
+        = {{1000, 60000}, {0, 65535}, {0, 4095}, {100, 355}, {100, 356}, {500, 501}, {7, 90}, {65000, 65535}};
+    for (auto [low, high] : ranges) {
+        expectSame<u16>(
+            words, 1, 1, [&](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
+            [&](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
+    }
+#else
+    GTEST_SKIP() << "no SSE2";
+#endif
+}
+
+TEST(FastKernels, PaletteExpansionMatchesThePlainKernel)
+{
+    const auto pal = randomBytes(768, 2);
+    expectSame<u8>(
+        randomBytes(997, 3), 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbPacked(d, s, pal.data(), n); },
+        [&](u8* d, const u8* s, int n) { paletteToRgb(d, s, pal.data(), n); }, "palette");
+#if defined(CORCNV_X86)
+    if (has("vbmi")) {
+        auto data = randomBytes(997, 3);
+        for (int v = 0; v < 256; ++v)
+            data[size_t(v) * 3] = u8(v); // every entry taken, both halves
+        expectSame<u8>(
+            data, 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbVbmi(d, s, pal.data(), n); },
+            [&](u8* d, const u8* s, int n) { paletteToRgb(d, s, pal.data(), n); }, "palette byte permutes");
+    }
+#endif
+}
+
+TEST(FastKernels, EightBitTableVariantsMatchThePlainKernel)
+{
+    const auto table = randomBytes(256, 4);
+    auto data = randomBytes(997, 5);
+    for (int v = 0; v < 256; ++v)
+        data[size_t(v) * 3] = u8(v); // every entry taken
+    auto plain = [&](u8* d, const u8* s, int n) { map8(d, s, table.data(), n); };
+    expectSame<u8>(
+        data, 1, 1, [&](u8* d, const u8* s, int n) { fast::map8Unrolled(d, s, table.data(), n); }, plain, "unrolled");
+#if defined(CORCNV_X86)
+    if (has("vbmi"))
+        expectSame<u8>(
+            data, 1, 1, [&](u8* d, const u8* s, int n) { fast::map8Vbmi(d, s, table.data(), n); }, plain,
+            "byte permutes");
+#endif
+}
+
+TEST(FastKernels, EightBitTableVariantsWorkInPlace)
+{
+    const auto table = randomBytes(256, 6);
+    const auto data = randomBytes(301, 7);
+    std::vector<u8> expect(data.size());
+    map8(expect.data(), data.data(), table.data(), int(data.size()));
+    std::vector<std::function<void(u8*, const u8*, int)>> variants
+        = {[&](u8* d, const u8* s, int n) { fast::map8Unrolled(d, s, table.data(), n); }};
+#if defined(CORCNV_X86)
+    if (has("vbmi"))
+        variants.push_back([&](u8* d, const u8* s, int n) { fast::map8Vbmi(d, s, table.data(), n); });
+#endif
+    for (auto& f : variants) {
+        auto row = data;
+        f(row.data(), row.data(), int(row.size()));
+        EXPECT_EQ(row, expect);
+    }
+}
+
+TEST(FastKernels, DeepTablesMatchThePlainKernel)
+{
+    const auto table16 = randomBytes(65536, 8);
+    const auto table12 = randomBytes(4096, 9);
+    const auto words = randomWords(1500, 10);
+    expectSame<u16>(
+        words, 1, 1, [&](u8* d, const u16* s, int n) { fast::lutGrayUnrolled<65535>(d, s, table16.data(), n); },
+        [&](u8* d, const u16* s, int n) { lutGray<65535>(d, s, table16.data(), n); }, "16-bit");
+    // 12-bit rows with values above 4095 take entry 4095.
+    expectSame<u16>(
+        words, 1, 1, [&](u8* d, const u16* s, int n) { fast::lutGrayUnrolled<4095>(d, s, table12.data(), n); },
+        [&](u8* d, const u16* s, int n) { lutGray<4095>(d, s, table12.data(), n); }, "12-bit");
+}
+
+TEST(FastKernels, FloatThroughTableMatchesThePlainKernel)
+{
+#if defined(CORCNV_X86)
+    if (!has("avx512"))
+        GTEST_SKIP() << "no AVX-512";
+    const auto table = randomBytes(65536, 11);
+    std::mt19937 rng(12);
+    std::vector<float> values(1100);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {std::nanf(""), inf, -inf, 0.f, -0.f, 1.f, 0.5f, -0.25f, 1e30f, -1e30f,
+        std::numeric_limits<float>::denorm_min(), 1.0000001f};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 7 == 0 ? specials[(i / 7) % std::size(specials)] : float(rng() % 1000000) / 800000.f - 0.1f;
+    const double ranges[][2] = {{0.0, 1.0}, {-1.0, 2.0}, {0.5, 0.5}, {1.0, 0.0}, {0.0, 1e-9}};
+    for (const auto& r : ranges) {
+        const FloatRange fr(r, 65535.0);
+        expectSame<float>(
+            values, 1, 1, [&](u8* d, const float* s, int n) { fast::lutFloatGather(d, s, table.data(), n, fr); },
+            [&](u8* d, const float* s, int n) { lutFloat(d, s, table.data(), n, fr); }, "float");
+    }
+    // The last entries of the table are reached without reading past it.
+    std::vector<u8> small(65536 + 0);
+    for (size_t i = 0; i < small.size(); ++i)
+        small[i] = u8(i * 7);
+    const float tops[3] = {1.f, 2.f, 0.99999f};
+    u8 out[3];
+    const double unit[2] = {0.0, 1.0};
+    fast::lutFloatGather(out, tops, small.data(), 3, FloatRange(unit, 65535.0));
+    EXPECT_EQ(out[0], small[65535]);
+    EXPECT_EQ(out[1], small[65535]);
+#else
+    GTEST_SKIP() << "not x86";
+#endif
+}
+
+TEST(FastKernels, ColourToGreyMatchesThePlainKernel)
+{
+#if defined(CORCNV_X86)
+    if (!has("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    auto data = randomBytes(3 * 997, 13);
+    for (int i = 0; i < 30; ++i)
+        data[size_t(i)] = 255; // the largest sum
+    expectSame<u8>(data, 3, 1, fast::rgbToGrayAvx2, rgbToGray<u8, 0, 255>, "colour to grey");
+#else
+    GTEST_SKIP() << "not x86";
+#endif
+}
+
+} // namespace

@@ -1,0 +1,958 @@
+// The TIFF format module of CORFFL32, on libtiff.
+//
+// Reading decodes one strip (or one row of tiles) at a time into a band
+// buffer and hands rows out of it; a request that covers whole strips of a
+// file whose stored layout is the delivered one is decoded straight into the
+// caller's buffer.  Layouts the caller cannot take as stored are converted
+// here, once per row: bilevel and grey below 8 bits to bytes, 12-bit samples
+// to 16-bit words, min-is-white to min-is-black.  Photometric
+// interpretations without a direct layout (YCbCr, CMYK, Lab, separate
+// planes, 16-bit palettes) go through libtiff's RGBA reader and are
+// delivered as RGB with a fourth byte (model 5).
+//
+// Writing collects rows in a strip buffer (libtiff may change the data it
+// encodes in place: predictor, byte order) and encodes whole strips.
+#include "corffl_module.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Largest single allocation libtiff may make for a file: a corrupt header
+// must not reserve gigabytes.
+constexpr tmsize_t kMaxAlloc = tmsize_t(1) << 31;
+// Strips of about this size when writing: large enough for the codecs to
+// run at speed, small enough to keep memory low.
+constexpr uint32_t kStripBytes = 256 * 1024;
+
+int onTiffMessage(TIFF*, void* user, const char*, const char* fmt, va_list ap);
+
+struct TiffFile {
+    TIFF* tif = nullptr;
+    bool writing = false;
+    std::string lastError;
+
+    // ---- reading: the current image's stored form
+    uint32_t width = 0, height = 0;
+    uint16_t bps = 0, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
+    bool tiled = false;
+    bool rgba = false; // delivered through the RGBA reader
+    LONG model = 0;
+    LONG bitsOut = 0;          // bits per delivered sample (8, 16, 32)
+    size_t storedRowBytes = 0; // one row as stored (packed)
+    size_t rowBytes = 0;       // one row as delivered
+    uint32_t bandRows = 0;     // rows per strip or tile row
+    std::vector<uint8_t> band; // decoded band
+    int64_t bandStart = -1;    // first row held in band, -1 none
+    uint32_t nextRow = 0;
+    TIFFRGBAImage rgbaImage {};
+    bool rgbaOpen = false;
+
+    // ---- writing
+    CorFflFile record {}; // fields of the pages being written
+    uint32_t rowsPerStrip = 0;
+    uint32_t pageRow = 0; // rows written to the current page
+    std::vector<uint8_t> strip;
+    uint32_t stripRows = 0; // rows collected in strip
+    bool floatSamples = false;
+    int jpegQuality = 75;
+    std::vector<uint16_t> colormap;
+    LONG writeLayout = -1; // CORFFL_LAYOUT_ of the rows handed in
+
+    ~TiffFile()
+    {
+        if (rgbaOpen)
+            TIFFRGBAImageEnd(&rgbaImage);
+        if (tif)
+            TIFFClose(tif);
+    }
+};
+
+int onTiffMessage(TIFF*, void* user, const char*, const char* fmt, va_list ap)
+{
+    if (auto* f = static_cast<TiffFile*>(user)) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        f->lastError = text;
+    }
+    return 1; // handled: nothing goes to standard error
+}
+
+int onTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
+{
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxAlloc);
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, onTiffMessage, owner);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, onTiffWarning, owner);
+    TIFF* tif = TIFFOpenExt(path, mode, opts);
+    TIFFOpenOptionsFree(opts);
+    return tif;
+}
+
+LONG compressionCode(uint16_t c, uint16_t predictor)
+{
+    switch (c) {
+    case COMPRESSION_NONE:
+        return CORFFL_COMP_NONE;
+    case COMPRESSION_PACKBITS:
+        return CORFFL_COMP_RLE;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+        return CORFFL_COMP_CCITTG3;
+    case COMPRESSION_CCITTFAX4:
+        return CORFFL_COMP_CCITTG4;
+    case COMPRESSION_LZW:
+        return predictor > 1 ? CORFFL_COMP_LZW_DIFF : CORFFL_COMP_LZW;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return CORFFL_COMP_JPEG;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return predictor > 1 ? CORFFL_COMP_LZW_DIFF : CORFFL_COMP_LZW;
+    default:
+        return CORFFL_COMP_NONE;
+    }
+}
+
+// ---------------------------------------------------------------- reading
+
+// Reads the current directory's fields into the file and the record.
+LONG describeImage(TiffFile& f, CorFflFile* record)
+{
+    if (f.rgbaOpen) {
+        TIFFRGBAImageEnd(&f.rgbaImage);
+        f.rgbaOpen = false;
+    }
+    TIFF* tif = f.tif;
+    f.width = f.height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &f.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &f.height))
+        return CORFFL_ERR_BAD_HEADER;
+    if (f.width == 0 || f.height == 0 || f.width > 0x7FFFFFF || f.height > 0x7FFFFFF)
+        return CORFFL_ERR_BAD_SIZE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &f.bps);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &f.spp);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &f.planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &f.sampleFormat);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &f.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &f.predictor);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &f.orientation);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &f.photometric))
+        f.photometric = f.spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (f.spp == 0 || f.bps == 0)
+        return CORFFL_ERR_BAD_HEADER;
+    if (!TIFFIsCODECConfigured(f.compression))
+        return f.compression == COMPRESSION_LZW ? CORFFL_ERR_NO_LZW : CORFFL_ERR_UNSUPPORTED;
+    f.tiled = TIFFIsTiled(tif) != 0;
+
+    const bool grey = (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE);
+    const bool contig = f.planar == PLANARCONFIG_CONTIG || f.spp == 1;
+    f.rgba = false;
+    if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        if (!(grey && f.spp == 1 && f.bps == 32))
+            return CORFFL_ERR_CORE_UNSUPPORTED; // only grey 32-bit floats have an image class
+        f.model = CORFFL_MODEL_GREY;
+    } else if (grey && f.spp == 1 && f.bps == 1) {
+        f.model = CORFFL_MODEL_BILEVEL;
+    } else if (grey && f.spp == 1 && (f.bps <= 8 || f.bps == 12 || f.bps == 16 || f.bps == 32)) {
+        f.model = CORFFL_MODEL_GREY;
+    } else if (f.photometric == PHOTOMETRIC_PALETTE && f.spp == 1 && f.bps <= 8) {
+        f.model = CORFFL_MODEL_PALETTE;
+    } else if (f.photometric == PHOTOMETRIC_RGB && contig && (f.spp == 3 || f.spp == 4)
+        && (f.bps == 8 || f.bps == 12 || f.bps == 16) && f.compression != COMPRESSION_OJPEG) {
+        f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
+    } else {
+        char message[1024] = "";
+        if (!TIFFRGBAImageOK(tif, message))
+            return CORFFL_ERR_UNSUPPORTED;
+        if (!TIFFRGBAImageBegin(&f.rgbaImage, tif, 0, message))
+            return CORFFL_ERR_CORRUPT;
+        f.rgbaOpen = true;
+        f.rgbaImage.req_orientation = ORIENTATION_TOPLEFT;
+        f.rgba = true;
+        f.model = CORFFL_MODEL_RGBX;
+    }
+
+    const int samples = f.rgba ? 4 : f.spp;
+    if (f.rgba) {
+        f.bitsOut = 8;
+    } else if (f.model == CORFFL_MODEL_BILEVEL || f.bps < 8) {
+        f.bitsOut = 8;
+    } else if (f.bps == 12) {
+        f.bitsOut = 16;
+    } else {
+        f.bitsOut = f.bps;
+    }
+    f.storedRowBytes = f.rgba ? size_t(f.width) * 4 : (size_t(f.width) * f.spp * f.bps + 7) / 8;
+    f.rowBytes = size_t(f.width) * samples * (f.bitsOut / 8);
+    if (f.rgba) {
+        f.bandRows = 64;
+    } else if (f.tiled) {
+        uint32_t th = 0;
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+        if (th == 0)
+            return CORFFL_ERR_BAD_HEADER;
+        f.bandRows = th;
+    } else {
+        uint32_t rps = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
+        f.bandRows = rps == 0 || rps > f.height ? f.height : rps;
+    }
+    // A band must be affordable; a header that claims otherwise is damaged.
+    const uint64_t bandBytes = uint64_t(f.bandRows) * std::max(f.storedRowBytes, f.rowBytes);
+    if (bandBytes > uint64_t(kMaxAlloc))
+        return CORFFL_ERR_BAD_SIZE;
+    f.band.clear();
+    f.bandStart = -1;
+    f.nextRow = 0;
+
+    record->width = static_cast<LONG>(f.width);
+    record->height = static_cast<LONG>(f.height);
+    record->colorModel = f.model;
+    record->bitsPerSample = f.rgba ? 8 : f.bps;
+    record->compression = compressionCode(f.compression, f.predictor);
+    record->option = record->compression;
+    record->rowOrder = (!f.rgba && f.orientation == ORIENTATION_BOTLEFT) ? 1 : 0;
+    record->samplesPerPixel = samples;
+    return 0;
+}
+
+// Decodes the band that holds `row` into f.band (stored layout; RGBA
+// bands are already in the delivered layout).
+LONG loadBand(TiffFile& f, uint32_t row)
+{
+    const uint32_t start = row - row % f.bandRows;
+    if (f.bandStart == int64_t(start))
+        return 0;
+    const uint32_t rows = std::min(f.bandRows, f.height - start);
+    f.bandStart = -1;
+    if (f.rgba) {
+        f.band.resize(size_t(f.bandRows) * f.width * 4);
+        f.rgbaImage.row_offset = static_cast<int>(start);
+        f.rgbaImage.col_offset = 0;
+        if (!TIFFRGBAImageGet(&f.rgbaImage, reinterpret_cast<uint32_t*>(f.band.data()), f.width, rows))
+            return CORFFL_ERR_CORRUPT;
+        // The raster holds A,B,G,R in one 32-bit value: R first in memory on
+        // little-endian hosts, which is the delivered order.
+    } else if (f.tiled) {
+        const tmsize_t tileBytes = TIFFTileSize(f.tif);
+        uint32_t tw = 0;
+        TIFFGetField(f.tif, TIFFTAG_TILEWIDTH, &tw);
+        if (tileBytes <= 0 || tw == 0)
+            return CORFFL_ERR_BAD_HEADER;
+        const size_t tileRowBytes = (size_t(tw) * f.spp * f.bps + 7) / 8;
+        std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+        f.band.assign(size_t(f.bandRows) * f.storedRowBytes, 0);
+        for (uint32_t x = 0; x < f.width; x += tw) {
+            if (TIFFReadEncodedTile(f.tif, TIFFComputeTile(f.tif, x, start, 0, 0), tile.data(), tileBytes) < 0)
+                return CORFFL_ERR_CORRUPT;
+            // Tiles start on byte boundaries only for whole-byte samples or
+            // tile widths that are multiples of 8 pixels, as TIFF requires.
+            const size_t offset = (size_t(x) * f.spp * f.bps) / 8;
+            const size_t n = std::min(tileRowBytes, f.storedRowBytes - offset);
+            for (uint32_t r = 0; r < rows; ++r)
+                std::memcpy(&f.band[r * f.storedRowBytes + offset], &tile[r * tileRowBytes], n);
+        }
+    } else {
+        const tmsize_t want = tmsize_t(rows * f.storedRowBytes);
+        f.band.resize(size_t(f.bandRows) * f.storedRowBytes);
+        const tmsize_t got = TIFFReadEncodedStrip(f.tif, TIFFComputeStrip(f.tif, start, 0), f.band.data(), want);
+        if (got < want)
+            return CORFFL_ERR_CORRUPT;
+    }
+    f.bandStart = start;
+    return 0;
+}
+
+// One stored row into the delivered layout.
+void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
+{
+    const size_t n = size_t(f.width) * f.spp;
+    const bool invert = f.photometric == PHOTOMETRIC_MINISWHITE;
+    if (f.rgba) {
+        std::memcpy(dst, src, f.rowBytes);
+        return;
+    }
+    if (f.bps < 8) {
+        // Bits to bytes, most significant first.  Grey is stretched to 0..255
+        // (bilevel: 0 or 255); palette indices stay indices.
+        const unsigned bits = f.bps, mask = (1u << bits) - 1;
+        const bool scale = f.model != CORFFL_MODEL_PALETTE;
+        const unsigned factor = 255 / mask;
+        for (size_t i = 0; i < n; ++i) {
+            // 3-, 5-, 6- and 7-bit samples may straddle two bytes; the
+            // second is read only then, so the row's end is never passed.
+            const size_t bit = i * bits;
+            const unsigned end = unsigned(bit & 7) + bits;
+            unsigned word = src[bit >> 3];
+            if (end > 8)
+                word = (word << 8) | src[(bit >> 3) + 1];
+            unsigned v = (word >> ((end > 8 ? 16 : 8) - end)) & mask;
+            if (invert)
+                v = mask - v;
+            dst[i] = static_cast<uint8_t>(scale ? v * factor : v);
+        }
+        return;
+    }
+    if (f.bps == 12) {
+        // Two samples in three bytes, big-endian bit order.
+        auto* out = reinterpret_cast<uint16_t*>(dst);
+        for (size_t i = 0; i < n; ++i) {
+            const size_t b = (i * 12) >> 3;
+            uint16_t v
+                = (i & 1) ? uint16_t(((src[b] & 0x0F) << 8) | src[b + 1]) : uint16_t((src[b] << 4) | (src[b + 1] >> 4));
+            out[i] = invert ? uint16_t(4095 - v) : v;
+        }
+        return;
+    }
+    std::memcpy(dst, src, f.rowBytes);
+    if (invert && f.sampleFormat != SAMPLEFORMAT_IEEEFP) {
+        if (f.bps == 8) {
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = uint8_t(255 - dst[i]);
+        } else if (f.bps == 16) {
+            auto* p = reinterpret_cast<uint16_t*>(dst);
+            for (size_t i = 0; i < n; ++i)
+                p[i] = uint16_t(65535 - p[i]);
+        } else if (f.bps == 32) {
+            auto* p = reinterpret_cast<uint32_t*>(dst);
+            for (size_t i = 0; i < n; ++i)
+                p[i] = 0xFFFFFFFFu - p[i];
+        }
+    }
+}
+
+bool storedIsDelivered(const TiffFile& f)
+{
+    return !f.rgba && !f.tiled && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
+}
+
+LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
+{
+    if (uint64_t(f.nextRow) + uint64_t(rows) > f.height)
+        return CORFFL_ERR_READ;
+    while (rows > 0) {
+        const uint32_t row = f.nextRow;
+        // Whole strips straight into the caller's buffer.
+        if (storedIsDelivered(f) && row % f.bandRows == 0
+            && (uint32_t(rows) >= f.bandRows || row + uint32_t(rows) == f.height)) {
+            const uint32_t n = std::min(f.bandRows, f.height - row);
+            if (uint32_t(rows) >= n) {
+                const tmsize_t want = tmsize_t(n * f.rowBytes);
+                if (TIFFReadEncodedStrip(f.tif, TIFFComputeStrip(f.tif, row, 0), out, want) < want)
+                    return CORFFL_ERR_CORRUPT;
+                out += want;
+                rows -= static_cast<LONG>(n);
+                f.nextRow += n;
+                continue;
+            }
+        }
+        if (LONG rc = loadBand(f, row); rc != 0)
+            return rc;
+        const uint32_t inBand = row - static_cast<uint32_t>(f.bandStart);
+        const uint32_t avail = std::min<uint32_t>(f.bandRows - inBand, f.height - row);
+        const uint32_t n = std::min<uint32_t>(avail, static_cast<uint32_t>(rows));
+        const size_t stride = f.rgba ? f.rowBytes : f.storedRowBytes;
+        for (uint32_t r = 0; r < n; ++r) {
+            deliverRow(f, &f.band[(inBand + r) * stride], out);
+            out += f.rowBytes;
+        }
+        rows -= static_cast<LONG>(n);
+        f.nextRow += n;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- writing
+
+// Sets the fields of a new page from the record.
+LONG beginPage(TiffFile& f)
+{
+    const CorFflFile& r = f.record;
+    TIFF* tif = f.tif;
+    if (r.width <= 0 || r.height <= 0)
+        return CORFFL_ERR_BAD_SIZE;
+    uint16_t bps = 0, spp = 1, photometric = PHOTOMETRIC_MINISBLACK;
+    switch (r.colorModel) {
+    case CORFFL_MODEL_BILEVEL:
+        bps = 1;
+        break;
+    case CORFFL_MODEL_GREY:
+        if (r.bitsPerSample != 8 && r.bitsPerSample != 12 && r.bitsPerSample != 16 && r.bitsPerSample != 32)
+            return CORFFL_ERR_UNSUPPORTED;
+        bps = static_cast<uint16_t>(r.bitsPerSample);
+        break;
+    case CORFFL_MODEL_PALETTE:
+        if (r.bitsPerSample != 8)
+            return CORFFL_ERR_UNSUPPORTED;
+        bps = 8;
+        photometric = PHOTOMETRIC_PALETTE;
+        break;
+    case CORFFL_MODEL_RGB:
+        if (r.bitsPerSample != 8 && r.bitsPerSample != 12 && r.bitsPerSample != 16)
+            return CORFFL_ERR_UNSUPPORTED;
+        bps = static_cast<uint16_t>(r.bitsPerSample);
+        spp = 3;
+        photometric = PHOTOMETRIC_RGB;
+        break;
+    default:
+        return CORFFL_ERR_UNSUPPORTED;
+    }
+    const bool isFloat = bps == 32 && f.floatSamples;
+    uint16_t compression = COMPRESSION_NONE, predictor = 1;
+    switch (r.compression) {
+    case CORFFL_COMP_NONE:
+        break;
+    case CORFFL_COMP_RLE:
+        compression = COMPRESSION_PACKBITS;
+        break;
+    case CORFFL_COMP_CCITTG3:
+    case CORFFL_COMP_CCITTG4:
+        if (bps != 1)
+            return CORFFL_ERR_UNSUPPORTED;
+        compression = r.compression == CORFFL_COMP_CCITTG3 ? COMPRESSION_CCITTFAX3 : COMPRESSION_CCITTFAX4;
+        break;
+    case CORFFL_COMP_LZW:
+        compression = COMPRESSION_LZW;
+        break;
+    case CORFFL_COMP_LZW_DIFF:
+        compression = COMPRESSION_LZW;
+        // Differencing helps whole-byte samples; bilevel and 12-bit rows
+        // are stored without it.
+        predictor = (bps == 8 || bps == 16 || bps == 32) ? (isFloat ? 3 : 2) : 1;
+        break;
+    case CORFFL_COMP_JPEG:
+        if (bps != 8 || photometric == PHOTOMETRIC_PALETTE)
+            return CORFFL_ERR_UNSUPPORTED;
+        compression = COMPRESSION_JPEG;
+        break;
+    default:
+        return CORFFL_ERR_UNSUPPORTED;
+    }
+    if (!TIFFIsCODECConfigured(compression))
+        return compression == COMPRESSION_LZW ? CORFFL_ERR_NO_LZW : CORFFL_ERR_UNSUPPORTED;
+
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(r.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(r.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, isFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (predictor > 1)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, predictor);
+    if (compression == COMPRESSION_JPEG) {
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, f.jpegQuality);
+    }
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        if (f.colormap.empty()) {
+            // A grey ramp until the caller gives the palette.
+            f.colormap.resize(768);
+            for (int i = 0; i < 256; ++i)
+                f.colormap[i] = f.colormap[256 + i] = f.colormap[512 + i] = uint16_t(i * 257);
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, &f.colormap[0], &f.colormap[256], &f.colormap[512]);
+    }
+    const size_t rowBytes = (size_t(r.width) * spp * bps + 7) / 8;
+    uint32_t rps = static_cast<uint32_t>(std::max<size_t>(1, kStripBytes / std::max<size_t>(rowBytes, 1)));
+    if (compression == COMPRESSION_JPEG)
+        rps = std::max<uint32_t>(16, rps - rps % 16);
+    rps = std::min<uint32_t>(rps, uint32_t(r.height));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rps);
+    f.rowsPerStrip = rps;
+    f.storedRowBytes = rowBytes;
+    f.bps = bps;
+    f.spp = spp;
+    f.width = uint32_t(r.width);
+    f.height = uint32_t(r.height);
+    f.strip.assign(size_t(rps) * rowBytes, 0);
+    f.stripRows = 0;
+    f.pageRow = 0;
+    return 0;
+}
+
+// Bytes of one row as the caller hands it.
+size_t inputRowBytes(const TiffFile& f)
+{
+    const size_t n = size_t(f.width) * f.spp;
+    if (f.bps == 1)
+        return f.writeLayout == CORFFL_LAYOUT_BILEVEL_BYTES ? n : (n + 7) / 8;
+    if (f.bps == 12)
+        return n * 2;
+    return n * (f.bps / 8);
+}
+
+void storeRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
+{
+    const size_t n = size_t(f.width) * f.spp;
+    if (f.bps == 1 && f.writeLayout == CORFFL_LAYOUT_BILEVEL_BYTES) {
+        std::memset(dst, 0, f.storedRowBytes);
+        for (size_t i = 0; i < n; ++i)
+            if (src[i])
+                dst[i >> 3] |= uint8_t(0x80 >> (i & 7));
+    } else if (f.bps == 12) {
+        const auto* in = reinterpret_cast<const uint16_t*>(src);
+        for (size_t i = 0; i < n; i += 2) {
+            const uint16_t a = std::min<uint16_t>(in[i], 4095);
+            const uint16_t b = i + 1 < n ? std::min<uint16_t>(in[i + 1], 4095) : 0;
+            uint8_t* o = dst + (i / 2) * 3;
+            o[0] = uint8_t(a >> 4);
+            o[1] = uint8_t(((a & 0x0F) << 4) | (b >> 8));
+            if (i + 1 < n)
+                o[2] = uint8_t(b & 0xFF);
+        }
+    } else {
+        std::memcpy(dst, src, f.storedRowBytes);
+    }
+}
+
+LONG flushStrip(TiffFile& f)
+{
+    if (f.stripRows == 0)
+        return 0;
+    const uint32_t first = f.pageRow - f.stripRows;
+    const tmsize_t bytes = tmsize_t(f.stripRows * f.storedRowBytes);
+    if (TIFFWriteEncodedStrip(f.tif, TIFFComputeStrip(f.tif, first, 0), f.strip.data(), bytes) < 0)
+        return CORFFL_ERR_WRITE;
+    f.stripRows = 0;
+    return 0;
+}
+
+LONG writeRows(TiffFile& f, const uint8_t* in, LONG rows)
+{
+    if (f.strip.empty()) {
+        if (LONG rc = beginPage(f); rc != 0)
+            return rc;
+    }
+    if (uint64_t(f.pageRow) + uint64_t(rows) > f.height)
+        return CORFFL_ERR_PARAMETER;
+    const size_t inBytes = inputRowBytes(f);
+    for (LONG r = 0; r < rows; ++r) {
+        storeRow(f, in, &f.strip[f.stripRows * f.storedRowBytes]);
+        in += inBytes;
+        ++f.stripRows;
+        ++f.pageRow;
+        if (f.stripRows == f.rowsPerStrip || f.pageRow == f.height) {
+            if (LONG rc = flushStrip(f); rc != 0)
+                return rc;
+        }
+    }
+    return 0;
+}
+
+// Ends the page: every row must have been written.
+LONG endPage(TiffFile& f)
+{
+    if (f.strip.empty()) {
+        if (LONG rc = beginPage(f); rc != 0)
+            return rc;
+    }
+    if (f.pageRow != f.height)
+        return CORFFL_ERR_WRITE;
+    if (!TIFFWriteDirectory(f.tif))
+        return CORFFL_ERR_WRITE;
+    f.strip.clear();
+    return 0;
+}
+
+// ---------------------------------------------------------------- texts
+
+ttag_t textTag(LONG code)
+{
+    switch (code) {
+    case CORFFL_CTL_DESCRIPTION:
+        return TIFFTAG_IMAGEDESCRIPTION;
+    case CORFFL_CTL_SOFTWARE:
+        return TIFFTAG_SOFTWARE;
+    case CORFFL_CTL_ARTIST:
+        return TIFFTAG_ARTIST;
+    case CORFFL_CTL_TITLE:
+        return TIFFTAG_DOCUMENTNAME;
+    case CORFFL_CTL_DATE:
+        return TIFFTAG_DATETIME;
+    default:
+        return 0;
+    }
+}
+
+// Names of the private tags declared while writing; libtiff keeps the
+// pointers, so they live as long as the module.
+std::deque<std::string>& tagNames()
+{
+    static auto* names = new std::deque<std::string>;
+    return *names;
+}
+
+size_t fieldTypeSize(TIFFDataType type)
+{
+    const int w = TIFFDataWidth(type);
+    return w > 0 ? size_t(w) : 1;
+}
+
+LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
+{
+    const uint32_t tag = uint16_t(index);
+    if (code == CORFFL_CTL_TAG_DESCRIPTOR && f.writing) {
+        auto* d = static_cast<CorFflTagDescriptor*>(data);
+        if (!d || d->tag == 0)
+            return CORFFL_ERR_PARAMETER;
+        if (TIFFFindField(f.tif, d->tag, TIFF_ANY))
+            return 0;
+        auto& names = tagNames();
+        names.push_back("Private" + std::to_string(d->tag));
+        TIFFFieldInfo info {};
+        info.field_tag = d->tag;
+        info.field_readcount = TIFF_VARIABLE2;
+        info.field_writecount = TIFF_VARIABLE2;
+        info.field_type = d->type ? static_cast<TIFFDataType>(d->type) : TIFF_BYTE;
+        info.field_bit = FIELD_CUSTOM;
+        info.field_oktochange = 1;
+        info.field_passcount = 1;
+        info.field_name = const_cast<char*>(names.back().c_str());
+        return TIFFMergeFieldInfo(f.tif, &info, 1) == 0 ? 0 : CORFFL_ERR_PARAMETER;
+    }
+    const TIFFField* field = TIFFFindField(f.tif, tag, TIFF_ANY);
+    if (!field || !TIFFFieldPassCount(field))
+        return CORFFL_ERR_UNSUPPORTED;
+    const size_t unit = fieldTypeSize(TIFFFieldDataType(field));
+    if (f.writing) {
+        if (code != CORFFL_CTL_TAG_DATA || !data || parameter <= 0)
+            return CORFFL_ERR_PARAMETER;
+        return TIFFSetField(f.tif, tag, uint32_t(parameter), data) ? 0 : CORFFL_ERR_PARAMETER;
+    }
+    uint32_t count = 0;
+    void* values = nullptr;
+    if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+        if (!TIFFGetField(f.tif, tag, &count, &values))
+            return CORFFL_ERR_UNSUPPORTED;
+    } else {
+        uint16_t c16 = 0;
+        if (!TIFFGetField(f.tif, tag, &c16, &values))
+            return CORFFL_ERR_UNSUPPORTED;
+        count = c16;
+    }
+    const size_t bytes = size_t(count) * unit;
+    if (code == CORFFL_CTL_TAG_SIZE) {
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        *static_cast<LONG*>(data) = static_cast<LONG>(bytes);
+        return 0;
+    }
+    if (code == CORFFL_CTL_TAG_DESCRIPTOR) {
+        auto* d = static_cast<CorFflTagDescriptor*>(data);
+        if (!d)
+            return CORFFL_ERR_PARAMETER;
+        d->tag = uint16_t(tag);
+        d->type = uint16_t(TIFFFieldDataType(field));
+        d->count = count;
+        d->value = 0;
+        return 0;
+    }
+    if (!data || (parameter > 0 && size_t(parameter) < bytes))
+        return CORFFL_ERR_PARAMETER;
+    if (values && bytes)
+        std::memcpy(data, values, bytes);
+    return 0;
+}
+
+LONG textControl(TiffFile& f, LONG code, LONG parameter, void* data)
+{
+    const bool length = (code & CORFFL_CTL_LENGTH) != 0;
+    const ttag_t tag = textTag(code & ~CORFFL_CTL_LENGTH);
+    if (!tag)
+        return CORFFL_ERR_UNSUPPORTED;
+    if (!data)
+        return CORFFL_ERR_PARAMETER;
+    if (f.writing) {
+        const char* text = static_cast<const char*>(data);
+        if (tag == TIFFTAG_DATETIME && std::strlen(text) != 19)
+            return CORFFL_ERR_PARAMETER; // TIFF dates are "YYYY:MM:DD HH:MM:SS"
+        return TIFFSetField(f.tif, tag, text) ? 0 : CORFFL_ERR_PARAMETER;
+    }
+    const char* text = nullptr;
+    if (!TIFFGetField(f.tif, tag, &text) || !text)
+        return CORFFL_ERR_UNSUPPORTED;
+    const size_t n = std::strlen(text);
+    if (length) {
+        *static_cast<LONG*>(data) = static_cast<LONG>(n);
+        return 0;
+    }
+    const size_t room = parameter > 0 ? size_t(parameter) : n + 1;
+    const size_t copy = std::min(n, room - 1);
+    std::memcpy(data, text, copy);
+    static_cast<char*>(data)[copy] = '\0';
+    return 0;
+}
+
+// ---------------------------------------------------------------- entry
+
+int probe(const unsigned char* head, size_t size)
+{
+    if (size < 4)
+        return 0;
+    const bool le = head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0;
+    const bool be = head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43);
+    return le || be;
+}
+
+LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
+{
+    auto f = std::make_unique<TiffFile>();
+    f->writing = mode == CORFFL_WRITE;
+    if (f->writing) {
+        f->record = *record;
+        if (record->width <= 0 || record->height <= 0)
+            return CORFFL_ERR_BAD_SIZE;
+        f->tif = openTiff(path, "w", f.get());
+        if (!f->tif)
+            return CORFFL_ERR_OPEN;
+        record->rowOrder = 0;
+        *state = f.release();
+        return 0;
+    }
+    f->tif = openTiff(path, "r", f.get());
+    if (!f->tif) {
+        // Only a failed open looks at the signature, to tell a file of
+        // another kind from a damaged one.
+        unsigned char head[8] = {};
+        FILE* in = std::fopen(path, "rb");
+        if (!in)
+            return CORFFL_ERR_OPEN;
+        const size_t got = std::fread(head, 1, sizeof head, in);
+        std::fclose(in);
+        return probe(head, got) ? CORFFL_ERR_BAD_HEADER : CORFFL_ERR_UNKNOWN_FORMAT;
+    }
+    if (LONG rc = describeImage(*f, record); rc != 0)
+        return rc;
+    *state = f.release();
+    return 0;
+}
+
+LONG closeFile(void* state, int discard)
+{
+    std::unique_ptr<TiffFile> f(static_cast<TiffFile*>(state));
+    if (!f)
+        return CORFFL_ERR_PARAMETER;
+    LONG rc = 0;
+    if (f->writing && !discard) {
+        rc = endPage(*f);
+        if (rc == 0 && !TIFFFlush(f->tif))
+            rc = CORFFL_ERR_WRITE;
+    }
+    if (f->rgbaOpen) {
+        TIFFRGBAImageEnd(&f->rgbaImage);
+        f->rgbaOpen = false;
+    }
+    if (f->writing && discard) {
+        // Nothing more may reach the file: libtiff would write the pending
+        // directory on close.
+        TIFFCleanup(f->tif);
+        f->tif = nullptr;
+    } else {
+        TIFFClose(f->tif);
+        f->tif = nullptr;
+    }
+    return rc;
+}
+
+LONG readRowsEntry(void* state, CorFflFile*, void* buffer, LONG rows)
+{
+    auto* f = static_cast<TiffFile*>(state);
+    return readRows(*f, static_cast<uint8_t*>(buffer), rows);
+}
+
+LONG writeRowsEntry(void* state, CorFflFile*, const void* buffer, LONG rows)
+{
+    auto* f = static_cast<TiffFile*>(state);
+    return writeRows(*f, static_cast<const uint8_t*>(buffer), rows);
+}
+
+LONG seekRowEntry(void* state, CorFflFile*, LONG row)
+{
+    auto* f = static_cast<TiffFile*>(state);
+    if (f->writing || uint32_t(row) >= f->height)
+        return CORFFL_ERR_SEEK;
+    f->nextRow = uint32_t(row);
+    return 0;
+}
+
+LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG parameter, void* data)
+{
+    auto* f = static_cast<TiffFile*>(state);
+    TIFF* tif = f->tif;
+    switch (code) {
+    case CORFFL_CTL_ROW_BYTES:
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing) {
+            if (f->strip.empty())
+                if (LONG rc = beginPage(*f); rc != 0)
+                    return rc;
+            *static_cast<LONG*>(data) = static_cast<LONG>(inputRowBytes(*f));
+        } else {
+            *static_cast<LONG*>(data) = static_cast<LONG>(f->rowBytes);
+        }
+        return 0;
+    case CORFFL_CTL_PALETTE: {
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        auto* rgb = static_cast<uint8_t*>(data);
+        if (f->writing) {
+            if (f->record.colorModel != CORFFL_MODEL_PALETTE)
+                return CORFFL_ERR_UNSUPPORTED;
+            f->colormap.resize(768);
+            for (int i = 0; i < 256; ++i)
+                for (int c = 0; c < 3; ++c)
+                    f->colormap[c * 256 + i] = uint16_t(rgb[i * 3 + c] * 257);
+            if (!f->strip.empty())
+                TIFFSetField(tif, TIFFTAG_COLORMAP, &f->colormap[0], &f->colormap[256], &f->colormap[512]);
+            return 0;
+        }
+        if (f->model != CORFFL_MODEL_PALETTE)
+            return CORFFL_ERR_UNSUPPORTED;
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b))
+            return CORFFL_ERR_UNSUPPORTED;
+        // Some writers store 8-bit values in the 16-bit entries.
+        const int entries = 1 << f->bps;
+        bool eightBit = true;
+        for (int i = 0; i < entries; ++i)
+            if (r[i] > 255 || g[i] > 255 || b[i] > 255)
+                eightBit = false;
+        std::memset(rgb, 0, 768);
+        for (int i = 0; i < entries && i < 256; ++i) {
+            rgb[i * 3] = uint8_t(eightBit ? r[i] : r[i] >> 8);
+            rgb[i * 3 + 1] = uint8_t(eightBit ? g[i] : g[i] >> 8);
+            rgb[i * 3 + 2] = uint8_t(eightBit ? b[i] : b[i] >> 8);
+        }
+        return 0;
+    }
+    case CORFFL_CTL_LAYOUT:
+        if (index < CORFFL_LAYOUT_FLOAT || index > CORFFL_LAYOUT_BILEVEL_BYTES)
+            return CORFFL_ERR_PARAMETER;
+        // Rows read are delivered in one layout per image class; only the
+        // rows written may come as bytes per pixel.
+        if (f->writing)
+            f->writeLayout = index;
+        return 0;
+    case CORFFL_CTL_RESOLUTION: {
+        if (!data || (index != 1 && index != 2))
+            return CORFFL_ERR_PARAMETER;
+        const ttag_t tag = index == 1 ? TIFFTAG_XRESOLUTION : TIFFTAG_YRESOLUTION;
+        if (f->writing) {
+            const LONG dpi = *static_cast<const LONG*>(data);
+            if (dpi <= 0)
+                return CORFFL_ERR_PARAMETER;
+            TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+            return TIFFSetField(tif, tag, float(dpi)) ? 0 : CORFFL_ERR_PARAMETER;
+        }
+        float value = 0;
+        uint16_t unit = RESUNIT_INCH;
+        if (!TIFFGetField(tif, tag, &value) || !(value > 0) || value > 1e9f)
+            return CORFFL_ERR_UNSUPPORTED;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (unit == RESUNIT_NONE)
+            return CORFFL_ERR_UNSUPPORTED; // an aspect ratio, not a resolution
+        const double dpi = unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
+        *static_cast<LONG*>(data) = static_cast<LONG>(dpi + 0.5);
+        return 0;
+    }
+    case CORFFL_CTL_IMAGE_COUNT:
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing)
+            return CORFFL_ERR_UNSUPPORTED;
+        if (index == 0) {
+            // Counting walks the directory chain without leaving the current
+            // image: re-reading it would reset the decoders of an open page.
+            const tdir_t n = TIFFNumberOfDirectories(tif);
+            *static_cast<LONG*>(data) = static_cast<LONG>(n ? n : 1);
+        } else {
+            *static_cast<LONG*>(data) = 0; // reduced-resolution sub-images are not offered
+        }
+        return 0;
+    case CORFFL_CTL_SELECT_IMAGE:
+        if (f->writing) {
+            if (LONG rc = endPage(*f); rc != 0)
+                return rc;
+            f->record = *record;
+            return beginPage(*f);
+        }
+        if (index != 0 || parameter < 0)
+            return CORFFL_ERR_UNSUPPORTED;
+        if (!TIFFSetDirectory(tif, static_cast<tdir_t>(parameter)))
+            return CORFFL_ERR_PARAMETER;
+        return describeImage(*f, record);
+    case CORFFL_CTL_SYSTEM_HANDLE:
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        *static_cast<int*>(data) = TIFFFileno(tif);
+        return 0;
+    case CORFFL_CTL_FLOAT_SAMPLES:
+        if (f->writing) {
+            if (index != 1)
+                return CORFFL_ERR_PARAMETER;
+            f->floatSamples = true;
+            if (!f->strip.empty())
+                TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+            return 0;
+        }
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        *static_cast<LONG*>(data) = f->sampleFormat == SAMPLEFORMAT_IEEEFP ? 1 : 0;
+        return 0;
+    case CORFFL_CTL_BIG_ENDIAN:
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        *static_cast<LONG*>(data) = TIFFIsBigEndian(tif) ? 1 : 0;
+        return 0;
+    case CORFFL_CTL_JPEG_QUALITY:
+        if (!f->writing)
+            return CORFFL_ERR_UNSUPPORTED;
+        f->jpegQuality = std::clamp<LONG>(parameter > 0 ? parameter : (data ? *static_cast<LONG*>(data) : 75), 1, 100);
+        return 0;
+    case CORFFL_CTL_TAG_DESCRIPTOR:
+    case CORFFL_CTL_TAG_DATA:
+    case CORFFL_CTL_TAG_SIZE:
+        return tagControl(*f, code, index, parameter, data);
+    default:
+        if (textTag(code & ~CORFFL_CTL_LENGTH))
+            return textControl(*f, code, parameter, data);
+        return CORFFL_ERR_UNSUPPORTED;
+    }
+}
+
+const CorFflModuleApi kApi = {
+    CORFFL_MODULE_VERSION,
+    probe,
+    openFile,
+    closeFile,
+    readRowsEntry,
+    writeRowsEntry,
+    seekRowEntry,
+    controlEntry,
+};
+
+} // namespace
+
+VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)
+{
+    return &kApi;
+}

@@ -1,0 +1,312 @@
+// CORFFL32: the format modules, loaded by module name, and the atomic write
+// around them (temporary file beside the target, renamed over it on a
+// clean close).
+#include "corffl.h"
+#include "corffl_module.h"
+
+#include "vtsys/winbase.h"
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The modules this library knows, tried in this order by CorFflModuleFor.
+constexpr const char* kKnownModules[] = {"pxftif32.dll"};
+
+struct LoadedModule {
+    std::string name; // as the registry names it
+    const CorFflModuleApi* api = nullptr;
+};
+
+struct ModuleCache {
+    std::mutex m;
+    std::map<std::string, LoadedModule> byStem; // never unloaded: open files may use them
+};
+
+ModuleCache& cache()
+{
+    static ModuleCache* c = new ModuleCache;
+    return *c;
+}
+
+std::string stemOf(const char* text)
+{
+    // The registry field is char[16]: never read past it.
+    std::string name(text, strnlen(text, 16));
+    if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+        name = name.substr(slash + 1);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* ext : {".dll", ".so"}) {
+        const size_t n = std::strlen(ext);
+        if (name.size() > n && name.compare(name.size() - n, n, ext) == 0)
+            name.resize(name.size() - n);
+    }
+    return name;
+}
+
+const CorFflModuleApi* loadModule(const char* moduleText, const char** canonicalName = nullptr)
+{
+    if (!moduleText || !*moduleText)
+        return nullptr;
+    const std::string stem = stemOf(moduleText);
+    if (stem.empty())
+        return nullptr;
+    ModuleCache& c = cache();
+    std::lock_guard lock(c.m);
+    auto it = c.byStem.find(stem);
+    if (it == c.byStem.end()) {
+        LoadedModule lm;
+        lm.name = std::string(moduleText, strnlen(moduleText, 16));
+        if (HMODULE h = LoadLibrary(stem.c_str())) {
+            auto entry = reinterpret_cast<CorFflModuleEntryProc>(GetProcAddress(h, CORFFL_MODULE_ENTRY));
+            const CorFflModuleApi* api = entry ? entry() : nullptr;
+            if (api && api->version == CORFFL_MODULE_VERSION)
+                lm.api = api;
+            else
+                FreeLibrary(h);
+        }
+        it = c.byStem.emplace(stem, std::move(lm)).first;
+    }
+    if (canonicalName)
+        *canonicalName = it->second.name.c_str();
+    return it->second.api;
+}
+
+struct OpenFile {
+    const CorFflModuleApi* api = nullptr;
+    void* state = nullptr;
+    bool writing = false;
+    bool failed = false; // a write went wrong: the target must stay as it was
+    bool discard = false;
+    std::string target;
+    std::string temp;
+};
+
+OpenFile* stateOf(CorFflFile* file)
+{
+    return file ? static_cast<OpenFile*>(file->internal) : nullptr;
+}
+
+std::string normalise(const char* path)
+{
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    return p;
+}
+
+// A fresh file beside the target, created with the permissions a new file
+// gets here (the umask applies) or those of the file it will replace.
+bool createTemp(const std::string& target, std::string& temp, LONG& error)
+{
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    struct stat st { };
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        error = CORFFL_ERR_OPEN;
+        return false;
+    }
+    static std::atomic<unsigned> counter {0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[48];
+        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::snprintf(suffix, sizeof suffix, ".%d.%u.%llx.part", static_cast<int>(getpid()), counter++,
+            static_cast<unsigned long long>(ticks) & 0xFFFFFF);
+        temp = folder + "." + name + suffix;
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (exists)
+                (void)::fchmod(fd, st.st_mode & 07777);
+            ::close(fd);
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_OPEN;
+            return false;
+        }
+    }
+    error = CORFFL_ERR_OPEN;
+    return false;
+}
+
+bool syncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+VT_EXPORT LONG CorFflOpen(CorFflFile* file, LPCSTR path, LONG mode)
+{
+    if (!file || !path || !*path)
+        return CORFFL_ERR_PARAMETER;
+    if (file->internal)
+        return CORFFL_ERR_PARAMETER; // still open: close it first
+    if (mode == CORFFL_STREAM_READ || mode == CORFFL_STREAM_WRITE)
+        return CORFFL_ERR_UNSUPPORTED;
+    if (mode != CORFFL_READ && mode != CORFFL_WRITE)
+        return CORFFL_ERR_PARAMETER;
+    const CorFflModuleApi* api = loadModule(file->module);
+    if (!api)
+        return CORFFL_ERR_NO_MODULE;
+
+    auto open = std::make_unique<OpenFile>();
+    open->api = api;
+    open->writing = mode == CORFFL_WRITE;
+    open->target = normalise(path);
+    std::string modulePath = open->target;
+    if (open->writing) {
+        LONG error = 0;
+        if (!createTemp(open->target, open->temp, error))
+            return error;
+        modulePath = open->temp;
+    } else {
+        struct stat st { };
+        if (::stat(modulePath.c_str(), &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? CORFFL_ERR_NOT_FOUND : CORFFL_ERR_OPEN;
+        if (S_ISDIR(st.st_mode))
+            return CORFFL_ERR_OPEN;
+    }
+    LONG rc = CORFFL_ERR_OPEN;
+    try {
+        rc = api->open(file, modulePath.c_str(), mode, &open->state);
+    } catch (...) {
+        rc = CORFFL_ERR_NO_MEMORY;
+    }
+    if (rc != 0) {
+        if (open->writing)
+            ::unlink(open->temp.c_str());
+        return rc;
+    }
+    file->internal = open.release();
+    return 0;
+}
+
+VT_EXPORT LONG CorFflOpenEx(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
+{
+    if (!descriptor || !*descriptor)
+        return CORFFL_ERR_NO_DESCRIPTOR;
+    return CorFflOpen(file, path, mode);
+}
+
+VT_EXPORT LONG CorFflClose(CorFflFile* file)
+{
+    OpenFile* open = stateOf(file);
+    if (!open)
+        return CORFFL_ERR_PARAMETER;
+    file->internal = nullptr;
+    std::unique_ptr<OpenFile> owned(open);
+    const bool discard = open->failed || open->discard;
+    LONG rc = open->api->close(open->state, discard ? 1 : 0);
+    if (!open->writing)
+        return rc;
+    if (discard || rc != 0) {
+        ::unlink(open->temp.c_str());
+        return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
+    }
+    if (!syncFile(open->temp) || ::rename(open->temp.c_str(), open->target.c_str()) != 0) {
+        ::unlink(open->temp.c_str());
+        return CORFFL_ERR_CLOSE;
+    }
+    return 0;
+}
+
+VT_EXPORT LONG CorFflReadRows(CorFflFile* file, void* buffer, LONG rows)
+{
+    OpenFile* open = stateOf(file);
+    if (!open || open->writing || !buffer || rows <= 0)
+        return CORFFL_ERR_PARAMETER;
+    try {
+        return open->api->readRows(open->state, file, buffer, rows);
+    } catch (...) {
+        return CORFFL_ERR_NO_MEMORY;
+    }
+}
+
+VT_EXPORT LONG CorFflWriteRows(CorFflFile* file, const void* buffer, LONG rows)
+{
+    OpenFile* open = stateOf(file);
+    if (!open || !open->writing || !buffer || rows <= 0)
+        return CORFFL_ERR_PARAMETER;
+    if (open->failed)
+        return CORFFL_ERR_WRITE;
+    LONG rc = CORFFL_ERR_NO_MEMORY;
+    try {
+        rc = open->api->writeRows(open->state, file, buffer, rows);
+    } catch (...) {
+    }
+    if (rc != 0)
+        open->failed = true;
+    return rc;
+}
+
+VT_EXPORT LONG CorFflSeekRow(CorFflFile* file, LONG row)
+{
+    OpenFile* open = stateOf(file);
+    if (!open || row < 0)
+        return CORFFL_ERR_PARAMETER;
+    return open->api->seekRow(open->state, file, row);
+}
+
+VT_EXPORT LONG CorFflControl(CorFflFile* file, LONG code, LONG index, LONG parameter, void* data)
+{
+    OpenFile* open = stateOf(file);
+    if (!open)
+        return CORFFL_ERR_PARAMETER;
+    if (code == CORFFL_CTL_DISCARD) {
+        open->discard = true;
+        return 0;
+    }
+    LONG rc = CORFFL_ERR_NO_MEMORY;
+    try {
+        rc = open->api->control(open->state, file, code, index, parameter, data);
+    } catch (...) {
+    }
+    // A failed page switch leaves a broken file behind it.
+    if (open->writing && code == CORFFL_CTL_SELECT_IMAGE && rc != 0)
+        open->failed = true;
+    return rc;
+}
+
+VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
+{
+    if (!source || kind != 1)
+        return nullptr; // memory sources have no module yet
+    unsigned char head[64] = {};
+    size_t got = 0;
+    const std::string path = normalise(static_cast<const char*>(source));
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+    }
+    if (got == 0)
+        return nullptr;
+    for (const char* name : kKnownModules) {
+        const char* canonical = nullptr;
+        const CorFflModuleApi* api = loadModule(name, &canonical);
+        if (api && api->probe && api->probe(head, got))
+            return canonical;
+    }
+    return nullptr;
+}

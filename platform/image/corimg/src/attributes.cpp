@@ -1,0 +1,461 @@
+// Image core: attributes of images and areas (CorImgControl, CorImgAreaInfo)
+// and the gamma table of the display records.
+#include "corimg_internal.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace corimg {
+
+namespace {
+
+constexpr int kGammaSteps = 101; // index 50 is gamma 1.0; 0 is 0.1 and 100 is 10
+
+double gammaOf(int index)
+{
+    return std::pow(10.0, (index - kGammaSteps / 2) / 50.0);
+}
+
+} // namespace
+
+void initAttributes(Image& img)
+{
+    for (int i = 0; i < 256; ++i)
+        img.palette[3 * i] = img.palette[3 * i + 1] = img.palette[3 * i + 2] = static_cast<BYTE>(i);
+    img.displayRecords = std::make_unique<COR_DISPLAY_RECORD[]>(4);
+    for (int i = 0; i < 4; ++i)
+        img.displayRecords[i] = COR_DISPLAY_RECORD {50, 45, static_cast<WORD>(kGammaSteps / 2), {}};
+    const LONG levels = levelsOf(img.type);
+    if (img.type == IMC_FLOAT) {
+        img.intensity[0] = 0.0;
+        img.intensity[1] = 1.0;
+    } else {
+        img.intensity[0] = 0.0;
+        img.intensity[1] = img.type == IMC_BILEVEL ? 1.0 : static_cast<double>(levels - 1);
+    }
+    // The display table maps every level of every channel to a screen byte.
+    const int channels = channelsOf(img.type);
+    img.displayTable.resize(static_cast<size_t>(levels) * channels);
+    for (int ch = 0; ch < channels; ++ch)
+        for (LONG v = 0; v < levels; ++v)
+            img.displayTable[static_cast<size_t>(ch * levels + v)] = static_cast<BYTE>(v * 255 / (levels - 1));
+    img.displayRange = COR_DISPLAY_RANGE {0, static_cast<WORD>(levels - 1), 0, 1, 0, 255};
+    img.frameRange = COR_FRAME_RANGE {0, static_cast<LONG>(img.frames.size()), 0};
+}
+
+} // namespace corimg
+
+using namespace corimg;
+
+namespace {
+
+int putLong(void* data, LONG value)
+{
+    if (!data)
+        return COR_ERR_BAD_PARAMETER;
+    std::memcpy(data, &value, sizeof value);
+    return 0;
+}
+
+int putBytes(void* data, const void* from, size_t n)
+{
+    if (!data)
+        return COR_ERR_BAD_PARAMETER;
+    std::memcpy(data, from, n);
+    return 0;
+}
+
+int putSize(void* data, int width, int height)
+{
+    if (width > 0xffff || height > 0xffff)
+        return COR_ERR_BAD_SIZE; // does not fit the two 16-bit fields
+    const WORD size[2] = {static_cast<WORD>(width), static_cast<WORD>(height)};
+    return putBytes(data, size, sizeof size);
+}
+
+std::string* textOf(Image& img, int code)
+{
+    switch (code) {
+    case 3:
+        return &img.author;
+    case 5:
+        return &img.dateText;
+    case 7:
+        return &img.comment;
+    case 11:
+        return &img.format;
+    case 13:
+        return &img.fileName;
+    case 15:
+        return &img.title;
+    case 87:
+        return &img.text2;
+    default:
+        return nullptr;
+    }
+}
+
+size_t defaultTextBuffer(int code)
+{
+    return (code == 11 || code == 13 || code == 15) ? COR_MAX_PATH : COR_MAX_TEXT;
+}
+
+int getText(const std::string& text, int code, LONG bufferSize, void* data)
+{
+    if (!data)
+        return COR_ERR_BAD_PARAMETER;
+    const size_t room = bufferSize > 0 ? static_cast<size_t>(bufferSize) : defaultTextBuffer(code);
+    const size_t n = std::min(text.size(), room - 1);
+    std::memcpy(data, text.data(), n);
+    static_cast<char*>(data)[n] = '\0';
+    return 0;
+}
+
+int setText(std::string& text, int code, const void* data)
+{
+    if (!data) {
+        text.clear();
+        return 0;
+    }
+    const auto* s = static_cast<const char*>(data);
+    text.assign(s, strnlen(s, defaultTextBuffer(code) == COR_MAX_PATH ? 4096 : 65536));
+    return 0;
+}
+
+// Span of the values of one frame, as display-range levels.
+void fitDisplayRange(Image& img)
+{
+    if (img.frames.empty())
+        return;
+    const BYTE* p = img.frames[static_cast<size_t>(img.currentFrame)]->pixels.get();
+    const int64_t samples = static_cast<int64_t>(img.width) * img.height * channelsOf(img.type);
+    LONG lo = INT_MAX, hi = INT_MIN;
+    switch (img.type) {
+    case IMC_BILEVEL:
+        lo = 0;
+        hi = 255;
+        break;
+    case IMC_GRAY:
+    case IMC_PALETTE:
+    case IMC_RGB:
+        for (int64_t i = 0; i < samples; ++i) {
+            lo = std::min<LONG>(lo, p[i]);
+            hi = std::max<LONG>(hi, p[i]);
+        }
+        break;
+    case IMC_FLOAT: {
+        const double span = img.intensity[1] - img.intensity[0];
+        for (int64_t i = 0; i < samples; ++i) {
+            float v;
+            std::memcpy(&v, p + 4 * i, 4);
+            const double level = span > 0 ? (v - img.intensity[0]) * 65535.0 / span : 0.0;
+            const LONG l = static_cast<LONG>(std::clamp(level, 0.0, 65535.0));
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        break;
+    }
+    default:
+        for (int64_t i = 0; i < samples; ++i) {
+            WORD v;
+            std::memcpy(&v, p + 2 * i, 2);
+            lo = std::min<LONG>(lo, v);
+            hi = std::max<LONG>(hi, v);
+        }
+        break;
+    }
+    img.displayRange.low = static_cast<WORD>(lo);
+    img.displayRange.high = static_cast<WORD>(hi);
+    img.displayRange.noRange = 0;
+}
+
+void redrawRequested(Core& c, Image& img, CORIMG image, CorImgRedrawHook& hook)
+{
+    ++img.redrawCount;
+    hook = c.redrawHook;
+    (void)image;
+}
+
+int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void* data, CorImgRedrawHook& hook)
+{
+    if (code & COR_CTL_TEXT_LENGTH) {
+        const std::string* text = textOf(img, code & 0x7fff);
+        if (!text)
+            return COR_ERR_UNSUPPORTED;
+        const LONG n = static_cast<LONG>(std::min<size_t>(text->size(), INT_MAX));
+        if (data)
+            putLong(data, n);
+        return n;
+    }
+    switch (code) {
+    case 1:
+        return putLong(data, img.type);
+    case 2:
+        return putLong(data, bitsOf(img.type));
+    case 3:
+    case 7:
+    case 11:
+    case 13:
+    case 15:
+    case 87:
+        return getText(*textOf(img, code), code, p2, data);
+    case 4:
+    case 8:
+    case 12:
+    case 14:
+    case 16:
+    case 88:
+        return setText(*textOf(img, code - 1), code - 1, data);
+    case 5:
+        if (p1 == 2 || p1 == 3)
+            return img.hasDate ? putBytes(data, &img.date, sizeof img.date) : COR_ERR_NO_DATA;
+        return getText(img.dateText, code, p2, data);
+    case 6:
+        if (p1 == 2 || p1 == 3) {
+            if (!data)
+                return COR_ERR_BAD_PARAMETER;
+            std::memcpy(&img.date, data, sizeof img.date);
+            img.hasDate = true;
+            return 0;
+        }
+        return setText(img.dateText, code - 1, data);
+    case 9:
+    case 50:
+        if (p1 != 1 && p1 != 2)
+            return COR_ERR_BAD_PARAMETER;
+        return putLong(data, img.resolution[p1 - 1]);
+    case 10:
+    case 51:
+        if (p1 < 0 || p1 > 2 || p2 < 0)
+            return COR_ERR_BAD_PARAMETER;
+        if (p1 != 2)
+            img.resolution[0] = p2;
+        if (p1 != 1)
+            img.resolution[1] = p2;
+        return 0;
+    case 17:
+        return putSize(data, img.width, img.height);
+    case 18: {
+        const RECT r {0, 0, img.width - 1, img.height - 1};
+        return putBytes(data, &r, sizeof r);
+    }
+    case 23:
+        return putLong(data, img.modified);
+    case 24:
+        img.modified = p1 ? 1 : 0;
+        return 0;
+    case 27:
+        return putBytes(data, img.palette.data(), img.palette.size());
+    case 28:
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        std::memcpy(img.palette.data(), data, img.palette.size());
+        return 0;
+    case 30: {
+        const int records = channelsOf(img.type) == 3 || img.type == IMC_PALETTE ? 4 : 1;
+        if (p1 < 0 || p1 >= records || !data)
+            return COR_ERR_BAD_PARAMETER;
+        COR_DISPLAY_RECORD* record = &img.displayRecords[p1];
+        std::memcpy(data, &record, sizeof record);
+        return 0;
+    }
+    case 32:
+        redrawRequested(c, img, image, hook);
+        return 0;
+    case 33: {
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        auto* out = static_cast<BYTE*>(data);
+        for (int i = 0; i < 256; ++i)
+            for (int ch = 0; ch < 3; ++ch)
+                out[ch * 256 + i] = img.type == IMC_PALETTE ? img.palette[3 * i + ch]
+                    : levelsOf(img.type) == 256
+                    ? img.displayTable[static_cast<size_t>((channelsOf(img.type) == 3 ? ch : 0) * 256 + i)]
+                    : static_cast<BYTE>(i);
+        return 0;
+    }
+    case 41:
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        std::memcpy(img.intensity, data, sizeof img.intensity);
+        return 0;
+    case 42:
+        return putBytes(data, img.intensity, sizeof img.intensity);
+    case 46:
+    case 47:
+    case 55:
+        return img.lineBytes > INT_MAX ? COR_ERR_BAD_SIZE : putLong(data, static_cast<LONG>(img.lineBytes));
+    case 52:
+        return putLong(data, img.paletteMode);
+    case 53:
+    case 72:
+        return putBytes(data, img.displayTable.data(), img.displayTable.size());
+    case 54:
+    case 73:
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        std::memcpy(img.displayTable.data(), data, img.displayTable.size());
+        return 0;
+    case 57:
+        return putBytes(data, &img.displayRange, sizeof img.displayRange);
+    case 58:
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        std::memcpy(&img.displayRange, data, sizeof img.displayRange);
+        return 0;
+    case 59:
+        fitDisplayRange(img);
+        return 0;
+    case 62:
+        return putLong(data, static_cast<LONG>(img.frames.size()));
+    case 63:
+        return deleteFrames(img, p1, p2);
+    case 64:
+        return putLong(data, img.currentFrame);
+    case 65:
+        if (p1 < 0 || p1 >= static_cast<LONG>(img.frames.size()))
+            return COR_ERR_BAD_PARAMETER;
+        img.currentFrame = p1;
+        return 0;
+    case 66:
+    case 67: {
+        if (p2 < 0 || p2 >= static_cast<LONG>(img.frames.size()))
+            return COR_ERR_BAD_PARAMETER;
+        Frame& f = *img.frames[static_cast<size_t>(p2)];
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        if (code == 66) {
+            if (!f.hasDate)
+                return COR_ERR_NO_DATA;
+            std::memcpy(data, &f.date, sizeof f.date);
+        } else {
+            std::memcpy(&f.date, data, sizeof f.date);
+            f.hasDate = true;
+        }
+        return 0;
+    }
+    case 70:
+        return putBytes(data, &img.frameRange, sizeof img.frameRange);
+    case 71: {
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        COR_FRAME_RANGE r;
+        std::memcpy(&r, data, sizeof r);
+        const LONG n = static_cast<LONG>(img.frames.size());
+        if (r.first < 0 || r.count < 0 || (n > 0 && r.first >= n) || r.count > n - r.first)
+            return COR_ERR_BAD_PARAMETER;
+        img.frameRange = r;
+        return 0;
+    }
+    case 78:
+        return putLong(data, img.undoMark);
+    case 79:
+        img.undoMark = p1;
+        return 0;
+    case COR_CTL_TABLE_BYTES:
+        return putLong(data, static_cast<LONG>(img.displayTable.size()));
+    case COR_CTL_REDRAW_COUNT:
+        return putLong(data, img.redrawCount);
+    default:
+        return COR_ERR_UNSUPPORTED;
+    }
+}
+
+} // namespace
+
+VT_EXPORT int CorImgControl(CORIMG image, int code, LONG param1, LONG param2, void* data)
+{
+    CorImgRedrawHook hook = nullptr;
+    int result;
+    {
+        Core& c = core();
+        std::lock_guard guard(c.lock);
+        Image* img = findImage(c, image);
+        if (!img)
+            return COR_ERR_BAD_IMAGE;
+        try {
+            result = control(c, image, *img, code, param1, param2, data, hook);
+        } catch (const std::bad_alloc&) {
+            return COR_ERR_NO_MEMORY;
+        }
+    }
+    if (hook) // outside the lock: the hook may call back into the core
+        hook(image);
+    return result;
+}
+
+VT_EXPORT int CorImgAreaInfo(CORAREA area, int code, LONG param1, LONG param2, void* data)
+{
+    CORIMG image;
+    {
+        Core& c = core();
+        std::lock_guard guard(c.lock);
+        Area* a = findArea(c, area);
+        if (!a)
+            return COR_ERR_BAD_PARAMETER;
+        image = a->image;
+        switch (code) {
+        case 17:
+        case 20:
+            return putSize(data, a->width(), a->height());
+        case 18:
+        case 21:
+            return putBytes(data, &a->rect, sizeof a->rect);
+        case 22:
+        case 46:
+        case 47:
+        case 55: {
+            const int64_t n = lineBytes64(a->width(), a->type);
+            return putLong(data, static_cast<LONG>(n));
+        }
+        case 24:
+            return putLong(data, a->changed);
+        case 25:
+            a->changed = param1;
+            return 0;
+        case 64:
+        case 68:
+            return putLong(data, a->frameIndex);
+        case COR_AREA_BIT_OFFSET:
+            return putLong(data, a->type == IMC_BILEVEL ? a->rect.left % 8 : 0);
+        case COR_AREA_ACCESS:
+            return putLong(data, a->access);
+        case 1:
+            return putLong(data, a->type);
+        default:
+            break;
+        }
+    }
+    // Everything else is an attribute of the area's image.
+    return CorImgControl(image, code, param1, param2, data);
+}
+
+VT_EXPORT void CorImgSetRedrawCallback(CorImgRedrawHook hook)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    c.redrawHook = hook;
+}
+
+VT_EXPORT int CorImgGammaSteps(void)
+{
+    return kGammaSteps;
+}
+
+VT_EXPORT int CorImgGammaToIndex(LONG gammaTimes10000)
+{
+    if (gammaTimes10000 <= 0)
+        return 0;
+    const double index = std::log10(gammaTimes10000 / 10000.0) * 50.0 + kGammaSteps / 2;
+    return std::clamp(static_cast<int>(std::lround(index)), 0, kGammaSteps - 1);
+}
+
+VT_EXPORT LONG CorImgIndexToGamma(int index)
+{
+    index = std::clamp(index, 0, kGammaSteps - 1);
+    return static_cast<LONG>(std::lround(gammaOf(index) * 10000.0));
+}

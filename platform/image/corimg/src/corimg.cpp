@@ -1,0 +1,271 @@
+// Image core: the image table, memory blocks, image creation and the byte
+// arithmetic every size goes through.
+//
+// Sizes are computed in 64 bits and checked against the memory limit before
+// anything is allocated, so an image too large for the machine is refused
+// with COR_ERR_NO_MEMORY rather than allocated short.
+#include "corimg_internal.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+namespace corimg {
+
+namespace {
+
+struct Blocks {
+    std::mutex lock;
+    std::unordered_set<void*> live;
+};
+
+Blocks& blocks()
+{
+    static Blocks* instance = new Blocks; // outlives static destructors that free images
+    return *instance;
+}
+
+constexpr uint64_t kDefaultLimit = 16ull << 30;
+
+} // namespace
+
+Core& core()
+{
+    static Core* instance = new Core;
+    return *instance;
+}
+
+Image* findImage(Core& c, CORIMG image)
+{
+    if (image < 0)
+        return nullptr;
+    auto it = c.images.find(image);
+    return it == c.images.end() ? nullptr : it->second.get();
+}
+
+Area* findArea(Core& c, CORAREA area)
+{
+    const uint32_t id = vtHandleId(area);
+    if (id == 0)
+        return nullptr;
+    auto it = c.areas.find(id);
+    return it == c.areas.end() ? nullptr : &it->second;
+}
+
+bool validType(int type)
+{
+    return type >= IMC_BILEVEL && type <= IMC_RGB48 && type != 7;
+}
+
+int channelsOf(int type)
+{
+    return (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+}
+
+int sampleBytesOf(int type)
+{
+    switch (type) {
+    case IMC_BILEVEL:
+        return 0;
+    case IMC_GRAY:
+    case IMC_PALETTE:
+    case IMC_RGB:
+        return 1;
+    case IMC_FLOAT:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+int bitsOf(int type)
+{
+    static const int bits[] = {1, 8, 8, 24, 12, 32, 16, 0, 36, 48};
+    return validType(type) ? bits[type] : 0;
+}
+
+LONG levelsOf(int type)
+{
+    switch (type) {
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        return 4096;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+    case IMC_FLOAT:
+        return 65536;
+    default:
+        return 256;
+    }
+}
+
+int64_t lineBytes64(int64_t width, int type)
+{
+    if (width <= 0 || !validType(type))
+        return -1;
+    if (type == IMC_BILEVEL)
+        return (width + 7) / 8;
+    return width * channelsOf(type) * sampleBytesOf(type); // width < 2^31: no overflow
+}
+
+int64_t imageBytes(int width, int height, int frames, int type)
+{
+    const int64_t line = lineBytes64(width, type);
+    if (line < 0 || height <= 0 || frames < 0)
+        return -1;
+    const int64_t frame = line * height; // < 2^31 * 12 * 2^31 < 2^63
+    if (frames > 0 && frame > INT64_MAX / frames)
+        return -1;
+    return frame * frames;
+}
+
+uint64_t memoryLimit(Core& c)
+{
+    if (c.memoryLimit == 0) {
+        c.memoryLimit = kDefaultLimit;
+        if (const char* env = std::getenv("VISTREL_IMAGE_LIMIT_MB")) {
+            char* end = nullptr;
+            const unsigned long long mb = std::strtoull(env, &end, 10);
+            if (end != env && mb > 0 && mb < (1ull << 44))
+                c.memoryLimit = mb << 20;
+        }
+    }
+    return c.memoryLimit;
+}
+
+FramePtr newFrame(int64_t bytes)
+{
+    if (bytes <= 0 || static_cast<uint64_t>(bytes) > SIZE_MAX)
+        return nullptr;
+    auto frame = std::make_shared<Frame>();
+    frame->pixels.reset(static_cast<BYTE*>(std::calloc(static_cast<size_t>(bytes), 1)));
+    if (!frame->pixels)
+        return nullptr;
+    return frame;
+}
+
+bool freeBlock(void* block)
+{
+    if (!block)
+        return false;
+    Blocks& b = blocks();
+    {
+        std::lock_guard guard(b.lock);
+        if (b.live.erase(block) == 0)
+            return false;
+    }
+    std::free(block);
+    return true;
+}
+
+} // namespace corimg
+
+using namespace corimg;
+
+VT_EXPORT void* CorImgAlloc(UINT flags, DWORD size)
+{
+    // A movable block is locked for as long as it lives, so the distinction
+    // only matters to callers that ask for zeroed memory.
+    void* block = (flags & COR_MEM_ZEROINIT) ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
+    if (!block)
+        return nullptr;
+    Blocks& b = blocks();
+    std::lock_guard guard(b.lock);
+    try {
+        b.live.insert(block);
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+VT_EXPORT int CorImgFreeMem(void* block)
+{
+    return freeBlock(block) ? 0 : COR_ERR_BAD_PARAMETER;
+}
+
+VT_EXPORT void CorImgSetMemoryLimit(ULONGLONG bytes)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    c.memoryLimit = bytes;
+    (void)memoryLimit(c);
+}
+
+VT_EXPORT ULONGLONG CorImgGetMemoryLimit(void)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    return memoryLimit(c);
+}
+
+VT_EXPORT LONG CorImgLineBytes(int width, int type)
+{
+    if (width <= 0 || !validType(type))
+        return 0;
+    const int64_t line = lineBytes64(width, type);
+    return line > INT_MAX ? -1 : static_cast<LONG>(line);
+}
+
+VT_EXPORT LONG CorImgTypeLevels(int type)
+{
+    return validType(type) ? levelsOf(type) : COR_ERR_BAD_TYPE;
+}
+
+VT_EXPORT CORIMG CorImgCreateEx(int width, int height, int frames, int type, int /*reserved*/)
+{
+    if (width <= 0 || height <= 0 || frames < 0)
+        return COR_ERR_BAD_SIZE;
+    if (!validType(type))
+        return COR_ERR_BAD_TYPE;
+    const int64_t bytes = imageBytes(width, height, frames, type);
+    Core& c = core();
+    {
+        std::lock_guard guard(c.lock);
+        if (bytes < 0 || static_cast<uint64_t>(bytes) > memoryLimit(c))
+            return COR_ERR_NO_MEMORY;
+    }
+    try {
+        auto img = std::make_unique<Image>();
+        img->width = width;
+        img->height = height;
+        img->type = type;
+        img->lineBytes = lineBytes64(width, type);
+        img->frames.reserve(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            FramePtr f = newFrame(img->lineBytes * height);
+            if (!f)
+                return COR_ERR_NO_MEMORY;
+            img->frames.push_back(std::move(f));
+        }
+        initAttributes(*img);
+        std::lock_guard guard(c.lock);
+        if (c.images.size() >= 0x7ffffffe)
+            return COR_ERR_TOO_MANY_IMAGES;
+        return addWithHandle(c.images, c.nextHandle, std::move(img));
+    } catch (const std::bad_alloc&) {
+        return COR_ERR_NO_MEMORY;
+    }
+}
+
+VT_EXPORT CORIMG CorImgCreate(int width, int height, int type, int reserved)
+{
+    return CorImgCreateEx(width, height, 1, type, reserved);
+}
+
+VT_EXPORT int CorImgFree(CORIMG image)
+{
+    std::unique_ptr<Image> doomed;
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    auto it = image < 0 ? c.images.end() : c.images.find(image);
+    if (it == c.images.end())
+        return COR_ERR_BAD_IMAGE;
+    doomed = std::move(it->second);
+    c.images.erase(it);
+    // Areas go with their image; a caller still holding one gets null rows.
+    std::erase_if(c.areas, [image](const auto& entry) { return entry.second.image == image; });
+    return 0;
+}

@@ -1,0 +1,147 @@
+// Private state of the image core: the image and area tables and the records
+// behind the handles.  Every entry point takes Core::lock before it touches a
+// table; memory blocks have their own lock so that a tag that owns a block can
+// release it while the table lock is held.
+#pragma once
+
+#include "corimg.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace corimg {
+
+struct FreeDeleter {
+    void operator()(BYTE* p) const { std::free(p); }
+};
+
+// A tagged block.  A block that owns the CorImgAlloc block whose address it
+// holds releases it when it goes away.
+struct Tag {
+    std::vector<BYTE> bytes;
+    bool local = false;
+    bool ownsPointer = false;
+
+    Tag() = default;
+    Tag(const Tag&) = delete;
+    Tag& operator=(const Tag&) = delete;
+    Tag(Tag&& other) noexcept;
+    Tag& operator=(Tag&& other) noexcept;
+    ~Tag();
+    void release();
+};
+
+using TagMap = std::map<LONG, Tag>;
+
+// One frame: its pixel buffer and its own tags.  Areas hold a reference so a
+// frame deleted or moved while an area is open stays readable.
+struct Frame {
+    std::unique_ptr<BYTE, FreeDeleter> pixels;
+    TagMap tags;
+    FILETIME date {};
+    bool hasDate = false;
+};
+using FramePtr = std::shared_ptr<Frame>;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    int type = 0;
+    int64_t lineBytes = 0;
+    std::vector<FramePtr> frames;
+    int currentFrame = 0;
+    TagMap tags;
+
+    std::string author, comment, format, fileName, title, text2, dateText;
+    FILETIME date {};
+    bool hasDate = false;
+    LONG resolution[2] = {0, 0};
+    LONG modified = 0;
+    LONG undoMark = 0;
+    LONG redrawCount = 0;
+    LONG paletteMode = 0;
+    std::array<BYTE, 768> palette {};
+    std::unique_ptr<COR_DISPLAY_RECORD[]> displayRecords; // 4 records, stable addresses
+    double intensity[2] = {0, 0};
+    std::vector<BYTE> displayTable;
+    COR_DISPLAY_RANGE displayRange {};
+    COR_FRAME_RANGE frameRange {};
+};
+
+struct Area {
+    CORIMG image = -1;
+    FramePtr frame;
+    int frameIndex = 0;
+    int access = COR_ACCESS_READ;
+    RECT rect {}; // inclusive, inside the image
+    int type = 0;
+    int imageWidth = 0;
+    int64_t stride = 0; // bytes between rows of the frame
+    LONG changed = 0;
+    double intensity[2] = {0, 0};
+
+    int width() const { return rect.right - rect.left + 1; }
+    int height() const { return rect.bottom - rect.top + 1; }
+};
+
+struct Core {
+    std::mutex lock;
+    std::unordered_map<CORIMG, std::unique_ptr<Image>> images;
+    CORIMG nextHandle = 1;
+    std::unordered_map<uint32_t, Area> areas;
+    uint32_t nextArea = 1;
+    uint64_t memoryLimit = 0; // 0: not yet read from the environment
+    CorImgRedrawHook redrawHook = nullptr;
+};
+
+Core& core();
+
+// Stores `value` in `table` under the first free handle from `next` on and
+// returns that handle.  Handles run 1 to 0x7fffffff and wrap, so a handle
+// just freed is not given out again at once.
+template<typename Table, typename Value> LONG addWithHandle(Table& table, LONG& next, Value&& value)
+{
+    LONG handle = next;
+    while (table.count(handle))
+        handle = handle == 0x7fffffff ? 1 : handle + 1;
+    table.emplace(handle, std::forward<Value>(value));
+    next = handle == 0x7fffffff ? 1 : handle + 1;
+    return handle;
+}
+Image* findImage(Core& c, CORIMG image);
+Area* findArea(Core& c, CORAREA area);
+
+bool validType(int type);
+int channelsOf(int type);
+int sampleBytesOf(int type); // 0 for bilevel
+int bitsOf(int type);
+LONG levelsOf(int type);
+// Bytes of one row in 64 bits, -1 for a bad width or type.
+int64_t lineBytes64(int64_t width, int type);
+// Byte size of `frames` frames, or -1 when it overflows.
+int64_t imageBytes(int width, int height, int frames, int type);
+uint64_t memoryLimit(Core& c);
+// A zeroed pixel buffer of `bytes`, or null.
+FramePtr newFrame(int64_t bytes);
+void initAttributes(Image& img);
+
+// Releases a CorImgAlloc block without taking the table lock.
+bool freeBlock(void* block);
+
+// Frames
+void clampFrameState(Image& img);
+int deleteFrames(Image& img, int first, int count);
+
+// Tags
+bool isLocalTagNumber(LONG tag);
+int setTag(TagMap& tags, const void* data, LONG size, LONG tag, bool local);
+
+} // namespace corimg

@@ -1,0 +1,226 @@
+// Image core: the undo store.  A state keeps the pixels of a rectangle of one
+// frame (kind 0) or of every frame (kind 1).  Restoring swaps the kept pixels
+// with the image's, so the same state undoes and then redoes.
+#include "corimg_internal.h"
+#include "rowkernels.h"
+
+#include <cstring>
+#include <new>
+
+using namespace corimg;
+
+namespace {
+
+struct UndoState {
+    CORIMG image = -1;
+    RECT rect {};       // inclusive
+    bool whole = false; // saved without a rectangle
+    std::vector<int> frames;
+    std::vector<std::vector<BYTE>> pixels; // one block of packed rows per frame
+    double intensity[2] = {0, 0};
+    bool undone = false;
+};
+
+struct UndoStore {
+    std::unordered_map<LONG, UndoState> states;
+    LONG next = 1;
+    LONG current = 0;
+};
+
+UndoStore& store()
+{
+    static UndoStore* instance = new UndoStore; // guarded by Core::lock
+    return *instance;
+}
+
+UndoState* findState(LONG state)
+{
+    auto& s = store().states;
+    auto it = s.find(state);
+    return it == s.end() ? nullptr : &it->second;
+}
+
+// Swaps the packed rows of `saved` with the rectangle of `frame`.
+void swapRect(const Image& img, Frame& frame, const RECT& r, std::vector<BYTE>& saved)
+{
+    const int w = r.right - r.left + 1;
+    const int64_t rowBytes = lineBytes64(w, img.type);
+    std::vector<BYTE> row(static_cast<size_t>(rowBytes));
+    for (int y = r.top; y <= r.bottom; ++y) {
+        BYTE* packed = saved.data() + (y - r.top) * rowBytes;
+        BYTE* line = frame.pixels.get() + y * img.lineBytes;
+        if (img.type == IMC_BILEVEL) {
+            std::memset(row.data(), 0, row.size());
+            copyBits(row.data(), 0, line + r.left / 8, r.left % 8, w);
+            copyBits(line + r.left / 8, r.left % 8, packed, 0, w);
+            std::memcpy(packed, row.data(), row.size());
+        } else {
+            BYTE* p = line + r.left * (rowBytes / w);
+            std::memcpy(row.data(), p, row.size());
+            std::memcpy(p, packed, row.size());
+            std::memcpy(packed, row.data(), row.size());
+        }
+    }
+}
+
+void readRect(const Image& img, const Frame& frame, const RECT& r, std::vector<BYTE>& out)
+{
+    const int w = r.right - r.left + 1;
+    const int64_t rowBytes = lineBytes64(w, img.type);
+    for (int y = r.top; y <= r.bottom; ++y) {
+        BYTE* packed = out.data() + (y - r.top) * rowBytes;
+        const BYTE* line = frame.pixels.get() + y * img.lineBytes;
+        if (img.type == IMC_BILEVEL)
+            copyBits(packed, 0, line + r.left / 8, r.left % 8, w);
+        else
+            std::memcpy(packed, line + r.left * (rowBytes / w), static_cast<size_t>(rowBytes));
+    }
+}
+
+} // namespace
+
+VT_EXPORT LONG CorImgUndoSave(CORIMG image, const RECT* rect, int kind)
+{
+    if (kind != 0 && kind != 1)
+        return -1;
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    Image* img = findImage(c, image);
+    if (!img || img->frames.empty())
+        return -1;
+    RECT r {0, 0, img->width - 1, img->height - 1};
+    if (rect) {
+        r.left = std::max<LONG>(rect->left, 0);
+        r.top = std::max<LONG>(rect->top, 0);
+        r.right = std::min<LONG>(rect->right, img->width - 1);
+        r.bottom = std::min<LONG>(rect->bottom, img->height - 1);
+        if (r.right < r.left || r.bottom < r.top)
+            return -1;
+    }
+    const int64_t bytes = lineBytes64(r.right - r.left + 1, img->type) * (r.bottom - r.top + 1);
+    const size_t frames = kind == 1 ? img->frames.size() : 1;
+    if (static_cast<uint64_t>(bytes) * frames > memoryLimit(c))
+        return -1;
+    try {
+        UndoState state;
+        state.image = image;
+        state.rect = r;
+        state.whole = rect == nullptr;
+        state.intensity[0] = img->intensity[0];
+        state.intensity[1] = img->intensity[1];
+        for (size_t i = 0; i < frames; ++i) {
+            const int f = kind == 1 ? static_cast<int>(i) : img->currentFrame;
+            state.frames.push_back(f);
+            state.pixels.emplace_back(static_cast<size_t>(bytes));
+            readRect(*img, *img->frames[static_cast<size_t>(f)], r, state.pixels.back());
+        }
+        UndoStore& s = store();
+        return addWithHandle(s.states, s.next, std::move(state));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+}
+
+VT_EXPORT int CorImgUndoRestore(LONG state, RECT* changed)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    UndoState* st = findState(state);
+    if (!st)
+        return COR_ERR_BAD_PARAMETER;
+    Image* img = findImage(c, st->image);
+    if (!img)
+        return COR_ERR_BAD_IMAGE;
+    const RECT& r = st->rect;
+    if (r.right >= img->width || r.bottom >= img->height)
+        return COR_ERR_BAD_RECT; // the image shrank since the save
+    for (size_t i = 0; i < st->frames.size(); ++i)
+        if (st->frames[i] >= static_cast<int>(img->frames.size()))
+            return COR_ERR_BAD_PARAMETER;
+    for (size_t i = 0; i < st->frames.size(); ++i)
+        swapRect(*img, *img->frames[static_cast<size_t>(st->frames[i])], r, st->pixels[i]);
+    std::swap(st->intensity[0], img->intensity[0]);
+    std::swap(st->intensity[1], img->intensity[1]);
+    st->undone = !st->undone;
+    if (changed)
+        *changed = st->whole ? RECT {0, 0, 0, 0} : r;
+    return 0;
+}
+
+VT_EXPORT int CorImgUndoFree(CORIMG /*image*/, LONG state)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    UndoStore& s = store();
+    if (s.current == state)
+        s.current = 0;
+    return s.states.erase(state) ? 0 : COR_ERR_BAD_PARAMETER;
+}
+
+VT_EXPORT int CorImgUndoSetCurrent(LONG state)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    if (!findState(state))
+        return COR_ERR_BAD_PARAMETER;
+    store().current = state;
+    return 0;
+}
+
+VT_EXPORT int CorImgUndoClearCurrent(LONG /*reserved*/)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    store().current = 0;
+    return 0;
+}
+
+VT_EXPORT int CorImgUndoState(LONG state)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    const UndoState* st = findState(state);
+    return st ? (st->undone ? 1 : 0) : COR_ERR_BAD_PARAMETER;
+}
+
+VT_EXPORT int CorImgUndoRect(LONG state, RECT* rect)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    const UndoState* st = findState(state);
+    if (!st || !rect)
+        return COR_ERR_BAD_PARAMETER;
+    *rect = st->whole ? RECT {0, 0, 0, 0} : st->rect;
+    return 0;
+}
+
+VT_EXPORT int CorImgUndoRelease(LONG state)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    return findState(state) ? 0 : COR_ERR_BAD_PARAMETER;
+}
+
+VT_EXPORT LONG CorImgUndo(int op, CORIMG image, LONG state, const RECT* rect, int kind, RECT* out)
+{
+    switch (op) {
+    case COR_UNDO_SAVE:
+        return CorImgUndoSave(image, rect, kind);
+    case COR_UNDO_RESTORE:
+        return CorImgUndoRestore(state, out);
+    case COR_UNDO_FREE:
+        return CorImgUndoFree(image, state);
+    case COR_UNDO_SET_CURRENT:
+        return CorImgUndoSetCurrent(state);
+    case COR_UNDO_CLEAR_CURRENT:
+        return CorImgUndoClearCurrent(state);
+    case COR_UNDO_STATE:
+        return CorImgUndoState(state);
+    case COR_UNDO_RECT:
+        return CorImgUndoRect(state, out);
+    case COR_UNDO_RELEASE:
+        return CorImgUndoRelease(state);
+    default:
+        return COR_ERR_UNSUPPORTED;
+    }
+}

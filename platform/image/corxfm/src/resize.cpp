@@ -1,0 +1,169 @@
+// Resampling of areas into new images of a given size.
+#include <cstring>
+#include <vector>
+
+#include "corcnv.h"
+#include "corimg_guards.h"
+#include "corxfm.h"
+#include "resizekernels.h"
+
+using namespace corxfm;
+
+namespace {
+
+using corimg::AreaGuard;
+using corimg::ImageGuard;
+
+int channelsOf(int t)
+{
+    return (t == IMC_RGB || t == IMC_RGB36 || t == IMC_RGB48) ? 3 : 1;
+}
+
+using LoadFn = void (*)(float*, const void*, int);
+using StoreFn = void (*)(void*, const float*, int, float);
+
+struct Codec {
+    LoadFn load;
+    StoreFn store;
+    float top;
+};
+
+Codec codecFor(int t)
+{
+    switch (t) {
+    case IMC_BILEVEL:
+        return {loadBits, storeBits, 1.f};
+    case IMC_GRAY:
+    case IMC_RGB:
+    case IMC_PALETTE:
+        return {loadSamples<uint8_t>, storeSamples<uint8_t>, 255.f};
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        return {loadSamples<uint16_t>, storeSamples<uint16_t>, 4095.f};
+    case IMC_FLOAT:
+        return {loadSamples<float>, storeFloat, 0.f};
+    default:
+        return {loadSamples<uint16_t>, storeSamples<uint16_t>, 65535.f};
+    }
+}
+
+// Source row pointer aligned to bit 0 for bilevel areas.
+const void* sourceRow(CORAREA a, int y, int type, int bitOffset, int width, std::vector<BYTE>& aligned)
+{
+    const void* s = CorImgGetRowPtr(a, y);
+    if (!s || type != IMC_BILEVEL || bitOffset == 0)
+        return s;
+    CorCnvRowCopyBits(aligned.data(), static_cast<const BYTE*>(s), width, bitOffset, 0);
+    return aligned.data();
+}
+
+int resizeNearest(CORAREA src, CORAREA dst, int type, int W, int H, int w, int h, int bitOffset)
+{
+    std::vector<BYTE> aligned(size_t(W) / 8 + 2);
+    for (int y = 0; y < h; ++y) {
+        int sy = int(int64_t(y) * H / h);
+        const void* s = sourceRow(src, sy, type, bitOffset, W, aligned);
+        void* d = CorImgGetRowPtr(dst, y);
+        if (!s || !d)
+            return COR_ERR_BAD_LINE;
+        if (CorXfmScaleRow(d, s, w, W, type) != 0)
+            return COR_ERR_BAD_PARAMETER;
+    }
+    return 0;
+}
+
+int resizeSmooth(CORAREA src, CORAREA dst, int type, int W, int H, int w, int h, int bitOffset)
+{
+    const int c = channelsOf(type);
+    const Codec codec = codecFor(type);
+    const Taps tx = makeTaps(W, w), ty = makeTaps(H, h);
+    std::vector<BYTE> aligned(size_t(W) / 8 + 2);
+    std::vector<float> in(size_t(W) * size_t(c)), row(size_t(w) * size_t(c)), acc(size_t(w) * size_t(c));
+    const size_t n = acc.size();
+    for (int y = 0; y < h; ++y) {
+        std::fill(acc.begin(), acc.end(), 0.f);
+        const int f = ty.first[size_t(y)], k = ty.count[size_t(y)];
+        for (int j = 0; j < k; ++j) {
+            const void* s = sourceRow(src, ty.index[size_t(f + j)], type, bitOffset, W, aligned);
+            if (!s)
+                return COR_ERR_BAD_LINE;
+            codec.load(in.data(), s, W * c);
+            resampleRow(row.data(), in.data(), tx, w, c);
+            const float wgt = ty.weight[size_t(f + j)];
+            for (size_t i = 0; i < n; ++i)
+                acc[i] += wgt * row[i];
+        }
+        void* d = CorImgGetRowPtr(dst, y);
+        if (!d)
+            return COR_ERR_BAD_LINE;
+        codec.store(d, acc.data(), int(n), codec.top);
+    }
+    return 0;
+}
+
+CORIMG resize(CORAREA area, int width, int height, int smooth)
+{
+    if (!area || width < 1 || height < 1 || width > 65535 || height > 65535)
+        return COR_ERR_BAD_PARAMETER;
+    LONG type = -1;
+    RECT rect {};
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
+        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
+        return COR_ERR_BAD_PARAMETER;
+    const int W = int(rect.right - rect.left + 1), H = int(rect.bottom - rect.top + 1);
+    if (W < 1 || H < 1)
+        return COR_ERR_BAD_RECT;
+    LONG bitOffset = 0;
+    if (type == IMC_BILEVEL)
+        CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
+
+    ImageGuard out;
+    out.image = CorImgCreate(width, height, int(type), 0);
+    if (out.image < 0)
+        return out.image;
+    AreaGuard dst;
+    dst.area = CorImgOpenArea(out.image, COR_ACCESS_READWRITE, nullptr);
+    if (!dst.area)
+        return COR_ERR_BAD_IMAGE;
+
+    // Palette indices cannot be mixed: they always take the nearest pixel.
+    int rc = (smooth && type != IMC_PALETTE)
+        ? resizeSmooth(area, dst.area, int(type), W, H, width, height, int(bitOffset & 7))
+        : resizeNearest(area, dst.area, int(type), W, H, width, height, int(bitOffset & 7));
+    if (rc)
+        return rc;
+
+    // What tells how to read the pixels goes with them.
+    const CORIMG srcImage = CorImgAreaImage(area);
+    if (type == IMC_PALETTE) {
+        BYTE pal[768];
+        if (CorImgControl(srcImage, COR_CTL_PALETTE, 0, 0, pal) == 0)
+            CorImgControl(out.image, COR_CTL_SET_PALETTE, 0, 0, pal);
+    }
+    if (type == IMC_FLOAT) {
+        double r[2];
+        if (CorImgControl(srcImage, COR_CTL_INTENSITY_RANGE, 0, 0, r) == 0)
+            CorImgControl(out.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, r);
+    }
+    LONG bytes = 0;
+    if (CorImgControl(srcImage, COR_CTL_TABLE_BYTES, 0, 0, &bytes) == 0 && bytes > 0) {
+        std::vector<BYTE> table(static_cast<size_t>(bytes));
+        if (CorImgControl(srcImage, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) == 0)
+            CorImgControl(out.image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data());
+    }
+    CORIMG result = out.image;
+    out.image = -1;
+    return result;
+}
+
+} // namespace
+
+VT_EXPORT CORIMG CorXfmResize(CORAREA area, int width, int height, int smooth, void* progress)
+{
+    (void)progress;
+    try {
+        return resize(area, width, height, smooth);
+    } catch (...) {
+        return COR_ERR_NO_MEMORY;
+    }
+}

@@ -1,0 +1,434 @@
+// The desktop's clipboard for the system layer: text, device-independent
+// bitmaps and file lists, as Qt's clipboard carries them.
+//
+// The system layer hands over and takes the bytes of its global memory
+// blocks; here they become Qt's text, image and URL data and back.  Text
+// on the desktop ends its lines with LF, the system layer's with CR LF.
+#include "screen.h"
+
+#include "vtsys/shellapi.h"
+#include "vtsys/winbase.h"
+#include "vtsys/wingdi.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace vtdisplay {
+
+namespace {
+
+uint32_t readU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+int32_t readI32(const unsigned char* p)
+{
+    return static_cast<int32_t>(readU32(p));
+}
+uint16_t readU16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void putU32(std::vector<unsigned char>& out, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A channel of a bit-field pixel scaled to 0..255.
+int channel(uint32_t pixel, uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    const uint32_t max = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255u / max);
+}
+
+QString crlfToLf(QString s)
+{
+    return s.replace("\r\n", "\n");
+}
+
+QString lfToCrlf(const QString& s)
+{
+    QString out;
+    out.reserve(s.size() + s.size() / 16);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+            out += '\r';
+        out += s[i];
+    }
+    return out;
+}
+
+QString textOfBytes(UINT format, const std::vector<unsigned char>& b)
+{
+    if (format == CF_UNICODETEXT) {
+        std::u16string units;
+        for (size_t i = 0; i + 1 < b.size(); i += 2) {
+            const char16_t u = static_cast<char16_t>(b[i] | b[i + 1] << 8);
+            if (!u)
+                break;
+            units.push_back(u);
+        }
+        return crlfToLf(QString::fromStdU16String(units));
+    }
+    const auto end = std::find(b.begin(), b.end(), static_cast<unsigned char>(0));
+    return crlfToLf(QString::fromUtf8(reinterpret_cast<const char*>(b.data()), end - b.begin()));
+}
+
+QList<QUrl> urlsOfDrop(const std::vector<unsigned char>& b)
+{
+    QList<QUrl> urls;
+    if (b.size() < sizeof(DROPFILES))
+        return urls;
+    const size_t start = readU32(b.data());
+    const bool wide = readU32(b.data() + 16) != 0;
+    size_t at = start;
+    while (at < b.size()) {
+        QString name;
+        if (wide) {
+            std::u16string units;
+            while (at + 1 < b.size() && (b[at] | b[at + 1]))
+                units.push_back(static_cast<char16_t>(b[at] | b[at + 1] << 8)), at += 2;
+            at += 2;
+            name = QString::fromStdU16String(units);
+        } else {
+            const size_t from = at;
+            while (at < b.size() && b[at])
+                ++at;
+            name = QString::fromUtf8(reinterpret_cast<const char*>(b.data() + from), static_cast<qsizetype>(at - from));
+            ++at;
+        }
+        if (name.isEmpty())
+            break;
+        urls << QUrl::fromLocalFile(name);
+    }
+    return urls;
+}
+
+std::vector<unsigned char> dropOfUrls(const QList<QUrl>& urls)
+{
+    std::vector<unsigned char> out(sizeof(DROPFILES), 0);
+    putU32(out, 0, sizeof(DROPFILES));
+    for (const QUrl& u : urls) {
+        if (!u.isLocalFile())
+            continue;
+        const QByteArray path = u.toLocalFile().toUtf8();
+        out.insert(out.end(), path.begin(), path.end());
+        out.push_back(0);
+    }
+    out.push_back(0);
+    if (out.size() == sizeof(DROPFILES) + 1)
+        out.push_back(0);
+    return out;
+}
+
+} // namespace
+
+// A packed device-independent bitmap (header, colour table, rows) as an
+// image; null for anything malformed or of a kind not read here.
+QImage dibToImage(const unsigned char* p, size_t n)
+{
+    if (!p || n < 40)
+        return {};
+    const uint32_t headerSize = readU32(p);
+    const int32_t width = readI32(p + 4);
+    const int32_t rawHeight = readI32(p + 8);
+    const int bits = readU16(p + 14);
+    const uint32_t compression = readU32(p + 16);
+    uint32_t colours = readU32(p + 32);
+    if (headerSize < 40 || headerSize > n || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > 65535
+        || std::abs(rawHeight) > 65535)
+        return {};
+    const bool bottomUp = rawHeight > 0;
+    const int height = std::abs(rawHeight);
+    size_t at = headerSize;
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (bits == 32)
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (compression == BI_BITFIELDS) {
+        if (bits != 16 && bits != 32)
+            return {};
+        const unsigned char* m = headerSize >= 52 ? p + 40 : p + at;
+        if (headerSize < 52) {
+            if (n < at + 12)
+                return {};
+            at += 12;
+        }
+        for (int i = 0; i < 3; ++i)
+            masks[i] = readU32(m + 4 * i);
+    } else if (compression != BI_RGB) {
+        return {};
+    }
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return {};
+    if (bits <= 8 && colours == 0)
+        colours = 1u << bits;
+    if (colours > 256 && bits <= 8)
+        return {};
+    if (colours > (n - at) / 4)
+        return {};
+    QList<QRgb> table;
+    if (bits <= 8) {
+        for (uint32_t i = 0; i < colours; ++i) {
+            const unsigned char* q = p + at + 4 * i;
+            table << qRgb(q[2], q[1], q[0]);
+        }
+        while (table.size() < (1 << bits))
+            table << qRgb(0, 0, 0);
+    }
+    at += static_cast<size_t>(colours) * 4;
+    const size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+    if ((n - at) / stride < static_cast<size_t>(height))
+        return {};
+    QImage img(width, height, bits <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (img.isNull())
+        return {};
+    if (bits <= 8)
+        img.setColorTable(table);
+    const int xppm = readI32(p + 24), yppm = readI32(p + 28);
+    if (xppm > 0 && yppm > 0) {
+        img.setDotsPerMeterX(xppm);
+        img.setDotsPerMeterY(yppm);
+    }
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = p + at + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y);
+        uchar* line = img.scanLine(y);
+        auto* rgb = reinterpret_cast<QRgb*>(line);
+        switch (bits) {
+        case 1:
+            for (int x = 0; x < width; ++x)
+                line[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            break;
+        case 4:
+            for (int x = 0; x < width; ++x)
+                line[x] = (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+            break;
+        case 8:
+            std::memcpy(line, row, static_cast<size_t>(width));
+            break;
+        case 16:
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = readU16(row + 2 * x);
+                rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+            }
+            break;
+        case 24:
+            for (int x = 0; x < width; ++x)
+                rgb[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            break;
+        default:
+            for (int x = 0; x < width; ++x) {
+                const uint32_t v = readU32(row + 4 * x);
+                rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
+            }
+            break;
+        }
+    }
+    return img;
+}
+
+// An image as a packed bitmap: 8 bits with its colour table for indexed
+// and grey images, 24 bits otherwise (alpha is dropped), rows bottom-up.
+std::vector<unsigned char> imageToDib(QImage img)
+{
+    if (img.isNull())
+        return {};
+    const bool grey = img.format() == QImage::Format_Grayscale8;
+    if (img.format() == QImage::Format_Mono || img.format() == QImage::Format_MonoLSB)
+        img = img.convertToFormat(QImage::Format_Indexed8);
+    const bool indexed = grey || (img.format() == QImage::Format_Indexed8 && img.colorCount() <= 256);
+    if (!indexed)
+        img = img.convertToFormat(QImage::Format_RGB32);
+    const int bits = indexed ? 8 : 24;
+    const uint32_t colours = grey ? 256 : indexed ? static_cast<uint32_t>(std::max<qsizetype>(img.colorCount(), 1)) : 0;
+    const size_t stride = ((static_cast<size_t>(img.width()) * bits + 31) / 32) * 4;
+    const size_t bitsAt = 40 + colours * 4;
+    std::vector<unsigned char> out(bitsAt + stride * static_cast<size_t>(img.height()), 0);
+    putU32(out, 0, 40);
+    putU32(out, 4, static_cast<uint32_t>(img.width()));
+    putU32(out, 8, static_cast<uint32_t>(img.height()));
+    out[12] = 1;
+    out[14] = static_cast<unsigned char>(bits);
+    putU32(out, 16, BI_RGB);
+    putU32(out, 20, static_cast<uint32_t>(stride * static_cast<size_t>(img.height())));
+    putU32(out, 24, static_cast<uint32_t>(std::max(img.dotsPerMeterX(), 0)));
+    putU32(out, 28, static_cast<uint32_t>(std::max(img.dotsPerMeterY(), 0)));
+    putU32(out, 32, colours);
+    for (uint32_t i = 0; i < colours; ++i) {
+        const QRgb c = grey ? qRgb(int(i), int(i), int(i))
+                            : (i < static_cast<uint32_t>(img.colorCount()) ? img.color(int(i)) : qRgb(0, 0, 0));
+        out[40 + 4 * i] = static_cast<unsigned char>(qBlue(c));
+        out[40 + 4 * i + 1] = static_cast<unsigned char>(qGreen(c));
+        out[40 + 4 * i + 2] = static_cast<unsigned char>(qRed(c));
+    }
+    for (int y = 0; y < img.height(); ++y) {
+        unsigned char* row = out.data() + bitsAt + stride * static_cast<size_t>(img.height() - 1 - y);
+        const uchar* line = img.constScanLine(y);
+        if (indexed) {
+            std::memcpy(row, line, static_cast<size_t>(img.width()));
+            continue;
+        }
+        const auto* rgb = reinterpret_cast<const QRgb*>(line);
+        for (int x = 0; x < img.width(); ++x) {
+            row[3 * x] = static_cast<unsigned char>(qBlue(rgb[x]));
+            row[3 * x + 1] = static_cast<unsigned char>(qGreen(rgb[x]));
+            row[3 * x + 2] = static_cast<unsigned char>(qRed(rgb[x]));
+        }
+    }
+    return out;
+}
+
+void ScreenBackend::watchClipboard()
+{
+    if (QClipboard* cb = QGuiApplication::clipboard())
+        QObject::connect(cb, &QClipboard::dataChanged, cb, [this] { ++m_clipboardSerial; });
+}
+
+bool ScreenBackend::clipboardCarries(UINT format) const
+{
+    return format == CF_TEXT || format == CF_UNICODETEXT || format == CF_DIB || format == CF_HDROP;
+}
+
+void ScreenBackend::clipboardPublish(const std::vector<ClipboardItem>& items)
+{
+    if (!onGuiThread()) {
+        // Qt's clipboard belongs to its own thread: the contents go there.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [this, items] {
+                    try {
+                        clipboardPublish(items);
+                    } catch (...) {
+                        // Out of memory: the desktop keeps what it had.
+                    }
+                },
+                Qt::QueuedConnection);
+        return;
+    }
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb)
+        return;
+    auto* mime = new QMimeData;
+    const ClipboardItem* text = nullptr;
+    for (const ClipboardItem& item : items) {
+        switch (item.format) {
+        case CF_TEXT:
+            text = &item;
+            break;
+        case CF_UNICODETEXT:
+            if (!text)
+                text = &item;
+            break;
+        case CF_DIB:
+            if (QImage img = dibToImage(item.bytes.data(), item.bytes.size()); !img.isNull())
+                mime->setImageData(img);
+            break;
+        case CF_HDROP:
+            if (const QList<QUrl> urls = urlsOfDrop(item.bytes); !urls.isEmpty())
+                mime->setUrls(urls);
+            break;
+        default:
+            break;
+        }
+    }
+    if (text)
+        mime->setText(textOfBytes(text->format, text->bytes));
+    cb->setMimeData(mime);
+    m_published = mime;
+}
+
+uint64_t ScreenBackend::clipboardForeignSerial()
+{
+    if (!onGuiThread())
+        return 0;
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (!cb)
+        return 0;
+    const QMimeData* now = cb->mimeData();
+    if (m_published && now == m_published.data())
+        return 0;
+    return m_clipboardSerial;
+}
+
+std::vector<UINT> ScreenBackend::clipboardFormats()
+{
+    std::vector<UINT> out;
+    QClipboard* cb = onGuiThread() ? QGuiApplication::clipboard() : nullptr;
+    const QMimeData* md = cb ? cb->mimeData() : nullptr;
+    if (!md)
+        return out;
+    if (md->hasText()) {
+        out.push_back(CF_TEXT);
+        out.push_back(CF_UNICODETEXT);
+    }
+    if (md->hasImage())
+        out.push_back(CF_DIB);
+    if (md->hasUrls()) {
+        const QList<QUrl> urls = md->urls();
+        if (std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+            out.push_back(CF_HDROP);
+    }
+    return out;
+}
+
+bool ScreenBackend::clipboardFetch(UINT format, std::vector<unsigned char>& bytes)
+{
+    QClipboard* cb = onGuiThread() ? QGuiApplication::clipboard() : nullptr;
+    const QMimeData* md = cb ? cb->mimeData() : nullptr;
+    if (!md)
+        return false;
+    switch (format) {
+    case CF_TEXT: {
+        if (!md->hasText())
+            return false;
+        const QByteArray utf8 = lfToCrlf(md->text()).toUtf8();
+        bytes.assign(utf8.begin(), utf8.end());
+        bytes.push_back(0);
+        return true;
+    }
+    case CF_UNICODETEXT: {
+        if (!md->hasText())
+            return false;
+        const QString s = lfToCrlf(md->text());
+        bytes.clear();
+        bytes.reserve(static_cast<size_t>(s.size()) * 2 + 2);
+        for (QChar ch : s) {
+            bytes.push_back(static_cast<unsigned char>(ch.unicode() & 0xFF));
+            bytes.push_back(static_cast<unsigned char>(ch.unicode() >> 8));
+        }
+        bytes.push_back(0);
+        bytes.push_back(0);
+        return true;
+    }
+    case CF_DIB: {
+        if (!md->hasImage())
+            return false;
+        bytes = imageToDib(qvariant_cast<QImage>(md->imageData()));
+        return !bytes.empty();
+    }
+    case CF_HDROP: {
+        if (!md->hasUrls())
+            return false;
+        bytes = dropOfUrls(md->urls());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace vtdisplay

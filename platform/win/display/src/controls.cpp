@@ -1,0 +1,283 @@
+// The standard controls as the screen shows them.  Their procedures keep
+// state and handle input; what they show is read back through their
+// messages and drawn with Qt's style, so they look native and need no
+// drawing code of their own.  Owner-drawn controls show their surface.
+#include "screen.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+
+namespace vtdisplay {
+
+namespace {
+
+QString qtext(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QStyle::State baseState(HWND h)
+{
+    QStyle::State s = QStyle::State_None;
+    if (IsWindowEnabled(h))
+        s |= QStyle::State_Enabled;
+    if (GetFocus() == h)
+        s |= QStyle::State_HasFocus;
+    return s;
+}
+
+bool paintButton(QPainter& p, HWND h, const QRect& r)
+{
+    const DWORD style = styleOf(h);
+    const DWORD type = style & 0x0F;
+    if (type == BS_OWNERDRAW)
+        return false;
+    QStyle* st = QApplication::style();
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, pal.window());
+    QStyleOptionButton opt;
+    opt.rect = r;
+    opt.text = qtext(textOf(h));
+    opt.palette = pal;
+    opt.state = baseState(h);
+    const LRESULT state = SendMessage(h, BM_GETSTATE, 0, 0);
+    const LRESULT check = SendMessage(h, BM_GETCHECK, 0, 0);
+    switch (type) {
+    case BS_GROUPBOX: {
+        const int th = p.fontMetrics().height();
+        p.setPen(pal.color(QPalette::Mid));
+        p.drawRect(r.adjusted(0, th / 2, -1, -1));
+        const QString t = opt.text.remove('&');
+        const int tw = p.fontMetrics().horizontalAdvance(t);
+        if (!t.isEmpty()) {
+            p.fillRect(QRect(r.left() + 6, r.top(), tw + 4, th), pal.window());
+            p.setPen(pal.color(QPalette::WindowText));
+            p.drawText(QRect(r.left() + 8, r.top(), tw, th), Qt::AlignLeft | Qt::AlignVCenter, t);
+        }
+        return true;
+    }
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+        opt.state |= check == BST_CHECKED ? QStyle::State_On
+            : check == BST_INDETERMINATE  ? QStyle::State_NoChange
+                                          : QStyle::State_Off;
+        st->drawControl(QStyle::CE_CheckBox, &opt, &p);
+        return true;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        opt.state |= check == BST_CHECKED ? QStyle::State_On : QStyle::State_Off;
+        st->drawControl(QStyle::CE_RadioButton, &opt, &p);
+        return true;
+    default:
+        opt.state |= QStyle::State_Raised;
+        if (state & BST_PUSHED)
+            opt.state |= QStyle::State_Sunken;
+        if (type == BS_DEFPUSHBUTTON)
+            opt.features |= QStyleOptionButton::DefaultButton;
+        st->drawControl(QStyle::CE_PushButton, &opt, &p);
+        return true;
+    }
+}
+
+void sunkenFrame(QPainter& p, HWND h, const QRect& r)
+{
+    QStyleOptionFrame f;
+    f.rect = r;
+    f.lineWidth = 1;
+    f.state = baseState(h) | QStyle::State_Sunken;
+    f.palette = QApplication::palette();
+    QApplication::style()->drawPrimitive(QStyle::PE_PanelLineEdit, &f, &p);
+}
+
+bool paintEdit(QPainter& p, HWND h, const QRect& r)
+{
+    const DWORD style = styleOf(h);
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, IsWindowEnabled(h) && !(style & ES_READONLY) ? pal.base() : pal.window());
+    std::string text = textOf(h);
+    if (style & ES_PASSWORD)
+        text.assign(text.size(), '*');
+    DWORD selStart = 0, selEnd = 0;
+    SendMessage(h, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    const QFontMetrics fm = p.fontMetrics();
+    const bool focus = GetFocus() == h;
+    const QRect area = r.adjusted(2, 1, -2, -1);
+    // Lines with their byte offsets, so that selection and caret fall right.
+    std::vector<std::pair<size_t, std::string>> lines;
+    if (style & ES_MULTILINE) {
+        size_t at = 0;
+        for (;;) {
+            const size_t nl = text.find('\n', at);
+            std::string line = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.emplace_back(at, line);
+            if (nl == std::string::npos)
+                break;
+            at = nl + 1;
+        }
+    } else {
+        lines.emplace_back(0, text);
+    }
+    int y = (style & ES_MULTILINE) ? area.top() : area.top() + (area.height() - fm.height()) / 2;
+    for (const auto& [offset, line] : lines) {
+        const QString q = QString::fromStdString(line);
+        auto xOf = [&](size_t byte) {
+            const size_t b = std::min(line.size(), byte > offset ? byte - offset : 0);
+            return area.left() + fm.horizontalAdvance(QString::fromStdString(line.substr(0, b)));
+        };
+        if (focus && selEnd > selStart && selEnd > offset && selStart <= offset + line.size()) {
+            const int x0 = xOf(selStart), x1 = xOf(selEnd);
+            p.fillRect(QRect(x0, y, x1 - x0, fm.height()), pal.highlight());
+        }
+        p.setPen(pal.color(IsWindowEnabled(h) ? QPalette::Text : QPalette::PlaceholderText));
+        p.drawText(QPoint(area.left(), y + fm.ascent()), q);
+        if (focus && selEnd >= offset && selEnd <= offset + line.size()) {
+            const int x = xOf(selEnd);
+            p.fillRect(QRect(x, y, 1, fm.height()), pal.text());
+        }
+        y += fm.height();
+        if (y > r.bottom())
+            break;
+    }
+    if (style & WS_BORDER || GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
+        sunkenFrame(p, h, r);
+    return true;
+}
+
+bool paintStatic(QPainter& p, HWND h, const QRect& r)
+{
+    const DWORD style = styleOf(h);
+    const DWORD type = style & SS_TYPEMASK;
+    const QPalette pal = QApplication::palette();
+    switch (type) {
+    case SS_OWNERDRAW:
+    case SS_ICON:
+    case SS_BITMAP:
+        return false;
+    case SS_BLACKRECT:
+        p.fillRect(r, Qt::black);
+        return true;
+    case SS_GRAYRECT:
+        p.fillRect(r, Qt::gray);
+        return true;
+    case SS_WHITERECT:
+        p.fillRect(r, Qt::white);
+        return true;
+    case SS_BLACKFRAME:
+    case SS_GRAYFRAME:
+    case SS_WHITEFRAME:
+    case SS_ETCHEDFRAME:
+    case SS_ETCHEDHORZ:
+    case SS_ETCHEDVERT:
+        p.setPen(pal.color(QPalette::Mid));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return true;
+    default:
+        break;
+    }
+    p.fillRect(r, pal.window());
+    QString t = qtext(textOf(h));
+    int flags = Qt::AlignTop;
+    if (!(style & SS_NOPREFIX))
+        t.replace("&&", "\x01").remove('&').replace('\x01', '&');
+    flags |= type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT)
+        flags |= Qt::TextWordWrap;
+    if (style & SS_CENTERIMAGE)
+        flags = (flags & ~Qt::AlignTop) | Qt::AlignVCenter;
+    p.setPen(pal.color(IsWindowEnabled(h) ? QPalette::WindowText : QPalette::PlaceholderText));
+    p.drawText(r, flags, t);
+    return true;
+}
+
+std::string listText(HWND h, UINT lenMsg, UINT textMsg, int i)
+{
+    const LRESULT n = SendMessage(h, lenMsg, static_cast<WPARAM>(i), 0);
+    if (n <= 0)
+        return {};
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    SendMessage(h, textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
+bool paintListBox(QPainter& p, HWND h, const QRect& r)
+{
+    const DWORD style = styleOf(h);
+    if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
+        return false;
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, pal.base());
+    const int count = static_cast<int>(SendMessage(h, LB_GETCOUNT, 0, 0));
+    const int top = static_cast<int>(SendMessage(h, LB_GETTOPINDEX, 0, 0));
+    const int itemH = std::max<int>(1, static_cast<int>(SendMessage(h, LB_GETITEMHEIGHT, 0, 0)));
+    const bool multi = style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
+    const int cur = static_cast<int>(SendMessage(h, LB_GETCURSEL, 0, 0));
+    int y = r.top();
+    for (int i = std::max(top, 0); i < count && y <= r.bottom(); ++i, y += itemH) {
+        const bool sel = multi ? SendMessage(h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 : i == cur;
+        const QRect item(r.left(), y, r.width(), itemH);
+        if (sel)
+            p.fillRect(item, pal.highlight());
+        p.setPen(pal.color(sel ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(item.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            qtext(listText(h, LB_GETTEXTLEN, LB_GETTEXT, i)));
+    }
+    return true;
+}
+
+bool paintComboBox(QPainter& p, HWND h, const QRect& r)
+{
+    const DWORD style = styleOf(h);
+    if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))
+        return false;
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, pal.window());
+    const int sel = static_cast<int>(SendMessage(h, CB_GETCURSEL, 0, 0));
+    const std::string text
+        = (style & 3) == CBS_DROPDOWNLIST && sel >= 0 ? listText(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, sel) : textOf(h);
+    const int fieldH = std::min(r.height(), p.fontMetrics().height() + 6);
+    QRect field(r.left(), r.top(), r.width(), fieldH);
+    sunkenFrame(p, h, field);
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(field.adjusted(3, 0, -fieldH, 0), Qt::AlignLeft | Qt::AlignVCenter, qtext(text));
+    if ((style & 3) != CBS_SIMPLE) {
+        QStyleOption arrow;
+        arrow.rect = QRect(field.right() - fieldH + 3, field.top() + 2, fieldH - 4, fieldH - 4);
+        arrow.palette = pal;
+        arrow.state = baseState(h);
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p);
+    }
+    return true;
+}
+
+} // namespace
+
+bool paintControl(QPainter& p, HWND h, const QRect& client)
+{
+    const std::string cls = classOf(h);
+    p.setFont(QApplication::font());
+    if (cls == "BUTTON")
+        return paintButton(p, h, client);
+    if (cls == "EDIT")
+        return paintEdit(p, h, client);
+    if (cls == "STATIC")
+        return paintStatic(p, h, client);
+    if (cls == "LISTBOX")
+        return paintListBox(p, h, client);
+    if (cls == "COMBOBOX")
+        return paintComboBox(p, h, client);
+    if (cls == "SCROLLBAR") {
+        p.fillRect(client, QApplication::palette().window());
+        paintScrollBar(p, h, SB_CTL, client, (styleOf(h) & SBS_VERT) != 0);
+        return true;
+    }
+    return false;
+}
+
+} // namespace vtdisplay

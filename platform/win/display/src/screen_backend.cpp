@@ -1,0 +1,662 @@
+// The screen backend: the window notifications of the system layer, the
+// event pump and the modal pieces (message boxes, popup menus, file
+// dialogs).
+#include "screen.h"
+
+#include "vtdisplay/display.h"
+#include "vtsys/commdlg.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+
+namespace vtdisplay {
+
+namespace {
+
+ScreenBackend* g_instance = nullptr;
+
+int pollNow(const int* fds, int count)
+{
+    std::vector<pollfd> set(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        set[static_cast<size_t>(i)] = pollfd {fds[i], POLLIN, 0};
+    const int rc = ::poll(set.data(), set.size(), 0);
+    return rc < 0 ? 0 : rc;
+}
+
+} // namespace
+
+// ---- helpers over the public interface ---------------------------------
+
+QRect windowScreenRect(HWND h)
+{
+    RECT r {};
+    GetWindowRect(h, &r);
+    return qrect(r);
+}
+
+QRect clientScreenRect(HWND h)
+{
+    RECT r {};
+    GetClientRect(h, &r);
+    POINT o {0, 0};
+    ClientToScreen(h, &o);
+    return QRect(o.x, o.y, r.right - r.left, r.bottom - r.top);
+}
+
+DWORD styleOf(HWND h)
+{
+    return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+}
+
+std::string classOf(HWND h)
+{
+    char buf[128] = "";
+    GetClassName(h, buf, sizeof buf);
+    for (char* c = buf; *c; ++c)
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return buf;
+}
+
+std::string textOf(HWND h)
+{
+    const int n = GetWindowTextLength(h);
+    std::string s(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+    GetWindowText(h, s.data(), n + 1);
+    s.resize(std::strlen(s.c_str()));
+    return s;
+}
+
+bool isTopLevel(HWND h)
+{
+    return IsWindow(h) && !(styleOf(h) & WS_CHILD) && GetAncestor(h, GA_PARENT) == GetDesktopWindow();
+}
+
+HWND rootOf(HWND h)
+{
+    HWND r = GetAncestor(h, GA_ROOT);
+    return r ? r : h;
+}
+
+std::vector<HWND> childrenBottomUp(HWND h)
+{
+    std::vector<HWND> out;
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        out.push_back(c);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void runModal(const std::function<bool()>& done)
+{
+    while (!done()) {
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            continue;
+        }
+        if (!done())
+            WaitMessage();
+    }
+}
+
+// ---- the backend ----------------------------------------------------------
+
+ScreenBackend::ScreenBackend()
+{
+    g_instance = this;
+    watchClipboard();
+    if (const char* shot = std::getenv("VISTREL_SCREENSHOT"); shot && *shot) {
+        m_shotPending = true;
+        m_shotPath = shot;
+        if (const char* when = std::getenv("VISTREL_SCREENSHOT_WHEN"))
+            m_shotWhen = when;
+    }
+}
+
+ScreenBackend::~ScreenBackend()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+ScreenBackend* ScreenBackend::instance()
+{
+    return g_instance;
+}
+
+bool ScreenBackend::onGuiThread() const
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+TopWidget* ScreenBackend::widget(HWND top) const
+{
+    auto it = m_widgets.find(vtHandleId(top));
+    return it == m_widgets.end() ? nullptr : it->second;
+}
+
+void ScreenBackend::updateWindow(HWND h)
+{
+    if (!onGuiThread())
+        return;
+    if (TopWidget* w = widget(rootOf(h)))
+        w->updateScreenRect(windowScreenRect(h));
+}
+
+void ScreenBackend::windowDestroyed(HWND h)
+{
+    if (!onGuiThread())
+        return;
+    auto it = m_widgets.find(vtHandleId(h));
+    if (it != m_widgets.end()) {
+        TopWidget* w = it->second;
+        m_widgets.erase(it);
+        w->hide();
+        w->deleteLater();
+        return;
+    }
+    for (auto& [id, w] : m_widgets)
+        w->update();
+}
+
+void ScreenBackend::windowMoved(HWND h, const RECT&)
+{
+    if (!onGuiThread())
+        return;
+    if (TopWidget* w = widget(h)) {
+        w->syncFromWindow();
+        return;
+    }
+    if (TopWidget* w = widget(rootOf(h)))
+        w->update();
+}
+
+void ScreenBackend::windowShown(HWND h, bool visible)
+{
+    if (!onGuiThread())
+        return;
+    if (isTopLevel(h)) {
+        TopWidget* w = widget(h);
+        if (visible && !w) {
+            w = new TopWidget(h);
+            m_widgets[vtHandleId(h)] = w;
+        }
+        if (!w)
+            return;
+        if (visible) {
+            w->syncFromWindow();
+            w->show();
+        } else {
+            w->hide();
+        }
+        return;
+    }
+    if (TopWidget* w = widget(rootOf(h)))
+        w->update();
+}
+
+void ScreenBackend::windowTextChanged(HWND h, const std::string& text)
+{
+    if (!onGuiThread())
+        return;
+    if (TopWidget* w = widget(h))
+        w->setWindowTitle(QString::fromStdString(text));
+    else
+        updateWindow(h);
+}
+
+void ScreenBackend::windowEnabled(HWND h, bool enabled)
+{
+    if (!onGuiThread())
+        return;
+    if (TopWidget* w = widget(h))
+        w->setEnabled(enabled);
+    else
+        updateWindow(h);
+}
+
+void ScreenBackend::windowActivated(HWND h)
+{
+    if (!onGuiThread() || !h)
+        return;
+    if (TopWidget* w = widget(h))
+        if (!w->isActiveWindow() && w->isVisible()) {
+            if (QGuiApplication::platformName() != "offscreen")
+                w->raise();
+            w->activateWindow();
+        }
+}
+
+void ScreenBackend::focusChanged(HWND)
+{
+    if (!onGuiThread())
+        return;
+    for (auto& [id, w] : m_widgets)
+        w->update();
+}
+
+void ScreenBackend::menuChanged(HWND h)
+{
+    if (!onGuiThread())
+        return;
+    if (TopWidget* w = widget(h))
+        w->rebuildMenu();
+}
+
+int ScreenBackend::releaseDC(HWND h, HDC dc)
+{
+    const int rc = Backend::releaseDC(h, dc);
+    if (h && onGuiThread())
+        if (TopWidget* w = widget(rootOf(h)))
+            w->updateScreenRect(clientScreenRect(h));
+    return rc;
+}
+
+void ScreenBackend::cursorChanged(HCURSOR cursor)
+{
+    if (!onGuiThread())
+        return;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    const uint32_t id = vtHandleId(cursor);
+    if (!cursor) {
+        shape = Qt::BlankCursor;
+    } else if ((id & 0xFFF00000u) == 0x7F000000u) {
+        switch (id & 0xFFFFu) {
+        case 32513:
+            shape = Qt::IBeamCursor;
+            break;
+        case 32514:
+            shape = Qt::WaitCursor;
+            break;
+        case 32515:
+            shape = Qt::CrossCursor;
+            break;
+        case 32516:
+            shape = Qt::UpArrowCursor;
+            break;
+        case 32642:
+            shape = Qt::SizeFDiagCursor;
+            break;
+        case 32643:
+            shape = Qt::SizeBDiagCursor;
+            break;
+        case 32644:
+            shape = Qt::SizeHorCursor;
+            break;
+        case 32645:
+            shape = Qt::SizeVerCursor;
+            break;
+        case 32646:
+            shape = Qt::SizeAllCursor;
+            break;
+        case 32648:
+            shape = Qt::ForbiddenCursor;
+            break;
+        case 32649:
+            shape = Qt::PointingHandCursor;
+            break;
+        case 32650:
+            shape = Qt::BusyCursor;
+            break;
+        default:
+            break;
+        }
+    }
+    for (auto& [wid, w] : m_widgets)
+        w->setCursor(QCursor(shape));
+}
+
+void ScreenBackend::beep(UINT)
+{
+    QApplication::beep();
+}
+
+void ScreenBackend::pumpEvents()
+{
+    if (!onGuiThread() || m_pumpDepth > 0)
+        return;
+    ++m_pumpDepth;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --m_pumpDepth;
+}
+
+int ScreenBackend::waitForEvents(const int* fds, int count, int timeoutMs)
+{
+    if (!onGuiThread())
+        return Backend::waitForEvents(fds, count, timeoutMs);
+    // The program waits with nothing left to do: its windows are painted.
+    if (m_shotPending && timeoutMs != 0 && m_pumpDepth == 0)
+        screenshotWhenReady();
+    ++m_pumpDepth;
+    // Qt watches the descriptors while it waits; the notifiers are off
+    // again outside, so that a descriptor left readable cannot spin Qt's
+    // own loops (a native dialog's, for one).
+    bool woke = false;
+    std::vector<QSocketNotifier*> active;
+    for (int i = 0; i < count; ++i) {
+        QSocketNotifier*& n = m_notifiers[fds[i]];
+        if (!n) {
+            n = new QSocketNotifier(static_cast<qintptr>(fds[i]), QSocketNotifier::Read);
+            QObject::connect(n, &QSocketNotifier::activated, n, [n] { n->setEnabled(false); });
+        }
+        n->setEnabled(true);
+        active.push_back(n);
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&woke] { woke = true; });
+    if (timeoutMs >= 0)
+        timer.start(timeoutMs);
+    int ready = pollNow(fds, count);
+    while (ready == 0 && !woke) {
+        QCoreApplication::sendPostedEvents();
+        QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+        if (!d)
+            break;
+        d->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        ready = pollNow(fds, count);
+        // Input handled by Qt posts messages (the wake descriptor then is
+        // readable); painting and the like need no return to the caller.
+        if (ready || woke)
+            break;
+        bool anyFired = false;
+        for (QSocketNotifier* n : active)
+            if (!n->isEnabled())
+                anyFired = true;
+        if (anyFired)
+            ready = pollNow(fds, count);
+        if (anyFired && ready == 0)
+            for (QSocketNotifier* n : active)
+                n->setEnabled(true);
+    }
+    for (QSocketNotifier* n : active)
+        n->setEnabled(false);
+    --m_pumpDepth;
+    return ready;
+}
+
+namespace {
+
+struct BoxButton {
+    int id;
+    const char* text;
+    QMessageBox::ButtonRole role;
+};
+
+std::vector<BoxButton> boxButtons(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{IDOK, "OK", QMessageBox::AcceptRole}, {IDCANCEL, "Cancel", QMessageBox::RejectRole}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "&Abort", QMessageBox::RejectRole}, {IDRETRY, "&Retry", QMessageBox::AcceptRole},
+            {IDIGNORE, "&Ignore", QMessageBox::AcceptRole}};
+    case MB_YESNOCANCEL:
+        return {{IDYES, "&Yes", QMessageBox::YesRole}, {IDNO, "&No", QMessageBox::NoRole},
+            {IDCANCEL, "Cancel", QMessageBox::RejectRole}};
+    case MB_YESNO:
+        return {{IDYES, "&Yes", QMessageBox::YesRole}, {IDNO, "&No", QMessageBox::NoRole}};
+    case MB_RETRYCANCEL:
+        return {{IDRETRY, "&Retry", QMessageBox::AcceptRole}, {IDCANCEL, "Cancel", QMessageBox::RejectRole}};
+    case MB_CANCELTRYCONTINUE:
+        return {{IDCANCEL, "Cancel", QMessageBox::RejectRole}, {IDTRYAGAIN, "&Try Again", QMessageBox::AcceptRole},
+            {IDCONTINUE, "&Continue", QMessageBox::AcceptRole}};
+    default:
+        return {{IDOK, "OK", QMessageBox::AcceptRole}};
+    }
+}
+
+} // namespace
+
+int ScreenBackend::messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+{
+    if (!onGuiThread())
+        return 0;
+    QWidget* parent = owner ? widget(rootOf(owner)) : nullptr;
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONASTERISK:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const auto buttons = boxButtons(type);
+    std::map<QAbstractButton*, int> ids;
+    QPushButton* cancel = nullptr;
+    const size_t def = std::min<size_t>((type >> 8) & 0x0F, buttons.size() - 1);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = box.addButton(QString::fromUtf8(buttons[i].text), buttons[i].role);
+        ids[b] = buttons[i].id;
+        if (buttons[i].id == IDCANCEL)
+            cancel = b;
+        if (i == def)
+            box.setDefaultButton(b);
+    }
+    // Escape (or the close box) answers Cancel, or OK for a lone OK button.
+    if (cancel)
+        box.setEscapeButton(cancel);
+    else if (buttons.size() == 1)
+        box.setEscapeButton(box.buttons().front());
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    bool finished = false;
+    QObject::connect(&box, &QMessageBox::finished, &box, [&finished] { finished = true; });
+    box.open();
+    m_openBoxes.push_back(caption + ": " + text);
+    runModal([&] { return finished || !box.isVisible(); });
+    m_openBoxes.pop_back();
+    auto it = ids.find(box.clickedButton());
+    if (it != ids.end())
+        return it->second;
+    return cancel ? IDCANCEL : buttons.front().id;
+}
+
+UINT ScreenBackend::trackPopupMenu(HMENU menu, HWND owner, int x, int y, UINT, bool& shown)
+{
+    shown = false;
+    if (!onGuiThread())
+        return 0;
+    shown = true;
+    QMenu qm;
+    UINT chosen = 0;
+    fillMenu(&qm, menu, owner, [&chosen](UINT id) { chosen = id; });
+    QPoint global(x, y);
+    if (owner)
+        if (TopWidget* w = widget(rootOf(owner)))
+            global = w->mapToGlobal(QPoint(x, y) - w->origin());
+    bool closed = false;
+    QObject::connect(&qm, &QMenu::aboutToHide, &qm, [&closed] { closed = true; });
+    qm.popup(global);
+    // Actions fire after aboutToHide: one more round of events takes them.
+    runModal([&] { return closed; });
+    QCoreApplication::processEvents();
+    return chosen;
+}
+
+int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
+{
+    if (!onGuiThread())
+        return -1;
+    QWidget* parent = ofn.hwndOwner ? widget(rootOf(ofn.hwndOwner)) : nullptr;
+    QFileDialog dlg(parent);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    const bool multi = !save && (ofn.Flags & OFN_ALLOWMULTISELECT);
+    dlg.setFileMode(save                      ? QFileDialog::AnyFile
+            : multi                           ? QFileDialog::ExistingFiles
+            : (ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                              : QFileDialog::AnyFile);
+    if (!(ofn.Flags & OFN_OVERWRITEPROMPT))
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    if (ofn.lpstrTitle)
+        dlg.setWindowTitle(QString::fromUtf8(ofn.lpstrTitle));
+    QStringList filters;
+    if (ofn.lpstrFilter)
+        for (const char* p = ofn.lpstrFilter; *p;) {
+            const QString shown = QString::fromUtf8(p);
+            p += std::strlen(p) + 1;
+            if (!*p)
+                break;
+            QString pattern = QString::fromUtf8(p).replace(';', ' ');
+            p += std::strlen(p) + 1;
+            filters << QString("%1 (%2)").arg(shown, pattern);
+        }
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        const int idx = ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= static_cast<DWORD>(filters.size())
+            ? static_cast<int>(ofn.nFilterIndex) - 1
+            : 0;
+        dlg.selectNameFilter(filters[idx]);
+    }
+    if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir)
+        dlg.setDirectory(QString::fromUtf8(ofn.lpstrInitialDir).replace('\\', '/'));
+    if (ofn.lpstrFile && *ofn.lpstrFile)
+        dlg.selectFile(QString::fromUtf8(ofn.lpstrFile).replace('\\', '/'));
+    if (ofn.lpstrDefExt && *ofn.lpstrDefExt)
+        dlg.setDefaultSuffix(QString::fromUtf8(ofn.lpstrDefExt));
+    dlg.setWindowModality(Qt::ApplicationModal);
+    bool finished = false;
+    QObject::connect(&dlg, &QFileDialog::finished, &dlg, [&finished] { finished = true; });
+    dlg.open();
+    runModal([&] { return finished || !dlg.isVisible(); });
+    if (dlg.result() != QDialog::Accepted)
+        return 0;
+    const QStringList files = dlg.selectedFiles();
+    if (files.isEmpty() || !ofn.lpstrFile || ofn.nMaxFile == 0)
+        return 0;
+    ofn.nFilterIndex = static_cast<DWORD>(std::max<qsizetype>(0, filters.indexOf(dlg.selectedNameFilter())) + 1);
+    // The documented forms: one full path, or the folder and the names.
+    std::string out;
+    WORD nameOffset = 0, extOffset = 0;
+    if (files.size() == 1) {
+        out = files.front().toStdString();
+        const auto slash = out.rfind('/');
+        nameOffset = static_cast<WORD>(slash == std::string::npos ? 0 : slash + 1);
+        const auto dot = out.rfind('.');
+        extOffset = static_cast<WORD>(dot != std::string::npos && dot >= nameOffset ? dot + 1 : 0);
+        out.push_back('\0');
+    } else {
+        const std::string first = files.front().toStdString();
+        const std::string dir = first.substr(0, first.rfind('/'));
+        out = dir;
+        out.push_back('\0');
+        nameOffset = static_cast<WORD>(out.size());
+        for (const QString& f : files) {
+            const std::string s = f.toStdString();
+            out += s.substr(s.rfind('/') + 1);
+            out.push_back('\0');
+        }
+    }
+    out.push_back('\0');
+    if (out.size() > ofn.nMaxFile) {
+        if (ofn.nMaxFile >= 2) {
+            const auto need = static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF));
+            std::memcpy(ofn.lpstrFile, &need, 2);
+        }
+        return 0;
+    }
+    std::memcpy(ofn.lpstrFile, out.data(), out.size());
+    ofn.nFileOffset = nameOffset;
+    ofn.nFileExtension = extOffset;
+    if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0 && files.size() == 1) {
+        const std::string name = out.substr(nameOffset, std::strlen(out.c_str() + nameOffset));
+        const size_t n = std::min<size_t>(name.size(), ofn.nMaxFileTitle - 1);
+        std::memcpy(ofn.lpstrFileTitle, name.data(), n);
+        ofn.lpstrFileTitle[n] = '\0';
+    }
+    return 1;
+}
+
+// ---- entry points -----------------------------------------------------------
+
+namespace {
+
+bool makeApplication()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return true;
+    if (QCoreApplication::instance())
+        return false; // a plain GUI application without widgets came first
+    static int argc = 1;
+    static char arg0[] = "Vistrel Prime";
+    static char* argv[] = {arg0, nullptr};
+    auto* app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+    return true;
+}
+
+} // namespace
+
+bool installScreenBackend()
+{
+    if (ScreenBackend::instance())
+        return true;
+    if (!makeApplication())
+        return false;
+    vtsys::backend::install(std::make_unique<ScreenBackend>());
+    return true;
+}
+
+QWidget* widgetOf(HWND topLevel)
+{
+    ScreenBackend* b = ScreenBackend::instance();
+    return b ? b->widget(topLevel) : nullptr;
+}
+
+QImage grabWindow(HWND topLevel)
+{
+    QWidget* w = widgetOf(topLevel);
+    return w ? w->grab().toImage() : QImage();
+}
+
+QPoint clientOffsetIn(HWND topLevel, HWND window)
+{
+    ScreenBackend* b = ScreenBackend::instance();
+    TopWidget* w = b ? b->widget(topLevel) : nullptr;
+    if (!w)
+        return QPoint();
+    return clientScreenRect(window).topLeft() - w->origin();
+}
+
+} // namespace vtdisplay
+
+// Called by libvtsys when it chooses the screen: null when Qt cannot open
+// one.  The application object is made here, before the system layer's
+// text code would make a plain one.
+extern "C" __attribute__((visibility("default"))) vtsys::backend::Backend* vtdisplayCreateBackend()
+{
+    if (!vtdisplay::makeApplication())
+        return nullptr;
+    return new vtdisplay::ScreenBackend();
+}

@@ -1,0 +1,97 @@
+/*
+ * Common file dialogs: Open and Save As.
+ *
+ * With a display the backend shows the dialog.  Without one the test
+ * harness answers (vtsys/harness.h, setFileDialogResponder); with no
+ * responder the dialog counts as cancelled and the functions return 0.
+ *
+ * Results follow the documented forms: a single choice is the full path in
+ * lpstrFile with nFileOffset at the name and nFileExtension after the last
+ * '.' of the name (0 when it has none).  With OFN_ALLOWMULTISELECT and more
+ * than one name chosen, lpstrFile holds the folder, a NUL, each name
+ * followed by a NUL, and a final NUL; nFileOffset is then the offset of the
+ * first name.  A buffer too small for the answer gives 0 with
+ * CommDlgExtendedError() == FNERR_BUFFERTOOSMALL and the needed size in
+ * characters in the buffer's first two bytes.
+ */
+#ifndef VTSYS_COMMDLG_H
+#define VTSYS_COMMDLG_H
+
+#include "vtsys/wintypes.h"
+
+typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagOFNA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter; /* pairs of texts (shown, pattern), ended by an empty text */
+    LPSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;   /* 1-based position of the chosen filter */
+    LPSTR lpstrFile;      /* in: initial name; out: the choice */
+    DWORD nMaxFile;       /* size of lpstrFile in characters */
+    LPSTR lpstrFileTitle; /* out: the name without folder (single choice) */
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCSTR lpstrDefExt; /* appended (after a '.') to a name without extension */
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
+} OPENFILENAMEA, *LPOPENFILENAMEA;
+
+typedef OPENFILENAMEA OPENFILENAME;
+typedef LPOPENFILENAMEA LPOPENFILENAME;
+
+#define OFN_READONLY 0x00000001
+#define OFN_OVERWRITEPROMPT 0x00000002
+#define OFN_HIDEREADONLY 0x00000004
+#define OFN_NOCHANGEDIR 0x00000008
+#define OFN_SHOWHELP 0x00000010
+#define OFN_ENABLEHOOK 0x00000020
+#define OFN_ENABLETEMPLATE 0x00000040
+#define OFN_ENABLETEMPLATEHANDLE 0x00000080
+#define OFN_NOVALIDATE 0x00000100
+#define OFN_ALLOWMULTISELECT 0x00000200
+#define OFN_EXTENSIONDIFFERENT 0x00000400
+#define OFN_PATHMUSTEXIST 0x00000800
+#define OFN_FILEMUSTEXIST 0x00001000
+#define OFN_CREATEPROMPT 0x00002000
+#define OFN_SHAREAWARE 0x00004000
+#define OFN_NOREADONLYRETURN 0x00008000
+#define OFN_NOTESTFILECREATE 0x00010000
+#define OFN_NONETWORKBUTTON 0x00020000
+#define OFN_NOLONGNAMES 0x00040000
+#define OFN_EXPLORER 0x00080000
+#define OFN_NODEREFERENCELINKS 0x00100000
+#define OFN_LONGNAMES 0x00200000
+#define OFN_ENABLEINCLUDENOTIFY 0x00400000
+#define OFN_ENABLESIZING 0x00800000
+#define OFN_DONTADDTORECENT 0x02000000
+#define OFN_FORCESHOWHIDDEN 0x10000000
+
+/* CommDlgExtendedError codes. */
+#define CDERR_DIALOGFAILURE 0xFFFF
+#define CDERR_STRUCTSIZE 0x0001
+#define CDERR_INITIALIZATION 0x0002
+#define FNERR_SUBCLASSFAILURE 0x3001
+#define FNERR_INVALIDFILENAME 0x3002
+#define FNERR_BUFFERTOOSMALL 0x3003
+
+VT_EXPORT BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
+VT_EXPORT BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
+/* The reason of the last failure of this thread's dialog call, 0 after a
+   cancel or a success. */
+VT_EXPORT DWORD CommDlgExtendedError(void);
+
+#define GetOpenFileName GetOpenFileNameA
+#define GetSaveFileName GetSaveFileNameA
+
+#endif /* VTSYS_COMMDLG_H */

@@ -1,0 +1,130 @@
+// Presentation backend: everything that would reach a real display.
+//
+// The window core keeps the window tree, geometry, text and update regions
+// itself and tells the backend what changed.  Without a display the default
+// backend ignores the notifications and waits on plain descriptors; a
+// display backend (a later addition) draws the windows and pumps its own
+// events inside waitForEvents, so one wait serves both.
+#pragma once
+
+#include "vtsys/commdlg.h"
+#include "vtsys/winuser.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vtsys::backend {
+
+class VTSYS_API Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual bool isHeadless() const { return true; }
+
+    virtual void windowCreated(HWND) { }
+    virtual void windowDestroyed(HWND) { }
+    // Window rectangle in screen coordinates after a move or resize.
+    virtual void windowMoved(HWND, const RECT&) { }
+    virtual void windowShown(HWND, bool /*visible*/) { }
+    virtual void windowTextChanged(HWND, const std::string&) { }
+    virtual void windowEnabled(HWND, bool) { }
+    virtual void windowActivated(HWND) { }
+    virtual void focusChanged(HWND) { }
+    // rect null: the whole client area.
+    virtual void windowInvalidated(HWND, const RECT*) { }
+    virtual void menuChanged(HWND) { }
+
+    // Window contexts draw into the window's surface (see gdi_window.cpp);
+    // a display backend calls these and shows the surface on release.
+    virtual HDC getDC(HWND, bool wholeWindow);
+    virtual int releaseDC(HWND, HDC);
+    // Clips the paint context to the part being painted.
+    virtual void beginPaint(HWND, PAINTSTRUCT&);
+    virtual void endPaint(HWND, const PAINTSTRUCT&) { }
+
+    virtual void cursorChanged(HCURSOR) { }
+    virtual void beep(UINT) { }
+    virtual void flash(HWND, bool) { }
+
+    // Blocks until one of the descriptors is readable, the backend has
+    // events of its own, or timeoutMs passes (-1: no limit).  Returns the
+    // number of readable descriptors (as poll does), 0 on timeout.
+    virtual int waitForEvents(const int* fds, int count, int timeoutMs);
+
+    // A common Open (save false) or Save As dialog.  Returns -1 when the
+    // backend does not show file dialogs (the harness answers then), 0 when
+    // the user cancelled, 1 when ofn holds the choice in the documented form
+    // (see vtsys/commdlg.h).
+    virtual int runFileDialog(OPENFILENAMEA& /*ofn*/, bool /*save*/) { return -1; }
+
+    // Handles the display's pending events without waiting.  Called by
+    // GetMessage and PeekMessage, so that every loop of the program (main
+    // loop, modal dialogs, progress polling, tool loops) keeps the screen
+    // alive.
+    virtual void pumpEvents() { }
+
+    // A message box shown on the screen: the IDxxx of the button chosen, 0
+    // when the backend shows none (the harness answers then).
+    virtual int messageBox(HWND /*owner*/, const std::string& /*text*/, const std::string& /*caption*/, UINT /*type*/)
+    {
+        return 0;
+    }
+    // A popup menu tracked on the screen at (x, y) in screen coordinates:
+    // sets `shown` and returns the chosen id (0: dismissed).  Without a
+    // display `shown` stays false and the harness answers.
+    virtual UINT trackPopupMenu(HMENU, HWND /*owner*/, int /*x*/, int /*y*/, UINT /*flags*/, bool& shown)
+    {
+        shown = false;
+        return 0;
+    }
+
+    // The desktop's clipboard.  The system layer's clipboard stays the
+    // store of record (clipboard.cpp); a display backend mirrors the
+    // formats it can carry to and from the desktop, as the bytes of the
+    // global memory blocks.  Without a display the clipboard stays local to
+    // the process.
+    struct ClipboardItem {
+        UINT format = 0;
+        std::vector<unsigned char> bytes;
+    };
+    // Whether the format travels to the desktop (private and GDI formats
+    // never do: they hold handles of this process).
+    virtual bool clipboardCarries(UINT /*format*/) const { return false; }
+    // This process took the clipboard: its contents in the carried formats
+    // (possibly none) replace the desktop's.
+    virtual void clipboardPublish(const std::vector<ClipboardItem>& /*items*/) { }
+    // 0 while the desktop holds what this process published last (or there
+    // is no desktop clipboard); otherwise a number that changes with every
+    // new content another program puts there.
+    virtual uint64_t clipboardForeignSerial() { return 0; }
+    // The formats that content offers, and the bytes of one of them (false
+    // when it cannot be had).
+    virtual std::vector<UINT> clipboardFormats() { return {}; }
+    virtual bool clipboardFetch(UINT /*format*/, std::vector<unsigned char>& /*bytes*/) { return false; }
+};
+
+// The active backend.  Chosen on first use: VISTREL_BACKEND=screen or
+// =headless forces one; otherwise a display (DISPLAY or WAYLAND_DISPLAY)
+// gives the screen backend, none the headless one.  The screen backend
+// lives in libvtdisplay.so beside this library; when it cannot be loaded
+// the headless backend is used and the reason goes to stderr.
+VTSYS_API Backend& current();
+// Replaces the backend; null restores the headless one.
+VTSYS_API void install(std::unique_ptr<Backend> backend);
+// Chooses by name ("screen", "headless", "auto") before first use, as a
+// command-line option does; true when the choice was taken.
+VTSYS_API bool select(const std::string& name);
+
+// Whether the display server named by DISPLAY / WAYLAND_DISPLAY answers,
+// checked before Qt's platform plugin would be loaded (that one ends the
+// program when it cannot connect).  Each probe is bounded to about two
+// seconds.  `why` tells what failed.
+VTSYS_API bool x11Reachable(const std::string& display, std::string& why);
+VTSYS_API bool waylandReachable(const std::string& display, std::string& why);
+// Whether Qt's platform (QT_QPA_PLATFORM, or its own choice) will find its
+// display server; platforms without one (offscreen, vnc) always will.
+VTSYS_API bool screenReachable(std::string& why);
+
+} // namespace vtsys::backend

@@ -1,0 +1,224 @@
+// Common Open and Save As dialogs.  A display backend shows them; without
+// one the harness's file-dialog responder answers, and with no responder
+// the dialog is cancelled.  Either way the answer is laid into the caller's
+// OPENFILENAMEA in the documented single or multiple-selection form.
+#include "vtsys/commdlg.h"
+
+#include "backend.h"
+#include "vtsys/harness.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vtsys::comdlg {
+std::atomic<DWORD> g_commDlgError {0};
+}
+
+namespace vtsys::harness {
+
+namespace {
+
+struct FileDialogState {
+    std::mutex m;
+    FileDialogResponder responder;
+    std::vector<ShownFileDialog> shown;
+};
+
+FileDialogState& fileDialogState()
+{
+    static FileDialogState* s = new FileDialogState;
+    return *s;
+}
+
+} // namespace
+
+void setFileDialogResponder(FileDialogResponder responder)
+{
+    std::lock_guard lock(fileDialogState().m);
+    fileDialogState().responder = std::move(responder);
+}
+
+const std::vector<ShownFileDialog>& shownFileDialogs()
+{
+    return fileDialogState().shown;
+}
+
+void clearShownFileDialogs()
+{
+    std::lock_guard lock(fileDialogState().m);
+    fileDialogState().shown.clear();
+}
+
+} // namespace vtsys::harness
+
+namespace {
+
+// The filter's texts in order; it ends at the first empty text.
+std::vector<std::string> filterTexts(LPCSTR filter)
+{
+    std::vector<std::string> out;
+    if (!filter)
+        return out;
+    for (const char* p = filter; *p; p += std::strlen(p) + 1)
+        out.emplace_back(p);
+    return out;
+}
+
+size_t lastSeparator(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Lays the chosen paths into the record; false (with the error set) when
+// they do not fit or cannot be combined.
+bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
+{
+    if (!ofn.lpstrFile || ofn.nMaxFile == 0) {
+        vtsys::comdlg::g_commDlgError = CDERR_INITIALIZATION;
+        return false;
+    }
+    const bool multi = (ofn.Flags & OFN_ALLOWMULTISELECT) != 0 && paths.size() > 1;
+    if (!multi)
+        paths.resize(1);
+    if (save && ofn.lpstrDefExt && *ofn.lpstrDefExt) {
+        std::string& p = paths.front();
+        if (p.find('.', lastSeparator(p)) == std::string::npos)
+            p += std::string(".") + ofn.lpstrDefExt;
+    }
+
+    std::string block;
+    WORD fileOffset = 0;
+    WORD extOffset = 0;
+    if (!multi) {
+        const std::string& p = paths.front();
+        if (p.empty() || lastSeparator(p) >= p.size()) {
+            vtsys::comdlg::g_commDlgError = FNERR_INVALIDFILENAME;
+            return false;
+        }
+        block = p;
+        block.push_back('\0');
+        fileOffset = static_cast<WORD>(lastSeparator(p));
+        const size_t dot = p.find_last_of('.');
+        extOffset = dot != std::string::npos && dot >= fileOffset ? static_cast<WORD>(dot + 1) : 0;
+    } else {
+        const std::string folder = paths.front().substr(0, lastSeparator(paths.front()));
+        if (folder.empty()) {
+            vtsys::comdlg::g_commDlgError = FNERR_INVALIDFILENAME;
+            return false;
+        }
+        // The folder without its final separator, as the explorer form has it.
+        block = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+        block.push_back('\0');
+        fileOffset = static_cast<WORD>(block.size());
+        for (const std::string& p : paths) {
+            if (p.compare(0, folder.size(), folder) != 0 || p.size() <= folder.size()
+                || p.find_first_of("/\\", folder.size()) != std::string::npos) {
+                vtsys::comdlg::g_commDlgError = FNERR_INVALIDFILENAME;
+                return false;
+            }
+            block += p.substr(folder.size());
+            block.push_back('\0');
+        }
+    }
+    block.push_back('\0'); // the list ends with an empty text
+
+    if (block.size() > ofn.nMaxFile || block.size() > 0xFFFF) {
+        // The needed size goes into the buffer's first two bytes.
+        const WORD need = static_cast<WORD>(block.size() > 0xFFFF ? 0xFFFF : block.size());
+        if (ofn.nMaxFile >= 2)
+            std::memcpy(ofn.lpstrFile, &need, sizeof need);
+        vtsys::comdlg::g_commDlgError = FNERR_BUFFERTOOSMALL;
+        return false;
+    }
+    std::memcpy(ofn.lpstrFile, block.data(), block.size());
+    ofn.nFileOffset = fileOffset;
+    ofn.nFileExtension = extOffset;
+    if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0 && !multi) {
+        const std::string title = paths.front().substr(fileOffset);
+        const size_t n = std::min<size_t>(title.size(), ofn.nMaxFileTitle - 1);
+        std::memcpy(ofn.lpstrFileTitle, title.data(), n);
+        ofn.lpstrFileTitle[n] = '\0';
+    }
+    return true;
+}
+
+BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
+{
+    vtsys::comdlg::g_commDlgError = 0;
+    if (!ofn) {
+        vtsys::comdlg::g_commDlgError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if (ofn->lStructSize != 0 && ofn->lStructSize < offsetof(OPENFILENAMEA, pvReserved)) {
+        vtsys::comdlg::g_commDlgError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+
+    auto& backend = vtsys::backend::current();
+    if (!backend.isHeadless()) {
+        int shown = -1;
+        try {
+            shown = backend.runFileDialog(*ofn, save);
+        } catch (...) {
+            vtsys::comdlg::g_commDlgError = CDERR_DIALOGFAILURE;
+            return FALSE;
+        }
+        if (shown >= 0)
+            return shown > 0 ? TRUE : FALSE;
+    }
+
+    using namespace vtsys::harness;
+    ShownFileDialog shown;
+    shown.owner = ofn->hwndOwner;
+    shown.save = save;
+    shown.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    shown.initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    if (ofn->lpstrFile && ofn->nMaxFile > 0)
+        shown.fileName.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    shown.filter = filterTexts(ofn->lpstrFilter);
+    shown.filterIndex = ofn->nFilterIndex;
+    shown.flags = ofn->Flags;
+    shown.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+
+    FileDialogResponder responder;
+    {
+        auto& st = vtsys::harness::fileDialogState();
+        std::lock_guard lock(st.m);
+        responder = st.responder;
+        st.shown.push_back(shown);
+    }
+    std::vector<std::string> answer;
+    if (responder) {
+        try {
+            answer = responder(shown);
+        } catch (...) {
+            answer.clear();
+        }
+    }
+    if (answer.empty() || answer.front().empty())
+        return FALSE;
+    return storeAnswer(*ofn, std::move(answer), save) ? TRUE : FALSE;
+}
+
+} // namespace
+
+VT_EXPORT BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn)
+{
+    return runDialog(ofn, false);
+}
+
+VT_EXPORT BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
+{
+    return runDialog(ofn, true);
+}
+
+VT_EXPORT DWORD CommDlgExtendedError(void)
+{
+    return vtsys::comdlg::g_commDlgError;
+}

@@ -1,0 +1,111 @@
+// Shared pieces of the standard controls: per-window state kept in the
+// first slot of the extra window bytes, notifications to the parent and
+// the registration of the control classes.
+#pragma once
+
+#include "vtsys/winctrl.h"
+
+#include <string>
+#include <type_traits>
+
+namespace vtsys::controls {
+
+// Registers "BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR"
+// and the dialog class "#32770" as global classes, once per process.  Every
+// entry point that creates a dialog calls it; the window core calls it
+// before looking up a class by name.
+void registerStandardClasses();
+
+// Extra window bytes every control class reserves: one pointer to the
+// control's state, owned by the window and freed at WM_NCDESTROY.
+constexpr int kControlExtraBytes = sizeof(void*);
+
+template<typename State> State* stateOf(HWND hwnd)
+{
+    return reinterpret_cast<State*>(GetWindowLongPtr(hwnd, 0));
+}
+
+template<typename State> void attachState(HWND hwnd, State* state)
+{
+    SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
+}
+
+template<typename State> void freeState(HWND hwnd)
+{
+    delete stateOf<State>(hwnd);
+    SetWindowLongPtr(hwnd, 0, 0);
+}
+
+// Controls are drawn by the display backend from their state; their own
+// WM_PAINT only validates the update region so that it stops coming.
+inline void validatePaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
+}
+
+// The life of a control's state, the same for every class: made at
+// WM_NCCREATE (from the CREATESTRUCT when State is built from one), freed
+// at WM_NCDESTROY.  Messages that come while there is no state go to
+// DefWindowProc; WM_PAINT only validates; every other message goes to
+// `handle(hwnd, state, msg, wParam, lParam)`.
+template<typename State, typename Handler>
+LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Handler handle)
+{
+    if (msg == WM_NCCREATE) {
+        if constexpr (std::is_constructible_v<State, const CREATESTRUCT*>)
+            attachState(hwnd, new State(reinterpret_cast<const CREATESTRUCT*>(lParam)));
+        else
+            attachState(hwnd, new State);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    State* state = stateOf<State>(hwnd);
+    if (!state)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_NCDESTROY:
+        freeState<State>(hwnd);
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    case WM_PAINT:
+        validatePaint(hwnd);
+        return 0;
+    default:
+        return handle(hwnd, state, msg, wParam, lParam);
+    }
+}
+
+inline DWORD styleOf(HWND hwnd)
+{
+    return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+}
+
+// WM_COMMAND(MAKEWPARAM(id, code), control) to the control's parent.
+inline void notifyParent(HWND control, int code)
+{
+    HWND parent = GetParent(control);
+    if (parent)
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+// Copies text into a caller's buffer of `size` bytes (WM_GETTEXT rules):
+// returns the number of characters copied, without the terminating zero.
+int copyOut(const std::string& text, char* buffer, size_t size);
+
+bool hasClass(HWND hwnd, const char* className);
+
+// Window procedures of the classes.
+LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT listBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT dialogClassProc(HWND, UINT, WPARAM, LPARAM);
+
+// Fills a list (LB_DIR) or combo box (CB_DIR) from a path pattern by
+// sending `addMessage` with each name; returns the index of the last name
+// added, or -1 when the folder cannot be read.
+LRESULT addDirectoryEntries(HWND box, UINT addMessage, UINT attributes, const char* pattern);
+
+} // namespace vtsys::controls

@@ -1,0 +1,367 @@
+// The "LISTBOX" class: single, multiple and extended selection.  Changes
+// made by messages are silent; LBN_SELCHANGE and LBN_DBLCLK (with
+// LBS_NOTIFY) report what the user did with mouse or keyboard.
+#include "control_list.h"
+
+#include <algorithm>
+
+namespace vtsys::controls {
+namespace {
+
+struct ListBoxState {
+    ListModel list;
+    int anchor = -1;
+    int horizontalExtent = 0;
+    int columnWidth = 0;
+
+    explicit ListBoxState(const CREATESTRUCT* cs)
+    {
+        list.configure(cs ? static_cast<DWORD>(cs->style) : 0, LBS_SORT, LBS_HASSTRINGS,
+            LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
+    }
+};
+
+bool multiSel(HWND hwnd)
+{
+    return (styleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+bool notifies(HWND hwnd)
+{
+    return (styleOf(hwnd) & LBS_NOTIFY) != 0;
+}
+
+bool isSelected(HWND hwnd, const ListBoxState* s, int i)
+{
+    return multiSel(hwnd) ? s->list.items[static_cast<size_t>(i)].selected : s->list.current == i;
+}
+
+int visibleRows(HWND hwnd, const ListBoxState* s)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    return std::max(1, static_cast<int>((rc.bottom - rc.top) / std::max(1, s->list.itemHeight)));
+}
+
+void ensureVisible(HWND hwnd, ListBoxState* s, int i)
+{
+    if (i < 0)
+        return;
+    const int rows = visibleRows(hwnd, s);
+    if (i < s->list.top)
+        s->list.top = i;
+    else if (i >= s->list.top + rows)
+        s->list.top = i - rows + 1;
+}
+
+// The user moved to item i (click or key).
+void userSelect(HWND hwnd, ListBoxState* s, int i, bool toggle)
+{
+    if (!s->list.valid(i) || (styleOf(hwnd) & LBS_NOSEL))
+        return;
+    if (multiSel(hwnd)) {
+        auto& item = s->list.items[static_cast<size_t>(i)];
+        if (toggle || (styleOf(hwnd) & LBS_MULTIPLESEL)) {
+            item.selected = !item.selected;
+        } else {
+            for (auto& it : s->list.items)
+                it.selected = false;
+            item.selected = true;
+        }
+        s->list.current = i;
+        s->anchor = i;
+    } else {
+        if (s->list.current == i)
+            return;
+        s->list.current = i;
+    }
+    ensureVisible(hwnd, s, i);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (notifies(hwnd))
+        notifyParent(hwnd, LBN_SELCHANGE);
+}
+
+int itemAt(HWND hwnd, const ListBoxState* s, LPARAM lParam)
+{
+    (void)hwnd;
+    const int y = GET_Y_LPARAM(lParam);
+    if (y < 0)
+        return -1;
+    const int i = s->list.top + y / std::max(1, s->list.itemHeight);
+    return s->list.valid(i) ? i : -1;
+}
+
+LRESULT setSel(HWND hwnd, ListBoxState* s, bool select, LONG_PTR index)
+{
+    if (!multiSel(hwnd))
+        return LB_ERR;
+    if (index == -1) {
+        for (auto& it : s->list.items)
+            it.selected = select;
+    } else if (s->list.valid(index)) {
+        s->list.items[static_cast<size_t>(index)].selected = select;
+        s->list.current = static_cast<int>(index);
+    } else {
+        return LB_ERR;
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case LB_ADDSTRING:
+        return s->list.add(lParam);
+    case LB_INSERTSTRING:
+        return s->list.insert(static_cast<int>(wParam), lParam);
+    case LB_DELETESTRING:
+        return s->list.remove(static_cast<int>(wParam));
+    case LB_RESETCONTENT:
+        s->list.reset();
+        s->anchor = -1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case LB_GETCOUNT:
+        return s->list.count();
+    case LB_GETCURSEL:
+        return s->list.current;
+    case LB_SETCURSEL: {
+        if (multiSel(hwnd))
+            return LB_ERR;
+        const int i = static_cast<int>(wParam);
+        s->list.current = s->list.valid(i) ? i : -1;
+        ensureVisible(hwnd, s, s->list.current);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return s->list.valid(i) ? i : LB_ERR;
+    }
+    case LB_GETTEXT:
+        return s->list.copyText(static_cast<int>(wParam), reinterpret_cast<char*>(lParam));
+    case LB_GETTEXTLEN:
+        return s->list.textLength(static_cast<int>(wParam));
+    case LB_FINDSTRING:
+        return s->list.find(static_cast<int>(wParam), lParam, false);
+    case LB_FINDSTRINGEXACT:
+        return s->list.find(static_cast<int>(wParam), lParam, true);
+    case LB_SELECTSTRING: {
+        const int i = s->list.find(static_cast<int>(wParam), lParam, false);
+        if (i < 0)
+            return LB_ERR;
+        if (multiSel(hwnd))
+            setSel(hwnd, s, true, i);
+        else
+            s->list.current = i;
+        ensureVisible(hwnd, s, i);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return i;
+    }
+    case LB_GETITEMDATA: {
+        const int i = static_cast<int>(wParam);
+        return s->list.valid(i) ? static_cast<LRESULT>(s->list.items[static_cast<size_t>(i)].data) : LB_ERR;
+    }
+    case LB_SETITEMDATA: {
+        const int i = static_cast<int>(wParam);
+        if (!s->list.valid(i))
+            return LB_ERR;
+        s->list.items[static_cast<size_t>(i)].data = static_cast<ULONG_PTR>(lParam);
+        return TRUE;
+    }
+    case LB_GETSEL: {
+        const int i = static_cast<int>(wParam);
+        return s->list.valid(i) ? (isSelected(hwnd, s, i) ? 1 : 0) : LB_ERR;
+    }
+    case LB_SETSEL:
+        return setSel(hwnd, s, wParam != 0, static_cast<int>(lParam));
+    case LB_SELITEMRANGE:
+    case LB_SELITEMRANGEEX: {
+        if (!multiSel(hwnd))
+            return LB_ERR;
+        int first, last;
+        bool select = true;
+        if (msg == LB_SELITEMRANGE) {
+            first = LOWORD(lParam);
+            last = HIWORD(lParam);
+            select = wParam != 0;
+        } else {
+            first = static_cast<int>(wParam);
+            last = static_cast<int>(lParam);
+            if (first > last) { // the documented way to clear a range
+                std::swap(first, last);
+                select = false;
+            }
+        }
+        for (int i = std::max(0, first); i <= last && i < s->list.count(); ++i)
+            s->list.items[static_cast<size_t>(i)].selected = select;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case LB_GETSELCOUNT:
+        if (!multiSel(hwnd))
+            return LB_ERR;
+        return std::count_if(s->list.items.begin(), s->list.items.end(), [](const ListItem& i) { return i.selected; });
+    case LB_GETSELITEMS: {
+        if (!multiSel(hwnd))
+            return LB_ERR;
+        int* out = reinterpret_cast<int*>(lParam);
+        int n = 0;
+        for (int i = 0; i < s->list.count() && n < static_cast<int>(wParam); ++i)
+            if (s->list.items[static_cast<size_t>(i)].selected) {
+                if (out)
+                    out[n] = i;
+                ++n;
+            }
+        return n;
+    }
+    case LB_SETTOPINDEX: {
+        const int i = static_cast<int>(wParam);
+        if (!s->list.valid(i) && !(i == 0 && s->list.count() == 0))
+            return LB_ERR;
+        s->list.top = i;
+        return 0;
+    }
+    case LB_GETTOPINDEX:
+        return s->list.top;
+    case LB_GETITEMHEIGHT:
+        return s->list.itemHeight;
+    case LB_SETITEMHEIGHT:
+        if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255)
+            return LB_ERR;
+        s->list.itemHeight = LOWORD(lParam);
+        return 0;
+    case LB_SETCARETINDEX:
+        if (!s->list.valid(static_cast<int>(wParam)))
+            return LB_ERR;
+        if (multiSel(hwnd))
+            s->list.current = static_cast<int>(wParam);
+        ensureVisible(hwnd, s, static_cast<int>(wParam));
+        return 0;
+    case LB_GETCARETINDEX:
+        return s->list.current < 0 ? 0 : s->list.current;
+    case LB_SETANCHORINDEX:
+        if (!s->list.valid(static_cast<int>(wParam)))
+            return LB_ERR;
+        s->anchor = static_cast<int>(wParam);
+        return 0;
+    case LB_GETANCHORINDEX:
+        return s->anchor;
+    case LB_GETITEMRECT: {
+        const int i = static_cast<int>(wParam);
+        RECT* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || (!s->list.valid(i) && !(i == 0 && s->list.count() == 0)))
+            return LB_ERR;
+        GetClientRect(hwnd, r);
+        r->top = (i - s->list.top) * s->list.itemHeight;
+        r->bottom = r->top + s->list.itemHeight;
+        return 1;
+    }
+    case LB_ITEMFROMPOINT: {
+        const int i = itemAt(hwnd, s, lParam);
+        return i < 0 ? MAKELRESULT(s->list.count() > 0 ? s->list.count() - 1 : 0, 1) : MAKELRESULT(i, 0);
+    }
+    case LB_SETTABSTOPS:
+        return TRUE;
+    case LB_SETHORIZONTALEXTENT:
+        s->horizontalExtent = static_cast<int>(wParam);
+        return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return s->horizontalExtent;
+    case LB_SETCOLUMNWIDTH:
+        s->columnWidth = static_cast<int>(wParam);
+        return 0;
+    case LB_INITSTORAGE:
+        s->list.items.reserve(s->list.items.size() + wParam);
+        return static_cast<LRESULT>(s->list.items.capacity());
+    case LB_SETLOCALE:
+    case LB_GETLOCALE:
+        return 0;
+    case LB_DIR:
+        return addDirectoryEntries(
+            hwnd, LB_ADDSTRING, static_cast<UINT>(wParam), reinterpret_cast<const char*>(lParam));
+    case LB_ADDFILE:
+        return s->list.add(lParam);
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        const int i = itemAt(hwnd, s, lParam);
+        if (i >= 0)
+            userSelect(hwnd, s, i, (wParam & MK_CONTROL) != 0);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        const int i = itemAt(hwnd, s, lParam);
+        if (i >= 0 && notifies(hwnd))
+            notifyParent(hwnd, LBN_DBLCLK);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        const int n = s->list.count();
+        if (n == 0)
+            return 0;
+        int i = s->list.current;
+        switch (wParam) {
+        case VK_UP:
+            i = std::max(0, i - 1);
+            break;
+        case VK_DOWN:
+            i = std::min(n - 1, i + 1);
+            break;
+        case VK_HOME:
+            i = 0;
+            break;
+        case VK_END:
+            i = n - 1;
+            break;
+        case VK_PRIOR:
+            i = std::max(0, i - visibleRows(hwnd, s));
+            break;
+        case VK_NEXT:
+            i = std::min(n - 1, std::max(0, i) + visibleRows(hwnd, s));
+            break;
+        case VK_SPACE:
+            if (multiSel(hwnd) && i >= 0)
+                userSelect(hwnd, s, i, true);
+            return 0;
+        default:
+            return 0;
+        }
+        if (multiSel(hwnd)) { // arrows move the focus; space selects
+            s->list.current = i;
+            ensureVisible(hwnd, s, i);
+            if (styleOf(hwnd) & LBS_EXTENDEDSEL)
+                userSelect(hwnd, s, i, false);
+        } else {
+            userSelect(hwnd, s, i, false);
+        }
+        return 0;
+    }
+    case WM_CHAR: {
+        if (wParam < 0x20 || !s->list.hasStrings)
+            return 0;
+        const char prefix[2] = {static_cast<char>(wParam), 0};
+        const int i = s->list.find(s->list.current, reinterpret_cast<LPARAM>(prefix), false);
+        if (i >= 0)
+            userSelect(hwnd, s, i, false);
+        return 0;
+    }
+    case WM_SETFOCUS:
+        if (notifies(hwnd))
+            notifyParent(hwnd, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (notifies(hwnd))
+            notifyParent(hwnd, LBN_KILLFOCUS);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+LRESULT listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    return controlProc<ListBoxState>(hwnd, msg, wParam, lParam, handleListBox);
+}
+
+} // namespace vtsys::controls

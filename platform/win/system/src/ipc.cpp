@@ -1,0 +1,751 @@
+// Messages to windows of other processes.
+//
+// Each process that uses windows takes a slot (1..4095) in the session
+// directory and listens on its own Unix-domain socket "<runtime>/s<slot>"
+// (SOCK_SEQPACKET, mode 0600; peers must run as the same user, checked with
+// SO_PEERCRED).  A sender connects once per peer and keeps the connection;
+// requests travel on the sender's connection and their replies come back on
+// it.  Everything a process receives (new connections and requests on them)
+// is registered in one epoll descriptor: that is incomingFd(), so a message
+// wait needs to watch one descriptor only.
+//
+// A frame is one datagram of fixed size (the layout of Frame below, native
+// byte order: both ends run on this machine).  Only integers travel; a
+// window id names its process by its high bits.
+//
+// A sender waiting for its reply keeps serving requests that arrive (from
+// any process), so when A sends to B while B sends to A both complete.  The
+// waits nest: replies are matched by request id, whatever order they come.
+//
+// The message functions run on the user-interface thread; a recursive lock
+// only keeps other threads from corrupting the state.
+#include "ipc.h"
+
+#include "session.h"
+#include "wincore.h"
+#include "vtsys/winbase.h"
+#include "vtsys/winshare.h"
+#include "vtsys/winuser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <string>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vtsys::ipc {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x50495456; // "VTIP"
+constexpr uint32_t kMaxSlot = (1u << (32 - kLocalIdBits)) - 1;
+// Bounds of waits that the caller did not bound itself: writing to a peer
+// whose queue is full, asking whether a window lives.
+constexpr int kWriteBoundMs = 5000;
+constexpr int kQueryBoundMs = 5000;
+// A sender without a time limit still looks every so often whether the
+// receiving process lives (a child it forked may hold its socket open).
+constexpr int kAliveCheckMs = 1000;
+// Requests served per call of serviceIncoming, so that a flood from one
+// peer cannot keep the caller's loop from its own work.
+constexpr int kServeBatch = 256;
+
+enum FrameKind : uint32_t { kSend = 1, kPost = 2, kReply = 3, kQueryWindow = 4 };
+
+struct Frame {
+    uint32_t magic;
+    uint32_t kind;
+    uint64_t requestId;
+    uint32_t hwnd;
+    uint32_t msg;
+    uint64_t wParam;
+    int64_t lParam;
+    int64_t result;
+    uint32_t status; // reply: 1 delivered, 0 no such window
+    uint32_t senderSlot;
+};
+static_assert(sizeof(Frame) == 56, "the frame is exchanged between builds as it stands");
+
+struct Connection {
+    int fd = -1;
+    int64_t pid = 0;
+    int64_t started = 0;
+};
+
+struct State {
+    std::recursive_mutex mutex;
+    pid_t owner = 0;
+    bool tried = false;
+    uint32_t slot = 0;
+    int listenFd = -1;
+    int epollFd = -1;
+    std::string socketPath;
+    std::map<uint32_t, Connection> peers; // our connections to other processes
+    std::set<int> incoming;               // their connections to us
+    std::set<uint64_t> awaiting;          // request ids whose reply is wanted
+    std::map<uint64_t, Frame> replies;    // arrived, not yet taken
+    uint64_t nextRequest = 1;
+};
+
+State& state()
+{
+    static State* s = new State; // used from atexit and static destructors
+    return *s;
+}
+
+// The window core asks for the slot while holding its own lock, and this
+// layer calls into the window core while holding ours: once registered,
+// the answer comes without our lock so the two locks are never taken in
+// opposite orders.
+std::atomic<uint64_t> g_registered {0}; // pid << 32 | slot, once known
+std::atomic<int> g_incomingFd {-1};
+
+void remember(const State& s)
+{
+    g_incomingFd = s.epollFd;
+    g_registered = (static_cast<uint64_t>(static_cast<uint32_t>(getpid())) << 32) | s.slot;
+}
+
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 1 << 30));
+}
+
+bool sameUser(int fd)
+{
+    ucred cred {};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+}
+
+void unregister()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.owner != getpid() || !s.slot)
+        return;
+    if (auto db = session::database()) {
+        session::Transaction tx(db.db);
+        session::Stmt(db.db, "DELETE FROM windows WHERE slot = ?").bind(1, s.slot).run();
+        session::Stmt(db.db, "DELETE FROM procs WHERE slot = ? AND pid = ?").bind(1, s.slot).bind(2, getpid()).run();
+        tx.commit();
+    }
+    unlink(s.socketPath.c_str());
+    s.slot = 0;
+    g_registered = 0;
+}
+
+// Removes the entries of processes that have ended.  Runs inside a write
+// transaction.
+void forgetDeadProcesses(sqlite3* db, std::set<uint32_t>* liveSlots)
+{
+    std::vector<uint32_t> dead;
+    {
+        session::Stmt all(db, "SELECT slot, pid, started FROM procs");
+        while (all.step()) {
+            const auto slot = static_cast<uint32_t>(all.integer(0));
+            if (session::processAlive(all.integer(1), all.integer(2)))
+                liveSlots->insert(slot);
+            else
+                dead.push_back(slot);
+        }
+    }
+    for (uint32_t slot : dead) {
+        session::Stmt(db, "DELETE FROM windows WHERE slot = ?").bind(1, slot).run();
+        session::Stmt(db, "DELETE FROM procs WHERE slot = ?").bind(1, slot).run();
+    }
+}
+
+bool registerProcess(State& s)
+{
+    const std::string& dir = session::runtimeDir();
+    if (dir.empty())
+        return false;
+    auto db = session::database();
+    if (!db)
+        return false;
+    session::exec(db.db, "CREATE TABLE IF NOT EXISTS slotcursor(id INTEGER PRIMARY KEY CHECK(id = 1), next INTEGER);");
+    session::Transaction tx(db.db);
+    if (!tx.active())
+        return false;
+    std::set<uint32_t> live;
+    forgetDeadProcesses(db.db, &live);
+
+    // Slots are handed out round the ring rather than lowest-first, so the
+    // windows of an ended process are not soon taken for a new process's.
+    uint32_t cursor = 1;
+    {
+        session::Stmt get(db.db, "SELECT next FROM slotcursor WHERE id = 1");
+        if (get.step())
+            cursor = static_cast<uint32_t>(get.integer(0));
+    }
+    uint32_t slot = 0;
+    for (uint32_t i = 0; i < kMaxSlot && !slot; ++i) {
+        const uint32_t candidate = (cursor - 1 + i) % kMaxSlot + 1;
+        if (!live.count(candidate))
+            slot = candidate;
+    }
+    if (!slot)
+        return false;
+
+    const std::string path = dir + "/s" + std::to_string(slot);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    unlink(path.c_str()); // left by the slot's previous, ended holder
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0
+        || listen(fd, 64) != 0) {
+        close(fd);
+        unlink(path.c_str());
+        return false;
+    }
+    const int ep = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event ev {};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    if (ep < 0 || epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        if (ep >= 0)
+            close(ep);
+        close(fd);
+        unlink(path.c_str());
+        return false;
+    }
+    const bool stored = session::Stmt(db.db, "INSERT INTO procs(slot, pid, started, socket) VALUES(?, ?, ?, ?)")
+                            .bind(1, slot)
+                            .bind(2, getpid())
+                            .bind(3, session::processStartTime(getpid()))
+                            .bind(4, path)
+                            .run()
+        && session::Stmt(db.db, "INSERT OR REPLACE INTO slotcursor(id, next) VALUES(1, ?)")
+               .bind(1, slot % kMaxSlot + 1)
+               .run()
+        && tx.commit();
+    if (!stored) {
+        close(ep);
+        close(fd);
+        unlink(path.c_str());
+        return false;
+    }
+    s.slot = slot;
+    s.listenFd = fd;
+    s.epollFd = ep;
+    s.socketPath = path;
+    return true;
+}
+
+// The state of this process, registered on first use.
+State& ready()
+{
+    State& s = state();
+    if (s.tried && s.owner != getpid()) {
+        // A forked child: the parent's slot, socket and connections are the
+        // parent's.  Start over without disturbing them.
+        for (auto& [slot, c] : s.peers)
+            close(c.fd);
+        for (int fd : s.incoming)
+            close(fd);
+        if (s.listenFd >= 0)
+            close(s.listenFd);
+        if (s.epollFd >= 0)
+            close(s.epollFd);
+        s.peers.clear();
+        s.incoming.clear();
+        s.awaiting.clear();
+        s.replies.clear();
+        s.slot = 0;
+        s.listenFd = s.epollFd = -1;
+        s.tried = false;
+    }
+    if (!s.tried) {
+        s.tried = true;
+        s.owner = getpid();
+        if (registerProcess(s)) {
+            static bool atexitDone = false;
+            if (!atexitDone) {
+                atexitDone = true;
+                atexit(unregister);
+            }
+        }
+    }
+    return s;
+}
+
+void dropIncoming(State& s, int fd)
+{
+    epoll_ctl(s.epollFd, EPOLL_CTL_DEL, fd, nullptr);
+    close(fd);
+    s.incoming.erase(fd);
+}
+
+void dropPeer(State& s, uint32_t slot)
+{
+    auto it = s.peers.find(slot);
+    if (it != s.peers.end()) {
+        close(it->second.fd);
+        s.peers.erase(it);
+    }
+}
+
+// Sends one frame.  A full socket is waited for (serving our own requests
+// meanwhile, as the peer may be waiting for us) up to the deadline.
+bool writeFrame(State& s, int fd, const Frame& f, Clock::time_point deadline);
+
+void acceptNew(State& s)
+{
+    while (true) {
+        const int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (!sameUser(fd)) {
+            close(fd);
+            continue;
+        }
+        epoll_event ev {};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        if (epoll_ctl(s.epollFd, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            close(fd);
+            continue;
+        }
+        s.incoming.insert(fd);
+    }
+}
+
+// The process at the other end of a connection (0 when it cannot be told).
+DWORD peerProcess(int fd)
+{
+    ucred cred {};
+    socklen_t len = sizeof cred;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? static_cast<DWORD>(cred.pid) : 0;
+}
+
+void serve(State& s, int fd, const Frame& f)
+{
+    const HWND hwnd = vtHandleFromId<HWND>(f.hwnd);
+    const bool local = slotOfWindowId(f.hwnd) == s.slot;
+    switch (f.kind) {
+    case kPost:
+        if (local) {
+            core::setForwardedSender(peerProcess(fd));
+            PostMessage(hwnd, f.msg, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam));
+            core::takeForwardedSender();
+        }
+        return;
+    case kSend:
+    case kQueryWindow: {
+        Frame reply {};
+        reply.magic = kMagic;
+        reply.kind = kReply;
+        reply.requestId = f.requestId;
+        reply.hwnd = f.hwnd;
+        reply.senderSlot = s.slot;
+        if (local && IsWindow(hwnd)) {
+            reply.status = 1;
+            if (f.kind == kSend) {
+                core::setForwardedSender(peerProcess(fd));
+                reply.result = SendMessage(hwnd, f.msg, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam));
+                core::takeForwardedSender();
+            }
+        }
+        // The handler may have closed the connection in a nested wait.
+        if (s.incoming.count(fd))
+            writeFrame(s, fd, reply, Clock::now() + std::chrono::milliseconds(kWriteBoundMs));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void serveAll(State& s)
+{
+    if (s.listenFd < 0)
+        return;
+    acceptNew(s);
+    int served = 0;
+    bool progress = true;
+    while (progress && served < kServeBatch) {
+        progress = false;
+        const std::vector<int> fds(s.incoming.begin(), s.incoming.end());
+        for (int fd : fds) {
+            if (!s.incoming.count(fd))
+                continue;
+            Frame f {};
+            const ssize_t n = recv(fd, &f, sizeof f, MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            if (n <= 0) {
+                dropIncoming(s, fd);
+                continue;
+            }
+            progress = true;
+            ++served;
+            if (n == static_cast<ssize_t>(sizeof f) && f.magic == kMagic)
+                serve(s, fd, f);
+        }
+    }
+}
+
+bool writeFrame(State& s, int fd, const Frame& f, Clock::time_point deadline)
+{
+    while (true) {
+        if (send(fd, &f, sizeof f, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof f))
+            return true;
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        const int left = remainingMs(deadline);
+        if (left == 0)
+            return false;
+        pollfd p[2] = {{fd, POLLOUT, 0}, {s.epollFd, POLLIN, 0}};
+        if (poll(p, s.epollFd >= 0 ? 2 : 1, std::min(left, kAliveCheckMs)) > 0 && (p[1].revents & POLLIN))
+            serveAll(s);
+    }
+}
+
+// Our connection to the process in `slot`; null when it is not running.
+Connection* connectTo(State& s, uint32_t slot)
+{
+    if (auto it = s.peers.find(slot); it != s.peers.end())
+        return &it->second;
+    Connection c;
+    std::string path;
+    {
+        auto db = session::database();
+        if (!db)
+            return nullptr;
+        session::Stmt get(db.db, "SELECT pid, started, socket FROM procs WHERE slot = ?");
+        get.bind(1, slot);
+        if (!get.step())
+            return nullptr;
+        c.pid = get.integer(0);
+        c.started = get.integer(1);
+        path = get.text(2);
+    }
+    if (!session::processAlive(c.pid, c.started))
+        return nullptr;
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return nullptr;
+    memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    c.fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (c.fd < 0)
+        return nullptr;
+    // A full backlog (the peer does not accept) is retried for a bounded time.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteBoundMs);
+    while (connect(c.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        if ((errno != EAGAIN && errno != EINTR) || remainingMs(deadline) == 0) {
+            close(c.fd);
+            return nullptr;
+        }
+        pollfd p {s.epollFd, POLLIN, 0};
+        if (poll(&p, 1, 5) > 0)
+            serveAll(s);
+    }
+    // The socket must belong to the process the directory names.
+    ucred cred {};
+    socklen_t len = sizeof cred;
+    if (getsockopt(c.fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid() || cred.pid != c.pid) {
+        close(c.fd);
+        return nullptr;
+    }
+    return &(s.peers[slot] = c);
+}
+
+Frame request(State& s, FrameKind kind, uint32_t hwndId, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Frame f {};
+    f.magic = kMagic;
+    f.kind = kind;
+    f.requestId = s.nextRequest++;
+    f.hwnd = hwndId;
+    f.msg = msg;
+    f.wParam = wParam;
+    f.lParam = lParam;
+    f.senderSlot = s.slot;
+    return f;
+}
+
+// Sends a request and waits for its reply, serving incoming requests
+// meanwhile.  timeoutMs 0: no time limit, but the peer's end still ends the
+// wait.
+bool roundTrip(State& s, uint32_t slot, Frame f, DWORD timeoutMs, Frame* reply)
+{
+    Connection* c = connectTo(s, slot);
+    if (!c)
+        return false;
+    const bool bounded = timeoutMs != 0;
+    const auto deadline = bounded ? Clock::now() + std::chrono::milliseconds(timeoutMs) : Clock::time_point::max();
+    const int fd = c->fd;
+    const int64_t pid = c->pid;
+    const int64_t started = c->started;
+    if (!writeFrame(s, fd, f, bounded ? deadline : Clock::now() + std::chrono::milliseconds(kWriteBoundMs))) {
+        dropPeer(s, slot);
+        return false;
+    }
+    s.awaiting.insert(f.requestId);
+    struct Forget {
+        State& s;
+        uint64_t id;
+        ~Forget() { s.awaiting.erase(id); }
+    } forget {s, f.requestId};
+
+    while (true) {
+        if (auto it = s.replies.find(f.requestId); it != s.replies.end()) {
+            *reply = it->second;
+            s.replies.erase(it);
+            return true;
+        }
+        // The connection may have been dropped by a nested wait that saw
+        // the peer go.
+        auto pit = s.peers.find(slot);
+        if (pit == s.peers.end() || pit->second.fd != fd)
+            return false;
+        const int left = bounded ? remainingMs(deadline) : kAliveCheckMs;
+        if (bounded && left == 0)
+            return false;
+        pollfd p[2] = {{fd, POLLIN, 0}, {s.epollFd, POLLIN, 0}};
+        const int n = poll(p, 2, std::min(left, kAliveCheckMs));
+        if (n == 0) {
+            if (!session::processAlive(pid, started)) {
+                dropPeer(s, slot);
+                return false;
+            }
+            continue;
+        }
+        if (n < 0)
+            continue; // EINTR
+        if (p[0].revents & POLLIN) {
+            Frame in {};
+            const ssize_t got = recv(fd, &in, sizeof in, MSG_DONTWAIT);
+            if (got == static_cast<ssize_t>(sizeof in) && in.magic == kMagic && in.kind == kReply) {
+                if (s.awaiting.count(in.requestId))
+                    s.replies[in.requestId] = in;
+            } else if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                dropPeer(s, slot);
+                continue; // a reply stored by then is still taken above
+            }
+        } else if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            dropPeer(s, slot);
+            continue;
+        }
+        if (p[1].revents & POLLIN)
+            serveAll(s);
+    }
+}
+
+bool foreign(const State& s, uint32_t hwndId)
+{
+    const uint32_t slot = slotOfWindowId(hwndId);
+    return slot != 0 && slot != s.slot;
+}
+
+// True once this process (not a parent it was forked from) is registered:
+// what registration sets up may then be read without the lock.
+bool registeredHere(uint64_t known)
+{
+    return known && static_cast<uint32_t>(known >> 32) == static_cast<uint32_t>(getpid());
+}
+
+// Registers this process with the session where it is not yet, and answers
+// from its state under the lock.
+template<typename Answer> auto registerAndAnswer(Answer answer)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ready();
+    remember(s);
+    return answer(s);
+}
+
+} // namespace
+
+uint32_t processSlot()
+{
+    if (const uint64_t known = g_registered.load(); registeredHere(known))
+        return static_cast<uint32_t>(known & 0xffffffffu);
+    return registerAndAnswer([](const State& s) { return s.slot; });
+}
+
+int incomingFd()
+{
+    if (registeredHere(g_registered.load()))
+        return g_incomingFd.load();
+    return registerAndAnswer([](const State& s) { return s.epollFd; });
+}
+
+void serviceIncoming()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    serveAll(ready());
+}
+
+bool sendMessage(uint32_t hwndId, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ready();
+    if (!foreign(s, hwndId))
+        return false;
+    Frame reply {};
+    if (!roundTrip(s, slotOfWindowId(hwndId), request(s, kSend, hwndId, msg, wParam, lParam), timeoutMs, &reply)) {
+        session::setLastError(ERROR_TIMEOUT);
+        return false;
+    }
+    if (!reply.status) {
+        session::setLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (result)
+        *result = static_cast<LRESULT>(reply.result);
+    return true;
+}
+
+bool postMessage(uint32_t hwndId, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ready();
+    const uint32_t slot = slotOfWindowId(hwndId);
+    if (!foreign(s, hwndId))
+        return false;
+    Connection* c = connectTo(s, slot);
+    if (!c) {
+        session::setLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    const int fd = c->fd;
+    if (!writeFrame(s, fd, request(s, kPost, hwndId, msg, wParam, lParam),
+            Clock::now() + std::chrono::milliseconds(kWriteBoundMs))) {
+        if (auto it = s.peers.find(slot); it != s.peers.end() && it->second.fd == fd)
+            dropPeer(s, slot);
+        session::setLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return false;
+    }
+    return true;
+}
+
+bool isWindowAlive(uint32_t hwndId)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ready();
+    if (!foreign(s, hwndId))
+        return false;
+    Frame reply {};
+    return roundTrip(s, slotOfWindowId(hwndId), request(s, kQueryWindow, hwndId, 0, 0, 0), kQueryBoundMs, &reply)
+        && reply.status;
+}
+
+void publishWindow(uint32_t hwndId, const char* className, const char* title)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!ready().slot || slotOfWindowId(hwndId) != s.slot)
+        return;
+    auto db = session::database();
+    if (!db)
+        return;
+    session::Stmt ins(db.db, "INSERT OR REPLACE INTO windows(id, slot, class, title) VALUES(?, ?, ?, ?)");
+    ins.bind(1, hwndId).bind(2, s.slot);
+    if (className && !IS_INTRESOURCE(className))
+        ins.bind(3, std::string_view(className));
+    else
+        ins.bindNull(3);
+    ins.bind(4, std::string_view(title ? title : ""));
+    ins.run();
+}
+
+void updateWindowTitle(uint32_t hwndId, const char* title)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!ready().slot)
+        return;
+    if (auto db = session::database())
+        session::Stmt(db.db, "UPDATE windows SET title = ? WHERE id = ?")
+            .bind(1, std::string_view(title ? title : ""))
+            .bind(2, hwndId)
+            .run();
+}
+
+void unpublishWindow(uint32_t hwndId)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!ready().slot)
+        return;
+    if (auto db = session::database())
+        session::Stmt(db.db, "DELETE FROM windows WHERE id = ?").bind(1, hwndId).run();
+}
+
+uint32_t findWindow(const char* className, const char* title)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    ready();
+    auto db = session::database();
+    if (!db)
+        return 0;
+    if (className && IS_INTRESOURCE(className))
+        return 0; // class atoms belong to their process
+    struct Row {
+        uint32_t id, slot;
+        int64_t pid, started;
+    };
+    std::vector<Row> rows;
+    {
+        // The most recently published first, standing in for the top of
+        // the z-order.
+        session::Stmt q(db.db,
+            "SELECT w.id, w.slot, p.pid, p.started FROM windows w JOIN procs p ON p.slot = w.slot "
+            "WHERE w.slot <> ?1 AND (?2 IS NULL OR w.class = ?2) AND (?3 IS NULL OR w.title = ?3) "
+            "ORDER BY w.seq DESC");
+        q.bind(1, s.slot);
+        className ? q.bind(2, std::string_view(className)) : q.bindNull(2);
+        title ? q.bind(3, std::string_view(title)) : q.bindNull(3);
+        while (q.step())
+            rows.push_back(
+                {static_cast<uint32_t>(q.integer(0)), static_cast<uint32_t>(q.integer(1)), q.integer(2), q.integer(3)});
+    }
+    bool sawDead = false;
+    uint32_t found = 0;
+    for (const Row& r : rows) {
+        if (session::processAlive(r.pid, r.started)) {
+            found = r.id;
+            break;
+        }
+        sawDead = true;
+    }
+    if (sawDead) {
+        session::Transaction tx(db.db);
+        std::set<uint32_t> live;
+        forgetDeadProcesses(db.db, &live);
+        tx.commit();
+    }
+    return found;
+}
+
+} // namespace vtsys::ipc

@@ -1,0 +1,310 @@
+// The session folder and the session database.
+//
+// The directory of processes, the published top-level windows and the
+// global atom table live in one SQLite database in the runtime folder (WAL
+// journal, busy timeout).  A shared-memory table would be faster, but a
+// process killed in the middle of an update would leave it torn or locked;
+// SQLite rolls such a transaction back and the kernel drops the dead
+// process's file locks, so the directory stays consistent whatever happens
+// to its users.  The lookups are rare (start-up, FindWindow, atoms), so the
+// cost of a transaction does not matter.
+#include "session.h"
+
+#include "vtsys/winbase.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vtsys::session {
+
+namespace {
+
+bool usableFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st { };
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+        return false;
+    // A folder of ours that others can enter is closed for them; one that
+    // belongs to someone else is refused above.
+    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), st.st_mode & 0700) != 0)
+        return false;
+    return true;
+}
+
+std::string resolveRuntimeDir()
+{
+    std::string dir;
+    if (const char* env = getenv("VISTREL_RUNTIME_DIR"); env && *env)
+        dir = env;
+    else if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        dir = std::string(xdg) + "/vistrel-prime";
+    else
+        dir = "/tmp/vistrel-prime-" + std::to_string(getuid());
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return usableFolder(dir) ? dir : std::string();
+}
+
+const char* const kSchema = "CREATE TABLE IF NOT EXISTS procs("
+                            " slot INTEGER PRIMARY KEY, pid INTEGER NOT NULL, started INTEGER NOT NULL,"
+                            " socket TEXT NOT NULL);"
+                            "CREATE TABLE IF NOT EXISTS windows("
+                            " seq INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER NOT NULL UNIQUE,"
+                            " slot INTEGER NOT NULL, class TEXT COLLATE NOCASE, title TEXT COLLATE NOCASE);"
+                            "CREATE TABLE IF NOT EXISTS atoms("
+                            " atom INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE,"
+                            " refs INTEGER NOT NULL);";
+
+struct DbState {
+    std::recursive_mutex mutex;
+    sqlite3* db = nullptr;
+    bool tried = false;
+    pid_t owner = 0;
+};
+
+DbState& dbState()
+{
+    static DbState* state = new DbState; // outlives every static destructor
+    return *state;
+}
+
+} // namespace
+
+const std::string& runtimeDir()
+{
+    static const std::string dir = resolveRuntimeDir();
+    return dir;
+}
+
+const std::string& sessionTag()
+{
+    static const std::string tag = [] {
+        struct stat st { };
+        if (runtimeDir().empty() || stat(runtimeDir().c_str(), &st) != 0)
+            return std::string("0");
+        char buf[48];
+        snprintf(buf, sizeof buf, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+            static_cast<unsigned long long>(st.st_ino));
+        return std::string(buf);
+    }();
+    return tag;
+}
+
+std::string escapeName(std::string_view name)
+{
+    for (std::string_view prefix : {"Global\\", "Local\\", "Session\\"}) {
+        if (name.size() >= prefix.size() && name.substr(0, prefix.size()) == prefix) {
+            name.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    std::string out;
+    for (unsigned char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    // Room for the prefixes that are put in front within NAME_MAX.
+    constexpr size_t kMax = 180;
+    if (out.size() > kMax) {
+        uint64_t h = 1469598103934665603ull; // FNV-1a of the whole name
+        for (unsigned char c : name)
+            h = (h ^ c) * 1099511628211ull;
+        char hex[20];
+        snprintf(hex, sizeof hex, "~%016llx", static_cast<unsigned long long>(h));
+        out = out.substr(0, kMax - 17) + hex;
+    }
+    return out;
+}
+
+Db database()
+{
+    DbState& st = dbState();
+    Db result {std::unique_lock<std::recursive_mutex>(st.mutex), nullptr};
+    if (st.tried && st.owner != getpid()) {
+        // A forked child must not use its parent's connection.
+        st.db = nullptr;
+        st.tried = false;
+    }
+    if (!st.tried) {
+        st.tried = true;
+        st.owner = getpid();
+        if (runtimeDir().empty())
+            return result;
+        const std::string path = runtimeDir() + "/session.db";
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(
+                path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(db);
+            return result;
+        }
+        chmod(path.c_str(), 0600);
+        sqlite3_busy_timeout(db, 10000);
+        exec(db, "PRAGMA journal_mode=WAL;");
+        exec(db, "PRAGMA synchronous=NORMAL;");
+        if (!exec(db, kSchema)) {
+            sqlite3_close(db);
+            return result;
+        }
+        st.db = db;
+    }
+    result.db = st.db;
+    return result;
+}
+
+bool exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Stmt::Stmt(sqlite3* db, const char* sql)
+{
+    m_ok = db && sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) == SQLITE_OK;
+}
+
+Stmt::~Stmt()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+Stmt& Stmt::bind(int index, int64_t value)
+{
+    if (m_ok && sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        m_ok = false;
+    return *this;
+}
+
+Stmt& Stmt::bind(int index, std::string_view text)
+{
+    if (m_ok
+        && sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        m_ok = false;
+    return *this;
+}
+
+Stmt& Stmt::bindNull(int index)
+{
+    if (m_ok && sqlite3_bind_null(m_stmt, index) != SQLITE_OK)
+        m_ok = false;
+    return *this;
+}
+
+bool Stmt::step()
+{
+    if (!m_ok)
+        return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        m_ok = false;
+    return false;
+}
+
+bool Stmt::run()
+{
+    while (step()) { }
+    return m_ok;
+}
+
+int64_t Stmt::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+std::string Stmt::text(int column) const
+{
+    const unsigned char* t = sqlite3_column_text(m_stmt, column);
+    return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_stmt, column)) : std::string();
+}
+
+Transaction::Transaction(sqlite3* db)
+    : m_db(db)
+{
+    m_active = db && exec(db, "BEGIN IMMEDIATE;");
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        exec(m_db, "ROLLBACK;");
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    if (exec(m_db, "COMMIT;"))
+        return true;
+    exec(m_db, "ROLLBACK;");
+    return false;
+}
+
+int64_t processStartTime(int64_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    FILE* f = fopen(path, "re");
+    if (!f)
+        return 0;
+    char buf[1024];
+    const size_t n = fread(buf, 1, sizeof buf - 1, f);
+    fclose(f);
+    buf[n] = '\0';
+    // The command name (field 2) may hold blanks and parentheses: fields
+    // are counted after its last ')'.  The start time is field 22.
+    const char* p = strrchr(buf, ')');
+    if (!p)
+        return 0;
+    int field = 2;
+    for (++p; *p && field < 21; ++p) {
+        if (*p == ' ')
+            ++field;
+    }
+    return strtoll(p, nullptr, 10);
+}
+
+bool processAlive(int64_t pid, int64_t startTime)
+{
+    if (pid <= 0)
+        return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    // A recycled pid belongs to another process: its start time differs.
+    const int64_t now = processStartTime(pid);
+    if (startTime != 0 && now != 0 && now != startTime)
+        return false;
+    // A zombie has ended; it only waits for its parent.
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    if (FILE* f = fopen(path, "re")) {
+        char buf[512];
+        const size_t n = fread(buf, 1, sizeof buf - 1, f);
+        fclose(f);
+        buf[n] = '\0';
+        if (const char* p = strrchr(buf, ')'); p && p[1] == ' ' && (p[2] == 'Z' || p[2] == 'X'))
+            return false;
+    }
+    return true;
+}
+
+void setLastError(DWORD code)
+{
+    ::SetLastError(code);
+}
+
+} // namespace vtsys::session
