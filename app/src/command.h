@@ -19,8 +19,21 @@ int IsAppHidden();
 // Dark display mode on or off; returns the new state (the preference
 // "PrfDarkMode" follows it).
 int ToggleDarkMode(HWND mainWindow);
+// The Window menu lists the visible image windows in z-order as items
+// 606-615 and, below them, the window list item 616.
+constexpr UINT kFirstWindowItem = 606;
+constexpr UINT kWindowListItems = 10;
+constexpr UINT kWindowListMoreItem = 616;
 // Activates the visible image window numbered id - 606 in z-order.
 void ActivateWindowMenuItem(HWND mainWindow, UINT id);
+// The Window popup of a menu bar: the column the menu file marks, else the
+// second-to-last popup.
+HMENU GetWindowMenuPopup(HMENU menuBar);
+// Lists the image windows in the Window popup again; returns 1.
+int RebuildWindowMenu(HWND mainWindow);
+// Routes the MDI client's key presses to the main window and its menu
+// refresh to RebuildWindowMenu.
+void SubclassMdiClient(HWND client);
 // Shows or hides a control bar; a shown floating bar is kept on the screen.
 void ShowControlBarOnScreen(HWND bar, int show, int delay);
 // Makes `name` the menu file and rebuilds the menu bar from it; false when

@@ -171,7 +171,7 @@ void ActivateWindowMenuItem(HWND mainWindow, UINT id)
     HWND client = mdiClient(mainWindow);
     if (!client)
         return;
-    UINT number = 606;
+    UINT number = kFirstWindowItem;
     for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (!IsWindowVisible(child))
             continue;
@@ -182,6 +182,105 @@ void ActivateWindowMenuItem(HWND mainWindow, UINT id)
         activateChild(mainWindow, child);
         return;
     }
+}
+
+HMENU GetWindowMenuPopup(HMENU menuBar)
+{
+    if (HMENU marked = menuItemTable().windowMenu)
+        return marked;
+    const int count = menuBar ? GetMenuItemCount(menuBar) : 0;
+    return count >= 2 ? GetSubMenu(menuBar, count - 2) : nullptr;
+}
+
+int RebuildWindowMenu(HWND mainWindow)
+{
+    HMENU menu = GetWindowMenuPopup(GetMenu(mainWindow));
+    HWND client = mdiClient(mainWindow);
+    if (!menu)
+        return 1;
+    const int first = menuItemTable().windowMenu == menu ? menuItemTable().windowMenuItemCount : 0;
+    for (int n = GetMenuItemCount(menu); n > first; --n)
+        DeleteMenu(menu, static_cast<UINT>(n - 1), MF_BYPOSITION);
+    if (!client)
+        return 1;
+    UINT listed = 0;
+    bool more = false;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        if (listed == kWindowListItems) {
+            more = true;
+            break;
+        }
+        if (listed == 0)
+            AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        char title[260] = {};
+        GetWindowText(child, title, sizeof title);
+        char text[300];
+        std::snprintf(text, sizeof text, "&%u %s", listed + 1, title);
+        AppendMenu(menu, MF_STRING, kFirstWindowItem + listed, text);
+        ++listed;
+    }
+    if (more || listed > 0)
+        AppendMenu(menu, MF_STRING, kWindowListMoreItem, LoadText(IDS_IMAGE_WINDOWS_ITEM));
+    return 1;
+}
+
+namespace {
+
+WNDPROC g_previousMdiClientProc = nullptr;
+HWND g_subclassedMdiClient = nullptr;
+
+LRESULT CALLBACK mdiClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC previous = g_previousMdiClientProc;
+    if (!previous)
+        return DefWindowProc(client, message, wParam, lParam);
+    switch (message) {
+    case WM_KEYDOWN:
+        if (HWND main = GetParent(client))
+            PostMessage(main, WM_KEYDOWN, wParam, lParam);
+        break;
+    case WM_MDIREFRESHMENU:
+        return RebuildWindowMenu(GetParent(client));
+    case WM_DESTROY:
+        // Put the client's own procedure back before it goes.
+        SetWindowLongPtr(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        g_previousMdiClientProc = nullptr;
+        g_subclassedMdiClient = nullptr;
+        return CallWindowProc(previous, client, message, wParam, lParam);
+    default:
+        break;
+    }
+    const LRESULT result = CallWindowProc(previous, client, message, wParam, lParam);
+    // Windows that come, go, change their title or their order change the
+    // list of the Window menu.
+    switch (message) {
+    case WM_MDICREATE:
+    case WM_MDIDESTROY:
+    case WM_MDIACTIVATE:
+    case WM_MDINEXT:
+    case WM_MDISETMENU:
+    case WM_PARENTNOTIFY:
+        RebuildWindowMenu(GetParent(client));
+        break;
+    default:
+        if (message >= WM_USER && message < WM_APP)
+            RebuildWindowMenu(GetParent(client));
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+void SubclassMdiClient(HWND client)
+{
+    if (!client || client == g_subclassedMdiClient)
+        return;
+    g_previousMdiClientProc
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mdiClientProc)));
+    g_subclassedMdiClient = client;
 }
 
 void ShowControlBarOnScreen(HWND bar, int show, int /*delay*/)
@@ -228,7 +327,7 @@ bool SwitchMenuFile(HWND mainWindow, const char* name)
     HMENU windowMenu = menuItemTable().windowMenu;
     if (GetActiveImageWindow() && oldWindowMenu && windowMenu) {
         bool any = false;
-        for (UINT id = 606; id <= 615; ++id) {
+        for (UINT id = kFirstWindowItem; id < kFirstWindowItem + kWindowListItems; ++id) {
             char text[300] = {};
             if (!GetMenuString(oldWindowMenu, id, text, sizeof text, MF_BYCOMMAND))
                 break;
@@ -237,10 +336,10 @@ bool SwitchMenuFile(HWND mainWindow, const char* name)
             any = true;
             AppendMenu(windowMenu, MF_STRING, id, text);
         }
-        AppendMenu(windowMenu, MF_STRING, 616, LoadText(14052));
+        AppendMenu(windowMenu, MF_STRING, kWindowListMoreItem, LoadText(IDS_IMAGE_WINDOWS_ITEM));
     }
     if (frame)
-        frame->mdiSetMenu(bar, windowMenu);
+        frame->mdiSetMenu(bar, nullptr);
     else
         SetMenu(mainWindow, bar);
     DrawMenuBar(mainWindow);
@@ -253,7 +352,7 @@ bool SwitchMenuFile(HWND mainWindow, const char* name)
 
 int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LRESULT* result)
 {
-    if (id >= 606 && id <= 615) {
+    if (id >= kFirstWindowItem && id < kFirstWindowItem + kWindowListItems) {
         ActivateWindowMenuItem(mainWindow, id);
         return 1;
     }

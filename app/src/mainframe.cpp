@@ -21,6 +21,10 @@
 #include "toolmod.h"
 #include "toolproto.h"
 #include "vtaoi32.h"
+#include "corimg.h"
+#include "imagewin.h"
+#include "imagewin_classes.h"
+#include "vtins32.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
 #include "vtsys/shellapi.h"
@@ -129,8 +133,93 @@ LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+// ---- Enabling the menu items when a menu opens -----------------------------------
+
+constexpr UINT kItemReload = 112;
+constexpr UINT kItemPaste = 3002;
+constexpr UINT kItemNewFromClipboard = 3003;
+constexpr UINT kItemInsertFrames = 3103;
+constexpr UINT kItemAppendFrames = 3104;
+constexpr UINT kItemReportGenerator = 3009;
+constexpr UINT kItemRecordMacro = 750;
+constexpr UINT kItemMacros = 751;
+constexpr UINT kItemScreenCaptureOptions = 110;
+// Any of these flags makes an item depend on the active image.
+constexpr DWORD kImageDependentFlags = 0x76B0F;
+// Tagged data block whose presence greys MIF_NO_TAG_920 items.
+constexpr int kTagNoProcessing = -920;
+
+void enableItem(HMENU menu, UINT id, bool enabled)
+{
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+LONG imageLong(int image, int code)
+{
+    LONG value = 0;
+    if (image < 0 || CorImgControl(image, code, 0, 0, &value) != 0)
+        return 0;
+    return value;
+}
+
+// More than one frame and a working range of more than one frame in use.
+bool isSequence(int image)
+{
+    if (imageLong(image, COR_CTL_FRAME_COUNT) <= 1)
+        return false;
+    COR_FRAME_RANGE range {};
+    return CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on && range.count > 1;
+}
+
+bool isImageOnClipboard()
+{
+    static const UINT vri = RegisterClipboardFormat("Vri");
+    return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB)
+        || IsClipboardFormatAvailable(vri) || IsClipboardFormatAvailable(CF_OWNERDISPLAY);
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether a menu item entry is enabled for the facts of the active window.
+bool entryEnabled(const MenuItemEntry& entry, int image, DWORD typeBit, bool sequence, bool twoWindows, bool noImage)
+{
+    const DWORD flags = entry.flags;
+    if (flags & MIF_UNAVAILABLE)
+        return false;
+    if (!(flags & kImageDependentFlags))
+        return true;
+    if (image < 0)
+        return !noImage;
+    if ((flags & MIF_TYPE_MASK) && !(flags & MIF_TYPE_MASK & typeBit))
+        return false;
+    if (flags & MIF_SEQUENCE_OR_TWO) {
+        if (!sequence && !twoWindows)
+            return false;
+    } else {
+        if ((flags & MIF_NEEDS_SEQUENCE) && !sequence)
+            return false;
+        if ((flags & MIF_NEEDS_TWO_IMAGES) && !twoWindows)
+            return false;
+    }
+    if (flags & MIF_NO_TAG_920) {
+        LONG size = 0;
+        if (CorImgGetDataSize(image, kTagNoProcessing, &size) == 0 && size != 0)
+            return false;
+    }
+    return true;
+}
+
+// The bars' docking sides, order, visibility and floating places.
+constexpr const char* kDockStateSection = "DockState";
+
 void saveFrameState(HWND window)
 {
+    if (auto* frame = dynamic_cast<appfw::FrameWnd*>(appfw::Window::fromHandle(window)))
+        frame->saveBarState(kDockStateSection);
     SaveWindowPlacement(window, window, PREFERENCES_SECTION, "AppWinPos");
     SavePreferences(window);
 }
@@ -181,10 +270,12 @@ HWND CreateMainFrame(HINSTANCE instance)
     HMENU bar = buildMenuBar(GetMenuFileName());
     if (bar) {
         // The column the menu file marks as the Window menu lists the image
-        // windows.
-        mainFrame->mdiSetMenu(bar, menuItemTable().windowMenu);
+        // windows; the frame numbers them itself (RebuildWindowMenu), so the
+        // MDI client is given no window menu of its own to fill.
+        mainFrame->mdiSetMenu(bar, nullptr);
         DrawMenuBar(frame);
     }
+    SubclassMdiClient(mainFrame->mdiClient());
     LoadPreferences(frame);
     SetWindowText(frame, GetAppName().c_str());
     if (bar)
@@ -201,6 +292,8 @@ HWND CreateMainFrame(HINSTANCE instance)
     BindStatusBar(frame);
     CreateStatusBar(frame);
     CreateToolsToolbar(frame);
+    mainFrame->enableDocking(appfw::CBRS_ALIGN_ANY);
+    mainFrame->loadBarState(kDockStateSection);
     mainFrame->recalcLayout();
     SetTimer(frame, kTitleTimer, 1000, nullptr);
     return frame;
@@ -230,6 +323,73 @@ int ConfirmCanExit(HWND owner)
         return 1;
     }
     return g_imageHooks.closeAll ? (g_imageHooks.closeAll(owner) ? 1 : 0) : 1;
+}
+
+void UpdateMenuPopup(HMENU popup, int index)
+{
+    HWND main = GetMainWindow();
+    HMENU menu = popup ? popup : (main ? GetMenu(main) : nullptr);
+    if (!menu)
+        return;
+    HWND active = GetActiveImageWindow();
+    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    const int image = record ? record->image : -1;
+    const DWORD typeBit = image >= 0 ? menuTypeFlagOfImageType(static_cast<int>(imageLong(image, COR_CTL_TYPE))) : 0;
+    const bool sequence = image >= 0 && isSequence(image);
+    const bool twoWindows = ListImageWindows(nullptr, nullptr, 0) >= 2;
+    const bool playing = GetMacroRunningFlag() != 0;
+    const bool noImage = image < 0 || playing;
+
+    for (const MenuItemEntry& entry : menuItemTable().entries) {
+        if (entry.columnIndex != index || !entry.commandId)
+            continue;
+        enableItem(menu, entry.commandId, entryEnabled(entry, image, typeBit, sequence, twoWindows, noImage));
+    }
+
+    if (image >= 0 || index != 0) {
+        switch (index) {
+        case 0:
+            enableItem(menu, kItemReload, image >= 0 && !ImageTextAttribute(image, COR_CTL_FILE_NAME).empty());
+            break;
+        case 1: {
+            const bool clipboardImage = isImageOnClipboard();
+            enableItem(menu, kItemNewFromClipboard, clipboardImage);
+            enableItem(menu, kItemPaste, clipboardImage && image >= 0);
+            if (image >= 0 && isSequence(image)) {
+                const int command = FindMenuCommand("vtconv32.dll", 2);
+                if (command >= 0)
+                    enableItem(menu, static_cast<UINT>(command), false);
+            }
+            break;
+        }
+        case 2: {
+            static const UINT vri = RegisterClipboardFormat("Vri");
+            const bool framesToPaste = image >= 0 && IsClipboardFormatAvailable(vri);
+            enableItem(menu, kItemInsertFrames, framesToPaste);
+            enableItem(menu, kItemAppendFrames, framesToPaste);
+            break;
+        }
+        case 5:
+            enableItem(menu, kItemReportGenerator, fileExists(GetProgramFolder() + "vtrptgen32.exe"));
+            break;
+        default:
+            break;
+        }
+    }
+
+    const bool recording = GetRecordingFlag() != 0;
+    const UINT state = GetMenuState(menu, kItemRecordMacro, MF_BYCOMMAND);
+    if (state != static_cast<UINT>(-1))
+        ModifyMenu(menu, kItemRecordMacro, MF_BYCOMMAND | MF_STRING | (state & MF_GRAYED), kItemRecordMacro,
+            LoadText(recording ? IDS_STOP_RECORDING_ITEM : IDS_RECORD_MACRO_ITEM));
+    enableItem(menu, kItemMacros, !recording && !playing);
+    if (main)
+        EnableMacroInsertMenu(main, recording ? TRUE : FALSE);
+    // The screen-capture hot keys are not an option of this program: the
+    // item stays greyed.
+    enableItem(menu, kItemScreenCaptureOptions, false);
+    enableItem(menu, kItemRecordMacro, !playing);
+    UpdateStatusControls();
 }
 
 int GetNestedLoopStopCode()
@@ -376,6 +536,13 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             break;
         default:
             break;
+        }
+        break;
+    case WM_INITMENUPOPUP:
+        if (!HIWORD(lParam)) {
+            UpdateMenuPopup(reinterpret_cast<HMENU>(wParam), static_cast<int>(LOWORD(lParam)));
+            if (reinterpret_cast<HMENU>(wParam) == GetWindowMenuPopup(GetMenu(window)))
+                RebuildWindowMenu(window);
         }
         break;
     case WM_MENUSELECT:

@@ -37,6 +37,11 @@ HWND CreateMainFrame(HINSTANCE instance);
 // tool runs (string 30138).
 int ConfirmCanExit(HWND owner);
 
+// Enables and greys the items of top-level menu `index` (its popup, or the
+// whole menu bar when popup is 0) for the active image window, the
+// recording and the macro that plays.
+void UpdateMenuPopup(HMENU popup, int index);
+
 int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode);
 int ShowContextHelp(UINT key);
 int GetNestedLoopStopCode();

@@ -5,6 +5,8 @@
 
 #include "app.h"
 #include "exchange.h"
+#include "mainframe.h"
+#include "toolbar.h"
 #include "appmsg.h"
 #include "progress.h"
 #include "record.h"
@@ -36,6 +38,9 @@ LRESULT CopyRequestText(LPARAM buffer, const std::string& text, size_t size)
 }
 
 namespace {
+
+// Requests 130 update the top-level menus 0-5.
+constexpr int kCommandGroups = 6;
 
 const char* textArgument(LPARAM lParam)
 {
@@ -111,8 +116,7 @@ bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
         return true;
     }
     case REQ_AOI_TOOL:
-        // The AOI tools live on the tools toolbar, which is not part of this
-        // program yet: no tool can be selected.
+        result = SelectAoiTool(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
         return true;
     case REQ_GET_CAPTION:
         CopyRequestText(lParam, GetAppName(), REQ_TEXT_BUFFER_SIZE);
@@ -125,9 +129,9 @@ bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
         return true;
     case REQ_SET_ACTIVE_SLOT: {
         const int slot = static_cast<int>(static_cast<uint16_t>(lParam));
-        // The tools toolbar's area tool takes the first place back; until the
-        // toolbar exists there is no such tool.
-        SetActiveToolSlot(slot >= TOOL_EVENT_SLOTS ? -1 : slot);
+        // Beyond the table: the tool selected on the tools toolbar takes the
+        // first place back (its slot, -1 when it has none).
+        SetActiveToolSlot(slot >= TOOL_EVENT_SLOTS ? CurrentAoiToolState() : slot);
         return true;
     }
     case REQ_RELAY_EVENT_2017:
@@ -150,7 +154,10 @@ bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
         result = lParam ? CopyRequestText(lParam, GetRegistrySubKey(), REQ_REGISTRY_KEY_SIZE) : 0;
         return true;
     case REQ_REFRESH_TOOLBARS:
-        // No toolbar exists yet whose buttons could change state.
+        if (HMENU bar = ctx.mainWindow ? GetMenu(ctx.mainWindow) : nullptr)
+            for (int index = 0; index < kCommandGroups; ++index)
+                if (HMENU popup = GetSubMenu(bar, index))
+                    UpdateMenuPopup(popup, index);
         return true;
     case REQ_BROADCAST: {
         if (!lParam)
@@ -209,8 +216,10 @@ bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
         result = HandleImageExchangeRequest(ctx.mainWindow, code, lParam);
         return true;
     case REQ_VIEW_OP_BROADCAST:
-        // No paste can be pending and no AOI frame tool is selected without
-        // image windows; the tools still learn of the operation.
+        // The image windows keep no pending paste (placement is not part of
+        // them), so only the frame tool of the active window is reset.
+        if (ctx.active)
+            SelectAoiFrameTool(ctx.active, -1);
         BroadcastToolEvent(ctx.mainWindow, 1, TE_IMAGE_CHANGED, static_cast<WPARAM>(lParam), 0);
         return true;
     default:

@@ -2,6 +2,7 @@
 // values under the program's key.
 #include "app.h"
 #include "appmsg.h"
+#include "imagewin.h"
 #include "menu.h"
 #include "request.h"
 #include "request_internal.h"
@@ -77,9 +78,6 @@ LRESULT settingValue(HWND mainWindow, LPARAM lParam, bool write)
     return 1;
 }
 
-// The untitled names the image windows hand out next.
-uint16_t g_nextUntitled = 1;
-
 } // namespace
 
 bool HandleSettingRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result)
@@ -145,16 +143,15 @@ bool HandleSettingRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
         SetNoRecentFiles(lParam != 0);
         return true;
     case REQ_NEXT_UNTITLED_NAME: {
-        static char composed[REQ_TEXT_BUFFER_SIZE + 8];
-        const std::string& prefix = programSettings().prfWsPrefix;
-        const uint16_t number = g_nextUntitled++;
+        // The name the next untitled image window gets: the prefix and the
+        // document id counter of the image windows.
+        uint16_t number = 0;
+        const char* composed = NextUntitledName(nullptr, &number);
         if (lParam) {
             char* buffer = reinterpret_cast<char*>(lParam);
-            CopyRequestText(buffer, prefix, REQ_TEXT_BUFFER_SIZE);
+            CopyRequestText(buffer, programSettings().prfWsPrefix, REQ_TEXT_BUFFER_SIZE);
             std::memcpy(buffer + REQ_TEXT_BUFFER_SIZE, &number, sizeof number);
         }
-        std::snprintf(composed, sizeof composed, "%.*s%03u", REQ_TEXT_BUFFER_SIZE - 8, prefix.c_str(),
-            static_cast<unsigned>(number));
         result = reinterpret_cast<LRESULT>(composed);
         return true;
     }

@@ -43,6 +43,8 @@ const VtStringEntry kStrings[] = {
     {30151, "Select the area of interest."},
     {30194, "(Redo)"},
     {61512, "&Undo\tCtrl+Z"},
+    {IDS_RECORD_MACRO_ITEM, "&Record Macro"},
+    {IDS_STOP_RECORDING_ITEM, "&Stop Recording"},
     {30011, "cm"},
     {30013, "In"},
     {30014, "Px"},
