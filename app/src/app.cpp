@@ -658,6 +658,13 @@ int CVtwinApp::startApplication()
         break;
     }
     ReadStartupSettings();
+    // The framework's own values (the bar state among them) live below the
+    // program's key.
+    if (registryKey().empty()) {
+        char key[200];
+        snprintf(key, sizeof key, "Kestrane Systems\\%s\\%d-Bit\\MFC Keys", GetNameAndVersion().c_str(), 32);
+        setRegistryKey(key);
+    }
     ChooseFftLibrary();
     LoadKSEdit();
     setAppName(GetAppName());
@@ -673,6 +680,8 @@ bool CVtwinApp::startInstance()
     if (!InitDisplayUtils())
         return false;
     ResetStatementBuffer();
+    setAppName(GetAppName());
+    setProfileName("vtwin32.ini");
     ReadMenuFileOption(args());
     HWND frame = CreateMainFrame(AppInstance());
     if (!frame)

@@ -3,6 +3,10 @@
 // switch the tools toolbar.
 #include "aoiundo_fixture.h"
 
+#include "appfw/app.h"
+#include "appfw/bars.h"
+#include "appfw/frame.h"
+
 #include "appmsg.h"
 #include "command.h"
 #include "macromsg.h"
@@ -271,6 +275,136 @@ TEST_F(MenuPopup, NextUntitledNameRequestTellsTheNameTheNextWindowGets)
     // Asking does not use the name up.
     const auto* again = reinterpret_cast<const char*>(SendMessage(frame, MSG_APP_REQUEST, REQ_NEXT_UNTITLED_NAME, 0));
     EXPECT_EQ(firstName, again);
+}
+
+// ---- The Window menu ------------------------------------------------------------
+
+class WindowMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+        // Only visible windows are listed.
+        ShowWindow(frame, SW_SHOW);
+        RegisterImageDocumentTemplates();
+        dir = fs::temp_directory_path() / ("vtwinmenu_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        const fs::path file = dir / "window.mnu";
+        std::ofstream out(file, std::ios::binary);
+        for (const char* line : {"columnbegin &File", "progitem &Open, open, 0, 100", "endcolumn",
+                 "columnbegin &Edit", "progitem &Undo, undo, 3001", "endcolumn", "columnbegin &Window", "progitem &Cascade, cascade, 602", "progitem &Tile, tile, 601", "endcolumn",
+                 "columnbegin &Help", "progitem &Contents, contents, 700", "endcolumn"})
+            out << line << "\r\n";
+        out.close();
+        bar = readMenuFile(menuItemTable(), file.string());
+        ASSERT_NE(bar, nullptr);
+        auto* mdi = dynamic_cast<appfw::MdiFrameWnd*>(appfw::Window::fromHandle(frame));
+        ASSERT_NE(mdi, nullptr);
+        mdi->mdiSetMenu(bar, nullptr);
+        client = mdi->mdiClient();
+        ASSERT_NE(client, nullptr);
+        SubclassMdiClient(client);
+        windowMenu = GetSubMenu(bar, 2);
+        ASSERT_EQ(windowMenu, menuItemTable().windowMenu);
+    }
+    void TearDown() override
+    {
+        CloseAllImages();
+        closeMainFrame(frame);
+        menuItemTable().reset();
+        fs::remove_all(dir);
+        SetImageWindowHooks({});
+        SetOpenImageFileHook(nullptr);
+    }
+    HWND openWindow()
+    {
+        return OpenImageWindow(nullptr, CorImgCreate(16, 16, IMC_GRAY, 0), nullptr, 0);
+    }
+    std::vector<UINT> ids(HMENU menu) const
+    {
+        std::vector<UINT> out;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            out.push_back(GetMenuItemID(menu, i));
+        return out;
+    }
+
+    HWND frame = nullptr;
+    HWND client = nullptr;
+    HMENU bar = nullptr;
+    HMENU windowMenu = nullptr;
+    fs::path dir;
+};
+
+TEST_F(WindowMenu, TwelveWindowsGiveItems606To615AndTheWindowListItem)
+{
+    for (int i = 0; i < 12; ++i)
+        ASSERT_NE(openWindow(), nullptr) << i;
+    EXPECT_EQ(SendMessage(client, WM_MDIREFRESHMENU, 0, 0), 1);
+    std::vector<UINT> expected {602, 601, 0};
+    for (UINT id = 606; id <= 616; ++id)
+        expected.push_back(id);
+    EXPECT_EQ(ids(windowMenu), expected);
+    char text[300] = {};
+    GetMenuString(windowMenu, 606, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_EQ(std::string(text).substr(0, 3), "&1 ");
+    GetMenuString(windowMenu, 616, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, LoadText(IDS_IMAGE_WINDOWS_ITEM));
+    // No menu of the bar carries the MDI client's own numbering (popups
+    // have no id).
+    for (int m = 0; m < GetMenuItemCount(bar); ++m)
+        for (UINT id : ids(GetSubMenu(bar, m)))
+            if (id != static_cast<UINT>(-1))
+                EXPECT_LT(id, 0xFF00u);
+}
+
+TEST_F(WindowMenu, TheListFollowsTheWindowsAndItsItemsActivateThem)
+{
+    HWND first = openWindow();
+    ASSERT_NE(first, nullptr);
+    // Opening a window updates the list by itself.
+    EXPECT_EQ(ids(windowMenu), (std::vector<UINT> {602, 601, 0, 606, 616}));
+    HWND second = openWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ids(windowMenu), (std::vector<UINT> {602, 601, 0, 606, 607, 616}));
+    // The second item in z-order is the window opened first.
+    ASSERT_EQ(GetActiveImageWindow(), second);
+    SendMessage(frame, WM_COMMAND, 607, 0);
+    EXPECT_EQ(GetActiveImageWindow(), first);
+    CloseAllImages();
+    EXPECT_EQ(ids(windowMenu), (std::vector<UINT> {602, 601}));
+}
+
+// ---- The bar state ----------------------------------------------------------------
+
+TEST(DockState, TheToolsToolbarsPlaceIsSavedWithTheFrameAndRestoredByTheNext)
+{
+    appfw::Application application;
+    application.setRegistryKey("Kestrane Systems Test\\DockState-" + std::to_string(getpid()));
+    application.setProfileName("vtwin32.ini");
+    ResolveProgramPaths(testBinaryFolder());
+
+    HWND frame = CreateMainFrame(AppInstance());
+    ASSERT_NE(frame, nullptr);
+    auto* bar = dynamic_cast<appfw::ControlBar*>(appfw::Window::fromHandle(GetAoiToolbar()));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->dockSide(), appfw::CBRS_ALIGN_TOP);
+    bar->setDockSide(appfw::CBRS_ALIGN_LEFT);
+    DestroyWindow(frame);
+    SetMainWindow(nullptr);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    EXPECT_EQ(application.getProfileInt("DockState-Summary", "Bars", 0), 1);
+    EXPECT_EQ(application.getProfileInt("DockState-Bar0", "Docking", 0), static_cast<int>(appfw::CBRS_ALIGN_LEFT));
+
+    frame = CreateMainFrame(AppInstance());
+    ASSERT_NE(frame, nullptr);
+    bar = dynamic_cast<appfw::ControlBar*>(appfw::Window::fromHandle(GetAoiToolbar()));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->dockSide(), appfw::CBRS_ALIGN_LEFT);
+    DestroyWindow(frame);
+    SetMainWindow(nullptr);
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    menuItemTable().reset();
 }
 
 } // namespace
