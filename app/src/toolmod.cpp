@@ -14,6 +14,12 @@
 #include "progress.h"
 #include "strings_app.h"
 #include "toolevent.h"
+#include "imagewin.h"
+#include "render.h"
+#include "zoom.h"
+
+#include "corimg.h"
+#include "opxaoi.h"
 
 #include <array>
 #include <cstring>
@@ -225,27 +231,94 @@ int runResident(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
     return 0;
 }
 
+// Puts a result image on the clipboard as a device-independent bitmap.
+void copyResultToClipboard(HWND mainWindow, int image)
+{
+    CORAREA whole = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+    HGLOBAL dib = whole ? CreateDibFromImage(whole) : nullptr;
+    if (whole)
+        CorImgCloseArea(whole);
+    if (!dib)
+        return;
+    if (!OpenClipboard(mainWindow)) {
+        GlobalFree(dib);
+        return;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(CF_DIB, dib))
+        GlobalFree(dib);
+    CloseClipboard();
+}
+
+// The part of the view that shows the area's pixels is painted again.
+void repaintArea(HWND view, CORAREA area)
+{
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    RECT pixels {};
+    if (!record || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &pixels) != 0)
+        return;
+    RECT window {};
+    ImageToWindowRect(record, pixels.left, pixels.top, pixels.right + 1, pixels.bottom + 1, &window);
+    InvalidateRect(view, &window, FALSE);
+}
+
 int runTransient(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
 {
-    // The area of the active image handed to a transient tool comes with
-    // the image windows; without them the tool gets no area.
-    const LPARAM area = 0;
+    // A transient tool works on the active image: it gets a read-write area
+    // of it clipped to the window's area of interest.
+    HWND view = GetActiveImageWindow();
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    const int image = record ? record->image : -1;
+    LONG wasModified = 0;
+    CORAREA area = 0;
+    if (image >= 0) {
+        CorImgControl(image, COR_CTL_MODIFIED, 0, 0, &wasModified);
+        // Request 71 attaches the window's area of interest to its image.
+        SendMessage(mainWindow, MSG_APP_REQUEST, REQ_GET_AOI, 0);
+        area = OpxAoiOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        if (area)
+            CorImgAreaInfo(area, COR_CTL_AREA_SET_CHANGED, 0, 0, nullptr);
+    }
+    auto releaseArea = [&area]() {
+        if (area)
+            OpxAoiCloseArea(area);
+        area = 0;
+    };
+
     const std::string name = cutName(entry.module.c_str());
     HMODULE module = loadPlain(mainWindow, name, true);
-    if (!module)
+    if (!module) {
+        releaseArea();
         return 0;
+    }
     InterfaceFunctionProc fn = interfaceOf(module);
     if (!fn) {
         FreeLibrary(module);
+        releaseArea();
         showModuleMessage(mainWindow, IDS_PLUGIN_NOT_PROPER, name);
         return 0;
     }
     g_helpContextId = 0;
     g_transientIdle = 0;
-    fn(AppInstance(), mainWindow, commandId, area, 0, entry.number, progress());
+    const int result = fn(AppInstance(), mainWindow, commandId, reinterpret_cast<LPARAM>(area), 0, entry.number, progress());
     FreeLibrary(module);
     g_transientIdle = 1;
     g_helpContextId = 0;
+
+    LONG changed = 0;
+    if (area)
+        CorImgAreaInfo(area, COR_CTL_AREA_CHANGED, 0, 0, &changed);
+    if (!changed && wasModified && image >= 0)
+        CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    if ((entry.flags & MIF_OPENS_RESULT) && result >= 0) {
+        OpenImageWindow(nullptr, result, NextUntitledName(nullptr, nullptr), 0);
+    } else if ((entry.flags & MIF_COPIES_RESULT) && result >= 0) {
+        copyResultToClipboard(mainWindow, result);
+        CorImgFree(result);
+    } else if (changed && area && view && IsWindow(view)) {
+        repaintArea(view, area);
+    }
+    releaseArea();
     return 1;
 }
 

@@ -9,7 +9,15 @@
 //   VTTESTTOOL_LOG              file that receives a copy of every record
 //   VTTESTTOOL_RECORD           "1": the tool sends three statements
 //                               (MSG_MACRO_RECORD, kind 0) when it is started
+//   VTTESTTOOL_AREA             "write": fills the area it is given with 200
+//                               and sets the area's change mark;
+//                               "unmodify": clears the active image's
+//                               modified flag without touching the area
+//   VTTESTTOOL_RESULT           "image": returns a new 8 x 6 grey image
+//   VTTESTTOOL_TRANSIENT        "1": registers no client procedure (the
+//                               program frees a transient tool after its call)
 #include "appmsg.h"
+#include "corimg.h"
 #include "toolproto.h"
 #include "vtsys/windows.h"
 
@@ -68,6 +76,28 @@ extern "C" __attribute__((visibility("default"))) int WINAPI InterfaceFunction(
 {
     record("interface command=%u code=%d area=%ld progress=%d", commandId, code, static_cast<long>(area),
         progress ? 1 : 0);
+    if (area) {
+        RECT r {};
+        CorImgAreaInfo(reinterpret_cast<CORAREA>(area), COR_CTL_AREA_RECT, 0, 0, &r);
+        record("area rect %ld %ld %ld %ld", static_cast<long>(r.left), static_cast<long>(r.top),
+            static_cast<long>(r.right), static_cast<long>(r.bottom));
+    }
+    const char* areaAction = std::getenv("VTTESTTOOL_AREA");
+    if (areaAction && std::strcmp(areaAction, "write") == 0 && area) {
+        const CORAREA a = reinterpret_cast<CORAREA>(area);
+        RECT r {};
+        CorImgAreaInfo(a, COR_CTL_AREA_RECT, 0, 0, &r);
+        std::string row(static_cast<size_t>(r.right - r.left + 1), static_cast<char>(200));
+        for (LONG y = 0; y <= r.bottom - r.top; ++y)
+            CorImgWriteRow(a, y, row.data(), 0);
+        CorImgAreaInfo(a, COR_CTL_AREA_SET_CHANGED, 1, 0, nullptr);
+    } else if (areaAction && std::strcmp(areaAction, "unmodify") == 0) {
+        const LRESULT image = SendMessage(mainWindow, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0);
+        if (image >= 0)
+            CorImgControl(static_cast<CORIMG>(image), COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    }
+    if (const char* result = std::getenv("VTTESTTOOL_RESULT"); result && std::strcmp(result, "image") == 0)
+        return CorImgCreate(8, 6, IMC_GRAY, 0);
     const LRESULT version = SendMessage(mainWindow, MSG_APP_REQUEST, REQ_INTERFACE_VERSION, 1);
     if (version != expectedVersion()) {
         record("refused version=%ld", static_cast<long>(version));
@@ -84,7 +114,8 @@ extern "C" __attribute__((visibility("default"))) int WINAPI InterfaceFunction(
         record("close sent, main window %s", IsWindow(mainWindow) ? "open" : "gone");
         return 0;
     }
-    if (g_slot < 0) {
+    const char* transient = std::getenv("VTTESTTOOL_TRANSIENT");
+    if (g_slot < 0 && !(transient && std::strcmp(transient, "1") == 0)) {
         ClientRegistration registration {CLIENT_TYPE_ALL, &Task1ClientProc};
         g_slot = static_cast<int>(
             SendMessage(mainWindow, MSG_APP_REQUEST, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration)));
