@@ -22,6 +22,11 @@
 #include "vtfile32.h"
 #include "vtmcall32.h"
 #include "vtrpt32.h"
+#include "opxaoi.h"
+#include "render.h"
+#include "request_state.h"
+#include "toolbar.h"
+#include "tvichw32.h"
 #include "vtutil/display.h"
 #include "vtutil/placement.h"
 #include "vtutil/settings.h"
@@ -265,6 +270,89 @@ bool IsHeadless()
 }
 
 // ---- Start-up steps ----------------------------------------------------------
+
+namespace {
+DisplayResources g_display;
+}
+
+const DisplayResources& GetDisplayResources()
+{
+    return g_display;
+}
+
+int InitDisplayResources()
+{
+    FreeDisplayResources();
+    DisplayResources d;
+    if (HDC screen = GetDC(nullptr)) {
+        TEXTMETRIC metrics {};
+        if (GetTextMetrics(screen, &metrics)) {
+            d.charWidth = metrics.tmAveCharWidth;
+            d.lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+        }
+        ReleaseDC(nullptr, screen);
+    }
+    RECT work {};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    d.workWidth = work.right - work.left;
+    d.workHeight = work.bottom - work.top;
+    d.frameX = GetSystemMetrics(SM_CXFRAME);
+    d.frameY = GetSystemMetrics(SM_CYFRAME);
+    d.scrollX = d.scrollY = GetSystemMetrics(SM_CXVSCROLL);
+    d.captionHeight = GetSystemMetrics(SM_CYSIZE);
+    DWORD major = 0, minor = 0, build = 0;
+    if (GetWindowsVersion(&major, &minor, &build) == VT_WINVER_8001) {
+        d.frameX = d.frameY = major < 8 ? 1 : 6;
+        d.captionHeight += major < 8 ? 6 : 4;
+    }
+    const int style = GetGuiStyle();
+    if (style == 1) {
+        d.frameX += 2;
+        d.frameY += 2;
+    }
+    d.palette332 = Create332Palette();
+    d.greyPalette = CreateGrayPalette();
+    LOGFONT font {};
+    if (GetObject(GetStockObject(style == 0 ? ANSI_VAR_FONT : DEFAULT_GUI_FONT), sizeof font, &font))
+        d.guiFont = CreateFontIndirect(&font);
+    if (HBITMAP pattern = VtCntlLoadBitmap(nullptr, "DEADSPACEBMP")) {
+        d.deadSpaceBrush = CreatePatternBrush(pattern);
+        DeleteObject(pattern);
+    }
+    g_display = d;
+    return 1;
+}
+
+void FreeDisplayResources()
+{
+    if (g_display.palette332)
+        DeleteObject(g_display.palette332);
+    if (g_display.greyPalette)
+        DeleteObject(g_display.greyPalette);
+    if (g_display.guiFont)
+        DeleteObject(g_display.guiFont);
+    if (g_display.deadSpaceBrush)
+        DeleteObject(g_display.deadSpaceBrush);
+    g_display = DisplayResources {};
+}
+
+int CheckDisplayColours(HWND owner)
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return 0;
+    const int colourBits = GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    ProgramSettings& settings = programSettings();
+    if (colourBits >= 8 || settings.messageCount >= 5)
+        return 0;
+    ++settings.messageCount;
+    std::string text = LoadText(IDS_LOW_COLOURS_1);
+    for (UINT id : {IDS_LOW_COLOURS_2, IDS_LOW_COLOURS_3, IDS_LOW_COLOURS_4})
+        text += LoadText(id);
+    ShowAppError(owner, "%s", text.c_str());
+    return 1;
+}
 
 void ReadStartupSettings()
 {
@@ -665,8 +753,11 @@ int CVtwinApp::startApplication()
         snprintf(key, sizeof key, "Kestrane Systems\\%s\\%d-Bit\\MFC Keys", GetNameAndVersion().c_str(), 32);
         setRegistryKey(key);
     }
-    ChooseFftLibrary();
+    if (!InitDisplayResources())
+        return -1;
+    LoadNIMBRASpin();
     LoadKSEdit();
+    ChooseFftLibrary();
     setAppName(GetAppName());
     if (!Application::initApplication() || !RegisterMainFrameClass(AppInstance()))
         return -1;
@@ -689,22 +780,24 @@ bool CVtwinApp::startInstance()
     m_instanceStarted = true;
     registerDocumentTemplates();
     PublishMainWindow(frame);
+    CheckDisplayColours(frame);
     ClearToolEventTable();
     ShowSignOn(2000, 0);
     SetProgressCallback(&AppProgressCallback);
+    // Sets an option of the area library; the answer is of no use here.
+    OpxAoiGetInfo(nullptr, AOI_INFO_OPTION, 1, 1, nullptr);
     InitIpc(frame, &AppProgressCallback);
     PreloadTools();
     AutoStartTools(frame);
-    RptRegisterApp(frame);
+    RegisterReportObjects(frame);
     InitializeStdFile(frame);
-    AoiInit(frame, nullptr);
+    AoiInit(frame, GetAoiToolbar());
     ResetStatementBuffer();
     std::string folder = GetProgramFolder();
     VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(frame), folder.data());
     AoiRestoreFromFile(frame);
     InstallKeyboardHook(frame);
-    // The port input/output driver has no counterpart on this platform: the
-    // program runs without it.
+    SetPortDriverHandle(OpenTVicHW());
     CloseSignOn();
     DDEstart(AppInstance(), GetProfilePath().c_str());
 
@@ -806,15 +899,20 @@ void CVtwinApp::releaseInstance()
         DestroyWindow(main);
     if (m_instanceStarted) {
         ReleaseAllImageExchanges();
+        FreeDisplayResources();
         CloseIpc();
         UndoKeyboardHook();
         ClearToolEventTable();
         DDEend();
-        RptUnregisterApp(GetMainWindow());
+        UnregisterReportObjects();
     }
     SetMainWindow(nullptr);
     WithdrawMainWindow();
     CloseAuditLog(1);
+    if (m_instanceStarted) {
+        CloseTVicHW32(GetPortDriverHandle());
+        SetPortDriverHandle(nullptr);
+    }
     CloseDisplayUtils();
 }
 

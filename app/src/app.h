@@ -55,6 +55,36 @@ void ReadStartupSettings();
 void ResolveProgramPaths(const std::string& programFolder);
 // Copies the FFT library variant the profile selects (section "FFTLIB").
 void ChooseFftLibrary();
+
+// What the program keeps of the display from its start: the system font's
+// average character width and line height, the work area, the frame
+// metrics, the 3-3-2 and grey palettes, the GUI font and the brush of the
+// dead space around images.
+struct DisplayResources {
+    int charWidth = 0;
+    int lineHeight = 0; // height + external leading
+    int workWidth = 0;
+    int workHeight = 0;
+    int frameX = 0; // SM_CXFRAME
+    int frameY = 0; // SM_CYFRAME
+    int scrollX = 0;
+    int scrollY = 0;
+    int captionHeight = 0; // SM_CYSIZE
+    HPALETTE palette332 = nullptr;
+    HPALETTE greyPalette = nullptr;
+    HFONT guiFont = nullptr;
+    HBRUSH deadSpaceBrush = nullptr; // none when "DEADSPACEBMP" is missing
+};
+const DisplayResources& GetDisplayResources();
+// Reads the metrics and makes the palettes, font and brush; always 1.
+int InitDisplayResources();
+void FreeDisplayResources();
+// Too few display colours (planes x bits below 8): one warning, at most at
+// five starts over all (the preference "MessageCount" counts them).
+// Returns 1 when it warned.
+int CheckDisplayColours(HWND owner);
+// Registers the spin control class "KsSpinClass32" that dialogs use.
+void LoadNIMBRASpin();
 // "-I name" or "-Iname": the menu file to load instead of "Complete.mnu".
 void ReadMenuFileOption(const std::vector<std::string>& words);
 

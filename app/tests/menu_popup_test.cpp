@@ -352,9 +352,11 @@ TEST_F(WindowMenu, TwelveWindowsGiveItems606To615AndTheWindowListItem)
     // No menu of the bar carries the MDI client's own numbering (popups
     // have no id).
     for (int m = 0; m < GetMenuItemCount(bar); ++m)
-        for (UINT id : ids(GetSubMenu(bar, m)))
-            if (id != static_cast<UINT>(-1))
+        for (UINT id : ids(GetSubMenu(bar, m))) {
+            if (id != static_cast<UINT>(-1)) {
                 EXPECT_LT(id, 0xFF00u);
+            }
+        }
 }
 
 TEST_F(WindowMenu, TheListFollowsTheWindowsAndItsItemsActivateThem)
