@@ -265,7 +265,9 @@ LRESULT CALLBACK mdiClientProc(HWND client, UINT message, WPARAM wParam, LPARAM 
         RebuildWindowMenu(GetParent(client));
         break;
     default:
-        if (message >= WM_USER && message < WM_APP)
+        // The client's private messages tell of children that go, change
+        // their size or their title.
+        if (message >= WM_USER)
             RebuildWindowMenu(GetParent(client));
         break;
     }

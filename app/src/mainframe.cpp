@@ -144,6 +144,10 @@ constexpr UINT kItemReportGenerator = 3009;
 constexpr UINT kItemRecordMacro = 750;
 constexpr UINT kItemMacros = 751;
 constexpr UINT kItemScreenCaptureOptions = 110;
+// The macro menu's items: one per macro of the current script, a separator
+// and the run dialog.
+constexpr UINT kFirstMacroItem = 5000;
+constexpr UINT kLastMacroItem = 5102;
 // Any of these flags makes an item depend on the active image.
 constexpr DWORD kImageDependentFlags = 0x76B0F;
 // Tagged data block whose presence greys MIF_NO_TAG_920 items.
@@ -389,6 +393,9 @@ void UpdateMenuPopup(HMENU popup, int index)
     // item stays greyed.
     enableItem(menu, kItemScreenCaptureOptions, false);
     enableItem(menu, kItemRecordMacro, !playing);
+    for (UINT id = kFirstMacroItem; id <= kLastMacroItem; ++id)
+        if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            enableItem(menu, id, !playing);
     UpdateStatusControls();
 }
 

@@ -67,6 +67,7 @@ protected:
                  "progitem &Other, other, 0x8, 906",
                  "progitem &Record Macro, record, 750",
                  "progitem &Macros..., macros, 751",
+                 "progitem &First macro, first macro, 5000",
                  "endcolumn",
                  "columnbegin &Window",
                  "progitem &Cascade, cascade, 602",
@@ -177,6 +178,10 @@ TEST_F(MenuPopup, TheRecordItemNamesWhatItWillDo)
     EXPECT_EQ(text(kRecord), LoadText(IDS_RECORD_MACRO_ITEM));
     EXPECT_FALSE(enabled(kRecord));
     EXPECT_FALSE(enabled(kMacros));
+    EXPECT_FALSE(enabled(5000)) << "the macro items follow the playing state";
+    SetMacroRunningFlag(0);
+    open(1);
+    EXPECT_TRUE(enabled(5000));
 }
 
 TEST_F(MenuPopup, RefreshRequestUpdatesTheCommandGroupsWithoutAMenuOpening)
@@ -368,6 +373,11 @@ TEST_F(WindowMenu, TheListFollowsTheWindowsAndItsItemsActivateThem)
     HWND second = openWindow();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(ids(windowMenu), (std::vector<UINT> {602, 601, 0, 606, 607, 616}));
+    // A new title shows in the list.
+    SetWindowName(first, "Renamed");
+    char text[300] = {};
+    GetMenuString(windowMenu, 607, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_NE(std::string(text).find("Renamed"), std::string::npos) << text;
     // The second item in z-order is the window opened first.
     ASSERT_EQ(GetActiveImageWindow(), second);
     SendMessage(frame, WM_COMMAND, 607, 0);
