@@ -166,13 +166,20 @@ LONG imageLong(int image, int code)
     return value;
 }
 
-// More than one frame and a working range of more than one frame in use.
-bool isSequence(int image)
+// More than one frame and a working frame range in use (of more than one
+// frame when `rangeOfSeveral`).
+bool frameRangeInUse(int image, bool rangeOfSeveral)
 {
     if (imageLong(image, COR_CTL_FRAME_COUNT) <= 1)
         return false;
     COR_FRAME_RANGE range {};
-    return CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on && range.count > 1;
+    return CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on
+        && (!rangeOfSeveral || range.count > 1);
+}
+
+bool isSequence(int image)
+{
+    return frameRangeInUse(image, true);
 }
 
 bool isImageOnClipboard()
@@ -359,7 +366,7 @@ void UpdateMenuPopup(HMENU popup, int index)
             const bool clipboardImage = isImageOnClipboard();
             enableItem(menu, kItemNewFromClipboard, clipboardImage);
             enableItem(menu, kItemPaste, clipboardImage && image >= 0);
-            if (image >= 0 && isSequence(image)) {
+            if (image >= 0 && frameRangeInUse(image, false)) {
                 const int command = FindMenuCommand("vtconv32.dll", 2);
                 if (command >= 0)
                     enableItem(menu, static_cast<UINT>(command), false);
