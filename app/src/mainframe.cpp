@@ -191,7 +191,7 @@ bool isImageOnClipboard()
 
 bool fileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

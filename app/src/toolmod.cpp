@@ -300,7 +300,8 @@ int runTransient(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
     }
     g_helpContextId = 0;
     g_transientIdle = 0;
-    const int result = fn(AppInstance(), mainWindow, commandId, reinterpret_cast<LPARAM>(area), 0, entry.number, progress());
+    const int result
+        = fn(AppInstance(), mainWindow, commandId, reinterpret_cast<LPARAM>(area), 0, entry.number, progress());
     FreeLibrary(module);
     g_transientIdle = 1;
     g_helpContextId = 0;

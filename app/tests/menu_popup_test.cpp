@@ -32,14 +32,14 @@ namespace {
 
 // Command ids of the menu file below.
 enum : UINT {
-    kPlain = 901,      // no flags: always enabled
-    kGrey8 = 902,      // grey 8-bit images
-    kRgb = 903,        // RGB images
-    kSequence = 904,   // grey 8-bit sequences
-    kNoTag = 905,      // any image without tag -920
-    kOtherMenu = 906,  // in the second column
-    kReload = 112,     // file menu: enabled when the image has a file name
-    kRecord = 750,     // macro column
+    kPlain = 901,     // no flags: always enabled
+    kGrey8 = 902,     // grey 8-bit images
+    kRgb = 903,       // RGB images
+    kSequence = 904,  // grey 8-bit sequences
+    kNoTag = 905,     // any image without tag -920
+    kOtherMenu = 906, // in the second column
+    kReload = 112,    // file menu: enabled when the image has a file name
+    kRecord = 750,    // macro column
     kMacros = 751,
 };
 
@@ -90,7 +90,10 @@ protected:
         ImageWindowFixture::TearDown();
     }
     // The menu opens as the system opens it: WM_INITMENUPOPUP to the frame.
-    void open(int index) { SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(bar, index)), index); }
+    void open(int index)
+    {
+        SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSubMenu(bar, index)), index);
+    }
     bool enabled(UINT id) const { return !(GetMenuState(bar, id, MF_BYCOMMAND) & MF_GRAYED); }
     std::string text(UINT id) const
     {
@@ -268,8 +271,8 @@ TEST_F(MenuPopup, NextUntitledNameRequestTellsTheNameTheNextWindowGets)
         char prefix[REQ_TEXT_BUFFER_SIZE];
         uint16_t number;
     } request {};
-    const auto* first
-        = reinterpret_cast<const char*>(SendMessage(frame, MSG_APP_REQUEST, REQ_NEXT_UNTITLED_NAME, reinterpret_cast<LPARAM>(&request)));
+    const auto* first = reinterpret_cast<const char*>(
+        SendMessage(frame, MSG_APP_REQUEST, REQ_NEXT_UNTITLED_NAME, reinterpret_cast<LPARAM>(&request)));
     ASSERT_NE(first, nullptr);
     const std::string firstName = first;
     EXPECT_STREQ(request.prefix, "New");
@@ -296,9 +299,10 @@ protected:
         fs::create_directories(dir);
         const fs::path file = dir / "window.mnu";
         std::ofstream out(file, std::ios::binary);
-        for (const char* line : {"columnbegin &File", "progitem &Open, open, 0, 100", "endcolumn",
-                 "columnbegin &Edit", "progitem &Undo, undo, 3001", "endcolumn", "columnbegin &Window", "progitem &Cascade, cascade, 602", "progitem &Tile, tile, 601", "endcolumn",
-                 "columnbegin &Help", "progitem &Contents, contents, 700", "endcolumn"})
+        for (const char* line : {"columnbegin &File", "progitem &Open, open, 0, 100", "endcolumn", "columnbegin &Edit",
+                 "progitem &Undo, undo, 3001", "endcolumn", "columnbegin &Window", "progitem &Cascade, cascade, 602",
+                 "progitem &Tile, tile, 601", "endcolumn", "columnbegin &Help", "progitem &Contents, contents, 700",
+                 "endcolumn"})
             out << line << "\r\n";
         out.close();
         bar = readMenuFile(menuItemTable(), file.string());
@@ -321,10 +325,7 @@ protected:
         SetImageWindowHooks({});
         SetOpenImageFileHook(nullptr);
     }
-    HWND openWindow()
-    {
-        return OpenImageWindow(nullptr, CorImgCreate(16, 16, IMC_GRAY, 0), nullptr, 0);
-    }
+    HWND openWindow() { return OpenImageWindow(nullptr, CorImgCreate(16, 16, IMC_GRAY, 0), nullptr, 0); }
     std::vector<UINT> ids(HMENU menu) const
     {
         std::vector<UINT> out;
