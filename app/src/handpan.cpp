@@ -36,12 +36,6 @@ void stopDragging()
     g_drag.window = nullptr;
 }
 
-bool rectsMeet(const RECT& a, const RECT& b)
-{
-    RECT ignored {};
-    return IntersectRect(&ignored, &a, &b) != 0;
-}
-
 } // namespace
 
 void ScrollImageWindow(HWND window, int x, int y, int absolute)
@@ -59,7 +53,7 @@ void ScrollImageWindow(HWND window, int x, int y, int absolute)
     if (newX == oldX && newY == oldY)
         return;
     const int z = record->zoom;
-    int dx = ZoomScale(oldX - newX, z);
+    const int dx = ZoomScale(oldX - newX, z);
     const int dy = ZoomScale(oldY - newY, z);
     const bool rulers = record->rulerWidth != 0 && record->rulerHeight != 0;
     const RECT& image = record->displayRect;
@@ -69,26 +63,19 @@ void ScrollImageWindow(HWND window, int x, int y, int absolute)
         SetScrollPos(window, SB_HORZ, newX, TRUE);
         if (rulers && dx)
             ScrollWindow(window, dx, 0, &record->horzRulerRect, &record->horzRulerRect);
-        RECT shifted = image;
-        OffsetRect(&shifted, dx, dy);
-        // A diagonal move that leaves nothing of the old picture is one
-        // repaint, not two scrolls.
-        if (!(dy != 0 && !rectsMeet(shifted, image))) {
-            if (dx)
-                ScrollWindow(window, dx, 0, &image, &image);
-            UpdateWindow(window);
-            dx = 0;
-        }
     }
     if (newY != oldY) {
         record->originY = newY;
         SetScrollPos(window, SB_VERT, newY, TRUE);
         if (rulers && dy)
             ScrollWindow(window, 0, dy, &record->vertRulerRect, &record->vertRulerRect);
-        if (dx || dy)
-            ScrollWindow(window, dx, dy, &image, &image);
-        UpdateWindow(window);
     }
+    // Both amounts in one move of the picture: a diagonal step moves the
+    // surface once and repaints the uncovered L once (a step larger than
+    // the view leaves nothing to move and repaints it all).
+    if (dx || dy)
+        ScrollWindow(window, dx, dy, &image, &image);
+    UpdateWindow(window);
     PassGeometryToOutline(window, record);
 }
 
