@@ -366,8 +366,8 @@ public:
                     }
                 }
             }
-            m_rows.push_back({s.name, benchstats::figureOf(ours), benchstats::figureOf(floors),
-                benchstats::figureOf(shifts)});
+            m_rows.push_back(
+                {s.name, benchstats::figureOf(ours), benchstats::figureOf(floors), benchstats::figureOf(shifts)});
         }
 
         // Top to bottom in page steps; the first pass warms up.
@@ -448,8 +448,8 @@ int main(int argc, char** argv)
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("VISTREL_BACKEND", "headless", 0);
-    std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, %d rounds, %ld cpus\n", kW, kH, kViewW, kViewH,
-        runs, sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, %d rounds, %ld cpus\n", kW, kH, kViewW, kViewH, runs,
+        sysconf(_SC_NPROCESSORS_ONLN));
     Bench bench(runs);
     if (!bench.setUp(root.folder("files"))) {
         std::fprintf(stderr, "imagewinbench: could not open the main frame\n");

@@ -137,8 +137,8 @@ void compareResults(const Op& op, const Buffers& b)
         differ += d != 0;
         most = std::max(most, d);
     }
-    std::printf("  results: %zu of %zu pixels differ, by at most %d%s%s\n", differ, kPixels, most,
-        op.note ? "; " : "", op.note ? op.note : "");
+    std::printf("  results: %zu of %zu pixels differ, by at most %d%s%s\n", differ, kPixels, most, op.note ? "; " : "",
+        op.note ? op.note : "");
 }
 
 } // namespace
@@ -147,8 +147,8 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int defaultThreads = cv::getNumThreads();
-    std::printf("opencvbench: %d x %d pixels, %d rounds; OpenCV %s, its default %d threads; ours on one thread\n",
-        kW, kH, rounds, CV_VERSION, defaultThreads);
+    std::printf("opencvbench: %d x %d pixels, %d rounds; OpenCV %s, its default %d threads; ours on one thread\n", kW,
+        kH, rounds, CV_VERSION, defaultThreads);
     Buffers b;
     std::printf("%-38s %-22s %24s %24s %24s %9s %9s\n", "operation", "size", "ours", "OpenCV, 1 thread", "floor",
         "ours/cv1", "ours/flr");
@@ -173,14 +173,13 @@ int main(int argc, char** argv)
                 cv::setNumThreads(defaultThreads);
                 f();
             };
-            auto floor = repeat([&](int) {
-                benchstats::readWriteFloor(b.floorIn.data(), inBytes, b.floorOut.data(), outBytes);
-            });
+            auto floor = repeat(
+                [&](int) { benchstats::readWriteFloor(b.floorIn.data(), inBytes, b.floorOut.data(), outBytes); });
             const auto f = benchstats::timeInTurn(rounds, {repeat(op.ours), theirsOneThread, floor, theirsDefault});
             cv::setNumThreads(defaultThreads);
             std::printf("%-38s %-22s %24s %24s %24s %9s %9s\n", op.name, s.name, benchstats::show(f[0]).c_str(),
-                benchstats::show(f[1]).c_str(), benchstats::show(f[2]).c_str(),
-                benchstats::ratio(f[0], f[1]).c_str(), benchstats::ratio(f[0], f[2]).c_str());
+                benchstats::show(f[1]).c_str(), benchstats::show(f[2]).c_str(), benchstats::ratio(f[0], f[1]).c_str(),
+                benchstats::ratio(f[0], f[2]).c_str());
             std::printf("  OpenCV with %d threads: %s ms (ours/cv%d %s)\n", defaultThreads,
                 benchstats::show(f[3]).c_str(), defaultThreads, benchstats::ratio(f[0], f[3]).c_str());
         }

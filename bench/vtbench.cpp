@@ -86,63 +86,55 @@ struct Row {
 void addConversionRows(std::vector<Row>& rows, Buffers& b)
 {
     const size_t P = kPixels;
-    rows.push_back({"16-bit to 8-bit, display range 1000..60000", P * 2, P,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowDeepToGrayRange(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW, 1000, 60000);
-        }});
-    rows.push_back({"8-bit to RGB through a table (palette)", P, P * 3,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowPaletteToRgb(&b.out24[size_t(y) * kW * 3], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
-        }});
-    rows.push_back({"8-bit through a 256 table", P, P,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowMap(&b.out8[size_t(y) * kW], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
-        }});
-    rows.push_back({"16-bit to 8-bit, high byte", P * 2, P,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowGray16ToGray(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW);
-        }});
-    rows.push_back({"16-bit through a 65,536 table", P * 2, P,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutGray16(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], b.table16.data(), kW);
-        }});
-    rows.push_back({"12-bit through a 4,096 table", P * 2, P,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutGray12(&b.out8[size_t(y) * kW], &b.g12[size_t(y) * kW], b.table12.data(), kW);
-        }});
-    rows.push_back({"RGB48 to 24 through three 65,536 tables", P * 6, P * 3,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutRgb48(&b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], b.table48x3.data(), kW);
-        }});
-    rows.push_back({"RGB48 to 24, high bytes", P * 6, P * 3,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowRgb48To24(&b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], kW);
-        }});
-    rows.push_back({"float to 8-bit with a range", P * 4, P,
-        [&] {
-            const double range[2] = {0.0, 1.0};
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowFloatToGray(&b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], kW, range);
-        }});
-    rows.push_back({"float through the range onto a 65,536 table", P * 4, P,
-        [&] {
-            const double range[2] = {0.0, 1.0};
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutFloat(&b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], b.table16.data(), kW, range);
-        }});
-    rows.push_back({"RGB to grey", P * 3, P,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowRgbToGray(&b.out8[size_t(y) * kW], &b.rgb8[size_t(y) * kW * 3], kW);
-        }});
+    rows.push_back({"16-bit to 8-bit, display range 1000..60000", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowDeepToGrayRange(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW, 1000, 60000);
+                    }});
+    rows.push_back({"8-bit to RGB through a table (palette)", P, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowPaletteToRgb(
+                                &b.out24[size_t(y) * kW * 3], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
+                    }});
+    rows.push_back({"8-bit through a 256 table", P, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowMap(&b.out8[size_t(y) * kW], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
+                    }});
+    rows.push_back({"16-bit to 8-bit, high byte", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowGray16ToGray(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW);
+                    }});
+    rows.push_back({"16-bit through a 65,536 table", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutGray16(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], b.table16.data(), kW);
+                    }});
+    rows.push_back({"12-bit through a 4,096 table", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutGray12(&b.out8[size_t(y) * kW], &b.g12[size_t(y) * kW], b.table12.data(), kW);
+                    }});
+    rows.push_back({"RGB48 to 24 through three 65,536 tables", P * 6, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutRgb48(
+                                &b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], b.table48x3.data(), kW);
+                    }});
+    rows.push_back({"RGB48 to 24, high bytes", P * 6, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowRgb48To24(&b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], kW);
+                    }});
+    rows.push_back({"float to 8-bit with a range", P * 4, P, [&] {
+                        const double range[2] = {0.0, 1.0};
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowFloatToGray(&b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], kW, range);
+                    }});
+    rows.push_back({"float through the range onto a 65,536 table", P * 4, P, [&] {
+                        const double range[2] = {0.0, 1.0};
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutFloat(
+                                &b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], b.table16.data(), kW, range);
+                    }});
+    rows.push_back({"RGB to grey", P * 3, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowRgbToGray(&b.out8[size_t(y) * kW], &b.rgb8[size_t(y) * kW * 3], kW);
+                    }});
 }
 
 void addScalingRows(std::vector<Row>& rows, Buffers& b)
@@ -150,23 +142,22 @@ void addScalingRows(std::vector<Row>& rows, Buffers& b)
     const size_t P = kPixels;
     // Output sizes stay within the 4096 x 4096 buffers: zoom 4 draws a
     // quarter of the row, zoom -4 reads every fourth pixel of a full row.
-    rows.push_back({"scale 16-bit row 4096 -> 3000 (nearest)", P * 2, size_t(3000) * kH * 2,
-        [&] {
-            auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
-            for (int y = 0; y < kH; ++y)
-                CorXfmScaleRow16(out + size_t(y) * kW, &b.g16[size_t(y) * kW], 3000, kW);
-        }});
-    rows.push_back({"zoom 24-bit row x4 (1024 -> 4096)", size_t(1024) * kH * 3, P * 3,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorXfmScaleRowSmooth(&b.out24[size_t(y) * kW * 3], &b.rgb8[size_t(y) * kW * 3], kW, 4, IMC_RGB);
-        }});
-    rows.push_back({"zoom 48-bit row x-4 (4096 -> 1024)", P * 6, size_t(1024) * kH * 6,
-        [&] {
-            auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
-            for (int y = 0; y < kH; ++y)
-                CorXfmScaleRowSmooth(out + size_t(y) * 1024 * 3, &b.rgb48[size_t(y) * kW * 3], 1024, -4, IMC_RGB48);
-        }});
+    rows.push_back({"scale 16-bit row 4096 -> 3000 (nearest)", P * 2, size_t(3000) * kH * 2, [&] {
+                        auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
+                        for (int y = 0; y < kH; ++y)
+                            CorXfmScaleRow16(out + size_t(y) * kW, &b.g16[size_t(y) * kW], 3000, kW);
+                    }});
+    rows.push_back({"zoom 24-bit row x4 (1024 -> 4096)", size_t(1024) * kH * 3, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorXfmScaleRowSmooth(
+                                &b.out24[size_t(y) * kW * 3], &b.rgb8[size_t(y) * kW * 3], kW, 4, IMC_RGB);
+                    }});
+    rows.push_back({"zoom 48-bit row x-4 (4096 -> 1024)", P * 6, size_t(1024) * kH * 6, [&] {
+                        auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
+                        for (int y = 0; y < kH; ++y)
+                            CorXfmScaleRowSmooth(
+                                out + size_t(y) * 1024 * 3, &b.rgb48[size_t(y) * kW * 3], 1024, -4, IMC_RGB48);
+                    }});
 }
 
 // Drawing rows: a 16-bit and a 48-bit image drawn into a 4096 x 4096 window

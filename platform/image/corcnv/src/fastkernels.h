@@ -344,9 +344,9 @@ CORCNV_SSSE3 inline void rgbToGraySsse3(u8* __restrict dst, const u8* __restrict
 // leave the 32 results in order.
 CORCNV_AVX2 inline __m256i greyPairs8(const u8* p, __m256i pairs, __m256i weights)
 {
-    const __m256i x = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
+    const __m256i x
+        = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
     return _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, pairs), weights);
 }
 
@@ -422,8 +422,8 @@ CORCNV_AVX2 inline void floatToGrayAvx2(u8* __restrict dst, const float* __restr
         const __m256i a = _mm256_packs_epi32(floatLevels8(s, low, scale, top), floatLevels8(s + 8, low, scale, top));
         const __m256i b
             = _mm256_packs_epi32(floatLevels8(s + 16, low, scale, top), floatLevels8(s + 24, low, scale, top));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(dst + i), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
     }
     floatToGraySse2(dst + i, src + i, n - i, fr);
 }

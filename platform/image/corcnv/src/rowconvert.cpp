@@ -59,7 +59,7 @@ const FloatToGrayFn kFloatToGray =
 #if defined(__SSE2__)
                    fast::floatToGraySse2;
 #else
-                   floatToGray;
+    floatToGray;
 #endif
 
 using PaletteFn = void (*)(u8*, const u8*, const u8*, int);

@@ -221,7 +221,8 @@ TEST(FastKernels, ColourToGreyMatchesThePlainKernel)
         data[size_t(i)] = 0;
     // Pixels that saturate one weighted pair each (full red and green, full
     // blue and green) and the rounding edges of single channels.
-    const u8 edges[][3] = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {1, 0, 0}, {0, 1, 0}, {2, 0, 1}, {128, 128, 128}};
+    const u8 edges[][3]
+        = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {1, 0, 0}, {0, 1, 0}, {2, 0, 1}, {128, 128, 128}};
     for (size_t k = 0; k < std::size(edges); ++k)
         for (int c = 0; c < 3; ++c)
             data[size_t(3 * (40 + 3 * k) + c)] = edges[k][c];
@@ -248,9 +249,8 @@ std::vector<float> floatSamples(size_t n, unsigned seed)
     std::mt19937 rng(seed);
     std::vector<float> values(n);
     const float inf = std::numeric_limits<float>::infinity();
-    const float specials[] = {std::nanf(""), -std::nanf(""), inf, -inf, 0.f, -0.f, 1.f, 0.5f, -0.25f, 1e30f,
-        -1e30f, std::numeric_limits<float>::denorm_min(), 1.0000001f, 0.99999994f, 0.5f / 255.f, 1.5f / 255.f,
-        254.5f / 255.f};
+    const float specials[] = {std::nanf(""), -std::nanf(""), inf, -inf, 0.f, -0.f, 1.f, 0.5f, -0.25f, 1e30f, -1e30f,
+        std::numeric_limits<float>::denorm_min(), 1.0000001f, 0.99999994f, 0.5f / 255.f, 1.5f / 255.f, 254.5f / 255.f};
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = i % 7 == 0 ? specials[(i / 7) % std::size(specials)] : float(rng() % 1000000) / 800000.f - 0.1f;
     return values;
