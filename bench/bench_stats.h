@@ -48,15 +48,25 @@ inline double msOf(const std::function<void()>& body)
 }
 
 // Each body once to warm the caches and page in its buffers, then `rounds`
-// rounds in which every body runs once, in turn.
-inline std::vector<Figure> timeInTurn(int rounds, const std::vector<std::function<void()>>& bodies)
+// rounds in which every body runs once, in turn.  `prepare[i]`, when given,
+// runs untimed before each run of body i.
+inline std::vector<Figure> timeInTurn(int rounds, const std::vector<std::function<void()>>& bodies,
+    const std::vector<std::function<void()>>& prepare = {})
 {
-    for (const auto& b : bodies)
-        b();
+    auto ready = [&](size_t i) {
+        if (i < prepare.size() && prepare[i])
+            prepare[i]();
+    };
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        ready(i);
+        bodies[i]();
+    }
     std::vector<std::vector<double>> t(bodies.size());
     for (int r = 0; r < rounds; ++r)
-        for (size_t i = 0; i < bodies.size(); ++i)
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            ready(i);
             t[i].push_back(msOf(bodies[i]));
+        }
     std::vector<Figure> out;
     for (auto& v : t)
         out.push_back(figureOf(std::move(v)));

@@ -165,17 +165,14 @@ int main(int argc, char** argv)
                         f(s.rows);
                 };
             };
-            auto theirsOneThread = [&, f = repeat(op.theirs)] {
-                cv::setNumThreads(1);
-                f();
-            };
-            auto theirsDefault = [&, f = repeat(op.theirs)] {
-                cv::setNumThreads(defaultThreads);
-                f();
-            };
             auto floor = repeat(
                 [&](int) { benchstats::readWriteFloor(b.floorIn.data(), inBytes, b.floorOut.data(), outBytes); });
-            const auto f = benchstats::timeInTurn(rounds, {repeat(op.ours), theirsOneThread, floor, theirsDefault});
+            // OpenCV's thread count is set outside the timed calls.
+            auto oneThread = [] { cv::setNumThreads(1); };
+            auto allThreads = [defaultThreads] { cv::setNumThreads(defaultThreads); };
+            const auto f
+                = benchstats::timeInTurn(rounds, {repeat(op.ours), repeat(op.theirs), floor, repeat(op.theirs)},
+                    {nullptr, oneThread, nullptr, allThreads});
             cv::setNumThreads(defaultThreads);
             std::printf("%-38s %-22s %24s %24s %24s %9s %9s\n", op.name, s.name, benchstats::show(f[0]).c_str(),
                 benchstats::show(f[1]).c_str(), benchstats::show(f[2]).c_str(), benchstats::ratio(f[0], f[1]).c_str(),
