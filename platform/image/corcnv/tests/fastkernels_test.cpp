@@ -98,7 +98,8 @@ TEST(FastKernels, DisplayRangeMatchesThePlainKernel)
     // a span of one, the full 16 bits and a 12-bit range.
     const std::pair<uint32_t, uint32_t> ranges[]
         = {{1000, 60000}, {0, 65535}, {0, 4095}, {100, 355}, {100, 356}, {500, 501}, {7, 90}, {65000, 65535}};
-    for (auto [low, high] : ranges) {
+    for (const auto& range : ranges) {
+        const uint32_t low = range.first, high = range.second; // clang 14 captures no structured bindings
         expectSame<u16>(
             words, 1, 1, [&](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
             [&](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
