@@ -376,15 +376,18 @@ CORCNV_AVX2 inline void rgbToGrayAvx2(u8* __restrict dst, const u8* __restrict s
 
 // ---- float to 8 bits through a range --------------------------------------
 // FloatRange::index in vector form, in the plain kernel's order: subtract,
-// multiply (never fused), max with 0 (which, like the plain comparison,
-// sends NaN to 0 as the second operand wins on an unordered compare), min
-// with the top, add one half and truncate.  For a top of at most 255 the
-// saturating packs keep every level as it is.
+// multiply (never fused), min with the top, add one half and truncate.  The
+// plain kernel's max with 0 is left to the saturating packs: a negative
+// level plus one half truncates to 0 or to a negative integer (the most
+// negative one when it is out of range), which the packs take to 0.  NaN,
+// kept by the min (its second operand wins on an unordered compare),
+// truncates to that most negative integer too and ends at 0 as in the plain
+// kernel.  For a top of at most 255 the packs keep every other level.
 #if defined(__SSE2__)
 inline __m128i floatLevels4(const float* p, __m128 low, __m128 scale, __m128 top)
 {
     __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(p), low), scale);
-    t = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), top);
+    t = _mm_min_ps(top, t);
     return _mm_cvttps_epi32(_mm_add_ps(t, _mm_set1_ps(0.5f)));
 }
 
@@ -406,7 +409,7 @@ inline void floatToGraySse2(u8* __restrict dst, const float* __restrict src, int
 CORCNV_AVX2 inline __m256i floatLevels8(const float* p, __m256 low, __m256 scale, __m256 top)
 {
     __m256 t = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(p), low), scale);
-    t = _mm256_min_ps(_mm256_max_ps(t, _mm256_setzero_ps()), top);
+    t = _mm256_min_ps(top, t);
     return _mm256_cvttps_epi32(_mm256_add_ps(t, _mm256_set1_ps(0.5f)));
 }
 
