@@ -1,30 +1,38 @@
 // imagewinbench: times what a user waits for in an image window, on a
-// 4096 x 4096 16-bit grey image kept as TIFF: opening the file, a full
-// repaint of a 1280 x 800 view at zoom 1 and -4, and scrolling (line and
-// page steps, a hand-pan step, and a whole pass from top to bottom in page
-// steps).  Each row is set beside two floors, plain memory copies of the
-// bytes the operation must at least move:
-//   open    floor: reading the file's bytes into memory plus a copy of the
-//           pixels, into buffers kept between runs; alt: the same read, and
-//           the copy into newly allocated pixels, first-touch page faults
-//           included, as any load into a new image must
+// 4096 x 4096 16-bit grey image kept as TIFF: saving and opening the file,
+// a full repaint of a 1280 x 800 view at zoom 1 and -4, and scrolling (line
+// and page steps, hand-pan steps, and a whole pass from top to bottom in
+// page steps).  Each row is set beside two floors, the plain work its
+// operation must at least do, timed in the same rounds (bench_stats.h):
+//   save    floor: writing the saved file's number of bytes to a new file
+//           (open, write, close); alt: the same into a temporary file
+//           beside it, synced and renamed over the target, as the program's
+//           save does so that a failed save leaves the old file whole
+//   open    floor: reading the file's bytes once, into the pixels (the one
+//           copy a loader of an uncompressed file needs; a smaller,
+//           compressed file is read and the rest of the pixels written),
+//           into a buffer kept between rounds; alt: the same into newly
+//           allocated pixels, first-touch page faults included, as any load
+//           into a new image must
 //   draw    floor: a copy of the view's output bytes (4 a pixel); alt: that
 //           copy plus reading the bytes of every source row the zoom
 //           samples (copied into one row buffer that stays in the cache):
 //           a reduction reads whole source rows, more than it writes
 //   scroll  floor: a copy of the bytes the step exposes; alt: the move of
-//           the rest of the view within the window's surface plus that
-//           copy, the floor of any scroll by copying
-// The target of a row is judged against the floor marked '*': alt for
-// opening, reduced drawing and scrolling, the output copy at zoom 1.
+//           the rest of the view within a surface of the view's size, row
+//           by row as the window's surface moves, plus that copy: the least
+//           work of any scroll by copying
+// Figures are medians of the rounds with min and max; ratios are of the
+// medians.  Nothing is judged against a fixed target.
 //
-//   imagewinbench [runs [groups]]   median of `runs` timings per row (default
-//                                   9); groups: any of save,open,draw,scroll
+//   imagewinbench [runs [groups]]   `runs` rounds per row (default 9);
+//                                   groups: any of save,open,draw,scroll
 //                                   (default all), e.g. to profile one
 //
 // Runs in the headless backend: the window's surface is the end of the
 // drawing path (the screen backend's extra cost is screenbench's subject).
 #include "bench_setup.h"
+#include "bench_stats.h"
 #include "vtfile32.h"
 
 #include <cstdio>
@@ -39,29 +47,16 @@ using namespace benchkit;
 
 constexpr size_t kPixelBytes = size_t(kW) * kH * 2;
 
-double medianMs(int runs, const std::function<void()>& body)
-{
-    body(); // warm the caches and page in the buffers
-    std::vector<double> t;
-    for (int r = 0; r < runs; ++r) {
-        const auto a = Clock::now();
-        body();
-        t.push_back(msSince(a));
-    }
-    return median(t);
-}
+using benchstats::Figure;
 
-// The file's bytes into `bytes`, which keeps its pages between runs: the
-// floor counts moving the bytes, not the kernel's page faults.
-size_t readFile(const std::string& path, std::vector<char>& bytes)
+// The file's bytes into `into` (at least the file's size): the floor counts
+// one copy from the system's file cache.
+size_t readFile(const std::string& path, uint8_t* into, size_t capacity)
 {
-    const size_t size = size_t(std::filesystem::file_size(path));
-    if (bytes.size() < size)
-        bytes.resize(size);
     const int fd = open(path.c_str(), O_RDONLY);
     size_t done = 0;
-    while (fd >= 0 && done < size) {
-        const ssize_t n = read(fd, bytes.data() + done, size - done);
+    while (fd >= 0 && done < capacity) {
+        const ssize_t n = read(fd, into + done, capacity - done);
         if (n <= 0)
             break;
         done += size_t(n);
@@ -71,11 +66,26 @@ size_t readFile(const std::string& path, std::vector<char>& bytes)
     return done;
 }
 
+// `bytes` from `from` into a new file at `path`; false when it could not be
+// written whole.
+bool writeFile(const std::string& path, const uint8_t* from, size_t bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = write(fd, from + done, bytes - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    return close(fd) == 0 && done == bytes;
+}
+
 struct Row {
     std::string name;
-    double ours = 0, floor = 0, shift = 0; // ms; shift: the second floor (0: none)
-    double target = 0;                     // allowed ratio to the judged floor (0: none)
-    bool judgeAlt = false;                 // the target is judged against `shift`
+    Figure ours, floor, alt; // alt.median 0: no second floor
 };
 
 class Bench {
@@ -98,11 +108,9 @@ public:
         m_src.resize(size_t(kViewW) * kViewH * 4 * 2);
         m_dst.resize(m_src.size());
         m_pixels.resize(kPixelBytes);
-        m_pixelCopy.resize(kPixelBytes);
         std::memset(m_src.data(), 1, m_src.size());
         std::memset(m_dst.data(), 0, m_dst.size());
         std::memset(m_pixels.data(), 1, m_pixels.size());
-        std::memset(m_pixelCopy.data(), 0, m_pixelCopy.size());
         return true;
     }
 
@@ -118,7 +126,8 @@ public:
     }
 
     // Saving goes through the program's own save (the image's name and
-    // format, as File Save does).
+    // format, as File Save does).  The files are made in any case: the other
+    // groups open them.
     bool saveFiles(bool timed)
     {
         const CORIMG image = makeImage();
@@ -129,28 +138,46 @@ public:
             const char* format;
             const char* name;
         };
+        bool ok = true;
         for (const File& f :
             {File {m_plain, "tif,0", "save TIFF, uncompressed"}, File {m_lzw, "tif,6", "save TIFF, LZW"}}) {
             CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(f.path.c_str()));
             CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(f.format));
-            bool ok = true;
             auto save = [&] { ok = ok && StdFilePut(m_frame, 0, image, nullptr, nullptr) == 0; };
-            if (!timed) {
-                save();
-                if (ok)
-                    continue;
-            }
-            const double ms = timed ? medianMs(std::max(1, m_runs / 3), save) : 0.0;
+            save();
             if (!ok) {
                 std::fprintf(stderr, "imagewinbench: could not save %s\n", f.path.c_str());
-                CorImgFree(image);
-                return false;
+                break;
             }
-            const double floor = floorMs([&] { std::memcpy(m_pixelCopy.data(), m_pixels.data(), kPixelBytes); });
-            m_rows.push_back({f.name, ms, floor, 0, 0, false});
+            if (!timed)
+                continue;
+            // The floors write the saved file's size from the pixels kept in
+            // memory, to files of their own beside it.
+            const size_t bytes = size_t(std::filesystem::file_size(f.path));
+            if (m_fileBytes.size() < bytes)
+                m_fileBytes.resize(bytes, 1);
+            const std::string plainCopy = f.path + ".floor", temp = f.path + ".alt.tmp", target = f.path + ".alt";
+            bool floorsOk = true;
+            auto floor = [&] { floorsOk = floorsOk && writeFile(plainCopy, m_fileBytes.data(), bytes); };
+            auto alt = [&] {
+                floorsOk = floorsOk && writeFile(temp, m_fileBytes.data(), bytes);
+                const int fd = open(temp.c_str(), O_RDONLY);
+                floorsOk = floorsOk && fd >= 0 && fsync(fd) == 0;
+                if (fd >= 0)
+                    close(fd);
+                floorsOk = floorsOk && std::rename(temp.c_str(), target.c_str()) == 0;
+            };
+            const auto fig = benchstats::timeInTurn(std::max(3, m_runs / 3), {save, floor, alt});
+            if (!ok || !floorsOk) {
+                std::fprintf(stderr, "imagewinbench: a save or its floor failed for %s\n", f.path.c_str());
+                break;
+            }
+            char name[96];
+            std::snprintf(name, sizeof name, "%s, %.1f MB", f.name, double(bytes) / 1e6);
+            m_rows.push_back({name, fig[0], fig[1], fig[2]});
         }
         CorImgFree(image);
-        return true;
+        return ok;
     }
 
     void openRows()
@@ -158,35 +185,37 @@ public:
         struct File {
             const std::string& path;
             const char* name;
-            double target;
         };
-        for (const File& f : {File {m_plain, "open TIFF, uncompressed (StdFileLoad)", 2.0},
-                 File {m_lzw, "open TIFF, LZW (StdFileLoad)", 0.0}}) {
-            const double ms = medianMs(m_runs, [&] {
+        for (const File& f :
+            {File {m_plain, "open TIFF, uncompressed (StdFileLoad)"}, File {m_lzw, "open TIFF, LZW (StdFileLoad)"}}) {
+            const size_t fileBytes = size_t(std::filesystem::file_size(f.path));
+            const size_t capacity = std::max(fileBytes, kPixelBytes);
+            if (m_fileBytes.size() < capacity)
+                m_fileBytes.resize(capacity);
+            auto load = [&] {
                 const CORIMG image = StdFileLoad(m_frame, f.path.c_str(), nullptr, nullptr);
                 if (image >= 0)
                     CorImgFree(image);
                 else
                     std::fprintf(stderr, "imagewinbench: StdFileLoad failed (%d)\n", image);
-            });
-            const double floor = floorMs([&] {
-                const size_t got = readFile(f.path, m_fileBytes);
-                std::memcpy(m_pixelCopy.data(), m_pixels.data(), kPixelBytes);
-                m_sink = m_sink + m_fileBytes[got / 2];
-            });
-            // A loader's image is new memory: the same read, and the copy
-            // into pixels allocated for the run, with the kernel's
-            // first-touch faults (the file's bytes may land in a kept
-            // buffer: a loader need not allocate for them).
-            const double fresh = floorMs([&] {
-                const size_t got = readFile(f.path, m_fileBytes);
-                std::unique_ptr<uint8_t[]> pixels(new uint8_t[kPixelBytes]);
-                std::memcpy(pixels.get(), m_pixels.data(), kPixelBytes);
-                m_sink = m_sink + m_fileBytes[got / 2] + pixels[kPixelBytes / 2];
-            });
+            };
+            // The file read once, straight into the pixels; what a smaller
+            // file leaves of them is written.
+            auto readInto = [&](uint8_t* pixels) {
+                const size_t got = readFile(f.path, pixels, capacity);
+                if (got < kPixelBytes)
+                    std::memset(pixels + got, 0, kPixelBytes - got);
+                m_sink = m_sink + pixels[got / 2];
+            };
+            auto floor = [&] { readInto(m_fileBytes.data()); };
+            auto fresh = [&] {
+                std::unique_ptr<uint8_t[]> pixels(new uint8_t[capacity]);
+                readInto(pixels.get());
+            };
+            const auto fig = benchstats::timeInTurn(m_runs, {load, floor, fresh});
             char name[96];
-            std::snprintf(name, sizeof name, "%s, %.1f MB", f.name, double(std::filesystem::file_size(f.path)) / 1e6);
-            m_rows.push_back({name, ms, floor, fresh, f.target, true});
+            std::snprintf(name, sizeof name, "%s, %.1f MB", f.name, double(fileBytes) / 1e6);
+            m_rows.push_back({name, fig[0], fig[1], fig[2]});
         }
     }
 
@@ -228,19 +257,20 @@ public:
     // The output copy plus a read of the source rows a view at `zoom`
     // samples: each whole row segment it covers (all `zoom`-fold columns of
     // a reduction), copied into one row buffer that stays in the cache.
-    double sourceFloorMs(int zoom)
+    std::function<void()> sourceFloor(int zoom)
     {
         const size_t outRow = size_t(viewWidth()) * 4;
         const int step = zoom < 0 ? -zoom : 1;
         const size_t srcRow = std::min(size_t(viewWidth()) * step, size_t(kW)) * 2;
-        std::vector<uint8_t> row(srcRow);
-        return floorMs([&] {
-            for (int y = 0; y < viewHeight(); ++y) {
-                std::memcpy(row.data(), m_pixels.data() + size_t(y) * step * kW * 2, srcRow);
+        auto row = std::make_shared<std::vector<uint8_t>>(srcRow);
+        const int rows = viewHeight();
+        return [this, outRow, step, srcRow, row, rows] {
+            for (int y = 0; y < rows; ++y) {
+                std::memcpy(row->data(), m_pixels.data() + size_t(y) * step * kW * 2, srcRow);
                 std::memcpy(m_dst.data() + size_t(y) * outRow, m_src.data() + size_t(y) * outRow, outRow);
             }
-            m_sink = m_sink + row[srcRow / 2];
-        });
+            m_sink = m_sink + (*row)[srcRow / 2];
+        };
     }
 
     void drawRows()
@@ -248,31 +278,55 @@ public:
         for (int zoom : {1, -4}) {
             setView(zoom);
             const size_t bytes = size_t(viewPixels()) * 4;
-            const double ms = medianMs(m_runs, [&] { repaint(); });
-            const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), bytes); });
-            const double source = sourceFloorMs(zoom);
+            const auto fig = benchstats::timeInTurn(m_runs,
+                {[&] { repaint(); }, [&] { std::memcpy(m_dst.data(), m_src.data(), bytes); }, sourceFloor(zoom)});
             char name[96];
             std::snprintf(name, sizeof name, "repaint %d x %d view, zoom %d", viewWidth(), viewHeight(), zoom);
-            m_rows.push_back({name, ms, floor, source, 3.0, zoom < 0});
+            m_rows.push_back({name, fig[0], fig[1], fig[2]});
         }
         // The image part alone, drawn into the view's own DC.
         setView(1);
         HDC dc = GetDC(m_view);
         const RECT d = m_record->displayRect;
-        const double ms = medianMs(m_runs, [&] { DrawImageArea(m_record, dc, d.left, d.top, d.right, d.bottom); });
-        ReleaseDC(m_view, dc);
         const size_t bytes = size_t(viewPixels()) * 4;
-        const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), bytes); });
-        m_rows.push_back({"DrawImageArea into the view DC, zoom 1", ms, floor, sourceFloorMs(1), 3.0, false});
+        const auto fig = benchstats::timeInTurn(m_runs,
+            {[&] { DrawImageArea(m_record, dc, d.left, d.top, d.right, d.bottom); },
+                [&] { std::memcpy(m_dst.data(), m_src.data(), bytes); }, sourceFloor(1)});
+        ReleaseDC(m_view, dc);
+        m_rows.push_back({"DrawImageArea into the view DC, zoom 1", fig[0], fig[1], fig[2]});
     }
 
-    // A kind of scroll step and its way back; `pixels` is its size in view
-    // pixels (negative: a diagonal step of that size).
+    // The least work of a scroll by copying on a surface of the view's
+    // size, 4 bytes a pixel: the part that stays moves by (dx, dy) pixels,
+    // row by row, and the uncovered L (a strip of dx columns, dy whole rows)
+    // is copied in.
+    void moveAndExpose(int dx, int dy)
+    {
+        const int w = viewWidth(), h = viewHeight();
+        const size_t rowBytes = size_t(w) * 4, keep = size_t(w - dx) * 4, strip = size_t(dx) * 4;
+        uint8_t* surface = m_dst.data();
+        const uint8_t* exposed = m_src.data();
+        for (int y = 0; y < h - dy; ++y) {
+            std::memmove(surface + size_t(y) * rowBytes, surface + size_t(y + dy) * rowBytes + strip, keep);
+            if (dx)
+                std::memcpy(surface + size_t(y) * rowBytes + keep, exposed + size_t(y) * strip, strip);
+        }
+        if (dy)
+            std::memcpy(surface + size_t(h - dy) * rowBytes, exposed, size_t(dy) * rowBytes);
+    }
+
+    // The bytes a step of (dx, dy) pixels uncovers.
+    size_t exposedBytes(int dx, int dy) const
+    {
+        const size_t w = size_t(viewWidth()), h = size_t(viewHeight());
+        return (size_t(dx) * (h - size_t(dy)) + size_t(dy) * w) * 4;
+    }
+
+    // A kind of scroll step and its way back, of (dx, dy) view pixels.
     struct Step {
         const char* name;
         std::function<void()> forward, back;
-        bool horizontal;
-        int pixels;
+        int dx, dy;
     };
 
     void scrollRows()
@@ -281,112 +335,102 @@ public:
         auto vert = [this](int code) { return [this, code] { OnVertScroll(m_view, code, 0, nullptr); }; };
         auto horz = [this](int code) { return [this, code] { OnHorzScroll(m_view, code, 0, nullptr); }; };
         const Step kinds[] = {
-            {"scroll line down (OnVertScroll, 1 px)", vert(SB_LINEDOWN), vert(SB_LINEUP), false, 1},
-            {"scroll page down (OnVertScroll, 16 px)", vert(SB_PAGEDOWN), vert(SB_PAGEUP), false, 16},
-            {"scroll line right (OnHorzScroll, 1 px)", horz(SB_LINERIGHT), horz(SB_LINELEFT), true, 1},
-            {"scroll page right (OnHorzScroll, 16 px)", horz(SB_PAGERIGHT), horz(SB_PAGELEFT), true, 16},
+            {"scroll line down (OnVertScroll, 1 px)", vert(SB_LINEDOWN), vert(SB_LINEUP), 0, 1},
+            {"scroll page down (OnVertScroll, 16 px)", vert(SB_PAGEDOWN), vert(SB_PAGEUP), 0, 16},
+            {"scroll line right (OnHorzScroll, 1 px)", horz(SB_LINERIGHT), horz(SB_LINELEFT), 1, 0},
+            {"scroll page right (OnHorzScroll, 16 px)", horz(SB_PAGERIGHT), horz(SB_PAGELEFT), 16, 0},
             {"pan 64 px down (ScrollImageWindow)", [this] { ScrollImageWindow(m_view, 0, -64, 0); },
-                [this] { ScrollImageWindow(m_view, 0, 64, 0); }, false, 64},
+                [this] { ScrollImageWindow(m_view, 0, 64, 0); }, 0, 64},
             {"pan 64 px right and down (ScrollImageWindow)", [this] { ScrollImageWindow(m_view, -64, -64, 0); },
-                [this] { ScrollImageWindow(m_view, 64, 64, 0); }, false, -64},
+                [this] { ScrollImageWindow(m_view, 64, 64, 0); }, 64, 64},
         };
-        const size_t viewBytes = size_t(viewPixels()) * 4;
         for (const Step& s : kinds) {
             ScrollImageWindow(m_view, 1000, 1000, 1);
             repaint();
+            const size_t exposed = exposedBytes(s.dx, s.dy);
+            auto floor = [&] { std::memcpy(m_dst.data(), m_src.data(), exposed); };
+            auto shift = [&] { moveAndExpose(s.dx, s.dy); };
             // Forward and back in turn, so that the view stays in the
-            // middle; both directions are timed.
-            std::vector<double> t;
-            for (int r = 0; r < 2 * m_runs + 2; ++r) {
-                const auto a = Clock::now();
-                (r % 2 ? s.back : s.forward)();
-                if (r >= 2)
-                    t.push_back(msSince(a));
+            // middle; both directions are timed, each beside the floors.
+            std::vector<double> ours, floors, shifts;
+            for (int r = 0; r < m_runs + 1; ++r) {
+                const bool keep = r > 0; // the first round warms up
+                for (const auto* move : {&s.forward, &s.back}) {
+                    const double t = benchstats::msOf(*move);
+                    const double f = benchstats::msOf(floor);
+                    const double m = benchstats::msOf(shift);
+                    if (keep) {
+                        ours.push_back(t);
+                        floors.push_back(f);
+                        shifts.push_back(m);
+                    }
+                }
             }
-            size_t exposed;
-            if (s.pixels < 0) // diagonal: an L of width and height |pixels|
-                exposed = size_t(viewWidth() + viewHeight() - -s.pixels) * size_t(-s.pixels) * 4;
-            else
-                exposed = size_t(s.pixels) * size_t(s.horizontal ? viewHeight() : viewWidth()) * 4;
-            const double floor = floorMs([&] { std::memcpy(m_dst.data(), m_src.data(), exposed); });
-            const double shift = floorMs([&] {
-                std::memmove(m_dst.data(), m_dst.data() + (viewBytes - exposed), viewBytes - exposed);
-                std::memcpy(m_dst.data() + (viewBytes - exposed), m_src.data(), exposed);
-            });
-            m_rows.push_back({s.name, median(t), floor, shift, 3.0, true});
+            m_rows.push_back(
+                {s.name, benchstats::figureOf(ours), benchstats::figureOf(floors), benchstats::figureOf(shifts)});
         }
 
         // Top to bottom in page steps; the first pass warms up.
         int steps = 0;
-        std::vector<double> passes;
-        for (int r = 0; r <= std::max(1, m_runs / 3); ++r) {
+        for (ScrollImageWindow(m_view, 0, 0, 1); m_record->originY < m_record->maxOriginY; ++steps)
+            OnVertScroll(m_view, SB_PAGEDOWN, 0, nullptr);
+        OnVertScroll(m_view, SB_ENDSCROLL, 0, nullptr);
+        const size_t stepBytes = exposedBytes(0, 16);
+        auto pass = [&] {
             ScrollImageWindow(m_view, 0, 0, 1);
             repaint();
-            steps = 0;
             const auto a = Clock::now();
-            while (m_record->originY < m_record->maxOriginY) {
+            while (m_record->originY < m_record->maxOriginY)
                 OnVertScroll(m_view, SB_PAGEDOWN, 0, nullptr);
-                ++steps;
-            }
             OnVertScroll(m_view, SB_ENDSCROLL, 0, nullptr);
-            if (r > 0)
-                passes.push_back(msSince(a));
-        }
-        const size_t exposedAll = size_t(m_record->maxOriginY) * size_t(viewWidth()) * 4;
-        const double floor = floorMs([&] {
-            for (size_t done = 0; done < exposedAll; done += viewBytes)
-                std::memcpy(m_dst.data(), m_src.data(), std::min(viewBytes, exposedAll - done));
-        });
-        const double shift = floorMs([&] {
-            const size_t stepBytes = size_t(16) * size_t(viewWidth()) * 4;
-            for (int i = 0; i < steps; ++i) {
-                std::memmove(m_dst.data(), m_dst.data() + stepBytes, viewBytes - stepBytes);
-                std::memcpy(m_dst.data() + (viewBytes - stepBytes), m_src.data(), stepBytes);
+            m_passMs = msSince(a);
+        };
+        auto floor = [&] {
+            for (int i = 0; i < steps; ++i)
+                std::memcpy(m_dst.data(), m_src.data(), stepBytes);
+        };
+        auto shift = [&] {
+            for (int i = 0; i < steps; ++i)
+                moveAndExpose(0, 16);
+        };
+        std::vector<double> passes, floors, shifts;
+        const int rounds = std::max(3, m_runs / 3);
+        for (int r = 0; r <= rounds; ++r) {
+            pass(); // times itself: the move back to the top is not part of it
+            const double f = benchstats::msOf(floor);
+            const double m = benchstats::msOf(shift);
+            if (r > 0) {
+                passes.push_back(m_passMs);
+                floors.push_back(f);
+                shifts.push_back(m);
             }
-        });
+        }
         char name[96];
         std::snprintf(name, sizeof name, "top to bottom in %d page steps", steps);
-        m_rows.push_back({name, median(passes), floor, shift, 3.0, true});
+        m_rows.push_back(
+            {name, benchstats::figureOf(passes), benchstats::figureOf(floors), benchstats::figureOf(shifts)});
     }
 
-    int print() const
+    void print() const
     {
-        std::printf("%-50s %9s %9s %9s %9s %9s %7s\n", "operation", "ours", "floor", "ratio", "alt", "ratio", "target");
-        int missed = 0;
+        std::printf("%-50s %28s %28s %8s %28s %8s\n", "operation", "ours", "floor", "ratio", "alt floor", "ratio");
         for (const Row& r : m_rows) {
-            const bool alt = r.judgeAlt && r.shift > 0;
-            const double ratio = r.ours / (alt ? r.shift : r.floor);
-            char target[16] = "-";
-            if (r.target > 0)
-                std::snprintf(target, sizeof target, "%.1fx", r.target);
-            char floorRatio[16], shift[16] = "-", shiftRatio[16] = "-";
-            std::snprintf(floorRatio, sizeof floorRatio, "%.1fx%c", r.ours / r.floor, !alt && r.target > 0 ? '*' : ' ');
-            if (r.shift > 0) {
-                std::snprintf(shift, sizeof shift, "%.3f", r.shift);
-                std::snprintf(
-                    shiftRatio, sizeof shiftRatio, "%.2fx%c", r.ours / r.shift, alt && r.target > 0 ? '*' : ' ');
-            }
-            const bool miss = r.target > 0 && ratio > r.target;
-            missed += miss;
-            std::printf("%-50s %9.3f %9.4f %9s %9s %9s %7s%s\n", r.name.c_str(), r.ours, r.floor, floorRatio, shift,
-                shiftRatio, target, r.target > 0 ? (miss ? "  (over target)" : "  PASS") : "");
+            const bool alt = r.alt.median > 0;
+            std::printf("%-50s %28s %28s %8s %28s %8s\n", r.name.c_str(), benchstats::show(r.ours, 3).c_str(),
+                benchstats::show(r.floor, 4).c_str(), benchstats::ratio(r.ours, r.floor).c_str(),
+                alt ? benchstats::show(r.alt, 4).c_str() : "-", alt ? benchstats::ratio(r.ours, r.alt).c_str() : "-");
         }
-        if (missed)
-            std::printf("%d row(s) over target\n", missed);
-        return missed;
     }
 
 private:
-    double floorMs(const std::function<void()>& body) { return medianMs(m_runs, body); }
-
     int m_runs;
     HWND m_frame = nullptr;
     HWND m_view = nullptr;
     ImageWindowRecord* m_record = nullptr;
     std::string m_plain, m_lzw;
-    std::vector<uint8_t> m_src, m_dst, m_pixels, m_pixelCopy;
-    std::vector<char> m_fileBytes;
+    std::vector<uint8_t> m_src, m_dst, m_pixels, m_fileBytes;
     std::vector<Row> m_rows;
+    double m_passMs = 0;
     volatile int m_sink = 0;
 };
 
@@ -404,11 +448,8 @@ int main(int argc, char** argv)
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("VISTREL_BACKEND", "headless", 0);
-    std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, median of %d runs, times in ms, %ld cpus\n", kW, kH,
-        kViewW, kViewH, runs, sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("targets (against the floor marked *): open within 2x of read+copy into new memory, repaint "
-                "within 3x (zoom 1: of the output copy; reduced: of the copy with its source rows read), scroll "
-                "step within 3x of the move of the view plus the exposed copy\n");
+    std::printf("imagewinbench: %d x %d 16-bit grey, view %d x %d, %d rounds, %ld cpus\n", kW, kH, kViewW, kViewH, runs,
+        sysconf(_SC_NPROCESSORS_ONLN));
     Bench bench(runs);
     if (!bench.setUp(root.folder("files"))) {
         std::fprintf(stderr, "imagewinbench: could not open the main frame\n");
@@ -426,6 +467,8 @@ int main(int argc, char** argv)
         if (wanted("scroll"))
             bench.scrollRows();
         bench.print();
+        std::printf("times in ms: median (min-max) of the rounds; ratios of the medians; the floors are described "
+                    "at the top of imagewinbench.cpp\n");
     }
     bench.tearDown();
     return rc;

@@ -3,15 +3,19 @@
 // offscreen platform.  A step is timed from the scroll message to the end
 // of the screen's repaint: the program scrolls the view's surface and draws
 // the uncovered strip, then Qt's event loop runs until the top-level
-// widget has painted the surface again.  The figure to meet is 16 ms a
-// step (one frame at 60 Hz).
+// widget has painted the surface again.
 //
-//   screenbench [steps]   steps per kind (default 50); median and worst
+//   screenbench [steps]   steps per kind (default 50); median, min and max
 //
 // The columns split a step into the program's part (the scroll call, which
 // ends with the view's surface up to date) and the screen's part (Qt's
-// paint of the widget from the surfaces).
+// paint of the widget from the surfaces).  Each step is set beside its
+// floor, timed right after it: the move of the rest of the view within a
+// surface of the view's size plus a copy of the bytes the step uncovers
+// (the whole view for a repaint), and one copy of the view's bytes for the
+// screen's paint.
 #include "bench_setup.h"
+#include "bench_stats.h"
 
 #include "vtdisplay/display.h"
 
@@ -26,8 +30,6 @@
 namespace {
 
 using namespace benchkit;
-
-constexpr double kTargetMs = 16.0;
 
 // Counts the paints of the top-level widget.
 class PaintCounter : public QObject {
@@ -44,14 +46,9 @@ protected:
 };
 
 struct Figures {
-    std::vector<double> total, program, screen;
+    std::vector<double> total, program, screen, floor;
     int missedPaints = 0;
 };
-
-double worst(const std::vector<double>& t)
-{
-    return t.empty() ? 0.0 : *std::max_element(t.begin(), t.end());
-}
 
 class Bench {
 public:
@@ -104,13 +101,43 @@ public:
         return m_counter.paints != before;
     }
 
-    // One kind of step, `count` times from `start`.
-    Figures run(const std::function<void()>& step, POINT start, int count)
+    // The least memory work of a step of (dx, dy) view pixels on a surface
+    // of the view's size, 4 bytes a pixel (dx and dy both 0: a repaint, the
+    // whole view copied in), and the screen's copy of the view.
+    void floorStep(int dx, int dy)
+    {
+        const int w = viewWidth(), h = viewHeight();
+        const size_t rowBytes = size_t(w) * 4, viewBytes = rowBytes * size_t(h);
+        if (m_surface.size() < viewBytes) {
+            m_surface.assign(viewBytes, 0);
+            m_exposed.assign(viewBytes, 1);
+            m_screen.assign(viewBytes, 0);
+        }
+        if (dx == 0 && dy == 0) {
+            std::memcpy(m_surface.data(), m_exposed.data(), viewBytes);
+        } else {
+            const size_t keep = size_t(w - dx) * 4, strip = size_t(dx) * 4;
+            for (int y = 0; y < h - dy; ++y) {
+                std::memmove(m_surface.data() + size_t(y) * rowBytes,
+                    m_surface.data() + size_t(y + dy) * rowBytes + strip, keep);
+                if (dx)
+                    std::memcpy(
+                        m_surface.data() + size_t(y) * rowBytes + keep, m_exposed.data() + size_t(y) * strip, strip);
+            }
+            if (dy)
+                std::memcpy(m_surface.data() + size_t(h - dy) * rowBytes, m_exposed.data(), size_t(dy) * rowBytes);
+        }
+        std::memcpy(m_screen.data(), m_surface.data(), viewBytes);
+    }
+
+    // One kind of step of (dx, dy) view pixels, `count` times from `start`.
+    Figures run(const std::function<void()>& step, POINT start, int count, int dx, int dy)
     {
         ScrollImageWindow(m_view, start.x, start.y, 1);
         InvalidateRect(m_view, nullptr, FALSE);
         UpdateWindow(m_view);
         flush();
+        floorStep(dx, dy);
         Figures f;
         for (int i = 0; i < count; ++i) {
             const auto a = Clock::now();
@@ -122,6 +149,7 @@ public:
             f.total.push_back(total);
             f.program.push_back(program);
             f.screen.push_back(total - program);
+            f.floor.push_back(benchstats::msOf([&] { floorStep(dx, dy); }));
         }
         return f;
     }
@@ -145,6 +173,7 @@ private:
     ImageWindowRecord* m_record = nullptr;
     QWidget* m_widget = nullptr;
     PaintCounter m_counter;
+    std::vector<uint8_t> m_surface, m_exposed, m_screen;
 };
 
 } // namespace
@@ -178,7 +207,6 @@ int main(int argc, char** argv)
                 "%ld cpus\n",
         kW, kH, bench.viewWidth(), bench.viewHeight(), qgetenv("QT_QPA_PLATFORM").constData(), count,
         sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("target: a step redrawn on the screen in under %.0f ms\n", kTargetMs);
 
     HWND view = bench.view();
     auto vert = [view](int code) { return [view, code] { OnVertScroll(view, code, 0, nullptr); }; };
@@ -187,37 +215,42 @@ int main(int argc, char** argv)
         const char* name;
         std::function<void()> step;
         POINT start;
+        int dx, dy; // view pixels the step moves the picture (0, 0: a repaint)
     };
     const Kind kinds[] = {
-        {"line down (1 px)", vert(SB_LINEDOWN), {1000, 1000}},
-        {"page down (16 px)", vert(SB_PAGEDOWN), {1000, 1000}},
-        {"line up (1 px)", vert(SB_LINEUP), {1000, 2000}},
-        {"line right (1 px)", horz(SB_LINERIGHT), {1000, 1000}},
-        {"page right (16 px)", horz(SB_PAGERIGHT), {1000, 1000}},
-        {"pan 64 px down (hand tool)", [view] { ScrollImageWindow(view, 0, -64, 0); }, {1000, 0}},
+        {"line down (1 px)", vert(SB_LINEDOWN), {1000, 1000}, 0, 1},
+        {"page down (16 px)", vert(SB_PAGEDOWN), {1000, 1000}, 0, 16},
+        {"line up (1 px)", vert(SB_LINEUP), {1000, 2000}, 0, 1},
+        {"line right (1 px)", horz(SB_LINERIGHT), {1000, 1000}, 1, 0},
+        {"page right (16 px)", horz(SB_PAGERIGHT), {1000, 1000}, 16, 0},
+        {"pan 64 px down (hand tool)", [view] { ScrollImageWindow(view, 0, -64, 0); }, {1000, 0}, 0, 64},
+        // Forward and back in turn, so that the steps stay inside the image.
+        {"pan 64 px right and down (hand tool)",
+            [view, back = false]() mutable {
+                ScrollImageWindow(view, back ? 64 : -64, back ? 64 : -64, 0);
+                back = !back;
+            },
+            {1000, 1000}, 64, 64},
         {"full repaint (for comparison)",
             [view] {
                 InvalidateRect(view, nullptr, FALSE);
                 UpdateWindow(view);
             },
-            {1000, 1000}},
+            {1000, 1000}, 0, 0},
     };
-    std::printf("%-32s %9s %9s %9s %9s %9s\n", "step", "median", "worst", "program", "screen", "target");
-    int missed = 0;
+    std::printf("%-38s %28s %9s %9s %28s %8s\n", "step", "total", "program", "screen", "floor", "ratio");
     for (const Kind& k : kinds) {
-        const Figures f = bench.run(k.step, k.start, count);
-        const double m = median(f.total);
-        const bool over = m > kTargetMs;
-        missed += over;
-        std::printf("%-32s %9.2f %9.2f %9.2f %9.2f %9s%s", k.name, m, worst(f.total), median(f.program),
-            median(f.screen), over ? "over" : "PASS", worst(f.total) > kTargetMs ? " (worst over)" : "");
+        const Figures f = bench.run(k.step, k.start, count, k.dx, k.dy);
+        const auto total = benchstats::figureOf(f.total), floor = benchstats::figureOf(f.floor);
+        std::printf("%-38s %28s %9.3f %9.3f %28s %8s", k.name, benchstats::show(total, 3).c_str(),
+            benchstats::figureOf(f.program).median, benchstats::figureOf(f.screen).median,
+            benchstats::show(floor, 4).c_str(), benchstats::ratio(total, floor).c_str());
         if (f.missedPaints)
             std::printf("  [%d steps without a screen paint]", f.missedPaints);
         std::printf("\n");
     }
-    std::printf("times in ms; program: the scroll call; screen: Qt's repaint after it\n");
-    if (missed)
-        std::printf("%d kind(s) over target\n", missed);
+    std::printf("times in ms: total median (min-max) of the steps, program and screen medians; ratio of the "
+                "medians of total and floor; one frame at 60 Hz lasts 16.7 ms\n");
     bench.tearDown();
     return 0;
 }

@@ -1,11 +1,9 @@
-// vtbench: times the row conversions and scalers on 4096 x 4096 images
-// against a plain copy of the larger of input and output buffers (the
-// floor), and against OpenCV when it was found at configure time.
+// vtbench: times the row conversions, scalers and area drawing on 4096 x
+// 4096 images beside their floor: reading the operation's input bytes and
+// writing its output bytes once (bench_stats.h), timed in the same rounds.
+// The comparison with OpenCV is opencvbench's.
 //
-//   vtbench [runs]        median of `runs` timings per row (default 7)
-//
-// Targets: pointwise conversions within 1.5x of the floor, conversions
-// through a 65,536-entry table within 2.5x, drawing at zoom 1 within 3x.
+//   vtbench [runs]        median, min and max of `runs` rounds (default 7)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,32 +20,13 @@
 #include "corxfm.h"
 #include "vtutil32.h"
 
-#ifdef VTBENCH_WITH_OPENCV
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#endif
+#include "bench_stats.h"
 
 namespace {
 
 constexpr int kW = 4096;
 constexpr int kH = 4096;
 constexpr size_t kPixels = size_t(kW) * kH;
-
-using Clock = std::chrono::steady_clock;
-
-double medianMs(int runs, const std::function<void()>& body)
-{
-    body(); // warm the caches and page in the buffers
-    std::vector<double> t;
-    for (int r = 0; r < runs; ++r) {
-        auto a = Clock::now();
-        body();
-        auto b = Clock::now();
-        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
 
 // Buffers shared by all rows, filled once with noise.
 struct Buffers {
@@ -99,9 +78,7 @@ struct Buffers {
 struct Row {
     std::string name;
     size_t inBytes, outBytes;
-    double target; // allowed ratio to the floor (0: none)
     std::function<void()> ours;
-    std::function<void()> opencv; // empty without OpenCV
 };
 
 // ---- the rows -----------------------------------------------------------------
@@ -109,119 +86,55 @@ struct Row {
 void addConversionRows(std::vector<Row>& rows, Buffers& b)
 {
     const size_t P = kPixels;
-    rows.push_back({"16-bit to 8-bit, display range 1000..60000", P * 2, P, 1.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowDeepToGrayRange(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW, 1000, 60000);
-        },
-#ifdef VTBENCH_WITH_OPENCV
-        [&] {
-            cv::Mat src(kH, kW, CV_16UC1, b.g16.data()), dst(kH, kW, CV_8UC1, b.out8.data());
-            const double a = 255.0 / 59000.0;
-            src.convertTo(dst, CV_8U, a, -1000.0 * a);
-        }
-#else
-        {}
-#endif
-    });
-    rows.push_back({"8-bit to RGB through a table (palette)", P, P * 3, 1.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowPaletteToRgb(&b.out24[size_t(y) * kW * 3], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
-        },
-#ifdef VTBENCH_WITH_OPENCV
-        [&] {
-            cv::Mat src(kH, kW, CV_8UC1, b.g8.data()), dst(kH, kW, CV_8UC3, b.out24.data());
-            cv::Mat grey3;
-            cv::Mat lut(1, 256, CV_8UC3, b.table256x3.data());
-            cv::cvtColor(src, grey3, cv::COLOR_GRAY2BGR);
-            cv::LUT(grey3, lut, dst);
-        }
-#else
-        {}
-#endif
-    });
-    rows.push_back({"8-bit through a 256 table", P, P, 1.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowMap(&b.out8[size_t(y) * kW], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
-        },
-#ifdef VTBENCH_WITH_OPENCV
-        [&] {
-            cv::Mat src(kH, kW, CV_8UC1, b.g8.data()), dst(kH, kW, CV_8UC1, b.out8.data());
-            cv::Mat lut(1, 256, CV_8UC1, b.table256x3.data());
-            cv::LUT(src, lut, dst);
-        }
-#else
-        {}
-#endif
-    });
-    rows.push_back({"16-bit to 8-bit, high byte", P * 2, P, 1.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowGray16ToGray(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW);
-        },
-        {}});
-    rows.push_back({"16-bit through a 65,536 table", P * 2, P, 2.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutGray16(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], b.table16.data(), kW);
-        },
-        {}});
-    rows.push_back({"12-bit through a 4,096 table", P * 2, P, 2.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutGray12(&b.out8[size_t(y) * kW], &b.g12[size_t(y) * kW], b.table12.data(), kW);
-        },
-        {}});
-    rows.push_back({"RGB48 to 24 through three 65,536 tables", P * 6, P * 3, 2.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutRgb48(&b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], b.table48x3.data(), kW);
-        },
-        {}});
-    rows.push_back({"RGB48 to 24, high bytes", P * 6, P * 3, 1.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowRgb48To24(&b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], kW);
-        },
-        {}});
-    rows.push_back({"float to 8-bit with a range", P * 4, P, 1.5,
-        [&] {
-            const double range[2] = {0.0, 1.0};
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowFloatToGray(&b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], kW, range);
-        },
-#ifdef VTBENCH_WITH_OPENCV
-        [&] {
-            cv::Mat src(kH, kW, CV_32FC1, b.f32.data()), dst(kH, kW, CV_8UC1, b.out8.data());
-            src.convertTo(dst, CV_8U, 255.0, 0.0);
-        }
-#else
-        {}
-#endif
-    });
-    rows.push_back({"float through the range onto a 65,536 table", P * 4, P, 2.5,
-        [&] {
-            const double range[2] = {0.0, 1.0};
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowLutFloat(&b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], b.table16.data(), kW, range);
-        },
-        {}});
-    rows.push_back({"RGB to grey", P * 3, P, 1.5,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorCnvRowRgbToGray(&b.out8[size_t(y) * kW], &b.rgb8[size_t(y) * kW * 3], kW);
-        },
-#ifdef VTBENCH_WITH_OPENCV
-        [&] {
-            cv::Mat src(kH, kW, CV_8UC3, b.rgb8.data()), dst(kH, kW, CV_8UC1, b.out8.data());
-            cv::cvtColor(src, dst, cv::COLOR_RGB2GRAY);
-        }
-#else
-        {}
-#endif
-    });
+    rows.push_back({"16-bit to 8-bit, display range 1000..60000", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowDeepToGrayRange(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW, 1000, 60000);
+                    }});
+    rows.push_back({"8-bit to RGB through a table (palette)", P, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowPaletteToRgb(
+                                &b.out24[size_t(y) * kW * 3], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
+                    }});
+    rows.push_back({"8-bit through a 256 table", P, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowMap(&b.out8[size_t(y) * kW], &b.g8[size_t(y) * kW], b.table256x3.data(), kW);
+                    }});
+    rows.push_back({"16-bit to 8-bit, high byte", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowGray16ToGray(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], kW);
+                    }});
+    rows.push_back({"16-bit through a 65,536 table", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutGray16(&b.out8[size_t(y) * kW], &b.g16[size_t(y) * kW], b.table16.data(), kW);
+                    }});
+    rows.push_back({"12-bit through a 4,096 table", P * 2, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutGray12(&b.out8[size_t(y) * kW], &b.g12[size_t(y) * kW], b.table12.data(), kW);
+                    }});
+    rows.push_back({"RGB48 to 24 through three 65,536 tables", P * 6, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutRgb48(
+                                &b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], b.table48x3.data(), kW);
+                    }});
+    rows.push_back({"RGB48 to 24, high bytes", P * 6, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowRgb48To24(&b.out24[size_t(y) * kW * 3], &b.rgb48[size_t(y) * kW * 3], kW);
+                    }});
+    rows.push_back({"float to 8-bit with a range", P * 4, P, [&] {
+                        const double range[2] = {0.0, 1.0};
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowFloatToGray(&b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], kW, range);
+                    }});
+    rows.push_back({"float through the range onto a 65,536 table", P * 4, P, [&] {
+                        const double range[2] = {0.0, 1.0};
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowLutFloat(
+                                &b.out8[size_t(y) * kW], &b.f32[size_t(y) * kW], b.table16.data(), kW, range);
+                    }});
+    rows.push_back({"RGB to grey", P * 3, P, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorCnvRowRgbToGray(&b.out8[size_t(y) * kW], &b.rgb8[size_t(y) * kW * 3], kW);
+                    }});
 }
 
 void addScalingRows(std::vector<Row>& rows, Buffers& b)
@@ -229,26 +142,22 @@ void addScalingRows(std::vector<Row>& rows, Buffers& b)
     const size_t P = kPixels;
     // Output sizes stay within the 4096 x 4096 buffers: zoom 4 draws a
     // quarter of the row, zoom -4 reads every fourth pixel of a full row.
-    rows.push_back({"scale 16-bit row 4096 -> 3000 (nearest)", P * 2, size_t(3000) * kH * 2, 0,
-        [&] {
-            auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
-            for (int y = 0; y < kH; ++y)
-                CorXfmScaleRow16(out + size_t(y) * kW, &b.g16[size_t(y) * kW], 3000, kW);
-        },
-        {}});
-    rows.push_back({"zoom 24-bit row x4 (1024 -> 4096)", size_t(1024) * kH * 3, P * 3, 0,
-        [&] {
-            for (int y = 0; y < kH; ++y)
-                CorXfmScaleRowSmooth(&b.out24[size_t(y) * kW * 3], &b.rgb8[size_t(y) * kW * 3], kW, 4, IMC_RGB);
-        },
-        {}});
-    rows.push_back({"zoom 48-bit row x-4 (4096 -> 1024)", P * 6, size_t(1024) * kH * 6, 0,
-        [&] {
-            auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
-            for (int y = 0; y < kH; ++y)
-                CorXfmScaleRowSmooth(out + size_t(y) * 1024 * 3, &b.rgb48[size_t(y) * kW * 3], 1024, -4, IMC_RGB48);
-        },
-        {}});
+    rows.push_back({"scale 16-bit row 4096 -> 3000 (nearest)", P * 2, size_t(3000) * kH * 2, [&] {
+                        auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
+                        for (int y = 0; y < kH; ++y)
+                            CorXfmScaleRow16(out + size_t(y) * kW, &b.g16[size_t(y) * kW], 3000, kW);
+                    }});
+    rows.push_back({"zoom 24-bit row x4 (1024 -> 4096)", size_t(1024) * kH * 3, P * 3, [&] {
+                        for (int y = 0; y < kH; ++y)
+                            CorXfmScaleRowSmooth(
+                                &b.out24[size_t(y) * kW * 3], &b.rgb8[size_t(y) * kW * 3], kW, 4, IMC_RGB);
+                    }});
+    rows.push_back({"zoom 48-bit row x-4 (4096 -> 1024)", P * 6, size_t(1024) * kH * 6, [&] {
+                        auto* out = reinterpret_cast<uint16_t*>(b.copyDst.data());
+                        for (int y = 0; y < kH; ++y)
+                            CorXfmScaleRowSmooth(
+                                out + size_t(y) * 1024 * 3, &b.rgb48[size_t(y) * kW * 3], 1024, -4, IMC_RGB48);
+                    }});
 }
 
 // Drawing rows: a 16-bit and a 48-bit image drawn into a 4096 x 4096 window
@@ -309,20 +218,18 @@ void addDrawingRows(std::vector<Row>& rows, Buffers& b)
         CORIMG image;
         int bytesPerPixel, size, factor;
         size_t outBytes;
-        double targetRatio;
     };
     const Case cases[] = {
-        {"draw 16-bit grey, zoom 1", target->gray16, 2, kW, 1, surface, 3.0},
-        {"draw 16-bit grey, zoom -4", target->gray16, 2, kW, -4, surface / 16, 0},
-        {"draw 16-bit grey, zoom 4 (1024 x 1024 part)", target->gray16, 2, kW / 4, 4, surface, 0},
-        {"draw 48-bit colour, zoom 1", target->rgb48, 6, kW, 1, surface, 3.0},
-        {"draw 48-bit colour, zoom -4", target->rgb48, 6, kW, -4, surface / 16, 0},
-        {"draw 48-bit colour, zoom 4 (1024 x 1024 part)", target->rgb48, 6, kW / 4, 4, surface, 0},
+        {"draw 16-bit grey, zoom 1", target->gray16, 2, kW, 1, surface},
+        {"draw 16-bit grey, zoom -4", target->gray16, 2, kW, -4, surface / 16},
+        {"draw 16-bit grey, zoom 4 (1024 x 1024 part)", target->gray16, 2, kW / 4, 4, surface},
+        {"draw 48-bit colour, zoom 1", target->rgb48, 6, kW, 1, surface},
+        {"draw 48-bit colour, zoom -4", target->rgb48, 6, kW, -4, surface / 16},
+        {"draw 48-bit colour, zoom 4 (1024 x 1024 part)", target->rgb48, 6, kW / 4, 4, surface},
     };
     for (const Case& c : cases) {
         const size_t inBytes = size_t(c.size) * c.size * c.bytesPerPixel;
-        rows.push_back(
-            {c.name, inBytes, c.outBytes, c.targetRatio, [c] { target->draw(c.image, c.size, c.factor); }, {}});
+        rows.push_back({c.name, inBytes, c.outBytes, [c] { target->draw(c.image, c.size, c.factor); }});
     }
 }
 
@@ -335,31 +242,21 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    std::printf("vtbench: %d x %d pixels, median of %d runs, times in ms\n", kW, kH, runs);
+    std::printf("vtbench: %d x %d pixels, %d rounds\n", kW, kH, runs);
     Buffers b;
     std::vector<Row> rows;
     for (RowSet set : kRowSets)
         set(rows, b);
 
-    std::printf("%-46s %9s %9s %7s %7s %9s\n", "operation", "ours", "floor", "ratio", "target", "OpenCV");
-    int missed = 0;
+    std::printf("%-46s %24s %24s %7s\n", "operation", "ours", "floor", "ratio");
     for (const Row& r : rows) {
-        const size_t bytes = std::max(r.inBytes, r.outBytes);
-        const double ours = medianMs(runs, r.ours);
-        const double floor = medianMs(runs, [&] { std::memcpy(b.copyDst.data(), b.copySrc.data(), bytes); });
-        const double ratio = ours / floor;
-        char target[16] = "-";
-        if (r.target > 0)
-            std::snprintf(target, sizeof target, "%.1fx", r.target);
-        char cv[16] = "-";
-        if (r.opencv)
-            std::snprintf(cv, sizeof cv, "%.2f", medianMs(runs, r.opencv));
-        const bool miss = r.target > 0 && ratio > r.target;
-        missed += miss;
-        std::printf("%-46s %9.2f %9.2f %6.2fx %7s %9s%s\n", r.name.c_str(), ours, floor, ratio, target, cv,
-            miss ? "  (over target)" : "");
+        const auto f = benchstats::timeInTurn(runs,
+            {r.ours, [&] { benchstats::readWriteFloor(b.copySrc.data(), r.inBytes, b.copyDst.data(), r.outBytes); }});
+        std::printf("%-46s %24s %24s %7s\n", r.name.c_str(), benchstats::show(f[0]).c_str(),
+            benchstats::show(f[1]).c_str(), benchstats::ratio(f[0], f[1]).c_str());
     }
-    if (missed)
-        std::printf("%d row(s) over target\n", missed);
+    std::printf("times in ms: median (min-max) of %d rounds; floor: reading the input and writing the output "
+                "bytes once; ratio: of the medians\n",
+        runs);
     return 0;
 }

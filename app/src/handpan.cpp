@@ -36,12 +36,6 @@ void stopDragging()
     g_drag.window = nullptr;
 }
 
-bool rectsMeet(const RECT& a, const RECT& b)
-{
-    RECT ignored {};
-    return IntersectRect(&ignored, &a, &b) != 0;
-}
-
 } // namespace
 
 void ScrollImageWindow(HWND window, int x, int y, int absolute)
@@ -59,36 +53,62 @@ void ScrollImageWindow(HWND window, int x, int y, int absolute)
     if (newX == oldX && newY == oldY)
         return;
     const int z = record->zoom;
-    int dx = ZoomScale(oldX - newX, z);
+    const int dx = ZoomScale(oldX - newX, z);
     const int dy = ZoomScale(oldY - newY, z);
     const bool rulers = record->rulerWidth != 0 && record->rulerHeight != 0;
     const RECT& image = record->displayRect;
+    // A diagonal step that keeps part of the picture uncovers an L.  The
+    // window keeps one update rectangle, the box around all that is
+    // invalid, which for the L is the whole picture: what was invalid
+    // before and the ruler bands are painted first, then the picture moves
+    // once and the L is painted as its two strips, each pixel once.
+    RECT shifted = image, kept {};
+    OffsetRect(&shifted, dx, dy);
+    const bool diagonal = dx && dy && IntersectRect(&kept, &shifted, &image);
+    if (diagonal)
+        UpdateWindow(window);
 
     if (newX != oldX) {
         record->originX = newX;
         SetScrollPos(window, SB_HORZ, newX, TRUE);
-        if (rulers && dx)
+        if (rulers && dx) {
             ScrollWindow(window, dx, 0, &record->horzRulerRect, &record->horzRulerRect);
-        RECT shifted = image;
-        OffsetRect(&shifted, dx, dy);
-        // A diagonal move that leaves nothing of the old picture is one
-        // repaint, not two scrolls.
-        if (!(dy != 0 && !rectsMeet(shifted, image))) {
-            if (dx)
-                ScrollWindow(window, dx, 0, &image, &image);
-            UpdateWindow(window);
-            dx = 0;
+            if (diagonal)
+                UpdateWindow(window);
         }
     }
     if (newY != oldY) {
         record->originY = newY;
         SetScrollPos(window, SB_VERT, newY, TRUE);
-        if (rulers && dy)
+        if (rulers && dy) {
             ScrollWindow(window, 0, dy, &record->vertRulerRect, &record->vertRulerRect);
-        if (dx || dy)
-            ScrollWindow(window, dx, dy, &image, &image);
-        UpdateWindow(window);
+            if (diagonal)
+                UpdateWindow(window);
+        }
     }
+    // Both amounts in one move of the picture (a step larger than the view
+    // leaves nothing to move and repaints it all).
+    if (dx || dy)
+        ScrollWindow(window, dx, dy, &image, &image);
+    if (diagonal) {
+        RECT column = kept, rows = image;
+        if (dx > 0) {
+            column.left = image.left;
+            column.right = kept.left;
+        } else {
+            column.left = kept.right;
+            column.right = image.right;
+        }
+        if (dy > 0)
+            rows.bottom = kept.top;
+        else
+            rows.top = kept.bottom;
+        ValidateRect(window, &image);
+        InvalidateRect(window, &column, TRUE);
+        UpdateWindow(window);
+        InvalidateRect(window, &rows, TRUE);
+    }
+    UpdateWindow(window);
     PassGeometryToOutline(window, record);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(ScrollStep, CodesByZoom)
@@ -90,6 +92,53 @@ TEST_F(Scrolling, ScrolledContentsMatchAFreshPaint)
     UpdateWindow(view);
     for (POINT p : {POINT {0, 0}, POINT {150, 10}, POINT {180, 130}, POINT {5, 131}}) {
         const int v = (p.x + 37 + 3 * (p.y + 21)) & 255;
+        EXPECT_EQ(vtsys::harness::readPixel(view, p.x, p.y), RGB(v, v, v)) << p.x << "," << p.y;
+    }
+}
+
+// The rectangles the view paints, on the way to the fixture's painter.
+std::vector<RECT> g_painted;
+LRESULT CALLBACK recordingViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT) {
+        RECT r {};
+        GetUpdateRect(window, &r, FALSE);
+        g_painted.push_back(r);
+    }
+    return geomViewProc(window, message, wParam, lParam);
+}
+
+TEST_F(Scrolling, ADiagonalHandStepMovesThePictureOnceAndPaintsTheUncoveredPixelsOnce)
+{
+    ScrollImageWindow(view, 100, 100, 1);
+    UpdateWindow(view);
+    SetWindowLongPtr(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&recordingViewProc));
+    g_painted.clear();
+    HandPanClientProc(view, 0, 1, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+    HandPanClientProc(view, 0, 1, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(57, 40)); // right 7, up 10
+    HandPanClientProc(view, 0, 1, WM_LBUTTONUP, 0, MAKELPARAM(57, 40));
+    SetWindowLongPtr(view, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&geomViewProc));
+    EXPECT_EQ(record->originX, 93);
+    EXPECT_EQ(record->originY, 110);
+    // One move uncovers an L, a column of 7 at the left and 10 rows at the
+    // bottom, painted without overlap.  Moving once per axis paints the
+    // column at full height before the second move and the corner again.
+    const RECT& d = record->displayRect;
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    long area = 0;
+    for (size_t i = 0; i < g_painted.size(); ++i) {
+        const RECT& r = g_painted[i];
+        area += long(r.right - r.left) * (r.bottom - r.top);
+        for (size_t k = 0; k < i; ++k) {
+            RECT both {};
+            EXPECT_FALSE(IntersectRect(&both, &r, &g_painted[k])) << "paints " << k << " and " << i << " overlap";
+        }
+    }
+    EXPECT_EQ(g_painted.size(), 2u);
+    EXPECT_EQ(area, 7L * (h - 10) + 10L * w);
+    for (POINT p : {POINT {0, 0}, POINT {6, 70}, POINT {7, 70}, POINT {150, 10}, POINT {120, d.bottom - 11},
+             POINT {120, d.bottom - 10}, POINT {d.right - 1, d.bottom - 1}, POINT {3, d.bottom - 1}}) {
+        const int v = (p.x + 93 + 3 * (p.y + 110)) & 255;
         EXPECT_EQ(vtsys::harness::readPixel(view, p.x, p.y), RGB(v, v, v)) << p.x << "," << p.y;
     }
 }

@@ -288,15 +288,147 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) inline void lutFloatGather(
 #endif
 
 // ---- colour to grey --------------------------------------------------------
-// (77 r + 150 g + 29 b + 128) >> 8 never exceeds 65,408, so the sum fits
-// 16-bit lanes; with byte shuffles the compiler vectorises this form.
+// (77 r + 150 g + 29 b + 128) >> 8 in 16-bit lanes.  A 16-byte load at a
+// multiple of 12 bytes holds four whole pixels; one byte shuffle puts them
+// as pairs (r, g) in the low half and (b, g) in the high half, and one
+// multiply-add of unsigned bytes by signed weights gives 77 r + 51 g and
+// 29 b + 99 g: each at most 128 x 255 = 32,640, so the signed 16-bit sums
+// never saturate.  Their sum plus 128 stays below 65,536 and is shifted as
+// an unsigned word: exactly the plain kernel's integer result.
+//
+// The last load of a block reads four bytes past its 16 pixels (SSSE3) or
+// 32 pixels (AVX2); blocks stop where that would pass the row's end, and
+// the plain kernel finishes the row.
 #if defined(CORCNV_X86)
-__attribute__((target("avx2"))) inline void rgbToGrayAvx2(u8* __restrict dst, const u8* __restrict src, int n)
+#define CORCNV_SSSE3 __attribute__((target("ssse3")))
+#define CORCNV_AVX2 __attribute__((target("avx2")))
+
+struct GreyWeights {
+    // Pixel k of a load (bytes 3k..3k+2): r, g into bytes 2k, 2k+1; b, g
+    // into bytes 8+2k, 8+2k+1.
+    static constexpr char kPairs[16] = {0, 1, 3, 4, 6, 7, 9, 10, 2, 1, 5, 4, 8, 7, 11, 10};
+    static constexpr char kWeights[16] = {77, 51, 77, 51, 77, 51, 77, 51, 29, 99, 29, 99, 29, 99, 29, 99};
+};
+
+// Four pixels' pair sums: words 0-3 hold 77 r + 51 g, words 4-7 29 b + 99 g.
+CORCNV_SSSE3 inline __m128i greyPairs4(const u8* p, __m128i pairs, __m128i weights)
 {
-    for (int i = 0; i < n; ++i) {
-        const uint16_t r = src[3 * i], g = src[3 * i + 1], b = src[3 * i + 2];
-        dst[i] = u8(uint16_t(uint16_t(77 * r) + uint16_t(150 * g) + uint16_t(29 * b) + 128) >> 8);
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_maddubs_epi16(_mm_shuffle_epi8(x, pairs), weights);
+}
+
+// Eight pixels from the pair sums of two groups of four, as words.
+CORCNV_SSSE3 inline __m128i greyOf8(__m128i a, __m128i b, __m128i half)
+{
+    const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+}
+
+CORCNV_SSSE3 inline void rgbToGraySsse3(u8* __restrict dst, const u8* __restrict src, int n)
+{
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(GreyWeights::kPairs));
+    const __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(GreyWeights::kWeights));
+    const __m128i half = _mm_set1_epi16(128);
+    int i = 0;
+    for (; 3 * i + 52 <= 3 * n; i += 16) {
+        const u8* s = src + 3 * size_t(i);
+        const __m128i lo = greyOf8(greyPairs4(s, pairs, weights), greyPairs4(s + 12, pairs, weights), half);
+        const __m128i hi = greyOf8(greyPairs4(s + 24, pairs, weights), greyPairs4(s + 36, pairs, weights), half);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
     }
+    rgbToGray<u8, 0, 255>(dst + i, src + 3 * size_t(i), n - i);
+}
+
+// The same per 128-bit lane: the low lane takes pixels 0-15 of a block of
+// 32, the high lane pixels 16-31, so that the in-lane unpacks and the pack
+// leave the 32 results in order.
+CORCNV_AVX2 inline __m256i greyPairs8(const u8* p, __m256i pairs, __m256i weights)
+{
+    const __m256i x
+        = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), 1);
+    return _mm256_maddubs_epi16(_mm256_shuffle_epi8(x, pairs), weights);
+}
+
+CORCNV_AVX2 inline __m256i greyOf16(__m256i a, __m256i b, __m256i half)
+{
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(a, b), _mm256_unpackhi_epi64(a, b));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+}
+
+CORCNV_AVX2 inline void rgbToGrayAvx2(u8* __restrict dst, const u8* __restrict src, int n)
+{
+    const __m256i pairs
+        = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(GreyWeights::kPairs)));
+    const __m256i weights
+        = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(GreyWeights::kWeights)));
+    const __m256i half = _mm256_set1_epi16(128);
+    int i = 0;
+    for (; 3 * i + 100 <= 3 * n; i += 32) {
+        const u8* s = src + 3 * size_t(i);
+        const __m256i lo = greyOf16(greyPairs8(s, pairs, weights), greyPairs8(s + 12, pairs, weights), half);
+        const __m256i hi = greyOf16(greyPairs8(s + 24, pairs, weights), greyPairs8(s + 36, pairs, weights), half);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    rgbToGraySsse3(dst + i, src + 3 * size_t(i), n - i);
+}
+#endif
+
+// ---- float to 8 bits through a range --------------------------------------
+// FloatRange::index in vector form, in the plain kernel's order: subtract,
+// multiply (never fused), min with the top, add one half and truncate.  The
+// plain kernel's max with 0 is left to the saturating packs: a negative
+// level plus one half truncates to 0 or to a negative integer (the most
+// negative one when it is out of range), which the packs take to 0.  NaN,
+// kept by the min (its second operand wins on an unordered compare),
+// truncates to that most negative integer too and ends at 0 as in the plain
+// kernel.  For a top of at most 255 the packs keep every other level.
+#if defined(__SSE2__)
+inline __m128i floatLevels4(const float* p, __m128 low, __m128 scale, __m128 top)
+{
+    __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(p), low), scale);
+    t = _mm_min_ps(top, t);
+    return _mm_cvttps_epi32(_mm_add_ps(t, _mm_set1_ps(0.5f)));
+}
+
+inline void floatToGraySse2(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
+{
+    const __m128 low = _mm_set1_ps(fr.low), scale = _mm_set1_ps(fr.scale), top = _mm_set1_ps(fr.maxOut);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const float* s = src + i;
+        const __m128i a = _mm_packs_epi32(floatLevels4(s, low, scale, top), floatLevels4(s + 4, low, scale, top));
+        const __m128i b = _mm_packs_epi32(floatLevels4(s + 8, low, scale, top), floatLevels4(s + 12, low, scale, top));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(a, b));
+    }
+    floatToGray(dst + i, src + i, n - i, fr);
+}
+#endif
+
+#if defined(CORCNV_X86) && defined(__SSE2__)
+CORCNV_AVX2 inline __m256i floatLevels8(const float* p, __m256 low, __m256 scale, __m256 top)
+{
+    __m256 t = _mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(p), low), scale);
+    t = _mm256_min_ps(top, t);
+    return _mm256_cvttps_epi32(_mm256_add_ps(t, _mm256_set1_ps(0.5f)));
+}
+
+// The packs work per 128-bit lane and leave the four groups of eight
+// interleaved by dwords; one permute puts them back in order.
+CORCNV_AVX2 inline void floatToGrayAvx2(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
+{
+    const __m256 low = _mm256_set1_ps(fr.low), scale = _mm256_set1_ps(fr.scale), top = _mm256_set1_ps(fr.maxOut);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const float* s = src + i;
+        const __m256i a = _mm256_packs_epi32(floatLevels8(s, low, scale, top), floatLevels8(s + 8, low, scale, top));
+        const __m256i b
+            = _mm256_packs_epi32(floatLevels8(s + 16, low, scale, top), floatLevels8(s + 24, low, scale, top));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(dst + i), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(a, b), order));
+    }
+    floatToGraySse2(dst + i, src + i, n - i, fr);
 }
 #endif
 

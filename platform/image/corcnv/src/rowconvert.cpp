@@ -24,6 +24,8 @@ bool cpuHas(const char* what)
             && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
     if (std::strcmp(what, "avx2") == 0)
         return vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2");
+    if (std::strcmp(what, "ssse3") == 0)
+        return vtCpuLevelAllowed(VT_CPU_SSSE3) && __builtin_cpu_supports("ssse3");
 #endif
     (void)what;
     return false;
@@ -42,9 +44,23 @@ const Map8Fn kMap8 =
 
 const RgbToGrayFn kRgbToGray =
 #if defined(CORCNV_X86)
-    cpuHas("avx2") ? fast::rgbToGrayAvx2 :
+    cpuHas("avx2")    ? fast::rgbToGrayAvx2
+    : cpuHas("ssse3") ? fast::rgbToGraySsse3
+                      :
 #endif
-                   rgbToGray<u8, 0, 255>;
+                      rgbToGray<u8, 0, 255>;
+
+using FloatToGrayFn = void (*)(u8*, const float*, int, FloatRange);
+
+const FloatToGrayFn kFloatToGray =
+#if defined(CORCNV_X86) && defined(__SSE2__)
+    cpuHas("avx2") ? fast::floatToGrayAvx2 :
+#endif
+#if defined(__SSE2__)
+                   fast::floatToGraySse2;
+#else
+    floatToGray;
+#endif
 
 using PaletteFn = void (*)(u8*, const u8*, const u8*, int);
 
@@ -196,7 +212,7 @@ VT_EXPORT void CorCnvRowFloatToGray(BYTE* dst, const float* src, int count, cons
 {
     if (bad(dst, src, count))
         return;
-    floatToGray(dst, src, count, FloatRange(range, 255.0));
+    kFloatToGray(dst, src, count, FloatRange(range, 255.0));
 }
 
 VT_EXPORT void CorCnvRowFloatToRgb(BYTE* dst, const float* src, int count, const double* range)

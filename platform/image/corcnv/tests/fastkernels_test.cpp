@@ -42,6 +42,8 @@ bool has(const char* set)
             && __builtin_cpu_supports("avx512vl");
     if (std::string(set) == "avx2")
         return __builtin_cpu_supports("avx2");
+    if (std::string(set) == "ssse3")
+        return __builtin_cpu_supports("ssse3");
 #endif
     (void)set;
     return false;
@@ -96,7 +98,8 @@ TEST(FastKernels, DisplayRangeMatchesThePlainKernel)
     // a span of one, the full 16 bits and a 12-bit range.
     const std::pair<uint32_t, uint32_t> ranges[]
         = {{1000, 60000}, {0, 65535}, {0, 4095}, {100, 355}, {100, 356}, {500, 501}, {7, 90}, {65000, 65535}};
-    for (auto [low, high] : ranges) {
+    for (const auto& range : ranges) {
+        const uint32_t low = range.first, high = range.second; // clang 14 captures no structured bindings
         expectSame<u16>(
             words, 1, 1, [&](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
             [&](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
@@ -212,14 +215,69 @@ TEST(FastKernels, FloatThroughTableMatchesThePlainKernel)
 TEST(FastKernels, ColourToGreyMatchesThePlainKernel)
 {
 #if defined(CORCNV_X86)
-    if (!has("avx2"))
-        GTEST_SKIP() << "no AVX2";
     auto data = randomBytes(3 * 997, 13);
     for (int i = 0; i < 30; ++i)
         data[size_t(i)] = 255; // the largest sum
-    expectSame<u8>(data, 3, 1, fast::rgbToGrayAvx2, rgbToGray<u8, 0, 255>, "colour to grey");
+    for (int i = 30; i < 60; ++i)
+        data[size_t(i)] = 0;
+    // Pixels that saturate one weighted pair each (full red and green, full
+    // blue and green) and the rounding edges of single channels.
+    const u8 edges[][3]
+        = {{255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {1, 0, 0}, {0, 1, 0}, {2, 0, 1}, {128, 128, 128}};
+    for (size_t k = 0; k < std::size(edges); ++k)
+        for (int c = 0; c < 3; ++c)
+            data[size_t(3 * (40 + 3 * k) + c)] = edges[k][c];
+    int tested = 0;
+    if (has("ssse3")) {
+        expectSame<u8>(data, 3, 1, fast::rgbToGraySsse3, rgbToGray<u8, 0, 255>, "colour to grey, SSSE3");
+        ++tested;
+    }
+    if (has("avx2")) {
+        expectSame<u8>(data, 3, 1, fast::rgbToGrayAvx2, rgbToGray<u8, 0, 255>, "colour to grey, AVX2");
+        ++tested;
+    }
+    if (!tested)
+        GTEST_SKIP() << "no SSSE3";
 #else
     GTEST_SKIP() << "not x86";
+#endif
+}
+
+// Floats with the special values (NaN, infinities, signed zeros, the
+// smallest denormal) and the rounding edges of the range mixed in.
+std::vector<float> floatSamples(size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<float> values(n);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float specials[] = {std::nanf(""), -std::nanf(""), inf, -inf, 0.f, -0.f, 1.f, 0.5f, -0.25f, 1e30f, -1e30f,
+        std::numeric_limits<float>::denorm_min(), 1.0000001f, 0.99999994f, 0.5f / 255.f, 1.5f / 255.f, 254.5f / 255.f};
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 7 == 0 ? specials[(i / 7) % std::size(specials)] : float(rng() % 1000000) / 800000.f - 0.1f;
+    return values;
+}
+
+TEST(FastKernels, FloatToGreyMatchesThePlainKernel)
+{
+#if defined(__SSE2__)
+    const auto values = floatSamples(1100, 14);
+    // Plain, shifted and degenerate ranges (no span, reversed, a tiny one).
+    const double ranges[][2] = {{0.0, 1.0}, {-1.0, 2.0}, {0.5, 0.5}, {1.0, 0.0}, {0.0, 1e-9}, {-0.1, 0.9}};
+    for (const auto& r : ranges) {
+        const FloatRange fr(r, 255.0);
+        auto plain = [&](u8* d, const float* s, int n) { floatToGray(d, s, n, fr); };
+        expectSame<float>(
+            values, 1, 1, [&](u8* d, const float* s, int n) { fast::floatToGraySse2(d, s, n, fr); }, plain,
+            "float, SSE2");
+#if defined(CORCNV_X86)
+        if (has("avx2"))
+            expectSame<float>(
+                values, 1, 1, [&](u8* d, const float* s, int n) { fast::floatToGrayAvx2(d, s, n, fr); }, plain,
+                "float, AVX2");
+#endif
+    }
+#else
+    GTEST_SKIP() << "no SSE2";
 #endif
 }
 

@@ -149,6 +149,48 @@ TEST(RowConvert, ColourToGreyAndDeepColourTo24)
     }
 }
 
+// The entries choose a vector kernel by the processor (capped by
+// VISTREL_CPU_MAX in the kernel-level runs of these tests); whichever runs,
+// every width and start offset gives the plain rule's bytes exactly: the
+// integer weights for colour, single-precision range arithmetic for float.
+TEST(RowConvert, ColourAndFloatToGreyExactAtEveryWidthAndOffset)
+{
+    std::vector<int> widths;
+    for (int n = 1; n <= 67; ++n)
+        widths.push_back(n);
+    for (int n : {127, 128, 129, 191, 255, 256, 257, 300, 517})
+        widths.push_back(n);
+    const auto colour = randomBytes(3 * 600, 21);
+    std::mt19937 rng(22);
+    std::vector<float> values(600);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i % 11 == 0 ? std::numeric_limits<float>::quiet_NaN() : float(rng() % 100000) / 40000.f - 0.5f;
+    const double range[2] = {-0.25, 1.75};
+    const float low = float(range[0]), scale = float(255.0 / (range[1] - range[0]));
+    auto refLevel = [&](float v) {
+        float t = (v - low) * scale;
+        t = t > 0.f ? t : 0.f;
+        t = t < 255.f ? t : 255.f;
+        return uint8_t(int32_t(t + 0.5f));
+    };
+    for (int w : widths)
+        for (int off : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << ", offset " << off);
+            std::vector<uint8_t> rgb(colour.begin(), colour.begin() + 3 * w + off);
+            std::vector<float> f(values.begin(), values.begin() + w + off);
+            Guarded grey {size_t(w + off)}, level {size_t(w + off)};
+            CorCnvRowRgbToGray(grey.data() + off, rgb.data() + off, w);
+            CorCnvRowFloatToGray(level.data() + off, f.data() + off, w, range);
+            for (int i = 0; i < w; ++i) {
+                const uint8_t* c = &rgb[size_t(off + 3 * i)];
+                ASSERT_EQ(grey.buf[size_t(off + i)], refGray(c[0], c[1], c[2])) << i;
+                ASSERT_EQ(level.buf[size_t(off + i)], refLevel(f[size_t(off + i)])) << i;
+            }
+            ASSERT_TRUE(grey.guardIntact());
+            ASSERT_TRUE(level.guardIntact());
+        }
+}
+
 TEST(RowConvert, DeepColourTo24WorksInPlace)
 {
     // File writers convert a row buffer onto itself.
