@@ -11,6 +11,7 @@
 #include "appmsg.h"
 #include "corimg.h"
 #include "opxaoi.h"
+#include "opxaoi_guards.h"
 #include "vtutil/sharedmem.h"
 
 #include <vtsys/winshare.h>
@@ -76,31 +77,8 @@ private:
     HANDLE m_handle;
 };
 
-// An area closed when it goes out of scope unless kept.
-class AreaGuard {
-public:
-    explicit AreaGuard(CORAREA area)
-        : m_area(area)
-    {
-    }
-    ~AreaGuard()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-    }
-    AreaGuard(const AreaGuard&) = delete;
-    AreaGuard& operator=(const AreaGuard&) = delete;
-    CORAREA get() const { return m_area; }
-    CORAREA keep()
-    {
-        CORAREA a = m_area;
-        m_area = nullptr;
-        return a;
-    }
-
-private:
-    CORAREA m_area;
-};
+// An area closed when it goes out of scope unless handed on.
+using AreaGuard = opxaoi::AreaOwner;
 
 LONG imageBits(CORIMG image)
 {
@@ -291,7 +269,7 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
         return EXCHANGE_ERR_MEMORY;
     }
     exchanges()[areaId] = Exchange {mapping, size, record->image};
-    area.keep();
+    static_cast<void>(area.release()); // the exchange closes it
     return 0;
 }
 

@@ -11,8 +11,8 @@ using namespace corxfm;
 
 namespace {
 
-using corimg::AreaGuard;
-using corimg::ImageGuard;
+using corimg::AreaOwner;
+using corimg::ImageOwner;
 
 int channelsOf(int t)
 {
@@ -117,19 +117,18 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
     if (type == IMC_BILEVEL)
         CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
 
-    ImageGuard out;
-    out.image = CorImgCreate(width, height, int(type), 0);
-    if (out.image < 0)
-        return out.image;
-    AreaGuard dst;
-    dst.area = CorImgOpenArea(out.image, COR_ACCESS_READWRITE, nullptr);
-    if (!dst.area)
+    const CORIMG created = CorImgCreate(width, height, int(type), 0);
+    if (created < 0)
+        return created;
+    ImageOwner out(created);
+    AreaOwner dst(CorImgOpenArea(out.get(), COR_ACCESS_READWRITE, nullptr));
+    if (!dst)
         return COR_ERR_BAD_IMAGE;
 
     // Palette indices cannot be mixed: they always take the nearest pixel.
     int rc = (smooth && type != IMC_PALETTE)
-        ? resizeSmooth(area, dst.area, int(type), W, H, width, height, int(bitOffset & 7))
-        : resizeNearest(area, dst.area, int(type), W, H, width, height, int(bitOffset & 7));
+        ? resizeSmooth(area, dst.get(), int(type), W, H, width, height, int(bitOffset & 7))
+        : resizeNearest(area, dst.get(), int(type), W, H, width, height, int(bitOffset & 7));
     if (rc)
         return rc;
 
@@ -138,22 +137,20 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
     if (type == IMC_PALETTE) {
         BYTE pal[768];
         if (CorImgControl(srcImage, COR_CTL_PALETTE, 0, 0, pal) == 0)
-            CorImgControl(out.image, COR_CTL_SET_PALETTE, 0, 0, pal);
+            CorImgControl(out.get(), COR_CTL_SET_PALETTE, 0, 0, pal);
     }
     if (type == IMC_FLOAT) {
         double r[2];
         if (CorImgControl(srcImage, COR_CTL_INTENSITY_RANGE, 0, 0, r) == 0)
-            CorImgControl(out.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, r);
+            CorImgControl(out.get(), COR_CTL_SET_INTENSITY_RANGE, 0, 0, r);
     }
     LONG bytes = 0;
     if (CorImgControl(srcImage, COR_CTL_TABLE_BYTES, 0, 0, &bytes) == 0 && bytes > 0) {
         std::vector<BYTE> table(static_cast<size_t>(bytes));
         if (CorImgControl(srcImage, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) == 0)
-            CorImgControl(out.image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data());
+            CorImgControl(out.get(), COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data());
     }
-    CORIMG result = out.image;
-    out.image = -1;
-    return result;
+    return out.release();
 }
 
 } // namespace
