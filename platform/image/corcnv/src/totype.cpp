@@ -10,6 +10,7 @@
 #include "corcnv.h"
 #include "corimg_guards.h"
 #include "typekernels.h"
+#include "vtimg/exportguard.h"
 
 using namespace corcnv;
 
@@ -338,21 +339,15 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
 } // namespace
 
 VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress)
-{
+try {
     (void)progress;
-    try {
-        return convert(area, type, 0, 1, false);
-    } catch (...) {
-        return COR_ERR_NO_MEMORY;
-    }
+    return convert(area, type, 0, 1, false);
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, void* progress)
-{
+try {
     (void)progress;
-    try {
-        return convert(area, type, first, count, true);
-    } catch (...) {
-        return COR_ERR_NO_MEMORY;
-    }
+    return convert(area, type, first, count, true);
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

@@ -193,7 +193,7 @@ bool syncFile(const std::string& path)
 } // namespace
 
 VT_EXPORT LONG CorFflOpen(CorFflFile* file, LPCSTR path, LONG mode)
-{
+try {
     if (!file || !path || !*path)
         return CORFFL_ERR_PARAMETER;
     if (file->internal)
@@ -237,16 +237,18 @@ VT_EXPORT LONG CorFflOpen(CorFflFile* file, LPCSTR path, LONG mode)
     file->internal = open.release();
     return 0;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflOpenEx(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
-{
+try {
     if (!descriptor || !*descriptor)
         return CORFFL_ERR_NO_DESCRIPTOR;
     return CorFflOpen(file, path, mode);
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflClose(CorFflFile* file)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open)
         return CORFFL_ERR_PARAMETER;
@@ -266,21 +268,19 @@ VT_EXPORT LONG CorFflClose(CorFflFile* file)
     }
     return 0;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflReadRows(CorFflFile* file, void* buffer, LONG rows)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open || open->writing || !buffer || rows <= 0)
         return CORFFL_ERR_PARAMETER;
-    try {
-        return open->api->readRows(open->state, file, buffer, rows);
-    } catch (...) {
-        return CORFFL_ERR_NO_MEMORY;
-    }
+    return open->api->readRows(open->state, file, buffer, rows);
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflWriteRows(CorFflFile* file, const void* buffer, LONG rows)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open || !open->writing || !buffer || rows <= 0)
         return CORFFL_ERR_PARAMETER;
@@ -295,17 +295,19 @@ VT_EXPORT LONG CorFflWriteRows(CorFflFile* file, const void* buffer, LONG rows)
         open->failed = true;
     return rc;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflSeekRow(CorFflFile* file, LONG row)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open || row < 0)
         return CORFFL_ERR_PARAMETER;
     return open->api->seekRow(open->state, file, row);
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflControl(CorFflFile* file, LONG code, LONG index, LONG parameter, void* data)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open)
         return CORFFL_ERR_PARAMETER;
@@ -323,9 +325,10 @@ VT_EXPORT LONG CorFflControl(CorFflFile* file, LONG code, LONG index, LONG param
         open->failed = true;
     return rc;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
-{
+try {
     if (!source || kind != 1)
         return nullptr; // memory sources have no module yet
     unsigned char head[64] = {};
@@ -345,3 +348,4 @@ VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
     }
     return nullptr;
 }
+VT_EXPORT_GUARD(nullptr)

@@ -6,6 +6,7 @@
 #include "corimg_guards.h"
 #include "corxfm.h"
 #include "resizekernels.h"
+#include "vtimg/exportguard.h"
 
 using namespace corxfm;
 
@@ -156,11 +157,8 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
 } // namespace
 
 VT_EXPORT CORIMG CorXfmResize(CORAREA area, int width, int height, int smooth, void* progress)
-{
+try {
     (void)progress;
-    try {
-        return resize(area, width, height, smooth);
-    } catch (...) {
-        return COR_ERR_NO_MEMORY;
-    }
+    return resize(area, width, height, smooth);
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

@@ -2,6 +2,7 @@
 #include "holders.h"
 #include "rowkernels.h"
 #include "shape.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <mutex>
@@ -214,72 +215,54 @@ void sweepStaleHolders()
 using namespace opxaoi;
 
 VT_EXPORT CORAREA OpxAoiOpenArea(CORIMG image, int access, const RECT* rect)
-{
-    try {
-        return openClipped(image, access, rect, -1);
-    } catch (...) {
-        return nullptr;
-    }
+try {
+    return openClipped(image, access, rect, -1);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT CORAREA OpxAoiOpenFrameArea(CORIMG image, int access, const RECT* rect, int frame)
-{
-    try {
-        if (frame < 0)
-            return nullptr;
-        return openClipped(image, access, rect, frame);
-    } catch (...) {
+try {
+    if (frame < 0)
         return nullptr;
-    }
+    return openClipped(image, access, rect, frame);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT AOISHAPE OpxAoiGetAreaShape(CORAREA area)
-{
-    try {
-        AreaTable& t = areas();
-        std::lock_guard g(t.lock);
-        auto it = t.masks.find(vtHandleId(area));
-        return it == t.masks.end() ? nullptr : it->second;
-    } catch (...) {
-        return nullptr;
-    }
+try {
+    AreaTable& t = areas();
+    std::lock_guard g(t.lock);
+    auto it = t.masks.find(vtHandleId(area));
+    return it == t.masks.end() ? nullptr : it->second;
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxAoiSetAreaShape(CORAREA area, AOISHAPE shape)
-{
-    try {
-        if (!area || CorImgAreaImage(area) < 0)
-            return AOI_ERR_BAD_AREA;
-        if (!shape) {
-            dropHold(detachMask(area));
-            return AOI_OK;
-        }
-        if (!holdShape(shape))
-            return AOI_ERR_BAD_SHAPE;
-        attachMask(area, shape);
+try {
+    if (!area || CorImgAreaImage(area) < 0)
+        return AOI_ERR_BAD_AREA;
+    if (!shape) {
+        dropHold(detachMask(area));
         return AOI_OK;
-    } catch (...) {
-        return AOI_ERR_NO_MEMORY;
     }
+    if (!holdShape(shape))
+        return AOI_ERR_BAD_SHAPE;
+    attachMask(area, shape);
+    return AOI_OK;
 }
+VT_EXPORT_GUARD(AOI_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxAoiWriteRow(CORAREA area, AOISHAPE shape, LONG row, const void* buffer, LONG flag)
-{
-    try {
-        return writeMaskedRow(area, shape, row, buffer, flag);
-    } catch (...) {
-        return AOI_ERR_NO_MEMORY;
-    }
+try {
+    return writeMaskedRow(area, shape, row, buffer, flag);
 }
+VT_EXPORT_GUARD(AOI_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxAoiCloseArea(CORAREA area)
-{
-    try {
-        AOISHAPE s = detachMask(area);
-        int rc = CorImgCloseArea(area);
-        dropHold(s);
-        return rc;
-    } catch (...) {
-        return AOI_ERR_BAD_AREA;
-    }
+try {
+    AOISHAPE s = detachMask(area);
+    int rc = CorImgCloseArea(area);
+    dropHold(s);
+    return rc;
 }
+VT_EXPORT_GUARD(AOI_ERR_BAD_AREA)

@@ -1,6 +1,7 @@
 // OpxOpImage: operations between two areas.  The row kernel is chosen once per
 // call; the loop then runs over rows of the common rectangle.
 #include "opxop.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,18 +84,15 @@ int copyArea(CORAREA target, CORAREA source, const AreaView& dst, const AreaView
 } // namespace
 
 VT_EXPORT int OpxOpImage(CORAREA target, CORAREA source, int operation, void* /*progress*/)
-{
-    try {
-        AreaView dst {}, src {};
-        if (!describe(target, dst) || !describe(source, src))
-            return COR_ERR_BAD_PARAMETER;
-        switch (operation) {
-        case OPX_OP_COPY:
-            return copyArea(target, source, dst, src);
-        default:
-            return COR_ERR_UNSUPPORTED;
-        }
-    } catch (...) {
-        return COR_ERR_INTERNAL;
+try {
+    AreaView dst {}, src {};
+    if (!describe(target, dst) || !describe(source, src))
+        return COR_ERR_BAD_PARAMETER;
+    switch (operation) {
+    case OPX_OP_COPY:
+        return copyArea(target, source, dst, src);
+    default:
+        return COR_ERR_UNSUPPORTED;
     }
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

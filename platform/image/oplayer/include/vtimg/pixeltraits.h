@@ -24,7 +24,7 @@ namespace vtimg {
 // maxValue: the largest value a sample takes (0 for float: no fixed top).
 template<int Type> struct PixelTraits;
 
-#define VTIMG_PIXEL(TYPE, SAMPLE, CHANNELS, BITS, ACCUM, MAXVALUE)                                                   \
+#define VTIMG_PIXEL(TYPE, SAMPLE, CHANNELS, BITS, ACCUM, MAXVALUE)                                                     \
     template<> struct PixelTraits<TYPE> {                                                                              \
         static constexpr int type = TYPE;                                                                              \
         using Sample = SAMPLE;                                                                                         \
@@ -37,7 +37,7 @@ template<int Type> struct PixelTraits;
         static constexpr bool isFloat = std::is_floating_point_v<SAMPLE>;                                              \
     }
 
-//          type         sample    ch bits accumulator maxValue
+// VTIMG_PIXEL(type, sample, channels, bits a sample, accumulator, maxValue)
 VTIMG_PIXEL(IMC_BILEVEL, uint8_t, 1, 1, int32_t, 1);
 VTIMG_PIXEL(IMC_GRAY, uint8_t, 1, 8, int32_t, 255);
 VTIMG_PIXEL(IMC_PALETTE, uint8_t, 1, 8, int32_t, 255);
