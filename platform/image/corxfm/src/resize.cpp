@@ -7,6 +7,7 @@
 #include "corxfm.h"
 #include "resizekernels.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 
 using namespace corxfm;
 
@@ -17,7 +18,7 @@ using corimg::ImageOwner;
 
 int channelsOf(int t)
 {
-    return (t == IMC_RGB || t == IMC_RGB36 || t == IMC_RGB48) ? 3 : 1;
+    return vtimg::visitPixelType(t, [](auto px) { return decltype(px)::channels; });
 }
 
 using LoadFn = void (*)(float*, const void*, int);
@@ -29,23 +30,19 @@ struct Codec {
     float top;
 };
 
+// Samples go through float rows; integer samples are clamped to their
+// type's top value on the way back.  An unknown type has no codec.
 Codec codecFor(int t)
 {
-    switch (t) {
-    case IMC_BILEVEL:
-        return {loadBits, storeBits, 1.f};
-    case IMC_GRAY:
-    case IMC_RGB:
-    case IMC_PALETTE:
-        return {loadSamples<uint8_t>, storeSamples<uint8_t>, 255.f};
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return {loadSamples<uint16_t>, storeSamples<uint16_t>, 4095.f};
-    case IMC_FLOAT:
-        return {loadSamples<float>, storeFloat, 0.f};
-    default:
-        return {loadSamples<uint16_t>, storeSamples<uint16_t>, 65535.f};
-    }
+    return vtimg::visitPixelType(t, [](auto px) -> Codec {
+        using P = decltype(px);
+        if constexpr (P::packedBits)
+            return {loadBits, storeBits, 1.f};
+        else if constexpr (P::isFloat)
+            return {loadSamples<float>, storeFloat, 0.f};
+        else
+            return {loadSamples<typename P::Sample>, storeSamples<typename P::Sample>, float(P::maxValue)};
+    });
 }
 
 // Source row pointer aligned to bit 0 for bilevel areas.
@@ -77,6 +74,8 @@ int resizeSmooth(CORAREA src, CORAREA dst, int type, int W, int H, int w, int h,
 {
     const int c = channelsOf(type);
     const Codec codec = codecFor(type);
+    if (!codec.load)
+        return COR_ERR_BAD_TYPE;
     const Taps tx = makeTaps(W, w), ty = makeTaps(H, h);
     std::vector<BYTE> aligned(size_t(W) / 8 + 2);
     std::vector<float> in(size_t(W) * size_t(c)), row(size_t(w) * size_t(c)), acc(size_t(w) * size_t(c));

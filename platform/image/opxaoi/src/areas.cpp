@@ -3,6 +3,7 @@
 #include "rowkernels.h"
 #include "shape.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 
 #include <algorithm>
 #include <mutex>
@@ -119,25 +120,9 @@ CORAREA openClipped(CORIMG image, int access, const RECT* rect, int frame)
 // Bytes per pixel of the native layout, 0 for one bit a pixel, -1 unknown.
 int nativePixelBytes(LONG type)
 {
-    switch (type) {
-    case IMC_BILEVEL:
-        return 0;
-    case IMC_GRAY:
-    case IMC_PALETTE:
-        return 1;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_RGB:
-        return 3;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
+    if (!vtimg::isPixelType(int(type)))
         return -1;
-    }
+    return vtimg::visitPixelType(int(type), [](auto px) { return vtimg::pixelBytes<decltype(px)>; });
 }
 
 int writeMaskedRow(CORAREA area, AOISHAPE shapeHandle, LONG row, const void* buffer, LONG flag)
