@@ -1,4 +1,5 @@
 // Pixel areas clipped to an image's active shape, and masked row writes.
+#include "corimg_guards.h"
 #include "holders.h"
 #include "rowkernels.h"
 #include "shape.h"
@@ -97,24 +98,21 @@ CORAREA openClipped(CORIMG image, int access, const RECT* rect, int frame)
         if (clip.left > clip.right || clip.top > clip.bottom)
             return nullptr;
     }
-    CORAREA area = frame < 0 ? CorImgOpenArea(image, access, &clip) : CorImgOpenFrameArea(image, access, &clip, frame);
+    corimg::AreaOwner area(
+        frame < 0 ? CorImgOpenArea(image, access, &clip) : CorImgOpenFrameArea(image, access, &clip, frame));
     if (!area)
         return nullptr;
     RECT actual {};
-    if (CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &actual) != 0) {
-        CorImgCloseArea(area);
+    if (CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &actual) != 0)
         return nullptr;
-    }
     // A shape that covers the whole area adds nothing: the area is a plain
     // rectangle and callers take their fast path.
     if (!coversWhole(shape->mask, actual)) {
-        if (!holdShape(handle)) {
-            CorImgCloseArea(area);
+        if (!holdShape(handle))
             return nullptr;
-        }
-        attachMask(area, handle);
+        attachMask(area.get(), handle);
     }
-    return area;
+    return area.release();
 }
 
 // Bytes per pixel of the native layout, 0 for one bit a pixel, -1 unknown.

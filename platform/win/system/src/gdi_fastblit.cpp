@@ -4,6 +4,7 @@
 #include "gdi_fastblit.h"
 #include "vtbase/cpu.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
