@@ -77,9 +77,6 @@ private:
     HANDLE m_handle;
 };
 
-// An area closed when it goes out of scope unless handed on.
-using AreaGuard = opxaoi::AreaOwner;
-
 LONG imageBits(CORIMG image)
 {
     if (image < 0)
@@ -188,7 +185,7 @@ int moveArea(ImageExchangeRecord* record, bool toMemory)
     if (!mapping.get())
         return EXCHANGE_ERR_MEMORY;
     const RECT wanted {record->left, record->top, record->right, record->bottom};
-    AreaGuard area(CorImgOpenArea(record->image, toMemory ? COR_ACCESS_READ : COR_ACCESS_READWRITE, &wanted));
+    opxaoi::AreaOwner area(CorImgOpenArea(record->image, toMemory ? COR_ACCESS_READ : COR_ACCESS_READWRITE, &wanted));
     RECT r {};
     if (!area.get() || !areaRect(area.get(), &r))
         return EXCHANGE_ERR_MEMORY;
@@ -227,8 +224,8 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
         return EXCHANGE_ERR_INVALID;
     const RECT wanted {record->left, record->top, record->right, record->bottom};
     const RECT* rect = record->left > record->right ? nullptr : &wanted;
-    AreaGuard area(clipToAoi ? OpxAoiOpenArea(record->image, COR_ACCESS_READWRITE, nullptr)
-                             : CorImgOpenArea(record->image, COR_ACCESS_READWRITE, rect));
+    opxaoi::AreaOwner area(clipToAoi ? OpxAoiOpenArea(record->image, COR_ACCESS_READWRITE, nullptr)
+                                     : CorImgOpenArea(record->image, COR_ACCESS_READWRITE, rect));
     RECT r {};
     if (!area.get() || !areaRect(area.get(), &r))
         return EXCHANGE_ERR_MEMORY;

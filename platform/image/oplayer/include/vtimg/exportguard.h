@@ -12,16 +12,13 @@
 // `code` is what the function returns after an exception: a negative code,
 // or nullptr / 0 for exports that answer with a handle or an address.
 // Expected failures are not exceptions: they are returned as codes.
+// Row kernels that work on the caller's buffers and allocate nothing
+// (CorCnvRow..., CorXfmScaleRow...) and plain table look-ups cannot throw
+// and carry no guard.
 #pragma once
 
 #define VT_EXPORT_GUARD(code)                                                                                          \
     catch (...)                                                                                                        \
     {                                                                                                                  \
         return (code);                                                                                                 \
-    }
-
-// The same for the few exports that return nothing.
-#define VT_EXPORT_GUARD_VOID                                                                                           \
-    catch (...)                                                                                                        \
-    {                                                                                                                  \
     }
