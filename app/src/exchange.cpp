@@ -11,6 +11,7 @@
 #include "appmsg.h"
 #include "corimg.h"
 #include "opxaoi.h"
+#include "opxaoi_guards.h"
 #include "vtutil/sharedmem.h"
 
 #include <vtsys/winshare.h>
@@ -74,32 +75,6 @@ public:
 
 private:
     HANDLE m_handle;
-};
-
-// An area closed when it goes out of scope unless kept.
-class AreaGuard {
-public:
-    explicit AreaGuard(CORAREA area)
-        : m_area(area)
-    {
-    }
-    ~AreaGuard()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-    }
-    AreaGuard(const AreaGuard&) = delete;
-    AreaGuard& operator=(const AreaGuard&) = delete;
-    CORAREA get() const { return m_area; }
-    CORAREA keep()
-    {
-        CORAREA a = m_area;
-        m_area = nullptr;
-        return a;
-    }
-
-private:
-    CORAREA m_area;
 };
 
 LONG imageBits(CORIMG image)
@@ -210,7 +185,7 @@ int moveArea(ImageExchangeRecord* record, bool toMemory)
     if (!mapping.get())
         return EXCHANGE_ERR_MEMORY;
     const RECT wanted {record->left, record->top, record->right, record->bottom};
-    AreaGuard area(CorImgOpenArea(record->image, toMemory ? COR_ACCESS_READ : COR_ACCESS_READWRITE, &wanted));
+    opxaoi::AreaOwner area(CorImgOpenArea(record->image, toMemory ? COR_ACCESS_READ : COR_ACCESS_READWRITE, &wanted));
     RECT r {};
     if (!area.get() || !areaRect(area.get(), &r))
         return EXCHANGE_ERR_MEMORY;
@@ -249,8 +224,8 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
         return EXCHANGE_ERR_INVALID;
     const RECT wanted {record->left, record->top, record->right, record->bottom};
     const RECT* rect = record->left > record->right ? nullptr : &wanted;
-    AreaGuard area(clipToAoi ? OpxAoiOpenArea(record->image, COR_ACCESS_READWRITE, nullptr)
-                             : CorImgOpenArea(record->image, COR_ACCESS_READWRITE, rect));
+    opxaoi::AreaOwner area(clipToAoi ? OpxAoiOpenArea(record->image, COR_ACCESS_READWRITE, nullptr)
+                                     : CorImgOpenArea(record->image, COR_ACCESS_READWRITE, rect));
     RECT r {};
     if (!area.get() || !areaRect(area.get(), &r))
         return EXCHANGE_ERR_MEMORY;
@@ -291,7 +266,7 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
         return EXCHANGE_ERR_MEMORY;
     }
     exchanges()[areaId] = Exchange {mapping, size, record->image};
-    area.keep();
+    static_cast<void>(area.release()); // the exchange closes it
     return 0;
 }
 

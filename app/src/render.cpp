@@ -48,15 +48,6 @@ struct CoreBlock {
     BYTE* bytes() const { return static_cast<BYTE*>(p); }
 };
 
-struct AreaCloser {
-    CORAREA area;
-    ~AreaCloser()
-    {
-        if (area)
-            CorImgCloseArea(area);
-    }
-};
-
 void showOutOfMemory()
 {
     char text[256];

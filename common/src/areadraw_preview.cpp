@@ -51,15 +51,9 @@ PreviewOverlay::~PreviewOverlay()
 
 void PreviewOverlay::release()
 {
-    if (m_convertedArea)
-        CorImgCloseArea(m_convertedArea);
-    if (m_converted >= 0)
-        CorImgFree(m_converted);
-    if (m_previewArea)
-        CorImgCloseArea(m_previewArea);
-    m_convertedArea = nullptr;
-    m_converted = -1;
-    m_previewArea = nullptr;
+    m_convertedArea.reset();
+    m_converted.reset();
+    m_previewArea.reset();
     m_active = false;
     m_deep = false;
     m_imageKernel = nullptr;
@@ -79,7 +73,7 @@ int PreviewOverlay::attach(CORIMG image, int type, const RECT& rect)
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &own) != 0 || CorImgControl(preview, COR_CTL_RECT, 0, 0, &theirs) != 0
         || !sameRect(own, theirs) || CorImgControl(preview, COR_CTL_TYPE, 0, 0, &previewType) != 0)
         return 0;
-    m_previewArea = CorImgOpenArea(preview, COR_ACCESS_READ, &rect);
+    m_previewArea.reset(CorImgOpenArea(preview, COR_ACCESS_READ, &rect));
     if (!m_previewArea)
         return 0;
     m_imageType = type;
@@ -92,20 +86,20 @@ int PreviewOverlay::attach(CORIMG image, int type, const RECT& rect)
         if (type == IMC_RGB36 || type == IMC_RGB48) {
             // Deep colour keeps its depth: the preview, brought to the
             // image's type, stands in for the image's rows.
-            const CORIMG converted = CorCnvToType(m_previewArea, type, nullptr);
+            const CORIMG converted = CorCnvToType(m_previewArea.get(), type, nullptr);
             if (converted < 0) {
                 release();
                 return converted;
             }
-            m_converted = converted;
-            m_convertedArea = CorImgOpenArea(converted, COR_ACCESS_READ, nullptr);
+            m_converted.reset(converted);
+            m_convertedArea.reset(CorImgOpenArea(converted, COR_ACCESS_READ, nullptr));
             RECT got {};
-            if (!m_convertedArea || CorImgAreaInfo(m_convertedArea, COR_CTL_AREA_RECT, 0, 0, &got) != 0
+            if (!m_convertedArea || CorImgAreaInfo(m_convertedArea.get(), COR_CTL_AREA_RECT, 0, 0, &got) != 0
                 || got.right - got.left + 1 != m_width) {
                 release();
                 return 0;
             }
-            readTable(m_convertedArea, type, m_deepTable);
+            readTable(m_convertedArea.get(), type, m_deepTable);
             m_deep = true;
             m_active = true;
             return 1;
@@ -118,9 +112,9 @@ int PreviewOverlay::attach(CORIMG image, int type, const RECT& rect)
             return 0;
         }
         if (isColourPreview(previewType))
-            readTable(m_previewArea, previewType, m_previewTable);
+            readTable(m_previewArea.get(), previewType, m_previewTable);
         LONG bit = 0;
-        if (previewType == IMC_BILEVEL && CorImgAreaInfo(m_previewArea, COR_AREA_BIT_OFFSET, 0, 0, &bit) == 0)
+        if (previewType == IMC_BILEVEL && CorImgAreaInfo(m_previewArea.get(), COR_AREA_BIT_OFFSET, 0, 0, &bit) == 0)
             m_ctx.previewBit = bit;
         m_identity.resize(768);
         for (int plane = 0; plane < 3; ++plane)
@@ -152,8 +146,8 @@ void PreviewOverlay::setImageMapping(
 const void* PreviewOverlay::combine(int row, const void* imageRow)
 {
     if (m_deep)
-        return CorImgGetRowPtr(m_convertedArea, row);
-    const void* preview = CorImgGetRowPtr(m_previewArea, row);
+        return CorImgGetRowPtr(m_convertedArea.get(), row);
+    const void* preview = CorImgGetRowPtr(m_previewArea.get(), row);
     if (!preview || !imageRow)
         return nullptr;
     BYTE* rgb = m_rgb.data();

@@ -3,7 +3,7 @@
 // per row here; the pixel loops are the image core's row converters and the
 // two small kernels below.
 #include "display_internal.h"
-#include "vtsys/cpulevel.h"
+#include "vtbase/cpu.h"
 
 #include "corcnv.h"
 #include "corxfm.h"
@@ -86,10 +86,7 @@ __attribute__((target("ssse3"))) void swapRedBlueSsse3(BYTE* out, const BYTE* in
 void swapRedBlue(BYTE* out, const BYTE* in, int n)
 {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool ssse3 = [] {
-        __builtin_cpu_init();
-        return vtCpuLevelAllowed(VT_CPU_SSSE3) && __builtin_cpu_supports("ssse3") != 0;
-    }();
+    static const bool ssse3 = vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_SSSE3);
     if (ssse3 && out != in) {
         swapRedBlueSsse3(out, in, n);
         return;

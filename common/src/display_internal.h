@@ -4,6 +4,7 @@
 #define VTUTIL_DISPLAY_INTERNAL_H
 
 #include "corcnv.h"
+#include "corimg_guards.h"
 #include "dither_internal.h"
 #include "vtutil/display.h"
 
@@ -189,9 +190,11 @@ private:
     bool m_deep = false;
     int m_imageType = -1;
     int m_width = 0;
-    CORAREA m_previewArea = nullptr;
-    CORIMG m_converted = -1;
-    CORAREA m_convertedArea = nullptr;
+    // Given back in the reverse order: the converted image's area, the
+    // converted image, the preview's area.
+    corimg::AreaOwner m_previewArea;
+    corimg::ImageOwner m_converted;
+    corimg::AreaOwner m_convertedArea;
     std::vector<BYTE> m_deepTable;
     std::vector<BYTE> m_identity;
     std::vector<BYTE> m_previewTable;

@@ -264,7 +264,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         return -5;
 
     // The image.
-    corimg::ImageGuard created;
+    corimg::ImageOwner created;
     CORIMG image = targetImage;
     LONG width = fileWidth, height = fileHeight;
     if (targetImage >= 0) {
@@ -279,12 +279,12 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             return -3;
         }
     } else {
-        created.image = CorImgCreateEx(fileWidth, fileHeight, frames, cls, 0);
-        if (created.image < 0) {
+        created.reset(CorImgCreateEx(fileWidth, fileHeight, frames, cls, 0));
+        if (!created) {
             showError(owner, "Out of memory.");
             return -3;
         }
-        image = created.image;
+        image = created.get();
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
     const bool direct = greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth
@@ -318,9 +318,8 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             readError = CORFFL_ERR_READ;
             break;
         }
-        corimg::AreaGuard area;
-        area.area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, i);
-        BYTE* base = area.area ? static_cast<BYTE*>(CorImgGetRowPtr(area.area, 0)) : nullptr;
+        corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, i));
+        BYTE* base = area.get() ? static_cast<BYTE*>(CorImgGetRowPtr(area.get(), 0)) : nullptr;
         if (!base) {
             showError(owner, "Out of memory.");
             return -3;

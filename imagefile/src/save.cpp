@@ -155,16 +155,15 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         return -5;
     }
 
-    corimg::AreaGuard area;
-    area.area = CorImgOpenArea(image, COR_ACCESS_READ, &rect);
-    if (!area.area)
+    corimg::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READ, &rect));
+    if (!area)
         return -4;
     RECT areaRect {};
     WORD size[2] = {};
     LONG cls = 0, dpmX = 0, dpmY = 0;
-    CorImgAreaInfo(area.area, COR_CTL_AREA_RECT, 0, 0, &areaRect);
-    CorImgAreaInfo(area.area, COR_CTL_AREA_SIZE, 0, 0, size);
-    CorImgAreaInfo(area.area, COR_CTL_TYPE, 0, 0, &cls);
+    CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &areaRect);
+    CorImgAreaInfo(area.get(), COR_CTL_AREA_SIZE, 0, 0, size);
+    CorImgAreaInfo(area.get(), COR_CTL_TYPE, 0, 0, &cls);
     CorImgControl(image, COR_CTL_RESOLUTION, 1, 0, &dpmX);
     CorImgControl(image, COR_CTL_RESOLUTION, 2, 0, &dpmY);
     const LONG width = size[0], height = size[1];
@@ -217,8 +216,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_AUTHOR, CORFFL_CTL_ARTIST);
     writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
-    CorImgCloseArea(area.area);
-    area.area = nullptr;
+    area.reset();
 
     // The frames: the frame range when it is on, else the current frame.
     int first = 0, count = 1;
@@ -262,9 +260,8 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     for (int j = 0; j < count && !cancelled && !writeError; ++j) {
         if (j > 0 && (writeError = CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr)) != 0)
             break;
-        corimg::AreaGuard frame;
-        frame.area = CorImgOpenFrameArea(image, COR_ACCESS_READ, &areaRect, first + j);
-        if (!frame.area) {
+        corimg::AreaOwner frame(CorImgOpenFrameArea(image, COR_ACCESS_READ, &areaRect, first + j));
+        if (!frame) {
             writeError = -1;
             break;
         }
@@ -275,13 +272,13 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             }
             const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - l)));
             if (wholeRows) {
-                const BYTE* src = static_cast<const BYTE*>(CorImgGetRowPtr(frame.area, l));
+                const BYTE* src = static_cast<const BYTE*>(CorImgGetRowPtr(frame.get(), l));
                 writeError = src ? CorFflWriteRows(&file, src, n) : -1;
                 l += n;
                 continue;
             }
             for (LONG end = l + n; l < end && !writeError; ++l) {
-                if (CorImgReadRow(frame.area, l, row.data(), 0) != 0)
+                if (CorImgReadRow(frame.get(), l, row.data(), 0) != 0)
                     writeError = -1;
                 else
                     writeError = CorFflWriteRows(&file, row.data(), 1);

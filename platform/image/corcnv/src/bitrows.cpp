@@ -6,6 +6,7 @@
 #include "corcnv.h"
 #include "rowkernels.h"
 #include "tables.h"
+#include "vtimg/exportguard.h"
 
 using namespace corcnv;
 
@@ -115,10 +116,11 @@ Reduce332Table::Reduce332Table()
 }
 
 VT_EXPORT CORCNVTABLE CorCnvCreate332Table(void)
-{
+try {
     auto* t = new (std::nothrow) Reduce332Table();
     return reinterpret_cast<CORCNVTABLE>(static_cast<Table*>(t));
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT void CorCnvRowRgbTo332(BYTE* dst, const BYTE* src, CORCNVTABLE table, int count)
 {
@@ -139,7 +141,7 @@ VT_EXPORT void CorCnvRowRgbTo332(BYTE* dst, const BYTE* src, CORCNVTABLE table, 
 // ---- bilevel converters -----------------------------------------------------------
 
 VT_EXPORT CORCNVTABLE CorCnvBilevelOpen(int method, int param, int channels, int width)
-{
+try {
     if (method < 0 || method > 2 || channels != 1 || width <= 0)
         return nullptr;
     auto* t = new (std::nothrow) BilevelTable();
@@ -158,9 +160,10 @@ VT_EXPORT CORCNVTABLE CorCnvBilevelOpen(int method, int param, int channels, int
     }
     return reinterpret_cast<CORCNVTABLE>(static_cast<Table*>(t));
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int CorCnvBilevelRow(CORCNVTABLE table, BYTE* dst, const BYTE* src, int count)
-{
+try {
     Table* base = reinterpret_cast<Table*>(table);
     if (!base || base->kind != TableKind::Bilevel || !dst || !src || count <= 0)
         return -1;
@@ -208,9 +211,11 @@ VT_EXPORT int CorCnvBilevelRow(CORCNVTABLE table, BYTE* dst, const BYTE* src, in
     t->row += 1;
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorCnvFreeTable(CORCNVTABLE table)
-{
+try {
     delete reinterpret_cast<Table*>(table);
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

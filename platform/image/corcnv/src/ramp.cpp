@@ -2,7 +2,7 @@
 // converters that compute its levels.
 #include "corcnv.h"
 #include "rampkernels.h"
-#include "vtsys/cpulevel.h"
+#include "vtbase/cpu.h"
 
 #include <vector>
 
@@ -16,8 +16,7 @@ using RgbFn = void (*)(u8*, const u16*, int, const Plane*);
 bool hasAvx2()
 {
 #if defined(CORCNV_RAMP_X86)
-    __builtin_cpu_init(); // this runs from a constructor, before libgcc's
-    return vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2 | VT_CPUF_FMA);
 #else
     return false;
 #endif
@@ -30,8 +29,7 @@ const bool kAvx2 = hasAvx2();
 bool hasAvx512()
 {
 #if defined(CORCNV_RAMP_X86)
-    return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512vl");
+    return vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
 #else
     return false;
 #endif

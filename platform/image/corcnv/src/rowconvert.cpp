@@ -2,7 +2,7 @@
 #include "corcnv.h"
 #include "fastkernels.h"
 #include "rowkernels.h"
-#include "vtsys/cpulevel.h"
+#include "vtbase/cpu.h"
 
 using namespace corcnv;
 
@@ -15,17 +15,14 @@ inline bool bad(const void* dst, const void* src, int count)
 bool cpuHas(const char* what)
 {
 #if defined(CORCNV_X86)
-    __builtin_cpu_init(); // this runs from a constructor, before libgcc's
     if (std::strcmp(what, "vbmi") == 0)
-        return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f")
-            && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+        return vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VBMI);
     if (std::strcmp(what, "avx512") == 0)
-        return vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f")
-            && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+        return vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
     if (std::strcmp(what, "avx2") == 0)
-        return vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2");
+        return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
     if (std::strcmp(what, "ssse3") == 0)
-        return vtCpuLevelAllowed(VT_CPU_SSSE3) && __builtin_cpu_supports("ssse3");
+        return vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_SSSE3);
 #endif
     (void)what;
     return false;

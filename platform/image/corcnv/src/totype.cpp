@@ -10,6 +10,7 @@
 #include "corcnv.h"
 #include "corimg_guards.h"
 #include "typekernels.h"
+#include "vtimg/exportguard.h"
 
 using namespace corcnv;
 
@@ -94,8 +95,8 @@ EncodeFn encoderFor(int t, int channels)
 }
 
 // Areas opened here are closed on every path.
-using corimg::AreaGuard;
-using corimg::ImageGuard;
+using corimg::AreaOwner;
+using corimg::ImageOwner;
 
 struct Plan {
     int srcType = 0, dstType = 0;
@@ -266,7 +267,7 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
         return COR_ERR_BAD_IMAGE;
 
     // The frames to convert: the area itself, or a run of its image's frames.
-    std::vector<AreaGuard> opened;
+    std::vector<AreaOwner> opened;
     std::vector<CORAREA> frames;
     if (!wholeRun) {
         frames.push_back(area);
@@ -280,12 +281,11 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
             count = int(frameCount) - first;
         if (count < 1 || count > frameCount - first)
             return COR_ERR_BAD_PARAMETER;
-        opened.resize(size_t(count));
         for (int f = 0; f < count; ++f) {
-            opened[size_t(f)].area = CorImgOpenFrameArea(srcImage, COR_ACCESS_READ, &rect, first + f);
-            if (!opened[size_t(f)].area)
+            opened.emplace_back(CorImgOpenFrameArea(srcImage, COR_ACCESS_READ, &rect, first + f));
+            if (!opened.back())
                 return COR_ERR_BAD_RECT;
-            frames.push_back(opened[size_t(f)].area);
+            frames.push_back(opened.back().get());
         }
     }
 
@@ -320,41 +320,34 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
         makeTransform(p, method, range, lo, hi);
     }
 
-    ImageGuard out;
-    out.image = CorImgCreateEx(p.width, p.height, int(frames.size()), p.dstType, 0);
-    if (out.image < 0)
-        return out.image;
+    const CORIMG created = CorImgCreateEx(p.width, p.height, int(frames.size()), p.dstType, 0);
+    if (created < 0)
+        return created;
+    ImageOwner out(created);
     for (size_t f = 0; f < frames.size(); ++f) {
-        AreaGuard dst;
-        dst.area = CorImgOpenFrameArea(out.image, COR_ACCESS_READWRITE, nullptr, int(f));
-        if (!dst.area)
+        AreaOwner dst(CorImgOpenFrameArea(out.get(), COR_ACCESS_READWRITE, nullptr, int(f)));
+        if (!dst)
             return COR_ERR_BAD_IMAGE;
-        int rc = convertFrame(p, frames[f], dst.area, buf);
+        int rc = convertFrame(p, frames[f], dst.get(), buf);
         if (rc)
             return rc;
     }
-    carryAttributes(p, srcImage, out.image);
+    carryAttributes(p, srcImage, out.get());
     return out.release();
 }
 
 } // namespace
 
 VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress)
-{
+try {
     (void)progress;
-    try {
-        return convert(area, type, 0, 1, false);
-    } catch (...) {
-        return COR_ERR_NO_MEMORY;
-    }
+    return convert(area, type, 0, 1, false);
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, void* progress)
-{
+try {
     (void)progress;
-    try {
-        return convert(area, type, first, count, true);
-    } catch (...) {
-        return COR_ERR_NO_MEMORY;
-    }
+    return convert(area, type, first, count, true);
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../src/fastkernels.h"
+#include "vtbase/cpu.h"
 
 namespace {
 
@@ -33,17 +34,14 @@ constexpr uint8_t kGuard = 0x5A;
 bool has(const char* set)
 {
 #if defined(CORCNV_X86)
-    __builtin_cpu_init();
     if (std::string(set) == "vbmi")
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-            && __builtin_cpu_supports("avx512vbmi");
+        return vtCpuHas(VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VBMI);
     if (std::string(set) == "avx512")
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-            && __builtin_cpu_supports("avx512vl");
+        return vtCpuHas(VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
     if (std::string(set) == "avx2")
-        return __builtin_cpu_supports("avx2");
+        return vtCpuHas(VT_CPUF_AVX2);
     if (std::string(set) == "ssse3")
-        return __builtin_cpu_supports("ssse3");
+        return vtCpuHas(VT_CPUF_SSSE3);
 #endif
     (void)set;
     return false;

@@ -4,7 +4,7 @@
 #include "corffl.h"
 #include "corffl_module.h"
 
-#include "vtsys/winbase.h"
+#include "vtimg/exportguard.h"
 
 #include <atomic>
 #include <cctype>
@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -57,6 +60,38 @@ std::string stemOf(const char* text)
     return name;
 }
 
+// The folder this library was loaded from: format modules are installed
+// beside it.
+std::string ownFolder()
+{
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void*>(&ownFolder), &info) || !info.dli_fname)
+        return ".";
+    const std::string path = info.dli_fname;
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// Opens the shared object of a module stem from our folder: STEM.so or
+// libSTEM.so, without regard to case (the registry names modules in upper
+// or lower case).
+void* openModule(const std::string& stem)
+{
+    const std::string folder = ownFolder();
+    std::string found;
+    if (DIR* dir = opendir(folder.c_str())) {
+        const std::string want1 = stem + ".so", want2 = "lib" + stem + ".so";
+        while (dirent* e = readdir(dir)) {
+            if (strcasecmp(e->d_name, want1.c_str()) == 0 || strcasecmp(e->d_name, want2.c_str()) == 0) {
+                found = folder + "/" + e->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    return found.empty() ? nullptr : dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
 const CorFflModuleApi* loadModule(const char* moduleText, const char** canonicalName = nullptr)
 {
     if (!moduleText || !*moduleText)
@@ -70,13 +105,13 @@ const CorFflModuleApi* loadModule(const char* moduleText, const char** canonical
     if (it == c.byStem.end()) {
         LoadedModule lm;
         lm.name = std::string(moduleText, strnlen(moduleText, 16));
-        if (HMODULE h = LoadLibrary(stem.c_str())) {
-            auto entry = reinterpret_cast<CorFflModuleEntryProc>(GetProcAddress(h, CORFFL_MODULE_ENTRY));
+        if (void* h = openModule(stem)) {
+            auto entry = reinterpret_cast<CorFflModuleEntryProc>(dlsym(h, CORFFL_MODULE_ENTRY));
             const CorFflModuleApi* api = entry ? entry() : nullptr;
             if (api && api->version == CORFFL_MODULE_VERSION)
                 lm.api = api;
             else
-                FreeLibrary(h);
+                dlclose(h);
         }
         it = c.byStem.emplace(stem, std::move(lm)).first;
     }
@@ -158,7 +193,7 @@ bool syncFile(const std::string& path)
 } // namespace
 
 VT_EXPORT LONG CorFflOpen(CorFflFile* file, LPCSTR path, LONG mode)
-{
+try {
     if (!file || !path || !*path)
         return CORFFL_ERR_PARAMETER;
     if (file->internal)
@@ -202,16 +237,18 @@ VT_EXPORT LONG CorFflOpen(CorFflFile* file, LPCSTR path, LONG mode)
     file->internal = open.release();
     return 0;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflOpenEx(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
-{
+try {
     if (!descriptor || !*descriptor)
         return CORFFL_ERR_NO_DESCRIPTOR;
     return CorFflOpen(file, path, mode);
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflClose(CorFflFile* file)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open)
         return CORFFL_ERR_PARAMETER;
@@ -231,21 +268,19 @@ VT_EXPORT LONG CorFflClose(CorFflFile* file)
     }
     return 0;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflReadRows(CorFflFile* file, void* buffer, LONG rows)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open || open->writing || !buffer || rows <= 0)
         return CORFFL_ERR_PARAMETER;
-    try {
-        return open->api->readRows(open->state, file, buffer, rows);
-    } catch (...) {
-        return CORFFL_ERR_NO_MEMORY;
-    }
+    return open->api->readRows(open->state, file, buffer, rows);
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflWriteRows(CorFflFile* file, const void* buffer, LONG rows)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open || !open->writing || !buffer || rows <= 0)
         return CORFFL_ERR_PARAMETER;
@@ -260,17 +295,19 @@ VT_EXPORT LONG CorFflWriteRows(CorFflFile* file, const void* buffer, LONG rows)
         open->failed = true;
     return rc;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflSeekRow(CorFflFile* file, LONG row)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open || row < 0)
         return CORFFL_ERR_PARAMETER;
     return open->api->seekRow(open->state, file, row);
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflControl(CorFflFile* file, LONG code, LONG index, LONG parameter, void* data)
-{
+try {
     OpenFile* open = stateOf(file);
     if (!open)
         return CORFFL_ERR_PARAMETER;
@@ -288,9 +325,10 @@ VT_EXPORT LONG CorFflControl(CorFflFile* file, LONG code, LONG index, LONG param
         open->failed = true;
     return rc;
 }
+VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
-{
+try {
     if (!source || kind != 1)
         return nullptr; // memory sources have no module yet
     unsigned char head[64] = {};
@@ -310,3 +348,4 @@ VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
     }
     return nullptr;
 }
+VT_EXPORT_GUARD(nullptr)

@@ -1,35 +1,29 @@
 // Owners of an open area and of a new image for code that works on images
 // through the C interface: whatever path a function leaves by, the area is
-// closed and an image not yet handed out is freed.
+// closed and an image not yet handed out is freed, exactly once (owners
+// move, they are never copied).
 #pragma once
 
 #include "corimg.h"
+#include "vtimg/owner.h"
 
 namespace corimg {
 
-struct AreaGuard {
-    CORAREA area = nullptr;
-    ~AreaGuard()
-    {
-        if (area)
-            CorImgCloseArea(area);
-    }
+struct CloseArea {
+    static constexpr CORAREA none = nullptr;
+    static bool valid(CORAREA area) { return area != nullptr; }
+    static void close(CORAREA area) { CorImgCloseArea(area); }
 };
 
-struct ImageGuard {
-    CORIMG image = -1;
-    ~ImageGuard()
-    {
-        if (image >= 0)
-            CorImgFree(image);
-    }
-    // Hands the image to the caller: the guard no longer frees it.
-    CORIMG release()
-    {
-        CORIMG i = image;
-        image = -1;
-        return i;
-    }
+struct FreeImage {
+    static constexpr CORIMG none = -1;
+    static bool valid(CORIMG image) { return image >= 0; }
+    static void close(CORIMG image) { CorImgFree(image); }
 };
+
+using AreaOwner = vtimg::Owner<CORAREA, CloseArea>;
+// An image not yet handed out (handles are 0 and above; an error code held
+// is no image).
+using ImageOwner = vtimg::Owner<CORIMG, FreeImage>;
 
 } // namespace corimg

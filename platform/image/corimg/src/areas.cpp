@@ -5,6 +5,7 @@
 // the copy ends.
 #include "corimg_internal.h"
 #include "rowkernels.h"
+#include "vtimg/exportguard.h"
 
 #include <cstring>
 #include <new>
@@ -51,7 +52,7 @@ bool validRow(const Area& a, int row)
 } // namespace
 
 VT_EXPORT CORAREA CorImgOpenFrameArea(CORIMG image, int access, const RECT* rect, int frame)
-{
+try {
     access &= 0xff;
     if (access != COR_ACCESS_READ && access != COR_ACCESS_READWRITE)
         return nullptr;
@@ -95,9 +96,10 @@ VT_EXPORT CORAREA CorImgOpenFrameArea(CORIMG image, int access, const RECT* rect
         return nullptr;
     }
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT CORAREA CorImgOpenArea(CORIMG image, int access, const RECT* rect)
-{
+try {
     int frame;
     {
         Core& c = core();
@@ -109,9 +111,10 @@ VT_EXPORT CORAREA CorImgOpenArea(CORIMG image, int access, const RECT* rect)
     }
     return CorImgOpenFrameArea(image, access, rect, frame);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int CorImgCloseArea(CORAREA area)
-{
+try {
     Area doomed; // the frame reference is dropped outside the lock
     Core& c = core();
     std::lock_guard guard(c.lock);
@@ -122,17 +125,19 @@ VT_EXPORT int CorImgCloseArea(CORAREA area)
     c.areas.erase(it);
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT CORIMG CorImgAreaImage(CORAREA area)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     Area* a = findArea(c, area);
     return a ? a->image : COR_ERR_BAD_IMAGE;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT void* CorImgGetRowPtr(CORAREA area, int row)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     Area* a = findArea(c, area);
@@ -140,14 +145,16 @@ VT_EXPORT void* CorImgGetRowPtr(CORAREA area, int row)
         return nullptr;
     return pixelAddress(*a, row);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT void* CorImgGetDataPtr(CORAREA area)
-{
+try {
     return CorImgGetRowPtr(area, 0);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int CorImgReadRow(CORAREA area, int row, void* buffer, int flag)
-{
+try {
     const std::optional<Area> a = snapshot(area);
     if (!a)
         return COR_ERR_BAD_PARAMETER;
@@ -169,9 +176,10 @@ VT_EXPORT int CorImgReadRow(CORAREA area, int row, void* buffer, int flag)
     }
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgWriteRow(CORAREA area, int row, const void* buffer, int flag)
-{
+try {
     const std::optional<Area> a = snapshot(area);
     if (!a)
         return COR_ERR_BAD_PARAMETER;
@@ -192,6 +200,7 @@ VT_EXPORT int CorImgWriteRow(CORAREA area, int row, const void* buffer, int flag
         std::memcpy(dst, src, static_cast<size_t>(lineBytes64(n, a->type)));
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 namespace {
 
@@ -233,11 +242,13 @@ int columnAccess(CORAREA area, int column, BYTE* out, const BYTE* in)
 } // namespace
 
 VT_EXPORT int CorImgReadBlock(CORAREA area, int column, void* buffer, int /*flag*/)
-{
+try {
     return columnAccess(area, column, static_cast<BYTE*>(buffer), nullptr);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgWriteBlock(CORAREA area, int column, const void* buffer, int /*flag*/)
-{
+try {
     return columnAccess(area, column, nullptr, static_cast<const BYTE*>(buffer));
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

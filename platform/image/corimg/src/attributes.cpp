@@ -1,6 +1,7 @@
 // Image core: attributes of images and areas (CorImgControl, CorImgAreaInfo)
 // and the gamma table of the display records.
 #include "corimg_internal.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <climits>
@@ -368,7 +369,7 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
 } // namespace
 
 VT_EXPORT int CorImgControl(CORIMG image, int code, LONG param1, LONG param2, void* data)
-{
+try {
     CorImgRedrawHook hook = nullptr;
     int result;
     {
@@ -387,9 +388,10 @@ VT_EXPORT int CorImgControl(CORIMG image, int code, LONG param1, LONG param2, vo
         hook(image);
     return result;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgAreaInfo(CORAREA area, int code, LONG param1, LONG param2, void* data)
-{
+try {
     CORIMG image;
     {
         Core& c = core();
@@ -433,6 +435,7 @@ VT_EXPORT int CorImgAreaInfo(CORAREA area, int code, LONG param1, LONG param2, v
     // Everything else is an attribute of the area's image.
     return CorImgControl(image, code, param1, param2, data);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT void CorImgSetRedrawCallback(CorImgRedrawHook hook)
 {

@@ -5,6 +5,7 @@
 // anything is allocated, so an image too large for the machine is refused
 // with COR_ERR_NO_MEMORY rather than allocated short.
 #include "corimg_internal.h"
+#include "vtimg/exportguard.h"
 
 #include <climits>
 #include <cstring>
@@ -164,7 +165,7 @@ bool freeBlock(void* block)
 using namespace corimg;
 
 VT_EXPORT void* CorImgAlloc(UINT flags, DWORD size)
-{
+try {
     // A movable block is locked for as long as it lives, so the distinction
     // only matters to callers that ask for zeroed memory.
     void* block = (flags & COR_MEM_ZEROINIT) ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
@@ -180,11 +181,13 @@ VT_EXPORT void* CorImgAlloc(UINT flags, DWORD size)
     }
     return block;
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int CorImgFreeMem(void* block)
-{
+try {
     return freeBlock(block) ? 0 : COR_ERR_BAD_PARAMETER;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT void CorImgSetMemoryLimit(ULONGLONG bytes)
 {
@@ -215,7 +218,7 @@ VT_EXPORT LONG CorImgTypeLevels(int type)
 }
 
 VT_EXPORT CORIMG CorImgCreateEx(int width, int height, int frames, int type, int /*reserved*/)
-{
+try {
     if (width <= 0 || height <= 0 || frames < 0)
         return COR_ERR_BAD_SIZE;
     if (!validType(type))
@@ -249,14 +252,16 @@ VT_EXPORT CORIMG CorImgCreateEx(int width, int height, int frames, int type, int
         return COR_ERR_NO_MEMORY;
     }
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT CORIMG CorImgCreate(int width, int height, int type, int reserved)
-{
+try {
     return CorImgCreateEx(width, height, 1, type, reserved);
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int CorImgFree(CORIMG image)
-{
+try {
     std::unique_ptr<Image> doomed;
     Core& c = core();
     std::lock_guard guard(c.lock);
@@ -269,3 +274,4 @@ VT_EXPORT int CorImgFree(CORIMG image)
     std::erase_if(c.areas, [image](const auto& entry) { return entry.second.image == image; });
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

@@ -1,6 +1,7 @@
 // Image core: inserting, deleting and moving frames.  A frame carries its own
 // tags and date, so they follow it wherever it goes.
 #include "corimg_internal.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <new>
@@ -63,7 +64,7 @@ void growWholeRange(Image& img, int before)
 } // namespace
 
 VT_EXPORT int CorImgInsertFrames(CORIMG image, int position, int count, int /*flags*/)
-{
+try {
     if (count < 0)
         return COR_ERR_BAD_PARAMETER;
     Core& c = core();
@@ -97,9 +98,10 @@ VT_EXPORT int CorImgInsertFrames(CORIMG image, int position, int count, int /*fl
     clampFrameState(*img);
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgCopyFrames(CORIMG target, CORIMG source, int first, int count, int position)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     Image* dst = findImage(c, target);
@@ -144,3 +146,4 @@ VT_EXPORT int CorImgCopyFrames(CORIMG target, CORIMG source, int first, int coun
     clampFrameState(*src);
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

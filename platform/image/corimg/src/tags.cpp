@@ -5,6 +5,7 @@
 // them.  A pointer-sized block of an owning tag hands the CorImgAlloc block it
 // points to over to the image.
 #include "corimg_internal.h"
+#include "vtimg/exportguard.h"
 
 #include <cstring>
 #include <new>
@@ -155,49 +156,58 @@ int dataSize(CORIMG image, LONG tag, int frame, LONG* size)
 } // namespace
 
 VT_EXPORT int CorImgSetData(CORIMG image, const void* data, LONG size, LONG tag)
-{
+try {
     return setData(image, data, size, tag, -1, false);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgGetData(CORIMG image, LONG tag, void* out)
-{
+try {
     return getData(image, tag, -1, out);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgDeleteData(CORIMG image, LONG tag)
-{
+try {
     return deleteData(image, tag, -1);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgGetDataSize(CORIMG image, LONG tag, LONG* size)
-{
+try {
     return dataSize(image, tag, -1, size);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgSetFrameData(CORIMG image, const void* data, LONG size, LONG tag, int frame)
-{
+try {
     return frame < 0 ? COR_ERR_BAD_PARAMETER : setData(image, data, size, tag, frame, false);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgGetFrameData(CORIMG image, LONG tag, int frame, void* out)
-{
+try {
     return frame < 0 ? COR_ERR_BAD_PARAMETER : getData(image, tag, frame, out);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgDeleteFrameData(CORIMG image, LONG tag, int frame)
-{
+try {
     return frame < 0 ? COR_ERR_BAD_PARAMETER : deleteData(image, tag, frame);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgGetFrameDataSize(CORIMG image, LONG tag, int frame, LONG* size)
-{
+try {
     return frame < 0 ? COR_ERR_BAD_PARAMETER : dataSize(image, tag, frame, size);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgSetLocalData(CORIMG image, const void* data, LONG size, LONG tag, int frame)
-{
+try {
     return setData(image, data, size, tag, frame, true);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgIsProcessLocalTag(CORIMG image, LONG tag, int frame)
 {
@@ -205,7 +215,7 @@ VT_EXPORT int CorImgIsProcessLocalTag(CORIMG image, LONG tag, int frame)
 }
 
 VT_EXPORT int CorImgEnumData(CORIMG image, int frame, int index, LONG* tag, LONG* size)
-{
+try {
     if (index < 0)
         return COR_ERR_BAD_PARAMETER;
     return withTags(image, frame, [&](const TagMap& tags) {
@@ -224,9 +234,10 @@ VT_EXPORT int CorImgEnumData(CORIMG image, int frame, int index, LONG* tag, LONG
         return COR_ERR_NO_DATA;
     });
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgGetAreaData(CORAREA area, LONG tag, void* out)
-{
+try {
     CORIMG image;
     {
         Core& c = core();
@@ -238,3 +249,4 @@ VT_EXPORT int CorImgGetAreaData(CORAREA area, LONG tag, void* out)
     }
     return getData(image, tag, -1, out);
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

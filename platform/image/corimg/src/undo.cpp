@@ -3,6 +3,7 @@
 // with the image's, so the same state undoes and then redoes.
 #include "corimg_internal.h"
 #include "rowkernels.h"
+#include "vtimg/exportguard.h"
 
 #include <cstring>
 #include <new>
@@ -80,7 +81,7 @@ void readRect(const Image& img, const Frame& frame, const RECT& r, std::vector<B
 } // namespace
 
 VT_EXPORT LONG CorImgUndoSave(CORIMG image, const RECT* rect, int kind)
-{
+try {
     if (kind != 0 && kind != 1)
         return -1;
     Core& c = core();
@@ -120,9 +121,10 @@ VT_EXPORT LONG CorImgUndoSave(CORIMG image, const RECT* rect, int kind)
         return -1;
     }
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgUndoRestore(LONG state, RECT* changed)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     UndoState* st = findState(state);
@@ -146,9 +148,10 @@ VT_EXPORT int CorImgUndoRestore(LONG state, RECT* changed)
         *changed = st->whole ? RECT {0, 0, 0, 0} : r;
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgUndoFree(CORIMG /*image*/, LONG state)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     UndoStore& s = store();
@@ -156,9 +159,10 @@ VT_EXPORT int CorImgUndoFree(CORIMG /*image*/, LONG state)
         s.current = 0;
     return s.states.erase(state) ? 0 : COR_ERR_BAD_PARAMETER;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgUndoSetCurrent(LONG state)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     if (!findState(state))
@@ -166,25 +170,28 @@ VT_EXPORT int CorImgUndoSetCurrent(LONG state)
     store().current = state;
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgUndoClearCurrent(LONG /*reserved*/)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     store().current = 0;
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgUndoState(LONG state)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     const UndoState* st = findState(state);
     return st ? (st->undone ? 1 : 0) : COR_ERR_BAD_PARAMETER;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgUndoRect(LONG state, RECT* rect)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     const UndoState* st = findState(state);
@@ -193,16 +200,18 @@ VT_EXPORT int CorImgUndoRect(LONG state, RECT* rect)
     *rect = st->whole ? RECT {0, 0, 0, 0} : st->rect;
     return 0;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgUndoRelease(LONG state)
-{
+try {
     Core& c = core();
     std::lock_guard guard(c.lock);
     return findState(state) ? 0 : COR_ERR_BAD_PARAMETER;
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT LONG CorImgUndo(int op, CORIMG image, LONG state, const RECT* rect, int kind, RECT* out)
-{
+try {
     switch (op) {
     case COR_UNDO_SAVE:
         return CorImgUndoSave(image, rect, kind);
@@ -224,3 +233,4 @@ VT_EXPORT LONG CorImgUndo(int op, CORIMG image, LONG state, const RECT* rect, in
         return COR_ERR_UNSUPPORTED;
     }
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

@@ -6,17 +6,19 @@
 #include "corimg_guards.h"
 #include "corxfm.h"
 #include "resizekernels.h"
+#include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 
 using namespace corxfm;
 
 namespace {
 
-using corimg::AreaGuard;
-using corimg::ImageGuard;
+using corimg::AreaOwner;
+using corimg::ImageOwner;
 
 int channelsOf(int t)
 {
-    return (t == IMC_RGB || t == IMC_RGB36 || t == IMC_RGB48) ? 3 : 1;
+    return vtimg::visitPixelType(t, [](auto px) { return decltype(px)::channels; });
 }
 
 using LoadFn = void (*)(float*, const void*, int);
@@ -28,23 +30,19 @@ struct Codec {
     float top;
 };
 
+// Samples go through float rows; integer samples are clamped to their
+// type's top value on the way back.  An unknown type has no codec.
 Codec codecFor(int t)
 {
-    switch (t) {
-    case IMC_BILEVEL:
-        return {loadBits, storeBits, 1.f};
-    case IMC_GRAY:
-    case IMC_RGB:
-    case IMC_PALETTE:
-        return {loadSamples<uint8_t>, storeSamples<uint8_t>, 255.f};
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return {loadSamples<uint16_t>, storeSamples<uint16_t>, 4095.f};
-    case IMC_FLOAT:
-        return {loadSamples<float>, storeFloat, 0.f};
-    default:
-        return {loadSamples<uint16_t>, storeSamples<uint16_t>, 65535.f};
-    }
+    return vtimg::visitPixelType(t, [](auto px) -> Codec {
+        using P = decltype(px);
+        if constexpr (P::packedBits)
+            return {loadBits, storeBits, 1.f};
+        else if constexpr (P::isFloat)
+            return {loadSamples<float>, storeFloat, 0.f};
+        else
+            return {loadSamples<typename P::Sample>, storeSamples<typename P::Sample>, float(P::maxValue)};
+    });
 }
 
 // Source row pointer aligned to bit 0 for bilevel areas.
@@ -76,6 +74,8 @@ int resizeSmooth(CORAREA src, CORAREA dst, int type, int W, int H, int w, int h,
 {
     const int c = channelsOf(type);
     const Codec codec = codecFor(type);
+    if (!codec.load)
+        return COR_ERR_BAD_TYPE;
     const Taps tx = makeTaps(W, w), ty = makeTaps(H, h);
     std::vector<BYTE> aligned(size_t(W) / 8 + 2);
     std::vector<float> in(size_t(W) * size_t(c)), row(size_t(w) * size_t(c)), acc(size_t(w) * size_t(c));
@@ -117,19 +117,18 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
     if (type == IMC_BILEVEL)
         CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
 
-    ImageGuard out;
-    out.image = CorImgCreate(width, height, int(type), 0);
-    if (out.image < 0)
-        return out.image;
-    AreaGuard dst;
-    dst.area = CorImgOpenArea(out.image, COR_ACCESS_READWRITE, nullptr);
-    if (!dst.area)
+    const CORIMG created = CorImgCreate(width, height, int(type), 0);
+    if (created < 0)
+        return created;
+    ImageOwner out(created);
+    AreaOwner dst(CorImgOpenArea(out.get(), COR_ACCESS_READWRITE, nullptr));
+    if (!dst)
         return COR_ERR_BAD_IMAGE;
 
     // Palette indices cannot be mixed: they always take the nearest pixel.
     int rc = (smooth && type != IMC_PALETTE)
-        ? resizeSmooth(area, dst.area, int(type), W, H, width, height, int(bitOffset & 7))
-        : resizeNearest(area, dst.area, int(type), W, H, width, height, int(bitOffset & 7));
+        ? resizeSmooth(area, dst.get(), int(type), W, H, width, height, int(bitOffset & 7))
+        : resizeNearest(area, dst.get(), int(type), W, H, width, height, int(bitOffset & 7));
     if (rc)
         return rc;
 
@@ -138,32 +137,27 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
     if (type == IMC_PALETTE) {
         BYTE pal[768];
         if (CorImgControl(srcImage, COR_CTL_PALETTE, 0, 0, pal) == 0)
-            CorImgControl(out.image, COR_CTL_SET_PALETTE, 0, 0, pal);
+            CorImgControl(out.get(), COR_CTL_SET_PALETTE, 0, 0, pal);
     }
     if (type == IMC_FLOAT) {
         double r[2];
         if (CorImgControl(srcImage, COR_CTL_INTENSITY_RANGE, 0, 0, r) == 0)
-            CorImgControl(out.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, r);
+            CorImgControl(out.get(), COR_CTL_SET_INTENSITY_RANGE, 0, 0, r);
     }
     LONG bytes = 0;
     if (CorImgControl(srcImage, COR_CTL_TABLE_BYTES, 0, 0, &bytes) == 0 && bytes > 0) {
         std::vector<BYTE> table(static_cast<size_t>(bytes));
         if (CorImgControl(srcImage, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) == 0)
-            CorImgControl(out.image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data());
+            CorImgControl(out.get(), COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data());
     }
-    CORIMG result = out.image;
-    out.image = -1;
-    return result;
+    return out.release();
 }
 
 } // namespace
 
 VT_EXPORT CORIMG CorXfmResize(CORAREA area, int width, int height, int smooth, void* progress)
-{
+try {
     (void)progress;
-    try {
-        return resize(area, width, height, smooth);
-    } catch (...) {
-        return COR_ERR_NO_MEMORY;
-    }
+    return resize(area, width, height, smooth);
 }
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

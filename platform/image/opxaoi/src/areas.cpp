@@ -1,7 +1,10 @@
 // Pixel areas clipped to an image's active shape, and masked row writes.
+#include "corimg_guards.h"
 #include "holders.h"
 #include "rowkernels.h"
 #include "shape.h"
+#include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 
 #include <algorithm>
 #include <mutex>
@@ -95,48 +98,29 @@ CORAREA openClipped(CORIMG image, int access, const RECT* rect, int frame)
         if (clip.left > clip.right || clip.top > clip.bottom)
             return nullptr;
     }
-    CORAREA area = frame < 0 ? CorImgOpenArea(image, access, &clip) : CorImgOpenFrameArea(image, access, &clip, frame);
+    corimg::AreaOwner area(
+        frame < 0 ? CorImgOpenArea(image, access, &clip) : CorImgOpenFrameArea(image, access, &clip, frame));
     if (!area)
         return nullptr;
     RECT actual {};
-    if (CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &actual) != 0) {
-        CorImgCloseArea(area);
+    if (CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &actual) != 0)
         return nullptr;
-    }
     // A shape that covers the whole area adds nothing: the area is a plain
     // rectangle and callers take their fast path.
     if (!coversWhole(shape->mask, actual)) {
-        if (!holdShape(handle)) {
-            CorImgCloseArea(area);
+        if (!holdShape(handle))
             return nullptr;
-        }
-        attachMask(area, handle);
+        attachMask(area.get(), handle);
     }
-    return area;
+    return area.release();
 }
 
 // Bytes per pixel of the native layout, 0 for one bit a pixel, -1 unknown.
 int nativePixelBytes(LONG type)
 {
-    switch (type) {
-    case IMC_BILEVEL:
-        return 0;
-    case IMC_GRAY:
-    case IMC_PALETTE:
-        return 1;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_RGB:
-        return 3;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
+    if (!vtimg::isPixelType(int(type)))
         return -1;
-    }
+    return vtimg::visitPixelType(int(type), [](auto px) { return vtimg::pixelBytes<decltype(px)>; });
 }
 
 int writeMaskedRow(CORAREA area, AOISHAPE shapeHandle, LONG row, const void* buffer, LONG flag)
@@ -214,72 +198,54 @@ void sweepStaleHolders()
 using namespace opxaoi;
 
 VT_EXPORT CORAREA OpxAoiOpenArea(CORIMG image, int access, const RECT* rect)
-{
-    try {
-        return openClipped(image, access, rect, -1);
-    } catch (...) {
-        return nullptr;
-    }
+try {
+    return openClipped(image, access, rect, -1);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT CORAREA OpxAoiOpenFrameArea(CORIMG image, int access, const RECT* rect, int frame)
-{
-    try {
-        if (frame < 0)
-            return nullptr;
-        return openClipped(image, access, rect, frame);
-    } catch (...) {
+try {
+    if (frame < 0)
         return nullptr;
-    }
+    return openClipped(image, access, rect, frame);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT AOISHAPE OpxAoiGetAreaShape(CORAREA area)
-{
-    try {
-        AreaTable& t = areas();
-        std::lock_guard g(t.lock);
-        auto it = t.masks.find(vtHandleId(area));
-        return it == t.masks.end() ? nullptr : it->second;
-    } catch (...) {
-        return nullptr;
-    }
+try {
+    AreaTable& t = areas();
+    std::lock_guard g(t.lock);
+    auto it = t.masks.find(vtHandleId(area));
+    return it == t.masks.end() ? nullptr : it->second;
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxAoiSetAreaShape(CORAREA area, AOISHAPE shape)
-{
-    try {
-        if (!area || CorImgAreaImage(area) < 0)
-            return AOI_ERR_BAD_AREA;
-        if (!shape) {
-            dropHold(detachMask(area));
-            return AOI_OK;
-        }
-        if (!holdShape(shape))
-            return AOI_ERR_BAD_SHAPE;
-        attachMask(area, shape);
+try {
+    if (!area || CorImgAreaImage(area) < 0)
+        return AOI_ERR_BAD_AREA;
+    if (!shape) {
+        dropHold(detachMask(area));
         return AOI_OK;
-    } catch (...) {
-        return AOI_ERR_NO_MEMORY;
     }
+    if (!holdShape(shape))
+        return AOI_ERR_BAD_SHAPE;
+    attachMask(area, shape);
+    return AOI_OK;
 }
+VT_EXPORT_GUARD(AOI_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxAoiWriteRow(CORAREA area, AOISHAPE shape, LONG row, const void* buffer, LONG flag)
-{
-    try {
-        return writeMaskedRow(area, shape, row, buffer, flag);
-    } catch (...) {
-        return AOI_ERR_NO_MEMORY;
-    }
+try {
+    return writeMaskedRow(area, shape, row, buffer, flag);
 }
+VT_EXPORT_GUARD(AOI_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxAoiCloseArea(CORAREA area)
-{
-    try {
-        AOISHAPE s = detachMask(area);
-        int rc = CorImgCloseArea(area);
-        dropHold(s);
-        return rc;
-    } catch (...) {
-        return AOI_ERR_BAD_AREA;
-    }
+try {
+    AOISHAPE s = detachMask(area);
+    int rc = CorImgCloseArea(area);
+    dropHold(s);
+    return rc;
 }
+VT_EXPORT_GUARD(AOI_ERR_BAD_AREA)

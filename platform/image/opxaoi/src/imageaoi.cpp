@@ -4,6 +4,7 @@
 // with it, and an entry whose image no longer carries its token is stale.
 #include "holders.h"
 #include "shape.h"
+#include "vtimg/exportguard.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -111,19 +112,13 @@ int setActiveShape(CORIMG image, AOISHAPE shape)
 using namespace opxaoi;
 
 VT_EXPORT AOISHAPE OpxAoiGetImageAoi(CORIMG image)
-{
-    try {
-        return activeShape(image);
-    } catch (...) {
-        return nullptr;
-    }
+try {
+    return activeShape(image);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxAoiSetImageAoi(CORIMG image, AOISHAPE shape)
-{
-    try {
-        return setActiveShape(image, shape);
-    } catch (...) {
-        return AOI_ERR_NO_MEMORY;
-    }
+try {
+    return setActiveShape(image, shape);
 }
+VT_EXPORT_GUARD(AOI_ERR_NO_MEMORY)

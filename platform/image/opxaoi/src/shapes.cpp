@@ -1,5 +1,6 @@
 #include "holders.h"
 #include "shape.h"
+#include "vtimg/exportguard.h"
 
 #include <cmath>
 #include <new>
@@ -165,112 +166,97 @@ int releaseOwner(AOISHAPE handle)
 using namespace opxaoi;
 
 VT_EXPORT AOISHAPE OpxAoiCreate(const void* data, LONG count, LONG kind)
-{
-    try {
-        return registerShape(makeShape(data, count, kind));
-    } catch (...) {
-        return nullptr;
-    }
+try {
+    return registerShape(makeShape(data, count, kind));
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT AOISHAPE OpxAoiCombine(AOISHAPE previous, const void* data, LONG count, LONG kind)
-{
-    try {
-        ShapePtr prev;
-        if (previous) {
-            prev = findShape(previous);
-            if (!prev)
-                return nullptr;
-        }
-        std::unique_ptr<Shape> piece = makeShape(data, count, kind);
-        if (!piece)
+try {
+    ShapePtr prev;
+    if (previous) {
+        prev = findShape(previous);
+        if (!prev)
             return nullptr;
-        auto s = std::make_unique<Shape>();
-        s->kind = AOI_KIND_COMBINED;
-        s->mask = prev ? unionMask(prev->mask, piece->mask) : std::move(piece->mask);
-        s->outline = traceOutline(s->mask);
-        AOISHAPE result = registerShape(std::move(s));
-        if (result && previous)
-            releaseOwner(previous);
-        return result;
-    } catch (...) {
-        return nullptr;
     }
+    std::unique_ptr<Shape> piece = makeShape(data, count, kind);
+    if (!piece)
+        return nullptr;
+    auto s = std::make_unique<Shape>();
+    s->kind = AOI_KIND_COMBINED;
+    s->mask = prev ? unionMask(prev->mask, piece->mask) : std::move(piece->mask);
+    s->outline = traceOutline(s->mask);
+    AOISHAPE result = registerShape(std::move(s));
+    if (result && previous)
+        releaseOwner(previous);
+    return result;
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxAoiFree(AOISHAPE shape)
-{
-    try {
-        int rc = releaseOwner(shape);
-        // Still alive: maybe only images or areas that are gone hold it.
-        if (rc == AOI_OK && findShape(shape))
-            sweepStaleHolders();
-        return rc;
-    } catch (...) {
-        return AOI_ERR_BAD_SHAPE;
-    }
+try {
+    int rc = releaseOwner(shape);
+    // Still alive: maybe only images or areas that are gone hold it.
+    if (rc == AOI_OK && findShape(shape))
+        sweepStaleHolders();
+    return rc;
 }
+VT_EXPORT_GUARD(AOI_ERR_BAD_SHAPE)
 
 VT_EXPORT LONG OpxAoiGetInfo(AOISHAPE shape, LONG what, LONG param1, LONG param2, void* out)
-{
+try {
     (void)param1;
     (void)param2;
-    try {
-        if (what == AOI_INFO_OPTION)
-            return AOI_OK;
-        ShapePtr s = findShape(shape);
-        if (!s)
-            return AOI_ERR_BAD_SHAPE;
-        switch (what) {
-        case AOI_INFO_BOUNDS: {
-            if (!out)
-                return AOI_ERR_BAD_PARAMETER;
-            // An empty mask (a shape wholly outside the coordinate window)
-            // reports an empty rectangle.
-            *static_cast<RECT*>(out) = s->mask.empty() ? RECT {0, 0, -1, -1} : s->mask.bounds();
-            return AOI_OK;
-        }
-        case AOI_INFO_COUNT: {
-            LONG n = static_cast<LONG>(s->outline.size());
-            if (out)
-                *static_cast<LONG*>(out) = n;
-            return n;
-        }
-        case AOI_INFO_POINTS: {
-            if (!out)
-                return AOI_ERR_BAD_PARAMETER;
-            std::copy(s->outline.begin(), s->outline.end(), static_cast<POINT*>(out));
-            return static_cast<LONG>(s->outline.size());
-        }
-        case AOI_INFO_KIND:
-            if (out)
-                *static_cast<LONG*>(out) = s->kind;
-            return s->kind;
-        default:
+    if (what == AOI_INFO_OPTION)
+        return AOI_OK;
+    ShapePtr s = findShape(shape);
+    if (!s)
+        return AOI_ERR_BAD_SHAPE;
+    switch (what) {
+    case AOI_INFO_BOUNDS: {
+        if (!out)
             return AOI_ERR_BAD_PARAMETER;
-        }
-    } catch (...) {
+        // An empty mask (a shape wholly outside the coordinate window)
+        // reports an empty rectangle.
+        *static_cast<RECT*>(out) = s->mask.empty() ? RECT {0, 0, -1, -1} : s->mask.bounds();
+        return AOI_OK;
+    }
+    case AOI_INFO_COUNT: {
+        LONG n = static_cast<LONG>(s->outline.size());
+        if (out)
+            *static_cast<LONG*>(out) = n;
+        return n;
+    }
+    case AOI_INFO_POINTS: {
+        if (!out)
+            return AOI_ERR_BAD_PARAMETER;
+        std::copy(s->outline.begin(), s->outline.end(), static_cast<POINT*>(out));
+        return static_cast<LONG>(s->outline.size());
+    }
+    case AOI_INFO_KIND:
+        if (out)
+            *static_cast<LONG*>(out) = s->kind;
+        return s->kind;
+    default:
         return AOI_ERR_BAD_PARAMETER;
     }
 }
+VT_EXPORT_GUARD(AOI_ERR_BAD_PARAMETER)
 
 VT_EXPORT LONG OpxAoiGetRowRuns(AOISHAPE shape, void* runs, LONG row)
-{
-    try {
-        ShapePtr s = findShape(shape);
-        if (!s)
-            return AOI_ERR_BAD_SHAPE;
-        if (!runs)
-            return AOI_ERR_BAD_PARAMETER;
-        auto* out = static_cast<OPXAOI_RUN*>(runs);
-        LONG n = 0;
-        for (const Span& sp : s->mask.row(row)) {
-            if (n == AOI_MAX_ROW_RUNS)
-                break;
-            out[n++] = OPXAOI_RUN {static_cast<SHORT>(sp.x0), static_cast<SHORT>(sp.x1)};
-        }
-        return n;
-    } catch (...) {
+try {
+    ShapePtr s = findShape(shape);
+    if (!s)
+        return AOI_ERR_BAD_SHAPE;
+    if (!runs)
         return AOI_ERR_BAD_PARAMETER;
+    auto* out = static_cast<OPXAOI_RUN*>(runs);
+    LONG n = 0;
+    for (const Span& sp : s->mask.row(row)) {
+        if (n == AOI_MAX_ROW_RUNS)
+            break;
+        out[n++] = OPXAOI_RUN {static_cast<SHORT>(sp.x0), static_cast<SHORT>(sp.x1)};
     }
+    return n;
 }
+VT_EXPORT_GUARD(AOI_ERR_BAD_PARAMETER)

@@ -1,6 +1,7 @@
 // Attaching calibrations to images: the image keeps the calibration's id in
 // a 4-byte tagged block.  The id means something only inside this process.
 #include "calstore.h"
+#include "vtimg/exportguard.h"
 
 #include <cmath>
 
@@ -59,21 +60,25 @@ OPXCAL attached(CORIMG image, LONG tag, Kind kind)
 using namespace opxcal;
 
 VT_EXPORT OPXCAL OpxCalGetSpatial(CORIMG image)
-{
+try {
     return attached(image, OPXCAL_TAG_SPATIAL, Kind::Spatial);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxCalSetSpatial(CORIMG image, OPXCAL calibration)
-{
+try {
     return attach(image, calibration, OPXCAL_TAG_SPATIAL, Kind::Spatial);
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)
 
 VT_EXPORT OPXCAL OpxCalGetIntensity(CORIMG image)
-{
+try {
     return attached(image, OPXCAL_TAG_INTENSITY, Kind::Intensity);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxCalSetIntensity(CORIMG image, OPXCAL calibration)
-{
+try {
     return attach(image, calibration, OPXCAL_TAG_INTENSITY, Kind::Intensity);
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)

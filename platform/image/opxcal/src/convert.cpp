@@ -1,6 +1,7 @@
 // Calibrated values: the mapping of one intensity calibration, and the
 // conversion of value arrays and pixel rows through it.
 #include "calstore.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -198,7 +199,7 @@ int convertRow(const IntensityMapper& map, int type, const void* in, size_t coun
 using namespace opxcal;
 
 VT_EXPORT int OpxCalConvert(OPXCAL calibration, int kind, const void* in, LONG count, void* out)
-{
+try {
     if (count < 0 || (count > 0 && (!in || !out)))
         return OPXCAL_ERR_BAD_ARGUMENT;
     try {
@@ -223,3 +224,4 @@ VT_EXPORT int OpxCalConvert(OPXCAL calibration, int kind, const void* in, LONG c
         return OPXCAL_ERR_NO_MEMORY;
     }
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)

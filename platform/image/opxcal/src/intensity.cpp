@@ -1,6 +1,7 @@
 // Intensity calibrations: the values that map pixel values to calibrated
 // values, read and written by attribute code.
 #include "calstore.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,17 +178,19 @@ int setFromP1(IntensityCal& cal, int code, LONG p1)
 } // namespace
 
 VT_EXPORT OPXCAL OpxCalCreateIntensity(void)
-{
+try {
     return createCalibration(Kind::Intensity);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxCalFreeIntensity(OPXCAL calibration)
-{
+try {
     return freeCalibration(calibration, Kind::Intensity);
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxCalIntensityAttr(OPXCAL calibration, int code, LONG p1, LONG p2, void* data)
-{
+try {
     Store& store = Store::instance();
     std::lock_guard lock(store.mutex());
     IntensityCal* cal = store.intensity(idOf(calibration));
@@ -204,3 +207,4 @@ VT_EXPORT int OpxCalIntensityAttr(OPXCAL calibration, int code, LONG p1, LONG p2
         return OPXCAL_ERR_NO_MEMORY;
     }
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)

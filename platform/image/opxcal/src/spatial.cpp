@@ -1,22 +1,25 @@
 // Spatial calibrations: name, unit, scale per axis, origin and angle.
 #include "calstore.h"
+#include "vtimg/exportguard.h"
 
 #include <cmath>
 
 using namespace opxcal;
 
 VT_EXPORT OPXCAL OpxCalCreateSpatial(void)
-{
+try {
     return createCalibration(Kind::Spatial);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int OpxCalFreeSpatial(OPXCAL calibration)
-{
+try {
     return freeCalibration(calibration, Kind::Spatial);
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxCalSpatialAttr(OPXCAL calibration, int code, int axis, LONG /*reserved*/, void* data)
-{
+try {
     Store& store = Store::instance();
     std::lock_guard lock(store.mutex());
     SpatialCal* cal = store.spatial(idOf(calibration));
@@ -73,9 +76,10 @@ VT_EXPORT int OpxCalSpatialAttr(OPXCAL calibration, int code, int axis, LONG /*r
         return OPXCAL_ERR_BAD_CODE;
     }
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxCalToCalibrated(OPXCAL calibration, const LONG* points, LONG count, double* out)
-{
+try {
     Store& store = Store::instance();
     std::lock_guard lock(store.mutex());
     const SpatialCal* cal = store.spatial(idOf(calibration));
@@ -89,3 +93,4 @@ VT_EXPORT int OpxCalToCalibrated(OPXCAL calibration, const LONG* points, LONG co
     }
     return 0;
 }
+VT_EXPORT_GUARD(OPXCAL_ERR_NO_MEMORY)

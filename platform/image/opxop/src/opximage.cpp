@@ -1,6 +1,8 @@
 // OpxOpImage: operations between two areas.  The row kernel is chosen once per
 // call; the loop then runs over rows of the common rectangle.
 #include "opxop.h"
+#include "vtimg/status.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,23 +19,23 @@ struct AreaView {
     int access;
 };
 
-bool describe(CORAREA area, AreaView& v)
+vtimg::Status describe(CORAREA area, AreaView& v)
 {
     v.image = CorImgAreaImage(area);
     if (v.image < 0)
-        return false;
+        return COR_ERR_BAD_PARAMETER;
     LONG type = 0, bit = 0, access = 0;
     WORD size[2] = {};
     if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0
         || CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bit) != 0
         || CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access) != 0)
-        return false;
+        return COR_ERR_BAD_PARAMETER;
     v.access = access;
     v.type = type;
     v.width = size[0];
     v.height = size[1];
     v.bitOffset = bit;
-    return true;
+    return vtimg::Status::ok();
 }
 
 int copyArea(CORAREA target, CORAREA source, const AreaView& dst, const AreaView& src)
@@ -83,18 +85,17 @@ int copyArea(CORAREA target, CORAREA source, const AreaView& dst, const AreaView
 } // namespace
 
 VT_EXPORT int OpxOpImage(CORAREA target, CORAREA source, int operation, void* /*progress*/)
-{
-    try {
-        AreaView dst {}, src {};
-        if (!describe(target, dst) || !describe(source, src))
-            return COR_ERR_BAD_PARAMETER;
-        switch (operation) {
-        case OPX_OP_COPY:
-            return copyArea(target, source, dst, src);
-        default:
-            return COR_ERR_UNSUPPORTED;
-        }
-    } catch (...) {
-        return COR_ERR_INTERNAL;
+try {
+    AreaView dst {}, src {};
+    if (vtimg::Status s = describe(target, dst); !s)
+        return s.code();
+    if (vtimg::Status s = describe(source, src); !s)
+        return s.code();
+    switch (operation) {
+    case OPX_OP_COPY:
+        return copyArea(target, source, dst, src);
+    default:
+        return COR_ERR_UNSUPPORTED;
     }
 }
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)

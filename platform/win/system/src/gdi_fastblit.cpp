@@ -2,8 +2,9 @@
 // vectorise; the 24-bit and grey expansions have wider versions chosen once
 // at first use by what the processor offers.
 #include "gdi_fastblit.h"
-#include "vtsys/cpulevel.h"
+#include "vtbase/cpu.h"
 
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -140,10 +141,9 @@ __attribute__((target("avx512f,avx512bw"))) void greyRowAvx512(
 RowKernel chooseGreyRow()
 {
 #ifdef VT_FASTBLIT_X86
-    __builtin_cpu_init();
-    if (vtCpuLevelAllowed(VT_CPU_AVX512) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    if (vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW))
         return greyRowAvx512;
-    if (vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2"))
+    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2))
         return greyRowAvx2;
 #endif
     return greyRow;
@@ -203,10 +203,9 @@ __attribute__((target("avx2"))) void bgrRowAvx2(uint32_t* out, const uint8_t* ro
 RowKernel chooseBgrRow()
 {
 #ifdef VT_FASTBLIT_X86
-    __builtin_cpu_init();
-    if (vtCpuLevelAllowed(VT_CPU_AVX2) && __builtin_cpu_supports("avx2"))
+    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2))
         return bgrRowAvx2;
-    if (vtCpuLevelAllowed(VT_CPU_SSSE3) && __builtin_cpu_supports("ssse3"))
+    if (vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_SSSE3))
         return bgrRowSsse3;
 #endif
     return bgrRowScalar;

@@ -1,0 +1,23 @@
+# Fails when an image library includes a header of the window layer or is
+# linked against it.  Run as: cmake -DIMAGE_DIR=... -DBUILD_DIR=... -P this
+file(GLOB_RECURSE sources ${IMAGE_DIR}/*.h ${IMAGE_DIR}/*.cpp)
+set(bad "")
+foreach(src ${sources})
+  file(STRINGS ${src} lines REGEX "#[ \t]*include[ \t]*[<\"]vtsys/(win(user|gdi|base|ctrl|reg|share|dows)|commdlg|shellapi|harness)")
+  if(lines)
+    list(APPEND bad "${src}: ${lines}")
+  endif()
+endforeach()
+# The link lines as the generator wrote them: no image library names vtsys.
+if(EXISTS ${BUILD_DIR}/build.ninja)
+  file(STRINGS ${BUILD_DIR}/build.ninja links REGEX "^build [^:]*lib(CORIMG32|CORFFL32|CORCNV32|CORXFM32|OPXCAL32|OPXAOI32|OPXOP32)\\.so|^build [^:]*PXFTIF32\\.so")
+  foreach(line ${links})
+    if(line MATCHES "libvtsys\\.so")
+      list(APPEND bad "linked with vtsys: ${line}")
+    endif()
+  endforeach()
+endif()
+if(bad)
+  string(REPLACE ";" "\n" text "${bad}")
+  message(FATAL_ERROR "The image layer uses the window layer:\n${text}")
+endif()
