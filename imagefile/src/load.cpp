@@ -254,8 +254,10 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         return -5;
     }
 
+    // Image sizes travel as two 16-bit values (attribute 17): a wider or
+    // taller image would load and then report 0 x 0 and fail to save.
     const LONG fileWidth = file.width, fileHeight = file.height;
-    if (fileWidth <= 0 || fileHeight <= 0) {
+    if (fileWidth <= 0 || fileHeight <= 0 || fileWidth > 0xFFFF || fileHeight > 0xFFFF) {
         showError(owner, std::string("Invalid image width or height (1 to 65535 pixels): ") + path);
         return -5;
     }
