@@ -1,0 +1,87 @@
+// Leftovers of killed writers: see vtsys/staletemp.h for the naming.
+#include "vtsys/staletemp.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vtsys {
+
+namespace {
+
+constexpr char kSuffix[] = ".part";
+constexpr time_t kStaleSeconds = 24 * 60 * 60;
+
+// The writer's process id of a temporary name, or 0 when the name is not
+// one of ours: ".<name>.<digits>.<token>.part" with a non-empty name.
+pid_t writerOf(const std::string& entry)
+{
+    const size_t suffixLength = sizeof kSuffix - 1;
+    if (entry.size() <= suffixLength + 1 || entry[0] != '.'
+        || entry.compare(entry.size() - suffixLength, suffixLength, kSuffix) != 0)
+        return 0;
+    const std::string stem = entry.substr(0, entry.size() - suffixLength);
+    const size_t tokenDot = stem.find_last_of('.');
+    if (tokenDot == std::string::npos || tokenDot + 1 == stem.size())
+        return 0;
+    for (size_t i = tokenDot + 1; i < stem.size(); ++i) {
+        const char c = stem[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'))
+            return 0;
+    }
+    const size_t pidDot = stem.find_last_of('.', tokenDot - 1);
+    if (pidDot == std::string::npos || pidDot <= 1 || pidDot + 1 == tokenDot)
+        return 0; // the name before the process id must not be empty
+    long pid = 0;
+    for (size_t i = pidDot + 1; i < tokenDot; ++i) {
+        if (stem[i] < '0' || stem[i] > '9' || pid > 100000000)
+            return 0;
+        pid = pid * 10 + (stem[i] - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
+bool running(pid_t pid)
+{
+    return kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+} // namespace
+
+std::string temporaryNameFor(const std::string& path, const std::string& token)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + "." + std::to_string(getpid()) + "." + token + kSuffix;
+}
+
+int removeStaleTemporaries(const std::string& folderIn)
+{
+    const std::string folder = folderIn.empty() ? std::string(".") : folderIn;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    const time_t now = std::time(nullptr);
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    while (dirent* e = readdir(dir)) {
+        const pid_t pid = writerOf(e->d_name);
+        if (pid <= 0)
+            continue;
+        const std::string path = prefix + e->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        const bool old = now - st.st_mtime > kStaleSeconds;
+        if ((old || !running(pid)) && unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
+} // namespace vtsys
