@@ -1011,6 +1011,58 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         *static_cast<LONG*>(data) = static_cast<LONG>(dpi + 0.5);
         return 0;
     }
+    case CORFFL_CTL_RAW_RESOLUTION: {
+        auto* r = static_cast<CorFflResolution*>(data);
+        if (!r)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing) {
+            if (r->unit < RESUNIT_NONE || r->unit > RESUNIT_CENTIMETER || !(r->x > 0) || !(r->y > 0))
+                return CORFFL_ERR_PARAMETER;
+            return TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(r->unit))
+                    && TIFFSetField(tif, TIFFTAG_XRESOLUTION, r->x) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, r->y)
+                ? 0
+                : CORFFL_ERR_PARAMETER;
+        }
+        float x = 0, y = 0;
+        uint16_t unit = RESUNIT_INCH;
+        if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) || !(x > 0)
+            || !(y > 0))
+            return CORFFL_ERR_UNSUPPORTED;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        r->unit = unit;
+        r->x = x;
+        r->y = y;
+        return 0;
+    }
+    case CORFFL_CTL_STORED_FORM: {
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing)
+            return CORFFL_ERR_UNSUPPORTED;
+        LONG form = 0;
+        if (f->model == CORFFL_MODEL_RGBX)
+            form |= CORFFL_FORM_ALPHA;
+        if (f->photometric == PHOTOMETRIC_SEPARATED) {
+            form |= CORFFL_FORM_CMYK;
+            // CMYK's fourth sample is black, not alpha; a fifth would be.
+            if (f->spp <= 4)
+                form &= ~CORFFL_FORM_ALPHA;
+        } else if (f->rgba) {
+            // The RGBA reader's fourth byte is alpha only when the file has one.
+            uint16_t extra = 0;
+            uint16_t* kinds = nullptr;
+            const int colours = f->photometric == PHOTOMETRIC_MINISBLACK || f->photometric == PHOTOMETRIC_MINISWHITE
+                    || f->photometric == PHOTOMETRIC_PALETTE
+                ? 1
+                : 3;
+            if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && f->spp <= colours)
+                form &= ~CORFFL_FORM_ALPHA;
+            else if (extra == 0 && f->spp <= colours)
+                form &= ~CORFFL_FORM_ALPHA;
+        }
+        *static_cast<LONG*>(data) = form;
+        return 0;
+    }
     case CORFFL_CTL_IMAGE_COUNT:
         if (!data)
             return CORFFL_ERR_PARAMETER;
