@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -220,4 +221,95 @@ TEST(CorFflHostile, regression_open_does_not_map_the_file)
     const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text.find("unmapped.tif"), std::string::npos);
     CorFflClose(&f);
+}
+
+// Files damaged at random bytes: every open and read ends with a result,
+// never a crash, and a failure is one of the library's codes.
+TEST(CorFflHostile, RandomlyDamagedFilesNeverCrash)
+{
+    struct Source {
+        const char* name;
+        uint16_t bits, samples, photometric, compression;
+        bool tiled;
+    };
+    const Source sources[] = {
+        {"grey_lzw", 8, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW, false},
+        {"rgb_deflate_tiled", 8, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true},
+        {"bits_g4", 1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, false},
+        {"grey16_packbits", 16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_PACKBITS, false},
+        {"cmyk", 8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE, false},
+        {"palette4", 4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE, true},
+    };
+    const std::string dir = hostileDir();
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFFFF; };
+    for (const Source& src : sources) {
+        const std::string base = dir + "/" + src.name + ".tif";
+        TIFF* t = TIFFOpen(base.c_str(), "w");
+        ASSERT_TRUE(t);
+        constexpr uint32_t w = 48, h = 40;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, src.bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, src.samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, src.photometric);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, src.compression);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (src.photometric == PHOTOMETRIC_PALETTE) {
+            std::vector<uint16_t> map(16);
+            for (int i = 0; i < 16; ++i)
+                map[i] = uint16_t(i * 4369);
+            TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        }
+        const size_t rowBytes = (size_t(w) * src.samples * src.bits + 7) / 8;
+        if (src.tiled) {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+            std::vector<uint8_t> tile(TIFFTileSize(t));
+            for (size_t i = 0; i < tile.size(); ++i)
+                tile[i] = uint8_t(i * 7);
+            for (uint32_t i = 0; i < TIFFNumberOfTiles(t); ++i)
+                TIFFWriteEncodedTile(t, i, tile.data(), tmsize_t(tile.size()));
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 8u);
+            std::vector<uint8_t> row(rowBytes);
+            for (uint32_t y = 0; y < h; ++y) {
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = uint8_t(i * 5 + y * (y % 3));
+                TIFFWriteScanline(t, row.data(), y, 0);
+            }
+        }
+        TIFFClose(t);
+
+        std::ifstream in(base, std::ios::binary);
+        const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int round = 0; round < 150; ++round) {
+            std::string bad = good;
+            const int hits = 1 + int(next() % 8);
+            for (int i = 0; i < hits; ++i) {
+                // Mostly the header and the directory, where a byte decides sizes.
+                const size_t at = next() % 4 ? next() % std::min<size_t>(bad.size(), 300) : next() % bad.size();
+                bad[at] = char(next() & 0xFF);
+            }
+            if (round % 10 == 9)
+                bad.resize(next() % bad.size());
+            const std::string path = dir + "/damaged.tif";
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+            CorFflFile f {};
+            f.module = "pxftif32.dll";
+            LONG rc = CorFflOpen(&f, path.c_str(), CORFFL_READ);
+            if (rc == 0) {
+                LONG rowBytesOut = 0;
+                CorFflControl(&f, CORFFL_CTL_ROW_BYTES, 0, 0, &rowBytesOut);
+                std::vector<uint8_t> row(size_t(std::max<LONG>(rowBytesOut, 1)));
+                BYTE palette[768];
+                CorFflControl(&f, CORFFL_CTL_PALETTE, 0, 0, palette);
+                for (LONG y = 0; rc == 0 && y < f.height && y < 100000; ++y)
+                    rc = CorFflReadRows(&f, row.data(), 1);
+                CorFflClose(&f);
+            }
+            EXPECT_GE(rc, 0) << src.name << " round " << round;
+            EXPECT_LE(rc, CORFFL_ERR_NO_DESCRIPTOR) << src.name << " round " << round;
+        }
+    }
 }
