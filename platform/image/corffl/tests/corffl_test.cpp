@@ -494,6 +494,14 @@ TEST_F(AtomicWrite, regression_killed_save_leftovers_removed_by_next_save)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_EQ(filesIn(dir), 2) << "the killed save left its temporary file";
+    // Nobody has written to it for a while.
+    const timeval minutesAgo[2] = {{time(nullptr) - 300, 0}, {time(nullptr) - 300, 0}};
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strstr(e->d_name, ".part"))
+                utimes((dir + "/" + e->d_name).c_str(), minutesAgo);
+        closedir(d);
+    }
 
     const std::string self = std::to_string(getpid());
     const std::string liveWriter = dir + "/.other.tif." + self + ".7-abc.part";

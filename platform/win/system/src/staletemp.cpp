@@ -14,6 +14,9 @@ namespace {
 
 constexpr char kSuffix[] = ".part";
 constexpr time_t kStaleSeconds = 24 * 60 * 60;
+// A file written to this recently may belong to a writer on another machine
+// sharing the folder, whose process id means nothing here.
+constexpr time_t kQuietSeconds = 60;
 
 // The writer's process id of a temporary name, or 0 when the name is not
 // one of ours: ".<name>.<digits>.<token>.part" with a non-empty name.
@@ -76,8 +79,9 @@ int removeStaleTemporaries(const std::string& folderIn)
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
             continue;
-        const bool old = now - st.st_mtime > kStaleSeconds;
-        if ((old || !running(pid)) && unlink(path.c_str()) == 0)
+        const time_t age = now - st.st_mtime;
+        const bool stale = age > kStaleSeconds || (age > kQuietSeconds && !running(pid));
+        if (stale && unlink(path.c_str()) == 0)
             ++removed;
     }
     closedir(dir);

@@ -89,16 +89,22 @@ TEST_F(SettingsFiles, regression_killed_ini_write_leftovers_removed)
     const std::string live = m_home + "/.tools.ini." + self + ".Zz98Yy.part";
     const std::string old = m_home + "/.tools.ini." + self + ".Qq11Rr.part";
     const std::string other = m_home + "/.tools.ini.backup";
-    for (const std::string& p : {gone, live, old, other})
+    // Just written by a process that is not ours to see: perhaps on another
+    // machine sharing the folder.
+    const std::string fresh = m_home + "/.tools.ini." + std::to_string(child) + ".Fr35hh.part";
+    for (const std::string& p : {gone, live, old, other, fresh})
         std::ofstream(p) << "[Section]\n";
     const timeval twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
     ASSERT_EQ(utimes(old.c_str(), twoDaysAgo), 0);
+    const timeval minutesAgo[2] = {{time(nullptr) - 300, 0}, {time(nullptr) - 300, 0}};
+    ASSERT_EQ(utimes(gone.c_str(), minutesAgo), 0);
 
     ASSERT_TRUE(WritePrivateProfileString("Section", "Key", "again", ini.c_str()));
     EXPECT_FALSE(exists(gone));
     EXPECT_FALSE(exists(old));
     EXPECT_TRUE(exists(live));
     EXPECT_TRUE(exists(other));
+    EXPECT_TRUE(exists(fresh));
     char back[16] = {};
     GetPrivateProfileString("Section", "Key", "", back, sizeof back, ini.c_str());
     EXPECT_STREQ(back, "again");

@@ -21,8 +21,10 @@ namespace vtsys {
 VTSYS_API std::string temporaryNameFor(const std::string& path, const std::string& token);
 
 // Removes this user's temporary files of the pattern above from `folder`
-// (empty: the current folder) whose writer process no longer runs, or that
-// were last written more than a day ago.  Files of running writers, other
+// (empty: the current folder) whose writer process no longer runs and that
+// nobody wrote to for a minute (a writer on another machine sharing the
+// folder has a process id that means nothing here), or that were last
+// written more than a day ago.  Files of running writers, other
 // users' files and every other name are left alone.  Returns the number of
 // files removed.
 VTSYS_API int removeStaleTemporaries(const std::string& folder);
