@@ -88,6 +88,20 @@ std::vector<Entry> stripAt(std::vector<Entry> entries, uint32_t offset)
     return entries;
 }
 
+// The same image as CMYK with LZW, which goes through libtiff's RGBA reader.
+std::vector<Entry> cmyk(std::vector<Entry> entries)
+{
+    for (Entry& e : entries) {
+        if (e.tag == TIFFTAG_PHOTOMETRIC)
+            e.value = PHOTOMETRIC_SEPARATED;
+        if (e.tag == TIFFTAG_SAMPLESPERPIXEL)
+            e.value = 4;
+        if (e.tag == TIFFTAG_COMPRESSION)
+            e.value = COMPRESSION_LZW;
+    }
+    return entries;
+}
+
 std::vector<Entry> greyTiled(uint32_t w, uint32_t h, uint16_t bits, uint32_t tile, uint32_t count)
 {
     return {
@@ -148,6 +162,7 @@ TEST(CorFflHostile, regression_declared_sizes_beyond_the_file)
         {"huge_uncompressed_strip", rawTiff(greyStrip(40000, 40000, 8, COMPRESSION_NONE, 64), pixels)},
         {"huge_lzw_strip", rawTiff(greyStrip(40000, 40000, 8, COMPRESSION_LZW, 64), pixels)},
         {"huge_deflate_strip", rawTiff(greyStrip(30000, 30000, 16, COMPRESSION_ADOBE_DEFLATE, 64), pixels)},
+        {"cmyk_tile_far_beyond_image", rawTiff(cmyk(greyTiled(64, 64, 8, 16384, 64)), pixels)},
         {"strip_past_the_end", rawTiff(stripAt(greyStrip(1000, 1000, 8, COMPRESSION_LZW, 64), 1u << 30), pixels)},
     };
     for (const Case& c : cases) {

@@ -122,7 +122,14 @@ TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts)
         return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(bufferLimit()));
+    // What libtiff allocates while reading (stored strips, the tiles and
+    // strips of the RGBA reader) is bounded by what the file can hold too:
+    // no codec expands a byte to more than 64 KB.
+    uint64_t limit = bufferLimit();
+    struct stat st {};
+    if (mode[0] == 'r' && ::stat(path, &st) == 0)
+        limit = std::clamp<uint64_t>(uint64_t(st.st_size) << 16, 16u << 20, limit);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limit));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, onTiffMessage, owner);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, onTiffWarning, owner);
     TIFF* tif = TIFFOpenExt(path, mode, opts);
@@ -213,8 +220,10 @@ LONG checkImageFits(const TiffFile& f)
             break;
         }
     }
-    const uint64_t bound = expansionBound(f.compression, f.storedRowBytes);
-    const uint64_t declared = uint64_t(f.height) * f.storedRowBytes;
+    // The samples as stored, whatever the planes and the delivered layout.
+    const uint64_t rowBytes = (uint64_t(f.width) * f.spp * f.bps + 7) / 8;
+    const uint64_t bound = expansionBound(f.compression, rowBytes);
+    const uint64_t declared = uint64_t(f.height) * rowBytes;
     if (stored == 0 || declared / bound > stored)
         return CORFFL_ERR_CORRUPT;
     return 0;
@@ -292,10 +301,8 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     }
     f.storedRowBytes = f.rgba ? size_t(f.width) * 4 : (size_t(f.width) * f.spp * f.bps + 7) / 8;
     f.rowBytes = size_t(f.width) * samples * (f.bitsOut / 8);
-    if (!f.rgba && f.planar == PLANARCONFIG_CONTIG) {
-        if (LONG rc = checkImageFits(f); rc != 0)
-            return rc;
-    }
+    if (LONG rc = checkImageFits(f); rc != 0)
+        return rc;
     uint64_t tileRowBytes = 0;
     if (f.rgba) {
         f.bandRows = 64;
