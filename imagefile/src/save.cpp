@@ -271,11 +271,12 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
     if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED)
         return fail(rc, -5);
+    bool unitless = false;
     if (haveForm && (form.flags & kFormUnitless) && dpmX == form.dpmX && dpmY == form.dpmY) {
         // The file had an aspect ratio, not a resolution: it stays one while
         // nobody gave the image a resolution of its own.
         CorFflResolution raw {CORFFL_UNIT_NONE, form.rawX, form.rawY};
-        CorFflControl(&file, CORFFL_CTL_RAW_RESOLUTION, 0, 0, &raw);
+        unitless = CorFflControl(&file, CORFFL_CTL_RAW_RESOLUTION, 0, 0, &raw) == 0;
     }
     const std::string caption = appCaption(window);
     rc = CorFflControl(&file, CORFFL_CTL_SOFTWARE, 0, 0, const_cast<char*>(caption.c_str()));
@@ -363,6 +364,15 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         return -1;
     }
     CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    // The whole image saved: from now on it is the file just written that
+    // the next save keeps the form of.
+    if (haveForm && areaRect.left == 0 && areaRect.top == 0 && width == imageSize[0] && height == imageSize[1]) {
+        form.flags = (bytesAsBits ? kFormBilevel : 0) | (unitless ? kFormUnitless : 0);
+        if (form.flags)
+            CorImgSetLocalData(image, &form, sizeof form, kTagStoredForm, -1);
+        else
+            CorImgDeleteData(image, kTagStoredForm);
+    }
     if (!changes.empty()) {
         std::string text = "Saved " + fileNameOnly(path) + ": ";
         for (size_t i = 0; i < changes.size(); ++i)

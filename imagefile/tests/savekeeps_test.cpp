@@ -116,6 +116,7 @@ protected:
         (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
         g_status.clear();
         vtsys::harness::clearShownMessageBoxes();
+        TIFFSetWarningHandler(nullptr); // our private tags are unknown to plain libtiff
     }
     void TearDown() override { DestroyWindow(main); }
 
@@ -192,7 +193,9 @@ TEST_F(SaveKeeps, GreysInABilevelOrCcittImageAreKeptAndReported)
         ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
         const Stored s = readStored(to);
         EXPECT_EQ(s.bits, 8);
-        EXPECT_NE(status().find("8-bit grey"), std::string::npos) << status();
+        if (format[4] == '0') { // the first save: the file it came from was one bit a pixel
+            EXPECT_NE(status().find("8-bit grey"), std::string::npos) << status();
+        }
         if (format[4] == '5') {
             EXPECT_EQ(s.compression, COMPRESSION_LZW);
             EXPECT_NE(status().find("LZW"), std::string::npos) << status();
@@ -259,6 +262,15 @@ TEST_F(SaveKeeps, regression_dropped_alpha_and_cmyk_reported_in_status_bar)
         if (c.said) {
             EXPECT_NE(status().find(c.said), std::string::npos) << status();
             EXPECT_NE(status().find(c.name + std::string("_saved.tif")), std::string::npos) << status();
+            // Saved again, the image is that of the RGB file just written.
+            const CORIMG image = StdFileLoad(main, from.c_str(), nullptr, nullptr);
+            ASSERT_GE(image, 0);
+            CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(to.c_str()));
+            ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
+            g_status.clear();
+            ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
+            EXPECT_TRUE(g_status.empty()) << status();
+            CorImgFree(image);
         } else {
             EXPECT_TRUE(g_status.empty()) << status();
         }
