@@ -230,6 +230,20 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     dpiX = std::clamp<LONG>(dpiX, 25, 1000000);
     dpiY = std::clamp<LONG>(dpiY, 25, 1000000);
 
+    // What the image will not hold of the file's form, for a later save.
+    StoredForm form;
+    if (file.colorModel == CORFFL_MODEL_BILEVEL)
+        form.flags |= kFormBilevel;
+    LONG dropped = 0;
+    if (CorFflControl(&file, CORFFL_CTL_STORED_FORM, 0, 0, &dropped) == 0)
+        form.flags |= dropped & (CORFFL_FORM_ALPHA | CORFFL_FORM_CMYK);
+    CorFflResolution raw {};
+    if (CorFflControl(&file, CORFFL_CTL_RAW_RESOLUTION, 0, 0, &raw) == 0 && raw.unit == CORFFL_UNIT_NONE) {
+        form.flags |= kFormUnitless;
+        form.rawX = raw.x;
+        form.rawY = raw.y;
+    }
+
     // Layout of the delivered rows.
     bool uintToFloat = false;
     if (file.colorModel == CORFFL_MODEL_BILEVEL) {
@@ -254,8 +268,10 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         return -5;
     }
 
+    // Image sizes travel as two 16-bit values (attribute 17): a wider or
+    // taller image would load and then report 0 x 0 and fail to save.
     const LONG fileWidth = file.width, fileHeight = file.height;
-    if (fileWidth <= 0 || fileHeight <= 0) {
+    if (fileWidth <= 0 || fileHeight <= 0 || fileWidth > 0xFFFF || fileHeight > 0xFFFF) {
         showError(owner, std::string("Invalid image width or height (1 to 65535 pixels): ") + path);
         return -5;
     }
@@ -399,6 +415,13 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(dpiX), nullptr);
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(dpiY), nullptr);
+    if (form.flags) {
+        CorImgControl(image, COR_CTL_RESOLUTION, 1, 0, &form.dpmX);
+        CorImgControl(image, COR_CTL_RESOLUTION, 2, 0, &form.dpmY);
+        CorImgSetLocalData(image, &form, sizeof form, kTagStoredForm, -1);
+    } else {
+        CorImgDeleteData(image, kTagStoredForm);
+    }
     if (targetImage < 0 && frames > 1) {
         COR_FRAME_RANGE fr {};
         CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &fr);

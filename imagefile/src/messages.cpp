@@ -30,6 +30,12 @@ void showError(HWND window, const std::string& text)
     MessageBox(window, text.c_str(), appCaption(window).c_str(), MB_OK | MB_ICONERROR);
 }
 
+void showStatus(HWND window, const std::string& text)
+{
+    if (window && IsWindow(window))
+        SendMessage(window, MSG_APP_REQUEST, REQ_STATUS_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 std::string fileLibErrorText(int code, const char* path)
 {
     const bool writing = (code & 0x4000) != 0;

@@ -82,6 +82,26 @@ void writeText(CorFflFile& file, CORIMG image, int attribute, LONG fileCode)
         CorFflControl(&file, fileCode, 0, 0, text.data()); // a format without the field simply lacks it
 }
 
+// True when every pixel of the frames' rectangle is 0 or 255: an 8-bit grey
+// image that one bit a pixel holds exactly (bilevel files load that way).
+bool onlyBlackAndWhite(CORIMG image, const RECT& rect, int first, int count, LONG width, LONG height)
+{
+    for (int j = 0; j < count; ++j) {
+        corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READ, &rect, first + j));
+        if (!area)
+            return false;
+        for (LONG y = 0; y < height; ++y) {
+            const auto* row = static_cast<const BYTE*>(CorImgGetRowPtr(area.get(), y));
+            if (!row)
+                return false;
+            for (LONG x = 0; x < width; ++x)
+                if (row[x] != 0 && row[x] != 255)
+                    return false;
+        }
+    }
+    return true;
+}
+
 bool writePrivateTag(CorFflFile& file, WORD tag, const void* data, DWORD count)
 {
     CorFflTagDescriptor d {tag, 1 /* BYTE */, count, 0};
@@ -168,13 +188,55 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     CorImgControl(image, COR_CTL_RESOLUTION, 2, 0, &dpmY);
     const LONG width = size[0], height = size[1];
 
+    // The frames: the frame range when it is on, else the current frame.
+    int first = 0, count = 1;
+    COR_FRAME_RANGE range {};
+    if ((entry->HandlerFlags & FF_MULTI_FRAME) && CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0
+        && range.on && range.count > 0) {
+        first = range.first;
+        count = range.count;
+    } else {
+        LONG current = 0;
+        CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current);
+        first = current;
+    }
+
     // This installation stores every class as it is.
-    const int kind = colourKind(static_cast<unsigned>(cls));
+    int kind = colourKind(static_cast<unsigned>(cls));
     const unsigned fileBits = classBits(static_cast<unsigned>(cls));
-    const LONG bitsPerSample = kind == CORFFL_MODEL_BILEVEL ? 1
-        : kind == CORFFL_MODEL_PALETTE                      ? 8
-        : kind == CORFFL_MODEL_RGB                          ? static_cast<LONG>(fileBits / 3)
-                                                            : static_cast<LONG>(fileBits);
+    LONG bitsPerSample = kind == CORFFL_MODEL_BILEVEL ? 1
+        : kind == CORFFL_MODEL_PALETTE                ? 8
+        : kind == CORFFL_MODEL_RGB                    ? static_cast<LONG>(fileBits / 3)
+                                                      : static_cast<LONG>(fileBits);
+    LONG compression = request.Option < 0 ? 0 : request.Option;
+
+    // Keep what the file it was loaded from held where the image still
+    // holds it; say what could not be kept.
+    StoredForm form;
+    LONG formSize = 0;
+    const bool haveForm = CorImgGetDataSize(image, kTagStoredForm, &formSize) == 0
+        && formSize == static_cast<LONG>(sizeof form) && CorImgGetData(image, kTagStoredForm, &form) == 0;
+    std::vector<std::string> changes;
+    const bool ccitt = compression == CORFFL_COMP_CCITTG3 || compression == CORFFL_COMP_CCITTG4;
+    const bool wasBilevel = haveForm && (form.flags & kFormBilevel);
+    bool bytesAsBits = false; // 8-bit grey of 0 and 255 written one bit a pixel
+    if (cls == IMC_GRAY && (ccitt || wasBilevel)) {
+        if (onlyBlackAndWhite(image, areaRect, first, count, width, height)) {
+            kind = CORFFL_MODEL_BILEVEL;
+            bitsPerSample = 1;
+            bytesAsBits = true;
+        } else if (wasBilevel) {
+            changes.push_back("the black-and-white image now holds greys and was saved as 8-bit grey");
+        }
+    }
+    if (ccitt && kind != CORFFL_MODEL_BILEVEL) {
+        compression = CORFFL_COMP_LZW;
+        changes.push_back("CCITT compression holds black and white only, so LZW compression was used");
+    }
+    if (haveForm && (form.flags & CORFFL_FORM_CMYK))
+        changes.push_back("the CMYK file was saved as RGB");
+    if (haveForm && (form.flags & CORFFL_FORM_ALPHA))
+        changes.push_back("the alpha channel of the file it was loaded from was not kept");
 
     CorFflFile file {};
     file.module = entry->Module;
@@ -182,7 +244,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     file.height = height;
     file.colorModel = kind;
     file.bitsPerSample = bitsPerSample;
-    file.compression = request.Option < 0 ? 0 : request.Option;
+    file.compression = compression;
     FileCloser closer {&file};
     LONG rc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, path.c_str(), CORFFL_WRITE, entry->Descriptor)
                                                     : CorFflOpen(&file, path.c_str(), CORFFL_WRITE);
@@ -207,6 +269,13 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
     if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED)
         return fail(rc, -5);
+    bool unitless = false;
+    if (haveForm && (form.flags & kFormUnitless) && dpmX == form.dpmX && dpmY == form.dpmY) {
+        // The file had an aspect ratio, not a resolution: it stays one while
+        // nobody gave the image a resolution of its own.
+        CorFflResolution raw {CORFFL_UNIT_NONE, form.rawX, form.rawY};
+        unitless = CorFflControl(&file, CORFFL_CTL_RAW_RESOLUTION, 0, 0, &raw) == 0;
+    }
     const std::string caption = appCaption(window);
     rc = CorFflControl(&file, CORFFL_CTL_SOFTWARE, 0, 0, const_cast<char*>(caption.c_str()));
     if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED)
@@ -218,18 +287,6 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
     area.reset();
 
-    // The frames: the frame range when it is on, else the current frame.
-    int first = 0, count = 1;
-    COR_FRAME_RANGE range {};
-    if ((entry->HandlerFlags & FF_MULTI_FRAME) && CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0
-        && range.on && range.count > 0) {
-        first = range.first;
-        count = range.count;
-    } else {
-        LONG current = 0;
-        CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current);
-        first = current;
-    }
     const LONG lineBytes = CorImgLineBytes(width, cls);
     if (static_cast<unsigned long long>(lineBytes) * height * count >= (1ull << 31)) {
         showError(window, "The image is too large to save. Save the frames separately.");
@@ -242,7 +299,9 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         progress(PROGRESS_RANGE, 0, count > 1 ? std::min(count, 32000) : height, 0);
     }
     const int divisor = count < 32000 ? 1 : count / 32000 + 1;
-    if (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_RGB36 || cls == IMC_RGB48)
+    if (bytesAsBits)
+        CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_BILEVEL_BYTES, 0, nullptr);
+    else if (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_RGB36 || cls == IMC_RGB48)
         CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
     else if (cls == IMC_FLOAT || cls == IMC_BILEVEL)
         CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_FLOAT, 0, nullptr);
@@ -301,6 +360,21 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         return -1;
     }
     CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    // The whole image saved: from now on it is the file just written that
+    // the next save keeps the form of.
+    if (haveForm && areaRect.left == 0 && areaRect.top == 0 && width == imageSize[0] && height == imageSize[1]) {
+        form.flags = (bytesAsBits ? kFormBilevel : 0) | (unitless ? kFormUnitless : 0);
+        if (form.flags)
+            CorImgSetLocalData(image, &form, sizeof form, kTagStoredForm, -1);
+        else
+            CorImgDeleteData(image, kTagStoredForm);
+    }
+    if (!changes.empty()) {
+        std::string text = "Saved " + fileNameOnly(path) + ": ";
+        for (size_t i = 0; i < changes.size(); ++i)
+            text += (i ? "; " : "") + changes[i];
+        showStatus(window, text + ".");
+    }
     return 0;
 }
 

@@ -29,6 +29,8 @@ HWND libraryWindow(HWND given);
 std::string appCaption(HWND window);
 // Shown in an error box unless a macro runs.
 void showError(HWND window, const std::string& text);
+// Puts the text in the main program's status bar (application request 23).
+void showStatus(HWND window, const std::string& text);
 // The texts of the file-format library's codes; 0x4000 marks a write.
 void showFileLibError(HWND window, int code, const char* path);
 std::string fileLibErrorText(int code, const char* path);
@@ -52,6 +54,18 @@ struct LoadRequest {
 void initLoadRequest(HWND window, LoadRequest& request);
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);
 int imageClassFromFileInfo(const CorFflFile& file);
+
+// What the rows of a loaded file left out, kept with the image (a
+// process-local tag) so that a save can keep the file's form or say what it
+// could not keep.
+constexpr LONG kTagStoredForm = -860;
+constexpr LONG kFormBilevel = 0x100;  // the file was one bit a pixel
+constexpr LONG kFormUnitless = 0x200; // its resolution was a unitless aspect
+struct StoredForm {
+    LONG flags = 0;       // CORFFL_FORM_ bits and the two above
+    float rawX = 0, rawY = 0; // the unitless resolution as stored
+    LONG dpmX = 0, dpmY = 0;  // the resolution the load gave the image
+};
 
 // ---- saving (save.cpp)
 struct SaveRequest {

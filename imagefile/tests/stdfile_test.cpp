@@ -5,6 +5,7 @@
 #include "vtfile32_sequence.h"
 
 #include "appmsg.h"
+#include "corffl.h"
 #include "corimg.h"
 #include "vtsys/harness.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -413,3 +415,30 @@ TEST_F(StdFile, FormatsByExtensionAndContent)
 }
 
 } // namespace
+
+// Sizes are two 16-bit values: a file 70000 pixels wide loaded as an image
+// that then reported 0 x 0 and could not be saved.
+TEST_F(StdFile, regression_wider_than_65535_refused_at_load)
+{
+    for (const auto& [w, h] : {std::pair<LONG, LONG> {70000, 2}, {3, 65536}}) {
+        const std::string path = dir + "/wide" + std::to_string(w) + ".tif";
+        CorFflFile f {};
+        f.module = "pxftif32.dll";
+        f.width = w;
+        f.height = h;
+        f.colorModel = CORFFL_MODEL_GREY;
+        f.bitsPerSample = 8;
+        f.compression = CORFFL_COMP_LZW;
+        ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+        const std::vector<BYTE> rows(size_t(w) * h, 7);
+        ASSERT_EQ(CorFflWriteRows(&f, rows.data(), h), 0);
+        ASSERT_EQ(CorFflClose(&f), 0);
+
+        vtsys::harness::clearShownMessageBoxes();
+        EXPECT_LT(StdFileLoad(main, path.c_str(), nullptr, nullptr), 0) << w << " x " << h;
+        ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+        EXPECT_NE(vtsys::harness::shownMessageBoxes()[0].text.find("Invalid image width or height (1 to 65535 pixels)"),
+            std::string::npos)
+            << vtsys::harness::shownMessageBoxes()[0].text;
+    }
+}

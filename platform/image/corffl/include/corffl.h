@@ -112,6 +112,25 @@ typedef struct CorFflFile {
 /* This library's own: a write in progress is abandoned; closing removes the
    temporary file and leaves the target as it was. */
 #define CORFFL_CTL_DISCARD 0x7F01
+/* This library's own: what the delivered rows leave out of the current
+   image (read: LONG, CORFFL_FORM_ bits), so that a writer can tell what a
+   save cannot keep. */
+#define CORFFL_CTL_STORED_FORM 0x7F02
+#define CORFFL_FORM_ALPHA 1 /* a fourth sample (alpha) the rows drop */
+#define CORFFL_FORM_CMYK 2  /* stored as CMYK, delivered as RGB */
+/* This library's own: the resolution fields as stored, with their unit
+   (CorFflResolution).  Reading answers CORFFL_ERR_UNSUPPORTED when the file
+   has none; writing stores them as given, a unit of CORFFL_UNIT_NONE
+   included (an aspect ratio). */
+#define CORFFL_CTL_RAW_RESOLUTION 0x7F03
+#define CORFFL_UNIT_NONE 1
+#define CORFFL_UNIT_INCH 2
+#define CORFFL_UNIT_CM 3
+typedef struct CorFflResolution {
+    LONG unit;
+    float x;
+    float y;
+} CorFflResolution;
 
 /* Row layouts (control 3 index).  Rows are always delivered and taken in
    host byte order.  Defaults: bilevel as bytes 0/255 on reading (packed

@@ -4,6 +4,7 @@
 #include "corffl.h"
 #include "corffl_module.h"
 
+#include "vtbase/staletemp.h"
 #include "vtimg/exportguard.h"
 
 #include <atomic>
@@ -150,20 +151,20 @@ bool createTemp(const std::string& target, std::string& temp, LONG& error)
 {
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     struct stat st { };
     const bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         error = CORFFL_ERR_OPEN;
         return false;
     }
+    // Saves killed before their rename left their temporary files here.
+    vtbase::removeStaleTemporaries(folder);
     static std::atomic<unsigned> counter {0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[48];
+        char token[40];
         const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        std::snprintf(suffix, sizeof suffix, ".%d.%u.%llx.part", static_cast<int>(getpid()), counter++,
-            static_cast<unsigned long long>(ticks) & 0xFFFFFF);
-        temp = folder + "." + name + suffix;
+        std::snprintf(token, sizeof token, "%u-%llx", counter++, static_cast<unsigned long long>(ticks) & 0xFFFFFF);
+        temp = vtbase::temporaryNameFor(target, token);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (exists)

@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -469,3 +473,54 @@ TEST_F(AtomicWrite, SuccessfulWriteReplacesTheFileAndKeepsItsMode)
 }
 
 } // namespace
+
+// A save killed before its rename left a hidden temporary file for good;
+// the next save into the folder removes the leftovers of writers that are
+// gone or long dead, and nothing else.
+TEST_F(AtomicWrite, regression_killed_save_leftovers_removed_by_next_save)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        CorFflFile f = tiffFile();
+        f.width = 8;
+        f.height = 8;
+        f.colorModel = l.model;
+        f.bitsPerSample = l.bits;
+        const auto rows = makeRows(l, 8, 8);
+        if (CorFflOpen(&f, (dir + "/killed.tif").c_str(), CORFFL_WRITE) == 0)
+            CorFflWriteRows(&f, rows.data(), 4);
+        _exit(0); // killed before the file was closed
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(filesIn(dir), 2) << "the killed save left its temporary file";
+    // Nobody has written to it for a while.
+    const timeval minutesAgo[2] = {{time(nullptr) - 300, 0}, {time(nullptr) - 300, 0}};
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strstr(e->d_name, ".part"))
+                utimes((dir + "/" + e->d_name).c_str(), minutesAgo);
+        closedir(d);
+    }
+
+    const std::string self = std::to_string(getpid());
+    const std::string liveWriter = dir + "/.other.tif." + self + ".7-abc.part";
+    const std::string oldWriter = dir + "/.old.tif." + self + ".8-abc.part";
+    const std::string notOurs[] = {dir + "/.keep.tif.notours", dir + "/plain.part", dir + "/..123.x.part"};
+    for (const std::string& p : {liveWriter, oldWriter})
+        std::ofstream(p) << "partial";
+    for (const std::string& p : notOurs)
+        std::ofstream(p) << "someone else's";
+    const timeval twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+    ASSERT_EQ(utimes(oldWriter.c_str(), twoDaysAgo), 0);
+
+    ASSERT_EQ(writeFile(target, l, 8, 8, 1, makeRows(l, 8, 8)), 0);
+    EXPECT_EQ(filesIn(dir), 5) << "left: the target, the live writer's file and the three others";
+    EXPECT_EQ(access(liveWriter.c_str(), F_OK), 0);
+    EXPECT_NE(access(oldWriter.c_str(), F_OK), 0);
+    for (const std::string& p : notOurs)
+        EXPECT_EQ(access(p.c_str(), F_OK), 0) << p;
+    for (const std::string& p : notOurs)
+        std::remove(p.c_str());
+    std::remove(liveWriter.c_str());
+}

@@ -33,7 +33,8 @@
  * the terminator) and also stores it as a LONG into data when data is given.
  *
  * Tagged data that holds addresses.  Blocks of the tags COR_TAG_LUT_PTR
- * (-926), COR_TAG_MEMORY_PTR (-896) and COR_TAG_ACCESS_RECORD (-893), and any
+ * (-926), COR_TAG_MEMORY_PTR (-896), COR_TAG_ACCESS_RECORD (-893),
+ * COR_TAG_DISPLAY_PALETTE (-908) and COR_TAG_DISPLAY_IMAGE (-923), and any
  * block stored with CorImgSetLocalData, are process-local: they are never
  * listed by CorImgEnumData, which is what file writers use, so no address is
  * ever written to a file.  A pointer-sized block of -926 or -896 hands the
@@ -194,6 +195,8 @@ typedef struct {
 #define COR_TAG_LUT_PTR (-926)       /* pointer to a pseudo-colour table, owned by the image */
 #define COR_TAG_MEMORY_PTR (-896)    /* pointer to memory handed to the image */
 #define COR_TAG_ACCESS_RECORD (-893) /* pixel access record (holds handles and addresses) */
+#define COR_TAG_DISPLAY_PALETTE (-908) /* pointer to a display colour table, owned by the tool that set it */
+#define COR_TAG_DISPLAY_IMAGE (-923)   /* handle of an image shown in place of the image's pixels */
 
 /* Memory blocks: flags 0, 2 (movable), 64 (zeroed) or 66; the result is the
    block's locked address, or null.  CorImgFreeMem returns 0 when the block

@@ -101,24 +101,30 @@ LONG levelsOf(int type)
     }
 }
 
+int64_t mulSize(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    if (a < 0 || b < 0 || __builtin_mul_overflow(a, b, &product))
+        return -1;
+    return product;
+}
+
 int64_t lineBytes64(int64_t width, int type)
 {
     if (width <= 0 || !validType(type))
         return -1;
     if (type == IMC_BILEVEL)
-        return (width + 7) / 8;
-    return width * channelsOf(type) * sampleBytesOf(type); // width < 2^31: no overflow
+        return width / 8 + (width % 8 != 0);
+    return mulSize(width, channelsOf(type) * sampleBytesOf(type));
 }
 
 int64_t imageBytes(int width, int height, int frames, int type)
 {
-    const int64_t line = lineBytes64(width, type);
-    if (line < 0 || height <= 0 || frames < 0)
+    if (height <= 0 || frames < 0)
         return -1;
-    const int64_t frame = line * height; // < 2^31 * 12 * 2^31 < 2^63
-    if (frames > 0 && frame > INT64_MAX / frames)
-        return -1;
-    return frame * frames;
+    // A wide deep image times a tall height passes 2^63 (2^31 * 6 * 2^31):
+    // every product is checked, never wrapped.
+    return mulSize(mulSize(lineBytes64(width, type), height), frames);
 }
 
 uint64_t memoryLimit(Core& c)
@@ -223,6 +229,8 @@ try {
         return COR_ERR_BAD_SIZE;
     if (!validType(type))
         return COR_ERR_BAD_TYPE;
+    // A size that does not fit in 63 bits is refused like one that passes
+    // the memory limit: no machine holds it.
     const int64_t bytes = imageBytes(width, height, frames, type);
     Core& c = core();
     {
@@ -238,7 +246,7 @@ try {
         img->lineBytes = lineBytes64(width, type);
         img->frames.reserve(static_cast<size_t>(frames));
         for (int i = 0; i < frames; ++i) {
-            FramePtr f = newFrame(img->lineBytes * height);
+            FramePtr f = newFrame(imageBytes(width, height, 1, type));
             if (!f)
                 return COR_ERR_NO_MEMORY;
             img->frames.push_back(std::move(f));

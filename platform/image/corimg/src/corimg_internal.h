@@ -124,9 +124,11 @@ int channelsOf(int type);
 int sampleBytesOf(int type); // 0 for bilevel
 int bitsOf(int type);
 LONG levelsOf(int type);
+// a * b for sizes: -1 when either is negative or the product passes 2^63.
+int64_t mulSize(int64_t a, int64_t b);
 // Bytes of one row in 64 bits, -1 for a bad width or type.
 int64_t lineBytes64(int64_t width, int type);
-// Byte size of `frames` frames, or -1 when it overflows.
+// Byte size of `frames` frames, or -1 for a bad argument or when it overflows.
 int64_t imageBytes(int width, int height, int frames, int type);
 uint64_t memoryLimit(Core& c);
 // A zeroed pixel buffer of `bytes`, or null.

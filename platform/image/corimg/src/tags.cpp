@@ -49,7 +49,8 @@ void Tag::release()
 
 bool isLocalTagNumber(LONG tag)
 {
-    return tag == COR_TAG_LUT_PTR || tag == COR_TAG_MEMORY_PTR || tag == COR_TAG_ACCESS_RECORD;
+    return tag == COR_TAG_LUT_PTR || tag == COR_TAG_MEMORY_PTR || tag == COR_TAG_ACCESS_RECORD
+        || tag == COR_TAG_DISPLAY_PALETTE || tag == COR_TAG_DISPLAY_IMAGE;
 }
 
 int setTag(TagMap& tags, const void* data, LONG size, LONG tag, bool local)

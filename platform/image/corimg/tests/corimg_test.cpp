@@ -83,3 +83,28 @@ TEST(CorImgTags, SetGetReplaceDelete)
     EXPECT_EQ(CorImgFree(img), 0);
     EXPECT_LT(CorImgSetData(img, &mode, 2, -899), 0);
 }
+
+// Sizes whose byte count passes 2^63 once multiplied out were wrapped to a
+// small number and the image was created on a few kilobytes.
+TEST(CorImgCreate, regression_overflow_size_refused)
+{
+    struct Case {
+        int width, height, frames, type;
+    };
+    const Case cases[] = {
+        {2146721619, 1432163965, 1, IMC_RGB48},
+        {0x7fffffff, 0x7fffffff, 1, IMC_RGB48},
+        {0x7fffffff, 0x7fffffff, 1, IMC_FLOAT},
+        {0x7fffffff, 0x7fffffff, 0x7fffffff, IMC_BILEVEL},
+        {65536, 65536, 0x7fffffff, IMC_RGB48},
+    };
+    for (const Case& t : cases) {
+        const CORIMG img = CorImgCreateEx(t.width, t.height, t.frames, t.type, 0);
+        EXPECT_EQ(img, COR_ERR_NO_MEMORY) << t.width << " x " << t.height << " x " << t.frames;
+        if (img >= 0)
+            CorImgFree(img);
+    }
+    // Widths near the limit of a LONG still give an exact row length.
+    EXPECT_EQ(CorImgLineBytes(0x7fffffff, IMC_BILEVEL), 0x10000000);
+    EXPECT_EQ(CorImgLineBytes(0x7fffffff, IMC_RGB48), -1);
+}

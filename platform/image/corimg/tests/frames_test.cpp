@@ -163,3 +163,33 @@ TEST(CorImgTagsLocal, AddressTagsStayInTheProcessAndOwnTheirBlock)
     CorImgFree(img);
     EXPECT_LT(CorImgFreeMem(other), 0);
 }
+
+// The display colour table and the display image hold an address and an
+// image handle; listed with the storable tags they would reach files.
+TEST(CorImgTagsLocal, regression_display_table_and_image_tags_not_listed)
+{
+    const CORIMG img = CorImgCreateEx(2, 2, 2, IMC_GRAY, 0);
+    ASSERT_GE(img, 0);
+    const BYTE table[768] = {};
+    const void* address = table;
+    const CORIMG preview = 5;
+    for (int frame : {-1, 0}) {
+        SCOPED_TRACE(frame);
+        if (frame < 0) {
+            ASSERT_EQ(CorImgSetData(img, &address, sizeof address, COR_TAG_DISPLAY_PALETTE), 0);
+            ASSERT_EQ(CorImgSetData(img, &preview, sizeof preview, COR_TAG_DISPLAY_IMAGE), 0);
+        } else {
+            ASSERT_EQ(CorImgSetFrameData(img, &address, sizeof address, COR_TAG_DISPLAY_PALETTE, frame), 0);
+            ASSERT_EQ(CorImgSetFrameData(img, &preview, sizeof preview, COR_TAG_DISPLAY_IMAGE, frame), 0);
+        }
+        EXPECT_EQ(CorImgIsProcessLocalTag(img, COR_TAG_DISPLAY_PALETTE, frame), 1);
+        EXPECT_EQ(CorImgIsProcessLocalTag(img, COR_TAG_DISPLAY_IMAGE, frame), 1);
+        LONG tag = 0, size = 0;
+        EXPECT_EQ(CorImgEnumData(img, frame, 0, &tag, &size), COR_ERR_NO_DATA) << tag;
+    }
+    // Both still read back in the process, and the table is not freed by the image.
+    CORIMG back = 0;
+    EXPECT_EQ(CorImgGetData(img, COR_TAG_DISPLAY_IMAGE, &back), 0);
+    EXPECT_EQ(back, preview);
+    EXPECT_EQ(CorImgFree(img), 0);
+}

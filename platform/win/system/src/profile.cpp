@@ -289,7 +289,7 @@ public:
         const size_t slash = path.find_last_of('/');
         const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        m_fd = open((folder + "." + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = open((folder + "." + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             return;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

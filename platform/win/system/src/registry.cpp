@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,10 +107,18 @@ struct Store {
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-    void open(const std::string& folder)
+    // userOnly: the user's own store, a file for the user alone (0600);
+    // SQLite gives its journal files the same permissions.
+    void open(const std::string& folder, bool userOnly)
     {
         const std::string file = folder + "/registry.db";
-        if (makeFolders(folder) && access(folder.c_str(), W_OK) == 0
+        const bool folderReady = makeFolders(folder, userOnly ? 0700 : 0777) && access(folder.c_str(), W_OK) == 0;
+        if (folderReady && userOnly) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                close(fd);
+        }
+        if (folderReady
             && sqlite3_open_v2(
                    file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
                 == SQLITE_OK) {
@@ -160,7 +169,7 @@ struct Store {
 
 // Stores by folder: the folders come from the environment at each use, so
 // a process (a test) that points them elsewhere gets the other store.
-Store* storeFor(const std::string& folder)
+Store* storeFor(const std::string& folder, bool userOnly)
 {
     static std::mutex mutex;
     static auto* stores = new std::map<std::string, std::unique_ptr<Store>>;
@@ -168,7 +177,7 @@ Store* storeFor(const std::string& folder)
     auto& slot = (*stores)[folder];
     if (!slot) {
         slot = std::make_unique<Store>();
-        slot->open(folder);
+        slot->open(folder, userOnly);
     }
     return slot->db ? slot.get() : nullptr;
 }
@@ -239,7 +248,7 @@ LSTATUS resolve(HKEY h, OpenKey& out)
 {
     const uint32_t id = vtHandleId(h);
     if (const char* root = rootName(id)) {
-        Store* s = storeFor(id == kCurrentUser ? configFolder() : machineFolder());
+        Store* s = id == kCurrentUser ? storeFor(configFolder(), true) : storeFor(machineFolder(), false);
         if (!s)
             return id == kCurrentUser ? ERROR_CANTOPEN : ERROR_FILE_NOT_FOUND;
         std::lock_guard lock(s->mutex);

@@ -1,6 +1,8 @@
 // Files, folders and temporary files in the Win32 style, and the path
 // helpers the other process services share.
 #include "tempfile_internal.h"
+
+#include "vtbase/staletemp.h"
 #include "vtsys/winbase.h"
 
 #include <cerrno>
@@ -85,7 +87,7 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool makeFolders(const std::string& path)
+bool makeFolders(const std::string& path, unsigned mode)
 {
     if (path.empty())
         return false;
@@ -94,8 +96,8 @@ bool makeFolders(const std::string& path)
         return S_ISDIR(st.st_mode);
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
-        makeFolders(path.substr(0, slash));
-    return mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+        makeFolders(path.substr(0, slash), mode);
+    return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 std::string configFolder()
@@ -113,7 +115,7 @@ std::string configFolder()
         base = std::string(home) + "/.config";
     }
     std::string folder = base + "/VistrelPrime";
-    makeFolders(folder);
+    makeFolders(folder, 0700);
     return folder;
 }
 
@@ -169,15 +171,6 @@ std::string resolvePath(std::string_view input)
 }
 
 namespace {
-mode_t currentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    return 022;
-}
 
 bool writeAll(int fd, const char* data, size_t size)
 {
@@ -214,11 +207,12 @@ int replaceFile(const std::string& pathIn, std::string_view contents)
             std::free(real);
         }
     }
-    mode_t mode = 0666 & ~currentUmask();
+    mode_t mode = 0600;
     if (stat(path.c_str(), &st) == 0)
         mode = st.st_mode & 07777;
-    std::string tmpl = path + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
+    vtbase::removeStaleTemporaries(folderOf(path));
+    std::string tmpl = vtbase::temporaryNameFor(path, "XXXXXX");
+    const int fd = mkstemps(tmpl.data(), 5); // after the token: ".part"
     if (fd < 0)
         return errno;
     int err = 0;

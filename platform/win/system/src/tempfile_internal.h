@@ -8,7 +8,8 @@
 namespace vtsys::sys {
 
 // The user's configuration folder: $XDG_CONFIG_HOME/VistrelPrime, else
-// ~/.config/VistrelPrime.  Created when missing (best effort).
+// ~/.config/VistrelPrime.  Created when missing (best effort), for the user
+// alone (0700): it holds the settings.
 std::string configFolder();
 
 // '\' becomes '/', and each part that does not exist as spelled is matched
@@ -20,13 +21,17 @@ std::string resolvePath(std::string_view path);
 std::string foldCase(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
 
-// Creates the folder and its parents; true when it exists afterwards.
-bool makeFolders(const std::string& path);
+// Creates the folder and its parents with `mode` (the umask applies); true
+// when it exists afterwards.
+bool makeFolders(const std::string& path, unsigned mode = 0777);
 
 // Replaces the file's contents whole: the bytes go to a temporary file in
 // the same folder, which is synced and renamed over the target, so readers
 // see either the old or the new file and a failure leaves the old one.
-// Keeps the permissions of an existing target.  Returns 0 or an errno.
+// Keeps the permissions of an existing target; a new file is the user's
+// alone (0600).  The temporary file is named as vtbase/staletemp.h says, and
+// stale ones of killed writers in the folder are removed first.  Returns 0
+// or an errno.
 int replaceFile(const std::string& path, std::string_view contents);
 
 // The Win32 error code for an errno value.

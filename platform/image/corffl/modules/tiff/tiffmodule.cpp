@@ -10,10 +10,23 @@
 // planes, 16-bit palettes) go through libtiff's RGBA reader and are
 // delivered as RGB with a fourth byte (model 5).
 //
+// Every buffer the module allocates, and every allocation libtiff makes for
+// it, is bounded twice: by the image memory limit of the core, and by what
+// the file can hold.  A strip or tile decodes to at most its stored bytes
+// times the largest expansion of its codec, and must lie inside the file; a
+// header that declares more is damaged and is refused before anything is
+// allocated.  Strips larger than a few megabytes are decoded row by row
+// (libtiff reads their stored bytes in pieces), so opening a file costs
+// about the image and not the image plus a copy of a strip.  Files are
+// opened without mapping them: a mapped file counts against memory as well.
+//
 // Writing collects rows in a strip buffer (libtiff may change the data it
 // encodes in place: predictor, byte order) and encodes whole strips.
 #include "corffl_module.h"
 
+#include "corimg.h"
+
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -32,6 +45,8 @@ constexpr tmsize_t kMaxAlloc = tmsize_t(1) << 31;
 // Strips of about this size when writing: large enough for the codecs to
 // run at speed, small enough to keep memory low.
 constexpr uint32_t kStripBytes = 256 * 1024;
+// A strip that decodes to more than this is read a row at a time.
+constexpr uint64_t kBandBytes = 8u << 20;
 
 int onTiffMessage(TIFF*, void* user, const char*, const char* fmt, va_list ap);
 
@@ -45,7 +60,10 @@ struct TiffFile {
     uint16_t bps = 0, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
-    bool rgba = false; // delivered through the RGBA reader
+    bool scanline = false; // strips read a row at a time
+    uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
+    bool rgba = false;     // delivered through the RGBA reader
+    uint64_t fileSize = 0;
     LONG model = 0;
     LONG bitsOut = 0;          // bits per delivered sample (8, 16, 32)
     size_t storedRowBytes = 0; // one row as stored (packed)
@@ -92,12 +110,26 @@ int onTiffWarning(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The most bytes the module lets one buffer take: the image limit of the
+// core, and never more than kMaxAlloc.
+uint64_t bufferLimit()
+{
+    return std::min<uint64_t>(uint64_t(kMaxAlloc), CorImgGetMemoryLimit());
+}
+
 TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
 {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts)
         return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, kMaxAlloc);
+    // What libtiff allocates while reading (stored strips, the tiles and
+    // strips of the RGBA reader) is bounded by what the file can hold too:
+    // no codec expands a byte to more than 64 KB.
+    uint64_t limit = bufferLimit();
+    struct stat st {};
+    if (mode[0] == 'r' && ::stat(path, &st) == 0)
+        limit = std::clamp<uint64_t>(uint64_t(st.st_size) << 16, 16u << 20, limit);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limit));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, onTiffMessage, owner);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, onTiffWarning, owner);
     TIFF* tif = TIFFOpenExt(path, mode, opts);
@@ -132,6 +164,71 @@ LONG compressionCode(uint16_t c, uint16_t predictor)
 
 // ---------------------------------------------------------------- reading
 
+// The most bytes one stored byte of a strip or tile can decode to.  LZW
+// codes of at least 9 bits name strings of at most 4096 bytes; deflate
+// expands at most 1032 times; one bit of CCITT G4 can stand for a whole row
+// (8 rows a byte).  Codecs without a known bound get a generous one.
+uint64_t expansionBound(uint16_t compression, uint64_t rowBytes)
+{
+    const uint64_t perRow = 8 * std::max<uint64_t>(rowBytes, 1);
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 128;
+    case COMPRESSION_LZW:
+        return 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return 1032;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return std::max<uint64_t>(perRow, 1 << 16);
+    default:
+        return std::max<uint64_t>(perRow, 1 << 20);
+    }
+}
+
+// Checks that strip or tile `chunk` lies inside the file and can hold
+// `decoded` bytes; CORFFL_ERR_CORRUPT when not.
+LONG checkChunk(const TiffFile& f, uint32_t chunk, uint64_t decoded)
+{
+    const uint64_t count = TIFFGetStrileByteCount(f.tif, chunk);
+    const uint64_t offset = TIFFGetStrileOffset(f.tif, chunk);
+    if (count == 0 || offset > f.fileSize || count > f.fileSize - offset)
+        return CORFFL_ERR_CORRUPT;
+    const uint64_t bound = expansionBound(f.compression, f.storedRowBytes);
+    if (count < (decoded + bound - 1) / bound)
+        return CORFFL_ERR_CORRUPT;
+    return 0;
+}
+
+// Checks the whole image against the bytes its strips or tiles hold.
+LONG checkImageFits(const TiffFile& f)
+{
+    const uint32_t chunks = f.tiled ? TIFFNumberOfTiles(f.tif) : TIFFNumberOfStrips(f.tif);
+    if (chunks == 0)
+        return CORFFL_ERR_BAD_HEADER;
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < chunks; ++i) {
+        const uint64_t count = TIFFGetStrileByteCount(f.tif, i);
+        stored += std::min(count, f.fileSize);
+        if (stored >= f.fileSize) {
+            stored = f.fileSize; // strips may share bytes; none hold more than the file
+            break;
+        }
+    }
+    // The samples as stored, whatever the planes and the delivered layout.
+    const uint64_t rowBytes = (uint64_t(f.width) * f.spp * f.bps + 7) / 8;
+    const uint64_t bound = expansionBound(f.compression, rowBytes);
+    const uint64_t declared = uint64_t(f.height) * rowBytes;
+    if (stored == 0 || declared / bound > stored)
+        return CORFFL_ERR_CORRUPT;
+    return 0;
+}
+
 // Reads the current directory's fields into the file and the record.
 LONG describeImage(TiffFile& f, CorFflFile* record)
 {
@@ -159,6 +256,10 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     if (!TIFFIsCODECConfigured(f.compression))
         return f.compression == COMPRESSION_LZW ? CORFFL_ERR_NO_LZW : CORFFL_ERR_UNSUPPORTED;
     f.tiled = TIFFIsTiled(tif) != 0;
+    f.scanline = false;
+    f.scanRow = 0;
+    struct stat st {};
+    f.fileSize = fstat(TIFFFileno(tif), &st) == 0 ? uint64_t(st.st_size) : 0;
 
     const bool grey = (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE);
     const bool contig = f.planar == PLANARCONFIG_CONTIG || f.spp == 1;
@@ -200,22 +301,32 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     }
     f.storedRowBytes = f.rgba ? size_t(f.width) * 4 : (size_t(f.width) * f.spp * f.bps + 7) / 8;
     f.rowBytes = size_t(f.width) * samples * (f.bitsOut / 8);
+    if (LONG rc = checkImageFits(f); rc != 0)
+        return rc;
+    uint64_t tileRowBytes = 0;
     if (f.rgba) {
         f.bandRows = 64;
     } else if (f.tiled) {
-        uint32_t th = 0;
+        uint32_t th = 0, tw = 0;
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
-        if (th == 0)
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+        if (th == 0 || tw == 0)
             return CORFFL_ERR_BAD_HEADER;
         f.bandRows = th;
+        tileRowBytes = (uint64_t(tw) * f.spp * f.bps + 7) / 8;
     } else {
         uint32_t rps = 0;
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
         f.bandRows = rps == 0 || rps > f.height ? f.height : rps;
+        // Large strips a row at a time; JPEG strips are decoded whole.
+        f.scanline = uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes && f.compression != COMPRESSION_JPEG
+            && f.compression != COMPRESSION_OJPEG;
     }
-    // A band must be affordable; a header that claims otherwise is damaged.
-    const uint64_t bandBytes = uint64_t(f.bandRows) * std::max(f.storedRowBytes, f.rowBytes);
-    if (bandBytes > uint64_t(kMaxAlloc))
+    // A band, and a tile's rows inside the image, must be affordable; a
+    // header that claims otherwise is damaged.
+    const uint64_t rowsHeld = f.scanline ? 1 : std::min(f.bandRows, f.height);
+    const uint64_t bandBytes = rowsHeld * std::max(f.storedRowBytes, f.rowBytes);
+    if (bandBytes > bufferLimit() || rowsHeld * tileRowBytes > bufferLimit())
         return CORFFL_ERR_BAD_SIZE;
     f.band.clear();
     f.bandStart = -1;
@@ -236,6 +347,25 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
 // bands are already in the delivered layout).
 LONG loadBand(TiffFile& f, uint32_t row)
 {
+    if (f.scanline) {
+        if (f.bandStart == int64_t(row))
+            return 0;
+        f.bandStart = -1;
+        // Most codecs cannot skip rows: a row out of sequence is reached
+        // by decoding from the start of its strip.
+        const uint32_t stripStart = row - row % f.bandRows;
+        uint32_t from = f.scanRow > stripStart && f.scanRow <= row ? f.scanRow : stripStart;
+        f.band.resize(f.storedRowBytes);
+        for (; from <= row; ++from) {
+            if (TIFFReadScanline(f.tif, f.band.data(), from, 0) < 0) {
+                f.scanRow = 0;
+                return CORFFL_ERR_CORRUPT;
+            }
+            f.scanRow = from + 1;
+        }
+        f.bandStart = row;
+        return 0;
+    }
     const uint32_t start = row - row % f.bandRows;
     if (f.bandStart == int64_t(start))
         return 0;
@@ -250,16 +380,22 @@ LONG loadBand(TiffFile& f, uint32_t row)
         // The raster holds A,B,G,R in one 32-bit value: R first in memory on
         // little-endian hosts, which is the delivered order.
     } else if (f.tiled) {
-        const tmsize_t tileBytes = TIFFTileSize(f.tif);
         uint32_t tw = 0;
         TIFFGetField(f.tif, TIFFTAG_TILEWIDTH, &tw);
-        if (tileBytes <= 0 || tw == 0)
+        if (tw == 0)
             return CORFFL_ERR_BAD_HEADER;
+        // Only the tile rows inside the image are decoded: a tile may
+        // reach far below the last row.
         const size_t tileRowBytes = (size_t(tw) * f.spp * f.bps + 7) / 8;
-        std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
-        f.band.assign(size_t(f.bandRows) * f.storedRowBytes, 0);
+        const tmsize_t tileBytes = tmsize_t(tileRowBytes * rows);
+        std::vector<uint8_t> tile;
+        f.band.assign(size_t(rows) * f.storedRowBytes, 0);
         for (uint32_t x = 0; x < f.width; x += tw) {
-            if (TIFFReadEncodedTile(f.tif, TIFFComputeTile(f.tif, x, start, 0, 0), tile.data(), tileBytes) < 0)
+            const uint32_t index = TIFFComputeTile(f.tif, x, start, 0, 0);
+            if (LONG rc = checkChunk(f, index, uint64_t(tileBytes)); rc != 0)
+                return rc;
+            tile.resize(size_t(tileBytes));
+            if (TIFFReadEncodedTile(f.tif, index, tile.data(), tileBytes) < 0)
                 return CORFFL_ERR_CORRUPT;
             // Tiles start on byte boundaries only for whole-byte samples or
             // tile widths that are multiples of 8 pixels, as TIFF requires.
@@ -270,8 +406,11 @@ LONG loadBand(TiffFile& f, uint32_t row)
         }
     } else {
         const tmsize_t want = tmsize_t(rows * f.storedRowBytes);
-        f.band.resize(size_t(f.bandRows) * f.storedRowBytes);
-        const tmsize_t got = TIFFReadEncodedStrip(f.tif, TIFFComputeStrip(f.tif, start, 0), f.band.data(), want);
+        const uint32_t strip = TIFFComputeStrip(f.tif, start, 0);
+        if (LONG rc = checkChunk(f, strip, uint64_t(want)); rc != 0)
+            return rc;
+        f.band.resize(size_t(rows) * f.storedRowBytes);
+        const tmsize_t got = TIFFReadEncodedStrip(f.tif, strip, f.band.data(), want);
         if (got < want)
             return CORFFL_ERR_CORRUPT;
     }
@@ -339,7 +478,7 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 
 bool storedIsDelivered(const TiffFile& f)
 {
-    return !f.rgba && !f.tiled && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
+    return !f.rgba && !f.tiled && !f.scanline && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
 }
 
 LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
@@ -354,7 +493,10 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
             const uint32_t n = std::min(f.bandRows, f.height - row);
             if (uint32_t(rows) >= n) {
                 const tmsize_t want = tmsize_t(n * f.rowBytes);
-                if (TIFFReadEncodedStrip(f.tif, TIFFComputeStrip(f.tif, row, 0), out, want) < want)
+                const uint32_t strip = TIFFComputeStrip(f.tif, row, 0);
+                if (LONG rc = checkChunk(f, strip, uint64_t(want)); rc != 0)
+                    return rc;
+                if (TIFFReadEncodedStrip(f.tif, strip, out, want) < want)
                     return CORFFL_ERR_CORRUPT;
                 out += want;
                 rows -= static_cast<LONG>(n);
@@ -365,7 +507,7 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
         if (LONG rc = loadBand(f, row); rc != 0)
             return rc;
         const uint32_t inBand = row - static_cast<uint32_t>(f.bandStart);
-        const uint32_t avail = std::min<uint32_t>(f.bandRows - inBand, f.height - row);
+        const uint32_t avail = std::min<uint32_t>((f.scanline ? 1 : f.bandRows) - inBand, f.height - row);
         const uint32_t n = std::min<uint32_t>(avail, static_cast<uint32_t>(rows));
         const size_t stride = f.rgba ? f.rowBytes : f.storedRowBytes;
         for (uint32_t r = 0; r < n; ++r) {
@@ -727,7 +869,9 @@ LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
         *state = f.release();
         return 0;
     }
-    f->tif = openTiff(path, "r", f.get());
+    // "m": read the file instead of mapping it, which would double the
+    // memory an open costs.
+    f->tif = openTiff(path, "rm", f.get());
     if (!f->tif) {
         // Only a failed open looks at the signature, to tell a file of
         // another kind from a damaged one.
@@ -872,6 +1016,58 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
             return CORFFL_ERR_UNSUPPORTED; // an aspect ratio, not a resolution
         const double dpi = unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
         *static_cast<LONG*>(data) = static_cast<LONG>(dpi + 0.5);
+        return 0;
+    }
+    case CORFFL_CTL_RAW_RESOLUTION: {
+        auto* r = static_cast<CorFflResolution*>(data);
+        if (!r)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing) {
+            if (r->unit < RESUNIT_NONE || r->unit > RESUNIT_CENTIMETER || !(r->x > 0) || !(r->y > 0))
+                return CORFFL_ERR_PARAMETER;
+            return TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(r->unit))
+                    && TIFFSetField(tif, TIFFTAG_XRESOLUTION, r->x) && TIFFSetField(tif, TIFFTAG_YRESOLUTION, r->y)
+                ? 0
+                : CORFFL_ERR_PARAMETER;
+        }
+        float x = 0, y = 0;
+        uint16_t unit = RESUNIT_INCH;
+        if (!TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) || !(x > 0)
+            || !(y > 0))
+            return CORFFL_ERR_UNSUPPORTED;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        r->unit = unit;
+        r->x = x;
+        r->y = y;
+        return 0;
+    }
+    case CORFFL_CTL_STORED_FORM: {
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing)
+            return CORFFL_ERR_UNSUPPORTED;
+        LONG form = 0;
+        if (f->model == CORFFL_MODEL_RGBX)
+            form |= CORFFL_FORM_ALPHA;
+        if (f->photometric == PHOTOMETRIC_SEPARATED) {
+            form |= CORFFL_FORM_CMYK;
+            // CMYK's fourth sample is black, not alpha; a fifth would be.
+            if (f->spp <= 4)
+                form &= ~CORFFL_FORM_ALPHA;
+        } else if (f->rgba) {
+            // The RGBA reader's fourth byte is alpha only when the file has one.
+            uint16_t extra = 0;
+            uint16_t* kinds = nullptr;
+            const int colours = f->photometric == PHOTOMETRIC_MINISBLACK || f->photometric == PHOTOMETRIC_MINISWHITE
+                    || f->photometric == PHOTOMETRIC_PALETTE
+                ? 1
+                : 3;
+            if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && f->spp <= colours)
+                form &= ~CORFFL_FORM_ALPHA;
+            else if (extra == 0 && f->spp <= colours)
+                form &= ~CORFFL_FORM_ALPHA;
+        }
+        *static_cast<LONG*>(data) = form;
         return 0;
     }
     case CORFFL_CTL_IMAGE_COUNT:
