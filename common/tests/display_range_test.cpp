@@ -3,6 +3,7 @@
 // pixel by pixel.
 #include "display_canvas.h"
 
+#include "corcnv.h"
 #include "corimg_guards.h"
 
 #include <vector>
@@ -100,6 +101,22 @@ TEST_F(DisplayedRange, TwelveBitAndDeepColourFollowTheirRange)
     setRange(colour.image, 0, 4095);
     draw(colour.image, 1);
     EXPECT_EQ(pixel(0, 1), RGB(255, 127, 0));
+}
+
+// 8-bit grey made from the deep image looks as the deep image does.
+TEST_F(DisplayedRange, EightBitGreyFromADeepImageLooksTheSame)
+{
+    corimg::ImageGuard image, grey;
+    image.image = deepRow(IMC_GRAY16, {0, 2048, 4095});
+    setRange(image.image, 0, 4095);
+    corimg::AreaGuard area;
+    area.area = CorImgOpenArea(image.image, COR_ACCESS_READ, nullptr);
+    grey.image = CorCnvToType(area.area, IMC_GRAY, nullptr);
+    ASSERT_GE(grey.image, 0);
+    draw(image.image, 0);
+    draw(grey.image, 1);
+    EXPECT_EQ(greys(1, 3), (std::vector<int> {0, 127, 255}));
+    EXPECT_EQ(greys(1, 3), greys(0, 3));
 }
 
 // Best fit spreads the image's own values over the display levels.
