@@ -646,3 +646,30 @@ TEST_F(ImageWindows, AnOwnRangeOrAFlatImageIsLeftAsItIs)
 }
 
 } // namespace
+
+namespace {
+
+// However small the image, its window is wide enough for the caption
+// buttons and a readable caption; the image sits at the view's top-left
+// and the view's layout keeps the width.  Larger images are not widened.
+TEST_F(ImageWindows, TinyImagesGetAWindowWideEnoughForTheirCaption)
+{
+    const HWND tiny = open(image(8, 6));
+    ASSERT_NE(tiny, nullptr);
+    RECT frameRect {};
+    GetWindowRect(GetParent(tiny), &frameRect);
+    const int minimum = MinimumImageFrameWidth();
+    EXPECT_GE(minimum, 3 * GetSystemMetrics(SM_CXSIZE) + 100);
+    EXPECT_EQ(frameRect.right - frameRect.left, minimum);
+    UpdateViewLayout(tiny, GetImageWindowRecord(tiny), 0);
+    GetWindowRect(GetParent(tiny), &frameRect);
+    EXPECT_EQ(frameRect.right - frameRect.left, minimum);
+    EXPECT_EQ(GetImageWindowRecord(tiny)->maxOriginX, 0);
+
+    const HWND wide = open(image(300, 40));
+    RECT client {};
+    GetClientRect(wide, &client);
+    EXPECT_EQ(client.right, 300);
+}
+
+} // namespace
