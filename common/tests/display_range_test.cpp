@@ -78,6 +78,12 @@ TEST_F(DisplayedRange, ASixteenBitRangeOfTwelveBitsShowsItsTopAsWhite)
     EXPECT_EQ(table[999], 0);
     EXPECT_EQ(table[1500], 127);
     EXPECT_EQ(table[2000], 255);
+    // Range tables are plain ramps, which the drawing computes instead of
+    // looking every value up.
+    CORCNVRAMP ramp {};
+    ASSERT_EQ(CorCnvFindRamp(table.data(), 65536, &ramp), 1);
+    EXPECT_EQ(ramp.low, 1000);
+    EXPECT_EQ(ramp.span, 1000);
 }
 
 TEST_F(DisplayedRange, TwelveBitAndDeepColourFollowTheirRange)
