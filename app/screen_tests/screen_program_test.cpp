@@ -269,6 +269,7 @@ std::string outputFolder()
 struct PatternCase {
     const char* file;
     int bits;
+    int maxValue; // 4095 in a 16-bit file: 12-bit data, shown over its own span
 };
 
 void PrintTo(const PatternCase& c, std::ostream* out)
@@ -281,7 +282,7 @@ class ScreenshotOfImage : public ProgramOnScreen, public ::testing::WithParamInt
 TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
 {
     const PatternCase c = GetParam();
-    const int width = 240, height = 160, maxValue = c.bits == 8 ? 255 : 65535;
+    const int width = 240, height = 160, maxValue = c.maxValue;
     const auto pixels = testPattern(width, height, maxValue);
     ASSERT_TRUE(writeGreyTiff(folder + "/" + c.file, width, height, c.bits, pixels));
     const std::string shot = folder + "/" + c.file + ".png";
@@ -331,7 +332,7 @@ TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
     for (int y = 0; y < shownH; ++y)
         for (int x = 0; x < shownW; ++x) {
             const int value = pixels[static_cast<size_t>(y) * width + x];
-            const int grey = c.bits == 8 ? value : value * 255 / 65535;
+            const int grey = value * 255 / maxValue;
             const QRgb got = picture.pixel(view->x + x, view->y + y);
             if (qRed(got) != grey || qGreen(got) != grey || qBlue(got) != grey) {
                 if (wrong++ == 0)
@@ -348,7 +349,10 @@ TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grey, ScreenshotOfImage,
-    ::testing::Values(PatternCase {"sample.tif", 8}, PatternCase {"sample16.tif", 16}),
-    [](const auto& info) { return std::to_string(info.param.bits) + "bit"; });
+    ::testing::Values(PatternCase {"sample.tif", 8, 255}, PatternCase {"sample16.tif", 16, 65535},
+        PatternCase {"sample12in16.tif", 16, 4095}),
+    [](const auto& info) {
+        return std::to_string(info.param.bits) + "bit" + (info.param.maxValue == 4095 ? "Holding12" : "");
+    });
 
 } // namespace

@@ -153,6 +153,10 @@ void ActivateOtherImageWindow(HWND view);
 void MoveAllImageWindowsHome();
 void ArrangeImageWindows();
 void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom);
+// The narrowest an image window's frame becomes by itself (a new window,
+// the fit to its image, its largest size): room for the caption buttons
+// and a readable caption, however small the image.
+int MinimumImageFrameWidth();
 // Image views in MDI order (the children of the MDI client that carry a
 // record).
 std::vector<HWND> ImageViewsInOrder();

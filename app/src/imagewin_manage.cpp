@@ -923,6 +923,13 @@ void ArrangeImageWindows()
     RecordStatement("VtAppArrange(DOCS_TILE)");
 }
 
+int MinimumImageFrameWidth()
+{
+    constexpr int kCaptionCharacters = 16;
+    const int character = std::max(4, static_cast<int>(LOWORD(GetDialogBaseUnits())));
+    return 2 * GetSystemMetrics(SM_CXFRAME) + 3 * GetSystemMetrics(SM_CXSIZE) + kCaptionCharacters * character;
+}
+
 void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
 {
     if (!out)
@@ -938,7 +945,9 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
         resetCascade();
     const int less = GetGuiStyle() == 0 ? 1 : 0;
     auto sizeAt = [&](int z, int& w, int& h) {
-        w = ZoomScale(width, z) + GetSystemMetrics(SM_CXVSCROLL) + 2 * fx - 1 - less;
+        // The frame is w + 1 wide.
+        w = std::max(ZoomScale(width, z) + GetSystemMetrics(SM_CXVSCROLL) + 2 * fx - 1 - less,
+            MinimumImageFrameWidth() - 1);
         h = ZoomScale(height, z) + GetSystemMetrics(SM_CYHSCROLL) + 2 * fy + caption - less;
     };
     const int clientW = client.right - client.left;

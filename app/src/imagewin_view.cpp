@@ -136,12 +136,36 @@ bool CVtwinView::preCreateWindow(CREATESTRUCT& cs)
     return appfw::registerFrameworkClass(instance, IMAGE_VIEW_CLASS, CS_DBLCLKS, kViewExtraBytes);
 }
 
+namespace {
+
+// A 16-bit image that comes without a display range (12-bit data in a
+// 16-bit file is the common case) would open almost black through the
+// full 0..65535 spread: its window shows the image's own minimum..maximum
+// instead, as a best fit that no statement records.  A flat image keeps
+// the full spread.
+void showOwnSpanOfDeepImage(int image)
+{
+    LONG type = -1;
+    COR_DISPLAY_RANGE range {};
+    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0 || type != IMC_GRAY16
+        || CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range) != 0 || !range.noRange)
+        return;
+    const COR_DISPLAY_RANGE none = range;
+    if (CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr) != 0)
+        return;
+    if (CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range) == 0 && range.high <= range.low)
+        CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, const_cast<COR_DISPLAY_RANGE*>(&none));
+}
+
+} // namespace
+
 void CVtwinView::onInitialUpdate()
 {
     CVtwinDoc* doc = vtDocument();
     if (!doc || doc->image < 0)
         return;
     const int image = doc->image;
+    showOwnSpanOfDeepImage(image);
     CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
 
     ImageWindowRecord* record = AllocImageWindowRecord();

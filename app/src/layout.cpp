@@ -130,8 +130,9 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
             int cx = width(fr), cy = height(fr);
             if (smallerX)
                 cx = std::min(cx,
-                    std::min(ZoomScale(w, z), vw) + 2 * GetSystemMetrics(SM_CXFRAME) + record->rulerWidth
-                        + GetSystemMetrics(SM_CXVSCROLL) - (style == 1 ? 0 : 1));
+                    std::max(MinimumImageFrameWidth(),
+                        std::min(ZoomScale(w, z), vw) + 2 * GetSystemMetrics(SM_CXFRAME) + record->rulerWidth
+                            + GetSystemMetrics(SM_CXVSCROLL) - (style == 1 ? 0 : 1)));
             if (smallerY)
                 cy = std::min(cy,
                     2 * GetSystemMetrics(SM_CYFRAME) + record->rulerHeight + std::min(ZoomScale(h, z), vh)

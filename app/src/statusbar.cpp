@@ -722,7 +722,20 @@ void SetStatusText(int slot, const char* text)
         return;
     if (!g_bar.slots[slot].shown)
         return;
-    g_bar.panes[paneOfSlot(slot)].text = text ? text : "";
+    Pane& pane = g_bar.panes[paneOfSlot(slot)];
+    pane.text = text ? text : "";
+    // An information pane too narrow for its text (a colour value in a pane
+    // of six digits) widens to show all of it: the text is drawn 2 pixels
+    // in, and keeps a small margin before the border.
+    if (slot >= 1 && slot <= 6 && !pane.text.empty() && g_bar.interaction < 11) {
+        const int needed = textWidth(bar, pane.text) + 6;
+        if (needed > pane.width) {
+            pane.width = g_bar.slots[slot].width = needed;
+            g_bar.dragMax = std::max(g_bar.dragMax, needed);
+            recalcItemRects(bar);
+            return;
+        }
+    }
     InvalidateRect(bar, &g_bar.paneRects[paneOfSlot(slot)], TRUE);
 }
 

@@ -593,3 +593,83 @@ TEST_F(ImageWindows, ANewWindowThatFitsShowsTheWholeImage)
 }
 
 } // namespace
+
+namespace {
+
+// A 16-bit image whose values use only 12 bits, as a 16-bit file holding
+// 12-bit data: its window shows the image's own span, so its brightest
+// value is white, without a statement and without a change to save.
+TEST_F(ImageWindows, TwelveBitDataInASixteenBitImageOpensVisible)
+{
+    const int img = image(64, 8, IMC_GRAY16);
+    {
+        CORAREA area = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < 8; ++y) {
+            auto* row = static_cast<WORD*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < 64; ++x)
+                row[x] = static_cast<WORD>(x * 4095 / 63);
+        }
+        CorImgCloseArea(area);
+    }
+    ShowWindow(frame, SW_SHOW);
+    ResetStatementBuffer();
+    const HWND view = open(img);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(GetImageWindowRecord(view)->zoom, 1);
+    UpdateWindow(GetParent(view));
+    UpdateWindow(view);
+    EXPECT_EQ(vtsys::harness::readPixel(view, 63, 2), RGB(255, 255, 255));
+    EXPECT_EQ(vtsys::harness::readPixel(view, 0, 2), RGB(0, 0, 0));
+    EXPECT_NEAR(GetRValue(vtsys::harness::readPixel(view, 32, 2)), 130, 2);
+    EXPECT_FALSE(recorded("VtDr")) << RecordedText();
+    EXPECT_EQ(RecordedText().find("Range"), std::string::npos) << RecordedText();
+    LONG modified = -1;
+    CorImgControl(img, COR_CTL_MODIFIED, 0, 0, &modified);
+    EXPECT_EQ(modified, 0);
+}
+
+// A range the image brings along stays; a flat image keeps the full spread.
+TEST_F(ImageWindows, AnOwnRangeOrAFlatImageIsLeftAsItIs)
+{
+    const int ranged = image(4, 4, IMC_GRAY16);
+    COR_DISPLAY_RANGE given {0, 65535, 0, 0, 0, 255};
+    CorImgControl(ranged, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &given);
+    const int flat = image(4, 4, IMC_GRAY16);
+    ASSERT_NE(open(ranged), nullptr);
+    ASSERT_NE(open(flat), nullptr);
+    COR_DISPLAY_RANGE got {};
+    CorImgControl(ranged, COR_CTL_DISPLAY_RANGE, 0, 0, &got);
+    EXPECT_EQ(got.high, 65535);
+    EXPECT_EQ(got.noRange, 0);
+    CorImgControl(flat, COR_CTL_DISPLAY_RANGE, 0, 0, &got);
+    EXPECT_NE(got.noRange, 0);
+}
+
+} // namespace
+
+namespace {
+
+// However small the image, its window is wide enough for the caption
+// buttons and a readable caption; the image sits at the view's top-left
+// and the view's layout keeps the width.  Larger images are not widened.
+TEST_F(ImageWindows, TinyImagesGetAWindowWideEnoughForTheirCaption)
+{
+    const HWND tiny = open(image(8, 6));
+    ASSERT_NE(tiny, nullptr);
+    RECT frameRect {};
+    GetWindowRect(GetParent(tiny), &frameRect);
+    const int minimum = MinimumImageFrameWidth();
+    EXPECT_GE(minimum, 3 * GetSystemMetrics(SM_CXSIZE) + 100);
+    EXPECT_EQ(frameRect.right - frameRect.left, minimum);
+    UpdateViewLayout(tiny, GetImageWindowRecord(tiny), 0);
+    GetWindowRect(GetParent(tiny), &frameRect);
+    EXPECT_EQ(frameRect.right - frameRect.left, minimum);
+    EXPECT_EQ(GetImageWindowRecord(tiny)->maxOriginX, 0);
+
+    const HWND wide = open(image(300, 40));
+    RECT client {};
+    GetClientRect(wide, &client);
+    EXPECT_EQ(client.right, 300);
+}
+
+} // namespace

@@ -310,3 +310,45 @@ TEST_F(ImageSession, FileRequestsLoadAndSaveSequencesAndNameTheFormat)
 }
 
 } // namespace
+
+namespace {
+
+// A palette file opens in a window that shows the palette's colours, not
+// only their red parts.
+TEST_F(ImageSession, APaletteFileShowsItsColours)
+{
+    const std::string path = folder + "/palette.tif";
+    std::remove(path.c_str());
+    const BYTE colours[4][3] = {{0, 200, 50}, {10, 20, 250}, {255, 255, 0}, {90, 0, 160}};
+    {
+        const int image = CorImgCreate(4, 2, IMC_PALETTE, 0);
+        std::vector<BYTE> palette(768, 0);
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c)
+                palette[static_cast<size_t>(3 * (i + 1) + c)] = colours[i][c];
+        CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette.data());
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                static_cast<BYTE*>(CorImgGetRowPtr(area, y))[x] = static_cast<BYTE>(x + 1);
+        CorImgCloseArea(area);
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
+        const LONG rect[4] = {0, 0, 3, 1};
+        ASSERT_EQ(StdFilePut(frame, 0, image, rect, nullptr), 0);
+        CorImgFree(image);
+    }
+    ShowWindow(frame, SW_SHOW);
+    const HWND view = OpenImageFile(nullptr, path.c_str(), nullptr, 0, nullptr);
+    ASSERT_NE(view, nullptr);
+    LONG type = -1;
+    CorImgControl(GetImageWindowRecord(view)->image, COR_CTL_TYPE, 0, 0, &type);
+    ASSERT_EQ(type, IMC_PALETTE);
+    UpdateWindow(GetParent(view));
+    UpdateWindow(view);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(vtsys::harness::readPixel(view, x, 1), RGB(colours[x][0], colours[x][1], colours[x][2])) << x;
+    VtDocClose(view);
+}
+
+} // namespace

@@ -465,7 +465,8 @@ TEST_F(GeomImageWindows, FrameSizeLimitsFollowTheImageAtItsZoom)
         const POINT origin {rec(view)->originX, rec(view)->originY};
         MINMAXINFO info {};
         SendMessage(GetParent(view), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-        const LONG maxX = c.x + borderX + GetSystemMetrics(SM_CXVSCROLL) - less;
+        // Never narrower than a readable caption.
+        const LONG maxX = std::max(c.x + borderX + GetSystemMetrics(SM_CXVSCROLL) - less, MinimumImageFrameWidth());
         const LONG maxY = c.y + bottomY - less;
         EXPECT_EQ(info.ptMaxTrackSize.x, maxX);
         EXPECT_EQ(info.ptMaxTrackSize.y, maxY);

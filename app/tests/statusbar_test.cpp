@@ -418,3 +418,40 @@ TEST_F(StatusBarTest, DoubleClickInTheSpatialUnitPaneOpensCalibration)
 }
 
 } // namespace
+
+namespace {
+
+// The width of a text in the bar's font.
+int barTextWidth(HWND bar, const char* text)
+{
+    HDC dc = GetDC(bar);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size {};
+    GetTextExtentPoint32(dc, text, static_cast<int>(std::strlen(text)), &size);
+    ReleaseDC(bar, dc);
+    return size.cx;
+}
+
+} // namespace
+
+// A colour pixel value is wider than the pane's six digits: the pane grows
+// so that all three values show, and a shorter text later keeps the width.
+TEST_F(StatusBarTest, APixelValueWiderThanItsPaneWidensThePane)
+{
+    HWND bar = createBar();
+    programSettings().prfShowPixVal = 1;
+    InitStatusLayout();
+    const int before = GetStatusPaneWidth(2);
+    const char* colour = "133 106  77";
+    ASSERT_GT(barTextWidth(bar, colour) + 2, before - 2) << "the default pane already holds the text";
+    SetStatusText(2, colour);
+    EXPECT_EQ(GetStatusText(2), colour);
+    const RECT pane = vtstatus::paneRect(2);
+    EXPECT_GE(pane.right - pane.left - 2, barTextWidth(bar, colour) + 2);
+    const int widened = GetStatusPaneWidth(2);
+    SetStatusText(2, " 12");
+    EXPECT_EQ(GetStatusPaneWidth(2), widened);
+    const int position = GetStatusPaneWidth(1);
+    SetStatusText(1, "1, 2");
+    EXPECT_EQ(GetStatusPaneWidth(1), position) << "texts that fit leave the width";
+}

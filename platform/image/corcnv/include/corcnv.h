@@ -30,9 +30,13 @@
 typedef struct CORCNVTABLE__* CORCNVTABLE;
 
 /* Method bits or-ed into the target type of CorCnvToType/CorCnvToTypeEx.
-   Without either bit values move between depths by bit shifts (16 to 8 bits
-   keeps the high byte, 8 to 12 bits shifts up by four) and floating point
-   goes through the image's intensity range. */
+   Without either bit (and without a range of the caller) values move
+   between depths by bit shifts (8 to 12 bits shifts up by four, 16 to 12
+   bits down by four) and floating point goes through the image's intensity
+   range.  12-bit, 16-bit and floating point grey whose display table was
+   changed (a display range, best fit, a table of a tool) become 8-bit grey
+   through that table, so the new image holds what the source shows, and
+   its own table is the identity. */
 #define CORCNV_DIRECT 0x400 /* values copied as they are, clamped to the target */
 #define CORCNV_SCALE 0x800  /* the values' own minimum..maximum onto the target's range */
 #define CORCNV_TYPE_MASK 0xFF
@@ -42,12 +46,16 @@ typedef struct CORCNVTABLE__* CORCNVTABLE;
 /* A new one-frame image of `type` (with method bits) holding the area's
    pixels of its current frame; negative error code on failure.  `progress`
    is the caller's progress record or null (not used yet).  For an 8-bit grey
-   target the source's display table is carried along where it has one. */
+   target the source's display table is carried along: a copy of 8-bit grey
+   keeps the table, deep grey is converted through it. */
 VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress);
 
 /* As CorCnvToType over `count` frames from `first` (count -1: to the last
-   frame); one frame per source frame. */
-VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, void* progress);
+   frame); one frame per source frame.  `range` (two doubles: low, high, in
+   source values) or null: with a range and without method bits the values
+   low..high are spread over the target's values, clamped (the display table
+   is then not applied); a range whose high is not above its low is refused. */
+VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, const double* range);
 
 /* ---- Bilevel rows --------------------------------------------------------- */
 

@@ -107,6 +107,10 @@ struct Plan {
     EncodeFn encode = nullptr;
     Transform xf;
     std::vector<uint8_t> palette; // source palette (768 bytes)
+    // Deep grey to 8-bit grey through the source's display table: what the
+    // screen shows of the source becomes the pixels.
+    std::vector<uint8_t> displayTable;
+    double intensity[2] = {0.0, 1.0}; // floating point sources
 };
 
 // Decodes one source row and brings it to the target's channels.
@@ -134,6 +138,10 @@ int convertFrame(const Plan& p, CORAREA src, CORAREA dst, std::vector<float>& bu
         void* d = CorImgGetRowPtr(dst, y);
         if (!s || !d)
             return COR_ERR_BAD_LINE;
+        if (!p.displayTable.empty()) {
+            CorCnvRowLut(p.srcType, d, s, p.displayTable.data(), p.width, p.intensity);
+            continue;
+        }
         if (p.copy) {
             if (p.srcType == IMC_BILEVEL)
                 CorCnvRowCopyBits(static_cast<BYTE*>(d), static_cast<const BYTE*>(s), p.width, bitOffset, 0);
@@ -171,7 +179,8 @@ int valueSpan(const Plan& p, const std::vector<CORAREA>& frames, std::vector<flo
     return 0;
 }
 
-void makeTransform(Plan& p, int method, const double* range, float lo, float hi)
+// `range` is the caller's span of source values (null: none).
+void makeTransform(Plan& p, int method, const double* range, const double* callerRange, float lo, float hi)
 {
     const float lt = targetLevels(p.dstType);
     Transform& t = p.xf;
@@ -184,8 +193,11 @@ void makeTransform(Plan& p, int method, const double* range, float lo, float hi)
     if (method == CORCNV_DIRECT) {
         t.a = 1.f;
         t.b = 0.5f;
-    } else if (method == CORCNV_SCALE || p.srcType == IMC_FLOAT) {
-        if (method != CORCNV_SCALE) {
+    } else if (method == CORCNV_SCALE || p.srcType == IMC_FLOAT || callerRange) {
+        if (callerRange && method != CORCNV_SCALE) {
+            lo = float(callerRange[0]);
+            hi = float(callerRange[1]);
+        } else if (method != CORCNV_SCALE) {
             lo = float(range[0]);
             hi = float(range[1]);
         }
@@ -240,7 +252,38 @@ void carryAttributes(const Plan& p, CORIMG src, CORIMG dst)
     }
 }
 
-CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
+bool deepGrey(int t)
+{
+    return t == IMC_GRAY12 || t == IMC_GRAY16 || t == IMC_FLOAT;
+}
+
+// The source's display table for a deep grey to 8-bit grey conversion
+// without a method or a range of the caller; false when it has none.
+bool takeDisplayTable(Plan& p, CORIMG src)
+{
+    LONG bytes = 0;
+    const LONG want = p.srcType == IMC_GRAY12 ? 4096 : 65536;
+    if (CorImgControl(src, COR_CTL_TABLE_BYTES, 0, 0, &bytes) != 0 || bytes != want)
+        return false;
+    p.displayTable.resize(static_cast<size_t>(bytes));
+    // The untouched table spreads the whole value range; the bit shift (or
+    // the intensity range) gives the same within a level, rounded as before.
+    bool untouched = true;
+    if (CorImgControl(src, COR_CTL_DISPLAY_TABLE, 0, 0, p.displayTable.data()) != 0)
+        untouched = true;
+    else
+        for (LONG v = 0; v < bytes && untouched; ++v)
+            untouched = p.displayTable[size_t(v)] == uint8_t(v * 255 / (bytes - 1));
+    if (untouched) {
+        p.displayTable.clear();
+        return false;
+    }
+    if (p.srcType == IMC_FLOAT)
+        CorImgControl(src, COR_CTL_INTENSITY_RANGE, 0, 0, p.intensity);
+    return true;
+}
+
+CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, const double* callerRange)
 {
     if (!area)
         return COR_ERR_BAD_PARAMETER;
@@ -309,7 +352,11 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
 
     float lo = 0.f, hi = 0.f;
     double range[2] = {0.0, 255.0};
-    if (!p.copy) {
+    if (callerRange && !(callerRange[1] > callerRange[0]))
+        return COR_ERR_BAD_PARAMETER;
+    if (!p.copy && method == 0 && !callerRange && p.dstType == IMC_GRAY && deepGrey(p.srcType))
+        takeDisplayTable(p, srcImage);
+    if (!p.copy && p.displayTable.empty()) {
         if (p.srcType == IMC_FLOAT)
             CorImgControl(srcImage, COR_CTL_INTENSITY_RANGE, 0, 0, range);
         if (method == CORCNV_SCALE) {
@@ -317,7 +364,7 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
             if (rc)
                 return rc;
         }
-        makeTransform(p, method, range, lo, hi);
+        makeTransform(p, method, range, callerRange, lo, hi);
     }
 
     const CORIMG created = CorImgCreateEx(p.width, p.height, int(frames.size()), p.dstType, 0);
@@ -341,13 +388,12 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun)
 VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress)
 try {
     (void)progress;
-    return convert(area, type, 0, 1, false);
+    return convert(area, type, 0, 1, false, nullptr);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, void* progress)
+VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, const double* range)
 try {
-    (void)progress;
-    return convert(area, type, first, count, true);
+    return convert(area, type, first, count, true, range);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

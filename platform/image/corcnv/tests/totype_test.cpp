@@ -313,6 +313,61 @@ TEST(ToType, DisplayTableTravelsWithAGreyCopy)
     EXPECT_EQ(got, table);
 }
 
+// Deep grey to 8-bit grey gives what the screen shows: the display range
+// in force (set, inverted or fitted) decides the grey, and the new image
+// shows its pixels as they are.
+TEST(ToType, DeepGreyToGreyFollowsTheDisplayRange)
+{
+    Img g16(4, 1, IMC_GRAY16), g12(3, 1, IMC_GRAY12), f(3, 1, IMC_FLOAT);
+    const WORD values[4] = {0, 2048, 4095, 40000};
+    g16.fill<WORD>([&](int x, int, int) { return values[x]; });
+    g12.fill<WORD>([](int x, int, int) { return 100 + 100 * x; });
+    f.fill<float>([](int x, int, int) { return 0.25f + 0.25f * float(x); });
+    COR_DISPLAY_RANGE twelveBits {0, 4095, 0, 0, 0, 255}, inverted {100, 300, 1, 0, 0, 255};
+    ASSERT_EQ(CorImgControl(g16.id(), COR_CTL_SET_DISPLAY_RANGE, 0, 0, &twelveBits), 0);
+    ASSERT_EQ(CorImgControl(g12.id(), COR_CTL_SET_DISPLAY_RANGE, 0, 0, &inverted), 0);
+    ASSERT_EQ(CorImgControl(f.id(), COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr), 0);
+
+    Result a(convertWhole(g16, IMC_GRAY)), b(convertWhole(g12, IMC_GRAY)), c(convertWhole(f, IMC_GRAY));
+    const int wantA[4] = {0, 127, 255, 255}, wantB[3] = {255, 128, 0}, wantC[3] = {0, 127, 255};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(a.at<BYTE>(x, 0), wantA[x]) << x;
+    for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(b.at<BYTE>(x, 0), wantB[x]) << x;
+        EXPECT_NEAR(c.at<BYTE>(x, 0), wantC[x], 1) << x;
+    }
+    std::vector<BYTE> table(256);
+    ASSERT_EQ(CorImgControl(a.id(), COR_CTL_DISPLAY_TABLE, 0, 0, table.data()), 0);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(table[size_t(i)], i);
+    // A method of the caller wins over the display table.
+    CORAREA area = CorImgOpenArea(g16.id(), COR_ACCESS_READ, nullptr);
+    Result direct(CorCnvToType(area, IMC_GRAY | CORCNV_DIRECT, nullptr));
+    CorImgCloseArea(area);
+    EXPECT_EQ(direct.at<BYTE>(1, 0), 255);
+}
+
+// The range of the caller spreads its values over the target's, clamped.
+TEST(ToType, TheCallersRangeSpreadsItsValues)
+{
+    Img g16(5, 1, IMC_GRAY16);
+    g16.fill<WORD>([](int x, int, int) { return 500 + 500 * x; }); // 500..2500
+    COR_DISPLAY_RANGE inverted {0, 65535, 1, 0, 0, 255};
+    ASSERT_EQ(CorImgControl(g16.id(), COR_CTL_SET_DISPLAY_RANGE, 0, 0, &inverted), 0);
+    CORAREA area = CorImgOpenArea(g16.id(), COR_ACCESS_READ, nullptr);
+    const double range[2] = {1000.0, 2000.0};
+    Result grey(CorCnvToTypeEx(area, IMC_GRAY, 0, 1, range));
+    Result deep(CorCnvToTypeEx(area, IMC_GRAY12, 0, 1, range));
+    const double empty[2] = {2000.0, 2000.0};
+    EXPECT_LT(CorCnvToTypeEx(area, IMC_GRAY, 0, 1, empty), 0);
+    CorImgCloseArea(area);
+    const int want[5] = {0, 0, 128, 255, 255};
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(grey.at<BYTE>(x, 0), want[x]) << x;
+    EXPECT_NEAR(deep.at<WORD>(2, 0), 2048, 1);
+    EXPECT_EQ(deep.at<WORD>(3, 0), 4095);
+}
+
 TEST(ToType, FrameRuns)
 {
     Img seq(4, 2, IMC_GRAY, 3);

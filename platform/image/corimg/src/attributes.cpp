@@ -23,6 +23,36 @@ double gammaOf(int index)
 
 } // namespace
 
+bool hasDeepDisplay(int type)
+{
+    return type == IMC_GRAY12 || type == IMC_FLOAT || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48;
+}
+
+void buildDisplayTable(Image& img)
+{
+    const LONG levels = levelsOf(img.type);
+    const size_t planes = img.displayTable.size() / static_cast<size_t>(levels);
+    // The display range spreads low..high over the 256 display levels:
+    // (v - low) * 255 / span truncated, clamped at both ends.  Without a
+    // range in force the whole value range is spread; the tables of
+    // 8-bit types are the identity and are not rebuilt from a range.
+    LONG low = 0, span = levels - 1;
+    bool inverted = false;
+    if (hasDeepDisplay(img.type) && !img.displayRange.noRange) {
+        low = std::min<LONG>(img.displayRange.low, levels - 1);
+        span = std::max<LONG>(1, static_cast<LONG>(img.displayRange.high) - low);
+        inverted = img.displayRange.inverted != 0;
+    }
+    BYTE* plane = img.displayTable.data();
+    for (LONG v = 0; v < levels; ++v) {
+        const LONG d = std::clamp<LONG>(v - low, 0, span);
+        const BYTE level = static_cast<BYTE>(std::min<LONG>(255, 255 * d / span));
+        plane[v] = inverted ? static_cast<BYTE>(255 - level) : level;
+    }
+    for (size_t p = 1; p < planes; ++p)
+        std::memcpy(plane + p * static_cast<size_t>(levels), plane, static_cast<size_t>(levels));
+}
+
 void initAttributes(Image& img)
 {
     for (int i = 0; i < 256; ++i)
@@ -38,13 +68,13 @@ void initAttributes(Image& img)
         img.intensity[0] = 0.0;
         img.intensity[1] = img.type == IMC_BILEVEL ? 1.0 : static_cast<double>(levels - 1);
     }
-    // The display table maps every level of every channel to a screen byte.
-    const int channels = channelsOf(img.type);
+    // The display table maps every level of every channel to a screen byte;
+    // palette images map the red, green and blue of their colours, so they
+    // have three planes as colour images do.
+    const int channels = img.type == IMC_PALETTE ? 3 : channelsOf(img.type);
     img.displayTable.resize(static_cast<size_t>(levels) * channels);
-    for (int ch = 0; ch < channels; ++ch)
-        for (LONG v = 0; v < levels; ++v)
-            img.displayTable[static_cast<size_t>(ch * levels + v)] = static_cast<BYTE>(v * 255 / (levels - 1));
     img.displayRange = COR_DISPLAY_RANGE {0, static_cast<WORD>(levels - 1), 0, 1, 0, 255};
+    buildDisplayTable(img);
     img.frameRange = COR_FRAME_RANGE {0, static_cast<LONG>(img.frames.size()), 0};
 }
 
@@ -307,9 +337,15 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         if (!data)
             return COR_ERR_BAD_PARAMETER;
         std::memcpy(&img.displayRange, data, sizeof img.displayRange);
+        // What is shown follows the range: the display table of a deep
+        // image is rebuilt (8-bit types keep theirs).
+        if (hasDeepDisplay(img.type))
+            buildDisplayTable(img);
         return 0;
     case 59:
         fitDisplayRange(img);
+        if (hasDeepDisplay(img.type))
+            buildDisplayTable(img);
         return 0;
     case 62:
         return putLong(data, static_cast<LONG>(img.frames.size()));

@@ -134,6 +134,10 @@ uint64_t memoryLimit(Core& c);
 // A zeroed pixel buffer of `bytes`, or null.
 FramePtr newFrame(int64_t bytes);
 void initAttributes(Image& img);
+// Deep types are shown through their display range.
+bool hasDeepDisplay(int type);
+// The display table made from the display range record (every plane alike).
+void buildDisplayTable(Image& img);
 
 // Releases a CorImgAlloc block without taking the table lock.
 bool freeBlock(void* block);

@@ -19,7 +19,7 @@ struct Fixed {
     LONG tableBytes;
 };
 const Fixed kFixed[]
-    = {{IMC_BILEVEL, 1, 256}, {IMC_GRAY, 8, 256}, {IMC_PALETTE, 8, 256}, {IMC_RGB, 24, 768}, {IMC_GRAY12, 12, 4096},
+    = {{IMC_BILEVEL, 1, 256}, {IMC_GRAY, 8, 256}, {IMC_PALETTE, 8, 768}, {IMC_RGB, 24, 768}, {IMC_GRAY12, 12, 4096},
         {IMC_FLOAT, 32, 65536}, {IMC_GRAY16, 16, 65536}, {IMC_RGB36, 36, 3 * 4096}, {IMC_RGB48, 48, 3 * 65536}};
 
 } // namespace
