@@ -45,6 +45,8 @@
 #include <thread>
 #include <unistd.h>
 
+extern "C" int vtsysIsHeadless(void);
+
 namespace {
 
 struct AppState {
@@ -65,6 +67,8 @@ struct AppState {
     std::string supportHelpFile;
     bool firstIdle = true;
     bool exiting = false;
+    std::vector<std::string> pendingCommandLineFiles;
+    int commandLineFileFailures = 0;
     HANDLE startupMutex = nullptr;
     HANDLE sharedWindow = nullptr;
     void* sharedView = nullptr;
@@ -394,6 +398,8 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
             if (atom)
                 GlobalDeleteAtom(atom);
             dropRest = true;
+        } else if (target == GetMainWindow()) {
+            NoteCommandLineFile(w);
         }
     }
     if (!macroName.empty() || !macroFile.empty()) {
@@ -406,6 +412,27 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
                 GlobalDeleteAtom(nameAtom);
         }
     }
+}
+
+void NoteCommandLineFile(const std::string& name)
+{
+    g_app.pendingCommandLineFiles.push_back(name);
+}
+
+void ReportCommandLineFile(const std::string& name, bool opened)
+{
+    auto& pending = g_app.pendingCommandLineFiles;
+    const auto it = std::find(pending.begin(), pending.end(), name);
+    if (it == pending.end())
+        return; // dropped on the window or handed over by a later start
+    pending.erase(it);
+    if (!opened)
+        ++g_app.commandLineFileFailures;
+}
+
+int CommandLineFileFailures()
+{
+    return g_app.commandLineFileFailures;
 }
 
 std::string TakeBackendOption(std::vector<std::string>& words)
@@ -787,6 +814,8 @@ int CVtwinApp::exitInstance()
     if (m_instanceReady)
         m_exitCode = quitCode();
     releaseInstance();
+    if (m_exitCode == 0 && vtsysIsHeadless() && CommandLineFileFailures() > 0)
+        m_exitCode = EXIT_FILE_NOT_OPENED;
     return m_exitCode;
 }
 

@@ -72,6 +72,15 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& words);
 // the words name none.
 std::string TakeBackendOption(std::vector<std::string>& words);
 
+// Files of this program's own command line (the words HandOverCommandLine
+// posts to this program's main window) are noted when posted and reported
+// when opened or not.  A headless run ends with exit status 2 when one of
+// them could not be opened: nobody saw the message.
+void NoteCommandLineFile(const std::string& name);
+void ReportCommandLineFile(const std::string& name, bool opened);
+int CommandLineFileFailures();
+#define EXIT_FILE_NOT_OPENED 2
+
 // ---- Single instance -------------------------------------------------------
 
 #define APP_SHARED_MUTEX_NAME "VT6AppSharedMutex"
