@@ -63,6 +63,7 @@ struct AppState {
     std::string userDataFolder;
     std::string logsFolder;
     std::string menuFileName = "Complete.mnu";
+    bool menuFileFromCommandLine = false;
     std::string helpFile;
     std::string supportHelpFile;
     bool firstIdle = true;
@@ -322,15 +323,25 @@ void ChooseFftLibrary()
 
 void ReadMenuFileOption(const std::vector<std::string>& words)
 {
+    g_app.menuFileFromCommandLine = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.size() < 2 || (w[0] != '-' && w[0] != '/') || (w[1] != 'I' && w[1] != 'i'))
             continue;
-        if (w.size() > 2)
+        if (w.size() > 2) {
             SetMenuFileName(w.substr(2));
-        else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' && words[i + 1][0] != '/')
+            g_app.menuFileFromCommandLine = true;
+        } else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-'
+            && words[i + 1][0] != '/') {
             SetMenuFileName(words[i + 1]);
+            g_app.menuFileFromCommandLine = true;
+        }
     }
+}
+
+bool IsMenuFileFromCommandLine()
+{
+    return g_app.menuFileFromCommandLine;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit, size_t* total)

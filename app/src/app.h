@@ -57,6 +57,9 @@ void ResolveProgramPaths(const std::string& programFolder);
 void ChooseFftLibrary();
 // "-I name" or "-Iname": the menu file to load instead of "Complete.mnu".
 void ReadMenuFileOption(const std::vector<std::string>& words);
+// True when the last ReadMenuFileOption found -I: that menu file is for this
+// run only and is not remembered as the last menu.
+bool IsMenuFileFromCommandLine();
 
 // Splits a command line: blanks and tabs separate words outside double
 // quotes; quotes group and are removed.  At most `limit` words are kept;

@@ -3,10 +3,13 @@
 // as a second process.
 #include "app.h"
 #include "appmsg.h"
+#include "settings.h"
 #include "test_paths.h"
 
 #include <vtsys/harness.h>
+#include <vtsys/winreg.h>
 #include <vtsys/winshare.h>
+#include <vtutil/settings.h>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +311,43 @@ TEST(CommandLine, AHeadlessRunTellsOfAFileItCannotOpen)
     EXPECT_TRUE(first.waitForOutput("/nonexistent/missing image.tif")) << first.standardError();
     kill(first.pid(), SIGTERM);
     EXPECT_EQ(first.wait(), 2) << first.standardError();
+}
+
+// The program's settings key, as the program started from the test folder
+// builds it.
+HKEY programKey()
+{
+    ResolveProgramPaths(testBinaryFolder());
+    ReadStartupSettings();
+    HKEY root = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+            KEY_ALL_ACCESS, nullptr, &root, &disposition)
+        != ERROR_SUCCESS)
+        return nullptr;
+    return root;
+}
+
+// A new user's first start without a screen reads the site's menu and
+// remembers it.
+TEST(MenuChoice, AHeadlessFirstStartRemembersTheMenuItRead)
+{
+    HKEY root = programKey();
+    ASSERT_NE(root, nullptr);
+    SetRegistryString(PREFERENCES_SECTION, "LastMenu", "", root);
+    RegCloseKey(root);
+
+    Program first({"--headless"});
+    ASSERT_TRUE(waitForPublication(first));
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << first.standardError();
+
+    root = programKey();
+    ASSERT_NE(root, nullptr);
+    char lastMenu[MAX_PATH] = {};
+    GetRegistryString(PREFERENCES_SECTION, "LastMenu", "", lastMenu, sizeof lastMenu, root);
+    RegCloseKey(root);
+    EXPECT_STREQ(lastMenu, "Complete.mnu");
 }
 
 } // namespace
