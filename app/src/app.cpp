@@ -331,8 +331,7 @@ void ReadMenuFileOption(const std::vector<std::string>& words)
         if (w.size() > 2) {
             SetMenuFileName(w.substr(2));
             g_app.menuFileFromCommandLine = true;
-        } else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-'
-            && words[i + 1][0] != '/') {
+        } else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' && words[i + 1][0] != '/') {
             SetMenuFileName(words[i + 1]);
             g_app.menuFileFromCommandLine = true;
         }

@@ -175,8 +175,8 @@ TEST_F(Recording, SuspendedStatementsStayOutOfTheMacroButReachTheLog)
     EXPECT_EQ(RecordedText(), "\tret = VtOuter(1)\n\tret = VtOuter(4)\n");
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 6u);
-    const char* expected[] = {"ret = VtOuter(1)", "ret = VtInner(2)", "ret = VtInnermost()", "ret = VtInner(3)",
-        "ret = VtOuter(4)"};
+    const char* expected[]
+        = {"ret = VtOuter(1)", "ret = VtInner(2)", "ret = VtInnermost()", "ret = VtInner(3)", "ret = VtOuter(4)"};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_TRUE(startsWithTime(lines[i + 1])) << lines[i + 1];
         EXPECT_EQ(lines[i + 1].substr(24), expected[i]);

@@ -66,8 +66,8 @@ TEST(AppRequest, AddressesFromAnotherProcessAreRefused)
     wc.lpfnWndProc = requestFrameProc;
     wc.lpszClassName = "VtAppRequestTestFrame";
     RegisterClass(&wc);
-    HWND frame = CreateWindow("VtAppRequestTestFrame", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-        nullptr);
+    HWND frame
+        = CreateWindow("VtAppRequestTestFrame", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(frame, nullptr);
 
     char buffer[REQ_TEXT_BUFFER_SIZE];

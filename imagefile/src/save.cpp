@@ -330,8 +330,8 @@ std::string saveStatement(const SaveRequest& request)
     const std::string ext = entry ? extensionOf(*entry) : std::string();
     const std::string arguments = KsBasicQuote(request.Path) + ", " + KsBasicQuote(ext);
     if (request.OptionsChosen)
-        return "VtWsSaveEx(" + arguments + "," + std::to_string(request.Option) + ","
-            + std::to_string(request.FileBits) + ")";
+        return "VtWsSaveEx(" + arguments + "," + std::to_string(request.Option) + "," + std::to_string(request.FileBits)
+            + ")";
     return "VtWsSaveAs(" + arguments + ")";
 }
 

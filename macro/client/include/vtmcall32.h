@@ -42,10 +42,10 @@ typedef struct MacroRequest {
 } MacroRequest;
 
 /* Argument flags of a request (flags[i]; sizes[i] as noted). */
-#define MACRO_ARG_VALUE 0x0000      /* plain value, size 0 */
-#define MACRO_ARG_OUT 0x2000        /* output copied back, size in bytes */
-#define MACRO_ARG_OUT_TEXT 0x3000   /* output text copied back, size = buffer length */
-#define MACRO_ARG_IN_TEXT 0x5000    /* input text ending in NUL, size -1 */
+#define MACRO_ARG_VALUE 0x0000    /* plain value, size 0 */
+#define MACRO_ARG_OUT 0x2000      /* output copied back, size in bytes */
+#define MACRO_ARG_OUT_TEXT 0x3000 /* output text copied back, size = buffer length */
+#define MACRO_ARG_IN_TEXT 0x5000  /* input text ending in NUL, size -1 */
 
 /* The text of argument `index` of a request whose flags mark it as text,
  * or null.  A 32-bit slot cannot hold an address of this process, so the

@@ -102,8 +102,8 @@ HBITMAP bitmapFromFileBytes(const uint8_t* data, size_t size, int cx, int cy, UI
     }
     HGDIOBJ old = SelectObject(dc, bitmap);
     SetStretchBltMode(dc, COLORONCOLOR);
-    const int drawn = StretchDIBits(
-        dc, 0, 0, outWidth, outHeight, 0, 0, width, height, pixels, bmi, DIB_RGB_COLORS, SRCCOPY);
+    const int drawn
+        = StretchDIBits(dc, 0, 0, outWidth, outHeight, 0, 0, width, height, pixels, bmi, DIB_RGB_COLORS, SRCCOPY);
     SelectObject(dc, old);
     DeleteDC(dc);
     if (drawn <= 0) {
