@@ -155,8 +155,8 @@ protected:
         // tool library that cannot start would stop the start-up with a
         // message box nobody answers here.
         menuName = "ScreenTest-" + std::to_string(getpid()) + ".mnu";
-        std::ifstream in(testBinaryFolder() + "Complete.mnu");
-        std::ofstream out(testBinaryFolder() + menuName);
+        std::ifstream in(testBinaryFolder() + "Resources/Complete.mnu");
+        std::ofstream out(testBinaryFolder() + "Resources/" + menuName);
         std::string line;
         while (std::getline(in, line))
             if (line.rfind("%item", 0) != 0)
@@ -167,7 +167,7 @@ protected:
     {
         stop();
         if (!menuName.empty())
-            unlink((testBinaryFolder() + menuName).c_str());
+            unlink((testBinaryFolder() + "Resources/" + menuName).c_str());
     }
 
     // Starts VTWIN32 in the test's folder with the given words.

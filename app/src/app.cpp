@@ -50,6 +50,8 @@
 #include <thread>
 #include <unistd.h>
 
+extern "C" int vtsysIsHeadless(void);
+
 namespace {
 
 struct AppState {
@@ -66,10 +68,13 @@ struct AppState {
     std::string userDataFolder;
     std::string logsFolder;
     std::string menuFileName = "Complete.mnu";
+    bool menuFileFromCommandLine = false;
     std::string helpFile;
     std::string supportHelpFile;
     bool firstIdle = true;
     bool exiting = false;
+    std::vector<std::string> pendingCommandLineFiles;
+    int commandLineFileFailures = 0;
     HANDLE startupMutex = nullptr;
     HANDLE sharedWindow = nullptr;
     void* sharedView = nullptr;
@@ -406,15 +411,24 @@ void ChooseFftLibrary()
 
 void ReadMenuFileOption(const std::vector<std::string>& words)
 {
+    g_app.menuFileFromCommandLine = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.size() < 2 || (w[0] != '-' && w[0] != '/') || (w[1] != 'I' && w[1] != 'i'))
             continue;
-        if (w.size() > 2)
+        if (w.size() > 2) {
             SetMenuFileName(w.substr(2));
-        else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' && words[i + 1][0] != '/')
+            g_app.menuFileFromCommandLine = true;
+        } else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' && words[i + 1][0] != '/') {
             SetMenuFileName(words[i + 1]);
+            g_app.menuFileFromCommandLine = true;
+        }
     }
+}
+
+bool IsMenuFileFromCommandLine()
+{
+    return g_app.menuFileFromCommandLine;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit, size_t* total)
@@ -482,6 +496,8 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
             if (atom)
                 GlobalDeleteAtom(atom);
             dropRest = true;
+        } else if (target == GetMainWindow()) {
+            NoteCommandLineFile(w);
         }
     }
     if (!macroName.empty() || !macroFile.empty()) {
@@ -494,6 +510,27 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
                 GlobalDeleteAtom(nameAtom);
         }
     }
+}
+
+void NoteCommandLineFile(const std::string& name)
+{
+    g_app.pendingCommandLineFiles.push_back(name);
+}
+
+void ReportCommandLineFile(const std::string& name, bool opened)
+{
+    auto& pending = g_app.pendingCommandLineFiles;
+    const auto it = std::find(pending.begin(), pending.end(), name);
+    if (it == pending.end())
+        return; // dropped on the window or handed over by a later start
+    pending.erase(it);
+    if (!opened)
+        ++g_app.commandLineFileFailures;
+}
+
+int CommandLineFileFailures()
+{
+    return g_app.commandLineFileFailures;
 }
 
 std::string TakeBackendOption(std::vector<std::string>& words)
@@ -889,6 +926,8 @@ int CVtwinApp::exitInstance()
     if (m_instanceReady)
         m_exitCode = quitCode();
     releaseInstance();
+    if (m_exitCode == 0 && vtsysIsHeadless() && CommandLineFileFailures() > 0)
+        m_exitCode = EXIT_FILE_NOT_OPENED;
     return m_exitCode;
 }
 

@@ -87,6 +87,9 @@ int CheckDisplayColours(HWND owner);
 void LoadNIMBRASpin();
 // "-I name" or "-Iname": the menu file to load instead of "Complete.mnu".
 void ReadMenuFileOption(const std::vector<std::string>& words);
+// True when the last ReadMenuFileOption found -I: that menu file is for this
+// run only and is not remembered as the last menu.
+bool IsMenuFileFromCommandLine();
 
 // Splits a command line: blanks and tabs separate words outside double
 // quotes; quotes group and are removed.  At most `limit` words are kept;
@@ -101,6 +104,15 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& words);
 // that they never reach the hand-over as file names.  The choice, or "" when
 // the words name none.
 std::string TakeBackendOption(std::vector<std::string>& words);
+
+// Files of this program's own command line (the words HandOverCommandLine
+// posts to this program's main window) are noted when posted and reported
+// when opened or not.  A headless run ends with exit status 2 when one of
+// them could not be opened: nobody saw the message.
+void NoteCommandLineFile(const std::string& name);
+void ReportCommandLineFile(const std::string& name, bool opened);
+int CommandLineFileFailures();
+#define EXIT_FILE_NOT_OPENED 2
 
 // ---- Single instance -------------------------------------------------------
 

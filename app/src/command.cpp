@@ -91,6 +91,7 @@ LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
         ShowWindow(mainWindow, SW_RESTORE);
     SetForegroundWindow(mainWindow);
     HWND view = g_openImageFile ? g_openImageFile(mainWindow, name) : nullptr;
+    ReportCommandLineFile(name, view != nullptr);
     if (view) {
         BroadcastToolEvent(view, 1, TE_FILE_OPENED, IsAuditLogOpen() && GetAuditLogging() ? 2 : 0,
             reinterpret_cast<LPARAM>(name.c_str()));

@@ -18,6 +18,7 @@
 #include "vtfile32_sequence.h"
 #include "vtfrmwk.h"
 #include "vtsys/shellapi.h"
+#include "vtutil/basicstr.h"
 #include "zoom.h"
 
 #include <cstring>
@@ -72,27 +73,28 @@ void RecordLoadStatement(int image)
     if (const size_t comma = format.find(','); comma != std::string::npos)
         format.resize(comma);
     if (!fileName.empty()) {
-        RecordStatement("VtWsLoad(\"%s\",\"%s\")", fileName.c_str(), format.c_str());
+        RecordStatement("VtWsLoad(%s,%s)", KsBasicQuote(fileName).c_str(), KsBasicQuote(format).c_str());
         return;
     }
-    const std::string name = tagText(image, -927);
+    const std::string name = KsBasicQuote(tagText(image, -927));
+    const std::string formatLiteral = KsBasicQuote(format);
     int32_t set[3] = {0, 0, 0};
     int32_t preview[4] = {0, 0, 0, 0};
     if (ReadImageTag(image, -890, set, sizeof set)) {
         if (set[2] == 1)
-            RecordStatement("VtSeqOpen(\"%s\",\"%s\",%lu,%lu)", name.c_str(), format.c_str(),
+            RecordStatement("VtSeqOpen(%s,%s,%lu,%lu)", name.c_str(), formatLiteral.c_str(),
                 static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
                 static_cast<unsigned long>(static_cast<uint32_t>(set[1])));
         else
-            RecordStatement("VtSeqOpenEx(\"%s\",\"%s\",%lu,%lu,%lu)", name.c_str(), format.c_str(),
+            RecordStatement("VtSeqOpenEx(%s,%s,%lu,%lu,%lu)", name.c_str(), formatLiteral.c_str(),
                 static_cast<unsigned long>(static_cast<uint32_t>(set[0])),
                 static_cast<unsigned long>(static_cast<uint32_t>(set[1])),
                 static_cast<unsigned long>(static_cast<uint32_t>(set[2])));
     } else if (ReadImageTag(image, -928, preview, sizeof preview)) {
-        RecordStatement("VtWsLoadPreview(\"%s\",\"%s\",%d,%d,%d,%d)", name.c_str(), format.c_str(), preview[0],
+        RecordStatement("VtWsLoadPreview(%s,%s,%d,%d,%d,%d)", name.c_str(), formatLiteral.c_str(), preview[0],
             preview[1], preview[2], preview[3]);
     } else {
-        RecordStatement("VtWsLoad(\"%s\",\"%s\")", name.c_str(), format.c_str());
+        RecordStatement("VtWsLoad(%s,%s)", name.c_str(), formatLiteral.c_str());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "toolproto.h"
 #include "vtfrmwk.h"
 #include "vtmcall32.h"
+#include "vtutil/basicstr.h"
 #include "vtutil32.h"
 #include "zoom.h"
 
@@ -553,7 +554,7 @@ bool CVtwinView::onCommand(WPARAM wParam, LPARAM lParam)
         SetHelpContextId(0x49);
         char name[MAX_PATH] = {};
         if (VtDyeSelect(name) == 0 && VtDyeApply(name, 2, 1) == 0)
-            RecordStatement("VtDyeApply(%s, APPLYTO_IMAGE, 1)", name);
+            RecordStatement("VtDyeApply(%s, APPLYTO_IMAGE, 1)", KsBasicQuote(name).c_str());
         SetHelpContextId(previous);
         break;
     }

@@ -1,7 +1,11 @@
 // The main program VTWIN32.
 #include "app.h"
 
+#include <vtsys/harness.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +13,46 @@
 
 extern "C" int vtsysSelectBackend(const char* name);
 
+#ifndef VTWIN32_VERSION
+#define VTWIN32_VERSION "0.0.0"
+#endif
+
 namespace {
+
+void printUsage(const char* program)
+{
+    std::printf("Usage: %s [options] [image files...]\n"
+                "\n"
+                "Opens the image files in Vistrel Prime.  When the program already runs,\n"
+                "the files and the macro are handed to it and this start ends.\n"
+                "\n"
+                "Options (after '-' or '/', in either case):\n"
+                "  -S FILE       the macro file of the macro to run\n"
+                "  -M NAME       the macro to run\n"
+                "  -I FILE       the menu file of the Resources folder to load\n"
+                "                instead of Complete.mnu\n"
+                "  --headless    run without a screen: message boxes take their\n"
+                "                default answer and their texts go to standard error\n"
+                "  --screen      run on the screen\n"
+                "  --help        show this text and exit\n"
+                "  --version     show the version and exit\n"
+                "\n"
+                "Exit status: 0 done; 1 the program could not start; 2 a headless run\n"
+                "could not open a file named on its command line.\n",
+        program);
+}
+
+// Without a screen nobody reads a message box: its text goes to standard
+// error, and the box takes its default answer.  The responder is asked only
+// when no screen answered the box.
+void reportMessageBoxesOnStandardError()
+{
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox& box) {
+        std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+        std::fflush(stderr);
+        return 0;
+    });
+}
 
 // File names given relative to the caller's folder are made absolute: a
 // running instance that takes them over works in another folder.  Words
@@ -42,6 +85,18 @@ void AnchorRelativeFiles(std::vector<std::string>& words)
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (const std::string& word : arguments) {
+        if (word == "--help") {
+            const char* slash = std::strrchr(argv[0], '/');
+            printUsage(slash ? slash + 1 : argv[0]);
+            return 0;
+        }
+        if (word == "--version") {
+            std::printf("Vistrel Prime %s\n", VTWIN32_VERSION);
+            return 0;
+        }
+    }
+    reportMessageBoxesOnStandardError();
     // Chosen before any window exists; without the option the environment
     // (VISTREL_BACKEND) or the presence of a display decides.
     if (const std::string backend = TakeBackendOption(arguments); !backend.empty())

@@ -71,20 +71,30 @@ HMENU buildMenuBar(const std::string& menuFile)
     return bar;
 }
 
-void chooseMenuFileAtStart(HWND frame)
+} // namespace
+
+void ChooseMenuFileAtStart(HWND frame)
 {
     auto& settings = programSettings();
-    std::string name = GetMenuFileName();
-    const bool exists = fileOpens(menuFilePath(name));
+    // The menu file read last, unless the command line names one for this
+    // run.
+    if (!IsMenuFileFromCommandLine() && !settings.lastMenu.empty())
+        SetMenuFileName(settings.lastMenu);
+    const bool exists = fileOpens(menuFilePath(GetMenuFileName()));
     if (settings.promptForMenuOnStartup || !exists) {
-        MenuChoice choice = ChooseMenuFile(frame, name, !exists, settings.promptForMenuOnStartup != 0);
+        MenuChoice choice = ChooseMenuFile(frame, GetMenuFileName(), !exists, settings.promptForMenuOnStartup != 0);
         if (choice.ok && !choice.fileName.empty()) {
             SetMenuFileName(choice.fileName);
             settings.promptForMenuOnStartup = choice.promptOnStartup ? 1 : 0;
-            settings.lastMenu = menuFileBaseName(choice.fileName);
         }
     }
+    // LastMenu names the menu file read last, chosen or not: a headless
+    // start has nobody to choose, and its next start reads the same menu.
+    if (!IsMenuFileFromCommandLine() && fileOpens(menuFilePath(GetMenuFileName())))
+        settings.lastMenu = menuFileBaseName(GetMenuFileName());
 }
+
+namespace {
 
 void recordWindowRect(HWND window, bool size)
 {
@@ -271,7 +281,7 @@ HWND CreateMainFrame(HINSTANCE instance)
     env.iniPath = GetProfilePath();
     env.logsFolder = GetLogsFolder();
     LoadMenuPromptSettings(frame);
-    chooseMenuFileAtStart(frame);
+    ChooseMenuFileAtStart(frame);
 
     MenuEnvironment menuEnv = menuEnvironment();
     menuEnv.programFolder = GetProgramFolder();

@@ -32,6 +32,10 @@ bool RegisterMainFrameClass(HINSTANCE instance);
 // Creates the frame: menu bar from the menu file, preferences, audit log,
 // bars.  Returns the window or 0.
 HWND CreateMainFrame(HINSTANCE instance);
+// The menu file of the start: the last one read (or the command line's),
+// the choice dialog when the prompt setting asks for it or the file is
+// missing; the file read is remembered as LastMenu.
+void ChooseMenuFileAtStart(HWND frame);
 
 // Closes all image windows with their save prompts; 0 while a transient
 // tool runs (string 30138).

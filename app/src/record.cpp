@@ -194,8 +194,6 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
 
 void RecordStatement(const char* format, ...)
 {
-    if (g_recordSuspended)
-        return;
     // A statement of any length is recorded whole.
     va_list args;
     va_start(args, format);
@@ -207,6 +205,13 @@ void RecordStatement(const char* format, ...)
     if (length > 0)
         vsnprintf(text.data(), text.size() + 1, format, again);
     va_end(again);
+    // Suspension keeps the steps of an operation out of the macro only: the
+    // audit log takes every statement.
+    if (g_recordSuspended) {
+        if (!g_scriptRun && programSettings().prfMacroLogging && g_log.file)
+            writeLogLine(text.c_str(), true);
+        return;
+    }
     if (HWND main = GetMainWindow())
         SendMessage(main, MSG_MACRO_RECORD, 0, reinterpret_cast<LPARAM>(text.c_str()));
     else

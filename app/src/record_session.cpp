@@ -360,7 +360,7 @@ void endRecording()
     if (!written && target == 0) {
         RecountMacroBuffer(buffer);
         if (!WriteMacroBuffer(buffer))
-            ShowAppError(GetMainWindow(), LoadText(IDS_SCRIPT_SIZE_LIMIT));
+            ShowAppError(GetMainWindow(), "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
         if (g_rebuildMenus)
             g_rebuildMenus();
         editor(VTB_RUNMODE, 4);

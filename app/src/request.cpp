@@ -227,8 +227,108 @@ bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam,
     }
 }
 
+namespace {
+
+// Requests whose argument is an address in the caller's process (a buffer,
+// a record, a text or a procedure), with the answer each gives when it
+// cannot be served.  Another process's address means nothing here: read, it
+// crashes the program; written, it lets any program of the user place our
+// data where it likes.  Such requests are served only from inside the
+// process; a null argument is served as it is from inside.
+struct AddressRequest {
+    WPARAM code;
+    LRESULT failure;
+};
+constexpr AddressRequest kAddressRequests[] = {
+    {REQ_GET_PROFILE_PATH, 0},
+    {REQ_SAVE_UNDO, 0},
+    {REQ_REGISTER_CLIENT, -1},
+    {REQ_SET_CLASS_LONG, 0},
+    {REQ_ACTIVE_IMAGE_RECT, 0},
+    {REQ_SAVE_UNDO_EX, 0},
+    {REQ_LIST_IMAGES, 0},
+    {REQ_WINDOW_TO_IMAGE_RECT, 0},
+    {REQ_IMAGE_TO_WINDOW_RECT, 0},
+    {REQ_STATUS_TEXT, 0},
+    {REQ_STATUS_PANE3_TEXT, 0},
+    {REQ_STATUS_PANE4_TEXT, 0},
+    {REQ_WINDOW_OFFSETS, -1},
+    {REQ_SET_FG_PAINT, 0},
+    {REQ_SET_BG_PAINT, 0},
+    {REQ_GET_FG_PAINT, 0},
+    {REQ_GET_BG_PAINT, 0},
+    {REQ_LOAD_FILE, -1},
+    {REQ_LOAD_FILE_QUIET, -1},
+    {REQ_OPEN_WINDOW_EX, 0},
+    {REQ_VISIBLE_RECT, 0},
+    {REQ_GET_MODULE_FOLDER, 0},
+    {REQ_WINDOW_RECT, 0},
+    {REQ_POINTS_TO_WINDOW, 0},
+    {REQ_POINTS_TO_IMAGE, 0},
+    {REQ_DOC_ID_BY_TITLE, 65535},
+    {REQ_FIND_MENU_COMMAND, -1},
+    {REQ_SET_AOI, 0},
+    {REQ_SET_AOI_QUIET, 0},
+    {REQ_SET_PRINT_SETTINGS, 0},
+    {REQ_GET_PRINT_SETTINGS, 0},
+    {REQ_SET_AOI_SHAPE, 0},
+    {REQ_GET_AOI_SHAPE, 0},
+    {REQ_OPEN_SCRIPT, 0},
+    {REQ_GET_CAPTION, 0},
+    {REQ_MACRO_FILE, 0},
+    {REQ_MACRO_NAME, 0},
+    {REQ_IMAGE_ATTR, ATTR_BAD_RECORD},
+    {REQ_SPATIAL_CAL, 0},
+    {REQ_OPEN_WINDOW_NAMED, 0},
+    {REQ_RECORD_TARGET, 0},
+    {REQ_GET_REGISTRY_KEY, 0},
+    {REQ_BROADCAST, 0},
+    {REQ_BEGIN_PASTE, 0},
+    {REQ_CALL_PROGRESS, 0},
+    {REQ_LOAD_TOOL, 0}, // -1 names the capture library and is served
+    {REQ_GET_SHARED_BLOCK, 0},
+    {REQ_GET_VERSION, 0},
+    {REQ_GET_PROGRAM_PATH, 0},
+    {REQ_GET_DATA_PATH, 0},
+    {REQ_GET_UNTITLED_PREFIX, 0},
+    {REQ_PASTE_PARAMS, 0},
+    {REQ_READ_SETTING, 0},
+    {REQ_WRITE_SETTING, 0},
+    {REQ_FORMAT_TITLE, 0},
+    {REQ_MACRO_PROMPT, 0},
+    {REQ_FRAME_CHANGED, 0},
+    {REQ_LOAD_SEQUENCE, -1},
+    {REQ_SAVE_SEQUENCE, 0},
+    {REQ_ADD_RECENT_FILE, 0},
+    {REQ_LIST_IMAGES_EX, 0},
+    {REQ_GET_PORT_DRIVER, 0},
+    {REQ_ZOOM_MENU, 0},
+    {REQ_ASSOCIATE_FILE, 0},
+    {REQ_IMAGE_EXCHANGE, EXCHANGE_ERR_INVALID},
+    {REQ_NEXT_UNTITLED_NAME, 0},
+    {REQ_WINDOW_TEXT, 0},
+    {REQ_SAVE_UNDO_KIND, 0},
+    {REQ_SAVE_UNDO_DATA, 0},
+    {REQ_MENU_ITEM_FIELD, 0},
+};
+
+const AddressRequest* addressRequest(WPARAM code, LPARAM lParam)
+{
+    if (lParam == 0 || (code == REQ_LOAD_TOOL && lParam == -1))
+        return nullptr;
+    for (const AddressRequest& request : kAddressRequests)
+        if (request.code == code)
+            return &request;
+    return nullptr;
+}
+
+} // namespace
+
 LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
 {
+    if (vtsysMessageSenderProcess() != 0)
+        if (const AddressRequest* refused = addressRequest(code, lParam))
+            return refused->failure;
     const RequestContext ctx {mainWindow, GetActiveImageWindow()};
     LRESULT result = 0;
     if (HandleProgramRequest(ctx, code, lParam, result) || HandleMacroRequest(ctx, code, lParam, result)

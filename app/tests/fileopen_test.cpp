@@ -12,6 +12,7 @@
 #include "statusbar.h"
 
 #include <vtsys/harness.h>
+#include <vtutil/basicstr.h>
 #include <vtsys/winshare.h>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,45 @@ TEST(LoadStatement, NamesTheFileOrTheSetItCameFrom)
         RecordLoadStatement(image);
         EXPECT_EQ(RecordedText(), std::string("\tret = ") + c.expected + "\n");
         CorImgFree(image);
+    }
+    SetRecordingFlag(0);
+}
+
+// The macro plays a recorded load back with the name its literal reads as.
+TEST(LoadStatement, NamesWithQuotesTabsAndOtherScriptsReadBackWhole)
+{
+    const std::string names[] = {"a\"b.tif", "/d/\") : Kill(\"*.*\") '.tif", "/d/tab\there.tif",
+        "/d/Zelle \xC3\xBC \xE6\x97\xA5.tif", "/d/line\nbreak.tif"};
+    SetRecordingFlag(1);
+    for (const bool fromSet : {false, true}) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const int image = CorImgCreate(4, 4, IMC_GRAY, 0);
+            CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,lzw"));
+            if (fromSet) {
+                CorImgSetData(image, name.c_str(), static_cast<LONG>(name.size() + 1), -927);
+                const int32_t set[3] = {4, 10, 1};
+                CorImgSetData(image, set, sizeof set, -890);
+            } else {
+                CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(name.c_str()));
+            }
+            ResetStatementBuffer();
+            RecordLoadStatement(image);
+            const std::string text = RecordedText();
+            const std::string head = fromSet ? "\tret = VtSeqOpen(" : "\tret = VtWsLoad(";
+            ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+            ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            size_t pos = head.size();
+            std::string file, format;
+            ASSERT_TRUE(KsBasicReadString(text, pos, file)) << text;
+            EXPECT_EQ(file, name);
+            ASSERT_EQ(text.substr(pos, 1), ",") << text;
+            ++pos;
+            ASSERT_TRUE(KsBasicReadString(text, pos, format)) << text;
+            EXPECT_EQ(format, "tif");
+            EXPECT_EQ(text.substr(pos), fromSet ? ",4,10)\n" : ")\n");
+            CorImgFree(image);
+        }
     }
     SetRecordingFlag(0);
 }

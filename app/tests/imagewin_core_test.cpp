@@ -11,6 +11,7 @@
 #include "request_state.h"
 #include "settings.h"
 #include "statusbar.h"
+#include "vtmcall32.h"
 #include "zoom.h"
 
 #include <vtsys/harness.h>
@@ -151,6 +152,45 @@ TEST(ImageWindowRecord, AllocationGivesTheDefaultsAndThePrintBlockLayout)
     EXPECT_EQ(reinterpret_cast<char*>(&r->displayRect) - reinterpret_cast<char*>(&r->originX), 16);
     FreeImageWindowRecord(r);
     EXPECT_EQ(GetImageWindowCount(), before);
+}
+
+// Stands in for the dye tool: the choice writes its dye name into the
+// caller's buffer, the apply reads it back.
+std::string g_appliedDye;
+LRESULT CALLBACK dyeToolHost(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != MSG_MACRO_REQUEST)
+        return DefWindowProc(window, message, wParam, lParam);
+    const auto* request = reinterpret_cast<const MacroRequest*>(lParam);
+    char* name = MacroArgText(request, 0);
+    if (!name)
+        return -7;
+    if (request->command == 10010)
+        std::strcpy(name, "Alexa \"488\"\t\xC3\xA9");
+    else
+        g_appliedDye = name;
+    return 0;
+}
+
+TEST_F(ImageWindows, TheAppliedDyeIsRecordedAsATextLiteral)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = dyeToolHost;
+    wc.lpszClassName = "VtDyeToolHostTest";
+    RegisterClass(&wc);
+    HWND host = CreateWindow("VtDyeToolHostTest", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(InitIpc(host, nullptr), 1);
+    HWND view = open(image());
+    ASSERT_NE(view, nullptr);
+    ResetStatementBuffer();
+    g_appliedDye.clear();
+    SendMessage(view, WM_COMMAND, 1088, 0);
+    CloseIpc();
+    DestroyWindow(host);
+    EXPECT_EQ(g_appliedDye, "Alexa \"488\"\t\xC3\xA9");
+    EXPECT_EQ(RecordedText(), "\tret = VtDyeApply(\"Alexa \"\"488\"\"\" & Chr(9) & \"\xC3\xA9\", APPLYTO_IMAGE, 1)\n");
+    EXPECT_EQ(CloseAllImages(), 1);
 }
 
 TEST_F(ImageWindows, AWindowWithFewerThanTwentyExtraBytesHasNoRecord)

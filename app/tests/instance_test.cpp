@@ -3,10 +3,13 @@
 // as a second process.
 #include "app.h"
 #include "appmsg.h"
+#include "settings.h"
 #include "test_paths.h"
 
 #include <vtsys/harness.h>
+#include <vtsys/winreg.h>
 #include <vtsys/winshare.h>
+#include <vtutil/settings.h>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +28,7 @@ extern char** environ;
 
 namespace {
 
-// VTWIN32 started with posix_spawn; its standard error is kept.
+// VTWIN32 started with posix_spawn; its standard output and error are kept.
 class Program {
 public:
     explicit Program(std::vector<std::string> args, std::vector<std::string> extraEnv = {})
@@ -36,6 +39,7 @@ public:
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         std::vector<std::string> argv {path};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -85,6 +89,17 @@ public:
         return -1;
     }
     const std::string& standardError() const { return m_errText; }
+    // Waits (bounded) until the program wrote the text.
+    bool waitForOutput(const std::string& text, int boundMs = 30000)
+    {
+        for (int waited = 0; waited <= boundMs; waited += 10) {
+            drain();
+            if (m_errText.find(text) != std::string::npos)
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
 
 private:
     void drain()
@@ -271,6 +286,68 @@ TEST(Signals, AFileHandedToARunningProgramThenSigterm)
     EXPECT_EQ(second.wait(), 0);
     kill(first.pid(), SIGTERM);
     EXPECT_EQ(first.wait(), 0) << first.standardError();
+}
+
+TEST(CommandLine, HelpAndVersionAnswerWithoutStarting)
+{
+    Program version({"--version"});
+    EXPECT_EQ(version.wait(), 0);
+    EXPECT_EQ(version.standardError(), std::string("Vistrel Prime ") + VTWIN32_VERSION + "\n");
+    Program help({"x.tif", "--help"});
+    EXPECT_EQ(help.wait(), 0);
+    EXPECT_EQ(help.standardError().rfind("Usage: VTWIN32 ", 0), 0u) << help.standardError();
+    EXPECT_NE(help.standardError().find("--headless"), std::string::npos);
+    // Neither started an instance.
+    EXPECT_EQ(publishedWindowId(), 0u);
+}
+
+// Nobody reads a message box in a headless run: its text goes to standard
+// error, and a file of the command line that could not be opened makes the
+// exit status 2.
+TEST(CommandLine, AHeadlessRunTellsOfAFileItCannotOpen)
+{
+    Program first({"--headless", "/nonexistent/missing image.tif"});
+    ASSERT_TRUE(waitForPublication(first));
+    EXPECT_TRUE(first.waitForOutput("/nonexistent/missing image.tif")) << first.standardError();
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.wait(), 2) << first.standardError();
+}
+
+// The program's settings key, as the program started from the test folder
+// builds it.
+HKEY programKey()
+{
+    ResolveProgramPaths(testBinaryFolder());
+    ReadStartupSettings();
+    HKEY root = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+            KEY_ALL_ACCESS, nullptr, &root, &disposition)
+        != ERROR_SUCCESS)
+        return nullptr;
+    return root;
+}
+
+// A new user's first start without a screen reads the site's menu and
+// remembers it.
+TEST(MenuChoice, AHeadlessFirstStartRemembersTheMenuItRead)
+{
+    HKEY root = programKey();
+    ASSERT_NE(root, nullptr);
+    SetRegistryString(PREFERENCES_SECTION, "LastMenu", "", root);
+    RegCloseKey(root);
+
+    Program first({"--headless"});
+    ASSERT_TRUE(waitForPublication(first));
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << first.standardError();
+
+    root = programKey();
+    ASSERT_NE(root, nullptr);
+    char lastMenu[MAX_PATH] = {};
+    GetRegistryString(PREFERENCES_SECTION, "LastMenu", "", lastMenu, sizeof lastMenu, root);
+    RegCloseKey(root);
+    EXPECT_STREQ(lastMenu, "Complete.mnu");
 }
 
 } // namespace

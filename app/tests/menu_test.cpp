@@ -1,7 +1,10 @@
 // Menu files, the menu model and the availability rules.
+#include "app.h"
+#include "mainframe.h"
 #include "menu.h"
 #include "menu_help.h"
 #include "menu_select.h"
+#include "settings.h"
 
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
@@ -550,6 +553,62 @@ TEST_F(MenuFileTest, MenuFileChoice)
     EXPECT_FALSE(c.promptOnStartup);
 }
 
+// The menu of a start: the one read last unless the command line names
+// one; the choice when asked for or when that file is missing; the file read
+// is remembered, also when nobody was there to choose.
+TEST_F(MenuFileTest, TheStartReadsTheLastMenuAndRemembersTheOneItReads)
+{
+    write("Complete.mnu", {"end"});
+    write("Other.mnu", {"end"});
+    ProgramSettings& settings = programSettings();
+    const ProgramSettings saved = settings;
+    struct Case {
+        const char* name;
+        std::vector<std::string> commandLine;
+        std::string lastMenu;
+        int prompt;
+        bool asked;
+        std::string read;
+        std::string remembered;
+    };
+    const Case cases[] = {
+        {"last menu, no prompt", {}, "Other.mnu", 0, false, "Other.mnu", "Other.mnu"},
+        {"new user", {}, "", 1, true, "Complete.mnu", "Complete.mnu"},
+        {"last menu gone", {}, "Gone.mnu", 0, true, "Complete.mnu", "Complete.mnu"},
+        {"command line for one run", {"-I", "Other.mnu"}, "Complete.mnu", 0, false, "Other.mnu", "Complete.mnu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMenuFileName("Complete.mnu");
+        ReadMenuFileOption(c.commandLine);
+        settings.lastMenu = c.lastMenu;
+        settings.promptForMenuOnStartup = c.prompt;
+        int asked = 0;
+        int listed = 0;
+        bool okEnabled = false;
+        vtsys::harness::setDialogResponder([&](HWND dlg) {
+            ++asked;
+            listed = static_cast<int>(SendDlgItemMessage(dlg, IDC_MENUSEL_LIST, LB_GETCOUNT, 0, 0));
+            okEnabled = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+            SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        });
+        ChooseMenuFileAtStart(nullptr);
+        vtsys::harness::setDialogResponder(nullptr);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(listed, 2);
+            // A missing file makes the choice mandatory: OK waits for a
+            // selection by the user.
+            EXPECT_EQ(okEnabled, c.lastMenu != "Gone.mnu");
+        }
+        EXPECT_EQ(GetMenuFileName(), c.read);
+        EXPECT_EQ(settings.lastMenu, c.remembered);
+    }
+    ReadMenuFileOption({});
+    SetMenuFileName("Complete.mnu");
+    settings = saved;
+}
+
 TEST_F(MenuFileTest, MenuFilePathPrefersResources)
 {
     EXPECT_EQ(menuFilePath("A.mnu"), (m_dir / "Resources" / "A.mnu").string());
@@ -561,6 +620,15 @@ TEST_F(MenuFileTest, MenuFilePathPrefersResources)
 
 // The shipped menu file: every line is understood and the program's own
 // commands are there.
+// The site's menu files are installed where the choice looks for them.
+TEST(ShippedMenuFile, TheChoiceListsTheSiteMenus)
+{
+    resetMenuEnvironment();
+    const std::vector<std::string> names = listMenuFiles(menuEnvironment().programFolder);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Complete"), names.end());
+    EXPECT_EQ(menuFilePath("Complete.mnu"), menuEnvironment().programFolder + "Resources/Complete.mnu");
+}
+
 TEST(ShippedMenuFile, CompleteMnuReads)
 {
     resetMenuEnvironment();

@@ -159,6 +159,38 @@ TEST_F(Recording, NothingIsLoggedWhileAMacroRuns)
     EXPECT_EQ(logLines().size(), 1u);
 }
 
+TEST_F(Recording, SuspendedStatementsStayOutOfTheMacroButReachTheLog)
+{
+    RecordStatement("VtOuter(%d)", 1);
+    {
+        RecordSuspension suspended;
+        RecordStatement("VtInner(%d)", 2);
+        {
+            RecordSuspension nested;
+            RecordStatement("VtInnermost()");
+        }
+        RecordStatement("VtInner(%d)", 3);
+    }
+    RecordStatement("VtOuter(%d)", 4);
+    EXPECT_EQ(RecordedText(), "\tret = VtOuter(1)\n\tret = VtOuter(4)\n");
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 6u);
+    const char* expected[]
+        = {"ret = VtOuter(1)", "ret = VtInner(2)", "ret = VtInnermost()", "ret = VtInner(3)", "ret = VtOuter(4)"};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_TRUE(startsWithTime(lines[i + 1])) << lines[i + 1];
+        EXPECT_EQ(lines[i + 1].substr(24), expected[i]);
+    }
+    // While a macro runs, suspended statements are not logged either.
+    SetScriptRunFlag(1);
+    {
+        RecordSuspension suspended;
+        RecordStatement("VtInMacro()");
+    }
+    SetScriptRunFlag(0);
+    EXPECT_EQ(logLines().size(), 6u);
+}
+
 TEST_F(Recording, TheLogIsAppendedToAndNeverTruncated)
 {
     send(0, "First()");

@@ -6,9 +6,11 @@
 #include "record.h"
 #include "request.h"
 #include "settings.h"
+#include "peer_process.h"
 #include "test_paths.h"
 #include "toolevent.h"
 #include "toolmod.h"
+#include "exchange.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,67 @@ TEST(AppRequest, InterfaceVersionHandshake)
     EXPECT_EQ(request(REQ_INTERFACE_VERSION, 0), 0);
     EXPECT_EQ(request(REQ_INTERFACE_VERSION, 1), 41);
     EXPECT_EQ(request(REQ_INTERFACE_VERSION, -7), 41);
+}
+
+LRESULT CALLBACK requestFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MSG_APP_REQUEST)
+        return DispatchAppRequest(window, wParam, lParam);
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Another process cannot mean an address of ours: the requests that carry
+// one answer their failure value to it and touch nothing, and the program
+// stays up; requests with plain values are still served.
+TEST(AppRequest, AddressesFromAnotherProcessAreRefused)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = requestFrameProc;
+    wc.lpszClassName = "VtAppRequestTestFrame";
+    RegisterClass(&wc);
+    HWND frame
+        = CreateWindow("VtAppRequestTestFrame", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+
+    char buffer[REQ_TEXT_BUFFER_SIZE];
+    std::memset(buffer, 'x', sizeof buffer);
+    const std::string address = std::to_string(reinterpret_cast<intptr_t>(buffer));
+    const struct {
+        WPARAM code;
+        std::string lParam;
+        std::string answer;
+    } cases[] = {
+        {REQ_GET_PROFILE_PATH, address, "0\n"},
+        {REQ_GET_PROFILE_PATH, "16", "0\n"}, // an address that crashes when written
+        {REQ_GET_CAPTION, address, "0\n"},
+        {REQ_GET_REGISTRY_KEY, address, "0\n"},
+        {REQ_GET_VERSION, address, "0\n"},
+        {REQ_STATUS_TEXT, "16", "0\n"},
+        {REQ_REGISTER_CLIENT, address, "-1\n"},
+        {REQ_FIND_MENU_COMMAND, address, "-1\n"},
+        {REQ_DOC_ID_BY_TITLE, address, "65535\n"},
+        {REQ_IMAGE_ATTR, address, std::to_string(ATTR_BAD_RECORD) + "\n"},
+        {REQ_IMAGE_EXCHANGE, address, std::to_string(EXCHANGE_ERR_INVALID) + "\n"},
+        {REQ_LOAD_FILE, address, "-1\n"},
+        {REQ_GET_SHARED_BLOCK, address, "0\n"},
+        {REQ_CALL_PROGRESS, "16", "0\n"},
+        // Plain values are served.
+        {REQ_INTERFACE_VERSION, "1", "41\n"},
+        {REQ_GET_PROFILE_PATH, "0", "0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.lParam);
+        int status = -1;
+        const std::string answer
+            = runPeer("VtAppRequestTestFrame 0x1400 " + std::to_string(c.code) + " " + c.lParam, &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, 'x'));
+    }
+    // The same request from inside the process is served.
+    EXPECT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(buffer)), 0);
+    EXPECT_EQ(std::string(buffer), GetProfilePath());
+    DestroyWindow(frame);
 }
 
 TEST(AppRequest, UnknownCodesReturnZero)

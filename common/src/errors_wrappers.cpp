@@ -144,17 +144,71 @@ VT_EXPORT BOOL KsClipCursor(const RECT* rect)
     return ClipCursor(rect);
 }
 
-// No drawing of edges yet: success, so that callers go on painting.
-VT_EXPORT BOOL KsDrawEdge(HDC /*dc*/, LPRECT /*rect*/, UINT /*edge*/, UINT /*flags*/)
+// The system's edge drawing.  Each of the two borders is one pixel wide,
+// the outer one drawn first; its top-left and bottom-right sides take these
+// colours:
+//   raised outer: 3-D light / 3-D dark shadow    sunken outer: shadow / highlight
+//   raised inner: highlight / shadow              sunken inner: 3-D dark shadow / 3-D light
+// BF_FLAT draws every side in the shadow colour, BF_MONO in the frame colour;
+// BF_MIDDLE fills the rest with the face colour (the window colour when
+// flat or mono); BF_ADJUST gives the caller the rectangle inside the edges.
+// Diagonal edges are not drawn: FALSE.
+VT_EXPORT BOOL KsDrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)
 {
+    if (!dc || !rect || (flags & BF_DIAGONAL))
+        return FALSE;
+    RECT r = *rect;
+    struct Border {
+        UINT outer;
+        UINT inner;
+    };
+    const bool plain = (flags & (BF_FLAT | BF_MONO)) != 0;
+    const int plainColour = (flags & BF_MONO) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW;
+    auto side = [dc](int left, int top, int right, int bottom, int colour) {
+        if (right <= left || bottom <= top)
+            return;
+        const RECT part {left, top, right, bottom};
+        FillRect(dc, &part, GetSysColorBrush(colour));
+    };
+    auto border = [&](int topLeft, int bottomRight) {
+        if (plain)
+            topLeft = bottomRight = plainColour;
+        if (flags & BF_TOP)
+            side(r.left, r.top, r.right, r.top + 1, topLeft);
+        if (flags & BF_LEFT)
+            side(r.left, r.top, r.left + 1, r.bottom, topLeft);
+        if (flags & BF_BOTTOM)
+            side(r.left, r.bottom - 1, r.right, r.bottom, bottomRight);
+        if (flags & BF_RIGHT)
+            side(r.right - 1, r.top, r.right, r.bottom, bottomRight);
+        if (flags & BF_TOP)
+            ++r.top;
+        if (flags & BF_LEFT)
+            ++r.left;
+        if (flags & BF_BOTTOM)
+            --r.bottom;
+        if (flags & BF_RIGHT)
+            --r.right;
+    };
+    if (edge & BDR_RAISEDOUTER)
+        border(COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+    else if (edge & BDR_SUNKENOUTER)
+        border(COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    if (edge & BDR_RAISEDINNER)
+        border(COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+    else if (edge & BDR_SUNKENINNER)
+        border(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
+    if ((flags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top)
+        FillRect(dc, &r, GetSysColorBrush(plain ? COLOR_WINDOW : COLOR_BTNFACE));
+    if (flags & BF_ADJUST)
+        *rect = r;
     return TRUE;
 }
 
-// Images of resources do not exist yet: the caller's "not found" path.
-VT_EXPORT HANDLE KsLoadImage(
-    HINSTANCE /*instance*/, LPCSTR /*name*/, UINT /*type*/, int /*cx*/, int /*cy*/, UINT /*flags*/)
+// Bitmaps, icons and cursors of the system's image loading.
+VT_EXPORT HANDLE KsLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
 {
-    return nullptr;
+    return LoadImage(instance, name, type, cx, cy, flags);
 }
 
 // ---- Case mapping (ASCII; other UTF-8 bytes stay as they are) ------------------
@@ -330,55 +384,19 @@ VT_EXPORT BOOL KsGetVolumeInformation(LPCSTR root, LPSTR volumeName, DWORD volum
     return TRUE;
 }
 
-// ---- Metafile blobs -----------------------------------------------------------------
-
-namespace {
-
-// Until the drawing layer plays metafiles, a metafile is its bytes.
-struct MetafileStore {
-    std::mutex lock;
-    std::map<uint32_t, std::vector<BYTE>> blobs;
-    uint32_t nextId = 0x4D450001u;
-};
-
-MetafileStore& metafiles()
-{
-    static MetafileStore store;
-    return store;
-}
-
-} // namespace
+// ---- Metafiles ----------------------------------------------------------------------
 
 VT_EXPORT HMETAFILE KsSetMetaFileBitsEx(UINT size, const BYTE* data)
 {
-    if (!data || size == 0)
-        return nullptr;
-    MetafileStore& s = metafiles();
-    std::lock_guard guard(s.lock);
-    const uint32_t id = s.nextId++;
-    s.blobs[id].assign(data, data + size);
-    return vtHandleFromId<HMETAFILE>(id);
+    return SetMetaFileBitsEx(size, data);
 }
 
 VT_EXPORT UINT KsGetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID data)
 {
-    MetafileStore& s = metafiles();
-    std::lock_guard guard(s.lock);
-    auto it = s.blobs.find(vtHandleId(metafile));
-    if (it == s.blobs.end())
-        return 0;
-    const UINT total = static_cast<UINT>(it->second.size());
-    if (!data)
-        return total;
-    if (size < total)
-        return 0;
-    std::memcpy(data, it->second.data(), total);
-    return total;
+    return GetMetaFileBitsEx(metafile, size, data);
 }
 
 VT_EXPORT BOOL KsDeleteMetaFile(HMETAFILE metafile)
 {
-    MetafileStore& s = metafiles();
-    std::lock_guard guard(s.lock);
-    return s.blobs.erase(vtHandleId(metafile)) ? TRUE : FALSE;
+    return DeleteMetaFile(metafile);
 }

@@ -40,3 +40,35 @@ TEST(BasicStringLiteral, CFormReportsTheLengthAndNeverWritesHalfALiteral)
     EXPECT_STREQ(buffer, "\"\"");
     EXPECT_EQ(KsBasicStringLiteral("abc", nullptr, 0), 5);
 }
+
+TEST(BasicStringLiteral, ReadingBackGivesTheTextThatWasWritten)
+{
+    const std::string texts[] = {"", "plain", "a\"b.tif", "\"\"", "x\") : Kill(\"*.*", "tab\there", "\t", "\r\n",
+        "line\nbreak\n", "Zelle \xC3\xBC \xE6\x97\xA5", std::string("nul\0byte", 8), "end\x7f", "C:\\a b\\c.tif"};
+    for (const std::string& text : texts) {
+        const std::string source = "VtX(" + KsBasicQuote(text) + ", 1)";
+        size_t pos = 4;
+        std::string back;
+        ASSERT_TRUE(KsBasicReadString(source, pos, back)) << source;
+        EXPECT_EQ(back, text) << source;
+        EXPECT_EQ(source.substr(pos), ", 1)") << source;
+    }
+}
+
+TEST(BasicStringLiteral, ReadingRejectsWhatIsNoString)
+{
+    const char* sources[] = {"", "abc", "\"open", "Chr(", "Chr(300)", "Chr()", "\"a\"\"", "1 & \"a\""};
+    for (const char* source : sources) {
+        size_t pos = 0;
+        std::string text = "kept";
+        EXPECT_FALSE(KsBasicReadString(source, pos, text)) << source;
+        EXPECT_EQ(pos, 0u) << source;
+        EXPECT_EQ(text, "kept") << source;
+    }
+    // Reading stops before an '&' that joins something other than a string.
+    size_t pos = 0;
+    std::string text;
+    ASSERT_TRUE(KsBasicReadString("\"a\" & b", pos, text));
+    EXPECT_EQ(text, "a");
+    EXPECT_EQ(pos, 3u);
+}

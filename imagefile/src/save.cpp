@@ -9,6 +9,7 @@
 
 #include "appmsg.h"
 #include "corimg_guards.h"
+#include "vtutil/basicstr.h"
 #include "vtutil/datafile.h"
 
 #include <algorithm>
@@ -398,13 +399,11 @@ std::string saveStatement(const SaveRequest& request)
 {
     const FileFormatEntry* entry = formatEntry(request.FormatIndex);
     const std::string ext = entry ? extensionOf(*entry) : std::string();
-    char text[700];
+    const std::string arguments = KsBasicQuote(request.Path) + ", " + KsBasicQuote(ext);
     if (request.OptionsChosen)
-        std::snprintf(text, sizeof text, "VtWsSaveEx(\"%s\", \"%s\",%d,%u)", request.Path, ext.c_str(), request.Option,
-            request.FileBits);
-    else
-        std::snprintf(text, sizeof text, "VtWsSaveAs(\"%s\", \"%s\")", request.Path, ext.c_str());
-    return text;
+        return "VtWsSaveEx(" + arguments + "," + std::to_string(request.Option) + "," + std::to_string(request.FileBits)
+            + ")";
+    return "VtWsSaveAs(" + arguments + ")";
 }
 
 void takeNewName(CORIMG image, const SaveRequest& request)

@@ -8,6 +8,7 @@
 #include "corffl.h"
 #include "corimg.h"
 #include "vtsys/harness.h"
+#include "vtutil/basicstr.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,27 @@ TEST_F(StdFile, ReloadIntoTheSameImage)
     const auto before = pixels(grey, 0);
     EXPECT_LT(StdFileLoadInVri(main, path.c_str(), 0, grey, nullptr), 0);
     EXPECT_EQ(pixels(grey, 0), before);
+}
+
+TEST_F(StdFile, ARecordedSaveReadsBackAsTheSameName)
+{
+    const CORIMG image = makeImage(IMC_GRAY, 8, 8);
+    const std::string path = dir + "/a\"b\t\xC3\xBC\") : Kill(\"x.tif";
+    vtsys::harness::setFileDialogResponder(
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {path}; });
+    ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
+    ASSERT_FALSE(g_recorded.empty());
+    const std::string statement = g_recorded.back();
+    ASSERT_EQ(statement.rfind("VtWsSaveAs(", 0), 0u) << statement;
+    size_t pos = std::strlen("VtWsSaveAs(");
+    std::string name, format;
+    ASSERT_TRUE(KsBasicReadString(statement, pos, name)) << statement;
+    EXPECT_EQ(name, path);
+    ASSERT_EQ(statement.substr(pos, 1), ",") << statement;
+    ++pos;
+    ASSERT_TRUE(KsBasicReadString(statement, pos, format)) << statement;
+    EXPECT_EQ(format, "tif");
+    EXPECT_EQ(statement.substr(pos), ")");
 }
 
 TEST_F(StdFile, ExportAsksForTheNameAndRecordsIt)

@@ -30,6 +30,14 @@ VT_EXPORT int KsBasicStringLiteral(const char* text, char* buffer, int size);
 
 /* The same as a string. */
 VTSYS_API std::string KsBasicQuote(std::string_view text);
+
+/* Reads back what KsBasicQuote writes, by the macro reader's rules: a string
+ * expression of "..." literals (a doubled '"' stands for one) and Chr(n)
+ * terms (n 0-255) joined by '&', blanks and tabs allowed around each term.
+ * Starts at `pos` (leading blanks are skipped) and stops after the last term,
+ * leaving `pos` there.  Returns false, with `pos` unchanged, when no string
+ * expression starts there or a literal is not closed. */
+VTSYS_API bool KsBasicReadString(std::string_view source, size_t& pos, std::string& text);
 #endif
 
 #endif /* VTUTIL_BASICSTR_H */

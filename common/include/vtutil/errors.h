@@ -96,6 +96,28 @@ VT_EXPORT UINT KsGetMetaFileBitsEx(HMETAFILE metafile, UINT size, LPVOID data);
 VT_EXPORT BOOL KsDeleteMetaFile(HMETAFILE metafile);
 VT_EXPORT UINT KsWinExec(LPCSTR commandLine, UINT showCmd);
 VT_EXPORT BOOL KsClipCursor(const RECT* rect);
+/* Edge kinds and sides of KsDrawEdge, as the system names them. */
+#ifndef BDR_RAISEDOUTER
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_DIAGONAL 0x0010
+#define BF_MIDDLE 0x0800
+#define BF_SOFT 0x1000
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+#endif
 VT_EXPORT BOOL KsDrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 VT_EXPORT HANDLE KsLoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 VT_EXPORT HPALETTE KsSelectPalette(HDC dc, HPALETTE palette, BOOL background);

@@ -41,6 +41,19 @@ typedef struct MacroRequest {
     DWORD command;
 } MacroRequest;
 
+/* Argument flags of a request (flags[i]; sizes[i] as noted). */
+#define MACRO_ARG_VALUE 0x0000    /* plain value, size 0 */
+#define MACRO_ARG_OUT 0x2000      /* output copied back, size in bytes */
+#define MACRO_ARG_OUT_TEXT 0x3000 /* output text copied back, size = buffer length */
+#define MACRO_ARG_IN_TEXT 0x5000  /* input text ending in NUL, size -1 */
+
+/* The text of argument `index` of a request whose flags mark it as text,
+ * or null.  A 32-bit slot cannot hold an address of this process, so the
+ * slot holds a token that the calling stub registered for the duration of
+ * its call; the serving tool reads (and for MACRO_ARG_OUT_TEXT writes at
+ * most sizes[index] bytes of) the caller's text through this function. */
+VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index);
+
 /* 1 when the main window was published; 0 when already initialised or the
  * shared memory could not be created or mapped. */
 VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback);
@@ -69,7 +82,11 @@ VT_EXPORT LONG VtPcTint(LONG tint);
 /* Code 12 of calibration 0: the system spatial calibration (0 when none). */
 VT_EXPORT LONG VtSCalGetLong(LONG calibration, LONG code, LONG* value);
 VT_EXPORT LONG VtLocZoomShow(LONG show);
-/* Lets the user choose a dye; its name is written into the buffer. */
+/* The dye tool (module VTDYE32, entry MacroExecFunction1).  VtDyeSelect
+ * lets the user choose a dye, starting at the one named in the buffer, and
+ * the tool writes the chosen name into the buffer (at most MAX_PATH bytes);
+ * VtDyeApply applies the named dye (applyTo 1 frame, 2 image, 3 portion;
+ * mode the tint flag).  -7 for a missing name. */
 VT_EXPORT LONG VtDyeSelect(char* name);
 VT_EXPORT LONG VtDyeApply(const char* name, LONG applyTo, LONG mode);
 /* The capture library's own entries, loaded through REQ_LOAD_TOOL with -1. */

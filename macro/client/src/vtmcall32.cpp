@@ -3,11 +3,14 @@
 #include "vtmcall32.h"
 
 #include "appmsg.h"
+#include "vtmcall32_text.h"
 #include "vtsys/winshare.h"
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 static_assert(sizeof(MacroRequest) == MACRO_REQUEST_SIZE, "MacroRequest layout is binding");
@@ -65,6 +68,57 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// Tokens of the texts of requests being served; they never repeat within a
+// run, so a stale token finds nothing.
+struct TextTable {
+    std::mutex lock;
+    std::map<LONG, char*> texts;
+    LONG next = 0x54580001;
+};
+
+TextTable& textTable()
+{
+    static TextTable table;
+    return table;
+}
+
+} // namespace
+
+LONG MacroTextArguments::add(char* text)
+{
+    TextTable& t = textTable();
+    std::lock_guard guard(t.lock);
+    const LONG token = t.next++;
+    if (t.next <= 0)
+        t.next = 0x54580001;
+    t.texts[token] = text;
+    m_tokens.push_back(token);
+    return token;
+}
+
+MacroTextArguments::~MacroTextArguments()
+{
+    TextTable& t = textTable();
+    std::lock_guard guard(t.lock);
+    for (LONG token : m_tokens)
+        t.texts.erase(token);
+}
+
+VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index)
+{
+    if (!request || index < 0 || index >= request->argCount || index >= MACRO_MAX_ARGS)
+        return nullptr;
+    const DWORD flags = request->flags[index];
+    if (flags != MACRO_ARG_IN_TEXT && flags != MACRO_ARG_OUT_TEXT)
+        return nullptr;
+    TextTable& t = textTable();
+    std::lock_guard guard(t.lock);
+    const auto it = t.texts.find(request->values[index]);
+    return it == t.texts.end() ? nullptr : it->second;
+}
 
 VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback)
 {

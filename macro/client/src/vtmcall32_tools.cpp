@@ -5,6 +5,7 @@
 #include "vtmcall32.h"
 
 #include "appmsg.h"
+#include "vtmcall32_text.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -24,7 +25,25 @@ void copyName(char* out, size_t size, const char* name)
     out[size - 1] = '\0';
 }
 
-LONG sendToolRequest(const char* module, const char* procedure, DWORD command, std::initializer_list<LONG> values)
+// One argument of a request: a plain 32-bit value or a text of the caller.
+struct Argument {
+    Argument(LONG v)
+        : value(v)
+    {
+    }
+    Argument(char* t, DWORD f, LONG n)
+        : text(t)
+        , flags(f)
+        , size(n)
+    {
+    }
+    LONG value = 0;
+    char* text = nullptr;
+    DWORD flags = MACRO_ARG_VALUE;
+    LONG size = sizeof(LONG);
+};
+
+LONG sendToolRequest(const char* module, const char* procedure, DWORD command, std::initializer_list<Argument> args)
 {
     HWND main = knownMainWindow();
     if (!main)
@@ -33,13 +52,24 @@ LONG sendToolRequest(const char* module, const char* procedure, DWORD command, s
     request.size = MACRO_REQUEST_SIZE;
     copyName(request.procedure, sizeof request.procedure, procedure);
     copyName(request.module, sizeof request.module, module);
-    for (LONG v : values) {
-        request.values[request.argCount] = v;
-        request.sizes[request.argCount] = sizeof(LONG);
+    MacroTextArguments texts;
+    for (const Argument& a : args) {
+        const int i = request.argCount;
+        request.values[i] = a.text ? texts.add(a.text) : a.value;
+        request.flags[i] = a.flags;
+        request.sizes[i] = a.size;
         ++request.argCount;
     }
     request.command = command;
     return static_cast<LONG>(SendMessage(main, MSG_MACRO_REQUEST, 0, reinterpret_cast<LPARAM>(&request)));
+}
+
+// A 16-bit argument is taken as a signed 16-bit number, sign-extended.
+Argument word(LONG value)
+{
+    Argument a(static_cast<LONG>(static_cast<SHORT>(value)));
+    a.size = 0;
+    return a;
 }
 
 // The capture library is loaded by the main program (REQ_LOAD_TOOL with -1)
@@ -87,15 +117,16 @@ VT_EXPORT LONG VtDyeSelect(char* name)
 {
     if (!name)
         return -7;
-    return sendToolRequest("VtDye32", "MacroExecFunction", 10010, {0});
+    return sendToolRequest("VTDYE32", "MacroExecFunction1", 10010, {Argument(name, MACRO_ARG_IN_TEXT, -1)});
 }
 
 VT_EXPORT LONG VtDyeApply(const char* name, LONG applyTo, LONG mode)
 {
     if (!name || !*name)
         return -7;
-    return sendToolRequest(
-        "VtDye32", "MacroExecFunction", 10070, {0, static_cast<SHORT>(applyTo), static_cast<SHORT>(mode)});
+    // The tool only reads an input text.
+    return sendToolRequest("VTDYE32", "MacroExecFunction1", 10070,
+        {Argument(const_cast<char*>(name), MACRO_ARG_IN_TEXT, -1), word(applyTo), word(mode)});
 }
 
 VT_EXPORT LONG VtAcqShow(LONG what, LONG value)

@@ -6,18 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
 
 MacroRequest g_seen {};
 int g_requests = 0;
+// The text of the first argument as the serving side read it, and what it
+// writes back into it.
+std::string g_firstText;
+const char* g_answerText = nullptr;
 
 LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MSG_MACRO_REQUEST) {
         ++g_requests;
-        g_seen = *reinterpret_cast<const MacroRequest*>(lParam);
+        const auto* request = reinterpret_cast<const MacroRequest*>(lParam);
+        g_seen = *request;
+        char* text = MacroArgText(request, 0);
+        g_firstText = text ? text : "<none>";
+        if (text && g_answerText) {
+            std::strcpy(text, g_answerText);
+            return 0;
+        }
         return MCR_NO_MODULE;
     }
     if (message == MSG_APP_REQUEST && wParam == REQ_LOAD_TOOL)
@@ -73,7 +85,6 @@ TEST_F(ToolStubs, RequestsNameTheToolAndCommand)
          },
             "VTCAL32", 5280, 3, 0},
         {[] { return VtLocZoomShow(1); }, "VtLocZoom32", 10010, 1, 1},
-        {[] { return VtDyeApply("FITC", 2, 1); }, "VtDye32", 10070, 3, 0},
     };
     for (const auto& c : cases) {
         g_requests = 0;
@@ -94,6 +105,41 @@ TEST_F(ToolStubs, CaptureCallsNeedTheCaptureLibrary)
     EXPECT_EQ(VtAcqShow(11, 0), MCR_NO_MODULE);
     EXPECT_EQ(VtAcqControl(-32720, 1, nullptr), MCR_NO_MODULE);
     EXPECT_EQ(g_requests, 0);
+}
+
+// The dye commands carry the name to the tool: an input text it reads, and
+// for the choice the buffer it writes the chosen name into.
+TEST_F(ToolStubs, DyeCommandsSendTheName)
+{
+    ASSERT_EQ(InitIpc(main, nullptr), 1);
+    g_answerText = nullptr;
+    EXPECT_EQ(VtDyeApply("FITC", 2, 1), MCR_NO_MODULE);
+    ASSERT_EQ(g_requests, 1);
+    EXPECT_EQ(g_firstText, "FITC");
+    EXPECT_EQ(std::string(g_seen.module), "VTDYE32");
+    EXPECT_EQ(std::string(g_seen.procedure), "MacroExecFunction1");
+    EXPECT_EQ(g_seen.command, 10070u);
+    ASSERT_EQ(g_seen.argCount, 3);
+    EXPECT_EQ(g_seen.flags[0], static_cast<DWORD>(MACRO_ARG_IN_TEXT));
+    EXPECT_EQ(g_seen.sizes[0], -1);
+    EXPECT_EQ(g_seen.values[1], 2);
+    EXPECT_EQ(g_seen.values[2], 1);
+    EXPECT_EQ(g_seen.flags[1], 0u);
+    EXPECT_EQ(g_seen.sizes[1], 0);
+    // Once the call is over the token stands for nothing.
+    EXPECT_EQ(MacroArgText(&g_seen, 0), nullptr);
+
+    char name[MAX_PATH] = "DAPI";
+    g_answerText = "Cy5";
+    EXPECT_EQ(VtDyeSelect(name), 0);
+    g_answerText = nullptr;
+    EXPECT_EQ(g_firstText, "DAPI");
+    EXPECT_STREQ(name, "Cy5");
+    EXPECT_EQ(g_seen.command, 10010u);
+    EXPECT_EQ(g_seen.argCount, 1);
+    // A plain value is no text.
+    EXPECT_EQ(MacroArgText(&g_seen, 1), nullptr);
+    EXPECT_EQ(MacroArgText(nullptr, 0), nullptr);
 }
 
 TEST_F(ToolStubs, DyeCommandsRejectMissingNames)

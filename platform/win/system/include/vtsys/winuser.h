@@ -1121,6 +1121,22 @@ VT_EXPORT HCURSOR SetCursor(HCURSOR cursor);
 VT_EXPORT HCURSOR GetCursor(void);
 VT_EXPORT HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 VT_EXPORT HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+/* LoadImage: type IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR (vtsys/winctrl.h).
+ * A bitmap comes from a .bmp file (LR_LOADFROMFILE, name is the path) or
+ * from a module that exports "VtBitmapResource" (name, &size) -> the bytes
+ * of a bitmap file.  Uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel are
+ * read; cx and cy (0: the bitmap's own) stretch it; LR_CREATEDIBSECTION
+ * gives a DIB section, otherwise a bitmap of the screen's format.  Icons and
+ * cursors are handles as LoadIcon / LoadCursor give them; from a file only
+ * when the file can be read.  Null when the image cannot be loaded. */
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_MONOCHROME 0x0001
+#define LR_LOADFROMFILE 0x0010
+#define LR_LOADTRANSPARENT 0x0020
+#define LR_DEFAULTSIZE 0x0040
+#define LR_CREATEDIBSECTION 0x2000
+#define LR_SHARED 0x8000
+VT_EXPORT HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 VT_EXPORT BOOL DestroyCursor(HCURSOR cursor);
 VT_EXPORT BOOL DestroyIcon(HICON icon);
 VT_EXPORT int ShowCursor(BOOL show);
