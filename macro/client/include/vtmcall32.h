@@ -24,18 +24,21 @@
 #define MACRO_REQUEST_SIZE 508
 #define MACRO_MAX_ARGS 20
 
-/* One macro request.  The byte layout is binding: the same 508 bytes
- * travel inside the request packet of another process.
+/* One macro request inside a process.  The size field holds 508, the size
+ * of the record on the wire: between processes the request travels as a
+ * 508-byte record
  *   0 size (508)   4 procedure[128]   132 module[128] (no extension)
  *   260 argument count   264 values[20]   344 flags[20]   424 sizes[20]
- *   504 command number */
+ *   504 command number
+ * followed by the arguments' data.  Inside a process the values are
+ * pointer-wide, so an argument with flags holds the address of its data. */
 typedef struct MacroRequest {
     DWORD size;
     char procedure[128];
     char module[128];
     SHORT argCount;
     WORD reserved;
-    LONG values[MACRO_MAX_ARGS];
+    LONG_PTR values[MACRO_MAX_ARGS];
     DWORD flags[MACRO_MAX_ARGS];
     LONG sizes[MACRO_MAX_ARGS];
     DWORD command;
@@ -47,11 +50,9 @@ typedef struct MacroRequest {
 #define MACRO_ARG_OUT_TEXT 0x3000 /* output text copied back, size = buffer length */
 #define MACRO_ARG_IN_TEXT 0x5000  /* input text ending in NUL, size -1 */
 
-/* The text of argument `index` of a request whose flags mark it as text,
- * or null.  A 32-bit slot cannot hold an address of this process, so the
- * slot holds a token that the calling stub registered for the duration of
- * its call; the serving tool reads (and for MACRO_ARG_OUT_TEXT writes at
- * most sizes[index] bytes of) the caller's text through this function. */
+/* The text of argument `index` of a request whose flags mark it as text
+ * (MACRO_ARG_IN_TEXT or MACRO_ARG_OUT_TEXT), or null.  A serving tool
+ * writes at most sizes[index] bytes into an output text. */
 VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index);
 
 /* 1 when the main window was published; 0 when already initialised or the

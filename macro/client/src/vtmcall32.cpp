@@ -3,21 +3,36 @@
 #include "vtmcall32.h"
 
 #include "appmsg.h"
-#include "vtmcall32_text.h"
 #include "vtsys/winshare.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
-static_assert(sizeof(MacroRequest) == MACRO_REQUEST_SIZE, "MacroRequest layout is binding");
-static_assert(offsetof(MacroRequest, module) == 132 && offsetof(MacroRequest, argCount) == 260
-        && offsetof(MacroRequest, values) == 264 && offsetof(MacroRequest, flags) == 344
-        && offsetof(MacroRequest, sizes) == 424 && offsetof(MacroRequest, command) == 504,
-    "MacroRequest offsets");
+namespace {
+
+// The request record as it lies at the start of a packet of another
+// process: the values are 32-bit there.
+struct WireRequest {
+    DWORD size;
+    char procedure[128];
+    char module[128];
+    SHORT argCount;
+    WORD reserved;
+    LONG values[MACRO_MAX_ARGS];
+    DWORD flags[MACRO_MAX_ARGS];
+    LONG sizes[MACRO_MAX_ARGS];
+    DWORD command;
+};
+static_assert(sizeof(WireRequest) == MACRO_REQUEST_SIZE, "the wire record's layout is binding");
+static_assert(offsetof(WireRequest, module) == 132 && offsetof(WireRequest, argCount) == 260
+        && offsetof(WireRequest, values) == 264 && offsetof(WireRequest, flags) == 344
+        && offsetof(WireRequest, sizes) == 424 && offsetof(WireRequest, command) == 504,
+    "the wire record's offsets");
+
+} // namespace
 
 namespace {
 
@@ -50,6 +65,21 @@ public:
         m_mapping = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name);
         if (m_mapping)
             m_view = MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+        if (m_view) {
+            const auto* wire = static_cast<const WireRequest*>(m_view);
+            m_request.size = wire->size;
+            std::memcpy(m_request.procedure, wire->procedure, sizeof m_request.procedure);
+            std::memcpy(m_request.module, wire->module, sizeof m_request.module);
+            m_request.procedure[sizeof m_request.procedure - 1] = '\0';
+            m_request.module[sizeof m_request.module - 1] = '\0';
+            m_request.argCount = wire->argCount;
+            for (int i = 0; i < MACRO_MAX_ARGS; ++i) {
+                m_request.values[i] = wire->values[i];
+                m_request.flags[i] = wire->flags[i];
+                m_request.sizes[i] = wire->sizes[i];
+            }
+            m_request.command = wire->command;
+        }
     }
     ~PacketView()
     {
@@ -60,52 +90,15 @@ public:
     }
     PacketView(const PacketView&) = delete;
     PacketView& operator=(const PacketView&) = delete;
-    MacroRequest* request() const { return static_cast<MacroRequest*>(m_view); }
+    MacroRequest* request() { return m_view ? &m_request : nullptr; }
 
 private:
+    MacroRequest m_request {};
     HANDLE m_mapping = nullptr;
     void* m_view = nullptr;
 };
 
 } // namespace
-
-namespace {
-
-// Tokens of the texts of requests being served; they never repeat within a
-// run, so a stale token finds nothing.
-struct TextTable {
-    std::mutex lock;
-    std::map<LONG, char*> texts;
-    LONG next = 0x54580001;
-};
-
-TextTable& textTable()
-{
-    static TextTable table;
-    return table;
-}
-
-} // namespace
-
-LONG MacroTextArguments::add(char* text)
-{
-    TextTable& t = textTable();
-    std::lock_guard guard(t.lock);
-    const LONG token = t.next++;
-    if (t.next <= 0)
-        t.next = 0x54580001;
-    t.texts[token] = text;
-    m_tokens.push_back(token);
-    return token;
-}
-
-MacroTextArguments::~MacroTextArguments()
-{
-    TextTable& t = textTable();
-    std::lock_guard guard(t.lock);
-    for (LONG token : m_tokens)
-        t.texts.erase(token);
-}
 
 VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index)
 {
@@ -114,10 +107,7 @@ VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index)
     const DWORD flags = request->flags[index];
     if (flags != MACRO_ARG_IN_TEXT && flags != MACRO_ARG_OUT_TEXT)
         return nullptr;
-    TextTable& t = textTable();
-    std::lock_guard guard(t.lock);
-    const auto it = t.texts.find(request->values[index]);
-    return it == t.texts.end() ? nullptr : it->second;
+    return reinterpret_cast<char*>(request->values[index]);
 }
 
 VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback)

@@ -5,7 +5,6 @@
 #include "vtmcall32.h"
 
 #include "appmsg.h"
-#include "vtmcall32_text.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -52,10 +51,9 @@ LONG sendToolRequest(const char* module, const char* procedure, DWORD command, s
     request.size = MACRO_REQUEST_SIZE;
     copyName(request.procedure, sizeof request.procedure, procedure);
     copyName(request.module, sizeof request.module, module);
-    MacroTextArguments texts;
     for (const Argument& a : args) {
         const int i = request.argCount;
-        request.values[i] = a.text ? texts.add(a.text) : a.value;
+        request.values[i] = a.text ? reinterpret_cast<LONG_PTR>(a.text) : a.value;
         request.flags[i] = a.flags;
         request.sizes[i] = a.size;
         ++request.argCount;

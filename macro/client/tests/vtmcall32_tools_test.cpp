@@ -126,8 +126,6 @@ TEST_F(ToolStubs, DyeCommandsSendTheName)
     EXPECT_EQ(g_seen.values[2], 1);
     EXPECT_EQ(g_seen.flags[1], 0u);
     EXPECT_EQ(g_seen.sizes[1], 0);
-    // Once the call is over the token stands for nothing.
-    EXPECT_EQ(MacroArgText(&g_seen, 0), nullptr);
 
     char name[MAX_PATH] = "DAPI";
     g_answerText = "Cy5";
