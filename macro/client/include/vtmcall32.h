@@ -55,6 +55,12 @@ typedef struct MacroRequest {
  * writes at most sizes[index] bytes into an output text. */
 VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index);
 
+/* Delivers one request to the main program's main window and answers the
+ * serving procedure's result (outputs written into the caller's buffers);
+ * MCR_BAD_RECORD for a record size other than 508 or more than 20
+ * arguments, MCR_NO_MAIN_WINDOW when no main window is known. */
+VT_EXPORT LONG CallIpcEx(MacroRequest* request, WORD command);
+
 /* 1 when the main window was published; 0 when already initialised or the
  * shared memory could not be created or mapped. */
 VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback);

@@ -110,6 +110,17 @@ VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index)
     return reinterpret_cast<char*>(request->values[index]);
 }
 
+VT_EXPORT LONG CallIpcEx(MacroRequest* request, WORD command)
+{
+    if (!request || request->size != MACRO_REQUEST_SIZE || request->argCount > MACRO_MAX_ARGS)
+        return MCR_BAD_RECORD;
+    IpcState& s = ipc();
+    if (!s.inMainProcess || !s.mainWindow)
+        return MCR_NO_MAIN_WINDOW;
+    request->command = command;
+    return static_cast<LONG>(SendMessage(s.mainWindow, MSG_MACRO_REQUEST, 0, reinterpret_cast<LPARAM>(request)));
+}
+
 VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback)
 {
     IpcState& s = ipc();
