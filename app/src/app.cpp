@@ -45,6 +45,8 @@
 #include <thread>
 #include <unistd.h>
 
+extern "C" const char* vtsysRuntimeFolderProblem(void);
+
 namespace {
 
 struct AppState {
@@ -636,6 +638,12 @@ int CVtwinApp::startApplication()
     HWND other = nullptr;
     switch (FindRunningInstance(&other, m_options.instanceWaitMs)) {
     case InstanceCheck::Failed:
+        // Without its runtime folder the program cannot tell whether it
+        // runs already: say why instead of ending silently.
+        if (const char* problem = vtsysRuntimeFolderProblem()) {
+            ReadStartupSettings();
+            MessageBox(nullptr, problem, GetAppName().c_str(), MB_OK | MB_ICONHAND);
+        }
         return -1;
     case InstanceCheck::TimedOut: {
         ReadStartupSettings();
