@@ -4,6 +4,7 @@
 // from the server one by one with xwd (a dump of the root window misses
 // windows mapped after the server started).  Skipped when Xvfb or xwd is
 // not installed.
+#include "screen_fixture.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,15 @@ protected:
         close(fds[0]);
         ASSERT_NE(number.find('\n'), std::string::npos) << readFile(m_folder + "/xvfb.log");
         m_display = ":" + number.substr(0, number.find('\n'));
+        // The server takes clients once it answers a query of its own.
+        bool answers = false;
+        for (int i = 0; i < 50 && !answers; ++i) {
+            answers
+                = run("xwininfo -display " + m_display + " -root 2>/dev/null").find("Window id") != std::string::npos;
+            if (!answers)
+                std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(answers) << "Xvfb on " << m_display << " does not answer\n" << readFile(m_folder + "/xvfb.log");
     }
 
     void TearDown() override
@@ -202,12 +212,69 @@ protected:
             run("rm -rf '" + m_folder + "'");
     }
 
-    // The program as a first-time user starts it on the display.
-    void startProgram(const std::string& display)
+    // A user who chose the full menu once (so that no chooser comes up):
+    // written by a child process that sees the user's folders.
+    void rememberMenuOfUser()
     {
         for (const char* sub : {"/config", "/data", "/runtime"})
             mkdir((m_folder + sub).c_str(), 0700);
-        spawn(m_program, {testBinaryFolder() + "VTWIN32"},
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
+            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
+            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
+            setenv("VISTREL_BACKEND", "headless", 1);
+            rememberCompleteMenu();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    // The main window placement the program saved for the user ("" when
+    // none), read by a child process that sees the user's folders.
+    std::string placementOfUser()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
+            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
+            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
+            setenv("VISTREL_BACKEND", "headless", 1);
+            ResolveProgramPaths(testBinaryFolder());
+            ReadStartupSettings();
+            HKEY root = nullptr;
+            char placement[200] = "";
+            if (RegOpenKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, KEY_READ, &root) == ERROR_SUCCESS) {
+                GetRegistryString(PREFERENCES_SECTION, "AppWinPos", "", placement, sizeof placement, root);
+                RegCloseKey(root);
+            }
+            const ssize_t n = write(fds[1], placement, std::strlen(placement));
+            _exit(n >= 0 ? 0 : 1);
+        }
+        close(fds[1]);
+        std::string out;
+        char buf[256];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+        return out;
+    }
+
+    // The program as a user starts it on the display.
+    void startProgram(const std::string& display, const std::vector<std::string>& options = {})
+    {
+        for (const char* sub : {"/config", "/data", "/runtime"})
+            mkdir((m_folder + sub).c_str(), 0700);
+        std::vector<std::string> args {testBinaryFolder() + "VTWIN32"};
+        args.insert(args.end(), options.begin(), options.end());
+        spawn(m_program, args,
             {"DISPLAY=" + display, "HOME=" + m_folder, "XDG_CONFIG_HOME=" + m_folder + "/config",
                 "XDG_DATA_HOME=" + m_folder + "/data", "XDG_RUNTIME_DIR=" + m_folder + "/runtime",
                 "VISTREL_RUNTIME_DIR=" + m_folder + "/runtime", "VISTREL_MACHINE_CONFIG=" + m_folder + "/machine",
@@ -264,6 +331,38 @@ TEST_F(X11Screen, ModalDialogOpenedAfterStartShowsItsControls)
     } while (pic.darkCount() < 200 && std::chrono::steady_clock::now() < end);
     ASSERT_GT(pic.width, 100);
     EXPECT_GE(pic.darkCount(), 200) << "the dialog shows no text or borders";
+}
+
+// SIGTERM on a real display closes the program in order, with the screen
+// chosen on the command line (which starts Qt's threads before anything
+// else): the main window is closed as the user would, and the program
+// ends with its own exit code, not by the signal.
+TEST_F(X11Screen, SigtermClosesTheProgramInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    startProgram(m_display, {"--screen"});
+    std::string frame;
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (frame.empty() && std::chrono::steady_clock::now() < end) {
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);)
+            if (line.find("\"Vistrel Prime\"") != std::string::npos && line.find("1x1+") == std::string::npos)
+                frame = line;
+        if (frame.empty())
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(placementOfUser().empty()) << "the placement is written only on closing";
+    kill(m_program.pid, SIGTERM);
+    const int status = m_program.wait(20s);
+    const std::string log = readFile(m_folder + "/program.log");
+    ASSERT_NE(status, -1) << "the program did not end\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    // The settings were written on the way out: the window placement is
+    // among them.
+    EXPECT_FALSE(placementOfUser().empty()) << log;
 }
 
 // A DISPLAY that names no server: the program works headless instead of
