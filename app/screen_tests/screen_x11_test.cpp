@@ -333,6 +333,108 @@ TEST_F(X11Screen, ModalDialogOpenedAfterStartShowsItsControls)
     EXPECT_GE(pic.darkCount(), 200) << "the dialog shows no text or borders";
 }
 
+// Geometry of a top-level window (xwininfo's "WxH+X+Y").
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry geometryOf(const std::string& treeLine)
+{
+    Geometry g;
+    const auto at = treeLine.rfind(')');
+    if (at != std::string::npos)
+        std::sscanf(treeLine.c_str() + at + 1, " %dx%d+%d+%d", &g.width, &g.height, &g.x, &g.y);
+    return g;
+}
+
+// Input reaches a modal dialog opened after start-up, with no window
+// manager to give it the focus: a click on Cancel, or Escape, answers the
+// menu chooser and the program goes on to show its main window.
+TEST_F(X11Screen, ClickAndKeyReachAModalDialog)
+{
+    if (!onPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    for (const std::string way : {"click", "key"}) {
+        SCOPED_TRACE(way);
+        startProgram(m_display);
+        const std::string id = findWindow("Select Menu");
+        ASSERT_FALSE(id.empty()) << readFile(m_folder + "/program.log");
+        std::string line;
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree"));
+        for (std::string l; std::getline(tree, l);)
+            if (l.find("\"Select Menu\"") != std::string::npos)
+                line = l;
+        const Geometry g = geometryOf(line);
+        ASSERT_GT(g.width, 100) << line;
+        // Cancel is the last button of the bottom row.
+        const int x = g.x + g.width - 40, y = g.y + g.height - 20;
+        std::this_thread::sleep_for(300ms);
+        const std::string xdo = "DISPLAY=" + m_display + " xdotool mousemove " + std::to_string(x) + " "
+            + std::to_string(y) + (way == "click" ? " click 1" : " key Escape");
+        ASSERT_EQ(std::system(xdo.c_str()), 0);
+        // The main window comes up once the chooser is answered.
+        bool frameShown = false;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!frameShown && std::chrono::steady_clock::now() < end) {
+            std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string l; std::getline(t, l);)
+                if (l.find("\"Vistrel Prime\": (") != std::string::npos && geometryOf(l).width > 400)
+                    frameShown = true;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(frameShown) << "the " << way << " did not reach the dialog\n"
+                                << readFile(m_folder + "/program.log");
+        m_program.stop();
+        run("rm -rf '" + m_folder + "/config' '" + m_folder + "/runtime'");
+    }
+}
+
+// A menu of the frame's menu bar opens as a popup window of its own that
+// paints its items.
+TEST_F(X11Screen, MenuPopupPaintsItsItems)
+{
+    if (!onPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    startProgram(m_display);
+    Geometry frame;
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (frame.width < 400 && std::chrono::steady_clock::now() < end) {
+        std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        for (std::string l; std::getline(t, l);)
+            if (l.find("\"Vistrel Prime\": (") != std::string::npos && geometryOf(l).width > 400)
+                frame = geometryOf(l);
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GT(frame.width, 400) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(500ms);
+    // "File", the first title of the menu bar.
+    const std::string xdo = "DISPLAY=" + m_display + " xdotool mousemove " + std::to_string(frame.x + 16) + " "
+        + std::to_string(frame.y + 10) + " click 1";
+    ASSERT_EQ(std::system(xdo.c_str()), 0);
+    std::string popup;
+    const auto end2 = std::chrono::steady_clock::now() + 5s;
+    while (popup.empty() && std::chrono::steady_clock::now() < end2) {
+        std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        for (std::string l; std::getline(t, l);) {
+            const Geometry g = geometryOf(l);
+            if (l.find("\"Vistrel Prime\": (") != std::string::npos && g.width > 50 && g.width < 400 && g.height > 50) {
+                std::stringstream words(l);
+                words >> popup;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(popup.empty()) << "no popup opened";
+    Picture pic;
+    const auto end3 = std::chrono::steady_clock::now() + 3s;
+    do {
+        std::this_thread::sleep_for(200ms);
+        pic = grab(popup);
+    } while (pic.darkCount() < 200 && std::chrono::steady_clock::now() < end3);
+    EXPECT_GE(pic.darkCount(), 200) << "the popup shows no items";
+}
+
 // SIGTERM on a real display closes the program in order, with the screen
 // chosen on the command line (which starts Qt's threads before anything
 // else): the main window is closed as the user would, and the program
