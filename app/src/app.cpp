@@ -51,6 +51,7 @@
 #include <unistd.h>
 
 extern "C" int vtsysIsHeadless(void);
+extern "C" const char* vtsysRuntimeFolderProblem(void);
 
 namespace {
 
@@ -761,6 +762,12 @@ int CVtwinApp::startApplication()
     HWND other = nullptr;
     switch (FindRunningInstance(&other, m_options.instanceWaitMs)) {
     case InstanceCheck::Failed:
+        // Without its runtime folder the program cannot tell whether it
+        // runs already: say why instead of ending silently.
+        if (const char* problem = vtsysRuntimeFolderProblem()) {
+            ReadStartupSettings();
+            MessageBox(nullptr, problem, GetAppName().c_str(), MB_OK | MB_ICONHAND);
+        }
         return -1;
     case InstanceCheck::TimedOut: {
         ReadStartupSettings();

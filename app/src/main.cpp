@@ -84,6 +84,11 @@ void AnchorRelativeFiles(std::vector<std::string>& words)
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists, so that every thread blocks the signals:
+    // the screen backend starts threads of Qt's (the X connection's reader
+    // among them), and a signal the system delivered to one of those would
+    // end the program at once instead of closing it in order.
+    InstallSignalHandlers();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& word : arguments) {
         if (word == "--help") {
@@ -108,8 +113,6 @@ int main(int argc, char** argv)
     // starting (milliseconds); scripted environments may shorten it.
     if (const char* wait = std::getenv("VTWIN32_INSTANCE_WAIT_MS"); wait && *wait)
         options.instanceWaitMs = static_cast<DWORD>(std::strtoul(wait, nullptr, 10));
-    // Before any thread exists, so that every thread blocks the signals.
-    InstallSignalHandlers();
     CVtwinApp app(std::move(options));
     return app.start(AppInstance(), arguments);
 }

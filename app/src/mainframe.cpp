@@ -35,6 +35,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+extern "C" void vtsysCancelModalWindows(void);
+
 namespace {
 
 constexpr UINT_PTR kTitleTimer = 1;
@@ -520,6 +522,9 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CLOSE:
         if (IsCloseFromSignal() && !IsWindowEnabled(window)) {
+            // A box or dialog is up: answer it as Escape would (nobody is
+            // there to), and close once the frame is free again.
+            vtsysCancelModalWindows();
             SetTimer(window, kSignalCloseTimer, 250, nullptr);
             return 0;
         }

@@ -37,13 +37,14 @@ struct SelectState {
 };
 
 const VtDlgItem kItems[] = {
-    {IDC_STATIC, "STATIC", "Current menu:", 0, 0, 7, 7, 60, 10},
-    {IDC_MENUSEL_CURRENT, "STATIC", "", 0, 0, 70, 7, 130, 10},
-    {IDC_MENUSEL_LIST, "LISTBOX", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 22, 193, 100},
-    {IDC_MENUSEL_NOPROMPT, "BUTTON", "&Do not ask for a menu at start-up", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 128, 193,
-        10},
-    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 94, 144, 50, 14},
-    {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 150, 144, 50, 14},
+    {IDC_STATIC, "STATIC", "Current menu:", WS_VISIBLE, 0, 7, 7, 60, 10},
+    {IDC_MENUSEL_CURRENT, "STATIC", "", WS_VISIBLE, 0, 70, 7, 130, 10},
+    {IDC_MENUSEL_LIST, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 22, 193,
+        100},
+    {IDC_MENUSEL_NOPROMPT, "BUTTON", "&Do not ask for a menu at start-up", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0,
+        7, 128, 193, 10},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 94, 144, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 150, 144, 50, 14},
 };
 
 const VtDlgTemplate kTemplate

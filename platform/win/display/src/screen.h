@@ -135,6 +135,7 @@ public:
     void pumpEvents() override;
     int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     UINT trackPopupMenu(HMENU, HWND owner, int x, int y, UINT flags, bool& shown) override;
+    void cancelModal() override;
     int runFileDialog(OPENFILENAMEA& ofn, bool save) override;
     bool clipboardCarries(UINT format) const override;
     void clipboardPublish(const std::vector<ClipboardItem>& items) override;

@@ -9,6 +9,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
@@ -480,6 +481,22 @@ int ScreenBackend::messageBox(HWND owner, const std::string& text, const std::st
     if (it != ids.end())
         return it->second;
     return cancel ? IDCANCEL : buttons.front().id;
+}
+
+void ScreenBackend::cancelModal()
+{
+    if (!onGuiThread())
+        return;
+    // Each modal piece runs its own loop until its widget is hidden; the
+    // loops see that and give the Escape answer.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+        else if (auto* menu = qobject_cast<QMenu*>(w))
+            menu->close();
+    }
 }
 
 UINT ScreenBackend::trackPopupMenu(HMENU menu, HWND owner, int x, int y, UINT, bool& shown)

@@ -71,6 +71,10 @@ public:
     {
         return 0;
     }
+    // Answers every box, file dialog and popup menu the backend shows now
+    // as Escape would (a signal ends the program and nobody is there to
+    // answer).  Without a display nothing is up.
+    virtual void cancelModal() { }
     // A popup menu tracked on the screen at (x, y) in screen coordinates:
     // sets `shown` and returns the chosen id (0: dismissed).  Without a
     // display `shown` stays false and the harness answers.

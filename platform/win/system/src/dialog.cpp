@@ -5,6 +5,7 @@
 // Without a display a modal dialog is answered by the test harness: its
 // responder runs once after WM_INITDIALOG, and a dialog still open when the
 // queue is empty ends with its default answer, so scripted runs never hang.
+#include "backend.h"
 #include "control_internal.h"
 #include "harness_internal.h"
 
@@ -417,6 +418,21 @@ LRESULT dialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 } // namespace vtsys::controls
 
 using namespace vtsys::dialogs;
+
+// Answers every modal dialog of the process as Escape does (IDCANCEL), and
+// the boxes, file dialogs and popup menus of the display backend likewise:
+// used when a signal closes the program while one is up.
+VT_EXPORT void vtsysCancelModalWindows(void)
+{
+    std::vector<HWND> open;
+    for (const auto& [id, st] : vtsys::dialogs::dialogStates())
+        if (st.modal && !st.ended)
+            open.push_back(vtHandleFromId<HWND>(id));
+    for (HWND dlg : open)
+        if (IsWindow(dlg))
+            PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    vtsys::backend::current().cancelModal();
+}
 
 VT_EXPORT void vtsysRegisterDialogTemplate(HINSTANCE module, const VtDlgTemplate* tmpl)
 {

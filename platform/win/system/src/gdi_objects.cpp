@@ -127,11 +127,20 @@ bool ensureGuiApplication()
         return true;
     if (QCoreApplication::instance())
         return false;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Headless, the application object only measures and draws text: it
+    // takes the offscreen platform whatever DISPLAY says, since a display
+    // that does not answer would make Qt end the program.  Given as an
+    // argument, so that programs this one starts still see the environment.
     static int argc = 1;
     static char arg0[] = "vistrel";
-    static char* argv[] = {arg0, nullptr};
+    static char platformOption[] = "-platform";
+    static char offscreen[] = "offscreen";
+    static char* argv[] = {arg0, nullptr, nullptr, nullptr};
+    if (backend::current().isHeadless()) {
+        argv[1] = platformOption;
+        argv[2] = offscreen;
+        argc = 3;
+    }
     // Kept for the life of the process: other parts of the system layer
     // share it, and tearing Qt down at exit only risks ordering faults.
     new QGuiApplication(argc, argv);

@@ -7,6 +7,8 @@
 #include "backend.h"
 #include "harness_internal.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <vector>
 
@@ -62,8 +64,12 @@ int showBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         EnableWindow(window, FALSE);
     // On a screen the user answers; without one, the harness.
     int answer = vtsys::backend::current().messageBox(owner, box.text, box.caption, type);
-    if (answer == 0)
+    if (answer == 0) {
+        // Nobody sees a headless box: its text goes to standard error.
+        if (vtsys::backend::current().isHeadless())
+            std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
         answer = vtsys::harness::detail::answerMessageBox(box);
+    }
     for (HWND window : disabled)
         if (IsWindow(window))
             EnableWindow(window, TRUE);

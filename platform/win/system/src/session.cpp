@@ -25,21 +25,50 @@ namespace vtsys::session {
 
 namespace {
 
-bool usableFolder(const std::string& path)
+// Creates the folders of `path` that are missing (mode 0700) and takes the
+// last one when it is a folder of `uid` that nobody else can enter.  A
+// folder of someone else (a /tmp/vistrel-prime-<uid> that another user made
+// first, say) is refused: the program's sockets and shared files would be
+// theirs to read.
+bool prepareFolder(const std::string& path, uid_t uid, std::string& why)
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    if (path.empty() || path.front() != '/') {
+        why = "the runtime folder \"" + path + "\" is not an absolute path";
         return false;
+    }
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = "the runtime folder " + part + " cannot be created (" + std::strerror(errno) + ")";
+            return false;
+        }
+        if (slash == std::string::npos)
+            break;
+    }
     struct stat st { };
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        why = "the runtime folder " + path + " is not a folder";
         return false;
-    // A folder of ours that others can enter is closed for them; one that
-    // belongs to someone else is refused above.
-    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), st.st_mode & 0700) != 0)
+    }
+    if (st.st_uid != uid) {
+        why = "the runtime folder " + path + " belongs to another user (uid " + std::to_string(st.st_uid)
+            + "); remove it or set VISTREL_RUNTIME_DIR to a folder of your own";
         return false;
+    }
+    // A folder of ours that others can enter is closed for them.
+    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), st.st_mode & 0700) != 0) {
+        why = "the runtime folder " + path + " cannot be closed to other users (" + std::strerror(errno) + ")";
+        return false;
+    }
     return true;
 }
 
-std::string resolveRuntimeDir()
+struct RuntimeFolder {
+    std::string dir;
+    std::string problem;
+};
+
+RuntimeFolder resolveRuntimeDir()
 {
     std::string dir;
     if (const char* env = getenv("VISTREL_RUNTIME_DIR"); env && *env)
@@ -50,7 +79,18 @@ std::string resolveRuntimeDir()
         dir = "/tmp/vistrel-prime-" + std::to_string(getuid());
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    return usableFolder(dir) ? dir : std::string();
+    RuntimeFolder out;
+    if (prepareFolder(dir, getuid(), out.problem))
+        out.dir = dir;
+    else
+        std::fprintf(stderr, "vistrel: %s\n", out.problem.c_str());
+    return out;
+}
+
+const RuntimeFolder& runtimeFolder()
+{
+    static const RuntimeFolder folder = resolveRuntimeDir();
+    return folder;
 }
 
 const char* const kSchema = "CREATE TABLE IF NOT EXISTS procs("
@@ -80,8 +120,18 @@ DbState& dbState()
 
 const std::string& runtimeDir()
 {
-    static const std::string dir = resolveRuntimeDir();
-    return dir;
+    return runtimeFolder().dir;
+}
+
+const std::string& runtimeDirProblem()
+{
+    return runtimeFolder().problem;
+}
+
+bool prepareRuntimeFolder(const std::string& path, uid_t uid, std::string& why)
+{
+    why.clear();
+    return prepareFolder(path, uid, why);
 }
 
 const std::string& sessionTag()
@@ -308,3 +358,11 @@ void setLastError(DWORD code)
 }
 
 } // namespace vtsys::session
+
+// Why the runtime folder cannot be used, for the program's message; null
+// when it can.
+VT_EXPORT const char* vtsysRuntimeFolderProblem(void)
+{
+    const std::string& problem = vtsys::session::runtimeDirProblem();
+    return problem.empty() ? nullptr : problem.c_str();
+}

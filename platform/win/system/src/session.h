@@ -5,6 +5,8 @@
 
 #include "vtsys/wintypes.h"
 
+#include <sys/types.h>
+
 #include <sqlite3.h>
 
 #include <mutex>
@@ -16,6 +18,12 @@ namespace vtsys::session {
 // The runtime folder (mode 0700, owned by us), created on first use; empty
 // when it cannot be used (then nothing is shared between processes).
 const std::string& runtimeDir();
+// Why runtimeDir() is empty ("" when it is not); also said on stderr.
+const std::string& runtimeDirProblem();
+// Creates the missing folders of `path` with mode 0700 and checks that the
+// last one belongs to `uid` and is closed to others; `why` says what is
+// wrong otherwise.
+VTSYS_API bool prepareRuntimeFolder(const std::string& path, uid_t uid, std::string& why);
 
 // A short identity of the runtime folder: objects of the system's global
 // namespaces (POSIX shared memory) carry it so that two sessions of the same

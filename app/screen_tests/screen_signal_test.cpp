@@ -1,0 +1,80 @@
+// A signal that closes the program while a message box is up on the screen:
+// nobody is there to answer it, so the box takes the Escape answer and the
+// close goes on, instead of the signal being lost until a user comes.
+#include "app.h"
+#include "mainframe.h"
+#include "screen_fixture.h"
+#include "strings_app.h"
+
+#include "vtdisplay/display.h"
+#include "vtsys/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+WNDPROC g_frameProc = nullptr;
+int g_closes = 0;
+
+// Counts the closes that reach the frame and keeps the frame open: the
+// test ends it itself.
+LRESULT CALLBACK holdClose(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CLOSE && IsWindowEnabled(h)) {
+        ++g_closes;
+        return 0;
+    }
+    return CallWindowProc(g_frameProc, h, msg, wp, lp);
+}
+
+TEST(SignalCloseOnScreen, MessageBoxUpTakesEscapeAnswerAndCloseGoesOn)
+{
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    RegisterAppStrings();
+    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
+    HWND frame = CreateMainFrame(AppInstance());
+    ASSERT_NE(frame, nullptr);
+    ShowWindow(frame, SW_SHOW);
+    UpdateWindow(frame);
+    g_frameProc
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&holdClose)));
+    ASSERT_NE(g_frameProc, nullptr);
+
+    // What the signal thread does, a moment after the box is up.
+    SetCloseFromSignal(true);
+    QTimer::singleShot(300, [frame] { PostMessage(frame, WM_CLOSE, 0, 0); });
+    // A bound for the test only: without the mend the box would wait for
+    // an answer for ever.
+    bool gaveUp = false;
+    QTimer::singleShot(8000, [&gaveUp] {
+        gaveUp = true;
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    const int answer = MessageBox(frame, "Replace the file?", "Vistrel Prime", MB_YESNOCANCEL | MB_ICONQUESTION);
+    EXPECT_FALSE(gaveUp) << "the signal did not end the message box";
+    EXPECT_EQ(answer, IDCANCEL);
+
+    // The close goes on once the frame is free again.
+    for (int i = 0; i < 400 && g_closes == 0; ++i) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        QCoreApplication::processEvents();
+        Sleep(10);
+    }
+    EXPECT_EQ(g_closes, 1);
+
+    SetCloseFromSignal(false);
+    SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    DestroyWindow(frame);
+    SetMainWindow(nullptr);
+}
+
+} // namespace

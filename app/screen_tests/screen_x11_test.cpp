@@ -1,0 +1,488 @@
+// The main program on a real X server: an Xvfb of the test's own (a free
+// display number chosen by the server, so that parallel tests never meet),
+// the program started as a child with a fresh user, its windows read back
+// from the server one by one with xwd (a dump of the root window misses
+// windows mapped after the server started).  Skipped when Xvfb or xwd is
+// not installed.
+#include "screen_fixture.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool onPath(const std::string& tool)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string d; std::getline(dirs, d, ':');)
+        if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// A child process with an environment of its own; output to a file.
+struct Child {
+    pid_t pid = -1;
+    ~Child() { stop(); }
+    void stop()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+    // Waits up to `limit` for the end: the wait status, or -1.
+    int wait(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+};
+
+void spawn(Child& child, const std::vector<std::string>& args, const std::vector<std::string>& env,
+    const std::string& output, int keepFd = -1)
+{
+    std::vector<char*> argv, envp;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    child.pid = fork();
+    if (child.pid == 0) {
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                close(fd);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Output of a command (stdout), run through the shell.
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// A window read back from the X server.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+    // Pixels darker than mid grey: text, borders, check boxes.
+    int darkCount() const
+    {
+        int n = 0;
+        for (uint32_t p : pixels)
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128)
+                ++n;
+        return n;
+    }
+};
+
+// Reads an xwd dump of 24/32-bit ZPixmap form (what Xvfb -screen WxHx24
+// gives): a header of 25 big-endian words, the window name, the colour
+// table (12 bytes an entry), then rows of bytes_per_line.
+bool readXwd(const std::string& data, Picture& pic)
+{
+    if (data.size() < 100)
+        return false;
+    auto word = [&](size_t i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
+        return static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    };
+    const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
+    const uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+    if (format != 2 || bitsPerPixel != 32)
+        return false;
+    const size_t offset = headerSize + static_cast<size_t>(colours) * 12;
+    if (data.size() < offset + static_cast<size_t>(bytesPerLine) * height)
+        return false;
+    pic.width = static_cast<int>(width);
+    pic.height = static_cast<int>(height);
+    pic.pixels.resize(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * 4;
+            pic.pixels[y * width + x]
+                = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
+        }
+    return true;
+}
+
+class X11Screen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onPath("Xvfb") || !onPath("xwd") || !onPath("xwininfo"))
+            GTEST_SKIP() << "Xvfb, xwd or xwininfo is not installed";
+        char folder[] = "/tmp/vtx11-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        // The server picks a free display number and writes it to the pipe.
+        spawn(m_server,
+            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                "tcp"},
+            {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
+            m_folder + "/xvfb.log", fds[1]);
+        close(fds[1]);
+        std::string number;
+        pollfd p {fds[0], POLLIN, 0};
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c[16];
+            const ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0)
+                break;
+            number.append(c, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << readFile(m_folder + "/xvfb.log");
+        m_display = ":" + number.substr(0, number.find('\n'));
+        // The server takes clients once it answers a query of its own.
+        bool answers = false;
+        for (int i = 0; i < 50 && !answers; ++i) {
+            answers
+                = run("xwininfo -display " + m_display + " -root 2>/dev/null").find("Window id") != std::string::npos;
+            if (!answers)
+                std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(answers) << "Xvfb on " << m_display << " does not answer\n" << readFile(m_folder + "/xvfb.log");
+    }
+
+    void TearDown() override
+    {
+        m_program.stop();
+        m_server.stop();
+        if (!m_folder.empty())
+            run("rm -rf '" + m_folder + "'");
+    }
+
+    // A user who chose the full menu once (so that no chooser comes up):
+    // written by a child process that sees the user's folders.
+    void rememberMenuOfUser()
+    {
+        for (const char* sub : {"/config", "/data", "/runtime"})
+            mkdir((m_folder + sub).c_str(), 0700);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
+            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
+            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
+            setenv("VISTREL_BACKEND", "headless", 1);
+            rememberCompleteMenu();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
+    // The main window placement the program saved for the user ("" when
+    // none), read by a child process that sees the user's folders.
+    std::string placementOfUser()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
+            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
+            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
+            setenv("VISTREL_BACKEND", "headless", 1);
+            ResolveProgramPaths(testBinaryFolder());
+            ReadStartupSettings();
+            HKEY root = nullptr;
+            char placement[200] = "";
+            if (RegOpenKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, KEY_READ, &root) == ERROR_SUCCESS) {
+                GetRegistryString(PREFERENCES_SECTION, "AppWinPos", "", placement, sizeof placement, root);
+                RegCloseKey(root);
+            }
+            const ssize_t n = write(fds[1], placement, std::strlen(placement));
+            _exit(n >= 0 ? 0 : 1);
+        }
+        close(fds[1]);
+        std::string out;
+        char buf[256];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<size_t>(n));
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+        return out;
+    }
+
+    // The program as a user starts it on the display.
+    void startProgram(const std::string& display, const std::vector<std::string>& options = {})
+    {
+        for (const char* sub : {"/config", "/data", "/runtime"})
+            mkdir((m_folder + sub).c_str(), 0700);
+        std::vector<std::string> args {testBinaryFolder() + "VTWIN32"};
+        args.insert(args.end(), options.begin(), options.end());
+        spawn(m_program, args,
+            {"DISPLAY=" + display, "HOME=" + m_folder, "XDG_CONFIG_HOME=" + m_folder + "/config",
+                "XDG_DATA_HOME=" + m_folder + "/data", "XDG_RUNTIME_DIR=" + m_folder + "/runtime",
+                "VISTREL_RUNTIME_DIR=" + m_folder + "/runtime", "VISTREL_MACHINE_CONFIG=" + m_folder + "/machine",
+                "PATH=/usr/bin:/bin"},
+            m_folder + "/program.log");
+    }
+
+    // The X window id of the top-level window titled `title`, 0 when none
+    // within the time.
+    std::string findWindow(const std::string& title, std::chrono::milliseconds limit = 15s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find("\"" + title + "\"") != std::string::npos) {
+                    std::stringstream words(line);
+                    std::string id;
+                    words >> id;
+                    return id;
+                }
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
+    Picture grab(const std::string& id)
+    {
+        Picture pic;
+        readXwd(run("xwd -display " + m_display + " -silent -id " + id), pic);
+        return pic;
+    }
+
+    std::string m_folder;
+    std::string m_display;
+    Child m_server;
+    Child m_program;
+};
+
+// The menu chooser of a first start is a modal dialog opened after
+// start-up: its texts, list and buttons must reach the screen, not only a
+// blank box.
+TEST_F(X11Screen, ModalDialogOpenedAfterStartShowsItsControls)
+{
+    startProgram(m_display);
+    const std::string id = findWindow("Select Menu");
+    ASSERT_FALSE(id.empty()) << readFile(m_folder + "/program.log");
+    // Painting follows the mapping: give it a moment, then read back.
+    Picture pic;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    do {
+        std::this_thread::sleep_for(200ms);
+        pic = grab(id);
+    } while (pic.darkCount() < 200 && std::chrono::steady_clock::now() < end);
+    ASSERT_GT(pic.width, 100);
+    EXPECT_GE(pic.darkCount(), 200) << "the dialog shows no text or borders";
+}
+
+// Geometry of a top-level window (xwininfo's "WxH+X+Y").
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry geometryOf(const std::string& treeLine)
+{
+    Geometry g;
+    const auto at = treeLine.rfind(')');
+    if (at != std::string::npos)
+        std::sscanf(treeLine.c_str() + at + 1, " %dx%d+%d+%d", &g.width, &g.height, &g.x, &g.y);
+    return g;
+}
+
+// Input reaches a modal dialog opened after start-up, with no window
+// manager to give it the focus: a click on Cancel, or Escape, answers the
+// menu chooser and the program goes on to show its main window.
+TEST_F(X11Screen, ClickAndKeyReachAModalDialog)
+{
+    if (!onPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    for (const std::string way : {"click", "key"}) {
+        SCOPED_TRACE(way);
+        startProgram(m_display);
+        const std::string id = findWindow("Select Menu");
+        ASSERT_FALSE(id.empty()) << readFile(m_folder + "/program.log");
+        std::string line;
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree"));
+        for (std::string l; std::getline(tree, l);)
+            if (l.find("\"Select Menu\"") != std::string::npos)
+                line = l;
+        const Geometry g = geometryOf(line);
+        ASSERT_GT(g.width, 100) << line;
+        // Cancel is the last button of the bottom row.
+        const int x = g.x + g.width - 40, y = g.y + g.height - 20;
+        std::this_thread::sleep_for(300ms);
+        const std::string xdo = "DISPLAY=" + m_display + " xdotool mousemove " + std::to_string(x) + " "
+            + std::to_string(y) + (way == "click" ? " click 1" : " key Escape");
+        ASSERT_EQ(std::system(xdo.c_str()), 0);
+        // The main window comes up once the chooser is answered.
+        bool frameShown = false;
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!frameShown && std::chrono::steady_clock::now() < end) {
+            std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string l; std::getline(t, l);)
+                if (l.find("\"Vistrel Prime\": (") != std::string::npos && geometryOf(l).width > 400)
+                    frameShown = true;
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_TRUE(frameShown) << "the " << way << " did not reach the dialog\n"
+                                << readFile(m_folder + "/program.log");
+        m_program.stop();
+        run("rm -rf '" + m_folder + "/config' '" + m_folder + "/runtime'");
+    }
+}
+
+// A menu of the frame's menu bar opens as a popup window of its own that
+// paints its items.
+TEST_F(X11Screen, MenuPopupPaintsItsItems)
+{
+    if (!onPath("xdotool"))
+        GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    startProgram(m_display);
+    Geometry frame;
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (frame.width < 400 && std::chrono::steady_clock::now() < end) {
+        std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        for (std::string l; std::getline(t, l);)
+            if (l.find("\"Vistrel Prime\": (") != std::string::npos && geometryOf(l).width > 400)
+                frame = geometryOf(l);
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GT(frame.width, 400) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(500ms);
+    // "File", the first title of the menu bar.
+    const std::string xdo = "DISPLAY=" + m_display + " xdotool mousemove " + std::to_string(frame.x + 16) + " "
+        + std::to_string(frame.y + 10) + " click 1";
+    ASSERT_EQ(std::system(xdo.c_str()), 0);
+    std::string popup;
+    const auto end2 = std::chrono::steady_clock::now() + 5s;
+    while (popup.empty() && std::chrono::steady_clock::now() < end2) {
+        std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        for (std::string l; std::getline(t, l);) {
+            const Geometry g = geometryOf(l);
+            if (l.find("\"Vistrel Prime\": (") != std::string::npos && g.width > 50 && g.width < 400 && g.height > 50) {
+                std::stringstream words(l);
+                words >> popup;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(popup.empty()) << "no popup opened";
+    Picture pic;
+    const auto end3 = std::chrono::steady_clock::now() + 3s;
+    do {
+        std::this_thread::sleep_for(200ms);
+        pic = grab(popup);
+    } while (pic.darkCount() < 200 && std::chrono::steady_clock::now() < end3);
+    EXPECT_GE(pic.darkCount(), 200) << "the popup shows no items";
+}
+
+// SIGTERM on a real display closes the program in order, with the screen
+// chosen on the command line (which starts Qt's threads before anything
+// else): the main window is closed as the user would, and the program
+// ends with its own exit code, not by the signal.
+TEST_F(X11Screen, SigtermClosesTheProgramInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    startProgram(m_display, {"--screen"});
+    std::string frame;
+    const auto end = std::chrono::steady_clock::now() + 15s;
+    while (frame.empty() && std::chrono::steady_clock::now() < end) {
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);)
+            if (line.find("\"Vistrel Prime\"") != std::string::npos && line.find("1x1+") == std::string::npos)
+                frame = line;
+        if (frame.empty())
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(placementOfUser().empty()) << "the placement is written only on closing";
+    kill(m_program.pid, SIGTERM);
+    const int status = m_program.wait(20s);
+    const std::string log = readFile(m_folder + "/program.log");
+    ASSERT_NE(status, -1) << "the program did not end\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    // The settings were written on the way out: the window placement is
+    // among them.
+    EXPECT_FALSE(placementOfUser().empty()) << log;
+}
+
+// A DISPLAY that names no server: the program works headless instead of
+// letting Qt end it, and a signal still closes it in order.
+TEST_F(X11Screen, DisplayThatDoesNotAnswerFallsBackToHeadless)
+{
+    // A display number one past the test's own server, with no socket.
+    int number = std::atoi(m_display.c_str() + 1) + 1;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
+        ++number;
+    startProgram(":" + std::to_string(number));
+    std::this_thread::sleep_for(1500ms);
+    kill(m_program.pid, SIGTERM);
+    const int status = m_program.wait(20s);
+    const std::string log = readFile(m_folder + "/program.log");
+    ASSERT_NE(status, -1) << log;
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n" << log;
+    EXPECT_NE(log.find("running headless"), std::string::npos) << log;
+}
+
+} // namespace
