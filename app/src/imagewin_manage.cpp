@@ -98,12 +98,12 @@ bool macroRunsOutsideTemplate()
 // ---- Dialog 229: save changes? ----
 
 const VtDlgItem kQueryCloseItems[] = {
-    {kQueryCloseText, "STATIC", "", SS_LEFT, 0, 7, 7, 220, 20},
-    {kAnswerYes, "BUTTON", "&Yes", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 34, 50, 14},
-    {kAnswerSaveAll, "BUTTON", "Yes to &All", BS_PUSHBUTTON | WS_TABSTOP, 0, 61, 34, 50, 14},
-    {kAnswerNo, "BUTTON", "&No", BS_PUSHBUTTON | WS_TABSTOP, 0, 115, 34, 50, 14},
-    {kAnswerDiscardAll, "BUTTON", "No to A&ll", BS_PUSHBUTTON | WS_TABSTOP, 0, 169, 34, 50, 14},
-    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 223, 34, 50, 14},
+    {kQueryCloseText, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 7, 220, 20},
+    {kAnswerYes, "BUTTON", "&Yes", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 34, 50, 14},
+    {kAnswerSaveAll, "BUTTON", "Yes to &All", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 61, 34, 50, 14},
+    {kAnswerNo, "BUTTON", "&No", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 115, 34, 50, 14},
+    {kAnswerDiscardAll, "BUTTON", "No to A&ll", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 169, 34, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 223, 34, 50, 14},
 };
 const VtDlgTemplate kQueryCloseTemplate
     = {nullptr, kQueryCloseDialog, "", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 280, 56,

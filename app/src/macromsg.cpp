@@ -31,8 +31,8 @@ HWND g_messageWindow = nullptr;
 MacroCommandHandler g_commandHandler = nullptr;
 
 const VtDlgItem kMessageItems[] = {
-    {kMessageText, "STATIC", "", SS_LEFT, 0, 7, 7, 186, 48},
-    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 72, 60, 56, 14},
+    {kMessageText, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 7, 186, 48},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 72, 60, 56, 14},
 };
 const VtDlgTemplate kMessageTemplate = {
     nullptr,

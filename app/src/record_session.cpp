@@ -143,15 +143,15 @@ struct RecordChoice {
 };
 
 const VtDlgItem kRecordItems[] = {
-    {IDC_STATIC, "STATIC", "Macro name:", 0, 0, 7, 9, 60, 8},
-    {IDC_RECORD_NAME, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 7, 120, 12},
-    {IDC_STATIC, "STATIC", "Description:", 0, 0, 7, 25, 60, 8},
-    {IDC_RECORD_DESCRIPTION, "EDIT", "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 23, 120, 12},
-    {IDC_RECORD_CTRL, "BUTTON", "Ctrl", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 42, 40, 10},
-    {IDC_RECORD_SHIFT, "BUTTON", "Shift", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 50, 42, 40, 10},
-    {IDC_RECORD_KEY, "LISTBOX", "", LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 56, 90, 60},
-    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 56, 50, 14},
-    {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 140, 74, 50, 14},
+    {IDC_STATIC, "STATIC", "Macro name:", WS_VISIBLE, 0, 7, 9, 60, 8},
+    {IDC_RECORD_NAME, "EDIT", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 7, 120, 12},
+    {IDC_STATIC, "STATIC", "Description:", WS_VISIBLE, 0, 7, 25, 60, 8},
+    {IDC_RECORD_DESCRIPTION, "EDIT", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 23, 120, 12},
+    {IDC_RECORD_CTRL, "BUTTON", "Ctrl", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 42, 40, 10},
+    {IDC_RECORD_SHIFT, "BUTTON", "Shift", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 50, 42, 40, 10},
+    {IDC_RECORD_KEY, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 56, 90, 60},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 56, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 140, 74, 50, 14},
 };
 const VtDlgTemplate kRecordTemplate
     = {nullptr, IDD_RECORD_MACRO, "Record Macro", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 124,
@@ -287,10 +287,10 @@ INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 // ---- Recording window ----
 
 const VtDlgItem kRecordingItems[] = {
-    {IDC_RECORDING_TEMPLATE, "BUTTON", "Template mode", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 7, 100, 10},
-    {IDC_RECORDING_SHOW, "BUTTON", "Show while recording", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 20, 100, 10},
-    {IDOK, "BUTTON", "Stop", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 36, 48, 14},
-    {IDCANCEL, "BUTTON", "Cancel", WS_TABSTOP, 0, 60, 36, 48, 14},
+    {IDC_RECORDING_TEMPLATE, "BUTTON", "Template mode", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 7, 100, 10},
+    {IDC_RECORDING_SHOW, "BUTTON", "Show while recording", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 20, 100, 10},
+    {IDOK, "BUTTON", "Stop", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 36, 48, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 60, 36, 48, 14},
 };
 const VtDlgTemplate kRecordingTemplate = {nullptr, IDD_RECORDING, "Recording", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
     116, 58, kRecordingItems, static_cast<int>(std::size(kRecordingItems)), "MS Sans Serif", 8};

@@ -212,3 +212,21 @@ TEST_F(NewImage, TheCommandOpensAnUntitledWindow)
 }
 
 } // namespace
+
+// On a screen only visible controls are drawn and take input: every control
+// of the dialog is shown.
+TEST_F(NewImage, EveryControlOfTheDialogIsVisible)
+{
+    int controls = 0, hidden = 0;
+    respond([&](HWND dialog) {
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            ++controls;
+            if (!IsWindowVisible(child))
+                ++hidden;
+        }
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(CreateNewImage(), -1);
+    EXPECT_GT(controls, 10);
+    EXPECT_EQ(hidden, 0);
+}

@@ -27,8 +27,8 @@ HINSTANCE ownModule()
 }
 
 const VtDlgItem kCancelItems[] = {
-    {IDC_PRINT_TEXT, "STATIC", "", SS_CENTER, 0, 8, 8, 144, 24},
-    {IDCANCEL, "BUTTON", "Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 55, 38, 50, 14},
+    {IDC_PRINT_TEXT, "STATIC", "", WS_VISIBLE | SS_CENTER, 0, 8, 8, 144, 24},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 55, 38, 50, 14},
 };
 
 const VtDlgTemplate kCancelTemplate = {

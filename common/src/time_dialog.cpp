@@ -25,16 +25,16 @@ HINSTANCE ownModule()
 }
 
 const VtDlgItem kTimeItems[] = {
-    {-1, "STATIC", "Hours:", SS_LEFT, 0, 8, 10, 50, 10},
-    {IDC_TIME_HOURS, kNumericEditClass, "", WS_TABSTOP | WS_BORDER, 0, 64, 8, 50, 13},
-    {-1, "STATIC", "Minutes:", SS_LEFT, 0, 8, 28, 50, 10},
-    {IDC_TIME_MINUTES, kNumericEditClass, "", WS_TABSTOP | WS_BORDER, 0, 64, 26, 50, 13},
-    {-1, "STATIC", "Seconds:", SS_LEFT, 0, 8, 46, 50, 10},
-    {IDC_TIME_SECONDS, kNumericEditClass, "", WS_TABSTOP | WS_BORDER, 0, 64, 44, 50, 13},
-    {-1, "STATIC", "Milliseconds:", SS_LEFT, 0, 8, 64, 54, 10},
-    {IDC_TIME_MILLISECONDS, kNumericEditClass, "", WS_TABSTOP | WS_BORDER, 0, 64, 62, 50, 13},
-    {IDOK, "BUTTON", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 126, 8, 50, 14},
-    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 0, 126, 26, 50, 14},
+    {-1, "STATIC", "Hours:", WS_VISIBLE | SS_LEFT, 0, 8, 10, 50, 10},
+    {IDC_TIME_HOURS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 8, 50, 13},
+    {-1, "STATIC", "Minutes:", WS_VISIBLE | SS_LEFT, 0, 8, 28, 50, 10},
+    {IDC_TIME_MINUTES, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 26, 50, 13},
+    {-1, "STATIC", "Seconds:", WS_VISIBLE | SS_LEFT, 0, 8, 46, 50, 10},
+    {IDC_TIME_SECONDS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 44, 50, 13},
+    {-1, "STATIC", "Milliseconds:", WS_VISIBLE | SS_LEFT, 0, 8, 64, 54, 10},
+    {IDC_TIME_MILLISECONDS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 62, 50, 13},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 126, 8, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 126, 26, 50, 14},
 };
 
 const VtDlgTemplate kTimeTemplate = {
