@@ -98,8 +98,8 @@ TEST(FastKernels, DisplayRangeMatchesThePlainKernel)
         = {{1000, 60000}, {0, 65535}, {0, 4095}, {100, 355}, {100, 356}, {500, 501}, {7, 90}, {65000, 65535}};
     for (auto [low, high] : ranges) {
         expectSame<u16>(
-            words, 1, 1, [&](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
-            [&](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
+            words, 1, 1, [&, low = low, high = high](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
+            [&, low = low, high = high](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
     }
 #else
     GTEST_SKIP() << "no SSE2";
