@@ -114,7 +114,9 @@ int64_t imageBytes(int width, int height, int frames, int type)
     const int64_t line = lineBytes64(width, type);
     if (line < 0 || height <= 0 || frames < 0)
         return -1;
-    const int64_t frame = line * height; // < 2^31 * 12 * 2^31 < 2^63
+    if (line > INT64_MAX / height)
+        return -1;
+    const int64_t frame = line * height;
     if (frames > 0 && frame > INT64_MAX / frames)
         return -1;
     return frame * frames;
