@@ -1,34 +1,74 @@
 # Helpers shared by every directory of the build.
 
-# vt_add_library(NAME <SHARED|MODULE> SOURCES ... [LIBS ...] [INCLUDES ...])
+# vt_add_library(NAME <SHARED|MODULE> SOURCES ... [PUBLIC_LIBS ...]
+#                [PRIVATE_LIBS ...] [LIBS ...] [INCLUDES ...])
 # A deliverable: one shared object named exactly as the deliverable
 # (libVTUTIL32.so for a shared library, VTBLOB32.so for a tool library that
-# is loaded by module name).
+# is loaded by module name).  PUBLIC_LIBS are libraries whose headers the
+# deliverable's own headers include (its users need them too); PRIVATE_LIBS
+# are used only inside it.  LIBS is the older spelling of PUBLIC_LIBS.
 function(vt_add_library name kind)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDES" ${ARGN})
   add_library(${name} ${kind} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE vtbase)
   if(kind STREQUAL "MODULE")
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so")
   endif()
   if(A_INCLUDES)
     target_include_directories(${name} PUBLIC ${A_INCLUDES})
   endif()
-  if(A_LIBS)
-    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  if(A_LIBS OR A_PUBLIC_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS} ${A_PUBLIC_LIBS})
+  endif()
+  if(A_PRIVATE_LIBS)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   endif()
 endfunction()
 
 # vt_add_test(NAME SOURCES ... [LIBS ...])
 # One GoogleTest binary per library.  Each test case runs in its own process
 # with a private configuration, registry and runtime folder (see testmain).
+# GoogleTest's and GoogleMock's headers are precompiled once per binary:
+# they are most of what a test source costs to compile.
 function(vt_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} vt_testmain GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)
+  list(LENGTH A_SOURCES count)
+  if(count GREATER 1)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${VT_BIN_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+# vt_add_fuzzer(NAME SOURCES ... [LIBS ...])
+# A fuzz target: its sources define LLVMFuzzerTestOneInput.  Its inputs live
+# beside the CMakeLists.txt in fuzz/NAME/: corpus/ (seed inputs, which
+# scripts/fuzz grows) and crashes/ (inputs that once failed, kept as
+# regression cases).  With VT_FUZZ=ON (clang) it is a libFuzzer program
+# that scripts/fuzz runs; otherwise a small replay main runs it over both
+# folders, as an ordinary test of the suite.  Either way the test NAME
+# replays every kept input once.
+file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
+add_library(vt_fuzz_replay STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp)
+function(vt_add_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase)
+  if(VT_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${dir}\n")
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${dir}/corpus ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
+  else()
+    target_link_libraries(${name} PRIVATE vt_fuzz_replay)
+    add_test(NAME ${name} COMMAND ${name} ${dir}/corpus ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()
 
 # Runs the tests of an existing test binary that match FILTER once more

@@ -31,6 +31,7 @@
 #include "vtutil/placement.h"
 #include "vtutil/settings.h"
 #include "vtutil/sharedmem.h"
+#include "vtbase/file.h"
 
 #include <vtsys/winreg.h>
 #include <vtsys/winshare.h>
@@ -115,8 +116,7 @@ std::string profileText(const std::string& file, const char* section, const char
 
 bool fileExists(const std::string& path)
 {
-    struct stat st { };
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return vtbase::fileExists(path);
 }
 
 void makeRegistrySubKey()

@@ -2,6 +2,7 @@
 // menu file names are installed.
 #include "menu.h"
 #include "menu_text.h"
+#include "vtbase/text.h"
 
 #include <vtsys/winreg.h>
 
@@ -36,8 +37,7 @@ bool opensForReading(const std::string& path)
 
 bool endsWithNoCase(const std::string& s, const char* suffix)
 {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && menuCompareNoCase(s.c_str() + s.size() - n, suffix) == 0;
+    return vtbase::endsWithNoCase(s, suffix);
 }
 
 // A tool library named "x.dll" is the file itself or the shared object the

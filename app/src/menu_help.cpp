@@ -1,5 +1,6 @@
 // Help entries of menu files and the help commands of the program.
 #include "menu_help.h"
+#include "vtbase/process.h"
 
 #include <vtsys/winbase.h>
 #include <vtutil/errors.h>
@@ -44,21 +45,12 @@ std::vector<std::string> viewerCommand(const std::string& file, const std::strin
 
 bool spawnDetached(const std::vector<std::string>& argv)
 {
-    if (argv.empty() || argv[0].empty())
-        return false;
-    std::vector<char*> cargv;
-    for (const std::string& a : argv)
-        cargv.push_back(const_cast<char*>(a.c_str()));
-    cargv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, cargv[0], nullptr, nullptr, cargv.data(), environ) != 0)
+    const pid_t pid = vtbase::spawnProcess(argv, true);
+    if (pid < 0)
         return false;
     // The viewer lives on its own; a small thread reaps it so that it
     // leaves no zombie behind.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    std::thread([pid] { vtbase::reapProcess(pid); }).detach();
     return true;
 }
 

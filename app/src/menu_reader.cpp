@@ -16,6 +16,7 @@
 // 127 characters; the rest of a longer line is ignored.  Unknown keywords
 // are ignored; `end` stops reading.
 #include "menu.h"
+#include "vtbase/file.h"
 
 #include <vtsys/winctrl.h>
 
@@ -479,15 +480,7 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
 
 bool readWholeFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return false;
-    out = ss.str();
-    return true;
+    return vtbase::readFile(path, out);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // command executor, the requests and the toolbar make on it.
 #include "menu.h"
 #include "menu_text.h"
+#include "vtbase/file.h"
 
 #include <sys/stat.h>
 
@@ -46,8 +47,7 @@ std::string defaultExecutableFolder()
 
 bool fileExists(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return vtbase::fileExists(path);
 }
 
 } // namespace

@@ -2,25 +2,21 @@
 // the program's own strings.h shadows it on the include path.)
 #pragma once
 
+#include "vtbase/text.h"
 #include <cctype>
 #include <string>
 
 inline int menuCompareNoCase(const char* a, const char* b)
 {
-    for (;; ++a, ++b) {
-        const int ca = std::tolower(static_cast<unsigned char>(*a));
-        const int cb = std::tolower(static_cast<unsigned char>(*b));
-        if (ca != cb || ca == 0)
-            return ca - cb;
-    }
+    return vtbase::compareNoCase(a, b);
 }
 
 inline bool menuEqualNoCase(const std::string& a, const std::string& b)
 {
-    return menuCompareNoCase(a.c_str(), b.c_str()) == 0;
+    return vtbase::equalNoCase(a, b);
 }
 
 inline bool menuStartsWithNoCase(const std::string& s, const std::string& prefix)
 {
-    return s.size() >= prefix.size() && menuEqualNoCase(s.substr(0, prefix.size()), prefix);
+    return vtbase::startsWithNoCase(s, prefix);
 }

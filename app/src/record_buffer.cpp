@@ -4,6 +4,7 @@
 #include "record_buffer.h"
 
 #include "corimg.h"
+#include "vtbase/text.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -86,7 +87,7 @@ std::string trimmed(const std::string& text)
 
 bool startsWithNoCase(const std::string& text, const char* prefix)
 {
-    return strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+    return vtbase::startsWithNoCase(text, prefix);
 }
 
 // The name of a "Sub name(...)" line, and whether it takes arguments.

@@ -11,6 +11,7 @@
 #include "strings_app.h"
 #include "toolevent.h"
 #include "vtbas32.h"
+#include "vtbase/file.h"
 
 #include <sys/stat.h>
 
@@ -61,8 +62,7 @@ std::string editorFile()
 
 bool fileExists(const std::string& path)
 {
-    struct stat st { };
-    return !path.empty() && stat(path.c_str(), &st) == 0;
+    return vtbase::pathExists(path);
 }
 
 void createParentFolders(const std::string& path)

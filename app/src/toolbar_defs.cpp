@@ -2,6 +2,7 @@
 // keeps them in order.
 #include "strings_app.h"
 #include "toolbar.h"
+#include "vtbase/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,17 +24,12 @@ std::function<std::string()>& scriptProvider()
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return vtbase::startsWithNoCase(text, prefix);
 }
 
 bool equalNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && startsWithNoCase(a, b);
+    return vtbase::equalNoCase(a, b);
 }
 
 // One line of a text: [begin, end) without its terminator, next = start of

@@ -22,7 +22,8 @@ inline Dib readDib(HGLOBAL memory)
     std::memcpy(&d.header, base, sizeof d.header);
     const int entries = d.header.biBitCount == 24 ? 0 : 1 << d.header.biBitCount;
     d.table.resize(entries);
-    std::memcpy(d.table.data(), base + 40, entries * 4);
+    if (entries > 0)
+        std::memcpy(d.table.data(), base + 40, entries * 4);
     d.bits.assign(base + 40 + entries * 4, base + 40 + entries * 4 + d.header.biSizeImage);
     GlobalUnlock(memory);
     GlobalFree(memory);

@@ -7,6 +7,8 @@
 #include "corimg.h"
 #include "vtutil/errors.h"
 #include "vtutil/settings.h"
+#include "vtbase/text.h"
+#include "vtbase/file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,8 +110,7 @@ void setFolder(HWND mainWindow, Record kind, LPCSTR folder)
 
 bool endsWithNoCase(const std::string& s, const char* suffix)
 {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+    return vtbase::endsWithNoCase(s, suffix);
 }
 
 std::string resolved(const std::string& path)
@@ -156,8 +157,7 @@ std::string lensFile(HWND mainWindow, LPCSTR nameIn)
 
 bool fileExists(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return vtbase::fileExists(path);
 }
 
 // The text of a key, or false when it is missing.

@@ -198,12 +198,12 @@ TEST(FillInst, FloatFillSitsWithinTheIntensityRange)
     ASSERT_EQ(CorImgControl(image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, const_cast<double*>(range)), 0);
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
     FillInst(area, RGB(255, 255, 255));
-    float value = 0;
-    CorImgReadRow(area, 0, &value, 0);
-    EXPECT_FLOAT_EQ(value, 200.0f);
+    float value[2] = {}; // the whole row
+    CorImgReadRow(area, 0, value, 0);
+    EXPECT_FLOAT_EQ(value[0], 200.0f);
     FillInst(area, RGB(0, 0, 0));
-    CorImgReadRow(area, 0, &value, 0);
-    EXPECT_FLOAT_EQ(value, 100.0f);
+    CorImgReadRow(area, 0, value, 0);
+    EXPECT_FLOAT_EQ(value[0], 100.0f);
     CorImgCloseArea(area);
     CorImgFree(image);
 }

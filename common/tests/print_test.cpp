@@ -76,7 +76,7 @@ TEST_F(PrintTest, TextFileBecomesAPdfWhenThereIsNoPrinter)
     std::string text;
     for (int i = 0; i < 200; ++i) // several pages
         text += "Line " + std::to_string(i) + "\tafter a tab\r\n";
-    text += std::string(400, 'w') + "\n"; // cut at 253 characters
+    text += std::string(400, 'w') + '\n'; // cut at 253 characters
     const std::string path = writeText("report.txt", text);
 
     PrintTextFile(nullptr, path.c_str(), "Report: 1/2", nullptr);
@@ -109,7 +109,7 @@ TEST_F(PrintTest, CancelStopsThisPrintOnlyAndLeavesNoFile)
     HWND user = CreateWindowEx(0, "PrintTestUser", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(user, nullptr);
 
-    const std::string path = writeText("long.txt", std::string(50, 'x') + "\n" + std::string(50, 'y') + "\n");
+    const std::string path = writeText("long.txt", std::string(50, 'x') + '\n' + std::string(50, 'y') + '\n');
     PostMessage(user, kCancelPrint, 0, 0);
     PrintTextFile(nullptr, path.c_str(), "Cancelled", nullptr);
     EXPECT_TRUE(outputs().empty());

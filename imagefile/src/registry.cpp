@@ -1,6 +1,7 @@
 // The format registry: the built-in rows, in registry order, and the
 // lookups by extension and by file.
 #include "stdfile_internal.h"
+#include "vtbase/text.h"
 
 #include <cctype>
 #include <cstring>
@@ -52,12 +53,7 @@ constexpr int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
 
 bool equalNoCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return vtbase::equalNoCase(a, b);
 }
 
 // A pattern "*.xyz" compared after its first two characters.

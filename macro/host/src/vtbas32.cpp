@@ -3,6 +3,7 @@
 // text, run mode, the toolbar script).  Without an interpreter a run
 // answers 0, which callers already treat as "could not be run".
 #include "vtbas32.h"
+#include "vtbase/file.h"
 
 #include <cstring>
 #include <fstream>
@@ -34,13 +35,7 @@ HostState& host()
 
 bool readFile(const std::string& path, std::string& out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    return vtbase::readFile(path, out);
 }
 
 void copyText(LPSTR buffer, const std::string& text)

@@ -11,7 +11,9 @@
 // GCC 12 reports the 512-bit intrinsics' deliberately undefined start
 // values (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
@@ -280,8 +282,9 @@ CORCNV_RAMP_AVX2 inline IntLanesAvx2 intLanesAvx2(const FastPlane* const* lanePl
     for (int j = 0; j < 8; ++j) {
         const FastPlane& p = *lanePlanes[j];
         low[j] = uint16_t(p.low), shift[j] = p.shift;
-        (j % 2 ? mo : me)[j / 2] = p.mul;
-        (j % 2 ? ao : ae)[j / 2] = p.add;
+        uint64_t* mul = j % 2 ? mo : me;
+        uint64_t* add = j % 2 ? ao : ae;
+        mul[j / 2] = p.mul, add[j / 2] = p.add;
     }
     IntLanesAvx2 l;
     l.low = _mm_load_si128(reinterpret_cast<const __m128i*>(low));

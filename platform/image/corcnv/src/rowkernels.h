@@ -138,7 +138,11 @@ inline void floatToRgb(u8* __restrict dst, const float* __restrict src, int n, F
 // ---- tables ------------------------------------------------------------------
 // Look-ups stay scalar: without gather instructions the vectoriser's
 // emulated gathers are slower than plain loads.
+#ifdef __clang__
+#define CORCNV_SCALAR
+#else
 #define CORCNV_SCALAR __attribute__((optimize("no-tree-vectorize")))
+#endif
 
 CORCNV_SCALAR inline void map8(u8* dst, const u8* src, const u8* __restrict table, int n)
 {

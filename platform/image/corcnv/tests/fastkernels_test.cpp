@@ -99,8 +99,8 @@ TEST(FastKernels, DisplayRangeMatchesThePlainKernel)
     for (const auto& range : ranges) {
         const uint32_t low = range.first, high = range.second; // clang 14 captures no structured bindings
         expectSame<u16>(
-            words, 1, 1, [&](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
-            [&](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
+            words, 1, 1, [&, low = low, high = high](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
+            [&, low = low, high = high](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
     }
 #else
     GTEST_SKIP() << "no SSE2";

@@ -126,7 +126,7 @@ bool paintEdit(QPainter& p, HWND h, const QRect& r)
     int y = (style & ES_MULTILINE) ? area.top() : area.top() + (area.height() - fm.height()) / 2;
     for (const auto& [offset, line] : lines) {
         const QString q = QString::fromStdString(line);
-        auto xOf = [&](size_t byte) {
+        auto xOf = [&, offset = offset, &line = line](size_t byte) {
             const size_t b = std::min(line.size(), byte > offset ? byte - offset : 0);
             return area.left() + fm.horizontalAdvance(QString::fromStdString(line.substr(0, b)));
         };

@@ -11,7 +11,9 @@
 // GCC 12 reports the 512-bit intrinsics' deliberately undefined start
 // values (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
 #pragma GCC diagnostic push
+#ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop

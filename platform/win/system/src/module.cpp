@@ -9,6 +9,8 @@
 #include "module_internal.h"
 #include "tempfile_internal.h"
 #include "vtsys/winbase.h"
+#include "vtbase/text.h"
+#include "vtbase/file.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -90,13 +92,12 @@ std::string toolFolder()
 
 bool endsWithNoCase(const std::string& s, std::string_view suffix)
 {
-    return s.size() >= suffix.size() && equalsNoCase(std::string_view(s).substr(s.size() - suffix.size()), suffix);
+    return vtbase::endsWithNoCase(s, suffix);
 }
 
 bool isFile(const std::string& path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return vtbase::fileExists(path);
 }
 
 // The shared object for a module stem in a folder: STEM.so or libSTEM.so,

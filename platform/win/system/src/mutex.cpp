@@ -99,6 +99,10 @@ public:
             return WAIT_OBJECT_0;
         case EOWNERDEAD:
             pthread_mutex_consistent(&m_block->mutex);
+            // The dead owner's holds ended with it.
+            m_pins = 0;
+            if (m_segment)
+                m_segment->pins = 0;
             pin();
             return WAIT_ABANDONED;
         case EBUSY:

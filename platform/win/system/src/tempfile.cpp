@@ -4,6 +4,8 @@
 
 #include "vtbase/staletemp.h"
 #include "vtsys/winbase.h"
+#include "vtbase/text.h"
+#include "vtbase/file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -73,18 +75,7 @@ std::string foldCase(std::string_view text)
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return vtbase::equalNoCase(a, b);
 }
 
 bool makeFolders(const std::string& path, unsigned mode)
@@ -236,13 +227,7 @@ int replaceFile(const std::string& pathIn, std::string_view contents)
 
 bool readFile(const std::string& path, std::string& contents)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    contents = ss.str();
-    return true;
+    return vtbase::readFile(path, contents);
 }
 
 } // namespace vtsys::sys

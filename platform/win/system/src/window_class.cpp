@@ -1,5 +1,6 @@
 // Window classes: registration, lookup and the class words.
 #include "wincore.h"
+#include "vtbase/text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,21 +80,7 @@ ATOM registerLocked(const WNDCLASSEX& wc)
 
 bool equalNoCase(const std::string& a, const char* b)
 {
-    if (!b)
-        return false;
-    const size_t n = std::strlen(b);
-    if (n != a.size())
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    return b && vtbase::equalNoCase(a, b);
 }
 
 std::string nameKey(LPCSTR name)

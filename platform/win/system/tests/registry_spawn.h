@@ -3,6 +3,7 @@
 #pragma once
 
 #include "test_support.h"
+#include "vtbase/process.h"
 
 #include <chrono>
 #include <csignal>
@@ -25,16 +26,9 @@ inline std::string peerProgram()
 // -1 when it could not start.
 inline pid_t startPeer(const std::vector<std::string>& args)
 {
-    const std::string program = peerProgram();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    std::vector<std::string> argv {peerProgram()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return vtbase::spawnProcess(argv);
 }
 
 // The exit status, or -1 when the peer did not end in time (it is killed).
@@ -43,7 +37,7 @@ inline int waitPeer(pid_t pid, std::chrono::seconds limit = std::chrono::seconds
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t r = waitpid(pid, &status, WNOHANG);
+        const pid_t r = vtbase::reapProcess(pid, &status, WNOHANG);
         if (r == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (r < 0)
@@ -51,7 +45,7 @@ inline int waitPeer(pid_t pid, std::chrono::seconds limit = std::chrono::seconds
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    vtbase::reapProcess(pid);
     return -1;
 }
 
