@@ -34,6 +34,11 @@ function(vt_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)
+  # Test code gains little from -O2 and compiles in half the time at -O1;
+  # the libraries under test keep their own optimisation.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   list(LENGTH A_SOURCES count)
   if(count GREATER 1)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

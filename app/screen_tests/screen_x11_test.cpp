@@ -274,12 +274,15 @@ protected:
             mkdir((m_folder + sub).c_str(), 0700);
         std::vector<std::string> args {testBinaryFolder() + "VTWIN32"};
         args.insert(args.end(), options.begin(), options.end());
-        spawn(m_program, args,
-            {"DISPLAY=" + display, "HOME=" + m_folder, "XDG_CONFIG_HOME=" + m_folder + "/config",
-                "XDG_DATA_HOME=" + m_folder + "/data", "XDG_RUNTIME_DIR=" + m_folder + "/runtime",
-                "VISTREL_RUNTIME_DIR=" + m_folder + "/runtime", "VISTREL_MACHINE_CONFIG=" + m_folder + "/machine",
-                "PATH=/usr/bin:/bin"},
-            m_folder + "/program.log");
+        std::vector<std::string> env {"DISPLAY=" + display, "HOME=" + m_folder,
+            "XDG_CONFIG_HOME=" + m_folder + "/config", "XDG_DATA_HOME=" + m_folder + "/data",
+            "XDG_RUNTIME_DIR=" + m_folder + "/runtime", "VISTREL_RUNTIME_DIR=" + m_folder + "/runtime",
+            "VISTREL_MACHINE_CONFIG=" + m_folder + "/machine", "PATH=/usr/bin:/bin"};
+        // A sanitizer build's settings (leak suppressions) reach the program.
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        spawn(m_program, args, env, m_folder + "/program.log");
     }
 
     // The X window id of the top-level window titled `title`, 0 when none

@@ -118,15 +118,27 @@ std::vector<Entry> greyTiled(uint32_t w, uint32_t h, uint16_t bits, uint32_t til
     };
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Opens and reads every row of `path` in a child process whose address
-// space is capped at 1 GB; answers the child's result, or -1 when the child
+// space is capped at 1 GB (not under AddressSanitizer, whose shadow memory
+// needs far more address space; its allocator still fails the huge
+// requests the cap is there to catch); answers the child's result, or -1 when the child
 // did not end by itself (a crash, or an abort on a failed allocation).
 int readInCappedChild(const std::string& path)
 {
     const pid_t child = fork();
     if (child == 0) {
+#ifndef VT_ADDRESS_SANITIZER
         rlimit cap {1ul << 30, 1ul << 30};
         setrlimit(RLIMIT_AS, &cap);
+#endif
         CorFflFile f {};
         f.module = "pxftif32.dll";
         LONG rc = CorFflOpen(&f, path.c_str(), CORFFL_READ);
