@@ -80,10 +80,10 @@ VT_EXPORT LONG CallIpcEx(MacroRequest* request, WORD command);
 /* Copies procedure and module (at most 127 characters each) into the
  * request and calls CallIpcEx. */
 VT_EXPORT LONG SendNamedRequest(MacroRequest* request, WORD command, const char* procedure, const char* module);
-/* The library's own macro entry (module "VTMCALL32"): serves the commands
- * of the main program's part of the vocabulary or forwards them to the main
- * window as MSG_MACRO_COMMAND; -5 for numbers it does not know. */
-VT_EXPORT LONG MacroExecFunction(HWND mainWindow, WORD command, MacroRequest* request, ProgressCallback* callbackAddress);
+/* The library's own macro entry, MacroExecFunction, is reached by module
+ * name "VTMCALL32" only (tools export entries of the same name): it serves
+ * the main program's commands or forwards them as MSG_MACRO_COMMAND, -5 for
+ * numbers it does not know. */
 /* Runs procedure(mainWindow, code, userData, progress address) on the main
  * program's user-interface thread; -1 without a main window.  For callers
  * inside the main program's process. */

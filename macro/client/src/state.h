@@ -23,3 +23,7 @@ LONG findMainWindow();
 void terminateStartedPrograms();
 
 } // namespace vtmcall
+
+/* The library's macro entry (macroentry.cpp); not in the public header, as
+ * every tool exports an entry of this name. */
+VT_EXPORT LONG MacroExecFunction(HWND mainWindow, WORD command, MacroRequest* request, ProgressCallback* callbackAddress);
