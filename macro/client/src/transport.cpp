@@ -275,6 +275,9 @@ LONG findMainWindow()
 {
     Transport& t = transport();
     std::lock_guard lock(t.lookupMutex);
+    // Another thread may have found it while this one waited.
+    if (HWND known = t.mainWindow.load(); known && IsWindow(known))
+        return 0;
     const DWORD now = GetTickCount();
     // One lookup per 500 ms (the difference also holds across the wrap of
     // the tick count).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -218,6 +219,19 @@ TEST_F(Transport, LibraryEntryServesAnotherProcessWithinTheDeclaredSize)
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(result("VTMCALL32 MacroExecFunction 3129"), "-5");
     EXPECT_EQ(result("VTMCALL32 MacroExecFunction 8070"), "-4");
+}
+
+TEST_F(Transport, SeveralThreadsOfOneProcessSendAtOnce)
+{
+    // The first lookup of the main window, the packet ids and the copies
+    // of the threads do not disturb each other.
+    const auto lines = vtmacro("--threads 6 VTMCTESTTOOL MacroExecFunction 1");
+    const std::vector<std::string> expected {
+        "thread 0 ok", "thread 1 ok", "thread 2 ok", "thread 3 ok", "thread 4 ok", "thread 5 ok"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(g_packetIds.size(), 120u);
+    std::sort(g_packetIds.begin(), g_packetIds.end());
+    EXPECT_EQ(std::adjacent_find(g_packetIds.begin(), g_packetIds.end()), g_packetIds.end()); // all different
 }
 
 TEST_F(Transport, NoMainWindowAfterItClosed)

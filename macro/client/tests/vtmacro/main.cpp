@@ -17,6 +17,9 @@
 //   --repeat N        send the request N times
 //   --forge-oversize  send, instead, a packet whose record declares more
 //                     data than its mapping holds
+//   --threads N       send instead, from N threads at once, command 1 of
+//                     the test tool with a text of each thread's own, and
+//                     print "threads ok" when every answer was right
 //
 // Output: "result R" per request; then per output "out<i> TEXT" or
 // "block<i> HEX"; "overrun <i>" when bytes past a declared size changed.
@@ -30,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,6 +101,46 @@ int forgeOversize(const char* module, const char* procedure, DWORD command)
     return 0;
 }
 
+// Each thread sends its own text and checks that it comes back reversed.
+int fromThreads(const char* module, const char* procedure, long threads)
+{
+    std::vector<int> wrong(static_cast<size_t>(threads), 0);
+    std::vector<std::thread> running;
+    for (long t = 0; t < threads; ++t)
+        running.emplace_back([t, module, procedure, &wrong] {
+            for (int k = 0; k < 20; ++k) {
+                const std::string text = "t" + std::to_string(t) + "k" + std::to_string(k);
+                char out[32] = "";
+                int32_t block[2] = {};
+                MacroRequest r {};
+                r.size = MACRO_REQUEST_SIZE;
+                r.argCount = 4;
+                r.values[0] = reinterpret_cast<LONG_PTR>(text.c_str());
+                r.flags[0] = MACRO_ARG_IN_TEXT;
+                r.sizes[0] = -1;
+                r.values[1] = reinterpret_cast<LONG_PTR>(out);
+                r.flags[1] = MACRO_ARG_OUT_TEXT;
+                r.sizes[1] = sizeof out;
+                r.values[2] = reinterpret_cast<LONG_PTR>(block);
+                r.flags[2] = MACRO_ARG_OUT;
+                r.sizes[2] = sizeof block;
+                r.values[3] = t;
+                const LONG result = SendNamedRequest(&r, 1, procedure, module);
+                if (result != 100 + t || std::string(out) != std::string(text.rbegin(), text.rend())
+                    || block[0] != static_cast<int32_t>(text.size()) || block[1] != 2 * t)
+                    ++wrong[static_cast<size_t>(t)];
+            }
+        });
+    for (std::thread& t : running)
+        t.join();
+    for (long t = 0; t < threads; ++t)
+        if (wrong[static_cast<size_t>(t)])
+            std::printf("thread %ld wrong %d\n", t, wrong[static_cast<size_t>(t)]);
+        else
+            std::printf("thread %ld ok\n", t);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,7 +148,7 @@ int main(int argc, char** argv)
     int i = 1;
     long recordSize = MACRO_REQUEST_SIZE, repeat = 1;
     bool countGiven = false, forge = false;
-    long count = 0;
+    long count = 0, threads = 0;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         const std::string option = argv[i];
         if (option == "--forge-oversize") {
@@ -122,6 +166,8 @@ int main(int argc, char** argv)
             count = std::strtol(value, nullptr, 0), countGiven = true;
         else if (option == "--repeat")
             repeat = std::strtol(value, nullptr, 0);
+        else if (option == "--threads")
+            threads = std::strtol(value, nullptr, 0);
         else
             return usage();
     }
@@ -132,6 +178,8 @@ int main(int argc, char** argv)
     const auto command = static_cast<WORD>(std::strtoul(argv[i + 2], nullptr, 0));
     if (forge)
         return forgeOversize(module, procedure, command);
+    if (threads > 0)
+        return fromThreads(module, procedure, threads);
 
     MacroRequest request {};
     std::vector<Buffer> buffers;
