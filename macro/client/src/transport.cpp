@@ -35,6 +35,8 @@ constexpr LRESULT kVersionOld = 15;
 // Names taken by other processes are skipped; this many in a row means
 // something else is wrong.
 constexpr int kPacketNameAttempts = 4096;
+// A request waits as long as the main program works on it (49 days).
+constexpr UINT kNoTimeLimit = 0xFFFFFFFFu;
 
 struct Transport {
     std::atomic<HWND> mainWindow {nullptr};
@@ -249,9 +251,18 @@ LONG sendFromOtherProcess(MacroRequest* request, WORD command)
     copyArgumentsIn(packet.data(), request, command);
     // The receiver opens the packet by this id while it serves the request;
     // lParam stays 0, as an address of this process means nothing there.
-    const LONG result = static_cast<LONG>(SendMessage(window, MSG_MACRO_REQUEST, packet.id(), 0));
+    // The wait has no limit, but a main program that ends meanwhile must
+    // not pass for an answer of 0.
+    DWORD_PTR answer = 0;
+    const bool answered
+        = SendMessageTimeout(window, MSG_MACRO_REQUEST, packet.id(), 0, SMTO_NORMAL, kNoTimeLimit, &answer) != 0;
     copyArgumentsBack(packet.data(), request);
-    return result;
+    if (!answered) {
+        HWND gone = window;
+        transport().mainWindow.compare_exchange_strong(gone, nullptr);
+        return MCR_NO_MAIN_WINDOW;
+    }
+    return static_cast<LONG>(answer);
 }
 
 } // namespace

@@ -245,4 +245,29 @@ TEST_F(Transport, NoMainWindowAfterItClosed)
     EXPECT_TRUE(g_packetIds.empty());
 }
 
+// Another main program, played by vtmacro --serve; this process only
+// starts the two programs.
+TEST(TransportPeers, MainProgramThatEndsDuringARequestIsNoAnswer)
+{
+    const std::string folder = binaryFolder();
+    std::FILE* server = popen(("'" + folder + "vtmacro' --serve").c_str(), "r");
+    ASSERT_NE(server, nullptr);
+    char line[64] = "";
+    ASSERT_NE(std::fgets(line, sizeof line, server), nullptr);
+    EXPECT_STREQ(line, "ready\n");
+    std::FILE* client
+        = popen(("'" + folder + "vtmacro' VTMCTESTTOOL MacroExecFunction 4 i:20 i:22 2>&1").c_str(), "r");
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, client), nullptr);
+    EXPECT_STREQ(line, "result 42\n");
+    pclose(client);
+    // Command 5 ends the serving program: the caller hears -1, not 0.
+    client = popen(("'" + folder + "vtmacro' VTMCTESTTOOL MacroExecFunction 5 2>&1").c_str(), "r");
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, client), nullptr);
+    EXPECT_STREQ(line, "result -1\n");
+    pclose(client);
+    pclose(server);
+}
+
 } // namespace

@@ -8,10 +8,13 @@
 //      terminator; returns 2
 //   3  returns the argument count it received
 //   4  (plain values): returns the sum of its arguments
+//   5  ends the process that serves it at once (a main program that goes
+//      away in the middle of a request)
 #include "vtmcall32.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 VT_EXPORT int MacroExecFunction(HWND, int command, MacroRequest* r, ProgressCallback*)
@@ -44,6 +47,8 @@ VT_EXPORT int MacroExecFunction(HWND, int command, MacroRequest* r, ProgressCall
             sum += r->values[i];
         return static_cast<int>(sum);
     }
+    case 5:
+        std::_Exit(0);
     default:
         return -5;
     }

@@ -2,6 +2,9 @@
 // process, through the macro command library, and prints what came back.
 //
 //   vtmacro [options] MODULE PROCEDURE COMMAND [ARGUMENT...]
+//   vtmacro --serve   plays a main program instead: publishes a main window
+//                     that loads tools and serves requests, prints "ready",
+//                     and ends after 20 s
 //
 // Arguments, in order:
 //   i:N            a plain value
@@ -141,10 +144,53 @@ int fromThreads(const char* module, const char* procedure, long threads)
     return 0;
 }
 
+LRESULT CALLBACK servingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case MSG_APP_REQUEST:
+        if (wParam == REQ_INTERFACE_VERSION)
+            return 41;
+        if (wParam == REQ_LOAD_TOOL && vtsysMessageSenderProcess() == 0 && lParam
+            && !std::strpbrk(reinterpret_cast<const char*>(lParam), "/\\"))
+            return reinterpret_cast<LRESULT>(LoadLibrary(reinterpret_cast<const char*>(lParam)));
+        return 0;
+    case MSG_MACRO_REQUEST:
+        if (vtsysMessageSenderProcess() != 0 && lParam)
+            return MCR_BAD_PACKET;
+        return CallMacroFunc(window, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam), nullptr);
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+int serve()
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = servingProc;
+    wc.lpszClassName = "VtMacroServe";
+    RegisterClass(&wc);
+    HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (!main || InitIpc(main, nullptr) != 1)
+        return 3;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 20000) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        Sleep(1);
+    }
+    CloseIpc();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--serve") == 0)
+        return serve();
     int i = 1;
     long recordSize = MACRO_REQUEST_SIZE, repeat = 1;
     bool countGiven = false, forge = false;
