@@ -173,6 +173,36 @@ TEST_F(Transport, RequestsThatAreRefused)
     EXPECT_EQ(result("VTMCTESTTOOL MacroExecFunction 4 i:1 i:2 i:39"), "42"); // and it still serves
 }
 
+TEST_F(Transport, InsideTheMainProcessTheRecordIsUsedInPlace)
+{
+    char out[8];
+    std::memset(out, '#', sizeof out);
+    MacroRequest r {};
+    r.values[0] = reinterpret_cast<LONG_PTR>("abc");
+    r.flags[0] = MACRO_ARG_IN_TEXT;
+    r.sizes[0] = -1; // passed as it is
+    r.values[1] = reinterpret_cast<LONG_PTR>(out);
+    r.flags[1] = MACRO_ARG_OUT_TEXT;
+    r.sizes[1] = sizeof out;
+    r.values[3] = 1;
+    r.argCount = 4;
+    r.size = MACRO_REQUEST_SIZE;
+    EXPECT_EQ(SendNamedRequest(&r, 1, "MacroExecFunction", "VTMCTESTTOOL"), 101);
+    EXPECT_STREQ(out, "cba");
+    EXPECT_EQ(r.sizes[0], -1);
+    EXPECT_EQ(g_packetIds, (std::vector<DWORD> {0u}));
+
+    r.sizes[1] = -2;
+    EXPECT_EQ(CallIpcEx(&r, 1), MCR_BAD_PACKET);
+    r.sizes[1] = sizeof out;
+    r.argCount = 21;
+    EXPECT_EQ(CallIpcEx(&r, 1), MCR_BAD_RECORD);
+    r.argCount = 4;
+    r.size = 512;
+    EXPECT_EQ(CallIpcEx(&r, 1), MCR_BAD_RECORD);
+    EXPECT_EQ(g_packetIds.size(), 1u); // none of them was sent
+}
+
 TEST_F(Transport, NegativeCountMeansNoArguments)
 {
     EXPECT_EQ(result("--count -3 VTMCTESTTOOL MacroExecFunction 3 i:1 i:2"), "0");
