@@ -154,8 +154,8 @@ struct ProgressRelay {
     const char* text;
 };
 
-LONG relayProgress(HWND mainWindow, ProgressCallback* callbackAddress, int code, int16_t first, int16_t second,
-    const char* text)
+LONG relayProgress(
+    HWND mainWindow, ProgressCallback* callbackAddress, int code, int16_t first, int16_t second, const char* text)
 {
     // The callback is the main program's own: called directly it gets the
     // text's full address, which a 32-bit field of the relay block would cut.
@@ -238,22 +238,20 @@ struct OutputBlock {
 };
 
 // The commands that the main program serves (MSG_MACRO_COMMAND), sorted.
-constexpr WORD kForwarded[] = {2000, 2010, 2020, 2030, 2040, 2050, 2060, 2070, 2075, 2076, 2077, 2080,
-    3150, 10170, 11110, 15060, 17000, 17010, 17020, 17030, 17040, 21000, 21010, 22560, 23000, 23010, 23020, 23025,
-    23030, 23040, 23050, 23060, 23070, 23080, 23090, 23091, 23092, 23093, 23095, 23096, 23097, 23098, 23100, 23110,
-    23120, 23130, 23140, 23145, 23150, 23160, 23170, 23180, 23190, 23200, 23210, 23215, 23216, 23220, 23230, 23232,
-    23240, 23250, 23260, 23270, 23271, 23280, 23290, 23300, 23310, 23320, 23330, 23340, 23350, 23360, 23370, 23380,
-    23390, 23391, 23392, 23393, 23394, 23395, 24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400,
-    27050, 32000, 32200, 32201, 32202};
+constexpr WORD kForwarded[]
+    = {2000, 2010, 2020, 2030, 2040, 2050, 2060, 2070, 2075, 2076, 2077, 2080, 3150, 10170, 11110, 15060, 17000, 17010,
+        17020, 17030, 17040, 21000, 21010, 22560, 23000, 23010, 23020, 23025, 23030, 23040, 23050, 23060, 23070, 23080,
+        23090, 23091, 23092, 23093, 23095, 23096, 23097, 23098, 23100, 23110, 23120, 23130, 23140, 23145, 23150, 23160,
+        23170, 23180, 23190, 23200, 23210, 23215, 23216, 23220, 23230, 23232, 23240, 23250, 23260, 23270, 23271, 23280,
+        23290, 23300, 23310, 23320, 23330, 23340, 23350, 23360, 23370, 23380, 23390, 23391, 23392, 23393, 23394, 23395,
+        24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400, 27050, 32000, 32200, 32201, 32202};
 
 // Pixel access and document commands: known, but not served yet.
-constexpr WORD kNotServedYet[] = {
-    8070, 8080, 8090, 8100, 8110, 8120, 8130, 8140, 8150, 8160, 8165, 8170, 8171, 8172};
+constexpr WORD kNotServedYet[] = {8070, 8080, 8090, 8100, 8110, 8120, 8130, 8140, 8150, 8160, 8165, 8170, 8171, 8172};
 
 static_assert(std::is_sorted(std::begin(kForwarded), std::end(kForwarded)), "searched by halves");
 
-template <size_t N>
-bool listed(const WORD (&table)[N], WORD command)
+template<size_t N> bool listed(const WORD (&table)[N], WORD command)
 {
     return std::binary_search(table, table + N, command);
 }
@@ -329,8 +327,8 @@ VT_EXPORT LONG MacroExecFunction(HWND mainWindow, WORD command, MacroRequest* r,
         return static_cast<LONG>(appRequest(mainWindow, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&script)));
     }
     case 13310: {
-        OutputBlock output {static_cast<int32_t>(arg(r, 2)), reinterpret_cast<const char*>(arg(r, 1)),
-            static_cast<int32_t>(arg(r, 3))};
+        OutputBlock output {
+            static_cast<int32_t>(arg(r, 2)), reinterpret_cast<const char*>(arg(r, 1)), static_cast<int32_t>(arg(r, 3))};
         return static_cast<LONG>(appRequest(mainWindow, REQ_MACRO_PROMPT, reinterpret_cast<LPARAM>(&output)));
     }
     case 13330:

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-VT_EXPORT LONG MacroExecFunction(HWND mainWindow, WORD command, MacroRequest* request, ProgressCallback* callbackAddress);
+VT_EXPORT LONG MacroExecFunction(
+    HWND mainWindow, WORD command, MacroRequest* request, ProgressCallback* callbackAddress);
 
 namespace {
 
 struct Seen {
-    std::vector<WPARAM> commands;          // MSG_MACRO_COMMAND
-    std::vector<LONG_PTR> lastArgs;        // its packed values
+    std::vector<WPARAM> commands;                    // MSG_MACRO_COMMAND
+    std::vector<LONG_PTR> lastArgs;                  // its packed values
     std::vector<std::pair<WPARAM, LPARAM>> requests; // MSG_APP_REQUEST
     int32_t paste[4] = {11, 22, 33, 44};
     std::string scriptFile = "<unset>", scriptName = "<unset>";

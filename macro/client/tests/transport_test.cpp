@@ -285,8 +285,7 @@ TEST(TransportPeers, MainProgramThatEndsDuringARequestIsNoAnswer)
     char line[64] = "";
     ASSERT_NE(std::fgets(line, sizeof line, server), nullptr);
     EXPECT_STREQ(line, "ready\n");
-    std::FILE* client
-        = popen(("'" + folder + "vtmacro' VTMCTESTTOOL MacroExecFunction 4 i:20 i:22 2>&1").c_str(), "r");
+    std::FILE* client = popen(("'" + folder + "vtmacro' VTMCTESTTOOL MacroExecFunction 4 i:20 i:22 2>&1").c_str(), "r");
     ASSERT_NE(client, nullptr);
     ASSERT_NE(std::fgets(line, sizeof line, client), nullptr);
     EXPECT_STREQ(line, "result 42\n");

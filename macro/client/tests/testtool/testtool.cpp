@@ -37,7 +37,8 @@ VT_EXPORT int MacroExecFunction(HWND, int command, MacroRequest* r, ProgressCall
     }
     case 2:
         if (r->values[0])
-            std::memset(reinterpret_cast<void*>(r->values[0]), 'x', static_cast<size_t>(std::max<LONG>(r->sizes[0], 0)));
+            std::memset(
+                reinterpret_cast<void*>(r->values[0]), 'x', static_cast<size_t>(std::max<LONG>(r->sizes[0], 0)));
         return 2;
     case 3:
         return r->argCount;
