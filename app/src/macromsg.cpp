@@ -237,6 +237,11 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
 {
     switch (message) {
     case MSG_MACRO_COMMAND: {
+        // The argument list is an address of this process: another process
+        // sends its command as a macro request, which arrives here again
+        // from inside (VTMCALL32's entry).
+        if (vtsysMessageSenderProcess() != 0)
+            return -4;
         RunningScope running;
         return g_commandHandler ? g_commandHandler(mainWindow, static_cast<UINT>(wParam & 0xFFFF), lParam) : -4;
     }
@@ -263,7 +268,7 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
         // A request record of this process is an address; another process
         // names its request by packet id only.
         if (vtsysMessageSenderProcess() != 0 && lParam)
-            return 0;
+            return MCR_BAD_PACKET;
         RunningScope running;
         return CallMacroFunc(
             mainWindow, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam), progressAddress());

@@ -209,8 +209,11 @@ TEST_F(MacroMessages, CallsNamingAddressesAreRefusedFromAnotherProcess)
     EXPECT_EQ(runPeer("VtMacroMsgTestFrame 0x1509 3 " + address, &status), "0\n");
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(g_calledFromOutside);
-    EXPECT_EQ(runPeer("VtMacroMsgTestFrame 0x1510 0 " + address, &status), "0\n");
+    EXPECT_EQ(runPeer("VtMacroMsgTestFrame 0x1510 0 " + address, &status), "-1000\n");
     EXPECT_EQ(GetMacroRunningFlag(), 0);
+    SetMacroCommandHandler(&commands);
+    EXPECT_EQ(runPeer("VtMacroMsgTestFrame 0x1501 24000 " + address, &status), "-4\n");
+    SetMacroCommandHandler(nullptr);
 
     // Messages without addresses are served for other processes.
     EXPECT_EQ(runPeer("VtMacroMsgTestFrame 0x1508 0 0", &status), "-2\n");

@@ -46,9 +46,20 @@ typedef struct MacroRequest {
 
 /* Argument flags of a request (flags[i]; sizes[i] as noted). */
 #define MACRO_ARG_VALUE 0x0000    /* plain value, size 0 */
+#define MACRO_ARG_TEXT 0x1000     /* the data is NUL-terminated text */
 #define MACRO_ARG_OUT 0x2000      /* output copied back, size in bytes */
+#define MACRO_ARG_IN 0x4000       /* input read by the receiver, size in bytes */
 #define MACRO_ARG_OUT_TEXT 0x3000 /* output text copied back, size = buffer length */
-#define MACRO_ARG_IN_TEXT 0x5000  /* input text ending in NUL, size -1 */
+#define MACRO_ARG_IN_TEXT 0x5000  /* input text ending in NUL, size -1 (measured) or explicit */
+
+/* The packed argument list of MSG_MACRO_COMMAND (its lParam; wParam is the
+ * command number): the request's count and values, pointers as the
+ * request holds them in the main program's process. */
+typedef struct MacroCommandArgs {
+    SHORT argCount;
+    WORD reserved;
+    LONG_PTR values[MACRO_MAX_ARGS];
+} MacroCommandArgs;
 
 /* The text of argument `index` of a request whose flags mark it as text
  * (MACRO_ARG_IN_TEXT or MACRO_ARG_OUT_TEXT), or null.  A serving tool
@@ -56,10 +67,41 @@ typedef struct MacroRequest {
 VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index);
 
 /* Delivers one request to the main program's main window and answers the
- * serving procedure's result (outputs written into the caller's buffers);
+ * serving procedure's result (outputs written into the caller's buffers,
+ * never more than each argument's size).  Inside the main program's process
+ * the request is sent as it is; from another process it travels in a packet
+ * (see transport.cpp) after the interface-version handshake.
  * MCR_BAD_RECORD for a record size other than 508 or more than 20
- * arguments, MCR_NO_MAIN_WINDOW when no main window is known. */
+ * arguments (a negative count means none), MCR_BAD_PACKET for a size below
+ * -1 or a size -1 on anything but an input text, MCR_NO_MAIN_WINDOW when no
+ * main window is found or its version is not accepted, MCR_NO_PACKET when
+ * the packet cannot be made. */
 VT_EXPORT LONG CallIpcEx(MacroRequest* request, WORD command);
+/* Copies procedure and module (at most 127 characters each) into the
+ * request and calls CallIpcEx. */
+VT_EXPORT LONG SendNamedRequest(MacroRequest* request, WORD command, const char* procedure, const char* module);
+/* The library's own macro entry, MacroExecFunction, is reached by module
+ * name "VTMCALL32" only (tools export entries of the same name): it serves
+ * the main program's commands or forwards them as MSG_MACRO_COMMAND, -5 for
+ * numbers it does not know. */
+/* Runs procedure(mainWindow, code, userData, progress address) on the main
+ * program's user-interface thread; -1 without a main window.  For callers
+ * inside the main program's process. */
+typedef LONG(WINAPI* UiThreadProcedure)(HWND mainWindow, WPARAM code, LONG userData, void* progressCallbackAddress);
+VT_EXPORT LONG CallIpc(LONG userData, WORD code, UiThreadProcedure procedure);
+/* Starts a program (commandLine split at blanks, double quotes group);
+ * flags 2 waits for its end with the main and foreground windows disabled,
+ * flags 1 ends it at CloseIpc when it still runs.  Non-zero when started. */
+VT_EXPORT LONG VtAppRun(const char* commandLine, WORD showCommand, WORD flags);
+/* Macro command 24000: switches the main program's template mode. */
+VT_EXPORT LONG VtTemplateMode(SHORT mode);
+/* A string of this library's string table in a per-thread 256-byte buffer
+ * (unchanged when the string is missing), valid until the thread's next
+ * call. */
+VT_EXPORT const char* LoadLibraryText(UINT id);
+
+/* Test hook: the next packet id that a request of this process takes. */
+VT_EXPORT void VtMcallSetNextPacketId(DWORD id);
 
 /* 1 when the main window was published; 0 when already initialised or the
  * shared memory could not be created or mapped. */
@@ -67,12 +109,20 @@ VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback);
 /* Writes the main window and progress callback known here; returns 1. */
 VT_EXPORT LONG IpcInitialize(HWND* mainWindow, ProgressCallback* callback);
 /* Code 1 keeps the low 16 bits of value as the option word and returns 0;
- * code 0 returns -65536; other codes return 0. */
+ * code 0 returns -65536; other codes return 0.  The transport does not
+ * consult the option word. */
 VT_EXPORT LONG ControlIpc(LONG code, LONG value, LONG reserved);
-/* Forgets the main window and closes "VT4IPCSharedMem": the result of
+/* Ends the programs started by VtAppRun with flag 1 that still run,
+ * forgets the main window and closes "VT4IPCSharedMem": the result of
  * closing it, 0 when it was not open. */
 VT_EXPORT LONG CloseIpc(void);
-/* Serves one MSG_MACRO_REQUEST (wParam packetId, lParam request). */
+/* Serves one MSG_MACRO_REQUEST (wParam packetId, lParam request): a
+ * request of this process by address (packetId 0), or the packet of another
+ * process by id, checked before it is touched (MCR_BAD_PACKET,
+ * MCR_BAD_RECORD).  The module must be a plain module name of the tool
+ * folder (MCR_NO_MODULE otherwise) and the procedure one of its own macro
+ * entries, a name ending in "MacroExecFunction" and optional digits
+ * (MCR_NO_PROCEDURE otherwise). */
 VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* request, ProgressCallback* callbackAddress);
 
 /* Menu editor commands (its tool is not part of this installation: the

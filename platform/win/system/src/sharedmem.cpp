@@ -203,3 +203,12 @@ VT_EXPORT BOOL FlushViewOfFile(LPCVOID lpBaseAddress, SIZE_T)
     session::setLastError(ERROR_INVALID_ADDRESS);
     return FALSE;
 }
+
+VT_EXPORT SIZE_T vtsysViewSize(LPCVOID lpBaseAddress)
+{
+    using namespace vtsys;
+    sharedmem::Views& v = sharedmem::views();
+    std::lock_guard lock(v.mutex);
+    auto it = v.byAddress.find(reinterpret_cast<uintptr_t>(lpBaseAddress));
+    return it == v.byAddress.end() ? 0 : it->second.length;
+}

@@ -59,6 +59,22 @@ TEST(SharedMemory, CreatedZeroFilledAndSecondCreateOpensTheSameBlock)
     EXPECT_TRUE(UnmapViewOfFile(view));
 }
 
+TEST(SharedMemory, ViewSizeIsWhatWasMapped)
+{
+    Handle block(createBlock("VT4IPCPacket_7", 5000));
+    ASSERT_TRUE(block);
+    void* whole = MapViewOfFile(block.h, FILE_MAP_READ, 0, 0, 0);
+    void* part = MapViewOfFile(block.h, FILE_MAP_READ, 0, 100, 600);
+    ASSERT_TRUE(whole && part);
+    EXPECT_EQ(vtsysViewSize(whole), 5000u);
+    EXPECT_EQ(vtsysViewSize(part), 600u);
+    EXPECT_EQ(vtsysViewSize(static_cast<char*>(whole) + 1), 0u); // not a view's start
+    EXPECT_EQ(vtsysViewSize(nullptr), 0u);
+    UnmapViewOfFile(part);
+    EXPECT_EQ(vtsysViewSize(part), 0u);
+    UnmapViewOfFile(whole);
+}
+
 TEST(SharedMemory, ReadAndWrittenByAnotherProcess)
 {
     Handle block(createBlock("KS_GALLERY", 512));

@@ -67,6 +67,11 @@ VT_EXPORT LPVOID MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess,
     DWORD dwFileOffsetLow, SIZE_T dwNumberOfBytesToMap);
 VT_EXPORT BOOL UnmapViewOfFile(LPCVOID lpBaseAddress);
 VT_EXPORT BOOL FlushViewOfFile(LPCVOID lpBaseAddress, SIZE_T dwNumberOfBytesToFlush);
+/* The length of the view that MapViewOfFile returned at lpBaseAddress (with
+ * length 0: the object's size less the offset); 0 for any other address.
+ * A receiver of a mapping named by another process checks what it reads
+ * against this. */
+VT_EXPORT SIZE_T vtsysViewSize(LPCVOID lpBaseAddress);
 
 /* Mutexes: owned by a thread, recursive for the owner.  When the owner ends
  * without releasing, the next waiter gets WAIT_ABANDONED and owns it. */
