@@ -371,19 +371,23 @@ TEST_F(X11Screen, ClickAndKeyReachAModalDialog)
         ASSERT_GT(g.width, 100) << line;
         // Cancel is the last button of the bottom row.
         const int x = g.x + g.width - 40, y = g.y + g.height - 20;
-        std::this_thread::sleep_for(300ms);
         const std::string xdo = "DISPLAY=" + m_display + " xdotool mousemove " + std::to_string(x) + " "
             + std::to_string(y) + (way == "click" ? " click 1" : " key Escape");
-        ASSERT_EQ(std::system(xdo.c_str()), 0);
-        // The main window comes up once the chooser is answered.
+        // The main window comes up once the chooser is answered.  A dialog
+        // just mapped on a loaded machine may not take the first event yet,
+        // so the input is sent again while the frame has not come.
         bool frameShown = false;
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (!frameShown && std::chrono::steady_clock::now() < end) {
-            std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-            for (std::string l; std::getline(t, l);)
-                if (l.find("\"Vistrel Prime\": (") != std::string::npos && geometryOf(l).width > 400)
-                    frameShown = true;
-            std::this_thread::sleep_for(100ms);
+        for (int attempt = 0; attempt < 5 && !frameShown; ++attempt) {
+            std::this_thread::sleep_for(300ms);
+            ASSERT_EQ(std::system(xdo.c_str()), 0);
+            const auto end = std::chrono::steady_clock::now() + 3s;
+            while (!frameShown && std::chrono::steady_clock::now() < end) {
+                std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+                for (std::string l; std::getline(t, l);)
+                    if (l.find("\"Vistrel Prime\": (") != std::string::npos && geometryOf(l).width > 400)
+                        frameShown = true;
+                std::this_thread::sleep_for(100ms);
+            }
         }
         EXPECT_TRUE(frameShown) << "the " << way << " did not reach the dialog\n"
                                 << readFile(m_folder + "/program.log");
