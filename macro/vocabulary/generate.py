@@ -470,7 +470,11 @@ def stubBody(cmd):
 
     if cmd.cases:
         for case in cmd.cases:
-            out.append("    if (%s) {" % caseCondition(cmd, case))
+            cond = caseCondition(cmd, case)
+            if cond == "true":  # the remaining values: nothing is refused
+                emit(case.slots, case.lets, 4)
+                return out
+            out.append("    if (%s) {" % cond)
             emit(case.slots, case.lets, 8)
             out.append("    }")
         out.append("    return %d;" % (cmd.selectElse if cmd.selectElse is not None else -5))

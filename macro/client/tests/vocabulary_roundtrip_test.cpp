@@ -258,6 +258,229 @@ TEST_F(Vocabulary, ShowCommandsGoToTheMainProgramOrTheTool)
     }
 }
 
+// The attribute readers ask the tool for a count first; the count sizes the
+// real request.
+struct CountingTool {
+    SHORT channels = 3; // attribute 114 of the histogram
+    LONG bins = 256;    // attribute 113
+    LONG countResult = 0;
+    LONG operator()(const Seen&, MacroRequest& r) const
+    {
+        const LONG attribute = static_cast<LONG>(r.values[0]);
+        void* out = reinterpret_cast<void*>(r.values[r.argCount - 1]);
+        if (r.command == 12160 && attribute == 114)
+            *static_cast<SHORT*>(out) = channels;
+        else if (r.command == 12160 && attribute == 113)
+            *static_cast<LONG*>(out) = bins;
+        else if (r.command == 14140 && (attribute == 100 || attribute == 204))
+            *static_cast<SHORT*>(out) = 4;
+        else if (r.command == 31120 && attribute == 100) {
+            *static_cast<SHORT*>(out) = 6;
+            return countResult;
+        } else if (r.command == 30050 && attribute == 21)
+            *static_cast<LONG*>(out) = 6;
+        return 0;
+    }
+};
+
+TEST_F(Vocabulary, HstGetOfAllBinsAsksBinsAndChannelsFirst)
+{
+    g_answer = CountingTool();
+    static LONG v[4096];
+    EXPECT_EQ(VtHstGet(104, -1, v), 0);
+    ASSERT_EQ(g_seen.size(), 3u);
+    expectSlots(g_seen[0].request, {{113, 0, 0}, {0, 0, 0}, {0x2000, 4}});
+    expectSlots(g_seen[1].request, {{114, 0, 0}, {0, 0, 0}, {0x2000, 2}});
+    expectSlots(g_seen[2].request, {{104, 0, 0}, {-1, 0, 0}, {0x2000, 4 * 256 * 3}});
+    EXPECT_EQ(g_seen[2].request.values[2], reinterpret_cast<LONG_PTR>(v));
+    for (const Seen& s : g_seen)
+        EXPECT_EQ(s.request.command, 12160u);
+}
+
+TEST_F(Vocabulary, ReaderSizesFollowTheirTables)
+{
+    g_answer = CountingTool();
+    static char v[8192];
+    const struct {
+        LONG (*call)(LONG, LONG, void*);
+        LONG attribute, index;
+        size_t requests; // with the count requests
+        LONG size;       // of the last request
+    } cases[] = {
+        {VtHstGet, 103, 0, 1, 20},
+        {VtHstGet, 103, -1, 2, 60},
+        {VtHstGet, 103, 5, 2, 60},
+        {VtHstGet, 104, 7, 1, 28},
+        {VtMeasGet, 1000, 1, 1, 2},
+        {VtMeasGet, 2000, 1, 1, 2},
+        {VtMeasGet, 102, 1, 2, 32},
+        {VtMeasGet, 205, 1, 2, 8},
+        {VtMeasGet, 201, 1, 1, 60},
+        {VtMeasGet, 200, 1, 1, 4096},
+        {VtTagGet, 102, 0, 1, 28},
+        {VtProfGet, 104, 9, 1, 36},
+        {VtDrawGet, 102, 4, 2, 48},
+        {VtDrawGet, 2, 4, 1, 8},
+    };
+    for (const auto& c : cases) {
+        g_seen.clear();
+        EXPECT_EQ(c.call(c.attribute, c.index, v), 0);
+        ASSERT_EQ(g_seen.size(), c.requests) << c.attribute;
+        EXPECT_EQ(g_seen.back().request.sizes[2], c.size) << c.attribute << ", " << c.index;
+        EXPECT_EQ(g_seen.back().request.values[1], c.index);
+    }
+    // The count of a measurement's points is asked with the same index.
+    g_seen.clear();
+    VtMeasGet(102, 7, v);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].request.values[0], 100);
+    EXPECT_EQ(g_seen[0].request.values[1], 7);
+}
+
+TEST_F(Vocabulary, UnknownAttributesAreRefusedWithoutARequest)
+{
+    char v[64];
+    EXPECT_EQ(VtMeasGet(999, 0, v), -5);
+    EXPECT_EQ(VtMeasGet(0, 0, v), -5);
+    EXPECT_EQ(VtDrawGet(5, 0, v), -7);
+    EXPECT_EQ(VtProfGet(5, 0, v), -5);
+    EXPECT_EQ(VtHstGet(1, 0, v), -5);
+    EXPECT_EQ(VtTagGet(101, 0, v), -5);
+    EXPECT_EQ(VtPlotData(1, 0, 0x8000, v, 10), -7);
+    EXPECT_EQ(VtPlotRange(1, 0, 6, 0, v), -7);
+    EXPECT_EQ(VtDde(0, "a", v), -5);
+    EXPECT_EQ(VtDde(7, "a", v), -5);
+    EXPECT_TRUE(g_seen.empty());
+}
+
+TEST_F(Vocabulary, AFailingCountRequestIsReturnedOrLeavesTheStartValue)
+{
+    CountingTool tool;
+    tool.countResult = -6;
+    g_answer = tool;
+    char v[64];
+    EXPECT_EQ(VtDrawGet(102, 1, v), -6);
+    EXPECT_EQ(g_seen.size(), 1u);
+
+    // The histogram's count request is not examined: a tool that writes
+    // nothing leaves the start value (1 for attribute 103, 0 otherwise).
+    g_answer = nullptr;
+    g_seen.clear();
+    EXPECT_EQ(VtHstGet(103, -1, v), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[1].request.sizes[2], 20);
+    g_seen.clear();
+    EXPECT_EQ(VtHstGet(104, -1, v), 0);
+    ASSERT_EQ(g_seen.size(), 3u);
+    EXPECT_EQ(g_seen[2].request.sizes[2], 0);
+}
+
+TEST_F(Vocabulary, AnGetOfThePointsAsksTheirNumberFirst)
+{
+    g_answer = CountingTool();
+    LONG points[12];
+    EXPECT_EQ(VtAnGet(22, points), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    expectSlots(g_seen[0].request, {{21, 0, 0}, {0x2000, 4}});
+    expectSlots(g_seen[1].request, {{22, 0, 0}, {0x2000, 48}});
+}
+
+TEST_F(Vocabulary, DrawingSizesFollowTheirArguments)
+{
+    static char v[4096];
+    const struct {
+        LONG (*call)();
+        LONG slot, size;
+    } cases[] = {
+        {[] { return VtDraw(v, -10, 0); }, 0, 16},
+        {[] { return VtDraw(v, -1, 0); }, 0, 8},
+        {[] { return VtDraw(v, 3, 0); }, 0, 24},
+        {[] { return VtPlotRange(1, 0, 5, 0, v); }, 4, 16},
+        {[] { return VtPlotRange(1, 0, 5, 1, v); }, 4, 0},
+        {[] { return VtPlotRange(1, 0, 0, 2, v); }, 4, 2},
+        {[] { return VtPlotData(1, 0, 3, v, 10); }, 3, 40},
+        {[] { return VtRegister(v, v, 0, 1); }, 1, 0},
+        {[] { return VtAoiCreateIrregular(v, 3); }, 0, 24},
+        {[] { return VtLutSetControl(6, v, 256); }, 1, 512},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        g_seen.clear();
+        EXPECT_EQ(c.call(), 0) << i;
+        ASSERT_EQ(g_seen.size(), 1u) << i;
+        EXPECT_EQ(g_seen[0].request.sizes[c.slot], c.size) << i;
+        ++i;
+    }
+}
+
+TEST_F(Vocabulary, GetLineSendsNullAddressesAsPlainZeros)
+{
+    EXPECT_EQ(VtGetLine(nullptr, nullptr, nullptr, 10, 1), 0);
+    ASSERT_EQ(g_seen.size(), 1u);
+    expectSlots(g_seen[0].request, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 0, 0}, {1, 0, 0}});
+    g_seen.clear();
+    LONG points[20];
+    SHORT count = 0;
+    EXPECT_EQ(VtGetLine("Click", points, &count, 10, 1), 0);
+    ASSERT_EQ(g_seen.size(), 1u);
+    expectSlots(g_seen[0].request, {{0x5000, -1}, {0x2000, 80}, {0x2000, 2}, {10, 0, 0}, {1, 0, 0}});
+}
+
+TEST_F(Vocabulary, UndoAndRedoSendTheSameRequest)
+{
+    EXPECT_EQ(VtWsUndo(2), 0);
+    EXPECT_EQ(VtWsRedo(2), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(std::memcmp(&g_seen[0].request, &g_seen[1].request, sizeof(MacroRequest)), 0);
+    EXPECT_EQ(g_seen[0].request.command, 23350u);
+    EXPECT_EQ(g_seen[1].handler, "VtWsUndo");
+}
+
+TEST_F(Vocabulary, CommandsWithTheStubsOwnSlots)
+{
+    // Three arguments, four slots.
+    EXPECT_EQ(VtPrtScreen(1, 2, 3), 0);
+    ASSERT_EQ(g_seen.size(), 1u);
+    expectSlots(g_seen[0].request, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {0, 0, 0}});
+
+    // A single-frame image exactly as VtWsCreateEx(..., 1).
+    g_seen.clear();
+    EXPECT_EQ(VtWsCreate(640, 480, 0, 1), 0);
+    EXPECT_EQ(VtWsCreateEx(640, 480, 0, 1, 1), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(std::memcmp(&g_seen[0].request, &g_seen[1].request, sizeof(MacroRequest)), 0);
+
+    g_seen.clear();
+    EXPECT_EQ(VtMacroLoad("a.bas"), 0);
+    EXPECT_EQ(VtMacroStop("done", 1), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    expectSlots(g_seen[0].request, {{0, 0, 0}, {0x5000, -1}});
+    EXPECT_EQ(g_seen[0].request.command, 13300u);
+    expectSlots(g_seen[1].request, {{0x5000, -1}, {0x2001, 0, 0}, {-1, 0, 0}});
+    EXPECT_EQ(g_seen[1].request.command, 13310u);
+
+    g_seen.clear();
+    char reply[4096];
+    EXPECT_EQ(VtDde(4, "item", reply), 0);
+    EXPECT_EQ(VtDde(2, "x", reply), 0);
+    EXPECT_EQ(VtDde(5, "cmd", reply), 0);
+    ASSERT_EQ(g_seen.size(), 3u);
+    expectSlots(g_seen[0].request, {{4, 0, 0}, {0x5000, -1}, {0x3000, 4096}});
+    expectSlots(g_seen[1].request, {{2, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    expectSlots(g_seen[2].request, {{5, 0, 0}, {0x5000, -1}, {0, 0, 0}});
+
+    // A double travels as a pointer to its 8 bytes.
+    g_seen.clear();
+    double seen = 0;
+    g_answer = [&seen](const Seen&, MacroRequest& r) {
+        std::memcpy(&seen, reinterpret_cast<const void*>(r.values[3]), sizeof seen);
+        return 0;
+    };
+    EXPECT_EQ(VtDocSetPropDbl(-3, 0, -1, 12.5), 0);
+    EXPECT_EQ(seen, 12.5);
+    expectSlots(g_seen[0].request, {{-3, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {0x4000, 8}});
+}
+
 TEST_F(Vocabulary, AToolThatIsNotInstalledAnswersToolNotAvailable)
 {
     EXPECT_EQ(VtGalUpdate(), MCR_NO_MODULE);
