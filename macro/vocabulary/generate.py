@@ -169,6 +169,8 @@ def parseSlot(text, params, index, forParams):
         rest = rest[end + 1:].strip()
     name = rest or None
     expr = None
+    if name and name.startswith("{") and name.endswith("}"):  # an address the stub computes
+        return Slot(kind, None, sizeExpr(size, params) if size is not None else None, optional, name[1:-1].strip())
     if name and name.startswith("&"):
         expr = name
         name = name[1:]
@@ -337,10 +339,26 @@ def plainLayout(cmd):
     return [Slot(p.kind, p.name, p.size, p.optional, p.expr) for p in cmd.layout]
 
 
+# Words of the macro language that cannot name a parameter of a Declare.
+BASIC_KEYWORDS = set("""
+access alias and any append as base binary boolean byref byte byval call case close compare const
+currency date decimal declare dim do double each else elseif end enum eqv erase error event exit
+explicit false for friend function get global gosub goto if imp implements in input integer is let
+lib like line lock long loop me mod name new next not nothing object on open option optional or
+output paramarray preserve print private property public put random redim rem resume return seek
+select set shared single spc static step stop string sub tab then to true type typeof unlock until
+variant wend while width with write xor
+""".split())
+
+
 def validate(groups):
     names = {}
     for g in groups:
         for c in g.commands:
+            for p in c.params:
+                if p.name.lower() in BASIC_KEYWORDS:
+                    raise VocabularyError("%s:%d: %s: the parameter name %s is a word of the macro language"
+                                          % (g.path, c.line, c.name, p.name))
             for n in [c.name] + c.aliases:
                 if n in names:
                     raise VocabularyError("%s:%d: %s is also at %s" % (g.path, c.line, n, names[n]))
@@ -800,6 +818,8 @@ def makeRow(cmd, name, overrides, case):
             size = cEval(s.size, env)
             if size is None:
                 return None
+        if s.expr and not s.expr.startswith("&"):
+            return None  # an address of the stub's own: tested by hand
         expected.append(("pointer", s.expr[1:] if s.expr else s.name, flags, int(size)))
     return (cmd, name, env, module, entry, expected)
 

@@ -36,4 +36,14 @@ private:
     const char* m_entry;
 };
 
+// The point list of the process that VtListPts starts and VtMorePts
+// extends; VtProfSetAttr(attribute, 1018) sends it.  Before the first
+// VtListPts the list is empty and has no array.
+struct MacroPointList {
+    LONG* write = nullptr;       // where the next point goes
+    const LONG* start = nullptr; // the array given to VtListPts
+    LONG total = 0;              // points collected since then
+};
+MacroPointList& macroPointList();
+
 #endif // MACROSTUB_H

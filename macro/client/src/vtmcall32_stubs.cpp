@@ -23,6 +23,12 @@ VT_EXPORT LONG SendNamedRequest(MacroRequest* request, WORD command, const char*
     return CallIpcEx(request, command);
 }
 
+MacroPointList& macroPointList()
+{
+    static MacroPointList list;
+    return list;
+}
+
 MacroStub::MacroStub(const char* module, const char* entry)
     : m_module(module)
     , m_entry(entry)

@@ -481,6 +481,15 @@ TEST_F(Vocabulary, CommandsWithTheStubsOwnSlots)
     expectSlots(g_seen[0].request, {{-3, 0, 0}, {0, 0, 0}, {-1, 0, 0}, {0x4000, 8}});
 }
 
+TEST_F(Vocabulary, ProfSetAttrOfThePointListBeforeAnyListSendsNoPoints)
+{
+    EXPECT_EQ(VtProfSetAttr(3, 1018), 0);
+    EXPECT_EQ(VtProfSetAttr(3, 7), 0);
+    ASSERT_EQ(g_seen.size(), 2u);
+    expectSlots(g_seen[0].request, {{3, 0, 0}, {1018, 0, 0}, {0, 0x4000, 0}, {0, 0, 0}});
+    expectSlots(g_seen[1].request, {{3, 0, 0}, {7, 0, 0}});
+}
+
 TEST_F(Vocabulary, AToolThatIsNotInstalledAnswersToolNotAvailable)
 {
     EXPECT_EQ(VtGalUpdate(), MCR_NO_MODULE);
