@@ -80,6 +80,7 @@ class Command:
         self.selectElse = None
         self.cases = []
         self.forward = None  # C call expression of another command
+        self.records = []  # the statement's recorded forms
 
     def targets(self):
         seen = [(self.module, self.entry)]
@@ -319,6 +320,10 @@ def parseDetail(cmd, text):
     if m:
         cmd.cases.append(Case([("any", 0)], None, [], parseSlotList(m.group(1), cmd.params, False)))
         return
+    m = re.fullmatch(r'records\s+"(.*)"', text)
+    if m:
+        cmd.records.append(m.group(1))
+        return
     m = re.fullmatch(r"calls\s+(.*)", text)
     if m:
         cmd.forward = m.group(1)
@@ -351,7 +356,40 @@ variant wend while width with write xor
 """.split())
 
 
+# Functions of the macro language that recorded statements call.
+BASIC_FUNCTIONS = {"rgb", "chr", "chr$"}
+
+
+def recordedNames(form):
+    """The names a recorded statement uses besides its command: string
+    literals, comments, numbers and the printf fields are left out, and so
+    are names completed by a field ("BLBM_%s")."""
+    text = re.sub(r'"(?:[^"]|"")*"', "", form)
+    text = text.split("'", 1)[0]
+    m = re.match(r"\s*(Vt\w+)\s*\(", text)
+    if m:
+        text = text[m.end():]
+    return [n for n in re.findall(r"(?<![%\w.])([A-Za-z_]\w*\$?)(?![\w%])", text)]
+
+
+def checkRecords(groups):
+    """Every name in a recorded statement is declared, so that a macro with
+    Option Explicit runs the statement unchanged."""
+    declared = set(BASIC_FUNCTIONS)
+    for g in groups:
+        declared.update(n.lower() for n, _, _ in g.constants)
+        declared.update(re.match(r"(\w+)", d).group(1).lower() for d in g.globals)
+    for g in groups:
+        for c in g.commands:
+            for form in c.records:
+                for n in recordedNames(form):
+                    if n.lower() not in declared:
+                        raise VocabularyError("%s:%d: %s: the recorded statement %s uses %s, which no declaration file declares"
+                                              % (g.path, c.line, c.name, form, n))
+
+
 def validate(groups):
+    checkRecords(groups)
     names = {}
     for g in groups:
         for c in g.commands:
