@@ -408,12 +408,12 @@ def validate(groups):
             layouts = [cs.slots for cs in c.cases] or [plainLayout(c)]
             for slots in layouts:
                 if len(slots) > 20:
-                    raise VocabularyError("%s: more than 20 slots" % c.name)
+                    raise VocabularyError("%s:%d: %s: more than 20 slots" % (g.path, c.line, c.name))
                 for s in slots:
                     if s.kind in ("In", "Out", "InOut", "SOut", "SInOut") and s.size is None:
                         raise VocabularyError("%s:%d: %s: a %s slot needs a size" % (g.path, c.line, c.name, s.kind))
             if c.select and not c.cases:
-                raise VocabularyError("%s: select without cases" % c.name)
+                raise VocabularyError("%s:%d: %s: select without cases" % (g.path, c.line, c.name))
 
 
 # ---- Output helpers --------------------------------------------------------
@@ -748,10 +748,19 @@ def cEval(expr, env):
         return None
 
 
+def sizesUse(cmd, name):
+    texts = [s.size or "" for case in cmd.cases for s in case.slots]
+    texts += [s.size or "" for s in getattr(cmd, "layout", [])]
+    texts += [case.cond or "" for case in cmd.cases] + [r[0] for r in cmd.routes]
+    return any(re.search(r"\b%s\b" % re.escape(name), t) for t in texts)
+
+
 def sampleEnv(cmd, overrides):
     env = {}
     for i, p in enumerate(cmd.params):
-        if p.kind in ("I", "L"):
+        if p.kind == "L" and not sizesUse(cmd, p.name) and p.name not in overrides:
+            env[p.name] = 0x12340000 + i  # a Long keeps its high half
+        elif p.kind in ("I", "L"):
             env[p.name] = overrides.get(p.name, 3 + i)
         elif p.kind == "F":
             env[p.name] = overrides.get(p.name, 1.5 + i)
