@@ -877,7 +877,7 @@ def cLiteral(v):
     return str(v)
 
 
-def casesInc(rows):
+def casesInc(rows, table):
     out = [
         "// Generated from the macro/vocabulary .def files: the round-trip cases, one per",
         "// command and request layout.  Each calls the stub with sample",
@@ -906,9 +906,10 @@ def casesInc(rows):
                 slots.append("{%d, false, 0x%04x, %d}" % (v, flags, size))
             else:
                 slots.append("{%d, true, 0x%04x, %d}" % (pointers.get(v, -1), flags, size))
+        handler = table[module][entry][cmd.number][0]
         out.append(
-            'VOCABULARY_CASE("%s", "%s", "%s", %d, [](CaseBuffers& b) { (void)b; return %s(%s); }, {%s})'
-            % (name, module, entry, cmd.number, name, ", ".join(args), ", ".join(slots))
+            'VOCABULARY_CASE("%s", "%s", "%s", %d, "%s", [](CaseBuffers& b) { (void)b; return %s(%s); }, {%s})'
+            % (name, module, entry, cmd.number, handler, name, ", ".join(args), ", ".join(slots))
         )
     return "\n".join(out) + "\n"
 
@@ -932,7 +933,7 @@ def main(argv):
     for module, entries in table.items():
         writeIfChanged(os.path.join(outDir, "dispatch", module.lower() + "_macro.h"), dispatchHeader(module, entries))
     writeIfChanged(os.path.join(outDir, "test", "vocabulary_recorder.inc"), recorder(table))
-    writeIfChanged(os.path.join(outDir, "test", "vocabulary_cases.inc"), casesInc(testRows(groups)))
+    writeIfChanged(os.path.join(outDir, "test", "vocabulary_cases.inc"), casesInc(testRows(groups), table))
     writeIfChanged(os.path.join(outDir, "modules.txt"), "".join(m + "\n" for m in sorted(table)))
     return 0
 

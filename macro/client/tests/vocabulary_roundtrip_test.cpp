@@ -111,11 +111,13 @@ struct VocabularyCase {
     const char* module;
     const char* entry;
     WORD command;
+    const char* handler; // the serving tool's handler of that number
     LONG (*call)(CaseBuffers&);
     std::vector<ExpectedSlot> slots;
 };
 
-#define VOCABULARY_CASE(name, module, entry, command, call, ...) {name, module, entry, command, call, __VA_ARGS__},
+#define VOCABULARY_CASE(name, module, entry, command, handler, call, ...) \
+    {name, module, entry, command, handler, call, __VA_ARGS__},
 
 const std::vector<VocabularyCase>& vocabularyCases()
 {
@@ -155,6 +157,7 @@ TEST_F(Vocabulary, EveryCommandReachesItsServerUnchanged)
         EXPECT_EQ(s.module, c.module);
         EXPECT_STREQ(r.module, c.module);
         EXPECT_EQ(s.entry, c.entry);
+        EXPECT_EQ(s.handler, c.handler);
         EXPECT_STREQ(r.procedure, c.entry);
         EXPECT_EQ(s.command, c.command);
         EXPECT_EQ(r.command, c.command);
