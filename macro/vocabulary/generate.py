@@ -382,6 +382,9 @@ def checkRecords(groups):
     for g in groups:
         for c in g.commands:
             for form in c.records:
+                if not any(form.startswith(n + "(") for n in [c.name] + c.aliases):
+                    raise VocabularyError("%s:%d: %s: the recorded statement %s is not this command's"
+                                          % (g.path, c.line, c.name, form))
                 for n in recordedNames(form):
                     if n.lower() not in declared:
                         raise VocabularyError("%s:%d: %s: the recorded statement %s uses %s, which no declaration file declares"
@@ -431,6 +434,13 @@ def writeIfChanged(path, text):
     with open(tmp, "w", encoding="utf-8", newline="") as f:
         f.write(text)
     os.replace(tmp, path)
+
+
+def removeStale(folder, keep):
+    """Drops outputs of groups or modules that the vocabulary no longer has."""
+    for name in os.listdir(folder):
+        if name not in keep:
+            os.remove(os.path.join(folder, name))
 
 
 def cParams(cmd):
@@ -929,9 +939,11 @@ def main(argv):
     writeIfChanged(os.path.join(outDir, "vtmcall32_commands.cpp"), sources(groups))
     for g in groups:
         writeIfChanged(os.path.join(outDir, "bas", g.name + ".bas"), bas(g))
+    removeStale(os.path.join(outDir, "bas"), {g.name + ".bas" for g in groups})
     table = servingTable(groups)
     for module, entries in table.items():
         writeIfChanged(os.path.join(outDir, "dispatch", module.lower() + "_macro.h"), dispatchHeader(module, entries))
+    removeStale(os.path.join(outDir, "dispatch"), {m.lower() + "_macro.h" for m in table})
     writeIfChanged(os.path.join(outDir, "test", "vocabulary_recorder.inc"), recorder(table))
     writeIfChanged(os.path.join(outDir, "test", "vocabulary_cases.inc"), casesInc(testRows(groups), table))
     writeIfChanged(os.path.join(outDir, "modules.txt"), "".join(m + "\n" for m in sorted(table)))
