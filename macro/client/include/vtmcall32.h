@@ -131,23 +131,11 @@ VT_EXPORT LONG VtMenuEdSet(LONG attribute, LONG value, void* data);
 VT_EXPORT LONG VtMenuEdShow(LONG show);
 VT_EXPORT LONG VtMenuEdGet(LONG attribute, LONG value, void* out);
 
-/* Stubs of tool macro commands used by the image windows and the status
- * bar.  Each answers the serving tool's result, or MCR_NO_MAIN_WINDOW
- * before InitIpc and MCR_NO_MODULE when the tool is not installed. */
-/* Tint of the active image: 0 remove, 1 red, 2 green, 3 blue. */
-VT_EXPORT LONG VtPcTint(LONG tint);
-/* Code 12 of calibration 0: the system spatial calibration (0 when none). */
-VT_EXPORT LONG VtSCalGetLong(LONG calibration, LONG code, LONG* value);
-VT_EXPORT LONG VtLocZoomShow(LONG show);
-/* The dye tool (module VTDYE32, entry MacroExecFunction1).  VtDyeSelect
- * lets the user choose a dye, starting at the one named in the buffer, and
- * the tool writes the chosen name into the buffer (at most MAX_PATH bytes);
- * VtDyeApply applies the named dye (applyTo 1 frame, 2 image, 3 portion;
- * mode the tint flag).  -7 for a missing name. */
-VT_EXPORT LONG VtDyeSelect(char* name);
-VT_EXPORT LONG VtDyeApply(const char* name, LONG applyTo, LONG mode);
 /* The capture library's own entries, loaded through REQ_LOAD_TOOL with -1. */
 VT_EXPORT LONG VtAcqShow(LONG what, LONG value);
 VT_EXPORT LONG VtAcqControl(LONG code, LONG subCode, void* values);
+
+/* The generated stubs of the macro commands (macro/vocabulary). */
+#include "vtmcall32_commands.h"
 
 #endif /* VTMCALL32_H */

@@ -62,7 +62,7 @@ TEST_F(ToolStubs, WithoutAMainWindowNothingIsSent)
     LONG value = 5;
     EXPECT_EQ(VtPcTint(1), MCR_NO_MAIN_WINDOW);
     EXPECT_EQ(VtSCalGetLong(0, 12, &value), MCR_NO_MAIN_WINDOW);
-    EXPECT_EQ(value, 0);
+    EXPECT_EQ(value, 5); // the stub itself writes nothing
     EXPECT_EQ(VtAcqShow(11, 0), MCR_NO_MAIN_WINDOW);
     EXPECT_EQ(VtAcqControl(48, 1, nullptr), MCR_NO_MAIN_WINDOW);
     EXPECT_EQ(g_requests, 0);

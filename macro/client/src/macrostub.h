@@ -1,0 +1,49 @@
+// The request builder of the generated macro command stubs.  A stub fills
+// one slot per argument in order, as the vocabulary's notation says, and
+// sends the request to the serving module's entry.
+#ifndef MACROSTUB_H
+#define MACROSTUB_H
+
+#include "vtmcall32_commands.h"
+
+class MacroStub {
+public:
+    MacroStub(const char* module, const char* entry);
+    MacroStub(const MacroStub&) = delete;
+    MacroStub& operator=(const MacroStub&) = delete;
+
+    // I (already sign-extended), L and the stub's own constants: size 0.
+    void value(LONG v) { add(v, MACRO_ARG_VALUE, 0); }
+    // F: the Single's 32 bits unchanged.
+    void single(float v);
+    // S: a text the tool reads, measured by the transport.
+    void text(const char* s) { add(pointer(s), MACRO_ARG_IN_TEXT, -1); }
+    void input(const void* p, LONG n) { add(pointer(p), 0x4000, n); }
+    void output(void* p, LONG n) { add(pointer(p), MACRO_ARG_OUT, n); }
+    void inOut(void* p, LONG n) { add(pointer(p), 0x6000, n); }
+    // Texts the tool writes: n is the capacity including the NUL.
+    void outputText(char* p, LONG n) { add(pointer(p), MACRO_ARG_OUT_TEXT, n); }
+    void inOutText(char* p, LONG n) { add(pointer(p), 0x7000, n); }
+
+    LONG send(WORD command);
+
+private:
+    static LONG_PTR pointer(const void* p) { return reinterpret_cast<LONG_PTR>(p); }
+    void add(LONG_PTR value, DWORD flags, LONG size);
+
+    MacroRequest m_request {};
+    const char* m_module;
+    const char* m_entry;
+};
+
+// The point list of the process that VtListPts starts and VtMorePts
+// extends; VtProfSetAttr(attribute, 1018) sends it.  Before the first
+// VtListPts the list is empty and has no array.
+struct MacroPointList {
+    LONG* write = nullptr;       // where the next point goes
+    const LONG* start = nullptr; // the array given to VtListPts
+    LONG total = 0;              // points collected since then
+};
+MacroPointList& macroPointList();
+
+#endif // MACROSTUB_H

@@ -1,0 +1,44 @@
+// What every generated macro command stub shares: the request builder and
+// the point list of the attribute readers.
+#include "macrostub.h"
+
+#include <cstring>
+
+MacroPointList& macroPointList()
+{
+    static MacroPointList list;
+    return list;
+}
+
+MacroStub::MacroStub(const char* module, const char* entry)
+    : m_module(module)
+    , m_entry(entry)
+{
+    m_request.size = MACRO_REQUEST_SIZE;
+}
+
+void MacroStub::single(float v)
+{
+    LONG bits = 0;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(&bits, &v, sizeof bits);
+    value(bits);
+}
+
+void MacroStub::add(LONG_PTR value, DWORD flags, LONG size)
+{
+    // The vocabulary holds no command of more than 20 slots (the generator
+    // refuses one), so this never drops an argument.
+    const int i = m_request.argCount;
+    if (i >= MACRO_MAX_ARGS)
+        return;
+    m_request.values[i] = value;
+    m_request.flags[i] = flags;
+    m_request.sizes[i] = size;
+    m_request.argCount = static_cast<SHORT>(i + 1);
+}
+
+LONG MacroStub::send(WORD command)
+{
+    return SendNamedRequest(&m_request, command, m_entry, m_module);
+}

@@ -1,0 +1,54 @@
+/*
+ * Dispatch of macro requests inside a serving tool.
+ *
+ * The generated header <module>_macro.h of a tool declares one handler per
+ * command number the tool serves (serveVtBlbCount, ...) and a table of them
+ * per macro entry; the tool defines the handlers and forwards its exported
+ * entry to the table:
+ *
+ *   extern "C" int WINAPI MacroExecFunction(HWND w, int c, void* r, ProgressCallback* p)
+ *   { return vtblob32::dispatchMacroExecFunction(w, c, r, p); }
+ *
+ * A command number the table does not hold answers MACRO_UNKNOWN_COMMAND.
+ */
+#ifndef MACRODISPATCH_H
+#define MACRODISPATCH_H
+
+#include "toolproto.h"
+#include "vtmcall32.h"
+
+#include <algorithm>
+#include <iterator>
+
+#define MACRO_UNKNOWN_COMMAND (-5)
+
+/* One request as a handler receives it. */
+struct MacroCall {
+    HWND mainWindow;
+    int command;
+    MacroRequest* request;
+    ProgressCallback* progress;
+};
+
+typedef LONG (*MacroHandler)(const MacroCall& call);
+
+struct MacroHandlerEntry {
+    WORD command;
+    const char* name; /* the command's name, for messages and tests */
+    MacroHandler handler;
+};
+
+/* Finds the handler of command in a table sorted by command number. */
+template<size_t N>
+LONG dispatchMacroCommand(const MacroHandlerEntry (&table)[N], HWND mainWindow, int command, void* request,
+    ProgressCallback* progress)
+{
+    const auto* end = std::end(table);
+    const auto* it = std::lower_bound(std::begin(table), end, command,
+        [](const MacroHandlerEntry& e, int c) { return static_cast<int>(e.command) < c; });
+    if (it == end || it->command != command)
+        return MACRO_UNKNOWN_COMMAND;
+    return it->handler(MacroCall {mainWindow, command, static_cast<MacroRequest*>(request), progress});
+}
+
+#endif /* MACRODISPATCH_H */
