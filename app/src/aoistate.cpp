@@ -4,7 +4,7 @@
 #include "aoistate.h"
 
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "imagetag.h"
 #include "imagewin.h"
 #include "macromsg.h"

@@ -3,7 +3,7 @@
 #include "app.h"
 #include "imagewin.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "exchange.h"
 #include "ksedit.h"
 #include "ksgrid32.h"
@@ -16,7 +16,7 @@
 #include "strings_app.h"
 #include "toolevent.h"
 #include "toolmod.h"
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtaoi32.h"
 #include "vtbas32.h"
 #include "vtfile32.h"

@@ -3,14 +3,14 @@
 #include "command_internal.h"
 
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "menu_help.h"
 #include "record.h"
 #include "record_session.h"
 #include "signon.h"
 #include "toolevent.h"
 #include "toolmod.h"
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 
 #include <vtsys/winshare.h>
 

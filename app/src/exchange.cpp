@@ -8,7 +8,7 @@
 // request answers -8 without touching memory past its end.
 #include "exchange.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "opxaoi.h"
 #include "opxaoi_guards.h"

@@ -13,7 +13,7 @@
 #include "strings_app.h"
 #include "toolevent.h"
 #include "toolmod.h"
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtfile32.h"
 #include "vtfile32_sequence.h"
 #include "vtfrmwk.h"

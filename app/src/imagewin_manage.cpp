@@ -5,7 +5,7 @@
 
 #include "app.h"
 #include "aoistate.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "command.h"
 #include "corimg.h"
 #include "fileopen.h"
@@ -21,7 +21,7 @@
 #include "strings_app.h"
 #include "toolbar.h"
 #include "toolevent.h"
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "undo.h"
 #include "vtaoi32.h"
 #include "vtfile32.h"

@@ -6,7 +6,7 @@
 #include "imagewin.h"
 #include "record.h"
 
-#include <appmsg.h>
+#include "vtproto/appmsg.h"
 #include <corimg.h>
 #include <opxaoi.h>
 #include <vtfrmwk.h>

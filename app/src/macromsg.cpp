@@ -2,7 +2,7 @@
 #include "macromsg.h"
 
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "mainframe.h"
 #include "progress.h"
 #include "toolevent.h"

@@ -6,7 +6,7 @@
 #include "record.h"
 
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "macromsg.h"
 #include "record_buffer.h"
 #include "record_session.h"

@@ -3,7 +3,7 @@
 #include "record_session.h"
 
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "macromsg.h"
 #include "record.h"
 #include "record_buffer.h"

@@ -7,8 +7,8 @@
 #include "record.h"
 #include "strings_app.h"
 
-#include <appmsg.h>
-#include <toolproto.h>
+#include "vtproto/appmsg.h"
+#include "vtproto/toolproto.h"
 #include <corcnv.h>
 #include <corimg.h>
 #include <vtrpt32.h>

@@ -1,13 +1,14 @@
 // The application request dispatcher.  It fetches the active image window
 // once and hands the request to the family that owns its code; codes that
 // no family owns return 0 and do nothing.
-#include "request.h"
+#include "request_dispatch.h"
+#include "vtproto/apprequest.h"
 
 #include "app.h"
 #include "exchange.h"
 #include "mainframe.h"
 #include "toolbar.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "progress.h"
 #include "record.h"
 #include "request_internal.h"
@@ -16,7 +17,7 @@
 #include "statusbar.h"
 #include "toolevent.h"
 #include "toolmod.h"
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 
 #include <algorithm>
 #include <cstring>

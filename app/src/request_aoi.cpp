@@ -4,10 +4,10 @@
 #include "request_imagewin.h"
 
 #include "aoistate.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "imagewin.h"
 #include "record.h"
-#include "request.h"
+#include "vtproto/apprequest.h"
 #include "request_internal.h"
 #include "toolevent.h"
 #include "zoom.h"

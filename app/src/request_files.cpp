@@ -1,8 +1,8 @@
 // File requests: loading, importing and saving images and sequences through
 // the image file library with the program's progress callback.
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "progress.h"
-#include "request.h"
+#include "vtproto/apprequest.h"
 #include "request_internal.h"
 
 #include "corimg.h"

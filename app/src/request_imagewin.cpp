@@ -6,9 +6,9 @@
 
 #include "aoistate.h"
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "imagewin.h"
-#include "request.h"
+#include "vtproto/apprequest.h"
 #include "request_internal.h"
 #include "settings.h"
 #include "toolevent.h"

@@ -24,14 +24,6 @@ int imageWindowZoom(const ImageWindowRecord* record);
 // give 811-818, any other value the 100 % command 814.
 UINT ZoomMenuCommand(int zoom);
 
-// REQ_POINTS_TO_WINDOW and REQ_POINTS_TO_IMAGE.
-struct PointListRequest {
-    HWND window; // 0: the active image window; written back
-    POINT* imagePoints;
-    POINT* windowPoints;
-    int32_t count;
-};
-
 struct RequestContext;
 // The area-of-interest requests 66, 71, 72, 73, 81, 82 and 212: true with
 // `result` set for those codes, false for any other.

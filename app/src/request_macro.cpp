@@ -2,10 +2,10 @@
 // files and the pause prompt.  Macro files and the pause dialog are not
 // part of this program yet, so those requests report that no macro file is
 // loaded and that no prompt was answered.
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "macromsg.h"
 #include "record.h"
-#include "request.h"
+#include "vtproto/apprequest.h"
 #include "request_internal.h"
 #include "request_state.h"
 #include "settings.h"

@@ -1,10 +1,10 @@
 // Requests on the program's settings, folders, preferences and registry
 // values under the program's key.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "imagewin.h"
 #include "menu.h"
-#include "request.h"
+#include "vtproto/apprequest.h"
 #include "request_internal.h"
 #include "request_state.h"
 #include "settings.h"

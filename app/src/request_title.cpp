@@ -1,8 +1,8 @@
 // Requests on window titles, image and area attributes and the menu item
 // table.
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "menu.h"
-#include "request.h"
+#include "vtproto/apprequest.h"
 #include "request_internal.h"
 
 #include "corimg.h"

@@ -1,5 +1,5 @@
 // The image window's context menu of REQ_ZOOM_MENU.
-#include "request.h"
+#include "vtproto/apprequest.h"
 #include "request_imagewin.h"
 
 namespace {

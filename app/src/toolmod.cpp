@@ -8,7 +8,7 @@
 #include "toolmod.h"
 
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "menu.h"
 #include "menu_help.h"
 #include "progress.h"

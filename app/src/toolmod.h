@@ -3,7 +3,7 @@
 #ifndef VTWIN32_TOOLMOD_H
 #define VTWIN32_TOOLMOD_H
 
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
 #include <string>

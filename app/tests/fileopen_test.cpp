@@ -1,5 +1,5 @@
 // Opening and saving image files from the main program.
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "command.h"
 #include "corimg.h"
 #include "fileopen.h"

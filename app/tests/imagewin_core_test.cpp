@@ -2,7 +2,7 @@
 // prompt, recent files, finding neighbours and the placement of new and
 // tiled windows.
 #include "command.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "frame_fixture.h"
 #include "imagewin.h"

@@ -2,7 +2,7 @@
 // starting instance, and closing on signals: the built VTWIN32 program run
 // as a second process.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "settings.h"
 #include "test_paths.h"
 

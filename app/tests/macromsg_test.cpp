@@ -1,7 +1,7 @@
 // Macro messages of the main window: unique wait ids, waits of the macro
 // message window, the macro-running flag around calls.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "macromsg.h"
 #include "mainframe.h"
 #include "peer_process.h"

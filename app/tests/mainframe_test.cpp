@@ -1,6 +1,6 @@
 // The main window's closing sequence and the messages it routes.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "command.h"
 #include "imagewin.h"
 #include "mainframe.h"

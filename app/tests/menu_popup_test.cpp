@@ -7,7 +7,7 @@
 #include "appfw/bars.h"
 #include "appfw/frame.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "command.h"
 #include "macromsg.h"
 #include "mainframe.h"

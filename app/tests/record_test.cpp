@@ -2,7 +2,7 @@
 // recorded, what is logged, and that the log only ever grows.
 #include "file_text.h"
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "mainframe.h"
 #include "menu.h"
 #include "record.h"

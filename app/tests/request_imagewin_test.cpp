@@ -1,7 +1,7 @@
 // The image-window rows of the application requests on a window that is an
 // image window, and on one that is not.
-#include "appmsg.h"
-#include "request.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 #include "request_fixture.h"
 #include "request_imagewin.h"
 

@@ -1,12 +1,13 @@
 // Application requests sent to a main frame as tools send them: the
 // dispatcher's table, settings, titles, attributes, menu fields and files.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "macromsg.h"
 #include "mainframe.h"
 #include "menu.h"
 #include "record.h"
-#include "request.h"
+#include "request_dispatch.h"
+#include "vtproto/apprequest.h"
 #include "request_imagewin.h"
 #include "request_state.h"
 #include "settings.h"

@@ -1,10 +1,11 @@
 // Application requests answered by the main program core and the recording
 // of statements into the audit log.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "progress.h"
 #include "record.h"
-#include "request.h"
+#include "request_dispatch.h"
+#include "vtproto/apprequest.h"
 #include "settings.h"
 #include "peer_process.h"
 #include "test_paths.h"

@@ -2,7 +2,7 @@
 // special rules, and the round trip through SavePreferences.
 #include "settings.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/windows.h"
 #include "vtutil/settings.h"
 

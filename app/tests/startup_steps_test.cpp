@@ -3,7 +3,7 @@
 // application object in this process (report objects, area library, port
 // driver) with its release.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "mainframe.h"
 #include "menu.h"
 #include "request_state.h"

@@ -6,7 +6,7 @@
 
 #include "settings.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
 

@@ -2,7 +2,7 @@
 // modified flag around its call and what becomes of the image it returns.
 #include "aoiundo_fixture.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "command.h"
 #include "imagewin.h"
 #include "menu.h"

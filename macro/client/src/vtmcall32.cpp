@@ -2,7 +2,7 @@
 // that runs in the main program's process.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtmcall32_text.h"
 #include "vtsys/winshare.h"
 

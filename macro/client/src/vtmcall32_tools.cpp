@@ -4,7 +4,7 @@
 // installed answers MCR_NO_MODULE.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtmcall32_text.h"
 
 #include <cstring>

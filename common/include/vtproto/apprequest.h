@@ -1,17 +1,15 @@
-// The application request dispatcher: MSG_APP_REQUEST sent to the main
-// window with a request code in wParam and one argument in lParam.
+// The records of application requests (MSG_APP_REQUEST, codes in
+// appmsg.h) whose argument is the address of a record.
 //
-// The records below are caller-owned and live in the caller's process;
-// fields are in the order tools fill them.
-#ifndef VTWIN32_REQUEST_H
-#define VTWIN32_REQUEST_H
+// The records are caller-owned and live in the caller's process; fields are
+// in the order tools fill them.
+#ifndef VT_APPREQUEST_H
+#define VT_APPREQUEST_H
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/windows.h"
 
 #include <cstdint>
-
-LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam);
 
 // The version text of REQ_GET_VERSION (10 bytes with the terminator).
 #define APP_VERSION_TEXT "6.1.0.372"
@@ -137,6 +135,14 @@ struct ImageListExRequest {
     int32_t* images;
     HWND* windows;
     int32_t capacity; // replaced by the number stored
+};
+
+// REQ_POINTS_TO_WINDOW and REQ_POINTS_TO_IMAGE.
+struct PointListRequest {
+    HWND window; // 0: the active image window; written back
+    POINT* imagePoints;
+    POINT* windowPoints;
+    int32_t count;
 };
 
 // REQ_WINDOW_TEXT.
