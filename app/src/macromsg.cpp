@@ -3,7 +3,7 @@
 
 #include "app.h"
 #include "vtproto/appmsg.h"
-#include "mainframe.h"
+#include "ui/mainframe.h"
 #include "progress.h"
 #include "toolevent.h"
 #include "vtmcall32.h"

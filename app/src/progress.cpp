@@ -3,7 +3,7 @@
 #include "progress.h"
 
 #include "app.h"
-#include "statusbar.h"
+#include "ui/statusbar.h"
 
 #include <string>
 

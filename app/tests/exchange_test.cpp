@@ -2,8 +2,8 @@
 // way a tool inside the program issues it, and a second process that opens
 // the per-area memory by its name.
 #include "vtproto/appmsg.h"
-#include "exchange.h"
-#include "request_dispatch.h"
+#include "model/exchange.h"
+#include "requests/dispatch.h"
 #include "vtproto/apprequest.h"
 #include "test_paths.h"
 

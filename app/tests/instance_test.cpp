@@ -3,7 +3,7 @@
 // as a second process.
 #include "app.h"
 #include "vtproto/appmsg.h"
-#include "settings.h"
+#include "model/settings.h"
 #include "test_paths.h"
 
 #include <vtsys/harness.h>

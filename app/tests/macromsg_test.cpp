@@ -3,7 +3,7 @@
 #include "app.h"
 #include "vtproto/appmsg.h"
 #include "macromsg.h"
-#include "mainframe.h"
+#include "ui/mainframe.h"
 #include "peer_process.h"
 
 #include <vtsys/harness.h>

@@ -3,7 +3,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "request_fixture.h"
-#include "request_imagewin.h"
+#include "requests/imagewin.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 #include "app.h"
 #include "vtproto/appmsg.h"
 #include "progress.h"
-#include "record.h"
-#include "request_dispatch.h"
+#include "model/record.h"
+#include "requests/dispatch.h"
 #include "vtproto/apprequest.h"
-#include "settings.h"
+#include "model/settings.h"
 #include "peer_process.h"
 #include "test_paths.h"
 #include "toolevent.h"
-#include "toolmod.h"
-#include "exchange.h"
+#include "model/toolmod.h"
+#include "model/exchange.h"
 
 #include <gtest/gtest.h>
 

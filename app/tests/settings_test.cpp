@@ -1,6 +1,6 @@
 // Program settings: defaults, INI overrides, registry values and their
 // special rules, and the round trip through SavePreferences.
-#include "settings.h"
+#include "model/settings.h"
 
 #include "vtproto/appmsg.h"
 #include "vtsys/windows.h"

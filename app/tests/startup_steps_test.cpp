@@ -4,14 +4,14 @@
 // driver) with its release.
 #include "app.h"
 #include "vtproto/appmsg.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "request_state.h"
-#include "settings.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
+#include "requests/state.h"
+#include "model/settings.h"
 #include "strings_app.h"
 #include "test_paths.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include "vtrpt32.h"
 

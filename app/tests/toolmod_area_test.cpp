@@ -3,12 +3,12 @@
 #include "aoiundo_fixture.h"
 
 #include "vtproto/appmsg.h"
-#include "command.h"
-#include "imagewin.h"
-#include "menu.h"
+#include "ui/command.h"
+#include "model/imagewin.h"
+#include "model/menu.h"
 #include "test_paths.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include <gtest/gtest.h>
 
