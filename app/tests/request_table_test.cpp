@@ -7,6 +7,7 @@
 #include "model/menu.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
+#include "requests/handlers.h"
 #include "vtproto/apprequest.h"
 #include "requests/imagewin.h"
 #include "requests/state.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -499,3 +502,21 @@ TEST_F(Requests, SavingAnImageKeepsItsFrameRange)
 }
 
 } // namespace
+
+// A code listed by two families would be served by the first one only and
+// the second handler would silently never run.
+TEST(RequestTables, EveryCodeHasOneHandlerInOneFamily)
+{
+    std::map<WPARAM, int> families;
+    size_t count = 0;
+    for (const std::span<const RequestEntry> family : RequestFamilies()) {
+        for (const RequestEntry& entry : family) {
+            EXPECT_NE(entry.handler, nullptr) << "code " << entry.code;
+            EXPECT_EQ(++families[entry.code], 1) << "code " << entry.code << " is listed twice";
+            EXPECT_EQ(FindRequestHandler(entry.code), entry.handler) << "code " << entry.code;
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 100u);
+    EXPECT_EQ(FindRequestHandler(0), nullptr);
+}

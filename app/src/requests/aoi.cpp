@@ -254,66 +254,91 @@ int GetAoiMoveState()
     return g_aoiMoveState;
 }
 
-bool HandleAoiRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result)
+namespace {
+
+LRESULT handleSetAoi(const RequestContext& ctx, WPARAM code, LPARAM lParam)
 {
-    result = 0;
-    switch (code) {
-    case REQ_SET_AOI:
-    case REQ_SET_AOI_QUIET:
-        if (!findImageWindow(ctx.active))
-            return true;
-        if (lParam)
-            setAoi(ctx, code, lParam);
-        else if (code == REQ_SET_AOI)
-            beginDrag(ctx);
-        return true;
-    case REQ_GET_AOI:
-        if (ImageWindowRecord* record = findImageWindow(ctx.active))
-            result = getAoi(ctx.active, record);
-        return true;
-    case REQ_MARK_WINDOW:
-        if (ImageWindowRecord* record = findImageWindow(ctx.active))
-            record->aoiStale = 1;
-        return true;
-    case REQ_SET_AOI_SHAPE: {
-        if (!lParam || !findImageWindow(ctx.active))
-            return true;
-        const auto& request = *reinterpret_cast<const AoiShapeRequest*>(lParam);
-        if (findImageWindow(request.window ? request.window : ctx.active))
-            setAoiShape(request.window ? request.window : ctx.active, request);
-        return true;
+    if (!findImageWindow(ctx.active))
+        return 0;
+    if (lParam)
+        setAoi(ctx, code, lParam);
+    else if (code == REQ_SET_AOI)
+        beginDrag(ctx);
+    return 0;
+}
+
+LRESULT handleGetAoi(const RequestContext& ctx, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    LRESULT result = 0;
+    if (ImageWindowRecord* record = findImageWindow(ctx.active))
+        result = getAoi(ctx.active, record);
+    return result;
+}
+
+LRESULT handleMarkWindow(const RequestContext& ctx, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    if (ImageWindowRecord* record = findImageWindow(ctx.active))
+        record->aoiStale = 1;
+    return 0;
+}
+
+LRESULT handleSetAoiShape(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    if (!lParam || !findImageWindow(ctx.active))
+        return 0;
+    const auto& request = *reinterpret_cast<const AoiShapeRequest*>(lParam);
+    if (findImageWindow(request.window ? request.window : ctx.active))
+        setAoiShape(request.window ? request.window : ctx.active, request);
+    return 0;
+}
+
+LRESULT handleGetAoiShape(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    if (!lParam)
+        return 0;
+    auto& request = *reinterpret_cast<AoiShapeRequest*>(lParam);
+    request.shape = 0;
+    request.count = 0;
+    request.left = request.top = request.right = request.bottom = 0;
+    if (!findImageWindow(ctx.active))
+        return 0;
+    const HWND view = request.window ? request.window : ctx.active;
+    if (ImageWindowRecord* record = findImageWindow(view)) {
+        request.window = view;
+        getAoiShape(view, record, request);
     }
-    case REQ_GET_AOI_SHAPE: {
-        if (!lParam)
-            return true;
-        auto& request = *reinterpret_cast<AoiShapeRequest*>(lParam);
-        request.shape = 0;
-        request.count = 0;
-        request.left = request.top = request.right = request.bottom = 0;
-        if (!findImageWindow(ctx.active))
-            return true;
-        const HWND view = request.window ? request.window : ctx.active;
-        if (ImageWindowRecord* record = findImageWindow(view)) {
-            request.window = view;
-            getAoiShape(view, record, request);
-        }
-        return true;
+    return 0;
+}
+
+LRESULT handleClearAttr(const RequestContext& ctx, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    ImageWindowRecord* record = findImageWindow(ctx.active);
+    if (!record || record->image < 0)
+        return 0;
+    LONG size = 0;
+    if (CorImgGetDataSize(record->image, TAG_AOI_POINT_BUFFER, &size) == 0) {
+        void* buffer = nullptr;
+        if (size == static_cast<LONG>(sizeof buffer) && CorImgGetData(record->image, TAG_AOI_POINT_BUFFER, &buffer) == 0
+            && buffer)
+            CorImgFreeMem(buffer);
+        CorImgDeleteData(record->image, TAG_AOI_POINT_BUFFER);
     }
-    case REQ_CLEAR_ATTR: {
-        ImageWindowRecord* record = findImageWindow(ctx.active);
-        if (!record || record->image < 0)
-            return true;
-        LONG size = 0;
-        if (CorImgGetDataSize(record->image, TAG_AOI_POINT_BUFFER, &size) == 0) {
-            void* buffer = nullptr;
-            if (size == static_cast<LONG>(sizeof buffer)
-                && CorImgGetData(record->image, TAG_AOI_POINT_BUFFER, &buffer) == 0 && buffer)
-                CorImgFreeMem(buffer);
-            CorImgDeleteData(record->image, TAG_AOI_POINT_BUFFER);
-        }
-        return true;
-    }
-    default:
-        return false;
-    }
+    return 0;
+}
+
+const RequestEntry kAoiRequests[] = {
+    {REQ_SET_AOI, &handleSetAoi},
+    {REQ_SET_AOI_QUIET, &handleSetAoi},
+    {REQ_GET_AOI, &handleGetAoi},
+    {REQ_MARK_WINDOW, &handleMarkWindow},
+    {REQ_SET_AOI_SHAPE, &handleSetAoiShape},
+    {REQ_GET_AOI_SHAPE, &handleGetAoiShape},
+    {REQ_CLEAR_ATTR, &handleClearAttr},
+};
+
+} // namespace
+
+std::span<const RequestEntry> AoiRequests()
+{
+    return kAoiRequests;
 }

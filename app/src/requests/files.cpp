@@ -59,48 +59,69 @@ LRESULT saveSequence(HWND mainWindow, const SequenceSaveRequest& request)
 
 } // namespace
 
-bool HandleFileRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result)
+namespace {
+
+LRESULT handleImportFile(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
 {
-    result = 0;
-    switch (code) {
-    case REQ_IMPORT_FILE:
-        result = StdFileImport(ctx.mainWindow, lParam ? nullptr : progress());
-        return true;
-    case REQ_LOAD_FILE:
-    case REQ_LOAD_FILE_QUIET:
-        if (!lParam) {
-            result = -1;
-            return true;
-        }
-        result = StdFileLoad(
-            ctx.mainWindow, reinterpret_cast<LPCSTR>(lParam), 0, code == REQ_LOAD_FILE ? progress() : nullptr);
-        return true;
-    case REQ_SELECT_FILES:
-        result = reinterpret_cast<LRESULT>(StdFileMultiSelectEx(ctx.mainWindow));
-        return true;
-    case REQ_SAVE_IMAGE:
-        result = saveImage(ctx.mainWindow, static_cast<CORIMG>(lParam));
-        return true;
-    case REQ_LOAD_SEQUENCE: {
-        if (!lParam) {
-            result = -1;
-            return true;
-        }
-        const auto& request = *reinterpret_cast<const SequenceLoadRequest*>(lParam);
-        const char* format = request.formatName && *request.formatName ? request.formatName : nullptr;
-        // Kept signed: a negative error must never read as an image handle.
-        result = static_cast<int32_t>(SequenceFileLoad(ctx.mainWindow, request.image, request.fileName, format,
-            request.firstFrame, request.frameCount, progress()));
-        return true;
-    }
-    case REQ_SAVE_SEQUENCE:
-        if (lParam)
-            result = saveSequence(ctx.mainWindow, *reinterpret_cast<const SequenceSaveRequest*>(lParam));
-        return true;
-    case REQ_ASSOCIATE_FILE:
-        result = lParam ? reinterpret_cast<LRESULT>(StdFileAssociate(reinterpret_cast<LPCSTR>(lParam))) : 0;
-        return true;
-    default:
-        return false;
-    }
+    return StdFileImport(ctx.mainWindow, lParam ? nullptr : progress());
+}
+
+LRESULT handleLoadFile(const RequestContext& ctx, WPARAM code, LPARAM lParam)
+{
+    if (!lParam)
+        return -1;
+    return StdFileLoad(
+        ctx.mainWindow, reinterpret_cast<LPCSTR>(lParam), 0, code == REQ_LOAD_FILE ? progress() : nullptr);
+}
+
+LRESULT handleSelectFiles(const RequestContext& ctx, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return reinterpret_cast<LRESULT>(StdFileMultiSelectEx(ctx.mainWindow));
+}
+
+LRESULT handleSaveImage(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    return saveImage(ctx.mainWindow, static_cast<CORIMG>(lParam));
+}
+
+LRESULT handleLoadSequence(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    if (!lParam)
+        return -1;
+    const auto& request = *reinterpret_cast<const SequenceLoadRequest*>(lParam);
+    const char* format = request.formatName && *request.formatName ? request.formatName : nullptr;
+    // Kept signed: a negative error must never read as an image handle.
+    return static_cast<int32_t>(SequenceFileLoad(
+        ctx.mainWindow, request.image, request.fileName, format, request.firstFrame, request.frameCount, progress()));
+}
+
+LRESULT handleSaveSequence(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (lParam)
+        result = saveSequence(ctx.mainWindow, *reinterpret_cast<const SequenceSaveRequest*>(lParam));
+    return result;
+}
+
+LRESULT handleAssociateFile(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    return lParam ? reinterpret_cast<LRESULT>(StdFileAssociate(reinterpret_cast<LPCSTR>(lParam))) : 0;
+}
+
+const RequestEntry kFileRequests[] = {
+    {REQ_IMPORT_FILE, &handleImportFile},
+    {REQ_LOAD_FILE, &handleLoadFile},
+    {REQ_LOAD_FILE_QUIET, &handleLoadFile},
+    {REQ_SELECT_FILES, &handleSelectFiles},
+    {REQ_SAVE_IMAGE, &handleSaveImage},
+    {REQ_LOAD_SEQUENCE, &handleLoadSequence},
+    {REQ_SAVE_SEQUENCE, &handleSaveSequence},
+    {REQ_ASSOCIATE_FILE, &handleAssociateFile},
+};
+
+} // namespace
+
+std::span<const RequestEntry> FileRequests()
+{
+    return kFileRequests;
 }

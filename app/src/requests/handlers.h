@@ -1,25 +1,42 @@
-// The families of application requests.  Each handler answers the codes of
-// its family: it returns true and sets `result` for a code it owns, false
-// for any other code.
-#ifndef VTWIN32_REQUEST_INTERNAL_H
-#define VTWIN32_REQUEST_INTERNAL_H
+// The families of application requests.  Each family (one file) lists the
+// codes it serves in one table of code and handler; the dispatcher looks a
+// code up in those tables.  A handler returns the request's result.
+#ifndef VTWIN32_REQUESTS_HANDLERS_H
+#define VTWIN32_REQUESTS_HANDLERS_H
 
 #include "vtsys/windows.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 struct RequestContext {
     HWND mainWindow;
     HWND active; // the active image window, fetched once per request
 };
 
-bool HandleProgramRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
-bool HandleFileRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
-bool HandleSettingRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
-bool HandleTitleMenuRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
-bool HandleImageWindowRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
-bool HandleMacroRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
+using RequestHandler = LRESULT (*)(const RequestContext& ctx, WPARAM code, LPARAM lParam);
+
+struct RequestEntry {
+    WPARAM code;
+    RequestHandler handler;
+};
+
+// The tables of the families, one per file of this folder.
+std::span<const RequestEntry> ProgramRequests();     // program.cpp
+std::span<const RequestEntry> MacroRequests();       // macro.cpp
+std::span<const RequestEntry> SettingRequests();     // settings.cpp
+std::span<const RequestEntry> FileRequests();        // files.cpp
+std::span<const RequestEntry> TitleMenuRequests();   // title.cpp
+std::span<const RequestEntry> AoiRequests();         // aoi.cpp
+std::span<const RequestEntry> ImageWindowRequests(); // imagewin.cpp
+
+// All tables in the order the dispatcher searches them.
+std::vector<std::span<const RequestEntry>> RequestFamilies();
+
+// The handler of a code, or null when no family serves it.
+RequestHandler FindRequestHandler(WPARAM code);
 
 // Copies at most size - 1 bytes of text and a terminator into the caller's
 // buffer; nothing for a null buffer or a size of 0.  Returns 1 when copied.

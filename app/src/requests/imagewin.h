@@ -24,10 +24,6 @@ int imageWindowZoom(const ImageWindowRecord* record);
 // give 811-818, any other value the 100 % command 814.
 UINT ZoomMenuCommand(int zoom);
 
-struct RequestContext;
-// The area-of-interest requests 66, 71, 72, 73, 81, 82 and 212: true with
-// `result` set for those codes, false for any other.
-bool HandleAoiRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result);
 // 1 between drags; 2 while a drag moves the AOI without resizing it.
 int GetAoiMoveState();
 

@@ -32,80 +32,120 @@ int OpenScriptAndRun(const OpenScriptRequest&)
 
 } // namespace
 
-bool HandleMacroRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result)
+namespace {
+
+LRESULT handleTemplateRunning(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    result = 0;
-    switch (code) {
-    case REQ_TEMPLATE_RUNNING:
-        result = GetTemplateMode() && GetMacroRunningFlag() ? 1 : 0;
-        return true;
-    case REQ_MACRO_RUNNING:
-        result = GetMacroRunningFlag();
-        return true;
-    case REQ_RECORDING:
-        result = GetRecordingFlag();
-        return true;
-    case REQ_SET_RECORDING:
-        result = SetRecordingFlag(static_cast<int>(lParam));
-        return true;
-    case REQ_OPEN_SCRIPT: {
-        if (!lParam)
-            return true;
-        const auto& request = *reinterpret_cast<const OpenScriptRequest*>(lParam);
-        result = OpenScriptAndRun(request);
-        if (result == 0) {
-            const std::string name = request.macroName ? request.macroName : "";
-            const std::string file = request.macroFile ? request.macroFile : "";
-            const char* text = LoadText(kMacroCannotRunText);
-            if (*text)
-                ShowAppError(ctx.mainWindow, "%s\n%s\n%s", text, name.c_str(), file.c_str());
-            else
-                ShowAppError(ctx.mainWindow, "The macro \"%s\" of \"%s\" cannot be run.", name.c_str(), file.c_str());
-        }
-        return true;
+    return GetTemplateMode() && GetMacroRunningFlag() ? 1 : 0;
+}
+
+LRESULT handleMacroRunning(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return GetMacroRunningFlag();
+}
+
+LRESULT handleRecording(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return GetRecordingFlag();
+}
+
+LRESULT handleSetRecording(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    return SetRecordingFlag(static_cast<int>(lParam));
+}
+
+LRESULT handleOpenScript(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (!lParam)
+        return result;
+    const auto& request = *reinterpret_cast<const OpenScriptRequest*>(lParam);
+    result = OpenScriptAndRun(request);
+    if (result == 0) {
+        const std::string name = request.macroName ? request.macroName : "";
+        const std::string file = request.macroFile ? request.macroFile : "";
+        const char* text = LoadText(kMacroCannotRunText);
+        if (*text)
+            ShowAppError(ctx.mainWindow, "%s\n%s\n%s", text, name.c_str(), file.c_str());
+        else
+            ShowAppError(ctx.mainWindow, "The macro \"%s\" of \"%s\" cannot be run.", name.c_str(), file.c_str());
     }
-    case REQ_MACRO_FILE:
-        // No macro file is loaded: an empty name.
-        CopyRequestText(lParam, std::string(), REQ_TEXT_BUFFER_SIZE);
-        return true;
-    case REQ_MACRO_COUNT:
-    case REQ_MACRO_NAME:
-        return true;
-    case REQ_AUDIT_ON:
-        if (!GetAuditLogging() || !IsAuditLogOpen())
-            return true;
-        if (lParam == 1 && !programSettings().prfLogSignatures)
-            return true;
-        result = 1;
-        return true;
-    case REQ_RECORD_TARGET:
-        result = CopyRecordTarget(lParam);
-        return true;
-    case REQ_REPAINT_ENABLED:
-        result = GetRepaintSuspended() ? 0 : 1;
-        return true;
-    case REQ_MACRO_PROMPT: {
-        if (!lParam)
-            return true;
-        const auto& request = *reinterpret_cast<const MacroPromptRequest*>(lParam);
-        if (request.flags & PROMPT_SHOW_DIALOG) {
-            // The pause dialog is not part of this program yet: nobody
-            // answered with OK, Yes or Cancel.
-            return true;
-        }
-        const WPARAM flags
-            = static_cast<WPARAM>(static_cast<uint32_t>(request.flags) & ~uint32_t {PROMPT_TIMEOUT_MASK});
-        result = SendMessage(ctx.mainWindow, MSG_MACRO_MESSAGE, flags, reinterpret_cast<LPARAM>(request.text));
-        return true;
+    return result;
+}
+
+LRESULT handleMacroFile(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    // No macro file is loaded: an empty name.
+    CopyRequestText(lParam, std::string(), REQ_TEXT_BUFFER_SIZE);
+    return 0;
+}
+
+LRESULT handleMacroCountOrName(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return 0;
+}
+
+LRESULT handleAuditOn(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    if (!GetAuditLogging() || !IsAuditLogOpen())
+        return 0;
+    if (lParam == 1 && !programSettings().prfLogSignatures)
+        return 0;
+    return 1;
+}
+
+LRESULT handleRecordTarget(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    return CopyRecordTarget(lParam);
+}
+
+LRESULT handleRepaintEnabled(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return GetRepaintSuspended() ? 0 : 1;
+}
+
+LRESULT handleMacroPrompt(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    if (!lParam)
+        return 0;
+    const auto& request = *reinterpret_cast<const MacroPromptRequest*>(lParam);
+    if (request.flags & PROMPT_SHOW_DIALOG) {
+        // The pause dialog is not part of this program yet: nobody
+        // answered with OK, Yes or Cancel.
+        return 0;
     }
-    case REQ_SET_RECORD_TARGET: {
-        result = SetScriptRunFlag(static_cast<int>(lParam));
-        // The end of a macro lifts a repaint suspension it left behind.
-        if (!lParam)
-            SetRepaintSuspended(0);
-        return true;
-    }
-    default:
-        return false;
-    }
+    const WPARAM flags = static_cast<WPARAM>(static_cast<uint32_t>(request.flags) & ~uint32_t {PROMPT_TIMEOUT_MASK});
+    return SendMessage(ctx.mainWindow, MSG_MACRO_MESSAGE, flags, reinterpret_cast<LPARAM>(request.text));
+}
+
+LRESULT handleSetRecordTarget(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    LRESULT result = SetScriptRunFlag(static_cast<int>(lParam));
+    // The end of a macro lifts a repaint suspension it left behind.
+    if (!lParam)
+        SetRepaintSuspended(0);
+    return result;
+}
+
+const RequestEntry kMacroRequests[] = {
+    {REQ_TEMPLATE_RUNNING, &handleTemplateRunning},
+    {REQ_MACRO_RUNNING, &handleMacroRunning},
+    {REQ_RECORDING, &handleRecording},
+    {REQ_SET_RECORDING, &handleSetRecording},
+    {REQ_OPEN_SCRIPT, &handleOpenScript},
+    {REQ_MACRO_FILE, &handleMacroFile},
+    {REQ_MACRO_COUNT, &handleMacroCountOrName},
+    {REQ_MACRO_NAME, &handleMacroCountOrName},
+    {REQ_AUDIT_ON, &handleAuditOn},
+    {REQ_RECORD_TARGET, &handleRecordTarget},
+    {REQ_REPAINT_ENABLED, &handleRepaintEnabled},
+    {REQ_MACRO_PROMPT, &handleMacroPrompt},
+    {REQ_SET_RECORD_TARGET, &handleSetRecordTarget},
+};
+
+} // namespace
+
+std::span<const RequestEntry> MacroRequests()
+{
+    return kMacroRequests;
 }

@@ -80,82 +80,141 @@ LRESULT settingValue(HWND mainWindow, LPARAM lParam, bool write)
 
 } // namespace
 
-bool HandleSettingRequest(const RequestContext& ctx, WPARAM code, LPARAM lParam, LRESULT& result)
+namespace {
+
+LRESULT handleGetTileOptions(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    result = 0;
-    switch (code) {
-    case REQ_GET_TILE_OPTIONS:
-        result = tileOptions();
-        return true;
-    case REQ_SET_TILE_OPTIONS:
-        result = setTileOptions(lParam);
-        return true;
-    case REQ_GET_VERSION:
-        CopyRequestText(lParam, APP_VERSION_TEXT, sizeof APP_VERSION_TEXT);
-        return true;
-    case REQ_GET_PROGRAM_PATH:
-        CopyRequestText(lParam, GetProgramFolder(), REQ_TEXT_BUFFER_SIZE);
-        return true;
-    case REQ_GET_DATA_PATH:
-        CopyRequestText(lParam, GetUserDataFolder(), REQ_TEXT_BUFFER_SIZE);
-        return true;
-    case REQ_GET_MENU_OPTIONS:
-        result = static_cast<LRESULT>(menuItemTable().hintsValue);
-        return true;
-    case REQ_GET_UNTITLED_PREFIX:
-        CopyRequestText(lParam, programSettings().prfWsPrefix, REQ_TEXT_BUFFER_SIZE);
-        return true;
-    case REQ_READ_SETTING:
-        result = settingValue(ctx.mainWindow, lParam, false);
-        return true;
-    case REQ_WRITE_SETTING:
-        result = settingValue(ctx.mainWindow, lParam, true);
-        return true;
-    case REQ_IMAGE_DB_PRESENT:
-        result = imageDatabaseRegistryResult();
-        return true;
-    case REQ_GET_SYNC_VIEW:
-        result = GetSyncView() ? 1 : 0;
-        return true;
-    case REQ_SET_SYNC_VIEW:
-        if ((lParam != 0) != GetSyncView())
-            SetSyncView(lParam != 0);
-        return true;
-    case REQ_GET_DARK_MODE:
-        result = programSettings().prfDarkMode;
-        return true;
-    case REQ_SET_DARK_MODE: {
-        const bool wanted = lParam != 0;
-        if (wanted == (programSettings().prfDarkMode != 0))
-            return true;
-        // The frame's dark-mode command switches the display; where it does
-        // not answer, the preference still follows the request.
-        if (ctx.mainWindow)
-            SendMessage(ctx.mainWindow, WM_COMMAND, kDarkModeCommand, 0);
-        if (wanted != (programSettings().prfDarkMode != 0))
-            programSettings().prfDarkMode = wanted ? 1 : 0;
-        return true;
+    return tileOptions();
+}
+
+LRESULT handleSetTileOptions(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    return setTileOptions(lParam);
+}
+
+LRESULT handleGetVersion(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    CopyRequestText(lParam, APP_VERSION_TEXT, sizeof APP_VERSION_TEXT);
+    return 0;
+}
+
+LRESULT handleGetProgramPath(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    CopyRequestText(lParam, GetProgramFolder(), REQ_TEXT_BUFFER_SIZE);
+    return 0;
+}
+
+LRESULT handleGetDataPath(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    CopyRequestText(lParam, GetUserDataFolder(), REQ_TEXT_BUFFER_SIZE);
+    return 0;
+}
+
+LRESULT handleGetMenuOptions(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return static_cast<LRESULT>(menuItemTable().hintsValue);
+}
+
+LRESULT handleGetUntitledPrefix(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    CopyRequestText(lParam, programSettings().prfWsPrefix, REQ_TEXT_BUFFER_SIZE);
+    return 0;
+}
+
+LRESULT handleReadSetting(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    return settingValue(ctx.mainWindow, lParam, false);
+}
+
+LRESULT handleWriteSetting(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    return settingValue(ctx.mainWindow, lParam, true);
+}
+
+LRESULT handleImageDbPresent(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return imageDatabaseRegistryResult();
+}
+
+LRESULT handleGetSyncView(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return GetSyncView() ? 1 : 0;
+}
+
+LRESULT handleSetSyncView(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    if ((lParam != 0) != GetSyncView())
+        SetSyncView(lParam != 0);
+    return 0;
+}
+
+LRESULT handleGetDarkMode(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+{
+    return programSettings().prfDarkMode;
+}
+
+LRESULT handleSetDarkMode(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
+{
+    const bool wanted = lParam != 0;
+    if (wanted == (programSettings().prfDarkMode != 0))
+        return 0;
+    // The frame's dark-mode command switches the display; where it does
+    // not answer, the preference still follows the request.
+    if (ctx.mainWindow)
+        SendMessage(ctx.mainWindow, WM_COMMAND, kDarkModeCommand, 0);
+    if (wanted != (programSettings().prfDarkMode != 0))
+        programSettings().prfDarkMode = wanted ? 1 : 0;
+    return 0;
+}
+
+LRESULT handleUndoEnabled(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    return (lParam ? programSettings().prfFrameUndoBuffers : programSettings().prfUndoBuffers) ? 1 : 0;
+}
+
+LRESULT handleSetNoRecent(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    SetNoRecentFiles(lParam != 0);
+    return 0;
+}
+
+LRESULT handleNextUntitledName(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    // The name the next untitled image window gets: the prefix and the
+    // document id counter of the image windows.
+    uint16_t number = 0;
+    const char* composed = NextUntitledName(nullptr, &number);
+    if (lParam) {
+        char* buffer = reinterpret_cast<char*>(lParam);
+        CopyRequestText(buffer, programSettings().prfWsPrefix, REQ_TEXT_BUFFER_SIZE);
+        std::memcpy(buffer + REQ_TEXT_BUFFER_SIZE, &number, sizeof number);
     }
-    case REQ_UNDO_ENABLED:
-        result = (lParam ? programSettings().prfFrameUndoBuffers : programSettings().prfUndoBuffers) ? 1 : 0;
-        return true;
-    case REQ_SET_NO_RECENT:
-        SetNoRecentFiles(lParam != 0);
-        return true;
-    case REQ_NEXT_UNTITLED_NAME: {
-        // The name the next untitled image window gets: the prefix and the
-        // document id counter of the image windows.
-        uint16_t number = 0;
-        const char* composed = NextUntitledName(nullptr, &number);
-        if (lParam) {
-            char* buffer = reinterpret_cast<char*>(lParam);
-            CopyRequestText(buffer, programSettings().prfWsPrefix, REQ_TEXT_BUFFER_SIZE);
-            std::memcpy(buffer + REQ_TEXT_BUFFER_SIZE, &number, sizeof number);
-        }
-        result = reinterpret_cast<LRESULT>(composed);
-        return true;
-    }
-    default:
-        return false;
-    }
+    return reinterpret_cast<LRESULT>(composed);
+}
+
+const RequestEntry kSettingRequests[] = {
+    {REQ_GET_TILE_OPTIONS, &handleGetTileOptions},
+    {REQ_SET_TILE_OPTIONS, &handleSetTileOptions},
+    {REQ_GET_VERSION, &handleGetVersion},
+    {REQ_GET_PROGRAM_PATH, &handleGetProgramPath},
+    {REQ_GET_DATA_PATH, &handleGetDataPath},
+    {REQ_GET_MENU_OPTIONS, &handleGetMenuOptions},
+    {REQ_GET_UNTITLED_PREFIX, &handleGetUntitledPrefix},
+    {REQ_READ_SETTING, &handleReadSetting},
+    {REQ_WRITE_SETTING, &handleWriteSetting},
+    {REQ_IMAGE_DB_PRESENT, &handleImageDbPresent},
+    {REQ_GET_SYNC_VIEW, &handleGetSyncView},
+    {REQ_SET_SYNC_VIEW, &handleSetSyncView},
+    {REQ_GET_DARK_MODE, &handleGetDarkMode},
+    {REQ_SET_DARK_MODE, &handleSetDarkMode},
+    {REQ_UNDO_ENABLED, &handleUndoEnabled},
+    {REQ_SET_NO_RECENT, &handleSetNoRecent},
+    {REQ_NEXT_UNTITLED_NAME, &handleNextUntitledName},
+};
+
+} // namespace
+
+std::span<const RequestEntry> SettingRequests()
+{
+    return kSettingRequests;
 }

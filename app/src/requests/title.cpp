@@ -144,34 +144,46 @@ bool FormatWindowTitle(const char* name, const char* format, char* output)
     return true;
 }
 
-bool HandleTitleMenuRequest(const RequestContext& /*ctx*/, WPARAM code, LPARAM lParam, LRESULT& result)
+namespace {
+
+LRESULT handleFormatTitle(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    result = 0;
-    switch (code) {
-    case REQ_FORMAT_TITLE: {
-        if (!lParam)
-            return true;
-        const auto& request = *reinterpret_cast<const TitleRequest*>(lParam);
-        result = FormatWindowTitle(request.name, request.format, request.output) ? 1 : 0;
-        return true;
-    }
-    case REQ_IMAGE_ATTR:
-        result = lParam ? attributeRequest(*reinterpret_cast<const AttributeRequest*>(lParam)) : ATTR_BAD_RECORD;
-        return true;
-    case REQ_MENU_ITEM_FIELD:
-        if (lParam)
-            menuItemFieldRequest(*reinterpret_cast<const MenuItemFieldRequest*>(lParam));
-        return true;
-    case REQ_FIND_MENU_COMMAND: {
-        if (!lParam) {
-            result = -1;
-            return true;
-        }
-        const auto& request = *reinterpret_cast<const FindMenuCommandRequest*>(lParam);
-        result = FindMenuCommand(request.module, request.number);
-        return true;
-    }
-    default:
-        return false;
-    }
+    if (!lParam)
+        return 0;
+    const auto& request = *reinterpret_cast<const TitleRequest*>(lParam);
+    return FormatWindowTitle(request.name, request.format, request.output) ? 1 : 0;
+}
+
+LRESULT handleImageAttr(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    return lParam ? attributeRequest(*reinterpret_cast<const AttributeRequest*>(lParam)) : ATTR_BAD_RECORD;
+}
+
+LRESULT handleMenuItemField(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    if (lParam)
+        menuItemFieldRequest(*reinterpret_cast<const MenuItemFieldRequest*>(lParam));
+    return 0;
+}
+
+LRESULT handleFindMenuCommand(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    if (!lParam)
+        return -1;
+    const auto& request = *reinterpret_cast<const FindMenuCommandRequest*>(lParam);
+    return FindMenuCommand(request.module, request.number);
+}
+
+const RequestEntry kTitleMenuRequests[] = {
+    {REQ_FORMAT_TITLE, &handleFormatTitle},
+    {REQ_IMAGE_ATTR, &handleImageAttr},
+    {REQ_MENU_ITEM_FIELD, &handleMenuItemField},
+    {REQ_FIND_MENU_COMMAND, &handleFindMenuCommand},
+};
+
+} // namespace
+
+std::span<const RequestEntry> TitleMenuRequests()
+{
+    return kTitleMenuRequests;
 }
