@@ -36,4 +36,9 @@ void SetPortDriverHandle(HANDLE handle);
 constexpr int kSharedCommandBlockSize = 1024;
 char* SharedCommandBlock();
 
+struct RequestState { };
+
+// The requests' part of the current application context (context.h).
+RequestState& Requests();
+
 #endif
