@@ -1,6 +1,7 @@
 // The image window record: allocation, lookup through the view's first
 // extra word, and the document id counter.
 #include "model/imagewin.h"
+#include "model/state.h"
 
 #include "app.h"
 #include "model/aoistate.h"
@@ -13,15 +14,14 @@
 
 namespace {
 
-uint16_t g_documentIdCounter = 0;
-int g_imageWindowCount = 0;
-// Ids handed out to live records: a wrapped counter must not give an id
-// that an open window still answers to.
-std::map<const ImageWindowRecord*, uint16_t> g_assignedIds;
+ImageWindowContext& windows()
+{
+    return Model().imageWindows;
+}
 
 bool idInUse(uint16_t id)
 {
-    for (const auto& [record, assigned] : g_assignedIds)
+    for (const auto& [record, assigned] : windows().assignedIds)
         if (assigned == id)
             return true;
     return false;
@@ -71,7 +71,7 @@ ImageWindowRecord* AllocImageWindowRecord()
     ClearWindowAoi(record);
     record->aoiStale = 1;
     record->opening = 1;
-    ++g_imageWindowCount;
+    ++windows().imageWindowCount;
     return record;
 }
 
@@ -79,33 +79,33 @@ void FreeImageWindowRecord(ImageWindowRecord* record)
 {
     if (!record)
         return;
-    g_assignedIds.erase(record);
+    windows().assignedIds.erase(record);
     delete record;
-    if (g_imageWindowCount > 0 && --g_imageWindowCount == 0)
-        g_documentIdCounter = 0;
+    if (windows().imageWindowCount > 0 && --windows().imageWindowCount == 0)
+        windows().documentIdCounter = 0;
 }
 
 uint16_t GetDocumentIdCounter()
 {
-    return g_documentIdCounter;
+    return windows().documentIdCounter;
 }
 void SetDocumentIdCounter(uint16_t value)
 {
-    g_documentIdCounter = value > IMAGEWIN_DOC_ID_MAX ? 0 : value;
+    windows().documentIdCounter = value > IMAGEWIN_DOC_ID_MAX ? 0 : value;
 }
 int GetImageWindowCount()
 {
-    return g_imageWindowCount;
+    return windows().imageWindowCount;
 }
 
 uint16_t TakeNextDocumentId()
 {
-    uint16_t id = g_documentIdCounter;
+    uint16_t id = windows().documentIdCounter;
     for (int tries = 0; tries <= IMAGEWIN_DOC_ID_MAX; ++tries) {
-        id = g_documentIdCounter;
-        g_documentIdCounter = static_cast<uint16_t>(g_documentIdCounter + 1);
-        if (g_documentIdCounter > IMAGEWIN_DOC_ID_MAX)
-            g_documentIdCounter = 0;
+        id = windows().documentIdCounter;
+        windows().documentIdCounter = static_cast<uint16_t>(windows().documentIdCounter + 1);
+        if (windows().documentIdCounter > IMAGEWIN_DOC_ID_MAX)
+            windows().documentIdCounter = 0;
         if (!idInUse(id))
             break;
     }
@@ -117,7 +117,7 @@ uint16_t AssignDocumentId(ImageWindowRecord* record)
     const uint16_t id = TakeNextDocumentId();
     if (record) {
         record->docId = id;
-        g_assignedIds[record] = id;
+        windows().assignedIds[record] = id;
     }
     return id;
 }

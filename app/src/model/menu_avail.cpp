@@ -1,6 +1,7 @@
 // Whether the tools, COM classes and the image database application that a
 // menu file names are installed.
 #include "model/menu.h"
+#include "model/state.h"
 #include "model/menu_text.h"
 
 #include <vtsys/winreg.h>
@@ -15,8 +16,10 @@
 
 namespace {
 
-// -1 unknown, 0 not found, 1 found (the registry is read at most once).
-int g_imageDb = -1;
+MenuContext& menus()
+{
+    return Model().menus;
+}
 
 const char* const kIntegrationKey = "Software\\Kestrane Systems\\Orvid Integrations";
 
@@ -154,19 +157,19 @@ bool menuImageDatabaseAvailable()
     const std::string& folder = menuEnvironment().programFolder;
     if (opensForReading(folder + "VTIMGDB.exe") || opensForReading(folder + "VTIMGDB"))
         return true;
-    if (g_imageDb < 0) {
-        g_imageDb = 0;
-        g_imageDb = readIntegrations();
+    if (menus().imageDb < 0) {
+        menus().imageDb = 0;
+        menus().imageDb = readIntegrations();
     }
-    return g_imageDb == 1;
+    return menus().imageDb == 1;
 }
 
 void menuForgetImageDatabase()
 {
-    g_imageDb = -1;
+    menus().imageDb = -1;
 }
 
 int imageDatabaseRegistryResult()
 {
-    return g_imageDb == 1 ? 1 : 0;
+    return menus().imageDb == 1 ? 1 : 0;
 }

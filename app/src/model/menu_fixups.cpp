@@ -1,6 +1,7 @@
 // Fixed additions to every freshly built menu bar: the anchor of the
 // recent-file list in the first menu and the Undo popup of the Edit menu.
 #include "model/menu.h"
+#include "model/state.h"
 
 #include <vtsys/winctrl.h>
 
@@ -8,7 +9,10 @@
 
 namespace {
 
-int g_recentAnchor = 0;
+MenuContext& menus()
+{
+    return Model().menus;
+}
 
 constexpr UINT kEditMenuName = 61511;
 constexpr UINT kUndoPopupTitle = 61512;
@@ -34,7 +38,7 @@ std::string programText(UINT id)
 
 int recentFileAnchor()
 {
-    return g_recentAnchor;
+    return menus().recentAnchor;
 }
 
 void PostBuildMenuFixups(HMENU menuBar)
@@ -42,11 +46,11 @@ void PostBuildMenuFixups(HMENU menuBar)
     HMENU first = menuBar ? GetSubMenu(menuBar, 0) : nullptr;
     if (first) {
         AppendMenu(first, MF_SEPARATOR, 0, nullptr);
-        g_recentAnchor = GetMenuItemCount(first);
+        menus().recentAnchor = GetMenuItemCount(first);
         if (const auto& restore = menuEnvironment().restoreRecentFiles)
-            restore(first, g_recentAnchor);
+            restore(first, menus().recentAnchor);
     } else {
-        g_recentAnchor = 0;
+        menus().recentAnchor = 0;
     }
     if (!menuBar)
         return;

@@ -1,5 +1,6 @@
 // Help entries of menu files and the help commands of the program.
 #include "model/menu_help.h"
+#include "model/state.h"
 
 #include <vtsys/winbase.h>
 #include <vtutil/errors.h>
@@ -13,14 +14,16 @@ extern char** environ;
 
 namespace {
 
-HelpLauncher g_launcher;
-std::string g_profilePath;
+MenuHelpContext& help()
+{
+    return Model().menuHelp;
+}
 
 const char* const kProductSection = "Vistrel Prime";
 
 std::string profilePath()
 {
-    return g_profilePath.empty() ? menuEnvironment().programFolder + "vtwin32.ini" : g_profilePath;
+    return help().profilePath.empty() ? menuEnvironment().programFolder + "vtwin32.ini" : help().profilePath;
 }
 
 std::string profileString(const char* key)
@@ -66,19 +69,19 @@ bool spawnDetached(const std::vector<std::string>& argv)
 
 void setHelpLauncher(HelpLauncher launcher)
 {
-    g_launcher = std::move(launcher);
+    help().launcher = std::move(launcher);
 }
 
 bool launchHelpProgram(const std::vector<std::string>& argv)
 {
-    if (g_launcher)
-        return g_launcher(argv);
+    if (help().launcher)
+        return help().launcher(argv);
     return spawnDetached(argv);
 }
 
 void setHelpProfilePath(const std::string& path)
 {
-    g_profilePath = path;
+    help().profilePath = path;
 }
 
 std::string helpFolder()

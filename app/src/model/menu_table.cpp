@@ -1,6 +1,7 @@
 // The program's menu item table, its environment and the lookups that the
 // command executor, the requests and the toolbar make on it.
 #include "model/menu.h"
+#include "model/state.h"
 #include "model/menu_text.h"
 
 #include <sys/stat.h>
@@ -19,9 +20,10 @@ std::string menuFolderWithSlash(std::string folder)
 
 namespace {
 
-MenuItemTable g_table;
-MenuEnvironment g_env;
-bool g_envSet = false;
+MenuContext& menus()
+{
+    return Model().menus;
+}
 
 std::string defaultToolFolder()
 {
@@ -54,32 +56,32 @@ bool fileExists(const std::string& path)
 
 MenuItemTable& menuItemTable()
 {
-    return g_table;
+    return menus().table;
 }
 
 void setMenuEnvironment(const MenuEnvironment& env)
 {
-    g_env = env;
-    g_env.programFolder = menuFolderWithSlash(env.programFolder);
-    g_env.executableFolder = menuFolderWithSlash(env.executableFolder);
-    if (g_env.programFolder.empty())
-        g_env.programFolder = defaultToolFolder();
-    if (g_env.executableFolder.empty())
-        g_env.executableFolder = defaultExecutableFolder();
-    g_envSet = true;
+    menus().env = env;
+    menus().env.programFolder = menuFolderWithSlash(env.programFolder);
+    menus().env.executableFolder = menuFolderWithSlash(env.executableFolder);
+    if (menus().env.programFolder.empty())
+        menus().env.programFolder = defaultToolFolder();
+    if (menus().env.executableFolder.empty())
+        menus().env.executableFolder = defaultExecutableFolder();
+    menus().envSet = true;
 }
 
 const MenuEnvironment& menuEnvironment()
 {
-    if (!g_envSet)
+    if (!menus().envSet)
         setMenuEnvironment(MenuEnvironment {});
-    return g_env;
+    return menus().env;
 }
 
 void resetMenuEnvironment()
 {
-    g_env = MenuEnvironment {};
-    g_envSet = false;
+    menus().env = MenuEnvironment {};
+    menus().envSet = false;
     menuForgetImageDatabase();
 }
 
@@ -106,8 +108,8 @@ std::string menuFilePath(const std::string& name)
 
 int findMenuEntryIndex(UINT commandId)
 {
-    for (size_t i = 0; i < g_table.entries.size(); ++i)
-        if (g_table.entries[i].commandId == commandId)
+    for (size_t i = 0; i < menus().table.entries.size(); ++i)
+        if (menus().table.entries[i].commandId == commandId)
             return static_cast<int>(i);
     return -1;
 }
@@ -115,7 +117,7 @@ int findMenuEntryIndex(UINT commandId)
 const MenuItemEntry* findMenuEntry(UINT commandId)
 {
     const int i = findMenuEntryIndex(commandId);
-    return i < 0 ? nullptr : &g_table.entries[static_cast<size_t>(i)];
+    return i < 0 ? nullptr : &menus().table.entries[static_cast<size_t>(i)];
 }
 
 int FindMenuEntryByCommand(UINT commandId, int* outIndex, int* outKeepLoaded)
@@ -124,14 +126,14 @@ int FindMenuEntryByCommand(UINT commandId, int* outIndex, int* outKeepLoaded)
         *outIndex = -1;
     if (outKeepLoaded)
         *outKeepLoaded = 0;
-    if (commandId == 0 || g_table.entries.empty())
+    if (commandId == 0 || menus().table.entries.empty())
         return 0;
     const int i = findMenuEntryIndex(commandId);
     if (outIndex)
         *outIndex = i;
     if (i < 0)
         return 0;
-    const MenuItemEntry& e = g_table.entries[static_cast<size_t>(i)];
+    const MenuItemEntry& e = menus().table.entries[static_cast<size_t>(i)];
     if (outKeepLoaded)
         *outKeepLoaded = (e.flags & MIF_KEEP_LOADED) ? 1 : 0;
     return (e.kind == MEK_HTMLHELP || !e.module.empty()) ? 1 : 0;
@@ -142,7 +144,7 @@ int FindMenuCommand(const char* module, int number)
     if (!module)
         return -1;
     const bool anyNumber = (number & 0x8000) != 0;
-    for (const MenuItemEntry& e : g_table.entries) {
+    for (const MenuItemEntry& e : menus().table.entries) {
         if (e.flags & MIF_UNAVAILABLE)
             continue;
         if (menuCompareNoCase(e.module.c_str(), module) != 0)
@@ -155,9 +157,9 @@ int FindMenuCommand(const char* module, int number)
 
 LONG_PTR menuItemField(int index, int selector, char* buffer, int bufSize)
 {
-    if (index < 0 || index >= static_cast<int>(g_table.entries.size()))
+    if (index < 0 || index >= static_cast<int>(menus().table.entries.size()))
         return -1;
-    const MenuItemEntry& e = g_table.entries[static_cast<size_t>(index)];
+    const MenuItemEntry& e = menus().table.entries[static_cast<size_t>(index)];
     const std::string* text = nullptr;
     switch (selector) {
     case MIFS_MODULE:
@@ -194,7 +196,7 @@ LONG_PTR menuItemField(int index, int selector, char* buffer, int bufSize)
 std::vector<UINT> autoStartCommands()
 {
     std::vector<UINT> ids;
-    for (const MenuItemEntry& e : g_table.entries)
+    for (const MenuItemEntry& e : menus().table.entries)
         if ((e.flags & (MIF_AUTOSTART | MIF_UNAVAILABLE)) == MIF_AUTOSTART)
             ids.push_back(e.commandId);
     return ids;

@@ -4,6 +4,7 @@
 // "ret = " in front of statements whose result is assigned), held in the
 // line buffer of the recording's target.
 #include "model/record.h"
+#include "model/state.h"
 
 #include "app.h"
 #include "vtproto/appmsg.h"
@@ -30,24 +31,10 @@
 
 namespace {
 
-int g_recording = 0;
-int g_scriptRun = 0;
-int g_recordSuspended = 0;
-// Lines of the current script before the last ResetStatementBuffer.
-int g_recordedMark = 0;
-std::string g_recorded;
-std::string g_recordedMacroName;
-std::string g_runByNameMacro;
-
-struct AuditLog {
-    std::FILE* file = nullptr;
-    std::string path;
-    bool pendingFlush = false;
-    // A full disk or a lost folder is told once per opening; the statements
-    // go on being recorded meanwhile.
-    bool failureReported = false;
-};
-AuditLog g_log;
+RecordingContext& recording()
+{
+    return Model().recording;
+}
 
 std::string timeText()
 {
@@ -115,19 +102,19 @@ bool createFolders(const std::string& folder)
 
 void reportWriteFailure()
 {
-    if (g_log.failureReported)
+    if (recording().log.failureReported)
         return;
-    g_log.failureReported = true;
-    ShowAppError(GetMainWindow(), LoadText(IDS_LOG_OPEN_FAILED), g_log.path.c_str());
+    recording().log.failureReported = true;
+    ShowAppError(GetMainWindow(), LoadText(IDS_LOG_OPEN_FAILED), recording().log.path.c_str());
 }
 
 void writeLogText(const std::string& text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), g_log.file) != text.size()) {
-        std::clearerr(g_log.file);
+    if (std::fwrite(text.data(), 1, text.size(), recording().log.file) != text.size()) {
+        std::clearerr(recording().log.file);
         reportWriteFailure();
     }
-    g_log.pendingFlush = true;
+    recording().log.pendingFlush = true;
 }
 
 // The day's file name: the date of opening with '-' between its parts.
@@ -172,7 +159,7 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
     if (kind != 1 && kind != 2)
         kind = 0;
 
-    if (g_recording) {
+    if (recording().recording) {
         bool ok = true;
         if (kind == 1) {
             ok = appendRecordedLine(statement);
@@ -187,7 +174,7 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
         if (!ok)
             ShowAppError(mainWindow, "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
     }
-    if (!g_scriptRun && programSettings().prfMacroLogging && g_log.file)
+    if (!recording().scriptRun && programSettings().prfMacroLogging && recording().log.file)
         writeLogLine(statement, kind != 1);
     return 0;
 }
@@ -207,8 +194,8 @@ void RecordStatement(const char* format, ...)
     va_end(again);
     // Suspension keeps the steps of an operation out of the macro only: the
     // audit log takes every statement.
-    if (g_recordSuspended) {
-        if (!g_scriptRun && programSettings().prfMacroLogging && g_log.file)
+    if (recording().recordSuspended) {
+        if (!recording().scriptRun && programSettings().prfMacroLogging && recording().log.file)
             writeLogLine(text.c_str(), true);
         return;
     }
@@ -220,29 +207,29 @@ void RecordStatement(const char* format, ...)
 
 int SetRecordSuspended(int on)
 {
-    const int previous = g_recordSuspended;
-    g_recordSuspended = on ? 1 : 0;
+    const int previous = recording().recordSuspended;
+    recording().recordSuspended = on ? 1 : 0;
     return previous;
 }
 
 int GetRecordingFlag()
 {
-    return g_recording;
+    return recording().recording;
 }
 int SetRecordingFlag(int on)
 {
-    const int previous = g_recording;
-    g_recording = on;
+    const int previous = recording().recording;
+    recording().recording = on;
     return previous;
 }
 int GetScriptRunFlag()
 {
-    return g_scriptRun;
+    return recording().scriptRun;
 }
 int SetScriptRunFlag(int on)
 {
-    const int previous = g_scriptRun;
-    g_scriptRun = on;
+    const int previous = recording().scriptRun;
+    recording().scriptRun = on;
     if (!on) {
         SetTemplateMode(0);
         if (HWND active = GetActiveImageWindow()) {
@@ -261,18 +248,20 @@ int SetScriptRunFlag(int on)
 
 void SetRecordedMacroName(const std::string& name)
 {
-    g_recordedMacroName = name;
+    recording().recordedMacroName = name;
 }
 void SetRunByNameMacro(const std::string& name)
 {
-    g_runByNameMacro = name;
+    recording().runByNameMacro = name;
 }
 
 int CopyRecordTarget(LPARAM buffer)
 {
     if (!buffer)
         return 0;
-    const std::string* name = g_scriptRun ? &g_runByNameMacro : g_recording ? &g_recordedMacroName : nullptr;
+    const std::string* name = recording().scriptRun ? &recording().runByNameMacro
+        : recording().recording                     ? &recording().recordedMacroName
+                                                    : nullptr;
     if (!name)
         return 0;
     char* out = reinterpret_cast<char*>(buffer);
@@ -286,17 +275,17 @@ const std::string& RecordedText()
 {
     const MacroRecordBuffer& buffer = CurrentMacroBuffer();
     // A script read anew since the mark: all of it counts.
-    const int skip = g_recordedMark <= MacroBufferLineCount(buffer) ? g_recordedMark : 0;
-    g_recorded.clear();
+    const int skip = recording().recordedMark <= MacroBufferLineCount(buffer) ? recording().recordedMark : 0;
+    recording().recorded.clear();
     int index = 0;
     for (auto* line = buffer.firstLine; line; line = line->next, ++index)
         if (index >= skip)
-            (g_recorded += line->text) += '\n';
-    return g_recorded;
+            (recording().recorded += line->text) += '\n';
+    return recording().recorded;
 }
 void ResetStatementBuffer()
 {
-    g_recordedMark = MacroBufferLineCount(CurrentMacroBuffer());
+    recording().recordedMark = MacroBufferLineCount(CurrentMacroBuffer());
 }
 
 void SetAuditLogging(bool on)
@@ -309,16 +298,16 @@ bool GetAuditLogging()
 }
 bool IsAuditLogOpen()
 {
-    return g_log.file != nullptr;
+    return recording().log.file != nullptr;
 }
 std::string AuditLogFileName()
 {
-    return g_log.path;
+    return recording().log.path;
 }
 
 int OpenAuditLog(int startup)
 {
-    if (g_log.file)
+    if (recording().log.file)
         return 1;
     const std::string folder = logFolder();
     HWND owner = GetMainWindow();
@@ -342,9 +331,9 @@ int OpenAuditLog(int startup)
         ShowAppError(owner, LoadText(IDS_LOG_OPEN_FAILED), path.c_str());
         return 0;
     }
-    g_log.file = file;
-    g_log.path = path;
-    g_log.failureReported = false;
+    recording().log.file = file;
+    recording().log.path = path;
+    recording().log.failureReported = false;
     char header[512];
     if (startup) {
         snprintf(header, sizeof header, LoadText(IDS_LOG_LOGIN), timeText().c_str());
@@ -359,7 +348,7 @@ int OpenAuditLog(int startup)
 
 int CloseAuditLog(int startup)
 {
-    if (!g_log.file)
+    if (!recording().log.file)
         return 0;
     char footer[512];
     if (startup) {
@@ -370,17 +359,17 @@ int CloseAuditLog(int startup)
     }
     WriteAuditLogText((std::string(footer) + "\r\n").c_str());
     programSettings().prfMacroLogging = 0;
-    if (std::fclose(g_log.file) != 0)
+    if (std::fclose(recording().log.file) != 0)
         reportWriteFailure();
-    g_log.file = nullptr;
-    g_log.pendingFlush = false;
-    chmod(g_log.path.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
+    recording().log.file = nullptr;
+    recording().log.pendingFlush = false;
+    chmod(recording().log.path.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
     return 1;
 }
 
 int WriteAuditLogText(const char* text)
 {
-    if (!g_log.file || !text)
+    if (!recording().log.file || !text)
         return 0;
     writeLogText(text);
     return 1;
@@ -388,12 +377,12 @@ int WriteAuditLogText(const char* text)
 
 int FlushAuditLog()
 {
-    if (!g_log.file || !g_log.pendingFlush)
+    if (!recording().log.file || !recording().log.pendingFlush)
         return 0;
-    if (std::fflush(g_log.file) != 0) {
-        std::clearerr(g_log.file);
+    if (std::fflush(recording().log.file) != 0) {
+        std::clearerr(recording().log.file);
         reportWriteFailure();
     }
-    g_log.pendingFlush = false;
+    recording().log.pendingFlush = false;
     return 1;
 }

@@ -2,6 +2,7 @@
 // block, a header followed by its text, the next header right behind the
 // text (rounded up so that the header's pointers stay aligned).
 #include "model/record_buffer.h"
+#include "model/state.h"
 
 #include "corimg.h"
 
@@ -17,8 +18,10 @@
 
 namespace {
 
-MacroRecordBuffer g_current {};
-MacroRecordBuffer g_toolbar {};
+RecordBufferContext& buffers()
+{
+    return Model().recordBuffers;
+}
 
 constexpr size_t kAlign = alignof(MacroRecordLine);
 
@@ -111,15 +114,15 @@ std::string subName(const std::string& line, bool* hasArguments)
 
 MacroRecordBuffer& CurrentMacroBuffer()
 {
-    return g_current;
+    return buffers().current;
 }
 MacroRecordBuffer& ToolbarScriptBuffer()
 {
-    return g_toolbar;
+    return buffers().toolbar;
 }
 MacroRecordBuffer& MacroBufferForTarget(int target)
 {
-    return target == 1 ? g_toolbar : g_current;
+    return target == 1 ? buffers().toolbar : buffers().current;
 }
 
 int AppendBufferLine(MacroRecordBuffer& buffer, const char* text, int kind, bool indent)

@@ -1,6 +1,7 @@
 // The recording session: from the record dialog through the recording
 // window to the macro written into its file.
 #include "model/record_session.h"
+#include "model/state.h"
 
 #include "app.h"
 #include "vtproto/appmsg.h"
@@ -30,26 +31,21 @@ constexpr const char* kOtherEditorCaption = "Show while recording";
 
 constexpr int kKeyCount = 49; // none, F1-F12, A-Z, 0-9
 
-struct Session {
-    int target = 0;
-    int show = 0;
-    HWND window = nullptr;
-    HWND owner = nullptr;
-    bool ending = false;
-};
-Session g_session;
+MacroSessionContext& session()
+{
+    return Model().session;
+}
 
 LONG hostEditor(LONG code, LONG_PTR argument, LPSTR text)
 {
     return VtBasicControl(code, argument, text);
 }
-MacroEditorControl g_editor = &hostEditor;
-MacroMenuRebuilder g_rebuildMenus = nullptr;
 
 LONG editor(LONG code, LONG_PTR argument = 0, const char* text = nullptr)
 {
     // The editor only reads the text of the codes used here.
-    return g_editor(code, argument, const_cast<LPSTR>(text));
+    MacroEditorControl control = session().editor ? session().editor : &hostEditor;
+    return control(code, argument, const_cast<LPSTR>(text));
 }
 
 std::string editorFile()
@@ -305,9 +301,9 @@ void setFrontWindow(HWND window)
 
 void showWhileRecording(HWND window, bool on)
 {
-    MacroRecordBuffer& buffer = MacroBufferForTarget(g_session.target);
+    MacroRecordBuffer& buffer = MacroBufferForTarget(session().current.target);
     if (on) {
-        if (g_session.target == 1) {
+        if (session().current.target == 1) {
             const std::string held = editorFile();
             if (!held.empty() && held != buffer.path) {
                 char question[MAX_PATH + 128];
@@ -318,13 +314,13 @@ void showWhileRecording(HWND window, bool on)
                 }
             }
         }
-        g_session.show = 1;
+        session().current.show = 1;
         WriteMacroBuffer(buffer);
         editor(VTB_OPEN, 1, buffer.path);
         editor(VTB_APPENDLINE, 0, "");
         editor(VTB_EDITORMODE, 0);
     } else {
-        g_session.show = 0;
+        session().current.show = 0;
         if (editor(VTB_SAVE, 2) == 1)
             ReadMacroBuffer(buffer, buffer.path);
         editor(VTB_EDITORMODE, 1);
@@ -333,23 +329,23 @@ void showWhileRecording(HWND window, bool on)
 
 void endRecording()
 {
-    if (g_session.ending || (!GetRecordingFlag() && !g_session.window))
+    if (session().current.ending || (!GetRecordingFlag() && !session().current.window))
         return;
-    g_session.ending = true;
+    session().current.ending = true;
     setFrontWindow(nullptr);
     SetRecordingFlag(0);
-    const int target = g_session.target;
+    const int target = session().current.target;
     MacroRecordBuffer& buffer = MacroBufferForTarget(target);
     const bool stored = AppendRecordedLine(target, "End Sub", MACRO_LINE_END_SUB, 0)
         && AppendRecordedLine(target, "", MACRO_LINE_STATEMENT, 0);
     if (!stored)
         ShowAppError(GetMainWindow(), "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
     bool written = false;
-    if (g_session.show) {
+    if (session().current.show) {
         // The editor holds the recorded lines too: its file is the one to
         // keep when it saves.
         if (editor(VTB_SAVE, 2) == 1) {
-            g_session.show = 0;
+            session().current.show = 0;
             written = ReadMacroBuffer(buffer, buffer.path) == 1;
             editor(VTB_APPENDLINE, 0, "");
         }
@@ -361,8 +357,8 @@ void endRecording()
         RecountMacroBuffer(buffer);
         if (!WriteMacroBuffer(buffer))
             ShowAppError(GetMainWindow(), "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
-        if (g_rebuildMenus)
-            g_rebuildMenus();
+        if (session().rebuildMenus)
+            session().rebuildMenus();
         editor(VTB_RUNMODE, 4);
         editor(VTB_OPEN, 0, buffer.path);
         editor(VTB_EDITORMODE, 0);
@@ -371,17 +367,17 @@ void endRecording()
         RecountMacroBuffer(buffer);
         if (!written)
             WriteMacroBuffer(buffer);
-        if (g_session.owner)
-            PostMessage(g_session.owner, WM_COMMAND, kToolbarRecordingFinished, 0);
+        if (session().current.owner)
+            PostMessage(session().current.owner, WM_COMMAND, kToolbarRecordingFinished, 0);
     }
-    g_session.show = 0;
-    g_session.target = 0;
-    HWND window = g_session.window;
-    g_session.window = nullptr;
-    g_session.owner = nullptr;
+    session().current.show = 0;
+    session().current.target = 0;
+    HWND window = session().current.window;
+    session().current.window = nullptr;
+    session().current.owner = nullptr;
     if (window && IsWindow(window))
         DestroyWindow(window);
-    g_session.ending = false;
+    session().current.ending = false;
 }
 
 INT_PTR CALLBACK recordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
@@ -418,7 +414,7 @@ void openRecordingWindow(HWND owner)
     HWND main = GetMainWindow();
     HWND window
         = CreateDialogIndirectParam(AppInstance(), &kRecordingTemplate, main ? main : owner, &recordingWindowProc, 0);
-    g_session.window = window;
+    session().current.window = window;
     if (!window)
         return;
     RECT area {};
@@ -447,7 +443,7 @@ bool runRecordDialog(HWND owner, int target)
         AppInstance(), &kRecordTemplate, owner, &recordDialogProc, reinterpret_cast<LPARAM>(&choice));
     // A dialog ended from outside (its default answer) has chosen nothing.
     if (answer != IDOK || !choice.accepted) {
-        g_session.target = 0;
+        session().current.target = 0;
         return false;
     }
     MacroRecordBuffer& buffer = MacroBufferForTarget(target);
@@ -465,7 +461,7 @@ bool runRecordDialog(HWND owner, int target)
     if (!ok)
         ShowAppError(owner, "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
     RecountMacroBuffer(buffer);
-    g_session.owner = owner;
+    session().current.owner = owner;
     openRecordingWindow(owner);
     return true;
 }
@@ -493,7 +489,8 @@ int RecordKeyListEntry(int position, bool ctrl, bool shift, char* out, size_t si
     }
     // Keys of the other macros of the file, with the same Ctrl and Shift.
     if (!grey && position > 0)
-        grey = MacroBufferHotKeyUsed(MacroBufferForTarget(g_session.target), RecordHotKeyCode(position, ctrl, shift));
+        grey = MacroBufferHotKeyUsed(
+            MacroBufferForTarget(session().current.target), RecordHotKeyCode(position, ctrl, shift));
     std::snprintf(out, size, "%s%s", grey ? "!" : "", name.c_str());
     return 1;
 }
@@ -518,7 +515,7 @@ int AppendRecordedLine(int target, const char* text, int kind, int indent)
     if (!AppendBufferLine(buffer, text, kind, indent != 0))
         return 0;
     buffer.dirty = 1;
-    if (g_session.show) {
+    if (session().current.show) {
         MacroRecordLine* last = buffer.firstLine;
         while (last->next)
             last = last->next;
@@ -533,7 +530,7 @@ void StartRecording(HWND owner)
         endRecording();
         return;
     }
-    g_session.target = 0;
+    session().current.target = 0;
     if (!prepareTarget(owner, 0))
         return;
     runRecordDialog(owner, 0);
@@ -543,13 +540,13 @@ int StartToolbarRecording(HWND owner)
 {
     if (GetRecordingFlag() || GetScriptRunFlag())
         return 0;
-    g_session.target = 1;
+    session().current.target = 1;
     if (!prepareTarget(owner, 1)) {
-        g_session.target = 0;
+        session().current.target = 0;
         return 0;
     }
     runRecordDialog(owner, 1);
-    return g_session.target;
+    return session().current.target;
 }
 
 void StopRecording()
@@ -558,32 +555,32 @@ void StopRecording()
 }
 HWND GetRecordingWindow()
 {
-    return g_session.window;
+    return session().current.window;
 }
 int GetRecordTargetSelector()
 {
-    return g_session.target;
+    return session().current.target;
 }
 int GetShowWhileRecording()
 {
-    return g_session.show;
+    return session().current.show;
 }
 
 void SetMacroEditorControl(MacroEditorControl control)
 {
-    g_editor = control ? control : &hostEditor;
+    session().editor = control ? control : &hostEditor;
 }
 void SetMacroMenuRebuilder(MacroMenuRebuilder rebuild)
 {
-    g_rebuildMenus = rebuild;
+    session().rebuildMenus = rebuild;
 }
 
 void ResetRecordingSession()
 {
-    if (g_session.window && IsWindow(g_session.window))
-        DestroyWindow(g_session.window);
-    g_session = Session {};
+    if (session().current.window && IsWindow(session().current.window))
+        DestroyWindow(session().current.window);
+    session().current = MacroSession {};
     SetRecordingFlag(0);
-    g_editor = &hostEditor;
-    g_rebuildMenus = nullptr;
+    session().editor = &hostEditor;
+    session().rebuildMenus = nullptr;
 }

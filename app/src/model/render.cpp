@@ -1,6 +1,7 @@
 // Rendering core images for Windows consumers: packed DIBs, bitmaps,
 // palettes and report metafiles, and the image report objects.
 #include "model/render.h"
+#include "model/state.h"
 
 #include "app.h"
 #include "model/imagewin.h"
@@ -649,8 +650,10 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
 
 namespace {
 
-HWND g_reportMain = nullptr;
-LONG g_reportObject = 0;
+ReportContext& report()
+{
+    return Model().report;
+}
 
 HGLOBAL copyToGlobal(const char* text)
 {
@@ -689,7 +692,7 @@ HGLOBAL ImageReportHandler(const RptRequest* request, LONG_PTR)
 
 int RegisterReportObjects(HWND mainWindow)
 {
-    g_reportMain = mainWindow;
+    report().reportMain = mainWindow;
     RptRegisterApp(mainWindow);
     std::vector<BYTE> block(sizeof(RptObjectDesc) + sizeof(RptItem));
     auto* desc = reinterpret_cast<RptObjectDesc*>(block.data());
@@ -705,20 +708,20 @@ int RegisterReportObjects(HWND mainWindow)
     const LONG object = RegisterRptObject(desc);
     if (object <= 0)
         return 0;
-    g_reportObject = object;
+    report().reportObject = object;
     RegisterRptObjectHandler(object, ImageReportHandler, reinterpret_cast<LONG_PTR>(mainWindow), 0, 0);
     return 1;
 }
 
 void UnregisterReportObjects()
 {
-    if (g_reportObject > 0) {
-        RegisterRptObjectHandler(g_reportObject, nullptr, 0, 0, 0);
-        UnregisterRptObject(g_reportObject);
-        g_reportObject = 0;
+    if (report().reportObject > 0) {
+        RegisterRptObjectHandler(report().reportObject, nullptr, 0, 0, 0);
+        UnregisterRptObject(report().reportObject);
+        report().reportObject = 0;
     }
-    RptUnregisterApp(g_reportMain);
-    g_reportMain = nullptr;
+    RptUnregisterApp(report().reportMain);
+    report().reportMain = nullptr;
 }
 
 void ShowReportGenerator()

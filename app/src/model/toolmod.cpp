@@ -6,6 +6,7 @@
 // could make the program load a library from anywhere.  The system's module
 // loader then finds the name in the tool folder (the program folder).
 #include "model/toolmod.h"
+#include "model/state.h"
 
 #include "app.h"
 #include "vtproto/appmsg.h"
@@ -65,21 +66,10 @@ const ToolModuleRow ToolModuleTable[] = {
 
 namespace {
 
-struct CacheEntry {
-    HMODULE module = nullptr;
-    std::string name;
-};
-std::array<CacheEntry, MODULE_CACHE_SIZE> g_cache;
-
-struct Resident {
-    HMODULE module = nullptr;
-    TwainHookProcType hook = nullptr;
-    bool hookInstalled = false;
-};
-Resident g_resident;
-
-int g_transientIdle = 1;
-int g_helpContextId = 0;
+ToolModuleContext& modules()
+{
+    return Model().toolModules;
+}
 
 std::string cutName(const char* name)
 {
@@ -153,8 +143,8 @@ HMODULE loadPlain(HWND owner, const std::string& name, bool report)
 
 int findCached(const std::string& name)
 {
-    for (size_t i = 0; i < g_cache.size(); ++i)
-        if (g_cache[i].module && strcasecmp(g_cache[i].name.c_str(), name.c_str()) == 0)
+    for (size_t i = 0; i < modules().cache.size(); ++i)
+        if (modules().cache[i].module && strcasecmp(modules().cache[i].name.c_str(), name.c_str()) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -164,11 +154,11 @@ HMODULE loadCached(HWND owner, const char* rawName, bool report)
     const std::string name = cutName(rawName);
     const int hit = findCached(name);
     if (hit >= 0)
-        return g_cache[hit].module;
+        return modules().cache[hit].module;
     HMODULE module = loadPlain(owner, name, report);
     if (!module)
         return nullptr;
-    for (auto& entry : g_cache)
+    for (auto& entry : modules().cache)
         if (!entry.module) {
             entry.module = module;
             entry.name = name;
@@ -206,21 +196,21 @@ ProgressCallback progress()
 
 int runResident(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
 {
-    if (g_resident.module) {
-        if (InterfaceFunctionProc fn = interfaceOf(g_resident.module))
+    if (modules().resident.module) {
+        if (InterfaceFunctionProc fn = interfaceOf(modules().resident.module))
             fn(AppInstance(), mainWindow, commandId, 0, 0, TOOL_CODE_REACTIVATE, progress());
         return 1;
     }
-    g_resident.module = LoadToolModule(mainWindow, entry.module.c_str());
-    if (!g_resident.module)
+    modules().resident.module = LoadToolModule(mainWindow, entry.module.c_str());
+    if (!modules().resident.module)
         return 0;
-    InterfaceFunctionProc fn = interfaceOf(g_resident.module);
-    if (!g_resident.hookInstalled) {
-        g_resident.hookInstalled = true;
-        g_resident.hook
-            = reinterpret_cast<TwainHookProcType>(GetProcAddress(g_resident.module, TOOL_EXPORT_TWAIN_HOOK));
+    InterfaceFunctionProc fn = interfaceOf(modules().resident.module);
+    if (!modules().resident.hookInstalled) {
+        modules().resident.hookInstalled = true;
+        modules().resident.hook
+            = reinterpret_cast<TwainHookProcType>(GetProcAddress(modules().resident.module, TOOL_EXPORT_TWAIN_HOOK));
     }
-    if (fn && g_resident.hook) {
+    if (fn && modules().resident.hook) {
         const int result = fn(AppInstance(), mainWindow, commandId, 0, 0, entry.number, progress());
         if (result < 1)
             UnloadResidentTool();
@@ -298,13 +288,13 @@ int runTransient(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
         showModuleMessage(mainWindow, IDS_PLUGIN_NOT_PROPER, name);
         return 0;
     }
-    g_helpContextId = 0;
-    g_transientIdle = 0;
+    modules().helpContextId = 0;
+    modules().transientIdle = 0;
     const int result
         = fn(AppInstance(), mainWindow, commandId, reinterpret_cast<LPARAM>(area), 0, entry.number, progress());
     FreeLibrary(module);
-    g_transientIdle = 1;
-    g_helpContextId = 0;
+    modules().transientIdle = 1;
+    modules().helpContextId = 0;
 
     LONG changed = 0;
     if (area)
@@ -409,8 +399,8 @@ void AutoStartTools(HWND mainWindow)
 
 void PreloadTools()
 {
-    for (auto& entry : g_cache)
-        entry = CacheEntry {};
+    for (auto& entry : modules().cache)
+        entry = ToolModuleCacheEntry {};
     // Both stay loaded until exit.  The lookup-table tool is optional in a
     // site's installation, so its absence is not reported here; its menu
     // items report it when chosen.
@@ -420,9 +410,9 @@ void PreloadTools()
 
 int AskResidentToolToClose()
 {
-    if (!g_resident.module)
+    if (!modules().resident.module)
         return 0;
-    InterfaceFunctionProc fn = interfaceOf(g_resident.module);
+    InterfaceFunctionProc fn = interfaceOf(modules().resident.module);
     if (!fn)
         return 0;
     fn(AppInstance(), GetMainWindow(), TOOL_COMMAND_CLOSE, 0, 0, TOOL_CODE_CLOSE_RESIDENT, nullptr);
@@ -431,43 +421,43 @@ int AskResidentToolToClose()
 
 void UnloadResidentTool()
 {
-    if (!g_resident.module)
+    if (!modules().resident.module)
         return;
-    for (auto& entry : g_cache)
-        if (entry.module == g_resident.module)
-            entry = CacheEntry {};
-    g_resident.hook = nullptr;
-    FreeLibrary(g_resident.module);
-    g_resident = Resident {};
+    for (auto& entry : modules().cache)
+        if (entry.module == modules().resident.module)
+            entry = ToolModuleCacheEntry {};
+    modules().resident.hook = nullptr;
+    FreeLibrary(modules().resident.module);
+    modules().resident = ResidentTool {};
 }
 
 void UnloadAllTools()
 {
     UnloadResidentTool();
-    for (auto& entry : g_cache)
+    for (auto& entry : modules().cache)
         if (entry.module) {
             FreeLibrary(entry.module);
-            entry = CacheEntry {};
+            entry = ToolModuleCacheEntry {};
         }
 }
 
 int GetTransientToolIdle()
 {
-    return g_transientIdle;
+    return modules().transientIdle;
 }
 int GetHelpContextId()
 {
-    return g_helpContextId;
+    return modules().helpContextId;
 }
 void SetHelpContextId(int id)
 {
-    g_helpContextId = id;
+    modules().helpContextId = id;
 }
 
 int CachedModuleCount()
 {
     int n = 0;
-    for (const auto& entry : g_cache)
+    for (const auto& entry : modules().cache)
         n += entry.module ? 1 : 0;
     return n;
 }
@@ -478,13 +468,13 @@ bool IsModuleCached(const char* name)
 }
 HMODULE ResidentToolModule()
 {
-    return g_resident.module;
+    return modules().resident.module;
 }
 
 // The acquisition hook of the message loops.
 int OfferToResidentHook(const MSG* message)
 {
-    if (!g_resident.hookInstalled)
+    if (!modules().resident.hookInstalled)
         return 0;
-    return g_resident.hook ? g_resident.hook(message) : 0;
+    return modules().resident.hook ? modules().resident.hook(message) : 0;
 }

@@ -2,6 +2,7 @@
 // slot 0 (newest); while the window is the active one the Undo submenu holds
 // one entry per used slot, in slot order, with the command 2001 + slot.
 #include "model/undo.h"
+#include "model/state.h"
 
 #include "app.h"
 #include "model/imagewin.h"
@@ -31,8 +32,10 @@ constexpr WPARAM kUndoEventDiscard = 2;
 constexpr WPARAM kUndoEventRedo = 3;
 constexpr WPARAM kUndoEventSaved = 4;
 
-// Frame states (kinds 2 and 3) of all windows together.
-int g_frameStates = 0;
+UndoContext& undoState()
+{
+    return Model().undo;
+}
 
 // What a tool keeping its own state receives with TE_UNDO_CALLBACK.
 struct ToolUndoCall {
@@ -108,7 +111,7 @@ void freeUndoSlot(int slot, ImageWindowRecord* record)
     case 3:
         if (s.handle >= 0)
             CorImgFree(s.handle);
-        g_frameStates = std::max(0, g_frameStates - 1);
+        undoState().frameStates = std::max(0, undoState().frameStates - 1);
         break;
     case 5: {
         ToolUndoCall call {record->view, s.toolValue};
@@ -470,7 +473,7 @@ int SaveFrameUndo(
     }
     if (copy >= 0)
         CorImgControl(copy, COR_CTL_SET_UNDO_MARK, 1, 0, nullptr);
-    if (g_frameStates >= programSettings().prfFrameUndoBuffers && holdsFrameState(record)) {
+    if (undoState().frameStates >= programSettings().prfFrameUndoBuffers && holdsFrameState(record)) {
         // The window's earlier frame state gives way; its slot is freed by
         // the removal, which also counts it out.
         removeUndoOfKind(2, record);
@@ -486,7 +489,7 @@ int SaveFrameUndo(
         state.area = *area;
     placeNewSlot(record, state, menuText(text));
     if (kind != 4)
-        ++g_frameStates;
+        ++undoState().frameStates;
     return 0;
 }
 
@@ -647,5 +650,5 @@ void BuildUndoMenu(ImageWindowRecord* record)
 
 int FrameUndoStateCount()
 {
-    return g_frameStates;
+    return undoState().frameStates;
 }
