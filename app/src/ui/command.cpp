@@ -1,5 +1,6 @@
 // The main frame's command dispatch and the files handed over by atom.
 #include "ui/command.h"
+#include "ui/state.h"
 #include "ui/command_internal.h"
 
 #include "app.h"
@@ -18,7 +19,10 @@
 
 namespace {
 
-OpenImageFileHook g_openImageFile;
+FrameContext& commands()
+{
+    return Ui().frame;
+}
 
 std::string atomText(ATOM atom, int size)
 {
@@ -34,7 +38,7 @@ std::string atomText(ATOM atom, int size)
 
 void SetOpenImageFileHook(OpenImageFileHook hook)
 {
-    g_openImageFile = std::move(hook);
+    commands().openImageFile = std::move(hook);
 }
 
 int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -90,7 +94,7 @@ LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
     if (IsIconic(mainWindow))
         ShowWindow(mainWindow, SW_RESTORE);
     SetForegroundWindow(mainWindow);
-    HWND view = g_openImageFile ? g_openImageFile(mainWindow, name) : nullptr;
+    HWND view = commands().openImageFile ? commands().openImageFile(mainWindow, name) : nullptr;
     ReportCommandLineFile(name, view != nullptr);
     if (view) {
         BroadcastToolEvent(view, 1, TE_FILE_OPENED, IsAuditLogOpen() && GetAuditLogging() ? 2 : 0,

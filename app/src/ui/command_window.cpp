@@ -2,6 +2,7 @@
 // image windows, the hidden frame, dark mode, the tools toolbar and the
 // menu file.
 #include "ui/command.h"
+#include "ui/state.h"
 #include "ui/command_internal.h"
 
 #include "app.h"
@@ -24,13 +25,10 @@
 
 namespace {
 
-struct FrameState {
-    bool hidden = false;
-    bool sizing = false;
-    RECT savedRect {};
-    bool dark = false;
-};
-FrameState g_frame;
+FrameContext& frame()
+{
+    return Ui().frame;
+}
 
 appfw::MdiFrameWnd* mdiFrame(HWND mainWindow)
 {
@@ -112,17 +110,17 @@ HelpContextScope::~HelpContextScope()
 
 int IsAppHidden()
 {
-    return g_frame.hidden ? 1 : 0;
+    return frame().window.hidden ? 1 : 0;
 }
 
 void ToggleAppHide(HWND mainWindow)
 {
-    const bool hiding = !g_frame.hidden;
+    const bool hiding = !frame().window.hidden;
     {
         RecordSuspension suspended;
-        g_frame.sizing = true;
+        frame().window.sizing = true;
         if (hiding) {
-            GetWindowRect(mainWindow, &g_frame.savedRect);
+            GetWindowRect(mainWindow, &frame().window.savedRect);
             RECT m {}, c {}, work {};
             GetWindowRect(mainWindow, &m);
             if (HWND client = mdiClient(mainWindow))
@@ -145,14 +143,14 @@ void ToggleAppHide(HWND mainWindow)
                 ApplyFrameFit(view);
             }
         } else {
-            const RECT& r = g_frame.savedRect;
+            const RECT& r = frame().window.savedRect;
             SetWindowPos(
                 mainWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
         }
-        g_frame.sizing = false;
+        frame().window.sizing = false;
     }
     RecordStatement("VtAppHide(%d)", hiding ? 1 : 0);
-    g_frame.hidden = hiding;
+    frame().window.hidden = hiding;
 }
 
 int ToggleDarkMode(HWND /*mainWindow*/)
@@ -161,8 +159,8 @@ int ToggleDarkMode(HWND /*mainWindow*/)
     // the state and the preference are all that switch; the frame starts
     // with dark mode off whatever the preference says and posts the command
     // to switch it on.
-    g_frame.dark = !g_frame.dark;
-    programSettings().prfDarkMode = g_frame.dark ? 1 : 0;
+    frame().window.dark = !frame().window.dark;
+    programSettings().prfDarkMode = frame().window.dark ? 1 : 0;
     return programSettings().prfDarkMode;
 }
 
@@ -228,12 +226,9 @@ int RebuildWindowMenu(HWND mainWindow)
 
 namespace {
 
-WNDPROC g_previousMdiClientProc = nullptr;
-HWND g_subclassedMdiClient = nullptr;
-
 LRESULT CALLBACK mdiClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    WNDPROC previous = g_previousMdiClientProc;
+    WNDPROC previous = frame().previousMdiClientProc;
     if (!previous)
         return DefWindowProc(client, message, wParam, lParam);
     switch (message) {
@@ -246,8 +241,8 @@ LRESULT CALLBACK mdiClientProc(HWND client, UINT message, WPARAM wParam, LPARAM 
     case WM_DESTROY:
         // Put the client's own procedure back before it goes.
         SetWindowLongPtr(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        g_previousMdiClientProc = nullptr;
-        g_subclassedMdiClient = nullptr;
+        frame().previousMdiClientProc = nullptr;
+        frame().subclassedMdiClient = nullptr;
         return CallWindowProc(previous, client, message, wParam, lParam);
     default:
         break;
@@ -278,11 +273,11 @@ LRESULT CALLBACK mdiClientProc(HWND client, UINT message, WPARAM wParam, LPARAM 
 
 void SubclassMdiClient(HWND client)
 {
-    if (!client || client == g_subclassedMdiClient)
+    if (!client || client == frame().subclassedMdiClient)
         return;
-    g_previousMdiClientProc
+    frame().previousMdiClientProc
         = reinterpret_cast<WNDPROC>(SetWindowLongPtr(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mdiClientProc)));
-    g_subclassedMdiClient = client;
+    frame().subclassedMdiClient = client;
 }
 
 void ShowControlBarOnScreen(HWND bar, int show, int /*delay*/)

@@ -1,6 +1,7 @@
 // Opening and saving image files from the main program: File Open, Close,
 // Save, Save As, the recent files and dropped files.
 #include "ui/fileopen.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "corimg.h"
@@ -27,7 +28,10 @@
 namespace {
 
 constexpr int kProgressThreshold = 5;
-bool g_batchOpening = false;
+FrameContext& files()
+{
+    return Ui().frame;
+}
 
 std::string tagText(int image, LONG tag)
 {
@@ -63,7 +67,7 @@ struct HelpContext {
 
 bool IsOpeningFileBatch()
 {
-    return g_batchOpening;
+    return files().batchOpening;
 }
 
 void RecordLoadStatement(int image)
@@ -116,7 +120,7 @@ void OpenImageFiles()
             progress(PROGRESS_RANGE, 0, count, 0);
             progress(PROGRESS_STEP, 0, 0, 0);
         }
-        g_batchOpening = many;
+        files().batchOpening = many;
         for (LONG i = 0; i < count; ++i) {
             char name[MAX_PATH + 1] = {};
             if (StdFileGetFileNameFromList(list, i, name) <= 0)
@@ -136,7 +140,7 @@ void OpenImageFiles()
             if (many && progress && progress(PROGRESS_STEP, i + 1, 0, 0) == 1)
                 break;
         }
-        g_batchOpening = false;
+        files().batchOpening = false;
         GlobalFree(list);
         BroadcastToolEvent(main, 1, TE_FILE_BATCH, 0, 0);
         if (many && progress)

@@ -1,6 +1,7 @@
 // Moving an image window's origin (relative or absolute) by scrolling its
 // contents, and the hand tool that drags the image.
 #include "ui/zoom.h"
+#include "ui/state.h"
 
 #include "model/aoistate.h"
 #include "app.h"
@@ -19,21 +20,17 @@ namespace {
 
 constexpr UINT IDS_HAND_TOOL_HELP = 30169;
 
-// One hand drag at a time in the program.  The origin at the start of the
-// drag gives the recorded move.
-struct HandDrag {
-    bool dragging = false;
-    HWND window = nullptr;
-    POINT startOrigin {};
-};
-HandDrag g_drag;
+ImageWindowUiContext& hand()
+{
+    return Ui().imageWindows;
+}
 
 void stopDragging()
 {
-    if (g_drag.dragging)
+    if (hand().drag.dragging)
         ReleaseCapture();
-    g_drag.dragging = false;
-    g_drag.window = nullptr;
+    hand().drag.dragging = false;
+    hand().drag.window = nullptr;
 }
 
 } // namespace
@@ -151,7 +148,7 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
             return 1;
         }
         if (over == 0)
-            g_drag.dragging = false;
+            hand().drag.dragging = false;
         return 0;
     }
     case WM_LBUTTONDOWN: {
@@ -160,16 +157,16 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
             return 0;
         record->panLastX = static_cast<WORD>(LOWORD(lParam));
         record->panLastY = static_cast<int16_t>(HIWORD(lParam));
-        g_drag.dragging = true;
-        g_drag.window = window;
-        g_drag.startOrigin = POINT {record->originX, record->originY};
+        hand().drag.dragging = true;
+        hand().drag.window = window;
+        hand().drag.startOrigin = POINT {record->originX, record->originY};
         SetCapture(window);
         SetStatusText(0, LoadText(IDS_HAND_TOOL_HELP));
         return 0;
     }
     case WM_MOUSEMOVE: {
         ImageWindowRecord* record = GetImageWindowRecord(window);
-        if (!g_drag.dragging || !record)
+        if (!hand().drag.dragging || !record)
             return 0;
         SetStatusText(0, LoadText(IDS_HAND_TOOL_HELP));
         const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
@@ -187,9 +184,9 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
         return 1;
     }
     case WM_LBUTTONUP: {
-        if (!g_drag.dragging)
+        if (!hand().drag.dragging)
             return 0;
-        const POINT start = g_drag.startOrigin;
+        const POINT start = hand().drag.startOrigin;
         stopDragging();
         // The statement is the move of the origin over the whole drag, the
         // amount VtWsPan moves it again on replay.

@@ -1,5 +1,6 @@
 // The image document and the template the image windows are made from.
 #include "ui/imagewin_classes.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "corimg.h"
@@ -13,7 +14,10 @@
 namespace {
 
 constexpr UINT kImageDocResource = 128;
-std::unique_ptr<appfw::MultiDocTemplate> g_template;
+ImageWindowUiContext& documents()
+{
+    return Ui().imageWindows;
+}
 
 } // namespace
 
@@ -65,14 +69,14 @@ bool CVtwinDoc::canCloseFrame(appfw::FrameWnd*)
 
 appfw::MultiDocTemplate* ImageDocTemplate()
 {
-    if (!g_template) {
-        g_template = std::make_unique<appfw::MultiDocTemplate>(
+    if (!documents().documentTemplate) {
+        documents().documentTemplate = std::make_unique<appfw::MultiDocTemplate>(
             kImageDocResource, [] { return new CVtwinDoc; }, [] { return new CVtMDIChildWnd; },
             [] { return new CVtwinView; });
     }
     auto* main = dynamic_cast<appfw::MdiFrameWnd*>(appfw::Window::fromHandle(GetMainWindow()));
-    g_template->setMainFrame(main);
-    return g_template.get();
+    documents().documentTemplate->setMainFrame(main);
+    return documents().documentTemplate.get();
 }
 
 void RegisterImageDocumentTemplates()

@@ -1,6 +1,7 @@
 // The image window's MDI child frame: recorded moves, minimise / maximise /
 // restore, its size limits and the activation of image windows.
 #include "ui/imagewin_classes.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "vtproto/appmsg.h"
@@ -19,7 +20,10 @@
 
 namespace {
 
-bool g_skipNextMove = false;
+ImageWindowUiContext& frames()
+{
+    return Ui().imageWindows;
+}
 
 HWND viewOfFrame(HWND frame)
 {
@@ -30,13 +34,13 @@ HWND viewOfFrame(HWND frame)
 
 void SetSkipNextFrameMove(bool skip)
 {
-    g_skipNextMove = skip;
+    frames().skipNextMove = skip;
 }
 
 bool TakeSkipNextFrameMove()
 {
-    const bool was = g_skipNextMove;
-    g_skipNextMove = false;
+    const bool was = frames().skipNextMove;
+    frames().skipNextMove = false;
     return was;
 }
 

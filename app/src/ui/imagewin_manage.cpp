@@ -2,6 +2,7 @@
 // captions, closing with the save prompt, the recent files, finding and
 // listing windows, reloading and arranging.
 #include "ui/imagewin_classes.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "model/aoistate.h"
@@ -49,10 +50,10 @@ constexpr int kAnswerNo = 1009;
 constexpr int kAnswerDiscardAll = 1010;
 constexpr int kMaxFixedList = 200;
 
-bool g_closingAll = false;
-bool g_ask = true;
-int g_answer = 0;
-POINT g_cascade {INT_MIN, INT_MIN};
+ImageWindowUiContext& manage()
+{
+    return Ui().imageWindows;
+}
 
 // ---- Small readers of the core image ----
 
@@ -452,15 +453,15 @@ int QueryCloseImage(HWND view, const void* force)
         return 1;
     }
     if (macroRunsOutsideTemplate()) {
-        g_answer = kAnswerNo;
+        manage().answer = kAnswerNo;
         VtDocClose(view);
         return 1;
     }
-    if (!g_closingAll || g_ask)
-        g_answer = askSaveChanges(record);
-    switch (g_answer) {
+    if (!manage().closingAll || manage().ask)
+        manage().answer = askSaveChanges(record);
+    switch (manage().answer) {
     case kAnswerSaveAll:
-        g_ask = false;
+        manage().ask = false;
         [[fallthrough]];
     case kAnswerYes:
         if (HWND main = GetMainWindow())
@@ -476,11 +477,11 @@ int QueryCloseImage(HWND view, const void* force)
         VtDocClose(view);
         return 1;
     case kAnswerDiscardAll:
-        g_ask = false;
+        manage().ask = false;
         VtDocClose(view);
         return 1;
     case IDCANCEL:
-        g_ask = true;
+        manage().ask = true;
         return 0;
     default:
         return 0;
@@ -489,8 +490,8 @@ int QueryCloseImage(HWND view, const void* force)
 
 int CloseAllImages()
 {
-    g_ask = true;
-    g_closingAll = true;
+    manage().ask = true;
+    manage().closingAll = true;
     HWND main = GetMainWindow();
     BroadcastToolEvent(main, 0, TE_CLOSE_ALL, 1, 0);
     int result = 1;
@@ -515,8 +516,8 @@ int CloseAllImages()
         if (result && IsWindow(child))
             break; // nothing closed it: do not spin
     }
-    g_ask = true;
-    g_closingAll = false;
+    manage().ask = true;
+    manage().closingAll = false;
     BroadcastToolEvent(main, 1, TE_CLOSE_ALL, 0, result);
     return result;
 }
@@ -940,14 +941,14 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
     const int fx = GetSystemMetrics(SM_CXFRAME);
     const int fy = GetSystemMetrics(SM_CYFRAME);
     const int caption = GetSystemMetrics(SM_CYCAPTION);
-    auto resetCascade = [&] { g_cascade = POINT {client.left - fx, client.top - caption - fy}; };
-    if (!GetActiveImageWindow() || programSettings().prfWsTopLeft || g_cascade.x == INT_MIN)
+    auto resetCascade = [&] { manage().cascade = POINT {client.left - fx, client.top - caption - fy}; };
+    if (!GetActiveImageWindow() || programSettings().prfWsTopLeft || manage().cascade.x == INT_MIN)
         resetCascade();
     const int less = GetGuiStyle() == 0 ? 1 : 0;
     auto sizeAt = [&](int z, int& w, int& h) {
         // The frame is w + 1 wide.
-        w = std::max(ZoomScale(width, z) + GetSystemMetrics(SM_CXVSCROLL) + 2 * fx - 1 - less,
-            MinimumImageFrameWidth() - 1);
+        w = std::max(
+            ZoomScale(width, z) + GetSystemMetrics(SM_CXVSCROLL) + 2 * fx - 1 - less, MinimumImageFrameWidth() - 1);
         h = ZoomScale(height, z) + GetSystemMetrics(SM_CYHSCROLL) + 2 * fy + caption - less;
     };
     const int clientW = client.right - client.left;
@@ -962,16 +963,16 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
             z = ZoomOut(z);
             sizeAt(z, w, h);
         }
-        const int nextX = g_cascade.x + fx, nextY = g_cascade.y + caption + fy;
+        const int nextX = manage().cascade.x + fx, nextY = manage().cascade.y + caption + fy;
         if (w <= clientW && h <= clientH && (nextX + w > client.right || nextY + h > client.bottom))
             resetCascade();
     }
     sizeAt(z, w, h);
-    g_cascade.x += fx;
-    g_cascade.y += caption + fy;
+    manage().cascade.x += fx;
+    manage().cascade.y += caption + fy;
     // Inclusive corners: the frame is sized right - left + 1 wide, which the
     // size formula above already counts on (its "- 1").
-    RECT r {g_cascade.x, g_cascade.y, g_cascade.x + w, g_cascade.y + h};
+    RECT r {manage().cascade.x, manage().cascade.y, manage().cascade.x + w, manage().cascade.y + h};
     auto inside = [&](const RECT& rc) {
         return rc.left >= client.left && rc.top >= client.top && rc.right < client.right && rc.bottom < client.bottom;
     };

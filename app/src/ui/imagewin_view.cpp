@@ -1,6 +1,7 @@
 // The image view: creation of the record, painting and the view's messages
 // and commands.
 #include "ui/imagewin_classes.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "vtproto/appmsg.h"
@@ -24,11 +25,10 @@
 
 namespace {
 
-// Raised while the view runs its own layout after a size change.
-int g_sizeLayout = 0;
-// Raised while a view gives its size to the other windows (synchronised
-// viewing).
-int g_syncSizing = 0;
+ImageWindowUiContext& views()
+{
+    return Ui().imageWindows;
+}
 
 constexpr int kViewExtraBytes = 20;
 
@@ -297,9 +297,9 @@ void CVtwinView::onSize(UINT type, int, int)
     const int oldX = record->originX, oldY = record->originY;
     const int oldW = record->displayRect.right - record->displayRect.left;
     const int oldH = record->displayRect.bottom - record->displayRect.top;
-    ++g_sizeLayout;
+    ++views().sizeLayout;
     UpdateViewLayout(m_hwnd, record, 0);
-    --g_sizeLayout;
+    --views().sizeLayout;
     const int newW = record->displayRect.right - record->displayRect.left;
     const int newH = record->displayRect.bottom - record->displayRect.top;
     if (newW > oldW || newH > oldH)
@@ -311,7 +311,7 @@ void CVtwinView::onSize(UINT type, int, int)
     if (outlineVisible)
         VtFrmShow(m_hwnd);
     HWND frame = frameOf(m_hwnd);
-    if (type == SIZE_RESTORED && !record->opening && g_sizeLayout == 0 && !IsViewLayoutRunning() && frame) {
+    if (type == SIZE_RESTORED && !record->opening && views().sizeLayout == 0 && !IsViewLayoutRunning() && frame) {
         RECT r {};
         GetWindowRect(frame, &r);
         MapWindowPoints(nullptr, GetParent(frame), reinterpret_cast<POINT*>(&r), 2);
@@ -321,10 +321,10 @@ void CVtwinView::onSize(UINT type, int, int)
     // The windows given the size must not pass it on again.  Switching the
     // synchronisation off and on around this would tell the toolbar twice
     // and give every window the active one's geometry once more.
-    if (IsSyncViewOn() && !initialising && frame && !g_syncSizing) {
+    if (IsSyncViewOn() && !initialising && frame && !views().syncSizing) {
         RECT r {};
         GetWindowRect(frame, &r);
-        ++g_syncSizing;
+        ++views().syncSizing;
         for (HWND other : ImageViewsInOrder()) {
             if (other == m_hwnd)
                 continue;
@@ -332,7 +332,7 @@ void CVtwinView::onSize(UINT type, int, int)
                 SetWindowPos(
                     f, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        --g_syncSizing;
+        --views().syncSizing;
     }
 }
 

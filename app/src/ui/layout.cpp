@@ -1,6 +1,7 @@
 // View layout of image windows: scroll ranges, frame fitting, the mapping
 // between window and image coordinates, and the painting of the image part.
 #include "ui/zoom.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "model/imagewin.h"
@@ -17,7 +18,10 @@
 
 namespace {
 
-bool g_inLayout = false;
+ImageWindowUiContext& views()
+{
+    return Ui().imageWindows;
+}
 
 int width(const RECT& r)
 {
@@ -92,14 +96,14 @@ int ImageSize(const ImageWindowRecord* record, int* w, int* h)
 
 int IsViewLayoutRunning()
 {
-    return g_inLayout ? 1 : 0;
+    return views().inLayout ? 1 : 0;
 }
 
 int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
 {
-    if (g_inLayout || !record || !IsWindow(view))
+    if (views().inLayout || !record || !IsWindow(view))
         return 0;
-    g_inLayout = true;
+    views().inLayout = true;
     const int z = record->zoom;
     int w = 0, h = 0;
     ImageSize(record, &w, &h);
@@ -149,7 +153,7 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
 
     LayoutRulerRects(view, record);
     const RECT& d = record->displayRect;
-    g_inLayout = false;
+    views().inLayout = false;
     return (ZoomScale(w, z) < width(d) || ZoomScale(h, z) < height(d)) ? 1 : 0;
 }
 

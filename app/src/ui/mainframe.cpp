@@ -1,6 +1,7 @@
 // The main frame and its window procedure: routes the system's private
 // messages, records window actions and runs the closing sequence.
 #include "ui/mainframe.h"
+#include "ui/state.h"
 
 #include "appfw/app.h"
 #include "vtproto/appmsg.h"
@@ -44,10 +45,10 @@ constexpr UINT_PTR kTitleTimer = 1;
 constexpr UINT_PTR kSignalCloseTimer = 2;
 constexpr int kStopAll = 0x8300;
 
-ImageWindowHooks g_imageHooks;
-int g_nestedDepth = 0;
-int g_stopCode = 0;
-bool g_skinned = false;
+FrameContext& frameState()
+{
+    return Ui().frame;
+}
 
 bool fileOpens(const std::string& path)
 {
@@ -134,7 +135,7 @@ LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
         SetCloseFromSignal(false);
         return 0;
     }
-    g_stopCode = kStopAll;
+    frameState().stopCode = kStopAll;
     BroadcastToolEvent(window, 1, TE_APP_EXIT, wParam, lParam);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     SetShuttingDown(true);
@@ -250,7 +251,7 @@ void saveFrameState(HWND window)
 
 void SetImageWindowHooks(ImageWindowHooks hooks)
 {
-    g_imageHooks = std::move(hooks);
+    frameState().imageHooks = std::move(hooks);
 }
 
 bool RegisterMainFrameClass(HINSTANCE instance)
@@ -306,7 +307,7 @@ HWND CreateMainFrame(HINSTANCE instance)
         OpenAuditLog(1);
     // The skinned window style needs an outside control that this platform
     // does not have: the frame always runs unskinned.
-    g_skinned = false;
+    frameState().skinned = false;
     if (programSettings().prfDarkMode)
         PostMessage(frame, WM_COMMAND, 668, 0);
 
@@ -331,8 +332,8 @@ int ConfirmCanExit(HWND owner)
         // Nobody can answer a save prompt: keep the modified images in a
         // recovery folder instead, and close only when all were written.
         std::vector<RecoveryDocument> documents;
-        if (g_imageHooks.modifiedDocuments)
-            documents = g_imageHooks.modifiedDocuments();
+        if (frameState().imageHooks.modifiedDocuments)
+            documents = frameState().imageHooks.modifiedDocuments();
         bool allSaved = true;
         SaveRecoveryDocuments(documents, &allSaved);
         if (!allSaved) {
@@ -340,11 +341,11 @@ int ConfirmCanExit(HWND owner)
                 stderr, "%s: not every modified image could be saved; the program stays open.\n", GetAppName().c_str());
             return 0;
         }
-        if (g_imageHooks.discardAll)
-            g_imageHooks.discardAll();
+        if (frameState().imageHooks.discardAll)
+            frameState().imageHooks.discardAll();
         return 1;
     }
-    return g_imageHooks.closeAll ? (g_imageHooks.closeAll(owner) ? 1 : 0) : 1;
+    return frameState().imageHooks.closeAll ? (frameState().imageHooks.closeAll(owner) ? 1 : 0) : 1;
 }
 
 void UpdateMenuPopup(HMENU popup, int index)
@@ -419,21 +420,21 @@ void UpdateMenuPopup(HMENU popup, int index)
 
 int GetNestedLoopStopCode()
 {
-    return g_stopCode;
+    return frameState().stopCode;
 }
 void SetNestedLoopStopCode(int code)
 {
-    g_stopCode = code;
+    frameState().stopCode = code;
 }
 bool IsNestedLoopRunning()
 {
-    return g_nestedDepth > 0;
+    return frameState().nestedDepth > 0;
 }
 
 int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
 {
-    ++g_nestedDepth;
-    g_stopCode = 0;
+    ++frameState().nestedDepth;
+    frameState().stopCode = 0;
     MSG msg {};
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         bool consumed = OfferToResidentHook(&msg) != 0;
@@ -446,14 +447,15 @@ int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
         if (mode == 1 && msg.message == WM_LBUTTONUP)
             break;
         if (!runUntilQuit) {
-            if (mode == 2 ? g_stopCode == kStopAll : (g_stopCode == stopCode || g_stopCode == kStopAll))
+            if (mode == 2 ? frameState().stopCode == kStopAll
+                          : (frameState().stopCode == stopCode || frameState().stopCode == kStopAll))
                 break;
         }
     }
     if (msg.message == WM_QUIT)
         PostQuitMessage(static_cast<int>(msg.wParam));
-    --g_nestedDepth;
-    g_stopCode = 0;
+    --frameState().nestedDepth;
+    frameState().stopCode = 0;
     return static_cast<int>(msg.wParam);
 }
 

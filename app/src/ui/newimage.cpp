@@ -1,5 +1,6 @@
 // The File New command: the new image dialog and the blank image it makes.
 #include "ui/newimage.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "corimg.h"
@@ -36,18 +37,10 @@ enum : int {
     IDC_FRAMES = 1111,
 };
 
-struct NewImageSettings {
-    int32_t type = 1;
-    uint32_t width = 320;
-    uint32_t height = 200;
-    uint16_t resolution = 300;
-    int32_t unit = 2;
-    uint32_t frames = 1;
-};
-
-NewImageSettings g_committed;
-NewImageSettings g_working;
-bool g_rewriting = false;
+NewImageDialogContext& newImage()
+{
+    return Ui().newImage;
+}
 
 struct TypeRow {
     int type;
@@ -119,9 +112,9 @@ void saveSettings(const NewImageSettings& s)
 
 void setField(HWND dialog, int id, const char* text)
 {
-    g_rewriting = true;
+    newImage().rewriting = true;
     SetDlgItemText(dialog, id, text);
-    g_rewriting = false;
+    newImage().rewriting = false;
 }
 
 std::string fieldText(HWND dialog, int id)
@@ -149,15 +142,15 @@ int shownResolution(const NewImageSettings& s)
 void writeResolution(HWND dialog)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%d", shownResolution(g_working));
+    std::snprintf(text, sizeof text, "%d", shownResolution(newImage().working));
     setField(dialog, IDC_RESOLUTION, text);
 }
 
 void writeLength(HWND dialog, int id, uint32_t pixels)
 {
-    const LONG value = PixelToUnitEx(static_cast<LONG>(pixels), g_working.resolution, g_working.unit);
+    const LONG value = PixelToUnitEx(static_cast<LONG>(pixels), newImage().working.resolution, newImage().working.unit);
     char text[32];
-    if (g_working.unit == 2)
+    if (newImage().working.unit == 2)
         std::snprintf(text, sizeof text, "%ld", static_cast<long>(value / 10000));
     else
         std::snprintf(text, sizeof text, "%ld.%04d", static_cast<long>(value / 10000), static_cast<int>(value % 10000));
@@ -166,7 +159,7 @@ void writeLength(HWND dialog, int id, uint32_t pixels)
 
 void writeLabels(HWND dialog)
 {
-    const int unit = g_working.unit;
+    const int unit = newImage().working.unit;
     SetDlgItemText(dialog, IDC_RES_LABEL, LoadText(unit == 0 ? 30042 : 30041));
     const UINT lengthText = unit == 0 ? 30011 : unit == 1 ? 30010 : 30040;
     SetDlgItemText(dialog, IDC_WIDTH_LABEL, LoadText(lengthText));
@@ -183,33 +176,33 @@ void rewriteAll(HWND dialog)
 {
     writeLabels(dialog);
     writeResolution(dialog);
-    writeLength(dialog, IDC_WIDTH, g_working.width);
-    writeLength(dialog, IDC_HEIGHT, g_working.height);
+    writeLength(dialog, IDC_WIDTH, newImage().working.width);
+    writeLength(dialog, IDC_HEIGHT, newImage().working.height);
 }
 
 void initDialog(HWND dialog)
 {
-    g_working = g_committed;
+    newImage().working = newImage().committed;
     HWND types = GetDlgItem(dialog, IDC_TYPE);
     int selected = -1;
     for (int i = 0; i < static_cast<int>(std::size(kTypeRows)); ++i) {
         SendMessage(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(kTypeRows[i].text)));
-        if (kTypeRows[i].type == g_working.type)
+        if (kTypeRows[i].type == newImage().working.type)
             selected = i;
     }
     SendMessage(types, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     HWND units = GetDlgItem(dialog, IDC_UNIT);
     SendMessage(units, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(GetDefaultUnits() == 1 ? 30010 : 30011)));
     SendMessage(units, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadText(30040)));
-    if (g_working.unit == -1)
-        g_working.unit = GetDefaultUnits() == 1 ? 1 : 0;
-    SendMessage(units, CB_SETCURSEL, g_working.unit == 2 ? 1 : 0, 0);
+    if (newImage().working.unit == -1)
+        newImage().working.unit = GetDefaultUnits() == 1 ? 1 : 0;
+    SendMessage(units, CB_SETCURSEL, newImage().working.unit == 2 ? 1 : 0, 0);
     SendDlgItemMessage(dialog, IDC_RESOLUTION, EM_LIMITTEXT, 5, 0);
-    if (g_working.unit == 2)
+    if (newImage().working.unit == 2)
         limitLengths(dialog, 5);
     rewriteAll(dialog);
     char text[16];
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(g_working.frames));
+    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(newImage().working.frames));
     setField(dialog, IDC_FRAMES, text);
     ShowNewImageMemory(dialog);
     CenterDlgBox(dialog, GetMainWindow());
@@ -227,21 +220,22 @@ void onResolution(HWND dialog)
         return;
     }
     long value = std::atol(text.c_str());
-    if (g_working.unit == 0)
+    if (newImage().working.unit == 0)
         value = DpiFromDpm(static_cast<LONG>(value * 100));
     if (value <= 0) {
         MessageBeep(0);
         value = 1;
-        g_working.resolution = 1;
+        newImage().working.resolution = 1;
         writeResolution(dialog);
     }
     value = std::min<long>(value, 0xFFFF);
-    const uint32_t old = g_working.resolution ? g_working.resolution : 1;
-    if (g_working.unit != 2) {
-        g_working.width = static_cast<uint16_t>(static_cast<uint32_t>(value) * g_working.width / old);
-        g_working.height = static_cast<uint16_t>(static_cast<uint32_t>(value) * g_working.height / old);
+    const uint32_t old = newImage().working.resolution ? newImage().working.resolution : 1;
+    if (newImage().working.unit != 2) {
+        newImage().working.width = static_cast<uint16_t>(static_cast<uint32_t>(value) * newImage().working.width / old);
+        newImage().working.height
+            = static_cast<uint16_t>(static_cast<uint32_t>(value) * newImage().working.height / old);
     }
-    g_working.resolution = static_cast<uint16_t>(value);
+    newImage().working.resolution = static_cast<uint16_t>(value);
     ShowNewImageMemory(dialog);
 }
 
@@ -250,13 +244,14 @@ void onLength(HWND dialog, int id)
     const std::string text = fieldText(dialog, id);
     if (text.empty())
         return;
-    uint32_t& pixels = id == IDC_WIDTH ? g_working.width : g_working.height;
+    uint32_t& pixels = id == IDC_WIDTH ? newImage().working.width : newImage().working.height;
     if (!isstrfloat(text.c_str())) {
         MessageBeep(0);
         writeLength(dialog, id, pixels);
         return;
     }
-    pixels = static_cast<uint32_t>(UnitToPixelEx(AtoFixed(text.c_str(), 10000), g_working.resolution, g_working.unit));
+    pixels = static_cast<uint32_t>(
+        UnitToPixelEx(AtoFixed(text.c_str(), 10000), newImage().working.resolution, newImage().working.unit));
     ShowNewImageMemory(dialog);
 }
 
@@ -268,19 +263,19 @@ void onFrames(HWND dialog)
     if (!isUnsigned(text) || std::atol(text.c_str()) == 0) {
         MessageBeep(0);
         char again[16];
-        std::snprintf(again, sizeof again, "%lu", static_cast<unsigned long>(g_working.frames));
+        std::snprintf(again, sizeof again, "%lu", static_cast<unsigned long>(newImage().working.frames));
         setField(dialog, IDC_FRAMES, again);
         return;
     }
-    g_working.frames = static_cast<uint32_t>(std::atol(text.c_str()));
+    newImage().working.frames = static_cast<uint32_t>(std::atol(text.c_str()));
     ShowNewImageMemory(dialog);
 }
 
 void onUnit(HWND dialog)
 {
     const LRESULT row = SendDlgItemMessage(dialog, IDC_UNIT, CB_GETCURSEL, 0, 0);
-    g_working.unit = row == 1 ? 2 : (GetDefaultUnits() == 1 ? 1 : 0);
-    limitLengths(dialog, g_working.unit == 2 ? 4 : 5);
+    newImage().working.unit = row == 1 ? 2 : (GetDefaultUnits() == 1 ? 1 : 0);
+    limitLengths(dialog, newImage().working.unit == 2 ? 4 : 5);
     rewriteAll(dialog);
 }
 
@@ -294,19 +289,19 @@ bool refuse(HWND dialog, UINT text, int field)
 
 void onOk(HWND dialog)
 {
-    if (g_working.resolution < 10 || g_working.resolution > 9999) {
+    if (newImage().working.resolution < 10 || newImage().working.resolution > 9999) {
         refuse(dialog, 30074, IDC_RESOLUTION);
         return;
     }
-    if (g_working.width == 0 || g_working.width > 65535) {
+    if (newImage().working.width == 0 || newImage().working.width > 65535) {
         refuse(dialog, 30072, IDC_WIDTH);
         return;
     }
-    if (g_working.height == 0 || g_working.height > 65535) {
+    if (newImage().working.height == 0 || newImage().working.height > 65535) {
         refuse(dialog, 30073, IDC_HEIGHT);
         return;
     }
-    g_committed = g_working;
+    newImage().committed = newImage().working;
     SaveWindowPlacement(dialog, GetMainWindow(), kSection, "WinPos");
     EndDialog(dialog, 1);
 }
@@ -315,9 +310,9 @@ INT_PTR CALLBACK newImageProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {
     switch (msg) {
     case WM_INITDIALOG:
-        g_rewriting = true;
+        newImage().rewriting = true;
         initDialog(dialog);
-        g_rewriting = false;
+        newImage().rewriting = false;
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
@@ -331,12 +326,12 @@ INT_PTR CALLBACK newImageProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
             EndDialog(dialog, 0);
             return TRUE;
         }
-        if (g_rewriting)
+        if (newImage().rewriting)
             return FALSE;
         if (id == IDC_TYPE && code == CBN_SELCHANGE) {
             const LRESULT row = SendDlgItemMessage(dialog, IDC_TYPE, CB_GETCURSEL, 0, 0);
             if (row >= 0 && row < static_cast<LRESULT>(std::size(kTypeRows)))
-                g_working.type = kTypeRows[row].type;
+                newImage().working.type = kTypeRows[row].type;
             ShowNewImageMemory(dialog);
         } else if (id == IDC_UNIT && code == CBN_SELCHANGE) {
             onUnit(dialog);
@@ -365,15 +360,15 @@ void ShowNewImageMemory(HWND dialog)
         SetDlgItemText(dialog, IDC_MEMORY, text.c_str());
         EnableWindow(create, FALSE);
     };
-    if (g_working.width > 65535 || g_working.height > 65535) {
+    if (newImage().working.width > 65535 || newImage().working.height > 65535) {
         overflow();
         return;
     }
     const unsigned long long row = static_cast<unsigned long long>(
-        std::max<LONG>(0, CorImgLineBytes(static_cast<int>(g_working.width), g_working.type)));
-    unsigned long long total = row * g_working.height;
-    if (g_working.frames > 1)
-        total *= g_working.frames;
+        std::max<LONG>(0, CorImgLineBytes(static_cast<int>(newImage().working.width), newImage().working.type)));
+    unsigned long long total = row * newImage().working.height;
+    if (newImage().working.frames > 1)
+        total *= newImage().working.frames;
     if (total > 0xFFFFFFFFull) {
         overflow();
         return;
@@ -388,24 +383,24 @@ void ShowNewImageMemory(HWND dialog)
 
 int RunNewImageDialog(int* width, int* height, int* type, int* resolution, int* frames)
 {
-    loadSettings(g_committed);
+    loadSettings(newImage().committed);
     const int previous = GetHelpContextId();
     SetHelpContextId(kHelpContext);
     const INT_PTR answer = DialogBoxIndirectParam(AppInstance(), &kTemplate, GetMainWindow(), &newImageProc, 0);
     SetHelpContextId(previous == kHelpContext ? 0 : previous);
     if (answer != 1)
         return 0;
-    saveSettings(g_committed);
+    saveSettings(newImage().committed);
     if (width)
-        *width = static_cast<uint16_t>(g_committed.width);
+        *width = static_cast<uint16_t>(newImage().committed.width);
     if (height)
-        *height = static_cast<uint16_t>(g_committed.height);
+        *height = static_cast<uint16_t>(newImage().committed.height);
     if (type)
-        *type = g_committed.type;
+        *type = newImage().committed.type;
     if (resolution)
-        *resolution = g_committed.resolution;
+        *resolution = newImage().committed.resolution;
     if (frames)
-        *frames = static_cast<int>(g_committed.frames);
+        *frames = static_cast<int>(newImage().committed.frames);
     return 1;
 }
 

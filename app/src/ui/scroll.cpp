@@ -1,6 +1,7 @@
 // Scroll bars of image windows, the pan gesture they record and
 // synchronised viewing.
 #include "ui/zoom.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "model/imagewin.h"
@@ -14,7 +15,10 @@
 
 namespace {
 
-bool g_syncView = false;
+ImageWindowUiContext& views()
+{
+    return Ui().imageWindows;
+}
 
 // One gesture per direction: opened by the first scroll message that is not
 // a final one, closed (and recorded) by SB_THUMBPOSITION or SB_ENDSCROLL.
@@ -73,7 +77,7 @@ void onScroll(HWND view, int code, int thumb, HWND scrollBar, bool horizontal)
                 RecordStatement("VtWsPan(0, %d)", change);
         }
     }
-    if (g_syncView)
+    if (views().syncView)
         for (HWND other : ImageViewsInOrder())
             if (other != view)
                 ScrollImageWindow(other, record->originX, record->originY, 1);
@@ -121,15 +125,15 @@ void OnVertScroll(HWND view, int code, int thumb, HWND scrollBar)
 
 int IsSyncViewOn()
 {
-    return g_syncView ? 1 : 0;
+    return views().syncView ? 1 : 0;
 }
 
 void ToggleSyncView()
 {
-    g_syncView = !g_syncView;
+    views().syncView = !views().syncView;
     if (HWND toolbar = GetAoiToolbar())
-        SendMessage(toolbar, TOOLBAR_MSG_SYNC_STATE, g_syncView ? 1 : 0, 0);
-    if (!g_syncView)
+        SendMessage(toolbar, TOOLBAR_MSG_SYNC_STATE, views().syncView ? 1 : 0, 0);
+    if (!views().syncView)
         return;
     HWND active = GetActiveImageWindow();
     const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;

@@ -1,5 +1,6 @@
 // Sign-on window and About box.
 #include "ui/signon.h"
+#include "ui/state.h"
 
 #include "ui/signon_internal.h"
 
@@ -21,20 +22,10 @@ constexpr int kNoBitmapHeight = 200;
 constexpr size_t kMaxBitmapFile = 64u << 20;
 constexpr int kMaxDimension = 16384;
 
-struct SignOnState {
-    HBITMAP bitmap = nullptr;
-    HPALETTE palette = nullptr;
-    UINT_PTR modeless = 0; // the timer id while the modeless window is up
-    HWND window = nullptr;
-    int lineHeight = 0;
-    int bitmapLeft = 0;
-    int columnWidth = 0;
-    std::string folder;
-    HWND owner = nullptr;
-    SignOnServices services;
-};
-
-SignOnState g_signOn;
+SignOnContext& signOn()
+{
+    return Ui().signOn;
+}
 
 uint32_t readU32(const unsigned char* p)
 {
@@ -47,8 +38,8 @@ uint16_t readU16(const unsigned char* p)
 
 std::string signOnFolder()
 {
-    if (!g_signOn.folder.empty())
-        return g_signOn.folder;
+    if (!signOn().folder.empty())
+        return signOn().folder;
     char folder[MAX_PATH] = {};
     if (vtsysGetModuleFolder(folder, sizeof folder) <= 0)
         return {};
@@ -65,13 +56,13 @@ std::string joinPath(const std::string& folder, const char* name)
 
 void freeBitmap()
 {
-    if (g_signOn.bitmap) {
-        DeleteObject(g_signOn.bitmap);
-        g_signOn.bitmap = nullptr;
+    if (signOn().bitmap) {
+        DeleteObject(signOn().bitmap);
+        signOn().bitmap = nullptr;
     }
-    if (g_signOn.palette) {
-        DeleteObject(g_signOn.palette);
-        g_signOn.palette = nullptr;
+    if (signOn().palette) {
+        DeleteObject(signOn().palette);
+        signOn().palette = nullptr;
     }
 }
 
@@ -176,7 +167,7 @@ HBITMAP readSignOnResource(HPALETTE* palette)
 SIZE bitmapSize()
 {
     BITMAP info {};
-    if (g_signOn.bitmap && GetObject(g_signOn.bitmap, sizeof info, &info))
+    if (signOn().bitmap && GetObject(signOn().bitmap, sizeof info, &info))
         return SIZE {info.bmWidth, info.bmHeight};
     return SIZE {kNoBitmapWidth, kNoBitmapHeight};
 }
@@ -201,11 +192,11 @@ void initDialog(HWND dialog, LPARAM about)
     GetTextMetrics(dc, &tm);
     ReleaseDC(dialog, dc);
     const int m = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
-    g_signOn.lineHeight = m;
+    signOn().lineHeight = m;
     SetWindowPos(dialog, nullptr, 0, 0, bmp.cx + 2 * m, bmp.cy + 9 * m, SWP_NOMOVE | SWP_NOZORDER);
     RECT client {};
     GetClientRect(dialog, &client);
-    g_signOn.bitmapLeft = (client.right - bmp.cx + 1) / 2;
+    signOn().bitmapLeft = (client.right - bmp.cx + 1) / 2;
 
     if (HWND version = GetDlgItem(dialog, IDC_SIGNON_VERSION)) {
         RECT r {};
@@ -218,7 +209,7 @@ void initDialog(HWND dialog, LPARAM about)
     RECT window {};
     GetWindowRect(dialog, &window);
     const int u = (window.right - window.left) / 4;
-    g_signOn.columnWidth = u;
+    signOn().columnWidth = u;
     const int y = bmp.cy + 6 * m;
     const bool visible = about != 0;
     placeButton(dialog, IDC_SIGNON_SYSINFO, u / 2 + u, y, visible);
@@ -231,27 +222,27 @@ void paintDialog(HWND dialog)
 {
     PAINTSTRUCT ps {};
     HDC dc = BeginPaint(dialog, &ps);
-    if (g_signOn.bitmap) {
+    if (signOn().bitmap) {
         const SIZE bmp = bitmapSize();
         HDC memory = CreateCompatibleDC(dc);
         HPALETTE oldWindow = nullptr, oldMemory = nullptr;
-        const bool usePalette = g_signOn.palette && GetWindowsVersion(nullptr, nullptr, nullptr) != VT_WINVER_8001;
+        const bool usePalette = signOn().palette && GetWindowsVersion(nullptr, nullptr, nullptr) != VT_WINVER_8001;
         if (usePalette) {
-            oldWindow = SelectPalette(dc, g_signOn.palette, FALSE);
+            oldWindow = SelectPalette(dc, signOn().palette, FALSE);
             RealizePalette(dc);
-            oldMemory = SelectPalette(memory, g_signOn.palette, FALSE);
+            oldMemory = SelectPalette(memory, signOn().palette, FALSE);
             RealizePalette(memory);
         }
-        HGDIOBJ old = SelectObject(memory, g_signOn.bitmap);
-        const int m = g_signOn.lineHeight;
-        BitBlt(dc, g_signOn.bitmapLeft, m, bmp.cx, bmp.cy, memory, 0, 0, SRCCOPY);
+        HGDIOBJ old = SelectObject(memory, signOn().bitmap);
+        const int m = signOn().lineHeight;
+        BitBlt(dc, signOn().bitmapLeft, m, bmp.cx, bmp.cy, memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
         if (usePalette) {
             SelectPalette(memory, oldMemory, FALSE);
             SelectPalette(dc, oldWindow, FALSE);
         }
         DeleteDC(memory);
-        RECT edge {g_signOn.bitmapLeft - 2, m - 2, g_signOn.bitmapLeft + bmp.cx + 2, m + bmp.cy + 2};
+        RECT edge {signOn().bitmapLeft - 2, m - 2, signOn().bitmapLeft + bmp.cx + 2, m + bmp.cy + 2};
         KsDrawEdge(dc, &edge, 10, 15);
     }
     EndPaint(dialog, &ps);
@@ -270,27 +261,27 @@ INT_PTR CALLBACK signOnDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
         switch (LOWORD(wParam)) {
         case IDOK:
         case IDCANCEL:
-            if (g_signOn.modeless && dialog == g_signOn.window)
+            if (signOn().modeless && dialog == signOn().window)
                 DestroyWindow(dialog);
             else
                 EndDialog(dialog, IDOK);
             return 1;
         case IDC_SIGNON_SYSINFO:
-            if (g_signOn.services.showSystemInfo)
-                g_signOn.services.showSystemInfo(dialog);
+            if (signOn().services.showSystemInfo)
+                signOn().services.showSystemInfo(dialog);
             return 1;
         case IDC_SIGNON_SAVESETTINGS:
-            if (g_signOn.services.saveSettings)
-                g_signOn.services.saveSettings(dialog);
+            if (signOn().services.saveSettings)
+                signOn().services.saveSettings(dialog);
             return 0;
         default:
             return 0;
         }
     case WM_DESTROY:
-        if (g_signOn.modeless && dialog == g_signOn.window) {
+        if (signOn().modeless && dialog == signOn().window) {
             KillTimer(dialog, SIGNON_TIMER_ID);
-            g_signOn.modeless = 0;
-            g_signOn.window = nullptr;
+            signOn().modeless = 0;
+            signOn().window = nullptr;
         }
         return 0;
     default:
@@ -433,24 +424,24 @@ void ShowSignOn(UINT elapse, int about)
         registered = true;
     }
     freeBitmap();
-    g_signOn.bitmap = LoadSignOnBitmap(&g_signOn.palette);
+    signOn().bitmap = LoadSignOnBitmap(&signOn().palette);
     if (about) {
-        DialogBoxIndirectParam(nullptr, &kSignOnTemplate, g_signOn.owner, signOnDialogProc, 1);
-        g_signOn.modeless = 0;
+        DialogBoxIndirectParam(nullptr, &kSignOnTemplate, signOn().owner, signOnDialogProc, 1);
+        signOn().modeless = 0;
         freeBitmap();
         return;
     }
-    if (g_signOn.window)
+    if (signOn().window)
         return;
-    HWND window = CreateDialogIndirectParam(nullptr, &kSignOnTemplate, g_signOn.owner, signOnDialogProc, 0);
+    HWND window = CreateDialogIndirectParam(nullptr, &kSignOnTemplate, signOn().owner, signOnDialogProc, 0);
     if (!window) {
         freeBitmap();
         return;
     }
-    g_signOn.window = window;
-    g_signOn.modeless = SetTimer(window, SIGNON_TIMER_ID, elapse, nullptr);
-    if (!g_signOn.modeless)
-        g_signOn.modeless = SIGNON_TIMER_ID;
+    signOn().window = window;
+    signOn().modeless = SetTimer(window, SIGNON_TIMER_ID, elapse, nullptr);
+    if (!signOn().modeless)
+        signOn().modeless = SIGNON_TIMER_ID;
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
 }
@@ -458,10 +449,10 @@ void ShowSignOn(UINT elapse, int about)
 void CloseSignOn()
 {
     freeBitmap();
-    if (g_signOn.modeless) {
-        HWND window = g_signOn.window;
-        g_signOn.modeless = 0;
-        g_signOn.window = nullptr;
+    if (signOn().modeless) {
+        HWND window = signOn().window;
+        signOn().modeless = 0;
+        signOn().window = nullptr;
         if (window) {
             KillTimer(window, SIGNON_TIMER_ID);
             DestroyWindow(window);
@@ -471,29 +462,29 @@ void CloseSignOn()
 
 HWND GetSignOnWindow()
 {
-    return g_signOn.window;
+    return signOn().window;
 }
 
 void SetSignOnFolder(const std::string& folder)
 {
-    g_signOn.folder = folder;
+    signOn().folder = folder;
 }
 
 void SetSignOnOwner(HWND owner)
 {
-    g_signOn.owner = owner;
+    signOn().owner = owner;
 }
 
 SignOnServices& signOnServices()
 {
-    return g_signOn.services;
+    return signOn().services;
 }
 
 namespace vtsignon {
 
 HBITMAP currentBitmap()
 {
-    return g_signOn.bitmap;
+    return signOn().bitmap;
 }
 
 } // namespace vtsignon

@@ -6,6 +6,7 @@
 // information panes).  Callers address panes by slot: slot s (0..6) is pane
 // s + 1 and slot 7 is pane 0.
 #include "ui/statusbar.h"
+#include "ui/state.h"
 
 #include "model/settings.h"
 #include "ui/statusbar_internal.h"
@@ -36,54 +37,10 @@ constexpr DWORD kProgressPeriod = 200;
 // Default widths of the information panes in digit widths (slots 1..6).
 constexpr int kDefaultDigits[7] = {0, 10, 6, 15, 12, 8, 36};
 
-struct Pane {
-    UINT style = 0;
-    int width = 0;
-    std::string text;
-};
-
-// One slot: width in pixels (-1 until set), width at set-up, command, shown.
-struct StatusPaneSlot {
-    int width = -1;
-    int setupWidth = -1;
-    int command = -1;
-    bool shown = true;
-};
-
-struct EmbeddedControl {
-    HWND window = nullptr;
-    HWND owner = nullptr;
-    int left = 0, top = 0, right = 0, height = 0;
-    int id = -1;
-    std::string tip;
-};
-
-struct BarState {
-    HWND mainWindow = nullptr;
-    Pane panes[kPaneCount];
-    RECT paneRects[kPaneCount] {};
-    StatusPaneSlot slots[kPaneCount];
-    RECT itemRects[kPaneCount] {};
-    RECT messageRect {};
-    std::vector<EmbeddedControl> controls;
-    int interaction = 0; // 0 idle, 1 right button down, 3 menu open, 11..16 dragging
-    int dragMax = 0;
-    int frameBorder = 4;
-    int digitWidth = 7;
-    int minHeight = 0;
-    int pane0MinWidth = -1;
-    // Progress.
-    int minimum = 0, maximum = 0, current = 0, range = 0, drawnWidth = 0;
-    DWORD progressTime = 0;
-    DWORD progressPeriod = kProgressPeriod;
-    bool cancelClicked = false;
-    HWND cancelButton = nullptr;
-    bool progressUp = false;
-    // Title.
-    bool titleMarked = false;
-};
-
-BarState g_bar;
+StatusBarContext& barState()
+{
+    return Ui().statusBar;
+}
 
 std::string defaultText(UINT id)
 {
@@ -113,7 +70,7 @@ std::string defaultText(UINT id)
 
 HWND findBar()
 {
-    HWND main = g_bar.mainWindow;
+    HWND main = barState().mainWindow;
     if (!main || !IsWindow(main))
         return nullptr;
     HWND bar = GetDlgItem(main, STATUS_BAR_ID);
@@ -133,18 +90,19 @@ void recalcPanes(HWND bar)
     GetClientRect(bar, &client);
     int fixed = 0;
     int stretchCount = 0;
-    for (const Pane& pane : g_bar.panes) {
+    for (const StatusPane& pane : barState().panes) {
         if (pane.style & kStretch)
             ++stretchCount;
         else
             fixed += pane.width;
     }
-    const int rest = std::max(0, static_cast<int>(client.right) - fixed - kGap * (kPaneCount - 1) - g_bar.frameBorder);
+    const int rest
+        = std::max(0, static_cast<int>(client.right) - fixed - kGap * (kPaneCount - 1) - barState().frameBorder);
     int x = 0;
     for (int i = 0; i < kPaneCount; ++i) {
-        const Pane& pane = g_bar.panes[i];
+        const StatusPane& pane = barState().panes[i];
         const int width = (pane.style & kStretch) ? rest / std::max(1, stretchCount) : pane.width;
-        g_bar.paneRects[i] = RECT {x, kBorderY, x + width, std::max<LONG>(kBorderY, client.bottom - kBorderY)};
+        barState().paneRects[i] = RECT {x, kBorderY, x + width, std::max<LONG>(kBorderY, client.bottom - kBorderY)};
         x += width + (width > 0 ? kGap : 0);
     }
 }
@@ -155,20 +113,20 @@ void recalcItemRects(HWND bar)
 {
     recalcPanes(bar);
     for (int slot = 0; slot < kPaneCount; ++slot) {
-        RECT r = g_bar.paneRects[paneOfSlot(slot)];
+        RECT r = barState().paneRects[paneOfSlot(slot)];
         r.left += 1;
         r.right -= 1;
-        g_bar.itemRects[slot] = r;
+        barState().itemRects[slot] = r;
     }
-    g_bar.messageRect = g_bar.paneRects[1];
-    g_bar.messageRect.right -= 1;
+    barState().messageRect = barState().paneRects[1];
+    barState().messageRect.right -= 1;
     InvalidateRect(bar, nullptr, TRUE);
 }
 
 void setPaneStyleWidth(int pane, UINT style, int width)
 {
-    g_bar.panes[pane].style = style;
-    g_bar.panes[pane].width = width;
+    barState().panes[pane].style = style;
+    barState().panes[pane].width = width;
 }
 
 void drawBar(HWND bar)
@@ -181,8 +139,8 @@ void drawBar(HWND bar)
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < kPaneCount; ++i) {
-        const Pane& pane = g_bar.panes[i];
-        RECT r = g_bar.paneRects[i];
+        const StatusPane& pane = barState().panes[i];
+        RECT r = barState().paneRects[i];
         if (r.right <= r.left)
             continue;
         if (!(pane.style & kNoBorders))
@@ -194,21 +152,21 @@ void drawBar(HWND bar)
         }
     }
     // The progress strip is drawn inverted over the message pane.
-    if (g_bar.progressUp && g_bar.drawnWidth > 0) {
-        const RECT& m = g_bar.messageRect;
-        PatBlt(dc, m.left + 1, m.top + 1, g_bar.drawnWidth, m.bottom - m.top - 2, DSTINVERT);
+    if (barState().progressUp && barState().drawnWidth > 0) {
+        const RECT& m = barState().messageRect;
+        PatBlt(dc, m.left + 1, m.top + 1, barState().drawnWidth, m.bottom - m.top - 2, DSTINVERT);
     }
     EndPaint(bar, &ps);
 }
 
 void writeLayout()
 {
-    HKEY root = OpenRootKey(g_bar.mainWindow, 1, KEY_WRITE);
+    HKEY root = OpenRootKey(barState().mainWindow, 1, KEY_WRITE);
     if (!root)
         return;
     int32_t values[8] = {};
     for (int slot = 1; slot <= 6; ++slot)
-        values[slot] = g_bar.slots[slot].width;
+        values[slot] = barState().slots[slot].width;
     unsigned char bytes[32];
     for (int i = 0; i < 8; ++i)
         for (int b = 0; b < 4; ++b)
@@ -243,10 +201,10 @@ int32_t* preferenceOfSlot(int slot)
 int edgeHit(int x)
 {
     for (int slot = 1; slot <= 6; ++slot) {
-        if (!g_bar.slots[slot].shown)
+        if (!barState().slots[slot].shown)
             continue;
-        const RECT& r = g_bar.paneRects[paneOfSlot(slot)];
-        const int zone = slot == 6 ? g_bar.frameBorder : kGap;
+        const RECT& r = barState().paneRects[paneOfSlot(slot)];
+        const int zone = slot == 6 ? barState().frameBorder : kGap;
         if (x >= r.right && x < r.right + zone)
             return slot;
     }
@@ -259,8 +217,8 @@ void showRightClickMenu(HWND bar, POINT pt)
         "Intensity calibration unit", "Spatial calibration unit"};
     HMENU menu = CreatePopupMenu();
     for (int i = 0; i < 6; ++i)
-        AppendMenu(menu, MF_STRING | (g_bar.slots[i + 1].shown ? MF_CHECKED : MF_UNCHECKED), IDM_STATUS_PANE_FIRST + i,
-            kLabels[i]);
+        AppendMenu(menu, MF_STRING | (barState().slots[i + 1].shown ? MF_CHECKED : MF_UNCHECKED),
+            IDM_STATUS_PANE_FIRST + i, kLabels[i]);
     ClientToScreen(bar, &pt);
     const UINT chosen
         = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, pt.x, pt.y, 0, bar, nullptr));
@@ -271,14 +229,14 @@ void showRightClickMenu(HWND bar, POINT pt)
 
 void togglePane(HWND bar, int slot)
 {
-    StatusPaneSlot& s = g_bar.slots[slot];
+    StatusPaneSlot& s = barState().slots[slot];
     s.shown = !s.shown;
     const int pane = paneOfSlot(slot);
     if (s.shown) {
-        setPaneStyleWidth(pane, g_bar.panes[pane].style & ~kNoBorders, s.width);
+        setPaneStyleWidth(pane, barState().panes[pane].style & ~kNoBorders, s.width);
     } else {
-        setPaneStyleWidth(pane, g_bar.panes[pane].style | kNoBorders, 0);
-        g_bar.panes[pane].text.clear();
+        setPaneStyleWidth(pane, barState().panes[pane].style | kNoBorders, 0);
+        barState().panes[pane].text.clear();
     }
     recalcItemRects(bar);
     if (int32_t* pref = preferenceOfSlot(slot))
@@ -287,14 +245,14 @@ void togglePane(HWND bar, int slot)
 
 void endInteraction(HWND bar)
 {
-    if (g_bar.interaction == 0)
+    if (barState().interaction == 0)
         return;
-    const bool dragging = g_bar.interaction > 10;
+    const bool dragging = barState().interaction > 10;
     ReleaseCapture();
     recalcItemRects(bar);
     if (dragging)
         writeLayout();
-    g_bar.interaction = 0;
+    barState().interaction = 0;
 }
 
 LRESULT CALLBACK statusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -318,27 +276,27 @@ LRESULT CALLBACK statusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_LBUTTONDOWN: {
         const int slot = edgeHit(static_cast<short>(LOWORD(lParam)));
-        if (slot && g_bar.interaction == 0) {
-            g_bar.interaction = 10 + slot;
+        if (slot && barState().interaction == 0) {
+            barState().interaction = 10 + slot;
             SetCapture(bar);
         }
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (g_bar.interaction > 10) {
-            const int slot = g_bar.interaction - 10;
+        if (barState().interaction > 10) {
+            const int slot = barState().interaction - 10;
             const int x = static_cast<short>(LOWORD(lParam));
-            const RECT& r = g_bar.paneRects[paneOfSlot(slot)];
-            int width = x + 1 - r.left - g_bar.frameBorder;
+            const RECT& r = barState().paneRects[paneOfSlot(slot)];
+            int width = x + 1 - r.left - barState().frameBorder;
             if (width < kMinDragWidth)
                 width = kMinDragWidth;
-            else if (width > g_bar.dragMax)
-                width = g_bar.dragMax;
+            else if (width > barState().dragMax)
+                width = barState().dragMax;
             else
-                g_bar.slots[slot].width = width;
+                barState().slots[slot].width = width;
             const int pane = paneOfSlot(slot);
-            if (g_bar.panes[pane].width != width) {
-                g_bar.panes[pane].width = width;
+            if (barState().panes[pane].width != width) {
+                barState().panes[pane].width = width;
                 recalcItemRects(bar);
             }
         } else if (edgeHit(static_cast<short>(LOWORD(lParam)))) {
@@ -350,26 +308,26 @@ LRESULT CALLBACK statusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
         endInteraction(bar);
         return 0;
     case WM_RBUTTONDOWN:
-        g_bar.interaction = 1;
+        barState().interaction = 1;
         SetCapture(bar);
         return 0;
     case WM_RBUTTONUP:
-        if (g_bar.interaction == 1) {
+        if (barState().interaction == 1) {
             ReleaseCapture();
-            g_bar.interaction = 3;
+            barState().interaction = 3;
             showRightClickMenu(bar, POINT {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-            g_bar.interaction = 0;
+            barState().interaction = 0;
         }
         return 0;
     case WM_LBUTTONDBLCLK: {
         const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        const RECT& r = g_bar.paneRects[paneOfSlot(6)];
-        if (g_bar.slots[6].shown && pt.x > r.left && pt.x < r.right - 1 && pt.y > r.top && pt.y < r.bottom - 1)
+        const RECT& r = barState().paneRects[paneOfSlot(6)];
+        if (barState().slots[6].shown && pt.x > r.left && pt.x < r.right - 1 && pt.y > r.top && pt.y < r.bottom - 1)
             vtstatus::showSpatialCalibration();
         return 0;
     }
     case WM_SYSCOLORCHANGE:
-        for (const EmbeddedControl& c : g_bar.controls)
+        for (const StatusBarControl& c : barState().controls)
             if (c.window)
                 SendMessage(c.window, WM_SYSCOLORCHANGE, wParam, lParam);
         return 0;
@@ -379,18 +337,18 @@ LRESULT CALLBACK statusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
             togglePane(bar, id - IDM_STATUS_PANE_FIRST + 1);
             return 0;
         }
-        if (id == IDC_STATUS_CANCEL && g_bar.cancelButton) {
-            g_bar.cancelClicked = true;
+        if (id == IDC_STATUS_CANCEL && barState().cancelButton) {
+            barState().cancelClicked = true;
             return 0;
         }
         // A click on an embedded control goes to the control's owner.
-        for (const EmbeddedControl& c : g_bar.controls)
+        for (const StatusBarControl& c : barState().controls)
             if (c.window && c.id == id && c.owner)
                 return SendMessage(c.owner, WM_COMMAND, wParam, lParam);
         return 0;
     }
     case SB_SETMINHEIGHT_MSG:
-        g_bar.minHeight = static_cast<int>(wParam);
+        barState().minHeight = static_cast<int>(wParam);
         return 0;
     default:
         break;
@@ -485,12 +443,12 @@ int textWidth(HWND bar, const std::string& text)
 // Common part of adding an embedded control.
 HWND addControl(HWND bar, HWND owner, int controlId, int states, int top, bool gap)
 {
-    if (static_cast<int>(g_bar.controls.size()) >= STATUS_MAX_CONTROLS)
+    if (static_cast<int>(barState().controls.size()) >= STATUS_MAX_CONTROLS)
         return nullptr;
-    if (g_bar.pane0MinWidth < 0)
-        g_bar.pane0MinWidth = textWidth(bar, vtstatus::appText(30190)) + 20;
-    const int left = g_bar.controls.empty() ? g_bar.frameBorder : g_bar.controls.back().right;
-    EmbeddedControl c;
+    if (barState().pane0MinWidth < 0)
+        barState().pane0MinWidth = textWidth(bar, vtstatus::appText(30190)) + 20;
+    const int left = barState().controls.empty() ? barState().frameBorder : barState().controls.back().right;
+    StatusBarControl c;
     c.owner = owner;
     c.id = gap ? -1 : controlId;
     c.left = left;
@@ -508,13 +466,13 @@ HWND addControl(HWND bar, HWND owner, int controlId, int states, int top, bool g
         c.right = left + kButtonWidth;
         c.height = kButtonHeight;
     }
-    g_bar.controls.push_back(c);
-    Pane& pane0 = g_bar.panes[0];
-    pane0.width = std::max(g_bar.pane0MinWidth, c.right + 2);
+    barState().controls.push_back(c);
+    StatusPane& pane0 = barState().panes[0];
+    pane0.width = std::max(barState().pane0MinWidth, c.right + 2);
     int tallest = 0;
-    for (const EmbeddedControl& e : g_bar.controls)
+    for (const StatusBarControl& e : barState().controls)
         tallest = std::max(tallest, e.height);
-    g_bar.minHeight = std::max(g_bar.minHeight, tallest + 2);
+    barState().minHeight = std::max(barState().minHeight, tallest + 2);
     PositionStatusBar();
     recalcItemRects(bar);
     return c.window;
@@ -550,46 +508,46 @@ std::string appText(UINT id)
 
 const char* tipText(int controlIndex)
 {
-    if (controlIndex < 0 || controlIndex >= static_cast<int>(g_bar.controls.size()))
+    if (controlIndex < 0 || controlIndex >= static_cast<int>(barState().controls.size()))
         return nullptr;
-    return g_bar.controls[controlIndex].tip.c_str();
+    return barState().controls[controlIndex].tip.c_str();
 }
 
 HWND controlWindow(int controlIndex)
 {
-    if (controlIndex < 0 || controlIndex >= static_cast<int>(g_bar.controls.size()))
+    if (controlIndex < 0 || controlIndex >= static_cast<int>(barState().controls.size()))
         return nullptr;
-    return g_bar.controls[controlIndex].window;
+    return barState().controls[controlIndex].window;
 }
 
 int controlCount()
 {
-    return static_cast<int>(g_bar.controls.size());
+    return static_cast<int>(barState().controls.size());
 }
 int interactionState()
 {
-    return g_bar.interaction;
+    return barState().interaction;
 }
 RECT paneRect(int slot)
 {
-    return slot >= 0 && slot < kPaneCount ? g_bar.paneRects[paneOfSlot(slot)] : RECT {};
+    return slot >= 0 && slot < kPaneCount ? barState().paneRects[paneOfSlot(slot)] : RECT {};
 }
 int progressDrawnWidth()
 {
-    return g_bar.drawnWidth;
+    return barState().drawnWidth;
 }
 HWND cancelButton()
 {
-    return g_bar.cancelButton;
+    return barState().cancelButton;
 }
 int minHeight()
 {
-    return g_bar.minHeight;
+    return barState().minHeight;
 }
 void clickCancel()
 {
-    if (g_bar.cancelButton)
-        g_bar.cancelClicked = true;
+    if (barState().cancelButton)
+        barState().cancelClicked = true;
 }
 
 } // namespace vtstatus
@@ -602,9 +560,9 @@ StatusBarServices& statusBarServices()
 
 void BindStatusBar(HWND mainWindow)
 {
-    if (g_bar.mainWindow != mainWindow) {
-        g_bar = BarState {};
-        g_bar.mainWindow = mainWindow;
+    if (barState().mainWindow != mainWindow) {
+        barState() = StatusBarContext {};
+        barState().mainWindow = mainWindow;
     }
 }
 
@@ -618,10 +576,10 @@ HWND CreateStatusBar(HWND frame)
     if (!frame || !registerClasses())
         return nullptr;
     BindStatusBar(frame);
-    g_bar.controls.clear();
-    for (Pane& pane : g_bar.panes)
-        pane = Pane {};
-    g_bar.panes[1].style = kStretch | kNoBorders;
+    barState().controls.clear();
+    for (StatusPane& pane : barState().panes)
+        pane = StatusPane {};
+    barState().panes[1].style = kStretch | kNoBorders;
     HWND bar = CreateWindowEx(0, kBarClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 22, frame,
         vtHandleFromId<HMENU>(STATUS_BAR_ID), nullptr, nullptr);
     if (!bar)
@@ -638,7 +596,7 @@ int PositionStatusBar()
         return 0;
     RECT client {};
     GetClientRect(GetParent(bar), &client);
-    const int height = std::max(22, g_bar.minHeight + 2 * kBorderY);
+    const int height = std::max(22, barState().minHeight + 2 * kBorderY);
     MoveWindow(bar, 0, client.bottom - height, client.right, height, TRUE);
     recalcItemRects(bar);
     return height;
@@ -649,44 +607,44 @@ void InitStatusLayout()
     HWND bar = findBar();
     if (!bar)
         return;
-    g_bar.interaction = 0;
-    g_bar.progressPeriod = kProgressPeriod;
-    g_bar.progressTime = 0;
+    barState().interaction = 0;
+    barState().progressPeriod = kProgressPeriod;
+    barState().progressTime = 0;
     for (int slot = 1; slot < kPaneCount; ++slot)
-        g_bar.slots[slot].width = -1;
+        barState().slots[slot].width = -1;
 
     // A stored layout is taken only as exactly 32 bytes.
-    if (HKEY root = OpenRootKey(g_bar.mainWindow, 1, KEY_READ)) {
+    if (HKEY root = OpenRootKey(barState().mainWindow, 1, KEY_READ)) {
         unsigned char bytes[40] = {};
         if (GetRegistryBinary(PREFERENCES_SECTION, "StatusBarLayout", bytes, sizeof bytes, nullptr, 0, root) == 32) {
             for (int slot = 1; slot <= 6; ++slot) {
                 uint32_t v = 0;
                 for (int b = 0; b < 4; ++b)
                     v |= static_cast<uint32_t>(bytes[4 * slot + b]) << (8 * b);
-                g_bar.slots[slot].width = static_cast<int32_t>(v);
+                barState().slots[slot].width = static_cast<int32_t>(v);
             }
         }
         CloseRootKey(root);
     }
 
-    g_bar.digitWidth = std::max(1, textWidth(bar, "4"));
+    barState().digitWidth = std::max(1, textWidth(bar, "4"));
     const ProgramSettings& s = programSettings();
     const int32_t shown[7] = {1, s.prfShowCurPos, s.prfShowPixVal, s.prfShowFrameExt, s.prfShowFrameDim,
         s.prfShowICalUnit, s.prfShowSCalUnit};
-    g_bar.slots[0].command = -1;
-    g_bar.slots[0].shown = true;
+    barState().slots[0].command = -1;
+    barState().slots[0].shown = true;
     for (int slot = 1; slot <= 6; ++slot) {
-        g_bar.slots[slot].command = IDM_STATUS_PANE_FIRST + slot - 1;
-        g_bar.slots[slot].shown = shown[slot] != 0;
+        barState().slots[slot].command = IDM_STATUS_PANE_FIRST + slot - 1;
+        barState().slots[slot].shown = shown[slot] != 0;
     }
-    g_bar.slots[7].command = -1;
-    g_bar.slots[7].shown = true;
+    barState().slots[7].command = -1;
+    barState().slots[7].shown = true;
 
-    g_bar.frameBorder = GetSystemMetrics(SM_CXFRAME);
-    g_bar.dragMax = 0;
+    barState().frameBorder = GetSystemMetrics(SM_CXFRAME);
+    barState().dragMax = 0;
     for (int slot = 0; slot < kPaneCount; ++slot) {
-        Pane& pane = g_bar.panes[paneOfSlot(slot)];
-        StatusPaneSlot& st = g_bar.slots[slot];
+        StatusPane& pane = barState().panes[paneOfSlot(slot)];
+        StatusPaneSlot& st = barState().slots[slot];
         if (slot == 0) {
             pane.style = kStretch | kNoBorders;
         } else if (slot == 7) {
@@ -696,7 +654,7 @@ void InitStatusLayout()
             pane.style &= ~kStretch;
             // A stored width that makes no sense gets the default.
             if (st.width <= 0)
-                st.width = kDefaultDigits[slot] * g_bar.digitWidth;
+                st.width = kDefaultDigits[slot] * barState().digitWidth;
             if (st.shown) {
                 pane.style &= ~kNoBorders;
                 pane.width = st.width;
@@ -707,7 +665,7 @@ void InitStatusLayout()
             }
         }
         if (slot != 0)
-            g_bar.dragMax = std::max(g_bar.dragMax, slot == 7 ? pane.width : st.width);
+            barState().dragMax = std::max(barState().dragMax, slot == 7 ? pane.width : st.width);
         st.setupWidth = pane.width;
     }
     recalcItemRects(bar);
@@ -720,30 +678,30 @@ void SetStatusText(int slot, const char* text)
         return;
     if (serviceFlag(statusBarServices().textUpdatesSuppressed))
         return;
-    if (!g_bar.slots[slot].shown)
+    if (!barState().slots[slot].shown)
         return;
-    Pane& pane = g_bar.panes[paneOfSlot(slot)];
+    StatusPane& pane = barState().panes[paneOfSlot(slot)];
     pane.text = text ? text : "";
     // An information pane too narrow for its text (a colour value in a pane
     // of six digits) widens to show all of it: the text is drawn 2 pixels
     // in, and keeps a small margin before the border.
-    if (slot >= 1 && slot <= 6 && !pane.text.empty() && g_bar.interaction < 11) {
+    if (slot >= 1 && slot <= 6 && !pane.text.empty() && barState().interaction < 11) {
         const int needed = textWidth(bar, pane.text) + 6;
         if (needed > pane.width) {
-            pane.width = g_bar.slots[slot].width = needed;
-            g_bar.dragMax = std::max(g_bar.dragMax, needed);
+            pane.width = barState().slots[slot].width = needed;
+            barState().dragMax = std::max(barState().dragMax, needed);
             recalcItemRects(bar);
             return;
         }
     }
-    InvalidateRect(bar, &g_bar.paneRects[paneOfSlot(slot)], TRUE);
+    InvalidateRect(bar, &barState().paneRects[paneOfSlot(slot)], TRUE);
 }
 
 void SetStatusTip(int controlIndex, UINT stringId)
 {
-    if (!findBar() || controlIndex < 0 || controlIndex >= static_cast<int>(g_bar.controls.size()))
+    if (!findBar() || controlIndex < 0 || controlIndex >= static_cast<int>(barState().controls.size()))
         return;
-    g_bar.controls[controlIndex].tip = vtstatus::appText(stringId);
+    barState().controls[controlIndex].tip = vtstatus::appText(stringId);
 }
 
 HWND AddStatusButton(HWND owner, int controlId, HINSTANCE, int bitmap1, int bitmap2, int bitmap3)
@@ -774,11 +732,11 @@ void ShowStatusPane(int slot, int shown)
     HWND bar = findBar();
     if (!bar || slot < 0 || slot > 7)
         return;
-    StatusPaneSlot& st = g_bar.slots[slot];
+    StatusPaneSlot& st = barState().slots[slot];
     const bool flag = shown != 0;
     if (st.shown == flag)
         return;
-    Pane& pane = g_bar.panes[paneOfSlot(slot)];
+    StatusPane& pane = barState().panes[paneOfSlot(slot)];
     if (flag && slot >= 1 && slot <= 6)
         pane.style &= ~kNoBorders;
     else
@@ -803,29 +761,29 @@ void BeginStatusProgress(int minimum, int maximum)
     HWND bar = findBar();
     if (!bar)
         return;
-    if (g_bar.mainWindow)
-        UpdateWindow(g_bar.mainWindow);
-    g_bar.minimum = minimum;
-    g_bar.maximum = maximum;
-    g_bar.range = maximum - minimum;
-    g_bar.current = 0;
-    g_bar.drawnWidth = 0;
-    g_bar.progressTime = 0;
-    g_bar.progressUp = true;
+    if (barState().mainWindow)
+        UpdateWindow(barState().mainWindow);
+    barState().minimum = minimum;
+    barState().maximum = maximum;
+    barState().range = maximum - minimum;
+    barState().current = 0;
+    barState().drawnWidth = 0;
+    barState().progressTime = 0;
+    barState().progressUp = true;
     InvalidateRect(bar, nullptr, TRUE);
-    if (g_bar.cancelButton)
+    if (barState().cancelButton)
         return;
-    for (const EmbeddedControl& c : g_bar.controls)
+    for (const StatusBarControl& c : barState().controls)
         if (c.window)
             ShowWindow(c.window, SW_HIDE);
     const std::string caption = vtstatus::appText(30190);
-    g_bar.cancelButton = CreateWindowEx(0, "Button", caption.c_str(), WS_CHILD | BS_PUSHBUTTON, 0, 0,
-        std::max(1, g_bar.panes[0].width), 18, bar, vtHandleFromId<HMENU>(IDC_STATUS_CANCEL), nullptr, nullptr);
-    if (g_bar.cancelButton) {
-        SendMessage(g_bar.cancelButton, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
-        ShowWindow(g_bar.cancelButton, SW_SHOW);
+    barState().cancelButton = CreateWindowEx(0, "Button", caption.c_str(), WS_CHILD | BS_PUSHBUTTON, 0, 0,
+        std::max(1, barState().panes[0].width), 18, bar, vtHandleFromId<HMENU>(IDC_STATUS_CANCEL), nullptr, nullptr);
+    if (barState().cancelButton) {
+        SendMessage(barState().cancelButton, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+        ShowWindow(barState().cancelButton, SW_SHOW);
     }
-    g_bar.cancelClicked = false;
+    barState().cancelClicked = false;
 }
 
 namespace {
@@ -847,44 +805,46 @@ bool cancelRequested()
 int StepStatusProgress(int value)
 {
     HWND bar = findBar();
-    if (!bar || !g_bar.progressUp)
+    if (!bar || !barState().progressUp)
         return 0;
-    value = std::clamp(value, std::min(g_bar.minimum, g_bar.maximum), std::max(g_bar.minimum, g_bar.maximum));
-    if (value == g_bar.current)
+    value = std::clamp(
+        value, std::min(barState().minimum, barState().maximum), std::max(barState().minimum, barState().maximum));
+    if (value == barState().current)
         return 0;
-    g_bar.current = value;
+    barState().current = value;
     const DWORD now = GetTickCount();
-    if (g_bar.progressTime != 0 && now - g_bar.progressTime < g_bar.progressPeriod && value != g_bar.maximum)
+    if (barState().progressTime != 0 && now - barState().progressTime < barState().progressPeriod
+        && value != barState().maximum)
         return 0;
-    g_bar.progressTime = now ? now : 1;
+    barState().progressTime = now ? now : 1;
 
     MSG msg {};
     if (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) && msg.wParam == VK_ESCAPE) {
         if (cancelRequested())
             return 1;
     }
-    if (g_bar.cancelButton) {
-        while (PeekMessage(&msg, g_bar.cancelButton, 0, 0, PM_REMOVE)) {
+    if (barState().cancelButton) {
+        while (PeekMessage(&msg, barState().cancelButton, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-        if (g_bar.cancelClicked) {
-            g_bar.cancelClicked = false;
+        if (barState().cancelClicked) {
+            barState().cancelClicked = false;
             if (cancelRequested())
                 return 1;
         }
     }
 
-    if (g_bar.range == 0)
+    if (barState().range == 0)
         return 0;
-    const int messageWidth = g_bar.messageRect.right - g_bar.messageRect.left;
-    const long long span = std::llabs(static_cast<long long>(value) - g_bar.minimum);
-    const int width = static_cast<int>(span * std::max(0, messageWidth - 1) / std::llabs(g_bar.range));
-    if (width != g_bar.drawnWidth) {
+    const int messageWidth = barState().messageRect.right - barState().messageRect.left;
+    const long long span = std::llabs(static_cast<long long>(value) - barState().minimum);
+    const int width = static_cast<int>(span * std::max(0, messageWidth - 1) / std::llabs(barState().range));
+    if (width != barState().drawnWidth) {
         HDC dc = GetDC(bar);
-        const RECT& m = g_bar.messageRect;
-        const int from = std::min(width, g_bar.drawnWidth);
-        const int to = std::max(width, g_bar.drawnWidth);
+        const RECT& m = barState().messageRect;
+        const int from = std::min(width, barState().drawnWidth);
+        const int to = std::max(width, barState().drawnWidth);
         if (programSettings().prfDarkMode) {
             HGDIOBJ old = SelectObject(dc, GetStockObject(DKGRAY_BRUSH));
             PatBlt(dc, m.left + 1 + from, m.top + 1, to - from, m.bottom - m.top - 2, PATINVERT);
@@ -893,7 +853,7 @@ int StepStatusProgress(int value)
             PatBlt(dc, m.left + 1 + from, m.top + 1, to - from, m.bottom - m.top - 2, DSTINVERT);
         }
         ReleaseDC(bar, dc);
-        g_bar.drawnWidth = width;
+        barState().drawnWidth = width;
     }
     return 0;
 }
@@ -903,17 +863,17 @@ void EndStatusProgress()
     HWND bar = findBar();
     if (!bar)
         return;
-    g_bar.current = 0;
-    g_bar.range = 0;
-    g_bar.drawnWidth = 0;
-    g_bar.progressUp = false;
+    barState().current = 0;
+    barState().range = 0;
+    barState().drawnWidth = 0;
+    barState().progressUp = false;
     SetStatusText(2, "");
-    if (g_bar.cancelButton) {
-        DestroyWindow(g_bar.cancelButton);
-        g_bar.cancelButton = nullptr;
+    if (barState().cancelButton) {
+        DestroyWindow(barState().cancelButton);
+        barState().cancelButton = nullptr;
     }
     // Controls come back as their availability says.
-    for (const EmbeddedControl& c : g_bar.controls)
+    for (const StatusBarControl& c : barState().controls)
         if (c.window && SendMessage(c.window, BTN_GETAVAILABLE, 0, 0))
             ShowWindow(c.window, SW_SHOWNA);
     InvalidateRect(bar, nullptr, TRUE);
@@ -923,7 +883,7 @@ namespace {
 
 HWND controlById(int id)
 {
-    for (const EmbeddedControl& c : g_bar.controls)
+    for (const StatusBarControl& c : barState().controls)
         if (c.id == id)
             return c.window;
     return nullptr;
@@ -931,8 +891,8 @@ HWND controlById(int id)
 
 int indexOfControl(int id)
 {
-    for (size_t i = 0; i < g_bar.controls.size(); ++i)
-        if (g_bar.controls[i].id == id)
+    for (size_t i = 0; i < barState().controls.size(); ++i)
+        if (barState().controls[i].id == id)
             return static_cast<int>(i);
     return -1;
 }
@@ -994,7 +954,7 @@ void UpdateColourControls()
 
 void SetMainTitle(const char* text)
 {
-    HWND main = g_bar.mainWindow;
+    HWND main = barState().mainWindow;
     if (!main)
         return;
     if (text)
@@ -1005,17 +965,17 @@ void SetMainTitle(const char* text)
 
 void ResetMainTitleAlternation()
 {
-    g_bar.titleMarked = false;
+    barState().titleMarked = false;
 }
 
 void AlternateMainTitle()
 {
-    HWND main = g_bar.mainWindow;
+    HWND main = barState().mainWindow;
     if (!main)
         return;
-    if (g_bar.titleMarked) {
+    if (barState().titleMarked) {
         SetMainTitle(nullptr);
-        g_bar.titleMarked = false;
+        barState().titleMarked = false;
         return;
     }
     const StatusBarServices& s = statusBarServices();
@@ -1026,7 +986,7 @@ void AlternateMainTitle()
     } else {
         return;
     }
-    g_bar.titleMarked = true;
+    barState().titleMarked = true;
 }
 
 void AddStartupStatusControls(HWND mainWindow, HINSTANCE instance)
@@ -1046,19 +1006,19 @@ std::string GetStatusText(int slot)
 {
     if (!findBar() || slot < 0 || slot > 7)
         return {};
-    return g_bar.panes[paneOfSlot(slot)].text;
+    return barState().panes[paneOfSlot(slot)].text;
 }
 
 int GetStatusPaneWidth(int slot)
 {
     if (!findBar() || slot < 0 || slot > 7)
         return 0;
-    return g_bar.panes[paneOfSlot(slot)].width;
+    return barState().panes[paneOfSlot(slot)].width;
 }
 
 bool IsStatusPaneShown(int slot)
 {
     if (!findBar() || slot < 0 || slot > 7)
         return false;
-    return g_bar.slots[slot].shown;
+    return barState().slots[slot].shown;
 }

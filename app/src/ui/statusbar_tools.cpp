@@ -3,11 +3,14 @@
 // Both are reached through the macro command client library; a tool whose
 // module is not in the tool folder is simply not there.
 #include "ui/statusbar_internal.h"
+#include "ui/state.h"
 
 namespace {
 
-std::function<bool(int*)> g_colourProbe;
-std::function<bool()> g_calibrationProbe;
+StatusBarProbes& probes()
+{
+    return Ui().statusBarProbes;
+}
 
 // The tool's module must exist before its client stub is worth calling:
 // without it the stub could only fail.
@@ -34,14 +37,14 @@ namespace vtstatus {
 
 void setToolProbes(std::function<bool(int*)> colourManagement, std::function<bool()> spatialCalibration)
 {
-    g_colourProbe = std::move(colourManagement);
-    g_calibrationProbe = std::move(spatialCalibration);
+    probes().colourProbe = std::move(colourManagement);
+    probes().calibrationProbe = std::move(spatialCalibration);
 }
 
 bool colourManagementState(int* value)
 {
-    if (g_colourProbe)
-        return g_colourProbe(value);
+    if (probes().colourProbe)
+        return probes().colourProbe(value);
     if (!moduleAvailable("VtCMM32"))
         return false;
     using CmmGet = int (*)(int, int, void*);
@@ -57,8 +60,8 @@ bool colourManagementState(int* value)
 
 bool showSpatialCalibration()
 {
-    if (g_calibrationProbe)
-        return g_calibrationProbe();
+    if (probes().calibrationProbe)
+        return probes().calibrationProbe();
     if (!moduleAvailable("VTCAL32"))
         return false;
     using ShowEx = int (*)(int, int);

@@ -2,6 +2,7 @@
 // enabled states, the wrapping layout, and the switching of the image
 // window tools (rectangle, ellipse and irregular AOI, zoom, hand).
 #include "ui/toolbar.h"
+#include "ui/state.h"
 
 #include "model/aoistate.h"
 #include "app.h"
@@ -45,15 +46,10 @@ constexpr LONG kTagNoProcessing = -920;
 constexpr DWORD kPointBufferBytes = 256000;
 constexpr char kShownProperty[] = "VtAoiSetShown";
 
-ToolsToolbar* g_toolbar = nullptr;
-int g_selectedTool = -1;
-int g_rectSlot = -1;
-int g_zoomSlot = -1;
-int g_handSlot = -1;
-bool g_quiet = false;
-// Pressed buttons by command id; kept apart from the bar so that the tool
-// state holds also when the menu file gives the bar no such button.
-std::set<UINT> g_pressed;
+ToolsToolbarContext& tools()
+{
+    return Ui().toolsToolbar;
+}
 
 class QuietScope {
 public:
@@ -71,13 +67,13 @@ private:
 
 void record(const char* statement)
 {
-    if (!g_quiet)
+    if (!tools().quiet)
         RecordStatement("%s", statement);
 }
 
 HWND toolbarWindow()
 {
-    return g_toolbar ? g_toolbar->hwnd() : nullptr;
+    return tools().toolbar ? tools().toolbar->hwnd() : nullptr;
 }
 
 int imageType(int image)
@@ -141,21 +137,21 @@ void leaveTool(HWND window, ImageWindowRecord* rec, int tool)
     case TOOL_CMD_RECT:
         if (VtFrmGetMode(window) == FRM_MODE_TRACK)
             VtFrmSetMode(window, FRM_MODE_FOLLOW);
-        if (g_rectSlot >= 0)
-            UnregisterToolClient(nullptr, g_rectSlot);
-        g_rectSlot = -1;
+        if (tools().rectSlot >= 0)
+            UnregisterToolClient(nullptr, tools().rectSlot);
+        tools().rectSlot = -1;
         VtFrmHide(window);
         leaveCommon(window, rec);
         break;
     case TOOL_CMD_ZOOM:
-        if (g_zoomSlot >= 0)
-            UnregisterActiveWindowClient(g_zoomSlot);
-        g_zoomSlot = -1;
+        if (tools().zoomSlot >= 0)
+            UnregisterActiveWindowClient(tools().zoomSlot);
+        tools().zoomSlot = -1;
         break;
     case TOOL_CMD_HAND:
-        if (g_handSlot >= 0)
-            UnregisterActiveWindowClient(g_handSlot);
-        g_handSlot = -1;
+        if (tools().handSlot >= 0)
+            UnregisterActiveWindowClient(tools().handSlot);
+        tools().handSlot = -1;
         break;
     case TOOL_CMD_ELLIPSE:
         AoiEllipse(main, toolbarWindow(), AOI_CMD_STOP, nullptr);
@@ -195,10 +191,10 @@ void enterTool(HWND window, ImageWindowRecord* rec, int tool)
     switch (tool) {
     case TOOL_CMD_RECT:
         SetWindowAoiType(window, 1);
-        if (g_rectSlot < 0) {
+        if (tools().rectSlot < 0) {
             BroadcastToolEvent(window, 1, TE_IMAGE_CHANGED, 1, 0);
             const int slot = RegisterToolClient(window, CLIENT_TYPE_BOUND, RectFrameClientProc);
-            g_rectSlot = slot >= 0 ? slot : -1;
+            tools().rectSlot = slot >= 0 ? slot : -1;
         }
         if (GetWindowRectFlag(window)) {
             VtFrmHide(window);
@@ -216,7 +212,7 @@ void enterTool(HWND window, ImageWindowRecord* rec, int tool)
     case TOOL_CMD_ZOOM:
     case TOOL_CMD_HAND: {
         // Choosing the tool again must not leave its previous client behind.
-        int& slot = tool == TOOL_CMD_ZOOM ? g_zoomSlot : g_handSlot;
+        int& slot = tool == TOOL_CMD_ZOOM ? tools().zoomSlot : tools().handSlot;
         if (slot >= 0)
             UnregisterActiveWindowClient(slot);
         slot = tool == TOOL_CMD_ZOOM ? StartZoomTool() : StartHandTool();
@@ -285,29 +281,29 @@ int activeImage()
 
 bool SetAoiToolQuiet(bool quiet)
 {
-    const bool previous = g_quiet;
-    g_quiet = quiet;
+    const bool previous = tools().quiet;
+    tools().quiet = quiet;
     return previous;
 }
 
 int SelectedAoiFrameTool()
 {
-    return g_selectedTool;
+    return tools().selectedTool;
 }
 
 void PressToolbarButton(UINT id, bool pressed)
 {
     if (pressed)
-        g_pressed.insert(id);
+        tools().pressed.insert(id);
     else
-        g_pressed.erase(id);
-    if (g_toolbar)
-        g_toolbar->press(id, pressed);
+        tools().pressed.erase(id);
+    if (tools().toolbar)
+        tools().toolbar->press(id, pressed);
 }
 
 bool IsToolbarButtonPressed(UINT id)
 {
-    return g_pressed.count(id) != 0;
+    return tools().pressed.count(id) != 0;
 }
 
 void SelectAoiFrameTool(HWND window, int tool)
@@ -315,24 +311,24 @@ void SelectAoiFrameTool(HWND window, int tool)
     ImageWindowRecord* rec = GetImageWindowRecord(window);
     if (!rec)
         return;
-    if (tool != g_selectedTool)
-        leaveTool(window, rec, g_selectedTool);
-    g_selectedTool = tool;
+    if (tool != tools().selectedTool)
+        leaveTool(window, rec, tools().selectedTool);
+    tools().selectedTool = tool;
     enterTool(window, rec, tool);
     ShowAoiStatus(rec);
     for (UINT id = TOOL_CMD_RECT; id <= TOOL_CMD_IRREGULAR; ++id)
-        PressToolbarButton(id, static_cast<int>(id) == g_selectedTool);
+        PressToolbarButton(id, static_cast<int>(id) == tools().selectedTool);
 }
 
 int CurrentAoiToolState()
 {
-    switch (g_selectedTool) {
+    switch (tools().selectedTool) {
     case TOOL_CMD_RECT:
-        return g_rectSlot;
+        return tools().rectSlot;
     case TOOL_CMD_ZOOM:
-        return g_zoomSlot;
+        return tools().zoomSlot;
     case TOOL_CMD_HAND:
-        return g_handSlot;
+        return tools().handSlot;
     case TOOL_CMD_ELLIPSE:
         return AoiEllipse(GetMainWindow(), toolbarWindow(), AOI_CMD_SLOT, nullptr);
     case TOOL_CMD_IRREGULAR:
@@ -348,8 +344,8 @@ int WINAPI RectFrameClientProc(HWND window, int slot, int, UINT event, WPARAM wP
     HWND ownWindow = own ? own->window : nullptr;
     auto unregister = [slot] {
         UnregisterToolClient(nullptr, slot);
-        if (g_rectSlot == slot)
-            g_rectSlot = -1;
+        if (tools().rectSlot == slot)
+            tools().rectSlot = -1;
     };
     switch (event) {
     case WM_RBUTTONUP:
@@ -440,7 +436,7 @@ int ToolsToolbarCommand(HWND mainWindow, UINT id)
 {
     if (id >= TOOL_CMD_RECT && id <= TOOL_CMD_IRREGULAR) {
         if (HWND view = GetActiveImageWindow())
-            SelectAoiFrameTool(view, static_cast<int>(id) == g_selectedTool ? -1 : static_cast<int>(id));
+            SelectAoiFrameTool(view, static_cast<int>(id) == tools().selectedTool ? -1 : static_cast<int>(id));
         return 1;
     }
     if (id == TOOL_CMD_MULTI_AOI || (id >= TOOL_CMD_MULTI_SHOW && id <= TOOL_CMD_MULTI_RESET)) {
@@ -575,7 +571,7 @@ void SetWindowIcon(HWND window, int index, HICON icon)
 
 ToolsToolbar* GetToolsToolbarObject()
 {
-    return g_toolbar;
+    return tools().toolbar;
 }
 HWND GetAoiToolbar()
 {
@@ -584,30 +580,30 @@ HWND GetAoiToolbar()
 
 HWND CreateToolsToolbar(HWND mainFrame)
 {
-    if (g_toolbar)
-        return g_toolbar->hwnd();
+    if (tools().toolbar)
+        return tools().toolbar->hwnd();
     if (!mainFrame)
         return nullptr;
-    g_toolbar = new ToolsToolbar;
-    g_toolbar->rebuild(mainFrame);
-    if (!g_toolbar->hwnd()) {
-        delete g_toolbar;
-        g_toolbar = nullptr;
+    tools().toolbar = new ToolsToolbar;
+    tools().toolbar->rebuild(mainFrame);
+    if (!tools().toolbar->hwnd()) {
+        delete tools().toolbar;
+        tools().toolbar = nullptr;
         return nullptr;
     }
-    return g_toolbar->hwnd();
+    return tools().toolbar->hwnd();
 }
 
 void RebuildToolsToolbar()
 {
-    if (g_toolbar)
-        g_toolbar->rebuild(GetMainWindow());
+    if (tools().toolbar)
+        tools().toolbar->rebuild(GetMainWindow());
 }
 
 void UpdateAoiToolbar()
 {
-    if (g_toolbar)
-        g_toolbar->updateEnabling();
+    if (tools().toolbar)
+        tools().toolbar->updateEnabling();
 }
 
 ToolsToolbar::ToolsToolbar()
@@ -622,8 +618,8 @@ ToolsToolbar::ToolsToolbar()
 
 ToolsToolbar::~ToolsToolbar()
 {
-    if (g_toolbar == this)
-        g_toolbar = nullptr;
+    if (tools().toolbar == this)
+        tools().toolbar = nullptr;
     if (m_strip)
         DeleteObject(m_strip);
 }
@@ -631,11 +627,11 @@ ToolsToolbar::~ToolsToolbar()
 void ToolsToolbar::postNcDestroy()
 {
     // The tool state lives with the main frame that carries the bar.
-    if (g_toolbar == this) {
-        g_toolbar = nullptr;
-        g_selectedTool = -1;
-        g_rectSlot = g_zoomSlot = g_handSlot = -1;
-        g_pressed.clear();
+    if (tools().toolbar == this) {
+        tools().toolbar = nullptr;
+        tools().selectedTool = -1;
+        tools().rectSlot = tools().zoomSlot = tools().handSlot = -1;
+        tools().pressed.clear();
     }
     ToolBar::postNcDestroy();
 }
@@ -710,7 +706,7 @@ void ToolsToolbar::rebuild(HWND mainWindow)
     for (int s = 0; s < m_count; ++s) {
         if (!m_ids[s])
             continue;
-        if (g_pressed.count(m_ids[s]))
+        if (tools().pressed.count(m_ids[s]))
             setButtonStyle(s, button(s).style | TBBS_CHECKED);
         const RECT rect = static_cast<size_t>(s) < rects.size() ? rects[static_cast<size_t>(s)] : RECT {0, 0, 0, 0};
         m_tips.push_back(Tip {m_ids[s], rect, entries[static_cast<size_t>(m_entryIndex[s])].text});
