@@ -64,7 +64,7 @@ private:
 
 ProgressCallback* progressAddress()
 {
-    static ProgressCallback callback = nullptr;
+    ProgressCallback& callback = macroMessages().progressCallback;
     callback = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
     return &callback;
 }

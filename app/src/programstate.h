@@ -53,6 +53,8 @@ struct MacroMessageContext {
     bool clickWait = false;
     HWND messageWindow = nullptr;
     MacroCommandHandler commandHandler = nullptr;
+    // The progress callback whose address the macro library reads.
+    ProgressCallback progressCallback = nullptr;
 };
 
 struct AppInfo {

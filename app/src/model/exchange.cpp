@@ -7,6 +7,7 @@
 // the operation moves: a mapping too small for them fails to map, and the
 // request answers -8 without touching memory past its end.
 #include "model/exchange.h"
+#include "model/state.h"
 
 #include "vtproto/appmsg.h"
 #include "corimg.h"
@@ -25,16 +26,9 @@
 
 namespace {
 
-struct Exchange {
-    HANDLE mapping = nullptr;
-    DWORD size = 0; // header and one row
-    CORIMG image = -1;
-};
-
-std::map<uint32_t, Exchange>& exchanges()
+std::map<uint32_t, ImageExchange>& exchanges()
 {
-    static std::map<uint32_t, Exchange> table;
-    return table;
+    return Model().exchanges;
 }
 
 // A view unmapped when it goes out of scope.
@@ -112,7 +106,7 @@ std::string recordName(const ImageExchangeRecord& record)
     return end ? std::string(record.name) : std::string();
 }
 
-void closeExchange(uint32_t areaId, const Exchange& entry)
+void closeExchange(uint32_t areaId, const ImageExchange& entry)
 {
     if (entry.mapping)
         CloseHandle(entry.mapping);
@@ -137,7 +131,7 @@ void closeExchange(uint32_t areaId, const Exchange& entry)
 
 // The exchange of the record's area, or null when the handle names no
 // open exchange of this process.
-Exchange* findExchange(const ImageExchangeRecord& record)
+ImageExchange* findExchange(const ImageExchangeRecord& record)
 {
     const uint32_t id = static_cast<uint32_t>(record.area);
     auto it = exchanges().find(id);
@@ -155,7 +149,7 @@ Exchange* findExchange(const ImageExchangeRecord& record)
 // Core row flag of a per-area exchange: 8-bit rows for bilevel areas,
 // otherwise the word a tool may store after the memory handle in the
 // memory tag (0, native rows, when it stored none).
-int rowFlag(const ImageExchangeRecord& header, const Exchange& entry)
+int rowFlag(const ImageExchangeRecord& header, const ImageExchange& entry)
 {
     if (header.type == IMC_BILEVEL)
         return 1;
@@ -265,7 +259,7 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
         CloseHandle(mapping);
         return EXCHANGE_ERR_MEMORY;
     }
-    exchanges()[areaId] = Exchange {mapping, size, record->image};
+    exchanges()[areaId] = ImageExchange {mapping, size, record->image};
     static_cast<void>(area.release()); // the exchange closes it
     return 0;
 }
@@ -273,7 +267,7 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
 // Operations 2 and 3.
 int moveRow(ImageExchangeRecord* record, bool toMemory)
 {
-    Exchange* entry = findExchange(*record);
+    ImageExchange* entry = findExchange(*record);
     if (!entry)
         return EXCHANGE_ERR_INVALID;
     CORAREA area = vtHandleFromId<CORAREA>(static_cast<uint32_t>(record->area));
@@ -308,7 +302,7 @@ int moveRow(ImageExchangeRecord* record, bool toMemory)
 // Operation 5.
 int releaseExchange(ImageExchangeRecord* record)
 {
-    Exchange* entry = findExchange(*record);
+    ImageExchange* entry = findExchange(*record);
     if (!entry)
         return EXCHANGE_ERR_INVALID;
     const uint32_t id = static_cast<uint32_t>(record->area);

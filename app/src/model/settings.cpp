@@ -1,6 +1,7 @@
 // Program settings: loading from the INI file and the registry, saving to
 // the registry.
 #include "model/settings.h"
+#include "model/state.h"
 
 #include "vtutil/errors.h"
 #include "vtutil/settings.h"
@@ -232,14 +233,12 @@ template<size_t N> void writePreferences(HKEY key, const ProgramSettings& s, con
 
 ProgramSettings& programSettings()
 {
-    static ProgramSettings settings;
-    return settings;
+    return Model().settings;
 }
 
 PreferenceEnvironment& preferenceEnvironment()
 {
-    static PreferenceEnvironment environment;
-    return environment;
+    return Model().preferences;
 }
 
 void LoadPreferences(HWND mainWindow, ProgramSettings& s, const PreferenceEnvironment& environment)

@@ -7,7 +7,9 @@
 #include "model/menu_help.h"
 #include "model/record_buffer.h"
 #include "model/record_session.h"
+#include "model/settings.h"
 #include "model/toolmod.h"
+#include "corimg.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
@@ -109,7 +111,16 @@ struct ImageWindowContext {
     std::map<const ImageWindowRecord*, uint16_t> assignedIds;
 };
 
+// An image offered to another process: its shared mapping and the image.
+struct ImageExchange {
+    HANDLE mapping = nullptr;
+    DWORD size = 0; // header and one row
+    CORIMG image = -1;
+};
+
 struct ModelState {
+    ProgramSettings settings;
+    PreferenceEnvironment preferences;
     ImageWindowContext imageWindows;
     UndoContext undo;
     RecordingContext recording;
@@ -119,6 +130,7 @@ struct ModelState {
     MenuHelpContext menuHelp;
     ToolModuleContext toolModules;
     ReportContext report;
+    std::map<uint32_t, ImageExchange> exchanges; // by exchange id
 };
 
 // The model's part of the current application context.

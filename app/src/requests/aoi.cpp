@@ -2,6 +2,7 @@
 // the user draws or drags the AOI; what the user did is recorded so that a
 // drag replays as a move and a new outline as a create statement.
 #include "requests/imagewin.h"
+#include "requests/state.h"
 
 #include "model/aoistate.h"
 #include "vtproto/appmsg.h"
@@ -26,9 +27,10 @@ namespace {
 constexpr int kDragMoves = 2;
 constexpr int kPointsPerLine = 10;
 
-int g_aoiMoveState = 1;
-// Rectangle or ellipse: its rectangle; irregular: first and last point.
-LONG g_dragStart[4] = {0, 0, 0, 0};
+RequestState& aoiState()
+{
+    return Requests();
+}
 
 AOISHAPE shapeOf(LONG id)
 {
@@ -42,28 +44,30 @@ void recordLine(HWND mainWindow, WPARAM kind, const std::string& text)
 
 void beginDrag(const RequestContext& ctx)
 {
-    g_aoiMoveState = 1;
+    aoiState().aoiMoveState = 1;
     switch (GetWindowAoiType(ctx.active)) {
     case 2: {
-        g_aoiMoveState = AoiEllipse(ctx.mainWindow, nullptr, AOI_CMD_DRAGSTATE, nullptr);
+        aoiState().aoiMoveState = AoiEllipse(ctx.mainWindow, nullptr, AOI_CMD_DRAGSTATE, nullptr);
         const RECT r = GetWindowEllipse(ctx.active);
-        g_dragStart[0] = r.left, g_dragStart[1] = r.top, g_dragStart[2] = r.right, g_dragStart[3] = r.bottom;
+        aoiState().dragStart[0] = r.left, aoiState().dragStart[1] = r.top, aoiState().dragStart[2] = r.right,
+        aoiState().dragStart[3] = r.bottom;
         break;
     }
     case 1: {
         if (VtFrmGetMode(ctx.active) == kDragMoves)
-            g_aoiMoveState = kDragMoves;
+            aoiState().aoiMoveState = kDragMoves;
         const RECT r = GetWindowAoiRect(ctx.active);
-        g_dragStart[0] = r.left, g_dragStart[1] = r.top, g_dragStart[2] = r.right, g_dragStart[3] = r.bottom;
+        aoiState().dragStart[0] = r.left, aoiState().dragStart[1] = r.top, aoiState().dragStart[2] = r.right,
+        aoiState().dragStart[3] = r.bottom;
         break;
     }
     case 3: {
-        g_aoiMoveState = AoiIrregular(ctx.mainWindow, nullptr, AOI_CMD_DRAGSTATE, nullptr);
+        aoiState().aoiMoveState = AoiIrregular(ctx.mainWindow, nullptr, AOI_CMD_DRAGSTATE, nullptr);
         int count = 0;
         const POINT* points = GetIrregularPoints(ctx.active, &count);
         if (points && count >= 1) {
-            g_dragStart[0] = points[0].x, g_dragStart[1] = points[0].y;
-            g_dragStart[2] = points[count - 1].x, g_dragStart[3] = points[count - 1].y;
+            aoiState().dragStart[0] = points[0].x, aoiState().dragStart[1] = points[0].y;
+            aoiState().dragStart[2] = points[count - 1].x, aoiState().dragStart[3] = points[count - 1].y;
         }
         break;
     }
@@ -75,12 +79,13 @@ void beginDrag(const RequestContext& ctx)
 
 void recordBox(HWND mainWindow, const RECT& r, bool ellipse)
 {
-    const bool moved = g_aoiMoveState == kDragMoves && r.right - r.left == g_dragStart[2] - g_dragStart[0]
-        && r.bottom - r.top == g_dragStart[3] - g_dragStart[1];
+    const bool moved = aoiState().aoiMoveState == kDragMoves
+        && r.right - r.left == aoiState().dragStart[2] - aoiState().dragStart[0]
+        && r.bottom - r.top == aoiState().dragStart[3] - aoiState().dragStart[1];
     if (moved) {
         recordLine(mainWindow, MACRO_KIND_RESULT,
-            "VtAoiMove(" + std::to_string(r.left - g_dragStart[0]) + ", " + std::to_string(r.top - g_dragStart[1])
-                + ")");
+            "VtAoiMove(" + std::to_string(r.left - aoiState().dragStart[0]) + ", "
+                + std::to_string(r.top - aoiState().dragStart[1]) + ")");
         return;
     }
     recordLine(mainWindow, MACRO_KIND_PLAIN, "vtRect.left = " + std::to_string(r.left));
@@ -97,10 +102,10 @@ bool recordIrregular(HWND mainWindow, HWND view)
     const POINT* points = GetIrregularPoints(view, &count);
     if (!points || count <= 0)
         return false;
-    if (g_aoiMoveState == kDragMoves) {
+    if (aoiState().aoiMoveState == kDragMoves) {
         recordLine(mainWindow, MACRO_KIND_RESULT,
-            "VtAoiMove(" + std::to_string(points[0].x - g_dragStart[0]) + ", "
-                + std::to_string(points[0].y - g_dragStart[1]) + ")");
+            "VtAoiMove(" + std::to_string(points[0].x - aoiState().dragStart[0]) + ", "
+                + std::to_string(points[0].y - aoiState().dragStart[1]) + ")");
         return true;
     }
     std::string line = "VtListPts(Pts(0), \"";
@@ -146,7 +151,7 @@ void setAoi(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     ShowAoiStatus(record);
     if (code == REQ_SET_AOI) {
         BroadcastToolEvent(ctx.active, 1, TE_AOI_CHANGED, REQ_SET_AOI, lParam);
-        g_aoiMoveState = 1;
+        aoiState().aoiMoveState = 1;
     }
 }
 
@@ -251,7 +256,7 @@ void getAoiShape(HWND view, ImageWindowRecord* record, AoiShapeRequest& request)
 
 int GetAoiMoveState()
 {
-    return g_aoiMoveState;
+    return aoiState().aoiMoveState;
 }
 
 namespace {

@@ -3,81 +3,77 @@
 
 namespace {
 
-int g_toolFlag = 0;
-LRESULT g_counter = 0;
-bool g_syncView = false;
-int g_busyCode = 0;
-bool g_noRecent = false;
-int g_frameCreated = 0;
-HANDLE g_portDriver = nullptr;
-char g_sharedBlock[kSharedCommandBlockSize] = {};
+RequestState& values()
+{
+    return Requests();
+}
 
 } // namespace
 
 int GetToolFlag()
 {
-    return g_toolFlag;
+    return values().toolFlag;
 }
 void SetToolFlag(int on)
 {
-    g_toolFlag = on != 0;
+    values().toolFlag = on != 0;
 }
 // Returned before the increment so that two tools never share a number.
 LRESULT NextToolCounter()
 {
-    return g_counter++;
+    return values().counter++;
 }
 void ResetToolCounter()
 {
-    g_counter = 0;
+    values().counter = 0;
 }
 
 bool GetSyncView()
 {
-    return g_syncView;
+    return values().syncView;
 }
 void SetSyncView(bool on)
 {
-    g_syncView = on;
+    values().syncView = on;
 }
 
 int GetBusyCode()
 {
-    return g_busyCode;
+    return values().busyCode;
 }
 void SetBusyCode(int code)
 {
-    g_busyCode = code;
+    values().busyCode = code;
 }
 
 bool GetNoRecentFiles()
 {
-    return g_noRecent;
+    return values().noRecent;
 }
 void SetNoRecentFiles(bool on)
 {
-    g_noRecent = on;
+    values().noRecent = on;
 }
 
 int GetFrameCreatedFlag()
 {
-    return g_frameCreated;
+    return values().frameCreated;
 }
 void SetFrameCreatedFlag(int value)
 {
-    g_frameCreated = value;
+    values().frameCreated = value;
 }
 
 HANDLE GetPortDriverHandle()
 {
-    return g_portDriver;
+    return values().portDriver;
 }
 void SetPortDriverHandle(HANDLE handle)
 {
-    g_portDriver = handle;
+    values().portDriver = handle;
 }
 
 char* SharedCommandBlock()
 {
-    return g_sharedBlock;
+    return values().sharedBlock;
 }

@@ -36,7 +36,22 @@ void SetPortDriverHandle(HANDLE handle);
 constexpr int kSharedCommandBlockSize = 1024;
 char* SharedCommandBlock();
 
-struct RequestState { };
+// The requests' part of the application context.
+struct RequestState {
+    int toolFlag = 0;
+    LRESULT counter = 0;
+    bool syncView = false;
+    int busyCode = 0;
+    bool noRecent = false;
+    int frameCreated = 0;
+    HANDLE portDriver = nullptr;
+    char sharedBlock[kSharedCommandBlockSize] = {};
+    // 1 between drags; 2 while a drag moves the AOI without resizing it.
+    int aoiMoveState = 1;
+    // The AOI at the start of a drag.  Rectangle or ellipse: its rectangle;
+    // irregular: first and last point.
+    LONG dragStart[4] = {0, 0, 0, 0};
+};
 
 // The requests' part of the current application context (context.h).
 RequestState& Requests();

@@ -107,9 +107,10 @@ LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
 LRESULT OpenScriptFromAtoms(HWND mainWindow, ATOM fileAtom, ATOM nameAtom)
 {
     // The request is posted, so its record must outlive this handler.
-    static std::string file;
-    static std::string name;
-    static OpenScriptRequest request {};
+    FrameContext& frame = Ui().frame;
+    std::string& file = frame.scriptFile;
+    std::string& name = frame.scriptName;
+    OpenScriptRequest& request = frame.scriptRequest;
     file = atomText(fileAtom, MAX_PATH);
     name = atomText(nameAtom, 32);
     request = OpenScriptRequest {file.c_str(), name.c_str(), -1};

@@ -379,7 +379,7 @@ void NotifyImageOpened(ImageWindowRecord* record, WPARAM wParam)
 
 const char* NextUntitledName(char* prefixOut, uint16_t* numberOut)
 {
-    static char name[64];
+    char(&name)[64] = manage().untitledName;
     const std::string& prefix = programSettings().prfWsPrefix;
     const uint16_t number = GetDocumentIdCounter();
     std::snprintf(name, sizeof name, "%s%03d", prefix.c_str(), number);

@@ -20,14 +20,6 @@ ImageWindowUiContext& views()
     return Ui().imageWindows;
 }
 
-// One gesture per direction: opened by the first scroll message that is not
-// a final one, closed (and recorded) by SB_THUMBPOSITION or SB_ENDSCROLL.
-struct PanGesture {
-    bool open = false;
-    int startOrigin = 0;
-};
-PanGesture g_gesture[2];
-
 void onScroll(HWND view, int code, int thumb, HWND scrollBar, bool horizontal)
 {
     ImageWindowRecord* record = GetImageWindowRecord(view);
@@ -36,7 +28,7 @@ void onScroll(HWND view, int code, int thumb, HWND scrollBar, bool horizontal)
     const bool outline = VtFrmIsVisible(view) != 0;
     if (outline)
         VtFrmHide(view);
-    PanGesture& gesture = g_gesture[horizontal ? 0 : 1];
+    PanGesture& gesture = views().gesture[horizontal ? 0 : 1];
     int32_t& origin = horizontal ? record->originX : record->originY;
     const int largest = horizontal ? record->maxOriginX : record->maxOriginY;
     const int bar = horizontal ? SB_HORZ : SB_VERT;

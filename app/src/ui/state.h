@@ -45,6 +45,7 @@ struct ToolsToolbarContext {
     // Pressed buttons by command id; kept apart from the bar so that the tool
     // state holds also when the menu file gives the bar no such button.
     std::set<UINT> pressed;
+    ToolbarFileDialog fileDialog; // empty: the platform's file dialog
 };
 
 // One hand drag at a time in the program.  The origin at the start of the
@@ -53,6 +54,13 @@ struct HandDrag {
     bool dragging = false;
     HWND window = nullptr;
     POINT startOrigin {};
+};
+
+// One gesture per direction: opened by the first scroll message that is not
+// a final one, closed (and recorded) by SB_THUMBPOSITION or SB_ENDSCROLL.
+struct PanGesture {
+    bool open = false;
+    int startOrigin = 0;
 };
 
 struct ImageWindowUiContext {
@@ -70,6 +78,8 @@ struct ImageWindowUiContext {
     std::unique_ptr<appfw::MultiDocTemplate> documentTemplate;
     bool syncView = false;
     HandDrag drag;
+    PanGesture gesture[2];      // horizontal, vertical
+    char untitledName[64] = {}; // the text NextUntitledName returns
 };
 
 struct MainFrameWindowState {
@@ -89,6 +99,11 @@ struct FrameContext {
     bool skinned = false;
     OpenImageFileHook openImageFile;
     bool batchOpening = false;
+    // The record of a script run posted to the main window outlives the
+    // handler that posts it.
+    std::string scriptFile;
+    std::string scriptName;
+    OpenScriptRequest scriptRequest {};
 };
 
 struct StatusPane {
@@ -141,6 +156,7 @@ struct StatusBarContext {
 struct StatusBarProbes {
     std::function<bool(int*)> colourProbe;
     std::function<bool()> calibrationProbe;
+    StatusBarServices services;
 };
 
 struct SignOnContext {

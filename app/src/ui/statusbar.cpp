@@ -554,8 +554,7 @@ void clickCancel()
 
 StatusBarServices& statusBarServices()
 {
-    static StatusBarServices services;
-    return services;
+    return Ui().statusBarProbes.services;
 }
 
 void BindStatusBar(HWND mainWindow)

@@ -9,6 +9,7 @@
 // 0xFF 0xFFFF + u32 length.  0xFF 0xFFFE announces two-byte characters: a
 // length in the same form follows, counting characters.
 #include "ui/toolbar.h"
+#include "ui/state.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,8 +22,7 @@ namespace {
 
 ToolbarFileDialog& fileDialog()
 {
-    static ToolbarFileDialog dialog;
-    return dialog;
+    return Ui().toolsToolbar.fileDialog;
 }
 
 void appendUtf8(std::string& out, uint32_t cp)
