@@ -310,13 +310,3 @@ HWND GetMacroMessageWindow()
 {
     return macroMessages().messageWindow;
 }
-
-void ResetMacroMessageState()
-{
-    macroMessages().macroRunning = 0;
-    macroMessages().templateMode = 0;
-    macroMessages().repaintSuspended = 0;
-    macroMessages().counter = kFirstId;
-    macroMessages().waitId = -1;
-    macroMessages().waitResult = -6;
-}

@@ -117,7 +117,7 @@ TEST_F(Requests, VersionTextIsTenBytes)
 
 TEST_F(Requests, CounterCountsUpFromZero)
 {
-    ResetToolCounter();
+    ::Requests().counter = 0;
     EXPECT_EQ(send(REQ_NEXT_COUNTER), 0);
     EXPECT_EQ(send(REQ_NEXT_COUNTER), 1);
     EXPECT_EQ(send(REQ_NEXT_COUNTER), 2);

@@ -23,11 +23,6 @@ LRESULT NextToolCounter()
 {
     return values().counter++;
 }
-void ResetToolCounter()
-{
-    values().counter = 0;
-}
-
 bool GetSyncView()
 {
     return values().syncView;

@@ -10,7 +10,6 @@
 int GetToolFlag();
 void SetToolFlag(int on);
 LRESULT NextToolCounter();
-void ResetToolCounter(); // tests
 
 // Synchronised pan, scroll and zoom of the image windows.
 bool GetSyncView();
