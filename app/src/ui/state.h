@@ -46,6 +46,8 @@ struct ToolsToolbarContext {
     // state holds also when the menu file gives the bar no such button.
     std::set<UINT> pressed;
     ToolbarFileDialog fileDialog; // empty: the platform's file dialog
+    // The macro script loaded in the main program (SetFunctionFromScript).
+    std::function<std::string()> scriptProvider;
 };
 
 // One hand drag at a time in the program.  The origin at the start of the

@@ -1,6 +1,7 @@
 // Button definitions of workflow toolbars and the toolbar definition that
 // keeps them in order.
 #include "strings_app.h"
+#include "ui/state.h"
 #include "ui/toolbar.h"
 
 #include <algorithm>
@@ -17,8 +18,7 @@ constexpr char kSubPlaceholder[] = "<SubName>";
 
 std::function<std::string()>& scriptProvider()
 {
-    static std::function<std::string()> provider;
-    return provider;
+    return Ui().toolsToolbar.scriptProvider;
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
