@@ -59,6 +59,11 @@ AppInfo& app()
 {
     return Program().app;
 }
+
+// Outside the application context on purpose: the signal thread reads the
+// main window and the signal flags for the whole life of the process,
+// before the application exists and after it is gone; the application
+// pointer is how Ctx() finds the context.
 std::atomic<HWND> g_mainWindow {nullptr};
 CVtwinApp* g_theApp = nullptr;
 
