@@ -5,12 +5,12 @@
 
 #include "app.h"
 #include "corimg.h"
-#include "imagewin.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "settings.h"
+#include "model/imagewin.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
+#include "model/settings.h"
 #include "toolevent.h"
-#include "zoom.h"
+#include "ui/zoom.h"
 
 #include <algorithm>
 #include <chrono>

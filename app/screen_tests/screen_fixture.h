@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app.h"
-#include "settings.h"
+#include "model/settings.h"
 #include "test_paths.h"
 
 #include "vtsys/windows.h"

@@ -2,9 +2,9 @@
 // command chosen there through Qt reaches the frame as WM_COMMAND and does
 // its work.
 #include "app.h"
-#include "imagewin.h"
-#include "mainframe.h"
-#include "record.h"
+#include "model/imagewin.h"
+#include "ui/mainframe.h"
+#include "model/record.h"
 #include "screen_fixture.h"
 #include "strings_app.h"
 

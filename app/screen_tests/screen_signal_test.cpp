@@ -2,7 +2,7 @@
 // nobody is there to answer it, so the box takes the Escape answer and the
 // close goes on, instead of the signal being lost until a user comes.
 #include "app.h"
-#include "mainframe.h"
+#include "ui/mainframe.h"
 #include "screen_fixture.h"
 #include "strings_app.h"
 

@@ -1,31 +1,32 @@
 // The application object: start of the process and of the instance, the
 // single-instance test, idle processing and the order of release at exit.
 #include "app.h"
-#include "imagewin.h"
+#include "context.h"
+#include "model/imagewin.h"
 
-#include "appmsg.h"
-#include "exchange.h"
+#include "vtproto/appmsg.h"
+#include "model/exchange.h"
 #include "ksedit.h"
 #include "ksgrid32.h"
-#include "mainframe.h"
+#include "ui/mainframe.h"
 #include "progress.h"
-#include "record.h"
-#include "settings.h"
-#include "signon.h"
-#include "statusbar.h"
+#include "model/record.h"
+#include "model/settings.h"
+#include "ui/signon.h"
+#include "ui/statusbar.h"
 #include "strings_app.h"
 #include "toolevent.h"
-#include "toolmod.h"
-#include "toolproto.h"
+#include "model/toolmod.h"
+#include "vtproto/toolproto.h"
 #include "vtaoi32.h"
 #include "vtbas32.h"
 #include "vtfile32.h"
 #include "vtmcall32.h"
 #include "vtrpt32.h"
 #include "opxaoi.h"
-#include "render.h"
-#include "request_state.h"
-#include "toolbar.h"
+#include "model/render.h"
+#include "requests/state.h"
+#include "ui/toolbar.h"
 #include "tvichw32.h"
 #include "vtutil/display.h"
 #include "vtutil/placement.h"
@@ -56,35 +57,16 @@ extern "C" const char* vtsysRuntimeFolderProblem(void);
 
 namespace {
 
-struct AppState {
-    std::string appName = "Vistrel Prime";
-    std::string appVersion = "6.1";
-    std::string companyName = "Kestrane Systems, Inc.";
-    std::string nameAndVersion = "Vistrel Prime 6.1";
-    std::string registrySubKey;
-    int menuLock = 1;
-    int allowNewLook = 1;
-    std::string programFolder;
-    std::string profilePath;
-    std::string defaultDataFolder;
-    std::string userDataFolder;
-    std::string logsFolder;
-    std::string menuFileName = "Complete.mnu";
-    bool menuFileFromCommandLine = false;
-    std::string helpFile;
-    std::string supportHelpFile;
-    bool firstIdle = true;
-    bool exiting = false;
-    std::vector<std::string> pendingCommandLineFiles;
-    int commandLineFileFailures = 0;
-    HANDLE startupMutex = nullptr;
-    HANDLE sharedWindow = nullptr;
-    void* sharedView = nullptr;
-};
+AppInfo& app()
+{
+    return Program().app;
+}
 
-AppState g_app;
+// Outside the application context on purpose: the signal thread reads the
+// main window and the signal flags for the whole life of the process,
+// before the application exists and after it is gone; the application
+// pointer is how Ctx() finds the context.
 std::atomic<HWND> g_mainWindow {nullptr};
-HWND g_activeImage = nullptr;
 CVtwinApp* g_theApp = nullptr;
 
 std::atomic<bool> g_closeFromSignal {false};
@@ -122,11 +104,11 @@ bool fileExists(const std::string& path)
 void makeRegistrySubKey()
 {
     char key[256];
-    snprintf(key, sizeof key, "Software\\Kestrane Systems\\%s %s\\%d-Bit", g_app.appName.c_str(),
-        g_app.appVersion.c_str(), 32);
-    g_app.registrySubKey = key;
-    if (g_app.registrySubKey.size() > 63)
-        g_app.registrySubKey.resize(63);
+    snprintf(key, sizeof key, "Software\\Kestrane Systems\\%s %s\\%d-Bit", app().appName.c_str(),
+        app().appVersion.c_str(), 32);
+    app().registrySubKey = key;
+    if (app().registrySubKey.size() > 63)
+        app().registrySubKey.resize(63);
 }
 
 // A file name for a document title: no folder separators or control
@@ -167,100 +149,100 @@ void SetMainWindow(HWND window)
 }
 HWND GetActiveImageWindow()
 {
-    return g_activeImage;
+    return Program().activeImage;
 }
 void SetActiveImageWindow(HWND view)
 {
-    g_activeImage = view;
+    Program().activeImage = view;
 }
 
 const std::string& GetAppName()
 {
-    return g_app.appName;
+    return app().appName;
 }
 const std::string& GetAppVersion()
 {
-    return g_app.appVersion;
+    return app().appVersion;
 }
 const std::string& GetCompanyName()
 {
-    return g_app.companyName;
+    return app().companyName;
 }
 const std::string& GetNameAndVersion()
 {
-    return g_app.nameAndVersion;
+    return app().nameAndVersion;
 }
 const std::string& GetRegistrySubKey()
 {
-    if (g_app.registrySubKey.empty())
+    if (app().registrySubKey.empty())
         makeRegistrySubKey();
-    return g_app.registrySubKey;
+    return app().registrySubKey;
 }
 int GetMenuLock()
 {
-    return g_app.menuLock;
+    return app().menuLock;
 }
 int GetAllowNewLook()
 {
-    return g_app.allowNewLook;
+    return app().allowNewLook;
 }
 
 const std::string& GetProgramFolder()
 {
-    if (g_app.programFolder.empty())
+    if (app().programFolder.empty())
         ResolveProgramPaths(executableFolder());
-    return g_app.programFolder;
+    return app().programFolder;
 }
 const std::string& GetProfilePath()
 {
     GetProgramFolder();
-    return g_app.profilePath;
+    return app().profilePath;
 }
 const std::string& GetDefaultDataFolder()
 {
     GetProgramFolder();
-    return g_app.defaultDataFolder;
+    return app().defaultDataFolder;
 }
 const std::string& GetUserDataFolder()
 {
     GetProgramFolder();
-    return g_app.userDataFolder;
+    return app().userDataFolder;
 }
 void SetUserDataFolder(const std::string& folder)
 {
-    g_app.userDataFolder = withSlash(folder);
+    app().userDataFolder = withSlash(folder);
 }
 const std::string& GetLogsFolder()
 {
     GetProgramFolder();
-    return g_app.logsFolder;
+    return app().logsFolder;
 }
 const std::string& GetMenuFileName()
 {
-    return g_app.menuFileName;
+    return app().menuFileName;
 }
 void SetMenuFileName(const std::string& name)
 {
-    g_app.menuFileName = name.substr(0, MAX_PATH - 1);
+    app().menuFileName = name.substr(0, MAX_PATH - 1);
 }
 const std::string& GetHelpFilePath()
 {
     GetProgramFolder();
-    return g_app.helpFile;
+    return app().helpFile;
 }
 const std::string& GetSupportHelpFilePath()
 {
     GetProgramFolder();
-    return g_app.supportHelpFile;
+    return app().supportHelpFile;
 }
 
 bool IsFirstIdle()
 {
-    return g_app.firstIdle;
+    return app().firstIdle;
 }
 bool IsExiting()
 {
-    return g_app.exiting;
+    return app().exiting;
 }
 
 bool IsHeadless()
@@ -277,13 +259,9 @@ bool IsHeadless()
 
 // ---- Start-up steps ----------------------------------------------------------
 
-namespace {
-DisplayResources g_display;
-}
-
 const DisplayResources& GetDisplayResources()
 {
-    return g_display;
+    return Program().display;
 }
 
 int InitDisplayResources()
@@ -325,21 +303,21 @@ int InitDisplayResources()
         d.deadSpaceBrush = CreatePatternBrush(pattern);
         DeleteObject(pattern);
     }
-    g_display = d;
+    Program().display = d;
     return 1;
 }
 
 void FreeDisplayResources()
 {
-    if (g_display.palette332)
-        DeleteObject(g_display.palette332);
-    if (g_display.greyPalette)
-        DeleteObject(g_display.greyPalette);
-    if (g_display.guiFont)
-        DeleteObject(g_display.guiFont);
-    if (g_display.deadSpaceBrush)
-        DeleteObject(g_display.deadSpaceBrush);
-    g_display = DisplayResources {};
+    if (Program().display.palette332)
+        DeleteObject(Program().display.palette332);
+    if (Program().display.greyPalette)
+        DeleteObject(Program().display.greyPalette);
+    if (Program().display.guiFont)
+        DeleteObject(Program().display.guiFont);
+    if (Program().display.deadSpaceBrush)
+        DeleteObject(Program().display.deadSpaceBrush);
+    Program().display = DisplayResources {};
 }
 
 int CheckDisplayColours(HWND owner)
@@ -369,28 +347,28 @@ void ReadStartupSettings()
         folder = GetProgramFolder();
     const std::string setup = folder + "setup.ini";
     const char* section = "Startup";
-    g_app.menuLock = static_cast<int>(GetPrivateProfileInt(section, "MenuLock", 1, setup.c_str()));
-    g_app.appName = profileText(setup, section, "AppName", "Vistrel Prime", 63);
-    if (g_app.menuLock == 0)
-        g_app.appName = profileText(folder + "VTWin32.Ini", "Vistrel Prime", "AppName", g_app.appName.c_str(), 63);
-    g_app.appVersion = profileText(setup, section, "AppVersion", "6.1", 10);
-    g_app.companyName = profileText(setup, section, "CompanyName", "Kestrane Systems, Inc.", 25);
-    g_app.allowNewLook = static_cast<int>(GetPrivateProfileInt(section, "AllowNewLook", 1, setup.c_str()));
-    g_app.nameAndVersion = g_app.appName + " " + g_app.appVersion;
+    app().menuLock = static_cast<int>(GetPrivateProfileInt(section, "MenuLock", 1, setup.c_str()));
+    app().appName = profileText(setup, section, "AppName", "Vistrel Prime", 63);
+    if (app().menuLock == 0)
+        app().appName = profileText(folder + "VTWin32.Ini", "Vistrel Prime", "AppName", app().appName.c_str(), 63);
+    app().appVersion = profileText(setup, section, "AppVersion", "6.1", 10);
+    app().companyName = profileText(setup, section, "CompanyName", "Kestrane Systems, Inc.", 25);
+    app().allowNewLook = static_cast<int>(GetPrivateProfileInt(section, "AllowNewLook", 1, setup.c_str()));
+    app().nameAndVersion = app().appName + " " + app().appVersion;
     makeRegistrySubKey();
 }
 
 void ResolveProgramPaths(const std::string& programFolder)
 {
-    g_app.programFolder = withSlash(programFolder);
-    const std::string& f = g_app.programFolder;
-    g_app.profilePath = f + "vtwin32.ini";
-    g_app.defaultDataFolder = f + "Documents and Settings/";
-    if (g_app.userDataFolder.empty())
-        g_app.userDataFolder = g_app.defaultDataFolder;
-    g_app.logsFolder = f + "Logs";
-    g_app.helpFile = f + "Help/VistrelPrimeSuite6.chm";
-    g_app.supportHelpFile = f + "Help/Support6.chm";
+    app().programFolder = withSlash(programFolder);
+    const std::string& f = app().programFolder;
+    app().profilePath = f + "vtwin32.ini";
+    app().defaultDataFolder = f + "Documents and Settings/";
+    if (app().userDataFolder.empty())
+        app().userDataFolder = app().defaultDataFolder;
+    app().logsFolder = f + "Logs";
+    app().helpFile = f + "Help/VistrelPrimeSuite6.chm";
+    app().supportHelpFile = f + "Help/Support6.chm";
 }
 
 void ChooseFftLibrary()
@@ -412,24 +390,24 @@ void ChooseFftLibrary()
 
 void ReadMenuFileOption(const std::vector<std::string>& words)
 {
-    g_app.menuFileFromCommandLine = false;
+    app().menuFileFromCommandLine = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.size() < 2 || (w[0] != '-' && w[0] != '/') || (w[1] != 'I' && w[1] != 'i'))
             continue;
         if (w.size() > 2) {
             SetMenuFileName(w.substr(2));
-            g_app.menuFileFromCommandLine = true;
+            app().menuFileFromCommandLine = true;
         } else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' && words[i + 1][0] != '/') {
             SetMenuFileName(words[i + 1]);
-            g_app.menuFileFromCommandLine = true;
+            app().menuFileFromCommandLine = true;
         }
     }
 }
 
 bool IsMenuFileFromCommandLine()
 {
-    return g_app.menuFileFromCommandLine;
+    return app().menuFileFromCommandLine;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit, size_t* total)
@@ -515,23 +493,23 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
 
 void NoteCommandLineFile(const std::string& name)
 {
-    g_app.pendingCommandLineFiles.push_back(name);
+    app().pendingCommandLineFiles.push_back(name);
 }
 
 void ReportCommandLineFile(const std::string& name, bool opened)
 {
-    auto& pending = g_app.pendingCommandLineFiles;
+    auto& pending = app().pendingCommandLineFiles;
     const auto it = std::find(pending.begin(), pending.end(), name);
     if (it == pending.end())
         return; // dropped on the window or handed over by a later start
     pending.erase(it);
     if (!opened)
-        ++g_app.commandLineFileFailures;
+        ++app().commandLineFileFailures;
 }
 
 int CommandLineFileFailures()
 {
-    return g_app.commandLineFileFailures;
+    return app().commandLineFileFailures;
 }
 
 std::string TakeBackendOption(std::vector<std::string>& words)
@@ -558,7 +536,7 @@ InstanceCheck FindRunningInstance(HWND* other, DWORD waitMs)
         mutex = CreateMutex(nullptr, FALSE, APP_SHARED_MUTEX_NAME);
     if (!mutex)
         return InstanceCheck::Failed;
-    g_app.startupMutex = mutex;
+    app().startupMutex = mutex;
 
     // The first instance holds the mutex from this test until its window is
     // published.  Wait in rounds, but never longer than the bound: a first
@@ -595,35 +573,35 @@ InstanceCheck FindRunningInstance(HWND* other, DWORD waitMs)
 
 int PublishMainWindow(HWND window)
 {
-    if (!g_app.sharedWindow)
-        g_app.sharedWindow
+    if (!app().sharedWindow)
+        app().sharedWindow
             = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32, APP_SHARED_HWND_NAME);
-    if (g_app.sharedWindow && !g_app.sharedView)
-        g_app.sharedView = MapViewOfFile(g_app.sharedWindow, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-    if (g_app.sharedView) {
+    if (app().sharedWindow && !app().sharedView)
+        app().sharedView = MapViewOfFile(app().sharedWindow, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (app().sharedView) {
         const uint32_t id = vtHandleId(window);
-        std::memcpy(g_app.sharedView, &id, sizeof id);
+        std::memcpy(app().sharedView, &id, sizeof id);
     }
-    if (g_app.startupMutex)
-        ReleaseMutex(g_app.startupMutex);
-    return g_app.sharedView != nullptr;
+    if (app().startupMutex)
+        ReleaseMutex(app().startupMutex);
+    return app().sharedView != nullptr;
 }
 
 int WithdrawMainWindow()
 {
-    if (g_app.sharedView) {
+    if (app().sharedView) {
         const uint32_t zero = 0;
-        std::memcpy(g_app.sharedView, &zero, sizeof zero);
-        UnmapViewOfFile(g_app.sharedView);
-        g_app.sharedView = nullptr;
+        std::memcpy(app().sharedView, &zero, sizeof zero);
+        UnmapViewOfFile(app().sharedView);
+        app().sharedView = nullptr;
     }
-    if (g_app.sharedWindow) {
-        CloseHandle(g_app.sharedWindow);
-        g_app.sharedWindow = nullptr;
+    if (app().sharedWindow) {
+        CloseHandle(app().sharedWindow);
+        app().sharedWindow = nullptr;
     }
-    if (g_app.startupMutex) {
-        CloseHandle(g_app.startupMutex);
-        g_app.startupMutex = nullptr;
+    if (app().startupMutex) {
+        CloseHandle(app().startupMutex);
+        app().startupMutex = nullptr;
     }
     return 1;
 }
@@ -744,7 +722,8 @@ CVtwinApp* GetApp()
 }
 
 CVtwinApp::CVtwinApp(AppOptions options)
-    : m_options(std::move(options))
+    : m_context(std::make_unique<AppContext>())
+    , m_options(std::move(options))
 {
     g_theApp = this;
 }
@@ -902,8 +881,8 @@ bool CVtwinApp::onIdle(LONG count)
 {
     if (count == 0)
         Application::onIdle(count);
-    if (count == 0 && g_app.firstIdle) {
-        g_app.firstIdle = false;
+    if (count == 0 && app().firstIdle) {
+        app().firstIdle = false;
         HWND main = GetMainWindow();
         BroadcastToolEvent(main, 1, TE_STARTUP_DONE, 0, 0);
         if (HKEY root = OpenRootKey(main, 1, KEY_ALL_ACCESS)) {
@@ -940,7 +919,7 @@ int CVtwinApp::exitInstance()
 
 void CVtwinApp::releaseInstance()
 {
-    g_app.exiting = true;
+    app().exiting = true;
     if (HWND main = GetMainWindow(); main && IsWindow(main))
         DestroyWindow(main);
     if (m_instanceStarted) {

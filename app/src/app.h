@@ -8,6 +8,7 @@
 #include "vtsys/windows.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,8 @@ struct AppOptions {
 // with onIdle and preTranslateMessage, and exitInstance (release in order).
 // The exit code is 0 after a normal end or a hand-over to a running
 // instance, 1 when start-up failed, else the code of WM_QUIT.
+struct AppContext;
+
 class CVtwinApp : public appfw::Application {
 public:
     explicit CVtwinApp(AppOptions options);
@@ -179,6 +182,8 @@ public:
     bool preTranslateMessage(MSG* msg) override;
 
     int exitMessage() const { return m_exitCode; }
+    // The program's state, created with the application (context.h).
+    AppContext& context() { return *m_context; }
 
 private:
     // 1 to go on, 0 when start-up ended normally (the command line was
@@ -188,6 +193,7 @@ private:
     void releaseInstance();
     void registerDocumentTemplates();
 
+    std::unique_ptr<AppContext> m_context;
     AppOptions m_options;
     int m_exitCode = 0;
     bool m_firstInstance = false;   // initApplication went on to initInstance

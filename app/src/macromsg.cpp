@@ -1,9 +1,10 @@
 // Macro messages of the main window.
 #include "macromsg.h"
+#include "programstate.h"
 
 #include "app.h"
-#include "appmsg.h"
-#include "mainframe.h"
+#include "vtproto/appmsg.h"
+#include "ui/mainframe.h"
 #include "progress.h"
 #include "toolevent.h"
 #include "vtmcall32.h"
@@ -20,15 +21,10 @@ constexpr int kMessageText = 1995;
 constexpr int kFirstId = -2;
 constexpr int kLastId = -30000;
 
-int g_macroRunning = 0;
-int g_templateMode = 0;
-int g_repaintSuspended = 0;
-int g_counter = kFirstId;
-int g_waitId = -1;
-int g_waitResult = -6;
-bool g_clickWait = false;
-HWND g_messageWindow = nullptr;
-MacroCommandHandler g_commandHandler = nullptr;
+MacroMessageContext& macroMessages()
+{
+    return Program().macroMessages;
+}
 
 const VtDlgItem kMessageItems[] = {
     {kMessageText, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 7, 186, 48},
@@ -54,11 +50,11 @@ const VtDlgTemplate kMessageTemplate = {
 class RunningScope {
 public:
     RunningScope()
-        : m_previous(g_macroRunning)
+        : m_previous(macroMessages().macroRunning)
     {
-        g_macroRunning = 1;
+        macroMessages().macroRunning = 1;
     }
-    ~RunningScope() { g_macroRunning = m_previous; }
+    ~RunningScope() { macroMessages().macroRunning = m_previous; }
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
 
@@ -68,7 +64,7 @@ private:
 
 ProgressCallback* progressAddress()
 {
-    static ProgressCallback callback = nullptr;
+    ProgressCallback& callback = macroMessages().progressCallback;
     callback = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
     return &callback;
 }
@@ -128,7 +124,7 @@ INT_PTR CALLBACK waitWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             SetNestedLoopStopCode(kStopAll);
-            g_waitResult = -12;
+            macroMessages().waitResult = -12;
             return TRUE;
         }
         return FALSE;
@@ -139,8 +135,8 @@ INT_PTR CALLBACK waitWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SaveWindowPlacement(dialog, GetMainWindow(), nullptr, "MacroResumeWinPos");
         if (GetFrontToolWindow() == dialog)
             SetFrontToolWindow(nullptr);
-        if (g_messageWindow == dialog)
-            g_messageWindow = nullptr;
+        if (macroMessages().messageWindow == dialog)
+            macroMessages().messageWindow = nullptr;
         if (HWND main = GetMainWindow())
             SendMessage(main, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-32000), 0);
         return FALSE;
@@ -171,8 +167,8 @@ HWND createWaitWindow(HWND mainWindow, const char* text)
 
 LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
 {
-    const int waitId = g_waitId;
-    g_waitId = -1;
+    const int waitId = macroMessages().waitId;
+    macroMessages().waitId = -1;
     const auto signedParam = static_cast<LONG_PTR>(wParam);
     if (lParam == 0 && signedParam < 0) {
         if (IsNestedLoopRunning())
@@ -194,43 +190,43 @@ LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
     // A wait replaces the ones still queued.
     MSG stale;
     while (PeekMessage(&stale, mainWindow, MSG_MACRO_MESSAGE, MSG_MACRO_MESSAGE, PM_REMOVE)) { }
-    if (g_messageWindow)
+    if (macroMessages().messageWindow)
         return 0;
     if (mode != 2 && *text)
-        g_messageWindow = createWaitWindow(mainWindow, text);
+        macroMessages().messageWindow = createWaitWindow(mainWindow, text);
     int loopMode = 0;
     if (mode == 3) {
-        g_waitResult = -6;
+        macroMessages().waitResult = -6;
         loopMode = 1;
     } else if (mode == 0) {
         loopMode = 2;
     }
-    g_clickWait = mode == 3;
+    macroMessages().clickWait = mode == 3;
     // Stop codes are 16 bits wide (a stop value passes its low 16 bits), so
     // the id is compared in that width; no id reaches 0x8300 (-32000).
     RunNestedMessageLoop(0, waitId & 0xFFFF, loopMode);
-    g_clickWait = false;
+    macroMessages().clickWait = false;
     LRESULT result = 1;
-    if (g_messageWindow) {
-        HWND window = g_messageWindow;
-        g_messageWindow = nullptr;
+    if (macroMessages().messageWindow) {
+        HWND window = macroMessages().messageWindow;
+        macroMessages().messageWindow = nullptr;
         DestroyWindow(window);
         result = 0;
     }
-    return mode == 3 ? g_waitResult : result;
+    return mode == 3 ? macroMessages().waitResult : result;
 }
 
 } // namespace
 
 bool IsWaitingForImagePick()
 {
-    return g_clickWait;
+    return macroMessages().clickWait;
 }
 
 void AnswerImagePick(int docId)
 {
-    g_waitResult = docId;
-    g_clickWait = false;
+    macroMessages().waitResult = docId;
+    macroMessages().clickWait = false;
 }
 
 LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam)
@@ -243,14 +239,16 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
         if (vtsysMessageSenderProcess() != 0)
             return -4;
         RunningScope running;
-        return g_commandHandler ? g_commandHandler(mainWindow, static_cast<UINT>(wParam & 0xFFFF), lParam) : -4;
+        return macroMessages().commandHandler
+            ? macroMessages().commandHandler(mainWindow, static_cast<UINT>(wParam & 0xFFFF), lParam)
+            : -4;
     }
     case MSG_MACRO_MESSAGE:
         return macroMessage(mainWindow, wParam, lParam);
     case MSG_NEXT_UNIQUE_ID: {
-        const int id = g_counter;
-        g_waitId = id;
-        g_counter = id - 1 < kLastId ? kFirstId : id - 1;
+        const int id = macroMessages().counter;
+        macroMessages().waitId = id;
+        macroMessages().counter = id - 1 < kLastId ? kFirstId : id - 1;
         return id;
     }
     case MSG_RUN_ON_UI_THREAD: {
@@ -274,8 +272,8 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
             mainWindow, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam), progressAddress());
     }
     case MSG_MACRO_RUNNING: {
-        const int previous = g_macroRunning;
-        g_macroRunning = lParam ? 1 : 0;
+        const int previous = macroMessages().macroRunning;
+        macroMessages().macroRunning = lParam ? 1 : 0;
         return previous;
     }
     default:
@@ -285,45 +283,35 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
 
 void SetMacroCommandHandler(MacroCommandHandler handler)
 {
-    g_commandHandler = handler;
+    macroMessages().commandHandler = handler;
 }
 int GetMacroRunningFlag()
 {
-    return g_macroRunning;
+    return macroMessages().macroRunning;
 }
 int SetMacroRunningFlag(int on)
 {
-    const int previous = g_macroRunning;
-    g_macroRunning = on;
+    const int previous = macroMessages().macroRunning;
+    macroMessages().macroRunning = on;
     return previous;
 }
 int GetTemplateMode()
 {
-    return g_templateMode;
+    return macroMessages().templateMode;
 }
 void SetTemplateMode(int on)
 {
-    g_templateMode = on;
+    macroMessages().templateMode = on;
 }
 int GetRepaintSuspended()
 {
-    return g_repaintSuspended;
+    return macroMessages().repaintSuspended;
 }
 void SetRepaintSuspended(int on)
 {
-    g_repaintSuspended = on;
+    macroMessages().repaintSuspended = on;
 }
 HWND GetMacroMessageWindow()
 {
-    return g_messageWindow;
-}
-
-void ResetMacroMessageState()
-{
-    g_macroRunning = 0;
-    g_templateMode = 0;
-    g_repaintSuspended = 0;
-    g_counter = kFirstId;
-    g_waitId = -1;
-    g_waitResult = -6;
+    return macroMessages().messageWindow;
 }

@@ -41,8 +41,4 @@ void AnswerImagePick(int docId);
 // The macro message window while a 0x1506 wait shows one, else 0.
 HWND GetMacroMessageWindow();
 
-// Back to the state at start (counter -2, wait id -1, flags clear); for
-// tests.
-void ResetMacroMessageState();
-
 #endif

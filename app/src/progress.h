@@ -3,7 +3,7 @@
 #ifndef VTWIN32_PROGRESS_H
 #define VTWIN32_PROGRESS_H
 
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 
 int WINAPI AppProgressCallback(int code, LPARAM a, LPARAM b, LPARAM c);
 

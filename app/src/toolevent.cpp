@@ -2,6 +2,7 @@
 // active slot while they are called, so every pass re-reads the slot it is
 // about to call instead of iterating over a snapshot.
 #include "toolevent.h"
+#include "programstate.h"
 
 #include "app.h"
 
@@ -10,10 +11,10 @@
 
 namespace {
 
-std::array<ToolSlot, TOOL_EVENT_SLOTS> g_slots {};
-int g_activeSlot = -1;
-HWND g_frontWindow = nullptr;
-bool g_shuttingDown = false;
+ToolEventContext& events()
+{
+    return Program().toolEvents;
+}
 
 bool validSlot(int slot)
 {
@@ -21,12 +22,12 @@ bool validSlot(int slot)
 }
 bool used(int slot)
 {
-    return validSlot(slot) && g_slots[slot].procedure != nullptr;
+    return validSlot(slot) && events().slots[slot].procedure != nullptr;
 }
 
 int call(int slot, HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    ToolClientProc proc = g_slots[slot].procedure;
+    ToolClientProc proc = events().slots[slot].procedure;
     return proc ? proc(window, slot, flag, event, wParam, lParam) : 0;
 }
 
@@ -50,7 +51,7 @@ bool secondPassType(int type)
 
 int ClearToolEventTable()
 {
-    g_slots.fill(ToolSlot {});
+    events().slots.fill(ToolSlot {});
     return 1;
 }
 
@@ -58,39 +59,39 @@ int RegisterToolClient(HWND window, int type, ToolClientProc procedure)
 {
     if (!procedure)
         return -1;
-    if (window && !g_shuttingDown) {
+    if (window && !events().shuttingDown) {
         const WPARAM announce = (type != 0 && type != 2) ? 1 : 0;
         for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
-            if (used(i) && firstPassType(g_slots[i].type) && g_slots[i].window == window)
+            if (used(i) && firstPassType(events().slots[i].type) && events().slots[i].window == window)
                 call(i, window, 1, TE_CLIENT_REGISTERING, announce, 0);
         for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
-            if (used(i) && secondPassType(g_slots[i].type))
+            if (used(i) && secondPassType(events().slots[i].type))
                 call(i, window, 1, TE_CLIENT_REGISTERING, announce, 0);
     }
     int slot = -1;
     for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
-        if (!g_slots[i].procedure) {
+        if (!events().slots[i].procedure) {
             slot = i;
             break;
         }
     if (slot < 0)
         return -1;
-    g_slots[slot] = ToolSlot {type == 1 ? nullptr : window, procedure, type};
+    events().slots[slot] = ToolSlot {type == 1 ? nullptr : window, procedure, type};
 
     if (type == 1) {
         HWND active = GetActiveImageWindow();
-        if (active && !g_shuttingDown) {
+        if (active && !events().shuttingDown) {
             for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
-                if (used(i) && firstPassType(g_slots[i].type) && g_slots[i].window == active)
+                if (used(i) && firstPassType(events().slots[i].type) && events().slots[i].window == active)
                     call(i, active, 1, TE_WINDOW_ACTIVATED, 1, 0);
             for (int i = 0; i < TOOL_EVENT_SLOTS; ++i)
-                if (used(i) && secondPassType(g_slots[i].type)) {
-                    g_slots[i].window = active;
-                    call(i, active, 1, TE_SLOT_BOUND, static_cast<WPARAM>(g_slots[i].type), 0);
+                if (used(i) && secondPassType(events().slots[i].type)) {
+                    events().slots[i].window = active;
+                    call(i, active, 1, TE_SLOT_BOUND, static_cast<WPARAM>(events().slots[i].type), 0);
                 }
         }
     } else {
-        call(slot, g_slots[slot].window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(type), 0);
+        call(slot, events().slots[slot].window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(type), 0);
     }
     return slot;
 }
@@ -99,20 +100,20 @@ int UnregisterToolClient(HWND, int slot)
 {
     if (!used(slot))
         return 0;
-    call(slot, g_slots[slot].window, 1, TE_SLOT_FREED, g_slots[slot].type == 1 ? 1 : 0, 0);
-    g_slots[slot] = ToolSlot {};
+    call(slot, events().slots[slot].window, 1, TE_SLOT_FREED, events().slots[slot].type == 1 ? 1 : 0, 0);
+    events().slots[slot] = ToolSlot {};
     return 1;
 }
 
 void SetToolSlotWindow(HWND window, int slot)
 {
     if (used(slot))
-        g_slots[slot].window = window;
+        events().slots[slot].window = window;
 }
 
 int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    if (!window || g_shuttingDown)
+    if (!window || events().shuttingDown)
         return 0;
     bool activePriority = true;
     if ((event == TE_ACTIVE_INFO_CHANGED || event == TE_DOC_INFO_CHANGED)
@@ -124,10 +125,10 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
     }
 
     int excluded = -1;
-    if (activePriority && isMouseOrCursor(event) && used(g_activeSlot)) {
-        if (call(g_activeSlot, window, flag, event, wParam, lParam) == 1)
+    if (activePriority && isMouseOrCursor(event) && used(events().activeSlot)) {
+        if (call(events().activeSlot, window, flag, event, wParam, lParam) == 1)
             return 1;
-        excluded = g_activeSlot;
+        excluded = events().activeSlot;
     }
     const bool isQuery = event == TE_QUERY_CLOSE_IMAGE || event == TE_QUERY_CLOSE_APP;
     int handled = 0;
@@ -146,27 +147,27 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
     };
 
     for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
-        if (i == excluded || !used(i) || !firstPassType(g_slots[i].type))
+        if (i == excluded || !used(i) || !firstPassType(events().slots[i].type))
             continue;
-        if (event != WM_MDIACTIVATE && g_slots[i].window != window)
+        if (event != WM_MDIACTIVATE && events().slots[i].window != window)
             continue;
         if (const std::optional<int> result = deliver(i))
             return *result;
     }
     for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
-        if (i == excluded || !used(i) || !secondPassType(g_slots[i].type))
+        if (i == excluded || !used(i) || !secondPassType(events().slots[i].type))
             continue;
         if (event == WM_MDIACTIVATE || event == TE_WINDOW_ACTIVATED) {
-            g_slots[i].window = window;
+            events().slots[i].window = window;
             if (wParam == 1) {
                 if (event == TE_WINDOW_ACTIVATED)
-                    call(i, window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(g_slots[i].type), 0);
+                    call(i, window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(events().slots[i].type), 0);
                 else
                     call(i, window, 1, TE_SLOT_BOUND, 1, lParam);
             } else {
                 call(i, window, 1, event, wParam, lParam);
                 if (used(i))
-                    g_slots[i].window = nullptr;
+                    events().slots[i].window = nullptr;
             }
             continue;
         }
@@ -178,44 +179,44 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
 
 int SendToActiveSlot(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    if (!g_frontWindow || !used(g_activeSlot) || g_shuttingDown)
+    if (!events().frontWindow || !used(events().activeSlot) || events().shuttingDown)
         return 0;
-    return call(g_activeSlot, window, flag, event, wParam, lParam);
+    return call(events().activeSlot, window, flag, event, wParam, lParam);
 }
 
 int CallSlotClient(int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     if (!used(slot))
         return 0;
-    return call(slot, g_slots[slot].window, flag, event, wParam, lParam);
+    return call(slot, events().slots[slot].window, flag, event, wParam, lParam);
 }
 
 int GetActiveToolSlot()
 {
-    return g_activeSlot;
+    return events().activeSlot;
 }
 void SetActiveToolSlot(int slot)
 {
-    g_activeSlot = slot;
+    events().activeSlot = slot;
 }
 HWND GetFrontToolWindow()
 {
-    return g_frontWindow;
+    return events().frontWindow;
 }
 void SetFrontToolWindow(HWND window)
 {
-    g_frontWindow = window;
+    events().frontWindow = window;
 }
 bool IsShuttingDown()
 {
-    return g_shuttingDown;
+    return events().shuttingDown;
 }
 void SetShuttingDown(bool on)
 {
-    g_shuttingDown = on;
+    events().shuttingDown = on;
 }
 
 const ToolSlot* GetToolSlot(int slot)
 {
-    return validSlot(slot) ? &g_slots[slot] : nullptr;
+    return validSlot(slot) ? &events().slots[slot] : nullptr;
 }

@@ -3,7 +3,7 @@
 #ifndef VTWIN32_TOOLEVENT_H
 #define VTWIN32_TOOLEVENT_H
 
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
 struct ToolSlot {

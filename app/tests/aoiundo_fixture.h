@@ -2,13 +2,13 @@
 // 20 extra bytes with the record in word 0, made the active image window.
 #pragma once
 
-#include "aoistate.h"
+#include "model/aoistate.h"
 #include "app.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
-#include "record.h"
-#include "settings.h"
-#include "undo.h"
+#include "model/imagewin.h"
+#include "model/record.h"
+#include "model/settings.h"
+#include "model/undo.h"
 
 #include "corimg.h"
 #include "opxaoi.h"

@@ -1,6 +1,7 @@
 // Start-up helpers of the application object and the recovery of modified
 // images when nobody can answer a save prompt.
 #include "app.h"
+#include "context.h"
 #include "strings_app.h"
 
 #include <gtest/gtest.h>
@@ -84,3 +85,22 @@ TEST(Recovery, AFailedSaveIsReported)
 }
 
 } // namespace
+
+// The application owns the program's state: what it changes while it runs
+// goes with it, and parts driven without an application keep their own.
+TEST(AppContextOwnership, TheApplicationsContextIsCurrentWhileItLives)
+{
+    AppContext& process = Ctx();
+    process.requests.busyCode = 7;
+    {
+        CVtwinApp application(AppOptions {});
+        EXPECT_EQ(&Ctx(), &application.context());
+        EXPECT_NE(&Ctx(), &process);
+        EXPECT_EQ(Requests().busyCode, 0);
+        Requests().busyCode = 3;
+        EXPECT_EQ(process.requests.busyCode, 7);
+    }
+    EXPECT_EQ(&Ctx(), &process);
+    EXPECT_EQ(Requests().busyCode, 7);
+    process.requests.busyCode = 0;
+}

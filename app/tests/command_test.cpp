@@ -1,17 +1,17 @@
 // The main frame's command dispatch: what each command records, that the
 // tools hear every command first, that image commands need an image window
 // and that other ids go on to the menu item table.
-#include "command.h"
+#include "ui/command.h"
 
 #include "app.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
-#include "menu.h"
-#include "record.h"
-#include "settings.h"
+#include "model/imagewin.h"
+#include "model/menu.h"
+#include "model/record.h"
+#include "model/settings.h"
 #include "strings_app.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include <corimg.h>
 #include <vtsys/harness.h>

@@ -1,9 +1,10 @@
 // Image data exchange through named shared memory: request 1005 issued the
 // way a tool inside the program issues it, and a second process that opens
 // the per-area memory by its name.
-#include "appmsg.h"
-#include "exchange.h"
-#include "request.h"
+#include "vtproto/appmsg.h"
+#include "model/exchange.h"
+#include "requests/dispatch.h"
+#include "vtproto/apprequest.h"
 #include "test_paths.h"
 
 #include "corimg.h"

@@ -1,15 +1,15 @@
 // Opening and saving image files from the main program.
-#include "appmsg.h"
-#include "command.h"
+#include "vtproto/appmsg.h"
+#include "ui/command.h"
 #include "corimg.h"
-#include "fileopen.h"
+#include "ui/fileopen.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
+#include "model/imagewin.h"
 #include "progress.h"
-#include "record.h"
-#include "request_state.h"
-#include "settings.h"
-#include "statusbar.h"
+#include "model/record.h"
+#include "requests/state.h"
+#include "model/settings.h"
+#include "ui/statusbar.h"
 
 #include <vtsys/harness.h>
 #include <vtutil/basicstr.h>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app.h"
-#include "mainframe.h"
-#include "menu.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
 #include "test_paths.h"
 #include "toolevent.h"
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "frame_fixture.h"
-#include "imagewin.h"
-#include "record.h"
-#include "zoom.h"
+#include "model/imagewin.h"
+#include "model/record.h"
+#include "ui/zoom.h"
 
 #include <corimg.h>
 #include <vtsys/harness.h>

@@ -1,18 +1,18 @@
 // Image windows: the record, document ids, names, closing with the save
 // prompt, recent files, finding neighbours and the placement of new and
 // tiled windows.
-#include "command.h"
-#include "appmsg.h"
+#include "ui/command.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
+#include "model/imagewin.h"
 #include "macromsg.h"
-#include "record.h"
-#include "request_state.h"
-#include "settings.h"
-#include "statusbar.h"
+#include "model/record.h"
+#include "requests/state.h"
+#include "model/settings.h"
+#include "ui/statusbar.h"
 #include "vtmcall32.h"
-#include "zoom.h"
+#include "ui/zoom.h"
 
 #include <vtsys/harness.h>
 

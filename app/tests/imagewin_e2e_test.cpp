@@ -2,21 +2,21 @@
 // open a 16-bit TIFF file, zoom, draw a rectangular area of interest, save
 // it under a new name and close it; the audit log tells the whole story.
 #include "file_text.h"
-#include "aoistate.h"
-#include "appmsg.h"
+#include "model/aoistate.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
-#include "mainframe.h"
-#include "command.h"
-#include "record.h"
-#include "request.h"
+#include "model/imagewin.h"
+#include "ui/mainframe.h"
+#include "ui/command.h"
+#include "model/record.h"
+#include "vtproto/apprequest.h"
 #include "stdformat.h"
-#include "settings.h"
-#include "toolbar.h"
+#include "model/settings.h"
+#include "ui/toolbar.h"
 #include "vtaoi32.h"
 #include "vtfile32.h"
-#include "zoom.h"
+#include "ui/zoom.h"
 
 #include <vtsys/harness.h>
 

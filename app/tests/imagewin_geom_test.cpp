@@ -3,14 +3,14 @@
 // size limits and the rendering of small images.
 #include "dib_reader.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
-#include "record.h"
-#include "render.h"
-#include "settings.h"
-#include "statusbar.h"
-#include "toolbar.h"
+#include "model/imagewin.h"
+#include "model/record.h"
+#include "model/render.h"
+#include "model/settings.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
 #include "toolevent.h"
-#include "zoom.h"
+#include "ui/zoom.h"
 
 #include <appfw/frame.h>
 #include <corimg.h>

@@ -3,7 +3,7 @@
 #include "corimg.h"
 #include "file_text.h"
 #include "frame_fixture.h"
-#include "settings.h"
+#include "model/settings.h"
 #include "test_paths.h"
 #include "vtfile32.h"
 

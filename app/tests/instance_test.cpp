@@ -2,8 +2,8 @@
 // starting instance, and closing on signals: the built VTWIN32 program run
 // as a second process.
 #include "app.h"
-#include "appmsg.h"
-#include "settings.h"
+#include "vtproto/appmsg.h"
+#include "model/settings.h"
 #include "test_paths.h"
 
 #include <vtsys/harness.h>

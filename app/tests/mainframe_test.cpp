@@ -1,16 +1,16 @@
 // The main window's closing sequence and the messages it routes.
 #include "app.h"
-#include "appmsg.h"
-#include "command.h"
-#include "imagewin.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "record.h"
-#include "statusbar.h"
+#include "vtproto/appmsg.h"
+#include "ui/command.h"
+#include "model/imagewin.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
+#include "model/record.h"
+#include "ui/statusbar.h"
 #include "strings_app.h"
 #include "frame_fixture.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include <vtsys/harness.h>
 #include <vtsys/winshare.h>

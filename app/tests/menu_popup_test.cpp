@@ -7,13 +7,13 @@
 #include "appfw/bars.h"
 #include "appfw/frame.h"
 
-#include "appmsg.h"
-#include "command.h"
+#include "vtproto/appmsg.h"
+#include "ui/command.h"
 #include "macromsg.h"
-#include "mainframe.h"
-#include "menu.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
 #include "strings_app.h"
-#include "toolbar.h"
+#include "ui/toolbar.h"
 #include "toolevent.h"
 
 #include <vtsys/winctrl.h>

@@ -1,10 +1,10 @@
 // Menu files, the menu model and the availability rules.
 #include "app.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "menu_help.h"
-#include "menu_select.h"
-#include "settings.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
+#include "model/menu_help.h"
+#include "ui/menu_select.h"
+#include "model/settings.h"
 
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>

@@ -1,11 +1,11 @@
 // The new image dialog and the blank image it creates.
-#include "command.h"
+#include "ui/command.h"
 #include "corimg.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
-#include "newimage.h"
-#include "record.h"
-#include "settings.h"
+#include "model/imagewin.h"
+#include "ui/newimage.h"
+#include "model/record.h"
+#include "model/settings.h"
 
 #include <vtsys/harness.h>
 #include <vtutil/settings.h>

@@ -3,9 +3,9 @@
 #include "app.h"
 #include "file_text.h"
 #include "macromsg.h"
-#include "record.h"
-#include "record_buffer.h"
-#include "record_session.h"
+#include "model/record.h"
+#include "model/record_buffer.h"
+#include "model/record_session.h"
 #include "vtbas32.h"
 
 #include <vtsys/harness.h>

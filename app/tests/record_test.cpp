@@ -2,15 +2,15 @@
 // recorded, what is logged, and that the log only ever grows.
 #include "file_text.h"
 #include "app.h"
-#include "appmsg.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "record.h"
-#include "settings.h"
+#include "vtproto/appmsg.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
+#include "model/record.h"
+#include "model/settings.h"
 #include "strings_app.h"
 #include "test_paths.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include <vtsys/harness.h>
 #include <vtutil/basicstr.h>

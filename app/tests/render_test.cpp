@@ -1,6 +1,6 @@
 // Rendering images to packed DIBs, palettes and report metafile extents.
 #include "dib_reader.h"
-#include "render.h"
+#include "model/render.h"
 
 #include <corimg.h>
 

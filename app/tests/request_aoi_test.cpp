@@ -1,9 +1,9 @@
 // The area-of-interest requests as the outline tracker and tools send them:
 // what a drag records, the shape handed out and the shape records.
-#include "appmsg.h"
-#include "request.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 #include "request_fixture.h"
-#include "request_imagewin.h"
+#include "requests/imagewin.h"
 #include "toolevent.h"
 
 #include "vtfrmwk.h"

@@ -5,7 +5,7 @@
 
 #include "aoiundo_fixture.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 class ImageWindowRequestFixture : public ImageWindowFixture {
 protected:

@@ -1,9 +1,9 @@
 // The image-window rows of the application requests on a window that is an
 // image window, and on one that is not.
-#include "appmsg.h"
-#include "request.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 #include "request_fixture.h"
-#include "request_imagewin.h"
+#include "requests/imagewin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,20 @@
 // Application requests sent to a main frame as tools send them: the
 // dispatcher's table, settings, titles, attributes, menu fields and files.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "macromsg.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "record.h"
-#include "request.h"
-#include "request_imagewin.h"
-#include "request_state.h"
-#include "settings.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
+#include "model/record.h"
+#include "requests/dispatch.h"
+#include "requests/handlers.h"
+#include "vtproto/apprequest.h"
+#include "requests/imagewin.h"
+#include "requests/state.h"
+#include "model/settings.h"
 #include "frame_fixture.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include "corimg.h"
 #include "vtutil/settings.h"
@@ -22,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,7 +117,7 @@ TEST_F(Requests, VersionTextIsTenBytes)
 
 TEST_F(Requests, CounterCountsUpFromZero)
 {
-    ResetToolCounter();
+    ::Requests().counter = 0;
     EXPECT_EQ(send(REQ_NEXT_COUNTER), 0);
     EXPECT_EQ(send(REQ_NEXT_COUNTER), 1);
     EXPECT_EQ(send(REQ_NEXT_COUNTER), 2);
@@ -498,3 +502,21 @@ TEST_F(Requests, SavingAnImageKeepsItsFrameRange)
 }
 
 } // namespace
+
+// A code listed by two families would be served by the first one only and
+// the second handler would silently never run.
+TEST(RequestTables, EveryCodeHasOneHandlerInOneFamily)
+{
+    std::map<WPARAM, int> families;
+    size_t count = 0;
+    for (const std::span<const RequestEntry> family : RequestFamilies()) {
+        for (const RequestEntry& entry : family) {
+            EXPECT_NE(entry.handler, nullptr) << "code " << entry.code;
+            EXPECT_EQ(++families[entry.code], 1) << "code " << entry.code << " is listed twice";
+            EXPECT_EQ(FindRequestHandler(entry.code), entry.handler) << "code " << entry.code;
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 100u);
+    EXPECT_EQ(FindRequestHandler(0), nullptr);
+}

@@ -1,16 +1,17 @@
 // Application requests answered by the main program core and the recording
 // of statements into the audit log.
 #include "app.h"
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "progress.h"
-#include "record.h"
-#include "request.h"
-#include "settings.h"
+#include "model/record.h"
+#include "requests/dispatch.h"
+#include "vtproto/apprequest.h"
+#include "model/settings.h"
 #include "peer_process.h"
 #include "test_paths.h"
 #include "toolevent.h"
-#include "toolmod.h"
-#include "exchange.h"
+#include "model/toolmod.h"
+#include "model/exchange.h"
 
 #include <gtest/gtest.h>
 

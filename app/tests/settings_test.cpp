@@ -1,8 +1,8 @@
 // Program settings: defaults, INI overrides, registry values and their
 // special rules, and the round trip through SavePreferences.
-#include "settings.h"
+#include "model/settings.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/windows.h"
 #include "vtutil/settings.h"
 

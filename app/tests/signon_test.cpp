@@ -1,7 +1,7 @@
 // Sign-on window: the checks of bitmap data, where the bitmap comes from,
 // and the layout of the modeless window and the About box.
-#include "signon.h"
-#include "signon_internal.h"
+#include "ui/signon.h"
+#include "ui/signon_internal.h"
 
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"

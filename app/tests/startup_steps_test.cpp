@@ -3,15 +3,15 @@
 // application object in this process (report objects, area library, port
 // driver) with its release.
 #include "app.h"
-#include "appmsg.h"
-#include "mainframe.h"
-#include "menu.h"
-#include "request_state.h"
-#include "settings.h"
+#include "vtproto/appmsg.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
+#include "requests/state.h"
+#include "model/settings.h"
 #include "strings_app.h"
 #include "test_paths.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include "vtrpt32.h"
 

@@ -1,12 +1,12 @@
 // Status bar: pane layout from the preferences and the stored widths, the
 // right-click menu, edge dragging, embedded controls, the progress strip
 // with its cancellation rules, and the blinking title.
-#include "statusbar.h"
-#include "statusbar_internal.h"
+#include "ui/statusbar.h"
+#include "ui/statusbar_internal.h"
 
-#include "settings.h"
+#include "model/settings.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
 

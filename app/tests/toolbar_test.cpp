@@ -1,12 +1,12 @@
 // Tools toolbar, tool switching, workflow toolbar definitions and toolbar
 // files.
-#include "toolbar.h"
+#include "ui/toolbar.h"
 
-#include "aoistate.h"
+#include "model/aoistate.h"
 #include "frame_fixture.h"
-#include "imagewin.h"
-#include "record.h"
-#include "settings.h"
+#include "model/imagewin.h"
+#include "model/record.h"
+#include "model/settings.h"
 
 #include "corimg.h"
 #include "vtaoi32.h"

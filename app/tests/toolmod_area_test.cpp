@@ -2,13 +2,13 @@
 // modified flag around its call and what becomes of the image it returns.
 #include "aoiundo_fixture.h"
 
-#include "appmsg.h"
-#include "command.h"
-#include "imagewin.h"
-#include "menu.h"
+#include "vtproto/appmsg.h"
+#include "ui/command.h"
+#include "model/imagewin.h"
+#include "model/menu.h"
 #include "test_paths.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include <gtest/gtest.h>
 

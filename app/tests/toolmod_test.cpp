@@ -1,12 +1,12 @@
 // Tool libraries: loading, their messages, menu items and automatic starts,
 // with the test tool VTTESTTOOL beside the test program.
 #include "app.h"
-#include "mainframe.h"
-#include "menu.h"
+#include "ui/mainframe.h"
+#include "model/menu.h"
 #include "strings_app.h"
 #include "frame_fixture.h"
 #include "toolevent.h"
-#include "toolmod.h"
+#include "model/toolmod.h"
 
 #include <vtsys/harness.h>
 

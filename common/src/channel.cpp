@@ -11,7 +11,7 @@
 // on another process (the mutex and the send) is bounded.
 #include "vtutil/sharedmem.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "settings_internal.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // components scaled to deep image types.
 #include "vtutil/datafile.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // it, so a failed write never leaves a half-written or missing record.
 #include "vtutil/dyes.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "vtutil/errors.h"
 #include "vtutil/settings.h"

@@ -3,7 +3,7 @@
 #include "vtutil/settings.h"
 #include "vtutil/sharedmem.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "settings_internal.h"
 

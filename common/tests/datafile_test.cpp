@@ -1,5 +1,5 @@
 // Data-file header lines, resolution units and deep colour components.
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtutil32.h"
 
 #include <gtest/gtest.h>

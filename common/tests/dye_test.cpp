@@ -1,6 +1,6 @@
 // Dye and lens records: colour arithmetic, folders, names, round trips and
 // writes that fail without harming the record.
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "vtutil32.h"
 

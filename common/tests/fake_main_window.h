@@ -5,7 +5,7 @@
 #ifndef VTUTIL_TESTS_FAKE_MAIN_WINDOW_H
 #define VTUTIL_TESTS_FAKE_MAIN_WINDOW_H
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtutil32.h"
 
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #ifndef VTFILE32_H
 #define VTFILE32_H
 
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
 #define STDFILE_NOT_SUPPORTED (-1000)

@@ -3,7 +3,7 @@
 // operation (open or save), the file and the code behind the text.
 #include "stdfile_internal.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 #include <cstdio>
 

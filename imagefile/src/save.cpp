@@ -7,7 +7,7 @@
 #include "stdfile_internal.h"
 #include "vtfile32_sequence.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg_guards.h"
 #include "vtutil/basicstr.h"
 #include "vtutil/datafile.h"

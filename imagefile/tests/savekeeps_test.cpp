@@ -3,7 +3,7 @@
 // the status bar what it could not keep (alpha, CMYK).
 #include "vtfile32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corffl.h"
 #include "corimg.h"
 #include "vtsys/harness.h"

@@ -4,7 +4,7 @@
 #include "vtfile32.h"
 #include "vtfile32_sequence.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corffl.h"
 #include "corimg.h"
 #include "vtsys/harness.h"

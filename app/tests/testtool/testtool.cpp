@@ -16,9 +16,9 @@
 //   VTTESTTOOL_RESULT           "image": returns a new 8 x 6 grey image
 //   VTTESTTOOL_TRANSIENT        "1": registers no client procedure (the
 //                               program frees a transient tool after its call)
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
 #include <algorithm>

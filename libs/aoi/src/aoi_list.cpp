@@ -8,7 +8,7 @@
 //   bottom-right corner), polygons their vertices.
 #include "aoi_internal.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // it again.  The set holds addresses, so it never leaves the process.
 #include "aoi_internal.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // shapes are the tools' own and arrive with their editors.
 #include "aoi_internal.h"
 
-#include "appmsg.h"
-#include "toolproto.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/toolproto.h"
 
 namespace aoi {
 

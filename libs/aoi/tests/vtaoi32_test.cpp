@@ -1,8 +1,8 @@
 #include "vtaoi32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "corimg.h"
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #ifndef VTMCALL32_H
 #define VTMCALL32_H
 
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
 /* Transport results. */

@@ -5,7 +5,7 @@
 // requests or handed to the main window as MSG_MACRO_COMMAND.
 #include "state.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 #include <algorithm>
 #include <iterator>

@@ -13,7 +13,7 @@
 #include "packet.h"
 #include "state.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // a macro request.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // to the main window, and what it refuses.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 #include <gtest/gtest.h>
 

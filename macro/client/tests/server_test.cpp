@@ -2,7 +2,7 @@
 // thread, the template mode command and the programs started by VtAppRun.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 #include <gtest/gtest.h>
 

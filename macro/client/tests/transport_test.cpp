@@ -3,7 +3,7 @@
 // through CallMacroFunc), vtmacro is the other program that calls it.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // module (see recorder/).
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vocabulary_recorder.h"
 
 #include <gtest/gtest.h>

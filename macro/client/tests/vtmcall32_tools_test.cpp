@@ -2,7 +2,7 @@
 // results without a main window or without the serving tool.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 
 #include <gtest/gtest.h>
 

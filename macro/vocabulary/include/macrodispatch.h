@@ -14,7 +14,7 @@
 #ifndef MACRODISPATCH_H
 #define MACRODISPATCH_H
 
-#include "toolproto.h"
+#include "vtproto/toolproto.h"
 #include "vtmcall32.h"
 
 #include <algorithm>

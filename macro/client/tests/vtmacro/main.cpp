@@ -29,7 +29,7 @@
 // Exit status: 0 sent, 1 bad arguments, 3 no main program for --forge-oversize.
 #include "vtmcall32.h"
 
-#include "appmsg.h"
+#include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
 #include <cstdio>

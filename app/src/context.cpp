@@ -1,0 +1,29 @@
+#include "context.h"
+
+AppContext& Ctx()
+{
+    if (CVtwinApp* app = GetApp())
+        return app->context();
+    static AppContext processContext;
+    return processContext;
+}
+
+ProgramState& Program()
+{
+    return Ctx().program;
+}
+
+ModelState& Model()
+{
+    return Ctx().model;
+}
+
+UiState& Ui()
+{
+    return Ctx().ui;
+}
+
+RequestState& Requests()
+{
+    return Ctx().requests;
+}

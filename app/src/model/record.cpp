@@ -1,0 +1,388 @@
+// Recording of macro statements and the daily audit log.
+//
+// Recorded statements go into the macro being recorded (indented by a tab,
+// "ret = " in front of statements whose result is assigned), held in the
+// line buffer of the recording's target.
+#include "model/record.h"
+#include "model/state.h"
+
+#include "app.h"
+#include "vtproto/appmsg.h"
+#include "macromsg.h"
+#include "model/record_buffer.h"
+#include "model/record_session.h"
+#include "model/settings.h"
+#include "model/views.h"
+#include "strings_app.h"
+#include "vtutil/timeprint.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+RecordingContext& recording()
+{
+    return Model().recording;
+}
+
+std::string timeText()
+{
+    char text[64] = {};
+    KsGetTime(text, sizeof text, KSTIME_DATETIME);
+    return text;
+}
+
+std::string userName()
+{
+    char name[256] = {};
+    DWORD size = sizeof name;
+    if (GetUserName(name, &size) && name[0])
+        return name;
+    return "<unknown>";
+}
+
+std::string withoutSlash(std::string folder)
+{
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return folder;
+}
+
+bool writableFolder(const std::string& folder)
+{
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// The user's own data folder, for a program folder that only an
+// administrator may write to.
+std::string userLogsFolder()
+{
+    return withoutSlash(DataHomeFolder()) + "/" + GetNameAndVersion() + "/Logs";
+}
+
+std::string logFolder()
+{
+    const std::string configured = withoutSlash(programSettings().prfMacroLogDirectory);
+    const std::string standard = withoutSlash(GetLogsFolder());
+    if (!configured.empty() && configured != standard)
+        return configured;
+    // The built-in folder is the program folder's Logs while the program
+    // may write there.
+    if (writableFolder(standard))
+        return standard;
+    const std::string programFolder = withoutSlash(GetProgramFolder());
+    if (access(standard.c_str(), F_OK) != 0 && writableFolder(programFolder))
+        return standard;
+    return userLogsFolder();
+}
+
+// Creates the folder and the ones above it.
+bool createFolders(const std::string& folder)
+{
+    if (CreateDirectory(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+        return true;
+    const size_t slash = folder.find_last_of("/\\");
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    if (!createFolders(folder.substr(0, slash)))
+        return false;
+    return CreateDirectory(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void reportWriteFailure()
+{
+    if (recording().log.failureReported)
+        return;
+    recording().log.failureReported = true;
+    ShowAppError(GetMainWindow(), LoadText(IDS_LOG_OPEN_FAILED), recording().log.path.c_str());
+}
+
+void writeLogText(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), recording().log.file) != text.size()) {
+        std::clearerr(recording().log.file);
+        reportWriteFailure();
+    }
+    recording().log.pendingFlush = true;
+}
+
+// The day's file name: the date of opening with '-' between its parts.
+std::string dailyFileName()
+{
+    char date[32] = {};
+    KsGetTime(date, sizeof date, KSTIME_DATE);
+    for (char& c : date)
+        if (c == '/')
+            c = '-';
+    return std::string(date) + ".log";
+}
+
+bool appendRecordedLine(const std::string& text)
+{
+    return AppendRecordedLine(GetRecordTargetSelector(), text.c_str(), MACRO_LINE_STATEMENT, 1) == 1;
+}
+
+void writeLogLine(const char* statement, bool assigned)
+{
+    std::string line = timeText() + " ";
+    if (assigned)
+        line += "ret = ";
+    line += statement;
+    // One statement is one line: a line break inside it would let a tool
+    // write lines that look like entries of their own.
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    if (line.size() > 1021)
+        line.resize(1021);
+    line += "\r\n";
+    writeLogText(line);
+}
+
+} // namespace
+
+LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
+{
+    const char* statement = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    int kind = static_cast<int>(wParam & 0xFFFF);
+    if (kind != 1 && kind != 2)
+        kind = 0;
+
+    if (recording().recording) {
+        bool ok = true;
+        if (kind == 1) {
+            ok = appendRecordedLine(statement);
+        } else {
+            bool wanted = true;
+            if (kind == 2)
+                wanted = MessageBox(mainWindow, statement, LoadText(IDS_CONFIRM_RECORD), MB_YESNO | MB_ICONQUESTION)
+                    == IDYES;
+            if (wanted)
+                ok = appendRecordedLine(std::string("ret = ") + statement);
+        }
+        if (!ok)
+            ShowAppError(mainWindow, "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
+    }
+    if (!recording().scriptRun && programSettings().prfMacroLogging && recording().log.file)
+        writeLogLine(statement, kind != 1);
+    return 0;
+}
+
+void RecordStatement(const char* format, ...)
+{
+    // A statement of any length is recorded whole.
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    // Suspension keeps the steps of an operation out of the macro only: the
+    // audit log takes every statement.
+    if (recording().recordSuspended) {
+        if (!recording().scriptRun && programSettings().prfMacroLogging && recording().log.file)
+            writeLogLine(text.c_str(), true);
+        return;
+    }
+    if (HWND main = GetMainWindow())
+        SendMessage(main, MSG_MACRO_RECORD, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    else
+        HandleMacroRecord(nullptr, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+int SetRecordSuspended(int on)
+{
+    const int previous = recording().recordSuspended;
+    recording().recordSuspended = on ? 1 : 0;
+    return previous;
+}
+
+int GetRecordingFlag()
+{
+    return recording().recording;
+}
+int SetRecordingFlag(int on)
+{
+    const int previous = recording().recording;
+    recording().recording = on;
+    return previous;
+}
+int GetScriptRunFlag()
+{
+    return recording().scriptRun;
+}
+int SetScriptRunFlag(int on)
+{
+    const int previous = recording().scriptRun;
+    recording().scriptRun = on;
+    if (!on) {
+        SetTemplateMode(0);
+        if (HWND active = GetActiveImageWindow()) {
+            if (GetRepaintSuspended() == 1) {
+                SetRepaintSuspended(0);
+                SendMessage(active, WM_COMMAND, 123, 0);
+            }
+            char title[260] = {};
+            GetWindowText(GetParent(active) ? GetParent(active) : active, title, sizeof title);
+            SetMainTitle(title);
+            ResetMainTitleAlternation();
+        }
+    }
+    return previous;
+}
+
+void SetRecordedMacroName(const std::string& name)
+{
+    recording().recordedMacroName = name;
+}
+void SetRunByNameMacro(const std::string& name)
+{
+    recording().runByNameMacro = name;
+}
+
+int CopyRecordTarget(LPARAM buffer)
+{
+    if (!buffer)
+        return 0;
+    const std::string* name = recording().scriptRun ? &recording().runByNameMacro
+        : recording().recording                     ? &recording().recordedMacroName
+                                                    : nullptr;
+    if (!name)
+        return 0;
+    char* out = reinterpret_cast<char*>(buffer);
+    const size_t n = std::min<size_t>(name->size(), MAX_PATH - 1);
+    std::memcpy(out, name->data(), n);
+    out[n] = 0;
+    return 1;
+}
+
+const std::string& RecordedText()
+{
+    const MacroRecordBuffer& buffer = CurrentMacroBuffer();
+    // A script read anew since the mark: all of it counts.
+    const int skip = recording().recordedMark <= MacroBufferLineCount(buffer) ? recording().recordedMark : 0;
+    recording().recorded.clear();
+    int index = 0;
+    for (auto* line = buffer.firstLine; line; line = line->next, ++index)
+        if (index >= skip)
+            (recording().recorded += line->text) += '\n';
+    return recording().recorded;
+}
+void ResetStatementBuffer()
+{
+    recording().recordedMark = MacroBufferLineCount(CurrentMacroBuffer());
+}
+
+void SetAuditLogging(bool on)
+{
+    programSettings().prfMacroLogging = on ? 1 : 0;
+}
+bool GetAuditLogging()
+{
+    return programSettings().prfMacroLogging != 0;
+}
+bool IsAuditLogOpen()
+{
+    return recording().log.file != nullptr;
+}
+std::string AuditLogFileName()
+{
+    return recording().log.path;
+}
+
+int OpenAuditLog(int startup)
+{
+    if (recording().log.file)
+        return 1;
+    const std::string folder = logFolder();
+    HWND owner = GetMainWindow();
+    if (!createFolders(folder)) {
+        ShowAppError(owner, LoadText(IDS_LOG_OPEN_FAILED), (folder + "/" + dailyFileName()).c_str());
+        return 0;
+    }
+    const std::string path = folder + "/" + dailyFileName();
+    std::string& stored = programSettings().prfMacroLogFile;
+    stored = path;
+
+    // Closing gives the file the read-only attribute; take it off again.
+    struct stat st { };
+    if (stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+        chmod(path.c_str(), st.st_mode | S_IWUSR);
+    // An audit log is only ever added to: a file of the same name (one
+    // already opened today, or before the stored name was lost) keeps its
+    // lines.
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) {
+        ShowAppError(owner, LoadText(IDS_LOG_OPEN_FAILED), path.c_str());
+        return 0;
+    }
+    recording().log.file = file;
+    recording().log.path = path;
+    recording().log.failureReported = false;
+    char header[512];
+    if (startup) {
+        snprintf(header, sizeof header, LoadText(IDS_LOG_LOGIN), timeText().c_str());
+    } else {
+        std::string format = LoadText(IDS_LOG_SESSION_STARTED);
+        snprintf(header, sizeof header, format.c_str(), timeText().c_str(), GetAppName().c_str(), 6, 1, 0, 372,
+            userName().c_str());
+    }
+    WriteAuditLogText((std::string(header) + "\r\n").c_str());
+    return 1;
+}
+
+int CloseAuditLog(int startup)
+{
+    if (!recording().log.file)
+        return 0;
+    char footer[512];
+    if (startup) {
+        snprintf(footer, sizeof footer, LoadText(IDS_LOG_LOGOUT), timeText().c_str());
+    } else {
+        std::string format = LoadText(IDS_LOG_SESSION_ENDED);
+        snprintf(footer, sizeof footer, format.c_str(), timeText().c_str(), GetAppName().c_str(), userName().c_str());
+    }
+    WriteAuditLogText((std::string(footer) + "\r\n").c_str());
+    programSettings().prfMacroLogging = 0;
+    if (std::fclose(recording().log.file) != 0)
+        reportWriteFailure();
+    recording().log.file = nullptr;
+    recording().log.pendingFlush = false;
+    chmod(recording().log.path.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
+    return 1;
+}
+
+int WriteAuditLogText(const char* text)
+{
+    if (!recording().log.file || !text)
+        return 0;
+    writeLogText(text);
+    return 1;
+}
+
+int FlushAuditLog()
+{
+    if (!recording().log.file || !recording().log.pendingFlush)
+        return 0;
+    if (std::fflush(recording().log.file) != 0) {
+        std::clearerr(recording().log.file);
+        reportWriteFailure();
+    }
+    recording().log.pendingFlush = false;
+    return 1;
+}

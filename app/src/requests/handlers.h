@@ -1,0 +1,49 @@
+// The families of application requests.  Each family (one file) lists the
+// codes it serves in one table of code and handler; the dispatcher looks a
+// code up in those tables.  A handler returns the request's result.
+#ifndef VTWIN32_REQUESTS_HANDLERS_H
+#define VTWIN32_REQUESTS_HANDLERS_H
+
+#include "vtsys/windows.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+struct RequestContext {
+    HWND mainWindow;
+    HWND active; // the active image window, fetched once per request
+};
+
+using RequestHandler = LRESULT (*)(const RequestContext& ctx, WPARAM code, LPARAM lParam);
+
+struct RequestEntry {
+    WPARAM code;
+    RequestHandler handler;
+};
+
+// The tables of the families, one per file of this folder.
+std::span<const RequestEntry> ProgramRequests();     // program.cpp
+std::span<const RequestEntry> MacroRequests();       // macro.cpp
+std::span<const RequestEntry> SettingRequests();     // settings.cpp
+std::span<const RequestEntry> FileRequests();        // files.cpp
+std::span<const RequestEntry> TitleMenuRequests();   // title.cpp
+std::span<const RequestEntry> AoiRequests();         // aoi.cpp
+std::span<const RequestEntry> ImageWindowRequests(); // imagewin.cpp
+
+// All tables in the order the dispatcher searches them.
+std::vector<std::span<const RequestEntry>> RequestFamilies();
+
+// The handler of a code, or null when no family serves it.
+RequestHandler FindRequestHandler(WPARAM code);
+
+// Copies at most size - 1 bytes of text and a terminator into the caller's
+// buffer; nothing for a null buffer or a size of 0.  Returns 1 when copied.
+LRESULT CopyRequestText(LPARAM buffer, const std::string& text, size_t size);
+LRESULT CopyRequestText(void* buffer, const std::string& text, size_t size);
+
+// REQ_FORMAT_TITLE on plain arguments: false when the format is too long.
+bool FormatWindowTitle(const char* name, const char* format, char* output);
+
+#endif

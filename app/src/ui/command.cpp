@@ -1,0 +1,125 @@
+// The main frame's command dispatch and the files handed over by atom.
+#include "ui/command.h"
+#include "ui/state.h"
+#include "ui/command_internal.h"
+
+#include "app.h"
+#include "vtproto/appmsg.h"
+#include "model/menu_help.h"
+#include "model/record.h"
+#include "model/record_session.h"
+#include "ui/signon.h"
+#include "toolevent.h"
+#include "model/toolmod.h"
+#include "vtproto/toolproto.h"
+
+#include <vtsys/winshare.h>
+
+#include <string>
+
+namespace {
+
+FrameContext& commands()
+{
+    return Ui().frame;
+}
+
+std::string atomText(ATOM atom, int size)
+{
+    if (!atom)
+        return {};
+    std::string text(static_cast<size_t>(size), '\0');
+    const UINT n = GlobalGetAtomName(atom, text.data(), size);
+    text.resize(n);
+    return text;
+}
+
+} // namespace
+
+void SetOpenImageFileHook(OpenImageFileHook hook)
+{
+    commands().openImageFile = std::move(hook);
+}
+
+int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    *result = 0;
+    const UINT id = LOWORD(wParam);
+    // Tools see every command first; without an image window they hear it
+    // from the main window.
+    HWND from = GetActiveImageWindow() ? GetActiveImageWindow() : mainWindow;
+    BroadcastToolEvent(from, 1, WM_COMMAND, wParam, 0);
+
+    switch (id) {
+    case 111:
+        SendMessage(mainWindow, WM_CLOSE, 0, 0);
+        return 1;
+    case 605:
+        return 1;
+    case 663:
+        RecordStatement("VtAppCloseTools()");
+        BroadcastToolEvent(mainWindow, 1, TE_CLOSE_TOOLS, 0, 0);
+        return 1;
+    case 701:
+        showMainHelp(HH_CMD_INDEX, nullptr, 0);
+        return 1;
+    case 702:
+        showMainHelp(HH_CMD_INDEX, "keys", 0);
+        return 1;
+    case 703:
+        showMainHelp(HH_CMD_CONTENTS, nullptr, 0);
+        return 1;
+    case 704:
+        ShowSignOn(0, 1);
+        return 1;
+    case 750:
+        StartRecording(mainWindow);
+        return 1;
+    default:
+        break;
+    }
+    if (WindowCommand(mainWindow, id, wParam, lParam, result) || ImageCommand(mainWindow, id, wParam, lParam, result)
+        || ProgramCommand(mainWindow, id, wParam, lParam, result))
+        return 1;
+    return ExecuteMenuItem(mainWindow, id, lParam) ? 1 : 0;
+}
+
+LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
+{
+    const std::string name = atomText(atom, MAX_PATH);
+    if (atom)
+        GlobalDeleteAtom(atom);
+    if (name.empty())
+        return 0;
+    if (IsIconic(mainWindow))
+        ShowWindow(mainWindow, SW_RESTORE);
+    SetForegroundWindow(mainWindow);
+    HWND view = commands().openImageFile ? commands().openImageFile(mainWindow, name) : nullptr;
+    ReportCommandLineFile(name, view != nullptr);
+    if (view) {
+        BroadcastToolEvent(view, 1, TE_FILE_OPENED, IsAuditLogOpen() && GetAuditLogging() ? 2 : 0,
+            reinterpret_cast<LPARAM>(name.c_str()));
+        BroadcastToolEvent(mainWindow, 1, TE_IMAGE_LIST_CHANGED, 0, 0);
+    }
+    return 0;
+}
+
+LRESULT OpenScriptFromAtoms(HWND mainWindow, ATOM fileAtom, ATOM nameAtom)
+{
+    // The request is posted, so its record must outlive this handler.
+    FrameContext& frame = Ui().frame;
+    std::string& file = frame.scriptFile;
+    std::string& name = frame.scriptName;
+    OpenScriptRequest& request = frame.scriptRequest;
+    file = atomText(fileAtom, MAX_PATH);
+    name = atomText(nameAtom, 32);
+    request = OpenScriptRequest {file.c_str(), name.c_str(), -1};
+    ShowWindow(mainWindow, SW_SHOW);
+    SetForegroundWindow(mainWindow);
+    PostMessage(mainWindow, MSG_APP_REQUEST, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&request));
+    if (fileAtom)
+        GlobalDeleteAtom(fileAtom);
+    if (nameAtom)
+        GlobalDeleteAtom(nameAtom);
+    return 0;
+}

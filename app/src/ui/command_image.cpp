@@ -1,0 +1,127 @@
+// Commands on the active image window: the area-of-interest outline and
+// tools, multiple areas, undo and redo, the frame-range buttons of the
+// status bar, reload and print.
+#include "ui/command_internal.h"
+
+#include "model/aoistate.h"
+#include "app.h"
+#include "model/imagewin.h"
+#include "model/menu.h"
+#include "ui/toolbar.h"
+#include "model/toolmod.h"
+#include "model/undo.h"
+#include "vtaoi32.h"
+#include "vtfrmwk.h"
+
+namespace {
+
+constexpr int kPrintToolId = 22;
+
+class WaitCursor {
+public:
+    WaitCursor()
+        : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT)))
+    {
+    }
+    ~WaitCursor() { SetCursor(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
+
+void selectAreaTool(UINT tool)
+{
+    const int next = SelectedAoiFrameTool() == static_cast<int>(tool) ? -1 : static_cast<int>(tool);
+    SelectAoiFrameTool(GetActiveImageWindow(), next);
+}
+
+void hideAreaOutline(HWND mainWindow, HWND view)
+{
+    switch (GetWindowAoiType(view)) {
+    case 1:
+        VtFrmHide(view);
+        VtFrmSetMode(view, 1);
+        break;
+    case 2:
+        AoiEllipse(mainWindow, nullptr, AOI_CMD_HIDE, nullptr);
+        break;
+    case 3:
+    case 4:
+        AoiIrregular(mainWindow, nullptr, AOI_CMD_HIDE, nullptr);
+        break;
+    default:
+        selectAreaTool(TOOL_CMD_RECT);
+        break;
+    }
+}
+
+// 0 when the id goes on to the menu item table (no active window).
+int undoCommand(UINT id)
+{
+    HWND view = GetActiveImageWindow();
+    ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    if (!record)
+        return 0;
+    int changed = 0;
+    {
+        WaitCursor wait;
+        changed = UndoCommand(static_cast<int>(id), record);
+    }
+    ReleaseImageWindowRecord(view);
+    if (changed)
+        SendMessage(view, VIEW_REDRAW, 0, 0);
+    return 1;
+}
+
+void printActiveImage(HWND mainWindow, LPARAM lParam)
+{
+    if (!GetActiveImageWindow())
+        return;
+    const char* module = ToolModuleName(kPrintToolId);
+    const int command = module ? FindMenuCommand(module, 0) : -1;
+    if (command > 0)
+        ExecuteMenuItem(mainWindow, static_cast<UINT>(command), lParam);
+}
+
+} // namespace
+
+int ImageCommand(HWND mainWindow, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (id >= UNDO_COMMAND_FIRST && id <= 2021)
+        return undoCommand(id);
+    if (id >= 211 && id <= 215) {
+        selectAreaTool(id);
+        return 1;
+    }
+    switch (id) {
+    case 112:
+        *result = ReloadImageWindow(GetActiveImageWindow());
+        return 1;
+    case 117:
+        printActiveImage(mainWindow, lParam);
+        return 1;
+    case 210:
+        if (HWND view = GetActiveImageWindow())
+            hideAreaOutline(mainWindow, view);
+        return 1;
+    case 216:
+    case 950:
+    case 951:
+    case 952:
+        MultipleAoiCommand(mainWindow, static_cast<int>(id));
+        return 1;
+    case 1083:
+    case 1084:
+        if (HIWORD(wParam) == 0)
+            if (HWND view = GetActiveImageWindow())
+                SetSequenceApply(view, id == 1084 ? 1 : 0);
+        return 1;
+    case 1100:
+        AoiManager(mainWindow);
+        return 1;
+    default:
+        return 0;
+    }
+}

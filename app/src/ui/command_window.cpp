@@ -1,0 +1,424 @@
+// Window commands of the main frame: arranging, activating and closing the
+// image windows, the hidden frame, dark mode, the tools toolbar and the
+// menu file.
+#include "ui/command.h"
+#include "ui/state.h"
+#include "ui/command_internal.h"
+
+#include "app.h"
+#include "appfw/frame.h"
+#include "model/imagewin.h"
+#include "model/menu.h"
+#include "ui/menu_select.h"
+#include "model/record.h"
+#include "model/settings.h"
+#include "strings_app.h"
+#include "ui/toolbar.h"
+#include "model/toolmod.h"
+#include "vtmcall32.h"
+#include "vtutil/placement.h"
+#include "ui/zoom.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+FrameContext& frame()
+{
+    return Ui().frame;
+}
+
+appfw::MdiFrameWnd* mdiFrame(HWND mainWindow)
+{
+    return dynamic_cast<appfw::MdiFrameWnd*>(appfw::Window::fromHandle(mainWindow));
+}
+
+HWND mdiClient(HWND mainWindow)
+{
+    appfw::MdiFrameWnd* frame = mdiFrame(mainWindow);
+    return frame ? frame->mdiClient() : nullptr;
+}
+
+void activateChild(HWND mainWindow, HWND child)
+{
+    if (!child)
+        return;
+    if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
+        frame->mdiActivate(child);
+    else if (HWND client = mdiClient(mainWindow))
+        SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+}
+
+LRESULT selectAdjacent(HWND mainWindow, int forward)
+{
+    HWND view = nullptr;
+    {
+        RecordSuspension suspended;
+        view = FindAdjacentWindow(GetActiveImageWindow(), forward);
+        if (view)
+            activateChild(mainWindow, FindFrameOfView(view));
+    }
+    if (!view)
+        return 0;
+    RecordStatement(forward ? "VtAppSelectDoc(DOCSEL_NEXTID)" : "VtAppSelectDoc(DOCSEL_PREVID)");
+    return reinterpret_cast<LRESULT>(view);
+}
+
+void chooseMenuFile(HWND mainWindow)
+{
+    MenuChoice choice;
+    {
+        HelpContextScope help(221);
+        choice = ChooseMenuFile(mainWindow, GetMenuFileName(), false, programSettings().promptForMenuOnStartup != 0);
+    }
+    if (!choice.ok || choice.fileName.empty())
+        return;
+    programSettings().promptForMenuOnStartup = choice.promptOnStartup ? 1 : 0;
+    if (SwitchMenuFile(mainWindow, choice.fileName.c_str()))
+        programSettings().lastMenu = menuFileBaseName(choice.fileName);
+}
+
+void runMenuEditor(HWND mainWindow)
+{
+    char name[MAX_PATH] = {};
+    std::snprintf(name, sizeof name, "%s", GetMenuFileName().c_str());
+    VtMenuEdSet(4, 0, name);
+    VtMenuEdShow(1);
+    // Attribute 7 tells whether the editor produced a menu file to load.
+    char produced[MAX_PATH] = {};
+    if (VtMenuEdGet(7, 0, produced) < 0 || (produced[0] == 0 && produced[1] == 0))
+        return;
+    char chosen[MAX_PATH] = {};
+    if (VtMenuEdGet(4, 0, chosen) < 0 || !chosen[0])
+        return;
+    chosen[sizeof chosen - 1] = 0;
+    SwitchMenuFile(mainWindow, chosen);
+}
+
+} // namespace
+
+HelpContextScope::HelpContextScope(int id)
+{
+    SetHelpContextId(id);
+}
+HelpContextScope::~HelpContextScope()
+{
+    SetHelpContextId(0);
+}
+
+int IsAppHidden()
+{
+    return frame().window.hidden ? 1 : 0;
+}
+
+void ToggleAppHide(HWND mainWindow)
+{
+    const bool hiding = !frame().window.hidden;
+    {
+        RecordSuspension suspended;
+        frame().window.sizing = true;
+        if (hiding) {
+            GetWindowRect(mainWindow, &frame().window.savedRect);
+            RECT m {}, c {}, work {};
+            GetWindowRect(mainWindow, &m);
+            if (HWND client = mdiClient(mainWindow))
+                GetWindowRect(client, &c);
+            else
+                c = m;
+            SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+            const int frameX = GetSystemMetrics(SM_CXFRAME);
+            const int frameY = GetSystemMetrics(SM_CYFRAME);
+            const int caption = GetSystemMetrics(SM_CYCAPTION);
+            const int styleOffset = GetGuiStyle() == 1 ? 3 : 0;
+            const int x = m.left - c.left - frameY - 1;
+            const int y = m.top - c.top - caption - frameX - styleOffset;
+            const int width = (work.right - work.left) + 2 * (c.left - m.left + frameY);
+            const int height = (work.bottom - work.top) + 2 * (c.top - m.top + caption + frameX);
+            SetWindowPos(mainWindow, nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+            if (HWND view = GetActiveImageWindow()) {
+                if (HWND frame = FindFrameOfView(view))
+                    SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+                ApplyFrameFit(view);
+            }
+        } else {
+            const RECT& r = frame().window.savedRect;
+            SetWindowPos(
+                mainWindow, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
+        }
+        frame().window.sizing = false;
+    }
+    RecordStatement("VtAppHide(%d)", hiding ? 1 : 0);
+    frame().window.hidden = hiding;
+}
+
+int ToggleDarkMode(HWND /*mainWindow*/)
+{
+    // The colours of this display cannot be changed for one program, so
+    // the state and the preference are all that switch; the frame starts
+    // with dark mode off whatever the preference says and posts the command
+    // to switch it on.
+    frame().window.dark = !frame().window.dark;
+    programSettings().prfDarkMode = frame().window.dark ? 1 : 0;
+    return programSettings().prfDarkMode;
+}
+
+void ActivateWindowMenuItem(HWND mainWindow, UINT id)
+{
+    HWND client = mdiClient(mainWindow);
+    if (!client)
+        return;
+    UINT number = kFirstWindowItem;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        if (number++ != id)
+            continue;
+        if (!SendMessage(client, WM_MDIGETACTIVE, 0, 0))
+            ShowWindow(child, SW_RESTORE);
+        activateChild(mainWindow, child);
+        return;
+    }
+}
+
+HMENU GetWindowMenuPopup(HMENU menuBar)
+{
+    if (HMENU marked = menuItemTable().windowMenu)
+        return marked;
+    const int count = menuBar ? GetMenuItemCount(menuBar) : 0;
+    return count >= 2 ? GetSubMenu(menuBar, count - 2) : nullptr;
+}
+
+int RebuildWindowMenu(HWND mainWindow)
+{
+    HMENU menu = GetWindowMenuPopup(GetMenu(mainWindow));
+    HWND client = mdiClient(mainWindow);
+    if (!menu)
+        return 1;
+    const int first = menuItemTable().windowMenu == menu ? menuItemTable().windowMenuItemCount : 0;
+    for (int n = GetMenuItemCount(menu); n > first; --n)
+        DeleteMenu(menu, static_cast<UINT>(n - 1), MF_BYPOSITION);
+    if (!client)
+        return 1;
+    UINT listed = 0;
+    bool more = false;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        if (listed == kWindowListItems) {
+            more = true;
+            break;
+        }
+        if (listed == 0)
+            AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        char title[260] = {};
+        GetWindowText(child, title, sizeof title);
+        char text[300];
+        std::snprintf(text, sizeof text, "&%u %s", listed + 1, title);
+        AppendMenu(menu, MF_STRING, kFirstWindowItem + listed, text);
+        ++listed;
+    }
+    if (more || listed > 0)
+        AppendMenu(menu, MF_STRING, kWindowListMoreItem, LoadText(IDS_IMAGE_WINDOWS_ITEM));
+    return 1;
+}
+
+namespace {
+
+LRESULT CALLBACK mdiClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC previous = frame().previousMdiClientProc;
+    if (!previous)
+        return DefWindowProc(client, message, wParam, lParam);
+    switch (message) {
+    case WM_KEYDOWN:
+        if (HWND main = GetParent(client))
+            PostMessage(main, WM_KEYDOWN, wParam, lParam);
+        break;
+    case WM_MDIREFRESHMENU:
+        return RebuildWindowMenu(GetParent(client));
+    case WM_DESTROY:
+        // Put the client's own procedure back before it goes.
+        SetWindowLongPtr(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        frame().previousMdiClientProc = nullptr;
+        frame().subclassedMdiClient = nullptr;
+        return CallWindowProc(previous, client, message, wParam, lParam);
+    default:
+        break;
+    }
+    const LRESULT result = CallWindowProc(previous, client, message, wParam, lParam);
+    // Windows that come, go, change their title or their order change the
+    // list of the Window menu.
+    switch (message) {
+    case WM_MDICREATE:
+    case WM_MDIDESTROY:
+    case WM_MDIACTIVATE:
+    case WM_MDINEXT:
+    case WM_MDISETMENU:
+    case WM_PARENTNOTIFY:
+        RebuildWindowMenu(GetParent(client));
+        break;
+    default:
+        // The client's private messages tell of children that go, change
+        // their size or their title.
+        if (message >= WM_USER)
+            RebuildWindowMenu(GetParent(client));
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+void SubclassMdiClient(HWND client)
+{
+    if (!client || client == frame().subclassedMdiClient)
+        return;
+    frame().previousMdiClientProc
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(client, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&mdiClientProc)));
+    frame().subclassedMdiClient = client;
+}
+
+void ShowControlBarOnScreen(HWND bar, int show, int /*delay*/)
+{
+    if (!bar)
+        return;
+    ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
+    if (!show || (GetWindowLong(bar, GWL_STYLE) & WS_CHILD))
+        return;
+    // A floating bar is a top-level window: keep it inside the work area.
+    RECT r {}, work {};
+    GetWindowRect(bar, &r);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    int x = r.left, y = r.top;
+    if (x + width > work.right - work.left)
+        x = work.right - work.left - width;
+    if (y + height > work.bottom - work.top)
+        y = work.bottom - work.top - height;
+    x = x < 0 ? 0 : x;
+    y = y < 0 ? 0 : y;
+    if (x != r.left || y != r.top)
+        SetWindowPos(bar, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+bool SwitchMenuFile(HWND mainWindow, const char* name)
+{
+    if (!name || !*name)
+        return false;
+    appfw::MdiFrameWnd* frame = mdiFrame(mainWindow);
+    HMENU oldBar = GetMenu(mainWindow);
+    HMENU oldWindowMenu = menuItemTable().windowMenu;
+    HMENU bar = MenuFileReader(menuFilePath(name).c_str());
+    if (!bar)
+        return false;
+    SetMenuFileName(name);
+    const int count = GetMenuItemCount(bar);
+    if (HMENU last = count > 0 ? GetSubMenu(bar, count - 1) : nullptr) {
+        char text[200];
+        std::snprintf(text, sizeof text, LoadText(IDS_ABOUT_ITEM), GetAppName().c_str());
+        AppendMenu(last, MF_STRING, 704, text);
+    }
+    HMENU windowMenu = menuItemTable().windowMenu;
+    if (GetActiveImageWindow() && oldWindowMenu && windowMenu) {
+        bool any = false;
+        for (UINT id = kFirstWindowItem; id < kFirstWindowItem + kWindowListItems; ++id) {
+            char text[300] = {};
+            if (!GetMenuString(oldWindowMenu, id, text, sizeof text, MF_BYCOMMAND))
+                break;
+            if (!any)
+                AppendMenu(windowMenu, MF_SEPARATOR, 0, nullptr);
+            any = true;
+            AppendMenu(windowMenu, MF_STRING, id, text);
+        }
+        AppendMenu(windowMenu, MF_STRING, kWindowListMoreItem, LoadText(IDS_IMAGE_WINDOWS_ITEM));
+    }
+    if (frame)
+        frame->mdiSetMenu(bar, nullptr);
+    else
+        SetMenu(mainWindow, bar);
+    DrawMenuBar(mainWindow);
+    PostBuildMenuFixups(bar);
+    if (oldBar && oldBar != bar)
+        DestroyMenu(oldBar);
+    RebuildToolsToolbar();
+    return true;
+}
+
+int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LRESULT* result)
+{
+    if (id >= kFirstWindowItem && id < kFirstWindowItem + kWindowListItems) {
+        ActivateWindowMenuItem(mainWindow, id);
+        return 1;
+    }
+    switch (id) {
+    case 217:
+    case 3200:
+        ToggleSyncView();
+        RecordStatement("VtAppSet(SYNC_PAN_SCROLL_ZOOM, %d)", IsSyncViewOn() ? 1 : 0);
+        return 1;
+    case 601:
+        ArrangeImageWindows();
+        return 1;
+    case 602:
+        if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow)) {
+            RecordSuspension suspended;
+            frame->mdiCascade();
+        }
+        RecordStatement("VtAppArrange(DOCS_CASCADE)");
+        return 1;
+    case 603:
+        if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
+            frame->mdiIconArrange();
+        return 1;
+    case 604:
+        // Recorded first: the statement repeats the request even when an
+        // image refuses to close.
+        RecordStatement("VtAppCloseAll()");
+        {
+            RecordSuspension suspended;
+            CloseAllImages();
+        }
+        if (HWND client = mdiClient(mainWindow))
+            ShowWindow(client, SW_SHOW);
+        return 1;
+    case 657:
+    case 659:
+        *result = selectAdjacent(mainWindow, id == 657);
+        return 1;
+    case 658: {
+        RecordSuspension suspended;
+        MoveAllImageWindowsHome();
+    }
+        RecordStatement("VtAppArrange(DOCS_OVERLAP)");
+        return 1;
+    case 660:
+        ToggleAppHide(mainWindow);
+        return 1;
+    case 661:
+        if (HWND bar = GetAoiToolbar()) {
+            ShowControlBarOnScreen(bar, !IsWindowVisible(bar), 0);
+            if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
+                frame->recalcLayout();
+        }
+        return 1;
+    case 662:
+        if (HWND window = reinterpret_cast<HWND>(lParam); window && IsWindow(window))
+            activateChild(mainWindow, GetParent(window));
+        return 1;
+    case 667:
+        chooseMenuFile(mainWindow);
+        return 1;
+    case 668:
+        ToggleDarkMode(mainWindow);
+        RecordStatement("VtAppSet(DARK_LAB_MODE, %d)", programSettings().prfDarkMode);
+        return 1;
+    case 669:
+        runMenuEditor(mainWindow);
+        return 1;
+    default:
+        return 0;
+    }
+}

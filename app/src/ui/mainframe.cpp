@@ -1,0 +1,617 @@
+// The main frame and its window procedure: routes the system's private
+// messages, records window actions and runs the closing sequence.
+#include "ui/mainframe.h"
+#include "ui/state.h"
+
+#include "appfw/app.h"
+#include "vtproto/appmsg.h"
+#include "ui/command.h"
+#include "ui/fileopen.h"
+#include "macromsg.h"
+#include "model/menu.h"
+#include "model/menu_help.h"
+#include "ui/menu_select.h"
+#include "model/record.h"
+#include "requests/dispatch.h"
+#include "vtproto/apprequest.h"
+#include "model/settings.h"
+#include "ui/signon.h"
+#include "ui/statusbar.h"
+#include "strings_app.h"
+#include "toolevent.h"
+#include "ui/toolbar.h"
+#include "model/toolmod.h"
+#include "vtproto/toolproto.h"
+#include "vtaoi32.h"
+#include "corimg.h"
+#include "model/imagewin.h"
+#include "ui/imagewin_classes.h"
+#include "vtins32.h"
+#include "vtmcall32.h"
+#include "vtutil/placement.h"
+#include "vtsys/shellapi.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+
+extern "C" void vtsysCancelModalWindows(void);
+
+namespace {
+
+constexpr UINT_PTR kTitleTimer = 1;
+// Retries a close asked for by a signal while a modal box or dialog held the
+// frame: the close runs once the program is back in its own loop.
+constexpr UINT_PTR kSignalCloseTimer = 2;
+constexpr int kStopAll = 0x8300;
+
+FrameContext& frameState()
+{
+    return Ui().frame;
+}
+
+bool fileOpens(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+HMENU buildMenuBar(const std::string& menuFile)
+{
+    HMENU bar = MenuFileReader(menuFilePath(menuFile).c_str());
+    if (!bar)
+        return nullptr;
+    const int count = GetMenuItemCount(bar);
+    if (HMENU last = count > 0 ? GetSubMenu(bar, count - 1) : nullptr) {
+        char text[200];
+        snprintf(text, sizeof text, LoadText(IDS_ABOUT_ITEM), GetAppName().c_str());
+        AppendMenu(last, MF_STRING, 704, text);
+    }
+    return bar;
+}
+
+} // namespace
+
+void ChooseMenuFileAtStart(HWND frame)
+{
+    auto& settings = programSettings();
+    // The menu file read last, unless the command line names one for this
+    // run.
+    if (!IsMenuFileFromCommandLine() && !settings.lastMenu.empty())
+        SetMenuFileName(settings.lastMenu);
+    const bool exists = fileOpens(menuFilePath(GetMenuFileName()));
+    if (settings.promptForMenuOnStartup || !exists) {
+        MenuChoice choice = ChooseMenuFile(frame, GetMenuFileName(), !exists, settings.promptForMenuOnStartup != 0);
+        if (choice.ok && !choice.fileName.empty()) {
+            SetMenuFileName(choice.fileName);
+            settings.promptForMenuOnStartup = choice.promptOnStartup ? 1 : 0;
+        }
+    }
+    // LastMenu names the menu file read last, chosen or not: a headless
+    // start has nobody to choose, and its next start reads the same menu.
+    if (!IsMenuFileFromCommandLine() && fileOpens(menuFilePath(GetMenuFileName())))
+        settings.lastMenu = menuFileBaseName(GetMenuFileName());
+}
+
+namespace {
+
+void recordWindowRect(HWND window, bool size)
+{
+    RECT r {};
+    GetWindowRect(window, &r);
+    if (size)
+        RecordStatement("VtAppSize(%d, %d)", r.right - r.left + 1, r.bottom - r.top + 1);
+    else
+        RecordStatement("VtAppMove(%d, %d)", r.left, r.top);
+}
+
+void showMenuHelp(UINT id, UINT flags, HMENU menu)
+{
+    const MenuItemEntry* entry = findMenuEntry(id);
+    const bool closing = flags == 0xFFFF && !menu;
+    if (entry) {
+        if (closing || (flags & MF_POPUP) || !entry->module.empty() || entry->kind == MEK_HTMLHELP)
+            return;
+        if (!entry->text.empty())
+            SetStatusText(0, entry->text.c_str());
+        return;
+    }
+    if (closing)
+        ControlIpc(1, 0, 0);
+    else if (flags & MF_POPUP)
+        SetStatusText(0, LoadText(IDS_CHOOSE_FROM_MENU));
+    else
+        SetStatusText(0, "  ");
+}
+
+LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    int mayClose = 1;
+    BroadcastToolEvent(window, 0, TE_QUERY_CLOSE_APP, 0, reinterpret_cast<LPARAM>(&mayClose));
+    if (!mayClose || AskResidentToolToClose() || !ConfirmCanExit(window)) {
+        SetCloseFromSignal(false);
+        return 0;
+    }
+    frameState().stopCode = kStopAll;
+    BroadcastToolEvent(window, 1, TE_APP_EXIT, wParam, lParam);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SetShuttingDown(true);
+    UnloadAllTools();
+    RecordStatement("VtAppExit()");
+    DestroyWindow(window);
+    return 0;
+}
+
+// ---- Enabling the menu items when a menu opens -----------------------------------
+
+constexpr UINT kItemReload = 112;
+constexpr UINT kItemPaste = 3002;
+constexpr UINT kItemNewFromClipboard = 3003;
+constexpr UINT kItemInsertFrames = 3103;
+constexpr UINT kItemAppendFrames = 3104;
+constexpr UINT kItemReportGenerator = 3009;
+constexpr UINT kItemRecordMacro = 750;
+constexpr UINT kItemMacros = 751;
+constexpr UINT kItemScreenCaptureOptions = 110;
+// The macro menu's items: one per macro of the current script, a separator
+// and the run dialog.
+constexpr UINT kFirstMacroItem = 5000;
+constexpr UINT kLastMacroItem = 5102;
+// Any of these flags makes an item depend on the active image.
+constexpr DWORD kImageDependentFlags = 0x76B0F;
+// Tagged data block whose presence greys MIF_NO_TAG_920 items.
+constexpr int kTagNoProcessing = -920;
+
+void enableItem(HMENU menu, UINT id, bool enabled)
+{
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+LONG imageLong(int image, int code)
+{
+    LONG value = 0;
+    if (image < 0 || CorImgControl(image, code, 0, 0, &value) != 0)
+        return 0;
+    return value;
+}
+
+// More than one frame and a working frame range in use (of more than one
+// frame when `rangeOfSeveral`).
+bool frameRangeInUse(int image, bool rangeOfSeveral)
+{
+    if (imageLong(image, COR_CTL_FRAME_COUNT) <= 1)
+        return false;
+    COR_FRAME_RANGE range {};
+    return CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on
+        && (!rangeOfSeveral || range.count > 1);
+}
+
+bool isSequence(int image)
+{
+    return frameRangeInUse(image, true);
+}
+
+bool isImageOnClipboard()
+{
+    static const UINT vri = RegisterClipboardFormat("Vri");
+    return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB)
+        || IsClipboardFormatAvailable(vri) || IsClipboardFormatAvailable(CF_OWNERDISPLAY);
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st { };
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether a menu item entry is enabled for the facts of the active window.
+bool entryEnabled(const MenuItemEntry& entry, int image, DWORD typeBit, bool sequence, bool twoWindows, bool noImage)
+{
+    const DWORD flags = entry.flags;
+    if (flags & MIF_UNAVAILABLE)
+        return false;
+    if (!(flags & kImageDependentFlags))
+        return true;
+    if (image < 0)
+        return !noImage;
+    if ((flags & MIF_TYPE_MASK) && !(flags & MIF_TYPE_MASK & typeBit))
+        return false;
+    if (flags & MIF_SEQUENCE_OR_TWO) {
+        if (!sequence && !twoWindows)
+            return false;
+    } else {
+        if ((flags & MIF_NEEDS_SEQUENCE) && !sequence)
+            return false;
+        if ((flags & MIF_NEEDS_TWO_IMAGES) && !twoWindows)
+            return false;
+    }
+    if (flags & MIF_NO_TAG_920) {
+        LONG size = 0;
+        if (CorImgGetDataSize(image, kTagNoProcessing, &size) == 0 && size != 0)
+            return false;
+    }
+    return true;
+}
+
+// The bars' docking sides, order, visibility and floating places.
+constexpr const char* kDockStateSection = "DockState";
+
+void saveFrameState(HWND window)
+{
+    if (auto* frame = dynamic_cast<appfw::FrameWnd*>(appfw::Window::fromHandle(window)))
+        frame->saveBarState(kDockStateSection);
+    SaveWindowPlacement(window, window, PREFERENCES_SECTION, "AppWinPos");
+    SavePreferences(window);
+}
+
+} // namespace
+
+void SetImageWindowHooks(ImageWindowHooks hooks)
+{
+    frameState().imageHooks = std::move(hooks);
+}
+
+bool RegisterMainFrameClass(HINSTANCE instance)
+{
+    WNDCLASS wc {};
+    if (GetClassInfo(instance, MAIN_FRAME_CLASS, &wc) && wc.lpfnWndProc == appfw::frameworkWindowProc
+        && wc.cbWndExtra == 20)
+        return true;
+    return appfw::registerFrameworkClass(instance, MAIN_FRAME_CLASS, 0, 20, nullptr,
+        reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1)));
+}
+
+HWND CreateMainFrame(HINSTANCE instance)
+{
+    if (!RegisterMainFrameClass(instance))
+        return nullptr;
+    auto* mainFrame = new CMainFrame;
+    if (!mainFrame->createFrame(GetAppName(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)) {
+        delete mainFrame;
+        return nullptr;
+    }
+    HWND frame = mainFrame->hwnd();
+    if (appfw::Application* application = appfw::app())
+        application->setMainWindow(mainFrame);
+    // The settings store asks the main window for its key, so the frame is
+    // published before any setting is read.
+    SetMainWindow(frame);
+    auto& env = preferenceEnvironment();
+    env.iniPath = GetProfilePath();
+    env.logsFolder = GetLogsFolder();
+    LoadMenuPromptSettings(frame);
+    ChooseMenuFileAtStart(frame);
+
+    MenuEnvironment menuEnv = menuEnvironment();
+    menuEnv.programFolder = GetProgramFolder();
+    menuEnv.executableFolder = GetProgramFolder();
+    menuEnv.isModuleLoaded = [](const std::string& module) { return IsModuleCached(module.c_str()); };
+    setMenuEnvironment(menuEnv);
+    HMENU bar = buildMenuBar(GetMenuFileName());
+    if (bar) {
+        // The column the menu file marks as the Window menu lists the image
+        // windows; the frame numbers them itself (RebuildWindowMenu), so the
+        // MDI client is given no window menu of its own to fill.
+        mainFrame->mdiSetMenu(bar, nullptr);
+        DrawMenuBar(frame);
+    }
+    SubclassMdiClient(mainFrame->mdiClient());
+    LoadPreferences(frame);
+    SetWindowText(frame, GetAppName().c_str());
+    if (bar)
+        PostBuildMenuFixups(bar);
+    if (programSettings().prfMacroLogging)
+        OpenAuditLog(1);
+    // The skinned window style needs an outside control that this platform
+    // does not have: the frame always runs unskinned.
+    frameState().skinned = false;
+    if (programSettings().prfDarkMode)
+        PostMessage(frame, WM_COMMAND, 668, 0);
+
+    DragAcceptFiles(frame, TRUE);
+    BindStatusBar(frame);
+    CreateStatusBar(frame);
+    CreateToolsToolbar(frame);
+    mainFrame->enableDocking(appfw::CBRS_ALIGN_ANY);
+    mainFrame->loadBarState(kDockStateSection);
+    mainFrame->recalcLayout();
+    SetTimer(frame, kTitleTimer, 1000, nullptr);
+    return frame;
+}
+
+int ConfirmCanExit(HWND owner)
+{
+    if (!GetTransientToolIdle()) {
+        ShowAppError(owner, "%s", LoadText(IDS_CLOSE_DIALOGS_FIRST));
+        return 0;
+    }
+    if (IsCloseFromSignal() && IsHeadless()) {
+        // Nobody can answer a save prompt: keep the modified images in a
+        // recovery folder instead, and close only when all were written.
+        std::vector<RecoveryDocument> documents;
+        if (frameState().imageHooks.modifiedDocuments)
+            documents = frameState().imageHooks.modifiedDocuments();
+        bool allSaved = true;
+        SaveRecoveryDocuments(documents, &allSaved);
+        if (!allSaved) {
+            std::fprintf(
+                stderr, "%s: not every modified image could be saved; the program stays open.\n", GetAppName().c_str());
+            return 0;
+        }
+        if (frameState().imageHooks.discardAll)
+            frameState().imageHooks.discardAll();
+        return 1;
+    }
+    return frameState().imageHooks.closeAll ? (frameState().imageHooks.closeAll(owner) ? 1 : 0) : 1;
+}
+
+void UpdateMenuPopup(HMENU popup, int index)
+{
+    HWND main = GetMainWindow();
+    HMENU menu = popup ? popup : (main ? GetMenu(main) : nullptr);
+    if (!menu)
+        return;
+    HWND active = GetActiveImageWindow();
+    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    const int image = record ? record->image : -1;
+    const DWORD typeBit = image >= 0 ? menuTypeFlagOfImageType(static_cast<int>(imageLong(image, COR_CTL_TYPE))) : 0;
+    const bool sequence = image >= 0 && isSequence(image);
+    const bool twoWindows = ListImageWindows(nullptr, nullptr, 0) >= 2;
+    const bool playing = GetMacroRunningFlag() != 0;
+    const bool noImage = image < 0 || playing;
+
+    for (const MenuItemEntry& entry : menuItemTable().entries) {
+        if (entry.columnIndex != index || !entry.commandId)
+            continue;
+        enableItem(menu, entry.commandId, entryEnabled(entry, image, typeBit, sequence, twoWindows, noImage));
+    }
+
+    if (image >= 0 || index != 0) {
+        switch (index) {
+        case 0:
+            enableItem(menu, kItemReload, image >= 0 && !ImageTextAttribute(image, COR_CTL_FILE_NAME).empty());
+            break;
+        case 1: {
+            const bool clipboardImage = isImageOnClipboard();
+            enableItem(menu, kItemNewFromClipboard, clipboardImage);
+            enableItem(menu, kItemPaste, clipboardImage && image >= 0);
+            if (image >= 0 && frameRangeInUse(image, false)) {
+                const int command = FindMenuCommand("vtconv32.dll", 2);
+                if (command >= 0)
+                    enableItem(menu, static_cast<UINT>(command), false);
+            }
+            break;
+        }
+        case 2: {
+            static const UINT vri = RegisterClipboardFormat("Vri");
+            const bool framesToPaste = image >= 0 && IsClipboardFormatAvailable(vri);
+            enableItem(menu, kItemInsertFrames, framesToPaste);
+            enableItem(menu, kItemAppendFrames, framesToPaste);
+            break;
+        }
+        case 5:
+            enableItem(menu, kItemReportGenerator, fileExists(GetProgramFolder() + "vtrptgen32.exe"));
+            break;
+        default:
+            break;
+        }
+    }
+
+    const bool recording = GetRecordingFlag() != 0;
+    const UINT state = GetMenuState(menu, kItemRecordMacro, MF_BYCOMMAND);
+    if (state != static_cast<UINT>(-1))
+        ModifyMenu(menu, kItemRecordMacro, MF_BYCOMMAND | MF_STRING | (state & MF_GRAYED), kItemRecordMacro,
+            LoadText(recording ? IDS_STOP_RECORDING_ITEM : IDS_RECORD_MACRO_ITEM));
+    enableItem(menu, kItemMacros, !recording && !playing);
+    if (main)
+        EnableMacroInsertMenu(main, recording ? TRUE : FALSE);
+    // The screen-capture hot keys are not an option of this program: the
+    // item stays greyed.
+    enableItem(menu, kItemScreenCaptureOptions, false);
+    enableItem(menu, kItemRecordMacro, !playing);
+    for (UINT id = kFirstMacroItem; id <= kLastMacroItem; ++id)
+        if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1))
+            enableItem(menu, id, !playing);
+    UpdateStatusControls();
+}
+
+int GetNestedLoopStopCode()
+{
+    return frameState().stopCode;
+}
+void SetNestedLoopStopCode(int code)
+{
+    frameState().stopCode = code;
+}
+bool IsNestedLoopRunning()
+{
+    return frameState().nestedDepth > 0;
+}
+
+int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
+{
+    ++frameState().nestedDepth;
+    frameState().stopCode = 0;
+    MSG msg {};
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        bool consumed = OfferToResidentHook(&msg) != 0;
+        if (!consumed && GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
+            consumed = true;
+        if (!consumed) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (mode == 1 && msg.message == WM_LBUTTONUP)
+            break;
+        if (!runUntilQuit) {
+            if (mode == 2 ? frameState().stopCode == kStopAll
+                          : (frameState().stopCode == stopCode || frameState().stopCode == kStopAll))
+                break;
+        }
+    }
+    if (msg.message == WM_QUIT)
+        PostQuitMessage(static_cast<int>(msg.wParam));
+    --frameState().nestedDepth;
+    frameState().stopCode = 0;
+    return static_cast<int>(msg.wParam);
+}
+
+int ShowContextHelp(UINT key)
+{
+    if (key != VK_F1)
+        return 1;
+    int id = GetHelpContextId();
+    if (!id)
+        SendToActiveSlot(GetMainWindow(), 1, TE_HELP_CONTEXT, 0, reinterpret_cast<LPARAM>(&id));
+    if (id)
+        showMainHelp(HH_CMD_CONTEXT, nullptr, static_cast<DWORD>(id));
+    else
+        showMainHelp(HH_CMD_CONTENTS, nullptr, 0);
+    return 1;
+}
+
+CMainFrame::CMainFrame()
+{
+    setAutoDelete(true);
+}
+
+bool CMainFrame::preCreateWindow(CREATESTRUCT& cs)
+{
+    // The frame's class is registered for the program's module, also when
+    // no application object names an instance.
+    if (!cs.hInstance)
+        cs.hInstance = AppInstance();
+    return MdiFrameWnd::preCreateWindow(cs);
+}
+
+void CMainFrame::recalcLayout(bool notify)
+{
+    MdiFrameWnd::recalcLayout(notify);
+    HWND bar = GetStatusBarWindow();
+    if (!bar || GetParent(bar) != m_hwnd)
+        return;
+    const int height = PositionStatusBar();
+    if (!(GetWindowLong(bar, GWL_STYLE) & WS_VISIBLE) || height <= 0)
+        return;
+    RECT area = m_clientArea;
+    area.bottom = std::max(area.top, area.bottom - height);
+    m_clientArea = area;
+    if (m_mdiClient)
+        MoveWindow(m_mdiClient, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+}
+
+LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = m_hwnd;
+    switch (message) {
+    case WM_MOVE:
+        if (!IsIconic(window))
+            recordWindowRect(window, false);
+        break;
+    case WM_SIZE:
+        if (!IsIconic(window) && wParam == SIZE_RESTORED)
+            recordWindowRect(window, true);
+        // The framework's layout places the status bar and the MDI client.
+        break;
+    case WM_ENABLE:
+    case WM_SYSCOLORCHANGE:
+    case WM_ACTIVATEAPP:
+        BroadcastToolEvent(window, 1, message, wParam, lParam);
+        break;
+    case WM_CLOSE:
+        if (IsCloseFromSignal() && !IsWindowEnabled(window)) {
+            // A box or dialog is up: answer it as Escape would (nobody is
+            // there to), and close once the frame is free again.
+            vtsysCancelModalWindows();
+            SetTimer(window, kSignalCloseTimer, 250, nullptr);
+            return 0;
+        }
+        return closeSequence(window, wParam, lParam);
+    case WM_QUERYENDSESSION: {
+        int mayEnd = 1;
+        BroadcastToolEvent(window, 0, message, 0, reinterpret_cast<LPARAM>(&mayEnd));
+        return mayEnd ? ConfirmCanExit(window) : 0;
+    }
+    case WM_ENDSESSION:
+        if (wParam) {
+            BroadcastToolEvent(window, 1, TE_APP_EXIT, wParam, lParam);
+            UnloadAllTools();
+        }
+        return 0;
+    case WM_KEYDOWN:
+    case MSG_KEY_FORWARD:
+        ShowContextHelp(static_cast<UINT>(wParam));
+        return 0;
+    case WM_COMMAND: {
+        LRESULT result = 0;
+        if (MainCommandDispatcher(window, wParam, lParam, &result))
+            return result;
+        if (HandleFrameworkFileCommand(LOWORD(wParam)))
+            return 0;
+        break;
+    }
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            RecordStatement("VtAppMinimize()");
+            break;
+        case SC_MAXIMIZE:
+            RecordStatement("VtAppMaximize()");
+            break;
+        case SC_RESTORE:
+            RecordStatement("VtAppRestore()");
+            break;
+        default:
+            break;
+        }
+        break;
+    case WM_INITMENUPOPUP:
+        if (!HIWORD(lParam)) {
+            UpdateMenuPopup(reinterpret_cast<HMENU>(wParam), static_cast<int>(LOWORD(lParam)));
+            if (reinterpret_cast<HMENU>(wParam) == GetWindowMenuPopup(GetMenu(window)))
+                RebuildWindowMenu(window);
+        }
+        break;
+    case WM_MENUSELECT:
+        showMenuHelp(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kTitleTimer)
+            AlternateMainTitle();
+        if (wParam == kSignalCloseTimer && IsWindowEnabled(window)) {
+            KillTimer(window, kSignalCloseTimer);
+            PostMessage(window, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    case WM_DROPFILES:
+        OpenDroppedFiles(reinterpret_cast<HANDLE>(wParam));
+        return 0;
+    case MSG_OPEN_FILE_ATOM:
+        return OpenFileFromAtom(window, static_cast<ATOM>(wParam));
+    case MSG_OPEN_SCRIPT_ATOM:
+        return OpenScriptFromAtoms(window, static_cast<ATOM>(wParam), static_cast<ATOM>(lParam));
+    case MSG_APP_REQUEST:
+        return DispatchAppRequest(window, wParam, lParam);
+    case MSG_MACRO_RECORD:
+        return HandleMacroRecord(window, wParam, lParam);
+    case MSG_TOOL_NOTIFY:
+        BroadcastToolEvent(window, 1, message, wParam, lParam);
+        return 0;
+    case WM_DESTROY:
+        saveFrameState(window);
+        AoiSaveToFile(window);
+        KillTimer(window, kTitleTimer);
+        PostQuitMessage(0);
+        return 0;
+    default:
+        if (IsMacroMessage(message))
+            return HandleMacroMessage(window, message, wParam, lParam);
+        break;
+    }
+    return MdiFrameWnd::windowProc(message, wParam, lParam);
+}

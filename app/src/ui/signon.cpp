@@ -1,0 +1,490 @@
+// Sign-on window and About box.
+#include "ui/signon.h"
+#include "ui/state.h"
+
+#include "ui/signon_internal.h"
+
+#include "vtutil/errors.h"
+#include "vtutil/placement.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr int kNoBitmapWidth = 400;
+constexpr int kNoBitmapHeight = 200;
+// A sign-on picture is a screen-sized bitmap; anything far larger is not one.
+constexpr size_t kMaxBitmapFile = 64u << 20;
+constexpr int kMaxDimension = 16384;
+
+SignOnContext& signOn()
+{
+    return Ui().signOn;
+}
+
+uint32_t readU32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t readU16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+std::string signOnFolder()
+{
+    if (!signOn().folder.empty())
+        return signOn().folder;
+    char folder[MAX_PATH] = {};
+    if (vtsysGetModuleFolder(folder, sizeof folder) <= 0)
+        return {};
+    return folder;
+}
+
+std::string joinPath(const std::string& folder, const char* name)
+{
+    if (folder.empty())
+        return name;
+    const char last = folder.back();
+    return folder + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+void freeBitmap()
+{
+    if (signOn().bitmap) {
+        DeleteObject(signOn().bitmap);
+        signOn().bitmap = nullptr;
+    }
+    if (signOn().palette) {
+        DeleteObject(signOn().palette);
+        signOn().palette = nullptr;
+    }
+}
+
+// The palette of a bitmap with a colour table: each entry's red, green and
+// blue, flags 0.
+HPALETTE paletteFromDib(const unsigned char* data, const PackedDib& dib)
+{
+    const int colours = DibPaletteColours(dib);
+    if (colours == 0)
+        return nullptr;
+    std::vector<unsigned char> buffer(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * static_cast<size_t>(colours));
+    auto* palette = reinterpret_cast<LOGPALETTE*>(buffer.data());
+    palette->palVersion = 0x300;
+    palette->palNumEntries = static_cast<WORD>(colours);
+    const unsigned char* table = data + dib.pixelOffset - 4 * static_cast<size_t>(dib.colours);
+    for (int i = 0; i < colours; ++i) {
+        palette->palPalEntry[i].peRed = table[4 * i + 2];
+        palette->palPalEntry[i].peGreen = table[4 * i + 1];
+        palette->palPalEntry[i].peBlue = table[4 * i];
+        palette->palPalEntry[i].peFlags = 0;
+    }
+    return CreatePalette(palette);
+}
+
+// A screen-compatible bitmap from a packed DIB that ValidatePackedDib
+// accepted.  Larger headers are passed on in the 40-byte form, with the
+// masks and the colour table behind it.
+HBITMAP bitmapFromDib(const unsigned char* data, const PackedDib& dib, HPALETTE* palette)
+{
+    const size_t masks = dib.compression == BI_BITFIELDS ? 12 : 0;
+    std::vector<unsigned char> info(sizeof(BITMAPINFOHEADER) + masks + 4 * static_cast<size_t>(dib.colours) + 4);
+    BITMAPINFOHEADER header {};
+    std::memcpy(&header, data, sizeof header);
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biClrUsed = static_cast<DWORD>(dib.colours);
+    std::memcpy(info.data(), &header, sizeof header);
+    const size_t tableBytes = 4 * static_cast<size_t>(dib.colours);
+    std::memcpy(info.data() + sizeof header, data + dib.pixelOffset - tableBytes - masks, masks + tableBytes);
+
+    HPALETTE pal = paletteFromDib(data, dib);
+    HDC screen = GetDC(nullptr);
+    HPALETTE old = nullptr;
+    if (pal) {
+        old = SelectPalette(screen, pal, FALSE);
+        RealizePalette(screen);
+    }
+    HBITMAP bitmap = CreateDIBitmap(screen, reinterpret_cast<const BITMAPINFOHEADER*>(info.data()), CBM_INIT,
+        data + dib.pixelOffset, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+    if (pal)
+        SelectPalette(screen, old, FALSE);
+    ReleaseDC(nullptr, screen);
+    if (!bitmap && pal) {
+        DeleteObject(pal);
+        pal = nullptr;
+    }
+    *palette = pal;
+    return bitmap;
+}
+
+HBITMAP readSignOnFile(HPALETTE* palette)
+{
+    const std::string path = joinPath(signOnFolder(), "signon.bmp");
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return nullptr;
+    const std::streamoff size = file.tellg();
+    if (size <= 0 || static_cast<size_t>(size) > kMaxBitmapFile)
+        return nullptr;
+    std::vector<unsigned char> data(static_cast<size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(data.data()), size))
+        return nullptr;
+    PackedDib dib;
+    size_t offset = 0;
+    if (!ValidateBmpFile(data.data(), data.size(), &dib, &offset))
+        return nullptr;
+    return bitmapFromDib(data.data() + offset, dib, palette);
+}
+
+// The bitmap module's contract: it exports `ResourceFunction`, which for a
+// resource name answers the packed DIB of that bitmap and its size (null
+// when it has none).
+using BitmapResourceFunction = const void* (*)(const char* name, size_t* size);
+
+HBITMAP readSignOnResource(HPALETTE* palette)
+{
+    HMODULE module = LoadLibrary("vtbmp32");
+    if (!module)
+        return nullptr;
+    HBITMAP bitmap = nullptr;
+    if (auto resource = reinterpret_cast<BitmapResourceFunction>(GetProcAddress(module, "ResourceFunction"))) {
+        size_t size = 0;
+        const void* data = resource("SIGNONBMP", &size);
+        PackedDib dib;
+        if (data && ValidatePackedDib(data, size, &dib))
+            bitmap = bitmapFromDib(static_cast<const unsigned char*>(data), dib, palette);
+    }
+    FreeLibrary(module);
+    return bitmap;
+}
+
+SIZE bitmapSize()
+{
+    BITMAP info {};
+    if (signOn().bitmap && GetObject(signOn().bitmap, sizeof info, &info))
+        return SIZE {info.bmWidth, info.bmHeight};
+    return SIZE {kNoBitmapWidth, kNoBitmapHeight};
+}
+
+void placeButton(HWND dialog, int id, int centre, int y, bool visible)
+{
+    HWND button = GetDlgItem(dialog, id);
+    if (!button)
+        return;
+    RECT r {};
+    GetWindowRect(button, &r);
+    const int width = r.right - r.left;
+    SetWindowPos(button, nullptr, centre - width / 2, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(button, visible ? SW_SHOW : SW_HIDE);
+}
+
+void initDialog(HWND dialog, LPARAM about)
+{
+    const SIZE bmp = bitmapSize();
+    HDC dc = GetDC(dialog);
+    TEXTMETRIC tm {};
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(dialog, dc);
+    const int m = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    signOn().lineHeight = m;
+    SetWindowPos(dialog, nullptr, 0, 0, bmp.cx + 2 * m, bmp.cy + 9 * m, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client {};
+    GetClientRect(dialog, &client);
+    signOn().bitmapLeft = (client.right - bmp.cx + 1) / 2;
+
+    if (HWND version = GetDlgItem(dialog, IDC_SIGNON_VERSION)) {
+        RECT r {};
+        GetWindowRect(version, &r);
+        SetWindowPos(version, nullptr, m, bmp.cy + 3 * m / 2, bmp.cx, r.bottom - r.top, SWP_NOZORDER);
+        char text[128];
+        std::snprintf(text, sizeof text, "Version %s for Windows 2000/XP Professional", VTWIN_VERSION_STRING);
+        SetWindowText(version, text);
+    }
+    RECT window {};
+    GetWindowRect(dialog, &window);
+    const int u = (window.right - window.left) / 4;
+    signOn().columnWidth = u;
+    const int y = bmp.cy + 6 * m;
+    const bool visible = about != 0;
+    placeButton(dialog, IDC_SIGNON_SYSINFO, u / 2 + u, y, visible);
+    placeButton(dialog, IDC_SIGNON_SAVESETTINGS, u / 2 + 2 * u, y, visible);
+    placeButton(dialog, IDOK, u / 2 + 3 * u, y, visible);
+    CenterDlgBox(dialog, nullptr);
+}
+
+void paintDialog(HWND dialog)
+{
+    PAINTSTRUCT ps {};
+    HDC dc = BeginPaint(dialog, &ps);
+    if (signOn().bitmap) {
+        const SIZE bmp = bitmapSize();
+        HDC memory = CreateCompatibleDC(dc);
+        HPALETTE oldWindow = nullptr, oldMemory = nullptr;
+        const bool usePalette = signOn().palette && GetWindowsVersion(nullptr, nullptr, nullptr) != VT_WINVER_8001;
+        if (usePalette) {
+            oldWindow = SelectPalette(dc, signOn().palette, FALSE);
+            RealizePalette(dc);
+            oldMemory = SelectPalette(memory, signOn().palette, FALSE);
+            RealizePalette(memory);
+        }
+        HGDIOBJ old = SelectObject(memory, signOn().bitmap);
+        const int m = signOn().lineHeight;
+        BitBlt(dc, signOn().bitmapLeft, m, bmp.cx, bmp.cy, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        if (usePalette) {
+            SelectPalette(memory, oldMemory, FALSE);
+            SelectPalette(dc, oldWindow, FALSE);
+        }
+        DeleteDC(memory);
+        RECT edge {signOn().bitmapLeft - 2, m - 2, signOn().bitmapLeft + bmp.cx + 2, m + bmp.cy + 2};
+        KsDrawEdge(dc, &edge, 10, 15);
+    }
+    EndPaint(dialog, &ps);
+}
+
+INT_PTR CALLBACK signOnDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        initDialog(dialog, lParam);
+        return 1;
+    case WM_PAINT:
+        paintDialog(dialog);
+        return 1;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:
+        case IDCANCEL:
+            if (signOn().modeless && dialog == signOn().window)
+                DestroyWindow(dialog);
+            else
+                EndDialog(dialog, IDOK);
+            return 1;
+        case IDC_SIGNON_SYSINFO:
+            if (signOn().services.showSystemInfo)
+                signOn().services.showSystemInfo(dialog);
+            return 1;
+        case IDC_SIGNON_SAVESETTINGS:
+            if (signOn().services.saveSettings)
+                signOn().services.saveSettings(dialog);
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_DESTROY:
+        if (signOn().modeless && dialog == signOn().window) {
+            KillTimer(dialog, SIGNON_TIMER_ID);
+            signOn().modeless = 0;
+            signOn().window = nullptr;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+const VtDlgItem kSignOnItems[] = {
+    {IDC_SIGNON_VERSION, "STATIC", "", WS_VISIBLE | SS_CENTER, 0, 7, 7, 200, 10},
+    {IDC_SIGNON_SYSINFO, "BUTTON", "&System Info...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 20, 30, 60, 14},
+    {IDC_SIGNON_SAVESETTINGS, "BUTTON", "Sa&ve Settings...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 90, 30, 60,
+        14},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 160, 30, 50, 14},
+};
+
+const VtDlgTemplate kSignOnTemplate = {
+    nullptr,
+    IDD_SIGNON,
+    "About",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0,
+    0,
+    220,
+    60,
+    kSignOnItems,
+    static_cast<int>(sizeof kSignOnItems / sizeof kSignOnItems[0]),
+    "MS Sans Serif",
+    8,
+};
+
+} // namespace
+
+// ---- Bitmap checks -------------------------------------------------------
+//
+// Packed DIB: a BITMAPINFOHEADER (40 bytes) or one of its larger versions
+// (52, 56, 108, 124 bytes: the same first 40 bytes), then for BI_BITFIELDS
+// with the 40-byte header three 32-bit masks, then the colour table of
+// 4-byte entries, then the rows, each padded to 4 bytes.
+
+bool ValidatePackedDib(const void* data, size_t size, PackedDib* out)
+{
+    if (!data || size < 40)
+        return false;
+    const auto* p = static_cast<const unsigned char*>(data);
+    const uint32_t headerSize = readU32(p);
+    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
+        return false;
+    if (headerSize > size)
+        return false;
+    const auto width = static_cast<int32_t>(readU32(p + 4));
+    const auto height = static_cast<int32_t>(readU32(p + 8));
+    const uint16_t planes = readU16(p + 12);
+    const uint16_t bitCount = readU16(p + 14);
+    const uint32_t compression = readU32(p + 16);
+    const uint32_t coloursUsed = readU32(p + 32);
+    if (planes != 1 || width <= 0 || width > kMaxDimension || height == 0 || height < -kMaxDimension
+        || height > kMaxDimension)
+        return false;
+    switch (bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        break;
+    default:
+        return false;
+    }
+    if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32)))
+        return false;
+
+    uint64_t colours = bitCount <= 8 ? (1u << bitCount) : 0;
+    if (coloursUsed != 0) {
+        if (bitCount <= 8 && coloursUsed > colours)
+            return false;
+        if (coloursUsed > 256)
+            return false;
+        colours = coloursUsed;
+    }
+    const uint64_t masks = compression == BI_BITFIELDS && headerSize == 40 ? 12 : 0;
+    const uint64_t stride = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
+    const uint64_t rows = height < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(height)) : height;
+    const uint64_t pixelOffset = headerSize + masks + 4 * colours;
+    if (pixelOffset > size || stride * rows > size - pixelOffset)
+        return false;
+    if (out) {
+        out->width = width;
+        out->height = static_cast<int>(rows);
+        out->topDown = height < 0;
+        out->bitCount = bitCount;
+        out->colours = static_cast<int>(colours);
+        out->headerSize = headerSize;
+        out->compression = compression;
+        out->pixelOffset = static_cast<size_t>(pixelOffset);
+    }
+    return true;
+}
+
+bool ValidateBmpFile(const void* data, size_t size, PackedDib* out, size_t* dibOffset)
+{
+    constexpr size_t kFileHeader = 14;
+    if (!data || size <= kFileHeader)
+        return false;
+    const auto* p = static_cast<const unsigned char*>(data);
+    if (p[0] != 'B' || p[1] != 'M')
+        return false;
+    if (!ValidatePackedDib(p + kFileHeader, size - kFileHeader, out))
+        return false;
+    if (dibOffset)
+        *dibOffset = kFileHeader;
+    return true;
+}
+
+int DibPaletteColours(const PackedDib& dib)
+{
+    return dib.colours;
+}
+
+// ---- Sign-on window ------------------------------------------------------
+
+HBITMAP LoadSignOnBitmap(HPALETTE* palette)
+{
+    HPALETTE pal = nullptr;
+    HBITMAP bitmap = readSignOnFile(&pal);
+    if (!bitmap)
+        bitmap = readSignOnResource(&pal);
+    if (palette)
+        *palette = pal;
+    else if (pal)
+        DeleteObject(pal);
+    return bitmap;
+}
+
+void ShowSignOn(UINT elapse, int about)
+{
+    static bool registered = false;
+    if (!registered) {
+        vtsysRegisterDialogTemplate(nullptr, &kSignOnTemplate);
+        registered = true;
+    }
+    freeBitmap();
+    signOn().bitmap = LoadSignOnBitmap(&signOn().palette);
+    if (about) {
+        DialogBoxIndirectParam(nullptr, &kSignOnTemplate, signOn().owner, signOnDialogProc, 1);
+        signOn().modeless = 0;
+        freeBitmap();
+        return;
+    }
+    if (signOn().window)
+        return;
+    HWND window = CreateDialogIndirectParam(nullptr, &kSignOnTemplate, signOn().owner, signOnDialogProc, 0);
+    if (!window) {
+        freeBitmap();
+        return;
+    }
+    signOn().window = window;
+    signOn().modeless = SetTimer(window, SIGNON_TIMER_ID, elapse, nullptr);
+    if (!signOn().modeless)
+        signOn().modeless = SIGNON_TIMER_ID;
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+}
+
+void CloseSignOn()
+{
+    freeBitmap();
+    if (signOn().modeless) {
+        HWND window = signOn().window;
+        signOn().modeless = 0;
+        signOn().window = nullptr;
+        if (window) {
+            KillTimer(window, SIGNON_TIMER_ID);
+            DestroyWindow(window);
+        }
+    }
+}
+
+HWND GetSignOnWindow()
+{
+    return signOn().window;
+}
+
+void SetSignOnFolder(const std::string& folder)
+{
+    signOn().folder = folder;
+}
+
+void SetSignOnOwner(HWND owner)
+{
+    signOn().owner = owner;
+}
+
+SignOnServices& signOnServices()
+{
+    return signOn().services;
+}
+
+namespace vtsignon {
+
+HBITMAP currentBitmap()
+{
+    return signOn().bitmap;
+}
+
+} // namespace vtsignon
