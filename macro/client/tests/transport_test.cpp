@@ -6,6 +6,8 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
+#include <vttest/serving_run.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,28 +90,7 @@ protected:
     // windows; its output lines.
     std::vector<std::string> vtmacro(const std::string& arguments)
     {
-        const std::string command = "'" + binaryFolder() + "vtmacro' " + arguments;
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return {};
-        const int fd = fileno(pipe);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        std::string out;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
-            char buffer[256];
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n == 0)
-                break;
-            if (n > 0)
-                out.append(buffer, static_cast<size_t>(n));
-            else
-                usleep(1000);
-        }
-        pclose(pipe);
+        const std::string out = vttest::runServing("'" + binaryFolder() + "vtmacro' " + arguments, 30);
         std::vector<std::string> lines;
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);)
