@@ -497,6 +497,8 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     };
     collect(pd.body);
     fs->localTop = fs->nactive;
+    m_line = pd.line;
+    p->stmtStarts.push_back(0); // the Sub line: stepping stops there first
     int jumpToInit = emit(OP_JMP, 0, 0);
     block(pd.body);
     m_line = pd.endLine;

@@ -212,8 +212,10 @@ void Parser::moduleItem(ModuleAst& m)
             list.push_back(std::move(d));
         } while (accept(TK_COMMA));
         endOfStatement();
+        // Declaration modules share their constants: a Const is seen by
+        // every module unless it is Private.
         for (auto& d : list) {
-            m.items.push_back({ModuleItem::Const, isGlobal, m.consts.size()});
+            m.items.push_back({ModuleItem::Const, !isPrivate, m.consts.size()});
             m.consts.push_back(std::move(d));
         }
         return;

@@ -10,6 +10,7 @@
 #include "blex.h"
 #include "bstate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vtbeng {
@@ -134,8 +135,10 @@ static bool runLoop(State& S, int entry)
     try {
         for (;;) {
             if constexpr (STEP) {
-                int line = f->proc->lines[size_t(pc - code)];
-                if (line != S.lastStepLine || f->proc != S.lastStepProc) {
+                // before each statement, and each round of a loop back to one
+                const auto& st = f->proc->stmtStarts;
+                if (std::binary_search(st.begin(), st.end(), int(pc - code))) {
+                    int line = f->proc->lines[size_t(pc - code)];
                     S.lastStepLine = line;
                     S.lastStepProc = f->proc;
                     f->pc = pc + 1;
