@@ -1087,6 +1087,17 @@ ER Compiler::compile(Expr* e, int dst)
     case E_BINARY: {
         int save = fs->nactive;
         ER l = compile(e->a.get(), -1);
+        // x + 1, x - 1: the constant goes in the instruction
+        if ((e->op == TK_PLUS || e->op == TK_MINUS) && e->b->kind == E_INT && !e->b->paren &&
+            (l.t == T_LONG || (l.t == T_INT && e->b->suffix != '&')) && e->b->ival >= -32767 && e->b->ival <= 32767) {
+            int32_t k = int32_t(e->op == TK_PLUS ? e->b->ival : -e->b->ival);
+            if (dst >= 0) fs->nactive = std::max(save, dst + 1);
+            else fs->nactive = std::max(fs->nactive, save);
+            int o = dst >= 0 ? dst : alloc();
+            m_line = e->line;
+            emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
+            return {o, l.t};
+        }
         ER r = compile(e->b.get(), -1);
         ER res = binary(e->op, l, r, dst, e->line);
         if (dst >= 0) fs->nactive = std::max(save, dst + 1);

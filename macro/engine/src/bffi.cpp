@@ -16,6 +16,7 @@
 //                                  layout, copied back field by field
 #include "bstate.h"
 
+#include <deque>
 #include <dlfcn.h>
 #include <ffi.h>
 
@@ -83,7 +84,7 @@ void bind(State& S, DeclaredFn& d)
 }
 
 // Packs a record into its C layout; strings point into keep.
-void packRecord(const RecObj* r, unsigned char* out, std::vector<std::string>& keep)
+void packRecord(const RecObj* r, unsigned char* out, std::deque<std::string>& keep)
 {
     const TypeDef* td = r->def;
     for (size_t k = 0; k < td->fields.size(); ++k) {
@@ -214,12 +215,31 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
     auto* data = static_cast<FfiData*>(d.ffi);
     size_t np = d.params.size();
     if (size_t(n) != np) raiseError(ERR_ILLEGAL_CALL);
-    std::vector<Slot> slots(np);
-    std::vector<void*> avalues(np);
-    std::vector<std::string> strings(np);
-    std::vector<std::vector<unsigned char>> temps(np);
-    std::vector<std::string> keep;
-    keep.reserve(64);
+    // Small calls use the stack: no allocation per call.
+    constexpr size_t kSmall = 12;
+    Slot slotBuf[kSmall];
+    void* avalueBuf[kSmall];
+    std::vector<Slot> slotBig;
+    std::vector<void*> avalueBig;
+    Slot* slots = slotBuf;
+    void** avalues = avalueBuf;
+    if (np > kSmall) {
+        slotBig.resize(np);
+        avalueBig.resize(np);
+        slots = slotBig.data();
+        avalues = avalueBig.data();
+    }
+    std::vector<std::string> strings;
+    std::vector<std::vector<unsigned char>> temps;
+    std::deque<std::string> keep; // stable addresses: records point into it
+    auto stringOf = [&](size_t k) -> std::string& {
+        if (strings.size() < np) strings.resize(np);
+        return strings[k];
+    };
+    auto tempOf = [&](size_t k) -> std::vector<unsigned char>& {
+        if (temps.size() < np) temps.resize(np);
+        return temps[k];
+    };
     struct CopyBack {
         size_t k;
         enum { Number, String, Record } kind;
@@ -234,12 +254,12 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
         VType t = p.info.type;
         if (t == T_VARIANT) t = isRef ? VType(a.et & 0x7F) : VType(v.tag);
         if (t == T_STRING || (t == T_VARIANT && v.tag == T_STRING)) {
-            strings[k] = toStr(v);
-            if (isRef && a.fixLen) strings[k].resize(a.fixLen, ' ');
-            if (p.info.fixLen) strings[k].resize(size_t(p.info.fixLen), ' ');
-            size_t len = strings[k].size();
-            strings[k].push_back('\0');
-            slots[k].p = strings[k].data();
+            stringOf(k) = toStr(v);
+            if (isRef && a.fixLen) stringOf(k).resize(a.fixLen, ' ');
+            if (p.info.fixLen) stringOf(k).resize(size_t(p.info.fixLen), ' ');
+            size_t len = stringOf(k).size();
+            stringOf(k).push_back('\0');
+            slots[k].p = stringOf(k).data();
             if (isRef) back.push_back({k, CopyBack::String, T_STRING});
             (void)len;
         } else if (p.info.isArray) {
@@ -266,18 +286,18 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
         } else if (t == T_RECORD) {
             if (v.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
             auto* r = static_cast<RecObj*>(v.o);
-            temps[k].assign(r->def->size + 16, 0);
-            packRecord(r, temps[k].data(), keep);
-            slots[k].p = temps[k].data();
+            tempOf(k).assign(r->def->size + 16, 0);
+            packRecord(r, tempOf(k).data(), keep);
+            slots[k].p = tempOf(k).data();
             if (isRef) back.push_back({k, CopyBack::Record, T_RECORD});
         } else if (t == T_ARRAY) {
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
             slots[k].p = arr->raw.data();
         } else if (isNumericType(t)) {
-            temps[k].assign(8, 0);
-            storeRaw(temps[k].data(), t, v);
-            slots[k].p = temps[k].data();
+            tempOf(k).assign(8, 0);
+            storeRaw(tempOf(k).data(), t, v);
+            slots[k].p = tempOf(k).data();
             if (isRef) back.push_back({k, CopyBack::Number, t});
         } else {
             raiseError(ERR_TYPE_MISMATCH, "Argument " + p.name + " of " + d.name + " has no C form");
@@ -290,22 +310,22 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
     ffi_arg big = 0;
     void* rvp = &big;
     if (data->ret == &ffi_type_float || data->ret == &ffi_type_double || data->ret == &ffi_type_pointer) rvp = &rv;
-    ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues.data());
+    ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues);
     // copy results back into the macro's variables
     for (const CopyBack& c : back) {
         Value& a = args[c.k];
         switch (c.kind) {
         case CopyBack::Number:
-            storeRef(a, loadRaw(temps[c.k].data(), c.type));
+            storeRef(a, loadRaw(tempOf(c.k).data(), c.type));
             break;
         case CopyBack::String: {
-            std::string& s = strings[c.k];
+            std::string& s = stringOf(c.k);
             s.pop_back();
             storeRef(a, makeString(s));
             break;
         }
         case CopyBack::Record:
-            unpackRecord(static_cast<RecObj*>(static_cast<Value*>(a.p)->o), temps[c.k].data());
+            unpackRecord(static_cast<RecObj*>(static_cast<Value*>(a.p)->o), tempOf(c.k).data());
             break;
         }
     }

@@ -45,6 +45,8 @@ namespace vtbeng {
     X(SUB_I, "R[a] = R[b] - R[c], Integer") \
     X(MUL_I, "R[a] = R[b] * R[c], Integer") \
     X(ADD_L, "R[a] = R[b] + R[c], Long, overflow checked") \
+    X(ADDI_L, "R[a] = R[b] + c, Long, c a constant") \
+    X(ADDI_I, "R[a] = R[b] + c, Integer, c a constant") \
     X(SUB_L, "R[a] = R[b] - R[c], Long") \
     X(MUL_L, "R[a] = R[b] * R[c], Long") \
     X(IDIV_L, "R[a] = R[b] \\ R[c], Long") \

@@ -321,6 +321,18 @@ static bool runLoop(State& S, int entry)
                 R[i.a].setLong(z);
                 break;
             }
+            case OP_ADDI_L: {
+                int32_t z;
+                if (__builtin_add_overflow(R[i.b].i, i.c, &z)) raiseError(ERR_OVERFLOW);
+                R[i.a].setLong(z);
+                break;
+            }
+            case OP_ADDI_I: {
+                int32_t z = R[i.b].i + i.c;
+                if (z < -32768 || z > 32767) raiseError(ERR_OVERFLOW);
+                R[i.a].setInt(z, T_INT);
+                break;
+            }
             case OP_SUB_L: {
                 int32_t z;
                 if (__builtin_sub_overflow(R[i.b].i, R[i.c].i, &z)) raiseError(ERR_OVERFLOW);
