@@ -95,7 +95,7 @@ struct Options {
 // into a run-time error at the calling line.
 using NativeFunction = std::function<Variant(const std::vector<Variant>& args, std::string& error)>;
 
-class State;
+struct State;
 
 class VTBENG_API Engine {
 public:

@@ -6,6 +6,7 @@
 #include "bcode.h"
 #include "bstate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,11 +16,19 @@ namespace vtbeng {
 
 State::State()
 {
-    stack.resize(size_t(1) << 18);
-    frames.resize(20000);
     globals.reserve(size_t(1) << 16);
-    top = stack.data();
     registerLibrary(*this);
+}
+
+// The register stack and the frames are sized from the options at the
+// first run and never move afterwards: references point into them.
+void State::prepareStack()
+{
+    if (!stack.empty()) return;
+    size_t depth = size_t(std::clamp(opt.maxCallDepth, 16, 100000));
+    stack.resize(std::clamp<size_t>(depth * 64, 4096, size_t(1) << 21));
+    frames.resize(depth + 2);
+    top = stack.data();
 }
 
 State::~State()
@@ -151,7 +160,7 @@ Variant toVariant(const Value& a)
 // Runs a procedure with its arguments as a protected call.
 class Run {
 public:
-    explicit Run(State& S) : S(S), m_frames(S.nframes), m_top(S.top)
+    explicit Run(State& S) : S(S), m_frames(S.nframes), m_top((S.prepareStack(), S.top))
     {
         if (S.runDepth++ == 0) {
             S.executed = 0;
@@ -267,8 +276,8 @@ void Engine::setCallbacks(HostCallbacks callbacks) { m_state->cb = std::move(cal
 void Engine::setOptions(const Options& options)
 {
     m_state->opt = options;
-    if (m_state->opt.maxCallDepth <= 0 || m_state->opt.maxCallDepth > int(m_state->frames.size()) - 2)
-        m_state->opt.maxCallDepth = int(m_state->frames.size()) - 2;
+    if (m_state->opt.maxCallDepth <= 0) m_state->opt.maxCallDepth = 4000;
+    if (m_state->opt.maxCallDepth > 100000) m_state->opt.maxCallDepth = 100000;
 }
 
 Status Engine::loadModule(const std::string& name, const std::string& text)

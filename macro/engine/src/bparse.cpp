@@ -153,6 +153,16 @@ private:
     bool m_hasPeek = false;
     bool m_allowStatements;
     bool m_pendingNext = false;
+    int m_depth = 0;
+    static constexpr int kMaxDepth = 1000;
+    struct DepthGuard {
+        Parser& p;
+        explicit DepthGuard(Parser& parser) : p(parser)
+        {
+            if (++p.m_depth > kMaxDepth) p.fail("Statement or expression nested too deeply");
+        }
+        ~DepthGuard() { --p.m_depth; }
+    };
     ModuleAst* m_module = nullptr;
 };
 
@@ -430,6 +440,7 @@ void Parser::typeDecl(ModuleAst& m)
 // block -> { [label] statement (EOL | ':') } up to one of the enders
 Block Parser::block(std::initializer_list<Tok> enders)
 {
+    DepthGuard guard(*this);
     Block b;
     for (;;) {
         skipNewlines();
@@ -453,6 +464,7 @@ Block Parser::block(std::initializer_list<Tok> enders)
 //            | ERROR expr | STOP | CALL namestat | [LET|SET] namestat
 StmtP Parser::statement()
 {
+    DepthGuard guard(*this);
     int line = m_tok.line;
     auto make = [&](StmtKind k) {
         auto s = std::make_unique<Stmt>();
@@ -1097,10 +1109,19 @@ static int binaryPrec(Tok t)
 // expr -> unary {binop unary}     (precedence climbing over the table above)
 ExprP Parser::expr(int minPrec)
 {
+    // The parser, the code generator and the tree's destructor recurse
+    // over nesting: bound it well inside the C stack.
+    DepthGuard guard(*this);
     ExprP left = unary();
+    int saved = m_depth;
     for (;;) {
         int prec = binaryPrec(m_tok.tok);
-        if (prec == 0 || prec <= minPrec) return left;
+        if (prec == 0 || prec <= minPrec) {
+            m_depth = saved;
+            return left;
+        }
+        // a chain a + b + c ... is a tree as deep as it is long
+        if (++m_depth > kMaxDepth) fail("Expression too complex");
         auto e = std::make_unique<Expr>();
         e->kind = E_BINARY;
         e->line = m_tok.line;

@@ -204,6 +204,7 @@ struct State {
     void call(Proc* p, Value* base);
     void execute(int entryFrame);
     void checkInterrupt();
+    void prepareStack();
     int lineOf(const Frame& f) const;
     void flushOutput();
     void output(const std::string& s);
