@@ -1734,7 +1734,7 @@ void Compiler::assign(Expr* target, Expr* value)
             }
             if (deep) {
                 ER r = compile(value, -1);
-                emit(OP_COPY, l->index, r.reg);
+                emit(OP_COPY, l->index, r.reg, 1);
                 return;
             }
             exprConv(value, l->index, info);

@@ -167,7 +167,6 @@ struct ArrObj : Obj {
     std::vector<unsigned char> raw; // numeric elements
     std::vector<Value> vals;        // other elements
     bool fixedSize = false;  // Dim with bounds: ReDim refused
-    int locks = 0;           // element references alive: ReDim refused
     ArrObj() : Obj(T_ARRAY) {}
     bool isRaw() const { return rawSize(et) != 0; }
     void* rawAt(size_t k) { return raw.data() + k * rawSize(et); }

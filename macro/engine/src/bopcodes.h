@@ -20,7 +20,7 @@ namespace vtbeng {
 
 #define BASIC_OPCODES(X) \
     X(MOVE,      "R[a] = R[b]") \
-    X(COPY,      "R[a] = a deep copy of R[b] (arrays, records)") \
+    X(COPY,      "R[a] = a deep copy of R[b] (arrays, records); c = 1: into the record or array R[a] holds") \
     X(LOADK,     "R[a] = K[b]") \
     X(LOADI,     "R[a] = b, tagged with type c") \
     X(LOADEMPTY, "R[a] = Empty") \

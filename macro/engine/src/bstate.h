@@ -233,6 +233,10 @@ StrObj* emptyString();
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit);
 Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k);
 void storeRaw(void* p, VType et, const Value& v);
+void assignInPlace(Value& dst, const Value& src);
+void retireStorage(ArrObj* a);
+void enterRun();
+void leaveRun();
 
 // the library (blib.cpp) and declared calls (bffi.cpp)
 void registerLibrary(State& S);

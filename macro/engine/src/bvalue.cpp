@@ -328,6 +328,80 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
     return r;
 }
 
+// Storage that references may still point into: an array's elements
+// replaced by ReDim, Erase or an assignment.  It is freed when the last run
+// of any engine on this thread ends, never while a macro could hold a
+// ByRef element of it.
+namespace {
+thread_local std::vector<std::vector<unsigned char>> g_deadRaw;
+thread_local std::vector<std::vector<Value>> g_deadVals;
+thread_local int g_runs = 0;
+}
+
+void retireStorage(ArrObj* a)
+{
+    if (!a->raw.empty()) g_deadRaw.push_back(std::move(a->raw));
+    if (!a->vals.empty()) g_deadVals.push_back(std::move(a->vals));
+    a->raw = {};
+    a->vals = {};
+}
+
+void enterRun() { ++g_runs; }
+
+void leaveRun()
+{
+    if (--g_runs == 0) {
+        std::vector<std::vector<Value>> vals;
+        vals.swap(g_deadVals);
+        g_deadRaw.clear();
+    }
+}
+
+// Assigns a record or an array into the object that a variable declared
+// as that record or array already holds, so that references to its fields
+// or elements stay valid.  Anything else is a type mismatch: a typed
+// variable never changes its type.
+void assignInPlace(Value& dst, const Value& src)
+{
+    if (dst.tag == T_RECORD) {
+        if (src.tag != T_RECORD || static_cast<RecObj*>(dst.o)->def != static_cast<RecObj*>(src.o)->def)
+            raiseError(ERR_TYPE_MISMATCH);
+        if (dst.o == src.o) return;
+        auto* d = static_cast<RecObj*>(dst.o);
+        auto* s = static_cast<RecObj*>(src.o);
+        for (size_t k = 0; k < d->fields.size(); ++k) {
+            if (d->fields[k].tag == T_RECORD || d->fields[k].tag == T_ARRAY) assignInPlace(d->fields[k], s->fields[k]);
+            else d->fields[k] = s->fields[k];
+        }
+        return;
+    }
+    if (dst.tag == T_ARRAY) {
+        if (src.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+        if (dst.o == src.o) return;
+        auto* d = static_cast<ArrObj*>(dst.o);
+        auto* s = static_cast<ArrObj*>(src.o);
+        if (d->et != T_VARIANT && (d->et != s->et || d->rec != s->rec)) raiseError(ERR_TYPE_MISMATCH);
+        if (d->fixedSize) raiseError(ERR_FIXED_ARRAY);
+        Value copy = deepCopy(src);
+        auto* c = static_cast<ArrObj*>(copy.o);
+        if (d->et == T_VARIANT && c->isRaw()) {
+            // a Variant array keeps Values
+            c->vals.reserve(c->n);
+            for (size_t k = 0; k < c->n; ++k) c->vals.push_back(loadRaw(c->rawAt(k), c->et));
+            c->raw.clear();
+        }
+        retireStorage(d);
+        d->ndim = c->ndim;
+        std::memcpy(d->lbound, c->lbound, sizeof d->lbound);
+        std::memcpy(d->count, c->count, sizeof d->count);
+        d->n = c->n;
+        d->raw.swap(c->raw);
+        d->vals.swap(c->vals);
+        return;
+    }
+    dst = (src.tag == T_RECORD || src.tag == T_ARRAY) ? deepCopy(src) : src;
+}
+
 Value deepCopy(const Value& v)
 {
     if (v.tag == T_ARRAY) {
@@ -469,6 +543,10 @@ void storeRef(const Value& ref, const Value& v)
     Value* slot = static_cast<Value*>(ref.p);
     if (et == T_VARIANT) {
         *slot = (v.tag == T_ARRAY || v.tag == T_RECORD) ? deepCopy(v) : v;
+        return;
+    }
+    if (et == T_RECORD || et == T_ARRAY) {
+        assignInPlace(*slot, v);
         return;
     }
     const TypeDef* rec = slot->tag == T_RECORD ? static_cast<RecObj*>(slot->o)->def : nullptr;

@@ -55,7 +55,6 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     }
     ArrObj* a = static_cast<ArrObj*>(v.o);
     if (a->fixedSize) raiseError(ERR_FIXED_ARRAY);
-    if (a->locks) raiseError(ERR_FIXED_ARRAY);
     ArrayShape sh{a->et, a->fixLen, a->rec, n, false};
     Value nv = makeArray(sh, lo, hi, limit);
     ArrObj* b = static_cast<ArrObj*>(nv.o);
@@ -80,7 +79,9 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     } else if (preserve && a->ndim && a->ndim != n) {
         raiseError(ERR_SUBSCRIPT);
     }
-    // in place, so that references to the array object see the new shape
+    // in place, so that references to the array object see the new shape;
+    // the old elements stay until the run ends (a ByRef element may point there)
+    retireStorage(a);
     a->ndim = b->ndim;
     std::memcpy(a->lbound, b->lbound, sizeof a->lbound);
     std::memcpy(a->count, b->count, sizeof a->count);
@@ -154,7 +155,8 @@ static bool runLoop(State& S, int entry)
             switch (OpCode(i.op)) {
             case OP_MOVE: R[i.a] = R[i.b]; break;
             case OP_COPY:
-                if (R[i.b].tag == T_ARRAY || R[i.b].tag == T_RECORD) R[i.a] = deepCopy(R[i.b]);
+                if (i.c) assignInPlace(R[i.a], R[i.b]);
+                else if (R[i.b].tag == T_ARRAY || R[i.b].tag == T_RECORD) R[i.a] = deepCopy(R[i.b]);
                 else if (i.a != i.b) R[i.a] = R[i.b];
                 break;
             case OP_LOADK: R[i.a] = K[i.b]; break;
@@ -181,7 +183,12 @@ static bool runLoop(State& S, int entry)
                 break;
             }
             case OP_GETG: R[i.a] = G[i.b]; break;
-            case OP_SETG: G[i.b] = R[i.a]; break;
+            case OP_SETG: {
+                const VarInfo& gi = S.globalInfo[size_t(i.b)];
+                if (gi.isArray || gi.type == T_RECORD) assignInPlace(G[i.b], R[i.a]);
+                else G[i.b] = R[i.a];
+                break;
+            }
             case OP_GETREF:
                 if (R[i.b].tag == T_REF) R[i.a] = loadRef(R[i.b]);
                 else R[i.a] = R[i.b];
@@ -256,6 +263,8 @@ static bool runLoop(State& S, int entry)
                     else storeRaw(a->rawAt(k), a->et, v);
                 } else if (a->et == T_VARIANT) {
                     *slot = v;
+                } else if (a->et == T_RECORD) {
+                    assignInPlace(*slot, v);
                 } else {
                     *slot = convertTo(v, a->et, a->fixLen, a->rec);
                 }
@@ -265,8 +274,9 @@ static bool runLoop(State& S, int entry)
             case OP_FIELDSET: {
                 RecObj* rec = recordOf(R[i.b]);
                 const FieldDef& fd = rec->def->fields[size_t(i.c)];
-                if (fd.count) rec->fields[size_t(i.c)] = convertTo(R[i.a], T_ARRAY);
-                else if (fd.type == T_VARIANT) rec->fields[size_t(i.c)] = R[i.a];
+                Value& field = rec->fields[size_t(i.c)];
+                if (fd.count || fd.type == T_RECORD) assignInPlace(field, R[i.a]);
+                else if (fd.type == T_VARIANT) field = R[i.a];
                 else rec->fields[size_t(i.c)] = convertTo(R[i.a], fd.type, fd.fixLen, fd.rec);
                 break;
             }
@@ -298,13 +308,16 @@ static bool runLoop(State& S, int entry)
                     ei.type = a->et;
                     ei.fixLen = a->fixLen;
                     ei.rec = a->rec;
-                    for (Value& e : a->vals) e = defaultValue(ei);
+                    std::vector<Value> fresh;
+                    fresh.reserve(a->vals.size());
+                    for (size_t k = 0; k < a->vals.size(); ++k) fresh.push_back(defaultValue(ei));
+                    retireStorage(a);
+                    a->vals.swap(fresh);
+                    if (a->isRaw()) a->raw.assign(a->n * size_t(rawSize(a->et)), 0);
                 } else {
-                    if (a->locks) raiseError(ERR_FIXED_ARRAY);
                     a->ndim = 0;
                     a->n = 0;
-                    a->raw.clear();
-                    a->vals.clear();
+                    retireStorage(a);
                 }
                 break;
             }

@@ -47,6 +47,7 @@ TEST_P(Errors, reportModuleLineAndMessage)
 {
     const ErrorCase& c = GetParam();
     Host h;
+    ASSERT_EQ(h.load("first.bas", "Sub FirstSub()\n Print 1\nEnd Sub\n"), Status::Ok);
     Status st = h.load("second.bas", c.text);
     if (st == Status::Ok) st = h.engine.run("Main");
     EXPECT_EQ(st, c.status) << h.engine.lastError().text();
@@ -75,6 +76,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Errors, ::testing::Values(
     ErrorCase{"huge_dim", "Sub Main()\n Dim a(100000, 100000) As Long\nEnd Sub\n", Status::RuntimeError, 2, "Out of memory"},
     ErrorCase{"resume_without_error", "Sub Main()\n\n Resume Next\nEnd Sub\n", Status::RuntimeError, 3, "Resume without error"}),
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
+
+TEST(BasicEngine, errorInACalledModuleNamesThatModuleAndLine)
+{
+    Host h;
+    ASSERT_EQ(h.load("lib.bas", "Function Ratio(a As Long, b As Long) As Long\n\n Ratio = a \\ b\nEnd Function\n"), Status::Ok)
+        << h.engine.lastError().text();
+    ASSERT_EQ(h.load("main.bas", "Sub Main()\n Print Ratio(6, 3)\n Print Ratio(1, 0)\nEnd Sub\n"), Status::Ok);
+    EXPECT_EQ(h.engine.run("Main"), Status::RuntimeError);
+    EXPECT_EQ(h.engine.lastError().module, "lib.bas");
+    EXPECT_EQ(h.engine.lastError().line, 3);
+    EXPECT_EQ(h.engine.lastError().text(), "lib.bas(3): Division by zero");
+    EXPECT_EQ(h.out, " 2\n");
+}
 
 TEST(BasicEngine, regression_overflow_16bit_after_handler_keeps_integer)
 {
