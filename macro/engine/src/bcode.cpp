@@ -117,6 +117,12 @@ private:
         return v;
     }
     Value constValue(Expr* e);
+    // Globals never move while a macro runs (references point at them).
+    int newGlobal(int line) const
+    {
+        if (S.globals.size() >= S.globals.capacity()) throw CompileError{line, "Too many global variables"};
+        return int(S.globals.size());
+    }
 
     // emitting
     int emit(OpCode op, int a = 0, int32_t b = 0, int32_t c = 0)
@@ -317,7 +323,7 @@ void Compiler::compileDeclarations()
             Symbol sym;
             sym.kind = Symbol::Global;
             sym.info = resolveType(d.type, d.line, d.isArray);
-            sym.index = int(S.globals.size());
+            sym.index = newGlobal(d.line);
             Value init;
             if (d.isArray) {
                 ArrayShape sh{sym.info.type == T_VARIANT ? T_VARIANT : sym.info.type, sym.info.fixLen, sym.info.rec,
@@ -435,7 +441,7 @@ void Compiler::declareLocal(const VarDecl& d, bool isStatic)
     l.info = resolveType(d.type, d.line, d.isArray);
     if (isStatic) {
         l.kind = Local::Static;
-        l.index = int(S.globals.size());
+        l.index = newGlobal(d.line);
         if (d.isArray && !d.bounds.empty()) {
             ArrayShape sh{l.info.type, l.info.fixLen, l.info.rec, int(d.bounds.size()), true};
             int32_t lo[8], hi[8];

@@ -15,6 +15,12 @@
 
 namespace vtbeng {
 
+const char* const opName[OP_COUNT] = {
+#define X(id, meaning) #id,
+    BASIC_OPCODES(X)
+#undef X
+};
+
 namespace {
 
 constexpr int64_t CHECK_EVERY = 4096;
