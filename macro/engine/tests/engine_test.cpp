@@ -254,6 +254,18 @@ TEST(BasicControl, instructionLimitEndsAnEndlessLoop)
     EXPECT_NE(h.engine.lastError().message.find("Instruction limit"), std::string::npos);
 }
 
+TEST(BasicControl, timeLimitEndsAnEndlessRecursionFreeLoop)
+{
+    vtbeng::Options opt;
+    opt.timeLimitSeconds = 0.05;
+    Host h(opt);
+    ASSERT_EQ(h.load("m", "Sub Main()\n Dim s As String\n Do\n  s = Left$(s & \"ab\", 10)\n Loop\nEnd Sub\n"), Status::Ok);
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(h.engine.run("Main"), Status::Limit);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_NE(h.engine.lastError().message.find("Time limit"), std::string::npos);
+}
+
 // ---- loading
 
 TEST(BasicLoad, declarationsAreSharedAndAFailedLoadCanBeRetried)
