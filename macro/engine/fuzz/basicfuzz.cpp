@@ -1,7 +1,8 @@
 // Fuzz target of the BASIC engine: the input is a module's text.  It is
 // lexed, parsed and compiled, and when it loads, its Subs "Main" and
 // "Test" run under an instruction limit, a time limit and a small memory
-// limit.  Output, dialogs and declared modules go nowhere.
+// limit.  Output, dialogs and declared modules go nowhere, and files are
+// out of reach: the text may name any path or library.
 #include "bapi.h"
 
 #include <cstddef>
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     opt.timeLimitSeconds = 2;
     opt.memoryLimit = size_t(4) << 20;
     opt.maxCallDepth = 200;
-    opt.programFolder = "/nonexistent";
+    opt.moduleSearch = false;
+    opt.fileAccess = false;
     engine.setOptions(opt);
     vtbeng::HostCallbacks cb;
     cb.output = [](const std::string&) {};

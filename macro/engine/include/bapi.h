@@ -89,6 +89,8 @@ struct Options {
     size_t memoryLimit = size_t(512) << 20; // bytes of strings and arrays
     int maxCallDepth = 4000;        // deeper recursion is "Out of stack space"
     std::string programFolder;      // where declared modules are found
+    bool moduleSearch = true;       // false: declared modules only through resolveModule
+    bool fileAccess = true;         // false: Open, Kill, Dir ... fail (fuzzing, untrusted text)
 };
 
 // A host function callable from macros by name.  A non-empty error turns

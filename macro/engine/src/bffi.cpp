@@ -44,6 +44,7 @@ void* openModule(State& S, const std::string& lib)
 {
     if (S.cb.resolveModule)
         if (void* h = S.cb.resolveModule(lib)) return h;
+    if (!S.opt.moduleSearch) return nullptr;
     std::vector<std::string> tries;
     bool hasExt = lib.find(".so") != std::string::npos;
     std::string file = hasExt ? lib : lib + ".so";

@@ -510,8 +510,14 @@ void fDoEvents(State& S, Value*, int, Value& r)
 void fNoOp(State&, Value*, int, Value&) {}
 
 // ---- files
+void checkFiles(State& S)
+{
+    if (!S.opt.fileAccess) raiseError(70, "Permission denied: file access is off");
+}
+
 void fOpen(State& S, Value* a, int, Value&)
 {
+    checkFiles(S);
     std::string path = sArg(a, 0);
     int mode = lArg(a, 1), num = lArg(a, 2);
     if (num < 1 || num > 511) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
@@ -617,13 +623,15 @@ void fFreeFile(State& S, Value*, int, Value& r)
         if (!findFile(S, n)) { r.setInt(n, T_INT); return; }
     raiseError(ERR_BAD_FILE_NAME_OR_NUMBER, "Too many files");
 }
-void fKill(State&, Value* a, int, Value&)
+void fKill(State& S, Value* a, int, Value&)
 {
+    checkFiles(S);
     std::string p = sArg(a, 0);
     if (std::remove(p.c_str()) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
 }
-void fFileLen(State&, Value* a, int, Value& r)
+void fFileLen(State& S, Value* a, int, Value& r)
 {
+    checkFiles(S);
     struct stat st;
     std::string p = sArg(a, 0);
     if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
@@ -632,6 +640,7 @@ void fFileLen(State&, Value* a, int, Value& r)
 // Dir(pattern) starts a listing and answers its first name; Dir() the next.
 void fDir(State& S, Value* a, int n, Value& r)
 {
+    checkFiles(S);
     if (has(a, n, 0)) {
         std::string pat = sArg(a, 0);
         std::string dir = ".", mask = pat;

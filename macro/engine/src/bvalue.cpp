@@ -80,6 +80,7 @@ std::string standardErrorText(int code)
     case 54: return "Bad file mode";
     case 55: return "File already open";
     case 62: return "Input past end of file";
+    case 70: return "Permission denied";
     case 75: return "Path/File access error";
     case 449: return "Argument not optional";
     case 453: return "Specified DLL function not found";

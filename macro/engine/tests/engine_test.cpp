@@ -266,6 +266,22 @@ TEST(BasicControl, timeLimitEndsAnEndlessRecursionFreeLoop)
     EXPECT_NE(h.engine.lastError().message.find("Time limit"), std::string::npos);
 }
 
+TEST(BasicControl, filesAndModuleSearchCanBeTurnedOff)
+{
+    vtbeng::Options opt;
+    opt.fileAccess = false;
+    opt.moduleSearch = false;
+    Host h(opt);
+    ASSERT_EQ(h.load("m", "Declare Function BengAdd Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long) As Long\n"
+                          "Sub Files()\n Kill \"/tmp/nothing-here\"\nEnd Sub\nSub Calls()\n Print BengAdd(1, 2)\nEnd Sub\n"),
+              Status::Ok);
+    EXPECT_EQ(h.engine.run("Files"), Status::RuntimeError);
+    EXPECT_EQ(h.engine.lastError().text(), "m(3): Permission denied: file access is off");
+    EXPECT_EQ(h.engine.run("Calls"), Status::RuntimeError);
+    EXPECT_EQ(h.engine.lastError().line, 6);
+    EXPECT_EQ(h.engine.lastError().code, 48);
+}
+
 // ---- loading
 
 TEST(BasicLoad, declarationsAreSharedAndAFailedLoadCanBeRetried)
