@@ -97,6 +97,90 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
 }
 
 
+
+// A host-registered function: arguments and result as Variants.
+[[gnu::noinline]] void callHost(const Native& nv, Value* in, int n, Value& ret)
+{
+
+                    std::vector<Variant> args;
+                    for (int k = 0; k < n; ++k) {
+                        Value a = in[k].tag == T_REF ? loadRef(in[k]) : in[k];
+                        Variant v;
+                        switch (a.tag) {
+                        case T_EMPTY: case T_ERRVAL: break;
+                        case T_BOOL: v.type = Variant::Boolean; v.i = a.i; break;
+                        case T_BYTE: case T_INT: v.type = Variant::Integer; v.i = a.i; break;
+                        case T_LONG: v.type = Variant::Long; v.i = a.i; break;
+                        case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
+                        case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
+                        case T_STRING: v.type = Variant::String; v.s = a.s(); break;
+                        default: raiseError(ERR_TYPE_MISMATCH);
+                        }
+                        args.push_back(std::move(v));
+                    }
+                    std::string err;
+                    Variant r = nv.host(args, err);
+                    if (!err.empty()) raiseError(ERR_ILLEGAL_CALL, err);
+                    switch (r.type) {
+                    case Variant::Empty: break;
+                    case Variant::Boolean: ret.setBool(r.i != 0); break;
+                    case Variant::Integer: ret.setInt(r.i, T_INT); break;
+                    case Variant::Long: ret.setLong(r.i); break;
+                    case Variant::Single: ret.setSingle(float(r.d)); break;
+                    case Variant::Double: ret.setDouble(r.d); break;
+                    case Variant::String: ret = makeString(r.s); break;
+                    }
+                }
+
+[[gnu::noinline]] void opCvt(Value& dst, const Value& src, int c)
+{
+    VType t = VType(c & 0xFF);
+    int fix = c >> 8;
+    try {
+        Value v = convertTo(src, t, fix);
+        dst = std::move(v);
+    } catch (RuntimeError&) {
+        // the register keeps a value of its declared type
+        VarInfo vi;
+        vi.type = t;
+        vi.fixLen = fix;
+        if (t != T_RECORD && t != T_ARRAY) dst = defaultValue(vi);
+        throw;
+    }
+}
+
+[[gnu::noinline]] void opErase(Value& v)
+{
+    ArrObj* a = arrayOf(v);
+    if (a->fixedSize) {
+        std::fill(a->raw.begin(), a->raw.end(), 0);
+        VarInfo ei;
+        ei.type = a->et;
+        ei.fixLen = a->fixLen;
+        ei.rec = a->rec;
+        std::vector<Value> fresh;
+        fresh.reserve(a->vals.size());
+        for (size_t k = 0; k < a->vals.size(); ++k) fresh.push_back(defaultValue(ei));
+        retireStorage(a);
+        a->vals.swap(fresh);
+        if (a->isRaw()) a->raw.assign(a->n * size_t(rawSize(a->et)), 0);
+    } else {
+        a->ndim = 0;
+        a->n = 0;
+        retireStorage(a);
+    }
+}
+
+[[gnu::noinline]] void opNewArr(State& S, Value& dst, const ArrayShape& sh, const Value* bounds)
+{
+    int32_t lo[8], hi[8];
+    for (int d = 0; d < sh.ndim; ++d) {
+        lo[d] = toLong(bounds[2 * d]);
+        hi[d] = toLong(bounds[2 * d + 1]);
+    }
+    dst = makeArray(sh, lo, hi, S.opt.memoryLimit);
+}
+
 } // namespace
 
 int State::lineOf(const Frame& f) const
@@ -175,17 +259,7 @@ static bool runLoop(State& S, int entry)
                 if (t == T_LONG && src.tag >= T_BOOL && src.tag <= T_LONG) { int32_t x = src.i; R[i.a].setLong(x); break; }
                 if (t == T_DOUBLE && src.tag >= T_BOOL && src.tag <= T_LONG) { double x = src.i; R[i.a].setDouble(x); break; }
                 if (t == T_STRING && !fix && src.tag == T_STRING) { if (i.a != i.b) R[i.a] = src; break; }
-                try {
-                    Value v = convertTo(src, t, fix);
-                    R[i.a] = std::move(v);
-                } catch (RuntimeError&) {
-                    // the register keeps a value of its declared type
-                    VarInfo vi;
-                    vi.type = t;
-                    vi.fixLen = fix;
-                    if (t != T_RECORD && t != T_ARRAY) R[i.a] = defaultValue(vi);
-                    throw;
-                }
+                opCvt(R[i.a], src, i.c);
                 break;
             }
             case OP_GETG: R[i.a] = G[i.b]; break;
@@ -286,16 +360,9 @@ static bool runLoop(State& S, int entry)
                 else rec->fields[size_t(i.c)] = convertTo(R[i.a], fd.type, fd.fixLen, fd.rec);
                 break;
             }
-            case OP_NEWARR: {
-                const ArrayShape& sh = f->proc->shapes[size_t(i.b)];
-                int32_t lo[8], hi[8];
-                for (int d = 0; d < sh.ndim; ++d) {
-                    lo[d] = toLong(R[i.c + 2 * d]);
-                    hi[d] = toLong(R[i.c + 2 * d + 1]);
-                }
-                R[i.a] = makeArray(sh, lo, hi, S.opt.memoryLimit);
+            case OP_NEWARR:
+                opNewArr(S, R[i.a], f->proc->shapes[size_t(i.b)], &R[i.c]);
                 break;
-            }
             case OP_REDIM:
                 reDim(R[i.a], f->proc->shapes[size_t(i.b >> 1)], &R[i.c & 0xFFFFFF], i.c >> 24, i.b & 1, S.opt.memoryLimit);
                 break;
@@ -306,27 +373,9 @@ static bool runLoop(State& S, int entry)
                 R[i.a] = defaultValue(vi);
                 break;
             }
-            case OP_ERASE: {
-                ArrObj* a = arrayOf(R[i.a]);
-                if (a->fixedSize) {
-                    std::fill(a->raw.begin(), a->raw.end(), 0);
-                    VarInfo ei;
-                    ei.type = a->et;
-                    ei.fixLen = a->fixLen;
-                    ei.rec = a->rec;
-                    std::vector<Value> fresh;
-                    fresh.reserve(a->vals.size());
-                    for (size_t k = 0; k < a->vals.size(); ++k) fresh.push_back(defaultValue(ei));
-                    retireStorage(a);
-                    a->vals.swap(fresh);
-                    if (a->isRaw()) a->raw.assign(a->n * size_t(rawSize(a->et)), 0);
-                } else {
-                    a->ndim = 0;
-                    a->n = 0;
-                    retireStorage(a);
-                }
+            case OP_ERASE:
+                opErase(R[i.a]);
                 break;
-            }
             case OP_ADD_I: case OP_SUB_I: case OP_MUL_I: {
                 int32_t x = R[i.b].i, y = R[i.c].i;
                 int32_t z = i.op == OP_ADD_I ? x + y : i.op == OP_SUB_I ? x - y : x * y;
@@ -588,38 +637,8 @@ static bool runLoop(State& S, int entry)
                 if (S.top < savedTop) S.top = savedTop;
                 const Native& nv = S.natives[size_t(i.b)];
                 Value ret;
-                if (nv.fn) {
-                    nv.fn(S, R + i.a, i.c, ret);
-                } else {
-                    std::vector<Variant> args;
-                    for (int k = 0; k < i.c; ++k) {
-                        Value a = R[i.a + k].tag == T_REF ? loadRef(R[i.a + k]) : R[i.a + k];
-                        Variant v;
-                        switch (a.tag) {
-                        case T_EMPTY: case T_ERRVAL: break;
-                        case T_BOOL: v.type = Variant::Boolean; v.i = a.i; break;
-                        case T_BYTE: case T_INT: v.type = Variant::Integer; v.i = a.i; break;
-                        case T_LONG: v.type = Variant::Long; v.i = a.i; break;
-                        case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
-                        case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
-                        case T_STRING: v.type = Variant::String; v.s = a.s(); break;
-                        default: raiseError(ERR_TYPE_MISMATCH);
-                        }
-                        args.push_back(std::move(v));
-                    }
-                    std::string err;
-                    Variant r = nv.host(args, err);
-                    if (!err.empty()) raiseError(ERR_ILLEGAL_CALL, err);
-                    switch (r.type) {
-                    case Variant::Empty: break;
-                    case Variant::Boolean: ret.setBool(r.i != 0); break;
-                    case Variant::Integer: ret.setInt(r.i, T_INT); break;
-                    case Variant::Long: ret.setLong(r.i); break;
-                    case Variant::Single: ret.setSingle(float(r.d)); break;
-                    case Variant::Double: ret.setDouble(r.d); break;
-                    case Variant::String: ret = makeString(r.s); break;
-                    }
-                }
+                if (nv.fn) nv.fn(S, R + i.a, i.c, ret);
+                else callHost(nv, R + i.a, i.c, ret);
                 S.top = savedTop;
                 R[i.a] = std::move(ret);
                 G = S.globals.data();
