@@ -26,6 +26,7 @@ namespace {
 constexpr int64_t CHECK_EVERY = 4096;
 
 inline void setBoolReg(Value& r, bool b) { r.setInt(b ? -1 : 0, T_BOOL); }
+inline bool bothStrings(const Value& a, const Value& b) { return a.tag == T_STRING && b.tag == T_STRING; }
 
 inline bool truth(const Value& v)
 {
@@ -471,13 +472,37 @@ static bool runLoop(State& S, int entry)
             case OP_LE_D: setBoolReg(R[i.a], R[i.b].d <= R[i.c].d); break;
             case OP_GT_D: setBoolReg(R[i.a], R[i.b].d > R[i.c].d); break;
             case OP_GE_D: setBoolReg(R[i.a], R[i.b].d >= R[i.c].d); break;
-            case OP_EQ_S: setBoolReg(R[i.a], R[i.b].s() == R[i.c].s()); break;
-            case OP_NE_S: setBoolReg(R[i.a], R[i.b].s() != R[i.c].s()); break;
-            case OP_LT_S: setBoolReg(R[i.a], R[i.b].s() < R[i.c].s()); break;
-            case OP_LE_S: setBoolReg(R[i.a], R[i.b].s() <= R[i.c].s()); break;
-            case OP_GT_S: setBoolReg(R[i.a], R[i.b].s() > R[i.c].s()); break;
-            case OP_GE_S: setBoolReg(R[i.a], R[i.b].s() >= R[i.c].s()); break;
+            case OP_EQ_S:
+                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() == R[i.c].s());
+                else R[i.a] = genericArith(TK_EQ, R[i.b], R[i.c]);
+                break;
+            case OP_NE_S:
+                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() != R[i.c].s());
+                else R[i.a] = genericArith(TK_NE, R[i.b], R[i.c]);
+                break;
+            case OP_LT_S:
+                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() < R[i.c].s());
+                else R[i.a] = genericArith(TK_LT, R[i.b], R[i.c]);
+                break;
+            case OP_LE_S:
+                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() <= R[i.c].s());
+                else R[i.a] = genericArith(TK_LE, R[i.b], R[i.c]);
+                break;
+            case OP_GT_S:
+                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() > R[i.c].s());
+                else R[i.a] = genericArith(TK_GT, R[i.b], R[i.c]);
+                break;
+            case OP_GE_S:
+                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() >= R[i.c].s());
+                else R[i.a] = genericArith(TK_GE, R[i.b], R[i.c]);
+                break;
             case OP_CONCAT: {
+                // A GoTo into a block can skip what set these registers:
+                // check before trusting a string.
+                if (!bothStrings(R[i.b], R[i.c])) {
+                    R[i.a] = genericArith(TK_AMP, R[i.b], R[i.c]);
+                    break;
+                }
                 const std::string& x = R[i.b].s();
                 const std::string& y = R[i.c].s();
                 if (x.size() + y.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
@@ -489,6 +514,7 @@ static bool runLoop(State& S, int entry)
             }
             case OP_APPEND: {
                 Value& t = R[i.a];
+                if (R[i.b].tag != T_STRING) R[i.b] = makeString(toStr(R[i.b]));
                 const std::string& y = R[i.b].s();
                 if (t.tag != T_STRING) t = makeString(toStr(t));
                 if (t.s().size() + y.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
@@ -599,7 +625,8 @@ static bool runLoop(State& S, int entry)
                 break;
             }
             case OP_FENEXT: {
-                ArrObj* a = static_cast<ArrObj*>(R[i.a].o);
+                ArrObj* a = arrayOf(R[i.a]);
+                if (R[i.a + 1].tag != T_LONG) raiseError(ERR_ILLEGAL_CALL);
                 size_t k = size_t(R[i.a + 1].i);
                 if (k >= a->n) {
                     pc = code + i.b;
