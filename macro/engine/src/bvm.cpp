@@ -720,7 +720,9 @@ static bool runLoop(State& S, int entry)
                 f->inHandler = false;
                 S.errNumber = 0;
                 S.errDescription.clear();
-                pc = code + target;
+                const Instr* t = code + target;
+                if (t < pc) BACKJUMP(t);
+                pc = t;
                 break;
             }
             case OP_RAISE: {
@@ -765,6 +767,10 @@ static bool runLoop(State& S, int entry)
 // a caller whose handler is armed and not busy; the frames in between end.
 static bool handleError(State& S, const RuntimeError& e, int entry)
 {
+    // A handler that resumes into the same error loops without a loop
+    // jump: each handled error counts against the limits.
+    S.executed += 256;
+    S.checkInterrupt();
     for (int k = S.nframes - 1; k >= entry; --k) {
         Frame& h = S.frames[size_t(k)];
         if (h.handlerMode == 1 || h.inHandler) continue;
