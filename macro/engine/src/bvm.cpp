@@ -588,14 +588,18 @@ static bool runLoop(State& S, int entry)
             }
             case OP_FORLOOP_L: {
                 Value& var = R[i.a];
-                int64_t v = int64_t(var.i) + R[i.c + 1].i;
-                int32_t lim = R[i.c].i;
-                bool more = R[i.c + 1].i >= 0 ? v <= lim : v >= lim;
-                bool fits = var.tag == T_LONG ? (v >= INT32_MIN && v <= INT32_MAX)
-                            : var.tag == T_BYTE ? (v >= 0 && v <= 255) : (v >= -32768 && v <= 32767);
-                if (!fits) raiseError(ERR_OVERFLOW);
-                var.i = int32_t(v);
-                if (more) {
+                int32_t step = R[i.c + 1].i, lim = R[i.c].i;
+                int32_t v;
+                if (var.tag == T_LONG) {
+                    if (__builtin_add_overflow(var.i, step, &v)) raiseError(ERR_OVERFLOW);
+                } else {
+                    int64_t w = int64_t(var.i) + step;
+                    bool fits = var.tag == T_BYTE ? (w >= 0 && w <= 255) : (w >= -32768 && w <= 32767);
+                    if (!fits) raiseError(ERR_OVERFLOW);
+                    v = int32_t(w);
+                }
+                var.i = v;
+                if (step >= 0 ? v <= lim : v >= lim) {
                     const Instr* t = code + i.b;
                     BACKJUMP(t);
                     pc = t;
