@@ -1,0 +1,6 @@
+Function F(n)
+F = F(n + 1)
+End Function
+Sub Main()
+Print F(1)
+End Sub

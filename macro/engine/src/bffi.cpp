@@ -1,0 +1,347 @@
+// Declared C functions: binding by module and entry name, and calls
+// through libffi.
+//
+// Arguments, by the Declare's parameter types:
+//   ByVal Integer, Boolean, Long   int32 (an Integer sign-extended)
+//   ByVal Single / Double          float / double, bit for bit
+//   String (ByVal or ByRef)        char*: a NUL-terminated temporary copy;
+//                                  for a variable it is copied back, so
+//                                  String * n and Space$(n) buffers work as
+//                                  output strings
+//   ByRef number                   pointer: straight into a numeric array's
+//                                  contiguous memory for an element, else to
+//                                  a temporary of the declared size that is
+//                                  copied back
+//   ByRef record                   pointer to a temporary with the Type's C
+//                                  layout, copied back field by field
+#include "bstate.h"
+
+#include <deque>
+#include <dlfcn.h>
+#include <ffi.h>
+
+namespace vtbeng {
+
+namespace {
+
+struct FfiData {
+    ffi_cif cif;
+    std::vector<ffi_type*> args;
+    ffi_type* ret;
+};
+
+ffi_type* byValType(VType t)
+{
+    switch (t) {
+    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return &ffi_type_sint32;
+    case T_SINGLE: return &ffi_type_float;
+    case T_DOUBLE: case T_DATE: return &ffi_type_double;
+    default: return &ffi_type_pointer;
+    }
+}
+
+void* openModule(State& S, const std::string& lib)
+{
+    if (S.cb.resolveModule)
+        if (void* h = S.cb.resolveModule(lib)) return h;
+    if (!S.opt.moduleSearch) return nullptr;
+    std::vector<std::string> tries;
+    bool hasExt = lib.find(".so") != std::string::npos;
+    std::string file = hasExt ? lib : lib + ".so";
+    if (!S.opt.programFolder.empty()) tries.push_back(S.opt.programFolder + "/" + file);
+    tries.push_back(file);
+    if (!hasExt) tries.push_back("lib" + file);
+    for (auto& t : tries)
+        if (void* h = dlopen(t.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+    return nullptr;
+}
+
+void bind(State& S, DeclaredFn& d)
+{
+    void* h = openModule(S, d.lib);
+    if (!h) raiseError(ERR_DLL_NOT_FOUND, "Cannot load the module " + d.lib + " for " + d.name);
+    // The module stays loaded: functions of it may be called again.
+    void* fn = dlsym(h, d.entry.c_str());
+    if (!fn) raiseError(ERR_ENTRY_NOT_FOUND, "The module " + d.lib + " has no function " + d.entry);
+    auto* data = new FfiData();
+    for (const ParamInfo& p : d.params)
+        data->args.push_back(p.byVal && !p.info.isArray ? byValType(p.info.type) : &ffi_type_pointer);
+    switch (d.isFunction ? d.ret.type : T_EMPTY) {
+    case T_EMPTY: data->ret = &ffi_type_void; break;
+    case T_INT: data->ret = &ffi_type_sint16; break;
+    case T_BYTE: data->ret = &ffi_type_uint8; break;
+    case T_BOOL: case T_LONG: data->ret = &ffi_type_sint32; break;
+    case T_SINGLE: data->ret = &ffi_type_float; break;
+    case T_DOUBLE: case T_DATE: data->ret = &ffi_type_double; break;
+    default: data->ret = &ffi_type_pointer; break;
+    }
+    if (ffi_prep_cif(&data->cif, FFI_DEFAULT_ABI, unsigned(data->args.size()), data->ret,
+                     data->args.empty() ? nullptr : data->args.data()) != FFI_OK) {
+        delete data;
+        raiseError(ERR_ILLEGAL_CALL, "Cannot call " + d.name);
+    }
+    d.ffi = data;
+    d.fn = fn;
+}
+
+// Packs a record into its C layout; strings point into keep.
+void packRecord(const RecObj* r, unsigned char* out, std::deque<std::string>& keep)
+{
+    const TypeDef* td = r->def;
+    for (size_t k = 0; k < td->fields.size(); ++k) {
+        const FieldDef& f = td->fields[k];
+        const Value& v = r->fields[k];
+        unsigned char* p = out + f.offset;
+        int n = f.count ? f.count : 1;
+        for (int e = 0; e < n; ++e) {
+            Value ev = v;
+            if (f.count) {
+                auto* a = static_cast<ArrObj*>(v.o);
+                ev = a->isRaw() ? loadRaw(a->rawAt(size_t(e)), a->et) : a->vals[size_t(e)];
+            }
+            switch (f.type) {
+            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE: {
+                storeRaw(p, f.type, ev);
+                p += rawSize(f.type);
+                break;
+            }
+            case T_STRING:
+                if (f.fixLen) {
+                    std::string s = toStr(ev);
+                    s.resize(size_t(f.fixLen), ' ');
+                    std::memcpy(p, s.data(), size_t(f.fixLen));
+                    p += f.fixLen;
+                } else {
+                    keep.push_back(toStr(ev));
+                    const char* c = keep.back().c_str();
+                    std::memcpy(p, &c, sizeof c);
+                    p += sizeof c;
+                }
+                break;
+            case T_RECORD:
+                packRecord(static_cast<const RecObj*>(ev.o), p, keep);
+                p += f.rec->size;
+                break;
+            default:
+                p += 16;
+                break;
+            }
+        }
+    }
+}
+
+void unpackRecord(RecObj* r, const unsigned char* in)
+{
+    const TypeDef* td = r->def;
+    for (size_t k = 0; k < td->fields.size(); ++k) {
+        const FieldDef& f = td->fields[k];
+        const unsigned char* p = in + f.offset;
+        Value& v = r->fields[k];
+        int n = f.count ? f.count : 1;
+        for (int e = 0; e < n; ++e) {
+            Value ev;
+            bool set = true;
+            switch (f.type) {
+            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE:
+                ev = loadRaw(p, f.type);
+                p += rawSize(f.type);
+                break;
+            case T_STRING:
+                if (f.fixLen) {
+                    ev = makeString(std::string(reinterpret_cast<const char*>(p), size_t(f.fixLen)));
+                    p += f.fixLen;
+                } else {
+                    set = false; // C sees a copy of a variable-length string
+                    p += sizeof(char*);
+                }
+                break;
+            case T_RECORD:
+                unpackRecord(static_cast<RecObj*>((f.count ? static_cast<ArrObj*>(v.o)->vals[size_t(e)] : v).o), p);
+                p += f.rec->size;
+                set = false;
+                break;
+            default:
+                p += 16;
+                set = false;
+                break;
+            }
+            if (!set) continue;
+            if (f.count) {
+                auto* a = static_cast<ArrObj*>(v.o);
+                if (a->isRaw()) storeRaw(a->rawAt(size_t(e)), a->et, ev);
+                else a->vals[size_t(e)] = ev;
+            } else {
+                v = ev;
+            }
+        }
+    }
+}
+
+union Slot {
+    int32_t i;
+    float f;
+    double d;
+    void* p;
+    int64_t l;
+};
+
+} // namespace
+
+DeclaredFn* makeDeclared(State&, const std::string& name, const std::string& lib, const std::string& alias,
+                         bool isFunction, std::vector<ParamInfo> params, VarInfo ret)
+{
+    auto* d = new DeclaredFn();
+    d->name = name;
+    d->lib = lib;
+    d->entry = alias.empty() ? name : alias;
+    // "#12" ordinals do not exist here; a leading '#' is dropped.
+    if (!d->entry.empty() && d->entry[0] == '#') d->entry.erase(0, 1);
+    d->isFunction = isFunction;
+    d->params = std::move(params);
+    d->ret = ret;
+    return d;
+}
+
+void freeDeclared(DeclaredFn* d)
+{
+    if (!d) return;
+    delete static_cast<FfiData*>(d->ffi);
+    delete d;
+}
+
+void callDeclared(State& S, int index, Value* args, int n, Value& ret)
+{
+    DeclaredFn& d = *S.declares[size_t(index)];
+    if (!d.fn) bind(S, d);
+    auto* data = static_cast<FfiData*>(d.ffi);
+    size_t np = d.params.size();
+    if (size_t(n) != np) raiseError(ERR_ILLEGAL_CALL);
+    // Small calls use the stack: no allocation per call.
+    constexpr size_t kSmall = 12;
+    Slot slotBuf[kSmall];
+    void* avalueBuf[kSmall];
+    std::vector<Slot> slotBig;
+    std::vector<void*> avalueBig;
+    Slot* slots = slotBuf;
+    void** avalues = avalueBuf;
+    if (np > kSmall) {
+        slotBig.resize(np);
+        avalueBig.resize(np);
+        slots = slotBig.data();
+        avalues = avalueBig.data();
+    }
+    std::vector<std::string> strings;
+    std::vector<std::vector<unsigned char>> temps;
+    std::deque<std::string> keep; // stable addresses: records point into it
+    auto stringOf = [&](size_t k) -> std::string& {
+        if (strings.size() < np) strings.resize(np);
+        return strings[k];
+    };
+    auto tempOf = [&](size_t k) -> std::vector<unsigned char>& {
+        if (temps.size() < np) temps.resize(np);
+        return temps[k];
+    };
+    struct CopyBack {
+        size_t k;
+        enum { Number, String, Record } kind;
+        VType type;
+    };
+    std::vector<CopyBack> back;
+    for (size_t k = 0; k < np; ++k) {
+        const ParamInfo& p = d.params[k];
+        Value& a = args[k];
+        bool isRef = a.tag == T_REF;
+        Value v = isRef && !(a.et & 0x80) ? *static_cast<Value*>(a.p) : (isRef ? loadRef(a) : a);
+        VType t = p.info.type;
+        if (t == T_VARIANT) t = isRef ? VType(a.et & 0x7F) : VType(v.tag);
+        if (t == T_STRING || (t == T_VARIANT && v.tag == T_STRING)) {
+            stringOf(k) = toStr(v);
+            if (isRef && a.fixLen) stringOf(k).resize(a.fixLen, ' ');
+            if (p.info.fixLen) stringOf(k).resize(size_t(p.info.fixLen), ' ');
+            size_t len = stringOf(k).size();
+            stringOf(k).push_back('\0');
+            slots[k].p = stringOf(k).data();
+            if (isRef) back.push_back({k, CopyBack::String, T_STRING});
+            (void)len;
+        } else if (p.info.isArray) {
+            if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+            auto* arr = static_cast<ArrObj*>(v.o);
+            if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            slots[k].p = arr->raw.data();
+        } else if (p.byVal) {
+            switch (t) {
+            case T_BOOL: slots[k].i = toBool(v) ? -1 : 0; break;
+            case T_BYTE: case T_INT: slots[k].i = toInt(v); break;
+            case T_LONG: slots[k].i = toLong(v); break;
+            case T_SINGLE: slots[k].f = toSingle(v); break;
+            case T_DOUBLE: case T_DATE: slots[k].d = toDouble(v); break;
+            case T_EMPTY: slots[k].p = nullptr; break;
+            default:
+                if (p.info.type == T_VARIANT && isNumericType(VType(v.tag))) slots[k].p = reinterpret_cast<void*>(intptr_t(toLong(v)));
+                else raiseError(ERR_TYPE_MISMATCH, "Argument " + p.name + " of " + d.name + " cannot go by value");
+                break;
+            }
+        } else if (isRef && (a.et & 0x80) && (p.info.type == T_VARIANT || p.info.type == VType(a.et & 0x7F))) {
+            // an element of a numeric array: the array's own memory
+            slots[k].p = a.p;
+        } else if (t == T_RECORD) {
+            if (v.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+            auto* r = static_cast<RecObj*>(v.o);
+            tempOf(k).assign(r->def->size + 16, 0);
+            packRecord(r, tempOf(k).data(), keep);
+            slots[k].p = tempOf(k).data();
+            if (isRef) back.push_back({k, CopyBack::Record, T_RECORD});
+        } else if (t == T_ARRAY) {
+            auto* arr = static_cast<ArrObj*>(v.o);
+            if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            slots[k].p = arr->raw.data();
+        } else if (isNumericType(t)) {
+            tempOf(k).assign(8, 0);
+            storeRaw(tempOf(k).data(), t, v);
+            slots[k].p = tempOf(k).data();
+            if (isRef) back.push_back({k, CopyBack::Number, t});
+        } else {
+            raiseError(ERR_TYPE_MISMATCH, "Argument " + p.name + " of " + d.name + " has no C form");
+        }
+        avalues[k] = p.byVal && !p.info.isArray && t != T_STRING && !(p.info.type == T_VARIANT && v.tag == T_STRING)
+                         ? static_cast<void*>(&slots[k]) : static_cast<void*>(&slots[k].p);
+    }
+    Slot rv;
+    rv.l = 0;
+    ffi_arg big = 0;
+    void* rvp = &big;
+    if (data->ret == &ffi_type_float || data->ret == &ffi_type_double || data->ret == &ffi_type_pointer) rvp = &rv;
+    ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues);
+    // copy results back into the macro's variables
+    for (const CopyBack& c : back) {
+        Value& a = args[c.k];
+        switch (c.kind) {
+        case CopyBack::Number:
+            storeRef(a, loadRaw(tempOf(c.k).data(), c.type));
+            break;
+        case CopyBack::String: {
+            std::string& s = stringOf(c.k);
+            s.pop_back();
+            storeRef(a, makeString(s));
+            break;
+        }
+        case CopyBack::Record:
+            unpackRecord(static_cast<RecObj*>(static_cast<Value*>(a.p)->o), tempOf(c.k).data());
+            break;
+        }
+    }
+    if (!d.isFunction) return;
+    switch (d.ret.type) {
+    case T_INT: ret.setInt(int16_t(big), T_INT); break;
+    case T_BYTE: ret.setInt(uint8_t(big), T_BYTE); break;
+    case T_BOOL: ret.setBool(int32_t(big) != 0); break;
+    case T_LONG: ret.setLong(int32_t(big)); break;
+    case T_SINGLE: ret.setSingle(rv.f); break;
+    case T_DOUBLE: ret.setDouble(rv.d); break;
+    case T_DATE: ret.setDouble(rv.d); ret.tag = T_DATE; break;
+    case T_STRING: ret = makeString(rv.p ? static_cast<const char*>(rv.p) : ""); break;
+    default: ret.setLong(int32_t(big)); break;
+    }
+}
+
+} // namespace vtbeng

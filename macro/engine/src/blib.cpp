@@ -1,0 +1,727 @@
+// Library functions of the BASIC engine: strings, math, conversions, dates,
+// arrays, files and the host's dialogs.
+//
+// Each function takes its arguments in registers (a missing Optional
+// argument is tagged T_ERRVAL) and leaves its result in ret.  Names carry
+// no "$": Left$ and Left are the same function.
+#include "blex.h"
+#include "bstate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace vtbeng {
+
+OpenFile* findFile(State& S, int n);
+
+namespace {
+
+bool has(const Value* a, int n, int k) { return k < n && a[k].tag != T_ERRVAL; }
+
+std::string sArg(const Value* a, int k) { return toStr(a[k]); }
+int32_t lArg(const Value* a, int k) { return toLong(a[k]); }
+double dArg(const Value* a, int k) { return toDouble(a[k]); }
+
+void checkLength(State& S, size_t n)
+{
+    if (n > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// ---- strings
+void fLen(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_STRING) r.setLong(int32_t(a[0].s().size()));
+    else if (a[0].tag == T_EMPTY) r.setLong(0);
+    else if (a[0].tag == T_RECORD) r.setLong(int32_t(static_cast<RecObj*>(a[0].o)->def->size));
+    else r.setLong(int32_t(toStr(a[0]).size()));
+}
+void fLeft(State&, Value* a, int, Value& r)
+{
+    int32_t n = lArg(a, 1);
+    if (n < 0) raiseError(ERR_ILLEGAL_CALL);
+    std::string s = sArg(a, 0);
+    r = makeString(s.substr(0, size_t(n)));
+}
+void fRight(State&, Value* a, int, Value& r)
+{
+    int32_t n = lArg(a, 1);
+    if (n < 0) raiseError(ERR_ILLEGAL_CALL);
+    std::string s = sArg(a, 0);
+    r = makeString(size_t(n) >= s.size() ? s : s.substr(s.size() - size_t(n)));
+}
+void fMid(State&, Value* a, int n, Value& r)
+{
+    std::string s = sArg(a, 0);
+    int32_t start = lArg(a, 1);
+    if (start < 1) raiseError(ERR_ILLEGAL_CALL);
+    int32_t len = has(a, n, 2) ? lArg(a, 2) : INT32_MAX;
+    if (len < 0) raiseError(ERR_ILLEGAL_CALL);
+    if (size_t(start) > s.size()) { r = makeString({}); return; }
+    r = makeString(s.substr(size_t(start - 1), size_t(len)));
+}
+void fInStr(State&, Value* a, int n, Value& r)
+{
+    // InStr([start,] s, find)
+    int k = 0;
+    size_t start = 1;
+    if (n >= 3 && a[0].tag != T_STRING) { start = size_t(lArg(a, 0)); k = 1; if (start < 1) raiseError(ERR_ILLEGAL_CALL); }
+    std::string s = sArg(a, k), f = sArg(a, k + 1);
+    bool text = has(a, n, k + 2) && lArg(a, k + 2) == 1;
+    if (text) { s = lower(s); f = lower(f); }
+    if (start > s.size() + 1) { r.setLong(0); return; }
+    size_t p = s.find(f, start - 1);
+    r.setLong(p == std::string::npos ? 0 : int32_t(p + 1));
+}
+void fInStrRev(State&, Value* a, int n, Value& r)
+{
+    std::string s = sArg(a, 0), f = sArg(a, 1);
+    int32_t start = has(a, n, 2) ? lArg(a, 2) : -1;
+    size_t from = start < 0 ? std::string::npos : size_t(start - 1);
+    size_t p = s.rfind(f, from);
+    r.setLong(p == std::string::npos ? 0 : int32_t(p + 1));
+}
+void fLCase(State&, Value* a, int, Value& r) { r = makeString(lower(sArg(a, 0))); }
+void fUCase(State&, Value* a, int, Value& r)
+{
+    std::string s = sArg(a, 0);
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    r = makeString(std::move(s));
+}
+void fLTrim(State&, Value* a, int, Value& r)
+{
+    std::string s = sArg(a, 0);
+    size_t p = s.find_first_not_of(' ');
+    r = makeString(p == std::string::npos ? std::string() : s.substr(p));
+}
+void fRTrim(State&, Value* a, int, Value& r)
+{
+    std::string s = sArg(a, 0);
+    size_t p = s.find_last_not_of(' ');
+    r = makeString(p == std::string::npos ? std::string() : s.substr(0, p + 1));
+}
+void fTrim(State& S, Value* a, int n, Value& r)
+{
+    Value t;
+    fLTrim(S, a, n, t);
+    fRTrim(S, &t, 1, r);
+}
+void fSpace(State& S, Value* a, int, Value& r)
+{
+    int32_t n = lArg(a, 0);
+    if (n < 0) raiseError(ERR_ILLEGAL_CALL);
+    checkLength(S, size_t(n));
+    r = makeString(std::string(size_t(n), ' '));
+}
+void fString(State& S, Value* a, int, Value& r)
+{
+    int32_t n = lArg(a, 0);
+    if (n < 0) raiseError(ERR_ILLEGAL_CALL);
+    checkLength(S, size_t(n));
+    char c = a[1].tag == T_STRING ? (a[1].s().empty() ? (raiseError(ERR_ILLEGAL_CALL), ' ') : a[1].s()[0]) : char(lArg(a, 1));
+    r = makeString(std::string(size_t(n), c));
+}
+void fChr(State&, Value* a, int, Value& r)
+{
+    int32_t c = lArg(a, 0);
+    if (c < 0 || c > 255) raiseError(ERR_ILLEGAL_CALL);
+    r = makeString(std::string(1, char(c)));
+}
+void fAsc(State&, Value* a, int, Value& r)
+{
+    std::string s = sArg(a, 0);
+    if (s.empty()) raiseError(ERR_ILLEGAL_CALL);
+    r.setInt(static_cast<unsigned char>(s[0]), T_INT);
+}
+void fStr(State&, Value* a, int, Value& r)
+{
+    Value v = a[0];
+    if (v.tag == T_STRING) v.setDouble(toDouble(v));
+    r = makeString(formatNumber(v));
+}
+void fVal(State&, Value* a, int, Value& r)
+{
+    // the longest leading number; spaces inside are skipped, as Val does
+    std::string s = sArg(a, 0), t;
+    for (char c : s) if (c != ' ' && c != '\t') t += c;
+    if (t.size() > 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h')) {
+        r.setDouble(double(int32_t(std::strtoul(t.c_str() + 2, nullptr, 16))));
+        return;
+    }
+    char* end;
+    double d = std::strtod(t.c_str(), &end);
+    if (std::isnan(d) || std::isinf(d)) d = 0;
+    for (const char* q = t.c_str(); q < end; ++q)
+        if (std::isalpha(static_cast<unsigned char>(*q)) && *q != 'e' && *q != 'E') { d = 0; break; }
+    r.setDouble(d);
+}
+void fReplace(State& S, Value* a, int, Value& r)
+{
+    std::string s = sArg(a, 0), f = sArg(a, 1), w = sArg(a, 2);
+    if (f.empty()) { r = makeString(s); return; }
+    std::string out;
+    size_t p = 0, q;
+    while ((q = s.find(f, p)) != std::string::npos) {
+        out.append(s, p, q - p).append(w);
+        checkLength(S, out.size());
+        p = q + f.size();
+    }
+    out.append(s, p, std::string::npos);
+    r = makeString(std::move(out));
+}
+void fStrComp(State&, Value* a, int n, Value& r)
+{
+    std::string x = sArg(a, 0), y = sArg(a, 1);
+    if (has(a, n, 2) && lArg(a, 2) == 1) { x = lower(x); y = lower(y); }
+    int c = x.compare(y);
+    r.setInt(c < 0 ? -1 : c > 0 ? 1 : 0, T_INT);
+}
+void fStrReverse(State&, Value* a, int, Value& r)
+{
+    std::string s = sArg(a, 0);
+    std::reverse(s.begin(), s.end());
+    r = makeString(std::move(s));
+}
+void fSplit(State& S, Value* a, int n, Value& r)
+{
+    std::string s = sArg(a, 0), d = has(a, n, 1) ? sArg(a, 1) : " ";
+    std::vector<std::string> parts;
+    if (!s.empty()) {
+        if (d.empty()) parts.push_back(s);
+        else {
+            size_t p = 0, q;
+            while ((q = s.find(d, p)) != std::string::npos) { parts.push_back(s.substr(p, q - p)); p = q + d.size(); }
+            parts.push_back(s.substr(p));
+        }
+    }
+    ArrayShape sh{T_STRING, 0, nullptr, parts.empty() ? 0 : 1, false};
+    int32_t lo = 0, hi = int32_t(parts.size()) - 1;
+    r = makeArray(sh, &lo, &hi, S.opt.memoryLimit);
+    auto* arr = static_cast<ArrObj*>(r.o);
+    for (size_t k = 0; k < parts.size(); ++k) arr->vals[k] = makeString(parts[k]);
+}
+void fJoin(State& S, Value* a, int n, Value& r)
+{
+    if (a[0].tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+    auto* arr = static_cast<ArrObj*>(a[0].o);
+    std::string d = has(a, n, 1) ? sArg(a, 1) : " ", out;
+    for (size_t k = 0; k < arr->n; ++k) {
+        if (k) out += d;
+        out += arr->isRaw() ? toStr(loadRaw(arr->rawAt(k), arr->et)) : toStr(arr->vals[k]);
+        checkLength(S, out.size());
+    }
+    r = makeString(std::move(out));
+}
+void fHex(State&, Value* a, int, Value& r)
+{
+    int32_t v = lArg(a, 0);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", (a[0].tag == T_INT && v < 0) ? unsigned(uint16_t(v)) : unsigned(v));
+    r = makeString(buf);
+}
+void fOct(State&, Value* a, int, Value& r)
+{
+    int32_t v = lArg(a, 0);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%o", (a[0].tag == T_INT && v < 0) ? unsigned(uint16_t(v)) : unsigned(v));
+    r = makeString(buf);
+}
+
+// Format(value, pattern): the numeric patterns "0", "0.00", "#,##0.0",
+// "0%", the named "Fixed", "Standard", "Percent", and no pattern.
+void fFormat(State&, Value* a, int n, Value& r)
+{
+    if (!has(a, n, 1)) { r = makeString(toStr(a[0])); return; }
+    std::string pat = sArg(a, 1);
+    std::string lp = lower(pat);
+    if (a[0].tag == T_STRING && !(lp == "fixed" || lp == "standard" || lp == "percent")) {
+        double d;
+        char* end;
+        d = std::strtod(a[0].s().c_str(), &end);
+        if (end == a[0].s().c_str()) { r = makeString(a[0].s()); return; }
+        (void)d;
+    }
+    double v = dArg(a, 0);
+    if (lp == "fixed") pat = "0.00";
+    else if (lp == "standard") pat = "#,##0.00";
+    else if (lp == "percent") pat = "0.00%";
+    bool percent = pat.find('%') != std::string::npos;
+    if (percent) v *= 100;
+    size_t dot = pat.find('.');
+    int decimals = 0;
+    if (dot != std::string::npos)
+        for (size_t k = dot + 1; k < pat.size() && (pat[k] == '0' || pat[k] == '#'); ++k) ++decimals;
+    int minInt = 0;
+    for (size_t k = 0; k < (dot == std::string::npos ? pat.size() : dot); ++k) if (pat[k] == '0') ++minInt;
+    bool group = pat.find(',') != std::string::npos;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
+    std::string num = buf;
+    std::string ip = num.substr(0, num.find('.'));
+    std::string fp = num.find('.') == std::string::npos ? "" : num.substr(num.find('.'));
+    if (ip == "0" && minInt == 0) ip.clear();
+    while (int(ip.size()) < minInt) ip.insert(ip.begin(), '0');
+    if (group)
+        for (int k = int(ip.size()) - 3; k > 0; k -= 3) ip.insert(size_t(k), ",");
+    std::string out = (v < 0 && std::stod(num) != 0 ? "-" : "") + ip + fp;
+    if (percent) out += "%";
+    r = makeString(out);
+}
+
+// ---- conversions and math
+void fCInt(State&, Value* a, int, Value& r) { r.setInt(toInt(a[0]), T_INT); }
+void fCLng(State&, Value* a, int, Value& r) { r.setLong(toLong(a[0])); }
+void fCSng(State&, Value* a, int, Value& r) { r.setSingle(toSingle(a[0])); }
+void fCDbl(State&, Value* a, int, Value& r) { r.setDouble(toDouble(a[0])); }
+void fCStr(State&, Value* a, int, Value& r) { r = makeString(toStr(a[0])); }
+void fCBool(State&, Value* a, int, Value& r) { r.setBool(toBool(a[0])); }
+void fCByte(State&, Value* a, int, Value& r) { r = convertTo(a[0], T_BYTE); }
+void fCVar(State&, Value* a, int, Value& r) { r = a[0]; }
+void fCDate(State&, Value* a, int, Value& r) { r.setDouble(toDouble(a[0])); r.tag = T_DATE; }
+void keepType(const Value& src, double d, Value& r)
+{
+    if (src.tag >= T_BOOL && src.tag <= T_LONG) r.setInt(int32_t(d), src.tag == T_BOOL ? uint8_t(T_INT) : src.tag);
+    else if (src.tag == T_SINGLE) r.setSingle(float(d));
+    else r.setDouble(d);
+}
+void fInt(State&, Value* a, int, Value& r) { keepType(a[0], std::floor(dArg(a, 0)), r); }
+void fFix(State&, Value* a, int, Value& r) { keepType(a[0], std::trunc(dArg(a, 0)), r); }
+void fAbs(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_LONG && a[0].i == INT32_MIN) raiseError(ERR_OVERFLOW);
+    if (a[0].tag == T_INT && a[0].i == -32768) raiseError(ERR_OVERFLOW);
+    keepType(a[0], std::fabs(dArg(a, 0)), r);
+}
+void fSgn(State&, Value* a, int, Value& r) { double d = dArg(a, 0); r.setInt(d > 0 ? 1 : d < 0 ? -1 : 0, T_INT); }
+void fSqr(State&, Value* a, int, Value& r) { double d = dArg(a, 0); if (d < 0) raiseError(ERR_ILLEGAL_CALL); r.setDouble(std::sqrt(d)); }
+void fSin(State&, Value* a, int, Value& r) { r.setDouble(std::sin(dArg(a, 0))); }
+void fCos(State&, Value* a, int, Value& r) { r.setDouble(std::cos(dArg(a, 0))); }
+void fTan(State&, Value* a, int, Value& r) { r.setDouble(std::tan(dArg(a, 0))); }
+void fAtn(State&, Value* a, int, Value& r) { r.setDouble(std::atan(dArg(a, 0))); }
+void fLog(State&, Value* a, int, Value& r) { double d = dArg(a, 0); if (d <= 0) raiseError(ERR_ILLEGAL_CALL); r.setDouble(std::log(d)); }
+void fExp(State&, Value* a, int, Value& r)
+{
+    double z = std::exp(dArg(a, 0));
+    if (std::isinf(z)) raiseError(ERR_OVERFLOW);
+    r.setDouble(z);
+}
+void fRound(State&, Value* a, int n, Value& r)
+{
+    int d = has(a, n, 1) ? lArg(a, 1) : 0;
+    if (d < 0 || d > 15) raiseError(ERR_ILLEGAL_CALL);
+    double m = std::pow(10.0, d);
+    double v = std::nearbyint(dArg(a, 0) * m) / m;
+    if (d == 0) keepType(a[0], v, r);
+    else r.setDouble(v);
+}
+void fRnd(State& S, Value* a, int n, Value& r)
+{
+    if (has(a, n, 0)) {
+        double x = dArg(a, 0);
+        if (x == 0) { r.setSingle(float(S.lastRnd)); return; }
+        if (x < 0) S.rndSeed = uint32_t(int64_t(x * 1000003)) ^ 0x5DEECE6u;
+    }
+    // 24-bit linear congruential generator
+    S.rndSeed = (S.rndSeed * 1140671485u + 12820163u) & 0xFFFFFFu;
+    S.lastRnd = double(S.rndSeed) / 16777216.0;
+    r.setSingle(float(S.lastRnd));
+}
+void fRandomize(State& S, Value* a, int n, Value&)
+{
+    S.rndSeed = has(a, n, 0) ? uint32_t(int64_t(dArg(a, 0) * 65536)) & 0xFFFFFFu : uint32_t(std::time(nullptr)) & 0xFFFFFFu;
+}
+
+// ---- information
+void fIsNumeric(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_STRING) {
+        try { toDouble(a[0]); r.setBool(!a[0].s().empty()); } catch (RuntimeError&) { r.setBool(false); }
+        return;
+    }
+    r.setBool(a[0].tag <= T_DOUBLE);
+}
+void fIsEmpty(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_EMPTY); }
+void fIsArray(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_ARRAY); }
+void fIsMissing(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_ERRVAL); }
+void fIsNull(State&, Value*, int, Value& r) { r.setBool(false); }
+void fTypeName(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_ARRAY) r = makeString(std::string(typeName(static_cast<ArrObj*>(a[0].o)->et)) + "()");
+    else if (a[0].tag == T_RECORD) r = makeString(static_cast<RecObj*>(a[0].o)->def->name);
+    else r = makeString(a[0].tag == T_ERRVAL ? "Error" : typeName(VType(a[0].tag)));
+}
+void fVarType(State&, Value* a, int, Value& r)
+{
+    static const int codes[] = {0, 11, 17, 2, 3, 4, 5, 7, 8, 8192, 36, 0, 12, 10};
+    int c = a[0].tag < 14 ? codes[a[0].tag] : 0;
+    if (a[0].tag == T_ARRAY) c = 8192 + (static_cast<ArrObj*>(a[0].o)->et < 14 ? codes[static_cast<ArrObj*>(a[0].o)->et] : 12);
+    r.setInt(c, T_INT);
+}
+void bound(Value* a, int n, Value& r, bool upper)
+{
+    if (a[0].tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+    auto* arr = static_cast<ArrObj*>(a[0].o);
+    int d = has(a, n, 1) ? lArg(a, 1) : 1;
+    if (d < 1 || d > arr->ndim) raiseError(ERR_SUBSCRIPT);
+    r.setLong(upper ? arr->lbound[d - 1] + arr->count[d - 1] - 1 : arr->lbound[d - 1]);
+}
+void fLBound(State&, Value* a, int n, Value& r) { bound(a, n, r, false); }
+void fUBound(State&, Value* a, int n, Value& r) { bound(a, n, r, true); }
+void fArray(State& S, Value* a, int n, Value& r)
+{
+    ArrayShape sh{T_VARIANT, 0, nullptr, n ? 1 : 0, false};
+    int32_t lo = 0, hi = n - 1;
+    r = makeArray(sh, &lo, &hi, S.opt.memoryLimit);
+    auto* arr = static_cast<ArrObj*>(r.o);
+    for (int k = 0; k < n; ++k) arr->vals[size_t(k)] = a[k];
+}
+void fIIf(State&, Value* a, int, Value& r) { r = toBool(a[0]) ? a[1] : a[2]; }
+void fErrorText(State& S, Value* a, int n, Value& r)
+{
+    r = makeString(has(a, n, 0) ? standardErrorText(lArg(a, 0)) : S.errDescription);
+}
+void fEnviron(State&, Value* a, int, Value& r)
+{
+    const char* v = std::getenv(sArg(a, 0).c_str());
+    r = makeString(v ? v : "");
+}
+
+// ---- dates: days since 1899-12-30, the fraction the time of day
+double serialOf(int y, int m, int d)
+{
+    // days from civil (proleptic Gregorian), then shifted to 1899-12-30
+    y -= m <= 2;
+    int era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = unsigned(y - era * 400);
+    unsigned doy = unsigned((153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1);
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    double days = double(era) * 146097 + double(doe) - 719468;
+    return days + 25569;
+}
+void civilOf(double serial, int& y, int& m, int& d)
+{
+    long long z = (long long)std::floor(serial) - 25569 + 719468;
+    long long era = (z >= 0 ? z : z - 146096) / 146097;
+    unsigned doe = unsigned(z - era * 146097);
+    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int yy = int(yoe) + int(era) * 400;
+    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = yy + (m <= 2);
+}
+double nowSerial()
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    std::time_t t = tv.tv_sec;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return serialOf(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
+           (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+}
+void setDate(Value& r, double d) { r.setDouble(d); r.tag = T_DATE; }
+void fNow(State&, Value*, int, Value& r) { setDate(r, nowSerial()); }
+void fDate(State&, Value*, int, Value& r) { setDate(r, std::floor(nowSerial())); }
+void fTime(State&, Value*, int, Value& r) { double n = nowSerial(); setDate(r, n - std::floor(n)); }
+void fTimer(State&, Value*, int, Value& r)
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    std::tm tm{};
+    std::time_t t = tv.tv_sec;
+    localtime_r(&t, &tm);
+    r.setSingle(float(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + tv.tv_usec / 1e6));
+}
+void datePart(Value* a, Value& r, int which)
+{
+    double s = dArg(a, 0);
+    int y, m, d;
+    civilOf(s, y, m, d);
+    long long secs = std::llround((s - std::floor(s)) * 86400.0) % 86400;
+    int v = which == 0 ? y : which == 1 ? m : which == 2 ? d : which == 3 ? int(secs / 3600) : which == 4 ? int(secs / 60 % 60) : int(secs % 60);
+    r.setInt(v, T_INT);
+}
+void fYear(State&, Value* a, int, Value& r) { datePart(a, r, 0); }
+void fMonth(State&, Value* a, int, Value& r) { datePart(a, r, 1); }
+void fDay(State&, Value* a, int, Value& r) { datePart(a, r, 2); }
+void fHour(State&, Value* a, int, Value& r) { datePart(a, r, 3); }
+void fMinute(State&, Value* a, int, Value& r) { datePart(a, r, 4); }
+void fSecond(State&, Value* a, int, Value& r) { datePart(a, r, 5); }
+void fWeekday(State&, Value* a, int, Value& r)
+{
+    long long days = (long long)std::floor(dArg(a, 0));
+    // 1899-12-30 was a Saturday (7)
+    r.setInt(int(((days + 6) % 7 + 7) % 7) + 1, T_INT);
+}
+void fDateSerial(State&, Value* a, int, Value& r)
+{
+    // months and days outside their range roll over, as DateSerial does
+    int64_t months = int64_t(lArg(a, 0)) * 12 + lArg(a, 1) - 1;
+    int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
+    int m = int(months - y * 12) + 1;
+    if (y < 0 || y > 9999) raiseError(ERR_ILLEGAL_CALL);
+    setDate(r, serialOf(int(y), m, 1) + lArg(a, 2) - 1);
+}
+void fTimeSerial(State&, Value* a, int, Value& r)
+{
+    setDate(r, (lArg(a, 0) * 3600.0 + lArg(a, 1) * 60.0 + lArg(a, 2)) / 86400.0);
+}
+
+// ---- host
+void fMsgBox(State& S, Value* a, int n, Value& r)
+{
+    std::string prompt = sArg(a, 0);
+    int buttons = has(a, n, 1) ? lArg(a, 1) : 0;
+    std::string title = has(a, n, 2) ? sArg(a, 2) : std::string();
+    int answer = 1;
+    if (S.cb.msgBox) answer = S.cb.msgBox(prompt, buttons, title);
+    else std::fprintf(stderr, "%s\n", prompt.c_str());
+    r.setInt(answer, T_INT);
+}
+void fInputBox(State& S, Value* a, int n, Value& r)
+{
+    std::string prompt = sArg(a, 0);
+    std::string title = has(a, n, 1) ? sArg(a, 1) : std::string();
+    std::string def = has(a, n, 2) ? sArg(a, 2) : std::string();
+    std::string answer = def;
+    if (S.cb.inputBox && !S.cb.inputBox(prompt, title, def, answer)) answer.clear();
+    r = makeString(answer);
+}
+void fDoEvents(State& S, Value*, int, Value& r)
+{
+    if (S.cb.yield) S.cb.yield();
+    S.checkInterrupt();
+    r.setInt(0, T_INT);
+}
+void fNoOp(State&, Value*, int, Value&) {}
+
+// ---- files
+void checkFiles(State& S)
+{
+    if (!S.opt.fileAccess) raiseError(70, "Permission denied: file access is off");
+}
+
+void fOpen(State& S, Value* a, int, Value&)
+{
+    checkFiles(S);
+    std::string path = sArg(a, 0);
+    int mode = lArg(a, 1), num = lArg(a, 2);
+    if (num < 1 || num > 511) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (findFile(S, num)) raiseError(ERR_FILE_ALREADY_OPEN);
+    const char* m = mode == 1 ? "rb" : mode == 2 ? "wb" : mode == 8 ? "ab" : "r+b";
+    std::FILE* fp = std::fopen(path.c_str(), m);
+    if (!fp && mode == 32) fp = std::fopen(path.c_str(), "w+b");
+    if (!fp) raiseError(mode == 1 ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS, (mode == 1 ? "File not found: " : "Cannot open for writing: ") + path);
+    auto f = std::make_unique<OpenFile>();
+    f->number = num;
+    f->mode = mode;
+    f->fp = fp;
+    S.files.push_back(std::move(f));
+}
+void fClose(State& S, Value* a, int n, Value&)
+{
+    if (n == 0) { S.files.clear(); return; }
+    for (int k = 0; k < n; ++k) {
+        int num = lArg(a, k);
+        auto it = std::find_if(S.files.begin(), S.files.end(), [&](auto& f) { return f->number == num; });
+        if (it != S.files.end()) S.files.erase(it);
+    }
+}
+OpenFile* inputFile(State& S, const Value& num)
+{
+    OpenFile* f = findFile(S, toLong(num));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (f->mode != 1 && f->mode != 32) raiseError(ERR_BAD_FILE_MODE);
+    return f;
+}
+bool readLine(State& S, OpenFile* f, std::string& line)
+{
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f->fp)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (c == '\r') {
+            int d = std::fgetc(f->fp);
+            if (d != '\n' && d != EOF) std::ungetc(d, f->fp);
+            break;
+        }
+        line += char(c);
+        if (line.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
+    }
+    return any;
+}
+void fLineInput(State& S, Value* a, int, Value&)
+{
+    OpenFile* f = inputFile(S, a[0]);
+    std::string line;
+    if (!readLine(S, f, line)) raiseError(ERR_INPUT_PAST_END);
+    storeRef(a[1], makeString(line));
+}
+void fInput(State& S, Value* a, int, Value&)
+{
+    // one comma-separated field; quotes enclose a text with commas
+    OpenFile* f = inputFile(S, a[0]);
+    int c;
+    do c = std::fgetc(f->fp); while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
+    if (c == EOF) raiseError(ERR_INPUT_PAST_END);
+    std::string field;
+    bool quoted = c == '"';
+    if (quoted) {
+        while ((c = std::fgetc(f->fp)) != EOF && c != '"') field += char(c);
+        do c = std::fgetc(f->fp); while (c == ' ');
+    } else {
+        while (c != EOF && c != ',' && c != '\n' && c != '\r') { field += char(c); c = std::fgetc(f->fp); }
+        while (!field.empty() && field.back() == ' ') field.pop_back();
+    }
+    if (c == '\r') { int d = std::fgetc(f->fp); if (d != '\n' && d != EOF) std::ungetc(d, f->fp); }
+    VType t = VType(a[1].et & 0x7F);
+    if (quoted || t == T_STRING) {
+        storeRef(a[1], makeString(field));
+    } else if (t == T_VARIANT) {
+        Value v = makeString(field);
+        double d;
+        try { d = toDouble(v); Value n; n.setDouble(d); storeRef(a[1], n); } catch (RuntimeError&) { storeRef(a[1], v); }
+    } else {
+        storeRef(a[1], makeString(field));
+    }
+}
+void fEOF(State& S, Value* a, int, Value& r)
+{
+    OpenFile* f = findFile(S, lArg(a, 0));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    int c = std::fgetc(f->fp);
+    if (c != EOF) std::ungetc(c, f->fp);
+    r.setBool(c == EOF);
+}
+void fLOF(State& S, Value* a, int, Value& r)
+{
+    OpenFile* f = findFile(S, lArg(a, 0));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    std::fflush(f->fp);
+    struct stat st;
+    r.setLong(fstat(fileno(f->fp), &st) == 0 ? int32_t(st.st_size) : 0);
+}
+void fFreeFile(State& S, Value*, int, Value& r)
+{
+    for (int n = 1; n < 512; ++n)
+        if (!findFile(S, n)) { r.setInt(n, T_INT); return; }
+    raiseError(ERR_BAD_FILE_NAME_OR_NUMBER, "Too many files");
+}
+void fKill(State& S, Value* a, int, Value&)
+{
+    checkFiles(S);
+    std::string p = sArg(a, 0);
+    if (std::remove(p.c_str()) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
+}
+void fFileLen(State& S, Value* a, int, Value& r)
+{
+    checkFiles(S);
+    struct stat st;
+    std::string p = sArg(a, 0);
+    if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
+    r.setLong(int32_t(st.st_size));
+}
+// Dir(pattern) starts a listing and answers its first name; Dir() the next.
+void fDir(State& S, Value* a, int n, Value& r)
+{
+    checkFiles(S);
+    if (has(a, n, 0)) {
+        std::string pat = sArg(a, 0);
+        std::string dir = ".", mask = pat;
+        auto slash = pat.find_last_of('/');
+        if (slash != std::string::npos) { dir = pat.substr(0, slash); mask = pat.substr(slash + 1); if (dir.empty()) dir = "/"; }
+        if (mask.empty()) mask = "*";
+        S.dirEntries.clear();
+        S.dirPos = 0;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string nm = e->d_name;
+                if (nm == "." || nm == "..") continue;
+                if (fnmatch(mask.c_str(), nm.c_str(), 0) == 0) S.dirEntries.push_back(nm);
+            }
+            closedir(d);
+        }
+        std::sort(S.dirEntries.begin(), S.dirEntries.end());
+    }
+    r = makeString(S.dirPos < S.dirEntries.size() ? S.dirEntries[S.dirPos++] : std::string());
+}
+
+struct LibEntry {
+    const char* name;
+    LibFn fn;
+    int minArgs, maxArgs;
+    VType ret;
+    uint32_t refArgs;
+};
+
+const LibEntry library[] = {
+    {"len", fLen, 1, 1, T_LONG, 0}, {"left", fLeft, 2, 2, T_STRING, 0}, {"right", fRight, 2, 2, T_STRING, 0},
+    {"mid", fMid, 2, 3, T_STRING, 0}, {"instr", fInStr, 2, 4, T_LONG, 0}, {"instrrev", fInStrRev, 2, 3, T_LONG, 0},
+    {"lcase", fLCase, 1, 1, T_STRING, 0}, {"ucase", fUCase, 1, 1, T_STRING, 0}, {"ltrim", fLTrim, 1, 1, T_STRING, 0},
+    {"rtrim", fRTrim, 1, 1, T_STRING, 0}, {"trim", fTrim, 1, 1, T_STRING, 0}, {"space", fSpace, 1, 1, T_STRING, 0},
+    {"string", fString, 2, 2, T_STRING, 0}, {"chr", fChr, 1, 1, T_STRING, 0}, {"asc", fAsc, 1, 1, T_INT, 0},
+    {"str", fStr, 1, 1, T_STRING, 0}, {"val", fVal, 1, 1, T_DOUBLE, 0}, {"replace", fReplace, 3, 3, T_STRING, 0},
+    {"strcomp", fStrComp, 2, 3, T_INT, 0}, {"strreverse", fStrReverse, 1, 1, T_STRING, 0},
+    {"split", fSplit, 1, 2, T_VARIANT, 0}, {"join", fJoin, 1, 2, T_STRING, 0}, {"hex", fHex, 1, 1, T_STRING, 0},
+    {"oct", fOct, 1, 1, T_STRING, 0}, {"format", fFormat, 1, 2, T_STRING, 0},
+    {"cint", fCInt, 1, 1, T_INT, 0}, {"clng", fCLng, 1, 1, T_LONG, 0}, {"csng", fCSng, 1, 1, T_SINGLE, 0},
+    {"cdbl", fCDbl, 1, 1, T_DOUBLE, 0}, {"cstr", fCStr, 1, 1, T_STRING, 0}, {"cbool", fCBool, 1, 1, T_BOOL, 0},
+    {"cbyte", fCByte, 1, 1, T_BYTE, 0}, {"cvar", fCVar, 1, 1, T_VARIANT, 0}, {"cdate", fCDate, 1, 1, T_DATE, 0},
+    {"int", fInt, 1, 1, T_VARIANT, 0}, {"fix", fFix, 1, 1, T_VARIANT, 0}, {"abs", fAbs, 1, 1, T_VARIANT, 0},
+    {"sgn", fSgn, 1, 1, T_INT, 0}, {"sqr", fSqr, 1, 1, T_DOUBLE, 0}, {"sin", fSin, 1, 1, T_DOUBLE, 0},
+    {"cos", fCos, 1, 1, T_DOUBLE, 0}, {"tan", fTan, 1, 1, T_DOUBLE, 0}, {"atn", fAtn, 1, 1, T_DOUBLE, 0},
+    {"log", fLog, 1, 1, T_DOUBLE, 0}, {"exp", fExp, 1, 1, T_DOUBLE, 0}, {"round", fRound, 1, 2, T_VARIANT, 0},
+    {"rnd", fRnd, 0, 1, T_SINGLE, 0}, {"randomize", fRandomize, 0, 1, T_VARIANT, 0},
+    {"isnumeric", fIsNumeric, 1, 1, T_BOOL, 0}, {"isempty", fIsEmpty, 1, 1, T_BOOL, 0},
+    {"isarray", fIsArray, 1, 1, T_BOOL, 0}, {"ismissing", fIsMissing, 1, 1, T_BOOL, 0},
+    {"isnull", fIsNull, 1, 1, T_BOOL, 0}, {"typename", fTypeName, 1, 1, T_STRING, 0},
+    {"vartype", fVarType, 1, 1, T_INT, 0}, {"lbound", fLBound, 1, 2, T_LONG, 0}, {"ubound", fUBound, 1, 2, T_LONG, 0},
+    {"array", fArray, 0, 255, T_VARIANT, 0}, {"iif", fIIf, 3, 3, T_VARIANT, 0}, {"error", fErrorText, 0, 1, T_STRING, 0},
+    {"environ", fEnviron, 1, 1, T_STRING, 0},
+    {"now", fNow, 0, 0, T_DATE, 0}, {"date", fDate, 0, 0, T_DATE, 0}, {"time", fTime, 0, 0, T_DATE, 0},
+    {"timer", fTimer, 0, 0, T_SINGLE, 0}, {"year", fYear, 1, 1, T_INT, 0}, {"month", fMonth, 1, 1, T_INT, 0},
+    {"day", fDay, 1, 1, T_INT, 0}, {"hour", fHour, 1, 1, T_INT, 0}, {"minute", fMinute, 1, 1, T_INT, 0},
+    {"second", fSecond, 1, 1, T_INT, 0}, {"weekday", fWeekday, 1, 2, T_INT, 0},
+    {"dateserial", fDateSerial, 3, 3, T_DATE, 0}, {"timeserial", fTimeSerial, 3, 3, T_DATE, 0},
+    {"msgbox", fMsgBox, 1, 5, T_INT, 0}, {"inputbox", fInputBox, 1, 5, T_STRING, 0},
+    {"doevents", fDoEvents, 0, 0, T_INT, 0}, {"beep", fNoOp, 0, 0, T_VARIANT, 0},
+    {"open#", fOpen, 4, 4, T_VARIANT, 0}, {"close#", fClose, 0, 255, T_VARIANT, 0},
+    {"lineinput#", fLineInput, 2, 2, T_VARIANT, 2}, {"input#", fInput, 2, 2, T_VARIANT, 2},
+    {"eof", fEOF, 1, 1, T_BOOL, 0}, {"lof", fLOF, 1, 1, T_LONG, 0}, {"freefile", fFreeFile, 0, 1, T_INT, 0},
+    {"kill", fKill, 1, 1, T_VARIANT, 0}, {"filelen", fFileLen, 1, 1, T_LONG, 0}, {"dir", fDir, 0, 2, T_STRING, 0},
+};
+
+} // namespace
+
+void registerLibrary(State& S)
+{
+    for (const LibEntry& e : library) {
+        Native n;
+        n.name = e.name;
+        n.fn = e.fn;
+        n.minArgs = e.minArgs;
+        n.maxArgs = e.maxArgs;
+        n.ret = e.ret;
+        n.refArgs = e.refArgs;
+        S.nativeIndex[e.name] = int(S.natives.size());
+        S.natives.push_back(std::move(n));
+    }
+}
+
+} // namespace vtbeng

@@ -1,0 +1,246 @@
+// Interpreter state of the BASIC engine: compiled modules, procedures,
+// globals, the register stack and the call frames.
+#pragma once
+
+#include "bapi.h"
+#include "bobject.h"
+#include "bopcodes.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vtbeng {
+
+struct State;
+struct Module;
+
+// A run-time error inside the VM; thrown and caught only within the engine.
+struct RuntimeError {
+    int code;
+    std::string message;
+};
+// Ends the macro silently (break, End, step hook) or at a limit.
+struct StopSignal {
+    Status status;
+};
+
+[[noreturn]] void raiseError(int code, std::string message = {});
+std::string standardErrorText(int code);
+
+// Error numbers, as BASIC has them.
+enum ErrCode {
+    ERR_RETURN_WITHOUT_GOSUB = 3, ERR_ILLEGAL_CALL = 5, ERR_OVERFLOW = 6, ERR_OUT_OF_MEMORY = 7,
+    ERR_SUBSCRIPT = 9, ERR_FIXED_ARRAY = 10, ERR_DIV_ZERO = 11, ERR_TYPE_MISMATCH = 13,
+    ERR_STRING_SPACE = 14, ERR_NO_RESUME = 20, ERR_RESUME_WITHOUT_ERROR = 20,
+    ERR_STACK = 28, ERR_BAD_FILE_NAME_OR_NUMBER = 52, ERR_FILE_NOT_FOUND = 53,
+    ERR_BAD_FILE_MODE = 54, ERR_FILE_ALREADY_OPEN = 55, ERR_INPUT_PAST_END = 62,
+    ERR_PATH_ACCESS = 75, ERR_DLL_NOT_FOUND = 48, ERR_ENTRY_NOT_FOUND = 453,
+    ERR_ARGUMENT_NOT_OPTIONAL = 449,
+};
+
+// Declared type of a variable, parameter, field or result.
+struct VarInfo {
+    VType type = T_VARIANT;
+    int fixLen = 0;
+    const TypeDef* rec = nullptr;
+    bool isArray = false;
+};
+
+struct ParamInfo {
+    std::string name;
+    VarInfo info;
+    bool byVal = false;
+    bool optional = false;
+    bool hasDefault = false;
+    Value def;
+};
+
+// The shape of an array a NEWARR makes.
+struct ArrayShape {
+    VType et;
+    int fixLen;
+    const TypeDef* rec;
+    int ndim;
+    bool fixedSize;
+};
+
+struct Proc {
+    std::string name;
+    Module* module = nullptr;
+    bool isFunction = false;
+    std::vector<ParamInfo> params;
+    VarInfo ret;
+    int nregs = 0;
+    std::vector<Instr> code;
+    std::vector<int> lines;       // source line of each instruction
+    std::vector<int> stmtStarts;  // pc of each statement, ascending
+    std::vector<Value> consts;
+    std::vector<ArrayShape> shapes;
+    int defined = 0;              // 0 only declared (body compiled later)
+};
+
+// A C function named by a Declare statement; bound to its module and
+// entry at the first call.
+struct DeclaredFn {
+    std::string name, lib, entry;
+    bool isFunction = false;
+    std::vector<ParamInfo> params;
+    VarInfo ret;
+    void* fn = nullptr;   // the entry, once resolved
+    void* ffi = nullptr;  // call interface (bffi.cpp)
+};
+DeclaredFn* makeDeclared(State& S, const std::string& name, const std::string& lib,
+                         const std::string& alias, bool isFunction,
+                         std::vector<ParamInfo> params, VarInfo ret);
+
+// A library or host function.
+using LibFn = void (*)(State& S, Value* args, int n, Value& ret);
+struct Native {
+    std::string name;
+    LibFn fn = nullptr;
+    int minArgs = 0, maxArgs = 0;
+    VType ret = T_VARIANT;
+    uint32_t refArgs = 0;    // bit k: argument k is passed by reference
+    NativeFunction host;     // a host-registered function
+};
+
+// Kinds of names visible across modules.
+struct Symbol {
+    enum Kind { Global, Const, Proc_, Declare, Type, Native_ } kind;
+    int index = 0;          // globals, procs, declares, natives
+    VarInfo info;           // globals, consts
+    Value value;            // consts
+    const TypeDef* type = nullptr;
+    Module* module = nullptr;
+};
+
+struct Module {
+    std::string name;
+    std::vector<std::string> lines; // kept for error reporting
+    std::unordered_map<std::string, Symbol> privateNames;
+};
+
+struct OpenFile {
+    int number = 0;
+    int mode = 0;   // 1 Input, 2 Output, 8 Append, 32 Binary
+    std::FILE* fp = nullptr;
+    int column = 0;
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile()
+    {
+        if (fp) std::fclose(fp);
+    }
+};
+
+struct Frame {
+    Proc* proc;
+    Value* base;
+    const Instr* pc;          // saved when calling out, and on errors
+    int handlerMode = 1;      // 0 jump to handlerPc, 1 none, 2 resume next
+    int handlerPc = 0;
+    bool inHandler = false;   // an error is being handled (Resume allowed)
+    int errPc = 0;            // pc of the failed instruction
+    int entryDepth = 0;       // nesting of execute() this frame belongs to
+};
+
+struct State {
+    State();
+    ~State();
+
+    HostCallbacks cb;
+    Options opt;
+
+    std::vector<std::unique_ptr<Module>> modules;
+    std::vector<std::unique_ptr<Proc>> procs;
+    std::vector<std::unique_ptr<DeclaredFn>> declares;
+    std::vector<std::unique_ptr<TypeDef>> types;
+    std::vector<Native> natives;
+    std::unordered_map<std::string, int> nativeIndex;
+    std::unordered_map<std::string, Symbol> publicNames;
+    std::vector<Value> globals;
+    std::vector<VarInfo> globalInfo;
+
+    // register stack and frames; fixed so that references stay valid
+    std::vector<Value> stack;
+    std::vector<Frame> frames;
+    int nframes = 0;
+    Value* top = nullptr;     // first free register
+
+    // Err
+    int errNumber = 0;
+    std::string errDescription, errSource;
+    int errLine = 0;
+
+    // control from the host
+    std::atomic<bool> interrupt{false};  // a break, step or limit check is due
+    std::atomic<bool> breakRequested{false};
+    std::atomic<bool> stepping{false};
+    uint64_t executed = 0;               // instructions counted at loop jumps and calls
+    std::chrono::steady_clock::time_point startTime;
+    int runDepth = 0;
+    int lastStepLine = -1;
+    const Proc* lastStepProc = nullptr;
+
+    ErrorInfo lastError;
+    std::string printLine;               // output line being built
+    std::vector<std::unique_ptr<OpenFile>> files;
+    uint32_t rndSeed = 0x1234567;
+    double lastRnd = 0;
+
+    // File and Dir enumeration
+    std::vector<std::string> dirEntries;
+    size_t dirPos = 0;
+
+    // Executes proc with its arguments already in base[0..]; runs until the
+    // procedure returns.  Throws RuntimeError (uncaught) or StopSignal.
+    void call(Proc* p, Value* base);
+    void execute(int entryFrame);
+    void checkInterrupt();
+    void prepareStack();
+    int lineOf(const Frame& f) const;
+    void flushOutput();
+    void output(const std::string& s);
+    size_t strLimit() const { return opt.memoryLimit; }
+};
+
+// value helpers shared by the VM and the library
+int32_t toLong(const Value& v);
+int32_t toInt(const Value& v);
+double toDouble(const Value& v);
+float toSingle(const Value& v);
+bool toBool(const Value& v);
+std::string toStr(const Value& v);
+Value makeString(std::string s);
+Value convertTo(const Value& v, VType t, int fixLen = 0, const TypeDef* rec = nullptr);
+Value defaultValue(const VarInfo& info);
+Value deepCopy(const Value& v);
+void storeRef(const Value& ref, const Value& v);
+Value loadRef(const Value& ref);
+std::string formatNumber(const Value& v);
+Value genericArith(int op, const Value& a, const Value& b);
+int compareValues(const Value& a, const Value& b); // -1, 0, 1
+bool likeMatch(const std::string& s, const std::string& pattern);
+void layoutType(TypeDef& t);
+StrObj* emptyString();
+Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit);
+Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k);
+void storeRaw(void* p, VType et, const Value& v);
+void assignInPlace(Value& dst, const Value& src);
+void retireStorage(ArrObj* a);
+void enterRun();
+void leaveRun();
+
+// the library (blib.cpp) and declared calls (bffi.cpp)
+void registerLibrary(State& S);
+void callDeclared(State& S, int index, Value* args, int n, Value& ret);
+void freeDeclared(DeclaredFn* d);
+
+} // namespace vtbeng

@@ -1,0 +1,65 @@
+/* C functions that the engine's tests declare and call from BASIC. */
+#include <stdint.h>
+#include <string.h>
+
+/* The bit pattern of a float exactly as it arrived. */
+int32_t BengSingleBits(float f)
+{
+    int32_t bits;
+    memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+/* Sums n Longs from p: an array element passed ByRef is its contiguous memory. */
+int32_t BengSumLongs(const int32_t* p, int32_t n)
+{
+    int32_t s = 0;
+    for (int32_t k = 0; k < n; ++k) s += p[k];
+    return s;
+}
+
+/* Writes 10, 20, ... into n Longs. */
+void BengFillLongs(int32_t* p, int32_t n)
+{
+    for (int32_t k = 0; k < n; ++k) p[k] = (k + 1) * 10;
+}
+
+/* Copies the bytes of p into out (at least 3 * n ints): the bytes seen. */
+int32_t BengAdd(int32_t a, int32_t b) { return a + b; }
+
+double BengScale(double x, int16_t k) { return x * k; }
+
+/* Writes text into a fixed-length output buffer of size n. */
+int32_t BengGetText(char* buf, int32_t n)
+{
+    const char* t = "from C";
+    if (n < 7) return 0;
+    memcpy(buf, t, 7);
+    return 6;
+}
+
+/* A record of the tests: Type Pt: x As Long: y As Long: v As Double: tag As String * 4: End Type */
+typedef struct {
+    int32_t x, y;
+    double v;
+    char tag[4];
+} Pt;
+
+int32_t BengMovePt(Pt* p, int32_t dx)
+{
+    p->x += dx;
+    p->y *= 2;
+    p->v += 0.5;
+    memcpy(p->tag, "done", 4);
+    return (int32_t)sizeof(Pt);
+}
+
+void BengIncr(int32_t* p) { ++*p; }
+
+int16_t BengNegInt(int16_t v) { return (int16_t)-v; }
+
+/* Calls back into the host while the macro waits here. */
+typedef int32_t (*BengCallback)(int32_t);
+static BengCallback g_callback;
+void BengSetCallback(BengCallback cb) { g_callback = cb; }
+int32_t BengCallHost(int32_t v) { return g_callback ? g_callback(v) : -1; }
