@@ -258,8 +258,12 @@ template<size_t N> bool listed(const WORD (&table)[N], WORD command)
 
 } // namespace
 
-VT_EXPORT LONG MacroExecFunction(HWND mainWindow, WORD command, MacroRequest* r, ProgressCallback* callbackAddress)
+// The entry has the tool protocol's type exactly (MacroExecFunctionProc):
+// the caller calls it through that type.
+VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void* request, ProgressCallback* callbackAddress)
 {
+    const WORD command = static_cast<WORD>(commandNumber);
+    auto* r = static_cast<MacroRequest*>(request);
     if (!r)
         return MCR_BAD_RECORD;
     switch (command) {

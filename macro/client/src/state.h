@@ -26,5 +26,5 @@ void terminateStartedPrograms();
 
 /* The library's macro entry (macroentry.cpp); not in the public header, as
  * every tool exports an entry of this name. */
-VT_EXPORT LONG MacroExecFunction(
-    HWND mainWindow, WORD command, MacroRequest* request, ProgressCallback* callbackAddress);
+VT_EXPORT int WINAPI MacroExecFunction(
+    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);

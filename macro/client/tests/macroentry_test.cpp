@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-VT_EXPORT LONG MacroExecFunction(
-    HWND mainWindow, WORD command, MacroRequest* request, ProgressCallback* callbackAddress);
+VT_EXPORT int WINAPI MacroExecFunction(
+    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
 
 namespace {
 

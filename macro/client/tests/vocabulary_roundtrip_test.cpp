@@ -52,6 +52,19 @@ std::string toolPath(const char* module)
     return path;
 }
 
+// Field by field: the record's padding holds no meaning.
+bool sameRequest(const MacroRequest& a, const MacroRequest& b)
+{
+    if (a.size != b.size || a.argCount != b.argCount || a.command != b.command
+        || std::strncmp(a.procedure, b.procedure, sizeof a.procedure) != 0
+        || std::strncmp(a.module, b.module, sizeof a.module) != 0)
+        return false;
+    for (int i = 0; i < MACRO_MAX_ARGS; ++i)
+        if (a.values[i] != b.values[i] || a.flags[i] != b.flags[i] || a.sizes[i] != b.sizes[i])
+            return false;
+    return true;
+}
+
 // The main window of the tests: serves MSG_MACRO_REQUEST as the main
 // program does (CallMacroFunc), loading tools from the test tool folder.
 LRESULT CALLBACK testMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -437,7 +450,7 @@ TEST_F(Vocabulary, UndoAndRedoSendTheSameRequest)
     EXPECT_EQ(VtWsUndo(2), 0);
     EXPECT_EQ(VtWsRedo(2), 0);
     ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(std::memcmp(&g_seen[0].request, &g_seen[1].request, sizeof(MacroRequest)), 0);
+    EXPECT_TRUE(sameRequest(g_seen[0].request, g_seen[1].request));
     EXPECT_EQ(g_seen[0].request.command, 23350u);
     EXPECT_EQ(g_seen[1].handler, "VtWsUndo");
 }
@@ -454,7 +467,7 @@ TEST_F(Vocabulary, CommandsWithTheStubsOwnSlots)
     EXPECT_EQ(VtWsCreate(640, 480, 0, 1), 0);
     EXPECT_EQ(VtWsCreateEx(640, 480, 0, 1, 1), 0);
     ASSERT_EQ(g_seen.size(), 2u);
-    EXPECT_EQ(std::memcmp(&g_seen[0].request, &g_seen[1].request, sizeof(MacroRequest)), 0);
+    EXPECT_TRUE(sameRequest(g_seen[0].request, g_seen[1].request));
 
     g_seen.clear();
     EXPECT_EQ(VtMacroLoad("a.bas"), 0);

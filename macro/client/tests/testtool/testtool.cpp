@@ -17,8 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
-VT_EXPORT int MacroExecFunction(HWND, int command, MacroRequest* r, ProgressCallback*)
+VT_EXPORT int WINAPI MacroExecFunction(HWND, int command, void* request, ProgressCallback*)
 {
+    auto* r = static_cast<MacroRequest*>(request);
     switch (command) {
     case 1: {
         const char* in = reinterpret_cast<const char*>(r->values[0]);

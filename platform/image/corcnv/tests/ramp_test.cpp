@@ -188,7 +188,7 @@ TEST(CorCnvRamp, LongGreyRowsGiveTheDefinedLevelForEveryValue)
         for (const int offset : {0, 1}) {
             std::vector<WORD> src(65536 + offset + 7);
             for (int v = 0; v < 65536 + 7; ++v)
-                src[static_cast<size_t>(offset + v)] = static_cast<WORD>(v * 40503);
+                src[static_cast<size_t>(offset + v)] = static_cast<WORD>(static_cast<uint32_t>(v) * 40503u);
             const int count = 65536 + 7;
             std::vector<BYTE> out(static_cast<size_t>(count + offset + 1), 0xA5);
             CorCnvRowRampGray(out.data() + offset, src.data() + offset, count, &r);
