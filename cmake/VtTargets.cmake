@@ -31,7 +31,13 @@ endfunction()
 # GoogleTest's and GoogleMock's headers are precompiled once per binary:
 # they are most of what a test source costs to compile.
 function(vt_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  # RESOURCE_LOCK name: the binary's tests never run at the same time as
+  # each other (they share something outside the process, such as a
+  # display server's timing on a loaded machine).
+  if(A_RESOURCE_LOCK)
+    set(A_RESOURCE_LOCK RESOURCE_LOCK ${A_RESOURCE_LOCK})
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)
   # Test code gains little from -O2 and compiles in half the time at -O1;
@@ -46,7 +52,7 @@ function(vt_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${VT_BIN_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${A_RESOURCE_LOCK})
 endfunction()
 
 # vt_add_fuzzer(NAME SOURCES ... [LIBS ...])
