@@ -174,6 +174,32 @@ struct State {
     int nframes = 0;
     Value* top = nullptr;     // first free register
 
+    // An element or field passed by reference points into its array or
+    // record: the object stays alive while the register holding the
+    // reference may still use it, even when the Variant or slot that held
+    // the object gets another value meanwhile.  Pins are released when a
+    // call whose arguments start at or below their register returns.
+    struct Pin {
+        Value* reg;
+        Obj* obj;
+    };
+    std::vector<Pin> pins;
+    void pin(Value* reg, Obj* o)
+    {
+        // the same object pinned at a register no higher lives at least as long
+        if (!pins.empty() && pins.back().obj == o && pins.back().reg <= reg) return;
+        ++o->rc;
+        pins.push_back({reg, o});
+    }
+    void unpinFrom(const Value* reg)
+    {
+        while (!pins.empty() && pins.back().reg >= reg) {
+            Obj* o = pins.back().obj;
+            pins.pop_back();
+            if (--o->rc == 0) Value::freeObj(o);
+        }
+    }
+
     // Err
     int errNumber = 0;
     std::string errDescription, errSource;

@@ -304,6 +304,7 @@ static bool runLoop(State& S, int entry)
                     r.p = a->rawAt(k);
                     r.et = uint8_t(a->et | 0x80);
                 }
+                S.pin(&R[i.a], a);
                 R[i.a] = r;
                 break;
             }
@@ -315,6 +316,7 @@ static bool runLoop(State& S, int entry)
                 r.p = &rec->fields[size_t(i.c)];
                 r.et = fd.count ? T_ARRAY : fd.type;
                 r.fixLen = uint16_t(fd.fixLen);
+                S.pin(&R[i.a], rec);
                 R[i.a] = r;
                 break;
             }
@@ -671,6 +673,7 @@ static bool runLoop(State& S, int entry)
                 if (nv.fn) nv.fn(S, R + i.a, i.c, ret);
                 else callHost(nv, R + i.a, i.c, ret);
                 S.top = savedTop;
+                if (!S.pins.empty()) S.unpinFrom(R + i.a);
                 R[i.a] = std::move(ret);
                 G = S.globals.data();
                 break;
@@ -684,6 +687,7 @@ static bool runLoop(State& S, int entry)
                 Value ret;
                 callDeclared(S, i.b, R + i.a, i.c, ret);
                 S.top = savedTop;
+                if (!S.pins.empty()) S.unpinFrom(R + i.a);
                 R[i.a] = std::move(ret);
                 G = S.globals.data();
                 break;
@@ -691,6 +695,7 @@ static bool runLoop(State& S, int entry)
             case OP_RET: {
                 if (i.b) R[0] = std::move(R[i.a]);
                 for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
+                if (!S.pins.empty()) S.unpinFrom(R);
                 --S.nframes;
                 if (S.nframes <= entry) {
                     S.top = R + 1;
