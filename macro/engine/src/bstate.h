@@ -128,7 +128,8 @@ struct Module {
 
 struct OpenFile {
     int number = 0;
-    int mode = 0;   // 1 Input, 2 Output, 8 Append, 32 Binary
+    int mode = 0;   // 1 Input, 2 Output, 4 Random, 8 Append, 32 Binary
+    int recLen = 0; // Random: bytes per record
     std::FILE* fp = nullptr;
     int column = 0;
     OpenFile() = default;
