@@ -185,21 +185,8 @@ struct State {
         Obj* obj;
     };
     std::vector<Pin> pins;
-    void pin(Value* reg, Obj* o)
-    {
-        // the same object pinned at a register no higher lives at least as long
-        if (!pins.empty() && pins.back().obj == o && pins.back().reg <= reg) return;
-        ++o->rc;
-        pins.push_back({reg, o});
-    }
-    void unpinFrom(const Value* reg)
-    {
-        while (!pins.empty() && pins.back().reg >= reg) {
-            Obj* o = pins.back().obj;
-            pins.pop_back();
-            if (--o->rc == 0) Value::freeObj(o);
-        }
-    }
+    void pin(Value* reg, Obj* o);
+    void unpinFrom(const Value* reg);
 
     // Err
     int errNumber = 0;

@@ -184,6 +184,24 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
 
 } // namespace
 
+// Out of the dispatch loop, so that its registers stay with the hot paths.
+[[gnu::noinline]] void State::pin(Value* reg, Obj* o)
+{
+    // the same object pinned at a register no higher lives at least as long
+    if (!pins.empty() && pins.back().obj == o && pins.back().reg <= reg) return;
+    ++o->rc;
+    pins.push_back({reg, o});
+}
+
+[[gnu::noinline]] void State::unpinFrom(const Value* reg)
+{
+    while (!pins.empty() && pins.back().reg >= reg) {
+        Obj* o = pins.back().obj;
+        pins.pop_back();
+        if (--o->rc == 0) Value::freeObj(o);
+    }
+}
+
 int State::lineOf(const Frame& f) const
 {
     if (!f.proc || f.proc->code.empty()) return 0;
