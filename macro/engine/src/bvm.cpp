@@ -807,6 +807,9 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
         }
         S.nframes = k + 1;
         S.top = h.base + h.proc->nregs;
+        // the failed statement's references are gone: the handler or the
+        // next statement starts afresh (its parameters stay pinned)
+        S.unpinFrom(h.base + h.proc->params.size());
         int errPc = int(h.pc - h.proc->code.data()) - 1;
         S.errNumber = e.code;
         S.errDescription = e.message;

@@ -68,6 +68,33 @@ Sub Nested(x As Variant)
     Print "nested "; x
 End Sub
 
+Sub ReplaceAndFail(v As Variant, x As Variant)
+    v = Empty
+    x = 5
+    Err.Raise 1000
+End Sub
+
+Sub HandleThenWrite(v As Variant, x As Variant)
+    On Error Resume Next
+    v = Empty
+    Err.Raise 5
+    x = "still valid"
+    Print "after a handled error "; x; Err.Number
+End Sub
+
+Sub CaseErrors()
+    Dim v As Variant, k As Long
+    v = MakeArr(2)
+    HandleThenWrite v, v(1)
+    On Error Resume Next
+    For k = 1 To 3
+        v = MakeArr(2)
+        ReplaceAndFail v, v(1)
+        Print "error"; Err.Number; IsEmpty(v)
+        Err.Clear
+    Next
+End Sub
+
 Sub CaseGlobal()
     gv = MakeArr(3)
     ReplaceGlobal gv(1)
@@ -110,6 +137,7 @@ Sub Main()
     CaseLong
     CaseNested
     CaseLoop
+    CaseErrors
     ReDim gps(3)
     gps(1).b = "start"
     ReplaceRecord gps(1).b
