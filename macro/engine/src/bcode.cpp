@@ -177,6 +177,7 @@ private:
     ER arrayReg(Expr* e);              // the array a name refers to
     int indices(std::vector<ExprP>& args);
     bool makeRef(Expr* e, int dst, VarInfo* info);
+    void midStatement(Expr* target, Expr* value);
     bool lvalueInfo(Expr* e, VarInfo& info);
     void argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& args, int base, int line, const std::string& name, bool declared = false);
     const Local* findLocal(const std::string& key) const
@@ -680,6 +681,9 @@ void Compiler::statement(Stmt& s)
     case S_LINEINPUT:
     case S_INPUT:
     case S_WRITE:
+    case S_GET:
+    case S_PUT:
+    case S_SEEK:
         fileStat(s);
         break;
     case S_END:
@@ -944,7 +948,7 @@ void Compiler::fileStat(Stmt& s)
         int base = fs->nactive;
         for (int k = 0; k < 4; ++k) alloc();
         exprConv(s.e1.get(), base, sw);
-        int mode = s.sub == TK_INPUT ? 1 : s.sub == TK_OUTPUT ? 2 : s.sub == TK_APPEND ? 8 : 32;
+        int mode = s.sub == TK_INPUT ? 1 : s.sub == TK_OUTPUT ? 2 : s.sub == TK_APPEND ? 8 : s.flag ? 4 : 32;
         emit(OP_LOADI, base + 1, mode, T_LONG);
         exprConv(s.e2.get(), base + 2, lw);
         if (s.e3) exprConv(s.e3.get(), base + 3, lw);
@@ -973,6 +977,33 @@ void Compiler::fileStat(Stmt& s)
             if (!makeRef(t, base + 1, nullptr)) throw CompileError{s.line, "Expected a variable to read into"};
             callNative(s.kind == S_LINEINPUT ? "lineinput#" : "input#", base, 2);
         }
+        break;
+    }
+    case S_GET:
+    case S_PUT: {
+        // the variable goes by reference, so that its declared type and
+        // length decide the bytes; Put also takes any value
+        int base = fs->nactive;
+        for (int k = 0; k < 3; ++k) alloc();
+        exprConv(s.e1.get(), base, lw);
+        if (s.e2) exprConv(s.e2.get(), base + 1, lw);
+        else emit(OP_LOADI, base + 1, 0, T_ERRVAL);
+        VarInfo ti;
+        bool isVar = lvalueInfo(s.target.get(), ti) && makeRef(s.target.get(), base + 2, nullptr);
+        if (!isVar) {
+            if (s.kind == S_GET) throw CompileError{s.line, "Expected a variable to read into"};
+            exprTo(s.target.get(), base + 2);
+        }
+        callNative(s.kind == S_GET ? "get#" : "put#", base, 3);
+        break;
+    }
+    case S_SEEK: {
+        int base = fs->nactive;
+        alloc();
+        alloc();
+        exprConv(s.e1.get(), base, lw);
+        exprConv(s.e2.get(), base + 1, lw);
+        callNative("seek#", base, 2);
         break;
     }
     case S_WRITE: {
@@ -1701,6 +1732,34 @@ void Compiler::callStatement(Stmt& s)
     callSymbol(key, sym, nat, s.list, s.line, false, t->name);
 }
 
+// Mid(s, start[, length]) = text: replaces characters of the variable s
+// in place; s keeps its length.
+void Compiler::midStatement(Expr* target, Expr* value)
+{
+    auto& args = target->args;
+    if (args.size() < 2 || args.size() > 3 || args[0]->kind == E_MISSING || args[1]->kind == E_MISSING)
+        throw CompileError{target->line, "Expected Mid(variable, start[, length]) = text"};
+    int base = fs->nactive;
+    for (int k = 0; k < 4; ++k) alloc();
+    VarInfo vi;
+    if (!lvalueInfo(args[0].get(), vi) || vi.isArray || (vi.type != T_STRING && vi.type != T_VARIANT) ||
+        !makeRef(args[0].get(), base, nullptr))
+        throw CompileError{target->line, "Mid needs a String variable to change"};
+    VarInfo lw;
+    lw.type = T_LONG;
+    VarInfo sw;
+    sw.type = T_STRING;
+    exprConv(args[1].get(), base + 1, lw);
+    if (args.size() == 3 && args[2]->kind != E_MISSING) exprConv(args[2].get(), base + 2, lw);
+    else emit(OP_LOADI, base + 2, 0, T_ERRVAL);
+    exprConv(value, base + 3, sw);
+    m_line = target->line;
+    int nat = nativeOf("mid=");
+    if (nat < 0) throw CompileError{target->line, "internal: missing mid="};
+    emit(OP_CALLN, base, nat, 4);
+    fs->nactive = base + 1;
+}
+
 void Compiler::assign(Expr* target, Expr* value)
 {
     if (target->kind == E_NAME && !target->hasArgs) {
@@ -1758,6 +1817,10 @@ void Compiler::assign(Expr* target, Expr* value)
         if (target->args.empty()) throw CompileError{target->line, "Expected an index"};
         const Local* l = findLocal(key);
         const Symbol* g = l ? nullptr : lookup(key);
+        if (!l && !(g && g->kind == Symbol::Global) && key == "mid" && key != fs->procKey) {
+            midStatement(target, value);
+            return;
+        }
         if (!l && !(g && g->kind == Symbol::Global)) {
             if (key == fs->procKey) throw CompileError{target->line, "Cannot assign to a call of '" + target->name + "'"};
             throw CompileError{target->line, "'" + target->name + "' is not an array"};

@@ -179,6 +179,7 @@ public:
             for (int r = 0; r < d.proc->nregs; ++r) d.base[r].release();
         }
         S.nframes = m_frames;
+        S.unpinFrom(m_top);
         S.top = m_top;
         if (--S.runDepth == 0) {
             if (!S.printLine.empty()) S.flushOutput();

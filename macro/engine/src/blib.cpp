@@ -8,6 +8,8 @@
 #include "bstate.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -522,13 +524,17 @@ void fOpen(State& S, Value* a, int, Value&)
     int mode = lArg(a, 1), num = lArg(a, 2);
     if (num < 1 || num > 511) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
     if (findFile(S, num)) raiseError(ERR_FILE_ALREADY_OPEN);
+    int32_t recLen = lArg(a, 3);
+    if (recLen < 0 || recLen > 32767) raiseError(ERR_ILLEGAL_CALL, "Bad record length");
+    if (mode == 4 && recLen == 0) recLen = 128;
     const char* m = mode == 1 ? "rb" : mode == 2 ? "wb" : mode == 8 ? "ab" : "r+b";
     std::FILE* fp = std::fopen(path.c_str(), m);
-    if (!fp && mode == 32) fp = std::fopen(path.c_str(), "w+b");
+    if (!fp && (mode == 32 || mode == 4)) fp = std::fopen(path.c_str(), "w+b");
     if (!fp) raiseError(mode == 1 ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS, (mode == 1 ? "File not found: " : "Cannot open for writing: ") + path);
     auto f = std::make_unique<OpenFile>();
     f->number = num;
     f->mode = mode;
+    f->recLen = recLen;
     f->fp = fp;
     S.files.push_back(std::move(f));
 }
@@ -546,6 +552,8 @@ OpenFile* inputFile(State& S, const Value& num)
     OpenFile* f = findFile(S, toLong(num));
     if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
     if (f->mode != 1 && f->mode != 32) raiseError(ERR_BAD_FILE_MODE);
+    // a read after a Put needs the position set again
+    if (f->mode == 32) fseeko(f->fp, ftello(f->fp), SEEK_SET);
     return f;
 }
 bool readLine(State& S, OpenFile* f, std::string& line)
@@ -605,6 +613,7 @@ void fEOF(State& S, Value* a, int, Value& r)
 {
     OpenFile* f = findFile(S, lArg(a, 0));
     if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (f->mode == 32 || f->mode == 4) fseeko(f->fp, ftello(f->fp), SEEK_SET);
     int c = std::fgetc(f->fp);
     if (c != EOF) std::ungetc(c, f->fp);
     r.setBool(c == EOF);
@@ -637,6 +646,280 @@ void fFileLen(State& S, Value* a, int, Value& r)
     if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
     r.setLong(int32_t(st.st_size));
 }
+// ---- binary and random access
+//
+// Get and Put move a variable's bytes: numbers in their little-endian C
+// layout (Byte 1, Integer and Boolean 2, Long and Single 4, Double and Date
+// 8 bytes), a fixed-length string as its bytes, a variable-length string as
+// its current length (in a Random file after a 2-byte length), a record as
+// its fields one after the other without padding, an array as its elements.
+// A Variant moves as the value it holds.  Positions count from 1: bytes in
+// a Binary file, records of Len bytes in a Random file.  Reading past the
+// end gives zero bytes.
+static_assert(std::endian::native == std::endian::little, "Get and Put write the C layout as little-endian");
+
+const int ERR_BAD_RECORD_LENGTH = 59;
+const int ERR_BAD_RECORD_NUMBER = 63;
+
+OpenFile* randomFile(State& S, const Value& num)
+{
+    OpenFile* f = findFile(S, toLong(num));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (f->mode != 32 && f->mode != 4) raiseError(ERR_BAD_FILE_MODE);
+    return f;
+}
+
+// Sets the position for a Get or Put: the given one, else where the file
+// is; answers it.
+off_t positionFor(OpenFile* f, const Value& pos)
+{
+    off_t at;
+    if (pos.tag == T_ERRVAL) {
+        at = ftello(f->fp);
+    } else {
+        int32_t p = toLong(pos);
+        if (p < 1) raiseError(ERR_BAD_RECORD_NUMBER);
+        at = f->mode == 4 ? off_t(p - 1) * f->recLen : off_t(p - 1);
+    }
+    if (at < 0 || fseeko(f->fp, at, SEEK_SET) != 0) raiseError(ERR_BAD_RECORD_NUMBER);
+    return at;
+}
+
+// After a Get or Put the file stands after the bytes moved, in a Random file
+// at the next record; the next read or write sets the position again.
+void positionAfter(OpenFile* f, off_t start)
+{
+    off_t at = f->mode == 4 ? start + f->recLen : ftello(f->fp);
+    fseeko(f->fp, at, SEEK_SET);
+}
+
+VType heldType(const Value& v, VType declared)
+{
+    if (declared != T_VARIANT && declared != T_EMPTY) return declared;
+    return VType(v.tag);
+}
+
+void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool random, size_t limit);
+
+void writeArray(std::string& out, const ArrObj* a, bool random, size_t limit)
+{
+    if (a->isRaw()) {
+        out.append(reinterpret_cast<const char*>(a->raw.data()), a->n * size_t(rawSize(a->et)));
+        return;
+    }
+    for (const Value& e : a->vals) writeBytes(out, e, heldType(e, a->et), a->fixLen, random, limit);
+}
+
+void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool random, size_t limit)
+{
+    if (out.size() > limit) raiseError(ERR_OUT_OF_MEMORY);
+    if (int sz = rawSize(t)) {
+        uint64_t buf = 0;
+        storeRaw(&buf, t, v);
+        out.append(reinterpret_cast<const char*>(&buf), size_t(sz));
+        return;
+    }
+    switch (t) {
+    case T_EMPTY:
+        return;
+    case T_STRING: {
+        std::string s = toStr(v);
+        if (fixLen) {
+            s.resize(size_t(fixLen), ' ');
+        } else if (random) {
+            if (s.size() > 0xFFFF) raiseError(ERR_BAD_RECORD_LENGTH);
+            uint16_t n = uint16_t(s.size());
+            out.append(reinterpret_cast<const char*>(&n), 2);
+        }
+        out += s;
+        return;
+    }
+    case T_RECORD: {
+        if (v.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+        auto* r = static_cast<const RecObj*>(v.o);
+        for (size_t k = 0; k < r->fields.size(); ++k) {
+            const FieldDef& fd = r->def->fields[k];
+            const Value& fv = r->fields[k];
+            if (fd.count) writeArray(out, static_cast<const ArrObj*>(fv.o), random, limit);
+            else writeBytes(out, fv, heldType(fv, fd.type), fd.fixLen, random, limit);
+        }
+        return;
+    }
+    case T_ARRAY:
+        if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+        writeArray(out, static_cast<const ArrObj*>(v.o), random, limit);
+        return;
+    default:
+        raiseError(ERR_TYPE_MISMATCH, std::string("Put cannot write a ") + typeName(t));
+    }
+}
+
+// Reads bytes of a Get; past the end of the file they are zero.
+struct ByteReader {
+    std::FILE* fp;
+    size_t count = 0;
+    void read(void* p, size_t n)
+    {
+        size_t got = std::fread(p, 1, n, fp);
+        if (got < n) std::memset(static_cast<char*>(p) + got, 0, n - got);
+        count += n;
+    }
+};
+
+void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random);
+
+void readArray(ByteReader& in, ArrObj* a, bool random)
+{
+    if (a->isRaw()) {
+        in.read(a->raw.data(), a->n * size_t(rawSize(a->et)));
+        return;
+    }
+    for (Value& e : a->vals) readInto(in, e, heldType(e, a->et), a->fixLen, random);
+}
+
+void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random)
+{
+    if (int sz = rawSize(t)) {
+        uint64_t buf = 0;
+        in.read(&buf, size_t(sz));
+        slot = loadRaw(&buf, t);
+        return;
+    }
+    switch (t) {
+    case T_STRING: {
+        size_t n;
+        if (fixLen) {
+            n = size_t(fixLen);
+        } else if (random) {
+            uint16_t len = 0;
+            in.read(&len, 2);
+            n = len;
+        } else {
+            n = slot.tag == T_STRING ? slot.s().size() : 0;
+        }
+        std::string s(n, '\0');
+        if (n) in.read(s.data(), n);
+        slot = makeString(std::move(s));
+        return;
+    }
+    case T_RECORD: {
+        if (slot.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+        auto* r = static_cast<RecObj*>(slot.o);
+        for (size_t k = 0; k < r->fields.size(); ++k) {
+            const FieldDef& fd = r->def->fields[k];
+            Value& fv = r->fields[k];
+            if (fd.count) readArray(in, static_cast<ArrObj*>(fv.o), random);
+            else readInto(in, fv, heldType(fv, fd.type), fd.fixLen, random);
+        }
+        return;
+    }
+    case T_ARRAY:
+        if (slot.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+        readArray(in, static_cast<ArrObj*>(slot.o), random);
+        return;
+    case T_EMPTY:
+        raiseError(ERR_TYPE_MISMATCH, "Get needs a variable of a known type: this Variant is Empty");
+    default:
+        raiseError(ERR_TYPE_MISMATCH, std::string("Get cannot read a ") + typeName(t));
+    }
+}
+
+// Put #n, [pos], value: a[2] is a reference when the value is a variable.
+void fPutFile(State& S, Value* a, int, Value&)
+{
+    OpenFile* f = randomFile(S, a[0]);
+    bool random = f->mode == 4;
+    std::string out;
+    const Value& x = a[2];
+    if (x.tag == T_REF) {
+        VType et = VType(x.et & 0x7F);
+        Value v = loadRef(x);
+        writeBytes(out, v, heldType(v, et), x.fixLen, random, S.opt.memoryLimit);
+    } else {
+        writeBytes(out, x, VType(x.tag), 0, random, S.opt.memoryLimit);
+    }
+    if (random && out.size() > size_t(f->recLen)) raiseError(ERR_BAD_RECORD_LENGTH);
+    off_t start = positionFor(f, a[1]);
+    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), f->fp) != out.size())
+        raiseError(ERR_PATH_ACCESS, "Cannot write to the file");
+    positionAfter(f, start);
+}
+
+// Get #n, [pos], variable: a[2] is a reference to the variable.
+void fGetFile(State& S, Value* a, int, Value&)
+{
+    OpenFile* f = randomFile(S, a[0]);
+    bool random = f->mode == 4;
+    off_t start = positionFor(f, a[1]);
+    const Value& ref = a[2];
+    ByteReader in{f->fp};
+    VType et = VType(ref.et & 0x7F);
+    if (ref.et & 0x80) {
+        // an element of a numeric array: its own bytes
+        in.read(ref.p, size_t(rawSize(et)));
+    } else if (et == T_RECORD || et == T_ARRAY) {
+        readInto(in, *static_cast<Value*>(ref.p), et, 0, random);
+    } else {
+        // the new value goes through the reference: its type and length hold
+        Value v = loadRef(ref);
+        readInto(in, v, heldType(v, et), ref.fixLen, random);
+        storeRef(ref, v);
+    }
+    if (random && in.count > size_t(f->recLen)) raiseError(ERR_BAD_RECORD_LENGTH);
+    positionAfter(f, start);
+}
+
+// Seek #n, pos
+void fSeekFile(State& S, Value* a, int, Value&)
+{
+    OpenFile* f = findFile(S, lArg(a, 0));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    int32_t p = lArg(a, 1);
+    if (p < 1) raiseError(ERR_BAD_RECORD_NUMBER);
+    off_t at = f->mode == 4 ? off_t(p - 1) * f->recLen : off_t(p - 1);
+    std::fflush(f->fp);
+    if (fseeko(f->fp, at, SEEK_SET) != 0) raiseError(ERR_BAD_RECORD_NUMBER);
+}
+
+// Seek(n): the position of the next read or write
+void fSeek(State& S, Value* a, int, Value& r)
+{
+    OpenFile* f = findFile(S, lArg(a, 0));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    off_t at = ftello(f->fp);
+    r.setLong(int32_t(f->mode == 4 ? at / f->recLen + 1 : at + 1));
+}
+
+// Loc(n): a Random file's last record read or written, else the byte
+// position (a sequential file counts in blocks of 128 bytes)
+void fLoc(State& S, Value* a, int, Value& r)
+{
+    OpenFile* f = findFile(S, lArg(a, 0));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    off_t at = ftello(f->fp);
+    r.setLong(int32_t(f->mode == 4 ? at / f->recLen : f->mode == 32 ? at : at / 128));
+}
+
+// Mid(s, start[, length]) = text: a[0] refers to s
+void fMidSet(State&, Value* a, int n, Value&)
+{
+    Value cur = loadRef(a[0]);
+    if (cur.tag == T_ARRAY || cur.tag == T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+    std::string s = toStr(cur);
+    int32_t start = lArg(a, 1);
+    if (start < 1 || size_t(start) > s.size()) raiseError(ERR_ILLEGAL_CALL);
+    size_t room = s.size() - size_t(start - 1);
+    std::string text = sArg(a, 3);
+    size_t count = std::min(room, text.size());
+    if (has(a, n, 2)) {
+        int32_t len = lArg(a, 2);
+        if (len < 0) raiseError(ERR_ILLEGAL_CALL);
+        count = std::min(count, size_t(len));
+    }
+    s.replace(size_t(start - 1), count, text, 0, count);
+    storeRef(a[0], makeString(std::move(s)));
+}
+
 // Dir(pattern) starts a listing and answers its first name; Dir() the next.
 void fDir(State& S, Value* a, int n, Value& r)
 {
@@ -704,6 +987,9 @@ const LibEntry library[] = {
     {"open#", fOpen, 4, 4, T_VARIANT, 0}, {"close#", fClose, 0, 255, T_VARIANT, 0},
     {"lineinput#", fLineInput, 2, 2, T_VARIANT, 2}, {"input#", fInput, 2, 2, T_VARIANT, 2},
     {"eof", fEOF, 1, 1, T_BOOL, 0}, {"lof", fLOF, 1, 1, T_LONG, 0}, {"freefile", fFreeFile, 0, 1, T_INT, 0},
+    {"get#", fGetFile, 3, 3, T_VARIANT, 0}, {"put#", fPutFile, 3, 3, T_VARIANT, 0},
+    {"seek#", fSeekFile, 2, 2, T_VARIANT, 0}, {"seek", fSeek, 1, 1, T_LONG, 0}, {"loc", fLoc, 1, 1, T_LONG, 0},
+    {"mid=", fMidSet, 4, 4, T_VARIANT, 0},
     {"kill", fKill, 1, 1, T_VARIANT, 0}, {"filelen", fFileLen, 1, 1, T_LONG, 0}, {"dir", fDir, 0, 2, T_STRING, 0},
 };
 

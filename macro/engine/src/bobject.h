@@ -4,7 +4,9 @@
 // strings, arrays and records are reference-counted heap objects.  Strings
 // are shared and never changed in place except by an append to a string
 // that only one value holds.  Arrays and records are shared only by the
-// references that ByRef passing makes; an assignment copies them.
+// references that ByRef passing makes; an assignment copies them.  A ByRef
+// element or field points into its array or record, which the call pins
+// (State::pin) so that it outlives a new value given to its Variant.
 //
 // Numeric arrays keep their elements as raw C data (int16 for Integer and
 // Boolean, int32 for Long, float, double), so an element passed to a C

@@ -125,6 +125,8 @@ private:
     StmtP closeStat();
     StmtP lineInputStat();
     StmtP inputStat();
+    StmtP getPutStat();
+    StmtP seekStat();
     StmtP nameStat();
     ExprP expr(int minPrec = 0);
     ExprP unary();
@@ -460,7 +462,8 @@ Block Parser::block(std::initializer_list<Tok> enders)
 
 // statement -> label ':' | ifstat | selectstat | forstat | dostat | whilestat | exitstat
 //            | GOTO name | onstat | resumestat | printstat | DIM decllist | REDIM [PRESERVE] decllist
-//            | CONST ... | openstat | closestat | lineinputstat | inputstat | END | ERASE names
+//            | CONST ... | openstat | closestat | lineinputstat | inputstat | getputstat | seekstat
+//            | END | ERASE names
 //            | ERROR expr | STOP | CALL namestat | [LET|SET] namestat
 StmtP Parser::statement()
 {
@@ -511,6 +514,13 @@ StmtP Parser::statement()
         break;
     case TK_INPUT:
         if (peek().tok == TK_HASH) return inputStat();
+        break;
+    case TK_GET:
+    case TK_PUT:
+        if (peek().tok == TK_HASH) return getPutStat();
+        break;
+    case TK_NAME:
+        if (lowerCase(m_tok.text) == "seek" && peek().tok == TK_HASH) return seekStat();
         break;
     case TK_WRITE:
         if (peek().tok == TK_HASH) {
@@ -999,7 +1009,7 @@ StmtP Parser::constStat()
     return s;
 }
 
-// openstat -> OPEN expr FOR (INPUT|OUTPUT|APPEND|BINARY) [ACCESS ...] AS ['#'] expr [LEN '=' expr]
+// openstat -> OPEN expr FOR (INPUT|OUTPUT|APPEND|BINARY|RANDOM) [ACCESS ...] AS ['#'] expr [LEN '=' expr]
 StmtP Parser::openStat()
 {
     auto s = std::make_unique<Stmt>();
@@ -1013,6 +1023,7 @@ StmtP Parser::openStat()
         advance();
     } else if (isName() && lowerCase(m_tok.text) == "random") {
         s->sub = TK_BINARY;
+        s->flag = true;
         advance();
     } else {
         fail("Expected Input, Output, Append or Binary");
@@ -1082,6 +1093,36 @@ StmtP Parser::inputStat()
     do {
         s->list.push_back(isWrite ? expr() : postfix());
     } while (accept(TK_COMMA));
+    return s;
+}
+
+// getputstat -> (GET|PUT) '#' expr ',' [expr] ',' expr
+StmtP Parser::getPutStat()
+{
+    auto s = std::make_unique<Stmt>();
+    s->kind = check(TK_GET) ? S_GET : S_PUT;
+    s->line = m_tok.line;
+    advance();
+    expect(TK_HASH);
+    s->e1 = expr();
+    expect(TK_COMMA, "',' after the file number");
+    if (!check(TK_COMMA)) s->e2 = expr();
+    expect(TK_COMMA, "',' before the variable");
+    s->target = expr();
+    return s;
+}
+
+// seekstat -> SEEK '#' expr ',' expr
+StmtP Parser::seekStat()
+{
+    auto s = std::make_unique<Stmt>();
+    s->kind = S_SEEK;
+    s->line = m_tok.line;
+    advance();
+    expect(TK_HASH);
+    s->e1 = expr();
+    expect(TK_COMMA, "',' after the file number");
+    s->e2 = expr();
     return s;
 }
 

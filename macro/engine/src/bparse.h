@@ -76,6 +76,7 @@ enum StmtKind : uint8_t {
     S_ASSIGN, S_CALL, S_IF, S_SELECT, S_FOR, S_FOREACH, S_DO, S_EXIT, S_GOTO,
     S_LABEL, S_ONERROR, S_RESUME, S_PRINT, S_DIM, S_REDIM, S_CONST, S_OPEN, S_CLOSE,
     S_LINEINPUT, S_INPUT, S_WRITE, S_END, S_ERASE, S_ERROR, S_GOSUB, S_RETURN, S_STOP,
+    S_GET, S_PUT, S_SEEK,
 };
 
 struct Stmt;
@@ -91,11 +92,11 @@ struct Stmt {
     StmtKind kind;
     int line = 0;
     Tok sub = TK_EOF_;       // Exit For/Do/Sub/Function; Do While/Until; file mode
-    bool flag = false;       // Do: condition at Loop; Print: no newline; ReDim Preserve; Dim Static
+    bool flag = false;       // Do: condition at Loop; Print: no newline; ReDim Preserve; Dim Static; Open: Random
     bool flag2 = false;      // Print: Debug.Print
     std::string label;       // GoTo, label, On Error GoTo, Resume label
     ExprP target;            // assignment target, called expression, For variable
-    ExprP e1, e2, e3, e4;    // value / from, to, step / file number ...
+    ExprP e1, e2, e3, e4;    // value / from, to, step / file number, position ...
     std::vector<ExprP> list; // call arguments, print items, close numbers
     std::vector<Tok> seps;   // Print separators after each item (';' ',' or EOF_)
     std::vector<VarDecl> decls;

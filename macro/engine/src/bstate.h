@@ -128,7 +128,8 @@ struct Module {
 
 struct OpenFile {
     int number = 0;
-    int mode = 0;   // 1 Input, 2 Output, 8 Append, 32 Binary
+    int mode = 0;   // 1 Input, 2 Output, 4 Random, 8 Append, 32 Binary
+    int recLen = 0; // Random: bytes per record
     std::FILE* fp = nullptr;
     int column = 0;
     OpenFile() = default;
@@ -173,6 +174,19 @@ struct State {
     std::vector<Frame> frames;
     int nframes = 0;
     Value* top = nullptr;     // first free register
+
+    // An element or field passed by reference points into its array or
+    // record: the object stays alive while the register holding the
+    // reference may still use it, even when the Variant or slot that held
+    // the object gets another value meanwhile.  Pins are released when a
+    // call whose arguments start at or below their register returns.
+    struct Pin {
+        Value* reg;
+        Obj* obj;
+    };
+    std::vector<Pin> pins;
+    void pin(Value* reg, Obj* o);
+    void unpinFrom(const Value* reg);
 
     // Err
     int errNumber = 0;

@@ -184,6 +184,24 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
 
 } // namespace
 
+// Out of the dispatch loop, so that its registers stay with the hot paths.
+[[gnu::noinline]] void State::pin(Value* reg, Obj* o)
+{
+    // the same object pinned at a register no higher lives at least as long
+    if (!pins.empty() && pins.back().obj == o && pins.back().reg <= reg) return;
+    ++o->rc;
+    pins.push_back({reg, o});
+}
+
+[[gnu::noinline]] void State::unpinFrom(const Value* reg)
+{
+    while (!pins.empty() && pins.back().reg >= reg) {
+        Obj* o = pins.back().obj;
+        pins.pop_back();
+        if (--o->rc == 0) Value::freeObj(o);
+    }
+}
+
 int State::lineOf(const Frame& f) const
 {
     if (!f.proc || f.proc->code.empty()) return 0;
@@ -304,6 +322,7 @@ static bool runLoop(State& S, int entry)
                     r.p = a->rawAt(k);
                     r.et = uint8_t(a->et | 0x80);
                 }
+                S.pin(&R[i.a], a);
                 R[i.a] = r;
                 break;
             }
@@ -315,6 +334,7 @@ static bool runLoop(State& S, int entry)
                 r.p = &rec->fields[size_t(i.c)];
                 r.et = fd.count ? T_ARRAY : fd.type;
                 r.fixLen = uint16_t(fd.fixLen);
+                S.pin(&R[i.a], rec);
                 R[i.a] = r;
                 break;
             }
@@ -671,6 +691,7 @@ static bool runLoop(State& S, int entry)
                 if (nv.fn) nv.fn(S, R + i.a, i.c, ret);
                 else callHost(nv, R + i.a, i.c, ret);
                 S.top = savedTop;
+                if (!S.pins.empty()) S.unpinFrom(R + i.a);
                 R[i.a] = std::move(ret);
                 G = S.globals.data();
                 break;
@@ -684,6 +705,7 @@ static bool runLoop(State& S, int entry)
                 Value ret;
                 callDeclared(S, i.b, R + i.a, i.c, ret);
                 S.top = savedTop;
+                if (!S.pins.empty()) S.unpinFrom(R + i.a);
                 R[i.a] = std::move(ret);
                 G = S.globals.data();
                 break;
@@ -691,6 +713,7 @@ static bool runLoop(State& S, int entry)
             case OP_RET: {
                 if (i.b) R[0] = std::move(R[i.a]);
                 for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
+                if (!S.pins.empty()) S.unpinFrom(R);
                 --S.nframes;
                 if (S.nframes <= entry) {
                     S.top = R + 1;
@@ -784,6 +807,9 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
         }
         S.nframes = k + 1;
         S.top = h.base + h.proc->nregs;
+        // the failed statement's references are gone: the handler or the
+        // next statement starts afresh (its parameters stay pinned)
+        S.unpinFrom(h.base + h.proc->params.size());
         int errPc = int(h.pc - h.proc->code.data()) - 1;
         S.errNumber = e.code;
         S.errDescription = e.message;

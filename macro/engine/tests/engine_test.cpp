@@ -74,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, Errors, ::testing::Values(
     ErrorCase{"huge_space", "Sub Main()\n Dim s As String\n s = Space(2000000000)\nEnd Sub\n", Status::RuntimeError, 3, "Out of string space"},
     ErrorCase{"huge_array", "Sub Main()\n Dim n As Long\n n = 2000000000\n ReDim a(n) As Double\nEnd Sub\n", Status::RuntimeError, 4, "Out of memory"},
     ErrorCase{"huge_dim", "Sub Main()\n Dim a(100000, 100000) As Long\nEnd Sub\n", Status::RuntimeError, 2, "Out of memory"},
-    ErrorCase{"resume_without_error", "Sub Main()\n\n Resume Next\nEnd Sub\n", Status::RuntimeError, 3, "Resume without error"}),
+    ErrorCase{"resume_without_error", "Sub Main()\n\n Resume Next\nEnd Sub\n", Status::RuntimeError, 3, "Resume without error"},
+    ErrorCase{"mid_of_an_expression", "Sub Main()\n Dim s As String\n Mid(s & \"x\", 1) = \"y\"\nEnd Sub\n", Status::CompileError, 3, "Mid needs a String variable to change"},
+    ErrorCase{"mid_of_a_number", "Sub Main()\n Dim n As Long\n Mid(n, 1) = \"y\"\nEnd Sub\n", Status::CompileError, 3, "Mid needs a String variable to change"},
+    ErrorCase{"get_into_an_expression", "Sub Main()\n Dim n As Long\n\n Get #1, , n + 1\nEnd Sub\n", Status::CompileError, 4, "Expected a variable to read into"},
+    ErrorCase{"put_to_a_closed_file", "Sub Main()\n Put #3, , 1&\nEnd Sub\n", Status::RuntimeError, 2, "Bad file name or number"}),
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 TEST(BasicEngine, errorInACalledModuleNamesThatModuleAndLine)
