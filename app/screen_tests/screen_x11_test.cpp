@@ -172,8 +172,11 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         // The server picks a free display number and writes it to the pipe.
+        // -noreset: an X server resets when its last client leaves, and a
+        // client connecting during the reset is refused (the check below
+        // and the program's own display probe are such last clients).
         spawn(m_server,
-            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24", "-nolisten",
                 "tcp"},
             {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
             m_folder + "/xvfb.log", fds[1]);
