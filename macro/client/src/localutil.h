@@ -1,0 +1,31 @@
+// The macro commands of VTMCALL32 that run in the caller's process: numbered
+// file names, a search through a folder, and the point list of a text.
+//
+// Buffers: VtStAutoName and VtStSearchDir write at most 259 characters and a
+// NUL into destination (260 bytes).  VtListPts has no capacity argument: it
+// writes into the caller's array exactly the points of its text (the count
+// it adds), and VtMorePts writes the further points into the same array
+// behind them; the array must hold every point the texts give.  A binding
+// that knows the array's size calls VtListPtsCapacity, and no point is then
+// written beyond it.  The library keeps its own copy of every point (the
+// list VtProfSetAttr sends), whatever the caller's array holds.
+#ifndef VTMCALL32_LOCALUTIL_H
+#define VTMCALL32_LOCALUTIL_H
+
+#include "vtmcall32.h"
+
+#include <stddef.h>
+
+// Template with a run of '#' (the number zero-padded to the run's length
+// for 1-8 characters), else the number before the last '.', else appended.
+VT_EXPORT LONG VtStAutoName(const char* templ, LONG number, char* destination);
+// 0 nothing found, 1 a file, 2 a folder; the path in destination.
+VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index, char* destination);
+// Both answer the total number of points in the list (VtMorePts 0 when no
+// list was started).
+VT_EXPORT LONG VtListPts(void* points, const char* text);
+VT_EXPORT LONG VtMorePts(const char* text);
+// VtListPts with the capacity of the array in points.
+VT_EXPORT LONG VtListPtsCapacity(void* points, size_t capacity, const char* text);
+
+#endif // VTMCALL32_LOCALUTIL_H
