@@ -52,7 +52,14 @@ TEST(VtStAutoName, LongTemplateStaysInTheNameLimit)
     EXPECT_EQ('Z', out[260]);
 }
 
-TEST(VtListPts, ParsesPointsAndMorePtsExtendsThem)
+// The list belongs to the process: each test leaves it empty and without an
+// array, as other tests of this program expect to find it.
+class PointList : public ::testing::Test {
+protected:
+    void TearDown() override { VtListPts(nullptr, ""); }
+};
+
+TEST_F(PointList, ParsesPointsAndMorePtsExtendsThem)
 {
     LONG a[8] = {};
     EXPECT_EQ(2, VtListPts(a, "10 20 30 40 50"));
@@ -65,7 +72,7 @@ TEST(VtListPts, ParsesPointsAndMorePtsExtendsThem)
     EXPECT_EQ(60, a[5]);
 }
 
-TEST(VtListPts, SeparatorsLinesAndLongTokens)
+TEST_F(PointList, SeparatorsLinesAndLongTokens)
 {
     LONG a[8] = {};
     EXPECT_EQ(2, VtListPts(a, "\t1  -2\t3 4\r\n5 6"));
@@ -79,7 +86,7 @@ TEST(VtListPts, SeparatorsLinesAndLongTokens)
     EXPECT_EQ(0, VtListPts(a, ""));
 }
 
-TEST(VtListPts, CapacityBoundsTheCallersArray)
+TEST_F(PointList, CapacityBoundsTheCallersArray)
 {
     LONG a[6] = {-1, -1, -1, -1, -1, -1};
     EXPECT_EQ(3, VtListPtsCapacity(a, 2, "1 2 3 4 5 6"));

@@ -1,0 +1,181 @@
+// Direct pixel access, served in the main program's process: the size of an
+// area, and its pixels read and written, widened or as stored.
+#include "vtmcall32.h"
+
+#include "corimg.h"
+#include "vtproto/appmsg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+VT_EXPORT int WINAPI MacroExecFunction(
+    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
+
+namespace {
+
+constexpr int kDocId = 5;
+const HWND kDocWindow = reinterpret_cast<HWND>(0x5150);
+CORIMG g_image = -1;
+
+LRESULT CALLBACK imageMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != MSG_APP_REQUEST)
+        return DefWindowProc(window, message, wParam, lParam);
+    switch (wParam) {
+    case REQ_ACTIVE_IMAGE:
+        return g_image;
+    case REQ_WINDOW_BY_DOC_ID:
+        return lParam == kDocId ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
+    case REQ_WINDOW_IMAGE:
+        // As the main program: a null window means the active one.
+        return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? g_image : -1;
+    default:
+        return 0;
+    }
+}
+
+struct Slot {
+    LONG_PTR value;
+    DWORD flags = MACRO_ARG_VALUE;
+    LONG size = 0;
+};
+
+class PixelAccess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASS wc {};
+        wc.lpfnWndProc = imageMain;
+        wc.lpszClassName = "VtMcallPixelMain";
+        RegisterClass(&wc);
+        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override
+    {
+        if (g_image >= 0)
+            CorImgFree(g_image);
+        g_image = -1;
+        DestroyWindow(main);
+    }
+
+    // An image whose pixel (x, y), sample s holds x + 3 y + s (mod 256).
+    void makeImage(int width, int height, int type)
+    {
+        g_image = CorImgCreate(width, height, type, 0);
+        ASSERT_GE(g_image, 0);
+        CORAREA area = CorImgOpenArea(g_image, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_NE(area, nullptr);
+        const int channels = type == IMC_RGB ? 3 : 1;
+        std::vector<uint8_t> row(static_cast<size_t>(width * channels));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                for (int s = 0; s < channels; ++s)
+                    row[static_cast<size_t>(x * channels + s)] = static_cast<uint8_t>(x + 3 * y + s);
+            ASSERT_EQ(0, CorImgWriteRow(area, y, row.data(), 0));
+        }
+        CorImgCloseArea(area);
+        CorImgControl(g_image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    }
+
+    LONG call(WORD command, std::initializer_list<Slot> slots)
+    {
+        MacroRequest r {};
+        r.size = MACRO_REQUEST_SIZE;
+        for (const Slot& s : slots) {
+            r.values[r.argCount] = s.value;
+            r.flags[r.argCount] = s.flags;
+            r.sizes[r.argCount] = s.size;
+            ++r.argCount;
+        }
+        return MacroExecFunction(main, command, &r, nullptr);
+    }
+    static Slot rectSlot(const int32_t* rect) { return {reinterpret_cast<LONG_PTR>(rect), MACRO_ARG_IN, 16}; }
+
+    LONG areaSize(int doc, const int32_t* rect, LONG mode)
+    {
+        int32_t size = -1;
+        const LONG answer = call(8080,
+            {{doc}, rect ? rectSlot(rect) : Slot {0}, {mode}, {reinterpret_cast<LONG_PTR>(&size), MACRO_ARG_OUT, 4}});
+        return answer == 0 ? size : answer;
+    }
+
+    HWND main = nullptr;
+};
+
+TEST_F(PixelAccess, AreaSizeIsTheRowBytesTimesTheHeight)
+{
+    makeImage(30, 20, IMC_RGB);
+    const int32_t rect[4] = {2, 3, 11, 7}; // 10 x 5
+    const LONG rgbRow = CorImgLineBytes(10, IMC_RGB);
+    EXPECT_EQ(rgbRow * 5 * 2, areaSize(-3, rect, 1));
+    EXPECT_EQ(rgbRow * 5, areaSize(-3, rect, 0x2001));
+    EXPECT_EQ(CorImgLineBytes(30, IMC_RGB) * 20, areaSize(kDocId, nullptr, 0x2001));
+    // A negative width takes the image's.
+    const int32_t oneRow[4] = {5, 0, 0, 0};
+    EXPECT_EQ(CorImgLineBytes(30, IMC_RGB) * 2, areaSize(kDocId, oneRow, 1));
+    EXPECT_EQ(-6, areaSize(kDocId + 1, rect, 1)); // no such document: not the active image
+}
+
+TEST_F(PixelAccess, GreyRowsTravelWidenedUnlessAskedAsStored)
+{
+    makeImage(100, 4, IMC_GRAY);
+    const int32_t row2[4] = {0, 2, 99, 2};
+    EXPECT_EQ(200, areaSize(-3, row2, 1));
+    EXPECT_EQ(100, areaSize(-3, row2, 0x2001));
+
+    std::vector<uint16_t> wide(101, 0xEEEE);
+    ASSERT_EQ(0, call(8140, {{-3}, rectSlot(row2), {reinterpret_cast<LONG_PTR>(wide.data()), MACRO_ARG_OUT, 200}, {1}}));
+    for (int x = 0; x < 100; ++x)
+        ASSERT_EQ(static_cast<uint16_t>((x + 6) & 0xFF), wide[static_cast<size_t>(x)]) << x;
+    EXPECT_EQ(0xEEEE, wide[100]);
+
+    std::vector<uint8_t> stored(101, 0xEE);
+    ASSERT_EQ(0, call(8140, {{-3}, rectSlot(row2), {reinterpret_cast<LONG_PTR>(stored.data()), MACRO_ARG_OUT, 100}, {0x2001}}));
+    EXPECT_EQ(6, stored[0]);
+    EXPECT_EQ(105, stored[99]);
+    EXPECT_EQ(0xEE, stored[100]);
+}
+
+TEST_F(PixelAccess, AreaNeverOverrunsTheDeclaredBuffer)
+{
+    makeImage(7, 3, IMC_GRAY);
+    std::vector<uint8_t> buffer(64, 0xEE);
+    // The whole image widened is 42 bytes; a slot of 41 gets nothing.
+    EXPECT_EQ(-7, call(8140, {{-3}, {0}, {reinterpret_cast<LONG_PTR>(buffer.data()), MACRO_ARG_OUT, 41}, {1}}));
+    EXPECT_EQ(-7, call(8140, {{-3}, {0}, {reinterpret_cast<LONG_PTR>(buffer.data())}, {1}})); // no declared size
+    for (uint8_t b : buffer)
+        ASSERT_EQ(0xEE, b);
+    EXPECT_EQ(-7, call(8140, {{-3}, {0}, {0, MACRO_ARG_OUT, 42}, {1}}));
+    EXPECT_EQ(0, call(8140, {{-3}, {0}, {reinterpret_cast<LONG_PTR>(buffer.data()), MACRO_ARG_OUT, 42}, {1}}));
+    EXPECT_EQ(0xEE, buffer[42]);
+    const int32_t outside[4] = {50, 50, 60, 60};
+    EXPECT_EQ(-6, call(8140, {{-3}, rectSlot(outside), {reinterpret_cast<LONG_PTR>(buffer.data()), MACRO_ARG_OUT, 64}, {1}}));
+}
+
+TEST_F(PixelAccess, PutAreaStoresTheLowBytesAndMarksTheImage)
+{
+    makeImage(5, 4, IMC_GRAY);
+    const int32_t rect[4] = {1, 1, 3, 2}; // 3 x 2
+    const uint16_t wide[6] = {0x1101, 0x2202, 0x3303, 0x4404, 0x5505, 0x6606};
+    ASSERT_EQ(0, call(8150, {{kDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(wide), MACRO_ARG_IN, 12}, {2}}));
+    LONG modified = 0;
+    CorImgControl(g_image, COR_CTL_MODIFIED, 0, 0, &modified);
+    EXPECT_EQ(1, modified);
+
+    uint8_t all[20] = {};
+    ASSERT_EQ(0, call(8140, {{kDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
+    const uint8_t expected[20] = {0, 1, 2, 3, 4, 3, 1, 2, 3, 7, 6, 4, 5, 6, 10, 9, 10, 11, 12, 13};
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(expected[i], all[i]) << i;
+    // Data shorter than the rectangle writes nothing.
+    const uint8_t few[5] = {};
+    EXPECT_EQ(-7, call(8150, {{kDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(few), MACRO_ARG_IN, 5}, {0x2002}}));
+    ASSERT_EQ(0, call(8140, {{kDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
+    EXPECT_EQ(1, all[6]);
+}
+
+} // namespace
