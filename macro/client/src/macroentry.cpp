@@ -248,7 +248,7 @@ constexpr WORD kForwarded[]
         24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400, 27050, 32000, 32200, 32201, 32202};
 
 // Pixel access and document commands: known, but not served yet.
-constexpr WORD kNotServedYet[] = {8070, 8090, 8100, 8110, 8120, 8130, 8160, 8165, 8170, 8171, 8172};
+constexpr WORD kNotServedYet[] = {8070, 8090, 8160, 8165, 8170, 8171, 8172};
 
 static_assert(std::is_sorted(std::begin(kForwarded), std::end(kForwarded)), "searched by halves");
 

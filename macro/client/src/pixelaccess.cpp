@@ -262,7 +262,7 @@ bool vtmcall::servePixelCommand(HWND mainWindow, WORD command, const MacroReques
         *result = serveArea(mainWindow, request, true);
         return true;
     default:
-        return false;
+        return servePixelRowCommand(mainWindow, command, request, result);
     }
 }
 

@@ -22,9 +22,18 @@ namespace vtmcall {
 
 // True when `command` is a pixel access command; its answer in `result`.
 bool servePixelCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result);
+// The same for the row access commands 8100-8130 (pixelrows.cpp).
+bool servePixelRowCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result);
 
 } // namespace vtmcall
 
+// Row access.  Inside the main program's process the handle is the area
+// handle; a caller in another process gets -8 (not served yet).
+VT_EXPORT LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect);
+VT_EXPORT LONG VtDocOpenAoi(LONG doc, LONG mode);
+VT_EXPORT LONG VtDocCloseVri(LONG handle);
+VT_EXPORT LONG VtDocGetLine(LONG handle, LONG row, void* buffer);
+VT_EXPORT LONG VtDocPutLine(LONG handle, LONG row, const void* buffer, LONG masked);
 VT_EXPORT LONG VtDocGetArea(LONG doc, const void* rect, void* buffer, LONG mode);
 VT_EXPORT LONG VtDocPutArea(LONG doc, const void* rect, const void* buffer, LONG mode);
 

@@ -2,14 +2,19 @@
 // area, and its pixels read and written, widened or as stored.
 #include "vtmcall32.h"
 
+#include "../src/pixelaccess.h"
 #include "corimg.h"
+#include "vtsys/winshare.h"
 #include "vtproto/appmsg.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 VT_EXPORT int WINAPI MacroExecFunction(
     HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
@@ -176,6 +181,116 @@ TEST_F(PixelAccess, PutAreaStoresTheLowBytesAndMarksTheImage)
     EXPECT_EQ(-7, call(8150, {{kDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(few), MACRO_ARG_IN, 5}, {0x2002}}));
     ASSERT_EQ(0, call(8140, {{kDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
     EXPECT_EQ(1, all[6]);
+}
+
+// Row access inside the main program's process: the exports work on the
+// image directly.
+class RowAccess : public PixelAccess {
+protected:
+    void SetUp() override
+    {
+        PixelAccess::SetUp();
+        ASSERT_EQ(InitIpc(main, nullptr), 1);
+    }
+    void TearDown() override
+    {
+        CloseIpc();
+        PixelAccess::TearDown();
+    }
+};
+
+TEST_F(RowAccess, GreyRowOfWidth100Is200BytesWidenedAnd100Stored)
+{
+    makeImage(100, 3, IMC_GRAY);
+    const LONG handle = VtDocOpenVri(-3, 1, nullptr);
+    ASSERT_GT(handle, 0);
+    std::vector<uint16_t> wide(101, 0xEEEE);
+    ASSERT_EQ(0, VtDocGetLine(handle, 1, wide.data()));
+    EXPECT_EQ(3, wide[0]);
+    EXPECT_EQ(102, wide[99]);
+    EXPECT_EQ(0xEEEE, wide[100]);
+    // One access per image: a second open answers -7 and the first stays.
+    EXPECT_EQ(-7, VtDocOpenVri(kDocId, 0x2001, nullptr));
+    EXPECT_EQ(0, VtDocGetLine(handle, 2, wide.data()));
+    EXPECT_EQ(0, VtDocCloseVri(handle));
+    EXPECT_EQ(-7, VtDocGetLine(handle, 0, nullptr));
+
+    const LONG stored = VtDocOpenVri(kDocId, 0x2001, nullptr);
+    ASSERT_GT(stored, 0);
+    std::vector<uint8_t> bytes(101, 0xEE);
+    ASSERT_EQ(0, VtDocGetLine(stored, 1, bytes.data()));
+    EXPECT_EQ(3, bytes[0]);
+    EXPECT_EQ(102, bytes[99]);
+    EXPECT_EQ(0xEE, bytes[100]);
+    EXPECT_EQ(0, VtDocCloseVri(stored));
+    EXPECT_EQ(-7, VtDocCloseVri(0));
+    EXPECT_EQ(-6, VtDocOpenVri(kDocId + 1, 1, nullptr));
+}
+
+TEST_F(RowAccess, PutLineStoresLowBytesOfItsRectangle)
+{
+    makeImage(6, 3, IMC_GRAY);
+    const int32_t rect[4] = {2, 0, 4, 2};
+    const LONG handle = VtDocOpenVri(-3, 2, rect);
+    ASSERT_GT(handle, 0);
+    const uint16_t row[3] = {0x1A01, 0x2B02, 0x3C03};
+    ASSERT_EQ(0, VtDocPutLine(handle, 1, row, 0));
+    EXPECT_EQ(0, VtDocCloseVri(handle));
+    uint8_t all[18] = {};
+    ASSERT_EQ(0, call(8140, {{-3}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 18}, {0x2001}}));
+    const uint8_t line1[6] = {3, 4, 1, 2, 3, 8};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(line1[i], all[6 + i]) << i;
+    LONG modified = 0;
+    CorImgControl(g_image, COR_CTL_MODIFIED, 0, 0, &modified);
+    EXPECT_EQ(1, modified);
+}
+
+// The serving side of a caller in another process: its one-row block,
+// named after a packet id, carries the rows.
+TEST_F(PixelAccess, ServedRowsTravelThroughTheCallersBlock)
+{
+    makeImage(100, 2, IMC_GRAY);
+    // Names are shared by every process: the tests running beside this one
+    // take other ids.
+    const LONG_PTR id = 3000000000LL + getpid() % 1000000 * 2;
+    const std::string name = "VT4IPCPacket_" + std::to_string(id);
+    HANDLE mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 200, name.c_str());
+    ASSERT_NE(mapping, nullptr);
+    auto* view = static_cast<uint8_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 200));
+    ASSERT_NE(view, nullptr);
+    int32_t widen = -1;
+    const LONG area = call(8100, {{id}, {-3}, {1}, {0}, {0}, {reinterpret_cast<LONG_PTR>(&widen), MACRO_ARG_OUT, 4}});
+    ASSERT_GT(area, 0);
+    EXPECT_EQ(1, widen);
+    EXPECT_EQ(-7, call(8100, {{id}, {-3}, {1}, {0}, {0}, {0}}));
+    int32_t count = 0;
+    ASSERT_EQ(0, call(8120, {{area}, {1}, {reinterpret_cast<LONG_PTR>(&count), MACRO_ARG_OUT, 4}}));
+    EXPECT_EQ(200, count);
+    uint16_t last = 0;
+    std::memcpy(&last, view + 198, 2);
+    EXPECT_EQ(102, last);
+    EXPECT_EQ(0, call(8110, {{area}}));
+    EXPECT_EQ(-7, call(8110, {{area}}));
+    const LONG stored = call(8100, {{id}, {-3}, {0x2001}, {0}, {0}, {0}});
+    ASSERT_GT(stored, 0);
+    ASSERT_EQ(0, call(8120, {{stored}, {0}, {reinterpret_cast<LONG_PTR>(&count), MACRO_ARG_OUT, 4}}));
+    EXPECT_EQ(100, count);
+    EXPECT_EQ(0, call(8110, {{stored}}));
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
+    EXPECT_EQ(-8, call(8100, {{id}, {-3}, {1}, {0}, {0}, {0}})); // no such block
+
+    // A block smaller than the row gets nothing.
+    const std::string smallName = "VT4IPCPacket_" + std::to_string(id + 1);
+    HANDLE small = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 150, smallName.c_str());
+    ASSERT_NE(small, nullptr);
+    const LONG tight = call(8100, {{id + 1}, {-3}, {1}, {0}, {0}, {0}});
+    ASSERT_GT(tight, 0);
+    EXPECT_EQ(-7, call(8120, {{tight}, {0}, {reinterpret_cast<LONG_PTR>(&count), MACRO_ARG_OUT, 4}}));
+    EXPECT_EQ(-7, call(8130, {{tight}, {0}, {0}}));
+    EXPECT_EQ(0, call(8110, {{tight}}));
+    CloseHandle(small);
 }
 
 } // namespace
