@@ -1,5 +1,6 @@
 // The macro commands of VTMCALL32 that run in the caller's process: numbered
-// file names, a search through a folder, and the point list of a text.
+// file names, a search through a folder, the point list of a text and the
+// macros' settings file.
 //
 // Buffers: VtStAutoName and VtStSearchDir write at most 259 characters and a
 // NUL into destination (260 bytes).  VtListPts has no capacity argument: it
@@ -25,6 +26,10 @@ VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index
 // list was started).
 VT_EXPORT LONG VtListPts(void* points, const char* text);
 VT_EXPORT LONG VtMorePts(const char* text);
+// The macros' settings file (vtmacro.ini beside the main program's profile):
+// kind 1/2/3 reads an Integer, Single or String (256 bytes) into value, 5/6/7
+// writes one; 0, -2 value missing, -7 unknown kind or no key or value.
+VT_EXPORT LONG VtIniFile(LONG kind, const char* key, void* value);
 // VtListPts with the capacity of the array in points.
 VT_EXPORT LONG VtListPtsCapacity(void* points, size_t capacity, const char* text);
 

@@ -2,6 +2,8 @@
 // search and the point list of a text.
 #include "../src/localutil.h"
 
+#include "vtproto/appmsg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +136,86 @@ TEST_F(VtStSearchDirTest, FindsFilesAndFolders)
     while (VtStSearchDir(folder.c_str(), nullptr, entries, out) != 0)
         ++entries;
     EXPECT_EQ(4, entries);
+}
+
+} // namespace
+
+VT_EXPORT int WINAPI MacroExecFunction(
+    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
+
+namespace {
+
+std::string g_profile;
+
+// The main program as far as the settings file needs it: requests to the
+// library's own entry, and the profile's path.
+LRESULT CALLBACK profileMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MSG_MACRO_REQUEST) {
+        auto* request = reinterpret_cast<MacroRequest*>(lParam);
+        return MacroExecFunction(window, static_cast<int>(request->command), request, nullptr);
+    }
+    if (message == MSG_APP_REQUEST && wParam == REQ_GET_PROFILE_PATH) {
+        std::strcpy(reinterpret_cast<char*>(lParam), g_profile.c_str());
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class VtIniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::path(::testing::TempDir()) / ("vtini_" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+        g_profile = (m_dir / "vistrel.ini").string();
+        WNDCLASS wc {};
+        wc.lpfnWndProc = profileMain;
+        wc.lpszClassName = "VtMcallIniMain";
+        RegisterClass(&wc);
+        m_main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_main, nullptr);
+        ASSERT_EQ(InitIpc(m_main, nullptr), 1);
+    }
+    void TearDown() override
+    {
+        CloseIpc();
+        DestroyWindow(m_main);
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path m_dir;
+    HWND m_main = nullptr;
+};
+
+TEST_F(VtIniFileTest, ValuesRoundTripThroughVtmacroIni)
+{
+    int16_t i = -1234;
+    EXPECT_EQ(0, VtIniFile(5, "Count", &i));
+    float f = 2.5f;
+    EXPECT_EQ(0, VtIniFile(6, "Scale", &f));
+    char s[256] = "a text";
+    EXPECT_EQ(0, VtIniFile(7, "Name", s));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "vtmacro.ini"));
+
+    int16_t i2 = 0;
+    EXPECT_EQ(0, VtIniFile(1, "Count", &i2));
+    EXPECT_EQ(-1234, i2);
+    float f2 = 0;
+    EXPECT_EQ(0, VtIniFile(2, "Scale", &f2));
+    EXPECT_FLOAT_EQ(2.5f, f2);
+    char s2[256] = "";
+    EXPECT_EQ(0, VtIniFile(3, "Name", s2));
+    EXPECT_STREQ("a text", s2);
+
+    std::strcpy(s2, "unchanged");
+    EXPECT_EQ(-2, VtIniFile(3, "Missing", s2));
+    EXPECT_STREQ("", s2);
+    i2 = 7;
+    EXPECT_EQ(-2, VtIniFile(1, "Missing", &i2));
+    EXPECT_EQ(7, i2);
+    for (LONG kind : {0, 4, 8, -1})
+        EXPECT_EQ(-7, VtIniFile(kind, "Count", &i2)) << kind;
+    EXPECT_EQ(-7, VtIniFile(1, "Count", nullptr));
 }
 
 } // namespace
