@@ -28,7 +28,8 @@ bool servePixelRowCommand(HWND mainWindow, WORD command, const MacroRequest* req
 } // namespace vtmcall
 
 // Row access.  Inside the main program's process the handle is the area
-// handle; a caller in another process gets -8 (not served yet).
+// handle; in another process it numbers the caller's access, whose rows
+// travel through a shared block of one row.
 VT_EXPORT LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect);
 VT_EXPORT LONG VtDocOpenAoi(LONG doc, LONG mode);
 VT_EXPORT LONG VtDocCloseVri(LONG handle);

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -235,18 +237,187 @@ LONG serveOpen(HWND mainWindow, const MacroRequest* r)
     return handle;
 }
 
+// ---- A caller in another process -----------------------------------------
+// Its access handle numbers an entry of this table: the main program's area
+// and the caller's own shared pixel block of one row.
+struct PixelAccessHandle {
+    LONG area = 0;
+    HANDLE mapping = nullptr;
+    uint8_t* view = nullptr;
+    int32_t widen = 0;
+    LONG size = 0; // bytes of the shared block
+};
+
+struct RemoteAccesses {
+    std::mutex lock;
+    LONG next = 1;
+    std::map<LONG, PixelAccessHandle> open;
+};
+
+RemoteAccesses& remote()
+{
+    static RemoteAccesses* r = new RemoteAccesses; // closes may run during static destruction
+    return *r;
+}
+
+bool remoteHandle(LONG handle, PixelAccessHandle* out)
+{
+    RemoteAccesses& r = remote();
+    std::lock_guard guard(r.lock);
+    const auto it = r.open.find(handle);
+    if (it == r.open.end())
+        return false;
+    *out = it->second;
+    return true;
+}
+
+// One slot of a request built here.
+void slot(MacroRequest* r, LONG_PTR value, DWORD flags = MACRO_ARG_VALUE, LONG size = 0)
+{
+    const int i = r->argCount++;
+    r->values[i] = value;
+    r->flags[i] = flags;
+    r->sizes[i] = size;
+}
+
+MacroRequest newRequest()
+{
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    return r;
+}
+
+LONG send(MacroRequest* r, WORD command)
+{
+    return SendNamedRequest(r, command, "MacroExecFunction", "VTMCALL32");
+}
+
+LONG openRemote(LONG doc, LONG mode, const void* rect, bool aoi)
+{
+    const DWORD id = vtmcall::newPacketId();
+    char name[vtmcall::kPacketNameSize];
+    std::snprintf(name, sizeof name, vtmcall::kPacketNameFormat, static_cast<unsigned long>(id));
+    // The block holds one row: the requested left to right edge, or the
+    // image's width (a rectangle whose width counts as negative).
+    int32_t row[4] = {0, 0, -2, 0};
+    if (rect) {
+        int32_t v[4];
+        std::memcpy(v, rect, sizeof v);
+        row[0] = v[0];
+        row[2] = v[2];
+    }
+    int32_t size = 0;
+    MacroRequest sizeRequest = newRequest();
+    slot(&sizeRequest, doc);
+    slot(&sizeRequest, reinterpret_cast<LONG_PTR>(row), MACRO_ARG_IN, 16);
+    slot(&sizeRequest, mode);
+    slot(&sizeRequest, reinterpret_cast<LONG_PTR>(&size), MACRO_ARG_OUT, 4);
+    if (const LONG answer = send(&sizeRequest, 8080); answer != 0)
+        return answer < 0 ? answer : kSharedMemory;
+    if (size <= 0)
+        return kSharedMemory;
+    SetLastError(ERROR_SUCCESS);
+    PixelAccessHandle h;
+    h.mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
+    if (h.mapping && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(h.mapping); // another process's block
+        h.mapping = nullptr;
+    }
+    if (h.mapping)
+        h.view = static_cast<uint8_t*>(MapViewOfFile(h.mapping, FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(size)));
+    if (!h.view) {
+        releaseShared(h.mapping, nullptr);
+        return kSharedMemory;
+    }
+    h.size = size;
+    MacroRequest open = newRequest();
+    slot(&open, static_cast<LONG_PTR>(id));
+    slot(&open, doc);
+    slot(&open, mode);
+    if (rect)
+        slot(&open, reinterpret_cast<LONG_PTR>(rect), MACRO_ARG_IN, 16);
+    else
+        slot(&open, 0);
+    slot(&open, aoi ? 1 : 0);
+    slot(&open, reinterpret_cast<LONG_PTR>(&h.widen), MACRO_ARG_OUT, 4);
+    const LONG area = send(&open, 8100);
+    if (area <= 0) {
+        releaseShared(h.mapping, h.view);
+        return area < 0 ? area : kSharedMemory;
+    }
+    h.area = area;
+    RemoteAccesses& r = remote();
+    std::lock_guard guard(r.lock);
+    const LONG handle = r.next;
+    r.next = r.next == 0x7FFFFFFF ? 1 : r.next + 1;
+    r.open[handle] = h;
+    return handle;
+}
+
+LONG closeRemote(LONG handle)
+{
+    PixelAccessHandle h;
+    {
+        RemoteAccesses& r = remote();
+        std::lock_guard guard(r.lock);
+        const auto it = r.open.find(handle);
+        if (it == r.open.end())
+            return kBadArgument;
+        h = it->second;
+        r.open.erase(it);
+    }
+    MacroRequest close = newRequest();
+    slot(&close, h.area);
+    const LONG answer = send(&close, 8110);
+    releaseShared(h.mapping, h.view);
+    return answer;
+}
+
+LONG getLineRemote(LONG handle, LONG row, void* buffer)
+{
+    PixelAccessHandle h;
+    if (!remoteHandle(handle, &h))
+        return kBadArgument;
+    int32_t count = 0;
+    MacroRequest read = newRequest();
+    slot(&read, h.area);
+    slot(&read, row);
+    slot(&read, reinterpret_cast<LONG_PTR>(&count), MACRO_ARG_OUT, 4);
+    const LONG answer = send(&read, 8120);
+    if (answer != 0)
+        return answer;
+    if (count < 0 || count > h.size)
+        return kBadArgument;
+    std::memcpy(buffer, h.view, static_cast<size_t>(count));
+    return 0;
+}
+
+LONG putLineRemote(LONG handle, LONG row, const void* buffer, LONG masked)
+{
+    PixelAccessHandle h;
+    if (!remoteHandle(handle, &h))
+        return kBadArgument;
+    std::memcpy(h.view, buffer, static_cast<size_t>(h.size));
+    MacroRequest write = newRequest();
+    slot(&write, h.area);
+    slot(&write, row);
+    slot(&write, masked);
+    return send(&write, 8130);
+}
+
 LONG openHere(LONG doc, LONG mode, const void* rect, bool aoi)
 {
+    doc = static_cast<int16_t>(doc);
+    mode = static_cast<int16_t>(mode);
     if (!vtmcall::isMainProcess())
-        return kSharedMemory; // a caller in another process: not served yet
+        return openRemote(doc, mode, rect, aoi);
     RECT r {};
     if (rect) {
         int32_t v[4];
         std::memcpy(v, rect, sizeof v);
         r = RECT {v[0], v[1], v[2], v[3]};
     }
-    return openAccess(vtmcall::knownMainWindow(), static_cast<int16_t>(doc), static_cast<int16_t>(mode), rect ? &r : nullptr, aoi,
-        true, nullptr, nullptr, nullptr);
+    return openAccess(vtmcall::knownMainWindow(), doc, mode, rect ? &r : nullptr, aoi, true, nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -294,7 +465,7 @@ VT_EXPORT LONG VtDocCloseVri(LONG handle)
 try {
     if (!handle)
         return kBadArgument;
-    return closeAccess(areaOf(handle));
+    return vtmcall::isMainProcess() ? closeAccess(areaOf(handle)) : closeRemote(handle);
 } catch (...) {
     return kBadArgument;
 }
@@ -303,6 +474,8 @@ VT_EXPORT LONG VtDocGetLine(LONG handle, LONG row, void* buffer)
 try {
     if (!handle || !buffer)
         return kBadArgument;
+    if (!vtmcall::isMainProcess())
+        return getLineRemote(handle, static_cast<int16_t>(row), buffer);
     return readLine(areaOf(handle), row, buffer, nullptr);
 } catch (...) {
     return kBadArgument;
@@ -312,6 +485,8 @@ VT_EXPORT LONG VtDocPutLine(LONG handle, LONG row, const void* buffer, LONG mask
 try {
     if (!handle || !buffer)
         return kBadArgument;
+    if (!vtmcall::isMainProcess())
+        return putLineRemote(handle, static_cast<int16_t>(row), buffer, static_cast<int16_t>(masked));
     return writeLine(areaOf(handle), row, buffer, static_cast<int16_t>(masked));
 } catch (...) {
     return kBadArgument;
