@@ -4,6 +4,7 @@
 #include "localutil.h"
 #include "macrostub.h"
 
+#include "vtsys/commdlg.h"
 #include "vtutil/files.h"
 
 #include <algorithm>
@@ -184,6 +185,45 @@ VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index
             return 0;
         putName(destination ? destination : nullptr, base + separator + entry.cFileName);
         return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+VT_EXPORT LONG VtStGetName(const char* title, const char* path, const char* pattern, char* destination)
+{
+    try {
+        // The filter's texts are separated by '|' here and by NULs in the
+        // dialog's record: the chosen pattern first, then all files.
+        static const char kAllFiles[] = "All files (*.*)|*.*";
+        std::string filter = pattern && *pattern
+            ? std::string(pattern, strnlen(pattern, 80)) + "|" + std::string(pattern, strnlen(pattern, 80)) + "|" + kAllFiles
+            : kAllFiles;
+        filter.resize(std::min<size_t>(filter.size(), 255));
+        filter.push_back('\0');
+        filter.push_back('\0');
+        for (char& c : filter)
+            if (c == '|')
+                c = '\0';
+        const std::string folder = folderOf(limited(path));
+        char file[kMaxPath + 1] = "";
+        char fileTitle[kMaxPath + 1] = "";
+        OPENFILENAME ofn {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = GetActiveWindow();
+        ofn.lpstrFilter = filter.c_str();
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFileTitle = fileTitle;
+        ofn.nMaxFileTitle = sizeof fileTitle;
+        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+        ofn.lpstrTitle = title;
+        if (!GetOpenFileName(&ofn))
+            return 0;
+        file[kMaxPath] = '\0';
+        if (destination)
+            putName(destination, file);
+        return GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES ? 2 : 1;
     } catch (...) {
         return 0;
     }

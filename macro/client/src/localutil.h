@@ -22,6 +22,9 @@
 VT_EXPORT LONG VtStAutoName(const char* templ, LONG number, char* destination);
 // 0 nothing found, 1 a file, 2 a folder; the path in destination.
 VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index, char* destination);
+// The file-open dialog: 0 cancelled (also the answer when nobody is at the
+// screen), 1 a name of a file that does not exist, 2 an existing file.
+VT_EXPORT LONG VtStGetName(const char* title, const char* path, const char* pattern, char* destination);
 // Both answer the total number of points in the list (VtMorePts 0 when no
 // list was started).
 VT_EXPORT LONG VtListPts(void* points, const char* text);

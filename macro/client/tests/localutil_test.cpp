@@ -3,6 +3,7 @@
 #include "../src/localutil.h"
 
 #include "vtproto/appmsg.h"
+#include "vtsys/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,34 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path m_dir;
 };
+
+TEST_F(VtStSearchDirTest, GetNameShowsTheFolderAndFilterAndTellsWhetherTheFileExists)
+{
+    vtsys::harness::ShownFileDialog shown;
+    std::string answer;
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+        shown = d;
+        return answer.empty() ? std::vector<std::string> {} : std::vector<std::string> {answer};
+    });
+    char out[260] = "unchanged";
+    const std::string file = (m_dir / "one.tif").string();
+    EXPECT_EQ(0, VtStGetName("Pick", file.c_str(), "*.tif", out)); // cancelled
+    EXPECT_STREQ("unchanged", out);
+    EXPECT_EQ("Pick", shown.title);
+    EXPECT_EQ(m_dir.string(), shown.initialDir);
+    ASSERT_EQ(4u, shown.filter.size());
+    EXPECT_EQ("*.tif", shown.filter[0]);
+    EXPECT_EQ("*.tif", shown.filter[1]);
+    EXPECT_EQ("*.*", shown.filter[3]);
+    answer = file;
+    EXPECT_EQ(2, VtStGetName("Pick", file.c_str(), nullptr, out));
+    EXPECT_EQ(file, std::string(out));
+    EXPECT_EQ(2u, shown.filter.size());
+    answer = (m_dir / "new.tif").string();
+    EXPECT_EQ(1, VtStGetName("Pick", m_dir.string().c_str(), "", out));
+    EXPECT_EQ(answer, std::string(out));
+    vtsys::harness::setFileDialogResponder(nullptr);
+}
 
 TEST_F(VtStSearchDirTest, FindsFilesAndFolders)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ std::string binaryFolder()
     return s.substr(0, s.find_last_of('/') + 1);
 }
 
-TEST(PixelAccessPeers, RowsAndAreasTravelBetweenProcesses)
+// The caller's side: run in a process of its own (see below), as it finds
+// and keeps the main program's published record.
+void callFromAnotherProcess()
 {
     std::FILE* server = popen(("'" + binaryFolder() + "vtmacro' --serve").c_str(), "r");
     ASSERT_NE(server, nullptr);
@@ -60,6 +63,19 @@ TEST(PixelAccessPeers, RowsAndAreasTravelBetweenProcesses)
     end.size = MACRO_REQUEST_SIZE;
     SendNamedRequest(&end, 5, "MacroExecFunction", "VTMCTESTTOOL");
     pclose(server);
+}
+
+TEST(PixelAccessPeers, RowsAndAreasTravelBetweenProcesses)
+{
+    // "threadsafe" starts this program afresh for the child: nothing of the
+    // other tests' main windows is known there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            callFromAnotherProcess();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
