@@ -25,6 +25,11 @@ VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index
 // The file-open dialog: 0 cancelled (also the answer when nobody is at the
 // screen), 1 a name of a file that does not exist, 2 an existing file.
 VT_EXPORT LONG VtStGetName(const char* title, const char* path, const char* pattern, char* destination);
+// The string prompt: 1 OK (the entered text, at most length characters, in
+// destination), 0 Cancel, -1 no dialog.  With nobody at the screen the
+// prompt goes to stderr and OK is the answer, destination unchanged.
+VT_EXPORT LONG VtStGetString(const char* prompt, char* destination, LONG length);
+VT_EXPORT INT_PTR CALLBACK DlgGetString(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Both answer the total number of points in the list (VtMorePts 0 when no
 // list was started).
 VT_EXPORT LONG VtListPts(void* points, const char* text);

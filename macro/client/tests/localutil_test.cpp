@@ -147,6 +147,30 @@ TEST_F(VtStSearchDirTest, GetNameShowsTheFolderAndFilterAndTellsWhetherTheFileEx
     vtsys::harness::setFileDialogResponder(nullptr);
 }
 
+TEST(VtStGetString, EnteredTextWithinTheLimitAndTheDefaultAnswer)
+{
+    // Nobody at the screen: OK, the destination as it was, the prompt on stderr.
+    char text[16] = "keep";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(1, VtStGetString("Your name?", text, 15));
+    EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("Your name?"));
+    EXPECT_STREQ("keep", text);
+
+    vtsys::harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 101, "a rather long answer");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    char limited[8];
+    std::memset(limited, 'Z', sizeof limited);
+    EXPECT_EQ(1, VtStGetString("Name?", limited, 4));
+    EXPECT_STREQ("a ra", limited);
+    EXPECT_EQ('Z', limited[5]);
+    vtsys::harness::setDialogResponder([](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(0, VtStGetString("Name?", text, 15));
+    EXPECT_STREQ("keep", text);
+    vtsys::harness::setDialogResponder(nullptr);
+}
+
 TEST_F(VtStSearchDirTest, FindsFilesAndFolders)
 {
     char out[260] = "unchanged";
