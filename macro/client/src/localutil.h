@@ -30,6 +30,15 @@ VT_EXPORT LONG VtStGetName(const char* title, const char* path, const char* patt
 // prompt goes to stderr and OK is the answer, destination unchanged.
 VT_EXPORT LONG VtStGetString(const char* prompt, char* destination, LONG length);
 VT_EXPORT INT_PTR CALLBACK DlgGetString(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The number prompts: value is an Integer (16-bit), Long, Single or Double;
+// it receives the entered value after OK, the initial value otherwise
+// (also with nobody at the screen).  Results as VtStGetString.
+VT_EXPORT LONG VtStGetInt(const char* prompt, void* value, LONG initial, LONG minimum, LONG maximum);
+VT_EXPORT LONG VtStGetLong(const char* prompt, void* value, LONG initial, LONG minimum, LONG maximum);
+VT_EXPORT LONG VtStGetFloat(const char* prompt, void* value, float initial, float minimum, float maximum, float increment);
+VT_EXPORT LONG VtStGetDouble(const char* prompt, void* value, double initial, double minimum, double maximum, double increment);
+VT_EXPORT INT_PTR CALLBACK DlgGetInt(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+VT_EXPORT INT_PTR CALLBACK DlgGetFloat(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Both answer the total number of points in the list (VtMorePts 0 when no
 // list was started).
 VT_EXPORT LONG VtListPts(void* points, const char* text);

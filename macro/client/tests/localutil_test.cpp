@@ -171,6 +171,50 @@ TEST(VtStGetString, EnteredTextWithinTheLimitAndTheDefaultAnswer)
     vtsys::harness::setDialogResponder(nullptr);
 }
 
+// The value the responder types into the numeric control, then OK.
+void answerWith(double value)
+{
+    vtsys::harness::setDialogResponder([value](HWND dialog) {
+        double v = value;
+        SendDlgItemMessage(dialog, 101, 1030 /* set value */, 0, reinterpret_cast<LPARAM>(&v));
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+}
+
+TEST(VtStGetNumber, EnteredClampedOrInitialValues)
+{
+    // Nobody at the screen: OK and the initial value.
+    int16_t i = -1;
+    EXPECT_EQ(1, VtStGetInt("How many?", &i, 12, 0, 100));
+    EXPECT_EQ(12, i);
+    answerWith(42.9);
+    EXPECT_EQ(1, VtStGetInt("How many?", &i, 12, 0, 100));
+    EXPECT_EQ(42, i); // whole numbers
+    answerWith(500);
+    EXPECT_EQ(1, VtStGetInt("How many?", &i, 12, 0, 100));
+    EXPECT_EQ(100, i); // the control keeps the range
+    int32_t l = 0;
+    answerWith(123456);
+    EXPECT_EQ(1, VtStGetLong("Long?", &l, 5, -200000, 200000));
+    EXPECT_EQ(123456, l);
+    float f = 0;
+    answerWith(2.25);
+    EXPECT_EQ(1, VtStGetFloat("Scale?", &f, 1.0f, 0.0f, 10.0f, 0.25f));
+    EXPECT_FLOAT_EQ(2.25f, f);
+    double d = 0;
+    answerWith(-3.5);
+    EXPECT_EQ(1, VtStGetDouble("Offset?", &d, 1.0, -10.0, 10.0, 0.5));
+    EXPECT_DOUBLE_EQ(-3.5, d);
+    vtsys::harness::setDialogResponder([](HWND dialog) {
+        double v = 7;
+        SendDlgItemMessage(dialog, 101, 1030, 0, reinterpret_cast<LPARAM>(&v));
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(0, VtStGetDouble("Offset?", &d, 1.5, -10.0, 10.0, 0.5));
+    EXPECT_DOUBLE_EQ(1.5, d); // Cancel gives the initial value
+    vtsys::harness::setDialogResponder(nullptr);
+}
+
 TEST_F(VtStSearchDirTest, FindsFilesAndFolders)
 {
     char out[260] = "unchanged";
