@@ -4,6 +4,7 @@
 
 #include "../src/pixelaccess.h"
 #include "corimg.h"
+#include "opxaoi.h"
 #include "vtsys/winshare.h"
 #include "vtproto/appmsg.h"
 
@@ -244,6 +245,32 @@ TEST_F(RowAccess, PutLineStoresLowBytesOfItsRectangle)
     LONG modified = 0;
     CorImgControl(g_image, COR_CTL_MODIFIED, 0, 0, &modified);
     EXPECT_EQ(1, modified);
+}
+
+TEST_F(RowAccess, MaskedPutLineWritesOnlyWhatTheAreaOfInterestCovers)
+{
+    makeImage(10, 3, IMC_GRAY);
+    // Two pieces: columns 1-2 and 6-7, so the area spans columns 1-7.
+    const RECT left {1, 0, 2, 2}, right {6, 0, 7, 2};
+    AOISHAPE shape = OpxAoiCombine(nullptr, &left, 1, AOI_KIND_RECT);
+    shape = OpxAoiCombine(shape, &right, 1, AOI_KIND_RECT);
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(0, OpxAoiSetImageAoi(g_image, shape));
+    OpxAoiFree(shape);
+    const LONG handle = VtDocOpenAoi(-3, 0x2002);
+    ASSERT_GT(handle, 0);
+    const uint8_t row[7] = {90, 91, 92, 93, 94, 95, 96};
+    ASSERT_EQ(0, VtDocPutLine(handle, 0, row, 1));
+    ASSERT_EQ(0, VtDocPutLine(handle, 1, row, 0));
+    EXPECT_EQ(0, VtDocCloseVri(handle));
+    uint8_t all[30] = {};
+    ASSERT_EQ(0, call(8140, {{-3}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 30}, {0x2001}}));
+    const uint8_t masked[10] = {0, 90, 91, 3, 4, 5, 95, 96, 8, 9};
+    const uint8_t whole[10] = {3, 90, 91, 92, 93, 94, 95, 96, 11, 12};
+    for (int x = 0; x < 10; ++x) {
+        EXPECT_EQ(masked[x], all[x]) << x;
+        EXPECT_EQ(whole[x], all[10 + x]) << x;
+    }
 }
 
 // The serving side of a caller in another process: its one-row block,
