@@ -3,6 +3,7 @@
 // its user-interface thread (called by CallMacroFunc while the sender
 // waits).  Commands of the main program are served here with application
 // requests or handed to the main window as MSG_MACRO_COMMAND.
+#include "pixelaccess.h"
 #include "state.h"
 
 #include "vtproto/appmsg.h"
@@ -247,7 +248,7 @@ constexpr WORD kForwarded[]
         24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400, 27050, 32000, 32200, 32201, 32202};
 
 // Pixel access and document commands: known, but not served yet.
-constexpr WORD kNotServedYet[] = {8070, 8080, 8090, 8100, 8110, 8120, 8130, 8140, 8150, 8160, 8165, 8170, 8171, 8172};
+constexpr WORD kNotServedYet[] = {8070, 8090, 8160, 8165, 8170, 8171, 8172};
 
 static_assert(std::is_sorted(std::begin(kForwarded), std::end(kForwarded)), "searched by halves");
 
@@ -266,6 +267,8 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     auto* r = static_cast<MacroRequest*>(request);
     if (!r)
         return MCR_BAD_RECORD;
+    if (LONG result = 0; vtmcall::servePixelCommand(mainWindow, command, r, &result))
+        return result;
     switch (command) {
     case 2078:
         return areaShape(mainWindow, r, false);

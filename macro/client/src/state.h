@@ -18,6 +18,9 @@ ProgressCallback knownProgressCallback();
 // MCR_NO_MAIN_WINDOW when there is none or the last lookup was less than
 // 500 ms ago.
 LONG findMainWindow();
+// The next packet id of this process (never 0); a shared block named
+// after it with kPacketNameFormat is this process's own.
+DWORD newPacketId();
 // Ends the programs started with VtAppRun flag 1 that still run and
 // empties the list (server.cpp).
 void terminateStartedPrograms();

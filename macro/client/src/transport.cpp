@@ -313,6 +313,11 @@ LONG findMainWindow()
     return 0;
 }
 
+DWORD newPacketId()
+{
+    return takePacketId();
+}
+
 } // namespace vtmcall
 
 using namespace vtmcall;

@@ -4,7 +4,8 @@
 //   vtmacro [options] MODULE PROCEDURE COMMAND [ARGUMENT...]
 //   vtmacro --serve   plays a main program instead: publishes a main window
 //                     that loads tools and serves requests, prints "ready",
-//                     and ends after 20 s
+//                     and ends after 20 s; its active image is 8-bit grey,
+//                     100 x 3, pixel (x, y) = x + 3 y
 //
 // Arguments, in order:
 //   i:N            a plain value
@@ -28,6 +29,8 @@
 // "block<i> HEX"; "overrun <i>" when bytes past a declared size changed.
 // Exit status: 0 sent, 1 bad arguments, 3 no main program for --forge-oversize.
 #include "vtmcall32.h"
+
+#include "corimg.h"
 
 #include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
@@ -144,12 +147,32 @@ int fromThreads(const char* module, const char* procedure, long threads)
     return 0;
 }
 
+CORIMG servedImage()
+{
+    static CORIMG image = -1;
+    if (image >= 0)
+        return image;
+    image = CorImgCreate(100, 3, IMC_GRAY, 0);
+    if (CORAREA area = image >= 0 ? CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr) : nullptr) {
+        unsigned char row[100];
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 100; ++x)
+                row[x] = static_cast<unsigned char>(x + 3 * y);
+            CorImgWriteRow(area, y, row, 0);
+        }
+        CorImgCloseArea(area);
+    }
+    return image;
+}
+
 LRESULT CALLBACK servingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case MSG_APP_REQUEST:
         if (wParam == REQ_INTERFACE_VERSION)
             return 41;
+        if (wParam == REQ_ACTIVE_IMAGE)
+            return servedImage();
         if (wParam == REQ_LOAD_TOOL && vtsysMessageSenderProcess() == 0 && lParam
             && !std::strpbrk(reinterpret_cast<const char*>(lParam), "/\\"))
             return reinterpret_cast<LRESULT>(LoadLibrary(reinterpret_cast<const char*>(lParam)));

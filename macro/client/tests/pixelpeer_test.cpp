@@ -1,0 +1,81 @@
+// Pixel access from another process: this test is the caller, and vtmacro
+// --serve plays the main program whose active image is 8-bit grey, 100 x 3,
+// pixel (x, y) = x + 3 y.
+#include "../src/pixelaccess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::string binaryFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+// The caller's side: run in a process of its own (see below), as it finds
+// and keeps the main program's published record.
+void callFromAnotherProcess()
+{
+    std::FILE* server = popen(("'" + binaryFolder() + "vtmacro' --serve").c_str(), "r");
+    ASSERT_NE(server, nullptr);
+    char line[64] = "";
+    ASSERT_NE(std::fgets(line, sizeof line, server), nullptr);
+    ASSERT_STREQ(line, "ready\n");
+
+    const LONG handle = VtDocOpenVri(-3, 2, nullptr);
+    ASSERT_GT(handle, 0);
+    // Widened: 200 bytes, and not one more.
+    std::vector<uint16_t> wide(101, 0xEEEE);
+    EXPECT_EQ(0, VtDocGetLine(handle, 1, wide.data()));
+    EXPECT_EQ(3, wide[0]);
+    EXPECT_EQ(102, wide[99]);
+    EXPECT_EQ(0xEEEE, wide[100]);
+    EXPECT_EQ(-7, VtDocGetLine(handle, 1, nullptr));
+    EXPECT_EQ(-7, VtDocOpenVri(-3, 0x2001, nullptr)); // one access per image
+    for (auto& v : wide)
+        v = 0x0100 | 9;
+    EXPECT_EQ(0, VtDocPutLine(handle, 2, wide.data(), 0));
+    EXPECT_EQ(0, VtDocCloseVri(handle));
+    EXPECT_EQ(-7, VtDocCloseVri(handle));
+
+    // As stored, through the whole-area requests: the written row holds 9s.
+    const int32_t rect[4] = {0, 1, 99, 2};
+    std::vector<uint8_t> area(201, 0xEE);
+    EXPECT_EQ(0, VtDocGetArea(-3, rect, area.data(), 0x2001));
+    EXPECT_EQ(3, area[0]);
+    EXPECT_EQ(9, area[100]);
+    EXPECT_EQ(9, area[199]);
+    EXPECT_EQ(0xEE, area[200]);
+
+    // Command 5 of the test tool ends the serving program.
+    MacroRequest end {};
+    end.size = MACRO_REQUEST_SIZE;
+    SendNamedRequest(&end, 5, "MacroExecFunction", "VTMCTESTTOOL");
+    pclose(server);
+}
+
+TEST(PixelAccessPeers, RowsAndAreasTravelBetweenProcesses)
+{
+    // "threadsafe" starts this program afresh for the child: nothing of the
+    // other tests' main windows is known there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            callFromAnotherProcess();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
