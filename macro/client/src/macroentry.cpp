@@ -3,6 +3,7 @@
 // its user-interface thread (called by CallMacroFunc while the sender
 // waits).  Commands of the main program are served here with application
 // requests or handed to the main window as MSG_MACRO_COMMAND.
+#include "docinfo.h"
 #include "pixelaccess.h"
 #include "state.h"
 
@@ -247,8 +248,8 @@ constexpr WORD kForwarded[]
         23290, 23300, 23310, 23320, 23330, 23340, 23350, 23360, 23370, 23380, 23390, 23391, 23392, 23393, 23394, 23395,
         24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400, 27050, 32000, 32200, 32201, 32202};
 
-// Pixel access and document commands: known, but not served yet.
-constexpr WORD kNotServedYet[] = {8070, 8090, 8160, 8165, 8170, 8171, 8172};
+// Document commands: known, but not served yet.
+constexpr WORD kNotServedYet[] = {8070, 8090, 8160};
 
 static_assert(std::is_sorted(std::begin(kForwarded), std::end(kForwarded)), "searched by halves");
 
@@ -268,6 +269,8 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     if (!r)
         return MCR_BAD_RECORD;
     if (LONG result = 0; vtmcall::servePixelCommand(mainWindow, command, r, &result))
+        return result;
+    if (LONG result = 0; vtmcall::serveDocInfoCommand(mainWindow, command, r, &result))
         return result;
     switch (command) {
     case 2078:

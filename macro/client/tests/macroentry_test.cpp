@@ -106,8 +106,8 @@ TEST_F(MacroEntry, NumbersOutsideTheTable)
 {
     for (WORD command : {0, 1999, 2081, 3129, 8069, 23094, 23099, 32203, 65535})
         EXPECT_EQ(call(command, {}), -5) << command;
-    // Pixel access and documents: known, not served yet.
-    for (WORD command : {8070, 8165, 8172})
+    // Documents: known, not served yet.
+    for (WORD command : {8070, 8090, 8160})
         EXPECT_EQ(call(command, {}), -4) << command;
     EXPECT_TRUE(g.commands.empty());
 }

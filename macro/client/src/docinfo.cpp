@@ -1,0 +1,482 @@
+// Document information for macros: the stage position of an image's frames
+// (8165 read, 8170 written) and its frame and image properties (8171 read,
+// 8172 written), served in the main program's process.
+#include "docinfo.h"
+
+#include "corimg.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
+#include "vtutil/timeprint.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr LONG kNoImage = -6;
+constexpr LONG kBadArgument = -7;
+constexpr LONG kAbsent = -10;
+constexpr LONG kWrongSize = -11;
+constexpr int kActiveDoc = -3;
+constexpr int kCurrentFrame = -1;
+constexpr int kFrameRange = -2;
+constexpr int kAllFrames = -3;
+constexpr LONG kMaxStoredText = 512;
+
+LONG_PTR arg(const MacroRequest* r, int n)
+{
+    return n >= 1 && n <= r->argCount && n <= MACRO_MAX_ARGS ? r->values[n - 1] : 0;
+}
+
+// The room in bytes behind argument `n`: the declared size of an output or
+// input block, `fallback` for a plain address (a caller in this process).
+size_t room(const MacroRequest* r, int n, size_t fallback)
+{
+    if (n < 1 || n > r->argCount || n > MACRO_MAX_ARGS)
+        return 0;
+    if (r->flags[n - 1] & (MACRO_ARG_OUT | MACRO_ARG_IN))
+        return r->sizes[n - 1] > 0 ? static_cast<size_t>(r->sizes[n - 1]) : 0;
+    return fallback;
+}
+
+LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
+{
+    return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
+}
+
+// The window of a document id (-3 the active image window) and its image;
+// the image is negative when there is none.
+struct Doc {
+    HWND window = nullptr;
+    CORIMG image = -1;
+};
+
+Doc findDoc(HWND mainWindow, LONG_PTR docArg)
+{
+    Doc doc;
+    const int id = static_cast<int16_t>(docArg);
+    if (id == kActiveDoc) {
+        doc.window = reinterpret_cast<HWND>(appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0));
+        doc.image = static_cast<CORIMG>(appRequest(mainWindow, REQ_ACTIVE_IMAGE, 0));
+        return doc;
+    }
+    // A window that is not found must not fall back to the active one.
+    doc.window = reinterpret_cast<HWND>(appRequest(mainWindow, REQ_WINDOW_BY_DOC_ID, id));
+    if (doc.window)
+        doc.image = static_cast<CORIMG>(appRequest(mainWindow, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(doc.window)));
+    return doc;
+}
+
+LONG frameCount(CORIMG image)
+{
+    LONG count = 0;
+    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count) < 0 ? 0 : count;
+}
+
+// The one frame a read addresses (index or -1 the current one); -1 when the
+// selector is bad.
+int readFrame(CORIMG image, LONG_PTR selector)
+{
+    const auto frame = static_cast<int32_t>(selector);
+    if (frame == kCurrentFrame) {
+        LONG current = 0;
+        return CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current) < 0 ? -1 : static_cast<int>(current);
+    }
+    return frame >= 0 && frame < frameCount(image) ? frame : -1;
+}
+
+// The frames a write addresses; false when the selector is bad.
+bool writeFrames(CORIMG image, LONG_PTR selector, std::vector<int>* frames)
+{
+    const auto frame = static_cast<int32_t>(selector);
+    const LONG count = frameCount(image);
+    frames->clear();
+    if (frame == kAllFrames) {
+        for (int f = 0; f < count; ++f)
+            frames->push_back(f);
+    } else if (frame == kFrameRange) {
+        COR_FRAME_RANGE range {};
+        if (CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) < 0)
+            return false;
+        const LONG first = std::max<LONG>(range.first, 0);
+        const LONG end = std::min<LONG>(count, first + std::max<LONG>(range.count, 0));
+        for (LONG f = first; f < end; ++f)
+            frames->push_back(static_cast<int>(f));
+    } else {
+        const int one = readFrame(image, selector);
+        if (one < 0)
+            return false;
+        frames->push_back(one);
+    }
+    return true;
+}
+
+void broadcastChange(HWND mainWindow, LONG tag, HWND window)
+{
+    BroadcastRequest event {TE_DOC_INFO_CHANGED, static_cast<WPARAM>(tag), reinterpret_cast<LPARAM>(window)};
+    appRequest(mainWindow, REQ_BROADCAST, reinterpret_cast<LPARAM>(&event));
+}
+
+void markModified(CORIMG image)
+{
+    CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+}
+
+// ---- Stage position ------------------------------------------------------
+LONG positionTag(LONG_PTR axis)
+{
+    switch (axis) {
+    case 30:
+        return -882;
+    case 31:
+        return -881;
+    case 32:
+        return -880;
+    default:
+        return 0;
+    }
+}
+
+LONG getPosition(HWND mainWindow, const MacroRequest* r)
+{
+    const CORIMG image = findDoc(mainWindow, arg(r, 1)).image;
+    if (image < 0)
+        return kNoImage;
+    const LONG tag = positionTag(arg(r, 2));
+    auto* out = reinterpret_cast<unsigned char*>(arg(r, 4));
+    if (!tag || !out || room(r, 4, 8) < 8)
+        return kBadArgument;
+    const int frame = readFrame(image, arg(r, 3));
+    if (frame < 0)
+        return kBadArgument;
+    std::memset(out, 0, 8);
+    LONG size = 0;
+    double value = 0;
+    if (CorImgGetFrameDataSize(image, tag, frame, &size) >= 0 && size == sizeof value
+        && CorImgGetFrameData(image, tag, frame, &value) >= 0) {
+        const int16_t valid = 1;
+        const auto single = static_cast<float>(value);
+        std::memcpy(out, &valid, sizeof valid);
+        std::memcpy(out + 4, &single, sizeof single);
+    }
+    return 0;
+}
+
+LONG setPosition(HWND mainWindow, const MacroRequest* r)
+{
+    const auto* value = reinterpret_cast<const unsigned char*>(arg(r, 4));
+    if (!value || room(r, 4, 8) < 8)
+        return kBadArgument;
+    const Doc doc = findDoc(mainWindow, arg(r, 1));
+    if (doc.image < 0)
+        return kNoImage;
+    const LONG tag = positionTag(arg(r, 2));
+    std::vector<int> frames;
+    if (!tag || !writeFrames(doc.image, arg(r, 3), &frames))
+        return kBadArgument;
+    for (int frame : frames)
+        CorImgSetFrameData(doc.image, value, 8, tag, frame);
+    markModified(doc.image);
+    broadcastChange(mainWindow, tag, doc.window);
+    return 0;
+}
+
+// ---- Properties ----------------------------------------------------------
+enum class Kind { None, Number, Text, Date, Pair, Quad, Triple };
+
+struct Property {
+    Kind kind = Kind::None;
+    LONG tag = 0;
+    size_t offset = 0; // of the field inside an image record
+};
+
+Property property(LONG_PTR code)
+{
+    static const LONG kNumbers[] = {-882, -881, -880, -879, -864, -876, -877, -862, -854, -853};
+    static const LONG kTexts[] = {-878, -875, -844, -842, -841, -840, -843};
+    static const size_t kQuadOffsets[] = {0, 8, 4, 12};
+    if (code >= 0 && code <= 9)
+        return {Kind::Number, kNumbers[code], 0};
+    if (code >= 10 && code <= 16)
+        return {Kind::Text, kTexts[code - 10], 0};
+    switch (code) {
+    case 20:
+        return {Kind::Date, 0, 0};
+    case 21:
+        return {Kind::Number, -863, 0};
+    case 30:
+    case 31:
+        return {Kind::Pair, -894, static_cast<size_t>(code - 30) * 2};
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+        return {Kind::Quad, -848, kQuadOffsets[code - 32]};
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+        return {Kind::Quad, -849, kQuadOffsets[code - 36]};
+    case 50:
+        return {Kind::Number, -851, 0};
+    case 51:
+        return {Kind::Number, -852, 0};
+    case 52:
+    case 53:
+    case 54:
+        return {Kind::Triple, -850, static_cast<size_t>(code - 52) * 8};
+    default:
+        return {};
+    }
+}
+
+constexpr size_t recordSize(Kind kind)
+{
+    return kind == Kind::Pair ? 4 : kind == Kind::Quad ? 16 : kind == Kind::Triple ? 24 : 0;
+}
+
+// An image record of its fixed size; the default content when absent or of
+// another size.  False when absent.
+bool readRecord(CORIMG image, const Property& p, unsigned char* record)
+{
+    const size_t size = recordSize(p.kind);
+    std::memset(record, 0, size);
+    if (p.kind == Kind::Pair) {
+        const int16_t ones[2] = {1, 1};
+        std::memcpy(record, ones, sizeof ones);
+    }
+    LONG stored = 0;
+    if (CorImgGetDataSize(image, p.tag, &stored) < 0 || stored != static_cast<LONG>(size))
+        return false;
+    return CorImgGetData(image, p.tag, record) >= 0;
+}
+
+// The decimal number at `text`, or 0.
+long decimalAt(const char* text, size_t at, size_t length)
+{
+    if (at >= length)
+        return 0;
+    return std::strtol(text + at, nullptr, 10);
+}
+
+// Exposure (code 8) or gain (code 9) read from the image's information text.
+LONG fromInformation(CORIMG image, LONG_PTR code, double* result)
+{
+    const int length = CorImgControl(image, COR_CTL_TEXT_LENGTH | COR_CTL_COMMENT, 0, 0, nullptr);
+    if (length <= 1)
+        return kAbsent;
+    std::vector<char> text(static_cast<size_t>(length) + 2, '\0');
+    if (CorImgControl(image, COR_CTL_COMMENT, 0, static_cast<LONG>(text.size()), text.data()) < 0)
+        return kAbsent;
+    text.back() = '\0';
+    const size_t size = std::strlen(text.data());
+    if (code == 8) {
+        const char* found = std::strstr(text.data(), "Exposure: ");
+        if (!found)
+            return kAbsent;
+        const auto start = static_cast<size_t>(found - text.data());
+        const long a = decimalAt(text.data(), start + 10, size);
+        const long b = decimalAt(text.data(), start + 16, size);
+        const long c = decimalAt(text.data(), start + 21, size);
+        const long d = decimalAt(text.data(), start + 26, size);
+        const auto t = static_cast<uint32_t>((1440 * a + 60 * b + c) * 1000 + d);
+        if (t == 0)
+            return kAbsent;
+        *result = t * 0.001;
+        return 0;
+    }
+    const char* found = std::strstr(text.data(), "Gain: ");
+    if (!found)
+        return kAbsent;
+    const double gain = std::strtod(found + 6, nullptr);
+    if (!(gain > 0))
+        return kAbsent;
+    *result = gain;
+    return 0;
+}
+
+LONG getProperty(HWND mainWindow, const MacroRequest* r)
+{
+    const CORIMG image = findDoc(mainWindow, arg(r, 1)).image;
+    if (image < 0)
+        return kNoImage;
+    const LONG_PTR code = arg(r, 2);
+    const Property p = property(code);
+    auto* out = reinterpret_cast<unsigned char*>(arg(r, 4));
+    if (p.kind == Kind::None || !out)
+        return kBadArgument;
+    const auto selector = static_cast<int32_t>(arg(r, 3));
+    int frame = kAllFrames;
+    if (selector != kAllFrames || p.kind != Kind::Date) {
+        frame = readFrame(image, selector);
+        if (frame < 0)
+            return kBadArgument;
+    }
+    switch (p.kind) {
+    case Kind::Number:
+    case Kind::Text: {
+        const bool number = p.kind == Kind::Number;
+        const size_t capacity = room(r, 4, number ? 8 : 4096);
+        if (capacity < (number ? 8u : 1u))
+            return kBadArgument;
+        LONG size = 0;
+        if (CorImgGetFrameDataSize(image, p.tag, frame, &size) < 0 || size <= 0) {
+            double value = 0;
+            if (!number || (code != 8 && code != 9))
+                return kAbsent;
+            const LONG answer = fromInformation(image, code, &value);
+            if (answer == 0)
+                std::memcpy(out, &value, sizeof value);
+            return answer;
+        }
+        if (number ? size != 8 : size > kMaxStoredText)
+            return kWrongSize;
+        std::vector<char> data(static_cast<size_t>(size) + 1, '\0');
+        if (CorImgGetFrameData(image, p.tag, frame, data.data()) < 0)
+            return kAbsent;
+        if (number) {
+            std::memcpy(out, data.data(), 8);
+        } else {
+            const size_t length = std::min(std::strlen(data.data()), capacity - 1);
+            std::memcpy(out, data.data(), length);
+            out[length] = '\0';
+        }
+        return 0;
+    }
+    case Kind::Date: {
+        if (room(r, 4, 8) < 8)
+            return kBadArgument;
+        FILETIME time {};
+        const int answer = frame == kAllFrames ? CorImgControl(image, COR_CTL_DATE, 3, 0, &time)
+                                               : CorImgControl(image, COR_CTL_FRAME_DATE, 3, frame, &time);
+        double date = 0;
+        if (answer < 0 || !KsFileTimeToDate(time, &date))
+            return kAbsent;
+        std::memcpy(out, &date, sizeof date);
+        return 0;
+    }
+    case Kind::Pair:
+    case Kind::Quad:
+    case Kind::Triple: {
+        const size_t width = p.kind == Kind::Triple ? 8 : 4;
+        if (room(r, 4, width) < width)
+            return kBadArgument;
+        unsigned char record[24];
+        const bool present = readRecord(image, p, record);
+        if (p.kind == Kind::Pair) {
+            int16_t half = 0;
+            std::memcpy(&half, record + p.offset, sizeof half);
+            const int32_t value = half;
+            std::memcpy(out, &value, sizeof value);
+        } else {
+            std::memcpy(out, record + p.offset, width);
+        }
+        return present ? 0 : kAbsent;
+    }
+    case Kind::None:
+        break;
+    }
+    return kBadArgument;
+}
+
+LONG setProperty(HWND mainWindow, const MacroRequest* r)
+{
+    const auto* value = reinterpret_cast<const unsigned char*>(arg(r, 4));
+    if (!value)
+        return kBadArgument;
+    const Doc doc = findDoc(mainWindow, arg(r, 1));
+    if (doc.image < 0)
+        return kNoImage;
+    const Property p = property(arg(r, 2));
+    std::vector<int> frames;
+    if (p.kind == Kind::None || !writeFrames(doc.image, arg(r, 3), &frames))
+        return kBadArgument;
+    switch (p.kind) {
+    case Kind::Number:
+    case Kind::Text: {
+        LONG size = 8;
+        if (p.kind == Kind::Number) {
+            if (room(r, 4, 8) < 8)
+                return kBadArgument;
+        } else {
+            // The text ends at its NUL or at the end of its declared block.
+            // A measured text (size -1) ends at its NUL.
+            const bool sized = (r->flags[3] & MACRO_ARG_IN) && r->sizes[3] > 0;
+            const auto* text = reinterpret_cast<const char*>(value);
+            const size_t length = sized ? strnlen(text, static_cast<size_t>(r->sizes[3])) : std::strlen(text);
+            if (sized && length == static_cast<size_t>(r->sizes[3]))
+                return kBadArgument; // no NUL inside the block
+            size = static_cast<LONG>(length + 1);
+        }
+        for (int frame : frames)
+            CorImgSetFrameData(doc.image, value, size, p.tag, frame);
+        markModified(doc.image);
+        broadcastChange(mainWindow, p.tag, doc.window);
+        return 0;
+    }
+    case Kind::Date: {
+        double date = 0;
+        FILETIME time {};
+        if (room(r, 4, 8) < 8)
+            return kBadArgument;
+        std::memcpy(&date, value, sizeof date);
+        if (!KsDateToFileTime(date, &time))
+            return kBadArgument;
+        if (static_cast<int32_t>(arg(r, 3)) == kAllFrames) {
+            CorImgControl(doc.image, COR_CTL_SET_DATE, 3, 0, &time);
+        } else {
+            for (int frame : frames)
+                CorImgControl(doc.image, COR_CTL_SET_FRAME_DATE, 3, frame, &time);
+        }
+        return 0;
+    }
+    case Kind::Pair:
+    case Kind::Quad:
+    case Kind::Triple: {
+        const size_t width = p.kind == Kind::Triple ? 8 : 4;
+        if (room(r, 4, width) < width)
+            return kBadArgument;
+        unsigned char record[24];
+        readRecord(doc.image, p, record);
+        if (p.kind == Kind::Pair) {
+            int32_t whole = 0;
+            std::memcpy(&whole, value, sizeof whole);
+            const auto half = static_cast<int16_t>(whole);
+            std::memcpy(record + p.offset, &half, sizeof half);
+        } else {
+            std::memcpy(record + p.offset, value, width);
+        }
+        CorImgSetData(doc.image, record, static_cast<LONG>(recordSize(p.kind)), p.tag);
+        markModified(doc.image);
+        return 0;
+    }
+    case Kind::None:
+        break;
+    }
+    return kBadArgument;
+}
+
+} // namespace
+
+bool vtmcall::serveDocInfoCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result)
+{
+    switch (command) {
+    case 8165:
+        *result = getPosition(mainWindow, request);
+        return true;
+    case 8170:
+        *result = setPosition(mainWindow, request);
+        return true;
+    case 8171:
+        *result = getProperty(mainWindow, request);
+        return true;
+    case 8172:
+        *result = setProperty(mainWindow, request);
+        return true;
+    default:
+        return false;
+    }
+}

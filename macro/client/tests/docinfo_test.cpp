@@ -1,0 +1,285 @@
+// Document information served in the main program's process: the stage
+// position of an image's frames and its frame and image properties.
+#include "vtmcall32.h"
+
+#include "corimg.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+VT_EXPORT int WINAPI MacroExecFunction(
+    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
+
+namespace {
+
+constexpr int kDocId = 9;
+const HWND kDocWindow = reinterpret_cast<HWND>(0x5190);
+CORIMG g_image = -1;
+std::vector<BroadcastRequest> g_broadcasts;
+
+LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != MSG_APP_REQUEST)
+        return DefWindowProc(window, message, wParam, lParam);
+    switch (wParam) {
+    case REQ_ACTIVE_IMAGE:
+        return g_image;
+    case REQ_ACTIVE_WINDOW:
+        return reinterpret_cast<LRESULT>(kDocWindow);
+    case REQ_WINDOW_BY_DOC_ID:
+        return lParam == kDocId ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
+    case REQ_WINDOW_IMAGE:
+        return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? g_image : -1;
+    case REQ_BROADCAST:
+        g_broadcasts.push_back(*reinterpret_cast<const BroadcastRequest*>(lParam));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+struct Slot {
+    LONG_PTR value;
+    DWORD flags = MACRO_ARG_VALUE;
+    LONG size = 0;
+};
+
+template<typename T> Slot out(T* p, LONG size = sizeof(T))
+{
+    return {reinterpret_cast<LONG_PTR>(p), MACRO_ARG_OUT, size};
+}
+template<typename T> Slot in(const T* p, LONG size = sizeof(T))
+{
+    return {reinterpret_cast<LONG_PTR>(p), MACRO_ARG_IN, size};
+}
+
+struct Position {
+    int16_t valid;
+    float value;
+};
+
+class DocInfo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASS wc {};
+        wc.lpfnWndProc = docMain;
+        wc.lpszClassName = "VtMcallDocInfoMain";
+        RegisterClass(&wc);
+        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main, nullptr);
+        g_image = CorImgCreateEx(8, 6, 4, IMC_GRAY, 0);
+        ASSERT_GE(g_image, 0);
+        CorImgControl(g_image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        g_broadcasts.clear();
+    }
+    void TearDown() override
+    {
+        CorImgFree(g_image);
+        g_image = -1;
+        DestroyWindow(main);
+    }
+
+    LONG call(WORD command, std::initializer_list<Slot> slots)
+    {
+        MacroRequest r {};
+        r.size = MACRO_REQUEST_SIZE;
+        for (const Slot& s : slots) {
+            r.values[r.argCount] = s.value;
+            r.flags[r.argCount] = s.flags;
+            r.sizes[r.argCount] = s.size;
+            ++r.argCount;
+        }
+        return MacroExecFunction(main, command, &r, nullptr);
+    }
+    LONG setPosition(int doc, int axis, int frame, double value) { return call(8170, {{doc}, {axis}, {frame}, in(&value)}); }
+    LONG getPosition(int doc, int axis, int frame, Position* p) { return call(8165, {{doc}, {axis}, {frame}, out(p, 8)}); }
+    LONG setNumber(int doc, int code, int frame, double value) { return call(8172, {{doc}, {code}, {frame}, in(&value)}); }
+    LONG getNumber(int doc, int code, int frame, double* value) { return call(8171, {{doc}, {code}, {frame}, out(value)}); }
+    bool modified()
+    {
+        LONG m = 0;
+        CorImgControl(g_image, COR_CTL_MODIFIED, 0, 0, &m);
+        return m != 0;
+    }
+    static double stored(LONG tag, int frame)
+    {
+        double v = -1;
+        LONG size = 0;
+        if (CorImgGetFrameDataSize(g_image, tag, frame, &size) < 0 || size != 8)
+            return -1;
+        CorImgGetFrameData(g_image, tag, frame, &v);
+        return v;
+    }
+
+    HWND main = nullptr;
+};
+
+TEST_F(DocInfo, SettingStageXOnEveryFrameBroadcastsOnce)
+{
+    ASSERT_EQ(0, setPosition(-3, 30, -3, 12.5));
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(12.5, stored(-882, frame)) << frame;
+    ASSERT_EQ(1u, g_broadcasts.size());
+    EXPECT_EQ(TE_DOC_INFO_CHANGED, g_broadcasts[0].event);
+    EXPECT_EQ(static_cast<WPARAM>(static_cast<LONG>(-882)), g_broadcasts[0].wParam);
+    EXPECT_EQ(reinterpret_cast<LPARAM>(kDocWindow), g_broadcasts[0].lParam);
+    EXPECT_TRUE(modified());
+    EXPECT_EQ(-1, stored(-881, 0)); // the other axes stay untouched
+}
+
+TEST_F(DocInfo, PositionsByFrameSelector)
+{
+    ASSERT_EQ(0, setPosition(kDocId, 32, 2, 7.25));
+    EXPECT_EQ(7.25, stored(-880, 2));
+    EXPECT_EQ(-1, stored(-880, 1));
+    CorImgControl(g_image, COR_CTL_SET_CURRENT_FRAME, 1, 0, nullptr);
+    ASSERT_EQ(0, setPosition(kDocId, 31, -1, -3.5));
+    EXPECT_EQ(-3.5, stored(-881, 1));
+    COR_FRAME_RANGE range {2, 2, 1};
+    CorImgControl(g_image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+    ASSERT_EQ(0, setPosition(kDocId, 30, -2, 1.0));
+    EXPECT_EQ(-1, stored(-882, 1));
+    EXPECT_EQ(1.0, stored(-882, 2));
+    EXPECT_EQ(1.0, stored(-882, 3));
+
+    Position p {-1, -1};
+    ASSERT_EQ(0, getPosition(kDocId, 32, 2, &p));
+    EXPECT_EQ(1, p.valid);
+    EXPECT_EQ(7.25f, p.value);
+    ASSERT_EQ(0, getPosition(-3, 31, -1, &p)); // current frame 1
+    EXPECT_EQ(1, p.valid);
+    EXPECT_EQ(-3.5f, p.value);
+    ASSERT_EQ(0, getPosition(kDocId, 32, 0, &p)); // absent: cleared
+    EXPECT_EQ(0, p.valid);
+    EXPECT_EQ(0.0f, p.value);
+}
+
+TEST_F(DocInfo, PositionErrorsChangeNothing)
+{
+    Position p {};
+    const double v = 1;
+    EXPECT_EQ(-6, setPosition(kDocId + 1, 30, 0, 1));
+    EXPECT_EQ(-6, getPosition(kDocId + 1, 30, 0, &p));
+    for (int axis : {0, 29, 33})
+        EXPECT_EQ(-7, setPosition(kDocId, axis, 0, 1)) << axis;
+    for (int frame : {-4, 4, 100}) {
+        EXPECT_EQ(-7, setPosition(kDocId, 30, frame, 1)) << frame;
+        EXPECT_EQ(-7, getPosition(kDocId, 30, frame, &p)) << frame;
+    }
+    EXPECT_EQ(-7, getPosition(kDocId, 30, -2, &p)); // reads address one frame
+    EXPECT_EQ(-7, call(8170, {{kDocId}, {30}, {0}, {0}}));
+    EXPECT_EQ(-7, call(8170, {{kDocId}, {30}, {0}, in(&v, 4)})); // a value block too small
+    EXPECT_EQ(-7, call(8165, {{kDocId}, {30}, {0}, out(&p, 4)})); // no room for the record
+    EXPECT_TRUE(g_broadcasts.empty());
+    EXPECT_FALSE(modified());
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(-1, stored(-882, frame));
+}
+
+TEST_F(DocInfo, NumberAndTextProperties)
+{
+    double v = 0;
+    EXPECT_EQ(-10, getNumber(kDocId, 21, 0, &v));
+    ASSERT_EQ(0, setNumber(kDocId, 21, -3, 0.75));
+    ASSERT_EQ(1u, g_broadcasts.size());
+    EXPECT_EQ(static_cast<WPARAM>(static_cast<LONG>(-863)), g_broadcasts[0].wParam);
+    ASSERT_EQ(0, getNumber(kDocId, 21, 3, &v));
+    EXPECT_EQ(0.75, v);
+
+    const char text[] = "Objective 40x";
+    ASSERT_EQ(0, call(8172, {{kDocId}, {12}, {1}, {reinterpret_cast<LONG_PTR>(text), MACRO_ARG_IN_TEXT, -1}}));
+    char back[4096];
+    ASSERT_EQ(0, call(8171, {{kDocId}, {12}, {1}, out(back, sizeof back)}));
+    EXPECT_STREQ(text, back);
+    char small[5] = "zzzz";
+    ASSERT_EQ(0, call(8171, {{kDocId}, {12}, {1}, out(small, 4)}));
+    EXPECT_STREQ("Obj", small); // cut to the declared room
+    EXPECT_EQ(-10, call(8171, {{kDocId}, {12}, {0}, out(back, sizeof back)}));
+    // A stored text longer than 512 bytes is of the wrong size for reading.
+    const std::string longText(600, 'x');
+    ASSERT_EQ(0, call(8172, {{kDocId}, {16}, {0}, {reinterpret_cast<LONG_PTR>(longText.c_str()), MACRO_ARG_IN_TEXT, -1}}));
+    EXPECT_EQ(-11, call(8171, {{kDocId}, {16}, {0}, out(back, sizeof back)}));
+    // A block without its NUL is not read past its declared size.
+    const char unterminated[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(-7, call(8172, {{kDocId}, {16}, {1}, {reinterpret_cast<LONG_PTR>(unterminated), MACRO_ARG_IN_TEXT, 4}}));
+    EXPECT_EQ(-10, call(8171, {{kDocId}, {16}, {1}, out(back, sizeof back)}));
+
+    // A text stored where a number is read is of the wrong size.
+    CorImgSetFrameData(g_image, text, sizeof text, -879, 0);
+    EXPECT_EQ(-11, getNumber(kDocId, 3, 0, &v));
+    EXPECT_EQ(-6, getNumber(kDocId + 1, 3, 0, &v));
+    EXPECT_EQ(-6, setNumber(kDocId + 1, 3, 0, 1));
+    for (int code : {-1, 17, 19, 22, 29, 40, 49, 55, 1000}) {
+        EXPECT_EQ(-7, getNumber(kDocId, code, 0, &v)) << code;
+        EXPECT_EQ(-7, setNumber(kDocId, code, 0, 1)) << code;
+    }
+    EXPECT_EQ(-7, getNumber(kDocId, 0, -3, &v)); // every frame is read only for the date
+}
+
+TEST_F(DocInfo, ExposureAndGainFallBackToTheInformationText)
+{
+    // "Exposure: " then the four numbers at 10, 16, 21 and 26 characters.
+    const char info[] = "Camera\nExposure: 0     0    2    500 ms\nGain: 4.5\n";
+    CorImgControl(g_image, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>(info));
+    double v = 0;
+    ASSERT_EQ(0, getNumber(-3, 8, -1, &v));
+    EXPECT_DOUBLE_EQ(2.5, v);
+    ASSERT_EQ(0, getNumber(-3, 9, -1, &v));
+    EXPECT_DOUBLE_EQ(4.5, v);
+    ASSERT_EQ(0, setNumber(-3, 8, 0, 0.125)); // the stored tag wins
+    ASSERT_EQ(0, getNumber(-3, 8, 0, &v));
+    EXPECT_EQ(0.125, v);
+    CorImgControl(g_image, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>("Gain: 0"));
+    EXPECT_EQ(-10, getNumber(-3, 9, 1, &v));
+    EXPECT_EQ(-10, getNumber(-3, 8, 1, &v));
+}
+
+TEST_F(DocInfo, RecordFieldsAndDates)
+{
+    int32_t value = 0;
+    EXPECT_EQ(-10, call(8171, {{kDocId}, {31}, {0}, out(&value)}));
+    EXPECT_EQ(1, value); // the two-value record defaults to 1 and 1
+    const int32_t seven = 7;
+    ASSERT_EQ(0, call(8172, {{kDocId}, {31}, {0}, in(&seven)}));
+    ASSERT_EQ(0, call(8171, {{kDocId}, {30}, {0}, out(&value)}));
+    EXPECT_EQ(1, value);
+    ASSERT_EQ(0, call(8171, {{kDocId}, {31}, {0}, out(&value)}));
+    EXPECT_EQ(7, value);
+
+    const int32_t forty = 40;
+    ASSERT_EQ(0, call(8172, {{kDocId}, {33}, {0}, in(&forty)})); // offset 8
+    unsigned char record[16] = {};
+    ASSERT_EQ(0, CorImgGetData(g_image, -848, record));
+    int32_t field = 0;
+    std::memcpy(&field, record + 8, 4);
+    EXPECT_EQ(40, field);
+    ASSERT_EQ(0, call(8171, {{kDocId}, {34}, {0}, out(&value)})); // offset 4
+    EXPECT_EQ(0, value);
+    EXPECT_EQ(-7, call(8171, {{kDocId}, {33}, {0}, out(&value, 2)}));
+
+    double d = 0;
+    ASSERT_EQ(0, setNumber(kDocId, 53, 0, 2.5));
+    ASSERT_EQ(0, getNumber(kDocId, 53, 0, &d));
+    EXPECT_EQ(2.5, d);
+    ASSERT_EQ(0, getNumber(kDocId, 52, 0, &d));
+    EXPECT_EQ(0.0, d);
+
+    EXPECT_EQ(-10, getNumber(kDocId, 20, -3, &d));
+    const double date = 45000.5; // a day and a half past noon
+    ASSERT_EQ(0, setNumber(kDocId, 20, -3, date));
+    ASSERT_EQ(0, getNumber(kDocId, 20, -3, &d));
+    EXPECT_NEAR(date, d, 1e-6);
+    ASSERT_EQ(0, setNumber(kDocId, 20, 2, date + 1));
+    ASSERT_EQ(0, getNumber(kDocId, 20, 2, &d));
+    EXPECT_NEAR(date + 1, d, 1e-6);
+}
+
+} // namespace
