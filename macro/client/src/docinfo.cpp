@@ -10,8 +10,11 @@
 #include "vtutil/timeprint.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -459,11 +462,226 @@ LONG setProperty(HWND mainWindow, const MacroRequest* r)
     return kBadArgument;
 }
 
+// ---- Document information (8070) and search (8160) -----------------------
+constexpr LONG kNotFound = -2;
+constexpr LONG kNoMemory = -8;
+constexpr size_t kSummarySize = 24;
+constexpr int32_t kTitleSize = 4096;
+
+// The image windows in the main program's list.
+std::vector<HWND> imageWindows(HWND mainWindow)
+{
+    const auto n = static_cast<int32_t>(appRequest(mainWindow, REQ_LIST_IMAGES, 0));
+    if (n <= 0)
+        return {};
+    std::vector<HWND> windows(static_cast<size_t>(n));
+    std::vector<int32_t> images(static_cast<size_t>(n));
+    ImageListExRequest list {images.data(), windows.data(), n};
+    appRequest(mainWindow, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&list));
+    windows.resize(static_cast<size_t>(std::clamp(list.capacity, 0, n)));
+    return windows;
+}
+
+std::string windowTitle(HWND mainWindow, HWND window, int32_t size)
+{
+    std::vector<char> name(static_cast<size_t>(size) + 1, '\0');
+    WindowTextRequest request {window, name.data(), size, 0};
+    if (!appRequest(mainWindow, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request)))
+        return {};
+    name.back() = '\0';
+    return name.data();
+}
+
+// Copies a text into an output slot as far as it has room.
+LONG textOut(const MacroRequest* r, int n, const char* text)
+{
+    auto* out = reinterpret_cast<char*>(arg(r, n));
+    const size_t capacity = room(r, n, kTitleSize);
+    if (!out || capacity == 0)
+        return kBadArgument;
+    const size_t length = std::min(std::strlen(text), capacity - 1);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    return 0;
+}
+
+LONG imageText(CORIMG image, int code, const MacroRequest* r)
+{
+    std::vector<char> text(static_cast<size_t>(kTitleSize) + 1, '\0');
+    if (CorImgControl(image, code, 0, kTitleSize, text.data()) < 0)
+        text[0] = '\0';
+    text.back() = '\0';
+    return textOut(r, 3, text.data());
+}
+
+LONG docIdList(HWND mainWindow, const MacroRequest* r)
+{
+    auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
+    const auto capacity
+        = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(static_cast<int16_t>(arg(r, 2)), 0)), room(r, 3, SIZE_MAX) / 2);
+    std::vector<HWND> windows;
+    try {
+        windows = imageWindows(mainWindow);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    size_t stored = 0;
+    for (HWND window : windows) {
+        if (stored == capacity)
+            break;
+        const auto id = static_cast<int16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+        std::memcpy(out + 2 * stored++, &id, sizeof id);
+    }
+    return static_cast<LONG>(stored);
+}
+
+LONG imageSummary(CORIMG image, const MacroRequest* r)
+{
+    auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
+    if (room(r, 3, kSummarySize) < kSummarySize)
+        return kBadArgument;
+    WORD size[2] = {};
+    LONG type = 0;
+    LONG bits = 0;
+    RECT rect {};
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
+    const uint16_t head[4] = {size[0], size[1], static_cast<uint16_t>(type), static_cast<uint16_t>(bits)};
+    const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    std::memcpy(out, head, sizeof head);
+    std::memcpy(out + sizeof head, corners, sizeof corners);
+    return 0;
+}
+
+LONG store32(const MacroRequest* r, int32_t value)
+{
+    auto* out = reinterpret_cast<void*>(arg(r, 3));
+    if (room(r, 3, 4) < 4)
+        return kBadArgument;
+    std::memcpy(out, &value, sizeof value);
+    return 0;
+}
+
+LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
+{
+    const LONG_PTR attribute = arg(r, 1);
+    if (!arg(r, 3))
+        return kBadArgument;
+    const int id = static_cast<int16_t>(arg(r, 2));
+    switch (attribute) {
+    case 6:
+        return docIdList(mainWindow, r);
+    case 27:
+    case 33:
+    case 34:
+    case 35: {
+        const HWND window = id == kActiveDoc ? reinterpret_cast<HWND>(appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0))
+                                             : reinterpret_cast<HWND>(appRequest(mainWindow, REQ_WINDOW_BY_DOC_ID, id));
+        if (attribute == 27)
+            return textOut(r, 3, window ? windowTitle(mainWindow, window, kTitleSize).c_str() : "");
+        if (!window)
+            return kNoImage;
+        if (attribute == 35) {
+            const auto zoom = static_cast<int32_t>(appRequest(mainWindow, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
+            if (zoom == 0)
+                return kBadArgument;
+            return store32(r, zoom > 0 ? zoom * 100 : -100 / zoom);
+        }
+        const auto origin = static_cast<uint32_t>(appRequest(mainWindow, REQ_WINDOW_ORIGIN, reinterpret_cast<LPARAM>(window)));
+        return store32(r, static_cast<int16_t>(attribute == 33 ? origin & 0xFFFF : origin >> 16));
+    }
+    default:
+        break;
+    }
+    const CORIMG image = findDoc(mainWindow, arg(r, 2)).image;
+    switch (attribute) {
+    case 7:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 29:
+    case 36:
+        if (image < 0)
+            return kNoImage;
+        break;
+    default:
+        return kBadArgument;
+    }
+    switch (attribute) {
+    case 7:
+        return imageSummary(image, r);
+    case 20:
+        return imageText(image, COR_CTL_TITLE, r);
+    case 21:
+        return imageText(image, COR_CTL_AUTHOR, r);
+    case 22:
+        return imageText(image, COR_CTL_DATE, r);
+    case 23:
+        return imageText(image, COR_CTL_COMMENT, r);
+    case 29:
+        return imageText(image, COR_CTL_FILE_NAME, r);
+    case 36:
+        return imageText(image, 87, r);
+    case 24:
+    case 25: {
+        LONG resolution = 0;
+        CorImgControl(image, COR_CTL_RESOLUTION32, attribute == 24 ? 1 : 2, 0, &resolution);
+        return store32(r, resolution);
+    }
+    case 26: {
+        double range[2] = {};
+        auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
+        if (room(r, 3, 8) < 8)
+            return kBadArgument;
+        CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range);
+        const float singles[2] = {static_cast<float>(range[0]), static_cast<float>(range[1])};
+        std::memcpy(out, singles, sizeof singles);
+        return 0;
+    }
+    default:
+        return kBadArgument;
+    }
+}
+
+bool sameText(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+LONG serveDocFind(HWND mainWindow, const MacroRequest* r)
+{
+    const auto* title = reinterpret_cast<const char*>(arg(r, 1));
+    if (!title)
+        return kBadArgument;
+    for (HWND window : imageWindows(mainWindow))
+        if (sameText(windowTitle(mainWindow, window, 260), title))
+            return static_cast<uint16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+    return kNotFound;
+}
+
 } // namespace
 
 bool vtmcall::serveDocInfoCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result)
 {
     switch (command) {
+    case 8070:
+        *result = serveDocGet(mainWindow, request);
+        return true;
+    case 8160:
+        *result = serveDocFind(mainWindow, request);
+        return true;
     case 8165:
         *result = getPosition(mainWindow, request);
         return true;

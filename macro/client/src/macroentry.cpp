@@ -249,7 +249,7 @@ constexpr WORD kForwarded[]
         24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400, 27050, 32000, 32200, 32201, 32202};
 
 // Document commands: known, but not served yet.
-constexpr WORD kNotServedYet[] = {8070, 8090, 8160};
+constexpr WORD kNotServedYet[] = {8090};
 
 static_assert(std::is_sorted(std::begin(kForwarded), std::end(kForwarded)), "searched by halves");
 

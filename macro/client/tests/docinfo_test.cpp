@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +25,13 @@ constexpr int kDocId = 9;
 const HWND kDocWindow = reinterpret_cast<HWND>(0x5190);
 CORIMG g_image = -1;
 std::vector<BroadcastRequest> g_broadcasts;
+const HWND kOtherWindow = reinterpret_cast<HWND>(0x5191);
+int32_t g_zoom = 1;
+
+const char* titleOf(HWND window)
+{
+    return window == kDocWindow ? "Cells.TIF" : window == kOtherWindow ? "Nuclei" : nullptr;
+}
 
 LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -37,6 +46,33 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return lParam == kDocId ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
     case REQ_WINDOW_IMAGE:
         return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? g_image : -1;
+    case REQ_LIST_IMAGES:
+        return 2;
+    case REQ_LIST_IMAGES_EX: {
+        auto* list = reinterpret_cast<ImageListExRequest*>(lParam);
+        const HWND windows[2] = {kOtherWindow, kDocWindow};
+        const int n = std::min(list->capacity, 2);
+        for (int i = 0; i < n; ++i) {
+            list->windows[i] = windows[i];
+            list->images[i] = i;
+        }
+        list->capacity = n;
+        return 2;
+    }
+    case REQ_WINDOW_DOC_ID:
+        return reinterpret_cast<HWND>(lParam) == kDocWindow ? kDocId : reinterpret_cast<HWND>(lParam) == kOtherWindow ? 11 : -1;
+    case REQ_WINDOW_TEXT: {
+        auto* request = reinterpret_cast<WindowTextRequest*>(lParam);
+        const char* title = titleOf(request->window);
+        if (!title)
+            return 0;
+        std::snprintf(request->name, static_cast<size_t>(request->size), "%s", title);
+        return 1;
+    }
+    case REQ_WINDOW_ZOOM:
+        return reinterpret_cast<HWND>(lParam) == kDocWindow ? g_zoom : -1;
+    case REQ_WINDOW_ORIGIN:
+        return reinterpret_cast<HWND>(lParam) == kDocWindow ? MAKELONG(12, 34) : -1;
     case REQ_BROADCAST:
         g_broadcasts.push_back(*reinterpret_cast<const BroadcastRequest*>(lParam));
         return 0;
@@ -79,6 +115,7 @@ protected:
         ASSERT_GE(g_image, 0);
         CorImgControl(g_image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
         g_broadcasts.clear();
+        g_zoom = 1;
     }
     void TearDown() override
     {
@@ -280,6 +317,71 @@ TEST_F(DocInfo, RecordFieldsAndDates)
     ASSERT_EQ(0, setNumber(kDocId, 20, 2, date + 1));
     ASSERT_EQ(0, getNumber(kDocId, 20, 2, &d));
     EXPECT_NEAR(date + 1, d, 1e-6);
+}
+
+TEST_F(DocInfo, DocumentInformation)
+{
+    int32_t value = 0;
+    const auto get = [&](int attribute, int doc, void* out, LONG size) {
+        return call(8070, {{attribute}, {doc}, {reinterpret_cast<LONG_PTR>(out), MACRO_ARG_OUT, size}});
+    };
+    unsigned char summary[24] = {};
+    ASSERT_EQ(0, get(7, kDocId, summary, 24));
+    uint16_t head[4];
+    int32_t rect[4];
+    std::memcpy(head, summary, sizeof head);
+    std::memcpy(rect, summary + 8, sizeof rect);
+    EXPECT_EQ(8, head[0]);
+    EXPECT_EQ(6, head[1]);
+    EXPECT_EQ(IMC_GRAY, head[2]);
+    EXPECT_EQ(8, head[3]);
+    EXPECT_EQ(7, rect[2]);
+    EXPECT_EQ(5, rect[3]);
+    EXPECT_EQ(-7, get(7, kDocId, summary, 23));
+
+    // One third: the zoom factor -3.
+    g_zoom = -3;
+    ASSERT_EQ(0, get(35, -3, &value, 4));
+    EXPECT_EQ(33, value);
+    g_zoom = 2;
+    ASSERT_EQ(0, get(35, kDocId, &value, 4));
+    EXPECT_EQ(200, value);
+    ASSERT_EQ(0, get(33, kDocId, &value, 4));
+    EXPECT_EQ(12, value);
+    ASSERT_EQ(0, get(34, kDocId, &value, 4));
+    EXPECT_EQ(34, value);
+    EXPECT_EQ(-6, get(35, kDocId + 1, &value, 4));
+
+    char title[6] = "zzzzz";
+    ASSERT_EQ(0, get(27, kDocId, title, sizeof title));
+    EXPECT_STREQ("Cells", title); // cut to the declared room
+    ASSERT_EQ(0, get(27, kDocId + 1, title, sizeof title));
+    EXPECT_STREQ("", title);
+    CorImgControl(g_image, COR_CTL_SET_TITLE, 0, 0, const_cast<char*>("Mitosis"));
+    char text[4096];
+    ASSERT_EQ(0, get(20, -3, text, sizeof text));
+    EXPECT_STREQ("Mitosis", text);
+
+    int16_t ids[3] = {-1, -1, -1};
+    EXPECT_EQ(2, get(6, 3, ids, sizeof ids));
+    EXPECT_EQ(11, ids[0]);
+    EXPECT_EQ(kDocId, ids[1]);
+    EXPECT_EQ(1, get(6, 3, ids, 2)); // the declared room holds one
+    EXPECT_EQ(1, get(6, 1, ids, sizeof ids));
+
+    EXPECT_EQ(-6, get(20, kDocId + 1, text, sizeof text));
+    for (int attribute : {0, 5, 8, 28, 30, 37})
+        EXPECT_EQ(-7, get(attribute, kDocId, text, sizeof text)) << attribute;
+    EXPECT_EQ(-7, call(8070, {{7}, {kDocId}, {0}}));
+}
+
+TEST_F(DocInfo, FindIgnoresCaseAndAnswersMinusTwoWhenNothingMatches)
+{
+    const auto find = [&](const char* title) { return call(8160, {{reinterpret_cast<LONG_PTR>(title), MACRO_ARG_IN_TEXT, -1}}); };
+    EXPECT_EQ(kDocId, find("cells.tif"));
+    EXPECT_EQ(11, find("NUCLEI"));
+    EXPECT_EQ(-2, find("Nucleus"));
+    EXPECT_EQ(-2, find(""));
 }
 
 } // namespace
