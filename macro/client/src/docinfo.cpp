@@ -671,6 +671,30 @@ LONG serveDocFind(HWND mainWindow, const MacroRequest* r)
     return kNotFound;
 }
 
+// ---- Click position (8090) -----------------------------------------------
+// The main program shows the prompt and waits for a click into an image
+// window (mode 3); the cursor position is then taken in image coordinates.
+LONG serveDocClick(HWND mainWindow, const MacroRequest* r)
+{
+    auto* out = reinterpret_cast<unsigned char*>(arg(r, 2));
+    if (!out || room(r, 2, sizeof(POINT)) < sizeof(POINT))
+        return kBadArgument;
+    const POINT origin {0, 0};
+    std::memcpy(out, &origin, sizeof origin);
+    const auto answer = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_MESSAGE, 3, static_cast<LPARAM>(arg(r, 1))));
+    if (answer < 0)
+        return answer;
+    POINT windowPoint {};
+    GetCursorPos(&windowPoint);
+    const HWND active = reinterpret_cast<HWND>(appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0));
+    ScreenToClient(active, &windowPoint);
+    POINT imagePoint {};
+    PointListRequest request {active, &imagePoint, &windowPoint, 1};
+    const auto converted = static_cast<LONG>(appRequest(mainWindow, REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request)));
+    std::memcpy(out, &imagePoint, sizeof imagePoint);
+    return converted;
+}
+
 } // namespace
 
 bool vtmcall::serveDocInfoCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result)
@@ -678,6 +702,9 @@ bool vtmcall::serveDocInfoCommand(HWND mainWindow, WORD command, const MacroRequ
     switch (command) {
     case 8070:
         *result = serveDocGet(mainWindow, request);
+        return true;
+    case 8090:
+        *result = serveDocClick(mainWindow, request);
         return true;
     case 8160:
         *result = serveDocFind(mainWindow, request);

@@ -19,7 +19,6 @@ namespace {
 
 constexpr LONG kUnknownCommand = -5;
 constexpr LONG kBadArgument = -7;
-constexpr LONG kNotServed = -4; // as the main program answers for commands it does not serve
 
 // Argument `n` of the request, counted from 1; 0 beyond the count.
 LONG_PTR arg(const MacroRequest* r, int n)
@@ -248,8 +247,6 @@ constexpr WORD kForwarded[]
         23290, 23300, 23310, 23320, 23330, 23340, 23350, 23360, 23370, 23380, 23390, 23391, 23392, 23393, 23394, 23395,
         24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400, 27050, 32000, 32200, 32201, 32202};
 
-// Document commands: known, but not served yet.
-constexpr WORD kNotServedYet[] = {8090};
 
 static_assert(std::is_sorted(std::begin(kForwarded), std::end(kForwarded)), "searched by halves");
 
@@ -348,7 +345,5 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     }
     if (listed(kForwarded, command))
         return forward(mainWindow, command, r);
-    if (listed(kNotServedYet, command))
-        return kNotServed;
     return kUnknownCommand;
 }

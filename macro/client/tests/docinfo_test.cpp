@@ -27,6 +27,9 @@ CORIMG g_image = -1;
 std::vector<BroadcastRequest> g_broadcasts;
 const HWND kOtherWindow = reinterpret_cast<HWND>(0x5191);
 int32_t g_zoom = 1;
+LRESULT g_clickAnswer = 0;
+std::string g_prompt;
+POINT g_windowPoint {-1, -1};
 
 const char* titleOf(HWND window)
 {
@@ -35,6 +38,10 @@ const char* titleOf(HWND window)
 
 LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == MSG_MACRO_MESSAGE && wParam == 3) {
+        g_prompt = reinterpret_cast<const char*>(lParam);
+        return g_clickAnswer;
+    }
     if (message != MSG_APP_REQUEST)
         return DefWindowProc(window, message, wParam, lParam);
     switch (wParam) {
@@ -73,6 +80,14 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return reinterpret_cast<HWND>(lParam) == kDocWindow ? g_zoom : -1;
     case REQ_WINDOW_ORIGIN:
         return reinterpret_cast<HWND>(lParam) == kDocWindow ? MAKELONG(12, 34) : -1;
+    case REQ_POINTS_TO_IMAGE: {
+        auto* request = reinterpret_cast<PointListRequest*>(lParam);
+        if (request->count != 1 || request->window != kDocWindow)
+            return -7;
+        g_windowPoint = request->windowPoints[0];
+        request->imagePoints[0] = POINT {g_windowPoint.x / 2 + 1, g_windowPoint.y / 2 + 2};
+        return 1;
+    }
     case REQ_BROADCAST:
         g_broadcasts.push_back(*reinterpret_cast<const BroadcastRequest*>(lParam));
         return 0;
@@ -116,6 +131,7 @@ protected:
         CorImgControl(g_image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
         g_broadcasts.clear();
         g_zoom = 1;
+        g_clickAnswer = 0;
     }
     void TearDown() override
     {
@@ -382,6 +398,28 @@ TEST_F(DocInfo, FindIgnoresCaseAndAnswersMinusTwoWhenNothingMatches)
     EXPECT_EQ(11, find("NUCLEI"));
     EXPECT_EQ(-2, find("Nucleus"));
     EXPECT_EQ(-2, find(""));
+}
+
+TEST_F(DocInfo, ClickGivesTheCursorInImageCoordinates)
+{
+    const char prompt[] = "Click a cell";
+    POINT point {-5, -5};
+    const auto click = [&](LONG size) {
+        return call(8090, {{reinterpret_cast<LONG_PTR>(prompt), MACRO_ARG_IN_TEXT, -1},
+                              {reinterpret_cast<LONG_PTR>(&point), MACRO_ARG_OUT, size}});
+    };
+    ASSERT_EQ(1, click(sizeof point));
+    EXPECT_EQ(prompt, g_prompt);
+    EXPECT_EQ(g_windowPoint.x / 2 + 1, point.x);
+    EXPECT_EQ(g_windowPoint.y / 2 + 2, point.y);
+
+    g_clickAnswer = -1; // the prompt cancelled
+    EXPECT_EQ(-1, click(sizeof point));
+    EXPECT_EQ(0, point.x);
+    EXPECT_EQ(0, point.y);
+    point = POINT {-5, -5};
+    EXPECT_EQ(-7, click(sizeof point - 1));
+    EXPECT_EQ(-5, point.x); // nothing written into a block too small
 }
 
 } // namespace

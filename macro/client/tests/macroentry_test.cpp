@@ -106,9 +106,6 @@ TEST_F(MacroEntry, NumbersOutsideTheTable)
 {
     for (WORD command : {0, 1999, 2081, 3129, 8069, 23094, 23099, 32203, 65535})
         EXPECT_EQ(call(command, {}), -5) << command;
-    // Documents: known, not served yet.
-    for (WORD command : {8090})
-        EXPECT_EQ(call(command, {}), -4) << command;
     EXPECT_TRUE(g.commands.empty());
 }
 

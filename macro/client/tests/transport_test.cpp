@@ -229,7 +229,7 @@ TEST_F(Transport, LibraryEntryServesAnotherProcessWithinTheDeclaredSize)
     const std::vector<std::string> expected {"result 0", "out1 /opt/vi"};
     EXPECT_EQ(lines, expected);
     EXPECT_EQ(result("VTMCALL32 MacroExecFunction 3129"), "-5");
-    EXPECT_EQ(result("VTMCALL32 MacroExecFunction 8090"), "-4");
+    EXPECT_EQ(result("VTMCALL32 MacroExecFunction 8090"), "-7"); // no point buffer
 }
 
 TEST_F(Transport, SeveralThreadsOfOneProcessSendAtOnce)
