@@ -2,6 +2,7 @@
 // (8165 read, 8170 written) and its frame and image properties (8171 read,
 // 8172 written), served in the main program's process.
 #include "docinfo.h"
+#include "state.h"
 
 #include "corimg.h"
 #include "vtproto/appmsg.h"
@@ -724,4 +725,156 @@ bool vtmcall::serveDocInfoCommand(HWND mainWindow, WORD command, const MacroRequ
     default:
         return false;
     }
+}
+
+namespace {
+
+constexpr LONG kUnknownAttribute = -5;
+
+void storeShortAt(void* buffer, LRESULT value)
+{
+    const auto v = static_cast<int16_t>(value);
+    std::memcpy(buffer, &v, sizeof v);
+}
+
+// The window of a document id in the main program (-3 the active one).
+HWND docWindow(HWND mainWindow, LONG doc)
+{
+    if (doc == kActiveDoc)
+        return reinterpret_cast<HWND>(appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0));
+    return reinterpret_cast<HWND>(appRequest(mainWindow, REQ_WINDOW_BY_DOC_ID, doc));
+}
+
+// The output of an attribute sent as command 8070: its flags and size;
+// false for an attribute that is not sent.
+bool sentOutput(LONG attribute, LONG doc, DWORD* flags, LONG* size)
+{
+    switch (attribute) {
+    case 6:
+        *flags = MACRO_ARG_OUT;
+        *size = 2 * std::max<LONG>(doc, 0);
+        return true;
+    case 7:
+    case 8:
+        *flags = MACRO_ARG_OUT;
+        *size = 24;
+        return true;
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 27:
+    case 29:
+    case 36:
+        *flags = MACRO_ARG_OUT_TEXT;
+        *size = kTitleSize;
+        return true;
+    case 24:
+    case 25:
+    case 33:
+    case 34:
+    case 35:
+        *flags = MACRO_ARG_OUT;
+        *size = 4;
+        return true;
+    case 26:
+    case 30:
+    case 31:
+    case 32:
+        *flags = MACRO_ARG_OUT;
+        *size = 8;
+        return true;
+    default:
+        return false;
+    }
+}
+
+LONG docGet(LONG attribute, LONG doc, void* buffer)
+{
+    HWND mainWindow = vtmcall::knownMainWindow();
+    if (!mainWindow) {
+        if (const LONG rc = vtmcall::findMainWindow(); rc != 0)
+            return rc;
+        mainWindow = vtmcall::knownMainWindow();
+    }
+    if (!appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0))
+        return kNoImage;
+    doc = static_cast<int16_t>(doc);
+    switch (attribute) {
+    case 1:
+    case 3:
+    case 5:
+    case 2:
+    case 40:
+    case 41:
+        if (!buffer)
+            return kBadArgument;
+        break;
+    default:
+        break;
+    }
+    switch (attribute) {
+    case 1:
+        storeShortAt(buffer, appRequest(mainWindow, REQ_WINDOW_DOC_ID, 0));
+        return 0;
+    case 2: {
+        const uint32_t id = vtHandleId(docWindow(mainWindow, doc));
+        std::memcpy(buffer, &id, sizeof id);
+        return 0;
+    }
+    case 3: {
+        const HWND window = doc == kActiveDoc ? nullptr : docWindow(mainWindow, doc);
+        if (doc != kActiveDoc && !window)
+            return kNoImage;
+        storeShortAt(buffer, appRequest(mainWindow, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+        return 0;
+    }
+    case 5:
+        storeShortAt(buffer, appRequest(mainWindow, REQ_LIST_IMAGES, 0));
+        return 0;
+    case 40:
+    case 41: {
+        const HWND view = docWindow(mainWindow, doc);
+        const auto frame = view ? reinterpret_cast<HWND>(appRequest(mainWindow, REQ_FRAME_OF_VIEW, reinterpret_cast<LPARAM>(view))) : nullptr;
+        RECT rect {};
+        if (!frame || !GetWindowRect(frame, &rect))
+            return kNoImage;
+        POINT corner {rect.left, rect.top};
+        if (const HWND parent = GetParent(frame))
+            ScreenToClient(parent, &corner);
+        storeShortAt(buffer, attribute == 40 ? corner.x : corner.y);
+        return 0;
+    }
+    default:
+        break;
+    }
+    DWORD flags = 0;
+    LONG size = 0;
+    if (!sentOutput(attribute, doc, &flags, &size))
+        return kUnknownAttribute;
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.argCount = 3;
+    r.values[0] = attribute;
+    r.values[1] = doc;
+    r.values[2] = reinterpret_cast<LONG_PTR>(buffer);
+    r.flags[2] = flags;
+    r.sizes[2] = size;
+    if (vtmcall::isMainProcess()) {
+        LONG result = 0;
+        vtmcall::serveDocInfoCommand(mainWindow, 8070, &r, &result);
+        return result;
+    }
+    return SendNamedRequest(&r, 8070, "MacroExecFunction", "VTMCALL32");
+}
+
+} // namespace
+
+// The information of a document or of the program's image windows; a local
+// attribute is answered here, the others by command 8070.
+VT_EXPORT LONG VtDocGet(LONG attribute, LONG doc, void* buffer)
+try {
+    return docGet(attribute, doc, buffer);
+} catch (...) {
+    return kBadArgument;
 }

@@ -2,6 +2,7 @@
 // position of an image's frames and its frame and image properties.
 #include "vtmcall32.h"
 
+#include "../src/docinfo.h"
 #include "corimg.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -48,7 +49,7 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case REQ_ACTIVE_IMAGE:
         return g_image;
     case REQ_ACTIVE_WINDOW:
-        return reinterpret_cast<LRESULT>(kDocWindow);
+        return g_image >= 0 ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
     case REQ_WINDOW_BY_DOC_ID:
         return lParam == kDocId ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
     case REQ_WINDOW_IMAGE:
@@ -67,7 +68,9 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 2;
     }
     case REQ_WINDOW_DOC_ID:
-        return reinterpret_cast<HWND>(lParam) == kDocWindow ? kDocId : reinterpret_cast<HWND>(lParam) == kOtherWindow ? 11 : -1;
+        return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? kDocId
+            : reinterpret_cast<HWND>(lParam) == kOtherWindow                ? 11
+                                                                            : -1;
     case REQ_WINDOW_TEXT: {
         auto* request = reinterpret_cast<WindowTextRequest*>(lParam);
         const char* title = titleOf(request->window);
@@ -135,7 +138,8 @@ protected:
     }
     void TearDown() override
     {
-        CorImgFree(g_image);
+        if (g_image >= 0)
+            CorImgFree(g_image);
         g_image = -1;
         DestroyWindow(main);
     }
@@ -420,6 +424,50 @@ TEST_F(DocInfo, ClickGivesTheCursorInImageCoordinates)
     point = POINT {-5, -5};
     EXPECT_EQ(-7, click(sizeof point - 1));
     EXPECT_EQ(-5, point.x); // nothing written into a block too small
+}
+
+// The export inside the main program's process.
+class DocGetExport : public DocInfo {
+protected:
+    void SetUp() override
+    {
+        DocInfo::SetUp();
+        ASSERT_EQ(InitIpc(main, nullptr), 1);
+    }
+    void TearDown() override
+    {
+        CloseIpc();
+        DocInfo::TearDown();
+    }
+};
+
+TEST_F(DocGetExport, LocalAndServedAttributes)
+{
+    int16_t id = 0;
+    ASSERT_EQ(0, VtDocGet(1, 0, &id));
+    EXPECT_EQ(kDocId, id);
+    int16_t image = -1;
+    ASSERT_EQ(0, VtDocGet(3, kDocId, &image));
+    EXPECT_EQ(g_image, image);
+    EXPECT_EQ(-6, VtDocGet(3, kDocId + 1, &image));
+    int16_t count = 0;
+    ASSERT_EQ(0, VtDocGet(5, 0, &count));
+    EXPECT_EQ(2, count);
+
+    g_zoom = -3;
+    int32_t zoom = 0;
+    ASSERT_EQ(0, VtDocGet(35, -3, &zoom));
+    EXPECT_EQ(33, zoom);
+    int16_t ids[2] = {};
+    EXPECT_EQ(2, VtDocGet(6, 2, ids));
+    EXPECT_EQ(11, ids[0]);
+    EXPECT_EQ(-5, VtDocGet(4, -3, &zoom));
+    EXPECT_EQ(-5, VtDocGet(28, -3, &zoom));
+    EXPECT_EQ(-7, VtDocGet(1, 0, nullptr));
+
+    CorImgFree(g_image);
+    g_image = -1; // no image window any more
+    EXPECT_EQ(-6, VtDocGet(1, 0, &id));
 }
 
 } // namespace
