@@ -4,6 +4,7 @@
 // from the server one by one with xwd (a dump of the root window misses
 // windows mapped after the server started).  Skipped when Xvfb or xwd is
 // not installed.
+#include "file_text.h"
 #include "screen_fixture.h"
 #include "test_paths.h"
 
@@ -92,14 +93,6 @@ void spawn(Child& child, const std::vector<std::string>& args, const std::vector
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Output of a command (stdout), run through the shell.

@@ -5,6 +5,7 @@
 #include "packet.h"
 #include "state.h"
 
+#include "vtbase/process.h"
 #include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
@@ -14,14 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <spawn.h>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace vtmcall {
 
@@ -133,25 +131,14 @@ std::vector<std::string> splitCommandLine(const char* commandLine)
 
 pid_t spawnProgram(const char* commandLine)
 {
-    std::vector<std::string> words = splitCommandLine(commandLine);
-    if (words.empty())
-        return -1;
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    const std::vector<std::string> words = splitCommandLine(commandLine);
+    return words.empty() ? -1 : vtbase::spawnProcess(words, true);
 }
 
 // True while the program runs; reaps it when it has ended.
 bool stillRunning(pid_t pid)
 {
-    int status = 0;
-    const pid_t r = waitpid(pid, &status, WNOHANG);
-    return r == 0 || (r < 0 && errno == EINTR);
+    return vtbase::reapProcess(pid, nullptr, WNOHANG) == 0;
 }
 
 } // namespace
@@ -167,7 +154,7 @@ void terminateStartedPrograms()
     for (const pid_t pid : programs)
         if (stillRunning(pid)) {
             kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
+            vtbase::reapProcess(pid);
         }
 }
 
@@ -272,7 +259,7 @@ VT_EXPORT LONG VtAppRun(const char* commandLine, WORD /*showCommand*/, WORD flag
         return 1;
     }
     // Nobody waits for this one: a thread reaps it when it ends.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid] { vtbase::reapProcess(pid); }).detach();
     return 1;
 }
 
