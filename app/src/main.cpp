@@ -1,7 +1,6 @@
 // The main program VTWIN32.
 #include "app.h"
 
-#include <vtsys/harness.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,18 +39,6 @@ void printUsage(const char* program)
                 "Exit status: 0 done; 1 the program could not start; 2 a headless run\n"
                 "could not open a file named on its command line.\n",
         program);
-}
-
-// Without a screen nobody reads a message box: its text goes to standard
-// error, and the box takes its default answer.  The responder is asked only
-// when no screen answered the box.
-void reportMessageBoxesOnStandardError()
-{
-    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox& box) {
-        std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
-        std::fflush(stderr);
-        return 0;
-    });
 }
 
 // File names given relative to the caller's folder are made absolute: a
@@ -101,7 +88,6 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    reportMessageBoxesOnStandardError();
     // Chosen before any window exists; without the option the environment
     // (VISTREL_BACKEND) or the presence of a display decides.
     if (const std::string backend = TakeBackendOption(arguments); !backend.empty())
