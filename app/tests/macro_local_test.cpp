@@ -37,6 +37,11 @@ VT_EXPORT LONG VtDocGet(LONG attribute, LONG doc, void* buffer);
 VT_EXPORT LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect);
 VT_EXPORT LONG VtDocCloseVri(LONG handle);
 VT_EXPORT LONG VtWsLoadNumber(LONG number);
+VT_EXPORT LONG VtAppSelectDoc(LONG doc);
+VT_EXPORT LONG VtDocClose(void);
+VT_EXPORT LONG VtDocCloseEx(LONG doc);
+VT_EXPORT LONG VtDocMove(LONG x, LONG y);
+VT_EXPORT LONG VtDocSize(LONG width, LONG height);
 
 namespace {
 
@@ -306,6 +311,57 @@ TEST_F(LocalMacroCommands, DocGetDescribesTheAreaOfTheOpenPixelAccess)
     EXPECT_EQ(head[1], 30);
     EXPECT_EQ(VtDocCloseVri(handle), 0);
     EXPECT_EQ(VtDocGet(8, -3, summary), -7);
+}
+
+TEST_F(LocalMacroCommands, ImageWindowsAreSelectedPlacedAndClosed)
+{
+    char title[261] = "unchanged";
+    LONG value = 0;
+    EXPECT_EQ(VtAppWindow(title, &value, 0), 0); // no image window: text kept
+    EXPECT_STREQ(title, "unchanged");
+    EXPECT_EQ(VtAppWindow(title, &value, 2), -6);
+    EXPECT_EQ(VtDocClose(), -6);
+
+    HWND first = OpenImageWindow(nullptr, CorImgCreate(300, 200, IMC_GRAY, 0), "Cells", 0);
+    HWND second = OpenImageWindow(nullptr, CorImgCreate(300, 200, IMC_GRAY, 0), "Nuclei", 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(GetActiveImageWindow(), second);
+    EXPECT_EQ(VtAppWindow(title, &value, 0), 0);
+    EXPECT_STREQ(title, "Nuclei");
+    EXPECT_EQ(VtAppWindow(title, &value, 1), 0);
+    const LONG secondId = value;
+    EXPECT_EQ(VtAppWindow(title, &value, 2), 0);
+    EXPECT_EQ(static_cast<uint32_t>(value), vtHandleId(second));
+
+    // By title: "#" and a document id, or the frame's title.
+    int16_t firstId = -1;
+    ASSERT_EQ(FindDocIdByName(&firstId, "Cells"), 1);
+    const std::string byId = "#" + std::to_string(firstId);
+    EXPECT_EQ(VtAppWindow(const_cast<char*>(byId.c_str()), &value, 3), 0);
+    EXPECT_EQ(GetActiveImageWindow(), first);
+    EXPECT_EQ(VtAppWindow(const_cast<char*>("nuclei"), &value, 3), 0);
+    EXPECT_EQ(GetActiveImageWindow(), second);
+    EXPECT_EQ(VtAppWindow(const_cast<char*>("Tissue"), &value, 3), -6);
+    EXPECT_EQ(VtAppSelectDoc(firstId), firstId);
+    EXPECT_EQ(GetActiveImageWindow(), first);
+    EXPECT_EQ(VtAppSelectDoc(999), -6);
+
+    // The active frame is placed in its parent's client area.
+    EXPECT_EQ(VtDocMove(7, 9), 0);
+    EXPECT_EQ(VtDocSize(120, 90), 0);
+    RECT frameRect {};
+    GetWindowRect(GetParent(first), &frameRect);
+    EXPECT_EQ(frameRect.right - frameRect.left, 120);
+    EXPECT_EQ(frameRect.bottom - frameRect.top, 90);
+    int16_t left = 0;
+    EXPECT_EQ(VtDocGet(40, -3, &left), 0);
+    EXPECT_EQ(left, 7);
+
+    EXPECT_EQ(VtDocCloseEx(secondId), 0);
+    EXPECT_EQ(GetImageWindowCount(), 1);
+    EXPECT_EQ(VtDocClose(), 0);
+    EXPECT_EQ(GetImageWindowCount(), 0);
 }
 
 TEST_F(LocalMacroCommands, LoadNumberOpensNoWindowForTheOpenFileCommand)

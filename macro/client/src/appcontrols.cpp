@@ -124,8 +124,8 @@ std::vector<HWND> imageWindowsFromActive(HWND mainWindow)
 }
 
 // A window by title: "#" and a document id names an image window; else a
-// top-level window of the main window with that title, else the view of
-// the first image window frame, from the active one on, with that title.
+// top-level window of the main window with that title, else the first
+// image window, from the active one on, with that title.
 HWND findToolWindow(HWND mainWindow, const char* text)
 {
     if (!text)
@@ -137,9 +137,16 @@ HWND findToolWindow(HWND mainWindow, const char* text)
     EnumWindows(&findTopLevel, reinterpret_cast<LPARAM>(&search));
     if (search.found)
         return search.found;
-    for (HWND view : imageWindowsFromActive(mainWindow))
-        if (const HWND frame = GetParent(view); frame && sameNoCase(windowText(frame), title))
+    // An image window's title is the one the main program gives it (its
+    // frame shows more, such as the frame of a sequence).
+    for (HWND view : imageWindowsFromActive(mainWindow)) {
+        char name[kTitleLength + 1] = "";
+        WindowTextRequest request {view, name, kTitleLength + 1, 0};
+        appRequest(mainWindow, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
+        name[kTitleLength] = '\0';
+        if (sameNoCase(name, title))
             return view;
+    }
     return nullptr;
 }
 
