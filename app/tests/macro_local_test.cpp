@@ -162,8 +162,10 @@ const VtDlgItem kToolItems[] = {
     {-1, "STATIC", "Size", 0, 0, 4, 40, 30, 10},
     {1004, KSEDIT_CLASS, "", 0, 0, 50, 40, 50, 12},
     {1005, "SCROLLBAR", "", SBS_VERT, 0, 110, 4, 10, 50},
+    {-1, "STATIC", "&Method", 0, 0, 4, 56, 30, 10},
+    {1006, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, 0, 50, 56, 60, 40},
 };
-const VtDlgTemplate kTool {nullptr, 0, "Segment", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 130, 60, kToolItems,
+const VtDlgTemplate kTool {nullptr, 0, "Segment", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 130, 80, kToolItems,
     static_cast<int>(std::size(kToolItems)), nullptr, 0};
 
 TEST_F(LocalMacroCommands, ControlsOfTheFrontToolWindowAreFoundByTheirLabels)
@@ -214,6 +216,16 @@ TEST_F(LocalMacroCommands, ControlsOfTheFrontToolWindowAreFoundByTheirLabels)
     double now = 0;
     SendDlgItemMessage(tool, 1004, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&now));
     EXPECT_EQ(now, 42);
+
+    // The selection of the combo box after the label "Method".
+    for (const char* method : {"Mean", "Median", "Otsu"})
+        SendDlgItemMessage(tool, 1006, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(method));
+    value = 2;
+    EXPECT_EQ(VtAppCtl("Method", 10, &value), 0);
+    EXPECT_EQ(SendDlgItemMessage(tool, 1006, CB_GETCURSEL, 0, 0), 2);
+    value = -1;
+    EXPECT_EQ(VtAppCtl("method", 9, &value), 0);
+    EXPECT_EQ(value, 2);
 
     // Paging down by 10 stops at the maximum; a request below -6 is refused.
     value = -6;
@@ -343,6 +355,16 @@ TEST_F(LocalMacroCommands, ImageWindowsAreSelectedPlacedAndClosed)
     EXPECT_EQ(VtAppWindow(const_cast<char*>("nuclei"), &value, 3), 0);
     EXPECT_EQ(GetActiveImageWindow(), second);
     EXPECT_EQ(VtAppWindow(const_cast<char*>("Tissue"), &value, 3), -6);
+    value = secondId;
+    EXPECT_EQ(VtAppWindow(nullptr, &value, 4), 0); // by document id
+    EXPECT_EQ(GetActiveImageWindow(), second);
+    value = static_cast<LONG>(vtHandleId(first));
+    EXPECT_EQ(VtAppWindow(nullptr, &value, 5), 0); // by window
+    EXPECT_EQ(GetActiveImageWindow(), first);
+    value = 999;
+    EXPECT_EQ(VtAppWindow(nullptr, &value, 4), -6);
+    EXPECT_EQ(VtAppSelectDoc(secondId), secondId);
+    EXPECT_EQ(GetActiveImageWindow(), second);
     EXPECT_EQ(VtAppSelectDoc(firstId), firstId);
     EXPECT_EQ(GetActiveImageWindow(), first);
     EXPECT_EQ(VtAppSelectDoc(999), -6);
