@@ -134,6 +134,12 @@ VT_EXPORT LONG VtMenuEdGet(LONG attribute, LONG value, void* out);
 /* The capture library's own entries, loaded through REQ_LOAD_TOOL with -1. */
 VT_EXPORT LONG VtAcqShow(LONG what, LONG value);
 VT_EXPORT LONG VtAcqControl(LONG code, LONG subCode, void* values);
+VT_EXPORT LONG VtAcqAverage(LONG frames, LONG divisor);
+VT_EXPORT LONG VtAcqSnap(LONG destination);
+VT_EXPORT LONG VtAcqTimed(const char* folder, const char* baseName, LONG first, LONG count, LONG interval);
+VT_EXPORT LONG VtAcqMultiSnap(LONG a, LONG b, LONG c);
+VT_EXPORT LONG VtAcqSettings(const char* file, LONG mode);
+VT_EXPORT LONG VtAcqSelectDriver(const char* driver, LONG mode);
 
 /* The generated stubs of the macro commands (macro/vocabulary). */
 #include "vtmcall32_commands.h"

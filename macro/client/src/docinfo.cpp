@@ -2,6 +2,7 @@
 // (8165 read, 8170 written) and its frame and image properties (8171 read,
 // 8172 written), served in the main program's process.
 #include "docinfo.h"
+#include "pixelaccess.h"
 #include "state.h"
 
 #include "corimg.h"
@@ -557,6 +558,29 @@ LONG imageSummary(CORIMG image, const MacroRequest* r)
     return 0;
 }
 
+// The summary of the area of the pixel access open on the image: its
+// size and rectangle, the image's type and bits; -7 without an access.
+LONG accessSummary(CORIMG image, const MacroRequest* r)
+{
+    const CORAREA area = vtmcall::openAccessArea(image);
+    auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
+    if (!area || room(r, 3, kSummarySize) < kSummarySize)
+        return kBadArgument;
+    WORD size[2] = {};
+    LONG type = 0;
+    LONG bits = 0;
+    RECT rect {};
+    if (CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) < 0 || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) < 0)
+        return kBadArgument;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
+    const uint16_t head[4] = {size[0], size[1], static_cast<uint16_t>(type), static_cast<uint16_t>(bits)};
+    const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    std::memcpy(out, head, sizeof head);
+    std::memcpy(out + sizeof head, corners, sizeof corners);
+    return 0;
+}
+
 LONG store32(const MacroRequest* r, int32_t value)
 {
     auto* out = reinterpret_cast<void*>(arg(r, 3));
@@ -600,6 +624,7 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
     const CORIMG image = findDoc(mainWindow, arg(r, 2)).image;
     switch (attribute) {
     case 7:
+    case 8:
     case 20:
     case 21:
     case 22:
@@ -618,6 +643,8 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
     switch (attribute) {
     case 7:
         return imageSummary(image, r);
+    case 8:
+        return accessSummary(image, r);
     case 20:
         return imageText(image, COR_CTL_TITLE, r);
     case 21:

@@ -23,7 +23,8 @@ bool serveDocInfoCommand(HWND mainWindow, WORD command, const MacroRequest* requ
 // The information of a document (-3 the active one) by attribute: 1 the
 // active document id, 2 the window, 3 the image handle, 5 the number of
 // image windows, 40 and 41 the left and top edge of the window's frame,
-// the others served by command 8070.  The buffer must hold what the
+// the others served by command 8070 (7 the image's summary, 8 that of the
+// area of the image's open pixel access; -7 when none is open).  The buffer must hold what the
 // attribute stores (texts: 4096 bytes).
 VT_EXPORT LONG VtDocGet(LONG attribute, LONG doc, void* buffer);
 

@@ -3,6 +3,7 @@
 // its user-interface thread (called by CallMacroFunc while the sender
 // waits).  Commands of the main program are served here with application
 // requests or handed to the main window as MSG_MACRO_COMMAND.
+#include "appcommands.h"
 #include "docinfo.h"
 #include "pixelaccess.h"
 #include "state.h"
@@ -268,6 +269,8 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     if (LONG result = 0; vtmcall::servePixelCommand(mainWindow, command, r, &result))
         return result;
     if (LONG result = 0; vtmcall::serveDocInfoCommand(mainWindow, command, r, &result))
+        return result;
+    if (LONG result = 0; vtmcall::serveAppCommand(mainWindow, command, r, &result))
         return result;
     switch (command) {
     case 2078:

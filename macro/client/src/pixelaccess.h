@@ -18,12 +18,16 @@
 
 #include "vtmcall32.h"
 
+#include "corimg.h"
+
 namespace vtmcall {
 
 // True when `command` is a pixel access command; its answer in `result`.
 bool servePixelCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result);
 // The same for the row access commands 8100-8130 (pixelrows.cpp).
 bool servePixelRowCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result);
+// The area of the pixel access open on `image` (pixelrows.cpp), or null.
+CORAREA openAccessArea(CORIMG image);
 
 } // namespace vtmcall
 

@@ -146,6 +146,18 @@ LONG closeAccess(CORAREA area)
     return 0;
 }
 
+} // namespace
+
+CORAREA vtmcall::openAccessArea(CORIMG image)
+{
+    ImageAccessRecord record {};
+    if (image < 0 || !hasRecord(image) || CorImgGetData(image, COR_TAG_ACCESS_RECORD, &record) != 0)
+        return nullptr;
+    return record.area;
+}
+
+namespace {
+
 // The bytes of one row as it travels.
 LONG travelBytes(CORAREA area, const ImageAccessRecord& record)
 {

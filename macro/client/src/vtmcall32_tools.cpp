@@ -49,3 +49,45 @@ VT_EXPORT LONG VtAcqControl(LONG code, LONG subCode, void* values)
     auto entry = captureEntry<LONG (*)(LONG, LONG, void*)>("_VtAcqControl", &failure);
     return entry ? entry(code, subCode, values) : failure;
 }
+
+VT_EXPORT LONG VtAcqAverage(LONG frames, LONG divisor)
+{
+    LONG failure = 0;
+    auto entry = captureEntry<LONG (*)(LONG, LONG)>("_VtAcqAverage", &failure);
+    return entry ? entry(frames, divisor) : failure;
+}
+
+VT_EXPORT LONG VtAcqSnap(LONG destination)
+{
+    LONG failure = 0;
+    auto entry = captureEntry<LONG (*)(LONG)>("_VtAcqSnap", &failure);
+    return entry ? entry(destination) : failure;
+}
+
+VT_EXPORT LONG VtAcqTimed(const char* folder, const char* baseName, LONG first, LONG count, LONG interval)
+{
+    LONG failure = 0;
+    auto entry = captureEntry<LONG (*)(const char*, const char*, LONG, LONG, LONG)>("_VtAcqTimed", &failure);
+    return entry ? entry(folder, baseName, first, count, interval) : failure;
+}
+
+VT_EXPORT LONG VtAcqMultiSnap(LONG a, LONG b, LONG c)
+{
+    LONG failure = 0;
+    auto entry = captureEntry<LONG (*)(LONG, LONG, LONG)>("_VtAcqMultiSnap", &failure);
+    return entry ? entry(a, b, c) : failure;
+}
+
+VT_EXPORT LONG VtAcqSettings(const char* file, LONG mode)
+{
+    LONG failure = 0;
+    auto entry = captureEntry<LONG (*)(const char*, LONG)>("_VtAcqSettings", &failure);
+    return entry ? entry(file, mode) : failure;
+}
+
+VT_EXPORT LONG VtAcqSelectDriver(const char* driver, LONG mode)
+{
+    LONG failure = 0;
+    auto entry = captureEntry<LONG (*)(const char*, LONG)>("_VtAcqSelectDriver", &failure);
+    return entry ? entry(driver, mode) : failure;
+}

@@ -46,6 +46,12 @@ void callFromAnotherProcess()
     for (auto& v : wide)
         v = 0x0100 | 9;
     EXPECT_EQ(0, VtDocPutLine(handle, 2, wide.data(), 0));
+    // The row the image core holds now: 100 pixels of 9, the high bytes of
+    // the widened values dropped.
+    HWND main = nullptr;
+    IpcInitialize(&main, nullptr);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(SendMessage(main, WM_USER + 3, 0, 0), 900);
     EXPECT_EQ(0, VtDocCloseVri(handle));
     EXPECT_EQ(-7, VtDocCloseVri(handle));
 

@@ -107,6 +107,26 @@ TEST_F(ToolStubs, CaptureCallsNeedTheCaptureLibrary)
     EXPECT_EQ(g_requests, 0);
 }
 
+// Every capture command: -1 while no main window is known (none is looked
+// for), -3 when the main program cannot load the capture library.
+TEST_F(ToolStubs, EveryCaptureCommandAsksForTheCaptureLibraryFirst)
+{
+    LONG (*const calls[])() = {
+        [] { return VtAcqAverage(4, 4); },
+        [] { return VtAcqSnap(1); },
+        [] { return VtAcqTimed("/tmp", "cells", 1, 3, 500); },
+        [] { return VtAcqMultiSnap(0, 2, 1); },
+        [] { return VtAcqSettings("camera.set", 1); },
+        [] { return VtAcqSelectDriver("Simulated", 0); },
+    };
+    for (auto call : calls)
+        EXPECT_EQ(call(), MCR_NO_MAIN_WINDOW);
+    ASSERT_EQ(InitIpc(main, nullptr), 1);
+    for (auto call : calls)
+        EXPECT_EQ(call(), MCR_NO_MODULE);
+    EXPECT_EQ(g_requests, 0);
+}
+
 // The dye commands carry the name to the tool: an input text it reads, and
 // for the choice the buffer it writes the chosen name into.
 TEST_F(ToolStubs, DyeCommandsSendTheName)

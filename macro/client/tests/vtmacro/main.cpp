@@ -5,7 +5,14 @@
 //   vtmacro --serve   plays a main program instead: publishes a main window
 //                     that loads tools and serves requests, prints "ready",
 //                     and ends after 20 s; its active image is 8-bit grey,
-//                     100 x 3, pixel (x, y) = x + 3 y
+//                     100 x 3, pixel (x, y) = x + 3 y.  Its window has a
+//                     menu (File: "&Open...\tCtrl+O" 102, "&Close" 103
+//                     disabled) and owns a tool window "Segment" (label
+//                     "Threshold:", an edit holding "12", a button "&Apply"
+//                     1002).  Sent to its window, WM_USER + 1 answers how
+//                     often command 102 came, WM_USER + 2 how often Apply
+//                     was clicked, WM_USER + 3 the sum of row 2 of the image
+//                     as the image core holds it.
 //
 // Arguments, in order:
 //   i:N            a plain value
@@ -33,6 +40,7 @@
 #include "corimg.h"
 
 #include "vtproto/appmsg.h"
+#include "vtsys/winctrl.h"
 #include "vtsys/winshare.h"
 
 #include <cstdio>
@@ -165,9 +173,54 @@ CORIMG servedImage()
     return image;
 }
 
+int g_openCommands = 0;
+int g_applyClicks = 0;
+
+LONG servedRowSum(int row)
+{
+    unsigned char pixels[100] = {};
+    if (CORAREA area = CorImgOpenArea(servedImage(), COR_ACCESS_READ, nullptr)) {
+        CorImgReadRow(area, row, pixels, 0);
+        CorImgCloseArea(area);
+    }
+    LONG sum = 0;
+    for (unsigned char p : pixels)
+        sum += p;
+    return sum;
+}
+
+INT_PTR CALLBACK toolProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_INITDIALOG)
+        return TRUE;
+    if (message == WM_COMMAND && wParam == MAKEWPARAM(1002, BN_CLICKED)) {
+        ++g_applyClicks;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+const VtDlgItem kToolItems[] = {
+    {-1, "STATIC", "Threshold:", 0, 0, 4, 4, 40, 10},
+    {1001, "EDIT", "12", WS_TABSTOP, 0, 50, 4, 40, 12},
+    {1002, "BUTTON", "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 0, 4, 20, 40, 14},
+};
+const VtDlgTemplate kTool {nullptr, 0, "Segment", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 40, kToolItems,
+    static_cast<int>(sizeof kToolItems / sizeof kToolItems[0]), nullptr, 0};
+
 LRESULT CALLBACK servingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == 102)
+            ++g_openCommands;
+        return 0;
+    case WM_USER + 1:
+        return g_openCommands;
+    case WM_USER + 2:
+        return g_applyClicks;
+    case WM_USER + 3:
+        return servedRowSum(2);
     case MSG_APP_REQUEST:
         if (wParam == REQ_INTERFACE_VERSION)
             return 41;
@@ -195,6 +248,16 @@ int serve()
     HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     if (!main || InitIpc(main, nullptr) != 1)
         return 3;
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 102, "&Open...\tCtrl+O");
+    AppendMenu(file, MF_STRING | MF_GRAYED, 103, "&Close");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    SetMenu(main, bar);
+    const HWND tool = CreateDialogIndirect(nullptr, &kTool, main, &toolProc);
+    if (!tool)
+        return 3;
+    SetActiveWindow(tool);
     std::printf("ready\n");
     std::fflush(stdout);
     const DWORD start = GetTickCount();
