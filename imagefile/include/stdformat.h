@@ -47,5 +47,10 @@ typedef struct FileFormatEntry {
 VT_EXPORT const FileFormatEntry* StdFileAssociate(LPCSTR path);
 VT_EXPORT const FileFormatEntry* StdFileGetLibFromExt(LPCSTR ext);
 VT_EXPORT LONG StdFileIsSupportedExt(LPCSTR ext, LONG reserved);
+/* The registry row index for an extension, -1 when none. */
+VT_EXPORT LONG StdFileFormatIndexFromExt(LPCSTR ext);
+/* The number of registry rows, and row `index` (null past the last). */
+VT_EXPORT LONG StdFileFormatCount(void);
+VT_EXPORT const FileFormatEntry* StdFileFormatEntry(LONG index);
 
 #endif /* STDFORMAT_H */

@@ -86,6 +86,11 @@ void initLoadRequest(HWND window, LoadRequest& request)
 {
     request = LoadRequest {};
     request.Window = window;
+    request.CropRect[0] = -1;
+    request.FirstFrame = -1;
+    request.FrameCount = -1;
+    request.FrameStep = 1;
+    request.ReportOpenErrors = 1;
 }
 
 int imageClassFromFileInfo(const CorFflFile& file)
@@ -148,14 +153,20 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         pages = 1;
 
     // The range of pages to load.
+    LoadSelection& selection = loadSelection();
+    selection.Pages = pages;
+    selection.SubImages = 0;
+    selection.TotalImages = pages;
     Range range;
     if (request.FirstFrame != -1 && request.FrameCount != -1) {
         range.first = request.FirstFrame;
         range.count = request.FrameCount;
         if (range.count == -2)
             range.count = pages - range.first;
-        if (range.first + range.count == pages + 1)
-            --range.count; // one past the last image is forgiven
+        // A range that ends one past the last image is shortened by one:
+        // {2, 2} of a three-page file loads page 2 alone.
+        if (range.first >= 0 && range.count > 0 && range.first + range.count == pages + 1)
+            --range.count;
         if (range.first < 0 || range.count < 1 || range.first + range.count > pages)
             return -5;
         range.step = std::max(1, request.FrameStep);
@@ -165,10 +176,17 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         if (pagesFormSequence(file, pages)) {
             Range kept;
             if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0
-                && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1)
+                && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1) {
                 range = kept;
-            else
+            } else if (!sequencePromptOn(owner)) {
                 range.count = static_cast<int>(pages);
+            } else {
+                if (!sequenceDialog(owner, path, pages))
+                    return -1;
+                range.first = selection.FirstFrame;
+                range.count = selection.RangeLength;
+                range.step = selection.Step;
+            }
         }
         // Pages of different sizes are resolutions of one picture: the
         // first is loaded.
@@ -176,6 +194,10 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     if (range.step > range.count || range.count == 0)
         range.step = 1;
     const int frames = std::max(1, range.count / range.step);
+    selection.FirstFrame = range.first;
+    selection.RangeLength = range.count;
+    selection.Step = range.step;
+    selection.FramesToRead = frames;
     if (range.first != 0 && !selectPage(file, range.first))
         return -5;
 
@@ -445,15 +467,22 @@ namespace {
 bool resolveFormat(HWND window, const char* path, const char* format, int& index)
 {
     int error = 0;
+    const std::string file = path ? path : "";
     index = format && *format ? formatIndexFromExt(format) : formatIndexFromFile(path, &error);
-    if (index < 0 && error)
-        index = -error;
-    if (index == -1) {
-        showError(window, std::string("Unknown file format extension: ") + (path ? path : ""));
+    if (index == kNoSuchFile) {
+        showError(window, "Cannot open " + file + ": the file was not found.");
         return false;
     }
-    if (index < -1) {
-        showFileLibError(window, -index, path);
+    if (index == kIsFolder) {
+        showError(window, "Cannot open " + file + ": it is a folder, not a file.");
+        return false;
+    }
+    if (index < 0 && error) {
+        showFileLibError(window, error, path);
+        return false;
+    }
+    if (index < 0) {
+        showError(window, "Cannot open " + file + ": unknown format.");
         return false;
     }
     return true;
@@ -574,4 +603,24 @@ VT_EXPORT LONG SequenceFileLoad(
     HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
 {
     return SequenceFileLoadEx(mainWindow, target, path, format, first, count, 1, 1, progress);
+}
+
+VT_EXPORT void InitLoadRequest(HWND window, LoadRequest* request)
+{
+    if (request)
+        initLoadRequest(window, *request);
+}
+
+VT_EXPORT LONG LoadImageFile(HWND owner, LoadRequest* request, LONG targetImage, ProgressCallback progress)
+{
+    if (!request)
+        return -5;
+    try {
+        const int result = loadImageFile(libraryWindow(owner), *request, targetImage, progress);
+        loadSelection().Ask = 1;
+        loadSelection().Smallest = 0;
+        return result;
+    } catch (...) {
+        return -3;
+    }
 }

@@ -6,17 +6,24 @@
 #include "corimg.h"
 #include "stdformat.h"
 #include "vtfile32.h"
+#include "vtfile32_load.h"
 
 #include <string>
 
 namespace stdfile {
 
 // ---- registry (registry.cpp)
+// Builds the registry from the built-in rows, the main INI file's add-ons
+// and reserved extensions, and the flat format's stored settings.
+void buildRegistry(HWND mainWindow);
 int formatCount();
 const FileFormatEntry* formatEntry(int index);
 // -1 for none.
 int formatIndexFromExt(const char* ext);
-// -1 no format, -2 missing file; *error gets the module's open error.
+// -1 no format, kNoSuchFile, kIsFolder; *error gets the module's open
+// error.
+constexpr int kNoSuchFile = -2;
+constexpr int kIsFolder = -3;
 int formatIndexFromFile(const char* path, int* error);
 // The extension of a row: the text after the last '.' of its pattern.
 std::string extensionOf(const FileFormatEntry& entry);
@@ -38,21 +45,15 @@ std::string fileLibErrorText(int code, const char* path);
 void recordStatement(HWND window, const std::string& statement);
 std::string fileNameOnly(const std::string& path);
 
-// ---- loading (load.cpp)
-struct LoadRequest {
-    HWND Window = nullptr;
-    char Path[260] = {};
-    int FormatIndex = 0;
-    int CropRect[4] = {-1, 0, 0, 0};
-    int FirstFrame = -1;
-    int FrameCount = -1; // -2: to the last image
-    int FromMemory = 0;
-    void* MemorySource = nullptr;
-    int FrameStep = 1;
-    int ReportOpenErrors = 1;
-};
+// ---- loading (load.cpp, sequence.cpp)
 void initLoadRequest(HWND window, LoadRequest& request);
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);
+LoadSelection& loadSelection();
+// "PrfSequencePrompt" of the main program's settings (default on).
+bool sequencePromptOn(HWND window);
+// The sequence selection dialog for a file of `frames` images: false when
+// cancelled; the range lands in the selection.
+bool sequenceDialog(HWND window, const char* path, LONG frames);
 int imageClassFromFileInfo(const CorFflFile& file);
 
 // What the rows of a loaded file left out, kept with the image (a

@@ -1,0 +1,311 @@
+// The format registry (built-in rows, the site's add-ons and reserved
+// extensions), the words of the open errors, and the frame choice of
+// multi-page files.
+#include "stdformat.h"
+#include "vtfile32.h"
+#include "vtfile32_load.h"
+
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "corffl.h"
+#include "corimg.h"
+#include "vtsys/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_ini;
+LONG g_sequencePrompt = 1;
+
+LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == MSG_APP_REQUEST && wParam == REQ_GET_PROFILE_PATH) {
+        std::strcpy(reinterpret_cast<char*>(lParam), g_ini.c_str());
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST && wParam == REQ_READ_SETTING) {
+        auto* s = reinterpret_cast<SettingRequest*>(lParam);
+        if (s->valueName && std::string(s->valueName) == "PrfSequencePrompt")
+            s->value = g_sequencePrompt;
+        else
+            s->value = s->defaultValue;
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST || msg == MSG_MACRO_RECORD)
+        return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class Registry : public ::testing::Test {
+protected:
+    HWND main = nullptr;
+    std::string dir;
+
+    void SetUp() override
+    {
+        const char* base = std::getenv("VISTREL_RUNTIME_DIR");
+        dir = std::string(base ? base : "/tmp") + "/registry";
+        (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        g_ini = dir + "/vistrel.ini";
+        g_sequencePrompt = 1;
+        WNDCLASS wc {};
+        wc.lpfnWndProc = mainProc;
+        wc.lpszClassName = "RegistryTestMain";
+        RegisterClass(&wc);
+        main = CreateWindow(
+            "RegistryTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(main);
+        vtsys::harness::clearShownMessageBoxes();
+    }
+    void TearDown() override { DestroyWindow(main); }
+
+    void start(const std::string& iniText = "")
+    {
+        std::ofstream(g_ini) << iniText;
+        ASSERT_EQ(InitializeStdFile(main), 1);
+    }
+
+    // A file of `pages` 5 x 3 grey pages, page p filled with p * 10 + 1.
+    std::string writePages(const std::string& name, int pages)
+    {
+        const std::string path = dir + "/" + name;
+        CorFflFile f {};
+        f.module = "pxftif32.dll";
+        f.width = 5;
+        f.height = 3;
+        f.colorModel = CORFFL_MODEL_GREY;
+        f.bitsPerSample = 8;
+        EXPECT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0) {
+                EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr), 0);
+            }
+            const std::vector<BYTE> rows(15, BYTE(p * 10 + 1));
+            EXPECT_EQ(CorFflWriteRows(&f, rows.data(), 3), 0);
+        }
+        EXPECT_EQ(CorFflClose(&f), 0);
+        return path;
+    }
+
+    // The first pixel of every frame of an image.
+    static std::vector<int> framePixels(CORIMG image)
+    {
+        LONG frames = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        std::vector<int> out;
+        for (LONG i = 0; i < frames; ++i) {
+            CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, i);
+            out.push_back(*static_cast<const BYTE*>(CorImgGetRowPtr(area, 0)));
+            CorImgCloseArea(area);
+        }
+        return out;
+    }
+
+    LONG loadRange(const std::string& path, LONG first, LONG count)
+    {
+        LoadRequest request;
+        InitLoadRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("tif");
+        request.FirstFrame = first;
+        request.FrameCount = count;
+        return LoadImageFile(main, &request, -1, nullptr);
+    }
+};
+
+TEST_F(Registry, TheBuiltInRowsAndTheirExtensions)
+{
+    start();
+    ASSERT_EQ(StdFileFormatCount(), 32);
+    struct Case {
+        const char* ext;
+        LONG row;
+    } cases[] = {{"tiff", 0}, {"TIFF", 0}, {"tif", 0}, {"seq", 2}, {"jpeg", 5}, {"JPG", 5}, {"jp2", 6}, {"jpf", 6},
+        {"flf", 7}, {"bmp", 10}, {"pict", 12}, {"raw", 25}, {"fts", 29}, {"fits", 29}, {"fit", 29}, {"tim", 31},
+        {"qcl", 4}, {"ti", -1}, {"jp", -1}, {"", -1}, {"xyz", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StdFileFormatIndexFromExt(c.ext), c.row) << c.ext;
+    EXPECT_EQ(StdFileFormatIndexFromExt(nullptr), -1);
+
+    // The modules the rows name, and the flat rows' descriptors.
+    EXPECT_STREQ(StdFileFormatEntry(0)->Module, "pxftif32.dll");
+    EXPECT_STREQ(StdFileFormatEntry(5)->Module, "pxfjpg32.dll");
+    EXPECT_STREQ(StdFileFormatEntry(7)->Module, "pxfflt32.dll");
+    EXPECT_STREQ(StdFileFormatEntry(7)->Descriptor, "PXFFLAT.DES");
+    EXPECT_STREQ(StdFileFormatEntry(25)->Descriptor, "NIH.DES");
+    EXPECT_EQ(StdFileFormatEntry(25)->HandlerFlags, 0x82u);
+    EXPECT_EQ(StdFileFormatEntry(15)->Options[1], 35344);
+    EXPECT_STREQ(StdFileFormatEntry(29)->ExtraPatterns, ";*.fits;*.fts");
+    EXPECT_EQ(StdFileFormatEntry(32), nullptr);
+}
+
+// A reserved "JP" removed the JPEG and the JPEG 2000 rows: it was found
+// inside their extra patterns ";*.jpeg" and ";*.jpf".
+TEST_F(Registry, regression_reserved_extensions_match_whole_extensions)
+{
+    start("[RESERVEDEXTS]\nJP=1\n");
+    EXPECT_EQ(StdFileFormatCount(), 32);
+    EXPECT_EQ(StdFileFormatIndexFromExt("jpg"), 5);
+    EXPECT_EQ(StdFileFormatIndexFromExt("jp2"), 6);
+}
+
+TEST_F(Registry, ReservedRowsGiveWayToAddOns)
+{
+    start("[STDFILE]\nListAddOnsFirst=0\n"
+          "[RESERVEDEXTS]\ntiff=1\nfts=1\n"
+          "[FORMATS]\nSite TIFF (TIF)=PXFTIF32.DLL\nSame TGA=pxftga32.dll\nSite Flat (XFL)=PXFFLT32.DLL\n"
+          "[Site TIFF (TIF)]\nExt=*.tif\nOptions=1 2 3\n"
+          "[Same TGA]\nExt=*.TGA\n"
+          "[Site Flat (XFL)]\nExt=*.xfl\nDescriptor=/d/x.des\n");
+    // Row 0 and the FITS row went; the add-on identical to the TGA row did
+    // not come.
+    ASSERT_EQ(StdFileFormatCount(), 32 - 2 + 2);
+    const LONG tif = StdFileFormatIndexFromExt("tif");
+    ASSERT_EQ(tif, 30);
+    const FileFormatEntry* site = StdFileFormatEntry(tif);
+    EXPECT_STREQ(site->DisplayName, "Site TIFF (TIF)");
+    EXPECT_EQ(site->HandlerFlags, unsigned(FF_TIFF_FAMILY));
+    EXPECT_EQ(site->Options[0], 1);
+    EXPECT_EQ(site->Options[2], 3);
+    EXPECT_EQ(site->Options[3], 0);
+    EXPECT_EQ(StdFileFormatIndexFromExt("seq"), 1);
+    EXPECT_EQ(StdFileFormatIndexFromExt("fts"), -1);
+    const FileFormatEntry* flat = StdFileFormatEntry(StdFileFormatIndexFromExt("xfl"));
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->HandlerFlags, unsigned(FF_DESCRIPTOR));
+    EXPECT_STREQ(flat->Descriptor, "/d/x.des");
+}
+
+TEST_F(Registry, AddOnsFirstWhenTheSiteAsks)
+{
+    start("[STDFILE]\nListAddOnsFirst=1\n[FORMATS]\nMine (MYF)=pxftif32.dll\n[Mine (MYF)]\nExt=*.myf\n");
+    EXPECT_EQ(StdFileFormatCount(), 33);
+    EXPECT_EQ(StdFileFormatIndexFromExt("myf"), 0);
+    EXPECT_EQ(StdFileFormatIndexFromExt("tif"), 1);
+}
+
+TEST_F(Registry, ATiffNamedBmpOpensAsTiff)
+{
+    start();
+    const std::string tif = writePages("t.tif", 1);
+    const std::string bmp = dir + "/really_tiff.bmp";
+    std::ifstream in(tif, std::ios::binary);
+    std::ofstream(bmp, std::ios::binary) << in.rdbuf();
+    ASSERT_NE(StdFileAssociate(bmp.c_str()), nullptr);
+    EXPECT_EQ(StdFileAssociate(bmp.c_str()), StdFileFormatEntry(0));
+    EXPECT_GE(StdFileLoad(main, bmp.c_str(), nullptr, nullptr), 0);
+}
+
+// A missing file and a folder were both reported as an invalid parameter,
+// and a file of no known format by its extension alone.
+TEST_F(Registry, regression_open_errors_say_what_happened)
+{
+    start();
+    std::ofstream(dir + "/notes.xyz") << "plain text, no image";
+    (void)std::system(("mkdir -p '" + dir + "/folder.tif'").c_str());
+    struct Case {
+        std::string path;
+        std::string words;
+    } cases[] = {
+        {dir + "/missing.tif", "not found"},
+        {dir + "/folder.tif", "is a folder"},
+        {dir + "/notes.xyz", "unknown format"},
+    };
+    for (const Case& c : cases) {
+        vtsys::harness::clearShownMessageBoxes();
+        EXPECT_LT(StdFileLoad(main, c.path.c_str(), nullptr, nullptr), 0) << c.path;
+        ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u) << c.path;
+        const std::string text = vtsys::harness::shownMessageBoxes()[0].text;
+        EXPECT_NE(text.find(c.words), std::string::npos) << text;
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+    }
+}
+
+TEST_F(Registry, ThreePagesLoadAsAskedFor)
+{
+    start();
+    const std::string path = writePages("three.tif", 3);
+    g_sequencePrompt = 0;
+    const CORIMG all = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(all, 0);
+    EXPECT_EQ(framePixels(all), (std::vector<int> {1, 11, 21}));
+
+    struct Case {
+        LONG first, count;
+        std::vector<int> pages; // empty: refused with -5
+    } cases[] = {
+        {1, 2, {11, 21}},
+        {0, -2, {1, 11, 21}},
+        {0, 1, {1}},
+        // One past the last page is forgiven: page 2 alone.
+        {2, 2, {21}},
+        {2, 3, {}},
+        {3, 1, {}},
+    };
+    for (const Case& c : cases) {
+        const LONG image = loadRange(path, c.first, c.count);
+        if (c.pages.empty()) {
+            EXPECT_EQ(image, -5) << c.first << "," << c.count;
+            continue;
+        }
+        ASSERT_GE(image, 0) << c.first << "," << c.count;
+        EXPECT_EQ(framePixels(image), c.pages) << c.first << "," << c.count;
+        const LoadSelection* s = StdFileLoadSelection();
+        EXPECT_EQ(s->Pages, 3);
+        EXPECT_EQ(s->FramesToRead, LONG(c.pages.size()));
+        CorImgFree(image);
+    }
+}
+
+TEST_F(Registry, SelectSequenceFramesDecidesTheRange)
+{
+    start();
+    LoadRequest request;
+    InitLoadRequest(main, &request);
+    const LoadSelection* s = StdFileLoadSelection();
+
+    // One image: nothing to choose.
+    EXPECT_EQ(SelectSequenceFrames(&request, -1, 1), 1);
+    EXPECT_EQ(s->TotalImages, 1);
+    EXPECT_EQ(s->RangeLength, 1);
+
+    // Not given: the prompt's answer (the whole file), or with the prompt
+    // off the whole file.
+    for (LONG prompt : {0, 1}) {
+        g_sequencePrompt = prompt;
+        EXPECT_EQ(SelectSequenceFrames(&request, -1, 12), 1);
+        EXPECT_EQ(s->FirstFrame, 0);
+        EXPECT_EQ(s->RangeLength, 12);
+        EXPECT_EQ(s->FramesToRead, 12);
+    }
+
+    // Given: taken when it fits, refused when it ends beyond the file.
+    request.FirstFrame = 5;
+    request.FrameCount = 10;
+    EXPECT_EQ(SelectSequenceFrames(&request, -1, 12), 0);
+    request.FrameCount = 7;
+    EXPECT_EQ(SelectSequenceFrames(&request, -1, 12), 1);
+    EXPECT_EQ(s->FirstFrame, 5);
+    EXPECT_EQ(s->RangeLength, 7);
+
+    // A reload takes every frame whatever the request says.
+    const CORIMG target = CorImgCreate(4, 4, IMC_GRAY, 0);
+    request.FrameCount = 10;
+    EXPECT_EQ(SelectSequenceFrames(&request, target, 10), 1);
+    EXPECT_EQ(s->FirstFrame, 0);
+    EXPECT_EQ(s->RangeLength, 10);
+
+    request.FirstFrame = 0;
+    request.FrameCount = -2;
+    EXPECT_EQ(SelectSequenceFrames(&request, -1, 4), 1);
+    EXPECT_EQ(s->RangeLength, 4);
+}
+
+} // namespace
