@@ -7,6 +7,7 @@
 #include "stdformat.h"
 #include "vtfile32.h"
 #include "vtfile32_load.h"
+#include "vtfile32_save.h"
 
 #include <string>
 
@@ -69,22 +70,7 @@ struct StoredForm {
 };
 
 // ---- saving (save.cpp)
-struct SaveRequest {
-    HWND Window = nullptr;
-    char Path[520] = {};
-    int FormatIndex = -1;
-    unsigned ImageClass = 0;
-    unsigned FileBits = 0;
-    int DpiX = -1, DpiY = -1;
-    unsigned BilevelMethod = 0, BilevelParam = 0;
-    int Option = 0;
-    unsigned OptionsChosen = 0;
-    unsigned DocId = 0;
-    int Rect[4] = {};
-    int Image = -1;
-    int ColourKind = 0;
-    unsigned HasName = 0;
-};
+void initSaveRequest(HWND window, SaveRequest& request);
 // Fills the request from the image; false for an invalid image.
 bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool cutExtension);
 int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& rect, ProgressCallback progress);
