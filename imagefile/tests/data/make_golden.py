@@ -84,6 +84,9 @@ with open("rgb16.ppm", "wb") as f:
     f.write(b"P6 23 19 65535\n" + rgb16.astype(">u2").tobytes())
 subprocess.run([IM, "rgb16.ppm", "-depth", "16", "-compress", "RLE", "im_rgb48_packbits.tif"], check=True)
 record("im_rgb48_packbits.tif", 9, [rgb16])
+subprocess.run([IM, "rgb16.ppm", "-depth", "16", "-interlace", "plane", "-compress", "Zip", "im_rgb48_planes.tif"],
+               check=True)
+record("im_rgb48_planes.tif", 9, [rgb16])
 with open("g8.pgm", "wb") as f:
     f.write(b"P5 23 19 255\n" + grey8.tobytes())
 subprocess.run([IM, "g8.pgm", "-orient", "bottom-left", "-flip", "-compress", "None", "im_grey8_bottomup.tif"],

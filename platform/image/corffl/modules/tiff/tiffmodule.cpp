@@ -60,6 +60,7 @@ struct TiffFile {
     uint16_t bps = 0, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
+    bool separate = false; // colour in separate planes, interleaved here
     bool scanline = false; // strips read a row at a time
     uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
     bool rgba = false;     // delivered through the RGBA reader
@@ -264,6 +265,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     const bool grey = (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE);
     const bool contig = f.planar == PLANARCONFIG_CONTIG || f.spp == 1;
     f.rgba = false;
+    f.separate = false;
     if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) {
         if (!(grey && f.spp == 1 && f.bps == 32))
             return CORFFL_ERR_CORE_UNSUPPORTED; // only grey 32-bit floats have an image class
@@ -277,6 +279,13 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     } else if (f.photometric == PHOTOMETRIC_RGB && contig && (f.spp == 3 || f.spp == 4)
         && (f.bps == 8 || f.bps == 12 || f.bps == 16) && f.compression != COMPRESSION_OJPEG) {
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
+    } else if (f.photometric == PHOTOMETRIC_RGB && !contig && !TIFFIsTiled(tif) && (f.spp == 3 || f.spp == 4)
+        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG
+        && f.compression != COMPRESSION_JPEG) {
+        // Planes of whole-byte samples keep their depth: the strips of the
+        // planes are interleaved here (the RGBA reader would give 8 bits).
+        f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
+        f.separate = true;
     } else {
         char message[1024] = "";
         if (!TIFFRGBAImageOK(tif, message))
@@ -319,7 +328,8 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
         f.bandRows = rps == 0 || rps > f.height ? f.height : rps;
         // Large strips a row at a time; JPEG strips are decoded whole.
-        f.scanline = uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes && f.compression != COMPRESSION_JPEG
+        f.scanline = !f.separate && uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes
+            && f.compression != COMPRESSION_JPEG
             && f.compression != COMPRESSION_OJPEG;
     }
     // A band, and a tile's rows inside the image, must be affordable; a
@@ -404,6 +414,26 @@ LONG loadBand(TiffFile& f, uint32_t row)
             for (uint32_t r = 0; r < rows; ++r)
                 std::memcpy(&f.band[r * f.storedRowBytes + offset], &tile[r * tileRowBytes], n);
         }
+    } else if (f.separate) {
+        // One strip per plane; each sample goes to its place in the row.
+        const size_t bytes = f.bps / 8;
+        const size_t planeRow = size_t(f.width) * bytes;
+        const tmsize_t want = tmsize_t(rows * planeRow);
+        std::vector<uint8_t> plane(static_cast<size_t>(want));
+        f.band.resize(size_t(rows) * f.storedRowBytes);
+        for (uint16_t s = 0; s < f.spp; ++s) {
+            const uint32_t strip = TIFFComputeStrip(f.tif, start, s);
+            if (LONG rc = checkChunk(f, strip, uint64_t(want)); rc != 0)
+                return rc;
+            if (TIFFReadEncodedStrip(f.tif, strip, plane.data(), want) < want)
+                return CORFFL_ERR_CORRUPT;
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint8_t* src = &plane[r * planeRow];
+                uint8_t* dst = &f.band[r * f.storedRowBytes + s * bytes];
+                for (uint32_t x = 0; x < f.width; ++x)
+                    std::memcpy(dst + size_t(x) * f.spp * bytes, src + size_t(x) * bytes, bytes);
+            }
+        }
     } else {
         const tmsize_t want = tmsize_t(rows * f.storedRowBytes);
         const uint32_t strip = TIFFComputeStrip(f.tif, start, 0);
@@ -478,7 +508,7 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 
 bool storedIsDelivered(const TiffFile& f)
 {
-    return !f.rgba && !f.tiled && !f.scanline && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
+    return !f.rgba && !f.tiled && !f.scanline && !f.separate && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
 }
 
 LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
