@@ -182,6 +182,27 @@ TEST_F(Formats, TiffEveryClassAndCompressionIsExactAndMarked)
     }
 }
 
+TEST_F(Formats, TiffBilevelWithEveryCompressionLoadsAsItsBits)
+{
+    for (int comp : {0, 2, 4, 5, 6}) {
+        const CORIMG image = makeImage(IMC_BILEVEL, 13, 7);
+        const std::string path = dir + "/bits" + std::to_string(comp) + ".tif";
+        ASSERT_EQ(save(image, path, ("tif," + std::to_string(comp)).c_str()), 0) << comp;
+        EXPECT_EQ(softwareMark(path), std::string("KS TIFF 4.0", 12)) << comp;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0) << comp;
+        ASSERT_EQ(imageClass(back), IMC_GRAY);
+        // Bit 1 (most significant first) is white, 255.
+        const auto bits = pixels(image), grey = pixels(back);
+        const LONG lb = CorImgLineBytes(13, IMC_BILEVEL);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const bool on = bits[size_t(y * lb + x / 8)] & (0x80 >> (x % 8));
+                ASSERT_EQ(grey[size_t(y * 13 + x)], on ? 255 : 0) << comp << " " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Formats, FlatEveryWritableClassIsExact)
 {
     for (LONG cls : {IMC_GRAY, IMC_GRAY12, IMC_GRAY16, IMC_FLOAT, IMC_RGB, IMC_RGB48}) {

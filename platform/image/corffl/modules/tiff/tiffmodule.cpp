@@ -310,6 +310,13 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     }
     f.storedRowBytes = f.rgba ? size_t(f.width) * 4 : (size_t(f.width) * f.spp * f.bps + 7) / 8;
     f.rowBytes = size_t(f.width) * samples * (f.bitsOut / 8);
+    if (!f.rgba && !f.tiled) {
+        // A row as libtiff decodes it: the whole pixel, or one plane's
+        // samples for separate planes.
+        const uint64_t expected = f.separate ? uint64_t(f.width) * (f.bps / 8) : f.storedRowBytes;
+        if (TIFFScanlineSize64(tif) != expected)
+            return CORFFL_ERR_BAD_HEADER;
+    }
     if (LONG rc = checkImageFits(f); rc != 0)
         return rc;
     uint64_t tileRowBytes = 0;
@@ -323,6 +330,10 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
             return CORFFL_ERR_BAD_HEADER;
         f.bandRows = th;
         tileRowBytes = (uint64_t(tw) * f.spp * f.bps + 7) / 8;
+        // The buffers are sized from our arithmetic; libtiff's must agree,
+        // or a decoder would write past them.
+        if (!f.rgba && TIFFTileRowSize64(tif) != tileRowBytes)
+            return CORFFL_ERR_BAD_HEADER;
     } else {
         uint32_t rps = 0;
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
