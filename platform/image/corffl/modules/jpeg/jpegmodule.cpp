@@ -37,7 +37,6 @@ namespace {
 
 constexpr uint64_t kMaxAlloc = uint64_t(1) << 31;
 constexpr int kExifMarker = JPEG_APP0 + 1;
-constexpr int kAdobeMarker = JPEG_APP0 + 14;
 // Corrupt data makes libjpeg warn and go on; this many warnings end the
 // read (a damaged file must not decode garbage for minutes).
 constexpr long kMaxWarnings = 1000;
