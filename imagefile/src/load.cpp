@@ -73,6 +73,32 @@ void copyText(CorFflFile& file, CORIMG image, LONG fileCode, int attribute)
         CorImgControl(image, attribute, 0, 0, text.data());
 }
 
+} // namespace
+
+namespace stdfile {
+
+LONG imageRowOf(LONG rowOrder, LONG sequence, LONG height)
+{
+    if (rowOrder == 1)
+        return height - 1 - sequence;
+    if (rowOrder != 2)
+        return sequence;
+    // Four passes: every 8th row from 0, every 8th from 4, every 4th from
+    // 2, every 2nd from 1.
+    constexpr LONG kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        const LONG rows = height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
+        if (sequence < rows)
+            return kStart[pass] + sequence * kStep[pass];
+        sequence -= rows;
+    }
+    return -1;
+}
+
+} // namespace stdfile
+
+namespace {
+
 int progressStep(ProgressCallback progress, LONG position)
 {
     return progress && progress(PROGRESS_STEP, position & 0xFFFF, 0, 0) == 1;
@@ -327,7 +353,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     const LONG lineBytes = CorImgLineBytes(width, cls);
     const bool direct = greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth
         && fileRowBytes == lineBytes;
-    std::vector<BYTE> rowBuffer(direct && file.rowOrder != 1 ? 0 : static_cast<size_t>(fileRowBytes));
+    std::vector<BYTE> rowBuffer(direct && file.rowOrder == 0 ? 0 : static_cast<size_t>(fileRowBytes));
 
     const WORD total = static_cast<WORD>(std::min<LONG>(pages, 0xFFFF));
     CorImgSetData(image, &total, sizeof total, kTagTotalImages);
@@ -362,26 +388,30 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             showError(owner, "Out of memory.");
             return -3;
         }
-        const bool bottomUp = file.rowOrder == 1;
-        for (LONG r = 0; r < height && !readError;) {
+        // Rows come top-down, bottom-up or in the four passes of an
+        // interlaced file; a smaller target takes the rows that fit it.
+        const LONG rowOrder = file.rowOrder;
+        const LONG fileRows = rowOrder == 0 ? height : fileHeight;
+        for (LONG r = 0; r < fileRows && !readError;) {
             if (frames == 1 && progressStep(progress, r)) {
                 cancelled = true;
                 break;
             }
-            if (direct && !bottomUp) {
+            if (direct && rowOrder == 0) {
                 const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
                 readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
                 r += n;
                 continue;
             }
             // Row by row: the row's place or its layout differs.
-            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(height)));
+            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
             for (; r < end && !readError; ++r) {
-                BYTE* dst = base + size_t(bottomUp ? fileHeight - 1 - r : r) * lineBytes;
-                if (bottomUp && fileHeight - 1 - r >= height) {
-                    readError = CorFflReadRows(&file, rowBuffer.data(), 1); // below a smaller target
+                const LONG place = imageRowOf(rowOrder, r, fileHeight);
+                if (place < 0 || place >= height) {
+                    readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
                     continue;
                 }
+                BYTE* dst = base + size_t(place) * lineBytes;
                 if (direct) {
                     readError = CorFflReadRows(&file, dst, 1);
                     continue;

@@ -406,7 +406,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     WORD imageSize[2] = {};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, imageSize);
     const bool wholeRows = areaRect.left == 0 && width == imageSize[0] && convert == Convert::None;
-    std::vector<BYTE> row(wholeRows ? 0 : static_cast<size_t>(lineBytes));
+    std::vector<BYTE> row(static_cast<size_t>(lineBytes));
     std::vector<BYTE> converted(convert == Convert::None ? 0 : static_cast<size_t>(width));
     const size_t blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(std::max<LONG>(lineBytes, 1)));
     bool cancelled = false;
@@ -425,14 +425,17 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
                 break;
             }
             const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - l)));
-            if (wholeRows) {
+            if (wholeRows && file.rowOrder == 0) {
                 const BYTE* src = static_cast<const BYTE*>(CorImgGetRowPtr(frame.get(), l));
                 writeError = src ? CorFflWriteRows(&file, src, n) : -1;
                 l += n;
                 continue;
             }
+            // The module asks for its rows top-down, bottom-up or in the
+            // four passes of an interlaced file.
             for (LONG end = l + n; l < end && !writeError; ++l) {
-                if (CorImgReadRow(frame.get(), l, row.data(), 0) != 0) {
+                const LONG place = imageRowOf(file.rowOrder, l, height);
+                if (place < 0 || CorImgReadRow(frame.get(), place, row.data(), 0) != 0) {
                     writeError = -1;
                     break;
                 }

@@ -55,6 +55,10 @@ bool sequencePromptOn(HWND window);
 // The sequence selection dialog for a file of `frames` images: false when
 // cancelled; the range lands in the selection.
 bool sequenceDialog(HWND window, const char* path, LONG frames);
+// The image row of the sequence-th row of a file in row order 0
+// (top-down), 1 (bottom-up) or 2 (interlaced in four passes); -1 past the
+// last.
+LONG imageRowOf(LONG rowOrder, LONG sequence, LONG height);
 int imageClassFromFileInfo(const CorFflFile& file);
 
 // What the rows of a loaded file left out, kept with the image (a

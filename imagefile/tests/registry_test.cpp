@@ -309,3 +309,54 @@ TEST_F(Registry, SelectSequenceFramesDecidesTheRange)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of a file come top-down, bottom-up or in four interlaced passes;
+// each lands in its place on loading and is taken from its place on
+// saving.
+TEST_F(Registry, RowOrdersOfAFormatModule)
+{
+    start("[FORMATS]\nTest rows (TST)=pxftst32.dll\n[Test rows (TST)]\nExt=*.tst\nOptions=0 1 0 0 0 0 0 0\n");
+    for (int height : {1, 2, 5, 9, 17}) {
+        const CORIMG image = CorImgCreate(3, height, IMC_GRAY, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < height; ++y)
+            std::memset(CorImgGetRowPtr(area, y), y + 1, 3);
+        CorImgCloseArea(area);
+        for (int order : {0, 1, 2}) {
+            const std::string path = dir + "/o" + std::to_string(order) + "_" + std::to_string(height) + ".tst";
+            const std::string format = "tst," + std::to_string(order);
+            CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+            CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
+            ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0) << order;
+            // The file holds the rows in its own order.
+            std::ifstream in(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            ASSERT_EQ(bytes.size(), 16u + 3u * height);
+            std::vector<int> stored;
+            for (int r = 0; r < height; ++r)
+                stored.push_back(bytes[16 + 3 * r] - 1);
+            std::vector<int> expected;
+            if (order == 2) {
+                for (int start : {0, 4, 2, 1})
+                    for (int y = start; y < height; y += start == 0 || start == 4 ? 8 : start == 2 ? 4 : 2)
+                        expected.push_back(y);
+            } else {
+                for (int r = 0; r < height; ++r)
+                    expected.push_back(order == 1 ? height - 1 - r : r);
+            }
+            EXPECT_EQ(stored, expected) << order << " " << height;
+            const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+            ASSERT_GE(back, 0);
+            CORAREA a = CorImgOpenArea(back, COR_ACCESS_READ, nullptr);
+            for (int y = 0; y < height; ++y)
+                EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(a, y))[2], y + 1) << order << " " << y;
+            CorImgCloseArea(a);
+            CorImgFree(back);
+        }
+        CorImgFree(image);
+    }
+}
+
+} // namespace
