@@ -19,6 +19,8 @@ namespace {
 constexpr LONG kTagTotalImages = -897;
 constexpr LONG kTagRange = -890;
 constexpr LONG kTagSourcePath = -927;
+constexpr LONG kTagCrop = -928;
+constexpr LONG kTagResolution = -913;
 // Rows per read: about a megabyte, so progress and cancel stay responsive.
 constexpr size_t kBlockBytes = 1 << 20;
 
@@ -61,6 +63,24 @@ bool pagesFormSequence(CorFflFile& file, int pages)
     if (pages > 1)
         selectPage(file, 0);
     return same;
+}
+
+// The first page with the fewest pixels; page 0 is current after.
+int smallestPage(CorFflFile& file, int pages)
+{
+    int best = 0;
+    long long bestPixels = (long long)file.width * file.height;
+    for (int p = 1; p < pages; ++p) {
+        if (!selectPage(file, p))
+            continue;
+        const long long n = (long long)file.width * file.height;
+        if (n < bestPixels) {
+            best = p;
+            bestPixels = n;
+        }
+    }
+    selectPage(file, 0);
+    return best;
 }
 
 void copyText(CorFflFile& file, CORIMG image, LONG fileCode, int attribute)
@@ -147,7 +167,27 @@ int imageClassFromFileInfo(const CorFflFile& file)
     }
 }
 
+namespace {
+int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);
+} // namespace
+
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
+{
+    // Whatever the outcome, the next load decides its range or resolution
+    // afresh.
+    struct Reset {
+        ~Reset()
+        {
+            loadSelection().Ask = 1;
+            loadSelection().Smallest = 0;
+        }
+    } reset;
+    return loadThroughModule(owner, request, targetImage, progress);
+}
+
+namespace {
+
+int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
 {
     const FileFormatEntry* entry = formatEntry(request.FormatIndex);
     const char* path = request.Path;
@@ -184,7 +224,13 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     selection.SubImages = 0;
     selection.TotalImages = pages;
     Range range;
-    if (request.FirstFrame != -1 && request.FrameCount != -1) {
+    int resolution = -1;     // the image chosen of several resolutions
+    bool rememberResolution = false;
+    if (selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= pages) {
+        // A choice made before the load (a macro's or a dialog's) stands.
+        resolution = selection.ResolutionChoice - 1;
+        rememberResolution = true;
+    } else if (request.FirstFrame != -1 && request.FrameCount != -1) {
         range.first = request.FirstFrame;
         range.count = request.FrameCount;
         if (range.count == -2)
@@ -214,8 +260,23 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
                 range.step = selection.Step;
             }
         }
-        // Pages of different sizes are resolutions of one picture: the
-        // first is loaded.
+        else {
+            // Pages of different sizes are resolutions of one picture.
+            WORD kept = 0;
+            if (selection.Smallest) {
+                resolution = smallestPage(file, pages);
+            } else if (targetImage >= 0 && CorImgGetData(targetImage, kTagResolution, &kept) == 0 && kept < pages) {
+                resolution = kept;
+            } else {
+                // The resolution dialog comes with the file dialogs; until
+                // then the first image, which is the largest, is loaded.
+                resolution = 0;
+            }
+        }
+    }
+    if (resolution >= 0) {
+        range = Range {};
+        range.first = resolution;
     }
     if (range.step > range.count || range.count == 0)
         range.step = 1;
@@ -327,10 +388,38 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     if (CorFflControl(&file, CORFFL_CTL_ROW_BYTES, 0, 0, &fileRowBytes) != 0 || fileRowBytes <= 0)
         return -5;
 
+    // The part of the image to load: the crop accepted in the preview, else
+    // all of it.  Interlaced files are always loaded whole.
+    LONG left = 0, top = 0, right = fileWidth - 1, bottom = fileHeight - 1;
+    bool crop = file.rowOrder != 2 && request.CropRect[0] != -1 && selection.PreviewCrop;
+    if (crop) {
+        const LONG* c = request.CropRect;
+        if (c[0] == 0 && c[1] == 0 && c[2] == fileWidth - 1 && c[3] == fileHeight - 1) {
+            selection.PreviewCrop = 0;
+            crop = false;
+        } else {
+            left = c[0];
+            top = c[1];
+            right = std::min(c[2], fileWidth - 1);
+            bottom = std::min(c[3], fileHeight - 1);
+            if (left >= right)
+                left = std::max<LONG>(0, right - 10);
+            if (top >= bottom)
+                top = std::max<LONG>(0, bottom - 10);
+            if (left < 0 || top < 0 || left >= fileWidth || top >= fileHeight) {
+                showError(owner, std::string("Invalid image width (1 to 65535 pixels): ") + path);
+                return -5;
+            }
+        }
+    }
+    const LONG cropWidth = right - left + 1, cropHeight = bottom - top + 1;
+    // Delivered rows hold whole pixels of one size.
+    const size_t pixelBytes = static_cast<size_t>(fileRowBytes) / static_cast<size_t>(fileWidth);
+
     // The image.
     corimg::ImageOwner created;
     CORIMG image = targetImage;
-    LONG width = fileWidth, height = fileHeight;
+    LONG width = cropWidth, height = cropHeight;
     if (targetImage >= 0) {
         WORD size[2] = {};
         CorImgControl(targetImage, COR_CTL_SIZE, 0, 0, size);
@@ -343,7 +432,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             return -3;
         }
     } else {
-        created.reset(CorImgCreateEx(fileWidth, fileHeight, frames, cls, 0));
+        created.reset(CorImgCreateEx(cropWidth, cropHeight, frames, cls, 0));
         if (!created) {
             showError(owner, "Out of memory.");
             return -3;
@@ -351,13 +440,18 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         image = created.get();
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth
-        && fileRowBytes == lineBytes;
+    const bool direct = !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
+        && width == fileWidth && fileRowBytes == lineBytes;
     std::vector<BYTE> rowBuffer(direct && file.rowOrder == 0 ? 0 : static_cast<size_t>(fileRowBytes));
+    if (crop) {
+        // Cut out of the file: no file name of its own.
+        const LONG rect[4] = {left, top, right, bottom};
+        CorImgSetData(image, rect, sizeof rect, kTagCrop);
+    }
 
     const WORD total = static_cast<WORD>(std::min<LONG>(pages, 0xFFFF));
     CorImgSetData(image, &total, sizeof total, kTagTotalImages);
-    const bool partial = range.first != 0 || range.count != pages || range.step > 1;
+    const bool partial = resolution < 0 && (range.first != 0 || range.count != pages || range.step > 1);
 
     // Texts, then the frames.
     copyText(file, image, CORFFL_CTL_TITLE, COR_CTL_SET_TITLE);
@@ -389,9 +483,19 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             return -3;
         }
         // Rows come top-down, bottom-up or in the four passes of an
-        // interlaced file; a smaller target takes the rows that fit it.
+        // interlaced file; a smaller target takes the rows that fit it.  A
+        // crop starts at its first row in the file.
         const LONG rowOrder = file.rowOrder;
-        const LONG fileRows = rowOrder == 0 ? height : fileHeight;
+        LONG firstRow = 0;
+        LONG fileRows = rowOrder == 0 ? height : fileHeight;
+        if (crop) {
+            firstRow = rowOrder == 1 ? fileHeight - 1 - bottom : top;
+            fileRows = cropHeight;
+            // A module that cannot seek is read up to the first row.
+            if (firstRow > 0 && CorFflSeekRow(&file, firstRow) != 0)
+                for (LONG skip = 0; skip < firstRow && !readError; ++skip)
+                    readError = CorFflReadRows(&file, rowBuffer.data(), 1);
+        }
         for (LONG r = 0; r < fileRows && !readError;) {
             if (frames == 1 && progressStep(progress, r)) {
                 cancelled = true;
@@ -406,7 +510,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             // Row by row: the row's place or its layout differs.
             const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
             for (; r < end && !readError; ++r) {
-                const LONG place = imageRowOf(rowOrder, r, fileHeight);
+                const LONG place = imageRowOf(rowOrder, firstRow + r, fileHeight) - top;
                 if (place < 0 || place >= height) {
                     readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
                     continue;
@@ -419,7 +523,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
                 readError = CorFflReadRows(&file, rowBuffer.data(), 1);
                 if (readError)
                     break;
-                const BYTE* src = rowBuffer.data();
+                const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
                 if (!greyMap.empty()) {
                     for (LONG x = 0; x < width; ++x)
                         dst[x] = greyMap[src[x]];
@@ -455,13 +559,19 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
 
     // Where the image came from, its format and resolution.
     if (partial) {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
         const Range stored = range;
         CorImgSetData(image, &stored, sizeof stored, kTagRange);
+    }
+    if (partial || crop) {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
         CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
     } else {
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
         CorImgDeleteData(image, kTagRange);
+    }
+    if (resolution >= 0 && rememberResolution) {
+        const WORD index = static_cast<WORD>(resolution);
+        CorImgSetData(image, &index, sizeof index, kTagResolution);
     }
     const std::string format = extensionOf(*entry) + "," + std::to_string(file.option);
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
@@ -480,11 +590,14 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         fr.on = 1;
         CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &fr);
     }
-    CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    // A crop is a new picture: modified until it is saved.
+    CorImgControl(image, COR_CTL_SET_MODIFIED, crop ? 1 : 0, 0, nullptr);
     if (targetImage >= 0)
         CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
     return targetImage >= 0 ? targetImage : created.release();
 }
+
+} // namespace
 
 } // namespace stdfile
 
@@ -571,7 +684,10 @@ VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG ima
         if (!startRequest(window, fileName, nullptr, request))
             return image;
         Range kept;
-        if (CorImgGetData(image, kTagRange, &kept) == 0) {
+        WORD resolution = 0;
+        if (CorImgGetData(image, kTagResolution, &resolution) == 0) {
+            // One of several resolutions: the loader takes the same one.
+        } else if (CorImgGetData(image, kTagRange, &kept) == 0) {
             request.FirstFrame = kept.first;
             request.FrameCount = kept.count;
             request.FrameStep = kept.step;
@@ -646,10 +762,7 @@ VT_EXPORT LONG LoadImageFile(HWND owner, LoadRequest* request, LONG targetImage,
     if (!request)
         return -5;
     try {
-        const int result = loadImageFile(libraryWindow(owner), *request, targetImage, progress);
-        loadSelection().Ask = 1;
-        loadSelection().Smallest = 0;
-        return result;
+        return loadImageFile(libraryWindow(owner), *request, targetImage, progress);
     } catch (...) {
         return -3;
     }

@@ -360,3 +360,147 @@ TEST_F(Registry, RowOrdersOfAFormatModule)
 }
 
 } // namespace
+
+namespace {
+
+// Pages of the given sizes, pixel (x, y) of page p = p * 64 + y * 8 + x.
+std::string writeSizes(const std::string& path, const std::vector<std::pair<int, int>>& sizes)
+{
+    CorFflFile f {};
+    f.module = "pxftif32.dll";
+    f.colorModel = CORFFL_MODEL_GREY;
+    f.bitsPerSample = 8;
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        f.width = sizes[p].first;
+        f.height = sizes[p].second;
+        if (p == 0) {
+            EXPECT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+        } else {
+            EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr), 0);
+        }
+        std::vector<BYTE> rows;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                rows.push_back(BYTE(p * 64 + y * 8 + x));
+        EXPECT_EQ(CorFflWriteRows(&f, rows.data(), f.height), 0);
+    }
+    EXPECT_EQ(CorFflClose(&f), 0);
+    return path;
+}
+
+std::vector<int> allPixels(CORIMG image, int* w = nullptr, int* h = nullptr)
+{
+    WORD size[2] = {};
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    if (w)
+        *w = size[0];
+    if (h)
+        *h = size[1];
+    std::vector<int> out;
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+    for (int y = 0; y < size[1]; ++y)
+        for (int x = 0; x < size[0]; ++x)
+            out.push_back(static_cast<const BYTE*>(CorImgGetRowPtr(area, y))[x]);
+    CorImgCloseArea(area);
+    return out;
+}
+
+TEST_F(Registry, ACropAcceptedInThePreviewLoadsThatPart)
+{
+    start("[FORMATS]\nTest rows (TST)=pxftst32.dll\n[Test rows (TST)]\nExt=*.tst\n");
+    const std::string tif = writeSizes(dir + "/crop.tif", {{8, 6}});
+    // The same picture stored bottom-up.
+    const CORIMG whole = StdFileLoad(main, tif.c_str(), nullptr, nullptr);
+    ASSERT_GE(whole, 0);
+    const std::string tst = dir + "/crop.tst";
+    CorImgControl(whole, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(tst.c_str()));
+    CorImgControl(whole, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tst,1"));
+    ASSERT_EQ(StdFilePut(main, 0, whole, nullptr, nullptr), 0);
+
+    for (const std::string& path : {tif, tst}) {
+        LoadRequest request;
+        InitLoadRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt(path.substr(path.size() - 3).c_str());
+        const LONG rect[4] = {2, 1, 5, 3};
+        std::memcpy(request.CropRect, rect, sizeof rect);
+        StdFileLoadSelection()->PreviewCrop = 1;
+        const CORIMG part = LoadImageFile(main, &request, -1, nullptr);
+        ASSERT_GE(part, 0) << path;
+        int w = 0, h = 0;
+        const std::vector<int> px = allPixels(part, &w, &h);
+        EXPECT_EQ(w, 4);
+        EXPECT_EQ(h, 3);
+        EXPECT_EQ(px, (std::vector<int> {10, 11, 12, 13, 18, 19, 20, 21, 26, 27, 28, 29})) << path;
+        char name[COR_MAX_PATH] = "x";
+        CorImgControl(part, COR_CTL_FILE_NAME, 0, sizeof name, name);
+        EXPECT_STREQ(name, "");
+        LONG kept[4] = {};
+        ASSERT_EQ(CorImgGetData(part, -928, kept), 0);
+        EXPECT_EQ(std::vector<LONG>(kept, kept + 4), std::vector<LONG>(rect, rect + 4));
+        LONG modified = 0;
+        CorImgControl(part, COR_CTL_MODIFIED, 0, 0, &modified);
+        EXPECT_EQ(modified, 1);
+    }
+
+    // A crop of the whole picture is no crop: the file loads as itself.
+    LoadRequest request;
+    InitLoadRequest(main, &request);
+    std::strcpy(request.Path, tif.c_str());
+    request.FormatIndex = 0;
+    const LONG all[4] = {0, 0, 7, 5};
+    std::memcpy(request.CropRect, all, sizeof all);
+    StdFileLoadSelection()->PreviewCrop = 1;
+    const CORIMG same = LoadImageFile(main, &request, -1, nullptr);
+    ASSERT_GE(same, 0);
+    EXPECT_EQ(StdFileLoadSelection()->PreviewCrop, 0);
+    EXPECT_EQ(allPixels(same), allPixels(whole));
+    char name[COR_MAX_PATH] = "";
+    CorImgControl(same, COR_CTL_FILE_NAME, 0, sizeof name, name);
+    EXPECT_EQ(std::string(name), tif);
+}
+
+TEST_F(Registry, OneOfSeveralResolutions)
+{
+    start();
+    const std::string path = writeSizes(dir + "/pyramid.tif", {{8, 6}, {4, 3}, {2, 2}});
+    int w = 0, h = 0;
+    // Nothing chosen: the first (largest) image; no resolution remembered.
+    const CORIMG first = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(first, 0);
+    allPixels(first, &w, &h);
+    EXPECT_EQ(w, 8);
+    WORD index = 99;
+    EXPECT_NE(CorImgGetData(first, -913, &index), 0);
+
+    // The smallest, once.
+    StdFileLoadSelection()->Smallest = 1;
+    const CORIMG smallest = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(smallest, 0);
+    EXPECT_EQ(allPixels(smallest, &w, &h), (std::vector<int> {128, 129, 136, 137}));
+    EXPECT_EQ(StdFileLoadSelection()->Smallest, 0);
+    char name[COR_MAX_PATH] = "";
+    CorImgControl(smallest, COR_CTL_FILE_NAME, 0, sizeof name, name);
+    EXPECT_EQ(std::string(name), path);
+
+    // A choice made before the load: image 1, remembered with the image.
+    StdFileLoadSelection()->Ask = 0;
+    StdFileLoadSelection()->ResolutionChoice = 2;
+    const CORIMG chosen = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(chosen, 0);
+    allPixels(chosen, &w, &h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+    ASSERT_EQ(CorImgGetData(chosen, -913, &index), 0);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(StdFileLoadSelection()->Ask, 1);
+
+    // Reloading that image takes the same resolution again.
+    CORAREA area = CorImgOpenArea(chosen, COR_ACCESS_READWRITE, nullptr);
+    std::memset(CorImgGetRowPtr(area, 0), 0, 12);
+    CorImgCloseArea(area);
+    EXPECT_EQ(StdFileLoadInVri(main, path.c_str(), 0, chosen, nullptr), chosen);
+    EXPECT_EQ(allPixels(chosen)[0], 64);
+}
+
+} // namespace
