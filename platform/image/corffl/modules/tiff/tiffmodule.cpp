@@ -61,6 +61,7 @@ struct TiffFile {
     uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
     bool separate = false; // colour in separate planes, interleaved here
+    bool greyExtra = false; // grey with further samples (alpha): the first is delivered
     bool scanline = false; // strips read a row at a time
     uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
     bool rgba = false;     // delivered through the RGBA reader
@@ -266,9 +267,13 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     const bool contig = f.planar == PLANARCONFIG_CONTIG || f.spp == 1;
     f.rgba = false;
     f.separate = false;
+    f.greyExtra = grey && f.spp > 1 && contig && (f.bps == 8 || f.bps == 16 || f.bps == 32);
     if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) {
-        if (!(grey && f.spp == 1 && f.bps == 32))
+        if (!(grey && (f.spp == 1 || f.greyExtra) && f.bps == 32))
             return CORFFL_ERR_CORE_UNSUPPORTED; // only grey 32-bit floats have an image class
+        f.model = CORFFL_MODEL_GREY;
+    } else if (f.greyExtra) {
+        // Grey with alpha keeps its depth as grey; the alpha is left out.
         f.model = CORFFL_MODEL_GREY;
     } else if (grey && f.spp == 1 && f.bps == 1) {
         f.model = CORFFL_MODEL_BILEVEL;
@@ -298,7 +303,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         f.model = CORFFL_MODEL_RGBX;
     }
 
-    const int samples = f.rgba ? 4 : f.spp;
+    const int samples = f.rgba ? 4 : f.greyExtra ? 1 : f.spp;
     if (f.rgba) {
         f.bitsOut = 8;
     } else if (f.model == CORFFL_MODEL_BILEVEL || f.bps < 8) {
@@ -462,7 +467,7 @@ LONG loadBand(TiffFile& f, uint32_t row)
 // One stored row into the delivered layout.
 void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 {
-    const size_t n = size_t(f.width) * f.spp;
+    const size_t n = size_t(f.width) * (f.greyExtra ? 1 : f.spp); // samples delivered
     const bool invert = f.photometric == PHOTOMETRIC_MINISWHITE;
     if (f.rgba) {
         std::memcpy(dst, src, f.rowBytes);
@@ -500,7 +505,13 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
         }
         return;
     }
-    std::memcpy(dst, src, f.rowBytes);
+    if (f.greyExtra) {
+        const size_t bytes = f.bps / 8, stride = bytes * f.spp;
+        for (size_t x = 0; x < f.width; ++x)
+            std::memcpy(dst + x * bytes, src + x * stride, bytes);
+    } else {
+        std::memcpy(dst, src, f.rowBytes);
+    }
     if (invert && f.sampleFormat != SAMPLEFORMAT_IEEEFP) {
         if (f.bps == 8) {
             for (size_t i = 0; i < n; ++i)
@@ -519,7 +530,7 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 
 bool storedIsDelivered(const TiffFile& f)
 {
-    return !f.rgba && !f.tiled && !f.scanline && !f.separate && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
+    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
 }
 
 LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
