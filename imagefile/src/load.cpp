@@ -458,6 +458,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     copyText(file, image, CORFFL_CTL_DESCRIPTION, COR_CTL_SET_COMMENT);
     copyText(file, image, CORFFL_CTL_ARTIST, COR_CTL_SET_AUTHOR);
     copyText(file, image, CORFFL_CTL_FURTHER_TEXT, COR_CTL_SET_TEXT2);
+    FILETIME imageDate {};
+    if (fileDate(file, imageDate))
+        CorImgControl(image, COR_CTL_SET_DATE, 3, 0, &imageDate);
     if (havePalette)
         CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
 
@@ -542,6 +545,10 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 }
             }
         }
+        // Each frame's date: its page's own, else the image's.
+        FILETIME frameDate {};
+        if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))
+            CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, i, &frameDate);
         if (frames > 1 && progressStep(progress, (i + 1) / divisor))
             cancelled = true;
     }

@@ -379,6 +379,13 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_AUTHOR, CORFFL_CTL_ARTIST);
     writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
+    FILETIME imageDate {};
+    const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0;
+    if (haveDate) {
+        const std::string text = textFromFileTime(imageDate);
+        if (!text.empty())
+            CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
+    }
     area.reset();
 
     const LONG lineBytes = CorImgLineBytes(width, cls);
@@ -455,6 +462,14 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
                 }
                 writeError = CorFflWriteRows(&file, out, 1);
             }
+        }
+        // The page's date: the frame's own, else the image's.
+        FILETIME frameDate {};
+        const bool frameHasDate = CorImgControl(image, COR_CTL_FRAME_DATE, 3, first + j, &frameDate) == 0;
+        if (!writeError && count > 1 && (frameHasDate || haveDate)) {
+            const std::string text = textFromFileTime(frameHasDate ? frameDate : imageDate);
+            if (!text.empty())
+                CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
         }
         if (count > 1 && progress && progress(PROGRESS_STEP, ((j + 1) / divisor) & 0xFFFF, 0, 0) == 1)
             cancelled = true;

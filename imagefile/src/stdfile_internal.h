@@ -46,6 +46,13 @@ std::string fileLibErrorText(int code, const char* path);
 void recordStatement(HWND window, const std::string& statement);
 std::string fileNameOnly(const std::string& path);
 
+// ---- dates (filedate.cpp)
+bool fileTimeFromText(const char* text, FILETIME& out);
+// "YYYY:MM:DD HH:MM:SS", or empty for a time outside the years 1601-9999.
+std::string textFromFileTime(const FILETIME& ft);
+// The current image's date: its date text, else the file's time.
+bool fileDate(CorFflFile& file, FILETIME& out);
+
 // ---- loading (load.cpp, sequence.cpp)
 void initLoadRequest(HWND window, LoadRequest& request);
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);

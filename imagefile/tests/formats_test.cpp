@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -280,6 +281,54 @@ TEST_F(Formats, ColourSavedAsPaletteGetsTheFixedPalette)
     ASSERT_EQ(saveAsClass(grey, dir + "/bits.tif", "tif", IMC_BILEVEL, 5), 0);
     const CORIMG bits = StdFileLoad(main, (dir + "/bits.tif").c_str(), nullptr, nullptr);
     EXPECT_EQ(pixels(bits), (std::vector<BYTE> {255, 255, 0, 0}));
+}
+
+TEST_F(Formats, DatesOfTheImageAndOfEachFrame)
+{
+    // 2021:03:04 05:06:07 and a day later for frame 1.
+    auto fileTime = [](unsigned long long unixSeconds) {
+        const unsigned long long t = (unixSeconds + 11644473600ULL) * 10000000ULL;
+        return FILETIME {DWORD(t & 0xFFFFFFFF), DWORD(t >> 32)};
+    };
+    const FILETIME day1 = fileTime(1614834367), day2 = fileTime(1614834367 + 86400);
+    const CORIMG image = CorImgCreateEx(4, 3, 2, IMC_GRAY, 0);
+    CorImgControl(image, COR_CTL_SET_DATE, 3, 0, const_cast<FILETIME*>(&day1));
+    CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, 0, const_cast<FILETIME*>(&day1));
+    CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, 1, const_cast<FILETIME*>(&day2));
+    COR_FRAME_RANGE all {0, 2, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
+    const std::string path = dir + "/dated.tif";
+    ASSERT_EQ(save(image, path, "tif,0"), 0);
+
+    // The file holds the texts a TIFF reader expects.
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    ASSERT_TRUE(t);
+    const char* text = nullptr;
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_DATETIME, &text));
+    EXPECT_STREQ(text, "2021:03:04 05:06:07");
+    ASSERT_TRUE(TIFFSetDirectory(t, 1));
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_DATETIME, &text));
+    EXPECT_STREQ(text, "2021:03:05 05:06:07");
+    TIFFClose(t);
+
+    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(back, 0);
+    FILETIME got {};
+    ASSERT_EQ(CorImgControl(back, COR_CTL_DATE, 3, 0, &got), 0);
+    EXPECT_EQ(got.dwLowDateTime, day1.dwLowDateTime);
+    EXPECT_EQ(got.dwHighDateTime, day1.dwHighDateTime);
+    ASSERT_EQ(CorImgControl(back, COR_CTL_FRAME_DATE, 3, 1, &got), 0);
+    EXPECT_EQ(got.dwLowDateTime, day2.dwLowDateTime);
+
+    // A file without a date gets the time it was written.
+    const CORIMG plain = makeImage(IMC_GRAY, 4, 4);
+    ASSERT_EQ(save(plain, dir + "/undated.flf", "flf,0"), 0);
+    const CORIMG undated = StdFileLoad(main, (dir + "/undated.flf").c_str(), nullptr, nullptr);
+    ASSERT_GE(undated, 0);
+    ASSERT_EQ(CorImgControl(undated, COR_CTL_DATE, 3, 0, &got), 0);
+    const unsigned long long ticks = (static_cast<unsigned long long>(got.dwHighDateTime) << 32) | got.dwLowDateTime;
+    const long long seconds = static_cast<long long>(ticks / 10000000ULL) - 11644473600LL;
+    EXPECT_LT(std::llabs(seconds - static_cast<long long>(std::time(nullptr))), 600);
 }
 
 TEST_F(Formats, AMissingResolutionReadsAs75Dpi)
