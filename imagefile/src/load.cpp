@@ -331,11 +331,19 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     // Resolution in dots per inch; a file without one counts as 75.
     LONG dpiX = 0, dpiY = 0;
     LONG rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 1, 0, &dpiX);
-    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED)
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
         dpiX = 75;
+    } else if (rc != 0) {
+        showError(owner, std::string("File read error: ") + path + " (4)");
+        return -5;
+    }
     rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
-    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED)
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
         dpiY = dpiX;
+    } else if (rc != 0) {
+        showError(owner, std::string("File read error: ") + path + " (5)");
+        return -5;
+    }
     dpiX = std::clamp<LONG>(dpiX, 25, 1000000);
     dpiY = std::clamp<LONG>(dpiY, 25, 1000000);
 
@@ -597,6 +605,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         fr.on = 1;
         CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &fr);
     }
+    // Deep images get the display range of their values when the user
+    // asked for it.
+    if (selection.Stretch
+        && (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_FLOAT || cls == IMC_RGB36 || cls == IMC_RGB48))
+        CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr);
     // A crop is a new picture: modified until it is saved.
     CorImgControl(image, COR_CTL_SET_MODIFIED, crop ? 1 : 0, 0, nullptr);
     if (targetImage >= 0)

@@ -331,6 +331,31 @@ TEST_F(Formats, DatesOfTheImageAndOfEachFrame)
     EXPECT_LT(std::llabs(seconds - static_cast<long long>(std::time(nullptr))), 600);
 }
 
+TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
+{
+    const CORIMG image = CorImgCreate(3, 1, IMC_GRAY16, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    const WORD values[3] = {1000, 5000, 3000};
+    std::memcpy(CorImgGetRowPtr(area, 0), values, sizeof values);
+    CorImgCloseArea(area);
+    const std::string path = dir + "/deep.tif";
+    ASSERT_EQ(save(image, path, "tif,0"), 0);
+    for (LONG stretch : {0, 1}) {
+        StdFileLoadSelection()->Stretch = stretch;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0);
+        COR_DISPLAY_RANGE range {};
+        CorImgControl(back, COR_CTL_DISPLAY_RANGE, 0, 0, &range);
+        if (stretch) {
+            EXPECT_EQ(range.low, 1000);
+            EXPECT_EQ(range.high, 5000);
+        } else {
+            EXPECT_FALSE(range.low == 1000 && range.high == 5000);
+        }
+    }
+    StdFileLoadSelection()->Stretch = 0;
+}
+
 TEST_F(Formats, AMissingResolutionReadsAs75Dpi)
 {
     const std::string path = dir + "/nores.tif";
