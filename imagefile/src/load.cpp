@@ -53,6 +53,14 @@ bool selectPage(CorFflFile& file, int page)
     return CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) == 0;
 }
 
+// Image `index` of the file: a page below the page count, else a
+// reduced-resolution sub-image.
+bool selectImage(CorFflFile& file, int index, int pages)
+{
+    return index < pages ? selectPage(file, index)
+                         : CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 256, index - pages, nullptr) == 0;
+}
+
 // True when every page matches page 0 (a sequence); page 0 is current after.
 bool pagesFormSequence(CorFflFile& file, int pages)
 {
@@ -65,13 +73,13 @@ bool pagesFormSequence(CorFflFile& file, int pages)
     return same;
 }
 
-// The first page with the fewest pixels; page 0 is current after.
-int smallestPage(CorFflFile& file, int pages)
+// The first image with the fewest pixels; page 0 is current after.
+int smallestImage(CorFflFile& file, int pages, int total)
 {
     int best = 0;
     long long bestPixels = (long long)file.width * file.height;
-    for (int p = 1; p < pages; ++p) {
-        if (!selectPage(file, p))
+    for (int p = 1; p < total; ++p) {
+        if (!selectImage(file, p, pages))
             continue;
         const long long n = (long long)file.width * file.height;
         if (n < bestPixels) {
@@ -220,13 +228,17 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
 
     // The range of pages to load.
     LoadSelection& selection = loadSelection();
+    LONG subImages = 0;
+    if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 1, 0, &subImages) != 0 || subImages < 0)
+        subImages = 0;
+    const LONG totalImages = pages + subImages;
     selection.Pages = pages;
-    selection.SubImages = 0;
-    selection.TotalImages = pages;
+    selection.SubImages = subImages;
+    selection.TotalImages = totalImages;
     Range range;
     int resolution = -1;     // the image chosen of several resolutions
     bool rememberResolution = false;
-    if (selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= pages) {
+    if (selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= totalImages) {
         // A choice made before the load (a macro's or a dialog's) stands.
         resolution = selection.ResolutionChoice - 1;
         rememberResolution = true;
@@ -244,8 +256,10 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         range.step = std::max(1, request.FrameStep);
         if (range.count > 1 && !pagesFormSequence(file, pages))
             return -5;
-    } else if (pages > 1) {
-        if (pagesFormSequence(file, pages)) {
+    } else if (totalImages > 1) {
+        // Equal pages are a sequence (sub-images left out); otherwise the
+        // images are resolutions of one picture.
+        if (pages > 1 && pagesFormSequence(file, pages)) {
             Range kept;
             if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0
                 && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1) {
@@ -264,8 +278,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             // Pages of different sizes are resolutions of one picture.
             WORD kept = 0;
             if (selection.Smallest) {
-                resolution = smallestPage(file, pages);
-            } else if (targetImage >= 0 && CorImgGetData(targetImage, kTagResolution, &kept) == 0 && kept < pages) {
+                resolution = smallestImage(file, pages, totalImages);
+            } else if (targetImage >= 0 && CorImgGetData(targetImage, kTagResolution, &kept) == 0
+                && kept < totalImages) {
                 resolution = kept;
             } else {
                 // The resolution dialog comes with the file dialogs; until
@@ -285,7 +300,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     selection.RangeLength = range.count;
     selection.Step = range.step;
     selection.FramesToRead = frames;
-    if (range.first != 0 && !selectPage(file, range.first))
+    if (range.first != 0 && !selectImage(file, range.first, pages))
         return -5;
 
     // Palette: an identity grey ramp loads as grey, another grey palette as
@@ -457,7 +472,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         CorImgSetData(image, rect, sizeof rect, kTagCrop);
     }
 
-    const WORD total = static_cast<WORD>(std::min<LONG>(pages, 0xFFFF));
+    const WORD total = static_cast<WORD>(std::min<LONG>(totalImages, 0xFFFF));
     CorImgSetData(image, &total, sizeof total, kTagTotalImages);
     const bool partial = resolution < 0 && (range.first != 0 || range.count != pages || range.step > 1);
 

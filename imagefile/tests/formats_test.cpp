@@ -356,6 +356,61 @@ TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
     StdFileLoadSelection()->Stretch = 0;
 }
 
+// A pyramid: page 0 of 8 x 6 with two reduced-resolution sub-images of
+// 4 x 3 and 2 x 2, as microscope and slide-scanner software write them.
+TEST_F(Formats, ReducedResolutionSubImagesAreResolutionsToChooseFrom)
+{
+    const std::string path = dir + "/pyramid.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
+    for (int i = 0; i < 3; ++i) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (i == 0) {
+            uint64_t offsets[2] = {0, 0};
+            TIFFSetField(t, TIFFTAG_SUBIFD, 2, offsets);
+        } else {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        }
+        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
+        for (int y = 0; y < sizes[i][1]; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    auto widthOf = [](CORIMG image) {
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        return int(size[0]);
+    };
+    const CORIMG first = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(widthOf(first), 8);
+    EXPECT_EQ(StdFileLoadSelection()->Pages, 1);
+    EXPECT_EQ(StdFileLoadSelection()->SubImages, 2);
+    WORD total = 0;
+    ASSERT_EQ(CorImgGetData(first, -897, &total), 0);
+    EXPECT_EQ(total, 3);
+
+    StdFileLoadSelection()->Smallest = 1;
+    const CORIMG smallest = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(smallest, 0);
+    EXPECT_EQ(widthOf(smallest), 2);
+    EXPECT_EQ(pixels(smallest), (std::vector<BYTE>(4, 30)));
+
+    StdFileLoadSelection()->Ask = 0;
+    StdFileLoadSelection()->ResolutionChoice = 2; // image 1: the first sub-image
+    const CORIMG middle = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(middle, 0);
+    EXPECT_EQ(widthOf(middle), 4);
+    EXPECT_EQ(pixels(middle), (std::vector<BYTE>(12, 20)));
+}
+
 TEST_F(Formats, AMissingResolutionReadsAs75Dpi)
 {
     const std::string path = dir + "/nores.tif";

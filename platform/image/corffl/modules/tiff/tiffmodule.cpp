@@ -54,6 +54,7 @@ struct TiffFile {
     TIFF* tif = nullptr;
     bool writing = false;
     std::string lastError;
+    std::vector<uint64_t> subIfds; // reduced-resolution images of page 0
 
     // ---- reading: the current image's stored form
     uint32_t width = 0, height = 0;
@@ -937,6 +938,14 @@ LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
     }
     if (LONG rc = describeImage(*f, record); rc != 0)
         return rc;
+    // Reduced-resolution images of the first page (a pyramid), where the
+    // file says they are; offsets outside the file are left out.
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    if (TIFFGetField(f->tif, TIFFTAG_SUBIFD, &count, &offsets) && offsets)
+        for (uint16_t i = 0; i < count && f->subIfds.size() < 64; ++i)
+            if (offsets[i] >= 8 && offsets[i] < f->fileSize)
+                f->subIfds.push_back(offsets[i]);
     *state = f.release();
     return 0;
 }
@@ -1133,7 +1142,7 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
             const tdir_t n = TIFFNumberOfDirectories(tif);
             *static_cast<LONG*>(data) = static_cast<LONG>(n ? n : 1);
         } else {
-            *static_cast<LONG*>(data) = 0; // reduced-resolution sub-images are not offered
+            *static_cast<LONG*>(data) = static_cast<LONG>(f->subIfds.size());
         }
         return 0;
     case CORFFL_CTL_SELECT_IMAGE:
@@ -1143,10 +1152,14 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
             f->record = *record;
             return beginPage(*f);
         }
-        if (index != 0 || parameter < 0)
+        if (parameter < 0 || (index != 0 && index != 256))
             return CORFFL_ERR_UNSUPPORTED;
-        if (!TIFFSetDirectory(tif, static_cast<tdir_t>(parameter)))
+        if (index == 256) {
+            if (size_t(parameter) >= f->subIfds.size() || !TIFFSetSubDirectory(tif, f->subIfds[size_t(parameter)]))
+                return CORFFL_ERR_PARAMETER;
+        } else if (!TIFFSetDirectory(tif, static_cast<tdir_t>(parameter))) {
             return CORFFL_ERR_PARAMETER;
+        }
         return describeImage(*f, record);
     case CORFFL_CTL_SYSTEM_HANDLE:
         if (!data)
