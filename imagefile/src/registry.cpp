@@ -398,3 +398,78 @@ VT_EXPORT const FileFormatEntry* StdFileFormatEntry(LONG index)
 {
     return stdfile::formatEntry(index);
 }
+
+namespace {
+
+// The extension of a row as a text inside the registry (valid while the
+// registry stands): the part of its pattern after the last '.'.
+const char* extensionIn(const FileFormatEntry* row)
+{
+    if (!row)
+        return nullptr;
+    const char* dot = nullptr;
+    for (const char* p = row->Pattern; p < row->Pattern + sizeof row->Pattern && *p; ++p)
+        if (*p == '.')
+            dot = p;
+    return dot ? dot + 1 : nullptr;
+}
+
+// The row of the format stored with an image: the text before the comma of
+// its format attribute, looked up as an extension.
+const FileFormatEntry* rowOfImage(LONG image)
+{
+    char format[COR_MAX_PATH] = {};
+    if (CorImgControl(image, COR_CTL_FORMAT, 0, sizeof format, format) != 0)
+        return nullptr;
+    format[sizeof format - 1] = '\0';
+    char* comma = std::strchr(format, ',');
+    if (!comma)
+        return nullptr;
+    *comma = '\0';
+    return stdfile::formatEntry(stdfile::formatIndexFromExt(format));
+}
+
+} // namespace
+
+VT_EXPORT const FileFormatEntry* StdImageAssociate(LONG image)
+{
+    return rowOfImage(image);
+}
+
+VT_EXPORT LPCSTR StdFileFormatFromFile(LPCSTR path)
+{
+    return path ? extensionIn(stdfile::formatEntry(stdfile::formatIndexFromFile(path, nullptr))) : nullptr;
+}
+
+VT_EXPORT LPCSTR StdFileFormatFromImage(LONG image)
+{
+    return extensionIn(rowOfImage(image));
+}
+
+VT_EXPORT LPCSTR StdFileFormatFromExt(LPCSTR ext)
+{
+    return extensionIn(stdfile::formatEntry(stdfile::formatIndexFromExt(ext)));
+}
+
+VT_EXPORT LPCSTR StdFileFormatFromLibrary(LPCSTR module)
+{
+    if (!module)
+        return nullptr;
+    for (int i = 0; i < stdfile::formatCount(); ++i) {
+        const FileFormatEntry* row = stdfile::formatEntry(i);
+        if (row->Module[0] && vtbase::equalNoCase(row->Module, module))
+            return extensionIn(row);
+    }
+    return nullptr;
+}
+
+VT_EXPORT LPCSTR StdFileFormatFromMemory(void* source)
+{
+    const char* module = source ? CorFflModuleFor(source, 0) : nullptr;
+    return module ? StdFileFormatFromLibrary(module) : nullptr;
+}
+
+VT_EXPORT LONG StdFileGetMacFileTypeFromExt(LPCSTR)
+{
+    return 0;
+}

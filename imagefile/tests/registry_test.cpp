@@ -146,6 +146,31 @@ TEST_F(Registry, TheBuiltInRowsAndTheirExtensions)
     EXPECT_EQ(StdFileFormatEntry(32), nullptr);
 }
 
+TEST_F(Registry, FormatsOfFilesImagesExtensionsAndModules)
+{
+    start();
+    const std::string tif = writePages("one.tif", 1);
+    EXPECT_STREQ(StdFileFormatFromFile(tif.c_str()), "tif");
+    EXPECT_EQ(StdFileFormatFromFile((dir + "/none.tif").c_str()), nullptr);
+    EXPECT_STREQ(StdFileFormatFromExt("tiff"), "tif");
+    EXPECT_STREQ(StdFileFormatFromExt("JPEG"), "jpg");
+    EXPECT_EQ(StdFileFormatFromExt("xyz"), nullptr);
+    EXPECT_STREQ(StdFileFormatFromLibrary("PXFJPG32.DLL"), "jpg");
+    EXPECT_STREQ(StdFileFormatFromLibrary("pxfflt32.dll"), "flf");
+    EXPECT_EQ(StdFileFormatFromLibrary("nothing.dll"), nullptr);
+    EXPECT_EQ(StdFileGetMacFileTypeFromExt("tif"), 0);
+
+    const CORIMG image = CorImgCreate(2, 2, IMC_GRAY, 0);
+    EXPECT_EQ(StdImageAssociate(image), nullptr);
+    for (const auto& [format, row] : std::vector<std::pair<const char*, LONG>> {
+             {"jpeg,8", 5}, {"raw,0", 25}, {"tif", -1}, {"xyz,1", -1}}) {
+        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
+        EXPECT_EQ(StdImageAssociate(image), StdFileFormatEntry(row)) << format;
+    }
+    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("fits,0"));
+    EXPECT_STREQ(StdFileFormatFromImage(image), "fit");
+}
+
 // A reserved "JP" removed the JPEG and the JPEG 2000 rows: it was found
 // inside their extra patterns ";*.jpeg" and ";*.jpf".
 TEST_F(Registry, regression_reserved_extensions_match_whole_extensions)
