@@ -187,6 +187,39 @@ TEST(JpegModule, ExifTextsAndTags)
     CorFflClose(&f);
 }
 
+TEST(JpegModule, TextsWrittenComeBackFromTheExifBlock)
+{
+    const std::string path = tempDir() + "/texts.jpg";
+    const auto px = gradient(8, 8, 3);
+    CorFflFile w {};
+    w.module = "pxfjpg32.dll";
+    w.width = 8;
+    w.height = 8;
+    w.colorModel = CORFFL_MODEL_RGB;
+    w.bitsPerSample = 8;
+    ASSERT_EQ(CorFflOpen(&w, path.c_str(), CORFFL_WRITE), 0);
+    struct Text {
+        LONG code;
+        const char* text;
+    } texts[] = {{CORFFL_CTL_DESCRIPTION, "Kidney, 40x"}, {CORFFL_CTL_SOFTWARE, "Vistrel Test"},
+        {CORFFL_CTL_ARTIST, "Lab 3"}, {CORFFL_CTL_DATE, "2022:11:30 08:15:00"}};
+    for (const Text& t : texts)
+        ASSERT_EQ(CorFflControl(&w, t.code, 0, 0, const_cast<char*>(t.text)), 0) << t.text;
+    EXPECT_EQ(CorFflControl(&w, CORFFL_CTL_DATE, 0, 0, const_cast<char*>("yesterday")), CORFFL_ERR_PARAMETER);
+    ASSERT_EQ(CorFflWriteRows(&w, px.data(), 8), 0);
+    ASSERT_EQ(CorFflClose(&w), 0);
+
+    CorFflFile r {};
+    r.module = "pxfjpg32.dll";
+    ASSERT_EQ(CorFflOpen(&r, path.c_str(), CORFFL_READ), 0);
+    for (const Text& t : texts) {
+        char text[64] = {};
+        ASSERT_EQ(CorFflControl(&r, t.code, 0, sizeof text, text), 0) << t.text;
+        EXPECT_STREQ(text, t.text);
+    }
+    CorFflClose(&r);
+}
+
 TEST(JpegModule, DamagedFilesGiveErrorsNotCrashes)
 {
     const std::string dir = tempDir();

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +89,7 @@ struct JpegFile {
     int quality = 75;
     LONG dpiX = 0, dpiY = 0;
     std::string writeComment;
+    std::string writeTexts[4]; // EXIF texts: description, software, artist, date
     uint32_t rowsWritten = 0;
 
     ~JpegFile()
@@ -278,6 +280,70 @@ LONG giveText(const std::string& text, bool length, LONG parameter, void* data)
 
 // ---------------------------------------------------------------- writing
 
+constexpr ExifTag kTextTags[4] = {
+    EXIF_TAG_IMAGE_DESCRIPTION, EXIF_TAG_SOFTWARE, EXIF_TAG_ARTIST, EXIF_TAG_DATE_TIME};
+
+int textSlot(LONG code)
+{
+    switch (code) {
+    case CORFFL_CTL_DESCRIPTION:
+        return 0;
+    case CORFFL_CTL_SOFTWARE:
+        return 1;
+    case CORFFL_CTL_ARTIST:
+        return 2;
+    case CORFFL_CTL_DATE:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+// The texts given before the first row as an EXIF block (IFD 0, ASCII
+// entries, Intel byte order); empty when there are none.
+std::vector<uint8_t> exifBlock(const JpegFile& f)
+{
+    std::vector<uint8_t> out;
+    ExifData* ed = exif_data_new();
+    if (!ed)
+        return out;
+    // Only the entries given: no mandatory entries made up.
+    exif_data_unset_option(ed, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_set_byte_order(ed, EXIF_BYTE_ORDER_INTEL);
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        const std::string& text = f.writeTexts[i];
+        if (text.empty())
+            continue;
+        ExifEntry* e = exif_entry_new();
+        if (!e)
+            continue;
+        auto* bytes = static_cast<unsigned char*>(std::calloc(text.size() + 1, 1));
+        if (!bytes) {
+            exif_entry_unref(e);
+            continue;
+        }
+        std::memcpy(bytes, text.data(), text.size());
+        exif_content_add_entry(ed->ifd[EXIF_IFD_0], e);
+        e->tag = kTextTags[i];
+        e->format = EXIF_FORMAT_ASCII;
+        e->components = text.size() + 1;
+        e->size = static_cast<unsigned int>(text.size() + 1);
+        e->data = bytes; // freed with the entry
+        exif_entry_unref(e);
+        any = true;
+    }
+    unsigned char* data = nullptr;
+    unsigned int size = 0;
+    if (any)
+        exif_data_save_data(ed, &data, &size);
+    if (data && size > 0 && size <= 65533)
+        out.assign(data, data + size);
+    std::free(data);
+    exif_data_unref(ed);
+    return out;
+}
+
 LONG startWriting(JpegFile& f)
 {
     if (setjmp(f.err.jump))
@@ -290,8 +356,11 @@ LONG startWriting(JpegFile& f)
         f.out.X_density = static_cast<UINT16>(f.dpiX);
         f.out.Y_density = static_cast<UINT16>(f.dpiY);
     }
+    const std::vector<uint8_t> exif = exifBlock(f);
     jpeg_start_compress(&f.out, TRUE);
     f.started = true;
+    if (!exif.empty())
+        jpeg_write_marker(&f.out, kExifMarker, exif.data(), static_cast<unsigned>(exif.size()));
     if (!f.writeComment.empty())
         jpeg_write_marker(&f.out, JPEG_COM, reinterpret_cast<const JOCTET*>(f.writeComment.data()),
             static_cast<unsigned>(std::min<size_t>(f.writeComment.size(), 65533)));
@@ -487,13 +556,18 @@ LONG control(void* state, CorFflFile* record, LONG code, LONG index, LONG parame
     case CORFFL_CTL_ARTIST:
     case CORFFL_CTL_DATE: {
         if (f.writing) {
-            // The description travels as the file's comment; the others
-            // have no place in a plain JPEG.
-            if (plain != CORFFL_CTL_DESCRIPTION || !data)
-                return CORFFL_ERR_UNSUPPORTED;
+            // The texts travel in the EXIF block; the description also as
+            // the file's comment, for readers without EXIF.
+            if (!data)
+                return CORFFL_ERR_PARAMETER;
             if (f.started)
                 return CORFFL_ERR_PARAMETER;
-            f.writeComment = static_cast<const char*>(data);
+            const char* text = static_cast<const char*>(data);
+            if (plain == CORFFL_CTL_DATE && std::strlen(text) != 19)
+                return CORFFL_ERR_PARAMETER; // "YYYY:MM:DD HH:MM:SS"
+            f.writeTexts[textSlot(plain)] = std::string(text, strnlen(text, 4096));
+            if (plain == CORFFL_CTL_DESCRIPTION)
+                f.writeComment = f.writeTexts[0];
             return 0;
         }
         if (ExifEntry* e = exifText(f, plain); e && e->format == EXIF_FORMAT_ASCII && e->data && e->size > 0)
