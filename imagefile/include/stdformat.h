@@ -47,5 +47,23 @@ typedef struct FileFormatEntry {
 VT_EXPORT const FileFormatEntry* StdFileAssociate(LPCSTR path);
 VT_EXPORT const FileFormatEntry* StdFileGetLibFromExt(LPCSTR ext);
 VT_EXPORT LONG StdFileIsSupportedExt(LPCSTR ext, LONG reserved);
+/* The registry row index for an extension, -1 when none. */
+VT_EXPORT LONG StdFileFormatIndexFromExt(LPCSTR ext);
+/* The number of registry rows, and row `index` (null past the last). */
+VT_EXPORT LONG StdFileFormatCount(void);
+VT_EXPORT const FileFormatEntry* StdFileFormatEntry(LONG index);
+/* The row of the format stored with an image (its format attribute
+   "ext,option"), or null. */
+VT_EXPORT const FileFormatEntry* StdImageAssociate(LONG image);
+/* The canonical extension ("tif" for "tiff") of the row found for a file,
+   an image, an extension, a module name (ignoring case) or an image held
+   in memory; null when none.  The texts point into the registry. */
+VT_EXPORT LPCSTR StdFileFormatFromFile(LPCSTR path);
+VT_EXPORT LPCSTR StdFileFormatFromImage(LONG image);
+VT_EXPORT LPCSTR StdFileFormatFromExt(LPCSTR ext);
+VT_EXPORT LPCSTR StdFileFormatFromLibrary(LPCSTR module);
+VT_EXPORT LPCSTR StdFileFormatFromMemory(void* source);
+/* Always 0. */
+VT_EXPORT LONG StdFileGetMacFileTypeFromExt(LPCSTR ext);
 
 #endif /* STDFORMAT_H */

@@ -19,6 +19,8 @@ namespace {
 constexpr LONG kTagTotalImages = -897;
 constexpr LONG kTagRange = -890;
 constexpr LONG kTagSourcePath = -927;
+constexpr LONG kTagCrop = -928;
+constexpr LONG kTagResolution = -913;
 // Rows per read: about a megabyte, so progress and cancel stay responsive.
 constexpr size_t kBlockBytes = 1 << 20;
 
@@ -51,6 +53,14 @@ bool selectPage(CorFflFile& file, int page)
     return CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) == 0;
 }
 
+// Image `index` of the file: a page below the page count, else a
+// reduced-resolution sub-image.
+bool selectImage(CorFflFile& file, int index, int pages)
+{
+    return index < pages ? selectPage(file, index)
+                         : CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 256, index - pages, nullptr) == 0;
+}
+
 // True when every page matches page 0 (a sequence); page 0 is current after.
 bool pagesFormSequence(CorFflFile& file, int pages)
 {
@@ -63,6 +73,24 @@ bool pagesFormSequence(CorFflFile& file, int pages)
     return same;
 }
 
+// The first image with the fewest pixels; page 0 is current after.
+int smallestImage(CorFflFile& file, int pages, int total)
+{
+    int best = 0;
+    long long bestPixels = (long long)file.width * file.height;
+    for (int p = 1; p < total; ++p) {
+        if (!selectImage(file, p, pages))
+            continue;
+        const long long n = (long long)file.width * file.height;
+        if (n < bestPixels) {
+            best = p;
+            bestPixels = n;
+        }
+    }
+    selectPage(file, 0);
+    return best;
+}
+
 void copyText(CorFflFile& file, CORIMG image, LONG fileCode, int attribute)
 {
     LONG length = 0;
@@ -72,6 +100,32 @@ void copyText(CorFflFile& file, CORIMG image, LONG fileCode, int attribute)
     if (CorFflControl(&file, fileCode, 0, length + 1, text.data()) == 0)
         CorImgControl(image, attribute, 0, 0, text.data());
 }
+
+} // namespace
+
+namespace stdfile {
+
+LONG imageRowOf(LONG rowOrder, LONG sequence, LONG height)
+{
+    if (rowOrder == 1)
+        return height - 1 - sequence;
+    if (rowOrder != 2)
+        return sequence;
+    // Four passes: every 8th row from 0, every 8th from 4, every 4th from
+    // 2, every 2nd from 1.
+    constexpr LONG kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        const LONG rows = height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
+        if (sequence < rows)
+            return kStart[pass] + sequence * kStep[pass];
+        sequence -= rows;
+    }
+    return -1;
+}
+
+} // namespace stdfile
+
+namespace {
 
 int progressStep(ProgressCallback progress, LONG position)
 {
@@ -86,6 +140,11 @@ void initLoadRequest(HWND window, LoadRequest& request)
 {
     request = LoadRequest {};
     request.Window = window;
+    request.CropRect[0] = -1;
+    request.FirstFrame = -1;
+    request.FrameCount = -1;
+    request.FrameStep = 1;
+    request.ReportOpenErrors = 1;
 }
 
 int imageClassFromFileInfo(const CorFflFile& file)
@@ -116,7 +175,27 @@ int imageClassFromFileInfo(const CorFflFile& file)
     }
 }
 
+namespace {
+int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);
+} // namespace
+
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
+{
+    // Whatever the outcome, the next load decides its range or resolution
+    // afresh.
+    struct Reset {
+        ~Reset()
+        {
+            loadSelection().Ask = 1;
+            loadSelection().Smallest = 0;
+        }
+    } reset;
+    return loadThroughModule(owner, request, targetImage, progress);
+}
+
+namespace {
+
+int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
 {
     const FileFormatEntry* entry = formatEntry(request.FormatIndex);
     const char* path = request.Path;
@@ -148,35 +227,80 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         pages = 1;
 
     // The range of pages to load.
+    LoadSelection& selection = loadSelection();
+    LONG subImages = 0;
+    if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 1, 0, &subImages) != 0 || subImages < 0)
+        subImages = 0;
+    const LONG totalImages = pages + subImages;
+    selection.Pages = pages;
+    selection.SubImages = subImages;
+    selection.TotalImages = totalImages;
     Range range;
-    if (request.FirstFrame != -1 && request.FrameCount != -1) {
+    int resolution = -1;     // the image chosen of several resolutions
+    bool rememberResolution = false;
+    if (selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= totalImages) {
+        // A choice made before the load (a macro's or a dialog's) stands.
+        resolution = selection.ResolutionChoice - 1;
+        rememberResolution = true;
+    } else if (request.FirstFrame != -1 && request.FrameCount != -1) {
         range.first = request.FirstFrame;
         range.count = request.FrameCount;
         if (range.count == -2)
             range.count = pages - range.first;
-        if (range.first + range.count == pages + 1)
-            --range.count; // one past the last image is forgiven
+        // A range that ends one past the last image is shortened by one:
+        // {2, 2} of a three-page file loads page 2 alone.
+        if (range.first >= 0 && range.count > 0 && range.first + range.count == pages + 1)
+            --range.count;
         if (range.first < 0 || range.count < 1 || range.first + range.count > pages)
             return -5;
         range.step = std::max(1, request.FrameStep);
         if (range.count > 1 && !pagesFormSequence(file, pages))
             return -5;
-    } else if (pages > 1) {
-        if (pagesFormSequence(file, pages)) {
+    } else if (totalImages > 1) {
+        // Equal pages are a sequence (sub-images left out); otherwise the
+        // images are resolutions of one picture.
+        if (pages > 1 && pagesFormSequence(file, pages)) {
             Range kept;
             if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0
-                && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1)
+                && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1) {
                 range = kept;
-            else
+            } else if (!sequencePromptOn(owner)) {
                 range.count = static_cast<int>(pages);
+            } else {
+                if (!sequenceDialog(owner, path, pages))
+                    return -1;
+                range.first = selection.FirstFrame;
+                range.count = selection.RangeLength;
+                range.step = selection.Step;
+            }
         }
-        // Pages of different sizes are resolutions of one picture: the
-        // first is loaded.
+        else {
+            // Pages of different sizes are resolutions of one picture.
+            WORD kept = 0;
+            if (selection.Smallest) {
+                resolution = smallestImage(file, pages, totalImages);
+            } else if (targetImage >= 0 && CorImgGetData(targetImage, kTagResolution, &kept) == 0
+                && kept < totalImages) {
+                resolution = kept;
+            } else {
+                // The resolution dialog comes with the file dialogs; until
+                // then the first image, which is the largest, is loaded.
+                resolution = 0;
+            }
+        }
+    }
+    if (resolution >= 0) {
+        range = Range {};
+        range.first = resolution;
     }
     if (range.step > range.count || range.count == 0)
         range.step = 1;
     const int frames = std::max(1, range.count / range.step);
-    if (range.first != 0 && !selectPage(file, range.first))
+    selection.FirstFrame = range.first;
+    selection.RangeLength = range.count;
+    selection.Step = range.step;
+    selection.FramesToRead = frames;
+    if (range.first != 0 && !selectImage(file, range.first, pages))
         return -5;
 
     // Palette: an identity grey ramp loads as grey, another grey palette as
@@ -222,11 +346,19 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     // Resolution in dots per inch; a file without one counts as 75.
     LONG dpiX = 0, dpiY = 0;
     LONG rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 1, 0, &dpiX);
-    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED)
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
         dpiX = 75;
+    } else if (rc != 0) {
+        showError(owner, std::string("File read error: ") + path + " (4)");
+        return -5;
+    }
     rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
-    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED)
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
         dpiY = dpiX;
+    } else if (rc != 0) {
+        showError(owner, std::string("File read error: ") + path + " (5)");
+        return -5;
+    }
     dpiX = std::clamp<LONG>(dpiX, 25, 1000000);
     dpiY = std::clamp<LONG>(dpiY, 25, 1000000);
 
@@ -279,10 +411,38 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     if (CorFflControl(&file, CORFFL_CTL_ROW_BYTES, 0, 0, &fileRowBytes) != 0 || fileRowBytes <= 0)
         return -5;
 
+    // The part of the image to load: the crop accepted in the preview, else
+    // all of it.  Interlaced files are always loaded whole.
+    LONG left = 0, top = 0, right = fileWidth - 1, bottom = fileHeight - 1;
+    bool crop = file.rowOrder != 2 && request.CropRect[0] != -1 && selection.PreviewCrop;
+    if (crop) {
+        const LONG* c = request.CropRect;
+        if (c[0] == 0 && c[1] == 0 && c[2] == fileWidth - 1 && c[3] == fileHeight - 1) {
+            selection.PreviewCrop = 0;
+            crop = false;
+        } else {
+            left = c[0];
+            top = c[1];
+            right = std::min(c[2], fileWidth - 1);
+            bottom = std::min(c[3], fileHeight - 1);
+            if (left >= right)
+                left = std::max<LONG>(0, right - 10);
+            if (top >= bottom)
+                top = std::max<LONG>(0, bottom - 10);
+            if (left < 0 || top < 0 || left >= fileWidth || top >= fileHeight) {
+                showError(owner, std::string("Invalid image width (1 to 65535 pixels): ") + path);
+                return -5;
+            }
+        }
+    }
+    const LONG cropWidth = right - left + 1, cropHeight = bottom - top + 1;
+    // Delivered rows hold whole pixels of one size.
+    const size_t pixelBytes = static_cast<size_t>(fileRowBytes) / static_cast<size_t>(fileWidth);
+
     // The image.
     corimg::ImageOwner created;
     CORIMG image = targetImage;
-    LONG width = fileWidth, height = fileHeight;
+    LONG width = cropWidth, height = cropHeight;
     if (targetImage >= 0) {
         WORD size[2] = {};
         CorImgControl(targetImage, COR_CTL_SIZE, 0, 0, size);
@@ -295,7 +455,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             return -3;
         }
     } else {
-        created.reset(CorImgCreateEx(fileWidth, fileHeight, frames, cls, 0));
+        created.reset(CorImgCreateEx(cropWidth, cropHeight, frames, cls, 0));
         if (!created) {
             showError(owner, "Out of memory.");
             return -3;
@@ -303,19 +463,27 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         image = created.get();
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth
-        && fileRowBytes == lineBytes;
-    std::vector<BYTE> rowBuffer(direct && file.rowOrder != 1 ? 0 : static_cast<size_t>(fileRowBytes));
+    const bool direct = !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
+        && width == fileWidth && fileRowBytes == lineBytes;
+    std::vector<BYTE> rowBuffer(direct && file.rowOrder == 0 ? 0 : static_cast<size_t>(fileRowBytes));
+    if (crop) {
+        // Cut out of the file: no file name of its own.
+        const LONG rect[4] = {left, top, right, bottom};
+        CorImgSetData(image, rect, sizeof rect, kTagCrop);
+    }
 
-    const WORD total = static_cast<WORD>(std::min<LONG>(pages, 0xFFFF));
+    const WORD total = static_cast<WORD>(std::min<LONG>(totalImages, 0xFFFF));
     CorImgSetData(image, &total, sizeof total, kTagTotalImages);
-    const bool partial = range.first != 0 || range.count != pages || range.step > 1;
+    const bool partial = resolution < 0 && (range.first != 0 || range.count != pages || range.step > 1);
 
     // Texts, then the frames.
     copyText(file, image, CORFFL_CTL_TITLE, COR_CTL_SET_TITLE);
     copyText(file, image, CORFFL_CTL_DESCRIPTION, COR_CTL_SET_COMMENT);
     copyText(file, image, CORFFL_CTL_ARTIST, COR_CTL_SET_AUTHOR);
     copyText(file, image, CORFFL_CTL_FURTHER_TEXT, COR_CTL_SET_TEXT2);
+    FILETIME imageDate {};
+    if (fileDate(file, imageDate))
+        CorImgControl(image, COR_CTL_SET_DATE, 3, 0, &imageDate);
     if (havePalette)
         CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
 
@@ -340,26 +508,40 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
             showError(owner, "Out of memory.");
             return -3;
         }
-        const bool bottomUp = file.rowOrder == 1;
-        for (LONG r = 0; r < height && !readError;) {
+        // Rows come top-down, bottom-up or in the four passes of an
+        // interlaced file; a smaller target takes the rows that fit it.  A
+        // crop starts at its first row in the file.
+        const LONG rowOrder = file.rowOrder;
+        LONG firstRow = 0;
+        LONG fileRows = rowOrder == 0 ? height : fileHeight;
+        if (crop) {
+            firstRow = rowOrder == 1 ? fileHeight - 1 - bottom : top;
+            fileRows = cropHeight;
+            // A module that cannot seek is read up to the first row.
+            if (firstRow > 0 && CorFflSeekRow(&file, firstRow) != 0)
+                for (LONG skip = 0; skip < firstRow && !readError; ++skip)
+                    readError = CorFflReadRows(&file, rowBuffer.data(), 1);
+        }
+        for (LONG r = 0; r < fileRows && !readError;) {
             if (frames == 1 && progressStep(progress, r)) {
                 cancelled = true;
                 break;
             }
-            if (direct && !bottomUp) {
+            if (direct && rowOrder == 0) {
                 const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
                 readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
                 r += n;
                 continue;
             }
             // Row by row: the row's place or its layout differs.
-            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(height)));
+            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
             for (; r < end && !readError; ++r) {
-                BYTE* dst = base + size_t(bottomUp ? fileHeight - 1 - r : r) * lineBytes;
-                if (bottomUp && fileHeight - 1 - r >= height) {
-                    readError = CorFflReadRows(&file, rowBuffer.data(), 1); // below a smaller target
+                const LONG place = imageRowOf(rowOrder, firstRow + r, fileHeight) - top;
+                if (place < 0 || place >= height) {
+                    readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
                     continue;
                 }
+                BYTE* dst = base + size_t(place) * lineBytes;
                 if (direct) {
                     readError = CorFflReadRows(&file, dst, 1);
                     continue;
@@ -367,7 +549,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
                 readError = CorFflReadRows(&file, rowBuffer.data(), 1);
                 if (readError)
                     break;
-                const BYTE* src = rowBuffer.data();
+                const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
                 if (!greyMap.empty()) {
                     for (LONG x = 0; x < width; ++x)
                         dst[x] = greyMap[src[x]];
@@ -386,6 +568,10 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
                 }
             }
         }
+        // Each frame's date: its page's own, else the image's.
+        FILETIME frameDate {};
+        if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))
+            CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, i, &frameDate);
         if (frames > 1 && progressStep(progress, (i + 1) / divisor))
             cancelled = true;
     }
@@ -403,13 +589,19 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
 
     // Where the image came from, its format and resolution.
     if (partial) {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
         const Range stored = range;
         CorImgSetData(image, &stored, sizeof stored, kTagRange);
+    }
+    if (partial || crop) {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
         CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
     } else {
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
         CorImgDeleteData(image, kTagRange);
+    }
+    if (resolution >= 0 && rememberResolution) {
+        const WORD index = static_cast<WORD>(resolution);
+        CorImgSetData(image, &index, sizeof index, kTagResolution);
     }
     const std::string format = extensionOf(*entry) + "," + std::to_string(file.option);
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
@@ -428,11 +620,19 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         fr.on = 1;
         CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &fr);
     }
-    CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    // Deep images get the display range of their values when the user
+    // asked for it.
+    if (selection.Stretch
+        && (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_FLOAT || cls == IMC_RGB36 || cls == IMC_RGB48))
+        CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr);
+    // A crop is a new picture: modified until it is saved.
+    CorImgControl(image, COR_CTL_SET_MODIFIED, crop ? 1 : 0, 0, nullptr);
     if (targetImage >= 0)
         CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
     return targetImage >= 0 ? targetImage : created.release();
 }
+
+} // namespace
 
 } // namespace stdfile
 
@@ -445,15 +645,22 @@ namespace {
 bool resolveFormat(HWND window, const char* path, const char* format, int& index)
 {
     int error = 0;
+    const std::string file = path ? path : "";
     index = format && *format ? formatIndexFromExt(format) : formatIndexFromFile(path, &error);
-    if (index < 0 && error)
-        index = -error;
-    if (index == -1) {
-        showError(window, std::string("Unknown file format extension: ") + (path ? path : ""));
+    if (index == kNoSuchFile) {
+        showError(window, "Cannot open " + file + ": the file was not found.");
         return false;
     }
-    if (index < -1) {
-        showFileLibError(window, -index, path);
+    if (index == kIsFolder) {
+        showError(window, "Cannot open " + file + ": it is a folder, not a file.");
+        return false;
+    }
+    if (index < 0 && error) {
+        showFileLibError(window, error, path);
+        return false;
+    }
+    if (index < 0) {
+        showError(window, "Cannot open " + file + ": unknown format.");
         return false;
     }
     return true;
@@ -512,7 +719,10 @@ VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG ima
         if (!startRequest(window, fileName, nullptr, request))
             return image;
         Range kept;
-        if (CorImgGetData(image, kTagRange, &kept) == 0) {
+        WORD resolution = 0;
+        if (CorImgGetData(image, kTagResolution, &resolution) == 0) {
+            // One of several resolutions: the loader takes the same one.
+        } else if (CorImgGetData(image, kTagRange, &kept) == 0) {
             request.FirstFrame = kept.first;
             request.FrameCount = kept.count;
             request.FrameStep = kept.step;
@@ -574,4 +784,21 @@ VT_EXPORT LONG SequenceFileLoad(
     HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
 {
     return SequenceFileLoadEx(mainWindow, target, path, format, first, count, 1, 1, progress);
+}
+
+VT_EXPORT void InitLoadRequest(HWND window, LoadRequest* request)
+{
+    if (request)
+        initLoadRequest(window, *request);
+}
+
+VT_EXPORT LONG LoadImageFile(HWND owner, LoadRequest* request, LONG targetImage, ProgressCallback progress)
+{
+    if (!request)
+        return -5;
+    try {
+        return loadImageFile(libraryWindow(owner), *request, targetImage, progress);
+    } catch (...) {
+        return -3;
+    }
 }

@@ -11,6 +11,7 @@
 #include "corimg_guards.h"
 #include "vtutil/basicstr.h"
 #include "vtutil/datafile.h"
+#include "vtutil/settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,9 +113,70 @@ bool writePrivateTag(CorFflFile& file, WORD tag, const void* data, DWORD count)
         == 0;
 }
 
+// The JPEG quality the Save As dialog last stored (1-100, default 75).
+LONG jpegQuality(HWND window)
+{
+    LONG quality = 75;
+    if (HKEY root = window ? OpenRootKey(window, 1, KEY_ALL_ACCESS) : nullptr) {
+        quality = GetRegistryInt("FilePreferences", "LastJPEGQuality", 75, root);
+        CloseRootKey(root);
+    }
+    return std::clamp<LONG>(quality, 1, 100);
+}
+
+// How rows change on the way to the file when the class stored is not the
+// image's own.
+enum class Convert { None, RgbToPalette, RgbToGrey, PaletteToGrey, ToBilevel };
+
+// Entry i of the fixed palette of colour images stored as palette images:
+// 3 levels of red and green, 2 of blue.
+void fixedPalette(BYTE (&palette)[768])
+{
+    auto mulDiv = [](int a, int b, int c) { return (a * b + c / 2) / c; };
+    for (int i = 0; i < 256; ++i) {
+        palette[i * 3] = BYTE(mulDiv(i >> 5, 3643, 100));
+        palette[i * 3 + 1] = BYTE(mulDiv((i >> 2) & 7, 3643, 100));
+        palette[i * 3 + 2] = BYTE((i & 3) * 85);
+    }
+}
+
+BYTE greyOf(BYTE r, BYTE g, BYTE b)
+{
+    return BYTE((r * 299 + g * 587 + b * 114 + 500) / 1000);
+}
+
+void rgbTo332(BYTE* dst, const BYTE* src, LONG n)
+{
+    for (LONG x = 0; x < n; ++x) {
+        const BYTE* p = src + 3 * x;
+        dst[x] = BYTE((((p[0] * 7 + 127) / 255) << 5) | (((p[1] * 7 + 127) / 255) << 2) | ((p[2] * 3 + 127) / 255));
+    }
+}
+
+void rgbToGrey(BYTE* dst, const BYTE* src, LONG n)
+{
+    for (LONG x = 0; x < n; ++x)
+        dst[x] = greyOf(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+}
+
+void mapRow(BYTE* dst, const BYTE* src, const BYTE* table, LONG n)
+{
+    for (LONG x = 0; x < n; ++x)
+        dst[x] = table[src[x]];
+}
+
 } // namespace
 
 namespace stdfile {
+
+void initSaveRequest(HWND window, SaveRequest& request)
+{
+    request = SaveRequest {};
+    request.Window = window;
+    request.FormatIndex = -1;
+    request.Image = -1;
+    request.DpiX = request.DpiY = -1;
+}
 
 bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool cutExtension)
 {
@@ -202,9 +264,26 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         first = current;
     }
 
-    // This installation stores every class as it is.
+    // The class stored: the image's own, or the one the request names; a
+    // colour, palette or grey image is converted on the way.
     int kind = colourKind(static_cast<unsigned>(cls));
-    const unsigned fileBits = classBits(static_cast<unsigned>(cls));
+    unsigned fileBits = classBits(static_cast<unsigned>(cls));
+    Convert convert = Convert::None;
+    const int wanted = colourKind(request.ImageClass);
+    if (static_cast<unsigned>(cls) != request.ImageClass) {
+        if (cls == IMC_RGB && wanted == CORFFL_MODEL_PALETTE)
+            convert = Convert::RgbToPalette;
+        else if (cls == IMC_RGB && wanted == CORFFL_MODEL_GREY && request.ImageClass == IMC_GRAY)
+            convert = Convert::RgbToGrey;
+        else if (cls == IMC_PALETTE && wanted == CORFFL_MODEL_GREY && request.ImageClass == IMC_GRAY)
+            convert = Convert::PaletteToGrey;
+        else if ((cls == IMC_GRAY || cls == IMC_RGB || cls == IMC_PALETTE) && wanted == CORFFL_MODEL_BILEVEL)
+            convert = Convert::ToBilevel;
+        if (convert != Convert::None) {
+            kind = wanted;
+            fileBits = classBits(request.ImageClass);
+        }
+    }
     LONG bitsPerSample = kind == CORFFL_MODEL_BILEVEL ? 1
         : kind == CORFFL_MODEL_PALETTE                ? 8
         : kind == CORFFL_MODEL_RGB                    ? static_cast<LONG>(fileBits / 3)
@@ -221,7 +300,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const bool ccitt = compression == CORFFL_COMP_CCITTG3 || compression == CORFFL_COMP_CCITTG4;
     const bool wasBilevel = haveForm && (form.flags & kFormBilevel);
     bool bytesAsBits = false; // 8-bit grey of 0 and 255 written one bit a pixel
-    if (cls == IMC_GRAY && (ccitt || wasBilevel)) {
+    if (cls == IMC_GRAY && convert == Convert::None && (ccitt || wasBilevel)) {
         if (onlyBlackAndWhite(image, areaRect, first, count, width, height)) {
             kind = CORFFL_MODEL_BILEVEL;
             bitsPerSample = 1;
@@ -257,12 +336,26 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         showFileLibError(window, code | 0x4000, path.c_str());
         return result; // the closer abandons the temporary file
     };
+    // Palette images as grey or bilevel go through a grey table of their
+    // palette.
+    BYTE imagePalette[768] = {};
+    BYTE greyTable[256] = {};
+    if (cls == IMC_PALETTE) {
+        CorImgControl(image, COR_CTL_PALETTE, 1, 0, imagePalette);
+        for (int i = 0; i < 256; ++i)
+            greyTable[i] = greyOf(imagePalette[i * 3], imagePalette[i * 3 + 1], imagePalette[i * 3 + 2]);
+    }
     if (kind == CORFFL_MODEL_PALETTE) {
         BYTE palette[768] = {};
-        CorImgControl(image, COR_CTL_PALETTE, 1, 0, palette);
+        if (convert == Convert::RgbToPalette)
+            fixedPalette(palette);
+        else
+            std::memcpy(palette, imagePalette, sizeof palette);
         if ((rc = CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette)) != 0)
             return fail(rc, -5);
     }
+    if (entry->HandlerFlags & FF_JPEG)
+        CorFflControl(&file, CORFFL_CTL_JPEG_QUALITY, 0, jpegQuality(window), nullptr);
     if (cls == IMC_FLOAT)
         CorFflControl(&file, CORFFL_CTL_FLOAT_SAMPLES, 1, 0, nullptr);
     LONG dpiX = std::max<LONG>(1, DpiFromDpm(dpmX)), dpiY = std::max<LONG>(1, DpiFromDpm(dpmY));
@@ -286,6 +379,13 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_AUTHOR, CORFFL_CTL_ARTIST);
     writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
+    FILETIME imageDate {};
+    const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0;
+    if (haveDate) {
+        const std::string text = textFromFileTime(imageDate);
+        if (!text.empty())
+            CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
+    }
     area.reset();
 
     const LONG lineBytes = CorImgLineBytes(width, cls);
@@ -300,7 +400,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         progress(PROGRESS_RANGE, 0, count > 1 ? std::min(count, 32000) : height, 0);
     }
     const int divisor = count < 32000 ? 1 : count / 32000 + 1;
-    if (bytesAsBits)
+    if (bytesAsBits || convert == Convert::ToBilevel)
         CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_BILEVEL_BYTES, 0, nullptr);
     else if (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_RGB36 || cls == IMC_RGB48)
         CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
@@ -312,8 +412,9 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     // which also aligns bilevel rows that start inside a byte.
     WORD imageSize[2] = {};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, imageSize);
-    const bool wholeRows = areaRect.left == 0 && width == imageSize[0];
-    std::vector<BYTE> row(wholeRows ? 0 : static_cast<size_t>(lineBytes));
+    const bool wholeRows = areaRect.left == 0 && width == imageSize[0] && convert == Convert::None;
+    std::vector<BYTE> row(static_cast<size_t>(lineBytes));
+    std::vector<BYTE> converted(convert == Convert::None ? 0 : static_cast<size_t>(width));
     const size_t blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(std::max<LONG>(lineBytes, 1)));
     bool cancelled = false;
     LONG writeError = 0;
@@ -331,18 +432,44 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
                 break;
             }
             const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - l)));
-            if (wholeRows) {
+            if (wholeRows && file.rowOrder == 0) {
                 const BYTE* src = static_cast<const BYTE*>(CorImgGetRowPtr(frame.get(), l));
                 writeError = src ? CorFflWriteRows(&file, src, n) : -1;
                 l += n;
                 continue;
             }
+            // The module asks for its rows top-down, bottom-up or in the
+            // four passes of an interlaced file.
             for (LONG end = l + n; l < end && !writeError; ++l) {
-                if (CorImgReadRow(frame.get(), l, row.data(), 0) != 0)
+                const LONG place = imageRowOf(file.rowOrder, l, height);
+                if (place < 0 || CorImgReadRow(frame.get(), place, row.data(), 0) != 0) {
                     writeError = -1;
-                else
-                    writeError = CorFflWriteRows(&file, row.data(), 1);
+                    break;
+                }
+                const BYTE* out = row.data();
+                if (convert != Convert::None) {
+                    BYTE* c = converted.data();
+                    if (cls == IMC_RGB)
+                        (convert == Convert::RgbToPalette ? rgbTo332 : rgbToGrey)(c, row.data(), width);
+                    else if (cls == IMC_PALETTE)
+                        mapRow(c, row.data(), greyTable, width);
+                    else
+                        std::memcpy(c, row.data(), converted.size());
+                    if (convert == Convert::ToBilevel)
+                        for (LONG x = 0; x < width; ++x)
+                            c[x] = c[x] >= 128 ? 255 : 0;
+                    out = c;
+                }
+                writeError = CorFflWriteRows(&file, out, 1);
             }
+        }
+        // The page's date: the frame's own, else the image's.
+        FILETIME frameDate {};
+        const bool frameHasDate = CorImgControl(image, COR_CTL_FRAME_DATE, 3, first + j, &frameDate) == 0;
+        if (!writeError && count > 1 && (frameHasDate || haveDate)) {
+            const std::string text = textFromFileTime(frameHasDate ? frameDate : imageDate);
+            if (!text.empty())
+                CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
         }
         if (count > 1 && progress && progress(PROGRESS_STEP, ((j + 1) / divisor) & 0xFFFF, 0, 0) == 1)
             cancelled = true;
@@ -418,7 +545,7 @@ void takeNewName(CORIMG image, const SaveRequest& request)
 // A save request for a document's image (or the part `rect` names).
 bool startSave(HWND window, LONG docId, CORIMG image, const LONG* rect, bool cutExtension, SaveRequest& request)
 {
-    request.Window = window;
+    initSaveRequest(window, request);
     request.DocId = static_cast<unsigned>(docId);
     return fillSaveRequest(request, image, rect, cutExtension);
 }
@@ -495,4 +622,24 @@ VT_EXPORT LONG SequenceFileSave(
         CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
     }
     return StdFilePut(mainWindow, 0, image, rect, progress);
+}
+
+VT_EXPORT void InitSaveRequest(HWND window, SaveRequest* request)
+{
+    if (request)
+        initSaveRequest(window, *request);
+}
+
+VT_EXPORT LONG SaveImageFile(HWND window, SaveRequest* request, LONG image, const LONG* rect, ProgressCallback progress)
+{
+    if (!request)
+        return -5;
+    try {
+        LONG cls = -1;
+        if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls) != 0 || cls < 0)
+            return -4;
+        return saveImageFile(libraryWindow(window), *request, image, rectOf(image, rect), progress);
+    } catch (...) {
+        return -3;
+    }
 }

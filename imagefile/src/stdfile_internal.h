@@ -6,17 +6,25 @@
 #include "corimg.h"
 #include "stdformat.h"
 #include "vtfile32.h"
+#include "vtfile32_load.h"
+#include "vtfile32_save.h"
 
 #include <string>
 
 namespace stdfile {
 
 // ---- registry (registry.cpp)
+// Builds the registry from the built-in rows, the main INI file's add-ons
+// and reserved extensions, and the flat format's stored settings.
+void buildRegistry(HWND mainWindow);
 int formatCount();
 const FileFormatEntry* formatEntry(int index);
 // -1 for none.
 int formatIndexFromExt(const char* ext);
-// -1 no format, -2 missing file; *error gets the module's open error.
+// -1 no format, kNoSuchFile, kIsFolder; *error gets the module's open
+// error.
+constexpr int kNoSuchFile = -2;
+constexpr int kIsFolder = -3;
 int formatIndexFromFile(const char* path, int* error);
 // The extension of a row: the text after the last '.' of its pattern.
 std::string extensionOf(const FileFormatEntry& entry);
@@ -38,21 +46,26 @@ std::string fileLibErrorText(int code, const char* path);
 void recordStatement(HWND window, const std::string& statement);
 std::string fileNameOnly(const std::string& path);
 
-// ---- loading (load.cpp)
-struct LoadRequest {
-    HWND Window = nullptr;
-    char Path[260] = {};
-    int FormatIndex = 0;
-    int CropRect[4] = {-1, 0, 0, 0};
-    int FirstFrame = -1;
-    int FrameCount = -1; // -2: to the last image
-    int FromMemory = 0;
-    void* MemorySource = nullptr;
-    int FrameStep = 1;
-    int ReportOpenErrors = 1;
-};
+// ---- dates (filedate.cpp)
+bool fileTimeFromText(const char* text, FILETIME& out);
+// "YYYY:MM:DD HH:MM:SS", or empty for a time outside the years 1601-9999.
+std::string textFromFileTime(const FILETIME& ft);
+// The current image's date: its date text, else the file's time.
+bool fileDate(CorFflFile& file, FILETIME& out);
+
+// ---- loading (load.cpp, sequence.cpp)
 void initLoadRequest(HWND window, LoadRequest& request);
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);
+LoadSelection& loadSelection();
+// "PrfSequencePrompt" of the main program's settings (default on).
+bool sequencePromptOn(HWND window);
+// The sequence selection dialog for a file of `frames` images: false when
+// cancelled; the range lands in the selection.
+bool sequenceDialog(HWND window, const char* path, LONG frames);
+// The image row of the sequence-th row of a file in row order 0
+// (top-down), 1 (bottom-up) or 2 (interlaced in four passes); -1 past the
+// last.
+LONG imageRowOf(LONG rowOrder, LONG sequence, LONG height);
 int imageClassFromFileInfo(const CorFflFile& file);
 
 // What the rows of a loaded file left out, kept with the image (a
@@ -68,22 +81,7 @@ struct StoredForm {
 };
 
 // ---- saving (save.cpp)
-struct SaveRequest {
-    HWND Window = nullptr;
-    char Path[520] = {};
-    int FormatIndex = -1;
-    unsigned ImageClass = 0;
-    unsigned FileBits = 0;
-    int DpiX = -1, DpiY = -1;
-    unsigned BilevelMethod = 0, BilevelParam = 0;
-    int Option = 0;
-    unsigned OptionsChosen = 0;
-    unsigned DocId = 0;
-    int Rect[4] = {};
-    int Image = -1;
-    int ColourKind = 0;
-    unsigned HasName = 0;
-};
+void initSaveRequest(HWND window, SaveRequest& request);
 // Fills the request from the image; false for an invalid image.
 bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool cutExtension);
 int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& rect, ProgressCallback progress);

@@ -1,4 +1,5 @@
 // The image file library's start entry.
+#include "stdfile_internal.h"
 #include "vtfile32.h"
 
 namespace {
@@ -10,6 +11,11 @@ VT_EXPORT LONG InitializeStdFile(HWND mainWindow)
     if (!mainWindow)
         return 0;
     g_mainWindow = mainWindow;
+    stdfile::buildRegistry(mainWindow);
+    if (stdfile::formatCount() == 0) {
+        MessageBeep(0);
+        return 0;
+    }
     return 1;
 }
 

@@ -35,4 +35,12 @@ typedef struct CorFflModuleApi {
 typedef const CorFflModuleApi* (*CorFflModuleEntryProc)(void);
 #define CORFFL_MODULE_ENTRY "CorFflModuleEntry"
 
+/* Optional second export of modules whose files are described by a
+   descriptor file (flat formats, CorFflOpenEx): opens like `open`, with the
+   descriptor's full path as the library found it.  Without this export a
+   module is opened with `open` and the descriptor is not passed on. */
+typedef LONG (*CorFflModuleOpenDescribedProc)(
+    CorFflFile* file, const char* path, LONG mode, const char* descriptor, void** state);
+#define CORFFL_MODULE_OPEN_DESCRIBED "CorFflModuleOpenDescribed"
+
 #endif /* CORFFL_MODULE_H */

@@ -27,11 +27,14 @@
 namespace {
 
 // The modules this library knows, tried in this order by CorFflModuleFor.
-constexpr const char* kKnownModules[] = {"pxftif32.dll"};
+// Flat files have no signature: their module is never asked.
+constexpr const char* kKnownModules[] = {"pxftif32.dll", "pxfjpg32.dll", "pxfbmp32.dll", "pxfgif32.dll", "pxfpcx32.dll",
+    "pxftga32.dll", "pxfpct32.dll", "pxfcut32.dll", "pxfpcd32.dll", "pxfeps32.dll"};
 
 struct LoadedModule {
     std::string name; // as the registry names it
     const CorFflModuleApi* api = nullptr;
+    CorFflModuleOpenDescribedProc openDescribed = nullptr;
 };
 
 struct ModuleCache {
@@ -93,7 +96,8 @@ void* openModule(const std::string& stem)
     return found.empty() ? nullptr : dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-const CorFflModuleApi* loadModule(const char* moduleText, const char** canonicalName = nullptr)
+const CorFflModuleApi* loadModule(const char* moduleText, const char** canonicalName = nullptr,
+    CorFflModuleOpenDescribedProc* openDescribed = nullptr)
 {
     if (!moduleText || !*moduleText)
         return nullptr;
@@ -109,8 +113,11 @@ const CorFflModuleApi* loadModule(const char* moduleText, const char** canonical
         if (void* h = openModule(stem)) {
             auto entry = reinterpret_cast<CorFflModuleEntryProc>(dlsym(h, CORFFL_MODULE_ENTRY));
             const CorFflModuleApi* api = entry ? entry() : nullptr;
-            if (api && api->version == CORFFL_MODULE_VERSION)
+            if (api && api->version == CORFFL_MODULE_VERSION) {
                 lm.api = api;
+                lm.openDescribed
+                    = reinterpret_cast<CorFflModuleOpenDescribedProc>(dlsym(h, CORFFL_MODULE_OPEN_DESCRIBED));
+            }
             else
                 dlclose(h);
         }
@@ -118,6 +125,8 @@ const CorFflModuleApi* loadModule(const char* moduleText, const char** canonical
     }
     if (canonicalName)
         *canonicalName = it->second.name.c_str();
+    if (openDescribed)
+        *openDescribed = it->second.openDescribed;
     return it->second.api;
 }
 
@@ -193,8 +202,39 @@ bool syncFile(const std::string& path)
 
 } // namespace
 
-VT_EXPORT LONG CorFflOpen(CorFflFile* file, LPCSTR path, LONG mode)
-try {
+namespace {
+
+// The descriptor file of a flat format: a full path as it stands; a bare
+// name beside the image file, else in this library's folder, where the
+// built-in descriptors are installed.
+std::string findDescriptor(const std::string& descriptor, const std::string& imagePath)
+{
+    const std::string d = normalise(descriptor.c_str());
+    struct stat st { };
+    auto isFile = [&](const std::string& p) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); };
+    if (d.find('/') != std::string::npos)
+        return isFile(d) ? d : std::string();
+    const size_t slash = imagePath.find_last_of('/');
+    const std::string beside = (slash == std::string::npos ? std::string() : imagePath.substr(0, slash + 1)) + d;
+    if (isFile(beside))
+        return beside;
+    // Names are compared without regard to case ("PXFFLAT.DES").
+    const std::string folder = ownFolder();
+    std::string found;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (strcasecmp(e->d_name, d.c_str()) == 0) {
+                found = folder + "/" + e->d_name;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    return !found.empty() && isFile(found) ? found : std::string();
+}
+
+LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
+{
     if (!file || !path || !*path)
         return CORFFL_ERR_PARAMETER;
     if (file->internal)
@@ -203,7 +243,8 @@ try {
         return CORFFL_ERR_UNSUPPORTED;
     if (mode != CORFFL_READ && mode != CORFFL_WRITE)
         return CORFFL_ERR_PARAMETER;
-    const CorFflModuleApi* api = loadModule(file->module);
+    CorFflModuleOpenDescribedProc openDescribed = nullptr;
+    const CorFflModuleApi* api = loadModule(file->module, nullptr, &openDescribed);
     if (!api)
         return CORFFL_ERR_NO_MODULE;
 
@@ -224,9 +265,18 @@ try {
         if (S_ISDIR(st.st_mode))
             return CORFFL_ERR_OPEN;
     }
+    std::string described;
+    if (descriptor) {
+        described = findDescriptor(descriptor, open->target);
+        if (described.empty())
+            return CORFFL_ERR_NO_DESCRIPTOR;
+    }
     LONG rc = CORFFL_ERR_OPEN;
     try {
-        rc = api->open(file, modulePath.c_str(), mode, &open->state);
+        if (descriptor && openDescribed)
+            rc = openDescribed(file, modulePath.c_str(), mode, described.c_str(), &open->state);
+        else
+            rc = api->open(file, modulePath.c_str(), mode, &open->state);
     } catch (...) {
         rc = CORFFL_ERR_NO_MEMORY;
     }
@@ -238,13 +288,20 @@ try {
     file->internal = open.release();
     return 0;
 }
+
+} // namespace
+
+VT_EXPORT LONG CorFflOpen(CorFflFile* file, LPCSTR path, LONG mode)
+try {
+    return openFile(file, path, mode, nullptr);
+}
 VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LONG CorFflOpenEx(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
 try {
     if (!descriptor || !*descriptor)
         return CORFFL_ERR_NO_DESCRIPTOR;
-    return CorFflOpen(file, path, mode);
+    return openFile(file, path, mode, descriptor);
 }
 VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 

@@ -54,12 +54,15 @@ struct TiffFile {
     TIFF* tif = nullptr;
     bool writing = false;
     std::string lastError;
+    std::vector<uint64_t> subIfds; // reduced-resolution images of page 0
 
     // ---- reading: the current image's stored form
     uint32_t width = 0, height = 0;
     uint16_t bps = 0, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
+    bool separate = false; // colour in separate planes, interleaved here
+    bool greyExtra = false; // grey with further samples (alpha): the first is delivered
     bool scanline = false; // strips read a row at a time
     uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
     bool rgba = false;     // delivered through the RGBA reader
@@ -264,9 +267,14 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     const bool grey = (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE);
     const bool contig = f.planar == PLANARCONFIG_CONTIG || f.spp == 1;
     f.rgba = false;
+    f.separate = false;
+    f.greyExtra = grey && f.spp > 1 && contig && (f.bps == 8 || f.bps == 16 || f.bps == 32);
     if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) {
-        if (!(grey && f.spp == 1 && f.bps == 32))
+        if (!(grey && (f.spp == 1 || f.greyExtra) && f.bps == 32))
             return CORFFL_ERR_CORE_UNSUPPORTED; // only grey 32-bit floats have an image class
+        f.model = CORFFL_MODEL_GREY;
+    } else if (f.greyExtra) {
+        // Grey with alpha keeps its depth as grey; the alpha is left out.
         f.model = CORFFL_MODEL_GREY;
     } else if (grey && f.spp == 1 && f.bps == 1) {
         f.model = CORFFL_MODEL_BILEVEL;
@@ -277,6 +285,13 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     } else if (f.photometric == PHOTOMETRIC_RGB && contig && (f.spp == 3 || f.spp == 4)
         && (f.bps == 8 || f.bps == 12 || f.bps == 16) && f.compression != COMPRESSION_OJPEG) {
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
+    } else if (f.photometric == PHOTOMETRIC_RGB && !contig && !TIFFIsTiled(tif) && (f.spp == 3 || f.spp == 4)
+        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG
+        && f.compression != COMPRESSION_JPEG) {
+        // Planes of whole-byte samples keep their depth: the strips of the
+        // planes are interleaved here (the RGBA reader would give 8 bits).
+        f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
+        f.separate = true;
     } else {
         char message[1024] = "";
         if (!TIFFRGBAImageOK(tif, message))
@@ -289,7 +304,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         f.model = CORFFL_MODEL_RGBX;
     }
 
-    const int samples = f.rgba ? 4 : f.spp;
+    const int samples = f.rgba ? 4 : f.greyExtra ? 1 : f.spp;
     if (f.rgba) {
         f.bitsOut = 8;
     } else if (f.model == CORFFL_MODEL_BILEVEL || f.bps < 8) {
@@ -301,6 +316,13 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     }
     f.storedRowBytes = f.rgba ? size_t(f.width) * 4 : (size_t(f.width) * f.spp * f.bps + 7) / 8;
     f.rowBytes = size_t(f.width) * samples * (f.bitsOut / 8);
+    if (!f.rgba && !f.tiled) {
+        // A row as libtiff decodes it: the whole pixel, or one plane's
+        // samples for separate planes.
+        const uint64_t expected = f.separate ? uint64_t(f.width) * (f.bps / 8) : f.storedRowBytes;
+        if (TIFFScanlineSize64(tif) != expected)
+            return CORFFL_ERR_BAD_HEADER;
+    }
     if (LONG rc = checkImageFits(f); rc != 0)
         return rc;
     uint64_t tileRowBytes = 0;
@@ -314,12 +336,17 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
             return CORFFL_ERR_BAD_HEADER;
         f.bandRows = th;
         tileRowBytes = (uint64_t(tw) * f.spp * f.bps + 7) / 8;
+        // The buffers are sized from our arithmetic; libtiff's must agree,
+        // or a decoder would write past them.
+        if (!f.rgba && TIFFTileRowSize64(tif) != tileRowBytes)
+            return CORFFL_ERR_BAD_HEADER;
     } else {
         uint32_t rps = 0;
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rps);
         f.bandRows = rps == 0 || rps > f.height ? f.height : rps;
         // Large strips a row at a time; JPEG strips are decoded whole.
-        f.scanline = uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes && f.compression != COMPRESSION_JPEG
+        f.scanline = !f.separate && uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes
+            && f.compression != COMPRESSION_JPEG
             && f.compression != COMPRESSION_OJPEG;
     }
     // A band, and a tile's rows inside the image, must be affordable; a
@@ -404,6 +431,26 @@ LONG loadBand(TiffFile& f, uint32_t row)
             for (uint32_t r = 0; r < rows; ++r)
                 std::memcpy(&f.band[r * f.storedRowBytes + offset], &tile[r * tileRowBytes], n);
         }
+    } else if (f.separate) {
+        // One strip per plane; each sample goes to its place in the row.
+        const size_t bytes = f.bps / 8;
+        const size_t planeRow = size_t(f.width) * bytes;
+        const tmsize_t want = tmsize_t(rows * planeRow);
+        std::vector<uint8_t> plane(static_cast<size_t>(want));
+        f.band.resize(size_t(rows) * f.storedRowBytes);
+        for (uint16_t s = 0; s < f.spp; ++s) {
+            const uint32_t strip = TIFFComputeStrip(f.tif, start, s);
+            if (LONG rc = checkChunk(f, strip, uint64_t(want)); rc != 0)
+                return rc;
+            if (TIFFReadEncodedStrip(f.tif, strip, plane.data(), want) < want)
+                return CORFFL_ERR_CORRUPT;
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint8_t* src = &plane[r * planeRow];
+                uint8_t* dst = &f.band[r * f.storedRowBytes + s * bytes];
+                for (uint32_t x = 0; x < f.width; ++x)
+                    std::memcpy(dst + size_t(x) * f.spp * bytes, src + size_t(x) * bytes, bytes);
+            }
+        }
     } else {
         const tmsize_t want = tmsize_t(rows * f.storedRowBytes);
         const uint32_t strip = TIFFComputeStrip(f.tif, start, 0);
@@ -421,7 +468,7 @@ LONG loadBand(TiffFile& f, uint32_t row)
 // One stored row into the delivered layout.
 void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 {
-    const size_t n = size_t(f.width) * f.spp;
+    const size_t n = size_t(f.width) * (f.greyExtra ? 1 : f.spp); // samples delivered
     const bool invert = f.photometric == PHOTOMETRIC_MINISWHITE;
     if (f.rgba) {
         std::memcpy(dst, src, f.rowBytes);
@@ -459,7 +506,13 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
         }
         return;
     }
-    std::memcpy(dst, src, f.rowBytes);
+    if (f.greyExtra) {
+        const size_t bytes = f.bps / 8, stride = bytes * f.spp;
+        for (size_t x = 0; x < f.width; ++x)
+            std::memcpy(dst + x * bytes, src + x * stride, bytes);
+    } else {
+        std::memcpy(dst, src, f.rowBytes);
+    }
     if (invert && f.sampleFormat != SAMPLEFORMAT_IEEEFP) {
         if (f.bps == 8) {
             for (size_t i = 0; i < n; ++i)
@@ -478,7 +531,7 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 
 bool storedIsDelivered(const TiffFile& f)
 {
-    return !f.rgba && !f.tiled && !f.scanline && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
+    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
 }
 
 LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
@@ -885,6 +938,14 @@ LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
     }
     if (LONG rc = describeImage(*f, record); rc != 0)
         return rc;
+    // Reduced-resolution images of the first page (a pyramid), where the
+    // file says they are; offsets outside the file are left out.
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    if (TIFFGetField(f->tif, TIFFTAG_SUBIFD, &count, &offsets) && offsets)
+        for (uint16_t i = 0; i < count && f->subIfds.size() < 64; ++i)
+            if (offsets[i] >= 8 && offsets[i] < f->fileSize)
+                f->subIfds.push_back(offsets[i]);
     *state = f.release();
     return 0;
 }
@@ -1081,7 +1142,7 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
             const tdir_t n = TIFFNumberOfDirectories(tif);
             *static_cast<LONG*>(data) = static_cast<LONG>(n ? n : 1);
         } else {
-            *static_cast<LONG*>(data) = 0; // reduced-resolution sub-images are not offered
+            *static_cast<LONG*>(data) = static_cast<LONG>(f->subIfds.size());
         }
         return 0;
     case CORFFL_CTL_SELECT_IMAGE:
@@ -1091,10 +1152,14 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
             f->record = *record;
             return beginPage(*f);
         }
-        if (index != 0 || parameter < 0)
+        if (parameter < 0 || (index != 0 && index != 256))
             return CORFFL_ERR_UNSUPPORTED;
-        if (!TIFFSetDirectory(tif, static_cast<tdir_t>(parameter)))
+        if (index == 256) {
+            if (size_t(parameter) >= f->subIfds.size() || !TIFFSetSubDirectory(tif, f->subIfds[size_t(parameter)]))
+                return CORFFL_ERR_PARAMETER;
+        } else if (!TIFFSetDirectory(tif, static_cast<tdir_t>(parameter))) {
             return CORFFL_ERR_PARAMETER;
+        }
         return describeImage(*f, record);
     case CORFFL_CTL_SYSTEM_HANDLE:
         if (!data)

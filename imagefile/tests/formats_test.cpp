@@ -1,0 +1,509 @@
+// Saving and loading through the TIFF, JPEG and flat formats: every class
+// each stores, the compressions, classes converted on the way, the
+// library's own tag, and files that fail part of the way.
+#include "stdformat.h"
+#include "vtfile32.h"
+#include "vtfile32_load.h"
+#include "vtfile32_save.h"
+
+#include "vtproto/appmsg.h"
+#include "corffl.h"
+#include "corimg.h"
+#include "vtsys/harness.h"
+#include "vtutil/datafile.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
+        std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST || msg == MSG_MACRO_RECORD)
+        return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class Formats : public ::testing::Test {
+protected:
+    HWND main = nullptr;
+    std::string dir;
+
+    void SetUp() override
+    {
+        WNDCLASS wc {};
+        wc.lpfnWndProc = mainProc;
+        wc.lpszClassName = "FormatsTestMain";
+        RegisterClass(&wc);
+        main = CreateWindow(
+            "FormatsTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(InitializeStdFile(main), 1);
+        const char* base = std::getenv("VISTREL_RUNTIME_DIR");
+        dir = std::string(base ? base : "/tmp") + "/formats";
+        (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        vtsys::harness::clearShownMessageBoxes();
+    }
+    void TearDown() override { DestroyWindow(main); }
+
+    // Smooth enough for JPEG, different in every sample for the others.
+    static CORIMG makeImage(int type, int w, int h)
+    {
+        const CORIMG image = CorImgCreate(w, h, type, 0);
+        EXPECT_GE(image, 0);
+        const LONG lb = CorImgLineBytes(w, type);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
+            if (type == IMC_FLOAT) {
+                for (int x = 0; x < w; ++x)
+                    reinterpret_cast<float*>(row)[x] = x * 0.25f - y * 3.5f;
+            } else if (type == IMC_GRAY12 || type == IMC_RGB36) {
+                for (LONG i = 0; i < lb / 2; ++i)
+                    reinterpret_cast<WORD*>(row)[i] = WORD((i * 37 + y * 11) % 4096);
+            } else if (type == IMC_GRAY16 || type == IMC_RGB48) {
+                for (LONG i = 0; i < lb / 2; ++i)
+                    reinterpret_cast<WORD*>(row)[i] = WORD(i * 4099 + y * 257);
+            } else if (type == IMC_BILEVEL) {
+                for (LONG i = 0; i < lb; ++i)
+                    row[i] = BYTE(i * 29 + y * 3);
+            } else {
+                for (LONG i = 0; i < lb; ++i)
+                    row[i] = BYTE(40 + (i * 2 + y * 3) % 160);
+            }
+        }
+        CorImgCloseArea(area);
+        if (type == IMC_PALETTE) {
+            // A colour palette: a grey one loads as a grey image.
+            BYTE palette[768];
+            for (int i = 0; i < 768; ++i)
+                palette[i] = BYTE(i * 7 + (i % 3) * 50);
+            CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
+        }
+        return image;
+    }
+
+    static LONG imageClass(CORIMG image)
+    {
+        LONG type = -1;
+        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+        return type;
+    }
+
+    static std::vector<BYTE> pixels(CORIMG image)
+    {
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        const LONG lb = CorImgLineBytes(size[0], imageClass(image));
+        std::vector<BYTE> out(size_t(lb) * size[1]);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        std::memcpy(out.data(), CorImgGetRowPtr(area, 0), out.size());
+        CorImgCloseArea(area);
+        return out;
+    }
+
+    LONG save(CORIMG image, const std::string& path, const char* format)
+    {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
+        return StdFilePut(main, 0, image, nullptr, nullptr);
+    }
+
+    // Saved in `ext` as class `cls` through the save dispatcher.
+    LONG saveAsClass(CORIMG image, const std::string& path, const char* ext, LONG cls, LONG option = 0)
+    {
+        SaveRequest request;
+        InitSaveRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt(ext);
+        request.ImageClass = DWORD(cls);
+        request.Option = option;
+        return SaveImageFile(main, &request, image, nullptr, nullptr);
+    }
+
+    static std::string softwareMark(const std::string& path)
+    {
+        CorFflFile f {};
+        f.module = "pxftif32.dll";
+        if (CorFflOpen(&f, path.c_str(), CORFFL_READ) != 0)
+            return "(not opened)";
+        LONG size = 0;
+        std::string text = "(none)";
+        if (CorFflControl(&f, CORFFL_CTL_TAG_SIZE, SHORT(50288), 0, &size) == 0 && size > 0) {
+            std::vector<char> data(size_t(size) + 1, '\0');
+            if (CorFflControl(&f, CORFFL_CTL_TAG_DATA, SHORT(50288), size, data.data()) == 0)
+                text.assign(data.data(), size_t(size));
+        }
+        CorFflClose(&f);
+        return text;
+    }
+};
+
+TEST_F(Formats, TiffEveryClassAndCompressionIsExactAndMarked)
+{
+    struct Case {
+        LONG cls;
+        std::vector<int> compressions;
+    } cases[] = {
+        {IMC_GRAY, {0, 6, 7}}, {IMC_PALETTE, {0, 6, 7}}, {IMC_RGB, {0, 6, 7}}, {IMC_GRAY12, {0, 6}},
+        {IMC_GRAY16, {0, 6, 7}}, {IMC_FLOAT, {0, 6, 7}}, {IMC_RGB36, {0, 6}}, {IMC_RGB48, {0, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        for (int comp : c.compressions) {
+            const CORIMG image = makeImage(c.cls, 13, 7);
+            const std::string path = dir + "/c" + std::to_string(c.cls) + "_" + std::to_string(comp) + ".tif";
+            const std::string format = "tif," + std::to_string(comp);
+            ASSERT_EQ(save(image, path, format.c_str()), 0) << path;
+            EXPECT_EQ(softwareMark(path), std::string("KS TIFF 4.0", 12)) << path;
+            const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+            ASSERT_GE(back, 0) << path;
+            EXPECT_EQ(imageClass(back), c.cls) << path;
+            EXPECT_EQ(pixels(back), pixels(image)) << path;
+            CorImgFree(back);
+            CorImgFree(image);
+        }
+    }
+}
+
+TEST_F(Formats, TiffBilevelWithEveryCompressionLoadsAsItsBits)
+{
+    for (int comp : {0, 2, 4, 5, 6}) {
+        const CORIMG image = makeImage(IMC_BILEVEL, 13, 7);
+        const std::string path = dir + "/bits" + std::to_string(comp) + ".tif";
+        ASSERT_EQ(save(image, path, ("tif," + std::to_string(comp)).c_str()), 0) << comp;
+        EXPECT_EQ(softwareMark(path), std::string("KS TIFF 4.0", 12)) << comp;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0) << comp;
+        ASSERT_EQ(imageClass(back), IMC_GRAY);
+        // Bit 1 (most significant first) is white, 255.
+        const auto bits = pixels(image), grey = pixels(back);
+        const LONG lb = CorImgLineBytes(13, IMC_BILEVEL);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const bool on = bits[size_t(y * lb + x / 8)] & (0x80 >> (x % 8));
+                ASSERT_EQ(grey[size_t(y * 13 + x)], on ? 255 : 0) << comp << " " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(Formats, FlatEveryWritableClassIsExact)
+{
+    for (LONG cls : {IMC_GRAY, IMC_GRAY12, IMC_GRAY16, IMC_FLOAT, IMC_RGB, IMC_RGB48}) {
+        const CORIMG image = makeImage(cls, 11, 6);
+        const std::string path = dir + "/c" + std::to_string(cls) + ".flf";
+        ASSERT_EQ(save(image, path, "flf,0"), 0) << cls;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0) << cls;
+        EXPECT_EQ(imageClass(back), cls);
+        EXPECT_EQ(pixels(back), pixels(image)) << cls;
+    }
+    // The flat format has no palette layout: refused, nothing written.
+    const CORIMG palette = makeImage(IMC_PALETTE, 4, 4);
+    EXPECT_EQ(save(palette, dir + "/p.flf", "flf,0"), -5);
+    EXPECT_TRUE(readAll(dir + "/p.flf").empty());
+}
+
+TEST_F(Formats, JpegGreyAndColourWithinTheQuality)
+{
+    for (LONG cls : {IMC_GRAY, IMC_RGB}) {
+        const CORIMG image = makeImage(cls, 40, 24);
+        const std::string path = dir + "/c" + std::to_string(cls) + ".jpg";
+        ASSERT_EQ(save(image, path, "jpg,8"), 0) << cls;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0);
+        EXPECT_EQ(imageClass(back), cls);
+        const auto a = pixels(image), b = pixels(back);
+        ASSERT_EQ(a.size(), b.size());
+        double sum = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            sum += std::abs(int(a[i]) - int(b[i]));
+        EXPECT_LT(sum / double(a.size()), 6.0) << cls; // quality 75
+    }
+    // A class JPEG does not hold is refused and the old file stays.
+    std::ofstream(dir + "/keep.jpg") << "old";
+    const CORIMG deep = makeImage(IMC_GRAY16, 8, 8);
+    EXPECT_EQ(save(deep, dir + "/keep.jpg", "jpg,8"), -5);
+    EXPECT_EQ(readAll(dir + "/keep.jpg"), "old");
+}
+
+TEST_F(Formats, ColourSavedAsPaletteGetsTheFixedPalette)
+{
+    const CORIMG image = CorImgCreate(4, 1, IMC_RGB, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    const BYTE colours[12] = {255, 255, 255, 0, 255, 0, 0, 0, 255, 36, 36, 0};
+    std::memcpy(CorImgGetRowPtr(area, 0), colours, sizeof colours);
+    CorImgCloseArea(area);
+    const std::string path = dir + "/palette.tif";
+    ASSERT_EQ(saveAsClass(image, path, "tif", IMC_PALETTE), 0);
+
+    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(imageClass(back), IMC_PALETTE);
+    BYTE palette[768] = {};
+    CorImgControl(back, COR_CTL_PALETTE, 1, 0, palette);
+    struct Entry {
+        int index, r, g, b;
+    } entries[] = {{255, 255, 255, 255}, {28, 0, 255, 0}, {3, 0, 0, 255}, {36, 36, 36, 0}, {0, 0, 0, 0}};
+    for (const Entry& e : entries) {
+        EXPECT_EQ(palette[e.index * 3], e.r) << e.index;
+        EXPECT_EQ(palette[e.index * 3 + 1], e.g) << e.index;
+        EXPECT_EQ(palette[e.index * 3 + 2], e.b) << e.index;
+    }
+    EXPECT_EQ(pixels(back), (std::vector<BYTE> {255, 28, 3, 36}));
+
+    // Colour and palette as grey, grey as bilevel.
+    ASSERT_EQ(saveAsClass(image, dir + "/grey.tif", "tif", IMC_GRAY), 0);
+    const CORIMG grey = StdFileLoad(main, (dir + "/grey.tif").c_str(), nullptr, nullptr);
+    ASSERT_GE(grey, 0);
+    EXPECT_EQ(imageClass(grey), IMC_GRAY);
+    EXPECT_EQ(pixels(grey), (std::vector<BYTE> {255, 150, 29, 32}));
+    ASSERT_EQ(saveAsClass(back, dir + "/pgrey.tif", "tif", IMC_GRAY), 0);
+    const CORIMG pgrey = StdFileLoad(main, (dir + "/pgrey.tif").c_str(), nullptr, nullptr);
+    EXPECT_EQ(pixels(pgrey), (std::vector<BYTE> {255, 150, 29, 32}));
+    ASSERT_EQ(saveAsClass(grey, dir + "/bits.tif", "tif", IMC_BILEVEL, 5), 0);
+    const CORIMG bits = StdFileLoad(main, (dir + "/bits.tif").c_str(), nullptr, nullptr);
+    EXPECT_EQ(pixels(bits), (std::vector<BYTE> {255, 255, 0, 0}));
+}
+
+TEST_F(Formats, DatesOfTheImageAndOfEachFrame)
+{
+    // 2021:03:04 05:06:07 and a day later for frame 1.
+    auto fileTime = [](unsigned long long unixSeconds) {
+        const unsigned long long t = (unixSeconds + 11644473600ULL) * 10000000ULL;
+        return FILETIME {DWORD(t & 0xFFFFFFFF), DWORD(t >> 32)};
+    };
+    const FILETIME day1 = fileTime(1614834367), day2 = fileTime(1614834367 + 86400);
+    const CORIMG image = CorImgCreateEx(4, 3, 2, IMC_GRAY, 0);
+    CorImgControl(image, COR_CTL_SET_DATE, 3, 0, const_cast<FILETIME*>(&day1));
+    CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, 0, const_cast<FILETIME*>(&day1));
+    CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, 1, const_cast<FILETIME*>(&day2));
+    COR_FRAME_RANGE all {0, 2, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
+    const std::string path = dir + "/dated.tif";
+    ASSERT_EQ(save(image, path, "tif,0"), 0);
+
+    // The file holds the texts a TIFF reader expects.
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    ASSERT_TRUE(t);
+    const char* text = nullptr;
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_DATETIME, &text));
+    EXPECT_STREQ(text, "2021:03:04 05:06:07");
+    ASSERT_TRUE(TIFFSetDirectory(t, 1));
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_DATETIME, &text));
+    EXPECT_STREQ(text, "2021:03:05 05:06:07");
+    TIFFClose(t);
+
+    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(back, 0);
+    FILETIME got {};
+    ASSERT_EQ(CorImgControl(back, COR_CTL_DATE, 3, 0, &got), 0);
+    EXPECT_EQ(got.dwLowDateTime, day1.dwLowDateTime);
+    EXPECT_EQ(got.dwHighDateTime, day1.dwHighDateTime);
+    ASSERT_EQ(CorImgControl(back, COR_CTL_FRAME_DATE, 3, 1, &got), 0);
+    EXPECT_EQ(got.dwLowDateTime, day2.dwLowDateTime);
+
+    // A file without a date gets the time it was written.
+    const CORIMG plain = makeImage(IMC_GRAY, 4, 4);
+    ASSERT_EQ(save(plain, dir + "/undated.flf", "flf,0"), 0);
+    const CORIMG undated = StdFileLoad(main, (dir + "/undated.flf").c_str(), nullptr, nullptr);
+    ASSERT_GE(undated, 0);
+    ASSERT_EQ(CorImgControl(undated, COR_CTL_DATE, 3, 0, &got), 0);
+    const unsigned long long ticks = (static_cast<unsigned long long>(got.dwHighDateTime) << 32) | got.dwLowDateTime;
+    const long long seconds = static_cast<long long>(ticks / 10000000ULL) - 11644473600LL;
+    EXPECT_LT(std::llabs(seconds - static_cast<long long>(std::time(nullptr))), 600);
+}
+
+TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
+{
+    const CORIMG image = CorImgCreate(3, 1, IMC_GRAY16, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    const WORD values[3] = {1000, 5000, 3000};
+    std::memcpy(CorImgGetRowPtr(area, 0), values, sizeof values);
+    CorImgCloseArea(area);
+    const std::string path = dir + "/deep.tif";
+    ASSERT_EQ(save(image, path, "tif,0"), 0);
+    for (LONG stretch : {0, 1}) {
+        StdFileLoadSelection()->Stretch = stretch;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0);
+        COR_DISPLAY_RANGE range {};
+        CorImgControl(back, COR_CTL_DISPLAY_RANGE, 0, 0, &range);
+        if (stretch) {
+            EXPECT_EQ(range.low, 1000);
+            EXPECT_EQ(range.high, 5000);
+        } else {
+            EXPECT_FALSE(range.low == 1000 && range.high == 5000);
+        }
+    }
+    StdFileLoadSelection()->Stretch = 0;
+}
+
+// A pyramid: page 0 of 8 x 6 with two reduced-resolution sub-images of
+// 4 x 3 and 2 x 2, as microscope and slide-scanner software write them.
+TEST_F(Formats, ReducedResolutionSubImagesAreResolutionsToChooseFrom)
+{
+    const std::string path = dir + "/pyramid.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
+    for (int i = 0; i < 3; ++i) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (i == 0) {
+            uint64_t offsets[2] = {0, 0};
+            TIFFSetField(t, TIFFTAG_SUBIFD, 2, offsets);
+        } else {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        }
+        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
+        for (int y = 0; y < sizes[i][1]; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    auto widthOf = [](CORIMG image) {
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        return int(size[0]);
+    };
+    const CORIMG first = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(widthOf(first), 8);
+    EXPECT_EQ(StdFileLoadSelection()->Pages, 1);
+    EXPECT_EQ(StdFileLoadSelection()->SubImages, 2);
+    WORD total = 0;
+    ASSERT_EQ(CorImgGetData(first, -897, &total), 0);
+    EXPECT_EQ(total, 3);
+
+    StdFileLoadSelection()->Smallest = 1;
+    const CORIMG smallest = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(smallest, 0);
+    EXPECT_EQ(widthOf(smallest), 2);
+    EXPECT_EQ(pixels(smallest), (std::vector<BYTE>(4, 30)));
+
+    StdFileLoadSelection()->Ask = 0;
+    StdFileLoadSelection()->ResolutionChoice = 2; // image 1: the first sub-image
+    const CORIMG middle = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(middle, 0);
+    EXPECT_EQ(widthOf(middle), 4);
+    EXPECT_EQ(pixels(middle), (std::vector<BYTE>(12, 20)));
+}
+
+TEST_F(Formats, AMissingResolutionReadsAs75Dpi)
+{
+    const std::string path = dir + "/nores.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    BYTE row[4] = {1, 2, 3, 4};
+    for (uint32_t y = 0; y < 2; ++y)
+        TIFFWriteScanline(t, row, y, 0);
+    TIFFClose(t);
+    const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(image, 0);
+    LONG x = 0, y = 0;
+    CorImgControl(image, COR_CTL_RESOLUTION, 1, 0, &x);
+    CorImgControl(image, COR_CTL_RESOLUTION, 2, 0, &y);
+    EXPECT_EQ(x, DpmFromDpi(75));
+    EXPECT_EQ(y, DpmFromDpi(75));
+}
+
+// 16-bit colour with alpha is 8 bytes a pixel: a row buffer of width x 6
+// bytes would be overrun.
+TEST_F(Formats, regression_row_buffer_sized_from_the_file_row)
+{
+    const std::string path = dir + "/rgba16.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const uint32_t w = 33, h = 3;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::vector<uint16_t> row(w * 4);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t i = 0; i < w * 4; ++i)
+            row[i] = uint16_t(i % 4 == 3 ? 0xFFFF : i * 500 + y);
+        TIFFWriteScanline(t, row.data(), y, 0);
+    }
+    TIFFClose(t);
+    const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(image, 0);
+    ASSERT_EQ(imageClass(image), IMC_RGB48);
+    const auto px = pixels(image);
+    const auto* words = reinterpret_cast<const uint16_t*>(px.data());
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            for (uint32_t c = 0; c < 3; ++c)
+                ASSERT_EQ(words[(y * w + x) * 3 + c], uint16_t((x * 4 + c) * 500 + y)) << x << "," << y;
+}
+
+// A page that cannot be read ended the load with the frames read so far
+// shown as the whole file.
+TEST_F(Formats, regression_a_failed_frame_fails_the_load)
+{
+    const CORIMG image = makeImage(IMC_GRAY, 64, 64);
+    const std::string path = dir + "/pages.tif";
+    CorFflFile f {};
+    f.module = "pxftif32.dll";
+    f.width = 64;
+    f.height = 64;
+    f.colorModel = CORFFL_MODEL_GREY;
+    f.bitsPerSample = 8;
+    f.compression = CORFFL_COMP_LZW;
+    ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+    const auto px = pixels(image);
+    for (int p = 0; p < 3; ++p) {
+        if (p > 0) {
+            ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr), 0);
+        }
+        ASSERT_EQ(CorFflWriteRows(&f, px.data(), 64), 0);
+    }
+    ASSERT_EQ(CorFflClose(&f), 0);
+    // Page 2's coded strip overwritten with bytes no LZW coder writes.
+    TIFF* t = TIFFOpen(path.c_str(), "r");
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(TIFFSetDirectory(t, 2));
+    const uint64_t offset = TIFFGetStrileOffset(t, 0), count = TIFFGetStrileByteCount(t, 0);
+    TIFFClose(t);
+    std::string bytes = readAll(path);
+    for (uint64_t i = 0; i < count; ++i)
+        bytes[size_t(offset + i)] = char(0xFF);
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    vtsys::harness::clearShownMessageBoxes();
+    EXPECT_LT(StdFileLoad(main, path.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,393 @@
+// CORFFL32 with its JPEG and flat modules: rows through each, quality,
+// resolution, EXIF, descriptors and their damaged forms.
+#include "corffl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+std::string tempDir()
+{
+    const char* base = std::getenv("VISTREL_RUNTIME_DIR");
+    std::string dir = std::string(base ? base : "/tmp") + "/jpegflat";
+    (void)std::system(("mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+long fileSize(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// A smooth picture: JPEG keeps it within a few levels.
+std::vector<uint8_t> gradient(int w, int h, int samples)
+{
+    std::vector<uint8_t> px(size_t(w) * h * samples);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int s = 0; s < samples; ++s)
+                px[(size_t(y) * w + x) * samples + s] = uint8_t((x * 3 + y * 2 + s * 40) % 256 / 2 + 40);
+    return px;
+}
+
+LONG writeFile(const char* module, const std::string& path, LONG model, LONG bits, int w, int h, const void* rows,
+    LONG quality = 0, const char* descriptor = nullptr)
+{
+    CorFflFile f {};
+    f.module = module;
+    f.width = w;
+    f.height = h;
+    f.colorModel = model;
+    f.bitsPerSample = bits;
+    LONG rc = descriptor ? CorFflOpenEx(&f, path.c_str(), CORFFL_WRITE, descriptor)
+                         : CorFflOpen(&f, path.c_str(), CORFFL_WRITE);
+    if (rc != 0)
+        return rc;
+    if (quality)
+        CorFflControl(&f, CORFFL_CTL_JPEG_QUALITY, 0, quality, nullptr);
+    LONG dpi = 300;
+    CorFflControl(&f, CORFFL_CTL_RESOLUTION, 1, 0, &dpi);
+    CorFflControl(&f, CORFFL_CTL_RESOLUTION, 2, 0, &dpi);
+    rc = CorFflWriteRows(&f, rows, h);
+    const LONG closeRc = CorFflClose(&f);
+    return rc ? rc : closeRc;
+}
+
+double meanError(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / double(a.size());
+}
+
+TEST(JpegModule, GreyAndColourWithinTheirQuality)
+{
+    const std::string dir = tempDir();
+    for (LONG model : {CORFFL_MODEL_GREY, CORFFL_MODEL_RGB}) {
+        const int samples = model == CORFFL_MODEL_RGB ? 3 : 1;
+        const int w = 37, h = 21; // not multiples of the 8 x 8 blocks
+        const auto px = gradient(w, h, samples);
+        long sizes[2] = {};
+        double errors[2] = {};
+        const LONG qualities[2] = {20, 95};
+        for (int q = 0; q < 2; ++q) {
+            const std::string path = dir + "/q" + std::to_string(qualities[q]) + "_" + std::to_string(samples) + ".jpg";
+            ASSERT_EQ(writeFile("pxfjpg32.dll", path, model, 8, w, h, px.data(), qualities[q]), 0);
+            sizes[q] = fileSize(path);
+            CorFflFile f {};
+            f.module = "pxfjpg32.dll";
+            ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
+            EXPECT_EQ(f.width, w);
+            EXPECT_EQ(f.height, h);
+            EXPECT_EQ(f.colorModel, model);
+            EXPECT_EQ(f.bitsPerSample, 8);
+            LONG rowBytes = 0, dpi = 0;
+            ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_ROW_BYTES, 0, 0, &rowBytes), 0);
+            EXPECT_EQ(rowBytes, w * samples);
+            ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_RESOLUTION, 1, 0, &dpi), 0);
+            EXPECT_EQ(dpi, 300);
+            std::vector<uint8_t> back(px.size());
+            ASSERT_EQ(CorFflReadRows(&f, back.data(), h), 0);
+            EXPECT_NE(CorFflReadRows(&f, back.data(), 1), 0); // past the last row
+            CorFflClose(&f);
+            errors[q] = meanError(px, back);
+        }
+        EXPECT_LT(errors[1], 1.5) << samples;
+        EXPECT_LT(errors[1], errors[0]) << samples;
+        EXPECT_LT(sizes[0], sizes[1]) << samples;
+    }
+}
+
+TEST(JpegModule, ClassesJpegCannotHoldAreRefused)
+{
+    const std::string path = tempDir() + "/deep.jpg";
+    const std::vector<uint16_t> rows(16, 1);
+    EXPECT_EQ(writeFile("pxfjpg32.dll", path, CORFFL_MODEL_GREY, 16, 4, 4, rows.data()), CORFFL_ERR_UNSUPPORTED);
+    EXPECT_EQ(writeFile("pxfjpg32.dll", path, CORFFL_MODEL_PALETTE, 8, 4, 4, rows.data()), CORFFL_ERR_UNSUPPORTED);
+    EXPECT_LT(fileSize(path), 0); // nothing left behind
+}
+
+// The smallest EXIF block: II*, IFD0 with ImageDescription and Software.
+std::string exifBlock()
+{
+    std::string tiff = std::string("II*\0", 4) + std::string("\x08\0\0\0", 4);
+    auto u16 = [](uint16_t v) { return std::string {char(v & 0xFF), char(v >> 8)}; };
+    auto u32 = [](uint32_t v) {
+        return std::string {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+    };
+    const std::string desc = std::string("A slide\0", 8), soft = std::string("Scope\0", 6);
+    const uint32_t dataAt = 8 + 2 + 2 * 12 + 4;
+    tiff += u16(2);
+    tiff += u16(0x010E) + u16(2) + u32(uint32_t(desc.size())) + u32(dataAt);
+    tiff += u16(0x0131) + u16(2) + u32(uint32_t(soft.size())) + u32(dataAt + uint32_t(desc.size()));
+    tiff += u32(0);
+    tiff += desc + soft;
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+// A JPEG with an EXIF block: our own file with the block put in after SOI.
+std::string withExif(const std::string& jpeg)
+{
+    const std::string block = exifBlock();
+    const size_t len = block.size() + 2;
+    std::string app1 = std::string("\xFF\xE1", 2) + char(len >> 8) + char(len & 0xFF) + block;
+    return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
+TEST(JpegModule, ExifTextsAndTags)
+{
+    const std::string dir = tempDir();
+    const auto px = gradient(16, 8, 1);
+    ASSERT_EQ(writeFile("pxfjpg32.dll", dir + "/plain.jpg", CORFFL_MODEL_GREY, 8, 16, 8, px.data()), 0);
+    std::ofstream(dir + "/exif.jpg", std::ios::binary) << withExif(readAll(dir + "/plain.jpg"));
+
+    CorFflFile f {};
+    f.module = "pxfjpg32.dll";
+    ASSERT_EQ(CorFflOpen(&f, (dir + "/exif.jpg").c_str(), CORFFL_READ), 0);
+    LONG length = 0;
+    ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_DESCRIPTION | CORFFL_CTL_LENGTH, 0, 0, &length), 0);
+    EXPECT_EQ(length, 7);
+    char text[64] = {};
+    ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_DESCRIPTION, 0, sizeof text, text), 0);
+    EXPECT_STREQ(text, "A slide");
+    ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_SOFTWARE, 0, sizeof text, text), 0);
+    EXPECT_STREQ(text, "Scope");
+    EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_ARTIST, 0, sizeof text, text), CORFFL_ERR_UNSUPPORTED);
+
+    CorFflTagDescriptor d {};
+    ASSERT_EQ(CorFflControl(&f, 0x5702, 0, 0x0131, &d), 0);
+    EXPECT_EQ(d.tag, 0x0131);
+    EXPECT_EQ(d.type, 2);
+    EXPECT_EQ(d.count, 6u);
+    LONG size = 0;
+    ASSERT_EQ(CorFflControl(&f, 0xD703, 0, 0x0131, &size), 0);
+    EXPECT_EQ(size, 6);
+    ASSERT_EQ(CorFflControl(&f, 0x5703, 0, 0x0131, text), 0);
+    EXPECT_STREQ(text, "Scope");
+    EXPECT_EQ(CorFflControl(&f, 0x5702, 0, 0x8298, &d), CORFFL_ERR_UNSUPPORTED); // no copyright
+    std::vector<uint8_t> back(px.size());
+    EXPECT_EQ(CorFflReadRows(&f, back.data(), 8), 0);
+    CorFflClose(&f);
+}
+
+TEST(JpegModule, TextsWrittenComeBackFromTheExifBlock)
+{
+    const std::string path = tempDir() + "/texts.jpg";
+    const auto px = gradient(8, 8, 3);
+    CorFflFile w {};
+    w.module = "pxfjpg32.dll";
+    w.width = 8;
+    w.height = 8;
+    w.colorModel = CORFFL_MODEL_RGB;
+    w.bitsPerSample = 8;
+    ASSERT_EQ(CorFflOpen(&w, path.c_str(), CORFFL_WRITE), 0);
+    struct Text {
+        LONG code;
+        const char* text;
+    } texts[] = {{CORFFL_CTL_DESCRIPTION, "Kidney, 40x"}, {CORFFL_CTL_SOFTWARE, "Vistrel Test"},
+        {CORFFL_CTL_ARTIST, "Lab 3"}, {CORFFL_CTL_DATE, "2022:11:30 08:15:00"}};
+    for (const Text& t : texts)
+        ASSERT_EQ(CorFflControl(&w, t.code, 0, 0, const_cast<char*>(t.text)), 0) << t.text;
+    EXPECT_EQ(CorFflControl(&w, CORFFL_CTL_DATE, 0, 0, const_cast<char*>("yesterday")), CORFFL_ERR_PARAMETER);
+    ASSERT_EQ(CorFflWriteRows(&w, px.data(), 8), 0);
+    ASSERT_EQ(CorFflClose(&w), 0);
+
+    CorFflFile r {};
+    r.module = "pxfjpg32.dll";
+    ASSERT_EQ(CorFflOpen(&r, path.c_str(), CORFFL_READ), 0);
+    for (const Text& t : texts) {
+        char text[64] = {};
+        ASSERT_EQ(CorFflControl(&r, t.code, 0, sizeof text, text), 0) << t.text;
+        EXPECT_STREQ(text, t.text);
+    }
+    CorFflClose(&r);
+}
+
+TEST(JpegModule, DamagedFilesGiveErrorsNotCrashes)
+{
+    const std::string dir = tempDir();
+    const auto px = gradient(64, 64, 3);
+    ASSERT_EQ(writeFile("pxfjpg32.dll", dir + "/good.jpg", CORFFL_MODEL_RGB, 8, 64, 64, px.data()), 0);
+    const std::string good = readAll(dir + "/good.jpg");
+    // A header that declares 60000 x 60000 in a file of a few bytes.
+    std::string huge = good;
+    const size_t sof = huge.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    huge[sof + 5] = char(0xEA);
+    huge[sof + 6] = char(0x60);
+    huge[sof + 7] = char(0xEA);
+    huge[sof + 8] = char(0x60);
+    struct Case {
+        std::string name, bytes;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"header_only", good.substr(0, 20)},
+        {"huge", huge},
+        {"not_jpeg", "plain text"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name + ".jpg";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        CorFflFile f {};
+        f.module = "pxfjpg32.dll";
+        LONG rc = CorFflOpen(&f, path.c_str(), CORFFL_READ);
+        if (rc == 0) {
+            std::vector<uint8_t> rows(size_t(f.width) * 3);
+            for (LONG r = 0; r < f.height && rc == 0; ++r)
+                rc = CorFflReadRows(&f, rows.data(), 1);
+            CorFflClose(&f);
+        }
+        // A truncated JPEG decodes to grey rows (libjpeg fills the rest);
+        // every other case is refused.
+        if (c.name != "truncated") {
+            EXPECT_NE(rc, 0) << c.name;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- flat
+
+std::string writeDescriptor(const std::string& name, const std::string& body)
+{
+    const std::string path = tempDir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << "# Kestrane Systems Flat File Descriptor\r\n\n" << body;
+    return path;
+}
+
+TEST(FlatModule, EveryClassOfTheDefaultDescriptorRoundTrips)
+{
+    const std::string dir = tempDir();
+    struct Case {
+        LONG model, bits;
+        size_t bytesPerPixel;
+    } cases[] = {{CORFFL_MODEL_GREY, 8, 1}, {CORFFL_MODEL_GREY, 12, 2}, {CORFFL_MODEL_GREY, 16, 2},
+        {CORFFL_MODEL_GREY, 32, 4}, {CORFFL_MODEL_RGB, 8, 3}, {CORFFL_MODEL_RGB, 16, 6}};
+    for (const Case& c : cases) {
+        const int w = 7, h = 5;
+        std::vector<uint8_t> px(size_t(w) * h * c.bytesPerPixel);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = uint8_t(i * 37 + 11);
+        if (c.bits == 12)
+            for (size_t i = 1; i < px.size(); i += 2)
+                px[i] &= 0x0F; // 12-bit samples
+        const std::string path = dir + "/c" + std::to_string(c.model) + "_" + std::to_string(c.bits) + ".flf";
+        ASSERT_EQ(writeFile("pxfflt32.dll", path, c.model, c.bits, w, h, px.data(), 0, "PXFFLAT.DES"), 0) << c.bits;
+        CorFflFile f {};
+        f.module = "pxfflt32.dll";
+        ASSERT_EQ(CorFflOpenEx(&f, path.c_str(), CORFFL_READ, "PXFFLAT.DES"), 0) << c.bits;
+        EXPECT_EQ(f.width, w);
+        EXPECT_EQ(f.height, h);
+        EXPECT_EQ(f.colorModel, c.model) << c.bits;
+        EXPECT_EQ(f.bitsPerSample, c.bits);
+        std::vector<uint8_t> back(px.size());
+        ASSERT_EQ(CorFflReadRows(&f, back.data(), h), 0);
+        EXPECT_EQ(back, px) << c.model << "/" << c.bits;
+        CorFflClose(&f);
+    }
+}
+
+TEST(FlatModule, ALayoutReadFromTheHeader)
+{
+    // 16-bit grey, width at byte 4 (Intel), height fixed, 32-byte header,
+    // Motorola samples; bilevel with a bit offset; a palette block.
+    const std::string des = writeDescriptor("mixed.des",
+        "PXFCL_GRAY {\r\n\tbits: 16\r\n\twidth: @4=ishort\r\n\theight: 3\r\n\tstart_offset: 32\r\n"
+        "\tline_offset: width*2 \r\n}\r\n");
+    std::string file(32, '\0');
+    file[4] = 2; // width 2
+    const uint8_t samples[] = {0x12, 0x34, 0xAB, 0xCD, 0, 1, 1, 0, 0xFF, 0xFF, 0, 0};
+    file.append(reinterpret_cast<const char*>(samples), sizeof samples);
+    const std::string path = tempDir() + "/grey16.raw";
+    std::ofstream(path, std::ios::binary) << file;
+    CorFflFile f {};
+    f.module = "pxfflt32.dll";
+    ASSERT_EQ(CorFflOpenEx(&f, path.c_str(), CORFFL_READ, des.c_str()), 0);
+    EXPECT_EQ(f.width, 2);
+    EXPECT_EQ(f.height, 3);
+    uint16_t rows[6] = {};
+    ASSERT_EQ(CorFflReadRows(&f, rows, 3), 0);
+    EXPECT_EQ(rows[0], 0x1234);
+    EXPECT_EQ(rows[1], 0xABCD);
+    EXPECT_EQ(rows[3], 0x0100);
+    CorFflClose(&f);
+
+    const std::string bilevel = writeDescriptor("bits.des",
+        "PXFCL_BILEVEL {\r\n\tbits: 1\r\n\twidth: 10\r\n\theight: 2\r\n\tstart_offset: 0\r\n"
+        "\tline_offset: (width+15)/16*2 \r\n\tbit_offset: 3\r\n}\r\n");
+    const std::string bpath = tempDir() + "/bits.raw";
+    // Rows of 16 bits: 3 bits skipped, then 1011000001, then padding.
+    const uint8_t bits[] = {0x16, 0x08, 0xFF, 0xFF};
+    std::ofstream(bpath, std::ios::binary).write(reinterpret_cast<const char*>(bits), sizeof bits);
+    CorFflFile b {};
+    b.module = "pxfflt32.dll";
+    ASSERT_EQ(CorFflOpenEx(&b, bpath.c_str(), CORFFL_READ, bilevel.c_str()), 0);
+    EXPECT_EQ(b.colorModel, CORFFL_MODEL_BILEVEL);
+    uint8_t out[20] = {};
+    ASSERT_EQ(CorFflReadRows(&b, out, 2), 0);
+    const uint8_t want[10] = {255, 0, 255, 255, 0, 0, 0, 0, 0, 255};
+    EXPECT_EQ(std::memcmp(out, want, 10), 0);
+    EXPECT_EQ(out[10], 255);
+    CorFflClose(&b);
+}
+
+TEST(FlatModule, DescriptorsAndFilesThatDoNotFit)
+{
+    const std::string dir = tempDir();
+    const std::string des = writeDescriptor("w.des",
+        "PXFCL_GRAY {\r\n\tbits: 8\r\n\twidth: @0=ilong\r\n\theight: @4=ilong\r\n\tstart_offset: 8\r\n"
+        "\tline_offset: width \r\n}\r\n");
+    auto header = [](uint32_t w, uint32_t h) {
+        std::string s(8, '\0');
+        std::memcpy(&s[0], &w, 4);
+        std::memcpy(&s[4], &h, 4);
+        return s;
+    };
+    struct Case {
+        std::string name, bytes, descriptor;
+        LONG rc;
+    } cases[] = {
+        {"fits", header(4, 2) + std::string(8, 'x'), des, 0},
+        {"short", header(4, 2) + std::string(7, 'x'), des, CORFFL_ERR_CORRUPT},
+        {"huge", header(30000, 30000) + std::string(8, 'x'), des, CORFFL_ERR_CORRUPT},
+        {"too_wide", header(70000, 1) + std::string(8, 'x'), des, CORFFL_ERR_BAD_SIZE},
+        {"no_header", "abc", des, CORFFL_ERR_BAD_HEADER},
+        {"no_descriptor", header(4, 2) + std::string(8, 'x'), dir + "/none.des", CORFFL_ERR_NO_DESCRIPTOR},
+        {"bad_formula", header(4, 2) + std::string(8, 'x'),
+            writeDescriptor("f.des", "PXFCL_GRAY {\r\n\tbits: 8\r\n\twidth: 4\r\n\theight: 2\r\n"
+                                     "\tline_offset: width/0 \r\n}\r\n"),
+            CORFFL_ERR_BAD_HEADER},
+        {"empty_descriptor", header(4, 2), writeDescriptor("e.des", "nothing here\r\n"), CORFFL_ERR_BAD_HEADER},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name + ".flf";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        CorFflFile f {};
+        f.module = "pxfflt32.dll";
+        EXPECT_EQ(CorFflOpenEx(&f, path.c_str(), CORFFL_READ, c.descriptor.c_str()), c.rc) << c.name;
+        if (f.internal)
+            CorFflClose(&f);
+    }
+    // Without a descriptor a flat file cannot be opened at all.
+    CorFflFile f {};
+    f.module = "pxfflt32.dll";
+    EXPECT_EQ(CorFflOpen(&f, (dir + "/fits.flf").c_str(), CORFFL_READ), CORFFL_ERR_NO_DESCRIPTOR);
+}
+
+} // namespace
