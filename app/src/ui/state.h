@@ -4,6 +4,7 @@
 #ifndef VTWIN32_UI_STATE_H
 #define VTWIN32_UI_STATE_H
 
+#include "ui/output.h"
 #include "appfw/doc.h"
 #include "ui/command.h"
 #include "ui/mainframe.h"
@@ -176,6 +177,7 @@ struct SignOnContext {
 
 struct UiState {
     FrameContext frame;
+    OutputWindowContext output;
     ImageWindowUiContext imageWindows;
     ToolsToolbarContext toolsToolbar;
     StatusBarContext statusBar;

@@ -1,0 +1,115 @@
+// The macro commands that the main program serves itself (MSG_MACRO_COMMAND):
+// dispatched by number range; what is not served here answers -4 (unknown),
+// so the macro library passes it to the tool that serves it.
+#include "ui/macrocmd.h"
+
+#include "app.h"
+#include "corimg.h"
+#include "macromsg.h"
+#include "model/imagewin.h"
+#include "ui/output.h"
+#include "ui/zoom.h"
+#include "vtmcall32.h"
+#include "vtutil/display.h"
+#include "vtutil32.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr LRESULT kUnknown = -4;
+constexpr LRESULT kNoImage = -6;
+constexpr LRESULT kBadArgument = -7;
+
+struct Args {
+    const LONG_PTR* values = nullptr;
+    int count = 0;
+    LONG_PTR at(int i) const { return i < count ? values[i] : 0; }
+    int16_t i16(int i) const { return static_cast<int16_t>(at(i)); }
+    const char* text(int i) const { return reinterpret_cast<const char*>(at(i)); }
+};
+
+int documentIdOf(HWND view)
+{
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    return record ? record->docId : -1;
+}
+
+// VtWsZoom: the zoom percentages of the view menu, and 1 / -1 for one step
+// in or out.
+LRESULT zoom(HWND active, int value)
+{
+    static constexpr int kAccepted[] = {1, 10, 25, 50, 100, 200, 400, 800, 1600, -1};
+    bool ok = false;
+    for (int v : kAccepted)
+        ok = ok || v == value;
+    if (!ok)
+        return kBadArgument;
+    ZoomByPercent(active, value);
+    return 0;
+}
+
+// VtWsCreateEx (width, height, resolution, type, frames): a white image in a
+// new window; its document id.
+LRESULT createImage(const Args& a)
+{
+    const int width = a.i16(0), height = a.i16(1), resolution = a.i16(2), type = a.i16(3);
+    const int frames = static_cast<int>(a.at(4));
+    if (type == 0 || type == 7)
+        return kBadArgument;
+    const int image = CorImgCreateEx(width, height, frames, type, 0);
+    if (image < 0)
+        return kNoImage;
+    const LONG dpm = DpmFromDpi(resolution);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION32, 1, dpm, nullptr);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION32, 2, dpm, nullptr);
+    for (int f = 0; f < frames; ++f)
+        if (CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f)) {
+            FillInst(area, 0xFFFFFF);
+            CorImgCloseArea(area);
+        }
+    const std::string name = NextUntitledName(nullptr, nullptr);
+    return documentIdOf(OpenImageWindow(nullptr, image, name.c_str(), 0));
+}
+
+} // namespace
+
+LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
+{
+    const auto* block = reinterpret_cast<const MacroCommandArgs*>(arguments);
+    Args a;
+    if (block) {
+        a.values = block->values;
+        a.count = block->argCount < 0 ? 0 : block->argCount;
+    }
+    HWND active = GetActiveImageWindow();
+    if (command >= 26200 && command <= 26299)
+        return OutputMacroCommand(mainWindow, command, a.values, a.count);
+    switch (command) {
+    case 3150: // VtAppUpdateDoc
+        SetRepaintSuspended(a.i16(0));
+        return 0;
+    case 24000: // VtTemplateMode
+        SetTemplateMode(a.at(0) != 0 ? 1 : 0);
+        return 0;
+    case 8050: // restore the active image window
+        if (!active)
+            return kNoImage;
+        SendMessage(GetParent(active) ? GetParent(active) : active, WM_SYSCOMMAND, SC_RESTORE, 0);
+        return 0;
+    case 23110:
+        return createImage(a);
+    case 23170: { // VtWsLoad (file, format)
+        const char* file = a.text(0);
+        if (!file || !*file)
+            return kBadArgument;
+        return documentIdOf(OpenImageFile(nullptr, file, nullptr, 0, a.text(1)));
+    }
+    case 23360:
+        if (!active)
+            return kNoImage;
+        return zoom(active, a.i16(0));
+    default:
+        return kUnknown;
+    }
+}
