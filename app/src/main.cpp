@@ -82,12 +82,11 @@ bool hasOption(const std::vector<std::string>& words, char letter)
     return false;
 }
 
+// Only the option itself asks for a batch run: a program that is headless
+// because of its environment still hands -S and -M over as before.
 bool headlessChosen(const std::string& backend)
 {
-    if (!backend.empty())
-        return backend == "headless";
-    const char* variable = std::getenv("VISTREL_BACKEND");
-    return variable && std::strcmp(variable, "headless") == 0;
+    return backend == "headless";
 }
 
 } // namespace

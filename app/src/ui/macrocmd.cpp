@@ -6,14 +6,17 @@
 #include "app.h"
 #include "corimg.h"
 #include "macromsg.h"
+#include "model/aoistate.h"
 #include "model/imagewin.h"
 #include "ui/output.h"
 #include "ui/zoom.h"
 #include "vtmcall32.h"
+#include "vtproto/appmsg.h"
 #include "vtutil/display.h"
 #include "vtutil32.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,48 @@ LRESULT createImage(const Args& a)
     return documentIdOf(OpenImageWindow(nullptr, image, name.c_str(), 0));
 }
 
+// Area-of-interest commands of the active image window; after the shape
+// commands the window's area is built again.
+LRESULT aoiCommand(HWND mainWindow, HWND active, UINT command, const Args& a)
+{
+    if (!active)
+        return kNoImage;
+    auto rectArg = [&](int i) {
+        RECT r {};
+        if (const auto* v = reinterpret_cast<const int32_t*>(a.at(i)))
+            r = RECT {v[0], v[1], v[2], v[3]};
+        return r;
+    };
+    switch (command) {
+    case 2000: // VtAoiCreateBox
+        ApplyRectAoi(active, rectArg(0));
+        break;
+    case 2010: // VtAoiCreateEllipse
+        ApplyEllipseAoi(active, rectArg(0));
+        break;
+    case 2020: { // VtAoiCreateIrregular
+        const auto* points = reinterpret_cast<const int32_t*>(a.at(0));
+        const int count = a.i16(1);
+        if (!points || count <= 0)
+            return kBadArgument;
+        std::vector<POINT> list(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            list[static_cast<size_t>(i)] = POINT {points[2 * i], points[2 * i + 1]};
+        ApplyIrregularAoi(active, list.data(), count);
+        break;
+    }
+    case 2070: // VtAoiMove
+        MoveWindowAoi(active, a.i16(0), a.i16(1));
+        break;
+    case 2077: // VtAoiValidate
+        break;
+    default:
+        return kUnknown;
+    }
+    SendMessage(mainWindow, MSG_APP_REQUEST, REQ_GET_AOI, reinterpret_cast<LPARAM>(active));
+    return 0;
+}
+
 } // namespace
 
 LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
@@ -86,6 +131,12 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
     if (command >= 26200 && command <= 26299)
         return OutputMacroCommand(mainWindow, command, a.values, a.count);
     switch (command) {
+    case 2000:
+    case 2010:
+    case 2020:
+    case 2070:
+    case 2077:
+        return aoiCommand(mainWindow, active, command, a);
     case 3150: // VtAppUpdateDoc
         SetRepaintSuspended(a.i16(0));
         return 0;
