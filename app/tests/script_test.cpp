@@ -151,6 +151,56 @@ TEST_F(Script, runningByNameRecordsACallAndRunsThroughTheHost)
     EXPECT_EQ(OutputText(), "from the macro");
 }
 
+LONG g_nested = 99;
+WNDPROC g_previous = nullptr;
+
+LRESULT CALLBACK secondRunHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 77) {
+        g_nested = RunMacroByName("Other");
+        return 0;
+    }
+    return CallWindowProc(g_previous, window, message, wParam, lParam);
+}
+
+// A macro that loops without DoEvents: Escape on the main window (the
+// program's stop command) ends it; a run asked for meanwhile is refused.
+TEST_F(Script, escapeStopsAMacroThatNeverYieldsAndASecondRunIsRefused)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub Forever()\r\n Dim i As Long\r\n Do\r\n  i = (i + 1) Mod 3\r\n Loop\r\n"
+                    "End Sub\r\nSub Other()\r\n Dim r As Long\r\n r = VtOutput(\"other\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ClearOutput();
+    g_nested = 99;
+    // Served by the host while the macro loops: first a second run, then
+    // the stop key.
+    PostMessage(frame, WM_USER + 77, 0, 0);
+    PostMessage(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+    g_previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&secondRunHook)));
+    EXPECT_EQ(RunMacroByName("Forever"), 1);
+    SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
+    EXPECT_EQ(g_nested, 0);
+    EXPECT_EQ(OutputText(), "");
+    EXPECT_EQ(VtBasicLastRunStatus(), 0) << "a stop is a normal end";
+    EXPECT_EQ(RunMacroByName("Other"), 1);
+    EXPECT_EQ(OutputText(), "other");
+}
+
+// Closing while a macro runs stops the macro, and the close follows.
+TEST_F(Script, closingWhileAMacroRunsStopsItAndClosesAfterwards)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub Forever()\r\n Do\r\n Loop\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    PostMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMacroByName("Forever"), 1);
+    ASSERT_TRUE(IsWindow(frame));
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, frame, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "the close comes again";
+}
+
 // ---- Commands of the main program
 
 LRESULT command(HWND frame, UINT number, std::initializer_list<LONG_PTR> values)
