@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, PrintStatements,
         PrintCase {"ret = VtPrintImage(1)", "ret = VtPrintImage(1)"},
         PrintCase {"x = Print_Count + 1", "x = Print_Count + 1"}, PrintCase {"s = \"Print me\"", "s = \"Print me\""},
         PrintCase {"x = 1 ' Print later", "x = 1 ' Print later"}, PrintCase {"Rem Print", "Rem Print"},
-        PrintCase {"obj.Print", "obj.Print"}));
+        PrintCase {"obj.Print", "obj.Print"}),
+    [](const auto& info) { return "line" + std::to_string(info.index); });
 
 // ---- Reading and loading a macro file
 

@@ -115,11 +115,9 @@ void recordPlainLine(const std::string& text)
 
 } // namespace
 
-const std::string& CurrentScriptPath()
+std::string CurrentScriptPath()
 {
-    static thread_local std::string path;
-    path = current().path;
-    return path;
+    return current().path;
 }
 
 int LoadScript(const std::string& name, bool showErrors)

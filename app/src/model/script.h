@@ -35,7 +35,7 @@ constexpr int kExitMacroFailed = 3;
 int LoadScript(const std::string& name, bool showErrors);
 // Writes the current script; 1 or 0.
 int SaveCurrentScript();
-const std::string& CurrentScriptPath();
+std::string CurrentScriptPath();
 
 // Runs a macro of the current script through the macro host: its result, 0
 // (after a beep) while a run is in progress or the macro dialog is open.

@@ -86,7 +86,7 @@ LRESULT handleOpenScript(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPar
 LRESULT handleMacroFile(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     // The current script's file name, without its folder.
-    const std::string& path = CurrentScriptPath();
+    const std::string path = CurrentScriptPath();
     const size_t slash = path.find_last_of("/\\");
     CopyRequestText(lParam, slash == std::string::npos ? path : path.substr(slash + 1), REQ_TEXT_BUFFER_SIZE);
     return 0;
