@@ -30,13 +30,15 @@
 #define VTB_OPEN 4       /* argument show: open text in the editor, its folder the last-used one */
 #define VTB_SAVE 5       /* save the current script's text: 0 asks first, 2 saves; 1 when saved */
 #define VTB_RUNMODE 6    /* 0 plain, 1 show code, 2 trace; 4 run state on (text non-null)
-                            or off (text null): off also stops a running macro */
+                            or off (text null): leaves a pause, the macro goes on */
 #define VTB_APPENDLINE 7 /* append text unchanged to the current script's text */
 #define VTB_EDITORMODE 8 /* 0 or 1 */
 #define VTB_SELECTSUB 9  /* select the sub named by text */
 #define VTB_PENDING 10   /* text: pair {feature text, value}; 1 when accepted */
 #define VTB_PENDING2 11  /* text: feature text; 1 when accepted */
 #define VTB_MODIFIED 12  /* 1 when the current script's text is modified */
+#define VTB_STOP 13      /* the program's stop command: ends the running macro
+                            (a normal stop); 1 when one was running */
 
 VT_EXPORT LONG VtBasicOpen(LONG a, LONG b, LONG c);
 VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text);

@@ -577,10 +577,8 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
             h.trace = argument == 2 ? 1 : 0;
             break;
         case 4:
-            // Leaving the run state ends a macro that runs: this is the
-            // program's stop command.
-            if (!text)
-                stopRunning();
+            // The engine has no run state of its own to enter or leave: a
+            // paused macro waits in the main program, which ends the wait.
             break;
         default:
             break;
@@ -602,6 +600,11 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
         if (text && openInEditor(h.currentScript))
             h.selectedLine = subLine(h.editor[h.currentScript].text, text);
         return 0;
+    case VTB_STOP:
+        if (!macroActive())
+            return 0;
+        stopRunning();
+        return 1;
     case VTB_MODIFIED: {
         auto it = h.editor.find(h.currentScript);
         return it != h.editor.end() && it->second.modified ? 1 : 0;

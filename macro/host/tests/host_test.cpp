@@ -67,11 +67,11 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return 7;
         return 0;
     case kStopNow:
-        VtBasicControl(VTB_RUNMODE, 4, nullptr);
+        VtBasicControl(VTB_STOP, 0, nullptr);
         return 0;
     case kRunAnother:
         g.nestedRun = VtBasicRun(0, "Other");
-        VtBasicControl(VTB_RUNMODE, 4, nullptr);
+        VtBasicControl(VTB_STOP, 0, nullptr);
         return 0;
     case kCloseNow:
         g.mayClose = 1;
