@@ -13,6 +13,7 @@
 #include "model/record.h"
 #include "model/script.h"
 #include "ui/macrocmd.h"
+#include "ui/macromenu.h"
 #include "ui/output.h"
 #include "macromsg.h"
 #include "model/settings.h"
@@ -827,6 +828,7 @@ bool CVtwinApp::startInstance()
     AoiInit(frame, GetAoiToolbar());
     ResetStatementBuffer();
     SetBatchRun(m_options.batch);
+    SetMacroMenuRebuilder(&RebuildMacroMenu);
     InitScripts(frame);
     AoiRestoreFromFile(frame);
     InstallKeyboardHook(frame);

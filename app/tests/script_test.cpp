@@ -12,6 +12,7 @@
 #include "model/record_buffer.h"
 #include "model/script.h"
 #include "ui/macrocmd.h"
+#include "ui/macromenu.h"
 #include "ui/output.h"
 #include "vtbas32.h"
 #include "vtmcall32.h"
@@ -200,6 +201,38 @@ TEST_F(Script, closingWhileAMacroRunsStopsItAndClosesAfterwards)
     ASSERT_TRUE(IsWindow(frame));
     MSG msg;
     EXPECT_TRUE(PeekMessage(&msg, frame, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "the close comes again";
+}
+
+// The macro popup lists the script's macros after its own items; choosing
+// one runs it, and a smaller script leaves no stale items.
+TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
+{
+    InitScripts(frame);
+    HMENU bar = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 750, "&Record Macro");
+    AppendMenu(popup, MF_STRING, 751, "&Macros...");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
+    SetMenu(frame, bar);
+    writeText(path, "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
+                    "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    ASSERT_EQ(GetMenuItemCount(popup), 5); // two items, a separator, two macros
+    EXPECT_EQ(GetMenuItemID(popup, 3), 5000u);
+    EXPECT_EQ(GetMenuItemID(popup, 4), 5001u);
+    char text[64] = {};
+    GetMenuString(popup, 5001, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Second");
+    ClearOutput();
+    SendMessage(frame, WM_COMMAND, 5001, 0);
+    EXPECT_EQ(OutputText(), "2");
+    writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    EXPECT_EQ(GetMenuItemCount(popup), 4);
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
 }
 
 // ---- Commands of the main program

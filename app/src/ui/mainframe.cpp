@@ -10,6 +10,7 @@
 #include "macromsg.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
+#include "ui/macromenu.h"
 #include "ui/menu_select.h"
 #include "model/record.h"
 #include "model/script.h"
@@ -578,6 +579,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_INITMENUPOPUP:
         if (!HIWORD(lParam)) {
+            UpdateMacroMenuPopup(reinterpret_cast<HMENU>(wParam));
             UpdateMenuPopup(reinterpret_cast<HMENU>(wParam), static_cast<int>(LOWORD(lParam)));
             if (reinterpret_cast<HMENU>(wParam) == GetWindowMenuPopup(GetMenu(window)))
                 RebuildWindowMenu(window);

@@ -4,6 +4,7 @@
 #ifndef VTWIN32_UI_STATE_H
 #define VTWIN32_UI_STATE_H
 
+#include "ui/macromenu.h"
 #include "ui/output.h"
 #include "appfw/doc.h"
 #include "ui/command.h"
@@ -178,6 +179,7 @@ struct SignOnContext {
 struct UiState {
     FrameContext frame;
     OutputWindowContext output;
+    MacroMenuContext macroMenu;
     ImageWindowUiContext imageWindows;
     ToolsToolbarContext toolsToolbar;
     StatusBarContext statusBar;
