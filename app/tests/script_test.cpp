@@ -248,7 +248,8 @@ LRESULT command(HWND frame, UINT number, std::initializer_list<LONG_PTR> values)
 TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
 {
     RegisterImageDocumentTemplates();
-    EXPECT_EQ(command(frame, 23360, {100}), -6) << "no image window";
+    for (UINT number : {23360u, 23200u, 23220u, 23240u, 23350u, 2000u})
+        EXPECT_EQ(command(frame, number, {100, 1}), -6) << "no image window: " << number;
     // VtWsCreateEx refuses the bilevel type (0) and type 7.
     EXPECT_EQ(command(frame, 23110, {32, 24, 72, 7, 1}), -7);
     EXPECT_EQ(command(frame, 23110, {32, 24, 72, 0, 1}), -7);
@@ -266,6 +267,13 @@ TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
     EXPECT_EQ(record->zoom, 2);
     EXPECT_EQ(command(frame, 23360, {-1}), 0);
     EXPECT_EQ(record->zoom, 1);
+    // Undo slots that hold nothing are refused.
+    EXPECT_EQ(command(frame, 23350, {0}), -7);
+    EXPECT_EQ(command(frame, 23240, {5}), -7);
+    EXPECT_EQ(command(frame, 23000, {27, reinterpret_cast<LONG_PTR>("Renamed")}), 0);
+    char name[64] = {};
+    GetWindowName(view, name, sizeof name);
+    EXPECT_STREQ(name, "Renamed");
     EXPECT_EQ(command(frame, 2099, {}), -4);
     EXPECT_EQ(command(frame, 23499, {}), -4);
 }

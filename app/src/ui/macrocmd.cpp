@@ -8,6 +8,7 @@
 #include "macromsg.h"
 #include "model/aoistate.h"
 #include "model/imagewin.h"
+#include "model/undo.h"
 #include "ui/output.h"
 #include "ui/zoom.h"
 #include "vtmcall32.h"
@@ -160,6 +161,31 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         if (!active)
             return kNoImage;
         return zoom(active, a.i16(0));
+    case 23000: // VtWsChangeDescription
+    case 23010: // VtWsChangeInfo
+        if (!active)
+            return kNoImage;
+        // Renaming the window is the main program's; other attributes
+        // belong to the file library.
+        if (a.i16(0) != 27)
+            return kUnknown;
+        SetWindowName(active, a.text(1) ? a.text(1) : "");
+        return 0;
+    case 23200: // VtWsMove: the image point becomes the window's origin
+        if (!active)
+            return kNoImage;
+        SyncScrollAllWindows(active, a.i16(0), a.i16(1), 1);
+        return 0;
+    case 23220: // VtWsPan
+        if (!active)
+            return kNoImage;
+        SyncScrollAllWindows(active, -a.i16(0), -a.i16(1), 0);
+        return 0;
+    case 23240: // an undo slot that was undone
+    case 23350: // VtWsUndo and VtWsRedo
+        if (!active)
+            return kNoImage;
+        return UndoSlotByMacro(active, a.i16(0), command == 23240 ? 1 : 0);
     default:
         return kUnknown;
     }
