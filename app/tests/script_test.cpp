@@ -46,7 +46,7 @@ struct PrintCase {
     const char* expected; // the same as line when nothing changes
 };
 
-class PrintStatements : public ::testing::TestWithParam<PrintCase> {};
+class PrintStatements : public ::testing::TestWithParam<PrintCase> { };
 
 TEST_P(PrintStatements, onlyThePrintKeywordOfAStatementBecomesDebugPrint)
 {
@@ -112,8 +112,9 @@ TEST_F(Script, aFileWithoutOptionExplicitGetsItAndIsWrittenBack)
 
 TEST_F(Script, hotKeyCommentsAreCodesInMemoryAndTextOnDisk)
 {
-    writeText(path, "Option Explicit\r\nSub Quick()\r\n'<c>F5\r\nEnd Sub\r\nSub Other()\r\n' <s> <c> q\r\nEnd Sub\r\n"
-                    "Sub Plain()\r\n' Some words\r\nEnd Sub\r\n");
+    writeText(path,
+        "Option Explicit\r\nSub Quick()\r\n'<c>F5\r\nEnd Sub\r\nSub Other()\r\n' <s> <c> q\r\nEnd Sub\r\n"
+        "Sub Plain()\r\n' Some words\r\nEnd Sub\r\n");
     MacroRecordBuffer buffer {};
     ASSERT_EQ(ReadMacroBuffer(buffer, path), 1);
     EXPECT_TRUE(MacroBufferHotKeyUsed(buffer, 116 + 0x100)); // 372
@@ -123,8 +124,9 @@ TEST_F(Script, hotKeyCommentsAreCodesInMemoryAndTextOnDisk)
     EXPECT_EQ(HotKeyFromText("<c>0"), '0' + 0x100);
     EXPECT_EQ(HotKeyFromText("F13"), 0);
     ASSERT_EQ(WriteMacroBuffer(buffer), 1);
-    EXPECT_EQ(readFile(path), "Option Explicit\r\nSub Quick()\r\n'<c>F5\r\nEnd Sub\r\nSub Other()\r\n'<c><s>Q\r\nEnd Sub\r\n"
-                              "Sub Plain()\r\n' Some words\r\nEnd Sub\r\n");
+    EXPECT_EQ(readFile(path),
+        "Option Explicit\r\nSub Quick()\r\n'<c>F5\r\nEnd Sub\r\nSub Other()\r\n'<c><s>Q\r\nEnd Sub\r\n"
+        "Sub Plain()\r\n' Some words\r\nEnd Sub\r\n");
     ClearMacroBuffer(buffer);
 }
 
@@ -138,7 +140,8 @@ TEST_F(Script, aMissingScriptIsCreatedWithOptionExplicit)
 TEST_F(Script, runningByNameRecordsACallAndRunsThroughTheHost)
 {
     InitScripts(frame);
-    writeText(path, "Option Explicit\r\nSub Main()\r\n Dim i As Long\r\n i = VtOutput(\"from the macro\")\r\nEnd Sub\r\n");
+    writeText(
+        path, "Option Explicit\r\nSub Main()\r\n Dim i As Long\r\n i = VtOutput(\"from the macro\")\r\nEnd Sub\r\n");
     ASSERT_EQ(LoadScript(path, true), 1);
     SetRecordingFlag(1);
     ResetStatementBuffer();
@@ -170,8 +173,9 @@ LRESULT CALLBACK secondRunHook(HWND window, UINT message, WPARAM wParam, LPARAM 
 TEST_F(Script, escapeStopsAMacroThatNeverYieldsAndASecondRunIsRefused)
 {
     InitScripts(frame);
-    writeText(path, "Option Explicit\r\nSub Forever()\r\n Dim i As Long\r\n Do\r\n  i = (i + 1) Mod 3\r\n Loop\r\n"
-                    "End Sub\r\nSub Other()\r\n Dim r As Long\r\n r = VtOutput(\"other\")\r\nEnd Sub\r\n");
+    writeText(path,
+        "Option Explicit\r\nSub Forever()\r\n Dim i As Long\r\n Do\r\n  i = (i + 1) Mod 3\r\n Loop\r\n"
+        "End Sub\r\nSub Other()\r\n Dim r As Long\r\n r = VtOutput(\"other\")\r\nEnd Sub\r\n");
     ASSERT_EQ(LoadScript(path, true), 1);
     ClearOutput();
     g_nested = 99;
@@ -179,8 +183,8 @@ TEST_F(Script, escapeStopsAMacroThatNeverYieldsAndASecondRunIsRefused)
     // the stop key.
     PostMessage(frame, WM_USER + 77, 0, 0);
     PostMessage(frame, WM_KEYDOWN, VK_ESCAPE, 0);
-    g_previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&secondRunHook)));
+    g_previous
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&secondRunHook)));
     EXPECT_EQ(RunMacroByName("Forever"), 1);
     SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
     EXPECT_EQ(g_nested, 0);
@@ -214,8 +218,9 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
     AppendMenu(popup, MF_STRING, 751, "&Macros...");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
     SetMenu(frame, bar);
-    writeText(path, "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
-                    "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd Sub\r\n");
+    writeText(path,
+        "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
+        "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd Sub\r\n");
     ASSERT_EQ(LoadScript(path, true), 1);
     RebuildMacroMenu();
     ASSERT_EQ(GetMenuItemCount(popup), 5); // two items, a separator, two macros
@@ -275,6 +280,13 @@ TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
     GetWindowName(view, name, sizeof name);
     EXPECT_STREQ(name, "Renamed");
     EXPECT_EQ(command(frame, 2099, {}), -4);
+    // Show commands: the tool serves the values that do not open its window.
+    EXPECT_EQ(command(frame, 4020, {0}), -4);
+    EXPECT_EQ(command(frame, 4020, {1}), 0);
+    EXPECT_EQ(command(frame, 15060, {2}), -4);
+    EXPECT_EQ(command(frame, 15060, {3}), 0);
+    EXPECT_EQ(command(frame, 10170, {0}), -4);
+    EXPECT_EQ(command(frame, 10170, {5}), 0);
     EXPECT_EQ(command(frame, 23499, {}), -4);
 }
 

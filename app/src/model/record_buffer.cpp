@@ -342,7 +342,8 @@ int HotKeyFromText(const std::string& text)
             i += 3;
         } else if (key) {
             return 0; // a second key: an ordinary comment
-        } else if ((c == 'F' || c == 'f') && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+        } else if ((c == 'F' || c == 'f') && i + 1 < text.size()
+            && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
             size_t end = i + 1;
             while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
                 ++end;

@@ -65,8 +65,8 @@ LRESULT handleOpenScript(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPar
         return result;
     const auto& request = *reinterpret_cast<const OpenScriptRequest*>(lParam);
     // A batch run never makes the file it was given.
-    const bool missing = IsBatchRun() && request.macroFile && *request.macroFile
-        && !vtbase::fileExists(request.macroFile);
+    const bool missing
+        = IsBatchRun() && request.macroFile && *request.macroFile && !vtbase::fileExists(request.macroFile);
     if (!missing)
         result = OpenScriptAndRun(request.macroName, request.macroNumber, request.macroFile);
     if (result == 0) {

@@ -8,6 +8,8 @@
 #include "macromsg.h"
 #include "model/aoistate.h"
 #include "model/imagewin.h"
+#include "model/menu.h"
+#include "model/toolmod.h"
 #include "model/undo.h"
 #include "ui/output.h"
 #include "ui/zoom.h"
@@ -118,6 +120,62 @@ LRESULT aoiCommand(HWND mainWindow, HWND active, UINT command, const Args& a)
     return 0;
 }
 
+// Show commands: the tool's window opens through its menu item when the
+// argument asks for it; otherwise the tool serves the command itself (-4
+// from here).
+struct ShowCommand {
+    UINT command;
+    int toolId;
+    int item;   // the menu item's number; -1 any item of the module
+    int wanted; // the argument that opens; kNonZero any but 0; kAlways
+    int item3;  // the item for the argument 3 (0 none)
+};
+constexpr int kNonZero = -1000;
+constexpr int kAlways = -1001;
+constexpr ShowCommand kShowCommands[] = {
+    {4020, 3, -1, 1, 0},           // VtBlbShow
+    {10170, 13, 100, kNonZero, 0}, // VtFltShow
+    {11110, 15, -1, kNonZero, 0},  // VtGalShow
+    {14100, 18, 1, 1, 0},          // VtMeasShow
+    {15060, 19, 102, 1, 101},      // VtOpShow
+    {21000, 24, 101, kAlways, 0},  // VtScanShow
+    {21010, 24, 102, kAlways, 0},  // VtScanSelect
+    {22560, 9, -1, kNonZero, 0},   // VtSegShow
+    {25000, 2, -1, 1, 0},          // VtBitShow
+    {26000, 4, -1, 1, 0},          // VtSortShow
+    {26100, 21, -1, kNonZero, 0},  // VtRegShow
+    {27050, 32, -1, kNonZero, 0},  // VtTagShow
+    {32000, 34, 103, 1, 0},        // VtFltRstrDilateShow
+};
+
+const ShowCommand* showCommand(UINT command)
+{
+    for (const ShowCommand& c : kShowCommands)
+        if (c.command == command)
+            return &c;
+    return nullptr;
+}
+
+void openToolMenuItem(HWND mainWindow, int toolId, int item)
+{
+    const char* module = ToolModuleName(toolId);
+    const int id = module ? FindMenuCommand(module, item) : 0;
+    if (id > 0)
+        SendMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+LRESULT showTool(HWND mainWindow, const ShowCommand& c, const Args& a)
+{
+    const int value = a.i16(0);
+    int item = c.item;
+    if (c.item3 && value == 3)
+        item = c.item3;
+    else if (c.wanted == kNonZero ? value == 0 : c.wanted != kAlways && value != c.wanted)
+        return kUnknown;
+    openToolMenuItem(mainWindow, c.toolId, item);
+    return 0;
+}
+
 } // namespace
 
 LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
@@ -129,6 +187,8 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         a.count = block->argCount < 0 ? 0 : block->argCount;
     }
     HWND active = GetActiveImageWindow();
+    if (const ShowCommand* show = showCommand(command))
+        return showTool(mainWindow, *show, a);
     if (command >= 26200 && command <= 26299)
         return OutputMacroCommand(mainWindow, command, a.values, a.count);
     switch (command) {

@@ -26,7 +26,14 @@ constexpr const char* kPlacementSection = "Vistrel Prime";
 constexpr const char* kSaveTitle = "Save Output";
 constexpr const char* kClearQuestion = "Clear all output text?";
 constexpr const char* kClearCaption = "Output";
-enum : UINT { kCmdSave = 104, kCmdAppend = 113, kCmdClipboard = 114, kCmdDde = 115, kCmdClearAsk = 3007, kCmdClear = 1000 };
+enum : UINT {
+    kCmdSave = 104,
+    kCmdAppend = 113,
+    kCmdClipboard = 114,
+    kCmdDde = 115,
+    kCmdClearAsk = 3007,
+    kCmdClear = 1000
+};
 
 OutputWindowContext& output()
 {
@@ -74,8 +81,8 @@ void setMenuCheck(bool on)
         CheckMenuItem(GetMenu(main), kOutputMenuItem, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
-const VtDlgTemplate kOutputTemplate = {nullptr, kOutputDialog, "Output", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-    0, 0, 260, 160, nullptr, 0, "MS Sans Serif", 8};
+const VtDlgTemplate kOutputTemplate = {nullptr, kOutputDialog, "Output",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 260, 160, nullptr, 0, "MS Sans Serif", 8};
 
 void closeWindowState(HWND window)
 {

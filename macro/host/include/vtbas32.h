@@ -25,11 +25,13 @@
 /* Codes of VtBasicControl. */
 #define VTB_INIT 1       /* argument: main window, text: base (tool module) folder; 1 started */
 #define VTB_CLOSEQUERY 2 /* 1 may close, 0 a macro is still active (it is asked to stop) */
-#define VTB_FILENAME 3   /* argument 0: copy the current script path into text (260);
+#define VTB_FILENAME                                                                                                   \
+    3              /* argument 0: copy the current script path into text (260);
                             non-zero: make text the current script */
-#define VTB_OPEN 4       /* argument show: open text in the editor, its folder the last-used one */
-#define VTB_SAVE 5       /* save the current script's text: 0 asks first, 2 saves; 1 when saved */
-#define VTB_RUNMODE 6    /* 0 plain, 1 show code, 2 trace; 4 run state on (text non-null)
+#define VTB_OPEN 4 /* argument show: open text in the editor, its folder the last-used one */
+#define VTB_SAVE 5 /* save the current script's text: 0 asks first, 2 saves; 1 when saved */
+#define VTB_RUNMODE                                                                                                    \
+    6                    /* 0 plain, 1 show code, 2 trace; 4 run state on (text non-null)
                             or off (text null): leaves a pause, the macro goes on */
 #define VTB_APPENDLINE 7 /* append text unchanged to the current script's text */
 #define VTB_EDITORMODE 8 /* 0 or 1 */
@@ -37,7 +39,8 @@
 #define VTB_PENDING 10   /* text: pair {feature text, value}; 1 when accepted */
 #define VTB_PENDING2 11  /* text: feature text; 1 when accepted */
 #define VTB_MODIFIED 12  /* 1 when the current script's text is modified */
-#define VTB_STOP 13      /* the program's stop command: ends the running macro
+#define VTB_STOP                                                                                                       \
+    13 /* the program's stop command: ends the running macro
                             (a normal stop); 1 when one was running */
 
 VT_EXPORT LONG VtBasicOpen(LONG a, LONG b, LONG c);

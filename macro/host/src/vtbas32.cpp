@@ -273,8 +273,8 @@ void* resolveModule(const std::string& module)
 
 int onMsgBox(const std::string& prompt, int buttons, const std::string& title)
 {
-    return MessageBox(host().mainWindow, prompt.c_str(), title.empty() ? kCaption : title.c_str(),
-        static_cast<UINT>(buttons));
+    return MessageBox(
+        host().mainWindow, prompt.c_str(), title.empty() ? kCaption : title.c_str(), static_cast<UINT>(buttons));
 }
 
 // ---- declaration files
@@ -312,8 +312,7 @@ bool loadDeclarations(Engine& engine)
     const char* patterns[][2] = {{"bas", "vtmcall32.bas"}, {"bas", "vtutil32.bas"}, {"bas", "*.bas"}, {"", "*.bas"}};
     for (const auto& p : patterns)
         for (const std::string& file : matching(h.base + p[0], p[1]))
-            if (!loadDeclaration(engine, file)
-                && std::find(h.failed.begin(), h.failed.end(), file) == h.failed.end())
+            if (!loadDeclaration(engine, file) && std::find(h.failed.begin(), h.failed.end(), file) == h.failed.end())
                 h.failed.push_back(file);
     // A file that needs another one loaded after it loads in a later pass.
     while (!h.failed.empty()) {
@@ -360,9 +359,8 @@ Engine* newEngine()
     cb.readContent = &readEncoded;
     cb.resolveModule = &resolveModule;
     entry()->setCallbacks(*engine, cb);
-    entry()->registerFunction(*engine, "DebugClear", [](const std::vector<vtbeng::Variant>&, std::string&) {
-        return vtbeng::Variant::fromLong(DebugClear());
-    });
+    entry()->registerFunction(*engine, "DebugClear",
+        [](const std::vector<vtbeng::Variant>&, std::string&) { return vtbeng::Variant::fromLong(DebugClear()); });
     return engine;
 }
 
@@ -506,8 +504,10 @@ int subLine(const std::string& text, const std::string& name)
             tokens.emplace_back(text.substr(start, i - start), start);
     }
     for (size_t t = 0; t + 1 < tokens.size(); ++t)
-        if (strcasecmp(tokens[t].first.c_str(), "sub") == 0 && strcasecmp(tokens[t + 1].first.c_str(), name.c_str()) == 0)
-            return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(tokens[t].second), '\n'));
+        if (strcasecmp(tokens[t].first.c_str(), "sub") == 0
+            && strcasecmp(tokens[t + 1].first.c_str(), name.c_str()) == 0)
+            return 1
+                + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(tokens[t].second), '\n'));
     return 0;
 }
 

@@ -48,8 +48,8 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case MSG_MACRO_REQUEST:
         // Every command here is one of the library's own entry.
-        return MacroExecFunction(
-            window, static_cast<int>(reinterpret_cast<MacroRequest*>(lParam)->command & 0xFFFF), reinterpret_cast<MacroRequest*>(lParam), &g_callback);
+        return MacroExecFunction(window, static_cast<int>(reinterpret_cast<MacroRequest*>(lParam)->command & 0xFFFF),
+            reinterpret_cast<MacroRequest*>(lParam), &g_callback);
     case MSG_MACRO_COMMAND: {
         const auto* args = reinterpret_cast<const MacroCommandArgs*>(lParam);
         if ((wParam & 0xFFFF) == 26230 && args->argCount > 0)
@@ -229,7 +229,7 @@ struct EngineCase {
     bool expectCopy;
 };
 
-class EngineSearch : public ::testing::TestWithParam<EngineCase> {};
+class EngineSearch : public ::testing::TestWithParam<EngineCase> { };
 
 TEST_P(EngineSearch, findsTheEngineInOrder)
 {
