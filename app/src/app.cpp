@@ -11,6 +11,11 @@
 #include "ui/mainframe.h"
 #include "progress.h"
 #include "model/record.h"
+#include "model/script.h"
+#include "ui/macrocmd.h"
+#include "ui/macromenu.h"
+#include "ui/output.h"
+#include "macromsg.h"
 #include "model/settings.h"
 #include "ui/signon.h"
 #include "ui/statusbar.h"
@@ -739,7 +744,9 @@ int CVtwinApp::startApplication()
     RegisterAppStrings();
     ResolveProgramPaths(m_options.programFolder.empty() ? executableFolder() : m_options.programFolder);
     HWND other = nullptr;
-    switch (FindRunningInstance(&other, m_options.instanceWaitMs)) {
+    const InstanceCheck check
+        = m_options.batch ? InstanceCheck::First : FindRunningInstance(&other, m_options.instanceWaitMs);
+    switch (check) {
     case InstanceCheck::Failed:
         // Without its runtime folder the program cannot tell whether it
         // runs already: say why instead of ending silently.
@@ -802,7 +809,9 @@ bool CVtwinApp::startInstance()
         return false;
     m_instanceStarted = true;
     registerDocumentTemplates();
-    PublishMainWindow(frame);
+    // A batch run is not the instance that later starts hand over to.
+    if (!m_options.batch)
+        PublishMainWindow(frame);
     CheckDisplayColours(frame);
     ClearToolEventTable();
     ShowSignOn(2000, 0);
@@ -810,14 +819,17 @@ bool CVtwinApp::startInstance()
     // Sets an option of the area library; the answer is of no use here.
     OpxAoiGetInfo(nullptr, AOI_INFO_OPTION, 1, 1, nullptr);
     InitIpc(frame, &AppProgressCallback);
+    SetMacroCommandHandler(&DispatchMacroCommand);
+    SetOutputToStdout(vtsysIsHeadless() != 0);
     PreloadTools();
     AutoStartTools(frame);
     RegisterReportObjects(frame);
     InitializeStdFile(frame);
     AoiInit(frame, GetAoiToolbar());
     ResetStatementBuffer();
-    std::string folder = GetProgramFolder();
-    VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(frame), folder.data());
+    SetBatchRun(m_options.batch);
+    SetMacroMenuRebuilder(&RebuildMacroMenu);
+    InitScripts(frame);
     AoiRestoreFromFile(frame);
     InstallKeyboardHook(frame);
     SetPortDriverHandle(OpenTVicHW());
@@ -920,6 +932,10 @@ int CVtwinApp::exitInstance()
 void CVtwinApp::releaseInstance()
 {
     app().exiting = true;
+    if (m_instanceStarted) {
+        ExitScripts();
+        ResetOutput();
+    }
     if (HWND main = GetMainWindow(); main && IsWindow(main))
         DestroyWindow(main);
     if (m_instanceStarted) {

@@ -157,6 +157,10 @@ struct AppOptions {
     std::string programFolder;    // empty: the folder of the executable
     DWORD instanceWaitMs = 60000; // bound of the single-instance wait
     bool handleSignals = false;   // SIGTERM / SIGINT close the main window
+    // A headless run of the macro named by -S and -M: it runs in its own
+    // process (no hand-over to a running instance, none taken over from
+    // later starts) and the program ends when the macro ends.
+    bool batch = false;
 };
 
 // The program's application object.  start() runs its life:

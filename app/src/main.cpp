@@ -31,13 +31,19 @@ void printUsage(const char* program)
                 "  -I FILE       the menu file of the Resources folder to load\n"
                 "                instead of Complete.mnu\n"
                 "  --headless    run without a screen: message boxes take their\n"
-                "                default answer and their texts go to standard error\n"
+                "                default answer and their texts go to standard error,\n"
+                "                and what macros print goes to standard output\n"
                 "  --screen      run on the screen\n"
                 "  --help        show this text and exit\n"
                 "  --version     show the version and exit\n"
                 "\n"
-                "Exit status: 0 done; 1 the program could not start; 2 a headless run\n"
-                "could not open a file named on its command line.\n",
+                "--headless -S FILE -M NAME runs the macro NAME of FILE in a program of its\n"
+                "own (also while another instance runs) and ends when the macro ends.\n"
+                "\n"
+                "Exit status: 0 done (also after a macro was stopped); 1 the program could\n"
+                "not start; 2 a headless run could not open a file named on its command\n"
+                "line; 3 the macro of a headless -S/-M run ended in an error or could not\n"
+                "run.\n",
         program);
 }
 
@@ -67,6 +73,22 @@ void AnchorRelativeFiles(std::vector<std::string>& words)
     }
 }
 
+// "-S" (or "/s") and the like: an option word of one letter.
+bool hasOption(const std::vector<std::string>& words, char letter)
+{
+    for (const std::string& w : words)
+        if (w.size() == 2 && (w[0] == '-' || w[0] == '/') && (w[1] | 0x20) == letter)
+            return true;
+    return false;
+}
+
+// Only the option itself asks for a batch run: a program that is headless
+// because of its environment still hands -S and -M over as before.
+bool headlessChosen(const std::string& backend)
+{
+    return backend == "headless";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,10 +112,12 @@ int main(int argc, char** argv)
     }
     // Chosen before any window exists; without the option the environment
     // (VISTREL_BACKEND) or the presence of a display decides.
-    if (const std::string backend = TakeBackendOption(arguments); !backend.empty())
+    const std::string backend = TakeBackendOption(arguments);
+    if (!backend.empty())
         vtsysSelectBackend(backend.c_str());
     AnchorRelativeFiles(arguments);
     AppOptions options;
+    options.batch = headlessChosen(backend) && hasOption(arguments, 's') && hasOption(arguments, 'm');
     options.handleSignals = true;
     // How long a second start waits for a first instance that is still
     // starting (milliseconds); scripted environments may shorten it.

@@ -92,7 +92,7 @@ TEST_F(LineBlock, AFileIsReadIntoKindsAndWrittenBackUnchanged)
     const std::string path
         = std::string(std::getenv("XDG_DATA_HOME")) + "/lineblock-" + std::to_string(getpid()) + ".vtm";
     const std::string text
-        = "Option Explicit\r\n\r\nSub First()\r\n' 321\r\n' the first\r\n\tret = VtA()\r\nEnd Sub\r\n"
+        = "Option Explicit\r\n\r\nSub First()\r\n'<c>A\r\n' the first\r\n\tret = VtA()\r\nEnd Sub\r\n"
           "Sub Helper(x As Long)\r\nEnd Sub\r\n";
     std::ofstream(path, std::ios::binary) << text;
     ASSERT_EQ(ReadMacroBuffer(buffer, path), 1);
@@ -262,7 +262,7 @@ TEST_F(RecordingSession, ARecordedMacroIsAddedToTheScriptFile)
     EXPECT_EQ(GetRecordingFlag(), 0);
     EXPECT_EQ(GetRecordingWindow(), nullptr);
     EXPECT_EQ(readFile(script),
-        "Option Explicit\r\n\r\nSub Old()\r\nEnd Sub\r\n\r\nSub My_Macro()\r\n' 321\r\n' does things\r\n"
+        "Option Explicit\r\n\r\nSub Old()\r\nEnd Sub\r\n\r\nSub My_Macro()\r\n'<c>A\r\n' does things\r\n"
         "\tret = VtOne()\r\n\tDim a\r\n\tret = VtTemplateMode(1)\r\nEnd Sub\r\n\r\n");
     EXPECT_EQ(CurrentMacroBuffer().macroCount, 2);
     EXPECT_EQ(CurrentMacroBuffer().dirty, 0);
@@ -333,7 +333,7 @@ TEST_F(RecordingSession, ANameOrHotKeyAlreadyInTheFileIsRefused)
     StartRecording(nullptr);     // a second start ends the recording
     EXPECT_EQ(GetRecordingFlag(), 0);
     const std::string text = readFile(script);
-    EXPECT_NE(text.find("Sub Fresh()\r\n' 322\r\nEnd Sub\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sub Fresh()\r\n'<c>B\r\nEnd Sub\r\n"), std::string::npos) << text;
 }
 
 TEST_F(RecordingSession, ShowWhileRecordingHandsEachLineToTheEditor)

@@ -5,9 +5,12 @@
 #include "model/state.h"
 
 #include "corimg.h"
+#include "vtbase/file.h"
 #include "vtbase/text.h"
 
 #include <strings.h>
+
+#include <cctype>
 #include <unistd.h>
 
 #include <cstdio>
@@ -211,8 +214,14 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer)
     if (!file)
         return 0;
     bool ok = true;
-    for (auto* line = buffer.firstLine; line && ok; line = line->next)
-        ok = std::fputs(line->text, file) >= 0 && std::fputs("\r\n", file) >= 0;
+    int previous = -1;
+    for (auto* line = buffer.firstLine; line && ok; previous = line->kind, line = line->next) {
+        // Hot keys are held as "' code" and written in their text form.
+        const std::string text = line->kind == MACRO_LINE_HOTKEY && previous == MACRO_LINE_SUB
+            ? "'" + HotKeyText(std::atoi(trimmed(line->text).c_str() + 1))
+            : std::string(line->text);
+        ok = std::fputs(text.c_str(), file) >= 0 && std::fputs("\r\n", file) >= 0;
+    }
     ok = std::fclose(file) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
@@ -222,42 +231,224 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer)
     return 1;
 }
 
-int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path)
+namespace {
+
+bool isWordChar(char c)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return -1;
-    MacroRecordBuffer fresh {};
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool containsNoCase(const std::string& text, const char* word)
+{
+    return strcasestr(text.c_str(), word) != nullptr;
+}
+
+// Splits at CR LF, LF CR, CR or LF; a NUL or Ctrl-Z ends the text.
+std::vector<std::string> splitLines(const std::string& data)
+{
+    std::vector<std::string> lines;
     std::string line;
+    bool any = false;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c == '\0' || c == 0x1A)
+            break;
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            any = false;
+            const char other = c == '\r' ? '\n' : '\r';
+            if (i + 1 < data.size() && data[i + 1] == other)
+                ++i;
+            continue;
+        }
+        line += c;
+        any = true;
+    }
+    if (any)
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+bool ConvertPrintStatements(std::string& line)
+{
+    bool changed = false;
+    bool statementStart = true;
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == '"') {
+            const size_t close = line.find('"', i + 1);
+            i = close == std::string::npos ? line.size() : close + 1;
+            statementStart = false;
+            continue;
+        }
+        if (c == '\'')
+            break;
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (c == ':') {
+            statementStart = true;
+            ++i;
+            continue;
+        }
+        if (!isWordChar(c)) {
+            statementStart = false;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && isWordChar(line[end]))
+            ++end;
+        const std::string word = line.substr(i, end - i);
+        // A member name (Debug.Print, obj.Print) follows a dot: no statement.
+        const bool afterDot = i > 0 && line[i - 1] == '.';
+        if (statementStart && !afterDot && strcasecmp(word.c_str(), "print") == 0) {
+            size_t next = end;
+            while (next < line.size() && (line[next] == ' ' || line[next] == '\t'))
+                ++next;
+            if (next >= line.size() || line[next] != '#') {
+                line.insert(i, "Debug.");
+                end += 6;
+                changed = true;
+            }
+        }
+        if (statementStart && strcasecmp(word.c_str(), "rem") == 0)
+            break;
+        statementStart = !afterDot && (strcasecmp(word.c_str(), "then") == 0 || strcasecmp(word.c_str(), "else") == 0);
+        i = end;
+    }
+    return changed;
+}
+
+int HotKeyFromText(const std::string& text)
+{
+    int modifiers = 0;
+    int key = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (text.compare(i, 3, "<c>") == 0 || text.compare(i, 3, "<C>") == 0) {
+            modifiers |= 0x100;
+            i += 3;
+        } else if (text.compare(i, 3, "<s>") == 0 || text.compare(i, 3, "<S>") == 0) {
+            modifiers |= 0x200;
+            i += 3;
+        } else if (key) {
+            return 0; // a second key: an ordinary comment
+        } else if ((c == 'F' || c == 'f') && i + 1 < text.size()
+            && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+            size_t end = i + 1;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+            const int n = std::atoi(text.substr(i + 1, end - i - 1).c_str());
+            if (n < 1 || n > 12)
+                return 0;
+            key = 111 + n;
+            i = end;
+        } else if (std::isalnum(static_cast<unsigned char>(c))) {
+            key = std::toupper(static_cast<unsigned char>(c));
+            ++i;
+        } else {
+            return 0;
+        }
+    }
+    const int code = key | modifiers;
+    if ((code & 0xFF) == 0 || code == 48)
+        return 0;
+    return code;
+}
+
+std::string HotKeyText(int code)
+{
+    std::string text;
+    if (code & 0x100)
+        text += "<c>";
+    if (code & 0x200)
+        text += "<s>";
+    const int key = code & 0xFF;
+    if (key >= 112 && key <= 123)
+        text += "F" + std::to_string(key - 111);
+    else if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        text += static_cast<char>(key);
+    else
+        return std::to_string(code);
+    return text;
+}
+
+int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* changedOut)
+{
+    std::string data;
+    if (!vtbase::readFile(path, data) || data.size() <= 3)
+        return -1;
+    const std::vector<std::string> lines = splitLines(data);
+    bool changed = false;
+    const bool hasOption = containsNoCase(data, "Option Explicit");
+    bool optionPlaced = hasOption;
+    MacroRecordBuffer fresh {};
     int previous = -1;
     bool ok = true;
-    while (ok && std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (size_t n = 0; ok && n < lines.size(); ++n) {
+        std::string line = lines[n];
         const std::string t = trimmed(line);
+        const bool comment = !t.empty() && t[0] == '\'';
+        if (!optionPlaced && !comment) {
+            ok = AppendBufferLine(fresh, "Option Explicit", MACRO_LINE_STATEMENT, false) == 1;
+            optionPlaced = true;
+            changed = true;
+        }
         int kind = MACRO_LINE_STATEMENT;
         bool arguments = false;
         if (startsWithNoCase(t, "Sub ")) {
-            subName(t, &arguments);
-            kind = arguments ? MACRO_LINE_PROCEDURE : MACRO_LINE_SUB;
+            const std::string name = subName(t, &arguments);
+            kind = arguments || (!name.empty() && name[0] == '_') ? MACRO_LINE_PROCEDURE : MACRO_LINE_SUB;
         } else if (startsWithNoCase(t, "End Sub")) {
             kind = MACRO_LINE_END_SUB;
-        } else if (!t.empty() && t[0] == '\'') {
+        } else if (comment) {
             const std::string rest = trimmed(t.substr(1));
             const bool number = !rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos;
-            kind = previous == MACRO_LINE_SUB && number ? MACRO_LINE_HOTKEY : MACRO_LINE_COMMENT;
+            const int hotKey = previous == MACRO_LINE_SUB ? HotKeyFromText(t.substr(1)) : 0;
+            if (hotKey && !number) {
+                line = "' " + std::to_string(hotKey);
+                kind = MACRO_LINE_HOTKEY;
+            } else if (number) {
+                line = "' " + std::to_string(std::atoi(rest.c_str()));
+                kind = MACRO_LINE_HOTKEY;
+            } else {
+                kind = MACRO_LINE_COMMENT;
+            }
+        } else if (line.find("Print") != std::string::npos || line.find("print") != std::string::npos) {
+            if (ConvertPrintStatements(line))
+                changed = true;
         }
-        ok = AppendBufferLine(fresh, line.c_str(), kind, false) == 1;
+        if (ok)
+            ok = AppendBufferLine(fresh, line.c_str(), kind, false) == 1;
         previous = kind;
     }
     if (!ok) {
         ClearMacroBuffer(fresh);
         return -3;
     }
+    if (!optionPlaced) {
+        // Only comments: the option goes last.
+        if (!AppendBufferLine(fresh, "Option Explicit", MACRO_LINE_STATEMENT, false)) {
+            ClearMacroBuffer(fresh);
+            return -3;
+        }
+        changed = true;
+    }
     std::snprintf(fresh.path, sizeof fresh.path, "%s", path.c_str());
     RecountMacroBuffer(fresh);
     ClearMacroBuffer(buffer);
     buffer = fresh;
+    if (changedOut)
+        *changedOut = changed;
     return 1;
 }
 

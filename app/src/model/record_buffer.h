@@ -61,8 +61,26 @@ int RenameSubLine(MacroRecordLine* line, const char* name);
 // or 0.  Clears the dirty flag.
 int WriteMacroBuffer(MacroRecordBuffer& buffer);
 // Reads and classifies a macro file into the buffer; 1, -1 when the file is
-// missing, -3 when it does not fit.  On failure the buffer is unchanged.
-int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path);
+// missing (or holds three bytes or less), -3 when it does not fit.  On
+// failure the buffer is unchanged.  Reading puts "Option Explicit" in front
+// of the first line that is not a comment when the file lacks it, turns
+// Print statements into Debug.Print and hot-key comments after a Sub line
+// into "' code"; changed (when given) tells whether any of that happened.
+int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* changed = nullptr);
+
+// Rewrites the Print statements of one macro line as Debug.Print: only the
+// keyword where a statement starts (at the line's start, after ':' or after
+// Then or Else), never an identifier that contains it, a Debug.Print, a
+// file print (Print #) or text inside strings and comments.  True when the
+// line changed.
+bool ConvertPrintStatements(std::string& line);
+
+// Hot-key comments: the text form "'<c><s>F5" (Ctrl, Shift, key name F1-F12,
+// A-Z or 0-9) to the code (virtual key + 0x100 Ctrl + 0x200 Shift); 0 when
+// the comment is no hot key.  The comment's text is given without its "'".
+int HotKeyFromText(const std::string& text);
+// The text form of a code, without the "'".
+std::string HotKeyText(int code);
 
 // The macro named by a Sub line of kind 1 or 5 (case-insensitive).
 bool MacroBufferHasSub(const MacroRecordBuffer& buffer, const std::string& name);

@@ -7,6 +7,7 @@
 #include "model/menu_help.h"
 #include "model/record_buffer.h"
 #include "model/record_session.h"
+#include "model/script.h"
 #include "model/settings.h"
 #include "model/toolmod.h"
 #include "corimg.h"
@@ -126,6 +127,7 @@ struct ModelState {
     RecordingContext recording;
     RecordBufferContext recordBuffers;
     MacroSessionContext session;
+    ScriptContext script;
     MenuContext menus;
     MenuHelpContext menuHelp;
     ToolModuleContext toolModules;

@@ -1,10 +1,13 @@
-// Requests about macros: the recording flags, the running macro, macro
-// files and the pause prompt.  Macro files and the pause dialog are not
-// part of this program yet, so those requests report that no macro file is
-// loaded and that no prompt was answered.
+// Requests about macros: the recording flags, the running macro, the
+// current script and its macros, running a macro of a file, and the pause
+// prompt.  The pause dialog is not part of this program yet, so a prompt
+// that asks for it is answered as not confirmed.
 #include "vtproto/appmsg.h"
 #include "macromsg.h"
 #include "model/record.h"
+#include "model/script.h"
+#include "vtbas32.h"
+#include "vtbase/file.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
 #include "requests/state.h"
@@ -23,11 +26,12 @@ struct OpenScriptRequest {
     int32_t macroNumber;
 };
 
-// Runs a macro of a macro file; 0 when it cannot be run.  No macro file
-// can be loaded yet.
-int OpenScriptAndRun(const OpenScriptRequest&)
+// A batch run ends with its macro: 0 after a normal end or a stop, else
+// the status of a failed macro.
+void endBatch(LRESULT result)
 {
-    return 0;
+    const bool failed = result == 0 || VtBasicLastRunStatus() != 0;
+    PostQuitMessage(failed ? kExitMacroFailed : 0);
 }
 
 } // namespace
@@ -60,7 +64,11 @@ LRESULT handleOpenScript(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPar
     if (!lParam)
         return result;
     const auto& request = *reinterpret_cast<const OpenScriptRequest*>(lParam);
-    result = OpenScriptAndRun(request);
+    // A batch run never makes the file it was given.
+    const bool missing
+        = IsBatchRun() && request.macroFile && *request.macroFile && !vtbase::fileExists(request.macroFile);
+    if (!missing)
+        result = OpenScriptAndRun(request.macroName, request.macroNumber, request.macroFile);
     if (result == 0) {
         const std::string name = request.macroName ? request.macroName : "";
         const std::string file = request.macroFile ? request.macroFile : "";
@@ -70,19 +78,34 @@ LRESULT handleOpenScript(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPar
         else
             ShowAppError(ctx.mainWindow, "The macro \"%s\" of \"%s\" cannot be run.", name.c_str(), file.c_str());
     }
+    if (IsBatchRun())
+        endBatch(result);
     return result;
 }
 
 LRESULT handleMacroFile(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    // No macro file is loaded: an empty name.
-    CopyRequestText(lParam, std::string(), REQ_TEXT_BUFFER_SIZE);
+    // The current script's file name, without its folder.
+    const std::string path = CurrentScriptPath();
+    const size_t slash = path.find_last_of("/\\");
+    CopyRequestText(lParam, slash == std::string::npos ? path : path.substr(slash + 1), REQ_TEXT_BUFFER_SIZE);
     return 0;
 }
 
-LRESULT handleMacroCountOrName(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+LRESULT handleMacroCount(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    return 0;
+    return MacroCount();
+}
+
+LRESULT handleMacroName(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    if (!lParam)
+        return 0;
+    const auto* request = reinterpret_cast<const MacroNameRequest*>(lParam);
+    const std::string name = MacroName(request->index);
+    if (request->buffer)
+        CopyRequestText(reinterpret_cast<LPARAM>(request->buffer), name, REQ_TEXT_BUFFER_SIZE);
+    return name.empty() ? 0 : 1;
 }
 
 LRESULT handleAuditOn(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
@@ -134,8 +157,8 @@ const RequestEntry kMacroRequests[] = {
     {REQ_SET_RECORDING, &handleSetRecording},
     {REQ_OPEN_SCRIPT, &handleOpenScript},
     {REQ_MACRO_FILE, &handleMacroFile},
-    {REQ_MACRO_COUNT, &handleMacroCountOrName},
-    {REQ_MACRO_NAME, &handleMacroCountOrName},
+    {REQ_MACRO_COUNT, &handleMacroCount},
+    {REQ_MACRO_NAME, &handleMacroName},
     {REQ_AUDIT_ON, &handleAuditOn},
     {REQ_RECORD_TARGET, &handleRecordTarget},
     {REQ_REPAINT_ENABLED, &handleRepaintEnabled},

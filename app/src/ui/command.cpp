@@ -1,5 +1,6 @@
 // The main frame's command dispatch and the files handed over by atom.
 #include "ui/command.h"
+#include "ui/macromenu.h"
 #include "ui/state.h"
 #include "ui/command_internal.h"
 
@@ -76,6 +77,8 @@ int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT
         StartRecording(mainWindow);
         return 1;
     default:
+        if (MacroMenuCommand(mainWindow, id))
+            return 1;
         break;
     }
     if (WindowCommand(mainWindow, id, wParam, lParam, result) || ImageCommand(mainWindow, id, wParam, lParam, result)

@@ -10,8 +10,10 @@
 #include "macromsg.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
+#include "ui/macromenu.h"
 #include "ui/menu_select.h"
 #include "model/record.h"
+#include "model/script.h"
 #include "requests/dispatch.h"
 #include "vtproto/apprequest.h"
 #include "model/settings.h"
@@ -134,6 +136,9 @@ LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
     int mayClose = 1;
     BroadcastToolEvent(window, 0, TE_QUERY_CLOSE_APP, 0, reinterpret_cast<LPARAM>(&mayClose));
     if (!mayClose || AskResidentToolToClose() || !ConfirmCanExit(window)) {
+        // A macro that runs was asked to stop: the close follows its end.
+        if (!mayClose && GetScriptRunFlag())
+            NoteCloseDuringRun(IsCloseFromSignal());
         SetCloseFromSignal(false);
         return 0;
     }
@@ -545,6 +550,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_KEYDOWN:
     case MSG_KEY_FORWARD:
+        if (RunMacroForHotKey(static_cast<UINT>(wParam)))
+            return 0;
         ShowContextHelp(static_cast<UINT>(wParam));
         return 0;
     case WM_COMMAND: {
@@ -572,6 +579,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_INITMENUPOPUP:
         if (!HIWORD(lParam)) {
+            UpdateMacroMenuPopup(reinterpret_cast<HMENU>(wParam));
             UpdateMenuPopup(reinterpret_cast<HMENU>(wParam), static_cast<int>(LOWORD(lParam)));
             if (reinterpret_cast<HMENU>(wParam) == GetWindowMenuPopup(GetMenu(window)))
                 RebuildWindowMenu(window);

@@ -4,6 +4,8 @@
 #ifndef VTWIN32_UI_STATE_H
 #define VTWIN32_UI_STATE_H
 
+#include "ui/macromenu.h"
+#include "ui/output.h"
 #include "appfw/doc.h"
 #include "ui/command.h"
 #include "ui/mainframe.h"
@@ -176,6 +178,8 @@ struct SignOnContext {
 
 struct UiState {
     FrameContext frame;
+    OutputWindowContext output;
+    MacroMenuContext macroMenu;
     ImageWindowUiContext imageWindows;
     ToolsToolbarContext toolsToolbar;
     StatusBarContext statusBar;

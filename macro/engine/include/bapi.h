@@ -72,7 +72,9 @@ struct HostCallbacks {
     // InputBox: false for Cancel (the macro gets an empty string).
     std::function<bool(const std::string& prompt, const std::string& title,
                        const std::string& def, std::string& answer)> inputBox;
-    // DoEvents, and now and then during long runs.
+    // DoEvents, and at least every Options::yieldInterval seconds of a run
+    // that calls nothing else: the host's chance to serve its own input
+    // (a stop command among it) while a macro loops.
     std::function<void()> yield;
     // Text of an encoded module "*name" (the host decodes it).
     std::function<bool(const std::string& name, std::string& text)> readContent;
@@ -86,6 +88,7 @@ struct HostCallbacks {
 struct Options {
     uint64_t instructionLimit = 0;  // 0: none; for fuzzing
     double timeLimitSeconds = 0;    // 0: none
+    double yieldInterval = 0.05;    // seconds between yields of a busy run; 0: only DoEvents
     size_t memoryLimit = size_t(512) << 20; // bytes of strings and arrays
     int maxCallDepth = 4000;        // deeper recursion is "Out of stack space"
     std::string programFolder;      // where declared modules are found
@@ -140,4 +143,31 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// The engine as a module loaded at run time: a host that does not link the
+// engine finds this one C entry by name and reaches every operation through
+// the table it answers (the same build's C++ types cross, so the host must
+// come from the same build).
+struct EngineEntry {
+    int version; // kEngineEntryVersion
+    Engine* (*create)();
+    void (*destroy)(Engine*);
+    void (*setCallbacks)(Engine&, HostCallbacks);
+    void (*setOptions)(Engine&, const Options&);
+    Status (*loadModule)(Engine&, const std::string& name, const std::string& text);
+    Status (*loadFile)(Engine&, const std::string& path);
+    bool (*hasModule)(const Engine&, const std::string& name);
+    Status (*run)(Engine&, const std::string& name, const std::vector<Variant>& args, Variant* result);
+    Status (*execute)(Engine&, const std::string& statements);
+    void (*requestBreak)(Engine&);
+    bool (*isRunning)(const Engine&);
+    const ErrorInfo& (*lastError)(const Engine&);
+    void (*registerFunction)(Engine&, const std::string& name, NativeFunction fn);
+    void (*registerConstant)(Engine&, const std::string& name, const Variant& value);
+};
+constexpr int kEngineEntryVersion = 1;
+
 } // namespace vtbeng
+
+// Name of the C entry: const vtbeng::EngineEntry* vtbengEntry(void).
+#define VTBENG_ENTRY_NAME "vtbengEntry"
+extern "C" VTBENG_API const vtbeng::EngineEntry* vtbengEntry(void);

@@ -166,6 +166,7 @@ public:
         if (S.runDepth++ == 0) {
             S.executed = 0;
             S.startTime = std::chrono::steady_clock::now();
+            S.lastYield = S.startTime;
             S.lastError = ErrorInfo{};
             S.lastStepLine = -1;
             S.lastStepProc = nullptr;

@@ -199,6 +199,7 @@ struct State {
     std::atomic<bool> stepping{false};
     uint64_t executed = 0;               // instructions counted at loop jumps and calls
     std::chrono::steady_clock::time_point startTime;
+    std::chrono::steady_clock::time_point lastYield;
     int runDepth = 0;
     int lastStepLine = -1;
     const Proc* lastStepProc = nullptr;

@@ -857,6 +857,15 @@ void State::call(Proc* p, Value* base)
 
 void State::checkInterrupt()
 {
+    // A loop that calls nothing would otherwise hold the host's thread for
+    // as long as it runs: the host could not even see its own stop command.
+    if (cb.yield && opt.yieldInterval > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (std::chrono::duration<double>(now - lastYield).count() >= opt.yieldInterval) {
+            lastYield = now;
+            cb.yield();
+        }
+    }
     if (breakRequested.load()) throw StopSignal{Status::Stopped};
     if (opt.instructionLimit && executed > opt.instructionLimit) throw StopSignal{Status::Limit};
     if (opt.timeLimitSeconds > 0) {

@@ -225,6 +225,55 @@ TEST(BasicControl, breakFromTheYieldCallbackEndsTheMacro)
     EXPECT_EQ(yields, 5);
 }
 
+// A loop that never calls DoEvents still hands the host its thread now and
+// then, so the host can serve its own stop command; the time limit only
+// keeps the test from hanging when it does not.
+TEST(BasicControl, busyLoopWithoutDoEventsStillYieldsToTheHost)
+{
+    vtbeng::Options opt;
+    opt.timeLimitSeconds = 5;
+    opt.yieldInterval = 0.01;
+    Host h(opt);
+    int yields = 0;
+    vtbeng::HostCallbacks cb;
+    cb.yield = [&] {
+        if (++yields == 3) h.engine.requestBreak();
+    };
+    h.engine.setCallbacks(cb);
+    ASSERT_EQ(h.load("m", "Sub Main()\n Dim i As Long\n Do\n  i = (i + 1) Mod 1000\n Loop\nEnd Sub\n"), Status::Ok);
+    EXPECT_EQ(h.engine.run("Main"), Status::Stopped) << h.engine.lastError().text();
+    EXPECT_EQ(yields, 3);
+    // Without an interval only DoEvents yields.
+    opt.yieldInterval = 0;
+    opt.timeLimitSeconds = 0.2;
+    h.engine.setOptions(opt);
+    yields = 0;
+    EXPECT_EQ(h.engine.run("Main"), Status::Limit);
+    EXPECT_EQ(yields, 0);
+}
+
+// The table of the C entry reaches the same engine as the class.
+TEST(BasicLoad, cEntryTableRunsAMacro)
+{
+    const vtbeng::EngineEntry* entry = vtbengEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->version, vtbeng::kEngineEntryVersion);
+    Engine* e = entry->create();
+    ASSERT_NE(e, nullptr);
+    std::string out;
+    vtbeng::HostCallbacks cb;
+    cb.output = [&](const std::string& s) { out += s + "\n"; };
+    entry->setCallbacks(*e, cb);
+    ASSERT_EQ(entry->loadModule(*e, "m", "Function Twice(x As Long) As Long\n Print x\n Twice = 2 * x\nEnd Function\n"), Status::Ok);
+    Variant result;
+    EXPECT_EQ(entry->run(*e, "Twice", {Variant::fromLong(21)}, &result), Status::Ok);
+    EXPECT_EQ(result.i, 42);
+    EXPECT_EQ(out, " 21\n"); // a positive number prints with its sign blank
+    EXPECT_EQ(entry->execute(*e, "Error 5"), Status::RuntimeError);
+    EXPECT_NE(entry->lastError(*e).message, "");
+    entry->destroy(e);
+}
+
 TEST(BasicControl, stepVisitsEachLineAndCanStop)
 {
     Host h;

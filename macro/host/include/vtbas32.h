@@ -1,11 +1,21 @@
 /*
- * vtbas32, the macro language host: what the main program uses of it at
- * start-up, for its current script, its menus and its macro toolbar.
+ * vtbas32, the macro language host: the main program starts it once, names
+ * its current script, runs macros by name, hands it the statements it
+ * records while the user watches, and asks it before the program closes.
+ * Toolbar and menu windows run their own script files through it.
  *
- * This installation carries no macro interpreter and no macro editor yet:
- * the host keeps the main window, the tool folder, the editor's file name
- * and text and the toolbar script, and answers a run with 0 ("could not be
- * run") so that the program goes on.
+ * The host runs macros on the BASIC engine (vtbeng), which it loads at run
+ * time; see VtBasicEnginePath for where it looks.  Every macro sees the
+ * macro commands through the declaration files of the base folder: first
+ * bas/vtmcall32.bas and bas/vtutil32.bas, then every other .bas file of
+ * the bas folder, the .bas files of the base folder itself, and last the
+ * encoded .enc files of the bas folder.
+ *
+ * Everything runs on the main program's user-interface thread.  A run does
+ * not return until its macro has ended; while it runs, the host serves the
+ * thread's messages now and then (also inside a loop that never calls
+ * DoEvents), so the program stays responsive and its stop command
+ * (VtBasicControl(VTB_RUNMODE, 4, 0)) ends the macro.
  */
 #ifndef VTBAS32_H
 #define VTBAS32_H
@@ -13,33 +23,74 @@
 #include "vtsys/windows.h"
 
 /* Codes of VtBasicControl. */
-#define VTB_INIT 1 /* argument: main window, text: tool module folder */
+#define VTB_INIT 1       /* argument: main window, text: base (tool module) folder; 1 started */
+#define VTB_CLOSEQUERY 2 /* 1 may close, 0 a macro is still active (it is asked to stop) */
 #define VTB_FILENAME                                                                                                   \
-    3                    /* argument 0: copy the editor's file name into text (260);
-                                1: make text the editor's file */
-#define VTB_OPEN 4       /* open text as a file in the editor (argument: mode) */
-#define VTB_SAVE 5       /* save when modified (0 asks first, 2 saves); 1 when saved */
-#define VTB_RUNMODE 6    /* 0 normal, 1 show code, 2 trace; 4 with no text leaves pause */
-#define VTB_APPENDLINE 7 /* append text as the editor's last line */
+    3              /* argument 0: copy the current script path into text (260);
+                            non-zero: make text the current script */
+#define VTB_OPEN 4 /* argument show: open text in the editor, its folder the last-used one */
+#define VTB_SAVE 5 /* save the current script's text: 0 asks first, 2 saves; 1 when saved */
+#define VTB_RUNMODE                                                                                                    \
+    6                    /* 0 plain, 1 show code, 2 trace; 4 run state on (text non-null)
+                            or off (text null): leaves a pause, the macro goes on */
+#define VTB_APPENDLINE 7 /* append text unchanged to the current script's text */
 #define VTB_EDITORMODE 8 /* 0 or 1 */
 #define VTB_SELECTSUB 9  /* select the sub named by text */
-#define VTB_MODIFIED 12  /* 1 when the editor's text is modified */
+#define VTB_PENDING 10   /* text: pair {feature text, value}; 1 when accepted */
+#define VTB_PENDING2 11  /* text: feature text; 1 when accepted */
+#define VTB_MODIFIED 12  /* 1 when the current script's text is modified */
+#define VTB_STOP                                                                                                       \
+    13 /* the program's stop command: ends the running macro
+                            (a normal stop); 1 when one was running */
 
+VT_EXPORT LONG VtBasicOpen(LONG a, LONG b, LONG c);
 VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text);
-/* Runs a macro of the current compiled script by name; its result, or 0
- * when it could not be run. */
+/* Runs a macro of the current script by name: 1 it ran (also when it ended
+ * in an error, which was reported), 0 it could not run, -1 another macro of
+ * the host is running; 0 before start-up. */
 VT_EXPORT LONG VtBasicRun(LONG reserved, LPCSTR macroName);
-/* Closes the compiled script.  VtBasicRegisterFree is the same entry. */
+/* Runs one statement in the scope of the current script. */
+VT_EXPORT void VtBasicEval(LONG reserved, LPCSTR statement);
+/* Kept for the interface: commands reach macros through the declaration
+ * files.  1 when the host is started. */
+VT_EXPORT LONG VtBasicRegisterFunc(LONG a, LONG b);
+VT_EXPORT LONG VtBasicRegisterConst(LONG a, LONG b);
 VT_EXPORT LONG VtBasicClose(void);
 VT_EXPORT LONG VtBasicRegisterFree(void);
-/* Edits a button's macro script; 1 when the editor took it, else 0 after
- * posting WM_COMMAND with cancelledId to the notify window. */
+/* Empties the output window of the editor; declared to every macro. */
+VT_EXPORT LONG DebugClear(void);
+/* The host's client procedure: TE_QUERY_CLOSE_APP runs the close query. */
+VT_EXPORT int WINAPI VtBasicClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 VT_EXPORT LONG VtBasicEditButtonFunction(LPCSTR scriptPath, HWND notifyWindow, LONG savedId, LONG cancelledId);
-/* 1 when the file became the toolbar script; 0 when the host is not
- * initialised, the path is empty or the file cannot be read. */
 VT_EXPORT LONG VtBasicOpenToolbarScript(LPCSTR scriptPath);
-/* Runs a sub of the toolbar script; -1 when the host is not initialised or
- * no toolbar script is set or readable, else the run's result. */
+VT_EXPORT LONG VtBasicOpenMenuScript(LPCSTR scriptPath);
+VT_EXPORT void VtBasicCloseToolbarScript(void);
+VT_EXPORT void VtBasicCloseMenuScript(void);
+/* Run a sub of the toolbar or menu script: the run's result, -1 when the
+ * host is not started or no such script is set or readable. */
 VT_EXPORT LONG VtBasicRunToolbar(LPCSTR subName);
+VT_EXPORT LONG VtBasicRunMenu(LPCSTR subName);
+
+/* How the last run by name ended: 0 normally or stopped, 1 in an error that
+ * was reported, 2 it could not run. */
+VT_EXPORT LONG VtBasicLastRunStatus(void);
+
+/* The file the engine was loaded from (copied into buffer, at most size - 1
+ * characters), loading the engine when it is not loaded yet; its length, 0
+ * when no engine could be loaded.  The places tried, in order:
+ *   1. the file named by the environment variable VISTREL_BASIC_ENGINE (a
+ *      developer's own build of the engine);
+ *   2. libvtbeng.so beside this library (the build's or the installation's
+ *      program folder);
+ *   3. libvtbeng.so in the base folder given at start-up;
+ *   4. libvtbeng.so through the system's library search.
+ * A file that cannot be loaded, or is not an engine of this build, is
+ * passed over for the next. */
+VT_EXPORT LONG VtBasicEnginePath(LPSTR buffer, LONG size);
+
+/* The encoded macro file form: scrambles text into out (at most 2 x length
+ * bytes) and answers the bytes written; decodes answers the text. */
+VT_EXPORT LONG VtBasicEncode(const char* text, LONG length, char* out, unsigned seed);
+VT_EXPORT LONG VtBasicDecode(const char* data, LONG length, char* out);
 
 #endif /* VTBAS32_H */

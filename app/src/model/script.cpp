@@ -1,0 +1,326 @@
+// The current script and running its macros.
+#include "model/script.h"
+#include "model/state.h"
+
+#include "app.h"
+#include "macromsg.h"
+#include "model/record.h"
+#include "model/record_buffer.h"
+#include "model/settings.h"
+#include "strings_app.h"
+#include "vtbas32.h"
+#include "vtbase/file.h"
+#include "vtproto/appmsg.h"
+#include "vtutil/settings.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kScriptTooBig = "The script file is too big to be loaded.";
+constexpr const char* kScriptCannotOpen = "The script file cannot be opened.";
+constexpr const char* kNoMacro = "No macro of this number is in the current script.";
+constexpr const char* kMacroErrorCaption = "Error while running a macro";
+constexpr const char* kEditorSection = "Macro Editor";
+constexpr const char* kProgramSection = "Vistrel Prime";
+
+ScriptContext& script()
+{
+    return Model().script;
+}
+
+MacroRecordBuffer& current()
+{
+    return CurrentMacroBuffer();
+}
+
+std::string settingsFolder()
+{
+    return GetUserDataFolder();
+}
+
+void createParentFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+std::string resolveScriptName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return name;
+    const std::string inScripts = settingsFolder() + "Scripts/" + name;
+    if (vtbase::fileExists(inScripts))
+        return inScripts;
+    const std::string plain = settingsFolder() + name;
+    if (vtbase::fileExists(plain))
+        return plain;
+    return inScripts;
+}
+
+void setEditorValue(const char* name, int value)
+{
+    if (HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS)) {
+        SetRegistryInt(kEditorSection, name, value, root);
+        CloseRootKey(root);
+    }
+}
+
+void rememberCurrentScript(const std::string& path)
+{
+    if (HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS)) {
+        SetRegistryString(kProgramSection, "CurrentScript", path.c_str(), root);
+        CloseRootKey(root);
+    }
+}
+
+void rebuildMenus()
+{
+    if (Model().session.rebuildMenus)
+        Model().session.rebuildMenus();
+}
+
+// The macros of the current script, in file order: Sub lines of kind 1.
+const MacroRecordLine* macroLine(int index)
+{
+    int n = 0;
+    for (const MacroRecordLine* line = current().firstLine; line; line = line->next)
+        if (line->kind == MACRO_LINE_SUB && n++ == index)
+            return line;
+    return nullptr;
+}
+
+std::string subNameOf(const char* text)
+{
+    std::string t = text;
+    const size_t start = t.find_first_not_of(" \t");
+    t = start == std::string::npos ? std::string() : t.substr(start + 4);
+    const size_t nameStart = t.find_first_not_of(" \t");
+    if (nameStart == std::string::npos)
+        return {};
+    t = t.substr(nameStart);
+    const size_t end = t.find_first_of(" \t(");
+    return end == std::string::npos ? t : t.substr(0, end);
+}
+
+void recordPlainLine(const std::string& text)
+{
+    HandleMacroRecord(GetMainWindow(), 1, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+} // namespace
+
+std::string CurrentScriptPath()
+{
+    return current().path;
+}
+
+int LoadScript(const std::string& name, bool showErrors)
+{
+    if (GetScriptRunFlag() || (GetRecordingFlag() && GetShowWhileRecording()))
+        return 0;
+    const std::string path = resolveScriptName(name);
+    if (current().dirty && current().path[0] && path != current().path)
+        WriteMacroBuffer(current());
+    VtBasicClose();
+    ClearMacroBuffer(current());
+    bool changed = false;
+    const int read = ReadMacroBuffer(current(), path, &changed);
+    if (read == -1) {
+        // A missing script starts as a new one of that name.
+        std::snprintf(current().path, sizeof current().path, "%s", path.c_str());
+        AppendBufferLine(current(), "Option Explicit", MACRO_LINE_STATEMENT, false);
+        RecountMacroBuffer(current());
+        createParentFolders(path);
+        rebuildMenus();
+        WriteMacroBuffer(current());
+        changed = false;
+    } else if (read != 1) {
+        if (showErrors || read == -3)
+            ShowAppError(GetMainWindow(), "%s\n%s", read == -3 ? kScriptTooBig : kScriptCannotOpen, path.c_str());
+        ClearMacroBuffer(current());
+        rebuildMenus();
+        return 0;
+    }
+    if (changed)
+        WriteMacroBuffer(current());
+    setEditorValue("Data Changed", changed ? 1 : 0);
+    std::string handed = current().path;
+    VtBasicControl(VTB_FILENAME, 1, handed.data());
+    rememberCurrentScript(handed);
+    rebuildMenus();
+    WritePrivateProfileString(kProgramSection, "CompileFailed", "0", GetProfilePath().c_str());
+    return 1;
+}
+
+int SaveCurrentScript()
+{
+    return WriteMacroBuffer(current());
+}
+
+LONG RunMacroByName(const std::string& first)
+{
+    ScriptContext& s = script();
+    if (s.runInProgress || s.macroDialog) {
+        MessageBeep(0);
+        return 0;
+    }
+    s.runInProgress = true;
+    std::string name = first;
+    LONG result = 0;
+    for (;;) {
+        s.fileQueued = false;
+        s.macroQueued = false;
+        SetRunByNameMacro(name);
+        SetScriptRunFlag(1);
+        SetTemplateMode(0);
+        {
+            RecordingOff off;
+            result = VtBasicRun(0, name.c_str());
+        }
+        SetScriptRunFlag(0);
+        recordPlainLine("Call " + name + "()");
+        if (s.fileQueued && !LoadScript(s.queuedFile, true))
+            break;
+        if (!s.macroQueued || s.queuedMacro.empty())
+            break;
+        name = s.queuedMacro;
+    }
+    s.runInProgress = false;
+    s.fileQueued = s.macroQueued = false;
+    if (s.closeAfterRun) {
+        s.closeAfterRun = false;
+        SetCloseFromSignal(s.closeFromSignal);
+        if (HWND main = GetMainWindow())
+            PostMessage(main, WM_CLOSE, 0, 0);
+    }
+    return result;
+}
+
+LONG RunMacroNumber(int n)
+{
+    if (GetScriptRunFlag())
+        return 0;
+    const MacroRecordLine* line = n >= 1 ? macroLine(n - 1) : nullptr;
+    const LONG result = line ? RunMacroByName(subNameOf(line->text)) : 0;
+    if (result == 0 && !line)
+        MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+    return result;
+}
+
+bool RunMacroForHotKey(UINT key)
+{
+    if (GetScriptRunFlag()) {
+        if (key != VK_ESCAPE)
+            return false;
+        // The stop command: the host ends the macro that runs.
+        VtBasicControl(VTB_STOP, 0, nullptr);
+        return true;
+    }
+    int code = static_cast<int>(key & 0xFF);
+    if (GetKeyState(VK_CONTROL) < 0)
+        code |= 0x100;
+    if (GetKeyState(VK_SHIFT) < 0)
+        code |= 0x200;
+    const MacroRecordLine* previous = nullptr;
+    for (const MacroRecordLine* line = current().firstLine; line; previous = line, line = line->next)
+        if (line->kind == MACRO_LINE_HOTKEY && previous && previous->kind == MACRO_LINE_SUB
+            && std::atoi(line->text + 1) == code) {
+            if (RunMacroByName(subNameOf(previous->text)) == 0)
+                MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+            return true;
+        }
+    return false;
+}
+
+int OpenScriptAndRun(const char* macroName, int index, const char* fileName)
+{
+    ScriptContext& s = script();
+    if (s.macroDialog)
+        return 0;
+    const std::string file = fileName ? fileName : "";
+    const std::string name = macroName ? macroName : "";
+    if (GetScriptRunFlag()) {
+        // A macro runs: the request follows it (a pause it waits in ends).
+        s.fileQueued = !file.empty() || index == -1;
+        s.queuedFile = file.empty() ? std::string(current().path) : file;
+        s.macroQueued = !name.empty();
+        s.queuedMacro = name;
+        VtBasicControl(VTB_RUNMODE, 4, nullptr);
+        if (!s.runInProgress) {
+            if (HWND main = GetMainWindow())
+                PostMessage(main, MSG_OPEN_SCRIPT_ATOM, file.empty() ? 0 : GlobalAddAtom(file.c_str()),
+                    name.empty() ? 0 : GlobalAddAtom(name.c_str()));
+        }
+        return 1;
+    }
+    if (!file.empty() && !LoadScript(file, true))
+        return 0;
+    if (!name.empty())
+        return RunMacroByName(name);
+    if (index == -1)
+        return file.empty() ? LoadScript(current().path, true) : 1;
+    if (index >= 0) {
+        RunMacroNumber(index);
+        return 1;
+    }
+    return 0;
+}
+
+int MacroCount()
+{
+    return current().macroCount;
+}
+
+std::string MacroName(int index)
+{
+    const MacroRecordLine* line = macroLine(index);
+    return line ? subNameOf(line->text) : std::string();
+}
+
+void InitScripts(HWND mainWindow)
+{
+    std::string folder = GetProgramFolder();
+    VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(mainWindow), folder.data());
+    if (script().batch)
+        return; // the command line names the script
+    char path[MAX_PATH] = {};
+    if (HKEY root = OpenRootKey(mainWindow, 1, KEY_READ)) {
+        GetRegistryString(kProgramSection, "CurrentScript", "", path, sizeof path, root);
+        CloseRootKey(root);
+    }
+    const std::string fallback = settingsFolder() + "Scripts/Default.vtm";
+    if (!LoadScript(path[0] ? path : fallback, false) && path[0])
+        LoadScript(fallback, false);
+}
+
+void ExitScripts()
+{
+    VtBasicClose();
+    VtBasicRegisterFree();
+    ClearMacroBuffer(current());
+}
+
+void NoteCloseDuringRun(bool fromSignal)
+{
+    script().closeAfterRun = true;
+    script().closeFromSignal = script().closeFromSignal || fromSignal;
+}
+
+void SetBatchRun(bool on)
+{
+    script().batch = on;
+}
+bool IsBatchRun()
+{
+    return script().batch;
+}
+int BatchExitStatus()
+{
+    return script().batchStatus;
+}

@@ -1,0 +1,68 @@
+// The current script: the macro file the program keeps in memory, loads and
+// saves, runs macros of by name, number, hot key and on request, and keeps
+// in step with the macro host.
+#ifndef VTWIN32_SCRIPT_H
+#define VTWIN32_SCRIPT_H
+
+#include "vtsys/windows.h"
+
+#include <string>
+
+struct ScriptContext {
+    bool runInProgress = false; // a run by name is in progress
+    HWND macroDialog = nullptr; // runs by name are refused while it is open
+    bool fileQueued = false;
+    bool macroQueued = false;
+    std::string queuedFile;
+    std::string queuedMacro;
+    // A close that came while a macro ran: the run was asked to stop, and
+    // the program closes once it has.
+    bool closeAfterRun = false;
+    bool closeFromSignal = false;
+    // A headless run of one macro from the command line: the program ends
+    // with the macro (exit status below).
+    bool batch = false;
+    int batchStatus = 0;
+};
+
+// Exit status of a batch run whose macro ended in an error or could not run.
+constexpr int kExitMacroFailed = 3;
+
+// 1 loaded, 0 refused or failed (after a message when showErrors).  A name
+// without a folder is looked for in the settings folder's "Scripts/" and
+// then the settings folder itself.  A missing file becomes a new script
+// with "Option Explicit"; a file that reading changed is written back.
+int LoadScript(const std::string& name, bool showErrors);
+// Writes the current script; 1 or 0.
+int SaveCurrentScript();
+std::string CurrentScriptPath();
+
+// Runs a macro of the current script through the macro host: its result, 0
+// (after a beep) while a run is in progress or the macro dialog is open.
+// Recording is off during the run; afterwards "Call Name()" is recorded.
+// Files and macros queued during the run (request 83) follow.
+LONG RunMacroByName(const std::string& name);
+// The n-th macro (from 1); a warning when there is none.
+LONG RunMacroNumber(int n);
+// Key presses of the main window: Escape stops the running macro; a key
+// with the hot-key code of a macro runs it.  True when the key was used.
+bool RunMacroForHotKey(UINT virtualKey);
+// Request 83; while a macro runs the request is queued (and the running
+// macro asked to stop) and 1 is answered.
+int OpenScriptAndRun(const char* macroName, int index, const char* fileName);
+
+int MacroCount();
+std::string MacroName(int index); // from 0; "" when there is none
+
+// Start-up (the macro host and the current script) and exit.
+void InitScripts(HWND mainWindow);
+void ExitScripts();
+
+// The main window was asked to close while a macro ran.
+void NoteCloseDuringRun(bool fromSignal);
+
+void SetBatchRun(bool on);
+bool IsBatchRun();
+int BatchExitStatus();
+
+#endif

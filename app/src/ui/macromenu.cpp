@@ -1,0 +1,187 @@
+// The macro menu and the run dialog.
+#include "ui/macromenu.h"
+#include "ui/state.h"
+
+#include "app.h"
+#include "model/record_buffer.h"
+#include "model/script.h"
+#include "ui/command.h"
+#include "ui/output.h"
+#include "vtbas32.h"
+#include "vtproto/appmsg.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr UINT kMacrosItem = 751;
+constexpr UINT kOutputItem = 754;
+constexpr UINT kEditItem = 755;
+constexpr UINT kFirstMacro = 5000;
+constexpr int kMostItems = 100;
+constexpr UINT kOtherSeparator = 5101;
+constexpr UINT kOther = 5102;
+constexpr const char* kOtherText = "&Other Macros...";
+constexpr int kRunDialog = 261;
+constexpr int kRunList = 1908;
+
+MacroMenuContext& menuState()
+{
+    return Ui().macroMenu;
+}
+
+bool holdsItem(HMENU menu, UINT id)
+{
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i)
+        if (GetMenuItemID(menu, i) == id)
+            return true;
+    return false;
+}
+
+HMENU findMacroPopup(HMENU menu)
+{
+    if (!menu)
+        return nullptr;
+    if (holdsItem(menu, kMacrosItem))
+        return menu;
+    const int n = GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i)
+        if (HMENU found = findMacroPopup(GetSubMenu(menu, i)))
+            return found;
+    return nullptr;
+}
+
+// The hot-key text of a macro ("Ctrl+Shift+F5"), "" without one.
+std::string hotKeyOf(int index)
+{
+    int n = 0;
+    const MacroRecordLine* previous = nullptr;
+    for (const MacroRecordLine* line = CurrentMacroBuffer().firstLine; line; previous = line, line = line->next) {
+        if (previous && previous->kind == MACRO_LINE_SUB && n++ == index) {
+            if (line->kind != MACRO_LINE_HOTKEY)
+                return {};
+            const int code = std::atoi(line->text + 1);
+            std::string text = (code & 0x100 ? "Ctrl+" : "") + std::string(code & 0x200 ? "Shift+" : "");
+            const std::string key = HotKeyText(code & 0xFF);
+            return text + key;
+        }
+    }
+    return {};
+}
+
+void fill(HMENU popup)
+{
+    MacroMenuContext& m = menuState();
+    if (m.popup != popup || m.fixedItems < 0 || m.fixedItems > GetMenuItemCount(popup)) {
+        m.popup = popup;
+        m.fixedItems = GetMenuItemCount(popup);
+    }
+    while (GetMenuItemCount(popup) > m.fixedItems)
+        DeleteMenu(popup, static_cast<UINT>(m.fixedItems), MF_BYPOSITION);
+    const int count = MacroCount();
+    if (count <= 0)
+        return;
+    AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    for (int i = 0; i < count && i < kMostItems; ++i)
+        AppendMenu(popup, MF_STRING, kFirstMacro + static_cast<UINT>(i), MacroName(i).c_str());
+    if (count > kMostItems) {
+        AppendMenu(popup, MF_SEPARATOR, kOtherSeparator, nullptr);
+        AppendMenu(popup, MF_STRING, kOther, kOtherText);
+    }
+}
+
+// The run dialog: the macros with their hot keys; OK runs the chosen one
+// through request 83 (posted: the dialog is gone when it runs).
+const VtDlgItem kRunItems[] = {
+    {kRunList, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, 0, 7, 7, 150, 110},
+    {IDOK, "BUTTON", "Run", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 165, 7, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 165, 25, 50, 14},
+};
+const VtDlgTemplate kRunTemplate = {nullptr, kRunDialog, "Macros", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    0, 0, 222, 124, kRunItems, static_cast<int>(std::size(kRunItems)), "MS Sans Serif", 8};
+
+INT_PTR CALLBACK runDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        HWND list = GetDlgItem(dialog, kRunList);
+        for (int i = 0; i < MacroCount(); ++i) {
+            const std::string entry = MacroName(i) + "\t" + hotKeyOf(i);
+            SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+        }
+        EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kRunList:
+            if (HIWORD(wParam) == LBN_SELCHANGE)
+                EnableWindow(GetDlgItem(dialog, IDOK),
+                    SendDlgItemMessage(dialog, kRunList, LB_GETCURSEL, 0, 0) >= 0 ? TRUE : FALSE);
+            return TRUE;
+        case IDOK: {
+            const LRESULT chosen = SendDlgItemMessage(dialog, kRunList, LB_GETCURSEL, 0, 0);
+            if (chosen < 0)
+                return TRUE;
+            static OpenScriptRequest request {};
+            request = OpenScriptRequest {nullptr, nullptr, static_cast<int>(chosen) + 1};
+            PostMessage(GetMainWindow(), MSG_APP_REQUEST, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&request));
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace
+
+void RebuildMacroMenu()
+{
+    HWND main = GetMainWindow();
+    if (HMENU popup = main ? findMacroPopup(GetMenu(main)) : nullptr)
+        fill(popup);
+}
+
+void UpdateMacroMenuPopup(HMENU popup)
+{
+    if (popup && holdsItem(popup, kMacrosItem))
+        fill(popup);
+}
+
+bool MacroMenuCommand(HWND mainWindow, UINT id)
+{
+    if (id >= kFirstMacro && id < kFirstMacro + kMostItems) {
+        RunMacroNumber(static_cast<int>(id - kFirstMacro) + 1);
+        return true;
+    }
+    switch (id) {
+    case kMacrosItem:
+    case kOther:
+        DialogBoxIndirectParam(AppInstance(), &kRunTemplate, mainWindow, &runDialogProc, 0);
+        return true;
+    case kOutputItem:
+        if (GetOutputWindow())
+            CloseOutputWindow();
+        else
+            ShowOutputWindow(mainWindow);
+        return true;
+    case kEditItem: {
+        std::string path = CurrentScriptPath();
+        if (!path.empty())
+            VtBasicControl(VTB_OPEN, 1, path.data());
+        return true;
+    }
+    default:
+        return false;
+    }
+}

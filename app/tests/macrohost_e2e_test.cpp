@@ -1,0 +1,376 @@
+// The program as a batch runner of macros, end to end: VTWIN32 --headless
+// -S FILE -M NAME in a process of its own, its output on standard output,
+// error texts on standard error and its exit status; a macro that never
+// yields still ends on the program's stop; and a recorded session replays
+// to the same image.
+#include "file_text.h"
+#include "frame_fixture.h"
+#include "test_paths.h"
+
+#include "corimg.h"
+#include "model/aoistate.h"
+#include "model/imagewin.h"
+#include "model/record.h"
+#include "ui/toolbar.h"
+#include "ui/zoom.h"
+#include "vtaoi32.h"
+#include "vtfile32.h"
+#include "vtbase/file.h"
+#include "vtproto/appmsg.h"
+
+#include <vtsys/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1; // exit status; -1 when it had to be killed
+    std::string out, err;
+};
+
+// Runs VTWIN32 with the arguments; signalAfterMs >= 0 sends SIGTERM then.
+Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1, int boundMs = 30000)
+{
+    Outcome o;
+    const std::string path = testBinaryFolder() + "VTWIN32";
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return o;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    args.insert(args.begin(), path);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        close(err[0]);
+        return o;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    bool signalled = false;
+    int open = 2;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    while (open > 0) {
+        const auto elapsed
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (signalAfterMs >= 0 && !signalled && elapsed >= signalAfterMs) {
+            kill(pid, SIGTERM);
+            signalled = true;
+        }
+        if (elapsed > boundMs) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, 20) <= 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? o.out : o.err).append(buffer, static_cast<size_t>(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0)
+            close(f.fd);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        o.status = WEXITSTATUS(status);
+    return o;
+}
+
+std::string dataFolder()
+{
+    const char* base = std::getenv("XDG_DATA_HOME");
+    std::string folder = std::string(base && *base ? base : "/tmp") + "/batch-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    return folder + "/";
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+constexpr const char* kDemo = "Sub Main()\r\n"
+                              " Print \"hello\"; 1 + 2\r\n"
+                              " Dim i As Long\r\n"
+                              " For i = 1 To 2\r\n"
+                              "  Print \"line\"; i\r\n"
+                              " Next i\r\n"
+                              "End Sub\r\n"
+                              "Sub Bad()\r\n"
+                              " Print \"before\"\r\n"
+                              " Dim d As Long\r\n"
+                              " d = 1 / 0\r\n"
+                              "End Sub\r\n"
+                              "Sub Forever()\r\n"
+                              " Dim i As Long\r\n"
+                              " Print \"looping\"\r\n"
+                              " Do\r\n"
+                              "  i = (i + 1) Mod 9\r\n"
+                              " Loop\r\n"
+                              "End Sub\r\n";
+
+// A first instance of the program (this process, as far as the start-up
+// test goes): the batch run must not hand its macro over to it.
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dataFolder();
+        script = folder + "demo.vtm";
+        writeText(script, kDemo);
+    }
+    std::string folder, script;
+};
+
+TEST_F(BatchRun, printOutputGoesToStandardOutputAndTheProgramEndsWithTheMacro)
+{
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+    ASSERT_EQ(PublishMainWindow(frame), 1);
+    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "hello 3\nline 1\nline 2\n");
+    EXPECT_EQ(o.err.find("File:"), std::string::npos) << o.err;
+    // Loading the file made it a proper script and wrote it back.
+    EXPECT_EQ(readFile(script).compare(0, 17, "Option Explicit\r\n"), 0);
+    EXPECT_NE(readFile(script).find(" Debug.Print \"hello\"; 1 + 2\r\n"), std::string::npos);
+    // The running instance was not asked to run anything.
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, frame, MSG_OPEN_SCRIPT_ATOM, MSG_OPEN_SCRIPT_ATOM, PM_NOREMOVE));
+    WithdrawMainWindow();
+    closeMainFrame(frame);
+}
+
+TEST_F(BatchRun, anErrorGoesToStandardErrorWithFileAndLineAndFailsTheRun)
+{
+    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Bad"});
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_EQ(o.out, "before\n");
+    // Line 12: "Option Explicit" was put in front when the file was loaded.
+    EXPECT_NE(o.err.find("Division by zero\nFile: " + script + ", Line: 12"), std::string::npos) << o.err;
+}
+
+TEST_F(BatchRun, aMissingMacroOrFileFailsTheRun)
+{
+    Outcome o = runProgram({"--headless", "-S", script, "-M", "NoSuchMacro"});
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_NE(o.err.find("NoSuchMacro"), std::string::npos) << o.err;
+    const std::string missing = folder + "missing.vtm";
+    o = runProgram({"--headless", "-S", missing, "-M", "Main"});
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_FALSE(vtbase::fileExists(missing)) << "a batch run makes no file";
+}
+
+// A macro that loops without ever calling DoEvents: the program still
+// serves its messages, so a close (here the signal's) stops the macro and
+// ends the program as after a stop.
+TEST_F(BatchRun, aMacroThatNeverYieldsStillEndsOnTheProgramsStop)
+{
+    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Forever"}, 1500, 20000);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "looping\n");
+}
+
+TEST(BatchHelp, helpListsTheBatchOptions)
+{
+    const Outcome o = runProgram({"--help"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_NE(o.out.find("--headless -S FILE -M NAME"), std::string::npos) << o.out;
+}
+
+// ---- A recorded session replays to the same image
+
+constexpr int kWidth = 48;
+constexpr int kHeight = 40;
+constexpr int kRowWords = 64; // the row buffer of the checking macro
+
+uint16_t sample(int x, int y)
+{
+    return static_cast<uint16_t>(x * 1031 + y * 257 + 7);
+}
+
+// The checksum the macro below computes: rows of the active window's area
+// of interest, each padded with zeros to kRowWords values.
+std::string areaChecksum(int image, const RECT& area)
+{
+    long sum = 0, rows = 0;
+    CORAREA a = CorImgOpenArea(image, COR_ACCESS_READ, &area);
+    if (!a)
+        return "no area";
+    const int width = area.right - area.left + 1;
+    std::vector<uint16_t> row(kRowWords);
+    for (int y = 0; y <= area.bottom - area.top; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        CorImgReadRow(a, y, row.data(), 0);
+        ++rows;
+        for (int x = 0; x < kRowWords; ++x)
+            sum = (sum * 31 + (x < width ? row[static_cast<size_t>(x)] : 0)) % 1000003;
+    }
+    CorImgCloseArea(a);
+    return "sum " + std::to_string(sum) + " rows " + std::to_string(rows) + "\n";
+}
+
+constexpr const char* kCheck = "Sub Check()\r\n"
+                               " Dim h As Long, y As Integer, x As Integer, r As Long\r\n"
+                               " Dim s As Long, v As Long, rows As Long\r\n"
+                               " Dim row(0 To 63) As Integer\r\n"
+                               " h = VtDocOpenAoi(-3, 1)\r\n"
+                               " If h <= 0 Then\r\n"
+                               "  Print \"no area\"\r\n"
+                               "  Exit Sub\r\n"
+                               " End If\r\n"
+                               " For y = 0 To 1000\r\n"
+                               "  For x = 0 To 63: row(x) = 0: Next x\r\n"
+                               "  r = VtDocGetLine(h, y, row(0))\r\n"
+                               "  If r <> 0 Then Exit For\r\n"
+                               "  rows = rows + 1\r\n"
+                               "  For x = 0 To 63\r\n"
+                               "   v = row(x)\r\n"
+                               "   If v < 0 Then v = v + 65536\r\n"
+                               "   s = (s * 31 + v) Mod 1000003\r\n"
+                               "  Next x\r\n"
+                               " Next y\r\n"
+                               " ret = VtDocCloseVri(h)\r\n"
+                               " Print \"sum \" & CStr(s) & \" rows \" & CStr(rows)\r\n"
+                               "End Sub\r\n"
+                               "Sub Main()\r\n"
+                               " Replay\r\n"
+                               " Check\r\n"
+                               "End Sub\r\n";
+
+class RecordAndReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+        RegisterImageDocumentTemplates();
+        ASSERT_NE(CreateToolsToolbar(frame), nullptr);
+        AoiInit(frame, GetAoiToolbar());
+        folder = dataFolder();
+        SetScriptRunFlag(0);
+    }
+    void TearDown() override
+    {
+        vtsys::harness::setFileDialogResponder(nullptr);
+        SetRecordingFlag(0);
+        ClearToolEventTable();
+        closeMainFrame(frame);
+        SetImageWindowHooks({});
+    }
+    std::string writeSample()
+    {
+        const std::string path = folder + "sample16.tif";
+        const int image = CorImgCreate(kWidth, kHeight, IMC_GRAY16, 0);
+        const RECT all {0, 0, kWidth - 1, kHeight - 1};
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, &all);
+        std::vector<uint16_t> row(kWidth);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x)
+                row[static_cast<size_t>(x)] = sample(x, y);
+            CorImgWriteRow(area, y, row.data(), 0);
+        }
+        CorImgCloseArea(area);
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
+        const LONG rect[4] = {0, 0, kWidth - 1, kHeight - 1};
+        const LONG result = StdFilePut(frame, 0, image, rect, nullptr);
+        CorImgFree(image);
+        return result == 0 ? path : std::string();
+    }
+    // A press, a move and a release of the left button between two image
+    // pixels, in window coordinates as the mouse delivers them.
+    static void drag(HWND view, POINT fromImage, POINT toImage)
+    {
+        const ImageWindowRecord* record = GetImageWindowRecord(view);
+        POINT from {}, to {};
+        ImageToWindowPoint(record, &fromImage, &from);
+        ImageToWindowPoint(record, &toImage, &to);
+        SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+    HWND frame = nullptr;
+    std::string folder;
+};
+
+TEST_F(RecordAndReplay, theRecordedMacroGivesTheSameAreaChecksum)
+{
+    const std::string sample = writeSample();
+    ASSERT_FALSE(sample.empty());
+    SetRecordingFlag(1);
+    ResetStatementBuffer();
+
+    // The user's session: File Open, zoom 2:1, a rectangle drawn.
+    vtsys::harness::setFileDialogResponder(
+        [sample](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {sample}; });
+    SendMessage(frame, WM_COMMAND, 102, 0);
+    HWND view = GetActiveImageWindow();
+    ASSERT_NE(view, nullptr);
+    SendMessage(view, WM_COMMAND, ZoomCommandForFactor(2), 0);
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_RECT, 0);
+    drag(view, POINT {5, 4}, POINT {20, 15});
+    ASSERT_TRUE(GetWindowRectFlag(view));
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
+    const std::string expected = areaChecksum(record->image, GetWindowAoiRect(view));
+    SetRecordingFlag(0);
+
+    const std::string recorded = RecordedText();
+    ASSERT_NE(recorded.find("VtWsLoad("), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("VtWsZoom(200)"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("VtAoiCreateBox(vtRect)"), std::string::npos) << recorded;
+    std::string macro = "Sub Replay()\r\n";
+    for (size_t start = 0, end; (end = recorded.find('\n', start)) != std::string::npos; start = end + 1)
+        macro += recorded.substr(start, end - start) + "\r\n";
+    macro += "End Sub\r\n";
+    macro += kCheck;
+    const std::string script = folder + "replay.vtm";
+    writeText(script, macro);
+
+    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"});
+    EXPECT_EQ(o.status, 0) << o.err << "\n" << macro;
+    EXPECT_EQ(o.out, expected) << o.err << "\n" << macro;
+    EXPECT_EQ(expected.compare(0, 4, "sum "), 0);
+    EXPECT_NE(expected.find(" rows 12\n"), std::string::npos) << expected;
+}
+
+} // namespace

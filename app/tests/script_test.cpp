@@ -1,0 +1,354 @@
+// The current script and the macro commands of the main program: reading
+// a macro file (Option Explicit, Print statements, hot keys), running a
+// macro by name through the macro host, the zoom and create commands, and
+// the output window's closed-window buffer.
+#include "file_text.h"
+#include "frame_fixture.h"
+
+#include "corimg.h"
+#include "macromsg.h"
+#include "model/imagewin.h"
+#include "model/record.h"
+#include "model/record_buffer.h"
+#include "model/script.h"
+#include "ui/macrocmd.h"
+#include "ui/macromenu.h"
+#include "ui/output.h"
+#include "vtbas32.h"
+#include "vtmcall32.h"
+
+#include <vtsys/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string dataFolder()
+{
+    const char* base = std::getenv("XDG_DATA_HOME");
+    return std::string(base && *base ? base : "/tmp") + "/";
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// ---- Print statements
+
+struct PrintCase {
+    const char* line;
+    const char* expected; // the same as line when nothing changes
+};
+
+class PrintStatements : public ::testing::TestWithParam<PrintCase> { };
+
+TEST_P(PrintStatements, onlyThePrintKeywordOfAStatementBecomesDebugPrint)
+{
+    std::string line = GetParam().line;
+    const bool changed = ConvertPrintStatements(line);
+    EXPECT_EQ(line, GetParam().expected);
+    EXPECT_EQ(changed, std::string(GetParam().line) != GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PrintStatements,
+    ::testing::Values(PrintCase {"Print x", "Debug.Print x"}, PrintCase {"\tprint \"a\"; 1", "\tDebug.print \"a\"; 1"},
+        PrintCase {"Print", "Debug.Print"}, PrintCase {"a = 1: Print a", "a = 1: Debug.Print a"},
+        PrintCase {"If a Then Print a Else Print b", "If a Then Debug.Print a Else Debug.Print b"},
+        // Left alone: a file print, Debug.Print itself, identifiers that
+        // contain the word, strings and comments.
+        PrintCase {"Print #1, x", "Print #1, x"}, PrintCase {"Print#1, x", "Print#1, x"},
+        PrintCase {"Debug.Print x", "Debug.Print x"}, PrintCase {"PrintOut = 1", "PrintOut = 1"},
+        PrintCase {"ret = VtPrintImage(1)", "ret = VtPrintImage(1)"},
+        PrintCase {"x = Print_Count + 1", "x = Print_Count + 1"}, PrintCase {"s = \"Print me\"", "s = \"Print me\""},
+        PrintCase {"x = 1 ' Print later", "x = 1 ' Print later"}, PrintCase {"Rem Print", "Rem Print"},
+        PrintCase {"obj.Print", "obj.Print"}),
+    [](const auto& info) { return "line" + std::to_string(info.index); });
+
+// ---- Reading and loading a macro file
+
+class Script : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+        InitIpc(frame, nullptr);
+        SetMacroCommandHandler(&DispatchMacroCommand);
+        path = dataFolder() + "script-" + std::to_string(getpid()) + ".vtm";
+        SetScriptRunFlag(0);
+    }
+    void TearDown() override
+    {
+        SetRecordingFlag(0);
+        SetMacroCommandHandler(nullptr);
+        ClearMacroBuffer(CurrentMacroBuffer());
+        closeMainFrame(frame);
+        unlink(path.c_str());
+    }
+    HWND frame = nullptr;
+    std::string path;
+};
+
+TEST_F(Script, aFileWithoutOptionExplicitGetsItAndIsWrittenBack)
+{
+    writeText(path, "' my macros\r\nSub Main()\r\n\tPrint 1\r\n\tPrint #2, 3\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    EXPECT_EQ(readFile(path),
+        "' my macros\r\nOption Explicit\r\nSub Main()\r\n\tDebug.Print 1\r\n\tPrint #2, 3\r\nEnd Sub\r\n");
+    EXPECT_EQ(MacroCount(), 1);
+    EXPECT_EQ(MacroName(0), "Main");
+    // Read again: nothing more to change, nothing written.
+    bool changed = true;
+    MacroRecordBuffer again {};
+    ASSERT_EQ(ReadMacroBuffer(again, path, &changed), 1);
+    EXPECT_FALSE(changed);
+    ClearMacroBuffer(again);
+}
+
+TEST_F(Script, hotKeyCommentsAreCodesInMemoryAndTextOnDisk)
+{
+    writeText(path,
+        "Option Explicit\r\nSub Quick()\r\n'<c>F5\r\nEnd Sub\r\nSub Other()\r\n' <s> <c> q\r\nEnd Sub\r\n"
+        "Sub Plain()\r\n' Some words\r\nEnd Sub\r\n");
+    MacroRecordBuffer buffer {};
+    ASSERT_EQ(ReadMacroBuffer(buffer, path), 1);
+    EXPECT_TRUE(MacroBufferHotKeyUsed(buffer, 116 + 0x100)); // 372
+    EXPECT_TRUE(MacroBufferHotKeyUsed(buffer, 'Q' + 0x300));
+    EXPECT_EQ(HotKeyFromText(" Some words"), 0);
+    EXPECT_EQ(HotKeyFromText("0"), 0); // the digit 0 alone is no hot key
+    EXPECT_EQ(HotKeyFromText("<c>0"), '0' + 0x100);
+    EXPECT_EQ(HotKeyFromText("F13"), 0);
+    ASSERT_EQ(WriteMacroBuffer(buffer), 1);
+    EXPECT_EQ(readFile(path),
+        "Option Explicit\r\nSub Quick()\r\n'<c>F5\r\nEnd Sub\r\nSub Other()\r\n'<c><s>Q\r\nEnd Sub\r\n"
+        "Sub Plain()\r\n' Some words\r\nEnd Sub\r\n");
+    ClearMacroBuffer(buffer);
+}
+
+TEST_F(Script, aMissingScriptIsCreatedWithOptionExplicit)
+{
+    unlink(path.c_str());
+    ASSERT_EQ(LoadScript(path, true), 1);
+    EXPECT_EQ(readFile(path), "Option Explicit\r\n");
+}
+
+TEST_F(Script, runningByNameRecordsACallAndRunsThroughTheHost)
+{
+    InitScripts(frame);
+    writeText(
+        path, "Option Explicit\r\nSub Main()\r\n Dim i As Long\r\n i = VtOutput(\"from the macro\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    SetRecordingFlag(1);
+    ResetStatementBuffer();
+    EXPECT_EQ(RunMacroByName("Main"), 1);
+    EXPECT_EQ(RecordedText(), "\tCall Main()\n");
+    EXPECT_EQ(OutputText(), "from the macro");
+    EXPECT_EQ(GetScriptRunFlag(), 0);
+    EXPECT_EQ(GetRecordingFlag(), 1);
+    // Request 83 with a macro number runs the n-th macro.
+    ClearOutput();
+    EXPECT_EQ(OpenScriptAndRun(nullptr, 1, nullptr), 1);
+    EXPECT_EQ(OutputText(), "from the macro");
+}
+
+LONG g_nested = 99;
+WNDPROC g_previous = nullptr;
+
+LRESULT CALLBACK secondRunHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 77) {
+        g_nested = RunMacroByName("Other");
+        return 0;
+    }
+    return CallWindowProc(g_previous, window, message, wParam, lParam);
+}
+
+// A macro that loops without DoEvents: Escape on the main window (the
+// program's stop command) ends it; a run asked for meanwhile is refused.
+TEST_F(Script, escapeStopsAMacroThatNeverYieldsAndASecondRunIsRefused)
+{
+    InitScripts(frame);
+    writeText(path,
+        "Option Explicit\r\nSub Forever()\r\n Dim i As Long\r\n Do\r\n  i = (i + 1) Mod 3\r\n Loop\r\n"
+        "End Sub\r\nSub Other()\r\n Dim r As Long\r\n r = VtOutput(\"other\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ClearOutput();
+    g_nested = 99;
+    // Served by the host while the macro loops: first a second run, then
+    // the stop key.
+    PostMessage(frame, WM_USER + 77, 0, 0);
+    PostMessage(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+    g_previous
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&secondRunHook)));
+    EXPECT_EQ(RunMacroByName("Forever"), 1);
+    SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
+    EXPECT_EQ(g_nested, 0);
+    EXPECT_EQ(OutputText(), "");
+    EXPECT_EQ(VtBasicLastRunStatus(), 0) << "a stop is a normal end";
+    EXPECT_EQ(RunMacroByName("Other"), 1);
+    EXPECT_EQ(OutputText(), "other");
+}
+
+// Closing while a macro runs stops the macro, and the close follows.
+TEST_F(Script, closingWhileAMacroRunsStopsItAndClosesAfterwards)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub Forever()\r\n Do\r\n Loop\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    PostMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(RunMacroByName("Forever"), 1);
+    ASSERT_TRUE(IsWindow(frame));
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, frame, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "the close comes again";
+}
+
+// The macro popup lists the script's macros after its own items; choosing
+// one runs it, and a smaller script leaves no stale items.
+TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
+{
+    InitScripts(frame);
+    HMENU bar = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 750, "&Record Macro");
+    AppendMenu(popup, MF_STRING, 751, "&Macros...");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
+    SetMenu(frame, bar);
+    writeText(path,
+        "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
+        "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    ASSERT_EQ(GetMenuItemCount(popup), 5); // two items, a separator, two macros
+    EXPECT_EQ(GetMenuItemID(popup, 3), 5000u);
+    EXPECT_EQ(GetMenuItemID(popup, 4), 5001u);
+    char text[64] = {};
+    GetMenuString(popup, 5001, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Second");
+    ClearOutput();
+    SendMessage(frame, WM_COMMAND, 5001, 0);
+    EXPECT_EQ(OutputText(), "2");
+    writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    EXPECT_EQ(GetMenuItemCount(popup), 4);
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
+// ---- Commands of the main program
+
+LRESULT command(HWND frame, UINT number, std::initializer_list<LONG_PTR> values)
+{
+    MacroCommandArgs args {};
+    for (LONG_PTR v : values)
+        args.values[args.argCount++] = v;
+    return DispatchMacroCommand(frame, number, reinterpret_cast<LPARAM>(&args));
+}
+
+TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
+{
+    RegisterImageDocumentTemplates();
+    for (UINT number : {23360u, 23200u, 23220u, 23240u, 23350u, 2000u})
+        EXPECT_EQ(command(frame, number, {100, 1}), -6) << "no image window: " << number;
+    // VtWsCreateEx refuses the bilevel type (0) and type 7.
+    EXPECT_EQ(command(frame, 23110, {32, 24, 72, 7, 1}), -7);
+    EXPECT_EQ(command(frame, 23110, {32, 24, 72, 0, 1}), -7);
+    const LRESULT doc = command(frame, 23110, {32, 24, 72, 1, 2});
+    ASSERT_GE(doc, 0);
+    HWND view = GetActiveImageWindow();
+    ASSERT_NE(view, nullptr);
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->docId, doc);
+    const int zoom = record->zoom;
+    EXPECT_EQ(command(frame, 23360, {300}), -7);
+    EXPECT_EQ(record->zoom, zoom) << "a refused zoom changes nothing";
+    EXPECT_EQ(command(frame, 23360, {200}), 0);
+    EXPECT_EQ(record->zoom, 2);
+    EXPECT_EQ(command(frame, 23360, {-1}), 0);
+    EXPECT_EQ(record->zoom, 1);
+    // Undo slots that hold nothing are refused.
+    EXPECT_EQ(command(frame, 23350, {0}), -7);
+    EXPECT_EQ(command(frame, 23240, {5}), -7);
+    EXPECT_EQ(command(frame, 23000, {27, reinterpret_cast<LONG_PTR>("Renamed")}), 0);
+    char name[64] = {};
+    GetWindowName(view, name, sizeof name);
+    EXPECT_STREQ(name, "Renamed");
+    EXPECT_EQ(command(frame, 2099, {}), -4);
+    // Show commands: the tool serves the values that do not open its window.
+    EXPECT_EQ(command(frame, 4020, {0}), -4);
+    EXPECT_EQ(command(frame, 4020, {1}), 0);
+    EXPECT_EQ(command(frame, 15060, {2}), -4);
+    EXPECT_EQ(command(frame, 15060, {3}), 0);
+    EXPECT_EQ(command(frame, 10170, {0}), -4);
+    EXPECT_EQ(command(frame, 10170, {5}), 0);
+    EXPECT_EQ(command(frame, 23499, {}), -4);
+}
+
+// ---- The output window's buffer
+
+TEST_F(Script, theClosedWindowBufferKeepsTheNewestWholeLines)
+{
+    ResetOutput();
+    std::string lines;
+    for (int i = 0; lines.size() < 30000; ++i)
+        lines += "line " + std::to_string(i) + "\r\n";
+    AddOutputText(lines.c_str());
+    std::string kept = OutputText();
+    EXPECT_LE(kept.size(), kOutputLimit - 1);
+    EXPECT_EQ(kept, lines.substr(lines.size() - kept.size()));
+    // More text: whole lines go from the front.
+    AddOutputText("last\r\n");
+    kept = OutputText();
+    EXPECT_LE(kept.size(), kOutputLimit - 1);
+    EXPECT_EQ(kept.compare(0, 5, "line "), 0) << kept.substr(0, 20);
+    EXPECT_EQ(kept.substr(kept.size() - 6), "last\r\n");
+    ResetOutput();
+}
+
+// One text longer than 32767 characters is taken whole (its length does
+// not wrap): its newest part is kept.
+TEST_F(Script, regression_output_text_longer_than_16_bits)
+{
+    ResetOutput();
+    std::string text(70000, 'a');
+    text += "END";
+    AddOutputText(text.c_str());
+    const std::string kept = OutputText();
+    ASSERT_EQ(kept.size(), kOutputLimit - 1);
+    EXPECT_EQ(kept.substr(kept.size() - 3), "END");
+    ResetOutput();
+}
+
+TEST_F(Script, openingTheWindowTakesTheBufferAndClosingGivesItBack)
+{
+    ResetOutput();
+    AddOutputText("one\r\n");
+    EXPECT_EQ(command(frame, 26200, {1}), 0);
+    ASSERT_NE(GetOutputWindow(), nullptr);
+    EXPECT_EQ(OutputText(), "one\r\n");
+    EXPECT_EQ(command(frame, 26230, {reinterpret_cast<LONG_PTR>("two")}), 0);
+    EXPECT_EQ(OutputText(), "one\r\ntwo");
+    EXPECT_EQ(command(frame, 26200, {0}), 0);
+    EXPECT_EQ(GetOutputWindow(), nullptr);
+    EXPECT_EQ(OutputText(), "one\r\ntwo");
+    const WORD stops[3] = {10, 20, 30};
+    EXPECT_EQ(command(frame, 26240, {126, 3, reinterpret_cast<LONG_PTR>(stops)}), 0);
+    EXPECT_EQ(command(frame, 26240, {125, 3, reinterpret_cast<LONG_PTR>(stops)}), -2);
+    // Saving: mode 1 on a missing file creates it; an empty text saves nothing.
+    const std::string saved = path + ".txt";
+    unlink(saved.c_str());
+    EXPECT_EQ(SaveOutput(saved.c_str(), true), 0);
+    EXPECT_EQ(readFile(saved), "one\r\ntwo");
+    EXPECT_EQ(command(frame, 26220, {}), 0);
+    EXPECT_EQ(SaveOutput(saved.c_str(), false), -1);
+    unlink(saved.c_str());
+    ResetOutput();
+}
+
+} // namespace
