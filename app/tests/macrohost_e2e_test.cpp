@@ -81,7 +81,9 @@ Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1, int bo
     while (open > 0) {
         const auto elapsed
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        if (signalAfterMs >= 0 && !signalled && elapsed >= signalAfterMs) {
+        // The signal waits for the macro's first output: a loaded machine
+        // (or a sanitizer build) may take longer to start the program.
+        if (signalAfterMs >= 0 && !signalled && elapsed >= signalAfterMs && !o.out.empty()) {
             kill(pid, SIGTERM);
             signalled = true;
         }
@@ -204,7 +206,7 @@ TEST_F(BatchRun, aMissingMacroOrFileFailsTheRun)
 // ends the program as after a stop.
 TEST_F(BatchRun, aMacroThatNeverYieldsStillEndsOnTheProgramsStop)
 {
-    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Forever"}, 1500, 20000);
+    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Forever"}, 300, 20000);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "looping\n");
 }
