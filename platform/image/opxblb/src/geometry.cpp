@@ -55,9 +55,10 @@ void LocalMask::build(const Object& o, const Run* runs, size_t n)
 }
 
 void fillHolesLocal(const LocalMask& L, bool connect8, std::vector<uint8_t>& filled, std::vector<uint8_t>& work,
-    double* holeArea, double* holes)
+    double* holeArea, double* holes, std::vector<int>* stackIn)
 {
-    thread_local std::vector<int> stack;
+    std::vector<int> own;
+    std::vector<int>& stack = stackIn ? *stackIn : own;
     work = L.m;
     const bool bgEight = !connect8;
     flood(work, L.W, L.H, 0, 0, 2, bgEight, stack, nullptr);
@@ -210,26 +211,132 @@ double chordThrough(const std::vector<Segment>& contour, double cx, double cy, d
     return tmax >= tmin ? tmax - tmin : 0.0;
 }
 
+namespace {
+
+// A number that grows with the angle of (x, y) as the angle does, over
+// [0, 4): cheaper than atan2 and enough to order directions.
+inline double pseudoAngle(double x, double y)
+{
+    const double p = x / (std::fabs(x) + std::fabs(y));
+    return y < 0 ? 3 + p : 1 - p;
+}
+
+struct Rays {
+    static constexpr int kRays = 180; // every 2 degrees round the circle
+    static constexpr int kBins = 4096;
+    double dx[kRays], dy[kRays], pa[kRays];
+    int first[kBins + 1]; // first ray whose pseudo-angle is at least bin / kBins * 4
+    Rays()
+    {
+        for (int k = 0; k < kRays; ++k) {
+            const double a = 2 * k * 3.14159265358979323846 / 180;
+            dx[k] = std::cos(a);
+            dy[k] = std::sin(a);
+            pa[k] = pseudoAngle(dx[k], dy[k]);
+        }
+        for (int b = 0; b <= kBins; ++b) {
+            const double v = 4.0 * b / kBins;
+            int r = 0;
+            while (r < kRays && sortedPa(r) < v)
+                ++r;
+            first[b] = r;
+        }
+    }
+    // The pseudo-angle grows with the angle from 0 at 0 degrees, so the rays
+    // are already in its order.
+    int rayAt(int i) const { return i; }
+    double sortedPa(int i) const { return pa[i]; }
+};
+
+const Rays& rays()
+{
+    static const Rays r;
+    return r;
+}
+
+} // namespace
+
+void ContourSoA::load(const std::vector<Segment>& contour, double cx, double cy)
+{
+    const Rays& R = rays();
+    for (int k = 0; k < Rays::kRays; ++k) {
+        far[k] = -1;
+        near[k] = 1e300;
+    }
+    auto hit = [&](int k, double ax, double ay, double ex, double ey) {
+        const double den = R.dx[k] * ey - R.dy[k] * ex;
+        if (den == 0)
+            return;
+        const double t = (ax * ey - ay * ex) / den;
+        if (t < 0)
+            return;
+        far[k] = std::max(far[k], t);
+        near[k] = std::min(near[k], t);
+    };
+    for (const Segment& g : contour) {
+        const double ax = g.a.x - cx, ay = g.a.y - cy, bx = g.b.x - cx, by = g.b.y - cy;
+        const double ex = bx - ax, ey = by - ay;
+        if ((ax == 0 && ay == 0) || (bx == 0 && by == 0) || ax * by - ay * bx == 0) {
+            // Through or along a line through the centre: test every ray.
+            for (int k = 0; k < Rays::kRays; ++k)
+                hit(k, ax, ay, ex, ey);
+            continue;
+        }
+        double lo = pseudoAngle(ax, ay), hi = pseudoAngle(bx, by);
+        if (lo > hi)
+            std::swap(lo, hi);
+        auto span = [&](double from, double to) {
+            const int b = std::clamp(int(from * (Rays::kBins / 4.0)), 0, Rays::kBins);
+            for (int i = std::max(0, R.first[b] - 1); i < Rays::kRays && R.sortedPa(i) <= to; ++i)
+                if (R.sortedPa(i) >= from)
+                    hit(R.rayAt(i), ax, ay, ex, ey);
+        };
+        if (hi - lo <= 2) {
+            span(lo, hi);
+        } else { // the short way round passes pseudo-angle 0
+            span(hi, 4.0);
+            span(0.0, lo);
+        }
+    }
+}
+
+double ContourSoA::chord(int k) const
+{
+    const int a = k, b = k + Rays::kRays / 2;
+    const bool ha = far[a] >= 0, hb = far[b] >= 0;
+    const double tmax = ha ? far[a] : hb ? -near[b] : 0;
+    const double tmin = hb ? -far[b] : ha ? near[a] : 0;
+    return tmax >= tmin ? tmax - tmin : 0.0;
+}
+
 void radii(const std::vector<Segment>& contour, double cx, double cy, double& rmax, double& rmin)
 {
     rmax = 0;
     rmin = contour.empty() ? 0 : 1e300;
     for (const Segment& g : contour) {
         const double ax = g.a.x - cx, ay = g.a.y - cy, bx = g.b.x - cx, by = g.b.y - cy;
-        rmax = std::max({rmax, std::hypot(ax, ay), std::hypot(bx, by)});
+        rmax = std::max({rmax, ax * ax + ay * ay, bx * bx + by * by});
         const double ex = bx - ax, ey = by - ay, ee = ex * ex + ey * ey;
         double t = ee > 0 ? -(ax * ex + ay * ey) / ee : 0;
         t = std::clamp(t, 0.0, 1.0);
-        rmin = std::min(rmin, std::hypot(ax + t * ex, ay + t * ey));
+        const double px = ax + t * ex, py = ay + t * ey;
+        rmin = std::min(rmin, px * px + py * py);
     }
+    rmax = std::sqrt(rmax);
+    rmin = std::sqrt(rmin);
 }
 
 void convexHull(std::vector<PointD>& pts, std::vector<PointD>& hull)
 {
-    hull.clear();
     std::sort(pts.begin(), pts.end(), [](const PointD& a, const PointD& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     pts.erase(std::unique(pts.begin(), pts.end(), [](const PointD& a, const PointD& b) { return a.x == b.x && a.y == b.y; }),
         pts.end());
+    convexHullSorted(pts, hull);
+}
+
+void convexHullSorted(const std::vector<PointD>& pts, std::vector<PointD>& hull)
+{
+    hull.clear();
     if (pts.size() < 3) {
         hull = pts;
         return;
@@ -260,7 +367,7 @@ double polygonPerimeter(const std::vector<PointD>& poly)
     for (size_t i = 0; i < poly.size(); ++i) {
         const PointD& a = poly[i];
         const PointD& b = poly[(i + 1) % poly.size()];
-        p += std::hypot(b.x - a.x, b.y - a.y);
+        p += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     }
     return poly.size() == 2 ? p : p;
 }
@@ -280,13 +387,16 @@ void hullWidths(const std::vector<PointD>& hull, double& wmin, double& wmax)
 {
     wmax = 0;
     for (size_t i = 0; i < hull.size(); ++i)
-        for (size_t j = i + 1; j < hull.size(); ++j)
-            wmax = std::max(wmax, std::hypot(hull[i].x - hull[j].x, hull[i].y - hull[j].y));
+        for (size_t j = i + 1; j < hull.size(); ++j) {
+            const double dx = hull[i].x - hull[j].x, dy = hull[i].y - hull[j].y;
+            wmax = std::max(wmax, dx * dx + dy * dy);
+        }
+    wmax = std::sqrt(wmax);
     wmin = hull.size() < 3 ? 0 : 1e300;
     for (size_t i = 0; i < hull.size() && hull.size() >= 3; ++i) {
         const PointD& a = hull[i];
         const PointD& b = hull[(i + 1) % hull.size()];
-        const double ex = b.x - a.x, ey = b.y - a.y, len = std::hypot(ex, ey);
+        const double ex = b.x - a.x, ey = b.y - a.y, len = std::sqrt(ex * ex + ey * ey);
         if (len <= 0)
             continue;
         double far = 0;
@@ -320,8 +430,12 @@ double dividerDimension(const std::vector<POINT>& outline, int bw, int bh)
         POINT p = outline[0];
         for (;;) {
             size_t j = i + 1;
-            while (j <= n && std::hypot(double(outline[j % n].x - p.x), double(outline[j % n].y - p.y)) < step)
+            while (j <= n) {
+                const double ex = outline[j % n].x - p.x, ey = outline[j % n].y - p.y;
+                if (ex * ex + ey * ey >= double(step) * step)
+                    break;
                 ++j;
+            }
             if (j > n)
                 break;
             p = outline[j % n];

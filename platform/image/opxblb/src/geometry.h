@@ -28,7 +28,7 @@ struct LocalMask {
 // background is 4-connected for 8-connected objects and 8-connected for
 // 4-connected ones).  Hole area and count when asked.
 void fillHolesLocal(const LocalMask& L, bool connect8, std::vector<uint8_t>& filled, std::vector<uint8_t>& work,
-    double* holeArea, double* holes);
+    double* holeArea, double* holes, std::vector<int>* stack = nullptr);
 
 // Moore-neighbour tracing (clockwise on screen, Jacob's stopping rule) of
 // the outer boundary of the first object pixel in scan order.  Points in
@@ -43,9 +43,21 @@ double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, st
 // Length of the line through (cx, cy) at angle theta between its farthest
 // crossings with the contour.
 double chordThrough(const std::vector<Segment>& contour, double cx, double cy, double theta);
+// The contour relative to a centre, for the chords at 0, 2, ..., 178 degrees.
+// Each segment is tested only against the rays (every 2 degrees round the
+// centre) within its angular span: the farthest and nearest crossing on
+// each ray give the chords.
+struct ContourSoA {
+    double far[180], near[180];
+    void load(const std::vector<Segment>& contour, double cx, double cy);
+    // Chord at step k (2k degrees).
+    double chord(int k) const;
+};
 void radii(const std::vector<Segment>& contour, double cx, double cy, double& rmax, double& rmin);
 
 void convexHull(std::vector<PointD>& pts, std::vector<PointD>& hull);
+// The same for points already in a lexicographic order, (x, y) or (y, x).
+void convexHullSorted(const std::vector<PointD>& pts, std::vector<PointD>& hull);
 double polygonPerimeter(const std::vector<PointD>& poly);
 double polygonArea(const std::vector<POINT>& poly);
 void hullWidths(const std::vector<PointD>& hull, double& wmin, double& wmax);

@@ -126,9 +126,13 @@ struct Scratch {
     LocalMask local;
     std::vector<uint8_t> filled, work;
     std::vector<float> grey, rgb, rowGrey, rowRgb;
-    std::vector<int> dist;
+    std::vector<int> dist, live, del, stack;
+    std::vector<uint8_t> mark;
+    std::vector<uint8_t> codes;
     std::vector<Segment> contour;
+    ContourSoA soa;
     std::vector<PointD> pts, hull;
+    std::vector<int> rowLo, rowHi;
     std::vector<POINT> outline;
 };
 
@@ -162,39 +166,77 @@ double cornerCountLength(const std::vector<uint8_t>& codes)
     return 0.980 * even + 1.406 * odd - 0.091 * corners + kPi;
 }
 
-// Zhang-Suen thinning of a 0/1 mask with a zero margin, in place.
-void thin(std::vector<uint8_t>& m, int W, int H)
+// Zhang-Suen thinning of a 0/1 mask with a zero margin, in place.  The
+// test of each sub-iteration is a table over the 8-neighbour pattern, and
+// only the pixels still set are visited.
+struct ThinTables {
+    uint8_t del[2][256];
+    ThinTables()
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            for (int p = 0; p < 256; ++p) {
+                // Bits 0..7: p2 (north), p3, p4 (east), p5, p6 (south), p7, p8 (west), p9, clockwise.
+                int n[8];
+                for (int k = 0; k < 8; ++k)
+                    n[k] = (p >> k) & 1;
+                const int b = n[0] + n[1] + n[2] + n[3] + n[4] + n[5] + n[6] + n[7];
+                int a = 0;
+                for (int k = 0; k < 8; ++k)
+                    a += !n[k] && n[(k + 1) & 7];
+                const int p2 = n[0], p4 = n[2], p6 = n[4], p8 = n[6];
+                const bool keep = pass == 0 ? (p2 && p4 && p6) || (p4 && p6 && p8) : (p2 && p4 && p8) || (p2 && p6 && p8);
+                del[pass][p] = b >= 2 && b <= 6 && a == 1 && !keep;
+            }
+    }
+};
+
+void thin(std::vector<uint8_t>& m, int W, int, std::vector<int>& cand, std::vector<int>& del,
+    std::vector<uint8_t>& mark)
 {
-    std::vector<int> del;
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int pass = 0; pass < 2; ++pass) {
-            del.clear();
-            for (int y = 1; y < H - 1; ++y)
-                for (int x = 1; x < W - 1; ++x) {
-                    const int i = y * W + x;
-                    if (!m[size_t(i)])
-                        continue;
-                    const int p2 = m[size_t(i - W)], p3 = m[size_t(i - W + 1)], p4 = m[size_t(i + 1)],
-                              p5 = m[size_t(i + W + 1)], p6 = m[size_t(i + W)], p7 = m[size_t(i + W - 1)],
-                              p8 = m[size_t(i - 1)], p9 = m[size_t(i - W - 1)];
-                    const int b = p2 + p3 + p4 + p5 + p6 + p7 + p8 + p9;
-                    if (b < 2 || b > 6)
-                        continue;
-                    const int a = (!p2 && p3) + (!p3 && p4) + (!p4 && p5) + (!p5 && p6) + (!p6 && p7) + (!p7 && p8)
-                        + (!p8 && p9) + (!p9 && p2);
-                    if (a != 1)
-                        continue;
-                    if (pass == 0 ? (p2 && p4 && p6) || (p4 && p6 && p8) : (p2 && p4 && p8) || (p2 && p6 && p8))
-                        continue;
-                    del.push_back(i);
-                }
-            for (int i : del)
-                m[size_t(i)] = 0;
-            if (!del.empty())
-                changed = true;
+    static const ThinTables tables;
+    const int off[8] = {-W, -W + 1, 1, W + 1, W, W - 1, -1, -W - 1};
+    // Only pixels on the edge can go, and a pixel reaches the edge only when
+    // a neighbour went: the candidates are the edge, then the neighbours of
+    // what each sub-iteration removed.
+    cand.clear();
+    for (size_t i = 0; i < m.size(); ++i)
+        if (m[i] && (!m[i - 1] || !m[i + 1] || !m[i - size_t(W)] || !m[i + size_t(W)]))
+            cand.push_back(int(i));
+    mark.assign(m.size(), 0);
+    int idle = 0;
+    for (int pass = 0; idle < 2; pass ^= 1) {
+        del.clear();
+        for (int i : cand) {
+            int p = 0;
+            for (int k = 0; k < 8; ++k)
+                p |= m[size_t(i + off[k])] << k;
+            if (tables.del[pass][p])
+                del.push_back(i);
         }
+        if (del.empty()) {
+            ++idle;
+            continue;
+        }
+        idle = 0;
+        for (int i : del)
+            m[size_t(i)] = 0;
+        size_t n = 0;
+        for (int i : cand)
+            if (m[size_t(i)] && !mark[size_t(i)]) {
+                mark[size_t(i)] = 1;
+                cand[n++] = i;
+            }
+        cand.resize(n);
+        for (int i : del)
+            for (int k = 0; k < 8; ++k) {
+                const int j = i + off[k];
+                if (m[size_t(j)] && !mark[size_t(j)]) {
+                    mark[size_t(j)] = 1;
+                    cand.push_back(j);
+                }
+            }
+        for (int i : cand)
+            mark[size_t(i)] = 0;
     }
 }
 
@@ -271,7 +313,7 @@ void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<int>& d)
         }
 }
 
-void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_t* want, double* out)
+void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_t* want, double* out, Scratch& sc)
 {
     const Object& o = s.objs[index];
     const Run* runs = s.runs.data() + o.first;
@@ -351,7 +393,6 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
     const bool hullWanted = wants(want,
         {OPXBLB_M_LENGTH, OPXBLB_M_WIDTH, OPXBLB_M_MINCALIP, OPXBLB_M_MAXCALIP, OPXBLB_M_MEANCALIP});
 
-    Scratch& sc = scratch();
     LocalMask& L = sc.local;
     if (shape || intensity)
         L.build(o, runs, nRuns);
@@ -359,12 +400,12 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 
     if (shape) {
         double holeArea = 0, holes = 0;
-        fillHolesLocal(L, s.connect8, sc.filled, sc.work, &holeArea, &holes);
+        fillHolesLocal(L, s.connect8, sc.filled, sc.work, &holeArea, &holes, &sc.stack);
         put(OPXBLB_M_HOLEAREA, holeArea);
         put(OPXBLB_M_NUMHOLES, holes);
         put(OPXBLB_M_HOLEAREARATIO, area / (area + holeArea));
 
-        std::vector<uint8_t> codes;
+        std::vector<uint8_t>& codes = sc.codes;
         traceOutline(sc.filled, W, H, L.ox, L.oy, sc.outline, &codes);
         const double chain = chainLength(codes);
         put(OPXBLB_M_PERIMETER3, chain);
@@ -385,8 +426,10 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
                 {OPXBLB_M_MAXFERRET, OPXBLB_M_MINFERRET, OPXBLB_M_MEANFERRET, OPXBLB_M_MAXRADIUS, OPXBLB_M_MINRADIUS,
                     OPXBLB_M_RADIUSRATIO})) {
             double fmax = 0, fmin = 1e300, fsum = 0;
-            for (int a = 0; a < 180; a += 2) {
-                const double len = chordThrough(sc.contour, cx, cy, a * kPi / 180);
+            ContourSoA& soa = sc.soa;
+            soa.load(sc.contour, cx, cy);
+            for (int a = 0; a < 90; ++a) {
+                const double len = soa.chord(a);
                 fmax = std::max(fmax, len);
                 fmin = std::min(fmin, len);
                 fsum += len;
@@ -416,7 +459,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 
         if (wants(want, {OPXBLB_M_BRANCHLEN, OPXBLB_M_DENDRITES, OPXBLB_M_ENDPOINTS})) {
             sc.work = L.m;
-            thin(sc.work, W, H);
+            thin(sc.work, W, H, sc.live, sc.del, sc.mark);
             double len = 0, den = 0, ends = 0;
             skeletonFigures(sc.work, W, H, len, den, ends);
             put(OPXBLB_M_BRANCHLEN, len);
@@ -426,23 +469,32 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
     }
 
     if (hullWanted) {
+        // The hull of the pixel squares is that of the outermost corners on
+        // each horizontal grid line, produced here in (y, x) order.
         sc.pts.clear();
-        // Per row the outermost pixel squares' corners suffice for the hull.
-        size_t k = 0;
-        while (k < nRuns) {
-            const int y = runs[k].y;
-            int a = runs[k].x0, b = runs[k].x1;
-            while (k < nRuns && runs[k].y == y) {
-                a = std::min(a, runs[k].x0);
-                b = std::max(b, runs[k].x1);
-                ++k;
-            }
-            sc.pts.push_back({a - 0.5, y - 0.5});
-            sc.pts.push_back({a - 0.5, y + 0.5});
-            sc.pts.push_back({b + 0.5, y - 0.5});
-            sc.pts.push_back({b + 0.5, y + 0.5});
+        const int rows = int(bh);
+        sc.rowLo.assign(size_t(rows), INT32_MAX);
+        sc.rowHi.assign(size_t(rows), INT32_MIN);
+        for (size_t k = 0; k < nRuns; ++k) {
+            const size_t y = size_t(runs[k].y - o.box.top);
+            sc.rowLo[y] = std::min(sc.rowLo[y], runs[k].x0);
+            sc.rowHi[y] = std::max(sc.rowHi[y], runs[k].x1);
         }
-        convexHull(sc.pts, sc.hull);
+        for (int line = 0; line <= rows; ++line) {
+            int lo = INT32_MAX, hi = INT32_MIN;
+            for (int y = line - 1; y <= line; ++y)
+                if (y >= 0 && y < rows) {
+                    lo = std::min(lo, sc.rowLo[size_t(y)]);
+                    hi = std::max(hi, sc.rowHi[size_t(y)]);
+                }
+            if (lo > hi)
+                continue;
+            const double v = o.box.top + line - 0.5;
+            sc.pts.push_back({lo - 0.5, v});
+            if (hi != lo - 1)
+                sc.pts.push_back({hi + 0.5, v});
+        }
+        convexHullSorted(sc.pts, sc.hull);
         double wmin = 0, wmax = 0;
         hullWidths(sc.hull, wmin, wmax);
         put(OPXBLB_M_MINCALIP, wmin);
@@ -556,7 +608,7 @@ void measureOne(const Set& s, size_t index, CORIMG image, const uint8_t* want, d
 {
     ImageView view;
     const bool ok = openView(image, view);
-    measureWith(s, index, ok ? &view : nullptr, want, out);
+    measureWith(s, index, ok ? &view : nullptr, want, out, scratch());
     closeView(view);
 }
 
@@ -587,8 +639,9 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
     bool done = true;
     try {
         done = forEachBand(int(n), chunk, [&](int, int i0, int i1) {
+            Scratch& sc = scratch();
             for (int i = i0; i < i1; ++i)
-                measureWith(s, size_t(i), withImage ? &view : nullptr, want, values.data() + size_t(i) * kMeas);
+                measureWith(s, size_t(i), withImage ? &view : nullptr, want, values.data() + size_t(i) * kMeas, sc);
         }, poll.fn ? &poll : nullptr);
     } catch (...) {
         closeView(view);
@@ -627,7 +680,7 @@ std::vector<POINT> ellipseOf(const Set& s, size_t i, int points)
     want[OPXBLB_M_CENTRX] = want[OPXBLB_M_CENTRY] = want[OPXBLB_M_MAJORAX] = want[OPXBLB_M_MINORAX] = 1;
     want[OPXBLB_M_DIRECTION] = 1;
     double v[kMeas] = {};
-    measureWith(s, i, nullptr, want, v);
+    measureWith(s, i, nullptr, want, v, scratch());
     // DIRECTION turns from the upward y axis towards +x.
     const double a = v[OPXBLB_M_DIRECTION] * kPi / 180;
     const double ux = std::sin(a), uy = -std::cos(a);
