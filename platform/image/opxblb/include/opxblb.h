@@ -166,13 +166,11 @@ typedef struct {
     LONG minIndex, maxIndex, count;
 } OPXBLB_STATS;
 
-/* Per-site entry of OpxBlbCountInSites. */
-#pragma pack(push, 2)
+/* Per-site entry of OpxBlbCountInSites (natural alignment: 8 bytes). */
 typedef struct {
     WORD count;
     float area;
 } OPXBLB_SITE;
-#pragma pack(pop)
 
 /* Run callback of OpxBlbScanRuns: (first column, last column, row, user);
    a result of 0 stops the enumeration. */

@@ -32,10 +32,10 @@ Set::Set()
 
 void Set::clearMeasurements()
 {
+    // The image stays: values asked for later are measured on it again.
     values.clear();
     measuredMask.fill(0);
     measured = false;
-    withImage = false;
 }
 
 void describe(Object& o, const Run* runs, size_t n)

@@ -81,8 +81,6 @@ int countArea(Set& s, CORAREA area);
 // Measuring (measure.cpp): values of the ids in `want` for every object;
 // image may be -1 (geometry only).  Returns 0 or a negative code.
 int measureSet(Set& s, CORIMG image, const uint8_t* want, const OPXBLB_PROGRESS* progress);
-// One object's values of the ids in `want` into out[kMeas].
-void measureOne(const Set& s, size_t index, CORIMG image, const uint8_t* want, double* out);
 
 // Outline of object i (pixel centres) and its equivalent ellipse.
 std::vector<POINT> outlineOf(const Set& s, size_t i);

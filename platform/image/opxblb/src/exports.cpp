@@ -24,7 +24,13 @@ int ensureMeasured(Set& s, int id)
     uint8_t want[kMeas];
     for (int i = 0; i < kMeas; ++i)
         want[i] = uint8_t(s.enabled[size_t(i)] || s.measuredMask[size_t(i)] || i == id);
-    return measureSet(s, s.withImage ? s.image : -1, want, nullptr);
+    if (s.withImage) {
+        const int r = measureSet(s, s.image, want, nullptr);
+        if (r != OPXBLB_ERR_NO_IMAGE)
+            return r;
+        s.withImage = false; // the image is gone: measure the shapes alone
+    }
+    return measureSet(s, -1, want, nullptr);
 }
 
 double valueOf(const Set& s, size_t object, int id) { return s.values[object * kMeas + size_t(id)]; }
@@ -319,15 +325,9 @@ try {
         return OPXBLB_ERR_BAD_SET;
     if (!validId(id) || !out || object < 0 || size_t(object) >= s->objs.size())
         return OPXBLB_ERR_BAD_ARGUMENT;
-    if (s->measured && s->measuredMask[size_t(id)]) {
-        *out = valueOf(*s, size_t(object), id);
-        return 0;
-    }
-    uint8_t want[kMeas] = {};
-    want[id] = 1;
-    double v[kMeas] = {};
-    measureOne(*s, size_t(object), s->withImage ? s->image : -1, want, v);
-    *out = v[id];
+    if (int r = ensureMeasured(*s, id); r != 0)
+        return r;
+    *out = valueOf(*s, size_t(object), id);
     return 0;
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)

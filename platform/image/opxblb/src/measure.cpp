@@ -335,7 +335,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
     {
         const double W = s.areaBox.right - s.areaBox.left + 1, H = s.areaBox.bottom - s.areaBox.top + 1;
         const double d = (W - bw) * (H - bh);
-        put(OPXBLB_M_SIZECOUNT, d > 0 ? W * H / d : 1.0);
+        put(OPXBLB_M_SIZECOUNT, W > bw && H > bh && d > 0 ? W * H / d : 1.0);
     }
     put(OPXBLB_M_CLUSTER, s.typicalSize > 0 ? std::max(1.0, std::round(area / s.typicalSize)) : 1.0);
 
@@ -603,14 +603,6 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 }
 
 } // namespace
-
-void measureOne(const Set& s, size_t index, CORIMG image, const uint8_t* want, double* out)
-{
-    ImageView view;
-    const bool ok = openView(image, view);
-    measureWith(s, index, ok ? &view : nullptr, want, out, scratch());
-    closeView(view);
-}
 
 int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRESS* progress)
 {

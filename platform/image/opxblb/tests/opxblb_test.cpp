@@ -536,7 +536,7 @@ TEST(OpxBlbEdit, OutlinesRunsHitsAndMasks)
     square(img, 25, 25, 3);
     SetOwner set;
     ASSERT_EQ(count(img, set), 0);
-    POINT pts[64];
+    POINT pts[80];
     ASSERT_EQ(OpxBlbGetOutline(set, 0, pts, 64, 0), 12);
     EXPECT_EQ(pts[0].x, 10);
     EXPECT_EQ(pts[0].y, 10);
