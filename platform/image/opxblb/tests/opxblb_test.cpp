@@ -736,3 +736,98 @@ TEST(OpxBlbProgress, MeasuringReportsAndCancels)
     EXPECT_EQ(OpxBlbAutoSplit(set, &stop), OPXBLB_ERR_CANCELLED);
     EXPECT_EQ(OpxBlbObjectCount(set), 2500);
 }
+
+TEST(OpxBlbSets, ListsDataAndStatesOfObjects)
+{
+    Image img(40, 20);
+    square(img, 2, 2, 4);
+    square(img, 10, 2, 3);
+    square(img, 20, 2, 5);
+    SetOwner set;
+    EXPECT_EQ(OpxBlbSetStat(set, 0, 0, nullptr), OPXBLB_ERR_NO_OBJECTS); // nothing measured yet
+    ASSERT_EQ(count(img, set), 0);
+    WORD n16 = 0;
+    EXPECT_EQ(OpxBlbParam(set, 0, 0, 0, &n16), 3);
+    EXPECT_EQ(n16, 3);
+    LONG box[4] = {};
+    ASSERT_EQ(OpxBlbParam(set, 4, 2, 0, box), 0);
+    EXPECT_EQ(box[0], 20);
+    EXPECT_EQ(box[3], 6);
+    OpxBlbObjectAttr(set, 16, 1, OPXBLB_FLAG_EXCLUDED | 2, nullptr);
+    OpxBlbObjectAttr(set, 16, 2, 2, nullptr);
+    WORD list[8] = {};
+    ASSERT_EQ(OpxBlbParam(set, 5, 0, 0xFF00, list), 2);
+    EXPECT_EQ(list[1], 2);
+    LONG data[3] = {};
+    ASSERT_EQ(OpxBlbGetObjectData(set, 3, 0, 2, data), 3);
+    EXPECT_EQ(data[0], 12); // outline points of the 4 x 4 square
+    EXPECT_EQ(data[1], 8);
+    ASSERT_EQ(OpxBlbGetObjectData(set, 1, 1, 1, data), 1);
+    EXPECT_EQ(data[0], OPXBLB_FLAG_EXCLUDED | 2);
+    EXPECT_EQ(OpxBlbGetObjectData(set, 0, 2, 1, data), OPXBLB_ERR_BAD_ARGUMENT);
+
+    // Class passes draw only the in-range objects of their class.
+    int pixels = 0;
+    OpxBlbScanRuns(set, [](LONG x0, LONG x1, LONG, void* u) -> int {
+        *static_cast<int*>(u) += x1 - x0 + 1;
+        return 1;
+    }, nullptr, (2 << 16) | 2, 0, &pixels);
+    EXPECT_EQ(pixels, 25);
+
+    ASSERT_EQ(OpxBlbAttachImage(set, img.id, nullptr), 0);
+    EXPECT_EQ(OpxBlbSetStat(set, 0, 0, nullptr), 0);
+    EXPECT_EQ(OpxBlbSetStat(set, 10, 0, nullptr), 0);
+
+    // The full-area mask holds the objects without exclusion.
+    const CORIMG mask = OpxBlbCountFlagged(set, OPXBLB_FLAG_OUT, nullptr);
+    ASSERT_GE(mask, 0);
+    SetOwner again;
+    CORAREA a = CorImgOpenArea(mask, COR_ACCESS_READ, nullptr);
+    double r[2] = {128, 255};
+    OpxBlbParam(again, 13, 0, 0, r);
+    ASSERT_EQ(OpxBlbCount(a, again, 0), 0);
+    CorImgCloseArea(a);
+    CorImgFree(mask);
+    EXPECT_EQ(libraryAreas(again), (std::vector<int> {16, 25}));
+}
+
+TEST(OpxBlbSets, EditedObjectsAreMeasuredOnTheAttachedImage)
+{
+    Image img(30, 30);
+    square(img, 5, 5, 10, 150);
+    square(img, 8, 8, 2, 0);
+    SetOwner set;
+    WORD on[OPXBLB_MEAS_COUNT] = {};
+    on[OPXBLB_M_DENSITY] = 1;
+    OpxBlbParam(set, 1, -1, 0, on);
+    ASSERT_EQ(count(img, set, 100, 255), 0);
+    ASSERT_EQ(OpxBlbAttachImage(set, img.id, nullptr), 0);
+    EXPECT_EQ(measure(set, OPXBLB_M_DENSITY), 150);
+    ASSERT_EQ(OpxBlbFillHoles(set), 0);
+    // The filled hole reads 0 on the image: the mean falls to 96 x 150 / 100.
+    EXPECT_DOUBLE_EQ(measure(set, OPXBLB_M_DENSITY), 144);
+}
+
+TEST(OpxBlbSets, AutoThresholdHonoursTheAoi)
+{
+    Image img(60, 20);
+    img.paint([](int x, int) { return x < 20 ? 10 : x < 40 ? 100 : 240; });
+    CORAREA whole = CorImgOpenArea(img.id, COR_ACCESS_READ, nullptr);
+    double all = -1;
+    ASSERT_EQ(OpxBlbAutoThreshold(whole, &all, 0), 0);
+    CorImgCloseArea(whole);
+    RECT r {20, 0, 59, 19};
+    AOISHAPE shape = OpxAoiCreate(&r, 0, AOI_KIND_RECT);
+    ASSERT_EQ(OpxAoiSetImageAoi(img.id, shape), 0);
+    CORAREA a = OpxAoiOpenArea(img.id, COR_ACCESS_READ, nullptr);
+    double part = -1;
+    ASSERT_EQ(OpxBlbAutoThreshold(a, &part, 0), 0);
+    OpxAoiCloseArea(a);
+    OpxAoiSetImageAoi(img.id, nullptr);
+    OpxAoiFree(shape);
+    // Inside the AOI only 100 and 240 remain: the threshold splits them.
+    EXPECT_GE(part, 100);
+    EXPECT_LT(part, 240);
+    EXPECT_GE(all, 10);
+    EXPECT_LT(all, 240);
+}
