@@ -33,7 +33,10 @@ int poolThreads() noexcept
     return n > 0 ? n : defaultThreads();
 }
 
-void setPoolThreads(int threads) noexcept { g_threads = std::clamp(threads, 0, 64); }
+void setPoolThreads(int threads) noexcept
+{
+    g_threads = std::clamp(threads, 0, 64);
+}
 
 bool runBands(const BandJob& job)
 {
@@ -89,4 +92,7 @@ bool runBands(const BandJob& job)
 
 #include "opxblb.h"
 
-VT_EXPORT void OpxBlbSetThreads(int threads) { opxblb::setPoolThreads(threads); }
+VT_EXPORT void OpxBlbSetThreads(int threads)
+{
+    opxblb::setPoolThreads(threads);
+}

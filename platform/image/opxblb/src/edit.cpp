@@ -605,8 +605,8 @@ try {
         siteArea += double(st->objs[i].area);
     }
     const Box& b = s->areaPixels > 0 ? s->areaBox : st->areaBox;
-    const double all = s->areaPixels > 0 ? double(s->areaPixels)
-                                         : double(b.right - b.left + 1) * double(b.bottom - b.top + 1);
+    const double all
+        = s->areaPixels > 0 ? double(s->areaPixels) : double(b.right - b.left + 1) * double(b.bottom - b.top + 1);
     background->count = WORD(outside);
     background->area = float(std::max(0.0, all - siteArea));
     return 0;

@@ -11,9 +11,15 @@ using namespace opxblb;
 
 namespace {
 
-bool validId(int id) { return id >= 0 && id < kMeas; }
+bool validId(int id)
+{
+    return id >= 0 && id < kMeas;
+}
 
-bool inRange(uint32_t flags) { return (flags & OPXBLB_FLAG_OUT) == 0; }
+bool inRange(uint32_t flags)
+{
+    return (flags & OPXBLB_FLAG_OUT) == 0;
+}
 
 // Makes sure the values of `id` exist (geometry ids are measured on demand
 // without an image when the set was not measured with one).
@@ -33,7 +39,10 @@ int ensureMeasured(Set& s, int id)
     return measureSet(s, -1, want, nullptr);
 }
 
-double valueOf(const Set& s, size_t object, int id) { return s.values[object * kMeas + size_t(id)]; }
+double valueOf(const Set& s, size_t object, int id)
+{
+    return s.values[object * kMeas + size_t(id)];
+}
 
 } // namespace
 
@@ -234,7 +243,10 @@ try {
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 
-VT_EXPORT int OpxBlbPostCount(OpxBlbSet set) { return findSet(set) ? 0 : OPXBLB_ERR_BAD_SET; }
+VT_EXPORT int OpxBlbPostCount(OpxBlbSet set)
+{
+    return findSet(set) ? 0 : OPXBLB_ERR_BAD_SET;
+}
 
 VT_EXPORT LONG OpxBlbObjectAttr(OpxBlbSet set, int attribute, LONG object, LONG value, void* out)
 try {
@@ -466,8 +478,8 @@ try {
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 
-VT_EXPORT LONG OpxBlbScanRuns(OpxBlbSet set, OpxBlbRunFn callback, const RECT* clip, LONG selection, LONG boundary,
-    void* user)
+VT_EXPORT LONG OpxBlbScanRuns(
+    OpxBlbSet set, OpxBlbRunFn callback, const RECT* clip, LONG selection, LONG boundary, void* user)
 try {
     Set* s = findSet(set);
     if (!s)
@@ -482,7 +494,8 @@ try {
             continue;
         if (low == 2 && cls && (o.flags & 0xFF) != cls)
             continue;
-        if (clip && (o.box.right < clip->left || o.box.left > clip->right || o.box.bottom < clip->top
+        if (clip
+            && (o.box.right < clip->left || o.box.left > clip->right || o.box.bottom < clip->top
                 || o.box.top > clip->bottom))
             continue;
         std::vector<Run> list = boundary ? boundaryRuns(*s, i) : s->objectRuns(i);
@@ -524,7 +537,10 @@ try {
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 
-VT_EXPORT LONG OpxBlbObjectAtPoint(OpxBlbSet set, LONG x, LONG y) { return OpxBlbHitTest(set, x, y); }
+VT_EXPORT LONG OpxBlbObjectAtPoint(OpxBlbSet set, LONG x, LONG y)
+{
+    return OpxBlbHitTest(set, x, y);
+}
 
 VT_EXPORT int OpxBlbSetRangeNumber(OpxBlbSet set, LONG range)
 {

@@ -130,8 +130,8 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
 double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments)
 {
     static const double kHalfDiag = 0.70710678118654752440;
-    static const double kLen[16] = {0, kHalfDiag, kHalfDiag, 1, kHalfDiag, 2 * kHalfDiag, 1, kHalfDiag, kHalfDiag,
-        1, 2 * kHalfDiag, kHalfDiag, 1, kHalfDiag, kHalfDiag, 0};
+    static const double kLen[16] = {0, kHalfDiag, kHalfDiag, 1, kHalfDiag, 2 * kHalfDiag, 1, kHalfDiag, kHalfDiag, 1,
+        2 * kHalfDiag, kHalfDiag, 1, kHalfDiag, kHalfDiag, 0};
     if (segments)
         segments->clear();
     double len = 0;
@@ -328,8 +328,10 @@ void radii(const std::vector<Segment>& contour, double cx, double cy, double& rm
 
 void convexHull(std::vector<PointD>& pts, std::vector<PointD>& hull)
 {
-    std::sort(pts.begin(), pts.end(), [](const PointD& a, const PointD& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    pts.erase(std::unique(pts.begin(), pts.end(), [](const PointD& a, const PointD& b) { return a.x == b.x && a.y == b.y; }),
+    std::sort(pts.begin(), pts.end(),
+        [](const PointD& a, const PointD& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    pts.erase(
+        std::unique(pts.begin(), pts.end(), [](const PointD& a, const PointD& b) { return a.x == b.x && a.y == b.y; }),
         pts.end());
     convexHullSorted(pts, hull);
 }

@@ -20,8 +20,8 @@ namespace opxblb {
 namespace {
 
 // The in-range test of one pixel type over one row: out[x] = 1 or 0.
-using MaskRowFn = void (*)(const void* row, int bitOffset, int width, const double* ranges, int rangeCount,
-    uint8_t* out);
+using MaskRowFn
+    = void (*)(const void* row, int bitOffset, int width, const double* ranges, int rangeCount, uint8_t* out);
 
 template<typename T> struct IntBounds {
     T lo, range; // in range when T(v - lo) <= range
@@ -37,8 +37,8 @@ template<typename T> IntBounds<T> intBounds(double lo, double hi, double top)
     return {T(l), T(h - l), false};
 }
 
-template<typename P> void maskRow(const void* rowPtr, int bitOffset, int width, const double* r, int rangeCount,
-    uint8_t* out)
+template<typename P>
+void maskRow(const void* rowPtr, int bitOffset, int width, const double* r, int rangeCount, uint8_t* out)
 {
     using S = typename P::Sample;
     if constexpr (P::packedBits) {
@@ -138,8 +138,7 @@ struct Forest {
 
 // Joins the runs [a0, a1) of one row with the touching runs [b0, b1) of the
 // next; both are sorted by column.  `reach` is 1 for 8-connectivity.
-void joinRows(const std::vector<Run>& runs, uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, int reach,
-    Forest& f)
+void joinRows(const std::vector<Run>& runs, uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, int reach, Forest& f)
 {
     uint32_t i = a0, j = b0;
     while (i < a1 && j < b1) {
@@ -186,9 +185,8 @@ int countArea(Set& s, CORAREA area)
         CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
     const AOISHAPE shape = OpxAoiGetAreaShape(area);
 
-    const MaskRowFn kernel = vtimg::visitPixelType(int(type), [](auto px) -> MaskRowFn {
-        return maskRow<decltype(px)>;
-    });
+    const MaskRowFn kernel
+        = vtimg::visitPixelType(int(type), [](auto px) -> MaskRowFn { return maskRow<decltype(px)>; });
     const int reach = s.connect8 ? 1 : 0;
     const double* ranges = s.ranges;
     const int rangeCount = s.rangeCount;
@@ -286,8 +284,7 @@ int countArea(Set& s, CORAREA area)
         const Run& r = runs[i];
         areas[label[i]] += r.x1 - r.x0 + 1;
         ++runCount[label[i]];
-        if (s.border == 1
-            && (r.y == rect.top || r.y == rect.bottom || r.x0 == rect.left || r.x1 == rect.right))
+        if (s.border == 1 && (r.y == rect.top || r.y == rect.bottom || r.x0 == rect.left || r.x1 == rect.right))
             drop[label[i]] = 1;
     }
     std::vector<uint32_t> newIndex(labels, UINT32_MAX);

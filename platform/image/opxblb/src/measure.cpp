@@ -59,7 +59,7 @@ struct ImageView {
     int bitOffset = 0;
     bool colour = false;
     FetchFn fetch = nullptr;
-    std::vector<float> lut; // calibrated value of each grey level, when calibrated
+    std::vector<float> lut;        // calibrated value of each grey level, when calibrated
     std::vector<const void*> rows; // row addresses, taken once: the core locks on every look-up
     bool valid() const { return area != nullptr; }
     const void* row(int y) const { return y >= 0 && size_t(y) < rows.size() ? rows[size_t(y)] : nullptr; }
@@ -184,14 +184,15 @@ struct ThinTables {
                 for (int k = 0; k < 8; ++k)
                     a += !n[k] && n[(k + 1) & 7];
                 const int p2 = n[0], p4 = n[2], p6 = n[4], p8 = n[6];
-                const bool keep = pass == 0 ? (p2 && p4 && p6) || (p4 && p6 && p8) : (p2 && p4 && p8) || (p2 && p6 && p8);
+                const bool keep
+                    = pass == 0 ? (p2 && p4 && p6) || (p4 && p6 && p8) : (p2 && p4 && p8) || (p2 && p6 && p8);
                 del[pass][p] = b >= 2 && b <= 6 && a == 1 && !keep;
             }
     }
 };
 
-void thin(std::vector<uint8_t>& m, int W, int, std::vector<int>& cand, std::vector<int>& del,
-    std::vector<uint8_t>& mark)
+void thin(
+    std::vector<uint8_t>& m, int W, int, std::vector<int>& cand, std::vector<int>& del, std::vector<uint8_t>& mark)
 {
     static const ThinTables tables;
     const int off[8] = {-W, -W + 1, 1, W + 1, W, W - 1, -1, -W - 1};
@@ -241,8 +242,8 @@ void thin(std::vector<uint8_t>& m, int W, int, std::vector<int>& cand, std::vect
 }
 
 // End points, dendrites and their length on a skeleton.
-void skeletonFigures(const std::vector<uint8_t>& sk, int W, int H, double& branchLen, double& dendrites,
-    double& endPoints)
+void skeletonFigures(
+    const std::vector<uint8_t>& sk, int W, int H, double& branchLen, double& dendrites, double& endPoints)
 {
     static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static const int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -300,16 +301,16 @@ void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<int>& d)
             const int i = y * W + x;
             if (!d[size_t(i)])
                 continue;
-            d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i - 1)] + 3, d[size_t(i - W)] + 3,
-                d[size_t(i - W - 1)] + 4, d[size_t(i - W + 1)] + 4});
+            d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i - 1)] + 3, d[size_t(i - W)] + 3, d[size_t(i - W - 1)] + 4,
+                d[size_t(i - W + 1)] + 4});
         }
     for (int y = H - 2; y >= 1; --y)
         for (int x = W - 2; x >= 1; --x) {
             const int i = y * W + x;
             if (!d[size_t(i)])
                 continue;
-            d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i + 1)] + 3, d[size_t(i + W)] + 3,
-                d[size_t(i + W + 1)] + 4, d[size_t(i + W - 1)] + 4});
+            d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i + 1)] + 3, d[size_t(i + W)] + 3, d[size_t(i + W + 1)] + 4,
+                d[size_t(i + W - 1)] + 4});
         }
 }
 
@@ -390,8 +391,8 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             {OPXBLB_M_DENSITY, OPXBLB_M_RED, OPXBLB_M_GREEN, OPXBLB_M_BLUE, OPXBLB_M_IOD, OPXBLB_M_CMASSX,
                 OPXBLB_M_CMASSY, OPXBLB_M_DENSMIN, OPXBLB_M_DENSMAX, OPXBLB_M_DENSDEV, OPXBLB_M_MARGINATION,
                 OPXBLB_M_HETEROGENEITY, OPXBLB_M_CLUMPINESS, OPXBLB_M_DENSSUM});
-    const bool hullWanted = wants(want,
-        {OPXBLB_M_LENGTH, OPXBLB_M_WIDTH, OPXBLB_M_MINCALIP, OPXBLB_M_MAXCALIP, OPXBLB_M_MEANCALIP});
+    const bool hullWanted
+        = wants(want, {OPXBLB_M_LENGTH, OPXBLB_M_WIDTH, OPXBLB_M_MINCALIP, OPXBLB_M_MAXCALIP, OPXBLB_M_MEANCALIP});
 
     LocalMask& L = sc.local;
     if (shape || intensity)
@@ -417,8 +418,8 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         const double perimeter = cornerCountLength(codes);
         put(OPXBLB_M_PERIMETER, perimeter);
         put(OPXBLB_M_PERIMETER2, chain + (msAll - msFilled));
-        const double p = s.enabled[OPXBLB_M_PERIMETER] || !s.enabled[OPXBLB_M_PERIMETER2] ? perimeter
-                                                                                         : chain + (msAll - msFilled);
+        const double p
+            = s.enabled[OPXBLB_M_PERIMETER] || !s.enabled[OPXBLB_M_PERIMETER2] ? perimeter : chain + (msAll - msFilled);
         put(OPXBLB_M_ROUNDNESS, p * p / (4 * kPi * area));
 
         // Lines through the centroid, radii.
@@ -520,8 +521,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             const void* rowPtr = view->row(r.y);
             if (!rowPtr)
                 continue;
-            view->fetch(rowPtr, view->bitOffset, r.x0, n, sc.rowGrey.data(),
-                colour ? sc.rowRgb.data() : nullptr);
+            view->fetch(rowPtr, view->bitOffset, r.x0, n, sc.rowGrey.data(), colour ? sc.rowRgb.data() : nullptr);
             float* g = sc.grey.data() + size_t(r.y - L.oy) * size_t(W) + size_t(r.x0 - L.ox);
             for (int i = 0; i < n; ++i) {
                 float v = sc.rowGrey[size_t(i)];
@@ -630,11 +630,14 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
     const int chunk = 64;
     bool done = true;
     try {
-        done = forEachBand(int(n), chunk, [&](int, int i0, int i1) {
-            Scratch& sc = scratch();
-            for (int i = i0; i < i1; ++i)
-                measureWith(s, size_t(i), withImage ? &view : nullptr, want, values.data() + size_t(i) * kMeas, sc);
-        }, poll.fn ? &poll : nullptr);
+        done = forEachBand(
+            int(n), chunk,
+            [&](int, int i0, int i1) {
+                Scratch& sc = scratch();
+                for (int i = i0; i < i1; ++i)
+                    measureWith(s, size_t(i), withImage ? &view : nullptr, want, values.data() + size_t(i) * kMeas, sc);
+            },
+            poll.fn ? &poll : nullptr);
     } catch (...) {
         closeView(view);
         if (poll.fn)
@@ -699,8 +702,8 @@ std::vector<Run> boundaryRuns(const Set& s, size_t i)
         int start = -1;
         for (int x = 1; x < L.W; ++x) {
             const size_t k = size_t(y) * size_t(L.W) + size_t(x);
-            const bool b = x < L.W - 1 && L.m[k]
-                && !(L.m[k - 1] && L.m[k + 1] && L.m[k - size_t(L.W)] && L.m[k + size_t(L.W)]);
+            const bool b
+                = x < L.W - 1 && L.m[k] && !(L.m[k - 1] && L.m[k + 1] && L.m[k - size_t(L.W)] && L.m[k + size_t(L.W)]);
             if (b && start < 0)
                 start = x;
             if (!b && start >= 0) {

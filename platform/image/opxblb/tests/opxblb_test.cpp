@@ -215,8 +215,8 @@ TEST(OpxBlbCount, MatchesFloodFillOnRandomImages)
 {
     struct Case {
         int w, h, density;
-    } cases[] = {{1, 1, 50}, {2, 2, 50}, {3, 1, 60}, {1, 3, 60}, {7, 5, 50}, {17, 13, 45}, {67, 31, 55},
-        {129, 300, 50}, {517, 260, 40}};
+    } cases[] = {{1, 1, 50}, {2, 2, 50}, {3, 1, 60}, {1, 3, 60}, {7, 5, 50}, {17, 13, 45}, {67, 31, 55}, {129, 300, 50},
+        {517, 260, 40}};
     std::mt19937 rng(7);
     for (const Case& c : cases)
         for (int eight = 0; eight < 2; ++eight) {
@@ -768,10 +768,13 @@ TEST(OpxBlbSets, ListsDataAndStatesOfObjects)
 
     // Class passes draw only the in-range objects of their class.
     int pixels = 0;
-    OpxBlbScanRuns(set, [](LONG x0, LONG x1, LONG, void* u) -> int {
-        *static_cast<int*>(u) += x1 - x0 + 1;
-        return 1;
-    }, nullptr, (2 << 16) | 2, 0, &pixels);
+    OpxBlbScanRuns(
+        set,
+        [](LONG x0, LONG x1, LONG, void* u) -> int {
+            *static_cast<int*>(u) += x1 - x0 + 1;
+            return 1;
+        },
+        nullptr, (2 << 16) | 2, 0, &pixels);
     EXPECT_EQ(pixels, 25);
 
     ASSERT_EQ(OpxBlbAttachImage(set, img.id, nullptr), 0);
