@@ -2,7 +2,8 @@
 // into an object set (threshold, 8-connected labelling, area and box of
 // every object) beside OpenCV's connectedComponentsWithStats on the
 // thresholded image (labels, area, box, centroid), and all 56 measurements
-// of those objects.  Both labellings run with their default threads; the
+// of those objects; for information, filling holes, splitting and
+// smoothing those objects (each after a fresh count).  Both labellings run with their default threads; the
 // benchmark checks that they find the same number of objects with the same
 // areas before it times anything.
 //
@@ -102,7 +103,10 @@ int main(int argc, char** argv)
     const auto f = benchstats::timeInTurn(rounds,
         {[&] { OpxBlbCount(area, set, 0); },
             [&] { cv::connectedComponentsWithStats(binary, labels, stats, centroids, 8, CV_32S); },
-            [&] { OpxBlbAttachImage(set, img, nullptr); }});
+            [&] { OpxBlbAttachImage(set, img, nullptr); }, [&] { OpxBlbFillHoles(set); },
+            [&] { OpxBlbAutoSplit(set, nullptr); }, [&] { OpxBlbSmooth(set, 1); }},
+        {nullptr, nullptr, nullptr, [&] { OpxBlbCount(area, set, 0); }, [&] { OpxBlbCount(area, set, 0); },
+            [&] { OpxBlbCount(area, set, 0); }});
     std::printf("4096 x 4096, %ld objects, %d rounds, %d threads (cv %d); ms median (min-max)\n", long(ours), rounds,
         std::max(1, int(std::thread::hardware_concurrency() > 8 ? 8 : std::thread::hardware_concurrency())),
         cv::getNumThreads());
@@ -110,6 +114,9 @@ int main(int argc, char** argv)
     std::printf("  %-44s %s\n", "cv::connectedComponentsWithStats (binary)", benchstats::show(f[1]).c_str());
     std::printf("  %-44s %s\n", "  ratio ours / OpenCV", benchstats::ratio(f[0], f[1]).c_str());
     std::printf("  %-44s %s\n", "OpxBlbAttachImage, all 56 measurements", benchstats::show(f[2]).c_str());
+    std::printf("  %-44s %s\n", "OpxBlbFillHoles (one thread)", benchstats::show(f[3]).c_str());
+    std::printf("  %-44s %s\n", "OpxBlbAutoSplit (one thread)", benchstats::show(f[4]).c_str());
+    std::printf("  %-44s %s\n", "OpxBlbSmooth 1 (one thread)", benchstats::show(f[5]).c_str());
     OpxBlbFreeSet(set);
     CorImgCloseArea(area);
     CorImgFree(img);
