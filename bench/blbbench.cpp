@@ -114,9 +114,9 @@ int main(int argc, char** argv)
     std::printf("  %-44s %s\n", "cv::connectedComponentsWithStats (binary)", benchstats::show(f[1]).c_str());
     std::printf("  %-44s %s\n", "  ratio ours / OpenCV", benchstats::ratio(f[0], f[1]).c_str());
     std::printf("  %-44s %s\n", "OpxBlbAttachImage, all 56 measurements", benchstats::show(f[2]).c_str());
-    std::printf("  %-44s %s\n", "OpxBlbFillHoles (one thread)", benchstats::show(f[3]).c_str());
-    std::printf("  %-44s %s\n", "OpxBlbAutoSplit (one thread)", benchstats::show(f[4]).c_str());
-    std::printf("  %-44s %s\n", "OpxBlbSmooth 1 (one thread)", benchstats::show(f[5]).c_str());
+    std::printf("  %-44s %s\n", "OpxBlbFillHoles", benchstats::show(f[3]).c_str());
+    std::printf("  %-44s %s\n", "OpxBlbAutoSplit", benchstats::show(f[4]).c_str());
+    std::printf("  %-44s %s\n", "OpxBlbSmooth 1", benchstats::show(f[5]).c_str());
     OpxBlbFreeSet(set);
     CorImgCloseArea(area);
     CorImgFree(img);

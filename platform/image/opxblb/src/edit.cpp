@@ -1,6 +1,7 @@
 // Operations that change a set's objects, and the ones that read an area
 // or build an image: each object is edited on its local mask and the set is
 // rebuilt from the new run lists.
+#include "bandpool.h"
 #include "blbset.h"
 #include "geometry.h"
 
@@ -241,6 +242,35 @@ template<typename T> int otsu(const T& hist, double total)
     return t;
 }
 
+// Runs f(i, pieces, flags) for every object in bands of objects over the
+// pool; f appends the object's new pieces and their flags.  The pieces are
+// gathered in object order, so the result is the same on any number of
+// threads.  False when cancelled.
+template<typename F>
+bool editEach(const Set& s, F&& f, BandPoll* poll, std::vector<std::vector<Run>>& pieces, std::vector<uint32_t>& flags)
+{
+    const int n = int(s.objs.size());
+    const int chunk = 64;
+    const int bands = bandCount(n, chunk);
+    std::vector<std::vector<std::vector<Run>>> outPieces(static_cast<size_t>(bands));
+    std::vector<std::vector<uint32_t>> outFlags(static_cast<size_t>(bands));
+    const bool done = forEachBand(
+        n, chunk,
+        [&](int b, int i0, int i1) {
+            for (int i = i0; i < i1; ++i)
+                f(size_t(i), outPieces[size_t(b)], outFlags[size_t(b)]);
+        },
+        poll);
+    if (!done)
+        return false;
+    for (int b = 0; b < bands; ++b) {
+        for (auto& p : outPieces[size_t(b)])
+            pieces.push_back(std::move(p));
+        flags.insert(flags.end(), outFlags[size_t(b)].begin(), outFlags[size_t(b)].end());
+    }
+    return true;
+}
+
 } // namespace
 
 VT_EXPORT int OpxBlbFillHoles(OpxBlbSet set)
@@ -249,14 +279,19 @@ try {
     if (!s)
         return OPXBLB_ERR_BAD_SET;
     std::vector<std::vector<Run>> pieces;
-    std::vector<uint8_t> filled, work;
-    for (size_t i = 0; i < s->objs.size(); ++i) {
-        LocalMask L;
-        L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
-        fillHolesLocal(L, s->connect8, filled, work, nullptr, nullptr);
-        pieces.push_back(runsOf(filled, L.W, L.H, L.ox, L.oy));
-    }
-    s->setObjects(std::move(pieces), flagsOf(*s));
+    std::vector<uint32_t> flags;
+    editEach(
+        *s,
+        [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
+            LocalMask L;
+            std::vector<uint8_t> filled, work;
+            L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
+            fillHolesLocal(L, s->connect8, filled, work, nullptr, nullptr);
+            out.push_back(runsOf(filled, L.W, L.H, L.ox, L.oy));
+            fl.push_back(s->objs[i].flags);
+        },
+        nullptr, pieces, flags);
+    s->setObjects(std::move(pieces), flags);
     return 0;
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
@@ -267,22 +302,26 @@ try {
     if (!s)
         return OPXBLB_ERR_BAD_SET;
     std::vector<std::vector<Run>> pieces;
-    for (size_t i = 0; i < s->objs.size(); ++i) {
-        if (amount < 0) {
-            pieces.push_back(hullRuns(*s, i));
-            continue;
-        }
-        LocalMask L;
-        L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
-        // Room for the erosions to work from the margin inwards.
-        std::vector<uint8_t> m = L.m;
-        for (LONG k = 0; k < amount; ++k)
-            erode(m, L.W, L.H, true);
-        for (LONG k = 0; k < amount; ++k)
-            dilateWithin(m, L.m, L.W, L.H, true);
-        pieces.push_back(runsOf(m, L.W, L.H, L.ox, L.oy));
-    }
-    s->setObjects(std::move(pieces), flagsOf(*s));
+    std::vector<uint32_t> flags;
+    editEach(
+        *s,
+        [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
+            fl.push_back(s->objs[i].flags);
+            if (amount < 0) {
+                out.push_back(hullRuns(*s, i));
+                return;
+            }
+            LocalMask L;
+            L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
+            std::vector<uint8_t> m = L.m;
+            for (LONG k = 0; k < amount; ++k)
+                erode(m, L.W, L.H, true);
+            for (LONG k = 0; k < amount; ++k)
+                dilateWithin(m, L.m, L.W, L.H, true);
+            out.push_back(runsOf(m, L.W, L.H, L.ox, L.oy));
+        },
+        nullptr, pieces, flags);
+    s->setObjects(std::move(pieces), flags);
     return 0;
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
@@ -292,29 +331,42 @@ try {
     Set* s = findSet(set);
     if (!s)
         return OPXBLB_ERR_BAD_SET;
-    const OpxBlbProgressFn fn = progress ? progress->callback : nullptr;
+    struct Poll final : BandPoll {
+        OpxBlbProgressFn fn = nullptr;
+        int divisor = 1;
+        bool cancelled(int done) override { return fn && fn(4, done / divisor, 0, 0) != 0; }
+    } poll;
     const size_t n = s->objs.size();
-    const int divisor = int(n / 32000 + 1);
-    if (fn) {
-        fn(0, 0, 0, reinterpret_cast<intptr_t>(progress->text));
-        fn(2, 0, intptr_t(n) / divisor, 0);
+    if (progress && progress->callback) {
+        poll.fn = progress->callback;
+        poll.divisor = int(n / 32000 + 1);
+        poll.fn(0, 0, 0, reinterpret_cast<intptr_t>(progress->text));
+        poll.fn(2, 0, intptr_t(n) / poll.divisor, 0);
     }
     std::vector<std::vector<Run>> pieces;
     std::vector<uint32_t> flags;
-    for (size_t i = 0; i < n; ++i) {
-        if (fn && fn(4, intptr_t(i) / divisor, 0, 0)) {
-            fn(1, 0, 0, 0);
-            return OPXBLB_ERR_CANCELLED;
-        }
-        LocalMask L;
-        L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
-        for (auto& p : splitObject(L, 6)) {
-            pieces.push_back(std::move(p));
-            flags.push_back(s->objs[i].flags);
-        }
+    bool done = false;
+    try {
+        done = editEach(
+            *s,
+            [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
+                LocalMask L;
+                L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
+                for (auto& p : splitObject(L, 6)) {
+                    out.push_back(std::move(p));
+                    fl.push_back(s->objs[i].flags);
+                }
+            },
+            poll.fn ? &poll : nullptr, pieces, flags);
+    } catch (...) {
+        if (poll.fn)
+            poll.fn(1, 0, 0, 0);
+        throw;
     }
-    if (fn)
-        fn(1, 0, 0, 0);
+    if (poll.fn)
+        poll.fn(1, 0, 0, 0);
+    if (!done)
+        return OPXBLB_ERR_CANCELLED;
     s->setObjects(std::move(pieces), flags);
     return 0;
 }

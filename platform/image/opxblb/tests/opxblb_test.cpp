@@ -239,7 +239,7 @@ TEST(OpxBlbCount, SameObjectsOnOneThreadAsOnMany)
     Image img(700, 1500);
     std::mt19937 rng(11);
     img.paint([&](int, int) { return (rng() % 100) < 45 ? 200 : 0; });
-    std::vector<int> areas[2];
+    std::vector<int> areas[2], split[2];
     std::vector<float> perims[2];
     for (int k = 0; k < 2; ++k) {
         OpxBlbSetThreads(k == 0 ? 1 : 6);
@@ -255,11 +255,15 @@ TEST(OpxBlbCount, SameObjectsOnOneThreadAsOnMany)
             idx.push_back(WORD(i));
         perims[k].resize(idx.size());
         ASSERT_EQ(OpxBlbGetValues(set, OPXBLB_M_PERIMETER, idx.data(), LONG(idx.size()), perims[k].data()), 0);
+        ASSERT_EQ(OpxBlbFillHoles(set), 0);
+        ASSERT_EQ(OpxBlbAutoSplit(set, nullptr), 0);
+        split[k] = libraryAreas(set);
     }
     OpxBlbSetThreads(0);
     EXPECT_GT(areas[0].size(), 1000u);
     EXPECT_EQ(areas[0], areas[1]);
     EXPECT_EQ(perims[0], perims[1]);
+    EXPECT_EQ(split[0], split[1]);
 }
 
 TEST(OpxBlbCount, EveryPixelTypeFindsTheSameSquare)
