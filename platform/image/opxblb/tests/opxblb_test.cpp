@@ -838,3 +838,32 @@ TEST(OpxBlbSets, AutoThresholdHonoursTheAoi)
     EXPECT_GE(all, 10);
     EXPECT_LT(all, 240);
 }
+
+TEST(OpxBlbMeasure, EllipsePointsAndValueListsFollowTheObject)
+{
+    // A horizontal 41 x 11 bar: the ellipse with its moments is wide and flat.
+    Image img(60, 30);
+    for (int y = 10; y < 21; ++y)
+        for (int x = 5; x < 46; ++x)
+            img.set(x, y, 255);
+    square(img, 50, 24, 3); // below the bar: object 1
+    SetOwner set;
+    ASSERT_EQ(count(img, set), 0);
+    POINT pts[80];
+    ASSERT_EQ(OpxBlbGetEllipse(set, 0, pts, 80), 65);
+    EXPECT_EQ(pts[64].x, pts[0].x);
+    EXPECT_EQ(pts[64].y, pts[0].y);
+    const double a = measure(set, OPXBLB_M_MAJORAX) / 2, b = measure(set, OPXBLB_M_MINORAX) / 2;
+    for (int k = 0; k < 64; ++k) {
+        const double dx = (pts[k].x - 25) / a, dy = (pts[k].y - 15) / b;
+        EXPECT_NEAR(dx * dx + dy * dy, 1.0, 0.25) << k;
+    }
+    WORD idx[2] = {1, 0};
+    float v[2] = {};
+    ASSERT_EQ(OpxBlbMeasureList(OPXBLB_M_AREA, set, idx, 2, v), 0);
+    EXPECT_EQ(v[0], 9.0f);
+    EXPECT_EQ(v[1], 41.0f * 11);
+    EXPECT_NEAR(measure(set, OPXBLB_M_DIRECTION), 90, 1e-9);
+    WORD bad[1] = {7};
+    EXPECT_EQ(OpxBlbMeasureList(OPXBLB_M_AREA, set, bad, 1, v), OPXBLB_ERR_BAD_ARGUMENT);
+}
