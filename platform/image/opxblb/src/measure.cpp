@@ -221,21 +221,25 @@ void thin(
         idle = 0;
         for (int i : del)
             m[size_t(i)] = 0;
+        // Branch-free gathering: whether a pixel is kept is data, not a jump.
         size_t n = 0;
-        for (int i : cand)
-            if (m[size_t(i)] && !mark[size_t(i)]) {
-                mark[size_t(i)] = 1;
-                cand[n++] = i;
-            }
-        cand.resize(n);
+        for (size_t c = 0; c < cand.size(); ++c) {
+            const int i = cand[c];
+            const uint8_t add = m[size_t(i)] & uint8_t(!mark[size_t(i)]);
+            mark[size_t(i)] |= add;
+            cand[n] = i;
+            n += add;
+        }
+        cand.resize(n + 8 * del.size());
         for (int i : del)
             for (int k = 0; k < 8; ++k) {
                 const int j = i + off[k];
-                if (m[size_t(j)] && !mark[size_t(j)]) {
-                    mark[size_t(j)] = 1;
-                    cand.push_back(j);
-                }
+                const uint8_t add = m[size_t(j)] & uint8_t(!mark[size_t(j)]);
+                mark[size_t(j)] |= add;
+                cand[n] = j;
+                n += add;
             }
+        cand.resize(n);
         for (int i : cand)
             mark[size_t(i)] = 0;
     }
@@ -570,16 +574,10 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
                 for (int y = 1; y < H - 1; ++y)
                     for (int x = 1; x < W - 1; ++x) {
                         const size_t i = size_t(y) * size_t(W) + size_t(x);
-                        if (!sc.work[i])
-                            continue;
-                        bool all = true;
-                        for (int dy = -1; dy <= 1 && all; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx)
-                                if (!sc.work[size_t(int(i) + dy * W + dx)]) {
-                                    all = false;
-                                    break;
-                                }
-                        left += all;
+                        const uint8_t* a = sc.work.data() + i - size_t(W);
+                        const uint8_t* b = sc.work.data() + i;
+                        const uint8_t* c = sc.work.data() + i + size_t(W);
+                        left += a[-1] & a[0] & a[1] & b[-1] & b[0] & b[1] & c[-1] & c[0] & c[1];
                     }
                 put(OPXBLB_M_CLUMPINESS, het > 0 ? left / het : 0.0);
             }
