@@ -867,3 +867,22 @@ TEST(OpxBlbMeasure, EllipsePointsAndValueListsFollowTheObject)
     WORD bad[1] = {7};
     EXPECT_EQ(OpxBlbMeasureList(OPXBLB_M_AREA, set, bad, 1, v), OPXBLB_ERR_BAD_ARGUMENT);
 }
+
+TEST(OpxBlbMeasure, IntensityCalibrationGivesCalibratedDensities)
+{
+    Image img(40, 40);
+    square(img, 10, 10, 6, 200);
+    OPXCAL cal = OpxCalCreateIntensity();
+    double points[4] = {0, 0, 255, 510};
+    ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_POINTS, 2, 0, points), 0);
+    ASSERT_EQ(OpxCalSetIntensity(img.id, cal), 0);
+    SetOwner set;
+    enableAll(set);
+    ASSERT_EQ(count(img, set), 0);
+    ASSERT_EQ(OpxBlbAttachImage(set, img.id, nullptr), 0);
+    EXPECT_DOUBLE_EQ(measure(set, OPXBLB_M_DENSITY), 400);
+    EXPECT_DOUBLE_EQ(measure(set, OPXBLB_M_DENSMAX), 400);
+    EXPECT_DOUBLE_EQ(measure(set, OPXBLB_M_IOD), 400 * 36);
+    OpxCalSetIntensity(img.id, nullptr);
+    OpxCalFreeIntensity(cal);
+}
