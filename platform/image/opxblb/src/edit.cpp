@@ -125,11 +125,20 @@ std::vector<std::vector<Run>> splitObject(const LocalMask& L, int depth)
                         d[size_t(i + W + 1)] + 4, d[size_t(i + W - 1)] + 4});
             }
     }
-    std::vector<int> order;
+    // Pixels by falling distance, scan order among equals (a counting sort).
+    int dmax = 0;
+    for (size_t i = 0; i < N; ++i)
+        dmax = std::max(dmax, d[i]);
+    std::vector<int> start(size_t(dmax) + 2, 0);
     for (size_t i = 0; i < N; ++i)
         if (L.m[i])
-            order.push_back(int(i));
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return d[size_t(a)] > d[size_t(b)]; });
+            ++start[size_t(dmax - d[i]) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<int> order(size_t(start.back()));
+    for (size_t i = 0; i < N; ++i)
+        if (L.m[i])
+            order[size_t(start[size_t(dmax - d[i])]++)] = int(i);
     std::vector<int> basin(N, -1); // -1 unset, -2 dam
     std::vector<int> parent, peak;
     auto find = [&](int b) {
@@ -170,22 +179,30 @@ std::vector<std::vector<Run>> splitObject(const LocalMask& L, int depth)
             parent[size_t(roots[k])] = roots[0];
         basin[size_t(i)] = roots[0];
     }
-    std::vector<std::vector<uint8_t>> masks;
+    // One pass over the pixels: each basin's runs, basins in the order of
+    // their first pixel.
     std::vector<int> slot(parent.size(), -1);
     std::vector<std::vector<Run>> out;
-    std::vector<uint8_t> m(N);
-    for (size_t b = 0; b < parent.size(); ++b) {
-        if (find(int(b)) != int(b))
-            continue;
-        std::fill(m.begin(), m.end(), 0);
-        bool any = false;
-        for (size_t i = 0; i < N; ++i)
-            if (basin[i] >= 0 && find(basin[i]) == int(b)) {
-                m[i] = 1;
-                any = true;
+    for (int y = 0; y < H; ++y) {
+        int cur = -1, start = 0;
+        for (int x = 0; x <= W; ++x) {
+            const size_t i = size_t(y) * size_t(W) + size_t(x);
+            int sl = -1;
+            if (x < W && basin[i] >= 0) {
+                const int r = find(basin[i]);
+                if (slot[size_t(r)] < 0) {
+                    slot[size_t(r)] = int(out.size());
+                    out.emplace_back();
+                }
+                sl = slot[size_t(r)];
             }
-        if (any)
-            out.push_back(runsOf(m, W, H, L.ox, L.oy));
+            if (sl != cur) {
+                if (cur >= 0)
+                    out[size_t(cur)].push_back(Run {y + L.oy, start + L.ox, x - 1 + L.ox});
+                cur = sl;
+                start = x;
+            }
+        }
     }
     return out;
 }

@@ -492,23 +492,46 @@ std::vector<Run> runsOf(const std::vector<uint8_t>& m, int W, int H, int ox, int
 
 std::vector<std::vector<Run>> piecesOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, bool connect8)
 {
-    std::vector<uint8_t> w(m.size());
-    for (size_t i = 0; i < m.size(); ++i)
-        w[i] = m[i] ? 1 : 0;
+    // Label the pieces by flooding, then gather every piece's runs in one pass.
+    std::vector<int> lab(m.size(), -1);
     std::vector<int> stack;
-    std::vector<std::vector<Run>> out;
-    uint8_t mark = 2;
-    for (size_t i = 0; i < w.size(); ++i) {
-        if (w[i] != 1)
+    int pieces = 0;
+    for (size_t s0 = 0; s0 < m.size(); ++s0) {
+        if (!m[s0] || lab[s0] >= 0)
             continue;
-        flood(w, W, H, int(i), 1, mark, connect8, stack, nullptr);
-        std::vector<uint8_t> piece(w.size());
-        for (size_t j = 0; j < w.size(); ++j)
-            piece[j] = w[j] == mark;
-        out.push_back(runsOf(piece, W, H, ox, oy));
-        for (size_t j = 0; j < w.size(); ++j)
-            if (w[j] == mark)
-                w[j] = 0;
+        lab[s0] = pieces;
+        stack.assign(1, int(s0));
+        while (!stack.empty()) {
+            const int i = stack.back();
+            stack.pop_back();
+            const int x = i % W, y = i / W;
+            for (int k = 0; k < 8; ++k) {
+                if (!connect8 && (k & 1))
+                    continue;
+                const int nx = x + kDx[k], ny = y + kDy[k];
+                if (nx < 0 || ny < 0 || nx >= W || ny >= H)
+                    continue;
+                const size_t j = size_t(ny) * size_t(W) + size_t(nx);
+                if (m[j] && lab[j] < 0) {
+                    lab[j] = pieces;
+                    stack.push_back(int(j));
+                }
+            }
+        }
+        ++pieces;
+    }
+    std::vector<std::vector<Run>> out(static_cast<size_t>(pieces));
+    for (int y = 0; y < H; ++y) {
+        int cur = -1, start = 0;
+        for (int x = 0; x <= W; ++x) {
+            const int l = x < W ? lab[size_t(y) * size_t(W) + size_t(x)] : -1;
+            if (l != cur) {
+                if (cur >= 0)
+                    out[size_t(cur)].push_back(Run {y + oy, start + ox, x - 1 + ox});
+                cur = l;
+                start = x;
+            }
+        }
     }
     return out;
 }

@@ -886,3 +886,63 @@ TEST(OpxBlbMeasure, IntensityCalibrationGivesCalibratedDensities)
     OpxCalSetIntensity(img.id, nullptr);
     OpxCalFreeIntensity(cal);
 }
+
+TEST(OpxBlbEdit, RandomEditsKeepEveryValueFiniteAndEveryRunInItsObject)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const int w = 20 + int(rng() % 50), h = 10 + int(rng() % 40);
+        Image img(w, h);
+        img.paint([&](int, int) { return (rng() % 100) < 55 ? 200 : 20; });
+        SetOwner set, other;
+        enableAll(set);
+        ASSERT_EQ(count(img, set, 128, 255, seed % 2), 0);
+        ASSERT_EQ(count(img, other, 100, 255, true), 0);
+        for (int step = 0; step < 6; ++step) {
+            switch (rng() % 6) {
+            case 0:
+                ASSERT_EQ(OpxBlbFillHoles(set), 0);
+                break;
+            case 1:
+                ASSERT_EQ(OpxBlbSmooth(set, LONG(rng() % 2)), 0);
+                break;
+            case 2:
+                ASSERT_EQ(OpxBlbAutoSplit(set, nullptr), 0);
+                break;
+            case 3: {
+                POINT line[3] = {{LONG(rng() % w), 0}, {LONG(rng() % w), LONG(h / 2)}, {LONG(rng() % w), LONG(h - 1)}};
+                ASSERT_EQ(OpxBlbSplitByLines(set, line, 3, 1), 0);
+                break;
+            }
+            case 4:
+                ASSERT_GE(OpxBlbMergeSets(set, other), 0);
+                break;
+            default:
+                if (OpxBlbObjectCount(set) > 0)
+                    OpxBlbObjectAttr(set, 16, 0, OPXBLB_FLAG_EXCLUDED, nullptr);
+                ASSERT_EQ(OpxBlbPurge(set, 0, 0), 0);
+                break;
+            }
+        }
+        ASSERT_EQ(OpxBlbAttachImage(set, img.id, nullptr), 0);
+        const LONG n = OpxBlbObjectCount(set);
+        for (LONG i = 0; i < n; ++i) {
+            for (int id = 0; id < OPXBLB_MEAS_COUNT; ++id) {
+                const double v = measure(set, id, i);
+                ASSERT_TRUE(std::isfinite(v)) << "object " << i << " id " << id;
+            }
+            LONG box[4];
+            ASSERT_EQ(OpxBlbObjectAttr(set, 4, i, 0, box), 0);
+            POINT pts[4096];
+            const LONG np = OpxBlbGetOutline(set, i, pts, 4096, 0);
+            ASSERT_GT(np, 0);
+            for (LONG k = 0; k < np; ++k) {
+                ASSERT_GE(pts[k].x, box[0]);
+                ASSERT_LE(pts[k].x, box[2]);
+                ASSERT_GE(pts[k].y, box[1]);
+                ASSERT_LE(pts[k].y, box[3]);
+            }
+        }
+    }
+}
