@@ -89,10 +89,12 @@
  *                 and the mean width over all directions (hull perimeter/pi)
  *   DENSMIN/MAX/DEV  smallest, largest and standard deviation (population
  *                 form) of the intensities
- *   BRANCHLEN, DENDRITES, ENDPOINTS  on the object's skeleton (Zhang-Suen
- *                 thinning): end points are skeleton pixels with one
- *                 neighbour; a dendrite is the path from an end point to the
- *                 first junction (three or more neighbours) or to another end
+ *   BRANCHLEN, DENDRITES, ENDPOINTS  on the one-pixel-wide lines of the
+ *                 object as counted (thin the image first to measure the
+ *                 branches of thick objects; count 8-connected): end points
+ *                 are pixels with one 8-neighbour in the object; a dendrite
+ *                 is the path from an end point to the first junction (a
+ *                 pixel with three or more neighbours) or to another end
  *                 point; BRANCHLEN is the summed length of the dendrites
  *                 (1 and sqrt 2 steps)
  *   MARGINATION   sum of I d / dmax over sum of I, d the chamfer (3-4)

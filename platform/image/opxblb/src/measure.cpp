@@ -126,8 +126,7 @@ struct Scratch {
     LocalMask local;
     std::vector<uint8_t> filled, work;
     std::vector<float> grey, rgb, rowGrey, rowRgb;
-    std::vector<int> dist, live, del, stack;
-    std::vector<uint8_t> mark;
+    std::vector<int> dist, stack;
     std::vector<uint8_t> codes;
     std::vector<Segment> contour;
     ContourSoA soa;
@@ -166,86 +165,8 @@ double cornerCountLength(const std::vector<uint8_t>& codes)
     return 0.980 * even + 1.406 * odd - 0.091 * corners + kPi;
 }
 
-// Zhang-Suen thinning of a 0/1 mask with a zero margin, in place.  The
-// test of each sub-iteration is a table over the 8-neighbour pattern, and
-// only the pixels still set are visited.
-struct ThinTables {
-    uint8_t del[2][256];
-    ThinTables()
-    {
-        for (int pass = 0; pass < 2; ++pass)
-            for (int p = 0; p < 256; ++p) {
-                // Bits 0..7: p2 (north), p3, p4 (east), p5, p6 (south), p7, p8 (west), p9, clockwise.
-                int n[8];
-                for (int k = 0; k < 8; ++k)
-                    n[k] = (p >> k) & 1;
-                const int b = n[0] + n[1] + n[2] + n[3] + n[4] + n[5] + n[6] + n[7];
-                int a = 0;
-                for (int k = 0; k < 8; ++k)
-                    a += !n[k] && n[(k + 1) & 7];
-                const int p2 = n[0], p4 = n[2], p6 = n[4], p8 = n[6];
-                const bool keep
-                    = pass == 0 ? (p2 && p4 && p6) || (p4 && p6 && p8) : (p2 && p4 && p8) || (p2 && p6 && p8);
-                del[pass][p] = b >= 2 && b <= 6 && a == 1 && !keep;
-            }
-    }
-};
-
-void thin(
-    std::vector<uint8_t>& m, int W, int, std::vector<int>& cand, std::vector<int>& del, std::vector<uint8_t>& mark)
-{
-    static const ThinTables tables;
-    const int off[8] = {-W, -W + 1, 1, W + 1, W, W - 1, -1, -W - 1};
-    // Only pixels on the edge can go, and a pixel reaches the edge only when
-    // a neighbour went: the candidates are the edge, then the neighbours of
-    // what each sub-iteration removed.
-    cand.clear();
-    for (size_t i = 0; i < m.size(); ++i)
-        if (m[i] && (!m[i - 1] || !m[i + 1] || !m[i - size_t(W)] || !m[i + size_t(W)]))
-            cand.push_back(int(i));
-    mark.assign(m.size(), 0);
-    int idle = 0;
-    for (int pass = 0; idle < 2; pass ^= 1) {
-        del.clear();
-        for (int i : cand) {
-            int p = 0;
-            for (int k = 0; k < 8; ++k)
-                p |= m[size_t(i + off[k])] << k;
-            if (tables.del[pass][p])
-                del.push_back(i);
-        }
-        if (del.empty()) {
-            ++idle;
-            continue;
-        }
-        idle = 0;
-        for (int i : del)
-            m[size_t(i)] = 0;
-        // Branch-free gathering: whether a pixel is kept is data, not a jump.
-        size_t n = 0;
-        for (size_t c = 0; c < cand.size(); ++c) {
-            const int i = cand[c];
-            const uint8_t add = m[size_t(i)] & uint8_t(!mark[size_t(i)]);
-            mark[size_t(i)] |= add;
-            cand[n] = i;
-            n += add;
-        }
-        cand.resize(n + 8 * del.size());
-        for (int i : del)
-            for (int k = 0; k < 8; ++k) {
-                const int j = i + off[k];
-                const uint8_t add = m[size_t(j)] & uint8_t(!mark[size_t(j)]);
-                mark[size_t(j)] |= add;
-                cand[n] = j;
-                n += add;
-            }
-        cand.resize(n);
-        for (int i : cand)
-            mark[size_t(i)] = 0;
-    }
-}
-
-// End points, dendrites and their length on a skeleton.
+// End points, dendrites and their length on a mask of one-pixel-wide lines
+// (the object as counted, 8-connected).
 void skeletonFigures(
     const std::vector<uint8_t>& sk, int W, int H, double& branchLen, double& dendrites, double& endPoints)
 {
@@ -403,6 +324,21 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         L.build(o, runs, nRuns);
     const int W = L.W, H = L.H;
 
+    // Leftmost and rightmost pixel of each row of the box.
+    bool rowsKnown = false;
+    auto rowExtremes = [&] {
+        if (rowsKnown)
+            return;
+        rowsKnown = true;
+        sc.rowLo.assign(size_t(bh), INT32_MAX);
+        sc.rowHi.assign(size_t(bh), INT32_MIN);
+        for (size_t k = 0; k < nRuns; ++k) {
+            const size_t y = size_t(runs[k].y - o.box.top);
+            sc.rowLo[y] = std::min(sc.rowLo[y], runs[k].x0);
+            sc.rowHi[y] = std::max(sc.rowHi[y], runs[k].x1);
+        }
+    };
+
     if (shape) {
         double holeArea = 0, holes = 0;
         fillHolesLocal(L, s.connect8, sc.filled, sc.work, &holeArea, &holes, &sc.stack);
@@ -449,12 +385,33 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             put(OPXBLB_M_RADIUSRATIO, rmin > 0 ? rmax / rmin : 0.0);
         }
         if (wants(want, {OPXBLB_M_PCONVEX, OPXBLB_M_PRATIO})) {
+            // The contour's vertices are midpoints of cracks; those that can
+            // be on its hull are the row ends' cracks, and the points between
+            // a row end and the row above or below lie inside the contour, so
+            // the ends of each row give the same hull, already in (y, x) order.
+            rowExtremes();
             sc.pts.clear();
-            for (const Segment& g : sc.contour) {
-                sc.pts.push_back(g.a);
-                sc.pts.push_back(g.b);
+            const int rows = int(bh);
+            for (int line = 0; line <= rows; ++line) {
+                int lo = INT32_MAX, hi = INT32_MIN;
+                for (int y = line - 1; y <= line; ++y)
+                    if (y >= 0 && y < rows) {
+                        lo = std::min(lo, sc.rowLo[size_t(y)]);
+                        hi = std::max(hi, sc.rowHi[size_t(y)]);
+                    }
+                if (lo <= hi) {
+                    const double v = o.box.top + line - 0.5;
+                    sc.pts.push_back({double(lo), v});
+                    if (hi != lo)
+                        sc.pts.push_back({double(hi), v});
+                }
+                if (line < rows && sc.rowLo[size_t(line)] <= sc.rowHi[size_t(line)]) {
+                    const double y = o.box.top + line;
+                    sc.pts.push_back({sc.rowLo[size_t(line)] - 0.5, y});
+                    sc.pts.push_back({sc.rowHi[size_t(line)] + 0.5, y});
+                }
             }
-            convexHull(sc.pts, sc.hull);
+            convexHullSorted(sc.pts, sc.hull);
             const double pc = polygonPerimeter(sc.hull);
             put(OPXBLB_M_PCONVEX, pc);
             put(OPXBLB_M_PRATIO, perimeter > 0 ? pc / perimeter : 0.0);
@@ -463,10 +420,8 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         put(OPXBLB_M_FRACTDIM, want[OPXBLB_M_FRACTDIM] ? dividerDimension(sc.outline, int(bw), int(bh)) : 0.0);
 
         if (wants(want, {OPXBLB_M_BRANCHLEN, OPXBLB_M_DENDRITES, OPXBLB_M_ENDPOINTS})) {
-            sc.work = L.m;
-            thin(sc.work, W, H, sc.live, sc.del, sc.mark);
             double len = 0, den = 0, ends = 0;
-            skeletonFigures(sc.work, W, H, len, den, ends);
+            skeletonFigures(L.m, W, H, len, den, ends);
             put(OPXBLB_M_BRANCHLEN, len);
             put(OPXBLB_M_DENDRITES, den);
             put(OPXBLB_M_ENDPOINTS, ends);
@@ -478,13 +433,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         // each horizontal grid line, produced here in (y, x) order.
         sc.pts.clear();
         const int rows = int(bh);
-        sc.rowLo.assign(size_t(rows), INT32_MAX);
-        sc.rowHi.assign(size_t(rows), INT32_MIN);
-        for (size_t k = 0; k < nRuns; ++k) {
-            const size_t y = size_t(runs[k].y - o.box.top);
-            sc.rowLo[y] = std::min(sc.rowLo[y], runs[k].x0);
-            sc.rowHi[y] = std::max(sc.rowHi[y], runs[k].x1);
-        }
+        rowExtremes();
         for (int line = 0; line <= rows; ++line) {
             int lo = INT32_MAX, hi = INT32_MIN;
             for (int y = line - 1; y <= line; ++y)
