@@ -178,8 +178,23 @@ void skeletonFigures(
             n += sk[size_t(i + dy[k] * W + dx[k])] != 0;
         return n;
     };
-    std::vector<uint8_t> seen(sk.size(), 0);
     branchLen = dendrites = endPoints = 0;
+    // End points first, without branches: most objects have none.
+    bool any = false;
+    for (int y = 1; y < H - 1 && !any; ++y) {
+        const uint8_t* a = sk.data() + size_t(y - 1) * size_t(W);
+        const uint8_t* b = a + W;
+        const uint8_t* c = b + W;
+        int ends = 0;
+        for (int x = 1; x < W - 1; ++x) {
+            const int n = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1];
+            ends += b[x] & (n == 1);
+        }
+        any = ends > 0;
+    }
+    if (!any)
+        return;
+    std::vector<uint8_t> seen(sk.size(), 0);
     for (int y = 1; y < H - 1; ++y)
         for (int x = 1; x < W - 1; ++x) {
             const int i = y * W + x;
@@ -218,24 +233,27 @@ void skeletonFigures(
 void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<int>& d)
 {
     const int big = 1 << 28;
-    d.assign(m.size(), 0);
+    d.resize(m.size());
     for (size_t i = 0; i < m.size(); ++i)
         d[i] = m[i] ? big : 0;
+    int* p = d.data();
     for (int y = 1; y < H - 1; ++y)
         for (int x = 1; x < W - 1; ++x) {
             const int i = y * W + x;
-            if (!d[size_t(i)])
-                continue;
-            d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i - 1)] + 3, d[size_t(i - W)] + 3, d[size_t(i - W - 1)] + 4,
-                d[size_t(i - W + 1)] + 4});
+            int v = std::min(p[i], p[i - 1] + 3);
+            v = std::min(v, p[i - W] + 3);
+            v = std::min(v, p[i - W - 1] + 4);
+            v = std::min(v, p[i - W + 1] + 4);
+            p[i] = m[size_t(i)] ? v : 0;
         }
     for (int y = H - 2; y >= 1; --y)
         for (int x = W - 2; x >= 1; --x) {
             const int i = y * W + x;
-            if (!d[size_t(i)])
-                continue;
-            d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i + 1)] + 3, d[size_t(i + W)] + 3, d[size_t(i + W + 1)] + 4,
-                d[size_t(i + W - 1)] + 4});
+            int v = std::min(p[i], p[i + 1] + 3);
+            v = std::min(v, p[i + W] + 3);
+            v = std::min(v, p[i + W + 1] + 4);
+            v = std::min(v, p[i + W - 1] + 4);
+            p[i] = m[size_t(i)] ? v : 0;
         }
 }
 
@@ -512,11 +530,13 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             const double tol = 0.1 * std::fabs(mean);
             sc.work.assign(size_t(W) * size_t(H), 0);
             double het = 0;
-            for (size_t i = 0; i < sc.work.size(); ++i)
-                if (L.m[i] && std::fabs(sc.grey[i] - mean) >= tol) {
-                    sc.work[i] = 1;
-                    het += 1;
-                }
+            int hetCount = 0;
+            for (size_t i = 0; i < sc.work.size(); ++i) {
+                const uint8_t h = L.m[i] & uint8_t(std::fabs(sc.grey[i] - float(mean)) >= float(tol));
+                sc.work[i] = h;
+                hetCount += h;
+            }
+            het = hetCount;
             put(OPXBLB_M_HETEROGENEITY, het / area);
             if (want[OPXBLB_M_CLUMPINESS]) {
                 double left = 0;
