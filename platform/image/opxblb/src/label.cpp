@@ -321,6 +321,7 @@ int countArea(Set& s, CORAREA area)
     s.objs = std::move(objs);
     s.areaBox = Box {rect.left, rect.top, rect.right, rect.bottom};
     s.areaPixels = areaPixels;
+    s.typicalSize = 0; // a cluster estimate belongs to the objects it was made on
     s.clearMeasurements();
     return 0;
 }
