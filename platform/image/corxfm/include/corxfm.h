@@ -44,4 +44,21 @@ VT_EXPORT int CorXfmScaleRowBits(BYTE* dst, const BYTE* src, int dstCount, int s
    caller's progress record or null.  Negative error code on failure. */
 VT_EXPORT CORIMG CorXfmResize(CORAREA area, int width, int height, int smooth, void* progress);
 
+/* Codes of CorXfmRotateFlip. */
+#define CORXFM_FLIP_LEFT_RIGHT 1 /* mirror: the first column becomes the last */
+#define CORXFM_FLIP_UP_DOWN 2    /* the first row becomes the last */
+#define CORXFM_TRANSPOSE 3       /* rows become columns: (x, y) to (y, x) */
+#define CORXFM_ROTATE_LEFT 4     /* 90 degrees counterclockwise */
+#define CORXFM_ROTATE_RIGHT 5    /* 90 degrees clockwise */
+#define CORXFM_ROTATE_180 6
+
+/* A new one-frame image of the area's type holding the area's rectangle
+   (of its current frame) flipped, turned or transposed by `code`; the turns
+   and the transposition swap width and height.  Palette images keep their
+   palette, floating point its intensity range.  The area's mask is not
+   applied: the whole rectangle moves.  `progress` is a progress record or
+   null; a cancel gives COR_ERR_CANCELLED.  Negative error code on failure
+   (COR_ERR_BAD_PARAMETER for an unknown code). */
+VT_EXPORT CORIMG CorXfmRotateFlip(CORAREA area, int code, void* progress);
+
 #endif /* CORXFM_H */
