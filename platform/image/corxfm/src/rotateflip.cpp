@@ -58,41 +58,143 @@ struct Map {
     }
 };
 
+// Reverses the order of the pixels in a word of 8 bytes.
+template<int N> inline uint64_t reversePixels(uint64_t x)
+{
+    if constexpr (N == 1)
+        return __builtin_bswap64(x);
+    else if constexpr (N == 2) {
+        x = (x >> 32) | (x << 32);
+        return ((x >> 16) & 0x0000FFFF0000FFFFull) | ((x & 0x0000FFFF0000FFFFull) << 16);
+    } else
+        return (x >> 32) | (x << 32);
+}
+
+inline uint64_t load64(const uint8_t* p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+inline void store64(uint8_t* p, uint64_t x) { std::memcpy(p, &x, 8); }
+
 template<int N>
 void flipRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, int y0, int y1)
 {
     using Px = Pixel<N>;
     for (int Y = y0; Y < y1; ++Y) {
-        const Px* in = s.row<const Px>(m.srcY(0, Y));
-        Px* o = reinterpret_cast<Px*>(out + Y * outStride);
-        if (m.code == CORXFM_FLIP_UP_DOWN)
+        const uint8_t* in = s.row<const uint8_t>(m.srcY(0, Y));
+        uint8_t* o = out + Y * outStride;
+        if (m.code == CORXFM_FLIP_UP_DOWN) {
             std::memcpy(o, in, size_t(m.w) * N);
-        else
-            for (int X = 0, last = m.w - 1; X < m.w; ++X)
-                o[X] = in[last - X];
+            continue;
+        }
+        int X = 0;
+        if constexpr (N == 1 || N == 2 || N == 4) {
+            // Eight bytes at a time: the word ending at the mirrored pixel,
+            // its pixels reversed.
+            constexpr int per = 8 / N;
+            for (; X + per <= m.w; X += per)
+                store64(o + ptrdiff_t(X) * N, reversePixels<N>(load64(in + ptrdiff_t(m.w - X - per) * N)));
+        }
+        const Px* ip = reinterpret_cast<const Px*>(in);
+        Px* op = reinterpret_cast<Px*>(o);
+        for (int last = m.w - 1; X < m.w; ++X)
+            op[X] = ip[last - X];
     }
 }
 
-// Quarter turns and transposition: output rows y0..y1 in tiles of
-// kTile x kTile pixels.
+// Output pixels (X, Y) for X0 <= X < X1, Y0 <= Y < Y1, one at a time.
+template<int N>
+void turnPixels(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, int X0, int X1, int Y0, int Y1)
+{
+    for (int Y = Y0; Y < Y1; ++Y)
+        for (int X = X0; X < X1; ++X)
+            std::memcpy(out + Y * outStride + ptrdiff_t(X) * N,
+                s.base + ptrdiff_t(m.srcY(X, Y)) * s.stride + ptrdiff_t(m.srcX(X, Y)) * N, N);
+}
+
+// Transposes a square of B x B pixels held as B words of 8 bytes (B = 8 / N
+// pixels a word): word r, pixel c becomes word c, pixel r.  Blocks of half
+// the size swap places, then quarters, then single pixels.
+template<int N> inline void transposeWords(uint64_t* x)
+{
+    constexpr int B = 8 / N;
+    if constexpr (B == 8)
+        for (int i = 0; i < 4; ++i) {
+            const uint64_t a = x[i], b = x[i + 4];
+            x[i] = (a & 0x00000000FFFFFFFFull) | (b << 32);
+            x[i + 4] = (a >> 32) | (b & 0xFFFFFFFF00000000ull);
+        }
+    if constexpr (B >= 4) {
+        constexpr int half = B / 2; // rows i and i + 2 within each half of 4
+        for (int base = 0; base < B; base += 4)
+            for (int i = base; i < base + 2; ++i) {
+                const uint64_t a = x[i], b = x[i + 2];
+                if constexpr (B == 8) {
+                    x[i] = (a & 0x0000FFFF0000FFFFull) | ((b & 0x0000FFFF0000FFFFull) << 16);
+                    x[i + 2] = ((a >> 16) & 0x0000FFFF0000FFFFull) | (b & 0xFFFF0000FFFF0000ull);
+                } else {
+                    x[i] = (a & 0x00000000FFFFFFFFull) | (b << 32);
+                    x[i + 2] = (a >> 32) | (b & 0xFFFFFFFF00000000ull);
+                }
+                (void)half;
+            }
+    }
+    for (int i = 0; i < B; i += 2) {
+        const uint64_t a = x[i], b = x[i + 1];
+        if constexpr (B == 8) {
+            x[i] = (a & 0x00FF00FF00FF00FFull) | ((b & 0x00FF00FF00FF00FFull) << 8);
+            x[i + 1] = ((a >> 8) & 0x00FF00FF00FF00FFull) | (b & 0xFF00FF00FF00FF00ull);
+        } else {
+            x[i] = (a & 0x0000FFFF0000FFFFull) | ((b & 0x0000FFFF0000FFFFull) << 16);
+            x[i + 1] = ((a >> 16) & 0x0000FFFF0000FFFFull) | (b & 0xFFFF0000FFFF0000ull);
+        }
+    }
+}
+
+// Quarter turns and transposition: output rows y0..y1.  8-bit and 16-bit
+// pixels move in squares of one word a row (8 x 8 or 4 x 4 pixels): B
+// source rows are read a word each, transposed in registers and written as
+// B output words.  Other sizes go pixel by pixel.  The output columns go in
+// tiles of kTile, which keeps those source rows in the cache while the
+// squares of the band pass over them.
 template<int N>
 void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, int y0, int y1)
 {
-    using Px = Pixel<N>;
-    constexpr int kTile = 64;
-    // Output row Y reads source column c(Y); output column X reads source
-    // row r(X), which steps by +1 or -1.
-    for (int X0 = 0; X0 < outW; X0 += kTile) {
-        const int X1 = std::min(outW, X0 + kTile);
-        for (int Y = y0; Y < y1; ++Y) {
-            Px* o = reinterpret_cast<Px*>(out + Y * outStride);
-            const int sx = m.srcX(0, Y);
-            const int sy0 = m.srcY(X0, Y);
-            const ptrdiff_t step = m.code == CORXFM_ROTATE_RIGHT ? -s.stride : s.stride;
-            const uint8_t* p = s.base + sy0 * s.stride + ptrdiff_t(sx) * N;
-            for (int X = X0; X < X1; ++X, p += step)
-                std::memcpy(&o[X], p, N);
+    if constexpr (N != 1 && N != 2) {
+        turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
+    } else {
+        constexpr int B = 8 / N;
+        constexpr int kTile = 32;
+        const int fullW = outW / B * B;
+        const int fullY1 = y0 + (y1 - y0) / B * B;
+        const bool reverse = m.code == CORXFM_ROTATE_LEFT;
+        for (int X0 = 0; X0 < fullW; X0 += kTile) {
+            const int X1 = std::min(fullW, X0 + kTile);
+            for (int Y = y0; Y < fullY1; Y += B) {
+                // Source columns of output rows Y..Y+B-1: ascending from
+                // srcX(Y) or, turning left, descending to it.
+                const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y + B - 1) : m.srcX(0, Y)) * N;
+                // Source rows step by one row per output column, down or up.
+                const ptrdiff_t step = m.code == CORXFM_ROTATE_RIGHT ? -s.stride : s.stride;
+                const uint8_t* first = s.base + ptrdiff_t(m.srcY(X0, Y)) * s.stride + col;
+                for (int X = X0; X < X1; X += B) {
+                    uint64_t w[B];
+                    const uint8_t* p = first + ptrdiff_t(X - X0) * step;
+                    for (int i = 0; i < B; ++i) {
+                        const uint64_t v = load64(p + i * step);
+                        w[i] = reverse ? reversePixels<N>(v) : v;
+                    }
+                    transposeWords<N>(w);
+                    for (int k = 0; k < B; ++k)
+                        store64(out + (Y + k) * outStride + ptrdiff_t(X) * N, w[k]);
+                }
+            }
         }
+        turnPixels<N>(s, out, outStride, m, fullW, outW, y0, y1);
+        turnPixels<N>(s, out, outStride, m, 0, fullW, fullY1, y1);
     }
 }
 
@@ -183,7 +285,7 @@ try {
     vtimg::RowProgress report(progress, outH);
     // Turns read a tile column of 64 rows per output band: bands of whole
     // tiles keep the reads within the cache.
-    const int band = m.swapsAxes() ? std::max(64, vtimg::bandRows(outH, int64_t(outW) * bytes * 2) / 64 * 64)
+    const int band = m.swapsAxes() ? std::max(32, vtimg::bandRows(outH, int64_t(outW) * bytes * 2) / 32 * 32)
                                    : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
     const bool done = withPixelSize(bytes, [&](auto n) {
         constexpr int N = decltype(n)::value;

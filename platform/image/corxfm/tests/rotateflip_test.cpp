@@ -121,6 +121,45 @@ TEST(CorXfmRotateFlip, LargeImagesAreTheSameOnOneThreadAndOnMany)
     }
 }
 
+// The word kernels (8 x 8 and 4 x 4 squares, reversed words) beside the
+// definition, on sizes with and without remainders, in an area that starts
+// inside the image.
+TEST(CorXfmRotateFlip, WordKernelsMatchTheDefinitionAtEverySize)
+{
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_FLOAT}) {
+        for (auto [w, h] : {std::pair {8, 8}, std::pair {16, 4}, std::pair {37, 29}, std::pair {70, 9}, std::pair {3, 41}}) {
+            const int W = w + 5, H = h + 3;
+            std::vector<double> v(size_t(W * H));
+            for (size_t i = 0; i < v.size(); ++i)
+                v[i] = double((i * 37 + 11) % 251);
+            Image img(type, W, H, v);
+            const RECT r {2, 1, 2 + w - 1, 1 + h - 1};
+            Area a(img, COR_ACCESS_READ, &r);
+            auto in = [&](int x, int y) { return v[size_t((y + 1) * W + x + 2)]; };
+            for (const Expect& e : kCodes) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " " << w << "x" << h << " code " << e.code);
+                Image out(CorXfmRotateFlip(a, e.code, nullptr));
+                ASSERT_GE(out.h, 0);
+                const bool swap = e.code >= CORXFM_TRANSPOSE && e.code <= CORXFM_ROTATE_RIGHT;
+                const int ow = swap ? h : w, oh = swap ? w : h;
+                std::vector<double> expected;
+                for (int Y = 0; Y < oh; ++Y)
+                    for (int X = 0; X < ow; ++X) {
+                        switch (e.code) {
+                        case CORXFM_FLIP_LEFT_RIGHT: expected.push_back(in(w - 1 - X, Y)); break;
+                        case CORXFM_FLIP_UP_DOWN: expected.push_back(in(X, h - 1 - Y)); break;
+                        case CORXFM_TRANSPOSE: expected.push_back(in(Y, X)); break;
+                        case CORXFM_ROTATE_LEFT: expected.push_back(in(w - 1 - Y, X)); break;
+                        case CORXFM_ROTATE_RIGHT: expected.push_back(in(Y, h - 1 - X)); break;
+                        default: expected.push_back(in(w - 1 - X, h - 1 - Y));
+                        }
+                    }
+                EXPECT_EQ(fixture::read(out), expected);
+            }
+        }
+    }
+}
+
 TEST(CorXfmRotateFlip, RefusesUnknownCodesAndBadAreas)
 {
     Image img(IMC_GRAY, 2, 2, {1, 2, 3, 4});
