@@ -109,4 +109,42 @@ VT_EXPORT int OpxOpImageSpecial(CORAREA target, CORAREA background, void* progre
    whose background is not above k keeps target - k. */
 VT_EXPORT int OpxOpConstant(CORAREA target, CORAREA background, const double* blackLevel, void* progress);
 
+/* ---- Colour models and channels ------------------------------------------
+ * Model codes: OPX_MODEL_ plus the depth: 0 for 8 bits a channel (24-bit
+ * colour, 8-bit grey), 100 for 12 bits (RGB36), 200 for 16 bits (RGB48).
+ * Model values are kept in the depth's range 0..M: hue as a fraction of the
+ * turn (HSI, HSV), saturation, intensity and value as fractions of 1, Y of
+ * YIQ likewise, I and Q moved from their signed ranges onto 0..1.  The
+ * area entries take their depth from the colour area's type and read only
+ * the model part of a code. */
+#define OPX_MODEL_RGB 0
+#define OPX_MODEL_HSI 1
+#define OPX_MODEL_HSV 2
+#define OPX_MODEL_YIQ 3
+
+/* `count` pixels of three samples (BYTE for depth 0, WORD otherwise) from
+   model `fromModel` to `toModel` (codes with their depth, which must be the
+   same).  Works in place.  0, or COR_ERR_BAD_PARAMETER. */
+VT_EXPORT int OpxOpConvertRow(void* dst, int toModel, const void* src, int fromModel, int count);
+/* Converts a colour area in place (its covered pixels) between models. */
+VT_EXPORT int OpxOpConvertModel(CORAREA area, int fromModel, int toModel, void* progress);
+/* A new grey image of the area's size and depth (8-, 12- or 16-bit grey)
+   holding channel `channel` (0-2) of the colour area's pixels read in
+   `fromModel` and converted to `toModel`; pixels outside the area's mask
+   are 0.  OpxOpExtractChannels is the same entry.  OpxOpChannelValue gives
+   8-bit grey whatever the depth.  Negative error code on failure. */
+VT_EXPORT CORIMG OpxOpExtractChannel(CORAREA area, int fromModel, int toModel, int channel, void* progress);
+VT_EXPORT CORIMG OpxOpExtractChannels(CORAREA area, int fromModel, int toModel, int channel, void* progress);
+VT_EXPORT CORIMG OpxOpChannelValue(CORAREA area, int fromModel, int toModel, int channel, void* progress);
+/* Writes a grey area (8-, 12- or 16-bit; values scaled to the colour
+   depth) into channel `channel` (0-2) of a colour area read in the model of
+   `targetModel`: the pixel is converted to that model, the channel
+   replaced and the pixel converted back to RGB.  The grey area's own code
+   is not needed (its type says its depth). */
+VT_EXPORT int OpxOpMergeChannel(CORAREA target, int targetModel, CORAREA grey, int greyModel, int channel, void* progress);
+/* As OpxOpMergeChannel in model RGB: the grey values become the channel.
+   The depth codes are not needed (the types say them). */
+VT_EXPORT int OpxOpSetChannel(CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
+VT_EXPORT int OpxOpSetComponent(CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
+
 #endif /* OPXOP_H */

@@ -80,11 +80,13 @@ inline vtimg::Status openOperands(CORAREA target, CORAREA source, Operands& o)
 // Runs kernel(dstRow, srcRow, firstPixel, pixelCount) over the covered spans
 // of every row, in row bands on the pool; rows are of samples of Sample
 // type.  Returns 0 or COR_ERR_CANCELLED.
-template<typename DT, typename ST, int C, typename K>
+// The source may hold another number of samples a pixel (SC) than the
+// target (C).
+template<typename DT, typename ST, int C, int SC = C, typename K>
 int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPerRow = 0)
 {
     vtimg::RowProgress report(progress, o.height);
-    const int64_t rowWork = int64_t(o.width) * C * int64_t(sizeof(DT) + sizeof(ST)) + extraBytesPerRow;
+    const int64_t rowWork = int64_t(o.width) * (C * int64_t(sizeof(DT)) + SC * int64_t(sizeof(ST))) + extraBytesPerRow;
     const int band = vtimg::bandRows(o.height, rowWork);
     const bool masked = o.dst.shape || (o.hasSource && o.src.shape);
     const bool done = vtimg::forEachBand(
@@ -99,7 +101,7 @@ int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPe
                     continue;
                 }
                 for (const auto& sp : cover.get(o.dst, y, o.width, o.hasSource ? &o.src : nullptr))
-                    kernel(d + ptrdiff_t(sp.first) * C, s ? s + ptrdiff_t(sp.first) * C : nullptr, sp.first,
+                    kernel(d + ptrdiff_t(sp.first) * C, s ? s + ptrdiff_t(sp.first) * SC : nullptr, sp.first,
                         sp.end - sp.first);
             }
         },
