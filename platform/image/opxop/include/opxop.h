@@ -147,4 +147,31 @@ VT_EXPORT int OpxOpMergeChannel(CORAREA target, int targetModel, CORAREA grey, i
 VT_EXPORT int OpxOpSetChannel(CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
 VT_EXPORT int OpxOpSetComponent(CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
 
+/* ---- Warps ----------------------------------------------------------------
+ * A new image of the area's type holding the area mapped through the plane
+ * transformation that takes the `from` points onto the `to` points (least
+ * squares over the pairs: projective from 4 pairs, affine from 3).  Output
+ * pixels take the source pixel their centre maps back to; pixels mapped
+ * from outside the area are 0.  Palette images keep their palette and
+ * always take the nearest pixel; bilevel images too.  Points are 32-bit
+ * x, y pairs.  A transformation that cannot be fitted (points on a line,
+ * coinciding) gives COR_ERR_BAD_PARAMETER. */
+#define OPX_WARP_SMOOTH 0x10 /* bilinear interpolation, else the nearest pixel */
+#define OPX_WARP_GROW 0x20   /* the image holds the whole mapped area (its bounding box), else the area's size */
+VT_EXPORT CORIMG OpxOpWarp(CORAREA area, const POINT* from, const POINT* to, int count, int mode, void* progress);
+
+/* Registration: the area (the target) mapped so that its `target` points
+   land on the `reference` points (count 2-10, taken as 16 bits),
+   interpolated bilinearly.  Flags: OPX_AFF_CLIP the result has the area's
+   size in the reference's coordinates, else the bounding box of the mapped
+   area; OPX_AFF_NOTILT an affine fit (no perspective); OPX_AFF_NOSCALE a
+   rotation and shift only; OPX_AFF_FLOAT is accepted (the arithmetic is
+   always in doubles). */
+#define OPX_AFF_CLIP 1
+#define OPX_AFF_FLOAT 8
+#define OPX_AFF_NOTILT 0x10
+#define OPX_AFF_NOSCALE 0x20
+VT_EXPORT CORIMG OpxOpWarpByPoints(CORAREA area, const POINT* target, const POINT* reference, int count, int flags,
+    void* progress);
+
 #endif /* OPXOP_H */
