@@ -8,7 +8,8 @@
 //   8-bit times 0.5              OpxOpApply OPA_MULT       | convertTo(alpha 0.5)
 //   16-bit minimum               OpxOpImageEx OPA_MIN      | cv::min
 //   float add                    OpxOpImageEx OPA_ADD      | cv::add
-//   16-bit histogram, 65536 bins OpxHstCompute             | cv::calcHist
+//   16-bit histogram, 65536/256  OpxHstCompute             | cv::calcHist
+//   16 to 8 bits with a range    CorCnvToTypeEx            | convertTo
 //   turn 90 degrees clockwise    CorXfmRotateFlip          | cv::rotate
 //   flip left-right, up-down     CorXfmRotateFlip          | cv::flip
 //
@@ -20,6 +21,7 @@
 //
 //   opxbench [rounds]   median, min and max of `rounds` (default 7)
 #include "bench_stats.h"
+#include "corcnv.h"
 #include "corimg.h"
 #include "corxfm.h"
 #include "opxhst.h"
@@ -187,6 +189,42 @@ int main(int argc, char** argv)
         for (int i = 0; i < 65536; ++i)
             differ += double(counts[size_t(i)]) != double(hist.at<float>(i));
         r.compare = std::to_string(differ) + " bins differ";
+        rows.push_back(r);
+
+        auto theirs256 = [&] {
+            const int size[] = {256};
+            const float range[] = {0, 65536};
+            const float* ranges[] = {range};
+            const int channels[] = {0};
+            cv::calcHist(&a.mat, 1, channels, cv::Mat(), hist, 1, size, ranges);
+        };
+        Row r256 = timeOp(
+            "16-bit histogram, 256 bins", rounds, [&] { OpxHstCompute(a.area, counts.data(), 256, 0); }, theirs256,
+            readFloor);
+        differ = 0;
+        for (int i = 0; i < 256; ++i)
+            differ += double(counts[size_t(i)]) != double(hist.at<float>(i));
+        r256.compare = std::to_string(differ) + " bins differ";
+        rows.push_back(r256);
+    }
+
+    {
+        // A conversion into a new image: 16-bit grey with a range onto 8 bits.
+        Pair a(IMC_GRAY16, CV_16UC1);
+        randomFill(a.mat, 6);
+        cv::Mat out;
+        const double range[2] = {1000, 60000};
+        const double scale = 255.0 / 59000.0;
+        Row r = timeOp(
+            "16 to 8 bits, range (new image)", rounds,
+            [&] { CorImgFree(CorCnvToTypeEx(a.area, IMC_GRAY, 0, 1, range)); },
+            [&] { a.mat.convertTo(out, CV_8U, scale, -1000.0 * scale); }, copyFloor(a.bytes(), a.bytes() / 2));
+        const CORIMG img = CorCnvToTypeEx(a.area, IMC_GRAY, 0, 1, range);
+        const CORAREA ra = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+        const cv::Mat mine(out.rows, out.cols, out.type(), CorImgGetRowPtr(ra, 0));
+        r.compare = differences(mine, out) + "; rounding of the scale differs";
+        CorImgCloseArea(ra);
+        CorImgFree(img);
         rows.push_back(r);
     }
 

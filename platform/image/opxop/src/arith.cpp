@@ -249,7 +249,10 @@ template<typename P> int applyNumbers(const Operands& o, const double* values, i
                 table[size_t(c) * entries + i]
                     = saturate<T>(numberOp(operation, std::min(double(i), top), v[c], top, false), top);
         const T* t = table.data();
-        auto kernel = [t](T* d, const T*, int, int n) {
+        auto kernel = [table = t](T* d, const T*, int, int n) {
+            // A local copy: stores through d (bytes) could alias the
+            // closure, which would reload the table's address every pixel.
+            const T* const t = table;
             if constexpr (C == 1) {
                 for (int i = 0; i < n; ++i)
                     d[i] = t[d[i]];

@@ -110,7 +110,10 @@ template<typename P> int fillLogic(const Operands& o, const WORD* values, int op
             for (size_t i = 0; i < entries; ++i)
                 table[size_t(c) * entries + i] = T(apply(unsigned(std::min<size_t>(i, top)), k[c]));
         const T* t = table.data();
-        auto kernel = [t](T* d, const T*, int, int n) {
+        auto kernel = [table = t](T* d, const T*, int, int n) {
+            // A local copy: stores through d (bytes) could alias the
+            // closure, which would reload the table's address every pixel.
+            const T* const t = table;
             if constexpr (C == 1) {
                 for (int i = 0; i < n; ++i)
                     d[i] = t[d[i]];
