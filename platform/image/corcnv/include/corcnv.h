@@ -57,6 +57,17 @@ VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress);
    is then not applied); a range whose high is not above its low is refused. */
 VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, const double* range);
 
+/* A new palette image of the area's pixels (colour or grey; deep samples by
+   their top eight bits) with a palette chosen by median cut: `count`
+   colours at entries start .. start + count - 1 (start 0 and count 0: all
+   256), each pixel the nearest of them; other entries black.  `progress`
+   is a progress record or null.  Negative error code on failure (bilevel,
+   floating point and palette areas: COR_ERR_BAD_TYPE). */
+VT_EXPORT CORIMG CorCnvToPaletteMedian(CORAREA area, int start, int count, void* progress);
+/* A new palette image over a fixed palette of 6 x 7 x 6 levels of red,
+   green and blue (entries 0-251), dithered by error diffusion. */
+VT_EXPORT CORIMG CorCnvToPaletteMColor(CORAREA area, void* progress);
+
 /* ---- Bilevel rows --------------------------------------------------------- */
 
 /* One bit per pixel to 0 or 255 per pixel. */
