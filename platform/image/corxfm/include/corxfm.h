@@ -61,4 +61,21 @@ VT_EXPORT CORIMG CorXfmResize(CORAREA area, int width, int height, int smooth, v
    (COR_ERR_BAD_PARAMETER for an unknown code). */
 VT_EXPORT CORIMG CorXfmRotateFlip(CORAREA area, int code, void* progress);
 
+/* ---- Files ---------------------------------------------------------------- */
+
+/* A new one-frame image of the first page of the file at `path`, read by
+   the format module `module` (as the file-format library names modules,
+   e.g. "PXFTIF32.DLL"); `flags` is not used.  Grey files of up to 8, 12 and
+   16 bits and 32-bit floating point, palette files and colour files of 8,
+   12 and 16 bits a sample have an image type; others give
+   COR_ERR_UNSUPPORTED.  A file that cannot be opened gives COR_ERR_CACHE_OPEN,
+   a broken one COR_ERR_CACHE_READ. */
+VT_EXPORT CORIMG CorXfmLoadFile(LPCSTR path, LPCSTR module, LONG flags);
+/* Writes the area's rectangle into a new file at `path` through `module`
+   (any type; palettes travel along).  The file library writes a temporary
+   file that replaces the target only when every row was written: a failure
+   leaves what was at the path.  0, or a negative error code
+   (COR_ERR_CACHE_OPEN, COR_ERR_CACHE_WRITE). */
+VT_EXPORT int CorXfmSaveArea(LPCSTR path, CORAREA area, LPCSTR module, LONG flags);
+
 #endif /* CORXFM_H */
