@@ -50,8 +50,10 @@
 
 /* Histograms of an area: `bins` per channel.  `flags`: OPXHST_ACCUMULATE,
    other bits ignored.  OpxHstComputeChannels is the same entry.
-   OpxHstComputeInt and OpxHstComputeDouble take the colour model (0 RGB;
-   others are refused with COR_ERR_UNSUPPORTED) and replace the counts. */
+   OpxHstComputeInt and OpxHstComputeDouble take a colour model (OPXOP32's
+   OPX_MODEL_: 0 RGB, 1 HSI, 2 HSV, 3 YIQ; other models than RGB for colour
+   areas only, their values binned over the depth's range) and replace the
+   counts. */
 VT_EXPORT int OpxHstCompute(CORAREA area, DWORD* counts, int bins, int flags);
 VT_EXPORT int OpxHstComputeChannels(CORAREA area, DWORD* counts, int bins, int flags);
 VT_EXPORT int OpxHstComputeInt(CORAREA area, int* counts, int bins, int model);
@@ -61,8 +63,8 @@ VT_EXPORT int OpxHstAreaHistogram(CORAREA area, double* counts, int bins, int fl
 /* The cumulative histogram: bin i holds the count of bins 0..i. */
 VT_EXPORT int OpxHstCumulative(CORAREA area, double* counts, int bins, int flags);
 /* The level histogram: one bin per level of the type (`levels` per
-   channel: 2, 256, 4096 or 65536), in doubles.  flags 2 (HSI) is refused
-   with COR_ERR_UNSUPPORTED. */
+   channel: 2, 256, 4096 or 65536), in doubles.  flags 2: a colour area's
+   levels in the HSI model. */
 VT_EXPORT int OpxHstLevels(CORAREA area, double* counts, int levels, int flags);
 
 /* Statistics of `bins` counts into a record of OPXHST_STAT_RECORD doubles.

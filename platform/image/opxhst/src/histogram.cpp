@@ -4,6 +4,7 @@
 // one shift: floor(v x bins / 2^bits).
 #include "opxhst.h"
 #include "scan.h"
+#include "opxop.h"
 #include "vtimg/exportguard.h"
 
 #include <algorithm>
@@ -119,6 +120,39 @@ vtimg::Status histogramOf(CORAREA area, int bins, std::vector<uint64_t>& counts,
     return vtimg::visitPixelType(a.type, [&](auto px) { return countArea<decltype(px)>(a, bins, counts); });
 }
 
+// Histograms of a colour area read in another colour model (HSI, HSV,
+// YIQ): each row is converted (OPXOP32's row converter) and its covered
+// pixels counted per channel.
+vtimg::Status modelHistogramOf(CORAREA area, int model, int bins, std::vector<uint64_t>& counts)
+{
+    AreaView a;
+    if (bins < 1 || model < 0 || model > OPX_MODEL_YIQ)
+        return COR_ERR_BAD_PARAMETER;
+    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
+        return s;
+    const int depth = a.type == IMC_RGB ? 0 : a.type == IMC_RGB36 ? 100 : a.type == IMC_RGB48 ? 200 : -1;
+    if (depth < 0)
+        return COR_ERR_BAD_TYPE;
+    const int bits = depth == 0 ? 8 : depth == 100 ? 12 : 16;
+    counts.assign(size_t(bins) * 3, 0);
+    std::vector<uint16_t> wide(size_t(a.width) * 3);
+    std::vector<uint8_t> narrow(size_t(a.width) * 3);
+    RowCover cover;
+    for (int y = 0; y < a.height; ++y) {
+        if (depth == 0)
+            OpxOpConvertRow(narrow.data(), model, a.row<const uint8_t>(y), 0, a.width);
+        else
+            OpxOpConvertRow(wide.data(), depth + model, a.row<const uint16_t>(y), depth, a.width);
+        forSpans(a, cover, y, [&](int x0, int x1) {
+            for (int i = x0 * 3; i < x1 * 3; ++i) {
+                const uint64_t v = depth == 0 ? narrow[size_t(i)] : std::min<uint64_t>(wide[size_t(i)], (1u << bits) - 1);
+                ++counts[size_t(i % 3) * size_t(bins) + size_t((v * uint64_t(bins)) >> bits)];
+            }
+        });
+    }
+    return vtimg::Status::ok();
+}
+
 int levelsOf(int type)
 {
     switch (type) {
@@ -142,13 +176,16 @@ using namespace opxhst;
 
 namespace {
 
-template<typename Out> int histogramInto(CORAREA area, Out* counts, int bins, bool accumulate)
+template<typename Out> int histogramInto(CORAREA area, Out* counts, int bins, bool accumulate, int model = 0)
 {
     if (!counts)
         return COR_ERR_BAD_PARAMETER;
     std::vector<uint64_t> h;
     int channels = 1;
-    if (vtimg::Status s = histogramOf(area, bins, h, channels); !s)
+    if (model != 0) {
+        if (vtimg::Status s = modelHistogramOf(area, model, bins, h); !s)
+            return s.code();
+    } else if (vtimg::Status s = histogramOf(area, bins, h, channels); !s)
         return s.code();
     for (size_t i = 0; i < h.size(); ++i)
         counts[i] = accumulate ? Out(counts[i] + Out(h[i])) : Out(h[i]);
@@ -171,17 +208,13 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxHstComputeInt(CORAREA area, int* counts, int bins, int model)
 try {
-    if (model != 0)
-        return COR_ERR_UNSUPPORTED;
-    return histogramInto(area, counts, bins, false);
+    return histogramInto(area, counts, bins, false, model);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxHstComputeDouble(CORAREA area, double* counts, int bins, int model)
 try {
-    if (model != 0)
-        return COR_ERR_UNSUPPORTED;
-    return histogramInto(area, counts, bins, false);
+    return histogramInto(area, counts, bins, false, model);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
@@ -212,13 +245,11 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxHstLevels(CORAREA area, double* counts, int levels, int flags)
 try {
-    if (flags & 2)
-        return COR_ERR_UNSUPPORTED;
     LONG type = -1;
     if (!area || CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0)
         return COR_ERR_BAD_PARAMETER;
     if (levels != levelsOf(int(type)))
         return COR_ERR_BAD_PARAMETER;
-    return histogramInto(area, counts, levels, false);
+    return histogramInto(area, counts, levels, false, (flags & 2) ? OPX_MODEL_HSI : 0);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

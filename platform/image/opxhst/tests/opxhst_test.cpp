@@ -94,7 +94,22 @@ TEST(OpxHstCompute, AccumulateCumulativeAndLevels)
     ASSERT_EQ(OpxHstLevels(a, levels.data(), 256, 0), 0);
     EXPECT_EQ(levels[1], 2);
     EXPECT_EQ(OpxHstLevels(a, levels.data(), 4096, 0), COR_ERR_BAD_PARAMETER);
-    EXPECT_EQ(OpxHstLevels(a, levels.data(), 256, 2), COR_ERR_UNSUPPORTED);
+    EXPECT_EQ(OpxHstLevels(a, levels.data(), 256, 2), COR_ERR_BAD_TYPE); // HSI needs colour
+}
+
+TEST(OpxHstCompute, ColourAreasInAnotherModel)
+{
+    // Pure red and pure blue: HSI hue 0 and 2/3 of the turn (170), full
+    // saturation, intensity a third (85).
+    Image img(IMC_RGB, 2, 1, {255, 0, 0, 0, 0, 255});
+    Area a(img, COR_ACCESS_READ);
+    std::vector<double> levels(768);
+    ASSERT_EQ(OpxHstLevels(a, levels.data(), 256, 2), 0);
+    EXPECT_EQ(nonZero(levels), (std::vector<std::pair<int, double>> {{0, 1}, {170, 1}, {256 + 255, 2}, {512 + 85, 2}}));
+    std::vector<int> hsv(3 * 4);
+    ASSERT_EQ(OpxHstComputeInt(a, hsv.data(), 4, 2), 0); // HSV, 4 bins: hue 0 and 2/3; S and V full
+    EXPECT_EQ(hsv, (std::vector<int> {1, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 2}));
+    EXPECT_EQ(OpxHstComputeInt(a, hsv.data(), 4, 9), COR_ERR_BAD_PARAMETER);
 }
 
 TEST(OpxHstCompute, CountsOnlyCoveredPixels)
@@ -274,7 +289,7 @@ TEST(OpxHstErrors, BadArgumentsGiveCodesAndWriteNothing)
     EXPECT_EQ(OpxHstCompute(a, counts.data(), 0, 0), COR_ERR_BAD_PARAMETER);
     EXPECT_EQ(OpxHstCompute(a, nullptr, 4, 0), COR_ERR_BAD_PARAMETER);
     EXPECT_EQ(OpxHstCompute(nullptr, counts.data(), 4, 0), COR_ERR_BAD_PARAMETER);
-    EXPECT_EQ(OpxHstComputeInt(a, reinterpret_cast<int*>(counts.data()), 4, 3), COR_ERR_UNSUPPORTED);
+    EXPECT_EQ(OpxHstComputeInt(a, reinterpret_cast<int*>(counts.data()), 4, 3), COR_ERR_BAD_TYPE); // YIQ of grey
     EXPECT_EQ(counts, std::vector<DWORD>(4, 77));
     double rec[OPXHST_STAT_RECORD];
     EXPECT_EQ(OpxHstStats(nullptr, 4, rec), COR_ERR_BAD_PARAMETER);
