@@ -101,6 +101,22 @@ TEST(CorCnvDeepRows, DisplayBytesExpandToTheType)
     EXPECT_NEAR(fo[1], 0.f, 20.0 / 255);
     EXPECT_FLOAT_EQ(fo[2], 10.f);
     EXPECT_EQ(CorCnvRowApplyLut(IMC_GRAY, out, g16, table.data(), 1, nullptr), -1);
+
+    // The entries of one type name the same mapping.
+    WORD typed[3];
+    CorCnvRowApplyLutGray16(typed, g16, table.data(), 3);
+    EXPECT_EQ(typed[1], 254 * 257);
+    CorCnvRowApplyLutGray12(typed, g12, t12.data(), 3);
+    EXPECT_EQ(typed[0], 4095);
+    WORD rgb48[3] = {1, 1, 1};
+    CorCnvRowApplyLutRgb48(rgb48, rgb48, table.data(), 1);
+    EXPECT_EQ(rgb48[0], 254 * 257);
+    WORD rgb36[3] = {0, 0, 0};
+    CorCnvRowApplyLutRgb36(rgb36, rgb36, planes.data(), 1);
+    EXPECT_EQ(rgb36[0], 4095);
+    float typedF[3];
+    CorCnvRowApplyLutFloat(typedF, f, tf.data(), 3, range);
+    EXPECT_FLOAT_EQ(typedF[2], 10.f);
 }
 
 TEST(CorCnvDeepRows, GreyIntoDeepTypesAndPalettesFromTables)

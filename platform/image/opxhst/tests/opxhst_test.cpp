@@ -56,6 +56,9 @@ TEST(OpxHstCompute, BinsOfEveryType)
         std::vector<double> d(size_t(c.bins * channels));
         ASSERT_EQ(OpxHstAreaHistogram(a, d.data(), c.bins, 0), 0);
         EXPECT_EQ(nonZero(d), c.expected);
+        std::vector<DWORD> byChannels(size_t(c.bins * channels));
+        ASSERT_EQ(OpxHstComputeChannels(a, byChannels.data(), c.bins, 2), 0);
+        EXPECT_EQ(byChannels, counts);
         std::vector<int> ints(size_t(c.bins * channels));
         ASSERT_EQ(OpxHstComputeInt(a, ints.data(), c.bins, 0), 0);
         EXPECT_EQ(nonZero(std::vector<double>(ints.begin(), ints.end())), c.expected);
@@ -172,6 +175,10 @@ TEST(OpxHstStats, RecordOfAHistogram)
 
     const int ints[4] = {0, 3, 0, 1};
     double five[5];
+    const double doubles[4] = {0, 3, 0, 1};
+    ASSERT_EQ(OpxHstStatsDouble(doubles, 4, five), 0);
+    EXPECT_EQ(five[OPXHST_FIVE_SUM], 6);
+    EXPECT_DOUBLE_EQ(five[OPXHST_FIVE_MEAN], 1.5);
     ASSERT_EQ(OpxHstStatsInt(ints, 4, five), 0);
     EXPECT_EQ(five[OPXHST_FIVE_SUM], 6);
     EXPECT_EQ(five[OPXHST_FIVE_MIN], 1);

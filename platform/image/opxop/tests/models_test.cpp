@@ -109,6 +109,14 @@ TEST(OpxOpChannels, ExtractMergeAndSet)
     }
     EXPECT_EQ(fixture::read(red), (std::vector<double> {128, 0, 0}));
 
+    // SetComponent is the same write.
+    Image blue(IMC_GRAY16, 2, 1, {0, 65535});
+    {
+        Area ba(blue, COR_ACCESS_READ);
+        ASSERT_EQ(OpxOpSetComponent(a, 0, ba, 0, 0, nullptr), 0);
+    }
+    EXPECT_EQ(fixture::read(rgb), (std::vector<double> {0, 0, 255, 255, 20, 1}));
+
     // Grey images have no channels to take; a channel outside 0-2 is refused.
     Image g(IMC_GRAY, 1, 1, {1});
     Area gr(g, COR_ACCESS_READWRITE);
