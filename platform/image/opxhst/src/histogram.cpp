@@ -48,10 +48,13 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     }
     const double scale = high > low ? bins / (high - low) : 0.0;
 
+    // Small tables of one channel are counted four ways (merged per band).
+    const bool split = C == 1 && !P::isFloat && bins <= 4096;
     vtimg::forEachBand(h, band, [&](int b, int y0, int y1) {
         std::vector<uint32_t>& hist = partial[size_t(b)];
         hist.assign(size_t(bins) * C, 0);
         uint32_t* hp = hist.data();
+        std::vector<uint32_t> quad(split ? size_t(bins) * 4 : 0, 0);
         RowCover cover;
         for (int y = y0; y < y1; ++y) {
             const T* row = a.row<const T>(y);
@@ -67,18 +70,39 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                     }
                 } else {
                     constexpr int bits = rangeBits<P>();
-                    constexpr uint32_t top = uint32_t(P::maxValue);
                     const uint64_t nb = uint64_t(bins);
-                    for (int x = x0; x < x1; ++x)
-                        for (int c = 0; c < C; ++c) {
-                            uint32_t v = row[x * C + c];
-                            if constexpr (bits == 12)
-                                v = std::min(v, top);
-                            ++hp[size_t(c) * size_t(bins) + size_t((uint64_t(v) * nb) >> bits)];
+                    auto binOf = [nb](uint32_t v) {
+                        if constexpr (bits == 12)
+                            v = std::min<uint32_t>(v, uint32_t(P::maxValue));
+                        return size_t((uint64_t(v) * nb) >> bits);
+                    };
+                    if (C == 1 && split) {
+                        // Four tables in turn: neighbouring equal values do
+                        // not wait on each other's increments.
+                        uint32_t* h0 = quad.data();
+                        uint32_t* h1 = h0 + bins;
+                        uint32_t* h2 = h1 + bins;
+                        uint32_t* h3 = h2 + bins;
+                        int x = x0;
+                        for (; x + 4 <= x1; x += 4) {
+                            ++h0[binOf(row[x])];
+                            ++h1[binOf(row[x + 1])];
+                            ++h2[binOf(row[x + 2])];
+                            ++h3[binOf(row[x + 3])];
                         }
+                        for (; x < x1; ++x)
+                            ++h0[binOf(row[x])];
+                        return;
+                    }
+                    for (int x = x0; x < x1; ++x)
+                        for (int c = 0; c < C; ++c)
+                            ++hp[size_t(c) * size_t(bins) + binOf(row[x * C + c])];
                 }
             });
         }
+        if (split)
+            for (size_t i = 0; i < size_t(bins); ++i)
+                hp[i] += quad[i] + quad[size_t(bins) + i] + quad[2 * size_t(bins) + i] + quad[3 * size_t(bins) + i];
     });
     for (const auto& hist : partial)
         for (size_t i = 0; i < hist.size(); ++i)

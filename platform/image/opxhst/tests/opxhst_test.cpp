@@ -149,6 +149,24 @@ TEST(OpxHstCompute, SixteenBitCountsAreTheSameOnOneThreadAndOnMany)
     EXPECT_EQ(std::accumulate(one.begin(), one.end(), uint64_t(0)), uint64_t(w) * h);
 }
 
+TEST(OpxHstCompute, CountsMatchAPlainCountAtOddSizesAndBinCounts)
+{
+    const int w = 333, h = 77;
+    std::vector<double> v(size_t(w * h));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = double((i * 2654435761u >> 7) % 5000); // some above 4095
+    Image img(IMC_GRAY12, w, h, v);
+    Area a(img, COR_ACCESS_READ);
+    for (int bins : {4096, 100, 7, 1}) {
+        SCOPED_TRACE(bins);
+        std::vector<DWORD> expected(size_t(bins), 0), got(size_t(bins));
+        for (double x : v)
+            ++expected[size_t((uint64_t(std::min(x, 4095.0)) * uint64_t(bins)) >> 12)];
+        ASSERT_EQ(OpxHstCompute(a, got.data(), bins, 0), 0);
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(OpxHstStats, RecordOfAHistogram)
 {
     // Values 2, 2, 3, 7: count 4, bounds 2 and 7, mean 3.5, median 2, mode 2.
