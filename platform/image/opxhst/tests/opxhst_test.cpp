@@ -159,7 +159,7 @@ TEST(OpxHstCompute, CountsMatchAPlainCountAtOddSizesAndBinCounts)
     Area a(img, COR_ACCESS_READ);
     for (int bins : {4096, 100, 7, 1}) {
         SCOPED_TRACE(bins);
-        std::vector<DWORD> expected(size_t(bins), 0), got(size_t(bins));
+        std::vector<DWORD> expected(static_cast<size_t>(bins), 0), got(static_cast<size_t>(bins));
         for (double x : v)
             ++expected[size_t((uint64_t(std::min(x, 4095.0)) * uint64_t(bins)) >> 12)];
         ASSERT_EQ(OpxHstCompute(a, got.data(), bins, 0), 0);
