@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using corimg::ImageOwner;
@@ -154,43 +158,129 @@ template<int N> inline void transposeWords(uint64_t* x)
     }
 }
 
+#if defined(__SSE2__)
+// Reverses the 16 / N pixels of a vector.
+template<int N> inline __m128i reverseVector(__m128i x)
+{
+    x = _mm_shuffle_epi32(x, 0x1B); // 32-bit units reversed
+    if constexpr (N <= 2) {
+        x = _mm_shufflelo_epi16(x, 0xB1);
+        x = _mm_shufflehi_epi16(x, 0xB1); // 16-bit units reversed
+    }
+    if constexpr (N == 1)
+        x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+    return x;
+}
+
+// Transposes a square of 16 x 16 bytes or 8 x 8 words held in r: row i,
+// pixel c becomes row c, pixel i.  Each stage interleaves pairs of rows at
+// twice the width of the stage before.
+template<int N> inline void transposeVectors(__m128i* r)
+{
+    if constexpr (N == 1) {
+        __m128i a[16], b[16], c[16];
+        for (int i = 0; i < 8; ++i) {
+            a[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-7
+            a[i + 8] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]); // columns 8-15
+        }
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 4; ++k) {
+                b[h * 8 + k] = _mm_unpacklo_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
+                b[h * 8 + k + 4] = _mm_unpackhi_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
+            }
+        // b[q * 4 + k]: columns 4q..4q+3 of rows 4k..4k+3.
+        for (int q = 0; q < 4; ++q)
+            for (int m = 0; m < 2; ++m) {
+                c[q * 4 + m] = _mm_unpacklo_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
+                c[q * 4 + m + 2] = _mm_unpackhi_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
+            }
+        // c[e * 2 + m]: columns 2e, 2e+1 of rows 8m..8m+7.
+        for (int e = 0; e < 8; ++e) {
+            r[2 * e] = _mm_unpacklo_epi64(c[2 * e], c[2 * e + 1]);
+            r[2 * e + 1] = _mm_unpackhi_epi64(c[2 * e], c[2 * e + 1]);
+        }
+    } else {
+        __m128i a[8], b[8];
+        for (int i = 0; i < 4; ++i) {
+            a[i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-3
+            a[i + 4] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]); // columns 4-7
+        }
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 2; ++k) {
+                b[h * 4 + k] = _mm_unpacklo_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
+                b[h * 4 + k + 2] = _mm_unpackhi_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
+            }
+        // b[e * 2 + m]: columns 2e, 2e+1 of rows 4m..4m+3.
+        for (int e = 0; e < 4; ++e) {
+            r[2 * e] = _mm_unpacklo_epi64(b[2 * e], b[2 * e + 1]);
+            r[2 * e + 1] = _mm_unpackhi_epi64(b[2 * e], b[2 * e + 1]);
+        }
+    }
+}
+#endif
+
+// One square of B x B pixels: B source rows from p (stepping by `step`),
+// read at their column, become B output rows from o.
+template<int N> struct Square {
+#if defined(__SSE2__)
+    static constexpr int B = 16 / N;
+    static void move(const uint8_t* p, ptrdiff_t step, bool reverse, uint8_t* o, ptrdiff_t outStride)
+    {
+        __m128i r[B];
+        for (int i = 0; i < B; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * step));
+            r[i] = reverse ? reverseVector<N>(v) : v;
+        }
+        transposeVectors<N>(r);
+        for (int k = 0; k < B; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k * outStride), r[k]);
+    }
+#else
+    static constexpr int B = 8 / N;
+    static void move(const uint8_t* p, ptrdiff_t step, bool reverse, uint8_t* o, ptrdiff_t outStride)
+    {
+        uint64_t w[B];
+        for (int i = 0; i < B; ++i) {
+            const uint64_t v = load64(p + i * step);
+            w[i] = reverse ? reversePixels<N>(v) : v;
+        }
+        transposeWords<N>(w);
+        for (int k = 0; k < B; ++k)
+            store64(o + k * outStride, w[k]);
+    }
+#endif
+};
+
 // Quarter turns and transposition: output rows y0..y1.  8-bit and 16-bit
-// pixels move in squares of one word a row (8 x 8 or 4 x 4 pixels): B
-// source rows are read a word each, transposed in registers and written as
-// B output words.  Other sizes go pixel by pixel.  The output columns go in
-// tiles of kTile, which keeps those source rows in the cache while the
-// squares of the band pass over them.
+// pixels move in squares of one vector a row (16 x 16 or 8 x 8 pixels; one
+// word a row without SSE2): B source rows are read a vector each,
+// transposed in registers and written as B output vectors.  Other sizes go
+// pixel by pixel.  The output columns go in tiles of kTile, which keeps
+// those source rows in the cache while the squares of the band pass over
+// them.
 template<int N>
 void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, int y0, int y1)
 {
     if constexpr (N != 1 && N != 2) {
         turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
     } else {
-        constexpr int B = 8 / N;
+        constexpr int B = Square<N>::B;
         constexpr int kTile = 32;
         const int fullW = outW / B * B;
         const int fullY1 = y0 + (y1 - y0) / B * B;
         const bool reverse = m.code == CORXFM_ROTATE_LEFT;
+        // Source rows step by one row per output column, down or up.
+        const ptrdiff_t step = m.code == CORXFM_ROTATE_RIGHT ? -s.stride : s.stride;
         for (int X0 = 0; X0 < fullW; X0 += kTile) {
             const int X1 = std::min(fullW, X0 + kTile);
             for (int Y = y0; Y < fullY1; Y += B) {
                 // Source columns of output rows Y..Y+B-1: ascending from
                 // srcX(Y) or, turning left, descending to it.
                 const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y + B - 1) : m.srcX(0, Y)) * N;
-                // Source rows step by one row per output column, down or up.
-                const ptrdiff_t step = m.code == CORXFM_ROTATE_RIGHT ? -s.stride : s.stride;
                 const uint8_t* first = s.base + ptrdiff_t(m.srcY(X0, Y)) * s.stride + col;
-                for (int X = X0; X < X1; X += B) {
-                    uint64_t w[B];
-                    const uint8_t* p = first + ptrdiff_t(X - X0) * step;
-                    for (int i = 0; i < B; ++i) {
-                        const uint64_t v = load64(p + i * step);
-                        w[i] = reverse ? reversePixels<N>(v) : v;
-                    }
-                    transposeWords<N>(w);
-                    for (int k = 0; k < B; ++k)
-                        store64(out + (Y + k) * outStride + ptrdiff_t(X) * N, w[k]);
-                }
+                for (int X = X0; X < X1; X += B)
+                    Square<N>::move(first + ptrdiff_t(X - X0) * step, step, reverse,
+                        out + Y * outStride + ptrdiff_t(X) * N, outStride);
             }
         }
         turnPixels<N>(s, out, outStride, m, fullW, outW, y0, y1);
