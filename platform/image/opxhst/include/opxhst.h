@@ -92,9 +92,10 @@ VT_EXPORT int OpxHstFloatRange(CORAREA area, double* two);
    by pixel: each segment gives max(|dx|, |dy|) pixels, the last one its end
    point too, so a path of segments lengths D1..Dn has D1 + ... + Dn + 1
    samples.  Samples outside the area are 0.  Colour areas write all
-   samples of red, then green, then blue.  `model` 0 (RGB) only; others are
-   refused with COR_ERR_UNSUPPORTED.  The ...Length entries give the sample
-   count (negative on a bad argument). */
+   samples of red, then green, then blue, or of the three channels of the
+   colour model `model` (OPXOP32's OPX_MODEL_: 0 RGB, 1 HSI, 2 HSV, 3 YIQ;
+   other models than RGB for colour areas only).  The ...Length entries
+   give the sample count (negative on a bad argument). */
 VT_EXPORT int OpxHstLineProfile(CORAREA area, const RECT* line, double* out, int model);
 VT_EXPORT int OpxHstLineProfileLength(CORAREA area, const RECT* line);
 VT_EXPORT int OpxHstPathProfile(CORAREA area, const POINT* points, int count, double* out, int model);

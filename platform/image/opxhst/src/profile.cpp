@@ -1,6 +1,7 @@
 // Profiles along lines and point paths, and colour cubes.  The walk visits
 // the pixels of each segment as a Bresenham line does; the end point of an
 // inner segment is left to the next segment, which starts there.
+#include "opxop.h"
 #include "scan.h"
 #include "vtimg/exportguard.h"
 
@@ -80,20 +81,36 @@ int channelsOf(int type) { return type == IMC_RGB || type == IMC_RGB36 || type =
 
 int profile(CORAREA area, const POINT* points, int count, double* out, int model)
 {
-    if (model != 0)
-        return COR_ERR_UNSUPPORTED;
-    if (!points || !out || count < 2)
+    if (!points || !out || count < 2 || model < 0 || model > OPX_MODEL_YIQ)
         return COR_ERR_BAD_PARAMETER;
     AreaView a;
     if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
     const int channels = channelsOf(a.type);
+    if (model != OPX_MODEL_RGB && channels != 3)
+        return COR_ERR_BAD_TYPE;
+    const int depth = a.type == IMC_RGB ? 0 : a.type == IMC_RGB36 ? 100 : 200;
     const int64_t n = pathLength(points, count);
     const Sampler sample {a, channels};
     int64_t i = 0;
     walkPath(points, count, [&](int x, int y) {
+        double v[3] = {0, 0, 0};
         for (int c = 0; c < channels; ++c)
-            out[c * n + i] = sample.at(x, y, c);
+            v[c] = sample.at(x, y, c);
+        if (model != OPX_MODEL_RGB) {
+            // One pixel through the row converter of OPXOP32.
+            if (depth == 0) {
+                BYTE px[3] = {BYTE(v[0]), BYTE(v[1]), BYTE(v[2])};
+                OpxOpConvertRow(px, model, px, 0, 1);
+                v[0] = px[0], v[1] = px[1], v[2] = px[2];
+            } else {
+                WORD px[3] = {WORD(v[0]), WORD(v[1]), WORD(v[2])};
+                OpxOpConvertRow(px, depth + model, px, depth, 1);
+                v[0] = px[0], v[1] = px[1], v[2] = px[2];
+            }
+        }
+        for (int c = 0; c < channels; ++c)
+            out[c * n + i] = v[c];
         ++i;
     });
     return 0;

@@ -287,7 +287,17 @@ TEST(OpxHstProfile, ColourWritesChannelAfterChannel)
     std::vector<double> out(6);
     ASSERT_EQ(OpxHstLineProfile(a, &line, out.data(), 0), 0);
     EXPECT_EQ(out, (std::vector<double> {1, 4, 2, 5, 3, 6}));
-    EXPECT_EQ(OpxHstLineProfile(a, &line, out.data(), 1), COR_ERR_UNSUPPORTED);
+    EXPECT_EQ(OpxHstLineProfile(a, &line, out.data(), 9), COR_ERR_BAD_PARAMETER);
+
+    // In HSV: the value channel is the largest sample.
+    Image rgb(IMC_RGB, 2, 1, {200, 10, 10, 0, 90, 30});
+    Area ra(rgb, COR_ACCESS_READ);
+    ASSERT_EQ(OpxHstLineProfile(ra, &line, out.data(), 2), 0);
+    EXPECT_EQ(out[4], 200);
+    EXPECT_EQ(out[5], 90);
+    Image grey(IMC_GRAY, 2, 1, {1, 2});
+    Area ga(grey, COR_ACCESS_READ);
+    EXPECT_EQ(OpxHstLineProfile(ga, &line, out.data(), 1), COR_ERR_BAD_TYPE);
 }
 
 TEST(OpxHstColorCube, CellsCountTheirColoursUpTo255)
