@@ -10,7 +10,7 @@ foreach(src ${sources})
 endforeach()
 # The link lines as the generator wrote them: no image library names vtsys.
 if(EXISTS ${BUILD_DIR}/build.ninja)
-  file(STRINGS ${BUILD_DIR}/build.ninja links REGEX "^build [^:]*lib(CORIMG32|CORFFL32|CORCNV32|CORXFM32|OPXCAL32|OPXAOI32|OPXOP32)\\.so|^build [^:]*PXFTIF32\\.so")
+  file(STRINGS ${BUILD_DIR}/build.ninja links REGEX "^build [^:]*lib(COR[A-Z]+32|OPX[A-Z]+32)\\.so|^build [^:]*PXF[A-Z]+32\\.so")
   foreach(line ${links})
     if(line MATCHES "libvtsys\\.so")
       list(APPEND bad "linked with vtsys: ${line}")

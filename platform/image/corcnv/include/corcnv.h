@@ -57,6 +57,17 @@ VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress);
    is then not applied); a range whose high is not above its low is refused. */
 VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, const double* range);
 
+/* A new palette image of the area's pixels (colour or grey; deep samples by
+   their top eight bits) with a palette chosen by median cut: `count`
+   colours at entries start .. start + count - 1 (start 0 and count 0: all
+   256), each pixel the nearest of them; other entries black.  `progress`
+   is a progress record or null.  Negative error code on failure (bilevel,
+   floating point and palette areas: COR_ERR_BAD_TYPE). */
+VT_EXPORT CORIMG CorCnvToPaletteMedian(CORAREA area, int start, int count, void* progress);
+/* A new palette image over a fixed palette of 6 x 7 x 6 levels of red,
+   green and blue (entries 0-251), dithered by error diffusion. */
+VT_EXPORT CORIMG CorCnvToPaletteMColor(CORAREA area, void* progress);
+
 /* ---- Bilevel rows --------------------------------------------------------- */
 
 /* One bit per pixel to 0 or 255 per pixel. */
@@ -184,6 +195,49 @@ VT_EXPORT CORCNVTABLE CorCnvBilevelOpen(int method, int param, int channels, int
    open).  Bits of the last byte beyond the count are cleared.  Returns 0, or
    -1 for a bad argument. */
 VT_EXPORT int CorCnvBilevelRow(CORCNVTABLE table, BYTE* dst, const BYTE* src, int count);
+
+/* ---- Deep rows through display tables ------------------------------------- */
+
+/* A deep row (`type` IMC_GRAY12, IMC_GRAY16, IMC_RGB36, IMC_RGB48 or
+   IMC_FLOAT) through its display table (sizes as for CorCnvRowLut) into the
+   same type: the display byte b becomes b x M / 255 rounded (M 4095 or
+   65535), floating point low + b x (high - low) / 255 of `range` (two
+   doubles; null: 0..1).  Works in place.  Returns 0, or -1 for another type
+   or a null pointer. */
+VT_EXPORT int CorCnvRowApplyLut(int type, void* dst, const void* src, const BYTE* table, int count, const double* range);
+VT_EXPORT void CorCnvRowApplyLutGray12(WORD* dst, const WORD* src, const BYTE* table, int count);
+VT_EXPORT void CorCnvRowApplyLutGray16(WORD* dst, const WORD* src, const BYTE* table, int count);
+VT_EXPORT void CorCnvRowApplyLutRgb36(WORD* dst, const WORD* src, const BYTE* tables, int count);
+VT_EXPORT void CorCnvRowApplyLutRgb48(WORD* dst, const WORD* src, const BYTE* tables, int count);
+VT_EXPORT void CorCnvRowApplyLutFloat(float* dst, const float* src, const BYTE* table, int count, const double* range);
+/* CorCnvRowApplyLut in place. */
+VT_EXPORT int CorCnvRowMapDeep(int type, void* row, const BYTE* table, int count, const double* range);
+/* 8-bit grey into a deep type as CorCnvRowApplyLut expands display bytes
+   (colour: the grey value in all three channels). */
+VT_EXPORT int CorCnvRowGrayToDeep(int type, void* dst, const BYTE* src, int count, const double* range);
+/* The palette (R, G, B per entry) of a pseudo-colour table held as three
+   planes of `entries` bytes (red, green, blue).  Returns 0 or -1. */
+VT_EXPORT int CorCnvPaletteFromTable(BYTE* palette, const BYTE* table, int entries);
+
+/* ---- Halftones ------------------------------------------------------------ */
+
+/* Halftone types; screens 0-3 choose the cell size (angled types 6, 8, 12,
+   16 pixels; the others 4, 6, 8, 11) or, for error diffusion,
+   Floyd-Steinberg, Jarvis-Judice-Ninke, Stucki, Burkes. */
+#define CORCNV_HT_ANGLE_DOT 0
+#define CORCNV_HT_FLAT_DOT 1
+#define CORCNV_HT_ANGLE_LINE 2
+#define CORCNV_HT_HORZ_LINE 3
+#define CORCNV_HT_VERT_LINE 4
+#define CORCNV_HT_DIFFUSION 5
+
+/* A halftone context for rows of up to `width` pixels of `channels` (1:
+   8-bit grey, 3: 24-bit colour, each channel on its own); free it with
+   CorCnvFreeTable.  Null for a bad argument. */
+VT_EXPORT CORCNVTABLE CorCnvHalftoneCreate(int type, int screen, int channels, int width);
+/* The next row (rows in order): one byte per channel and pixel, 255 on
+   (paper) or 0 off (ink).  Returns 0, or -1 for a bad argument. */
+VT_EXPORT int CorCnvHalftoneRow(CORCNVTABLE table, BYTE* dst, const BYTE* src, int count);
 
 /* Frees any table of this library; null is ignored.  Returns 0. */
 VT_EXPORT int CorCnvFreeTable(CORCNVTABLE table);

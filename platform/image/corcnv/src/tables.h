@@ -7,7 +7,7 @@
 
 namespace corcnv {
 
-enum class TableKind : uint32_t { Reduce332 = 0x33320001u, Bilevel = 0x42494C01u };
+enum class TableKind : uint32_t { Reduce332 = 0x33320001u, Bilevel = 0x42494C01u, Halftone = 0x48545301u };
 
 struct Table {
     explicit Table(TableKind k)

@@ -11,6 +11,8 @@
 #include "corimg_guards.h"
 #include "typekernels.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/progress.h"
+#include "vtimg/threadpool.h"
 
 using namespace corcnv;
 
@@ -129,30 +131,60 @@ int bitOffsetOf(CORAREA a)
     return CorImgAreaInfo(a, COR_AREA_BIT_OFFSET, 0, 0, &off) == 0 ? int(off & 7) : 0;
 }
 
-int convertFrame(const Plan& p, CORAREA src, CORAREA dst, std::vector<float>& buf)
+// Rows of a frame follow one another at a fixed distance: the address of
+// row 0 and that distance, read once, so that bands on several threads
+// need no call into the core per row.
+bool rowLayout(CORAREA a, int height, const uint8_t*& base, ptrdiff_t& stride)
+{
+    base = static_cast<const uint8_t*>(CorImgGetRowPtr(a, 0));
+    stride = 0;
+    if (!base)
+        return false;
+    if (height > 1) {
+        const auto* second = static_cast<const uint8_t*>(CorImgGetRowPtr(a, 1));
+        if (!second)
+            return false;
+        stride = second - base;
+    }
+    return true;
+}
+
+int convertFrame(const Plan& p, CORAREA src, CORAREA dst, void* progress)
 {
     const int bitOffset = p.srcType == IMC_BILEVEL ? bitOffsetOf(src) : 0;
     const LONG rowBytes = CorImgLineBytes(p.width, p.dstType);
-    for (int y = 0; y < p.height; ++y) {
-        const void* s = CorImgGetRowPtr(src, y);
-        void* d = CorImgGetRowPtr(dst, y);
-        if (!s || !d)
-            return COR_ERR_BAD_LINE;
-        if (!p.displayTable.empty()) {
-            CorCnvRowLut(p.srcType, d, s, p.displayTable.data(), p.width, p.intensity);
-            continue;
-        }
-        if (p.copy) {
-            if (p.srcType == IMC_BILEVEL)
-                CorCnvRowCopyBits(static_cast<BYTE*>(d), static_cast<const BYTE*>(s), p.width, bitOffset, 0);
-            else
-                std::memcpy(d, s, size_t(rowBytes));
-            continue;
-        }
-        decodeRow(p, buf.data(), s, bitOffset);
-        p.encode(d, buf.data(), p.width * p.dstChannels, p.xf);
-    }
-    return 0;
+    const uint8_t *sBase = nullptr, *dBase = nullptr;
+    ptrdiff_t sStride = 0, dStride = 0;
+    if (!rowLayout(src, p.height, sBase, sStride) || !rowLayout(dst, p.height, dBase, dStride))
+        return COR_ERR_BAD_LINE;
+    vtimg::RowProgress report(progress, p.height);
+    const int band = vtimg::bandRows(p.height, int64_t(rowBytes) * 4);
+    const bool done = vtimg::forEachBand(
+        p.height, band,
+        [&](int, int y0, int y1) {
+            std::vector<float> buf;
+            if (p.displayTable.empty() && !p.copy)
+                buf.resize(size_t(p.width) * 3);
+            for (int y = y0; y < y1; ++y) {
+                const void* s = sBase + y * sStride;
+                void* d = const_cast<uint8_t*>(dBase + y * dStride);
+                if (!p.displayTable.empty()) {
+                    CorCnvRowLut(p.srcType, d, s, p.displayTable.data(), p.width, p.intensity);
+                    continue;
+                }
+                if (p.copy) {
+                    if (p.srcType == IMC_BILEVEL)
+                        CorCnvRowCopyBits(static_cast<BYTE*>(d), static_cast<const BYTE*>(s), p.width, bitOffset, 0);
+                    else
+                        std::memcpy(d, s, size_t(rowBytes));
+                    continue;
+                }
+                decodeRow(p, buf.data(), s, bitOffset);
+                p.encode(d, buf.data(), p.width * p.dstChannels, p.xf);
+            }
+        },
+        &report);
+    return done ? 0 : COR_ERR_CANCELLED;
 }
 
 // The smallest and largest decoded value over the frames (NaN skipped).
@@ -283,7 +315,8 @@ bool takeDisplayTable(Plan& p, CORIMG src)
     return true;
 }
 
-CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, const double* callerRange)
+CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, const double* callerRange,
+    void* progress)
 {
     if (!area)
         return COR_ERR_BAD_PARAMETER;
@@ -375,7 +408,7 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, 
         AreaOwner dst(CorImgOpenFrameArea(out.get(), COR_ACCESS_READWRITE, nullptr, int(f)));
         if (!dst)
             return COR_ERR_BAD_IMAGE;
-        int rc = convertFrame(p, frames[f], dst.get(), buf);
+        int rc = convertFrame(p, frames[f], dst.get(), frames.size() == 1 ? progress : nullptr);
         if (rc)
             return rc;
     }
@@ -387,13 +420,12 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, 
 
 VT_EXPORT CORIMG CorCnvToType(CORAREA area, int type, void* progress)
 try {
-    (void)progress;
-    return convert(area, type, 0, 1, false, nullptr);
+    return convert(area, type, 0, 1, false, nullptr, progress);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT CORIMG CorCnvToTypeEx(CORAREA area, int type, int first, int count, const double* range)
 try {
-    return convert(area, type, first, count, true, range);
+    return convert(area, type, first, count, true, range, nullptr);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

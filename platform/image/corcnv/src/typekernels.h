@@ -68,18 +68,22 @@ inline void toColour(float* buf, int w)
 
 inline float level(float v, const Transform& t)
 {
+    // Selects rather than branches, so the loops vectorise: NaN fails
+    // x > 0 and lands on 0; above 0 truncation is the floor.
     float x = v * t.a + t.b;
-    if (!(x > 0.f))
-        return 0.f; // NaN lands here too
-    return x >= t.top ? t.top : std::floor(x);
+    x = x > 0.f ? x : 0.f;
+    x = x < t.top ? x : t.top;
+    return float(int(x));
 }
 
 // ---- encoders: (target row, samples, samples count, transform, bit offset) ---
 
 using EncodeFn = void (*)(void* dst, const float* in, int n, const Transform& t);
 
-template<typename T> inline void encodeSamples(void* dst, const float* in, int n, const Transform& t)
+template<typename T> inline void encodeSamples(void* dst, const float* in, int n, const Transform& transform)
 {
+    // A local copy: byte stores could alias the caller's record.
+    const Transform t = transform;
     auto* d = static_cast<T*>(dst);
     for (int i = 0; i < n; ++i)
         d[i] = T(level(in[i], t));

@@ -44,4 +44,38 @@ VT_EXPORT int CorXfmScaleRowBits(BYTE* dst, const BYTE* src, int dstCount, int s
    caller's progress record or null.  Negative error code on failure. */
 VT_EXPORT CORIMG CorXfmResize(CORAREA area, int width, int height, int smooth, void* progress);
 
+/* Codes of CorXfmRotateFlip. */
+#define CORXFM_FLIP_LEFT_RIGHT 1 /* mirror: the first column becomes the last */
+#define CORXFM_FLIP_UP_DOWN 2    /* the first row becomes the last */
+#define CORXFM_TRANSPOSE 3       /* rows become columns: (x, y) to (y, x) */
+#define CORXFM_ROTATE_LEFT 4     /* 90 degrees counterclockwise */
+#define CORXFM_ROTATE_RIGHT 5    /* 90 degrees clockwise */
+#define CORXFM_ROTATE_180 6
+
+/* A new one-frame image of the area's type holding the area's rectangle
+   (of its current frame) flipped, turned or transposed by `code`; the turns
+   and the transposition swap width and height.  Palette images keep their
+   palette, floating point its intensity range.  The area's mask is not
+   applied: the whole rectangle moves.  `progress` is a progress record or
+   null; a cancel gives COR_ERR_CANCELLED.  Negative error code on failure
+   (COR_ERR_BAD_PARAMETER for an unknown code). */
+VT_EXPORT CORIMG CorXfmRotateFlip(CORAREA area, int code, void* progress);
+
+/* ---- Files ---------------------------------------------------------------- */
+
+/* A new one-frame image of the first page of the file at `path`, read by
+   the format module `module` (as the file-format library names modules,
+   e.g. "PXFTIF32.DLL"); `flags` is not used.  Grey files of up to 8, 12 and
+   16 bits and 32-bit floating point, palette files and colour files of 8,
+   12 and 16 bits a sample have an image type; others give
+   COR_ERR_UNSUPPORTED.  A file that cannot be opened gives COR_ERR_CACHE_OPEN,
+   a broken one COR_ERR_CACHE_READ. */
+VT_EXPORT CORIMG CorXfmLoadFile(LPCSTR path, LPCSTR module, LONG flags);
+/* Writes the area's rectangle into a new file at `path` through `module`
+   (any type; palettes travel along).  The file library writes a temporary
+   file that replaces the target only when every row was written: a failure
+   leaves what was at the path.  0, or a negative error code
+   (COR_ERR_CACHE_OPEN, COR_ERR_CACHE_WRITE). */
+VT_EXPORT int CorXfmSaveArea(LPCSTR path, CORAREA area, LPCSTR module, LONG flags);
+
 #endif /* CORXFM_H */

@@ -78,7 +78,7 @@ TEST(OpxOpCopy, RefusesMismatchedTypesReadOnlyTargetsAndOtherOperations)
     CORAREA ca = CorImgOpenArea(c, COR_ACCESS_READ, nullptr);
     EXPECT_EQ(OpxOpImage(ga, ca, OPX_OP_COPY, nullptr), COR_ERR_BAD_TYPE);
     EXPECT_EQ(OpxOpImage(gr, ga, OPX_OP_COPY, nullptr), COR_ERR_BAD_OPERATION);
-    EXPECT_EQ(OpxOpImage(ga, gr, 1, nullptr), COR_ERR_UNSUPPORTED);
+    EXPECT_EQ(OpxOpImage(ga, gr, 99, nullptr), COR_ERR_UNSUPPORTED);
     EXPECT_LT(OpxOpImage(nullptr, gr, OPX_OP_COPY, nullptr), 0);
     CorImgCloseArea(ga);
     CorImgCloseArea(gr);

@@ -1,0 +1,172 @@
+// CorXfmRotateFlip on [[1, 2], [3, 4]] for every code and type, on a
+// non-square area inside a larger image, on large images with one thread
+// and many, and its refusals.
+#include "../../opxop/tests/fixtures.h"
+#include "corxfm.h"
+#include "vtimg/threadpool.h"
+
+#include <gtest/gtest.h>
+
+using fixture::Area;
+using fixture::Image;
+
+namespace {
+
+struct Expect {
+    int code;
+    std::vector<double> matrix; // of [[1, 2], [3, 4]]
+};
+
+const std::vector<Expect> kCodes = {
+    {CORXFM_FLIP_LEFT_RIGHT, {2, 1, 4, 3}},
+    {CORXFM_FLIP_UP_DOWN, {3, 4, 1, 2}},
+    {CORXFM_TRANSPOSE, {1, 3, 2, 4}},
+    {CORXFM_ROTATE_LEFT, {2, 4, 1, 3}},
+    {CORXFM_ROTATE_RIGHT, {3, 1, 4, 2}},
+    {CORXFM_ROTATE_180, {4, 3, 2, 1}},
+};
+
+TEST(CorXfmRotateFlip, EveryCodeOnTwoByTwoOfEveryType)
+{
+    for (int type : {IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48}) {
+        const int c = fixture::channelsOf(type);
+        std::vector<double> src;
+        for (double v : {1, 2, 3, 4})
+            for (int k = 0; k < c; ++k)
+                src.push_back(v * 10 + k);
+        Image img(type, 2, 2, src);
+        Area a(img, COR_ACCESS_READ);
+        for (const Expect& e : kCodes) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " code " << e.code);
+            Image out(CorXfmRotateFlip(a, e.code, nullptr));
+            ASSERT_GE(out.h, 0);
+            std::vector<double> expected;
+            for (double v : e.matrix)
+                for (int k = 0; k < c; ++k)
+                    expected.push_back(v * 10 + k);
+            EXPECT_EQ(fixture::read(out), expected);
+            LONG t = -1;
+            CorImgControl(out, COR_CTL_TYPE, 0, 0, &t);
+            EXPECT_EQ(t, type);
+        }
+    }
+}
+
+TEST(CorXfmRotateFlip, BilevelBitsMoveLikeValues)
+{
+    // [[1, 0], [1, 1]] stands for [[1, 2], [3, 4]] with 2 as the only 0.
+    Image img(IMC_BILEVEL, 2, 2, {1, 0, 1, 1});
+    Area a(img, COR_ACCESS_READ);
+    for (const Expect& e : kCodes) {
+        SCOPED_TRACE(e.code);
+        Image out(CorXfmRotateFlip(a, e.code, nullptr));
+        ASSERT_GE(out.h, 0);
+        std::vector<double> expected;
+        for (double v : e.matrix)
+            expected.push_back(v == 2 ? 0 : 1);
+        EXPECT_EQ(fixture::read(out), expected);
+    }
+}
+
+TEST(CorXfmRotateFlip, NonSquareAreaInsideALargerImage)
+{
+    // 5 x 4 image, value 10 y + x; the area is columns 1-3 of rows 1-2:
+    // [[11, 12, 13], [21, 22, 23]].
+    std::vector<double> v;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            v.push_back(10 * y + x);
+    for (int type : {IMC_GRAY, IMC_BILEVEL}) {
+        Image img(type, 5, 4, type == IMC_BILEVEL ? std::vector<double> {0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0} : v);
+        const RECT r {1, 1, 3, 2};
+        Area a(img, COR_ACCESS_READ, &r);
+        Image left(CorXfmRotateFlip(a, CORXFM_ROTATE_LEFT, nullptr));
+        Image right(CorXfmRotateFlip(a, CORXFM_ROTATE_RIGHT, nullptr));
+        WORD size[2];
+        CorImgControl(left, COR_CTL_SIZE, 0, 0, size);
+        EXPECT_EQ(size[0], 2);
+        EXPECT_EQ(size[1], 3);
+        if (type == IMC_GRAY) {
+            EXPECT_EQ(fixture::read(left), (std::vector<double> {13, 23, 12, 22, 11, 21}));
+            EXPECT_EQ(fixture::read(right), (std::vector<double> {21, 11, 22, 12, 23, 13}));
+        } else {
+            // Area bits [[1, 1, 0], [0, 1, 0]].
+            EXPECT_EQ(fixture::read(left), (std::vector<double> {0, 0, 1, 1, 1, 0}));
+            EXPECT_EQ(fixture::read(right), (std::vector<double> {0, 1, 1, 1, 0, 0}));
+        }
+    }
+}
+
+TEST(CorXfmRotateFlip, LargeImagesAreTheSameOnOneThreadAndOnMany)
+{
+    const int w = 1000, h = 733;
+    std::vector<double> v(size_t(w * h * 3));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = double((i * 7919) % 65536);
+    Image img(IMC_RGB48, w, h, v);
+    Area a(img, COR_ACCESS_READ);
+    for (const Expect& e : kCodes) {
+        SCOPED_TRACE(e.code);
+        vtimg::setPoolThreads(1);
+        Image one(CorXfmRotateFlip(a, e.code, nullptr));
+        vtimg::setPoolThreads(8);
+        Image many(CorXfmRotateFlip(a, e.code, nullptr));
+        vtimg::setPoolThreads(0);
+        const auto r1 = fixture::read(one);
+        EXPECT_TRUE(r1 == fixture::read(many));
+        // Spot check against the definition: the 180 turn ends with the first pixel.
+        if (e.code == CORXFM_ROTATE_180) {
+            EXPECT_EQ((std::vector<double>(r1.end() - 3, r1.end())), (std::vector<double>(v.begin(), v.begin() + 3)));
+        }
+    }
+}
+
+// The word kernels (8 x 8 and 4 x 4 squares, reversed words) beside the
+// definition, on sizes with and without remainders, in an area that starts
+// inside the image.
+TEST(CorXfmRotateFlip, WordKernelsMatchTheDefinitionAtEverySize)
+{
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_FLOAT}) {
+        for (auto [w, h] : {std::pair {8, 8}, std::pair {16, 4}, std::pair {37, 29}, std::pair {70, 9}, std::pair {3, 41}}) {
+            const int W = w + 5, H = h + 3;
+            std::vector<double> v(size_t(W * H));
+            for (size_t i = 0; i < v.size(); ++i)
+                v[i] = double((i * 37 + 11) % 251);
+            Image img(type, W, H, v);
+            const RECT r {2, 1, 2 + w - 1, 1 + h - 1};
+            Area a(img, COR_ACCESS_READ, &r);
+            auto in = [&](int x, int y) { return v[size_t((y + 1) * W + x + 2)]; };
+            for (const Expect& e : kCodes) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " " << w << "x" << h << " code " << e.code);
+                Image out(CorXfmRotateFlip(a, e.code, nullptr));
+                ASSERT_GE(out.h, 0);
+                const bool swap = e.code >= CORXFM_TRANSPOSE && e.code <= CORXFM_ROTATE_RIGHT;
+                const int ow = swap ? h : w, oh = swap ? w : h;
+                std::vector<double> expected;
+                for (int Y = 0; Y < oh; ++Y)
+                    for (int X = 0; X < ow; ++X) {
+                        switch (e.code) {
+                        case CORXFM_FLIP_LEFT_RIGHT: expected.push_back(in(w - 1 - X, Y)); break;
+                        case CORXFM_FLIP_UP_DOWN: expected.push_back(in(X, h - 1 - Y)); break;
+                        case CORXFM_TRANSPOSE: expected.push_back(in(Y, X)); break;
+                        case CORXFM_ROTATE_LEFT: expected.push_back(in(w - 1 - Y, X)); break;
+                        case CORXFM_ROTATE_RIGHT: expected.push_back(in(Y, h - 1 - X)); break;
+                        default: expected.push_back(in(w - 1 - X, h - 1 - Y));
+                        }
+                    }
+                EXPECT_EQ(fixture::read(out), expected);
+            }
+        }
+    }
+}
+
+TEST(CorXfmRotateFlip, RefusesUnknownCodesAndBadAreas)
+{
+    Image img(IMC_GRAY, 2, 2, {1, 2, 3, 4});
+    Area a(img, COR_ACCESS_READ);
+    EXPECT_EQ(CorXfmRotateFlip(a, 0, nullptr), COR_ERR_BAD_PARAMETER);
+    EXPECT_EQ(CorXfmRotateFlip(a, 7, nullptr), COR_ERR_BAD_PARAMETER);
+    EXPECT_LT(CorXfmRotateFlip(nullptr, 1, nullptr), 0);
+}
+
+} // namespace

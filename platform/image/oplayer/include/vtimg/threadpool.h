@@ -1,0 +1,89 @@
+// Row bands over the small pool of worker threads that the image libraries
+// share (one pool a process, in the library vtimgpool).
+//
+// An operation splits its rows into bands and runs one band at a time per
+// thread; the calling thread works on bands too and is the only one that
+// calls the caller's progress callback, between its bands:
+//
+//     const int band = vtimg::bandRows(height, rowBytes);
+//     vtimg::RowProgress progress(progressRecord, height);
+//     bool done = vtimg::forEachBand(height, band, [&](int band, int y0, int y1) {
+//         for (int y = y0; y < y1; ++y)
+//             kernel(dst.row(y), src.row(y), width);
+//     }, &progress);
+//
+// The bands depend only on the row count and the band height, never on the
+// number of threads, so a reduction that keeps one partial result per band
+// and merges them in band order gives the same result on one thread as on
+// eight (floating point sums included).  Bands must write disjoint outputs.
+//
+// Small jobs (one band) run on the caller without touching the pool.  A band
+// that calls forEachBand again (an operation inside an operation) runs its
+// inner bands itself.  An exception thrown by a band stops the bands not yet
+// started and is thrown again on the caller once every started band ended.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+// The pool's functions are the shared library's exports.
+#if defined(__GNUC__)
+#define VTIMG_POOL_API __attribute__((visibility("default")))
+#else
+#define VTIMG_POOL_API
+#endif
+
+namespace vtimg {
+
+// Threads that run bands, the caller included (1: everything on the
+// caller).  The default is the processor count, at most 8; the environment
+// variable VISTREL_THREADS (1-64) overrides it.
+VTIMG_POOL_API int poolThreads() noexcept;
+// Sets the count for the rest of the process (tests compare 1 with many);
+// 0 returns to the default.  Not to be called while bands run.
+VTIMG_POOL_API void setPoolThreads(int threads) noexcept;
+
+// Height of one band for `rows` rows of about `bytesPerRow` bytes of work
+// each: bands of about 256 KB, at least one row; the whole image in one
+// band when it is smaller than about 1 MB (threads would cost more than
+// they save).  Depends only on its arguments.
+VTIMG_POOL_API int bandRows(int rows, int64_t bytesPerRow) noexcept;
+
+// Asked by the calling thread between bands with the number of rows whose
+// bands have ended; answers true to cancel (bands not yet started are then
+// skipped).
+class BandPoll {
+public:
+    virtual bool cancelled(int rowsDone) = 0;
+
+protected:
+    ~BandPoll() = default;
+};
+
+// One job as the pool sees it: run(ctx, band, y0, y1) for each band.
+struct BandJob {
+    void (*run)(void* ctx, int band, int y0, int y1);
+    void* ctx;
+    int rows;
+    int bandRows;
+    BandPoll* poll;
+};
+
+// Runs every band of the job; true when all ran, false when cancelled.
+VTIMG_POOL_API bool runBands(const BandJob& job);
+
+constexpr int bandCount(int rows, int bandHeight) noexcept
+{
+    return rows <= 0 ? 0 : bandHeight <= 0 ? 1 : (rows + bandHeight - 1) / bandHeight;
+}
+
+// f(band, y0, y1) over the bands of `rows` rows of `bandHeight` rows each.
+template<typename F> bool forEachBand(int rows, int bandHeight, F&& f, BandPoll* poll = nullptr)
+{
+    using Fn = std::remove_reference_t<F>;
+    BandJob job {[](void* ctx, int band, int y0, int y1) { (*static_cast<Fn*>(ctx))(band, y0, y1); },
+        const_cast<void*>(static_cast<const void*>(&f)), rows, bandHeight, poll};
+    return runBands(job);
+}
+
+} // namespace vtimg

@@ -1,0 +1,168 @@
+// Row bands on the shared pool: every row once, results independent of the
+// thread count, cancellation between bands, exceptions carried back to the
+// caller, bands that start bands of their own.
+#include "vtimg/progress.h"
+#include "vtimg/threadpool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct ThreadCount {
+    explicit ThreadCount(int n) { vtimg::setPoolThreads(n); }
+    ~ThreadCount() { vtimg::setPoolThreads(0); }
+};
+
+TEST(ThreadPool, EveryRowRunsOnceWhateverTheThreadCount)
+{
+    struct Case {
+        int rows, band, threads;
+    };
+    for (const Case c : {Case {1, 1, 8}, Case {7, 3, 1}, Case {7, 3, 4}, Case {1000, 7, 8}, Case {64, 64, 8},
+             Case {65, 64, 3}}) {
+        ThreadCount tc(c.threads);
+        std::vector<std::atomic<int>> hits(size_t(c.rows));
+        const bool done = vtimg::forEachBand(c.rows, c.band, [&](int band, int y0, int y1) {
+            EXPECT_EQ(y0, band * c.band);
+            for (int y = y0; y < y1; ++y)
+                hits[size_t(y)].fetch_add(1);
+        });
+        EXPECT_TRUE(done);
+        for (int y = 0; y < c.rows; ++y)
+            EXPECT_EQ(hits[size_t(y)].load(), 1) << "row " << y << " rows " << c.rows << " threads " << c.threads;
+    }
+}
+
+TEST(ThreadPool, BandSumsMergedInOrderAreTheSameOnOneThreadAndOnMany)
+{
+    const int rows = 4096;
+    auto sum = [&](int threads) {
+        ThreadCount tc(threads);
+        const int band = vtimg::bandRows(rows, 1 << 14);
+        std::vector<double> partial(size_t(vtimg::bandCount(rows, band)));
+        vtimg::forEachBand(rows, band, [&](int b, int y0, int y1) {
+            double s = 0;
+            for (int y = y0; y < y1; ++y)
+                s += 1.0 / (y + 1.5);
+            partial[size_t(b)] = s;
+        });
+        double total = 0;
+        for (double p : partial)
+            total += p;
+        return total;
+    };
+    const double one = sum(1);
+    EXPECT_EQ(one, sum(8));
+    EXPECT_EQ(one, sum(3));
+}
+
+TEST(ThreadPool, BandHeightDependsOnTheWorkOnly)
+{
+    EXPECT_EQ(vtimg::bandRows(100, 100), 100); // small: one band
+    EXPECT_EQ(vtimg::bandRows(4096, 4096), 64);
+    EXPECT_EQ(vtimg::bandRows(10, 1 << 20), 1);
+    EXPECT_EQ(vtimg::bandRows(0, 10), 1);
+    EXPECT_EQ(vtimg::bandCount(0, 5), 0);
+    EXPECT_EQ(vtimg::bandCount(11, 5), 3);
+}
+
+TEST(ThreadPool, AnExceptionInABandReachesTheCallerAfterTheOtherBandsEnded)
+{
+    for (int threads : {1, 4}) {
+        ThreadCount tc(threads);
+        std::atomic<int> running {0};
+        EXPECT_THROW(vtimg::forEachBand(200, 1,
+                         [&](int band, int, int) {
+                             running.fetch_add(1);
+                             if (band == 17)
+                                 throw std::runtime_error("band failed");
+                             running.fetch_sub(1);
+                         }),
+            std::runtime_error);
+        EXPECT_EQ(running.load(), 1); // only the failed band never finished
+    }
+}
+
+TEST(ThreadPool, ABandMayRunBandsOfItsOwn)
+{
+    ThreadCount tc(4);
+    std::atomic<int> cells {0};
+    vtimg::forEachBand(16, 1, [&](int, int, int) {
+        vtimg::forEachBand(16, 1, [&](int, int, int) { cells.fetch_add(1); });
+    });
+    EXPECT_EQ(cells.load(), 256);
+}
+
+struct Calls {
+    static inline std::vector<std::pair<int, intptr_t>> log;
+    static inline int cancelAt = -1;
+    static int callback(int code, intptr_t a, intptr_t, intptr_t)
+    {
+        log.emplace_back(code, a);
+        return code == 4 && cancelAt >= 0 && a >= cancelAt ? 1 : 0;
+    }
+};
+
+TEST(ThreadPool, ProgressBeginsStepsAndEndsAndACancelStopsTheBands)
+{
+    for (int threads : {1, 4}) {
+        ThreadCount tc(threads);
+        Calls::log.clear();
+        Calls::cancelAt = -1;
+        const vtimg::ProgressRecord rec {&Calls::callback, "working"};
+        {
+            vtimg::RowProgress progress(&rec, 100);
+            EXPECT_TRUE(vtimg::forEachBand(100, 10, [](int, int, int) {}, &progress));
+        }
+        ASSERT_GE(Calls::log.size(), 4u);
+        EXPECT_EQ(Calls::log.front().first, 0);
+        EXPECT_EQ(Calls::log[1], (std::pair<int, intptr_t> {2, 0}));
+        EXPECT_EQ(Calls::log[Calls::log.size() - 2], (std::pair<int, intptr_t> {4, 100}));
+        EXPECT_EQ(Calls::log.back().first, 1);
+
+        Calls::log.clear();
+        Calls::cancelAt = 30;
+        std::atomic<int> ran {0};
+        {
+            vtimg::RowProgress progress(&rec, 1000);
+            EXPECT_FALSE(vtimg::forEachBand(1000, 10, [&](int, int, int) {
+                ran.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }, &progress));
+            EXPECT_TRUE(progress.wasCancelled());
+        }
+        EXPECT_LT(ran.load(), 100);
+        EXPECT_EQ(Calls::log.back().first, 1);
+    }
+}
+
+TEST(ThreadPool, LargeTotalsAreReportedInSixteenBitSteps)
+{
+    ThreadCount tc(1);
+    Calls::log.clear();
+    Calls::cancelAt = -1;
+    const vtimg::ProgressRecord rec {&Calls::callback, nullptr};
+    {
+        vtimg::RowProgress progress(&rec, 64000);
+        vtimg::forEachBand(64000, 16000, [](int, int, int) {}, &progress);
+    }
+    for (auto [code, a] : Calls::log)
+        EXPECT_LE(a, 32000) << code;
+}
+
+TEST(ThreadPool, NoRecordOrNoCallbackReportsNothing)
+{
+    vtimg::RowProgress none(nullptr, 10);
+    EXPECT_FALSE(none.cancelled(5));
+    const vtimg::ProgressRecord rec {nullptr, "text"};
+    vtimg::RowProgress noFn(&rec, 10);
+    EXPECT_FALSE(noFn.active());
+}
+
+} // namespace

@@ -1,0 +1,337 @@
+// Histograms, statistics, profiles and colour cubes of small images whose
+// counts are known by construction.
+#include "../../opxop/tests/fixtures.h"
+#include "opxhst.h"
+#include "vtimg/threadpool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+using fixture::Area;
+using fixture::Image;
+
+namespace {
+
+// Non-zero bins as (bin, count) pairs.
+std::vector<std::pair<int, double>> nonZero(const std::vector<double>& h)
+{
+    std::vector<std::pair<int, double>> out;
+    for (size_t i = 0; i < h.size(); ++i)
+        if (h[i] != 0)
+            out.emplace_back(int(i), h[i]);
+    return out;
+}
+
+TEST(OpxHstCompute, BinsOfEveryType)
+{
+    using Bins = std::vector<std::pair<int, double>>;
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<double> pixels;
+        int bins;
+        Bins expected;
+    };
+    const std::vector<Case> cases = {
+        {"8-bit, 256 bins", IMC_GRAY, {0, 255, 7, 7}, 256, {{0, 1}, {7, 2}, {255, 1}}},
+        {"8-bit, 4 bins", IMC_GRAY, {0, 63, 64, 255}, 4, {{0, 2}, {1, 1}, {3, 1}}},
+        {"12-bit, 4096 bins, above range", IMC_GRAY12, {0, 4095, 5000, 1}, 4096, {{0, 1}, {1, 1}, {4095, 2}}},
+        {"16-bit, 256 bins", IMC_GRAY16, {0, 255, 256, 65535}, 256, {{0, 2}, {1, 1}, {255, 1}}},
+        {"16-bit, 65536 bins", IMC_GRAY16, {0, 65535, 300, 300}, 65536, {{0, 1}, {300, 2}, {65535, 1}}},
+        {"bilevel", IMC_BILEVEL, {0, 1, 1, 1}, 256, {{0, 1}, {255, 3}}},
+        {"colour blocks", IMC_RGB, {1, 2, 3, 1, 5, 6, 9, 9, 9, 0, 0, 0}, 256,
+            {{0, 1}, {1, 2}, {9, 1}, {256 + 0, 1}, {256 + 2, 1}, {256 + 5, 1}, {256 + 9, 1}, {512 + 0, 1},
+                {512 + 3, 1}, {512 + 6, 1}, {512 + 9, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(c.type, 2, 2, c.pixels);
+        Area a(img, COR_ACCESS_READ);
+        const int channels = fixture::channelsOf(c.type);
+        std::vector<DWORD> counts(size_t(c.bins * channels), 99);
+        ASSERT_EQ(OpxHstCompute(a, counts.data(), c.bins, 0), 0);
+        EXPECT_EQ(nonZero(std::vector<double>(counts.begin(), counts.end())), c.expected);
+        std::vector<double> d(size_t(c.bins * channels));
+        ASSERT_EQ(OpxHstAreaHistogram(a, d.data(), c.bins, 0), 0);
+        EXPECT_EQ(nonZero(d), c.expected);
+        std::vector<DWORD> byChannels(size_t(c.bins * channels));
+        ASSERT_EQ(OpxHstComputeChannels(a, byChannels.data(), c.bins, 2), 0);
+        EXPECT_EQ(byChannels, counts);
+        std::vector<int> ints(size_t(c.bins * channels));
+        ASSERT_EQ(OpxHstComputeInt(a, ints.data(), c.bins, 0), 0);
+        EXPECT_EQ(nonZero(std::vector<double>(ints.begin(), ints.end())), c.expected);
+    }
+}
+
+TEST(OpxHstCompute, FloatSpreadsTheIntensityRangeOrItsOwnRange)
+{
+    Image img(IMC_FLOAT, 4, 1, {-1, 0, 0.5, 2});
+    Area a(img, COR_ACCESS_READ);
+    std::vector<double> h(4);
+    double empty[2] = {5, 5};
+    if (CorImgControl(img, COR_CTL_SET_INTENSITY_RANGE, 0, 0, empty) == 0) {
+        ASSERT_EQ(OpxHstComputeDouble(a, h.data(), 4, 0), 0); // no range: -1..2 over 4 bins
+        EXPECT_EQ(h, (std::vector<double> {1, 1, 1, 1}));
+    }
+    double range[2] = {0, 1};
+    ASSERT_EQ(CorImgControl(img, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range), 0);
+    ASSERT_EQ(OpxHstComputeDouble(a, h.data(), 4, 0), 0); // outside values in the end bins
+    EXPECT_EQ(h, (std::vector<double> {2, 0, 1, 1}));
+}
+
+TEST(OpxHstCompute, AccumulateCumulativeAndLevels)
+{
+    Image img(IMC_GRAY, 4, 1, {0, 1, 1, 3});
+    Area a(img, COR_ACCESS_READ);
+    std::vector<DWORD> counts(256, 0);
+    ASSERT_EQ(OpxHstCompute(a, counts.data(), 256, OPXHST_ACCUMULATE), 0);
+    ASSERT_EQ(OpxHstCompute(a, counts.data(), 256, OPXHST_ACCUMULATE), 0);
+    EXPECT_EQ(counts[1], 4u);
+    std::vector<double> cum(256);
+    ASSERT_EQ(OpxHstCumulative(a, cum.data(), 256, 0), 0);
+    EXPECT_EQ((std::vector<double>(cum.begin(), cum.begin() + 5)), (std::vector<double> {1, 3, 3, 4, 4}));
+    EXPECT_EQ(cum[255], 4);
+    std::vector<double> levels(256);
+    ASSERT_EQ(OpxHstLevels(a, levels.data(), 256, 0), 0);
+    EXPECT_EQ(levels[1], 2);
+    EXPECT_EQ(OpxHstLevels(a, levels.data(), 4096, 0), COR_ERR_BAD_PARAMETER);
+    EXPECT_EQ(OpxHstLevels(a, levels.data(), 256, 2), COR_ERR_BAD_TYPE); // HSI needs colour
+}
+
+TEST(OpxHstCompute, ColourAreasInAnotherModel)
+{
+    // Pure red and pure blue: HSI hue 0 and 2/3 of the turn (170), full
+    // saturation, intensity a third (85).
+    Image img(IMC_RGB, 2, 1, {255, 0, 0, 0, 0, 255});
+    Area a(img, COR_ACCESS_READ);
+    std::vector<double> levels(768);
+    ASSERT_EQ(OpxHstLevels(a, levels.data(), 256, 2), 0);
+    EXPECT_EQ(nonZero(levels), (std::vector<std::pair<int, double>> {{0, 1}, {170, 1}, {256 + 255, 2}, {512 + 85, 2}}));
+    std::vector<int> hsv(3 * 4);
+    ASSERT_EQ(OpxHstComputeInt(a, hsv.data(), 4, 2), 0); // HSV, 4 bins: hue 0 and 2/3; S and V full
+    EXPECT_EQ(hsv, (std::vector<int> {1, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 2}));
+    EXPECT_EQ(OpxHstComputeInt(a, hsv.data(), 4, 9), COR_ERR_BAD_PARAMETER);
+}
+
+TEST(OpxHstCompute, CountsOnlyCoveredPixels)
+{
+    Image img(IMC_GRAY, 3, 3, {1, 1, 1, 1, 2, 1, 1, 1, 1});
+    const RECT centre {1, 1, 1, 1};
+    const AOISHAPE shape = OpxAoiCreate(&centre, 1, AOI_KIND_RECT);
+    ASSERT_EQ(OpxAoiSetImageAoi(img, shape), 0);
+    const CORAREA a = OpxAoiOpenArea(img, COR_ACCESS_READ, nullptr);
+    std::vector<DWORD> counts(256);
+    ASSERT_EQ(OpxHstCompute(a, counts.data(), 256, 0), 0);
+    EXPECT_EQ(counts[2], 1u);
+    EXPECT_EQ(counts[1], 0u);
+    OpxAoiCloseArea(a);
+    OpxAoiSetImageAoi(img, nullptr);
+    OpxAoiFree(shape);
+}
+
+TEST(OpxHstCompute, SixteenBitCountsAreTheSameOnOneThreadAndOnMany)
+{
+    const int w = 997, h = 1201;
+    std::vector<double> v(size_t(w * h));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = double((i * 2654435761u) >> 16 & 0xFFFF);
+    Image img(IMC_GRAY16, w, h, v);
+    Area a(img, COR_ACCESS_READ);
+    std::vector<DWORD> one(65536), many(65536);
+    vtimg::setPoolThreads(1);
+    ASSERT_EQ(OpxHstCompute(a, one.data(), 65536, 0), 0);
+    vtimg::setPoolThreads(8);
+    ASSERT_EQ(OpxHstCompute(a, many.data(), 65536, 0), 0);
+    vtimg::setPoolThreads(0);
+    EXPECT_TRUE(one == many);
+    EXPECT_EQ(std::accumulate(one.begin(), one.end(), uint64_t(0)), uint64_t(w) * h);
+}
+
+TEST(OpxHstCompute, CountsMatchAPlainCountAtOddSizesAndBinCounts)
+{
+    const int w = 333, h = 77;
+    std::vector<double> v(size_t(w * h));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = double((i * 2654435761u >> 7) % 5000); // some above 4095
+    Image img(IMC_GRAY12, w, h, v);
+    Area a(img, COR_ACCESS_READ);
+    for (int bins : {4096, 100, 7, 1}) {
+        SCOPED_TRACE(bins);
+        std::vector<DWORD> expected(static_cast<size_t>(bins), 0), got(static_cast<size_t>(bins));
+        for (double x : v)
+            ++expected[size_t((uint64_t(std::min(x, 4095.0)) * uint64_t(bins)) >> 12)];
+        ASSERT_EQ(OpxHstCompute(a, got.data(), bins, 0), 0);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST(OpxHstStats, RecordOfAHistogram)
+{
+    // Values 2, 2, 3, 7: count 4, bounds 2 and 7, mean 3.5, median 2, mode 2.
+    std::vector<DWORD> counts(8, 0);
+    counts[2] = 2, counts[3] = 1, counts[7] = 1;
+    double rec[OPXHST_STAT_RECORD];
+    ASSERT_EQ(OpxHstStats(counts.data(), 8, rec), 0);
+    EXPECT_EQ(rec[OPXHST_STAT_COUNT], 4);
+    EXPECT_EQ(rec[OPXHST_STAT_LOW], 2);
+    EXPECT_EQ(rec[OPXHST_STAT_HIGH], 7);
+    EXPECT_DOUBLE_EQ(rec[OPXHST_STAT_MEAN], 3.5);
+    EXPECT_DOUBLE_EQ(rec[OPXHST_STAT_STDDEV], std::sqrt((2.25 * 2 + 0.25 + 12.25) / 4));
+    EXPECT_EQ(rec[OPXHST_STAT_MEDIAN], 2);
+    EXPECT_EQ(rec[OPXHST_STAT_MODE], 2);
+    EXPECT_EQ(rec[OPXHST_STAT_SUM], 14);
+
+    // Bin values scale the plane's statistics.
+    const double plane[3] = {1, 0, 1};
+    const double values[3] = {10, 20, 30};
+    ASSERT_EQ(OpxHstPlaneStats(plane, values, 3, rec), 0);
+    EXPECT_EQ(rec[OPXHST_STAT_MEAN], 20);
+    EXPECT_EQ(rec[OPXHST_STAT_LOW], 10);
+    EXPECT_EQ(rec[OPXHST_STAT_HIGH], 30);
+
+    const int ints[4] = {0, 3, 0, 1};
+    double five[5];
+    const double doubles[4] = {0, 3, 0, 1};
+    ASSERT_EQ(OpxHstStatsDouble(doubles, 4, five), 0);
+    EXPECT_EQ(five[OPXHST_FIVE_SUM], 6);
+    EXPECT_DOUBLE_EQ(five[OPXHST_FIVE_MEAN], 1.5);
+    ASSERT_EQ(OpxHstStatsInt(ints, 4, five), 0);
+    EXPECT_EQ(five[OPXHST_FIVE_SUM], 6);
+    EXPECT_EQ(five[OPXHST_FIVE_MIN], 1);
+    EXPECT_EQ(five[OPXHST_FIVE_MAX], 3);
+    EXPECT_DOUBLE_EQ(five[OPXHST_FIVE_MEAN], 1.5);
+
+    // An empty histogram: all zero.
+    std::vector<DWORD> none(4, 0);
+    ASSERT_EQ(OpxHstStats(none.data(), 4, rec), 0);
+    EXPECT_EQ(rec[OPXHST_STAT_COUNT], 0);
+    EXPECT_EQ(rec[OPXHST_STAT_MEAN], 0);
+}
+
+TEST(OpxHstStats, ArraysAndAreas)
+{
+    const double v[4] = {1, -3, 5, 1};
+    double five[5];
+    ASSERT_EQ(OpxHstArrayStats(v, 4, five), 0);
+    EXPECT_EQ(five[OPXHST_FIVE_SUM], 4);
+    EXPECT_EQ(five[OPXHST_FIVE_MIN], -3);
+    EXPECT_EQ(five[OPXHST_FIVE_MAX], 5);
+    EXPECT_DOUBLE_EQ(five[OPXHST_FIVE_STDDEV], std::sqrt(8.0));
+    EXPECT_EQ(five[OPXHST_FIVE_MEAN], 1);
+    EXPECT_EQ(OpxHstArrayStats(v, 0, five), -1);
+
+    Image img(IMC_GRAY12, 2, 2, {100, 300, 200, 400});
+    Area a(img, COR_ACCESS_READ);
+    double six[6];
+    ASSERT_EQ(OpxHstAreaStats(a, six), 0);
+    EXPECT_EQ(six[0], 100);
+    EXPECT_EQ(six[1], 400);
+    EXPECT_EQ(six[2], 250);
+    EXPECT_EQ(six[4], 1000);
+    EXPECT_EQ(six[5], 4);
+
+    Image f(IMC_FLOAT, 3, 1, {-2.5, NAN, 7});
+    Area fa(f, COR_ACCESS_READ);
+    double range[2];
+    ASSERT_EQ(OpxHstFloatRange(fa, range), 0);
+    EXPECT_EQ(range[0], -2.5);
+    EXPECT_EQ(range[1], 7);
+}
+
+TEST(OpxHstProfile, LinesAndPathsVisitEachPixelOnce)
+{
+    // Pixel value = 10 y + x on a 5 x 4 image.
+    std::vector<double> v;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            v.push_back(10 * y + x);
+    Image img(IMC_GRAY, 5, 4, v);
+    Area a(img, COR_ACCESS_READ);
+    struct Case {
+        const char* name;
+        std::vector<POINT> path;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {"horizontal", {{0, 1}, {4, 1}}, {10, 11, 12, 13, 14}},
+        {"backwards", {{3, 2}, {0, 2}}, {23, 22, 21, 20}},
+        {"diagonal", {{0, 0}, {3, 3}}, {0, 11, 22, 33}},
+        {"one pixel", {{2, 2}, {2, 2}}, {22}},
+        {"corner keeps the joint once", {{0, 0}, {2, 0}, {2, 2}}, {0, 1, 2, 12, 22}},
+        {"outside is 0", {{3, 3}, {6, 3}}, {33, 34, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = OpxHstPathProfileLength(a, c.path.data(), int(c.path.size()));
+        ASSERT_EQ(n, int(c.expected.size()));
+        std::vector<double> out(static_cast<size_t>(n));
+        ASSERT_EQ(OpxHstPathProfile(a, c.path.data(), int(c.path.size()), out.data(), 0), 0);
+        EXPECT_EQ(out, c.expected);
+        if (c.path.size() == 2) {
+            const RECT line {c.path[0].x, c.path[0].y, c.path[1].x, c.path[1].y};
+            ASSERT_EQ(OpxHstLineProfileLength(a, &line), n);
+            std::vector<double> byLine(static_cast<size_t>(n));
+            ASSERT_EQ(OpxHstLineProfile(a, &line, byLine.data(), 0), 0);
+            EXPECT_EQ(byLine, c.expected);
+        }
+    }
+}
+
+TEST(OpxHstProfile, ColourWritesChannelAfterChannel)
+{
+    Image img(IMC_RGB48, 2, 1, {1, 2, 3, 4, 5, 6});
+    Area a(img, COR_ACCESS_READ);
+    const RECT line {0, 0, 1, 0};
+    std::vector<double> out(6);
+    ASSERT_EQ(OpxHstLineProfile(a, &line, out.data(), 0), 0);
+    EXPECT_EQ(out, (std::vector<double> {1, 4, 2, 5, 3, 6}));
+    EXPECT_EQ(OpxHstLineProfile(a, &line, out.data(), 9), COR_ERR_BAD_PARAMETER);
+
+    // In HSV: the value channel is the largest sample.
+    Image rgb(IMC_RGB, 2, 1, {200, 10, 10, 0, 90, 30});
+    Area ra(rgb, COR_ACCESS_READ);
+    ASSERT_EQ(OpxHstLineProfile(ra, &line, out.data(), 2), 0);
+    EXPECT_EQ(out[4], 200);
+    EXPECT_EQ(out[5], 90);
+    Image grey(IMC_GRAY, 2, 1, {1, 2});
+    Area ga(grey, COR_ACCESS_READ);
+    EXPECT_EQ(OpxHstLineProfile(ga, &line, out.data(), 1), COR_ERR_BAD_TYPE);
+}
+
+TEST(OpxHstColorCube, CellsCountTheirColoursUpTo255)
+{
+    std::vector<double> pixels;
+    for (int i = 0; i < 300; ++i)
+        pixels.insert(pixels.end(), {255, 0, 0});
+    pixels.insert(pixels.end(), {0, 128, 255});
+    Image img(IMC_RGB, 301, 1, pixels);
+    Area a(img, COR_ACCESS_READ);
+    std::vector<BYTE> cube(8, 0);
+    ASSERT_EQ(OpxHstColorCube(a, cube.data(), 2, 1), 0);
+    EXPECT_EQ(cube, (std::vector<BYTE> {0, 0, 0, 1, 255, 0, 0, 0})); // (1,0,0) saturates; (0,1,1) once
+    Image grey(IMC_GRAY, 2, 2, {0, 0, 0, 0});
+    Area ga(grey, COR_ACCESS_READ);
+    EXPECT_EQ(OpxHstColorCube(ga, cube.data(), 2, 1), COR_ERR_BAD_TYPE);
+}
+
+TEST(OpxHstErrors, BadArgumentsGiveCodesAndWriteNothing)
+{
+    Image img(IMC_GRAY, 2, 2, {1, 2, 3, 4});
+    Area a(img, COR_ACCESS_READ);
+    std::vector<DWORD> counts(4, 77);
+    EXPECT_EQ(OpxHstCompute(a, counts.data(), 0, 0), COR_ERR_BAD_PARAMETER);
+    EXPECT_EQ(OpxHstCompute(a, nullptr, 4, 0), COR_ERR_BAD_PARAMETER);
+    EXPECT_EQ(OpxHstCompute(nullptr, counts.data(), 4, 0), COR_ERR_BAD_PARAMETER);
+    EXPECT_EQ(OpxHstComputeInt(a, reinterpret_cast<int*>(counts.data()), 4, 3), COR_ERR_BAD_TYPE); // YIQ of grey
+    EXPECT_EQ(counts, std::vector<DWORD>(4, 77));
+    double rec[OPXHST_STAT_RECORD];
+    EXPECT_EQ(OpxHstStats(nullptr, 4, rec), COR_ERR_BAD_PARAMETER);
+    const POINT one[1] = {{0, 0}};
+    double out[4];
+    EXPECT_LT(OpxHstPathProfile(a, one, 1, out, 0), 0);
+    EXPECT_LT(OpxHstAreaStats(nullptr, rec), 0);
+}
+
+} // namespace

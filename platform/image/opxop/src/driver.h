@@ -1,0 +1,196 @@
+// The loops every operation of the library runs: checked areas, row bands
+// on the shared pool, the covered spans of each row, and one row kernel
+// chosen per call.  Bilevel rows are unpacked to one byte a pixel (0 or 1),
+// worked on with the 8-bit kernels of top value 1 and packed back.
+#pragma once
+
+#include "opxop.h"
+#include "vtimg/areaview.h"
+#include "vtimg/pixeltraits.h"
+#include "vtimg/progress.h"
+#include "vtimg/status.h"
+#include "vtimg/threadpool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace opxop {
+
+using vtimg::AreaView;
+using vtimg::RowCover;
+
+// Bilevel pixels once unpacked: one byte a pixel, top value 1.
+struct BitTraits {
+    static constexpr int type = IMC_BILEVEL;
+    using Sample = uint8_t;
+    static constexpr int channels = 1;
+    static constexpr double maxValue = 1;
+    static constexpr bool isFloat = false;
+};
+
+template<typename T> constexpr bool isFloatSample = std::is_floating_point_v<T>;
+
+// Rounds half up and saturates to 0..top (NaN gives 0).
+template<typename T> inline T saturate(double x, double top)
+{
+    if constexpr (isFloatSample<T>)
+        return T(x);
+    else {
+        if (!(x > 0))
+            return 0;
+        if (x >= top)
+            return T(top);
+        return T(x + 0.5);
+    }
+}
+
+// Types that combine as the same: palette is 8-bit grey.
+inline int baseType(int type) { return type == IMC_PALETTE ? IMC_GRAY : type; }
+
+// A read-write target and an optional source, over their common rectangle.
+struct Operands {
+    AreaView dst;
+    AreaView src;
+    bool hasSource = false;
+    int width = 0;
+    int height = 0;
+};
+
+inline vtimg::Status openOperands(CORAREA target, CORAREA source, Operands& o)
+{
+    if (vtimg::Status s = vtimg::describeArea(target, o.dst); !s)
+        return s;
+    if (!o.dst.writable())
+        return COR_ERR_BAD_OPERATION;
+    o.width = o.dst.width;
+    o.height = o.dst.height;
+    if (source) {
+        if (vtimg::Status s = vtimg::describeArea(source, o.src); !s)
+            return s;
+        o.hasSource = true;
+        o.width = std::min(o.width, o.src.width);
+        o.height = std::min(o.height, o.src.height);
+    }
+    return vtimg::Status::ok();
+}
+
+// Runs kernel(dstRow, srcRow, firstPixel, pixelCount) over the covered spans
+// of every row, in row bands on the pool; rows are of samples of Sample
+// type.  Returns 0 or COR_ERR_CANCELLED.
+// The source may hold another number of samples a pixel (SC) than the
+// target (C).
+template<typename DT, typename ST, int C, int SC = C, typename K>
+int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPerRow = 0)
+{
+    vtimg::RowProgress report(progress, o.height);
+    const int64_t rowWork = int64_t(o.width) * (C * int64_t(sizeof(DT)) + SC * int64_t(sizeof(ST))) + extraBytesPerRow;
+    const int band = vtimg::bandRows(o.height, rowWork);
+    const bool masked = o.dst.shape || (o.hasSource && o.src.shape);
+    const bool done = vtimg::forEachBand(
+        o.height, band,
+        [&](int, int y0, int y1) {
+            RowCover cover;
+            for (int y = y0; y < y1; ++y) {
+                DT* d = o.dst.row<DT>(y);
+                const ST* s = o.hasSource ? o.src.row<const ST>(y) : nullptr;
+                if (!masked) {
+                    kernel(d, s, 0, o.width);
+                    continue;
+                }
+                for (const auto& sp : cover.get(o.dst, y, o.width, o.hasSource ? &o.src : nullptr))
+                    kernel(d + ptrdiff_t(sp.first) * C, s ? s + ptrdiff_t(sp.first) * SC : nullptr, sp.first,
+                        sp.end - sp.first);
+            }
+        },
+        &report);
+    return done ? 0 : COR_ERR_CANCELLED;
+}
+
+// Bilevel areas: rows go through the core's shifting row access on the
+// calling thread; kernel(dstBytes, srcBytes, first, count) works on one
+// byte a pixel and only covered pixels are written back.
+template<typename K> int runBits(const Operands& o, void* progress, K&& kernel)
+{
+    vtimg::RowProgress report(progress, o.height);
+    const size_t dstBytes = size_t(CorImgLineBytes(o.dst.width, IMC_BILEVEL)) + 1;
+    const size_t srcBytes = o.hasSource ? size_t(CorImgLineBytes(o.src.width, IMC_BILEVEL)) + 1 : 1;
+    std::vector<uint8_t> dpack(dstBytes), spack(srcBytes), d(size_t(o.dst.width)), s(size_t(o.width)),
+        before(size_t(o.dst.width));
+    RowCover cover;
+    for (int y = 0; y < o.height; ++y) {
+        if ((y & 63) == 0 && report.cancelled(y))
+            return COR_ERR_CANCELLED;
+        if (CorImgReadRow(o.dst.area, y, dpack.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+        for (int x = 0; x < o.dst.width; ++x)
+            d[size_t(x)] = (dpack[size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+        if (o.hasSource) {
+            if (CorImgReadRow(o.src.area, y, spack.data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+            for (int x = 0; x < o.width; ++x)
+                s[size_t(x)] = (spack[size_t(x >> 3)] >> (7 - (x & 7))) & 1;
+        }
+        for (const auto& sp : cover.get(o.dst, y, o.width, o.hasSource ? &o.src : nullptr)) {
+            kernel(d.data() + sp.first, o.hasSource ? s.data() + sp.first : nullptr, sp.first, sp.end - sp.first);
+            for (int x = sp.first; x < sp.end; ++x) {
+                const uint8_t mask = uint8_t(0x80u >> (x & 7));
+                uint8_t& byte = dpack[size_t(x >> 3)];
+                byte = d[size_t(x)] ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+            }
+        }
+        if (const int rc = CorImgWriteRow(o.dst.area, y, dpack.data(), 0); rc != 0)
+            return rc;
+    }
+    return report.cancelled(o.height) ? COR_ERR_CANCELLED : 0;
+}
+
+// Three per-channel values of a caller (null: `fallback`); a grey area
+// reads only the first.
+inline void readValues(const double* values, int channels, double fallback, double out[3])
+{
+    for (int c = 0; c < 3; ++c)
+        out[c] = values ? values[channels == 3 ? c : 0] : fallback;
+}
+
+// Means of the covered pixels of an area per channel (over w x h).
+template<typename T, int C> void areaMeans(const AreaView& a, int w, int h, const AreaView* other, double mean[3])
+{
+    const int band = vtimg::bandRows(h, int64_t(w) * C * int64_t(sizeof(T)));
+    const int bands = vtimg::bandCount(h, band);
+    std::vector<double> sums(size_t(bands) * 3, 0.0);
+    std::vector<int64_t> counts(size_t(bands), 0);
+    vtimg::forEachBand(h, band, [&](int b, int y0, int y1) {
+        RowCover cover;
+        double s[3] = {0, 0, 0};
+        int64_t n = 0;
+        for (int y = y0; y < y1; ++y) {
+            const T* row = a.row<const T>(y);
+            for (const auto& sp : cover.get(a, y, w, other)) {
+                double rs[3] = {0, 0, 0};
+                for (int x = sp.first; x < sp.end; ++x)
+                    for (int c = 0; c < C; ++c)
+                        rs[c] += double(row[ptrdiff_t(x) * C + c]);
+                for (int c = 0; c < C; ++c)
+                    s[c] += rs[c];
+                n += sp.end - sp.first;
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            sums[size_t(b) * 3 + size_t(c)] = s[c];
+        counts[size_t(b)] = n;
+    });
+    double s[3] = {0, 0, 0};
+    int64_t n = 0;
+    for (int b = 0; b < bands; ++b) {
+        for (int c = 0; c < 3; ++c)
+            s[c] += sums[size_t(b) * 3 + size_t(c)];
+        n += counts[size_t(b)];
+    }
+    for (int c = 0; c < 3; ++c)
+        mean[c] = n ? s[c < C ? c : 0] / double(n) : 0.0;
+}
+
+} // namespace opxop
