@@ -1,0 +1,344 @@
+#include "fltcore.h"
+
+#include "opxaoi.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace opxflt {
+
+vtimg::Status describe(CORAREA area, AreaView& v)
+{
+    v.area = area;
+    v.image = CorImgAreaImage(area);
+    if (v.image < 0)
+        return COR_ERR_BAD_PARAMETER;
+    LONG type = 0, access = 0;
+    WORD size[2] = {};
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0
+        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &v.rect) != 0
+        || CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access) != 0)
+        return COR_ERR_BAD_PARAMETER;
+    v.type = type;
+    v.width = size[0];
+    v.height = size[1];
+    v.access = access;
+    v.channels = (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+    if (v.width <= 0 || v.height <= 0)
+        return COR_ERR_BAD_SIZE;
+    return vtimg::Status::ok();
+}
+
+Range rangeOf(int type)
+{
+    Range r;
+    switch (type) {
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        r.top = 4095;
+        break;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        r.top = 65535;
+        break;
+    case IMC_FLOAT:
+        r.isFloat = true;
+        r.top = 1;
+        break;
+    case IMC_BILEVEL:
+        r.bilevel = true;
+        r.top = 255;
+        break;
+    default:
+        r.top = 255;
+        break;
+    }
+    return r;
+}
+
+void spanOf(const Plane<float>& p, Range& r)
+{
+    if (p.data.empty())
+        return;
+    float lo = p.data[0], hi = p.data[0];
+    for (float f : p.data) {
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+    }
+    r.low = lo;
+    r.top = hi;
+}
+
+namespace {
+
+template<typename T> int samplesPerPixel(const AreaView& v) { return v.channels; }
+
+} // namespace
+
+template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane)
+{
+    plane = Plane<T>(v.width, v.height);
+    if (v.type == IMC_BILEVEL) {
+        std::vector<uint8_t> buf(size_t(CorImgLineBytes(v.width, IMC_BILEVEL)) + 1);
+        for (int y = 0; y < v.height; ++y) {
+            if (CorImgReadRow(v.area, y, buf.data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+            T* out = plane.row(y);
+            for (int x = 0; x < v.width; ++x)
+                out[x] = (buf[size_t(x >> 3)] & (0x80u >> (x & 7))) ? T(255) : T(0);
+        }
+        return vtimg::Status::ok();
+    }
+    const int n = samplesPerPixel<T>(v);
+    for (int y = 0; y < v.height; ++y) {
+        const T* in = static_cast<const T*>(CorImgGetRowPtr(v.area, y));
+        if (!in)
+            return COR_ERR_BAD_LINE;
+        T* out = plane.row(y);
+        if (n == 1)
+            std::memcpy(out, in, sizeof(T) * size_t(v.width));
+        else
+            for (int x = 0; x < v.width; ++x)
+                out[x] = in[size_t(x) * size_t(n) + size_t(channel)];
+    }
+    return vtimg::Status::ok();
+}
+
+template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, const Plane<T>& plane)
+{
+    const AOISHAPE shape = OpxAoiGetAreaShape(v.area);
+    std::vector<OPXAOI_RUN> runs(shape ? AOI_MAX_ROW_RUNS : 0);
+    // The covered columns of row y, in area coordinates.
+    auto covered = [&](int y, const std::function<void(int, int)>& span) {
+        if (!shape) {
+            span(0, v.width);
+            return;
+        }
+        const LONG got = OpxAoiGetRowRuns(shape, runs.data(), v.rect.top + y);
+        if (got < 0)
+            return;
+        const int count = int(got & 0xFFFF);
+        for (int i = 0; i < count; ++i) {
+            const int a = std::max(0, int(runs[size_t(i)].first) - int(v.rect.left));
+            const int b = std::min(v.width, int(runs[size_t(i)].last) - int(v.rect.left) + 1);
+            if (a < b)
+                span(a, b);
+        }
+    };
+    if (v.type == IMC_BILEVEL) {
+        std::vector<uint8_t> buf(size_t(CorImgLineBytes(v.width, IMC_BILEVEL)) + 1);
+        for (int y = 0; y < v.height; ++y) {
+            if (CorImgReadRow(v.area, y, buf.data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+            const T* in = plane.row(y);
+            covered(y, [&](int a, int b) {
+                for (int x = a; x < b; ++x) {
+                    const uint8_t bit = uint8_t(0x80u >> (x & 7));
+                    if (double(in[x]) >= 128)
+                        buf[size_t(x >> 3)] = uint8_t(buf[size_t(x >> 3)] | bit);
+                    else
+                        buf[size_t(x >> 3)] = uint8_t(buf[size_t(x >> 3)] & ~bit);
+                }
+            });
+            if (CorImgWriteRow(v.area, y, buf.data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+        }
+        return vtimg::Status::ok();
+    }
+    const int n = samplesPerPixel<T>(v);
+    for (int y = 0; y < v.height; ++y) {
+        T* out = static_cast<T*>(CorImgGetRowPtr(v.area, y));
+        if (!out)
+            return COR_ERR_BAD_LINE;
+        const T* in = plane.row(y);
+        covered(y, [&](int a, int b) {
+            if (n == 1)
+                std::memcpy(out + a, in + a, sizeof(T) * size_t(b - a));
+            else
+                for (int x = a; x < b; ++x)
+                    out[size_t(x) * size_t(n) + size_t(channel)] = in[x];
+        });
+    }
+    return vtimg::Status::ok();
+}
+
+template vtimg::Status loadPlane<uint8_t>(const AreaView&, int, Plane<uint8_t>&);
+template vtimg::Status loadPlane<uint16_t>(const AreaView&, int, Plane<uint16_t>&);
+template vtimg::Status loadPlane<float>(const AreaView&, int, Plane<float>&);
+template vtimg::Status storePlane<uint8_t>(const AreaView&, int, const Plane<uint8_t>&);
+template vtimg::Status storePlane<uint16_t>(const AreaView&, int, const Plane<uint16_t>&);
+template vtimg::Status storePlane<float>(const AreaView&, int, const Plane<float>&);
+
+Progress::Progress(void* record)
+{
+    if (record) {
+        const auto* r = static_cast<const OPXPROGRESS*>(record);
+        m_callback = r->callback;
+        m_text = r->text;
+    }
+}
+
+Progress::~Progress()
+{
+    if (m_begun)
+        m_callback(1, 0, 0, 0);
+}
+
+void Progress::begin(long total)
+{
+    m_total = total;
+    if (!m_callback || m_begun)
+        return;
+    m_begun = true;
+    m_callback(0, 0, 0, LPARAM(m_text ? m_text : ""));
+    m_callback(2, 0, LPARAM(total), 0);
+}
+
+bool Progress::step(long done)
+{
+    if (m_cancelled)
+        return false;
+    if (m_begun && m_callback(4, LPARAM(std::min(done, m_total)), 0, 0) != 0)
+        m_cancelled = true;
+    return !m_cancelled;
+}
+
+namespace {
+
+// A few workers that take the indices of one job at a time; the calling
+// thread works too.  Started on first use, kept for the process.
+class Pool {
+public:
+    static Pool& instance()
+    {
+        static Pool pool;
+        return pool;
+    }
+    int threads() const { return int(m_workers.size()) + 1; }
+    void run(int n, const std::function<void(int)>& fn)
+    {
+        if (n <= 1 || m_workers.empty()) {
+            for (int i = 0; i < n; ++i)
+                fn(i);
+            return;
+        }
+        std::unique_lock lock(m_jobMutex); // one job at a time
+        {
+            std::lock_guard g(m_mutex);
+            m_fn = &fn;
+            m_next = 0;
+            m_count = n;
+            m_pending = n;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        work();
+        std::unique_lock g(m_mutex);
+        m_done.wait(g, [&] { return m_pending == 0; });
+        m_fn = nullptr;
+    }
+    ~Pool()
+    {
+        {
+            std::lock_guard g(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_workers)
+            t.join();
+    }
+
+private:
+    Pool()
+    {
+        const unsigned hw = std::thread::hardware_concurrency();
+        const int n = int(std::clamp(hw, 1u, 4u)) - 1;
+        for (int i = 0; i < n; ++i)
+            m_workers.emplace_back([this] { loop(); });
+    }
+    void work()
+    {
+        for (;;) {
+            const std::function<void(int)>* fn;
+            int i;
+            {
+                std::lock_guard g(m_mutex);
+                if (!m_fn || m_next >= m_count)
+                    return;
+                fn = m_fn;
+                i = m_next++;
+            }
+            (*fn)(i);
+            std::lock_guard g(m_mutex);
+            if (--m_pending == 0)
+                m_done.notify_all();
+        }
+    }
+    void loop()
+    {
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock g(m_mutex);
+                m_wake.wait(g, [&] { return m_stop || (m_generation != seen && m_fn && m_next < m_count); });
+                if (m_stop)
+                    return;
+                seen = m_generation;
+            }
+            work();
+        }
+    }
+    std::vector<std::thread> m_workers;
+    std::mutex m_jobMutex;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int)>* m_fn = nullptr;
+    int m_next = 0, m_count = 0, m_pending = 0;
+    unsigned m_generation = 0;
+    bool m_stop = false;
+};
+
+} // namespace
+
+void parallelFor(int n, const std::function<void(int)>& fn) { Pool::instance().run(n, fn); }
+
+bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn)
+{
+    // Chunks of rows between progress steps; each chunk is cut into bands,
+    // one a thread.
+    const int threads = Pool::instance().threads();
+    const int chunk = std::max(64, rows / 8);
+    for (int y0 = 0; y0 < rows; y0 += chunk) {
+        const int y1 = std::min(rows, y0 + chunk);
+        const int bands = std::min(threads * 2, std::max(1, (y1 - y0) / 8));
+        parallelFor(bands, [&](int b) {
+            const int a = y0 + int((long(y1 - y0) * b) / bands);
+            const int e = y0 + int((long(y1 - y0) * (b + 1)) / bands);
+            if (a < e)
+                fn(a, e);
+        });
+        if (progress && !progress->step(base + y1))
+            return false;
+    }
+    return true;
+}
+
+CORIMG newImageFrom(int width, int height, int type, const std::function<void(int, void*, int)>& writeRow)
+{
+    const CORIMG image = CorImgCreate(width, height, type, 0);
+    if (image < 0)
+        return image;
+    CORAREA a = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    if (!a) {
+        CorImgFree(image);
+        return COR_ERR_NO_MEMORY;
+    }
+    for (int y = 0; y < height; ++y)
+        writeRow(y, CorImgGetRowPtr(a, y), width);
+    CorImgCloseArea(a);
+    return image;
+}
+
+} // namespace opxflt
