@@ -7,11 +7,14 @@
 // edge rule, so the inner loops are plain multiply-adds over whole rows.
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
+#include "vtbase/cpu.h"
 
 #include <cstdlib>
 
 namespace opxflt {
 namespace {
+
+bool useAvx2() { return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2 | VT_CPUF_FMA); }
 
 struct KernelPlan {
     int width = 1, height = 1, ax = 0, ay = 0;
@@ -39,10 +42,11 @@ template<typename T> Plane<T> widen(const Plane<T>& p, int left, int right)
 // The normalised result of one row: acc / divisor + boost, blended with the
 // original and kept in range.
 template<typename T, typename Acc, typename Real>
-void finishRow(const Acc* acc, const T* orig, T* out, int n, Real inv, Real boost, Real strength, Real top, bool blend)
+__attribute__((always_inline)) inline void finishRow(const Acc* acc, const T* orig, T* out, int n, Real inv, Real boost, Real strength, Real top, bool blend, long div)
 {
     if constexpr (std::is_floating_point_v<T>) {
         (void)top;
+        (void)div;
         for (int x = 0; x < n; ++x) {
             Real v = Real(acc[x]) * inv + boost;
             if (blend)
@@ -50,10 +54,17 @@ void finishRow(const Acc* acc, const T* orig, T* out, int n, Real inv, Real boos
             out[x] = T(v);
         }
     } else if (!blend) {
+        // The quotient from a float estimate (off by at most one), made exact
+        // by the remainder: rounding halves up, all in integers.
+        const Acc d = Acc(div);
+        const Acc b = Acc(boost), t = Acc(top);
         for (int x = 0; x < n; ++x) {
-            Real v = Real(acc[x]) * inv + boost + Real(0.5);
-            v = v < Real(0) ? Real(0) : (v > top ? top : v);
-            out[x] = T(v);
+            Acc q = Acc(float(acc[x]) * float(inv) + 0.5f);
+            const Acc rem = acc[x] - q * d;
+            q += Acc(2 * rem >= d) - Acc(2 * rem < -d);
+            q += b;
+            q = q < 0 ? 0 : (q > t ? t : q);
+            out[x] = T(q);
         }
     } else {
         for (int x = 0; x < n; ++x) {
@@ -63,6 +74,109 @@ void finishRow(const Acc* acc, const T* orig, T* out, int n, Real inv, Real boos
             out[x] = T(v);
         }
     }
+}
+
+// One tap, or two mirrored taps of the same weight (p2 non-null): the sum
+// of the two samples is weighted once.
+template<typename T> struct Tap {
+    const T* p1;
+    const T* p2;
+    int w;
+};
+
+// Output rows y0..y1 of the kernel over `src` (widened by the kernel's
+// margins).  The row is done in blocks whose sums stay in registers over all
+// taps.  Compiled once for the baseline and once for AVX2.
+template<typename T, typename Acc, typename Real>
+__attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, const Plane<T>& p, Plane<T>& out,
+    const KernelPlan& k, const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost,
+    Real strength, Real top, bool blend)
+{
+    constexpr int kBlock = 64;
+    std::vector<Tap<T>> taps;
+    taps.reserve(k.weights.size());
+    for (int y = y0; y < y1; ++y) {
+        taps.clear();
+        for (auto [a, b] : pairs) {
+            const int ja = a / k.width, ia = a % k.width;
+            const T* pa = src.clampedRow(y + ja - k.ay) + ia;
+            if (b < 0)
+                taps.push_back({pa, nullptr, k.weights[size_t(a)]});
+            else {
+                const int jb = b / k.width, ib = b % k.width;
+                taps.push_back({pa, src.clampedRow(y + jb - k.ay) + ib, k.weights[size_t(a)]});
+            }
+        }
+        const T* orig = p.row(y);
+        T* o = out.row(y);
+        for (int x0 = 0; x0 < p.width; x0 += kBlock) {
+            alignas(64) Acc acc[kBlock] = {};
+            if (x0 + kBlock <= p.width) {
+                for (const Tap<T>& t : taps) {
+                    const Acc w = Acc(t.w);
+                    const T* a = t.p1 + x0;
+                    if (t.p2) {
+                        const T* b = t.p2 + x0;
+                        for (int i = 0; i < kBlock; ++i)
+                            acc[i] += w * (Acc(a[i]) + Acc(b[i]));
+                    } else {
+                        for (int i = 0; i < kBlock; ++i)
+                            acc[i] += w * Acc(a[i]);
+                    }
+                }
+                finishRow<T, Acc, Real>(acc, orig + x0, o + x0, kBlock, inv, boost, strength, top, blend, long(k.divisor));
+            } else {
+                const int n = p.width - x0;
+                for (const Tap<T>& t : taps) {
+                    const Acc w = Acc(t.w);
+                    for (int i = 0; i < n; ++i)
+                        acc[i] += w * (Acc(t.p1[x0 + i]) + (t.p2 ? Acc(t.p2[x0 + i]) : Acc(0)));
+                }
+                finishRow<T, Acc, Real>(acc, orig + x0, o + x0, n, inv, boost, strength, top, blend, long(k.divisor));
+            }
+        }
+    }
+}
+
+template<typename T, typename Acc, typename Real>
+void convolveBandBase(const Plane<T>& src, const Plane<T>& p, Plane<T>& out, const KernelPlan& k,
+    const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost, Real strength, Real top,
+    bool blend)
+{
+    convolveBand<T, Acc, Real>(src, p, out, k, pairs, y0, y1, inv, boost, strength, top, blend);
+}
+
+template<typename T, typename Acc, typename Real>
+__attribute__((target("avx2,fma"))) void convolveBandAvx2(const Plane<T>& src, const Plane<T>& p, Plane<T>& out,
+    const KernelPlan& k, const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost,
+    Real strength, Real top, bool blend)
+{
+    convolveBand<T, Acc, Real>(src, p, out, k, pairs, y0, y1, inv, boost, strength, top, blend);
+}
+
+// The non-zero taps as indices into the weights, mirrored pairs of equal
+// weight joined (second index -1 for a single tap).
+std::vector<std::pair<int, int>> tapPairs(const KernelPlan& k)
+{
+    std::vector<std::pair<int, int>> pairs;
+    const int n = k.width * k.height;
+    std::vector<bool> used(size_t(n), false);
+    for (int a = 0; a < n; ++a) {
+        if (used[size_t(a)] || k.weights[size_t(a)] == 0)
+            continue;
+        used[size_t(a)] = true;
+        const int ja = a / k.width, ia = a % k.width;
+        const int jb = 2 * k.ay - ja, ib = 2 * k.ax - ia;
+        const int b = jb * k.width + ib;
+        if (jb >= 0 && jb < k.height && ib >= 0 && ib < k.width && b != a && !used[size_t(b)]
+            && k.weights[size_t(b)] == k.weights[size_t(a)]) {
+            used[size_t(b)] = true;
+            pairs.push_back({a, b});
+        } else {
+            pairs.push_back({a, -1});
+        }
+    }
+    return pairs;
 }
 
 template<typename T, typename Acc>
@@ -76,26 +190,10 @@ bool convolveWith(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* pr
     Plane<T> out(p.width, p.height);
     const Real inv = Real(1.0 / k.divisor);
     const bool blend = k.strength != 1.0;
+    const auto pairs = tapPairs(k);
+    const auto band = useAvx2() ? &convolveBandAvx2<T, Acc, Real> : &convolveBandBase<T, Acc, Real>;
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
-        std::vector<Acc> acc(size_t(p.width));
-        for (int y = y0; y < y1; ++y) {
-            std::fill(acc.begin(), acc.end(), Acc(0));
-            for (int j = 0; j < k.height; ++j) {
-                const T* s = src.clampedRow(y + j - k.ay);
-                for (int i = 0; i < k.width; ++i) {
-                    const int w = k.weights[size_t(j * k.width + i)];
-                    if (w == 0)
-                        continue;
-                    const T* si = s + i;
-                    Acc* a = acc.data();
-                    const Acc wa = Acc(w);
-                    for (int x = 0; x < p.width; ++x)
-                        a[x] += wa * Acc(si[x]);
-                }
-            }
-            finishRow<T, Acc, Real>(acc.data(), p.row(y), out.row(y), p.width, inv, Real(k.boost), Real(k.strength),
-                Real(r.top), blend);
-        }
+        band(src, p, out, k, pairs, y0, y1, inv, Real(k.boost), Real(k.strength), Real(r.top), blend);
     });
     if (ok)
         p = std::move(out);

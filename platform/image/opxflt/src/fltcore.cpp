@@ -73,6 +73,78 @@ void spanOf(const Plane<float>& p, Range& r)
 
 namespace {
 
+struct BlockCache {
+    std::mutex mutex;
+    std::vector<std::pair<void*, size_t>> blocks;
+    size_t bytes = 0;
+    ~BlockCache()
+    {
+        for (auto& b : blocks)
+            std::free(b.first);
+    }
+};
+
+BlockCache& blockCache()
+{
+    static BlockCache cache;
+    return cache;
+}
+
+// Blocks below this size come from malloc's own free lists; the cache keeps
+// at most kCacheBytes in all.
+constexpr size_t kSmallBlock = 1 << 20;
+constexpr size_t kCacheBytes = size_t(512) << 20;
+
+} // namespace
+
+void* takeBlock(size_t bytes)
+{
+    if (bytes >= kSmallBlock) {
+        BlockCache& c = blockCache();
+        std::lock_guard g(c.mutex);
+        for (size_t i = 0; i < c.blocks.size(); ++i)
+            if (c.blocks[i].second == bytes) {
+                void* p = c.blocks[i].first;
+                c.bytes -= bytes;
+                c.blocks.erase(c.blocks.begin() + long(i));
+                return p;
+            }
+    }
+    void* p = std::malloc(std::max<size_t>(bytes, 1));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void giveBlock(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes >= kSmallBlock) {
+        BlockCache& c = blockCache();
+        std::lock_guard g(c.mutex);
+        if (c.bytes + bytes <= kCacheBytes) {
+            c.blocks.push_back({block, bytes});
+            c.bytes += bytes;
+            return;
+        }
+        // Make room: the oldest blocks go first.
+        while (!c.blocks.empty() && c.bytes + bytes > kCacheBytes) {
+            std::free(c.blocks.front().first);
+            c.bytes -= c.blocks.front().second;
+            c.blocks.erase(c.blocks.begin());
+        }
+        if (c.bytes + bytes <= kCacheBytes) {
+            c.blocks.push_back({block, bytes});
+            c.bytes += bytes;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+namespace {
+
 template<typename T> int samplesPerPixel(const AreaView& v) { return v.channels; }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -30,11 +32,36 @@ struct AreaView {
 // Reads the area's image, type, size and access.
 vtimg::Status describe(CORAREA area, AreaView& v);
 
+// Large blocks for planes, kept for the next call: a filter of several
+// passes (and the next filter) reuses them instead of asking the system for
+// fresh pages, which it would fault in and clear.
+void* takeBlock(size_t bytes);
+void giveBlock(void* block, size_t bytes);
+
+// An allocator over those blocks that leaves samples uninitialised (every
+// plane is written whole before it is read).
+template<typename T> struct PlaneAllocator {
+    using value_type = T;
+    PlaneAllocator() = default;
+    template<typename U> PlaneAllocator(const PlaneAllocator<U>&) noexcept { }
+    T* allocate(size_t n) { return static_cast<T*>(takeBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { giveBlock(p, n * sizeof(T)); }
+    template<typename U, typename... A> void construct(U* p, A&&... a)
+    {
+        if constexpr (sizeof...(A) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    bool operator==(const PlaneAllocator&) const { return true; }
+    bool operator!=(const PlaneAllocator&) const { return false; }
+};
+
 // One channel of an area: width x height samples, rows packed.
 template<typename T> struct Plane {
     int width = 0;
     int height = 0;
-    std::vector<T> data;
+    std::vector<T, PlaneAllocator<T>> data;
     Plane() = default;
     Plane(int w, int h)
         : width(w)

@@ -8,6 +8,7 @@
 // blocks of the line's length, three operations a pixel whatever the length.
 #include "morph.h"
 #include "vtimg/exportguard.h"
+#include "vtbase/cpu.h"
 
 namespace opxflt {
 
@@ -17,7 +18,7 @@ constexpr int kDirectLimit = 31; // longer lines go through van Herk / Gil-Werma
 
 template<bool Max, typename T> inline T pick(T a, T b) { return Max ? std::max(a, b) : std::min(a, b); }
 
-template<bool Max, typename T> void rowLine(const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
+template<bool Max, typename T> __attribute__((always_inline)) inline void rowLine(const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
 {
     const int left = anchor;
     const int W = p.width + n - 1;
@@ -32,6 +33,12 @@ template<bool Max, typename T> void rowLine(const Plane<T>& p, Plane<T>& out, in
         std::copy(in, in + p.width, s.begin() + left);
         std::fill(s.begin() + left + p.width, s.end(), in[p.width - 1]);
         T* o = out.row(y);
+        if (n == 3) {
+            const T* a = s.data();
+            for (int x = 0; x < p.width; ++x)
+                o[x] = pick<Max>(pick<Max>(a[x], a[x + 1]), a[x + 2]);
+            continue;
+        }
         if (n <= kDirectLimit) {
             std::copy(s.begin(), s.begin() + p.width, o);
             for (int i = 1; i < n; ++i) {
@@ -50,9 +57,20 @@ template<bool Max, typename T> void rowLine(const Plane<T>& p, Plane<T>& out, in
     }
 }
 
-template<bool Max, typename T> void columnLine(const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
+template<bool Max, typename T> __attribute__((always_inline)) inline void columnLine(const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
 {
     const int w = p.width;
+    if (n == 3) {
+        for (int y = y0; y < y1; ++y) {
+            const T* a = p.clampedRow(y - anchor);
+            const T* b = p.clampedRow(y - anchor + 1);
+            const T* c = p.clampedRow(y - anchor + 2);
+            T* o = out.row(y);
+            for (int x = 0; x < w; ++x)
+                o[x] = pick<Max>(pick<Max>(a[x], b[x]), c[x]);
+        }
+        return;
+    }
     if (n <= kDirectLimit) {
         for (int y = y0; y < y1; ++y) {
             T* o = out.row(y);
@@ -105,7 +123,7 @@ template<bool Max, typename T> void columnLine(const Plane<T>& p, Plane<T>& out,
     }
 }
 
-template<bool Max, typename T> void crossRows(const Plane<T>& p, Plane<T>& out, int y0, int y1)
+template<bool Max, typename T> __attribute__((always_inline)) inline void crossRows(const Plane<T>& p, Plane<T>& out, int y0, int y1)
 {
     const int w = p.width;
     for (int y = y0; y < y1; ++y) {
@@ -121,33 +139,58 @@ template<bool Max, typename T> void crossRows(const Plane<T>& p, Plane<T>& out, 
     }
 }
 
+// The passes compiled for the baseline and for AVX2; chosen once per call.
+enum class Pass { Row, Column, Cross };
+template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
+{
+    if (k == Pass::Row)
+        rowLine<Max>(p, out, y0, y1, n, a);
+    else if (k == Pass::Column)
+        columnLine<Max>(p, out, y0, y1, n, a);
+    else
+        crossRows<Max>(p, out, y0, y1);
+}
+template<bool Max, typename T>
+__attribute__((target("avx2"))) void passAvx2(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
+{
+    if (k == Pass::Row)
+        rowLine<Max>(p, out, y0, y1, n, a);
+    else if (k == Pass::Column)
+        columnLine<Max>(p, out, y0, y1, n, a);
+    else
+        crossRows<Max>(p, out, y0, y1);
+}
+
+template<typename T> auto passFor(bool max)
+{
+    const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+    if (max)
+        return avx2 ? &passAvx2<true, T> : &passBase<true, T>;
+    return avx2 ? &passAvx2<false, T> : &passBase<false, T>;
+}
+
+template<typename T> bool runPass(Plane<T>& p, bool max, Pass kind, int n, int anchor, Progress* progress)
+{
+    Plane<T> out(p.width, p.height);
+    const auto pass = passFor<T>(max);
+    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { pass(kind, p, out, y0, y1, n, anchor); });
+    if (ok)
+        p = std::move(out);
+    return ok;
+}
+
 } // namespace
 
 template<typename T> bool morphLine(Plane<T>& p, bool max, bool vertical, int n, int anchor, Progress* progress)
 {
     if (n <= 1)
         return true;
-    Plane<T> out(p.width, p.height);
-    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
-        if (vertical)
-            max ? columnLine<true>(p, out, y0, y1, n, anchor) : columnLine<false>(p, out, y0, y1, n, anchor);
-        else
-            max ? rowLine<true>(p, out, y0, y1, n, anchor) : rowLine<false>(p, out, y0, y1, n, anchor);
-    });
-    if (ok)
-        p = std::move(out);
-    return ok;
+    return runPass(p, max, vertical ? Pass::Column : Pass::Row, n, anchor, progress);
 }
 
 template<typename T> bool morphCross(Plane<T>& p, bool max, Progress* progress)
 {
-    Plane<T> out(p.width, p.height);
-    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
-        max ? crossRows<true>(p, out, y0, y1) : crossRows<false>(p, out, y0, y1);
-    });
-    if (ok)
-        p = std::move(out);
-    return ok;
+    return runPass(p, max, Pass::Cross, 3, 1, progress);
 }
 
 template<typename T> bool morphElement(Plane<T>& p, bool max, int element, Progress* progress)

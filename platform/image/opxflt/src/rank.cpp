@@ -9,6 +9,7 @@
 // from a copy of the window.
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
+#include "vtbase/cpu.h"
 
 #include <cstring>
 
@@ -22,7 +23,7 @@ template<typename T> inline void sort2(T& a, T& b)
     a = lo;
 }
 
-template<typename T> void median3Row(const T* r0, const T* r1, const T* r2, T* out, int n)
+template<typename T> __attribute__((always_inline)) inline void median3Row(const T* r0, const T* r1, const T* r2, T* out, int n)
 {
     for (int x = 0; x < n; ++x) {
         T p0 = r0[x], p1 = r0[x + 1], p2 = r0[x + 2];
@@ -35,6 +36,13 @@ template<typename T> void median3Row(const T* r0, const T* r1, const T* r2, T* o
         sort2(p4, p2); sort2(p6, p4); sort2(p4, p2);
         out[x] = p4;
     }
+}
+
+template<typename T> void median3Base(const T* r0, const T* r1, const T* r2, T* out, int n) { median3Row(r0, r1, r2, out, n); }
+template<typename T>
+__attribute__((target("avx2"))) void median3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
+{
+    median3Row(r0, r1, r2, out, n);
 }
 
 template<typename T> Plane<T> widenBy(const Plane<T>& p, int left, int right)
@@ -125,10 +133,11 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const Plane<T> src = widenBy(p, a, size - 1 - a);
     Plane<T> out(p.width, p.height);
     const bool median3 = size == 3 && k == 4;
+    const auto median3Kernel = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &median3Avx2<T> : &median3Base<T>;
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
         if (median3) {
             for (int y = y0; y < y1; ++y) {
-                median3Row(src.clampedRow(y - 1), src.clampedRow(y), src.clampedRow(y + 1), out.row(y), p.width);
+                median3Kernel(src.clampedRow(y - 1), src.clampedRow(y), src.clampedRow(y + 1), out.row(y), p.width);
                 applyThreshold(p.row(y), out.row(y), p.width, limit);
             }
             return;
