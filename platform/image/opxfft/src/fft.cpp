@@ -5,6 +5,7 @@
 #include "plans.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/status.h"
+#include "corimg_guards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,8 @@ struct Progress {
     }
     bool step(int done) { return !begun || cb(4, done, 0, 0) == 0; }
 };
+
+using corimgOwner = corimg::ImageOwner;
 
 bool isPow2(int v) { return v >= 2 && (v & (v - 1)) == 0; }
 
@@ -454,16 +457,56 @@ try {
         return s.code();
     Progress progress(progressRecord, 2);
     const int w = a.width, h = a.height;
-    auto in = fftwBuffer<float>(size_t(w) * size_t(h));
-    auto out = fftwBuffer<fftwf_complex>(size_t(w / 2 + 1) * size_t(h));
-    if (vtimg::Status s = readGrey(area, a, in.get()); !s)
-        return s.code();
+    const size_t cw = size_t(w / 2 + 1);
+    // The transform reads a float area in place when its rows follow one
+    // another and FFTW can run on its alignment (a real-to-complex transform
+    // out of place leaves its input alone); other areas are converted first.
+    FftwBuffer<float> converted;
+    const float* input = nullptr;
+    if (a.type == IMC_FLOAT) {
+        auto* first = static_cast<float*>(CorImgGetRowPtr(area, 0));
+        const bool packed = h == 1 || static_cast<float*>(CorImgGetRowPtr(area, 1)) == first + w;
+        if (first && packed && fftwAligned(first))
+            input = first;
+    }
+    if (!input) {
+        converted = fftwBuffer<float>(size_t(w) * size_t(h));
+        if (vtimg::Status s = readGrey(area, a, converted.get()); !s)
+            return s.code();
+        input = converted.get();
+    }
     if (!progress.step(1))
         return COR_ERR_CANCELLED;
-    forwardR2C(w, h, in.get(), out.get());
+    // Half-plane data has FFTW's own layout: the transform writes straight
+    // into the new image when its memory suits.
+    if (halfPlane) {
+        corimgOwner img(CorImgCreate(int(2 * cw), h, IMC_FLOAT, 0));
+        if (img.get() < 0)
+            return img.get();
+        CORAREA o = CorImgOpenArea(img.get(), COR_ACCESS_READWRITE, nullptr);
+        if (!o)
+            return COR_ERR_NO_MEMORY;
+        auto* out = static_cast<fftwf_complex*>(CorImgGetDataPtr(o));
+        if (out && fftwAligned(out)) {
+            forwardR2C(w, h, const_cast<float*>(input), out);
+        } else {
+            auto tmp = fftwBuffer<fftwf_complex>(cw * size_t(h));
+            forwardR2C(w, h, const_cast<float*>(input), tmp.get());
+            for (int y = 0; y < h; ++y)
+                std::memcpy(dataRow(o, y), tmp.get() + size_t(y) * cw, sizeof(fftwf_complex) * cw);
+        }
+        CorImgCloseArea(o);
+        const DataInfo info {w, h, 1};
+        CorImgSetData(img.get(), &info, sizeof info, kDataTag);
+        if (!progress.step(2))
+            return COR_ERR_CANCELLED;
+        return img.release();
+    }
+    auto out = fftwBuffer<fftwf_complex>(cw * size_t(h));
+    forwardR2C(w, h, const_cast<float*>(input), out.get());
     if (!progress.step(2))
         return COR_ERR_CANCELLED;
-    return newDataImage(w, h, halfPlane != 0, nullptr, out.get());
+    return newDataImage(w, h, false, nullptr, out.get());
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

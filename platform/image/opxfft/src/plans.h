@@ -22,6 +22,10 @@ template<typename T> FftwBuffer<T> fftwBuffer(size_t n)
     return FftwBuffer<T>(p);
 }
 
+// True when FFTW's plans run on memory at this address (the alignment of
+// fftwf_malloc).
+inline bool fftwAligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
+
 // Loads the wisdom and starts FFTW's threads (once).
 void initFftw();
 
