@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 using namespace flttest;
 
@@ -465,4 +466,31 @@ TEST(OpxFltKernelFile, SaveLoadRoundTripAndBadFiles)
     EXPECT_EQ(l->xOffset, 1);
     OpxFltFreeKernel(l);
     std::remove(path.c_str());
+}
+
+TEST(OpxFltKernelFile, ShippedKernelsLoadAndKeepFlatAreasFlat)
+{
+    // The kernels installed beside the programs: every one loads; those
+    // whose weights sum above 0 (smoothing and sharpening) keep a flat area
+    // flat, the zero-sum edge kernels turn it into their boost.
+    char exe[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    ASSERT_GT(n, 0);
+    std::string dir(exe, size_t(n));
+    dir = dir.substr(0, dir.rfind('/'));
+    const char* names[] = {"CONVOK/unsharp.3x3", "CONVOK/unsharp.9x9", "CONVOK/laplace.5x5", "CONVOK/HIGAUSS.7x7",
+        "CONVOK/HIGAUSS.9x9", "CONVOK/LAPLACE.3x3", "CONVOK/HORZEDGE.5x5", "CONVOK/VERTEDGE.7x7", "CONVOK/TOPHAT.5x5",
+        "CONVOK/WELL.3x3", "CONVOK/SCULPT.3x3", "CONVOK/lopass.3x3", "MORPHOK/well.3x3"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        OpxFltKernel* k = OpxFltLoadKernel((dir + "/" + name).c_str());
+        ASSERT_NE(k, nullptr);
+        long sum = 0;
+        for (int i = 0; i < k->width * k->height; ++i)
+            sum += k->values[i];
+        k->strengthScale = 100;
+        const auto out = filtered(12, 12, IMC_GRAY16, constant(144, 1000), [&](CORAREA a) { return OpxFltConvolve(a, k, nullptr); });
+        EXPECT_EQ(out, constant(144, sum > 0 ? 1000 : k->boost));
+        OpxFltFreeKernel(k);
+    }
 }
