@@ -54,16 +54,32 @@ void saveWisdom()
 bool g_initialised = false;
 
 enum Kind { R2C, C2R, C2C_BACK, FWD_1D };
+// The plans of the process; given back when the library unloads, so that
+// nothing FFTW holds outlives it.
+struct PlanTable {
+    std::map<std::tuple<int, int, int>, fftwf_plan> plans;
+    ~PlanTable()
+    {
+        for (auto& p : plans)
+            fftwf_destroy_plan(p.second);
+        if (g_initialised) {
+            fftwf_cleanup_threads();
+            fftwf_cleanup();
+        }
+    }
+};
+
 std::map<std::tuple<int, int, int>, fftwf_plan>& plans()
 {
-    static std::map<std::tuple<int, int, int>, fftwf_plan> table;
-    return table;
+    static PlanTable table;
+    return table.plans;
 }
 
 void initLocked()
 {
     if (g_initialised)
         return;
+    plans(); // constructed before first use, so it is destroyed after
     g_initialised = true;
     fftwf_init_threads();
     const std::string path = wisdomPath();

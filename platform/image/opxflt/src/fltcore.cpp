@@ -260,19 +260,21 @@ Progress::~Progress()
 
 void Progress::begin(long total)
 {
-    m_total = total;
     if (!m_callback || m_begun)
         return;
+    // Positions travel as 16-bit values: totals from 32000 on are divided.
+    m_total = total;
+    m_divisor = total / 32000 + 1;
     m_begun = true;
     m_callback(0, 0, 0, LPARAM(m_text ? m_text : ""));
-    m_callback(2, 0, LPARAM(total), 0);
+    m_callback(2, 0, LPARAM(total / m_divisor), 0);
 }
 
 bool Progress::step(long done)
 {
     if (m_cancelled)
         return false;
-    if (m_begun && m_callback(4, LPARAM(std::min(done, m_total)), 0, 0) != 0)
+    if (m_begun && m_callback(4, LPARAM(std::min(done, m_total) / m_divisor), 0, 0) != 0)
         m_cancelled = true;
     return !m_cancelled;
 }
@@ -378,20 +380,19 @@ void parallelFor(int n, const std::function<void(int)>& fn) { Pool::instance().r
 
 bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn)
 {
-    // Chunks of rows between progress steps; each chunk is cut into bands,
-    // one a thread.
-    const int threads = Pool::instance().threads();
-    const int chunk = std::max(64, rows / 8);
-    for (int y0 = 0; y0 < rows; y0 += chunk) {
-        const int y1 = std::min(rows, y0 + chunk);
-        const int bands = std::min(threads * 2, std::max(1, (y1 - y0) / 8));
-        parallelFor(bands, [&](int b) {
-            const int a = y0 + int((long(y1 - y0) * b) / bands);
-            const int e = y0 + int((long(y1 - y0) * (b + 1)) / bands);
-            if (a < e)
-                fn(a, e);
+    // Bands of rows that depend only on the row count (as the operation
+    // layer's shared pool cuts them), run on the pool in chunks of a few
+    // bands a thread; the progress is reported between chunks.
+    const int band = std::max(8, std::min(64, rows / 64));
+    const int bands = (rows + band - 1) / band;
+    const int perChunk = Pool::instance().threads() * 4;
+    for (int b0 = 0; b0 < bands; b0 += perChunk) {
+        const int b1 = std::min(bands, b0 + perChunk);
+        parallelFor(b1 - b0, [&](int i) {
+            const int y0 = (b0 + i) * band;
+            fn(y0, std::min(rows, y0 + band));
         });
-        if (progress && !progress->step(base + y1))
+        if (progress && !progress->step(base + std::min(rows, b1 * band)))
             return false;
     }
     return true;

@@ -111,6 +111,7 @@ private:
     bool m_begun = false;
     bool m_cancelled = false;
     long m_total = 0;
+    long m_divisor = 1;
 };
 
 // Runs fn(y0, y1) over bands of rows [0, rows) on the pool, in chunks; after
