@@ -5,6 +5,7 @@
 // 64-bit; floating point for float areas) and the scale that normalises the
 // sum.  Rows of the plane are first widened by the kernel's margins with the
 // edge rule, so the inner loops are plain multiply-adds over whole rows.
+#include "convolvefloat.h"
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
 #include "vtbase/cpu.h"
@@ -95,16 +96,28 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
     constexpr int kBlock = 64;
     std::vector<Tap<T>> taps;
     taps.reserve(k.weights.size());
+    // A row kernel widens each row into this buffer as it goes (no widened
+    // copy of the whole plane).
+    const bool rowKernel = k.height == 1 && k.width > 1;
+    std::vector<T> line(rowKernel ? size_t(p.width + k.width - 1) : 0);
+    Plane<T> lineView = rowKernel ? Plane<T>::view(line.data(), 0, int(line.size()), 1) : Plane<T>();
     for (int y = y0; y < y1; ++y) {
+        if (rowKernel) {
+            const T* s = p.row(y);
+            std::fill(line.begin(), line.begin() + k.ax, s[0]);
+            std::copy(s, s + p.width, line.begin() + k.ax);
+            std::fill(line.begin() + k.ax + p.width, line.end(), s[p.width - 1]);
+        }
+        const Plane<T>& rows = rowKernel ? lineView : src;
         taps.clear();
         for (auto [a, b] : pairs) {
             const int ja = a / k.width, ia = a % k.width;
-            const T* pa = src.clampedRow(y + ja - k.ay) + ia;
+            const T* pa = (rowKernel ? rows.row(0) : rows.clampedRow(y + ja - k.ay)) + ia;
             if (b < 0)
                 taps.push_back({pa, nullptr, k.weights[size_t(a)]});
             else {
                 const int jb = b / k.width, ib = b % k.width;
-                taps.push_back({pa, src.clampedRow(y + jb - k.ay) + ib, k.weights[size_t(a)]});
+                taps.push_back({pa, (rowKernel ? rows.row(0) : rows.clampedRow(y + jb - k.ay)) + ib, k.weights[size_t(a)]});
             }
         }
         const T* orig = p.row(y);
@@ -186,7 +199,10 @@ bool convolveWith(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* pr
     // the double's 53 bits for the division to round exactly.
     using Real = std::conditional_t<sizeof(T) == 1 || std::is_floating_point_v<T>, float, double>;
     const int left = k.ax, right = k.width - 1 - k.ax;
-    const Plane<T> src = (k.width > 1) ? widen(p, left, right) : p;
+    Plane<T> widened;
+    if (k.width > 1 && k.height > 1)
+        widened = widen(p, left, right);
+    const Plane<T>& src = k.width > 1 && k.height > 1 ? widened : p;
     Plane<T> out(p.width, p.height);
     const Real inv = Real(1.0 / k.divisor);
     const bool blend = k.strength != 1.0;
@@ -200,10 +216,46 @@ bool convolveWith(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* pr
     return ok;
 }
 
+template<typename T>
+void convolveFloatBase(const Plane<T>& p, Plane<T>& out, const KernelPlan& k, const std::vector<FloatTap>& taps, int y0,
+    int y1, double top)
+{
+    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top);
+}
+
+template<typename T>
+__attribute__((target("avx2,fma"))) void convolveFloatAvx2(const Plane<T>& p, Plane<T>& out, const KernelPlan& k,
+    const std::vector<FloatTap>& taps, int y0, int y1, double top)
+{
+    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top);
+}
+
+template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+{
+    std::vector<FloatTap> taps;
+    for (auto [a, b] : tapPairs(k)) {
+        FloatTap t {a / k.width, a % k.width, -1, 0, float(k.weights[size_t(a)])};
+        if (b >= 0) {
+            t.slot2 = b / k.width;
+            t.off2 = b % k.width;
+        }
+        taps.push_back(t);
+    }
+    Plane<T> out(p.width, p.height);
+    const auto band = useAvx2() ? &convolveFloatAvx2<T> : &convolveFloatBase<T>;
+    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { band(p, out, k, taps, y0, y1, r.top); });
+    if (ok)
+        p = std::move(out);
+    return ok;
+}
+
 template<typename T> int convolvePlane(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
 {
     bool ok;
-    if constexpr (std::is_floating_point_v<T>)
+    // Single-precision sums are exact while every sum stays below 2^24.
+    if (std::is_floating_point_v<T> || double(k.sumAbs) * r.top < 16777216.0)
+        ok = convolveFloat(p, r, k, progress);
+    else if constexpr (std::is_floating_point_v<T>)
         ok = convolveWith<T, float>(p, r, k, progress);
     else if (double(k.sumAbs) * r.top < 2147483647.0)
         ok = convolveWith<T, int32_t>(p, r, k, progress);
@@ -218,7 +270,7 @@ int runPlan(CORAREA area, const KernelPlan& k, void* progressRecord)
     return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
         progress.begin(long(plane.height));
         return convolvePlane(plane, r, k, &progress);
-    });
+    }, true);
 }
 
 void finishPlan(KernelPlan& k)

@@ -63,7 +63,7 @@ int edgeFilter(CORAREA area, Edge kind, void* progressRecord)
     return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
         progress.begin(long(plane.height));
         return edgePlane(plane, r, kind, &progress) ? 0 : COR_ERR_CANCELLED;
-    });
+    }, true);
 }
 
 // Sums of values and squares over a box, from running column sums.
@@ -223,7 +223,7 @@ try {
     return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
         progress.begin(long(plane.height));
         return variancePlane(plane, r, sizeX, sizeY, &progress) ? 0 : COR_ERR_CANCELLED;
-    });
+    }, true);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
@@ -236,6 +236,6 @@ try {
     return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
         progress.begin(long(plane.height));
         return localEqPlane(plane, r, window, step, deviation, method, &progress) ? 0 : COR_ERR_CANCELLED;
-    });
+    }, true);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

@@ -60,13 +60,14 @@ Range rangeOf(int type)
 
 void spanOf(const Plane<float>& p, Range& r)
 {
-    if (p.data.empty())
+    if (p.width < 1 || p.height < 1)
         return;
-    float lo = p.data[0], hi = p.data[0];
-    for (float f : p.data) {
-        lo = std::min(lo, f);
-        hi = std::max(hi, f);
-    }
+    float lo = p.row(0)[0], hi = lo;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            lo = std::min(lo, p.row(y)[x]);
+            hi = std::max(hi, p.row(y)[x]);
+        }
     r.low = lo;
     r.top = hi;
 }
@@ -149,8 +150,16 @@ template<typename T> int samplesPerPixel(const AreaView& v) { return v.channels;
 
 } // namespace
 
-template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane)
+template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane, bool mayView)
 {
+    if (mayView && v.type != IMC_BILEVEL && v.channels == 1 && !OpxAoiGetAreaShape(v.area)) {
+        auto* first = static_cast<T*>(CorImgGetRowPtr(v.area, 0));
+        auto* second = v.height > 1 ? static_cast<T*>(CorImgGetRowPtr(v.area, 1)) : first + v.width;
+        if (first && second) {
+            plane = Plane<T>::view(first, second - first, v.width, v.height);
+            return vtimg::Status::ok();
+        }
+    }
     plane = Plane<T>(v.width, v.height);
     if (v.type == IMC_BILEVEL) {
         std::vector<uint8_t> buf(size_t(CorImgLineBytes(v.width, IMC_BILEVEL)) + 1);
@@ -180,6 +189,9 @@ template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Pla
 
 template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, const Plane<T>& plane)
 {
+    // A view still on the area's own rows: nothing to write.
+    if (plane.isView() && plane.base == static_cast<T*>(CorImgGetRowPtr(v.area, 0)))
+        return vtimg::Status::ok();
     const AOISHAPE shape = OpxAoiGetAreaShape(v.area);
     std::vector<OPXAOI_RUN> runs(shape ? AOI_MAX_ROW_RUNS : 0);
     // The covered columns of row y, in area coordinates.
@@ -236,9 +248,9 @@ template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, co
     return vtimg::Status::ok();
 }
 
-template vtimg::Status loadPlane<uint8_t>(const AreaView&, int, Plane<uint8_t>&);
-template vtimg::Status loadPlane<uint16_t>(const AreaView&, int, Plane<uint16_t>&);
-template vtimg::Status loadPlane<float>(const AreaView&, int, Plane<float>&);
+template vtimg::Status loadPlane<uint8_t>(const AreaView&, int, Plane<uint8_t>&, bool);
+template vtimg::Status loadPlane<uint16_t>(const AreaView&, int, Plane<uint16_t>&, bool);
+template vtimg::Status loadPlane<float>(const AreaView&, int, Plane<float>&, bool);
 template vtimg::Status storePlane<uint8_t>(const AreaView&, int, const Plane<uint8_t>&);
 template vtimg::Status storePlane<uint16_t>(const AreaView&, int, const Plane<uint16_t>&);
 template vtimg::Status storePlane<float>(const AreaView&, int, const Plane<float>&);

@@ -57,20 +57,51 @@ template<typename T> struct PlaneAllocator {
     bool operator!=(const PlaneAllocator&) const { return false; }
 };
 
-// One channel of an area: width x height samples, rows packed.
+// One channel of an area: width x height samples.  An owned plane packs
+// its rows; a view reads and writes the rows of an image in place (stride
+// samples apart).  Copies are always owned.
 template<typename T> struct Plane {
     int width = 0;
     int height = 0;
     std::vector<T, PlaneAllocator<T>> data;
+    T* base = nullptr;
+    ptrdiff_t stride = 0;
     Plane() = default;
     Plane(int w, int h)
         : width(w)
         , height(h)
         , data(size_t(w) * size_t(h))
+        , base(data.data())
+        , stride(w)
     {
     }
-    T* row(int y) { return data.data() + size_t(y) * size_t(width); }
-    const T* row(int y) const { return data.data() + size_t(y) * size_t(width); }
+    static Plane view(T* first, ptrdiff_t stride, int w, int h)
+    {
+        Plane p;
+        p.width = w;
+        p.height = h;
+        p.base = first;
+        p.stride = stride;
+        return p;
+    }
+    Plane(const Plane& o)
+        : Plane(o.width, o.height)
+    {
+        for (int y = 0; y < height; ++y)
+            std::copy(o.row(y), o.row(y) + width, row(y));
+    }
+    Plane& operator=(const Plane& o)
+    {
+        if (this != &o)
+            *this = Plane(o);
+        return *this;
+    }
+    // A moved vector keeps its buffer, so base stays valid.
+    Plane(Plane&&) noexcept = default;
+    Plane& operator=(Plane&&) noexcept = default;
+    bool isView() const { return data.empty() && base; }
+    T* row(int y) { return base + ptrdiff_t(y) * stride; }
+    const T* row(int y) const { return base + ptrdiff_t(y) * stride; }
     // The edge rule: rows and columns outside repeat the nearest one.
     const T* clampedRow(int y) const { return row(std::clamp(y, 0, height - 1)); }
     T at(int x, int y) const { return row(std::clamp(y, 0, height - 1))[std::clamp(x, 0, width - 1)]; }
@@ -87,7 +118,9 @@ struct Range {
 };
 
 // Loads channel `channel` of the area into `plane` (bilevel: 0 or 255).
-template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane);
+// With `mayView` a one-channel area without a shape becomes a view of its
+// rows (the filter then must not write into its input plane).
+template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane, bool mayView = false);
 // Writes the plane back where the area's shape covers it.
 template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, const Plane<T>& plane);
 
@@ -134,7 +167,7 @@ void spanOf(const Plane<float>& p, Range& r);
 // f changes it (returns 0 or a code), and it is written back.  With a
 // cancel or a failure nothing more is written.  `f` is generic over the
 // plane's sample type.
-template<typename F> int forEachChannel(CORAREA area, bool write, F&& f)
+template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool mayView = false)
 {
     AreaView v;
     if (!area)
@@ -150,7 +183,7 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f)
         // in a later channel leaves the area unchanged.
         std::vector<Plane<T>> planes(size_t(v.channels));
         for (int c = 0; c < v.channels; ++c) {
-            if (vtimg::Status s = loadPlane(v, c, planes[size_t(c)]); !s)
+            if (vtimg::Status s = loadPlane(v, c, planes[size_t(c)], mayView && write); !s)
                 return s.code();
         }
         for (int c = 0; c < v.channels; ++c) {
@@ -201,9 +234,12 @@ template<typename T> inline T toSample(double v, double top)
 // A binary map of the objects of a plane: 1 at or above the level.
 template<typename T> std::vector<uint8_t> objectsOf(const Plane<T>& p, double level)
 {
-    std::vector<uint8_t> m(p.data.size());
-    for (size_t i = 0; i < m.size(); ++i)
-        m[i] = double(p.data[i]) >= level ? 1 : 0;
+    std::vector<uint8_t> m(size_t(p.width) * size_t(p.height));
+    for (int y = 0; y < p.height; ++y) {
+        const T* r = p.row(y);
+        for (int x = 0; x < p.width; ++x)
+            m[size_t(y) * size_t(p.width) + size_t(x)] = double(r[x]) >= level ? 1 : 0;
+    }
     return m;
 }
 

@@ -139,14 +139,53 @@ template<bool Max, typename T> __attribute__((always_inline)) inline void crossR
     }
 }
 
+// The extreme of each pixel and its row neighbours (the edge repeated).
+template<bool Max, typename T> __attribute__((always_inline)) inline void rowLine3(const T* s, T* o, int w)
+{
+    if (w == 1) {
+        o[0] = s[0];
+        return;
+    }
+    o[0] = pick<Max>(s[0], s[1]);
+    for (int x = 1; x < w - 1; ++x)
+        o[x] = pick<Max>(pick<Max>(s[x - 1], s[x]), s[x + 1]);
+    o[w - 1] = pick<Max>(s[w - 2], s[w - 1]);
+}
+
+// The 3 x 3 square in one pass: the row extremes of the three rows around
+// each output row are kept in a ring, so each row's is made once.
+template<bool Max, typename T> __attribute__((always_inline)) inline void square3Rows(const Plane<T>& p, Plane<T>& out, int y0, int y1)
+{
+    const int w = p.width;
+    std::vector<T> buf(size_t(w) * 3);
+    T* ring[3] = {buf.data(), buf.data() + w, buf.data() + 2 * w};
+    rowLine3<Max>(p.clampedRow(y0 - 1), ring[0], w);
+    rowLine3<Max>(p.row(y0), ring[1], w);
+    for (int y = y0; y < y1; ++y) {
+        rowLine3<Max>(p.clampedRow(y + 1), ring[2], w);
+        const T* a = ring[0];
+        const T* b = ring[1];
+        const T* c = ring[2];
+        T* o = out.row(y);
+        for (int x = 0; x < w; ++x)
+            o[x] = pick<Max>(pick<Max>(a[x], b[x]), c[x]);
+        T* first = ring[0];
+        ring[0] = ring[1];
+        ring[1] = ring[2];
+        ring[2] = first;
+    }
+}
+
 // The passes compiled for the baseline and for AVX2; chosen once per call.
-enum class Pass { Row, Column, Cross };
+enum class Pass { Row, Column, Cross, Square3 };
 template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
 {
     if (k == Pass::Row)
         rowLine<Max>(p, out, y0, y1, n, a);
     else if (k == Pass::Column)
         columnLine<Max>(p, out, y0, y1, n, a);
+    else if (k == Pass::Square3)
+        square3Rows<Max>(p, out, y0, y1);
     else
         crossRows<Max>(p, out, y0, y1);
 }
@@ -157,6 +196,8 @@ __attribute__((target("avx2"))) void passAvx2(Pass k, const Plane<T>& p, Plane<T
         rowLine<Max>(p, out, y0, y1, n, a);
     else if (k == Pass::Column)
         columnLine<Max>(p, out, y0, y1, n, a);
+    else if (k == Pass::Square3)
+        square3Rows<Max>(p, out, y0, y1);
     else
         crossRows<Max>(p, out, y0, y1);
 }
@@ -193,6 +234,11 @@ template<typename T> bool morphCross(Plane<T>& p, bool max, Progress* progress)
     return runPass(p, max, Pass::Cross, 3, 1, progress);
 }
 
+template<typename T> bool morphSquare3(Plane<T>& p, bool max, Progress* progress)
+{
+    return runPass(p, max, Pass::Square3, 3, 1, progress);
+}
+
 template<typename T> bool morphElement(Plane<T>& p, bool max, int element, Progress* progress)
 {
     switch (element) {
@@ -209,8 +255,7 @@ template<typename T> bool morphElement(Plane<T>& p, bool max, int element, Progr
     case OPXFLT_ELEM_5x5OCTAGON:
         // The 3 x 3 square followed by the cross covers the 5 x 5 square
         // without its corners.
-        return morphLine(p, max, false, 3, 1, progress) && morphLine(p, max, true, 3, 1, progress)
-            && morphCross(p, max, progress);
+        return runPass(p, max, Pass::Square3, 3, 1, progress) && morphCross(p, max, progress);
     default:
         return true;
     }
@@ -282,11 +327,21 @@ int elementMorph(CORAREA area, const int* elements, int count, bool max, void* p
     Progress progress(progressRecord);
     return forEachChannel(area, true, [&](auto& plane, const Range&, int) {
         progress.begin(long(plane.height));
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            // A row and a column in turn are the 3 x 3 square: one pass.
+            if (i + 1 < count
+                && ((elements[i] == OPXFLT_ELEM_3x1ROW && elements[i + 1] == OPXFLT_ELEM_1x3COLUMN)
+                    || (elements[i] == OPXFLT_ELEM_1x3COLUMN && elements[i + 1] == OPXFLT_ELEM_3x1ROW))) {
+                if (!morphSquare3(plane, max, &progress))
+                    return COR_ERR_CANCELLED;
+                ++i;
+                continue;
+            }
             if (!morphElement(plane, max, elements[i], &progress))
                 return COR_ERR_CANCELLED;
+        }
         return 0;
-    });
+    }, true);
 }
 
 int kernelMorph(CORAREA area, const OpxFltKernel* k, bool max, void* progressRecord)
@@ -305,7 +360,7 @@ int kernelMorph(CORAREA area, const OpxFltKernel* k, bool max, void* progressRec
     return forEachChannel(area, true, [&](auto& plane, const Range&, int) {
         progress.begin(long(plane.height));
         return morphCells(plane, max, cells, &progress) ? 0 : COR_ERR_CANCELLED;
-    });
+    }, true);
 }
 
 } // namespace

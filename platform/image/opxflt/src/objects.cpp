@@ -117,8 +117,11 @@ template<typename T> BinMap binOf(const Plane<T>& p, const Range& r, double thre
 template<typename T> void writeBin(Plane<T>& p, const BinMap& b, const Range& r)
 {
     const T on = r.isFloat ? T(1) : T(r.top);
-    for (size_t i = 0; i < b.m.size(); ++i)
-        p.data[i] = b.m[i] ? on : T(0);
+    for (int y = 0; y < p.height; ++y) {
+        T* r = p.row(y);
+        for (int x = 0; x < p.width; ++x)
+            r[x] = b.m[size_t(y) * size_t(b.w) + size_t(x)] ? on : T(0);
+    }
 }
 
 // Chamfer distance of object pixels to the nearest background pixel.
@@ -491,7 +494,7 @@ try {
     const LONG rowBytes = CorImgLineBytes(v.width, pixelType);
     std::vector<uint8_t> image(size_t(rowBytes) * size_t(v.height));
     const int rc = forEachChannel(area, false, [&](auto& plane, const Range& r, int channel) {
-        using T = std::decay_t<decltype(plane.data[0])>;
+        using T = std::decay_t<decltype(*plane.row(0))>;
         progress.begin(4L * plane.height * v.channels);
         if (!morphLine(plane, !dark, false, n, a, &progress) || !morphLine(plane, !dark, true, n, a, &progress)
             || !morphLine(plane, dark, false, n, a, &progress) || !morphLine(plane, dark, true, n, a, &progress))

@@ -130,14 +130,29 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const int n = size * size;
     const int k = std::clamp(int(std::floor(rankPercent / 100.0 * (n - 1) + 0.5)), 0, n - 1);
     const double limit = thresholdPercent > 0 ? (r.top - r.low) * thresholdPercent / 100.0 : 0;
-    const Plane<T> src = widenBy(p, a, size - 1 - a);
+    // The 3 x 3 median reads the rows as they are and treats the two edge
+    // columns apart; the other sizes read rows widened by their margins.
+    const bool median3Fast = size == 3 && k == 4;
+    const Plane<T> src = median3Fast ? Plane<T>() : widenBy(p, a, size - 1 - a);
     Plane<T> out(p.width, p.height);
     const bool median3 = size == 3 && k == 4;
     const auto median3Kernel = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &median3Avx2<T> : &median3Base<T>;
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
         if (median3) {
             for (int y = y0; y < y1; ++y) {
-                median3Kernel(src.clampedRow(y - 1), src.clampedRow(y), src.clampedRow(y + 1), out.row(y), p.width);
+                const T* r0 = p.clampedRow(y - 1);
+                const T* r1 = p.row(y);
+                const T* r2 = p.clampedRow(y + 1);
+                T* o = out.row(y);
+                const int w = p.width;
+                if (w > 2)
+                    median3Kernel(r0, r1, r2, o + 1, w - 2);
+                // The edge columns: the window repeats the edge pixel.
+                for (int x : {0, w - 1}) {
+                    const int l = std::max(0, x - 1), c = x, rr = std::min(w - 1, x + 1);
+                    const T t0[3] = {r0[l], r0[c], r0[rr]}, t1[3] = {r1[l], r1[c], r1[rr]}, t2[3] = {r2[l], r2[c], r2[rr]};
+                    median3Row(t0, t1, t2, o + x, 1);
+                }
                 applyThreshold(p.row(y), out.row(y), p.width, limit);
             }
             return;
@@ -197,7 +212,7 @@ int rankFilter(CORAREA area, int size, double threshold, double rank, void* prog
     return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
         progress.begin(long(plane.height));
         return rankPlane(plane, r, size, rank, threshold, &progress) ? 0 : COR_ERR_CANCELLED;
-    });
+    }, true);
 }
 
 } // namespace

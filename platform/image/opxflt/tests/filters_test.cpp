@@ -180,9 +180,9 @@ TEST(OpxFltMedian, HistogramPathMatchesSorting)
     // each window.
     for (int type : kIntegerTypes)
         for (int size : {1, 2, 3, 4, 5, 9})
-            for (double rank : {0.0, 25.0, 50.0, 100.0}) {
-                SCOPED_TRACE(testing::Message() << type << " size " << size << " rank " << rank);
-                const int w = 23, h = 6;
+            for (double rank : {0.0, 25.0, 50.0, 100.0})
+                for (auto [w, h] : {std::pair {23, 6}, {1, 1}, {2, 2}, {3, 1}, {1, 3}, {2, 5}}) {
+                SCOPED_TRACE(testing::Message() << type << " size " << size << " rank " << rank << " " << w << "x" << h);
                 const auto in = randomValues(size_t(w * h), topOf(type), unsigned(size));
                 const auto out = filtered(w, h, type, in, [&](CORAREA a) { return OpxFltRank(a, size, 0.0, rank, nullptr); });
                 const int n = size * size, k = std::clamp(int(std::floor(rank / 100 * (n - 1) + 0.5)), 0, n - 1);
