@@ -137,6 +137,8 @@ public:
     // Work done so far; false when the user cancelled.
     bool step(long done);
     bool cancelled() const { return m_cancelled; }
+    // Whether a step can cancel (a callback was given).
+    bool canCancel() const { return m_callback != nullptr; }
 
 private:
     OPXPROGRESSPROC m_callback = nullptr;
@@ -153,6 +155,37 @@ private:
 bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn);
 // Runs fn(i) for i in [0, n) on the pool and waits.
 void parallelFor(int n, const std::function<void(int)>& fn);
+
+// Runs a 3-row neighbourhood pass in place on a view of an image's rows:
+// row(above, here, below, out, width) makes one output row from the
+// original rows around it.  Only where nothing can cancel (a cancel must
+// leave the area as it was).  The rows at the edges of the bands are copied
+// before any band writes, and each band keeps the original of the row it
+// just overwrote, so every output row sees original rows only.
+template<typename T, typename RowFn> void inPlace3(Plane<T>& p, RowFn&& row)
+{
+    const int h = p.height, w = p.width;
+    const int band = std::max(8, std::min(64, h / 64));
+    const int bands = (h + band - 1) / band;
+    std::vector<T> above(size_t(bands) * size_t(w)), below(size_t(bands) * size_t(w));
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        std::copy(p.clampedRow(y0 - 1), p.clampedRow(y0 - 1) + w, above.begin() + long(b) * w);
+        std::copy(p.clampedRow(y1), p.clampedRow(y1) + w, below.begin() + long(b) * w);
+    });
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        std::vector<T> prev(above.begin() + long(b) * w, above.begin() + long(b + 1) * w);
+        std::vector<T> cur(static_cast<size_t>(w)), out(static_cast<size_t>(w));
+        for (int y = y0; y < y1; ++y) {
+            std::copy(p.row(y), p.row(y) + w, cur.begin());
+            const T* next = y + 1 < y1 ? p.row(y + 1) : (y + 1 < h ? &below[size_t(b) * size_t(w)] : cur.data());
+            row(prev.data(), cur.data(), next, out.data(), w);
+            std::copy(out.begin(), out.end(), p.row(y));
+            std::swap(prev, cur);
+        }
+    });
+}
 
 // The sample type a pixel type's channel is worked in.
 template<int Type> using SampleOf = std::conditional_t<Type == IMC_FLOAT, float,

@@ -210,8 +210,37 @@ template<typename T> auto passFor(bool max)
     return avx2 ? &passAvx2<false, T> : &passBase<false, T>;
 }
 
+// The 3 x 3 square of one row from its three source rows: the column
+// extremes, then their row extremes.
+template<bool Max, typename T> __attribute__((always_inline)) inline void square3LineBody(const T* a, const T* b, const T* c, T* o, int w)
+{
+    thread_local std::vector<T> column;
+    column.resize(size_t(w));
+    T* t = column.data();
+    for (int x = 0; x < w; ++x)
+        t[x] = pick<Max>(pick<Max>(a[x], b[x]), c[x]);
+    rowLine3<Max>(t, o, w);
+}
+template<bool Max, typename T> void square3Line(const T* a, const T* b, const T* c, T* o, int w)
+{
+    square3LineBody<Max>(a, b, c, o, w);
+}
+template<bool Max, typename T>
+__attribute__((target("avx2"))) void square3LineAvx2(const T* a, const T* b, const T* c, T* o, int w)
+{
+    square3LineBody<Max>(a, b, c, o, w);
+}
+
 template<typename T> bool runPass(Plane<T>& p, bool max, Pass kind, int n, int anchor, Progress* progress)
 {
+    // The square in place on the image's rows when nothing can cancel.
+    if (kind == Pass::Square3 && p.isView() && !(progress && progress->canCancel())) {
+        const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+        auto line = max ? (avx2 ? &square3LineAvx2<true, T> : &square3Line<true, T>)
+                        : (avx2 ? &square3LineAvx2<false, T> : &square3Line<false, T>);
+        inPlace3(p, line);
+        return true;
+    }
     Plane<T> out(p.width, p.height);
     const auto pass = passFor<T>(max);
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { pass(kind, p, out, y0, y1, n, anchor); });

@@ -137,22 +137,24 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     Plane<T> out(p.width, p.height);
     const bool median3 = size == 3 && k == 4;
     const auto median3Kernel = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &median3Avx2<T> : &median3Base<T>;
+    auto median3Line = [&](const T* r0, const T* r1, const T* r2, T* o, int w) {
+        if (w > 2)
+            median3Kernel(r0, r1, r2, o + 1, w - 2);
+        // The edge columns: the window repeats the edge pixel.
+        for (int x : {0, w - 1}) {
+            const int l = std::max(0, x - 1), c = x, rr = std::min(w - 1, x + 1);
+            const T t0[3] = {r0[l], r0[c], r0[rr]}, t1[3] = {r1[l], r1[c], r1[rr]}, t2[3] = {r2[l], r2[c], r2[rr]};
+            median3Row(t0, t1, t2, o + x, 1);
+        }
+    };
+    if (median3 && limit <= 0 && p.isView() && !(progress && progress->canCancel())) {
+        inPlace3(p, median3Line);
+        return true;
+    }
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
         if (median3) {
             for (int y = y0; y < y1; ++y) {
-                const T* r0 = p.clampedRow(y - 1);
-                const T* r1 = p.row(y);
-                const T* r2 = p.clampedRow(y + 1);
-                T* o = out.row(y);
-                const int w = p.width;
-                if (w > 2)
-                    median3Kernel(r0, r1, r2, o + 1, w - 2);
-                // The edge columns: the window repeats the edge pixel.
-                for (int x : {0, w - 1}) {
-                    const int l = std::max(0, x - 1), c = x, rr = std::min(w - 1, x + 1);
-                    const T t0[3] = {r0[l], r0[c], r0[rr]}, t1[3] = {r1[l], r1[c], r1[rr]}, t2[3] = {r2[l], r2[c], r2[rr]};
-                    median3Row(t0, t1, t2, o + x, 1);
-                }
+                median3Line(p.clampedRow(y - 1), p.row(y), p.clampedRow(y + 1), out.row(y), p.width);
                 applyThreshold(p.row(y), out.row(y), p.width, limit);
             }
             return;

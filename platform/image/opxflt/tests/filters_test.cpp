@@ -357,3 +357,33 @@ TEST(OpxFltThreads, ResultDoesNotDependOnTheSplit)
     EXPECT_EQ(whole, pieces);
     CorImgFree(img);
 }
+
+TEST(OpxFltThreads, InPlaceAndCopyingPassesAgree)
+{
+    // Without a progress callback the 3 x 3 median and the 3 x 3 square run
+    // in place on the image's rows, band by band; with one they work on a
+    // copy.  Both must give the same pixels, at band edges too.
+    static auto never = [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; };
+    OPXPROGRESS rec {never, "x"};
+    const int square[] = {OPXFLT_ELEM_3x1ROW, OPXFLT_ELEM_1x3COLUMN};
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_FLOAT})
+        for (auto [w, h] : {std::pair {37, 700}, {1, 9}, {2, 2}, {5, 1}}) {
+            SCOPED_TRACE(testing::Message() << type << " " << w << "x" << h);
+            const auto v = randomValues(size_t(w * h), 255, unsigned(w + h));
+            for (int op = 0; op < 3; ++op) {
+                auto run = [&](void* progress) {
+                    return filtered(w, h, type, v, [&](CORAREA a) {
+                        return op == 0 ? OpxFltMedian(a, 3, 0.0, progress)
+                            : op == 1  ? OpxFltErode(a, square, 2, progress)
+                                       : OpxFltDilate(a, square, 2, progress);
+                    });
+                };
+                EXPECT_EQ(run(nullptr), run(&rec)) << op;
+            }
+            // The fused square equals a row pass followed by a column pass.
+            const int row = OPXFLT_ELEM_3x1ROW, col = OPXFLT_ELEM_1x3COLUMN;
+            EXPECT_EQ(filtered(w, h, type, v, [&](CORAREA a) { return OpxFltErode(a, square, 2, nullptr); }),
+                filtered(w, h, type, v,
+                    [&](CORAREA a) { return OpxFltErode(a, &row, 1, nullptr) | OpxFltErode(a, &col, 1, nullptr); }));
+        }
+}
