@@ -218,16 +218,16 @@ bool convolveWith(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* pr
 
 template<typename T>
 void convolveFloatBase(const Plane<T>& p, Plane<T>& out, const KernelPlan& k, const std::vector<FloatTap>& taps, int y0,
-    int y1, double top)
+    int y1, double top, const BandRows<T>* band)
 {
-    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top);
+    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top, band);
 }
 
 template<typename T>
 __attribute__((target("avx2,fma"))) void convolveFloatAvx2(const Plane<T>& p, Plane<T>& out, const KernelPlan& k,
-    const std::vector<FloatTap>& taps, int y0, int y1, double top)
+    const std::vector<FloatTap>& taps, int y0, int y1, double top, const BandRows<T>* band)
 {
-    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top);
+    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top, band);
 }
 
 template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
@@ -241,9 +241,38 @@ template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const Kerne
         }
         taps.push_back(t);
     }
+    const auto run = useAvx2() ? &convolveFloatAvx2<T> : &convolveFloatBase<T>;
+    if (p.isView() && !(progress && progress->canCancel())) {
+        // In place on the image's rows (nothing can cancel): each band first
+        // copies the rows of its neighbours it will read, then writes its
+        // own rows as it goes.
+        const int h = p.height;
+        const int bandRows = std::max(8, std::min(64, h / 64));
+        const int bands = (h + bandRows - 1) / bandRows;
+        std::vector<BandRows<T>> edges(static_cast<size_t>(bands));
+        parallelFor(bands, [&](int b) {
+            BandRows<T>& e = edges[size_t(b)];
+            e.y0 = b * bandRows;
+            e.y1 = std::min(h, e.y0 + bandRows);
+            for (int v = e.y0 - k.ay; v < e.y1 + (k.height - 1 - k.ay); ++v) {
+                const int row = std::clamp(v, 0, h - 1);
+                if (row >= e.y0 && row < e.y1)
+                    continue;
+                bool have = false;
+                for (const auto& o : e.outside)
+                    have = have || o.first == row;
+                if (!have)
+                    e.outside.push_back({row, std::vector<T>(p.row(row), p.row(row) + p.width)});
+            }
+        });
+        parallelFor(bands, [&](int b) {
+            const BandRows<T>& e = edges[size_t(b)];
+            run(p, p, k, taps, e.y0, e.y1, r.top, &e);
+        });
+        return true;
+    }
     Plane<T> out(p.width, p.height);
-    const auto band = useAvx2() ? &convolveFloatAvx2<T> : &convolveFloatBase<T>;
-    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { band(p, out, k, taps, y0, y1, r.top); });
+    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { run(p, out, k, taps, y0, y1, r.top, nullptr); });
     if (ok)
         p = std::move(out);
     return ok;

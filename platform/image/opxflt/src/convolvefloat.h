@@ -23,11 +23,30 @@ struct FloatTap {
     float w;
 };
 
+// Source rows of a band that runs in place: rows outside the band come from
+// copies made before any band wrote (rows of the band itself are read from
+// the image before the band overwrites them).
+template<typename T> struct BandRows {
+    int y0 = 0, y1 = 0;
+    std::vector<std::pair<int, std::vector<T>>> outside;
+    const T* row(const Plane<T>& p, int r) const
+    {
+        if (r >= y0 && r < y1)
+            return p.row(r);
+        for (const auto& o : outside)
+            if (o.first == r)
+                return o.second.data();
+        return p.row(r);
+    }
+};
+
 // Output rows y0..y1.  `div` is the divisor (a whole number), `boost`,
-// `strength` (1: no blend) and `top` as for the integer path.
+// `strength` (1: no blend) and `top` as for the integer path.  With `band`
+// the output may be the source plane itself.
 template<typename T>
 __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax,
-    int ay, const std::vector<FloatTap>& taps, int y0, int y1, double div, double boost, double strength, double top)
+    int ay, const std::vector<FloatTap>& taps, int y0, int y1, double div, double boost, double strength, double top,
+    const BandRows<T>* band)
 {
     constexpr int kBlock = 32;
     const int w = p.width;
@@ -49,7 +68,8 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
                 continue;
             held[size_t(s)] = v;
             float* d = ringBuf.data() + size_t(s) * size_t(stride);
-            const T* src = p.clampedRow(int(v));
+            const int r = std::clamp(int(v), 0, p.height - 1);
+            const T* src = band ? band->row(p, r) : p.row(r);
             for (int i = 0; i < ax; ++i)
                 d[i] = float(src[0]);
             for (int x = 0; x < w; ++x)

@@ -360,9 +360,9 @@ TEST(OpxFltThreads, ResultDoesNotDependOnTheSplit)
 
 TEST(OpxFltThreads, InPlaceAndCopyingPassesAgree)
 {
-    // Without a progress callback the 3 x 3 median and the 3 x 3 square run
-    // in place on the image's rows, band by band; with one they work on a
-    // copy.  Both must give the same pixels, at band edges too.
+    // Without a progress callback the 3 x 3 median, the 3 x 3 square and
+    // single-precision convolutions run in place on the image's rows, band
+    // by band; with one they work on a copy.  Both must give the same pixels, at band edges too.
     static auto never = [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; };
     OPXPROGRESS rec {never, "x"};
     const int square[] = {OPXFLT_ELEM_3x1ROW, OPXFLT_ELEM_1x3COLUMN};
@@ -370,12 +370,16 @@ TEST(OpxFltThreads, InPlaceAndCopyingPassesAgree)
         for (auto [w, h] : {std::pair {37, 700}, {1, 9}, {2, 2}, {5, 1}}) {
             SCOPED_TRACE(testing::Message() << type << " " << w << "x" << h);
             const auto v = randomValues(size_t(w * h), 255, unsigned(w + h));
-            for (int op = 0; op < 3; ++op) {
+            std::vector<SHORT> kv {1, 3, 0, 3, 1, 2, 5, 9, 5, 2, 0, 7, 20, 7, 0, 2, 5, 9, 5, 2, 1, 3, 0, 3, -4};
+            OpxFltKernel k2 = kernelOf(kv, 5, 5, 1, 3), column = kernelOf(kv, 1, 25, 0, 20);
+            for (int op = 0; op < 5; ++op) {
                 auto run = [&](void* progress) {
                     return filtered(w, h, type, v, [&](CORAREA a) {
                         return op == 0 ? OpxFltMedian(a, 3, 0.0, progress)
                             : op == 1  ? OpxFltErode(a, square, 2, progress)
-                                       : OpxFltDilate(a, square, 2, progress);
+                            : op == 2  ? OpxFltDilate(a, square, 2, progress)
+                            : op == 3  ? OpxFltConvolve(a, &k2, progress)
+                                       : OpxFltConvolve(a, &column, progress);
                     });
                 };
                 EXPECT_EQ(run(nullptr), run(&rec)) << op;
