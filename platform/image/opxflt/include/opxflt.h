@@ -151,7 +151,7 @@ VT_EXPORT int OpxFltKernelErode(CORAREA area, const OpxFltKernel* kernel, void* 
 VT_EXPORT int OpxFltKernelDilate(CORAREA area, const OpxFltKernel* kernel, void* progress);
 /* Thinning (mode 0) of the objects at or above the threshold to lines one
    pixel wide, or pruning (mode 1) of the end pixels of such lines; stops
-   after `stop` rounds (65535: until nothing changes).  The area becomes
+   after `stop` rounds (0 or 65535: when nothing changes any more).  The area becomes
    the top value on the result and 0 elsewhere. */
 VT_EXPORT int OpxFltThin(CORAREA area, double threshold, int mode, int stop, void* progress);
 /* The skeleton of the objects and the kinds of its points that `types`
@@ -166,6 +166,8 @@ VT_EXPORT int OpxFltBranchEnd(CORAREA area, double threshold, int types, void* p
 VT_EXPORT int OpxFltRstrDilate(CORAREA target, CORAREA mask, double threshold, int type, int iterations, void* progress);
 
 /* ---- Object maps (new images of the area's size) ----------------------- */
+/* The objects are those of the area's first channel (callers convert colour
+   areas to grey first). */
 
 /* Chamfer distance of every object pixel to the nearest background pixel:
    w1 a step along a row or column, w2 a diagonal step, w3 a knight's move

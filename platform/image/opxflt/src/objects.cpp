@@ -38,34 +38,79 @@ inline void neighbours(const BinMap& b, int x, int y, int p[8])
 }
 
 // Zhang-Suen thinning, at most `rounds` rounds (each two sub-iterations).
+// Only pixels with a background neighbour can go, so each sub-iteration
+// looks at those alone: the first ones found, then the survivors and the
+// object neighbours of every pixel removed.  The cost follows the objects'
+// borders, not the image.
 bool thinMap(BinMap& b, int rounds, Progress* progress)
 {
-    std::vector<size_t> del;
+    const size_t n = b.m.size();
+    std::vector<uint8_t> listed(n, 0);
+    std::vector<size_t> cand, next, del;
+    auto hasBackground = [&](int x, int y) {
+        int p[8];
+        neighbours(b, x, y, p);
+        for (int v : p)
+            if (!v)
+                return true;
+        return false;
+    };
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x)
+            if (b.ref(x, y) && hasBackground(x, y)) {
+                cand.push_back(size_t(y) * size_t(b.w) + size_t(x));
+                listed[cand.back()] = 1;
+            }
     for (int round = 0; round < rounds; ++round) {
         bool changed = false;
         for (int sub = 0; sub < 2; ++sub) {
             del.clear();
-            for (int y = 0; y < b.h; ++y)
-                for (int x = 0; x < b.w; ++x) {
-                    if (!b.ref(x, y))
-                        continue;
-                    int p[8];
-                    neighbours(b, x, y, p);
-                    int n = 0, t = 0;
-                    for (int i = 0; i < 8; ++i) {
-                        n += p[i];
-                        t += (!p[i] && p[(i + 1) % 8]) ? 1 : 0;
-                    }
-                    if (n < 2 || n > 6 || t != 1)
-                        continue;
-                    const bool ok = sub == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
-                                             : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
-                    if (ok)
-                        del.push_back(size_t(y) * size_t(b.w) + size_t(x));
+            for (size_t i : cand) {
+                if (!b.m[i])
+                    continue;
+                const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
+                int p[8];
+                neighbours(b, x, y, p);
+                int cnt = 0, t = 0;
+                for (int k = 0; k < 8; ++k) {
+                    cnt += p[k];
+                    t += (!p[k] && p[(k + 1) % 8]) ? 1 : 0;
                 }
+                if (cnt < 2 || cnt > 6 || t != 1)
+                    continue;
+                const bool ok = sub == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
+                                         : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
+                if (ok)
+                    del.push_back(i);
+            }
             for (size_t i : del)
                 b.m[i] = 0;
             changed = changed || !del.empty();
+            // The next candidates: the survivors and the object pixels
+            // around every removed one.
+            for (size_t i : cand)
+                listed[i] = 0;
+            next.clear();
+            for (size_t i : cand)
+                if (b.m[i] && !listed[i]) {
+                    listed[i] = 1;
+                    next.push_back(i);
+                }
+            for (size_t i : del) {
+                const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+                            continue;
+                        const size_t q = size_t(ny) * size_t(b.w) + size_t(nx);
+                        if (b.m[q] && !listed[q]) {
+                            listed[q] = 1;
+                            next.push_back(q);
+                        }
+                    }
+            }
+            std::swap(cand, next);
         }
         if (!changed)
             break;
@@ -86,19 +131,42 @@ int countNeighbours(const BinMap& b, int x, int y)
 }
 
 // Removes end pixels (one neighbour, or none) of lines, `rounds` times.
+// After the first round only the neighbours of removed pixels can have
+// become ends, so later rounds look at those alone.
 bool pruneMap(BinMap& b, int rounds, Progress* progress)
 {
-    std::vector<size_t> del;
+    std::vector<size_t> cand, del;
+    std::vector<uint8_t> listed(b.m.size(), 0);
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x)
+            if (b.ref(x, y))
+                cand.push_back(size_t(y) * size_t(b.w) + size_t(x));
     for (int round = 0; round < rounds; ++round) {
         del.clear();
-        for (int y = 0; y < b.h; ++y)
-            for (int x = 0; x < b.w; ++x)
-                if (b.ref(x, y) && countNeighbours(b, x, y) <= 1)
-                    del.push_back(size_t(y) * size_t(b.w) + size_t(x));
+        for (size_t i : cand)
+            if (b.m[i] && countNeighbours(b, int(i % size_t(b.w)), int(i / size_t(b.w))) <= 1)
+                del.push_back(i);
         if (del.empty())
             break;
         for (size_t i : del)
             b.m[i] = 0;
+        cand.clear();
+        for (size_t i : del) {
+            const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+                        continue;
+                    const size_t q = size_t(ny) * size_t(b.w) + size_t(nx);
+                    if (b.m[q] && !listed[q]) {
+                        listed[q] = 1;
+                        cand.push_back(q);
+                    }
+                }
+        }
+        for (size_t i : cand)
+            listed[i] = 0;
         if (progress && !progress->step(round + 1))
             return false;
     }
