@@ -181,7 +181,8 @@ TEST(OpxFltMedian, HistogramPathMatchesSorting)
     for (int type : kIntegerTypes)
         for (int size : {1, 2, 3, 4, 5, 9})
             for (double rank : {0.0, 25.0, 50.0, 100.0})
-                for (auto [w, h] : {std::pair {23, 6}, {1, 1}, {2, 2}, {3, 1}, {1, 3}, {2, 5}}) {
+                for (auto wh : {std::pair {23, 6}, {1, 1}, {2, 2}, {3, 1}, {1, 3}, {2, 5}}) {
+                const int w = wh.first, h = wh.second;
                 SCOPED_TRACE(testing::Message() << type << " size " << size << " rank " << rank << " " << w << "x" << h);
                 const auto in = randomValues(size_t(w * h), topOf(type), unsigned(size));
                 const auto out = filtered(w, h, type, in, [&](CORAREA a) { return OpxFltRank(a, size, 0.0, rank, nullptr); });
@@ -367,7 +368,8 @@ TEST(OpxFltThreads, InPlaceAndCopyingPassesAgree)
     OPXPROGRESS rec {never, "x"};
     const int square[] = {OPXFLT_ELEM_3x1ROW, OPXFLT_ELEM_1x3COLUMN};
     for (int type : {IMC_GRAY, IMC_GRAY16, IMC_FLOAT})
-        for (auto [w, h] : {std::pair {37, 700}, {1, 9}, {2, 2}, {5, 1}}) {
+        for (auto wh : {std::pair {37, 700}, {1, 9}, {2, 2}, {5, 1}}) {
+            const int w = wh.first, h = wh.second;
             SCOPED_TRACE(testing::Message() << type << " " << w << "x" << h);
             const auto v = randomValues(size_t(w * h), 255, unsigned(w + h));
             std::vector<SHORT> kv {1, 3, 0, 3, 1, 2, 5, 9, 5, 2, 0, 7, 20, 7, 0, 2, 5, 9, 5, 2, 1, 3, 0, 3, -4};

@@ -88,7 +88,8 @@ TEST(OpxFltMorph, EveryElementMatchesTheReference)
     for (int type : {IMC_GRAY, IMC_GRAY12, IMC_GRAY16, IMC_FLOAT, IMC_RGB})
         for (int element = 0; element <= 4; ++element)
             for (bool max : {false, true})
-                for (auto [w, h] : {std::pair {1, 1}, {2, 2}, {3, 1}, {1, 3}, {13, 7}}) {
+                for (auto wh : {std::pair {1, 1}, {2, 2}, {3, 1}, {1, 3}, {13, 7}}) {
+                    const int w = wh.first, h = wh.second;
                     SCOPED_TRACE(testing::Message() << type << " element " << element << " max " << max << " " << w << "x" << h);
                     const int n = w * h * channelsOf(type);
                     std::vector<double> in(static_cast<size_t>(n));
