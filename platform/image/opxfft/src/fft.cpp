@@ -1,0 +1,752 @@
+// The exported entries: transforms between areas and Fourier data, spectrum
+// images, filters and the one-dimensional transform.
+#include "opxfft.h"
+#include "opxaoi.h"
+#include "plans.h"
+#include "vtimg/exportguard.h"
+#include "vtimg/status.h"
+#include "corimg_guards.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <vector>
+
+namespace opxfft {
+namespace {
+
+// The private tag of Fourier data images: the spectrum's size and plane.
+constexpr LONG kDataTag = 0x46465444; // "FFTD"
+struct DataInfo {
+    LONG width;
+    LONG height;
+    LONG half;
+};
+
+struct Progress {
+    using Proc = int(WINAPI*)(int, LPARAM, LPARAM, LPARAM);
+    Proc cb = nullptr;
+    bool begun = false;
+    explicit Progress(void* record, int stages)
+    {
+        if (!record)
+            return;
+        struct Rec {
+            Proc cb;
+            LPCSTR text;
+        };
+        const auto* r = static_cast<const Rec*>(record);
+        cb = r->cb;
+        if (cb) {
+            begun = true;
+            cb(0, 0, 0, LPARAM(r->text ? r->text : ""));
+            cb(2, 0, stages, 0);
+        }
+    }
+    ~Progress()
+    {
+        if (begun)
+            cb(1, 0, 0, 0);
+    }
+    bool step(int done) { return !begun || cb(4, done, 0, 0) == 0; }
+};
+
+using corimgOwner = corimg::ImageOwner;
+
+bool isPow2(int v) { return v >= 2 && (v & (v - 1)) == 0; }
+
+struct AreaInfo {
+    int type = 0, width = 0, height = 0, channels = 1;
+};
+
+vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
+{
+    if (!area)
+        return COR_ERR_BAD_PARAMETER;
+    LONG type = 0;
+    WORD size[2] = {};
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0)
+        return COR_ERR_BAD_PARAMETER;
+    a.type = type;
+    a.width = size[0];
+    a.height = size[1];
+    a.channels = (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+    if (a.width < 1 || a.height < 1)
+        return COR_ERR_BAD_SIZE;
+    return vtimg::Status::ok();
+}
+
+double topOf(int type)
+{
+    switch (type) {
+    case IMC_BILEVEL:
+        return 1;
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        return 4095;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        return 65535;
+    case IMC_FLOAT:
+        return 0;
+    default:
+        return 255;
+    }
+}
+
+// Sample i of a native row as a double.
+double sampleAt(const uint8_t* row, int type, int i)
+{
+    switch (type) {
+    case IMC_BILEVEL:
+        return (row[i >> 3] & (0x80 >> (i & 7))) ? 1.0 : 0.0;
+    case IMC_FLOAT:
+        return reinterpret_cast<const float*>(row)[i];
+    case IMC_GRAY12:
+    case IMC_GRAY16:
+    case IMC_RGB36:
+    case IMC_RGB48:
+        return reinterpret_cast<const uint16_t*>(row)[i];
+    default:
+        return row[i];
+    }
+}
+
+void setSample(uint8_t* row, int type, int i, double v)
+{
+    const double top = topOf(type);
+    if (type != IMC_FLOAT)
+        v = std::clamp(std::floor(v + 0.5), 0.0, top);
+    switch (type) {
+    case IMC_BILEVEL:
+        if (v >= 1)
+            row[i >> 3] = uint8_t(row[i >> 3] | (0x80 >> (i & 7)));
+        else
+            row[i >> 3] = uint8_t(row[i >> 3] & ~(0x80 >> (i & 7)));
+        break;
+    case IMC_FLOAT:
+        reinterpret_cast<float*>(row)[i] = float(v);
+        break;
+    case IMC_GRAY12:
+    case IMC_GRAY16:
+    case IMC_RGB36:
+    case IMC_RGB48:
+        reinterpret_cast<uint16_t*>(row)[i] = uint16_t(v);
+        break;
+    default:
+        row[i] = uint8_t(v);
+        break;
+    }
+}
+
+// The grey values of an area into w x h floats (rows packed).
+vtimg::Status readGrey(CORAREA area, const AreaInfo& a, float* out)
+{
+    std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
+    for (int y = 0; y < a.height; ++y) {
+        if (CorImgReadRow(area, y, row.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+        float* o = out + size_t(y) * size_t(a.width);
+        if (a.type == IMC_FLOAT) {
+            std::memcpy(o, row.data(), sizeof(float) * size_t(a.width));
+            continue;
+        }
+        for (int x = 0; x < a.width; ++x) {
+            double s = 0;
+            for (int c = 0; c < a.channels; ++c)
+                s += sampleAt(row.data(), a.type, x * a.channels + c);
+            o[x] = float(s / a.channels);
+        }
+    }
+    return vtimg::Status::ok();
+}
+
+// Fourier data as read from its image.
+struct Data {
+    int width = 0, height = 0, stored = 0;
+    bool half = true;
+    CORIMG image = -1;
+};
+
+vtimg::Status dataOf(CORIMG image, Data& d)
+{
+    LONG type = 0;
+    WORD size[2] = {};
+    if (image < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0
+        || CorImgControl(image, COR_CTL_SIZE, 0, 0, size) != 0)
+        return COR_ERR_BAD_IMAGE;
+    if (type != IMC_FLOAT)
+        return COR_ERR_BAD_TYPE;
+    const int dw = size[0];
+    d.image = image;
+    d.height = size[1];
+    DataInfo info {};
+    LONG bytes = 0;
+    if (CorImgGetDataSize(image, kDataTag, &bytes) == 0 && bytes == LONG(sizeof info)
+        && CorImgGetData(image, kDataTag, &info) == 0) {
+        d.width = info.width;
+        d.half = info.half != 0;
+    } else if (dw >= 4 && isPow2(dw - 2)) {
+        d.width = dw - 2;
+        d.half = true;
+    } else {
+        d.width = dw / 2;
+        d.half = false;
+    }
+    d.stored = d.half ? d.width / 2 + 1 : d.width;
+    if (d.width < 1 || d.height < 1 || d.stored * 2 > dw)
+        return COR_ERR_BAD_SIZE;
+    return vtimg::Status::ok();
+}
+
+// Row y of the data image as complex values.
+fftwf_complex* dataRow(CORAREA a, int y) { return static_cast<fftwf_complex*>(CorImgGetRowPtr(a, y)); }
+
+// The whole spectrum, full plane, unshifted (index ky * w + kx).
+vtimg::Status fullSpectrum(const Data& d, std::vector<std::complex<float>>& full)
+{
+    CORAREA a = CorImgOpenArea(d.image, COR_ACCESS_READ, nullptr);
+    if (!a)
+        return COR_ERR_BAD_IMAGE;
+    const int w = d.width, h = d.height;
+    full.assign(size_t(w) * size_t(h), {});
+    for (int y = 0; y < h; ++y) {
+        const auto* r = reinterpret_cast<const std::complex<float>*>(dataRow(a, y));
+        std::copy(r, r + d.stored, full.begin() + long(y) * w);
+    }
+    CorImgCloseArea(a);
+    if (d.half)
+        for (int y = 0; y < h; ++y)
+            for (int x = d.stored; x < w; ++x)
+                full[size_t(y) * size_t(w) + size_t(x)]
+                    = std::conj(full[size_t((h - y) % h) * size_t(w) + size_t(w - x)]);
+    return vtimg::Status::ok();
+}
+
+// Signed frequency index of a stored index along a side of n.
+inline int signedIndex(int k, int n) { return (k + n / 2) % n - n / 2; }
+// Stored index of the centred position p.
+inline int storedIndex(int p, int n) { return (p + (n - n / 2)) % n; }
+
+CORIMG newDataImage(int w, int h, bool half, const std::vector<std::complex<float>>* full, const fftwf_complex* halfData)
+{
+    const int stored = half ? w / 2 + 1 : w;
+    const CORIMG img = CorImgCreate(2 * stored, h, IMC_FLOAT, 0);
+    if (img < 0)
+        return img;
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    if (!a) {
+        CorImgFree(img);
+        return COR_ERR_NO_MEMORY;
+    }
+    for (int y = 0; y < h; ++y) {
+        fftwf_complex* r = dataRow(a, y);
+        if (full)
+            std::memcpy(r, full->data() + size_t(y) * size_t(w), sizeof(fftwf_complex) * size_t(stored));
+        else if (half)
+            std::memcpy(r, halfData + size_t(y) * size_t(w / 2 + 1), sizeof(fftwf_complex) * size_t(stored));
+        else
+            for (int x = 0; x < w; ++x) {
+                const int sx = x <= w / 2 ? x : w - x;
+                const int sy = x <= w / 2 ? y : (h - y) % h;
+                const fftwf_complex& s = halfData[size_t(sy) * size_t(w / 2 + 1) + size_t(sx)];
+                r[x][0] = s[0];
+                r[x][1] = x <= w / 2 ? s[1] : -s[1];
+            }
+    }
+    CorImgCloseArea(a);
+    const DataInfo info {w, h, half ? 1 : 0};
+    CorImgSetData(img, &info, sizeof info, kDataTag);
+    return img;
+}
+
+// The display value of every centred position, 0..255.
+void displayValues(const std::vector<std::complex<float>>& full, int w, int h, int flags, double gain, std::vector<float>& out)
+{
+    out.assign(size_t(w) * size_t(h), 0.0f);
+    const bool phase = (flags & 3) == OPXFFT_PHASE;
+    const bool log = (flags & OPXFFT_LOG) != 0;
+    double maxOff = 0;
+    if (!phase)
+        for (size_t i = 1; i < full.size(); ++i)
+            maxOff = std::max(maxOff, double(std::abs(full[i])));
+    const double scale = 255.0 * (gain > 0 ? gain : 70.0) / 70.0;
+    const double norm = log ? std::log1p(maxOff) : maxOff;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::complex<float> c = full[size_t(storedIndex(y, h)) * size_t(w) + size_t(storedIndex(x, w))];
+            double v;
+            if (phase)
+                v = (std::arg(c) + M_PI) / (2 * M_PI) * 255.0;
+            else {
+                const double m = std::abs(c);
+                v = norm > 0 ? scale * (log ? std::log1p(m) : m) / norm : 0;
+            }
+            out[size_t(y) * size_t(w) + size_t(x)] = float(std::clamp(v, 0.0, 255.0));
+        }
+}
+
+// Gain of the cut-off shape at normalised radius rho (1 on the edge).
+double inside(double rho, double transition)
+{
+    if (transition <= 0)
+        return rho <= 1.0 ? 1.0 : 0.0;
+    if (rho <= 1 - transition)
+        return 1.0;
+    if (rho >= 1 + transition)
+        return 0.0;
+    return 0.5 * (1 + std::cos(M_PI * (rho - (1 - transition)) / (2 * transition)));
+}
+
+struct Region {
+    double cu, cv, au, av;
+    bool ellipse;
+    double transition;
+    double at(double u, double v) const
+    {
+        const double du = (u - cu) / au, dv = (v - cv) / av;
+        const double rho = ellipse ? std::sqrt(du * du + dv * dv) : std::max(std::fabs(du), std::fabs(dv));
+        return inside(rho, transition);
+    }
+};
+
+double transitionOf(int flags)
+{
+    return (flags & OPXFFT_HANNING) ? std::clamp((flags & 0xFF) / 100.0, 0.0, 0.5) : 0.0;
+}
+
+// Applies g(u, v) to the target: Fourier data or a centred magnitude image.
+// For half-plane data g is made symmetric by `symmetric`.
+template<typename G> int applyGain(CORIMG target, int flags, G&& g)
+{
+    if (flags & OPXFFT_MAGTARGET) {
+        LONG type = 0;
+        WORD size[2] = {};
+        if (target < 0 || CorImgControl(target, COR_CTL_TYPE, 0, 0, &type) != 0
+            || CorImgControl(target, COR_CTL_SIZE, 0, 0, size) != 0)
+            return COR_ERR_BAD_IMAGE;
+        if (type != IMC_FLOAT)
+            return COR_ERR_BAD_TYPE;
+        const int w = size[0], h = size[1];
+        CORAREA a = CorImgOpenArea(target, COR_ACCESS_READWRITE, nullptr);
+        if (!a)
+            return COR_ERR_BAD_IMAGE;
+        for (int y = 0; y < h; ++y) {
+            auto* r = static_cast<float*>(CorImgGetRowPtr(a, y));
+            for (int x = 0; x < w; ++x)
+                r[x] = float(r[x] * g(double(x - w / 2) / w, double(y - h / 2) / h, false));
+        }
+        CorImgCloseArea(a);
+        return 0;
+    }
+    Data d;
+    if (vtimg::Status s = dataOf(target, d); !s)
+        return s.code();
+    CORAREA a = CorImgOpenArea(target, COR_ACCESS_READWRITE, nullptr);
+    if (!a)
+        return COR_ERR_BAD_IMAGE;
+    for (int y = 0; y < d.height; ++y) {
+        fftwf_complex* r = dataRow(a, y);
+        const double v = double(signedIndex(y, d.height)) / d.height;
+        for (int x = 0; x < d.stored; ++x) {
+            const double u = double(d.half ? x : signedIndex(x, d.width)) / d.width;
+            const double k = g(u, v, d.half);
+            r[x][0] = float(r[x][0] * k);
+            r[x][1] = float(r[x][1] * k);
+        }
+    }
+    CorImgCloseArea(a);
+    return 0;
+}
+
+} // namespace
+} // namespace opxfft
+
+using namespace opxfft;
+
+VT_EXPORT int OpxFftInit(void)
+try {
+    initFftw();
+    return 1;
+}
+VT_EXPORT_GUARD(1)
+
+VT_EXPORT int OpxFftGetSize(CORIMG data, int* width, int* height, int* stored)
+try {
+    Data d;
+    if (vtimg::Status s = dataOf(data, d); !s)
+        return s.code();
+    if (width)
+        *width = d.width;
+    if (height)
+        *height = d.height;
+    if (stored)
+        *stored = d.stored;
+    return 0;
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
+
+VT_EXPORT int OpxFftPosToFreq(int width, int height, int x, int y, double* fx, double* fy)
+{
+    if (width < 1 || height < 1)
+        return COR_ERR_BAD_PARAMETER;
+    if (fx)
+        *fx = double(x - width / 2) / width;
+    if (fy)
+        *fy = double(y - height / 2) / height;
+    return 0;
+}
+
+VT_EXPORT CORIMG OpxFftPad(CORAREA area, int)
+try {
+    AreaInfo a;
+    if (vtimg::Status s = areaInfo(area, a); !s)
+        return s.code();
+    auto pow2 = [](int v) {
+        int p = 2;
+        while (p < v)
+            p <<= 1;
+        return p;
+    };
+    const int pw = pow2(a.width), ph = pow2(a.height);
+    const LONG inBytes = CorImgLineBytes(a.width, a.type), outBytes = CorImgLineBytes(pw, a.type);
+    std::vector<uint8_t> in(size_t(inBytes) + 8), out(size_t(outBytes) + 8);
+    std::vector<double> mean(size_t(a.channels), 0.0);
+    for (int y = 0; y < a.height; ++y) {
+        if (CorImgReadRow(area, y, in.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < a.channels; ++c)
+                mean[size_t(c)] += sampleAt(in.data(), a.type, x * a.channels + c);
+    }
+    for (double& m : mean)
+        m /= double(a.width) * a.height;
+    const CORIMG img = CorImgCreate(pw, ph, a.type, 0);
+    if (img < 0)
+        return img;
+    CORAREA o = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    if (!o) {
+        CorImgFree(img);
+        return COR_ERR_NO_MEMORY;
+    }
+    for (int y = 0; y < ph; ++y) {
+        std::fill(out.begin(), out.end(), 0);
+        if (y < a.height && CorImgReadRow(area, y, in.data(), 0) != 0) {
+            CorImgCloseArea(o);
+            CorImgFree(img);
+            return COR_ERR_BAD_LINE;
+        }
+        for (int x = 0; x < pw; ++x)
+            for (int c = 0; c < a.channels; ++c) {
+                const int i = x * a.channels + c;
+                setSample(out.data(), a.type, i,
+                    (x < a.width && y < a.height) ? sampleAt(in.data(), a.type, i) : mean[size_t(c)]);
+            }
+        CorImgWriteRow(o, y, out.data(), 0);
+    }
+    CorImgCloseArea(o);
+    return img;
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG OpxFftForward(CORAREA area, int halfPlane, void* progressRecord)
+try {
+    AreaInfo a;
+    if (vtimg::Status s = areaInfo(area, a); !s)
+        return s.code();
+    Progress progress(progressRecord, 2);
+    const int w = a.width, h = a.height;
+    const size_t cw = size_t(w / 2 + 1);
+    // The transform reads a float area in place when its rows follow one
+    // another and FFTW can run on its alignment (a real-to-complex transform
+    // out of place leaves its input alone); other areas are converted first.
+    FftwBuffer<float> converted;
+    const float* input = nullptr;
+    if (a.type == IMC_FLOAT) {
+        auto* first = static_cast<float*>(CorImgGetRowPtr(area, 0));
+        const bool packed = h == 1 || static_cast<float*>(CorImgGetRowPtr(area, 1)) == first + w;
+        if (first && packed && fftwAligned(first))
+            input = first;
+    }
+    if (!input) {
+        converted = fftwBuffer<float>(size_t(w) * size_t(h));
+        if (vtimg::Status s = readGrey(area, a, converted.get()); !s)
+            return s.code();
+        input = converted.get();
+    }
+    if (!progress.step(1))
+        return COR_ERR_CANCELLED;
+    // Half-plane data has FFTW's own layout: the transform writes straight
+    // into the new image when its memory suits.
+    if (halfPlane) {
+        corimgOwner img(CorImgCreate(int(2 * cw), h, IMC_FLOAT, 0));
+        if (img.get() < 0)
+            return img.get();
+        CORAREA o = CorImgOpenArea(img.get(), COR_ACCESS_READWRITE, nullptr);
+        if (!o)
+            return COR_ERR_NO_MEMORY;
+        auto* out = static_cast<fftwf_complex*>(CorImgGetDataPtr(o));
+        if (out && fftwAligned(out)) {
+            forwardR2C(w, h, const_cast<float*>(input), out);
+        } else {
+            auto tmp = fftwBuffer<fftwf_complex>(cw * size_t(h));
+            forwardR2C(w, h, const_cast<float*>(input), tmp.get());
+            for (int y = 0; y < h; ++y)
+                std::memcpy(dataRow(o, y), tmp.get() + size_t(y) * cw, sizeof(fftwf_complex) * cw);
+        }
+        CorImgCloseArea(o);
+        const DataInfo info {w, h, 1};
+        CorImgSetData(img.get(), &info, sizeof info, kDataTag);
+        if (!progress.step(2))
+            return COR_ERR_CANCELLED;
+        return img.release();
+    }
+    auto out = fftwBuffer<fftwf_complex>(cw * size_t(h));
+    forwardR2C(w, h, const_cast<float*>(input), out.get());
+    if (!progress.step(2))
+        return COR_ERR_CANCELLED;
+    return newDataImage(w, h, false, nullptr, out.get());
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG OpxFftInverse(CORIMG data, int mode, int flags, double gain, void* progressRecord)
+try {
+    if (mode != OPXFFT_DISPLAY && mode != OPXFFT_FLOAT)
+        return COR_ERR_BAD_PARAMETER;
+    const int kind = flags & 3;
+    if (kind != OPXFFT_PHASE && kind != OPXFFT_MAGNITUDE)
+        return COR_ERR_BAD_PARAMETER;
+    Data d;
+    if (vtimg::Status s = dataOf(data, d); !s)
+        return s.code();
+    Progress progress(progressRecord, 1);
+    std::vector<std::complex<float>> full;
+    if (vtimg::Status s = fullSpectrum(d, full); !s)
+        return s.code();
+    const int w = d.width, h = d.height;
+    const CORIMG img = CorImgCreate(w, h, mode == OPXFFT_FLOAT ? IMC_FLOAT : IMC_GRAY, 0);
+    if (img < 0)
+        return img;
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    if (!a) {
+        CorImgFree(img);
+        return COR_ERR_NO_MEMORY;
+    }
+    if (mode == OPXFFT_FLOAT) {
+        float lo = 0, hi = 0;
+        for (int y = 0; y < h; ++y) {
+            auto* r = static_cast<float*>(CorImgGetRowPtr(a, y));
+            for (int x = 0; x < w; ++x) {
+                const std::complex<float> c = full[size_t(storedIndex(y, h)) * size_t(w) + size_t(storedIndex(x, w))];
+                r[x] = kind == OPXFFT_PHASE ? std::arg(c) : std::abs(c);
+                lo = (x || y) ? std::min(lo, r[x]) : r[x];
+                hi = (x || y) ? std::max(hi, r[x]) : r[x];
+            }
+        }
+        double range[2] = {kind == OPXFFT_PHASE ? -M_PI : double(lo), kind == OPXFFT_PHASE ? M_PI : double(hi)};
+        if (range[1] <= range[0])
+            range[1] = range[0] + 1;
+        CorImgControl(img, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
+    } else {
+        std::vector<float> v;
+        displayValues(full, w, h, flags, gain, v);
+        for (int y = 0; y < h; ++y) {
+            auto* r = static_cast<uint8_t*>(CorImgGetRowPtr(a, y));
+            for (int x = 0; x < w; ++x)
+                r[x] = uint8_t(v[size_t(y) * size_t(w) + size_t(x)] + 0.5f);
+        }
+    }
+    CorImgCloseArea(a);
+    progress.step(1);
+    return img;
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFftShowToArea(CORIMG data, CORAREA area, int flags, double gain, void*)
+try {
+    AreaInfo a;
+    if (vtimg::Status s = areaInfo(area, a); !s)
+        return s.code();
+    Data d;
+    if (vtimg::Status s = dataOf(data, d); !s)
+        return s.code();
+    if ((flags & 3) != OPXFFT_PHASE)
+        flags = (flags & ~3) | OPXFFT_MAGNITUDE;
+    std::vector<std::complex<float>> full;
+    if (vtimg::Status s = fullSpectrum(d, full); !s)
+        return s.code();
+    std::vector<float> v;
+    displayValues(full, d.width, d.height, flags, gain, v);
+    const double top = a.type == IMC_FLOAT ? 255.0 : topOf(a.type);
+    std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
+    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    for (int y = 0; y < std::min(a.height, d.height); ++y) {
+        if (CorImgReadRow(area, y, row.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+        for (int x = 0; x < std::min(a.width, d.width); ++x)
+            for (int c = 0; c < a.channels; ++c)
+                setSample(row.data(), a.type, x * a.channels + c, v[size_t(y) * size_t(d.width) + size_t(x)] * top / 255.0);
+        if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+    }
+    return 0;
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progressRecord)
+try {
+    AreaInfo a;
+    if (vtimg::Status s = areaInfo(area, a); !s)
+        return s.code();
+    LONG access = 0;
+    CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access);
+    if (access != COR_ACCESS_READWRITE)
+        return COR_ERR_BAD_OPERATION;
+    Data d;
+    if (vtimg::Status s = dataOf(data, d); !s)
+        return s.code();
+    Progress progress(progressRecord, 2);
+    const int w = d.width, h = d.height;
+    const size_t n = size_t(w) * size_t(h);
+    auto real = fftwBuffer<float>(n);
+    {
+        CORAREA da = CorImgOpenArea(data, COR_ACCESS_READ, nullptr);
+        if (!da)
+            return COR_ERR_BAD_IMAGE;
+        if (d.half) {
+            auto in = fftwBuffer<fftwf_complex>(size_t(d.stored) * size_t(h));
+            for (int y = 0; y < h; ++y)
+                std::memcpy(in.get() + size_t(y) * size_t(d.stored), dataRow(da, y), sizeof(fftwf_complex) * size_t(d.stored));
+            CorImgCloseArea(da);
+            inverseC2R(w, h, in.get(), real.get());
+        } else {
+            auto in = fftwBuffer<fftwf_complex>(n);
+            auto out = fftwBuffer<fftwf_complex>(n);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(in.get() + size_t(y) * size_t(w), dataRow(da, y), sizeof(fftwf_complex) * size_t(w));
+            CorImgCloseArea(da);
+            inverseC2C(w, h, in.get(), out.get());
+            for (size_t i = 0; i < n; ++i)
+                real[i] = out[i][0];
+        }
+    }
+    if (!progress.step(1))
+        return COR_ERR_CANCELLED;
+    const float scale = 1.0f / float(n);
+    std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
+    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    for (int y = 0; y < std::min(a.height, h); ++y) {
+        if (CorImgReadRow(area, y, row.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+        const float* r = real.get() + size_t(y) * size_t(w);
+        for (int x = 0; x < std::min(a.width, w); ++x)
+            for (int c = 0; c < a.channels; ++c)
+                setSample(row.data(), a.type, x * a.channels + c, double(r[x] * scale));
+        if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+    }
+    progress.step(2);
+    return 0;
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG OpxFftMultiply(CORIMG magnitude, CORIMG phase)
+try {
+    LONG tm = 0, tp = 0;
+    WORD sm[2] = {}, sp[2] = {};
+    if (magnitude < 0 || phase < 0 || CorImgControl(magnitude, COR_CTL_TYPE, 0, 0, &tm) != 0
+        || CorImgControl(phase, COR_CTL_TYPE, 0, 0, &tp) != 0 || CorImgControl(magnitude, COR_CTL_SIZE, 0, 0, sm) != 0
+        || CorImgControl(phase, COR_CTL_SIZE, 0, 0, sp) != 0)
+        return COR_ERR_BAD_IMAGE;
+    if (tm != IMC_FLOAT || tp != IMC_FLOAT)
+        return COR_ERR_BAD_TYPE;
+    if (sm[0] != sp[0] || sm[1] != sp[1])
+        return COR_ERR_BAD_SIZE;
+    const int w = sm[0], h = sm[1];
+    std::vector<std::complex<float>> full(size_t(w) * size_t(h));
+    CORAREA am = CorImgOpenArea(magnitude, COR_ACCESS_READ, nullptr);
+    CORAREA ap = CorImgOpenArea(phase, COR_ACCESS_READ, nullptr);
+    if (!am || !ap) {
+        if (am)
+            CorImgCloseArea(am);
+        if (ap)
+            CorImgCloseArea(ap);
+        return COR_ERR_BAD_IMAGE;
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto* m = static_cast<const float*>(CorImgGetRowPtr(am, y));
+        const auto* p = static_cast<const float*>(CorImgGetRowPtr(ap, y));
+        for (int x = 0; x < w; ++x)
+            full[size_t(storedIndex(y, h)) * size_t(w) + size_t(storedIndex(x, w))] = std::polar(m[x], p[x]);
+    }
+    CorImgCloseArea(am);
+    CorImgCloseArea(ap);
+    return newDataImage(w, h, false, &full, nullptr);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFftLoPass(CORIMG target, int flags, double fx, double fy, void*)
+try {
+    const Region r {0, 0, std::max(std::fabs(fx), 1e-9), std::max(std::fabs(fy), 1e-9), (flags & OPXFFT_ELLIPSE) != 0,
+        transitionOf(flags)};
+    return applyGain(target, flags, [&](double u, double v, bool) { return r.at(u, v); });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFftHiPass(CORIMG target, int flags, double fx, double fy, void*)
+try {
+    const Region r {0, 0, std::max(std::fabs(fx), 1e-9), std::max(std::fabs(fy), 1e-9), (flags & OPXFFT_ELLIPSE) != 0,
+        transitionOf(flags)};
+    const bool keepZero = (flags & OPXFFT_KEEPZERO) != 0;
+    return applyGain(target, flags,
+        [&](double u, double v, bool) { return (keepZero && u == 0 && v == 0) ? 1.0 : 1.0 - r.at(u, v); });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFftSpike(CORIMG target, int flags, double fx1, double fy1, double fx2, double fy2, void*)
+try {
+    // The region is at least one frequency step wide, so a spike of one
+    // pixel is caught; the step is taken from the target's size below.
+    int w = 0, h = 0;
+    if (flags & OPXFFT_MAGTARGET) {
+        WORD size[2] = {};
+        if (CorImgControl(target, COR_CTL_SIZE, 0, 0, size) != 0)
+            return COR_ERR_BAD_IMAGE;
+        w = size[0];
+        h = size[1];
+    } else {
+        Data d;
+        if (vtimg::Status s = dataOf(target, d); !s)
+            return s.code();
+        w = d.width;
+        h = d.height;
+    }
+    const Region r {(fx1 + fx2) / 2, (fy1 + fy2) / 2, std::max(std::fabs(fx2 - fx1) / 2, 0.5 / w),
+        std::max(std::fabs(fy2 - fy1) / 2, 0.5 / h), (flags & OPXFFT_ELLIPSE) != 0, transitionOf(flags)};
+    const bool boost = (flags & OPXFFT_BOOST) != 0, symmetric = (flags & OPXFFT_SYMMETRIC) != 0;
+    return applyGain(target, flags,
+        [&](double u, double v, bool half) {
+            double s = r.at(u, v);
+            if (symmetric || half)
+                s = std::max(s, r.at(-u, -v));
+            return boost ? 1.0 + s : 1.0 - s;
+        });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFft1D(float* out, const float* in, int count)
+try {
+    if (!out || !in || count < 1)
+        return COR_ERR_BAD_PARAMETER;
+    auto a = fftwBuffer<fftwf_complex>(size_t(count));
+    auto b = fftwBuffer<fftwf_complex>(size_t(count));
+    std::memcpy(a.get(), in, sizeof(fftwf_complex) * size_t(count));
+    forward1D(count, a.get(), b.get());
+    for (int i = 0; i < count; ++i) {
+        out[2 * i] = b[size_t(i)][0] / float(count);
+        out[2 * i + 1] = b[size_t(i)][1] / float(count);
+    }
+    return 0;
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

@@ -1,0 +1,373 @@
+// Transforms, spectrum images and filters of the Fourier library on small
+// synthetic images.
+#include "opxaoi.h"
+#include "opxfft.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+CORIMG makeImage(int w, int h, int type, const std::vector<double>& v)
+{
+    const CORIMG img = CorImgCreate(w, h, type, 0);
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < h; ++y) {
+        void* r = CorImgGetRowPtr(a, y);
+        for (int x = 0; x < w; ++x) {
+            const double s = v[size_t(y * w + x)];
+            if (type == IMC_GRAY)
+                static_cast<uint8_t*>(r)[x] = uint8_t(s);
+            else if (type == IMC_FLOAT)
+                static_cast<float*>(r)[x] = float(s);
+            else
+                static_cast<uint16_t*>(r)[x] = uint16_t(s);
+        }
+    }
+    CorImgCloseArea(a);
+    return img;
+}
+
+std::vector<double> readImage(CORIMG img)
+{
+    LONG type = 0;
+    WORD size[2] = {};
+    CorImgControl(img, COR_CTL_TYPE, 0, 0, &type);
+    CorImgControl(img, COR_CTL_SIZE, 0, 0, size);
+    std::vector<double> out;
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    for (int y = 0; y < size[1]; ++y) {
+        const void* r = CorImgGetRowPtr(a, y);
+        for (int x = 0; x < size[0]; ++x)
+            out.push_back(type == IMC_GRAY ? static_cast<const uint8_t*>(r)[x]
+                    : type == IMC_FLOAT   ? static_cast<const float*>(r)[x]
+                                          : static_cast<const uint16_t*>(r)[x]);
+    }
+    CorImgCloseArea(a);
+    return out;
+}
+
+CORIMG forward(CORIMG img, int half)
+{
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    const CORIMG d = OpxFftForward(a, half, nullptr);
+    CorImgCloseArea(a);
+    return d;
+}
+
+std::vector<double> noise(int n, double top, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<double> v(static_cast<size_t>(n));
+    for (auto& x : v)
+        x = double(rng() % (unsigned(top) + 1));
+    return v;
+}
+
+// A cosine of `period` pixels along x (and `periodY` along y when given).
+std::vector<double> cosine(int w, int h, double px, double py)
+{
+    std::vector<double> v(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            v[size_t(y * w + x)] = 128 + 100 * std::cos(2 * M_PI * (px ? x / px : 0) + 2 * M_PI * (py ? y / py : 0));
+    return v;
+}
+
+} // namespace
+
+TEST(OpxFft, ForwardThenToAreaReturnsTheImage)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    struct Case {
+        int w, h, type, half;
+    };
+    for (const Case& c : {Case {16, 8, IMC_GRAY, 1}, {16, 8, IMC_GRAY, 0}, {12, 7, IMC_GRAY16, 1}, {1, 1, IMC_GRAY, 1},
+             {3, 5, IMC_FLOAT, 0}, {64, 32, IMC_GRAY16, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type << " half " << c.half);
+        const double top = c.type == IMC_GRAY ? 255 : 65535;
+        const auto v = noise(c.w * c.h, top, unsigned(c.w));
+        const CORIMG img = makeImage(c.w, c.h, c.type, v);
+        const CORIMG d = forward(img, c.half);
+        ASSERT_GE(d, 0);
+        int w = 0, h = 0, stored = 0;
+        ASSERT_EQ(OpxFftGetSize(d, &w, &h, &stored), 0);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(stored, c.half ? c.w / 2 + 1 : c.w);
+        const CORIMG out = CorImgCreate(c.w, c.h, c.type, 0);
+        {
+            CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+            CorImgCloseArea(a);
+        }
+        const auto back = readImage(out);
+        for (size_t i = 0; i < v.size(); ++i)
+            ASSERT_NEAR(back[i], v[i], c.type == IMC_FLOAT ? 0.05 : 0.5 + top * 1e-6) << i;
+        CorImgFree(out);
+        CorImgFree(d);
+        CorImgFree(img);
+    }
+}
+
+TEST(OpxFft, CosinePeaksWherePosToFreqSays)
+{
+    // Periods of 8 along x and 16 along y on 64 x 32.
+    for (auto [px, py] : {std::pair {8.0, 0.0}, {0.0, 16.0}, {4.0, 8.0}}) {
+        SCOPED_TRACE(testing::Message() << px << " " << py);
+        const int w = 64, h = 32;
+        const CORIMG img = makeImage(w, h, IMC_FLOAT, cosine(w, h, px, py));
+        for (int half : {1, 0}) {
+            const CORIMG d = forward(img, half);
+            const CORIMG mag = OpxFftInverse(d, OPXFFT_FLOAT, OPXFFT_MAGNITUDE, 1.0, nullptr);
+            ASSERT_GE(mag, 0);
+            auto m = readImage(mag);
+            m[size_t((h / 2) * w + w / 2)] = 0; // the zero frequency
+            // The two largest values and their frequencies.
+            std::vector<size_t> idx(m.size());
+            for (size_t i = 0; i < idx.size(); ++i)
+                idx[i] = i;
+            std::partial_sort(idx.begin(), idx.begin() + 3, idx.end(), [&](size_t a, size_t b) { return m[a] > m[b]; });
+            EXPECT_GT(m[idx[1]], 1000 * m[idx[2]] + 1e-3);
+            for (int k = 0; k < 2; ++k) {
+                double fx = 0, fy = 0;
+                ASSERT_EQ(OpxFftPosToFreq(w, h, int(idx[size_t(k)] % w), int(idx[size_t(k)] / w), &fx, &fy), 0);
+                EXPECT_NEAR(std::fabs(fx), px ? 1 / px : 0, 1e-9);
+                EXPECT_NEAR(std::fabs(fy), py ? 1 / py : 0, 1e-9);
+            }
+            CorImgFree(mag);
+            CorImgFree(d);
+        }
+        CorImgFree(img);
+    }
+}
+
+TEST(OpxFft, MagnitudeAndPhaseMultiplyBackToTheImage)
+{
+    const int w = 32, h = 16;
+    const auto v = noise(w * h, 255, 4);
+    const CORIMG img = makeImage(w, h, IMC_FLOAT, v);
+    const CORIMG d = forward(img, 0);
+    const CORIMG mag = OpxFftInverse(d, OPXFFT_FLOAT, OPXFFT_MAGNITUDE, 1.0, nullptr);
+    const CORIMG ph = OpxFftInverse(d, OPXFFT_FLOAT, OPXFFT_PHASE, 1.0, nullptr);
+    const CORIMG m = OpxFftMultiply(mag, ph);
+    ASSERT_GE(m, 0);
+    const CORIMG out = CorImgCreate(w, h, IMC_FLOAT, 0);
+    CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
+    ASSERT_EQ(OpxFftToArea(a, m, nullptr), 0);
+    CorImgCloseArea(a);
+    const auto back = readImage(out);
+    for (size_t i = 0; i < v.size(); ++i)
+        ASSERT_NEAR(back[i], v[i], 0.05);
+    // Images of different sizes or types are refused.
+    const CORIMG small = CorImgCreate(8, 8, IMC_FLOAT, 0);
+    const CORIMG grey = CorImgCreate(w, h, IMC_GRAY, 0);
+    EXPECT_EQ(OpxFftMultiply(mag, small), COR_ERR_BAD_SIZE);
+    EXPECT_EQ(OpxFftMultiply(grey, ph), COR_ERR_BAD_TYPE);
+    for (CORIMG i : {img, d, mag, ph, m, out, small, grey})
+        CorImgFree(i);
+}
+
+TEST(OpxFft, DisplayImageIsCentredAndScaled)
+{
+    const int w = 32, h = 32;
+    const CORIMG img = makeImage(w, h, IMC_GRAY, cosine(w, h, 8, 0));
+    const CORIMG d = forward(img, 1);
+    for (int flags : {OPXFFT_MAGNITUDE, OPXFFT_MAGNITUDE | OPXFFT_LOG}) {
+        const CORIMG disp = OpxFftInverse(d, OPXFFT_DISPLAY, flags, 70.0, nullptr);
+        ASSERT_GE(disp, 0);
+        const auto v = readImage(disp);
+        EXPECT_EQ(v[size_t(16 * w + 16)], 255); // the zero frequency
+        EXPECT_EQ(v[size_t(16 * w + 16 + 4)], 255); // the peaks at +-1/8
+        EXPECT_EQ(v[size_t(16 * w + 16 - 4)], 255);
+        EXPECT_LT(v[size_t(3 * w + 5)], 10);
+        // ShowToArea writes the same into an existing display area.
+        const CORIMG again = CorImgCreate(w, h, IMC_GRAY, 0);
+        CORAREA a = CorImgOpenArea(again, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_EQ(OpxFftShowToArea(d, a, flags, 70.0, nullptr), 0);
+        CorImgCloseArea(a);
+        EXPECT_EQ(readImage(again), v);
+        CorImgFree(again);
+        CorImgFree(disp);
+    }
+    CorImgFree(d);
+    CorImgFree(img);
+}
+
+TEST(OpxFft, LowAndHighPassSplitTheFrequencies)
+{
+    // A slow cosine (period 32) plus a fast one (period 4): a low pass at a
+    // period of 8 keeps the slow one, a high pass keeps the fast one.
+    const int w = 64, h = 8;
+    std::vector<double> v(size_t(w * h)), slow(v.size()), fast(v.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            slow[size_t(y * w + x)] = 40 * std::cos(2 * M_PI * x / 32);
+            fast[size_t(y * w + x)] = 40 * std::cos(2 * M_PI * x / 4);
+            v[size_t(y * w + x)] = 128 + slow[size_t(y * w + x)] + fast[size_t(y * w + x)];
+        }
+    const CORIMG img = makeImage(w, h, IMC_FLOAT, v);
+    double fx = 0, fy = 0;
+    ASSERT_EQ(OpxFftPosToFreq(w, h, w / 2 - 8, h / 2 - 4, &fx, &fy), 0); // 1/8 along x
+    for (int half : {1, 0})
+        for (bool low : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "half " << half << " low " << low);
+            const CORIMG d = forward(img, half);
+            ASSERT_EQ(low ? OpxFftLoPass(d, 0, fx, fy, nullptr) : OpxFftHiPass(d, OPXFFT_KEEPZERO, fx, fy, nullptr), 0);
+            const CORIMG out = CorImgCreate(w, h, IMC_FLOAT, 0);
+            CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+            CorImgCloseArea(a);
+            const auto r = readImage(out);
+            for (size_t i = 0; i < r.size(); ++i)
+                ASSERT_NEAR(r[i], 128 + (low ? slow[i] : fast[i]), 0.01) << i;
+            CorImgFree(out);
+            CorImgFree(d);
+        }
+    CorImgFree(img);
+}
+
+TEST(OpxFft, SpikeCutRemovesOneFrequencyAndBoostDoublesIt)
+{
+    const int w = 32, h = 32;
+    std::vector<double> fast(size_t(w * h)), slow(fast.size()), v(fast.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            fast[size_t(y * w + x)] = 30 * std::cos(2 * M_PI * y / 4);
+            slow[size_t(y * w + x)] = 30 * std::cos(2 * M_PI * x / 16);
+            v[size_t(y * w + x)] = 128 + fast[size_t(y * w + x)] + slow[size_t(y * w + x)];
+        }
+    const CORIMG img = makeImage(w, h, IMC_FLOAT, v);
+    // The spike at +1/4 along y is the pixel (16, 24) of the centred display.
+    double fx1, fy1, fx2, fy2;
+    OpxFftPosToFreq(w, h, 15, 23, &fx1, &fy1);
+    OpxFftPosToFreq(w, h, 17, 25, &fx2, &fy2);
+    for (int flags : {OPXFFT_SYMMETRIC, OPXFFT_SYMMETRIC | OPXFFT_BOOST})
+        for (int half : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << flags << " half " << half);
+            const CORIMG d = forward(img, half);
+            ASSERT_EQ(OpxFftSpike(d, flags, fx1, fy1, fx2, fy2, nullptr), 0);
+            const CORIMG out = CorImgCreate(w, h, IMC_FLOAT, 0);
+            CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+            CorImgCloseArea(a);
+            const auto r = readImage(out);
+            const double k = (flags & OPXFFT_BOOST) ? 2 : 0;
+            for (size_t i = 0; i < r.size(); ++i)
+                ASSERT_NEAR(r[i], 128 + slow[i] + k * fast[i], 0.01) << i;
+            CorImgFree(out);
+            CorImgFree(d);
+        }
+    CorImgFree(img);
+}
+
+TEST(OpxFft, PadUsesPowersOfTwoAndTheMean)
+{
+    std::vector<double> v(200 * 3, 10);
+    v[0] = 610; // mean 11
+    const CORIMG img = makeImage(200, 3, IMC_GRAY16, v);
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    const CORIMG p = OpxFftPad(a, 1);
+    CorImgCloseArea(a);
+    ASSERT_GE(p, 0);
+    WORD size[2] = {};
+    CorImgControl(p, COR_CTL_SIZE, 0, 0, size);
+    EXPECT_EQ(size[0], 256);
+    EXPECT_EQ(size[1], 4);
+    const auto r = readImage(p);
+    EXPECT_EQ(r[0], 610);
+    EXPECT_EQ(r[1], 10);
+    EXPECT_EQ(r[255], 11);
+    EXPECT_EQ(r[size_t(3 * 256)], 11);
+    CorImgFree(p);
+    CorImgFree(img);
+}
+
+TEST(OpxFft, DataWithoutItsTagIsReadByItsWidth)
+{
+    // Data as a file reader makes it: a plain float image of d x h.
+    const int w = 16, h = 4;
+    const CORIMG img = makeImage(w, h, IMC_GRAY, noise(w * h, 255, 2));
+    for (int half : {1, 0}) {
+        const CORIMG d = forward(img, half);
+        const int dw = half ? 2 * (w / 2 + 1) : 2 * w;
+        const CORIMG plain = CorImgCreate(dw, h, IMC_FLOAT, 0);
+        CORAREA s = CorImgOpenArea(d, COR_ACCESS_READ, nullptr), t = CorImgOpenArea(plain, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(CorImgGetRowPtr(t, y), CorImgGetRowPtr(s, y), sizeof(float) * size_t(dw));
+        CorImgCloseArea(s);
+        CorImgCloseArea(t);
+        int gw = 0, gh = 0, stored = 0;
+        ASSERT_EQ(OpxFftGetSize(plain, &gw, &gh, &stored), 0);
+        EXPECT_EQ(gw, w);
+        EXPECT_EQ(gh, h);
+        EXPECT_EQ(stored, half ? w / 2 + 1 : w);
+        CorImgFree(plain);
+        CorImgFree(d);
+    }
+    // Not Fourier data: an 8-bit image.
+    EXPECT_EQ(OpxFftGetSize(img, nullptr, nullptr, nullptr), COR_ERR_BAD_TYPE);
+    EXPECT_EQ(OpxFftInverse(img, OPXFFT_DISPLAY, OPXFFT_MAGNITUDE, 70, nullptr), COR_ERR_BAD_TYPE);
+    EXPECT_EQ(OpxFftLoPass(img, 0, 0.1, 0.1, nullptr), COR_ERR_BAD_TYPE);
+    CORAREA ro = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    const CORIMG d = forward(img, 1);
+    EXPECT_EQ(OpxFftToArea(ro, d, nullptr), COR_ERR_BAD_OPERATION);
+    EXPECT_EQ(OpxFftForward(nullptr, 1, nullptr), COR_ERR_BAD_PARAMETER);
+    CorImgCloseArea(ro);
+    CorImgFree(d);
+    CorImgFree(img);
+}
+
+TEST(OpxFft, OneDimensionalTransformIsNormalised)
+{
+    // The filter-response plot: n values 1/n give 1 at index 0 and the
+    // response of a box elsewhere.
+    std::vector<float> in(512, 0.0f), out(512);
+    const int n = 5;
+    for (int i = 0; i < n; ++i)
+        in[size_t(2 * i)] = 1.0f / n;
+    ASSERT_EQ(OpxFft1D(out.data(), in.data(), 256), 0);
+    EXPECT_NEAR(std::hypot(out[0], out[1]) * 256, 1.0, 1e-6);
+    const double f = 1.0 / 256 * 10; // bin 10
+    const double box = std::fabs(std::sin(M_PI * f * n) / (n * std::sin(M_PI * f)));
+    EXPECT_NEAR(std::hypot(out[20], out[21]) * 256, box, 1e-5);
+    EXPECT_EQ(OpxFft1D(out.data(), in.data(), 0), COR_ERR_BAD_PARAMETER);
+}
+
+TEST(OpxFft, MagnitudeTargetFilterAndAoiClippedOutput)
+{
+    // A low pass on a centred magnitude image keeps the centre only.
+    const int w = 16, h = 16;
+    const CORIMG mag = makeImage(w, h, IMC_FLOAT, std::vector<double>(size_t(w * h), 1.0));
+    double fx, fy;
+    OpxFftPosToFreq(w, h, 6, 6, &fx, &fy); // 2 steps from the centre
+    ASSERT_EQ(OpxFftLoPass(mag, OPXFFT_MAGTARGET, fx, fy, nullptr), 0);
+    const auto m = readImage(mag);
+    EXPECT_EQ(m[size_t(8 * w + 8)], 1);
+    EXPECT_EQ(m[size_t(8 * w + 10)], 1);
+    EXPECT_EQ(m[size_t(8 * w + 11)], 0);
+    CorImgFree(mag);
+    // ToArea into an area clipped to a rectangle AOI changes only that part.
+    const CORIMG src = makeImage(w, h, IMC_GRAY, std::vector<double>(size_t(w * h), 200));
+    const CORIMG dst = makeImage(w, h, IMC_GRAY, std::vector<double>(size_t(w * h), 7));
+    const CORIMG d = forward(src, 1);
+    RECT r {2, 3, 5, 9};
+    AOISHAPE s = OpxAoiCreate(&r, 0, AOI_KIND_RECT);
+    OpxAoiSetImageAoi(dst, s);
+    CORAREA a = OpxAoiOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
+    ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+    OpxAoiCloseArea(a);
+    const auto out = readImage(dst);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(out[size_t(y * w + x)], (x >= 2 && x <= 5 && y >= 3 && y <= 9) ? 200 : 7) << x << "," << y;
+    OpxAoiSetImageAoi(dst, nullptr);
+    OpxAoiFree(s);
+    for (CORIMG i : {src, dst, d})
+        CorImgFree(i);
+}

@@ -1,0 +1,373 @@
+// Convolution with a kernel, the mean (low pass) and the high pass.
+//
+// The plan is made once per call: the kernel's non-zero weights, the
+// accumulator (32-bit integers when the largest possible sum fits, else
+// 64-bit; floating point for float areas) and the scale that normalises the
+// sum.  Rows of the plane are first widened by the kernel's margins with the
+// edge rule, so the inner loops are plain multiply-adds over whole rows.
+#include "convolvefloat.h"
+#include "fltcore.h"
+#include "vtimg/exportguard.h"
+#include "vtbase/cpu.h"
+
+#include <cstdlib>
+
+namespace opxflt {
+namespace {
+
+bool useAvx2() { return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2 | VT_CPUF_FMA); }
+
+struct KernelPlan {
+    int width = 1, height = 1, ax = 0, ay = 0;
+    std::vector<int> weights; // width x height
+    double divisor = 1;
+    double boost = 0;
+    double strength = 1; // fraction of the filtered value in the result
+    long sumAbs = 0;
+};
+
+// The plane widened by `left` and `right` columns that repeat its edges.
+template<typename T> Plane<T> widen(const Plane<T>& p, int left, int right)
+{
+    Plane<T> w(p.width + left + right, p.height);
+    for (int y = 0; y < p.height; ++y) {
+        const T* s = p.row(y);
+        T* d = w.row(y);
+        std::fill(d, d + left, s[0]);
+        std::copy(s, s + p.width, d + left);
+        std::fill(d + left + p.width, d + w.width, s[p.width - 1]);
+    }
+    return w;
+}
+
+// The normalised result of one row: acc / divisor + boost, blended with the
+// original and kept in range.
+template<typename T, typename Acc, typename Real>
+__attribute__((always_inline)) inline void finishRow(const Acc* acc, const T* orig, T* out, int n, Real inv, Real boost, Real strength, Real top, bool blend, long div)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        (void)top;
+        (void)div;
+        for (int x = 0; x < n; ++x) {
+            Real v = Real(acc[x]) * inv + boost;
+            if (blend)
+                v = Real(orig[x]) + (v - Real(orig[x])) * strength;
+            out[x] = T(v);
+        }
+    } else if (!blend) {
+        // The quotient from a float estimate (off by at most one), made exact
+        // by the remainder: rounding halves up, all in integers.
+        const Acc d = Acc(div);
+        const Acc b = Acc(boost), t = Acc(top);
+        for (int x = 0; x < n; ++x) {
+            Acc q = Acc(float(acc[x]) * float(inv) + 0.5f);
+            const Acc rem = acc[x] - q * d;
+            q += Acc(2 * rem >= d) - Acc(2 * rem < -d);
+            q += b;
+            q = q < 0 ? 0 : (q > t ? t : q);
+            out[x] = T(q);
+        }
+    } else {
+        for (int x = 0; x < n; ++x) {
+            Real v = Real(acc[x]) * inv + boost;
+            v = Real(orig[x]) + (v - Real(orig[x])) * strength + Real(0.5);
+            v = v < Real(0) ? Real(0) : (v > top ? top : v);
+            out[x] = T(v);
+        }
+    }
+}
+
+// One tap, or two mirrored taps of the same weight (p2 non-null): the sum
+// of the two samples is weighted once.
+template<typename T> struct Tap {
+    const T* p1;
+    const T* p2;
+    int w;
+};
+
+// Output rows y0..y1 of the kernel over `src` (widened by the kernel's
+// margins).  The row is done in blocks whose sums stay in registers over all
+// taps.  Compiled once for the baseline and once for AVX2.
+template<typename T, typename Acc, typename Real>
+__attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, const Plane<T>& p, Plane<T>& out,
+    const KernelPlan& k, const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost,
+    Real strength, Real top, bool blend)
+{
+    constexpr int kBlock = 64;
+    std::vector<Tap<T>> taps;
+    taps.reserve(k.weights.size());
+    // A row kernel widens each row into this buffer as it goes (no widened
+    // copy of the whole plane).
+    const bool rowKernel = k.height == 1 && k.width > 1;
+    std::vector<T> line(rowKernel ? size_t(p.width + k.width - 1) : 0);
+    Plane<T> lineView = rowKernel ? Plane<T>::view(line.data(), 0, int(line.size()), 1) : Plane<T>();
+    for (int y = y0; y < y1; ++y) {
+        if (rowKernel) {
+            const T* s = p.row(y);
+            std::fill(line.begin(), line.begin() + k.ax, s[0]);
+            std::copy(s, s + p.width, line.begin() + k.ax);
+            std::fill(line.begin() + k.ax + p.width, line.end(), s[p.width - 1]);
+        }
+        const Plane<T>& rows = rowKernel ? lineView : src;
+        taps.clear();
+        for (auto [a, b] : pairs) {
+            const int ja = a / k.width, ia = a % k.width;
+            const T* pa = (rowKernel ? rows.row(0) : rows.clampedRow(y + ja - k.ay)) + ia;
+            if (b < 0)
+                taps.push_back({pa, nullptr, k.weights[size_t(a)]});
+            else {
+                const int jb = b / k.width, ib = b % k.width;
+                taps.push_back({pa, (rowKernel ? rows.row(0) : rows.clampedRow(y + jb - k.ay)) + ib, k.weights[size_t(a)]});
+            }
+        }
+        const T* orig = p.row(y);
+        T* o = out.row(y);
+        for (int x0 = 0; x0 < p.width; x0 += kBlock) {
+            alignas(64) Acc acc[kBlock] = {};
+            if (x0 + kBlock <= p.width) {
+                for (const Tap<T>& t : taps) {
+                    const Acc w = Acc(t.w);
+                    const T* a = t.p1 + x0;
+                    if (t.p2) {
+                        const T* b = t.p2 + x0;
+                        for (int i = 0; i < kBlock; ++i)
+                            acc[i] += w * (Acc(a[i]) + Acc(b[i]));
+                    } else {
+                        for (int i = 0; i < kBlock; ++i)
+                            acc[i] += w * Acc(a[i]);
+                    }
+                }
+                finishRow<T, Acc, Real>(acc, orig + x0, o + x0, kBlock, inv, boost, strength, top, blend, long(k.divisor));
+            } else {
+                const int n = p.width - x0;
+                for (const Tap<T>& t : taps) {
+                    const Acc w = Acc(t.w);
+                    for (int i = 0; i < n; ++i)
+                        acc[i] += w * (Acc(t.p1[x0 + i]) + (t.p2 ? Acc(t.p2[x0 + i]) : Acc(0)));
+                }
+                finishRow<T, Acc, Real>(acc, orig + x0, o + x0, n, inv, boost, strength, top, blend, long(k.divisor));
+            }
+        }
+    }
+}
+
+template<typename T, typename Acc, typename Real>
+void convolveBandBase(const Plane<T>& src, const Plane<T>& p, Plane<T>& out, const KernelPlan& k,
+    const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost, Real strength, Real top,
+    bool blend)
+{
+    convolveBand<T, Acc, Real>(src, p, out, k, pairs, y0, y1, inv, boost, strength, top, blend);
+}
+
+template<typename T, typename Acc, typename Real>
+__attribute__((target("avx2,fma"))) void convolveBandAvx2(const Plane<T>& src, const Plane<T>& p, Plane<T>& out,
+    const KernelPlan& k, const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost,
+    Real strength, Real top, bool blend)
+{
+    convolveBand<T, Acc, Real>(src, p, out, k, pairs, y0, y1, inv, boost, strength, top, blend);
+}
+
+// The non-zero taps as indices into the weights, mirrored pairs of equal
+// weight joined (second index -1 for a single tap).
+std::vector<std::pair<int, int>> tapPairs(const KernelPlan& k)
+{
+    std::vector<std::pair<int, int>> pairs;
+    const int n = k.width * k.height;
+    std::vector<bool> used(size_t(n), false);
+    for (int a = 0; a < n; ++a) {
+        if (used[size_t(a)] || k.weights[size_t(a)] == 0)
+            continue;
+        used[size_t(a)] = true;
+        const int ja = a / k.width, ia = a % k.width;
+        const int jb = 2 * k.ay - ja, ib = 2 * k.ax - ia;
+        const int b = jb * k.width + ib;
+        if (jb >= 0 && jb < k.height && ib >= 0 && ib < k.width && b != a && !used[size_t(b)]
+            && k.weights[size_t(b)] == k.weights[size_t(a)]) {
+            used[size_t(b)] = true;
+            pairs.push_back({a, b});
+        } else {
+            pairs.push_back({a, -1});
+        }
+    }
+    return pairs;
+}
+
+template<typename T, typename Acc>
+bool convolveWith(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+{
+    // 8-bit sums and floats are exact in single precision; deeper sums need
+    // the double's 53 bits for the division to round exactly.
+    using Real = std::conditional_t<sizeof(T) == 1 || std::is_floating_point_v<T>, float, double>;
+    const int left = k.ax, right = k.width - 1 - k.ax;
+    Plane<T> widened;
+    if (k.width > 1 && k.height > 1)
+        widened = widen(p, left, right);
+    const Plane<T>& src = k.width > 1 && k.height > 1 ? widened : p;
+    Plane<T> out(p.width, p.height);
+    const Real inv = Real(1.0 / k.divisor);
+    const bool blend = k.strength != 1.0;
+    const auto pairs = tapPairs(k);
+    const auto band = useAvx2() ? &convolveBandAvx2<T, Acc, Real> : &convolveBandBase<T, Acc, Real>;
+    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
+        band(src, p, out, k, pairs, y0, y1, inv, Real(k.boost), Real(k.strength), Real(r.top), blend);
+    });
+    if (ok)
+        p = std::move(out);
+    return ok;
+}
+
+template<typename T>
+void convolveFloatBase(const Plane<T>& p, Plane<T>& out, const KernelPlan& k, const std::vector<FloatTap>& taps, int y0,
+    int y1, double top, const BandRows<T>* band)
+{
+    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top, band);
+}
+
+template<typename T>
+__attribute__((target("avx2,fma"))) void convolveFloatAvx2(const Plane<T>& p, Plane<T>& out, const KernelPlan& k,
+    const std::vector<FloatTap>& taps, int y0, int y1, double top, const BandRows<T>* band)
+{
+    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top, band);
+}
+
+template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+{
+    std::vector<FloatTap> taps;
+    for (auto [a, b] : tapPairs(k)) {
+        FloatTap t {a / k.width, a % k.width, -1, 0, float(k.weights[size_t(a)])};
+        if (b >= 0) {
+            t.slot2 = b / k.width;
+            t.off2 = b % k.width;
+        }
+        taps.push_back(t);
+    }
+    const auto run = useAvx2() ? &convolveFloatAvx2<T> : &convolveFloatBase<T>;
+    if (p.isView() && !(progress && progress->canCancel())) {
+        // In place on the image's rows (nothing can cancel): each band first
+        // copies the rows of its neighbours it will read, then writes its
+        // own rows as it goes.
+        const int h = p.height;
+        const int bandRows = std::max(8, std::min(64, h / 64));
+        const int bands = (h + bandRows - 1) / bandRows;
+        std::vector<BandRows<T>> edges(static_cast<size_t>(bands));
+        parallelFor(bands, [&](int b) {
+            BandRows<T>& e = edges[size_t(b)];
+            e.y0 = b * bandRows;
+            e.y1 = std::min(h, e.y0 + bandRows);
+            for (int v = e.y0 - k.ay; v < e.y1 + (k.height - 1 - k.ay); ++v) {
+                const int row = std::clamp(v, 0, h - 1);
+                if (row >= e.y0 && row < e.y1)
+                    continue;
+                bool have = false;
+                for (const auto& o : e.outside)
+                    have = have || o.first == row;
+                if (!have)
+                    e.outside.push_back({row, std::vector<T>(p.row(row), p.row(row) + p.width)});
+            }
+        });
+        parallelFor(bands, [&](int b) {
+            const BandRows<T>& e = edges[size_t(b)];
+            run(p, p, k, taps, e.y0, e.y1, r.top, &e);
+        });
+        return true;
+    }
+    Plane<T> out(p.width, p.height);
+    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { run(p, out, k, taps, y0, y1, r.top, nullptr); });
+    if (ok)
+        p = std::move(out);
+    return ok;
+}
+
+template<typename T> int convolvePlane(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+{
+    bool ok;
+    // Single-precision sums are exact while every sum stays below 2^24.
+    if (std::is_floating_point_v<T> || double(k.sumAbs) * r.top < 16777216.0)
+        ok = convolveFloat(p, r, k, progress);
+    else if constexpr (std::is_floating_point_v<T>)
+        ok = convolveWith<T, float>(p, r, k, progress);
+    else if (double(k.sumAbs) * r.top < 2147483647.0)
+        ok = convolveWith<T, int32_t>(p, r, k, progress);
+    else
+        ok = convolveWith<T, int64_t>(p, r, k, progress);
+    return ok ? 0 : COR_ERR_CANCELLED;
+}
+
+int runPlan(CORAREA area, const KernelPlan& k, void* progressRecord)
+{
+    Progress progress(progressRecord);
+    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
+        progress.begin(long(plane.height));
+        return convolvePlane(plane, r, k, &progress);
+    }, true);
+}
+
+void finishPlan(KernelPlan& k)
+{
+    long sum = 0;
+    k.sumAbs = 0;
+    for (int w : k.weights) {
+        sum += w;
+        k.sumAbs += std::labs(long(w));
+    }
+    k.divisor = sum > 0 ? double(sum) : 1.0;
+}
+
+// A size x size box of ones.
+KernelPlan boxPlan(int size)
+{
+    KernelPlan k;
+    k.width = k.height = size;
+    k.ax = k.ay = size / 2;
+    k.weights.assign(size_t(size) * size_t(size), 1);
+    finishPlan(k);
+    return k;
+}
+
+} // namespace
+} // namespace opxflt
+
+using namespace opxflt;
+
+VT_EXPORT int OpxFltConvolve(CORAREA area, const OpxFltKernel* kernel, void* progress)
+try {
+    if (!area || !kernel || !kernel->values)
+        return COR_ERR_BAD_PARAMETER;
+    const int w = kernel->width, h = kernel->height;
+    if (w < 1 || h < 1 || w > OPXFLT_MAX_KERNEL || h > OPXFLT_MAX_KERNEL || kernel->xOffset < 0
+        || kernel->xOffset >= w || kernel->yOffset < 0 || kernel->yOffset >= h)
+        return COR_ERR_BAD_PARAMETER;
+    KernelPlan k;
+    k.width = w;
+    k.height = h;
+    k.ax = kernel->xOffset;
+    k.ay = kernel->yOffset;
+    k.weights.assign(kernel->values, kernel->values + size_t(w) * size_t(h));
+    k.boost = kernel->boost;
+    k.strength = kernel->strengthScale > 0 ? kernel->strengthScale / 100.0 : 1.0;
+    finishPlan(k);
+    return runPlan(area, k, progress);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFltLoPass(CORAREA area, int size, int strength, void* progress)
+try {
+    if (!area || size < 1 || size > OPXFLT_MAX_KERNEL)
+        return COR_ERR_BAD_PARAMETER;
+    KernelPlan k = boxPlan(size);
+    k.strength = strength > 0 ? strength / 100.0 : 1.0;
+    return runPlan(area, k, progress);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFltHiPass(CORAREA area, int size, int strength, void* progress)
+try {
+    if (!area || size < 1 || size > OPXFLT_MAX_KERNEL)
+        return COR_ERR_BAD_PARAMETER;
+    // The pixel plus s times (pixel - mean) is the mean blended with the
+    // pixel by -s: the same plan with a negative strength.
+    KernelPlan k = boxPlan(size);
+    k.strength = -(strength > 0 ? strength / 100.0 : 1.0);
+    return runPlan(area, k, progress);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

@@ -1,0 +1,146 @@
+// Convolution with single-precision sums, for the cases where every sum is
+// a whole number below 2^24 (8-bit samples, small deep kernels) or the
+// samples are floating point: then float arithmetic is exact and runs as
+// fused multiply-adds, eight pixels a register.
+//
+// Each band keeps a ring of its source rows converted to float and widened
+// by the kernel's margins (the edge rule), so every source row is converted
+// once per band however many kernel rows read it.  The sums of a block of
+// 32 pixels stay in four vector registers over all taps.
+#pragma once
+
+#include "fltcore.h"
+
+#include <cstring>
+
+namespace opxflt {
+
+typedef float v8f __attribute__((vector_size(32)));
+
+struct FloatTap {
+    int slot1, off1; // kernel row slot and column offset of the tap
+    int slot2, off2; // the mirrored tap of the same weight, slot2 < 0: none
+    float w;
+};
+
+// Source rows of a band that runs in place: rows outside the band come from
+// copies made before any band wrote (rows of the band itself are read from
+// the image before the band overwrites them).
+template<typename T> struct BandRows {
+    int y0 = 0, y1 = 0;
+    std::vector<std::pair<int, std::vector<T>>> outside;
+    const T* row(const Plane<T>& p, int r) const
+    {
+        if (r >= y0 && r < y1)
+            return p.row(r);
+        for (const auto& o : outside)
+            if (o.first == r)
+                return o.second.data();
+        return p.row(r);
+    }
+};
+
+// Output rows y0..y1.  `div` is the divisor (a whole number), `boost`,
+// `strength` (1: no blend) and `top` as for the integer path.  With `band`
+// the output may be the source plane itself.
+template<typename T>
+__attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax,
+    int ay, const std::vector<FloatTap>& taps, int y0, int y1, double div, double boost, double strength, double top,
+    const BandRows<T>* band)
+{
+    constexpr int kBlock = 32;
+    const int w = p.width;
+    const int W = w + kw - 1;
+    // Rows are padded to whole blocks so the last block reads in bounds.
+    const int stride = ((W + kBlock - 1) / kBlock + 1) * kBlock;
+    std::vector<float> ringBuf(size_t(stride) * size_t(kh), 0.0f);
+    std::vector<long> held(size_t(kh), long(-1) << 40); // virtual row index held by each slot
+    std::vector<const float*> rowOf(static_cast<size_t>(kh));
+    std::vector<float> sums(size_t(((w + kBlock - 1) / kBlock) * kBlock));
+    auto slotOf = [&](long v) { return int(((v % kh) + kh) % kh); };
+    const float inv = float(1.0 / div);
+    for (int y = y0; y < y1; ++y) {
+        // Make the ring hold virtual rows y - ay .. y - ay + kh - 1.
+        for (int j = 0; j < kh; ++j) {
+            const long v = long(y) + j - ay;
+            const int s = slotOf(v);
+            if (held[size_t(s)] == v)
+                continue;
+            held[size_t(s)] = v;
+            float* d = ringBuf.data() + size_t(s) * size_t(stride);
+            const int r = std::clamp(int(v), 0, p.height - 1);
+            const T* src = band ? band->row(p, r) : p.row(r);
+            for (int i = 0; i < ax; ++i)
+                d[i] = float(src[0]);
+            for (int x = 0; x < w; ++x)
+                d[ax + x] = float(src[x]);
+            for (int i = ax + w; i < W; ++i)
+                d[i] = float(src[w - 1]);
+        }
+        // The ring row of each kernel row, found once per output row.
+        for (int j = 0; j < kh; ++j)
+            rowOf[size_t(j)] = ringBuf.data() + size_t(slotOf(long(y) + j - ay)) * size_t(stride);
+        for (int x0 = 0; x0 < w; x0 += kBlock) {
+            v8f a0 = {}, a1 = {}, a2 = {}, a3 = {};
+            for (const FloatTap& t : taps) {
+                const float* r1 = rowOf[size_t(t.slot1)] + t.off1 + x0;
+                v8f s0, s1, s2, s3;
+                std::memcpy(&s0, r1, 32);
+                std::memcpy(&s1, r1 + 8, 32);
+                std::memcpy(&s2, r1 + 16, 32);
+                std::memcpy(&s3, r1 + 24, 32);
+                if (t.slot2 >= 0) {
+                    const float* r2 = rowOf[size_t(t.slot2)] + t.off2 + x0;
+                    v8f u0, u1, u2, u3;
+                    std::memcpy(&u0, r2, 32);
+                    std::memcpy(&u1, r2 + 8, 32);
+                    std::memcpy(&u2, r2 + 16, 32);
+                    std::memcpy(&u3, r2 + 24, 32);
+                    s0 += u0;
+                    s1 += u1;
+                    s2 += u2;
+                    s3 += u3;
+                }
+                a0 += t.w * s0;
+                a1 += t.w * s1;
+                a2 += t.w * s2;
+                a3 += t.w * s3;
+            }
+            std::memcpy(sums.data() + x0, &a0, 32);
+            std::memcpy(sums.data() + x0 + 8, &a1, 32);
+            std::memcpy(sums.data() + x0 + 16, &a2, 32);
+            std::memcpy(sums.data() + x0 + 24, &a3, 32);
+        }
+        const T* orig = p.row(y);
+        T* o = out.row(y);
+        if constexpr (std::is_floating_point_v<T>) {
+            for (int x = 0; x < w; ++x) {
+                float v = sums[size_t(x)] * inv + float(boost);
+                if (strength != 1.0)
+                    v = float(orig[x]) + (v - float(orig[x])) * float(strength);
+                o[x] = T(v);
+            }
+        } else if (strength == 1.0) {
+            // The sums are whole numbers: round the quotient exactly.
+            const int32_t d = int32_t(div), b = int32_t(boost), t = int32_t(top);
+            for (int x = 0; x < w; ++x) {
+                const int32_t acc = int32_t(sums[size_t(x)]);
+                int32_t q = int32_t(float(acc) * inv + 0.5f);
+                const int32_t rem = acc - q * d;
+                q += int32_t(2 * rem >= d) - int32_t(2 * rem < -d);
+                q += b;
+                q = q < 0 ? 0 : (q > t ? t : q);
+                o[x] = T(q);
+            }
+        } else {
+            for (int x = 0; x < w; ++x) {
+                double v = double(sums[size_t(x)]) / div + boost;
+                v = double(orig[x]) + (v - double(orig[x])) * strength + 0.5;
+                v = v < 0 ? 0 : (v > top ? top : v);
+                o[x] = T(v);
+            }
+        }
+    }
+}
+
+} // namespace opxflt

@@ -1,0 +1,429 @@
+#include "fltcore.h"
+
+#include "opxaoi.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace opxflt {
+
+vtimg::Status describe(CORAREA area, AreaView& v)
+{
+    v.area = area;
+    v.image = CorImgAreaImage(area);
+    if (v.image < 0)
+        return COR_ERR_BAD_PARAMETER;
+    LONG type = 0, access = 0;
+    WORD size[2] = {};
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0
+        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &v.rect) != 0
+        || CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access) != 0)
+        return COR_ERR_BAD_PARAMETER;
+    v.type = type;
+    v.width = size[0];
+    v.height = size[1];
+    v.access = access;
+    v.channels = (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+    if (v.width <= 0 || v.height <= 0)
+        return COR_ERR_BAD_SIZE;
+    return vtimg::Status::ok();
+}
+
+Range rangeOf(int type)
+{
+    Range r;
+    switch (type) {
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        r.top = 4095;
+        break;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        r.top = 65535;
+        break;
+    case IMC_FLOAT:
+        r.isFloat = true;
+        r.top = 1;
+        break;
+    case IMC_BILEVEL:
+        r.bilevel = true;
+        r.top = 255;
+        break;
+    default:
+        r.top = 255;
+        break;
+    }
+    return r;
+}
+
+void spanOf(const Plane<float>& p, Range& r)
+{
+    if (p.width < 1 || p.height < 1)
+        return;
+    float lo = p.row(0)[0], hi = lo;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            lo = std::min(lo, p.row(y)[x]);
+            hi = std::max(hi, p.row(y)[x]);
+        }
+    r.low = lo;
+    r.top = hi;
+}
+
+namespace {
+
+struct BlockCache {
+    std::mutex mutex;
+    std::vector<std::pair<void*, size_t>> blocks;
+    size_t bytes = 0;
+    ~BlockCache()
+    {
+        for (auto& b : blocks)
+            std::free(b.first);
+    }
+};
+
+BlockCache& blockCache()
+{
+    static BlockCache cache;
+    return cache;
+}
+
+// Blocks below this size come from malloc's own free lists; the cache keeps
+// at most kCacheBytes in all.
+constexpr size_t kSmallBlock = 1 << 20;
+constexpr size_t kCacheBytes = size_t(512) << 20;
+
+} // namespace
+
+void* takeBlock(size_t bytes)
+{
+    if (bytes >= kSmallBlock) {
+        BlockCache& c = blockCache();
+        std::lock_guard g(c.mutex);
+        for (size_t i = 0; i < c.blocks.size(); ++i)
+            if (c.blocks[i].second == bytes) {
+                void* p = c.blocks[i].first;
+                c.bytes -= bytes;
+                c.blocks.erase(c.blocks.begin() + long(i));
+                return p;
+            }
+    }
+    void* p = std::malloc(std::max<size_t>(bytes, 1));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void giveBlock(void* block, size_t bytes)
+{
+    if (!block)
+        return;
+    if (bytes >= kSmallBlock) {
+        BlockCache& c = blockCache();
+        std::lock_guard g(c.mutex);
+        if (c.bytes + bytes <= kCacheBytes) {
+            c.blocks.push_back({block, bytes});
+            c.bytes += bytes;
+            return;
+        }
+        // Make room: the oldest blocks go first.
+        while (!c.blocks.empty() && c.bytes + bytes > kCacheBytes) {
+            std::free(c.blocks.front().first);
+            c.bytes -= c.blocks.front().second;
+            c.blocks.erase(c.blocks.begin());
+        }
+        if (c.bytes + bytes <= kCacheBytes) {
+            c.blocks.push_back({block, bytes});
+            c.bytes += bytes;
+            return;
+        }
+    }
+    std::free(block);
+}
+
+namespace {
+
+template<typename T> int samplesPerPixel(const AreaView& v) { return v.channels; }
+
+} // namespace
+
+template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane, bool mayView)
+{
+    if (mayView && v.type != IMC_BILEVEL && v.channels == 1 && !OpxAoiGetAreaShape(v.area)) {
+        auto* first = static_cast<T*>(CorImgGetRowPtr(v.area, 0));
+        auto* second = v.height > 1 ? static_cast<T*>(CorImgGetRowPtr(v.area, 1)) : first + v.width;
+        if (first && second) {
+            plane = Plane<T>::view(first, second - first, v.width, v.height);
+            return vtimg::Status::ok();
+        }
+    }
+    plane = Plane<T>(v.width, v.height);
+    if (v.type == IMC_BILEVEL) {
+        std::vector<uint8_t> buf(size_t(CorImgLineBytes(v.width, IMC_BILEVEL)) + 1);
+        for (int y = 0; y < v.height; ++y) {
+            if (CorImgReadRow(v.area, y, buf.data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+            T* out = plane.row(y);
+            for (int x = 0; x < v.width; ++x)
+                out[x] = (buf[size_t(x >> 3)] & (0x80u >> (x & 7))) ? T(255) : T(0);
+        }
+        return vtimg::Status::ok();
+    }
+    const int n = samplesPerPixel<T>(v);
+    for (int y = 0; y < v.height; ++y) {
+        const T* in = static_cast<const T*>(CorImgGetRowPtr(v.area, y));
+        if (!in)
+            return COR_ERR_BAD_LINE;
+        T* out = plane.row(y);
+        if (n == 1)
+            std::memcpy(out, in, sizeof(T) * size_t(v.width));
+        else
+            for (int x = 0; x < v.width; ++x)
+                out[x] = in[size_t(x) * size_t(n) + size_t(channel)];
+    }
+    return vtimg::Status::ok();
+}
+
+template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, const Plane<T>& plane)
+{
+    // A view still on the area's own rows: nothing to write.
+    if (plane.isView() && plane.base == static_cast<T*>(CorImgGetRowPtr(v.area, 0)))
+        return vtimg::Status::ok();
+    const AOISHAPE shape = OpxAoiGetAreaShape(v.area);
+    std::vector<OPXAOI_RUN> runs(shape ? AOI_MAX_ROW_RUNS : 0);
+    // The covered columns of row y, in area coordinates.
+    auto covered = [&](int y, const std::function<void(int, int)>& span) {
+        if (!shape) {
+            span(0, v.width);
+            return;
+        }
+        const LONG got = OpxAoiGetRowRuns(shape, runs.data(), v.rect.top + y);
+        if (got < 0)
+            return;
+        const int count = int(got & 0xFFFF);
+        for (int i = 0; i < count; ++i) {
+            const int a = std::max(0, int(runs[size_t(i)].first) - int(v.rect.left));
+            const int b = std::min(v.width, int(runs[size_t(i)].last) - int(v.rect.left) + 1);
+            if (a < b)
+                span(a, b);
+        }
+    };
+    if (v.type == IMC_BILEVEL) {
+        std::vector<uint8_t> buf(size_t(CorImgLineBytes(v.width, IMC_BILEVEL)) + 1);
+        for (int y = 0; y < v.height; ++y) {
+            if (CorImgReadRow(v.area, y, buf.data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+            const T* in = plane.row(y);
+            covered(y, [&](int a, int b) {
+                for (int x = a; x < b; ++x) {
+                    const uint8_t bit = uint8_t(0x80u >> (x & 7));
+                    if (double(in[x]) >= 128)
+                        buf[size_t(x >> 3)] = uint8_t(buf[size_t(x >> 3)] | bit);
+                    else
+                        buf[size_t(x >> 3)] = uint8_t(buf[size_t(x >> 3)] & ~bit);
+                }
+            });
+            if (CorImgWriteRow(v.area, y, buf.data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+        }
+        return vtimg::Status::ok();
+    }
+    const int n = samplesPerPixel<T>(v);
+    for (int y = 0; y < v.height; ++y) {
+        T* out = static_cast<T*>(CorImgGetRowPtr(v.area, y));
+        if (!out)
+            return COR_ERR_BAD_LINE;
+        const T* in = plane.row(y);
+        covered(y, [&](int a, int b) {
+            if (n == 1)
+                std::memcpy(out + a, in + a, sizeof(T) * size_t(b - a));
+            else
+                for (int x = a; x < b; ++x)
+                    out[size_t(x) * size_t(n) + size_t(channel)] = in[x];
+        });
+    }
+    return vtimg::Status::ok();
+}
+
+template vtimg::Status loadPlane<uint8_t>(const AreaView&, int, Plane<uint8_t>&, bool);
+template vtimg::Status loadPlane<uint16_t>(const AreaView&, int, Plane<uint16_t>&, bool);
+template vtimg::Status loadPlane<float>(const AreaView&, int, Plane<float>&, bool);
+template vtimg::Status storePlane<uint8_t>(const AreaView&, int, const Plane<uint8_t>&);
+template vtimg::Status storePlane<uint16_t>(const AreaView&, int, const Plane<uint16_t>&);
+template vtimg::Status storePlane<float>(const AreaView&, int, const Plane<float>&);
+
+Progress::Progress(void* record)
+{
+    if (record) {
+        const auto* r = static_cast<const OPXPROGRESS*>(record);
+        m_callback = r->callback;
+        m_text = r->text;
+    }
+}
+
+Progress::~Progress()
+{
+    if (m_begun)
+        m_callback(1, 0, 0, 0);
+}
+
+void Progress::begin(long total)
+{
+    if (!m_callback || m_begun)
+        return;
+    // Positions travel as 16-bit values: totals from 32000 on are divided.
+    m_total = total;
+    m_divisor = total / 32000 + 1;
+    m_begun = true;
+    m_callback(0, 0, 0, LPARAM(m_text ? m_text : ""));
+    m_callback(2, 0, LPARAM(total / m_divisor), 0);
+}
+
+bool Progress::step(long done)
+{
+    if (m_cancelled)
+        return false;
+    if (m_begun && m_callback(4, LPARAM(std::min(done, m_total) / m_divisor), 0, 0) != 0)
+        m_cancelled = true;
+    return !m_cancelled;
+}
+
+namespace {
+
+// A few workers that take the indices of one job at a time; the calling
+// thread works too.  Started on first use, kept for the process.
+class Pool {
+public:
+    static Pool& instance()
+    {
+        static Pool pool;
+        return pool;
+    }
+    int threads() const { return int(m_workers.size()) + 1; }
+    void run(int n, const std::function<void(int)>& fn)
+    {
+        if (n <= 1 || m_workers.empty()) {
+            for (int i = 0; i < n; ++i)
+                fn(i);
+            return;
+        }
+        std::unique_lock lock(m_jobMutex); // one job at a time
+        {
+            std::lock_guard g(m_mutex);
+            m_fn = &fn;
+            m_next = 0;
+            m_count = n;
+            m_pending = n;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        work();
+        std::unique_lock g(m_mutex);
+        m_done.wait(g, [&] { return m_pending == 0; });
+        m_fn = nullptr;
+    }
+    ~Pool()
+    {
+        {
+            std::lock_guard g(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_workers)
+            t.join();
+    }
+
+private:
+    Pool()
+    {
+        const unsigned hw = std::thread::hardware_concurrency();
+        const int n = int(std::clamp(hw, 1u, 4u)) - 1;
+        for (int i = 0; i < n; ++i)
+            m_workers.emplace_back([this] { loop(); });
+    }
+    void work()
+    {
+        for (;;) {
+            const std::function<void(int)>* fn;
+            int i;
+            {
+                std::lock_guard g(m_mutex);
+                if (!m_fn || m_next >= m_count)
+                    return;
+                fn = m_fn;
+                i = m_next++;
+            }
+            (*fn)(i);
+            std::lock_guard g(m_mutex);
+            if (--m_pending == 0)
+                m_done.notify_all();
+        }
+    }
+    void loop()
+    {
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock g(m_mutex);
+                m_wake.wait(g, [&] { return m_stop || (m_generation != seen && m_fn && m_next < m_count); });
+                if (m_stop)
+                    return;
+                seen = m_generation;
+            }
+            work();
+        }
+    }
+    std::vector<std::thread> m_workers;
+    std::mutex m_jobMutex;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(int)>* m_fn = nullptr;
+    int m_next = 0, m_count = 0, m_pending = 0;
+    unsigned m_generation = 0;
+    bool m_stop = false;
+};
+
+} // namespace
+
+void parallelFor(int n, const std::function<void(int)>& fn) { Pool::instance().run(n, fn); }
+
+bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn)
+{
+    // Bands of rows that depend only on the row count (as the operation
+    // layer's shared pool cuts them), run on the pool in chunks of a few
+    // bands a thread; the progress is reported between chunks.
+    const int band = std::max(8, std::min(64, rows / 64));
+    const int bands = (rows + band - 1) / band;
+    const int perChunk = Pool::instance().threads() * 4;
+    for (int b0 = 0; b0 < bands; b0 += perChunk) {
+        const int b1 = std::min(bands, b0 + perChunk);
+        parallelFor(b1 - b0, [&](int i) {
+            const int y0 = (b0 + i) * band;
+            fn(y0, std::min(rows, y0 + band));
+        });
+        if (progress && !progress->step(base + std::min(rows, b1 * band)))
+            return false;
+    }
+    return true;
+}
+
+CORIMG newImageFrom(int width, int height, int type, const std::function<void(int, void*, int)>& writeRow)
+{
+    const CORIMG image = CorImgCreate(width, height, type, 0);
+    if (image < 0)
+        return image;
+    CORAREA a = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    if (!a) {
+        CorImgFree(image);
+        return COR_ERR_NO_MEMORY;
+    }
+    for (int y = 0; y < height; ++y)
+        writeRow(y, CorImgGetRowPtr(a, y), width);
+    CorImgCloseArea(a);
+    return image;
+}
+
+} // namespace opxflt

@@ -1,0 +1,283 @@
+// What every filter of the library shares: the area described once, its
+// channels copied out as planes of samples and written back where the area's
+// shape covers them, the edge rule, the row bands over the thread pool and
+// the progress record.
+#pragma once
+
+#include "opxflt.h"
+#include "vtimg/status.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <utility>
+#include <type_traits>
+#include <vector>
+
+namespace opxflt {
+
+struct AreaView {
+    CORAREA area = nullptr;
+    CORIMG image = -1;
+    int type = 0;
+    int width = 0;
+    int height = 0;
+    int channels = 1;
+    RECT rect {};
+    int access = 0;
+};
+
+// Reads the area's image, type, size and access.
+vtimg::Status describe(CORAREA area, AreaView& v);
+
+// Large blocks for planes, kept for the next call: a filter of several
+// passes (and the next filter) reuses them instead of asking the system for
+// fresh pages, which it would fault in and clear.
+void* takeBlock(size_t bytes);
+void giveBlock(void* block, size_t bytes);
+
+// An allocator over those blocks that leaves samples uninitialised (every
+// plane is written whole before it is read).
+template<typename T> struct PlaneAllocator {
+    using value_type = T;
+    PlaneAllocator() = default;
+    template<typename U> PlaneAllocator(const PlaneAllocator<U>&) noexcept { }
+    T* allocate(size_t n) { return static_cast<T*>(takeBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { giveBlock(p, n * sizeof(T)); }
+    template<typename U, typename... A> void construct(U* p, A&&... a)
+    {
+        if constexpr (sizeof...(A) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    bool operator==(const PlaneAllocator&) const { return true; }
+    bool operator!=(const PlaneAllocator&) const { return false; }
+};
+
+// One channel of an area: width x height samples.  An owned plane packs
+// its rows; a view reads and writes the rows of an image in place (stride
+// samples apart).  Copies are always owned.
+template<typename T> struct Plane {
+    int width = 0;
+    int height = 0;
+    std::vector<T, PlaneAllocator<T>> data;
+    T* base = nullptr;
+    ptrdiff_t stride = 0;
+    Plane() = default;
+    Plane(int w, int h)
+        : width(w)
+        , height(h)
+        , data(size_t(w) * size_t(h))
+        , base(data.data())
+        , stride(w)
+    {
+    }
+    static Plane view(T* first, ptrdiff_t stride, int w, int h)
+    {
+        Plane p;
+        p.width = w;
+        p.height = h;
+        p.base = first;
+        p.stride = stride;
+        return p;
+    }
+    Plane(const Plane& o)
+        : Plane(o.width, o.height)
+    {
+        for (int y = 0; y < height; ++y)
+            std::copy(o.row(y), o.row(y) + width, row(y));
+    }
+    Plane& operator=(const Plane& o)
+    {
+        if (this != &o)
+            *this = Plane(o);
+        return *this;
+    }
+    // A moved vector keeps its buffer, so base stays valid.
+    Plane(Plane&&) noexcept = default;
+    Plane& operator=(Plane&&) noexcept = default;
+    bool isView() const { return data.empty() && base; }
+    T* row(int y) { return base + ptrdiff_t(y) * stride; }
+    const T* row(int y) const { return base + ptrdiff_t(y) * stride; }
+    // The edge rule: rows and columns outside repeat the nearest one.
+    const T* clampedRow(int y) const { return row(std::clamp(y, 0, height - 1)); }
+    T at(int x, int y) const { return row(std::clamp(y, 0, height - 1))[std::clamp(x, 0, width - 1)]; }
+};
+
+// What a filter knows of the samples it works on.
+struct Range {
+    double top = 255; // the largest value (floating point: the area's largest)
+    double low = 0;   // the smallest (floating point: the area's smallest)
+    bool isFloat = false;
+    bool bilevel = false;
+    // A threshold percent as a sample level.
+    double level(double percent) const { return low + (top - low) * percent / 100.0; }
+};
+
+// Loads channel `channel` of the area into `plane` (bilevel: 0 or 255).
+// With `mayView` a one-channel area without a shape becomes a view of its
+// rows (the filter then must not write into its input plane).
+template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane, bool mayView = false);
+// Writes the plane back where the area's shape covers it.
+template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, const Plane<T>& plane);
+
+// The progress record of a call.  Steps are reported from the calling
+// thread only, between bands of rows.
+class Progress {
+public:
+    explicit Progress(void* record);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    // Declares the whole amount of work (rows summed over passes).
+    void begin(long total);
+    // Work done so far; false when the user cancelled.
+    bool step(long done);
+    bool cancelled() const { return m_cancelled; }
+    // Whether a step can cancel (a callback was given).
+    bool canCancel() const { return m_callback != nullptr; }
+
+private:
+    OPXPROGRESSPROC m_callback = nullptr;
+    const char* m_text = nullptr;
+    bool m_begun = false;
+    bool m_cancelled = false;
+    long m_total = 0;
+    long m_divisor = 1;
+};
+
+// Runs fn(y0, y1) over bands of rows [0, rows) on the pool, in chunks; after
+// each chunk reports `base + rows done` to the progress.  False when
+// cancelled.  fn must only write the rows of its band.
+bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn);
+// Runs fn(i) for i in [0, n) on the pool and waits.
+void parallelFor(int n, const std::function<void(int)>& fn);
+
+// Runs a 3-row neighbourhood pass in place on a view of an image's rows:
+// row(above, here, below, out, width) makes one output row from the
+// original rows around it.  Only where nothing can cancel (a cancel must
+// leave the area as it was).  The rows at the edges of the bands are copied
+// before any band writes, and each band keeps the original of the row it
+// just overwrote, so every output row sees original rows only.
+template<typename T, typename RowFn> void inPlace3(Plane<T>& p, RowFn&& row)
+{
+    const int h = p.height, w = p.width;
+    const int band = std::max(8, std::min(64, h / 64));
+    const int bands = (h + band - 1) / band;
+    std::vector<T> above(size_t(bands) * size_t(w)), below(size_t(bands) * size_t(w));
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        std::copy(p.clampedRow(y0 - 1), p.clampedRow(y0 - 1) + w, above.begin() + long(b) * w);
+        std::copy(p.clampedRow(y1), p.clampedRow(y1) + w, below.begin() + long(b) * w);
+    });
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        std::vector<T> prev(above.begin() + long(b) * w, above.begin() + long(b + 1) * w);
+        std::vector<T> cur(static_cast<size_t>(w)), out(static_cast<size_t>(w));
+        for (int y = y0; y < y1; ++y) {
+            std::copy(p.row(y), p.row(y) + w, cur.begin());
+            const T* next = y + 1 < y1 ? p.row(y + 1) : (y + 1 < h ? &below[size_t(b) * size_t(w)] : cur.data());
+            row(prev.data(), cur.data(), next, out.data(), w);
+            std::copy(out.begin(), out.end(), p.row(y));
+            std::swap(prev, cur);
+        }
+    });
+}
+
+// The sample type a pixel type's channel is worked in.
+template<int Type> using SampleOf = std::conditional_t<Type == IMC_FLOAT, float,
+    std::conditional_t<(Type == IMC_GRAY12 || Type == IMC_GRAY16 || Type == IMC_RGB36 || Type == IMC_RGB48), uint16_t,
+        uint8_t>>;
+
+Range rangeOf(int type);
+// Floating point: the span of the plane's values.
+void spanOf(const Plane<float>& p, Range& r);
+
+// Calls f(plane, range) for every channel of the area: the plane is loaded,
+// f changes it (returns 0 or a code), and it is written back.  With a
+// cancel or a failure nothing more is written.  `f` is generic over the
+// plane's sample type.
+template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool mayView = false)
+{
+    AreaView v;
+    if (!area)
+        return COR_ERR_BAD_PARAMETER;
+    if (vtimg::Status s = describe(area, v); !s)
+        return s.code();
+    if (write && v.access != COR_ACCESS_READWRITE)
+        return COR_ERR_BAD_OPERATION;
+    auto run = [&](auto sampleTag) -> int {
+        using T = decltype(sampleTag);
+        Range r = rangeOf(v.type);
+        // Colour channels are loaded together first, so a cancel or failure
+        // in a later channel leaves the area unchanged.
+        std::vector<Plane<T>> planes(size_t(v.channels));
+        for (int c = 0; c < v.channels; ++c) {
+            if (vtimg::Status s = loadPlane(v, c, planes[size_t(c)], mayView && write); !s)
+                return s.code();
+        }
+        for (int c = 0; c < v.channels; ++c) {
+            if constexpr (std::is_same_v<T, float>)
+                spanOf(planes[size_t(c)], r);
+            const int rc = f(planes[size_t(c)], r, c);
+            if (rc != 0)
+                return rc;
+        }
+        if (write) {
+            for (int c = 0; c < v.channels; ++c) {
+                if (vtimg::Status s = storePlane(v, c, planes[size_t(c)]); !s)
+                    return s.code();
+            }
+        }
+        return 0;
+    };
+    switch (v.type) {
+    case IMC_BILEVEL:
+    case IMC_GRAY:
+    case IMC_PALETTE:
+    case IMC_RGB:
+        return run(uint8_t {});
+    case IMC_GRAY12:
+    case IMC_GRAY16:
+    case IMC_RGB36:
+    case IMC_RGB48:
+        return run(uint16_t {});
+    case IMC_FLOAT:
+        return run(float {});
+    default:
+        return COR_ERR_BAD_TYPE;
+    }
+}
+
+// Rounds and keeps a value within [0, top] for integer samples.
+template<typename T> inline T toSample(double v, double top)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        (void)top;
+        return T(v);
+    } else {
+        v = std::floor(v + 0.5);
+        return T(v < 0 ? 0 : (v > top ? top : v));
+    }
+}
+
+// A binary map of the objects of a plane: 1 at or above the level.
+template<typename T> std::vector<uint8_t> objectsOf(const Plane<T>& p, double level)
+{
+    std::vector<uint8_t> m(size_t(p.width) * size_t(p.height));
+    for (int y = 0; y < p.height; ++y) {
+        const T* r = p.row(y);
+        for (int x = 0; x < p.width; ++x)
+            m[size_t(y) * size_t(p.width) + size_t(x)] = double(r[x]) >= level ? 1 : 0;
+    }
+    return m;
+}
+
+// Creates a new image of the area's size and type `type` and fills channel
+// planes from fn(channel, plane).  Returns the image or a code.
+CORIMG newImageFrom(int width, int height, int type, const std::function<void(int, void*, int)>& writeRow);
+
+} // namespace opxflt

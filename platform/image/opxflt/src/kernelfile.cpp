@@ -1,0 +1,220 @@
+// Kernel files: reading, writing and freeing kernels.
+//
+// The file is text so that a person can change it with any editor:
+//
+//     # comment lines start with '#' or ';'
+//     width height xOffset yOffset boost [reserved [flags]]
+//     v v v ...        (height lines of width values, -32768..32767,
+//     ...               separated by blanks, tabs or commas)
+#include "opxflt.h"
+#include "vtimg/exportguard.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A kernel record and its values in one block, freed as one.
+struct KernelBlock {
+    OpxFltKernel kernel;
+    SHORT values[1];
+};
+
+OpxFltKernel* allocKernel(int width, int height)
+{
+    const size_t count = size_t(width) * size_t(height);
+    void* mem = std::calloc(1, sizeof(KernelBlock) + sizeof(SHORT) * count);
+    if (!mem)
+        return nullptr;
+    auto* block = static_cast<KernelBlock*>(mem);
+    block->kernel.values = block->values;
+    block->kernel.width = SHORT(width);
+    block->kernel.height = SHORT(height);
+    return &block->kernel;
+}
+
+// Reads whole numbers from the text, skipping comment lines; false at the
+// end or on anything that is not a number within the limits.
+class NumberReader {
+public:
+    NumberReader(const char* text, size_t length)
+        : m_p(text)
+        , m_end(text + length)
+    {
+    }
+    // The next number on the current line only (for the optional header
+    // fields).
+    bool nextOnLine(long& v, long lo, long hi)
+    {
+        skipBlanks(false);
+        if (m_p >= m_end || *m_p == '\n' || *m_p == '\r')
+            return false;
+        return number(v, lo, hi);
+    }
+    bool next(long& v, long lo, long hi)
+    {
+        skipBlanks(true);
+        if (m_p >= m_end)
+            return false;
+        return number(v, lo, hi);
+    }
+    void endLine()
+    {
+        while (m_p < m_end && *m_p != '\n')
+            ++m_p;
+    }
+    // Only blanks and comments remain.
+    bool atEnd()
+    {
+        skipBlanks(true);
+        return m_p >= m_end;
+    }
+
+private:
+    void skipBlanks(bool lines)
+    {
+        bool lineStart = m_p == m_start;
+        while (m_p < m_end) {
+            const char c = *m_p;
+            if (c == ' ' || c == '\t' || c == ',') {
+                ++m_p;
+            } else if (lines && (c == '\n' || c == '\r')) {
+                ++m_p;
+                lineStart = true;
+            } else if (lines && lineStart && (c == '#' || c == ';')) {
+                endLine();
+            } else {
+                break;
+            }
+        }
+    }
+    bool number(long& v, long lo, long hi)
+    {
+        const char* s = m_p;
+        bool negative = false;
+        if (s < m_end && (*s == '-' || *s == '+')) {
+            negative = *s == '-';
+            ++s;
+        }
+        if (s >= m_end || *s < '0' || *s > '9')
+            return false;
+        long value = 0;
+        while (s < m_end && *s >= '0' && *s <= '9') {
+            value = value * 10 + (*s - '0');
+            if (value > 1000000)
+                return false;
+            ++s;
+        }
+        if (s < m_end && !(*s == ' ' || *s == '\t' || *s == ',' || *s == '\n' || *s == '\r'))
+            return false;
+        v = negative ? -value : value;
+        m_p = s;
+        return v >= lo && v <= hi;
+    }
+    const char* m_p;
+    const char* m_end;
+    const char* m_start = m_p;
+};
+
+} // namespace
+
+VT_EXPORT OpxFltKernel* OpxFltParseKernel(const char* text, LONG length)
+try {
+    if (!text || length < 0)
+        return nullptr;
+    NumberReader r(text, size_t(length));
+    long w, h, xo, yo, boost, reserved = 0, flags = 0;
+    if (!r.next(w, 1, OPXFLT_MAX_KERNEL) || !r.nextOnLine(h, 1, OPXFLT_MAX_KERNEL) || !r.nextOnLine(xo, 0, w - 1)
+        || !r.nextOnLine(yo, 0, h - 1) || !r.nextOnLine(boost, -32768, 32767))
+        return nullptr;
+    if (r.nextOnLine(reserved, -32768, 32767))
+        r.nextOnLine(flags, -2147483647L - 1, 2147483647L);
+    r.endLine();
+    OpxFltKernel* k = allocKernel(int(w), int(h));
+    if (!k)
+        return nullptr;
+    k->xOffset = SHORT(xo);
+    k->yOffset = SHORT(yo);
+    k->boost = SHORT(boost);
+    k->reserved = SHORT(reserved);
+    k->flags = LONG(flags);
+    for (long i = 0; i < w * h; ++i) {
+        long v;
+        if (!r.next(v, -32768, 32767)) {
+            OpxFltFreeKernel(k);
+            return nullptr;
+        }
+        k->values[i] = SHORT(v);
+    }
+    if (!r.atEnd()) {
+        OpxFltFreeKernel(k);
+        return nullptr;
+    }
+    return k;
+}
+VT_EXPORT_GUARD(nullptr)
+
+VT_EXPORT OpxFltKernel* OpxFltLoadKernel(LPCSTR path)
+try {
+    if (!path || !*path)
+        return nullptr;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    // A kernel of the largest size in six-character numbers is below 400 KB.
+    std::string text;
+    text.resize(1 << 20);
+    in.read(text.data(), std::streamsize(text.size()));
+    const std::streamsize got = in.gcount();
+    if (got <= 0 || in.peek() != EOF)
+        return nullptr;
+    text.resize(size_t(got));
+    return OpxFltParseKernel(text.data(), LONG(text.size()));
+}
+VT_EXPORT_GUARD(nullptr)
+
+VT_EXPORT int OpxFltSaveKernel(const OpxFltKernel* k, LPCSTR path)
+try {
+    if (!k || !k->values || !path || !*path || k->width < 1 || k->height < 1 || k->width > OPXFLT_MAX_KERNEL
+        || k->height > OPXFLT_MAX_KERNEL || k->xOffset < 0 || k->xOffset >= k->width || k->yOffset < 0
+        || k->yOffset >= k->height)
+        return COR_ERR_BAD_PARAMETER;
+    std::ostringstream out;
+    out << "# kernel: width height x-offset y-offset boost reserved flags, then the values row by row\n";
+    out << k->width << ' ' << k->height << ' ' << k->xOffset << ' ' << k->yOffset << ' ' << k->boost << ' '
+        << k->reserved << ' ' << k->flags << '\n';
+    for (int y = 0; y < k->height; ++y) {
+        for (int x = 0; x < k->width; ++x)
+            out << (x ? " " : "") << k->values[y * k->width + x];
+        out << '\n';
+    }
+    const std::string text = out.str();
+    const std::string tmp = std::string(path) + ".tmp" + std::to_string(getpid());
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f)
+        return COR_ERR_CACHE_WRITE;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed || std::rename(tmp.c_str(), path) != 0) {
+        std::remove(tmp.c_str());
+        return COR_ERR_CACHE_WRITE;
+    }
+    return 0;
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFltFreeKernel(OpxFltKernel* kernel)
+{
+    // Kernels come from allocKernel: the record is the first member of the
+    // block.
+    std::free(kernel);
+    return 0;
+}

@@ -1,0 +1,668 @@
+// Filters on the objects of an area (pixels at or above a threshold):
+// thinning and pruning, skeleton points, the chamfer distance map, reduction
+// to ridge points, watershed separation; and the neighbourhood filters that
+// work with a second image or produce one: restricted dilation, background
+// flattening, and the focus pass with the caller's row function.
+#include "morph.h"
+#include "opxaoi.h"
+#include "vtimg/exportguard.h"
+
+#include <cstring>
+#include <queue>
+
+namespace opxflt {
+namespace {
+
+// A binary map with the edge rule: outside reads the nearest pixel.
+struct BinMap {
+    int w = 0, h = 0;
+    std::vector<uint8_t> m;
+    uint8_t at(int x, int y) const
+    {
+        return m[size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))];
+    }
+    uint8_t& ref(int x, int y) { return m[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+// The 8 neighbours P2..P9 clockwise from the top.
+inline void neighbours(const BinMap& b, int x, int y, int p[8])
+{
+    p[0] = b.at(x, y - 1);
+    p[1] = b.at(x + 1, y - 1);
+    p[2] = b.at(x + 1, y);
+    p[3] = b.at(x + 1, y + 1);
+    p[4] = b.at(x, y + 1);
+    p[5] = b.at(x - 1, y + 1);
+    p[6] = b.at(x - 1, y);
+    p[7] = b.at(x - 1, y - 1);
+}
+
+// Zhang-Suen thinning, at most `rounds` rounds (each two sub-iterations).
+// Only pixels with a background neighbour can go, so each sub-iteration
+// looks at those alone: the first ones found, then the survivors and the
+// object neighbours of every pixel removed.  The cost follows the objects'
+// borders, not the image.
+bool thinMap(BinMap& b, int rounds, Progress* progress)
+{
+    const size_t n = b.m.size();
+    std::vector<uint8_t> listed(n, 0);
+    std::vector<size_t> cand, next, del;
+    auto hasBackground = [&](int x, int y) {
+        int p[8];
+        neighbours(b, x, y, p);
+        for (int v : p)
+            if (!v)
+                return true;
+        return false;
+    };
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x)
+            if (b.ref(x, y) && hasBackground(x, y)) {
+                cand.push_back(size_t(y) * size_t(b.w) + size_t(x));
+                listed[cand.back()] = 1;
+            }
+    for (int round = 0; round < rounds; ++round) {
+        bool changed = false;
+        for (int sub = 0; sub < 2; ++sub) {
+            del.clear();
+            for (size_t i : cand) {
+                if (!b.m[i])
+                    continue;
+                const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
+                int p[8];
+                neighbours(b, x, y, p);
+                int cnt = 0, t = 0;
+                for (int k = 0; k < 8; ++k) {
+                    cnt += p[k];
+                    t += (!p[k] && p[(k + 1) % 8]) ? 1 : 0;
+                }
+                if (cnt < 2 || cnt > 6 || t != 1)
+                    continue;
+                const bool ok = sub == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
+                                         : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
+                if (ok)
+                    del.push_back(i);
+            }
+            for (size_t i : del)
+                b.m[i] = 0;
+            changed = changed || !del.empty();
+            // The next candidates: the survivors and the object pixels
+            // around every removed one.
+            for (size_t i : cand)
+                listed[i] = 0;
+            next.clear();
+            for (size_t i : cand)
+                if (b.m[i] && !listed[i]) {
+                    listed[i] = 1;
+                    next.push_back(i);
+                }
+            for (size_t i : del) {
+                const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+                            continue;
+                        const size_t q = size_t(ny) * size_t(b.w) + size_t(nx);
+                        if (b.m[q] && !listed[q]) {
+                            listed[q] = 1;
+                            next.push_back(q);
+                        }
+                    }
+            }
+            std::swap(cand, next);
+        }
+        if (!changed)
+            break;
+        if (progress && !progress->step(round + 1))
+            return false;
+    }
+    return true;
+}
+
+int countNeighbours(const BinMap& b, int x, int y)
+{
+    int p[8];
+    neighbours(b, x, y, p);
+    int n = 0;
+    for (int v : p)
+        n += v;
+    return n;
+}
+
+// Removes end pixels (one neighbour, or none) of lines, `rounds` times.
+// After the first round only the neighbours of removed pixels can have
+// become ends, so later rounds look at those alone.
+bool pruneMap(BinMap& b, int rounds, Progress* progress)
+{
+    std::vector<size_t> cand, del;
+    std::vector<uint8_t> listed(b.m.size(), 0);
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x)
+            if (b.ref(x, y))
+                cand.push_back(size_t(y) * size_t(b.w) + size_t(x));
+    for (int round = 0; round < rounds; ++round) {
+        del.clear();
+        for (size_t i : cand)
+            if (b.m[i] && countNeighbours(b, int(i % size_t(b.w)), int(i / size_t(b.w))) <= 1)
+                del.push_back(i);
+        if (del.empty())
+            break;
+        for (size_t i : del)
+            b.m[i] = 0;
+        cand.clear();
+        for (size_t i : del) {
+            const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+                        continue;
+                    const size_t q = size_t(ny) * size_t(b.w) + size_t(nx);
+                    if (b.m[q] && !listed[q]) {
+                        listed[q] = 1;
+                        cand.push_back(q);
+                    }
+                }
+        }
+        for (size_t i : cand)
+            listed[i] = 0;
+        if (progress && !progress->step(round + 1))
+            return false;
+    }
+    return true;
+}
+
+template<typename T> BinMap binOf(const Plane<T>& p, const Range& r, double threshold)
+{
+    BinMap b;
+    b.w = p.width;
+    b.h = p.height;
+    b.m = objectsOf(p, r.level(threshold));
+    return b;
+}
+
+template<typename T> void writeBin(Plane<T>& p, const BinMap& b, const Range& r)
+{
+    const T on = r.isFloat ? T(1) : T(r.top);
+    for (int y = 0; y < p.height; ++y) {
+        T* r = p.row(y);
+        for (int x = 0; x < p.width; ++x)
+            r[x] = b.m[size_t(y) * size_t(b.w) + size_t(x)] ? on : T(0);
+    }
+}
+
+// Chamfer distance of object pixels to the nearest background pixel.
+// Moves outside the map are left out (the edge rule: beyond the edge the
+// map goes on as it is, so it offers no background).
+std::vector<int32_t> chamfer(const BinMap& b, int w1, int w2, int w3)
+{
+    constexpr int32_t kInf = 0x3FFFFFFF;
+    std::vector<int32_t> d(b.m.size());
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = b.m[i] ? kInf : 0;
+    struct Move {
+        int dx, dy, w;
+    };
+    std::vector<Move> fwd;
+    if (w1 > 0) {
+        fwd.push_back({-1, 0, w1});
+        fwd.push_back({0, -1, w1});
+    }
+    if (w2 > 0) {
+        fwd.push_back({-1, -1, w2});
+        fwd.push_back({1, -1, w2});
+    }
+    if (w3 > 0) {
+        fwd.push_back({-1, -2, w3});
+        fwd.push_back({1, -2, w3});
+        fwd.push_back({-2, -1, w3});
+        fwd.push_back({2, -1, w3});
+    }
+    auto relax = [&](int x, int y, int sign) {
+        int32_t& v = d[size_t(y) * size_t(b.w) + size_t(x)];
+        if (v == 0)
+            return;
+        for (const Move& m : fwd) {
+            const int nx = x + sign * m.dx, ny = y + sign * m.dy;
+            if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+                continue;
+            const int32_t c = d[size_t(ny) * size_t(b.w) + size_t(nx)];
+            if (c < kInf && c + m.w < v)
+                v = c + m.w;
+        }
+    };
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x)
+            relax(x, y, 1);
+    for (int y = b.h - 1; y >= 0; --y)
+        for (int x = b.w - 1; x >= 0; --x)
+            relax(x, y, -1);
+    return d;
+}
+
+// The object map of channel 0 of an area (colour areas: their first
+// channel).
+int objectMap(CORAREA area, double threshold, BinMap& out)
+{
+    bool done = false;
+    const int rc = forEachChannel(area, false, [&](auto& plane, const Range& r, int channel) {
+        if (channel == 0 && !done) {
+            out = binOf(plane, r, threshold);
+            done = true;
+        }
+        return 0;
+    });
+    return rc;
+}
+
+CORIMG imageOf8(const BinMap& b, const std::vector<uint8_t>& values)
+{
+    return newImageFrom(b.w, b.h, IMC_GRAY, [&](int y, void* row, int w) {
+        std::memcpy(row, values.data() + size_t(y) * size_t(w), size_t(w));
+    });
+}
+
+// Connected components (8 neighbours) of the set pixels of `set`; labels from
+// 1, 0 for unset pixels.
+int labelComponents(const std::vector<uint8_t>& set, int w, int h, std::vector<int32_t>& label)
+{
+    label.assign(set.size(), 0);
+    int next = 0;
+    std::vector<size_t> stack;
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (!set[i] || label[i])
+            continue;
+        label[i] = ++next;
+        stack.push_back(i);
+        while (!stack.empty()) {
+            const size_t c = stack.back();
+            stack.pop_back();
+            const int cx = int(c % size_t(w)), cy = int(c / size_t(w));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const size_t n = size_t(ny) * size_t(w) + size_t(nx);
+                    if (set[n] && !label[n]) {
+                        label[n] = next;
+                        stack.push_back(n);
+                    }
+                }
+        }
+    }
+    return next;
+}
+
+// The box mean of a plane, size n (two running-sum passes in double).
+template<typename T> void boxMean(Plane<T>& p, int n, const Range& r)
+{
+    const int a = n / 2;
+    Plane<T> tmp(p.width, p.height);
+    std::vector<double> rowSum;
+    parallelFor(p.height, [&](int y) {
+        const T* s = p.row(y);
+        T* o = tmp.row(y);
+        double sum = 0;
+        for (int i = -a; i < n - a; ++i)
+            sum += double(s[std::clamp(i, 0, p.width - 1)]);
+        for (int x = 0; x < p.width; ++x) {
+            o[x] = T(r.isFloat ? sum / n : std::floor(sum / n + 0.5));
+            sum += double(s[std::clamp(x + n - a, 0, p.width - 1)]) - double(s[std::clamp(x - a, 0, p.width - 1)]);
+        }
+    });
+    parallelFor(p.height, [&](int y) {
+        std::vector<double> acc(size_t(p.width), 0.0);
+        for (int i = -a; i < n - a; ++i) {
+            const T* s = tmp.clampedRow(y + i);
+            for (int x = 0; x < p.width; ++x)
+                acc[size_t(x)] += double(s[x]);
+        }
+        T* o = p.row(y);
+        for (int x = 0; x < p.width; ++x)
+            o[x] = toSample<T>(acc[size_t(x)] / n, r.top);
+    });
+}
+
+} // namespace
+} // namespace opxflt
+
+using namespace opxflt;
+
+VT_EXPORT int OpxFltThin(CORAREA area, double threshold, int mode, int stop, void* progressRecord)
+try {
+    if (!area || (mode != 0 && mode != 1) || stop < 0 || !(threshold >= 0 && threshold <= 100))
+        return COR_ERR_BAD_PARAMETER;
+    const int rounds = (stop == 0 || stop >= 65535) ? 1 << 30 : stop;
+    Progress progress(progressRecord);
+    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
+        progress.begin(std::min(rounds, plane.width + plane.height));
+        BinMap b = binOf(plane, r, threshold);
+        const bool ok = mode == 0 ? thinMap(b, rounds, &progress) : pruneMap(b, rounds, &progress);
+        if (!ok)
+            return COR_ERR_CANCELLED;
+        writeBin(plane, b, r);
+        return 0;
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFltBranchEnd(CORAREA area, double threshold, int types, void* progressRecord)
+try {
+    if (!area || !(threshold >= 0 && threshold <= 100))
+        return COR_ERR_BAD_PARAMETER;
+    Progress progress(progressRecord);
+    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
+        progress.begin(plane.width + plane.height);
+        BinMap b = binOf(plane, r, threshold);
+        if (!thinMap(b, 1 << 30, &progress))
+            return COR_ERR_CANCELLED;
+        BinMap out = b;
+        for (int y = 0; y < b.h; ++y)
+            for (int x = 0; x < b.w; ++x) {
+                if (!b.ref(x, y))
+                    continue;
+                const int n = countNeighbours(b, x, y);
+                int kind = OPXFLT_POINT_SKELETON;
+                if (n <= 1)
+                    kind |= OPXFLT_POINT_END;
+                else if (n == 3)
+                    kind |= OPXFLT_POINT_BRANCH3;
+                else if (n >= 4)
+                    kind |= OPXFLT_POINT_BRANCH4;
+                // A skeleton pixel counts once: as the point it is when its
+                // kind is selected, else as skeleton when that is selected.
+                const int pointKind = kind & ~OPXFLT_POINT_SKELETON;
+                out.ref(x, y) = ((pointKind & types) || (types & OPXFLT_POINT_SKELETON)) ? 1 : 0;
+            }
+        writeBin(plane, out, r);
+        return 0;
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG OpxFltDistance(CORAREA area, double threshold, int w1, int w2, int w3, int, void* progressRecord)
+try {
+    if (!area || w1 <= 0 || w2 < 0 || w3 < 0 || !(threshold >= 0 && threshold <= 100))
+        return COR_ERR_BAD_PARAMETER;
+    Progress progress(progressRecord);
+    BinMap b;
+    if (int rc = objectMap(area, threshold, b); rc != 0)
+        return rc;
+    progress.begin(1);
+    const std::vector<int32_t> d = chamfer(b, w1, w2, w3);
+    return newImageFrom(b.w, b.h, IMC_GRAY16, [&](int y, void* row, int w) {
+        auto* o = static_cast<uint16_t*>(row);
+        const int32_t* s = d.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            o[x] = uint16_t(std::min<int32_t>(s[x], 65535));
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG OpxFltReduce(CORAREA area, double threshold, int type, void* progressRecord)
+try {
+    if (!area || !(threshold >= 0 && threshold <= 100))
+        return COR_ERR_BAD_PARAMETER;
+    int w1 = 17, w2 = 24, w3 = 38;
+    if (type == 2)
+        w1 = 1, w2 = 0, w3 = 0;
+    else if (type == 0)
+        w1 = 1, w2 = 1, w3 = 0;
+    else if (type != 4)
+        return COR_ERR_BAD_PARAMETER;
+    Progress progress(progressRecord);
+    BinMap b;
+    if (int rc = objectMap(area, threshold, b); rc != 0)
+        return rc;
+    progress.begin(1);
+    const std::vector<int32_t> d = chamfer(b, w1, w2, w3);
+    std::vector<uint8_t> out(d.size(), 0);
+    for (int y = 0; y < b.h; ++y)
+        for (int x = 0; x < b.w; ++x) {
+            const int32_t v = d[size_t(y) * size_t(b.w) + size_t(x)];
+            if (v <= 0)
+                continue;
+            bool ridge = true;
+            for (int dy = -1; dy <= 1 && ridge; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+                        continue;
+                    if (d[size_t(ny) * size_t(b.w) + size_t(nx)] > v) {
+                        ridge = false;
+                        break;
+                    }
+                }
+            out[size_t(y) * size_t(b.w) + size_t(x)] = ridge ? 255 : 0;
+        }
+    return imageOf8(b, out);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG OpxFltWatershed(CORAREA area, double threshold, int code, void* progressRecord)
+try {
+    if (!area || !(threshold >= 0 && threshold <= 100) || code < 0)
+        return COR_ERR_BAD_PARAMETER;
+    const int stop = code >> 8;
+    Progress progress(progressRecord);
+    BinMap b;
+    if (int rc = objectMap(area, threshold, b); rc != 0)
+        return rc;
+    progress.begin(3);
+    const int w = b.w, h = b.h;
+    const size_t n = b.m.size();
+    const std::vector<int32_t> d = chamfer(b, 17, 24, 38);
+    // Seeds.  Without a stop count: the pixels within half a pixel of the
+    // largest distance of their 5 x 5 neighbourhood (so a ridge of equal
+    // distances is one seed); with one: the pixels deeper than e pixels.
+    std::vector<uint8_t> seed(n, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (!b.m[i])
+                continue;
+            if (stop > 0) {
+                seed[i] = d[i] > stop * 17 ? 1 : 0;
+                continue;
+            }
+            int32_t best = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h)
+                        best = std::max(best, d[size_t(ny) * size_t(w) + size_t(nx)]);
+                }
+            seed[i] = d[i] * 2 + 17 >= best * 2 ? 1 : 0;
+        }
+    std::vector<int32_t> label;
+    int labels = labelComponents(seed, w, h, label);
+    if (!progress.step(1))
+        return COR_ERR_CANCELLED;
+    // Flooding from the seeds, deepest pixels first; a pixel takes the label
+    // of the neighbour it was reached from.
+    using Item = std::pair<int32_t, size_t>;
+    std::priority_queue<Item> queue;
+    for (size_t i = 0; i < n; ++i)
+        if (label[i])
+            queue.push({d[i], i});
+    while (!queue.empty()) {
+        const size_t c = queue.top().second;
+        queue.pop();
+        const int cx = int(c % size_t(w)), cy = int(c / size_t(w));
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = cx + dx, ny = cy + dy;
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    continue;
+                const size_t q = size_t(ny) * size_t(w) + size_t(nx);
+                if (b.m[q] && !label[q]) {
+                    label[q] = label[c];
+                    queue.push({d[q], q});
+                }
+            }
+    }
+    // Objects without a seed (thinner than the stop count) keep their own
+    // labels.
+    std::vector<uint8_t> rest(n, 0);
+    bool anyRest = false;
+    for (size_t i = 0; i < n; ++i)
+        if (b.m[i] && !label[i])
+            rest[i] = 1, anyRest = true;
+    if (anyRest) {
+        std::vector<int32_t> extra;
+        labelComponents(rest, w, h, extra);
+        for (size_t i = 0; i < n; ++i)
+            if (extra[i])
+                label[i] = labels + extra[i];
+    }
+    if (!progress.step(2))
+        return COR_ERR_CANCELLED;
+    // Lines: a pixel touching (8 neighbours) a pixel of a smaller label is
+    // cleared, so no two labels stay in contact even diagonally.
+    std::vector<uint8_t> out(n, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (!label[i])
+                continue;
+            bool line = false;
+            for (int dy = -1; dy <= 1 && !line; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    const int32_t l = label[size_t(ny) * size_t(w) + size_t(nx)];
+                    if (l && l < label[i]) {
+                        line = true;
+                        break;
+                    }
+                }
+            out[i] = line ? 0 : 255;
+        }
+    return imageOf8(b, out);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG OpxFltFlatten(CORAREA area, int background, int width, void* progressRecord)
+try {
+    if (!area || width < 1 || width > 4096)
+        return COR_ERR_BAD_PARAMETER;
+    AreaView v;
+    if (vtimg::Status s = describe(area, v); !s)
+        return s.code();
+    Progress progress(progressRecord);
+    const int n = width + 1, a = n / 2;
+    // Dark background: an opening removes the bright objects; bright
+    // background: a closing removes the dark ones.
+    const bool dark = background != 0;
+    std::vector<std::vector<uint8_t>> channelBytes;
+    const int pixelType = v.type == IMC_BILEVEL ? IMC_GRAY : (v.type == IMC_PALETTE ? IMC_GRAY : v.type);
+    const LONG rowBytes = CorImgLineBytes(v.width, pixelType);
+    std::vector<uint8_t> image(size_t(rowBytes) * size_t(v.height));
+    const int rc = forEachChannel(area, false, [&](auto& plane, const Range& r, int channel) {
+        using T = std::decay_t<decltype(*plane.row(0))>;
+        progress.begin(4L * plane.height * v.channels);
+        if (!morphLine(plane, !dark, false, n, a, &progress) || !morphLine(plane, !dark, true, n, a, &progress)
+            || !morphLine(plane, dark, false, n, a, &progress) || !morphLine(plane, dark, true, n, a, &progress))
+            return COR_ERR_CANCELLED;
+        boxMean(plane, n, r);
+        for (int y = 0; y < v.height; ++y) {
+            T* o = reinterpret_cast<T*>(image.data() + size_t(y) * size_t(rowBytes));
+            const T* s = plane.row(y);
+            for (int x = 0; x < v.width; ++x)
+                o[size_t(x) * size_t(v.channels) + size_t(channel)] = s[x];
+        }
+        return 0;
+    });
+    if (rc != 0)
+        return rc;
+    return newImageFrom(v.width, v.height, pixelType, [&](int y, void* row, int) {
+        std::memcpy(row, image.data() + size_t(y) * size_t(rowBytes), size_t(rowBytes));
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFltRstrDilate(CORAREA target, CORAREA mask, double threshold, int type, int iterations, void* progressRecord)
+try {
+    if (!target || !mask || !(threshold >= 0 && threshold <= 100) || (type != 0 && type != 2) || iterations < 0)
+        return COR_ERR_BAD_PARAMETER;
+    BinMap allowed;
+    if (int rc = objectMap(mask, threshold, allowed); rc != 0)
+        return rc;
+    Progress progress(progressRecord);
+    return forEachChannel(target, true, [&](auto& plane, const Range&, int) {
+        progress.begin(long(iterations));
+        for (int it = 0; it < iterations; ++it) {
+            auto grown = plane;
+            const bool ok = type == 2 ? morphCross(grown, true, nullptr)
+                                      : (morphLine(grown, true, false, 3, 1, nullptr)
+                                          && morphLine(grown, true, true, 3, 1, nullptr));
+            (void)ok;
+            bool changed = false;
+            const int hh = std::min(plane.height, allowed.h), ww = std::min(plane.width, allowed.w);
+            for (int y = 0; y < hh; ++y) {
+                auto* p = plane.row(y);
+                const auto* g = grown.row(y);
+                const uint8_t* m = allowed.m.data() + size_t(y) * size_t(allowed.w);
+                for (int x = 0; x < ww; ++x)
+                    if (m[x] && p[x] != g[x]) {
+                        p[x] = g[x];
+                        changed = true;
+                    }
+            }
+            if (!progress.step(it + 1))
+                return COR_ERR_CANCELLED;
+            if (!changed)
+                break;
+        }
+        return 0;
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFltFocus(
+    CORAREA area, const OPXFLT_FOCUSPASS* pass, OPXFLT_FOCUSROWPROC proc, LONG, void* user, void* progressRecord)
+try {
+    if (!area || !pass || !proc || pass->windowWidth < 1 || pass->windowHeight < 1 || pass->windowWidth > 16
+        || pass->windowHeight > 16 || (pass->direction != 0 && pass->direction != 1))
+        return COR_ERR_BAD_PARAMETER;
+    AreaView v;
+    if (vtimg::Status s = describe(area, v); !s)
+        return s.code();
+    if (v.access != COR_ACCESS_READWRITE)
+        return COR_ERR_BAD_OPERATION;
+    if (v.channels != 1 || v.type == IMC_BILEVEL)
+        return COR_ERR_BAD_TYPE;
+    const int wh = pass->windowHeight;
+    if (pass->windowWidth > v.width || wh > v.height)
+        return 0;
+    const LONG rowBytes = CorImgLineBytes(v.width, v.type);
+    std::vector<std::vector<uint8_t>> rows(size_t(wh), std::vector<uint8_t>(size_t(rowBytes) + 8));
+    std::vector<const void*> ptrs(static_cast<size_t>(wh));
+    std::vector<uint8_t> out(size_t(rowBytes) + 8);
+    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    Progress progress(progressRecord);
+    const int count = v.height - wh + 1;
+    progress.begin(count);
+    for (int i = 0; i < count; ++i) {
+        const int first = pass->direction == 0 ? v.height - wh - i : i;
+        const int outRow = pass->direction == 0 ? first : first + wh - 1;
+        for (int j = 0; j < wh; ++j) {
+            if (CorImgReadRow(area, first + j, rows[size_t(j)].data(), 0) != 0)
+                return COR_ERR_BAD_LINE;
+            ptrs[size_t(j)] = rows[size_t(j)].data();
+        }
+        std::memcpy(out.data(), rows[size_t(outRow - first)].data(), size_t(rowBytes));
+        const LONG rc = proc(ptrs.data(), out.data(), v.width - pass->windowWidth + 1, v.width, user);
+        if (rc != 0)
+            return int(rc);
+        if (OpxAoiWriteRow(area, shape, outRow, out.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+        if ((i & 63) == 63 && !progress.step(i + 1))
+            return COR_ERR_CANCELLED;
+    }
+    return 0;
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
