@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Makes the golden files of the small format modules with other writers
+(ImageMagick, netpbm, PIL) and the table beside them.
+
+Run by hand, once, and review what changed: the tests never make goldens.
+  /usr/bin/python3 make_golden.py MODULE...   (bmp tga pcx pict gif cut; no argument: all)
+
+Each table line: file, width, height, delivered colour model (0 bilevel,
+1 grey, 2 palette, 3 colour) and the FNV-1a checksum of the pixels as shown
+(grey bytes, bilevel 0/255, palette and colour as R,G,B), computed here from
+the source pixels, not from any reader.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+W, H = 13, 7
+BILEVEL, GREY, PALETTE, RGB = 0, 1, 2, 3
+
+
+def fnv(data):
+    h = 0xcbf29ce484222325
+    for b in bytes(data):
+        h = ((h ^ b) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
+    return '%016x' % h
+
+
+class Plane:
+    """Pixels of one source image, row by row, one tuple or value each."""
+
+    def __init__(self, mode, pixels):
+        self.mode, self.pixels = mode, pixels
+
+    def tobytes(self):
+        out = bytearray()
+        for p in self.pixels:
+            out += bytes(p) if isinstance(p, tuple) else bytes([p])
+        return bytes(out)
+
+    def image(self):
+        im = Image.new(self.mode, (W, H))
+        im.putdata(self.pixels)
+        return im
+
+
+def sources():
+    at = [(x, y) for y in range(H) for x in range(W)]
+    colours = [(i * 16, 255 - i * 15, (i * 97) % 256) for i in range(16)]
+    index = [(x + 2 * y) % 16 for x, y in at]
+    return {
+        'rgb': Plane('RGB', [((x * 19) % 256, (y * 36 + 5) % 256, (x * y * 7 + 3) % 256) for x, y in at]),
+        'grey': Plane('L', [(x * 19 + y * 23) % 256 for x, y in at]),
+        'pal': Plane('RGB', [colours[i] for i in index]),
+        'index': index,
+        'colours': colours,
+        'bw': Plane('L', [255 if (x + y) % 3 == 0 else 0 for x, y in at]),
+    }
+
+
+def write_sources(tmp, s):
+    s['rgb'].image().save(os.path.join(tmp, 'rgb.ppm'))
+    s['grey'].image().save(os.path.join(tmp, 'grey.pgm'))
+    s['pal'].image().save(os.path.join(tmp, 'pal.ppm'))
+    s['bw'].image().save(os.path.join(tmp, 'bw.pgm'))
+    pil_palette(s).save(os.path.join(tmp, 'pal.png'))
+
+
+def pil_palette(s):
+    p = Image.new('P', (W, H))
+    p.putdata(s['index'])
+    p.putpalette([c for rgb in s['colours'] for c in rgb])
+    return p
+
+
+def run(cmd, out=None):
+    if out:
+        with open(out, 'wb') as f:
+            subprocess.run(cmd, check=True, stdout=f)
+    else:
+        subprocess.run(cmd, check=True)
+
+
+def shown(s, kind):
+    return {'rgb': s['rgb'], 'grey': s['grey'], 'pal': s['pal'], 'bw': s['bw']}[kind].tobytes()
+
+
+# Each file: (name, maker(tmp, out, s), delivered model, source kind).
+def bmp_files():
+    return [
+        ('rgb24_magick.bmp', lambda t, o, s: run(['convert', t + '/rgb.ppm', 'BMP3:' + o]), RGB, 'rgb'),
+        ('rgb32_magick.bmp', lambda t, o, s: run(['convert', t + '/rgb.ppm', '-alpha', 'set', 'BMP:' + o]), RGB,
+         'rgb'),
+        ('grey8_pil.bmp', lambda t, o, s: s['grey'].image().save(o, 'BMP'), GREY, 'grey'),
+        ('pal8_pil.bmp', lambda t, o, s: pil_palette(s).save(o, 'BMP'), PALETTE, 'pal'),
+        ('pal4_netpbm.bmp', lambda t, o, s: run(['ppmtobmp', '-bpp', '4', t + '/pal.ppm'], o), PALETTE, 'pal'),
+        ('os2_netpbm.bmp', lambda t, o, s: run(['ppmtobmp', '-os2', '-bpp', '8', t + '/pal.ppm'], o), PALETTE,
+         'pal'),
+        ('bw1_pil.bmp', lambda t, o, s: s['bw'].image().convert('1').save(o, 'BMP'), BILEVEL, 'bw'),
+        ('rle8_magick.bmp',
+         lambda t, o, s: run(['convert', t + '/pal.ppm', '-type', 'Palette', '-compress', 'RLE', 'BMP3:' + o]),
+         PALETTE, 'pal'),
+    ]
+
+
+MODULES = {'bmp': bmp_files}
+
+
+def make(module):
+    s = sources()
+    data = os.path.join(HERE, '..', module, 'tests', 'data')
+    os.makedirs(data, exist_ok=True)
+    lines = ['# file width height model fnv1a-of-shown-pixels (made by kit/make_golden.py)']
+    with tempfile.TemporaryDirectory() as tmp:
+        write_sources(tmp, s)
+        for name, maker, model, kind in MODULES[module]():
+            out = os.path.join(data, name)
+            maker(tmp, out, s)
+            lines.append('%s %d %d %d %s' % (name, W, H, model, fnv(shown(s, kind))))
+    with open(os.path.join(data, 'golden.txt'), 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+if __name__ == '__main__':
+    for m in sys.argv[1:] or sorted(MODULES):
+        make(m)
