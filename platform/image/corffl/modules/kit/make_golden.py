@@ -106,7 +106,25 @@ def bmp_files():
     ]
 
 
-MODULES = {'bmp': bmp_files}
+def pil_tga(plane, **options):
+    return lambda t, o, s: (plane(s) if callable(plane) else s[plane].image()).save(o, 'TGA', **options)
+
+
+def tga_files():
+    return [
+        # ImageMagick 6.9 stores TGA rows top-down while its header says
+        # bottom-up, so its files are not used here.
+        ('rgb_rle_pil.tga', pil_tga('rgb', compression='tga_rle'), RGB, 'rgb'),
+        ('grey_rle_pil.tga', pil_tga('grey', compression='tga_rle'), GREY, 'grey'),
+        ('grey_pil_topdown.tga', pil_tga('grey', orientation=1), GREY, 'grey'),
+        ('pal_pil.tga', pil_tga(pil_palette), PALETTE, 'pal'),
+        ('pal_rle_pil.tga', pil_tga(pil_palette, compression='tga_rle'), PALETTE, 'pal'),
+        ('rgb_netpbm.tga', lambda t, o, s: run(['ppmtotga', '-rgb', t + '/rgb.ppm'], o), RGB, 'rgb'),
+        ('pal_netpbm.tga', lambda t, o, s: run(['ppmtotga', '-cmap', t + '/pal.ppm'], o), PALETTE, 'pal'),
+    ]
+
+
+MODULES = {'bmp': bmp_files, 'tga': tga_files}
 
 
 def make(module):
