@@ -124,7 +124,21 @@ def tga_files():
     ]
 
 
-MODULES = {'bmp': bmp_files, 'tga': tga_files}
+def pcx_files():
+    return [
+        ('rgb_magick.pcx', lambda t, o, s: run(['convert', t + '/rgb.ppm', 'PCX:' + o]), RGB, 'rgb'),
+        ('rgb_pil.pcx', lambda t, o, s: s['rgb'].image().save(o, 'PCX'), RGB, 'rgb'),
+        ('grey_pil.pcx', lambda t, o, s: s['grey'].image().save(o, 'PCX'), GREY, 'grey'),
+        ('pal_pil.pcx', lambda t, o, s: pil_palette(s).save(o, 'PCX'), PALETTE, 'pal'),
+        ('bw_pil.pcx', lambda t, o, s: s['bw'].image().convert('1').save(o, 'PCX'), BILEVEL, 'bw'),
+        ('pal16_netpbm.pcx', lambda t, o, s: run(['ppmtopcx', t + '/pal.ppm'], o), PALETTE, 'pal'),
+        ('pal16packed_netpbm.pcx', lambda t, o, s: run(['ppmtopcx', '-packed', t + '/pal.ppm'], o), PALETTE,
+         'pal'),
+        ('pal256_netpbm.pcx', lambda t, o, s: run(['ppmtopcx', '-8bit', t + '/pal.ppm'], o), PALETTE, 'pal'),
+    ]
+
+
+MODULES = {'bmp': bmp_files, 'tga': tga_files, 'pcx': pcx_files}
 
 
 def make(module):
