@@ -138,7 +138,16 @@ def pcx_files():
     ]
 
 
-MODULES = {'bmp': bmp_files, 'tga': tga_files, 'pcx': pcx_files}
+def pict_files():
+    return [
+        ('rgb_magick.pct', lambda t, o, s: run(['convert', t + '/rgb.ppm', 'PICT:' + o]), RGB, 'rgb'),
+        ('pal_magick.pct', lambda t, o, s: run(['convert', t + '/pal.ppm', '-type', 'Palette', 'PICT:' + o]),
+         PALETTE, 'pal'),
+        ('pal_netpbm.pct', lambda t, o, s: run(['ppmtopict', t + '/pal.ppm'], o), PALETTE, 'pal'),
+    ]
+
+
+MODULES = {'bmp': bmp_files, 'tga': tga_files, 'pcx': pcx_files, 'pict': pict_files}
 
 
 def make(module):
