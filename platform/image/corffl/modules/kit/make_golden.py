@@ -85,6 +85,8 @@ def run(cmd, out=None):
 
 
 def shown(s, kind):
+    if kind == 'greyrgb':
+        return bytes(v for g in s['grey'].pixels for v in (g, g, g))
     return {'rgb': s['rgb'], 'grey': s['grey'], 'pal': s['pal'], 'bw': s['bw']}[kind].tobytes()
 
 
@@ -147,7 +149,20 @@ def pict_files():
     ]
 
 
-MODULES = {'bmp': bmp_files, 'tga': tga_files, 'pcx': pcx_files, 'pict': pict_files}
+def gif_files():
+    return [
+        # PIL keeps only the greys used: a palette image.
+        ('grey_pil.gif', lambda t, o, s: s['grey'].image().save(o, 'GIF'), PALETTE, 'greyrgb'),
+        ('pal_pil.gif', lambda t, o, s: pil_palette(s).save(o, 'GIF'), PALETTE, 'pal'),
+        # PIL stores bilevel images with a 256-entry grey ramp: grey.
+        ('bw_pil.gif', lambda t, o, s: s['bw'].image().convert('1').save(o, 'GIF'), GREY, 'bw'),
+        ('pal_interlaced_magick.gif',
+         lambda t, o, s: run(['convert', t + '/pal.ppm', '-interlace', 'GIF', 'GIF:' + o]), PALETTE, 'pal'),
+        ('pal_netpbm.gif', lambda t, o, s: run(['ppmtogif', t + '/pal.ppm'], o), PALETTE, 'pal'),
+    ]
+
+
+MODULES = {'bmp': bmp_files, 'tga': tga_files, 'pcx': pcx_files, 'pict': pict_files, 'gif': gif_files}
 
 
 def make(module):

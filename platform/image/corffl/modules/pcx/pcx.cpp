@@ -156,8 +156,9 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
 
 LONG canWrite(const CorFflFile& f)
 {
-    if (f.compression != CORFFL_COMP_RLE)
-        return CORFFL_ERR_UNSUPPORTED; // PCX files are always run-length encoded
+    // PCX files are always run-length encoded: no compression asked means it.
+    if (f.compression != CORFFL_COMP_RLE && f.compression != CORFFL_COMP_NONE)
+        return CORFFL_ERR_UNSUPPORTED;
     switch (f.colorModel) {
     case CORFFL_MODEL_BILEVEL:
         return 0;

@@ -301,12 +301,14 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
 
 LONG canWrite(const CorFflFile& f)
 {
+    // Indexed pixel maps are always packed: no compression asked means it.
+    const bool packed = f.compression == CORFFL_COMP_RLE || f.compression == CORFFL_COMP_NONE;
     switch (f.colorModel) {
     case CORFFL_MODEL_BILEVEL:
-        return f.compression == CORFFL_COMP_RLE ? 0 : CORFFL_ERR_UNSUPPORTED;
+        return packed ? 0 : CORFFL_ERR_UNSUPPORTED;
     case CORFFL_MODEL_GREY:
     case CORFFL_MODEL_PALETTE:
-        return f.bitsPerSample == 8 && f.compression == CORFFL_COMP_RLE ? 0 : CORFFL_ERR_UNSUPPORTED;
+        return f.bitsPerSample == 8 && packed ? 0 : CORFFL_ERR_UNSUPPORTED;
     case CORFFL_MODEL_RGB:
         return f.bitsPerSample == 8 && (f.compression == CORFFL_COMP_RLE || f.compression == CORFFL_COMP_NONE)
             ? 0

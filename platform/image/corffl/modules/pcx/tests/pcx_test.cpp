@@ -41,10 +41,16 @@ TEST(PcxRoundTrip, EveryWritableClassIsExact)
 
 TEST(PcxWrite, OnlyRunLengthIsWritten)
 {
+    // No compression asked (a save's default) is the format's own.
+    const Image im = pattern(CORFFL_MODEL_GREY, 5, 5);
+    expectRoundTrip(kPcx, dir() + "/default.pcx", im, CORFFL_COMP_NONE);
+    Image back;
+    ASSERT_EQ(readImage(kPcx, dir() + "/default.pcx", back), 0);
+    EXPECT_EQ(back.compression, CORFFL_COMP_RLE);
     CorFflFile f {};
     f.module = kPcx;
     f.width = 4, f.height = 4, f.colorModel = CORFFL_MODEL_GREY, f.bitsPerSample = 8;
-    f.compression = CORFFL_COMP_NONE;
+    f.compression = CORFFL_COMP_LZW;
     EXPECT_EQ(CorFflOpen(&f, (dir() + "/no.pcx").c_str(), CORFFL_WRITE), CORFFL_ERR_UNSUPPORTED);
 }
 
