@@ -11,6 +11,7 @@ Each table line: file, width, height, delivered colour model (0 bilevel,
 the source pixels, not from any reader.
 """
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -162,7 +163,46 @@ def gif_files():
     ]
 
 
-MODULES = {'bmp': bmp_files, 'tga': tga_files, 'pcx': pcx_files, 'pict': pict_files, 'gif': gif_files}
+# No program at hand writes Dr. Halo files: these are written here from the
+# format's description, rows as runs where four or more bytes repeat and
+# literal packets elsewhere, the palette file with highest values 255.
+def write_cut(path, indices, colours=None):
+    out = bytearray(struct.pack('<HHH', W, H, 0))
+    for y in range(H):
+        row, packets, x = indices[y * W:(y + 1) * W], bytearray(), 0
+        while x < W:
+            n = 1
+            while x + n < W and n < 127 and row[x + n] == row[x]:
+                n += 1
+            if n >= 4:
+                packets += bytes([0x80 | n, row[x]])
+            else:
+                packets += bytes([n]) + bytes(row[x:x + n])
+            x += n
+        packets.append(0)
+        out += struct.pack('<H', len(packets)) + packets
+    with open(path, 'wb') as f:
+        f.write(out)
+    if colours:
+        pal = bytearray(b'AH' + struct.pack('<HHBBHHHHHH', 0xE3, 0, 10, 0, 0, 0, len(colours) - 1, 255, 255, 255))
+        pal += b'Dr. Halo'.ljust(20, b'\0')
+        for c in colours:
+            if len(pal) % 512 + 6 > 512:
+                pal += bytes(512 - len(pal) % 512)
+            pal += struct.pack('<HHH', *c)
+        with open(os.path.splitext(path)[0] + '.pal', 'wb') as f:
+            f.write(pal)
+
+
+def cut_files():
+    return [
+        ('grey_halo.cut', lambda t, o, s: write_cut(o, s['grey'].pixels), GREY, 'grey'),
+        ('pal_halo.cut', lambda t, o, s: write_cut(o, s['index'], s['colours']), PALETTE, 'pal'),
+    ]
+
+
+MODULES = {'bmp': bmp_files, 'tga': tga_files, 'pcx': pcx_files, 'pict': pict_files, 'gif': gif_files,
+           'cut': cut_files}
 
 
 def make(module):
