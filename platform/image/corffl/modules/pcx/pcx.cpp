@@ -45,7 +45,7 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
     in.u8();
     const uint8_t planes = in.u8();
     const uint16_t bytesPerLine = in.le16();
-    if (!in.ok() || encoding > 1 || version > 5)
+    if (!in.ok() || encoding > 1 || version > 5 || planes == 0)
         return CORFFL_ERR_BAD_HEADER;
     if (xmax < xmin || ymax < ymin)
         return CORFFL_ERR_BAD_SIZE;

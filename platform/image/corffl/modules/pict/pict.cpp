@@ -178,7 +178,10 @@ LONG decodePixmap(Cursor& in, uint16_t op, Raster& r)
     if (indexed ? !(pixelSize == 1 || pixelSize == 2 || pixelSize == 4 || pixelSize == 8)
                 : !((pixelSize == 16 && cmpCount == 3) || (pixelSize == 32 && (cmpCount == 3 || cmpCount == 4))))
         return CORFFL_ERR_UNSUPPORTED;
-    if (rowBytes * 8 < size_t(width) * pixelSize && !(direct && pixelSize == 32 && packType == 2))
+    // Rows of R,G,B triples (pack type 2) hold less than the row bytes say;
+    // every other row must hold its pixels.
+    const bool tripleRows = direct && pixelSize == 32 && packType == 2 && rowBytes >= 8;
+    if (rowBytes * 8 < size_t(width) * pixelSize && !tripleRows)
         return CORFFL_ERR_BAD_HEADER;
 
     int entries = 0;
@@ -218,7 +221,7 @@ LONG decodePixmap(Cursor& in, uint16_t op, Raster& r)
         r.dpiX = LONG(hRes >> 16), r.dpiY = LONG(vRes >> 16);
 
     const bool raw = !packed || rowBytes < 8 || (direct && pixelSize == 32 && packType == 1);
-    const bool triples = direct && pixelSize == 32 && packType == 2 && rowBytes >= 8;
+    const bool triples = tripleRows;
     r.compression = raw || triples ? CORFFL_COMP_NONE : CORFFL_COMP_RLE;
     const size_t w = size_t(width);
     const size_t planes = cmpCount == 4 ? 4 : 3;
