@@ -203,7 +203,8 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
     const uint64_t stored = size - offset;
     const bool rle = compression == kRle8 || compression == kRle4;
     // An RLE pair gives at most 255 pixels; a delta skips at most 255 rows.
-    const uint64_t expansion = rle ? 255ull * 255ull : 4;
+    // Uncompressed, one stored byte holds at most eight pixels.
+    const uint64_t expansion = rle ? 255ull * 255ull : 8;
     if (LONG rc = allocate(r, LONG(width), LONG(height), stored, expansion); rc != 0)
         return rc;
     r.bits = bpp;
