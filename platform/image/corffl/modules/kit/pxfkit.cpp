@@ -164,22 +164,29 @@ bool unpackBits(Cursor& in, uint8_t* out, size_t n)
     return true;
 }
 
+// Only runs of three or more are repeated: a pair costs as much either way,
+// and breaking literals at pairs would let a row grow past n + n / 128,
+// which formats that count a row's bytes in one byte rely on.
 void packBits(const uint8_t* in, size_t n, Out& out)
 {
-    size_t i = 0;
-    while (i < n) {
+    auto runAt = [&](size_t i) {
         size_t run = 1;
         while (i + run < n && run < 128 && in[i + run] == in[i])
             ++run;
-        if (run >= 2) {
-            out.u8(257 - run);
+        return run;
+    };
+    size_t i = 0;
+    while (i < n) {
+        const size_t run = runAt(i);
+        if (run >= 3) {
+            out.u8(unsigned(257 - run));
             out.u8(in[i]);
             i += run;
             continue;
         }
-        // A literal stretch up to the next pair of equal bytes.
+        // A literal stretch up to the next run of three.
         size_t lit = 1;
-        while (i + lit < n && lit < 128 && !(i + lit + 1 < n && in[i + lit] == in[i + lit + 1]))
+        while (i + lit < n && lit < 128 && runAt(i + lit) < 3)
             ++lit;
         out.u8(lit - 1);
         out.put(in + i, lit);

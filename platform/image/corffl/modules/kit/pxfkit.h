@@ -111,7 +111,7 @@ struct Out {
 // false when the data end first.  A run that overshoots the row is cut at
 // its end.
 bool unpackBits(Cursor& in, uint8_t* out, size_t n);
-// Encodes n bytes.
+// Encodes n bytes into at most n + (n + 127) / 128.
 void packBits(const uint8_t* in, size_t n, Out& out);
 
 // What a format module supplies.

@@ -54,6 +54,18 @@ TEST(PxfPackBits, RoundTripsAndStopsAtTheData)
         EXPECT_EQ(back, in) << n;
         EXPECT_EQ(c.left(), 0u) << n;
     }
+    // The worst case for an encoder that repeats pairs: single bytes between
+    // pairs.  Rows counted in one byte (PICT rows of up to 250 bytes) must fit.
+    std::vector<uint8_t> pairs;
+    for (size_t i = 0; pairs.size() < 250; ++i) {
+        pairs.push_back(uint8_t(3 * i));
+        pairs.push_back(uint8_t(3 * i + 1));
+        pairs.push_back(uint8_t(3 * i + 1));
+    }
+    pairs.resize(250);
+    pxf::Out packed;
+    pxf::packBits(pairs.data(), pairs.size(), packed);
+    EXPECT_LE(packed.size(), 252u);
     // A run that overshoots the row is cut at its end; data that ends early fails.
     const uint8_t over[] = {0x81, 7};
     uint8_t row[4] = {};
