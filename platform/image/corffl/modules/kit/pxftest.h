@@ -168,8 +168,18 @@ inline void checkGoldenFiles(const char* module, const std::string& dataDir)
         EXPECT_EQ(im.height, height);
         EXPECT_EQ(im.model, model);
         char hex[20];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(shown(im))));
+        const std::vector<uint8_t> pixels = shown(im);
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(fnv1a(pixels)));
         EXPECT_EQ(hex, sum);
+        if (hex != sum) {
+            // What was read, for a person to look at.
+            const bool grey = im.model == CORFFL_MODEL_GREY || im.model == CORFFL_MODEL_BILEVEL;
+            const std::string out = tempDir("golden-failures") + "/" + name + (grey ? ".pgm" : ".ppm");
+            std::ofstream f(out, std::ios::binary);
+            f << (grey ? "P5\n" : "P6\n") << im.width << " " << im.height << "\n255\n";
+            f.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+            ADD_FAILURE() << "the pixels read are in " << out;
+        }
         ++checked;
     }
     EXPECT_GT(checked, 0);
