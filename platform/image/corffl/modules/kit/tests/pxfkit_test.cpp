@@ -138,4 +138,74 @@ TEST(PxfRows, BilevelRowsAsBytesWhenAsked)
     EXPECT_EQ(back.pixels, (std::vector<uint8_t> {0, 255, 255}));
 }
 
+// The controls a save asks for, in its order, before and after the rows:
+// each is answered with success or "not in this format", and the file
+// reads back as written.
+TEST(PxfSave, EveryWritingModuleAnswersTheSaveSequence)
+{
+    struct Case {
+        const char* module;
+        LONG model, compression;
+        const char* ext;
+    } const cases[] = {
+        {"pxfbmp32.dll", CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, "bmp"},
+        {"pxftga32.dll", CORFFL_MODEL_RGB, CORFFL_COMP_RLE, "tga"},
+        {"pxfpcx32.dll", CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, "pcx"},
+        {"pxfpct32.dll", CORFFL_MODEL_GREY, CORFFL_COMP_RLE, "pct"},
+        {"pxfcut32.dll", CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, "cut"},
+        {"pxfgif32.dll", CORFFL_MODEL_PALETTE, CORFFL_COMP_LZW, "gif"},
+        {"pxfeps32.dll", CORFFL_MODEL_RGB, CORFFL_COMP_NONE, "eps"},
+    };
+    auto notAFailure = [](LONG rc) {
+        return rc == 0 || rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        const std::string path = tempDir("pxfkit") + "/save." + c.ext;
+        const Image im = pattern(c.model, 9, 5);
+        CorFflFile f {};
+        f.module = c.module;
+        f.width = 9, f.height = 5, f.colorModel = c.model, f.compression = c.compression;
+        f.bitsPerSample = c.model == CORFFL_MODEL_BILEVEL ? 1 : 8;
+        ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+        EXPECT_EQ(f.rowOrder, 0);
+        if (c.model == CORFFL_MODEL_PALETTE) {
+            EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_PALETTE, 0, 0, const_cast<uint8_t*>(im.palette.data())), 0);
+        }
+        LONG dpi = 96;
+        EXPECT_TRUE(notAFailure(CorFflControl(&f, CORFFL_CTL_RESOLUTION, 1, 0, &dpi)));
+        EXPECT_TRUE(notAFailure(CorFflControl(&f, CORFFL_CTL_RESOLUTION, 2, 0, &dpi)));
+        char caption[] = "Vistrel Prime", tag[] = "KS TIFF 4.0";
+        EXPECT_TRUE(notAFailure(CorFflControl(&f, CORFFL_CTL_SOFTWARE, 0, 0, caption)));
+        EXPECT_TRUE(notAFailure(CorFflControl(&f, CORFFL_CTL_TAG_DATA, 50288, 12, tag)));
+        for (LONG text : {CORFFL_CTL_TITLE, CORFFL_CTL_ARTIST, CORFFL_CTL_DESCRIPTION, CORFFL_CTL_FURTHER_TEXT})
+            EXPECT_TRUE(notAFailure(CorFflControl(&f, text, 0, 0, caption)));
+        char date[] = "2026:12:17 18:00:00";
+        EXPECT_TRUE(notAFailure(CorFflControl(&f, CORFFL_CTL_DATE, 0, 0, date)));
+        EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_LAYOUT, 0, 0, nullptr), 0);
+        LONG rowBytes = 0;
+        ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_ROW_BYTES, 0, 0, &rowBytes), 0);
+        EXPECT_EQ(rowBytes, c.model == CORFFL_MODEL_BILEVEL ? 2 : LONG(im.rowBytes()));
+        std::vector<uint8_t> row;
+        for (LONG y = 0; y < 5; ++y) {
+            const uint8_t* src = im.pixels.data() + size_t(y) * im.rowBytes();
+            if (c.model == CORFFL_MODEL_BILEVEL) {
+                row.assign(2, 0);
+                for (LONG x = 0; x < 9; ++x)
+                    if (src[x])
+                        row[size_t(x) >> 3] |= uint8_t(0x80 >> (x & 7));
+                src = row.data();
+            }
+            ASSERT_EQ(CorFflWriteRows(&f, src, 1), 0);
+        }
+        EXPECT_TRUE(notAFailure(CorFflControl(&f, CORFFL_CTL_DATE, 0, 0, date)));
+        ASSERT_EQ(CorFflClose(&f), 0);
+        if (std::string(c.ext) == "eps")
+            continue; // not read
+        Image back;
+        ASSERT_EQ(readImage(c.module, path, back), 0);
+        EXPECT_EQ(back.pixels, im.pixels);
+    }
+}
+
 } // namespace
