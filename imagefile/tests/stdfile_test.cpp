@@ -303,12 +303,12 @@ TEST_F(StdFile, ExportAsksForTheNameAndRecordsIt)
     ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
     EXPECT_FALSE(readAll(dir + "/noext.tif").empty());
     vtsys::harness::setFileDialogResponder(
-        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {dir + "/picture.bmp"}; });
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {dir + "/picture.pcd"}; });
     vtsys::harness::clearShownMessageBoxes();
     g_recorded.clear();
     EXPECT_LT(StdFileExport(main, 0, image, nullptr, nullptr), 0);
     EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
-    EXPECT_TRUE(readAll(dir + "/picture.bmp").empty());
+    EXPECT_TRUE(readAll(dir + "/picture.pcd").empty());
     EXPECT_TRUE(g_recorded.empty());
 
     // Cancel: 5 for an export, -5 for a save of an unnamed image.

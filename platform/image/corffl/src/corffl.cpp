@@ -26,10 +26,11 @@
 
 namespace {
 
-// The modules this library knows, tried in this order by CorFflModuleFor.
-// Flat files have no signature: their module is never asked.
-constexpr const char* kKnownModules[] = {"pxftif32.dll", "pxfjpg32.dll", "pxfbmp32.dll", "pxfgif32.dll", "pxfpcx32.dll",
-    "pxftga32.dll", "pxfpct32.dll", "pxfcut32.dll", "pxfpcd32.dll", "pxfeps32.dll"};
+// The modules this library knows, tried in this order by CorFflModuleFor
+// (formats without a signature of their own last).  Flat files, CUT and
+// EPS have no signature: their modules are never asked.
+constexpr const char* kKnownModules[] = {"pxftif32.dll", "pxfjpg32.dll", "pxfbmp32.dll", "pxfgif32.dll",
+    "pxfpcx32.dll", "pxfpct32.dll", "pxfpcd32.dll", "pxftga32.dll"};
 
 struct LoadedModule {
     std::string name; // as the registry names it
@@ -389,7 +390,9 @@ VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
 try {
     if (!source || kind != 1)
         return nullptr; // memory sources have no module yet
-    unsigned char head[64] = {};
+    // Enough for the signatures that follow a fixed preamble: PICT's after
+    // its 512-byte header, PhotoCD's at 2048.
+    unsigned char head[2560] = {};
     size_t got = 0;
     const std::string path = normalise(static_cast<const char*>(source));
     if (FILE* f = std::fopen(path.c_str(), "rb")) {

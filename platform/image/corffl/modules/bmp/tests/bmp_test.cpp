@@ -1,0 +1,164 @@
+// The BMP module through CORFFL32: golden files of other writers, round
+// trips of every class it writes, and damaged files.
+#include "pxftest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace pxftest;
+const char* kBmp = "pxfbmp32.dll";
+
+std::string dir()
+{
+    return tempDir("pxfbmp32");
+}
+
+TEST(BmpGolden, FilesOfOtherWritersReadAsMade)
+{
+    checkGoldenFiles(kBmp, PXF_TEST_DATA);
+}
+
+struct Case {
+    LONG model, compression, width, height;
+};
+
+TEST(BmpRoundTrip, EveryWritableClassIsExact)
+{
+    const Case cases[] = {
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1, 1}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 13, 5},
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 33, 2}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1000, 3},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 3, 1},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 1, 3}, {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 67, 9},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, 2, 2},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 300, 4}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 3},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " comp " << c.compression << " " << c.width << "x"
+                                        << c.height);
+        expectRoundTrip(kBmp, dir() + "/rt.bmp", pattern(c.model, c.width, c.height), c.compression);
+    }
+}
+
+TEST(BmpRoundTrip, RleRowsOfLongRunsAndLiteralsAreExact)
+{
+    Image im = pattern(CORFFL_MODEL_GREY, 600, 3);
+    // Runs longer than one RLE pair, literal stretches of odd length.
+    for (LONG x = 0; x < 600; ++x) {
+        im.pixels[x] = 7;
+        im.pixels[600 + x] = uint8_t(x % 3 ? x : x + 1);
+    }
+    expectRoundTrip(kBmp, dir() + "/runs.bmp", im, CORFFL_COMP_RLE);
+}
+
+TEST(BmpWrite, ResolutionIsKept)
+{
+    const std::string path = dir() + "/dpi.bmp";
+    ASSERT_EQ(writeImage(kBmp, path, pattern(CORFFL_MODEL_GREY, 4, 4), CORFFL_COMP_NONE, 300), 0);
+    CorFflFile f {};
+    f.module = kBmp;
+    ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);
+    LONG x = 0, y = 0;
+    EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_RESOLUTION, 1, 0, &x), 0);
+    EXPECT_EQ(CorFflControl(&f, CORFFL_CTL_RESOLUTION, 2, 0, &y), 0);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 300);
+    CorFflClose(&f);
+}
+
+TEST(BmpWrite, ClassesAndCompressionsItCannotStoreAreRefused)
+{
+    const Case refused[] = {
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 4, 4},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 4, 4},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_LZW, 4, 4},
+        {CORFFL_MODEL_RGBX, CORFFL_COMP_NONE, 4, 4},
+    };
+    for (const Case& c : refused) {
+        CorFflFile f {};
+        f.module = kBmp;
+        f.width = c.width, f.height = c.height, f.colorModel = c.model, f.bitsPerSample = 8;
+        f.compression = c.compression;
+        EXPECT_EQ(CorFflOpen(&f, (dir() + "/no.bmp").c_str(), CORFFL_WRITE), CORFFL_ERR_UNSUPPORTED);
+    }
+}
+
+TEST(BmpWrite, MissingRowsLeaveNoFile)
+{
+    const std::string path = dir() + "/short.bmp";
+    std::remove(path.c_str());
+    CorFflFile f {};
+    f.module = kBmp;
+    f.width = 4, f.height = 4, f.colorModel = CORFFL_MODEL_GREY, f.bitsPerSample = 8;
+    ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+    const uint8_t row[4] = {};
+    ASSERT_EQ(CorFflWriteRows(&f, row, 1), 0);
+    EXPECT_NE(CorFflClose(&f), 0);
+    EXPECT_TRUE(readAll(path).empty());
+}
+
+// A minimal 8-bit bitmap header for damaged-file cases.
+std::string header(int32_t width, int32_t height, uint16_t bpp, uint32_t compression, uint32_t offset,
+    uint32_t colours)
+{
+    std::string h = "BM";
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            h += char((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [&](uint16_t v) { h += char(v & 0xFF), h += char(v >> 8); };
+    put32(0), put32(0), put32(offset), put32(40), put32(uint32_t(width)), put32(uint32_t(height));
+    put16(1), put16(bpp), put32(compression), put32(0), put32(0), put32(0), put32(colours), put32(0);
+    return h;
+}
+
+TEST(BmpDamaged, FilesThatLieFailCleanly)
+{
+    struct Bad {
+        const char* name;
+        std::string bytes;
+        LONG expected;
+    };
+    const std::string grey(256 * 4, '\0');
+    const Bad bad[] = {
+        {"size past the limit", header(60000, 60000, 24, 0, 54, 0) + std::string(64, '\x10'), CORFFL_ERR_BAD_SIZE},
+        {"large size in a small file", header(8000, 8000, 24, 0, 54, 0) + std::string(64, '\x10'),
+            CORFFL_ERR_CORRUPT},
+        {"zero width", header(0, 4, 24, 0, 54, 0) + std::string(64, '\x10'), CORFFL_ERR_BAD_SIZE},
+        {"pixels past the end", header(16, 16, 24, 0, 54, 0) + std::string(100, '\x10'), CORFFL_ERR_CORRUPT},
+        {"offset past the end", header(2, 2, 24, 0, 5000, 0) + std::string(16, '\x10'), CORFFL_ERR_CORRUPT},
+        {"rle8 on 24 bits", header(2, 2, 24, 1, 54, 0) + std::string(16, '\x10'), CORFFL_ERR_BAD_HEADER},
+        {"rle8 cut short", header(4, 4, 8, 1, 54 + 1024, 256) + grey + std::string("\x04\x01\x00", 3),
+            CORFFL_ERR_CORRUPT},
+        {"huge rle8 from a few bytes", header(40000, 40000, 8, 1, 54 + 1024, 256) + grey + std::string(8, '\0'),
+            CORFFL_ERR_CORRUPT},
+        {"unknown compression", header(2, 2, 8, 9, 54, 0) + std::string(16, '\0'), CORFFL_ERR_UNSUPPORTED},
+        {"truncated header", std::string("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0", 16), CORFFL_ERR_BAD_HEADER},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        const std::string path = dir() + "/bad.bmp";
+        writeAll(path, b.bytes);
+        Image im;
+        EXPECT_EQ(readImage(kBmp, path, im), b.expected);
+    }
+}
+
+TEST(BmpRead, RleRunsPastTheRowAndDeltasStayInside)
+{
+    // 4x3 RLE8: a run of 200 on the bottom row (cut at the width), a delta
+    // far past the image, and no end-of-bitmap marker.
+    std::string pal;
+    for (int i = 0; i < 256; ++i)
+        pal += std::string({char(i), char(i), char(i), '\0'});
+    const std::string data("\xC8\x05\x00\x00\x00\x02\x05\xFF", 8);
+    writeAll(dir() + "/runs.bmp", header(4, 3, 8, 1, 54 + 1024, 256) + pal + data);
+    Image im;
+    ASSERT_EQ(readImage(kBmp, dir() + "/runs.bmp", im), 0);
+    EXPECT_EQ(im.model, CORFFL_MODEL_GREY);
+    const std::vector<uint8_t> want = {0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5};
+    EXPECT_EQ(im.pixels, want);
+}
+
+} // namespace

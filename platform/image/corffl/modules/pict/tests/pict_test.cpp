@@ -1,0 +1,93 @@
+// The PICT module through CORFFL32: golden files of other writers, round
+// trips of every class it writes, pictures with and without the 512-byte
+// header, and damaged files.
+#include "pxftest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace pxftest;
+const char* kPict = "pxfpct32.dll";
+
+std::string dir()
+{
+    return tempDir("pxfpct32");
+}
+
+TEST(PictGolden, FilesOfOtherWritersReadAsMade)
+{
+    checkGoldenFiles(kPict, PXF_TEST_DATA);
+}
+
+TEST(PictRoundTrip, EveryWritableClassIsExact)
+{
+    struct Case {
+        LONG model, compression, width, height;
+    } const cases[] = {
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 100, 3},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 3, 1}, {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 300, 4},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 1, 3}, {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 9, 9},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 2, 2},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 101, 3}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " comp " << c.compression << " " << c.width << "x"
+                                        << c.height);
+        expectRoundTrip(kPict, dir() + "/rt.pct", pattern(c.model, c.width, c.height), c.compression);
+    }
+}
+
+TEST(PictRead, PictureWithoutTheApplicationHeaderReads)
+{
+    const std::string path = dir() + "/bare.pct";
+    const Image im = pattern(CORFFL_MODEL_RGB, 7, 3);
+    ASSERT_EQ(writeImage(kPict, path, im, CORFFL_COMP_RLE), 0);
+    writeAll(path, readAll(path).substr(512));
+    Image back;
+    ASSERT_EQ(readImage(kPict, path, back), 0);
+    EXPECT_EQ(back.pixels, im.pixels);
+    EXPECT_STREQ(CorFflModuleFor(path.c_str(), 1), kPict);
+}
+
+TEST(PictDamaged, FilesThatLieFailCleanly)
+{
+    const std::string path = dir() + "/good.pct";
+    ASSERT_EQ(writeImage(kPict, path, pattern(CORFFL_MODEL_PALETTE, 40, 6), CORFFL_COMP_RLE), 0);
+    const std::string good = readAll(path);
+    // Offsets inside our own layout: picture at 512, pixel map opcode after
+    // the header (26 bytes), hilite (2) and clip (12).
+    const size_t op = 512 + 10 + 4 + 26 + 2 + 12;
+    ASSERT_EQ(uint8_t(good[op + 1]), 0x98);
+    struct Bad {
+        const char* name;
+        std::string bytes;
+        LONG expected;
+    };
+    std::string huge = good;
+    huge[op + 2] = char(0xBF), huge[op + 3] = 0;           // row bytes 0x3F00
+    huge[op + 8] = char(0x7F), huge[op + 10] = char(0x3F), huge[op + 11] = 0; // bounds bottom and right
+    std::string zero = good;
+    zero[op + 8] = 0, zero[op + 9] = 0;
+    std::string unknownOp = good;
+    unknownOp[op] = char(0x00), unknownOp[op + 1] = char(0x13);
+    std::string bigTable = good;
+    bigTable[op + 2 + 2 + 8 + 36 + 6] = char(0x10); // colour table of 4352 entries
+    const Bad bad[] = {
+        {"cut in the rows", good.substr(0, good.size() - 40), CORFFL_ERR_CORRUPT},
+        {"cut in the header", good.substr(0, op + 20), CORFFL_ERR_BAD_HEADER},
+        {"bounds far larger than the data", huge, CORFFL_ERR_CORRUPT},
+        {"empty bounds", zero, CORFFL_ERR_BAD_SIZE},
+        {"pixel pattern before the pixels", unknownOp, CORFFL_ERR_UNSUPPORTED},
+        {"colour table too large", bigTable, CORFFL_ERR_BAD_HEADER},
+        {"no picture", std::string(600, '\0'), CORFFL_ERR_UNKNOWN_FORMAT},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        writeAll(dir() + "/bad.pct", b.bytes);
+        Image im;
+        EXPECT_EQ(readImage(kPict, dir() + "/bad.pct", im), b.expected);
+    }
+}
+
+} // namespace
