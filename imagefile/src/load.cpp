@@ -5,6 +5,7 @@
 // rows of a whole-frame area follow one another without gaps); only file
 // layouts that differ from the image class's go through a row buffer.
 #include "stdfile_internal.h"
+#include "docio_internal.h" // workspace files, private tags
 #include "vtfile32_sequence.h"
 
 #include "corimg_guards.h"
@@ -122,6 +123,8 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     const char* path = request.Path;
     if (!entry)
         return -5;
+    if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
+        return loadWorkspaceFile(owner, request, targetImage, progress);
     if (!entry->Module[0] || (entry->Options[6] & 0x2)) {
         showError(owner, std::string("Cannot open ") + path + ": files of this format cannot be opened here.");
         return -5;

@@ -5,6 +5,7 @@
 // target only when the whole file was written; a failed or cancelled save
 // abandons it, so the file that was there before stays intact.
 #include "stdfile_internal.h"
+#include "docio_internal.h" // workspace files, private tags
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
@@ -169,6 +170,8 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const std::string path = request.Path;
     if (!entry)
         return -5;
+    if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
+        return saveWorkspaceFile(window, request, image, progress);
     if (!entry->Module[0] || (entry->Options[6] & 0x1)) {
         showError(window,
             "Cannot save " + path + ": files of the type ." + extensionOf(*entry)
