@@ -19,14 +19,25 @@ void announceDocFileIo(HWND window, int kind, DOCFILEIO& record);
 int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressCallback progress);
 int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, ProgressCallback progress);
 
-// ---- private tags (tags.cpp)
-// Tags of the whole file, written once while the file is open for writing.
-void writeImageTags(CorFflFile& file, const FileFormatEntry& entry, CORIMG image);
-// Tags of the page holding `frame`.
-void writeFrameTags(CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
-// The same tags read back after a load of a file of the TIFF family.
-void readImageTags(CorFflFile& file, const FileFormatEntry& entry, CORIMG image);
-void readFrameTags(CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
+// ---- private tags and the announcements around TIFF-family files (tags.cpp)
+// Saving: the tags of the whole file (before the rows), those of each page
+// once its rows are written, and the announcements to the tools.
+void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
+void tagsAfterPage(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
+    CORIMG image, int frame, int page);
+void tagsBeforeClose(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
+    CORIMG image);
+// A file of a format outside the TIFF family, complete at its path.
+void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
+// Loading: the tags of the page just read into `frame`, and those of the
+// whole file once every page is read (the file's first page is selected
+// for them).
+void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
+void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image);
+
+// Millimetres per unit of a calibration unit name; -1 for a name outside
+// the unit tables.
+double unitToMillimetres(const std::string& unit);
 
 // ---- the resolution choice of the next multi-resolution load (api.cpp)
 struct ResolutionChoice {

@@ -389,6 +389,8 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
                 }
             }
         }
+        if (!cancelled && !readError) // private tags of the page: tags.cpp
+            tagsAfterPageRead(owner, file, *entry, image, i);
         if (frames > 1 && progressStep(progress, (i + 1) / divisor))
             cancelled = true;
     }
@@ -403,6 +405,8 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         showFileLibError(owner, readError, path);
         return -1;
     }
+
+    tagsAfterFileRead(owner, file, *entry, image); // private tags of the file: tags.cpp
 
     // Where the image came from, its format and resolution.
     if (partial) {

@@ -289,6 +289,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_AUTHOR, CORFFL_CTL_ARTIST);
     writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
+    tagsBeforeRows(file, *entry, request, image); // private tags: tags.cpp
     area.reset();
 
     const LONG lineBytes = CorImgLineBytes(width, cls);
@@ -347,13 +348,17 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
                     writeError = CorFflWriteRows(&file, row.data(), 1);
             }
         }
+        if (!cancelled && !writeError) // private tags of the page: tags.cpp
+            tagsAfterPage(window, file, *entry, request, image, first + j, j);
         if (count > 1 && progress && progress(PROGRESS_STEP, ((j + 1) / divisor) & 0xFFFF, 0, 0) == 1)
             cancelled = true;
     }
     if (progress && !cancelled && !writeError)
         progress(PROGRESS_STEP, (count > 1 ? count / divisor : height) & 0xFFFF, 0, 0);
-    if (!cancelled && !writeError)
+    if (!cancelled && !writeError) {
+        tagsBeforeClose(window, file, *entry, request, image); // tools' tags: tags.cpp
         writeError = CorFflClose(&file);
+    }
     if (progress)
         progress(PROGRESS_END, 0, 0, 0);
     if (cancelled || writeError) {
@@ -364,6 +369,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         return -1;
     }
     CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    announceFileWritten(window, *entry, request, image); // tools hear of other formats: tags.cpp
     // The whole image saved: from now on it is the file just written that
     // the next save keeps the form of.
     if (haveForm && areaRect.left == 0 && areaRect.top == 0 && width == imageSize[0] && height == imageSize[1]) {
