@@ -46,5 +46,7 @@ struct ResolutionChoice {
     unsigned short choice = 0; // 1-based image of the next load; 0 none
 };
 ResolutionChoice& resolutionChoice();
+// The automatic-contrast (stretch) flag of the next loads (macroentry.cpp).
+bool& stretchLut();
 
 } // namespace stdfile

@@ -38,6 +38,7 @@ struct World {
     HWND activeWindow = nullptr;
     LONG macroRunning = 0;
     int repaints = 0;
+    LONG openedImage = -1; // the image given a window
 };
 
 inline World& world()
@@ -74,6 +75,11 @@ inline LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
             return reinterpret_cast<LRESULT>(w.activeWindow);
         case REQ_MACRO_RUNNING:
             return w.macroRunning;
+        case REQ_OPEN_IMAGE_WINDOW:
+            w.openedImage = static_cast<LONG>(lParam);
+            return reinterpret_cast<LRESULT>(hwnd);
+        case REQ_WINDOW_DOC_ID:
+            return 7;
         case REQ_REDRAW_WINDOW:
         case REQ_REPAINT_ALL:
             ++w.repaints;
