@@ -6,6 +6,7 @@
 // abandons it, so the file that was there before stays intact.
 #include "stdfile_internal.h"
 #include "docio_internal.h" // workspace files, private tags
+#include "picheader.h"
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
@@ -489,6 +490,8 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
             if (!hadName || wholeImage)
                 takeNewName(image, request);
             recordStatement(window, saveStatement(request));
+            if (const FileFormatEntry* entry = formatEntry(request.FormatIndex)) // picheader.cpp
+                writePicHeader(request.Path, extensionOf(*entry), image);
         }
         return result;
     } catch (...) {
