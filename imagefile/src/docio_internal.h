@@ -6,8 +6,13 @@
 #include "vtfile32_docio.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace vtstg {
+class Storage;
+}
 
 namespace stdfile {
 
@@ -18,6 +23,9 @@ void announceDocFileIo(HWND window, int kind, DOCFILEIO& record);
 // ---- workspace files (workspace.cpp)
 int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressCallback progress);
 int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, ProgressCallback progress);
+// The same from an open root storage (request.Path names it in messages).
+int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, LoadRequest& request, int targetImage,
+    ProgressCallback progress);
 
 // ---- private tags and the announcements around TIFF-family files (tags.cpp)
 // Saving: the tags of the whole file (before the rows), those of each page

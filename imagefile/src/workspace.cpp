@@ -54,14 +54,24 @@ std::string frameStorageName(uint32_t index)
     return name;
 }
 
+// The whole stream.  Memory grows with the bytes actually read, never with
+// a size a damaged directory claims.
 std::vector<uint8_t> readWhole(vtstg::Stream& s)
 {
     const int64_t size = s.size();
     if (size < 0 || size > (int64_t(1) << 31))
         throw Failure {kReadFailure};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (s.seek(0, vtstg::Origin::Begin) != 0 || s.read(bytes.data(), bytes.size()) != size)
+    if (s.seek(0, vtstg::Origin::Begin) != 0)
         throw Failure {kReadFailure};
+    constexpr size_t kPiece = 1 << 20;
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < static_cast<size_t>(size)) {
+        const size_t n = std::min(kPiece, static_cast<size_t>(size) - bytes.size());
+        const size_t at = bytes.size();
+        bytes.resize(at + n);
+        if (s.read(bytes.data() + at, n) != static_cast<int64_t>(n))
+            throw Failure {kReadFailure};
+    }
     return bytes;
 }
 
@@ -767,6 +777,13 @@ int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, Progre
         showFileLibError(window, kCannotOpen, request.Path);
         return -5;
     }
+    return loadWorkspaceStorage(window, std::move(root), request, targetImage, progress);
+}
+
+int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, LoadRequest& request, int targetImage,
+    ProgressCallback progress)
+{
+    const std::string path = request.Path;
     CORIMG created = -1;
     bool lossy = false;
     try {
@@ -797,6 +814,9 @@ int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, Progre
             const LONG cls = bytes[4] | bytes[5] << 8;
             if (width == 0 || height == 0)
                 throw Failure {kBadImage};
+            // Frames are made only for sub-storages that are there.
+            if (!root->openStorage(frameStorageName(static_cast<uint32_t>(first + count - 1))))
+                throw Failure {kCannotOpen};
             if (image < 0) {
                 // The pixel streams hold the class (a lossy workspace keeps
                 // 8-bit samples whatever the image was): the first frame
