@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -1119,6 +1120,19 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
             return CORFFL_ERR_PARAMETER;
         *static_cast<LONG*>(data) = TIFFIsBigEndian(tif) ? 1 : 0;
         return 0;
+    case CORFFL_CTL_FILE_BYTES: {
+        // Raw bytes of the file being read, for the records of other
+        // programs that tags only point at: the buffer's first 32-bit word
+        // holds the offset, parameter the count; the range lies in the file.
+        if (f->writing || !data || parameter <= 0)
+            return CORFFL_ERR_PARAMETER;
+        uint32_t offset = 0;
+        std::memcpy(&offset, data, sizeof offset);
+        if (uint64_t(offset) + uint64_t(parameter) > f->fileSize)
+            return CORFFL_ERR_READ;
+        const ssize_t got = ::pread(TIFFFileno(tif), data, size_t(parameter), off_t(offset));
+        return got == ssize_t(parameter) ? 0 : CORFFL_ERR_READ;
+    }
     case CORFFL_CTL_JPEG_QUALITY:
         if (!f->writing)
             return CORFFL_ERR_UNSUPPORTED;
