@@ -43,6 +43,10 @@ void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRe
 void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
 void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image);
 
+// Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
+// planes become frames with their Z, wavelength, stage and time.
+void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image);
+
 // Millimetres per unit of a calibration unit name; -1 for a name outside
 // the unit tables.
 double unitToMillimetres(const std::string& unit);

@@ -516,6 +516,7 @@ void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& ent
         return;
     // The tags of the whole file are those of its first page.
     CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr);
+    readVendorMetadata(window, file, image);
     std::vector<uint8_t> data;
     const bool ours = readTag(file, kTagSoftware, kByte, 0, data) || readTag(file, kTagSoftware, kAscii, 0, data);
     readCalibrationTag(window, file, image);
