@@ -743,9 +743,13 @@ std::deque<std::string>& tagNames()
     return *names;
 }
 
-size_t fieldTypeSize(TIFFDataType type)
+// Bytes of one value of a field type; 0 for a type no TIFF file may hold
+// (a damaged file can declare any number, which libtiff keeps as it is).
+size_t fieldTypeSize(int type)
 {
-    const int w = TIFFDataWidth(type);
+    if (type < TIFF_BYTE || type > TIFF_IFD8)
+        return 0;
+    const int w = TIFFDataWidth(static_cast<TIFFDataType>(type));
     return w > 0 ? size_t(w) : 1;
 }
 
@@ -774,7 +778,11 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
     const TIFFField* field = TIFFFindField(f.tif, tag, TIFF_ANY);
     if (!field || !TIFFFieldPassCount(field))
         return CORFFL_ERR_UNSUPPORTED;
-    const size_t unit = fieldTypeSize(TIFFFieldDataType(field));
+    // The type is taken as a number: it may be outside the enumeration.
+    const int type = static_cast<int>(TIFFFieldDataType(field));
+    const size_t unit = fieldTypeSize(type);
+    if (unit == 0)
+        return CORFFL_ERR_UNSUPPORTED;
     if (f.writing) {
         if (code != CORFFL_CTL_TAG_DATA || !data || parameter <= 0)
             return CORFFL_ERR_PARAMETER;
@@ -803,7 +811,7 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
         if (!d)
             return CORFFL_ERR_PARAMETER;
         d->tag = uint16_t(tag);
-        d->type = uint16_t(TIFFFieldDataType(field));
+        d->type = uint16_t(type);
         d->count = count;
         d->value = 0;
         return 0;
