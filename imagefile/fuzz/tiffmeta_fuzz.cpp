@@ -42,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 0, 0, &pages) != 0 || pages < 1)
         pages = 1;
     pages = pages > 8 ? 8 : pages;
-    const CORIMG image = CorImgCreateEx(2, 2, static_cast<int>(pages), IMC_GRAY, 0);
+    // An image of the page's size, as the loader makes, so that a stack's
+    // planes can become frames; small pages only.
+    const bool small = file.width > 0 && file.height > 0 && file.width <= 256 && file.height <= 256;
+    const CORIMG image = CorImgCreateEx(small ? file.width : 2, small ? file.height : 2, static_cast<int>(pages),
+        file.bitsPerSample == 16 ? IMC_GRAY16 : IMC_GRAY, 0);
     for (LONG p = 0; p < pages && image >= 0; ++p) {
         if (p > 0 && CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, p, nullptr) != 0)
             break;

@@ -60,12 +60,9 @@ using namespace stdfile;
 
 VT_EXPORT LONG StdDocGetStreamSize(HWND window, void* storage, LPCSTR name)
 try {
-    if (!storage)
+    // A name no compound file can hold names no stream.
+    if (!storage || !usableName(name))
         return 0;
-    if (!usableName(name)) {
-        showError(libraryWindow(window), "Out of memory.");
-        return -1;
-    }
     auto stream = storageOf(storage)->openStream(name);
     if (!stream)
         return 0;
@@ -81,12 +78,8 @@ try {
 
 VT_EXPORT LONG StdDocReadStream(HWND window, void* storage, LPCSTR name, void* buffer, LONG size)
 try {
-    if (!storage || !buffer)
+    if (!storage || !buffer || !usableName(name))
         return 0;
-    if (!usableName(name)) {
-        showError(libraryWindow(window), "Out of memory.");
-        return 0;
-    }
     auto stream = storageOf(storage)->openStream(name);
     if (!stream)
         return 0;
@@ -108,11 +101,7 @@ VT_EXPORT LONG StdDocWriteStream(HWND window, void* storage, LPCSTR name, const 
 try {
     if (!storage || size < 0 || (!data && size > 0))
         return 0;
-    if (!usableName(name)) {
-        showError(libraryWindow(window), "Out of memory.");
-        return 0;
-    }
-    auto stream = storageOf(storage)->createStream(name);
+    auto stream = usableName(name) ? storageOf(storage)->createStream(name) : nullptr;
     if (!stream || stream->write(data, static_cast<size_t>(size)) != size) {
         showError(libraryWindow(window), kCannotWrite);
         return 0;

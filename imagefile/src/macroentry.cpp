@@ -48,6 +48,8 @@ struct Call {
     }
     CORIMG activeImage() const
     {
+        if (!main || !IsWindow(main))
+            return -1;
         const LRESULT image = request(REQ_ACTIVE_IMAGE);
         return image >= 0 && image <= 0x7FFFFFFF ? static_cast<CORIMG>(image) : -1;
     }

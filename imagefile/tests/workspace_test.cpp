@@ -230,6 +230,10 @@ TEST_F(Workspace, ToolStreamWrittenAtTheAnnouncementReadsBackIdentical)
             return;
         if (r.writing) {
             EXPECT_EQ(StdDocWriteStream(r.window, r.handle, "CalSpatial", calSpatial.data(), 296), 1);
+            const std::string tooLong(32, 'n');
+            EXPECT_EQ(StdDocWriteStream(r.window, r.handle, tooLong.c_str(), calSpatial.data(), 296), 0);
+            EXPECT_TRUE(messageShownContaining("cannot be written"));
+            EXPECT_EQ(StdDocGetStreamSize(r.window, r.handle, tooLong.c_str()), 0);
         } else {
             sizeSeen = StdDocGetStreamSize(r.window, r.handle, "CalSpatial");
             readBack.assign(400, 0xEE);
