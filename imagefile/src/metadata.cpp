@@ -27,6 +27,8 @@ constexpr uint32_t kMaxPlanes = 100000;
 constexpr uint32_t kMaxEntries = 4096;
 // Julian day number of 1 January 1601, where file times begin.
 constexpr int64_t kJulianDayOf1601 = 2305814;
+// 31 December 9999: later days are damage (and would overflow a file time).
+constexpr int64_t kLastJulianDay = 5373484;
 
 struct Entry {
     WORD type = 0;
@@ -275,7 +277,7 @@ bool readUicRecord(RawTiff& raw, UicRecord& r)
             z += raw.rational(row);
             r.z[p] = z;
             const uint32_t day = raw.u32(row + 8), ms = raw.u32(row + 12);
-            if (day >= kJulianDayOf1601 && ms < 86400000u)
+            if (day >= kJulianDayOf1601 && day <= kLastJulianDay && ms < 86400000u)
                 r.created[p] = ((int64_t(day) - kJulianDayOf1601) * 86400000 + ms) * 10000;
         }
         if (const Entry* uic3 = raw.entry(kTagUic3); uic3 && uic3->count == r.planes) {
