@@ -75,6 +75,13 @@ VT_EXPORT LONG IsWorkspaceFile(LPCSTR path);
 /* Non-zero when the workspace holds more than one frame. */
 VT_EXPORT LONG IsWorkspaceSequence(LPCSTR path);
 
+/* ---- A file chosen in the open dialog, not loaded ----
+ * The registry index of its format, or -1 when the dialog was cancelled
+ * (or the format is unknown, after a message); -3 out of memory.  pathOut
+ * (MAX_PATH bytes) receives the path, moduleOut (16 bytes) the format
+ * module, cropOut (four values) {-1, 0, 0, 0}: the whole image. */
+VT_EXPORT LONG StdFileSelect(HWND mainWindow, LPSTR pathOut, LPSTR moduleOut, LONG* cropOut);
+
 /* ---- Resolution choice of the next multi-resolution load ----
  * 1, 2, ... take that image without asking; 0 asks; -2 takes the smallest.
  * Only the next load is affected. */

@@ -3,6 +3,7 @@
 // of the next multi-resolution load.
 #include "docio_internal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -92,4 +93,37 @@ VT_EXPORT void StdFileSetCheckRes(SHORT res)
     c.smallest = res == -2;
     c.ask = res == -2 || res == 0;
     c.choice = static_cast<unsigned short>(res);
+}
+
+VT_EXPORT LONG StdFileSelect(HWND mainWindow, LPSTR pathOut, LPSTR moduleOut, LONG* cropOut)
+try {
+    const HWND window = libraryWindow(mainWindow);
+    std::string path;
+    if (!selectOpenFile(window, path))
+        return -1;
+    int error = 0;
+    const int index = formatIndexFromFile(path.c_str(), &error);
+    if (index < 0) {
+        showError(window, "Unknown file format extension: " + path);
+        return -1;
+    }
+    if (pathOut) {
+        const size_t n = std::min<size_t>(path.size(), MAX_PATH - 1);
+        std::memcpy(pathOut, path.data(), n);
+        pathOut[n] = '\0';
+    }
+    if (moduleOut) {
+        const FileFormatEntry* entry = formatEntry(index);
+        const size_t n = strnlen(entry->Module, sizeof entry->Module);
+        std::memcpy(moduleOut, entry->Module, n);
+        moduleOut[n] = '\0';
+    }
+    if (cropOut) {
+        // Files chosen here are loaded whole: no crop.
+        const LONG none[4] = {-1, 0, 0, 0};
+        std::memcpy(cropOut, none, sizeof none);
+    }
+    return index;
+} catch (...) {
+    return -3;
 }

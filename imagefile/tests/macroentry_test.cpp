@@ -187,4 +187,24 @@ TEST_F(MacroEntry, FormatNameChoosesTheReaderWhateverTheExtension)
     CorImgFree(image);
 }
 
+TEST_F(MacroEntry, SelectAnswersTheChosenFilesFormatWithoutLoadingIt)
+{
+    const std::string path = dir + "/chosen.tif";
+    const CORIMG image = makeImage(IMC_GRAY, 4, 4);
+    ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
+    CorImgFree(image);
+    vtsys::harness::setFileDialogResponder(
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {path}; });
+    char chosen[MAX_PATH] = {}, module[16] = {};
+    LONG crop[4] = {5, 5, 5, 5};
+    EXPECT_EQ(StdFileSelect(main, chosen, module, crop), 0) << "the TIFF row";
+    EXPECT_EQ(chosen, path);
+    EXPECT_STREQ(module, "pxftif32.dll");
+    EXPECT_EQ(crop[0], -1);
+    vtsys::harness::setFileDialogResponder(
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {}; });
+    EXPECT_LT(StdFileSelect(main, chosen, nullptr, nullptr), 0) << "cancelled";
+    vtsys::harness::setFileDialogResponder(nullptr);
+}
+
 } // namespace
