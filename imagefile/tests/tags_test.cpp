@@ -31,6 +31,19 @@ template<class T> std::vector<T> tiffTag(const std::string& path, uint32_t tag, 
     return out;
 }
 
+std::string pageDate(const std::string& path, int page)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return "<none>";
+    const char* date = nullptr;
+    std::string out;
+    if (TIFFSetDirectory(tif, static_cast<tdir_t>(page)) && TIFFGetField(tif, TIFFTAG_DATETIME, &date) && date)
+        out = date;
+    TIFFClose(tif);
+    return out;
+}
+
 class Tags : public DocIo { };
 
 TEST_F(Tags, FrameValuesFillTheMissingOnesWithMinusOne)
@@ -164,6 +177,8 @@ TEST_F(Tags, PagesCarryTheirOwnFrameTagsAndTheToolsHearOfEachPage)
         CorImgSetFrameData(image, &z, 8, -880, f);
     }
     CorImgSetFrameData(image, "second", 7, -878, 1);
+    int64_t time = 125911584000000000LL + 42LL * 10000000; // 1 January 2000, 00:00:42
+    CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, 1, &time);
     CorImgSetFrameData(image, "only text", 10, -875, 2);
     const LONG rate = 12;
     CorImgSetData(image, &rate, 4, -883);
@@ -172,6 +187,8 @@ TEST_F(Tags, PagesCarryTheirOwnFrameTagsAndTheToolsHearOfEachPage)
     ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
 
     EXPECT_EQ(tiffTag<double>(path, 50289, 2), (std::vector<double> {12.0, 22.0}));
+    EXPECT_EQ(pageDate(path, 1), "2000:01:01 00:00:42") << "the frame's time in the page's date field";
+    EXPECT_EQ(pageDate(path, 0), "");
     EXPECT_EQ(tiffTag<double>(path, 50290, 1), (std::vector<double> {0.5}));
     EXPECT_EQ(tiffTag<uint32_t>(path, 40105, 0), (std::vector<uint32_t> {12}));
     EXPECT_TRUE(tiffTag<uint32_t>(path, 40105, 1).empty()) << "whole-file tags are on the first page";
