@@ -102,6 +102,8 @@ public:
     bool data(const Entry& e, size_t bytes, std::vector<uint8_t>& out)
     {
         out.assign(bytes, 0);
+        if (bytes == 0)
+            return true;
         if (bytes <= 4) {
             std::memcpy(out.data(), e.value, bytes);
             return true;
