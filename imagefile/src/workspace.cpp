@@ -353,8 +353,10 @@ void writePixelStream(vtstg::Storage& st, CORIMG image, int frame, bool lossy, w
     file.bitsPerSample = form.bits;
     file.compression = form.compression;
     FileCloser closer {&file};
-    if (CorFflOpen(&file, scratch.path.c_str(), CORFFL_WRITE) != 0)
-        throw Failure {kWriteFailure};
+    // The file-format library's own code says why (a missing JPEG module,
+    // a full disk).
+    if (const LONG rc = CorFflOpen(&file, scratch.path.c_str(), CORFFL_WRITE); rc != 0)
+        throw Failure {static_cast<int>(rc)};
     BYTE palette[768] = {};
     CorImgControl(image, COR_CTL_PALETTE, 1, 0, palette);
     if (lossy)
@@ -502,8 +504,8 @@ void readPixelStream(vtstg::Storage& st, CORIMG& image, int frame, bool& lossy)
     CorFflFile file {};
     file.module = lossy ? kJpegModule : kTiffModule;
     FileCloser closer {&file};
-    if (CorFflOpen(&file, scratch.path.c_str(), CORFFL_READ) != 0)
-        throw Failure {kReadFailure};
+    if (const LONG rc = CorFflOpen(&file, scratch.path.c_str(), CORFFL_READ); rc != 0)
+        throw Failure {static_cast<int>(rc)};
     if (file.width <= 0 || file.height <= 0 || file.width > 0xFFFF || file.height > 0xFFFF)
         throw Failure {kBadImage};
     const bool bilevel = file.colorModel == CORFFL_MODEL_BILEVEL;

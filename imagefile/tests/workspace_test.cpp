@@ -412,4 +412,33 @@ TEST_F(Workspace, StreamCallbacksServeTenStreams)
     EXPECT_EQ(StreamOpen(&empty, 0, 0), -1);
 }
 
+// A lossy workspace keeps 8-bit samples and no display response; where no
+// JPEG module is installed the save says so and writes nothing.
+TEST_F(Workspace, LossyWorkspaceHoldsEightBitsOrIsRefusedWhole)
+{
+    const std::string path = dir + "/lossy.vtw";
+    const CORIMG image = makeImage(IMC_GRAY16, 16, 8);
+    const LONG rc = saveAs(image, path, "vtw,8");
+    if (rc != 0) {
+        EXPECT_FALSE(exists(path));
+        EXPECT_TRUE(messageShownContaining("(17)")) << "the missing module is named by its code";
+        CorImgFree(image);
+        return;
+    }
+    auto root = vtstg::Storage::open(path);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(streamOf(*root, "ImageTIFF"), "<none>");
+    EXPECT_NE(streamOf(*root, "ImageJPEG"), "<none>");
+    EXPECT_EQ(streamOf(*root, "ImageResponse"), "<none>");
+    root.reset();
+    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(loaded, 0);
+    LONG cls = -1;
+    CorImgControl(loaded, COR_CTL_TYPE, 0, 0, &cls);
+    EXPECT_EQ(cls, IMC_GRAY);
+    EXPECT_EQ(text(loaded, COR_CTL_FORMAT), "VTW,8");
+    CorImgFree(loaded);
+    CorImgFree(image);
+}
+
 } // namespace
