@@ -14,6 +14,10 @@
 
 #include "corimg_guards.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -437,12 +441,210 @@ void applyUicRecord(HWND window, CORIMG image, const UicRecord& r)
     }
 }
 
+// ---- Olympus FluoView: sections of the image description ("[LUT Ch0]"
+// with "RGB 0=r g b" entries, "[Intensity Mapping]" with each channel's
+// "Range=", "[Acquisition Parameters]" with "Channel 1 Dye=" names) and
+// the header of tag 34361 with its dimension records.
+constexpr WORD kTagFluoViewHeader = 34361;
+constexpr size_t kFluoViewHeaderMax = 1456;
+constexpr size_t kFluoViewNameMax = 92;
+
+struct FluoViewRecord {
+    int channels = 1;
+    long minimum = -1, maximum = -1;
+    std::vector<std::vector<uint8_t>> tables; // planar, empty when absent
+    std::vector<std::string> names;
+    bool calibrated = false;
+    double pixelX = 0, pixelY = 0;
+    std::string unit;
+};
+
+// The text of a section: from its heading to the next heading.
+std::string section(const std::string& text, const std::string& heading)
+{
+    const size_t at = text.find(heading);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + heading.size();
+    const size_t end = text.find("\n[", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+long fiveDigits(const std::string& text, size_t at)
+{
+    if (at >= text.size())
+        return -1;
+    const std::string digits = text.substr(at, 5);
+    char* end = nullptr;
+    const long v = std::strtol(digits.c_str(), &end, 10);
+    return end == digits.c_str() ? -1 : v;
+}
+
+bool parseFluoViewText(const std::string& text, FluoViewRecord& r)
+{
+    const bool versioned = text.find("[Version Info]") != std::string::npos;
+    if (!versioned && text.find("[Intensity Mapping]") == std::string::npos)
+        return false;
+    const std::string mapping = section(text, "[Intensity Mapping]");
+    const std::string mapKey = versioned ? "Map Ch" : "Map ";
+    int channels = 0;
+    for (size_t at = mapping.find(mapKey); at != std::string::npos && channels < 64;
+         at = mapping.find(mapKey, at + 1)) {
+        ++channels;
+        const size_t range = mapping.find("Range=", at);
+        if (range == std::string::npos)
+            continue;
+        const long lo = fiveDigits(mapping, range + 6), hi = fiveDigits(mapping, range + 6 + 9);
+        if (lo >= 0 && (r.minimum < 0 || lo < r.minimum))
+            r.minimum = lo;
+        if (hi >= 0 && hi > r.maximum)
+            r.maximum = hi;
+    }
+    r.channels = std::max(1, channels);
+    const std::string acquisition = section(text, "[Acquisition Parameters]");
+    for (int c = 0; c < r.channels; ++c) {
+        char heading[32];
+        std::snprintf(heading, sizeof heading, versioned ? "[LUT Ch%d]" : "[LUT %d]", c);
+        const std::string lut = section(text, heading);
+        std::vector<uint8_t> table;
+        if (!lut.empty()) {
+            table.assign(768, 0);
+            for (int i = 0; i < 256; ++i) {
+                char key[16];
+                std::snprintf(key, sizeof key, "RGB %d=", i);
+                const size_t at = lut.find(key);
+                if (at == std::string::npos)
+                    continue;
+                int rgb[3] = {};
+                if (std::sscanf(lut.c_str() + at + std::strlen(key), "%d %d %d", &rgb[0], &rgb[1], &rgb[2]) == 3)
+                    for (int k = 0; k < 3; ++k)
+                        table[size_t(k) * 256 + size_t(i)] = uint8_t(std::clamp(rgb[k], 0, 255));
+            }
+        }
+        r.tables.push_back(std::move(table));
+        std::string name;
+        for (const char* form : {"Channel %d Dye=", "Channel %dDye="}) {
+            char key[32];
+            std::snprintf(key, sizeof key, form, c + 1);
+            const size_t at = acquisition.find(key);
+            if (at == std::string::npos)
+                continue;
+            const size_t start = at + std::strlen(key);
+            const size_t end = acquisition.find_first_of("\r\n", start);
+            name = acquisition.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            name.erase(name.find_last_not_of(" \t") + 1);
+            break;
+        }
+        if (name.empty())
+            name = "Channel " + std::to_string(c + 1);
+        if (name.size() > kFluoViewNameMax - 1)
+            name.resize(kFluoViewNameMax - 1);
+        r.names.push_back(name);
+    }
+    return true;
+}
+
+// Tag 34361: dimension records of 100 bytes from offset 284 {name 16,
+// u32 size, double origin, double resolution, unit 64}; dimension 0 is x
+// unless its name lacks "X", then dimension 1 is x and 0 is y.
+void parseFluoViewHeader(RawTiff& raw, FluoViewRecord& r)
+{
+    const Entry* e = raw.entry(kTagFluoViewHeader);
+    if (!e || e->type != 1 || e->count < 284 + 200)
+        return;
+    std::vector<uint8_t> header;
+    if (!raw.data(*e, std::min<size_t>(e->count, kFluoViewHeaderMax), header))
+        return;
+    auto name = [&](int d) { return std::string(reinterpret_cast<const char*>(&header[284 + size_t(d) * 100]), strnlen(reinterpret_cast<const char*>(&header[284 + size_t(d) * 100]), 16)); };
+    auto resolution = [&](int d) {
+        double v = 0;
+        std::memcpy(&v, &header[284 + size_t(d) * 100 + 28], 8);
+        return v;
+    };
+    const int x = name(0).find('X') == std::string::npos ? 1 : 0, y = 1 - x;
+    r.pixelX = resolution(x);
+    r.pixelY = resolution(y);
+    const char* unit = reinterpret_cast<const char*>(&header[284 + size_t(x) * 100 + 36]);
+    r.unit.assign(unit, strnlen(unit, 64));
+    r.calibrated = std::isfinite(r.pixelX) && std::isfinite(r.pixelY) && r.pixelX > 0 && r.pixelY > 0;
+}
+
+std::string imageText(CORIMG image, int code)
+{
+    LONG length = 0;
+    const int rc = CorImgControl(image, code | COR_CTL_TEXT_LENGTH, 0, 0, &length);
+    const LONG n = rc > 0 ? rc : length;
+    if (n <= 0)
+        return {};
+    std::vector<char> text(static_cast<size_t>(n) + 1, '\0');
+    return CorImgControl(image, code, 0, n + 1, text.data()) == 0 ? std::string(text.data()) : std::string();
+}
+
+void attachTable(CORIMG image, int frame, const std::vector<uint8_t>& table)
+{
+    void* copy = CorImgAlloc(COR_MEM_FIXED, 768);
+    if (!copy)
+        return;
+    std::memcpy(copy, table.data(), 768);
+    const int rc = frame < 0 ? CorImgSetData(image, &copy, sizeof copy, COR_TAG_LUT_PTR)
+                             : CorImgSetFrameData(image, &copy, sizeof copy, COR_TAG_LUT_PTR, frame);
+    if (rc != 0)
+        CorImgFreeMem(copy);
+}
+
+void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
+{
+    if (r.calibrated) {
+        if (OPXCAL cal = OpxCalCreateSpatial()) {
+            double x = r.pixelX, y = r.pixelY;
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
+            if (!r.unit.empty())
+                OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(r.unit.c_str()));
+            OPXCAL use = cal;
+            if (window && IsWindow(window))
+                if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
+                    use = reinterpret_cast<OPXCAL>(answer);
+            OpxCalSetSpatial(image, use);
+            if (use != cal)
+                OpxCalFreeSpatial(cal);
+        }
+    }
+    LONG bits = 0, frames = 1;
+    CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
+    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    if (bits != 8 && bits != 24 && r.minimum >= 0 && r.minimum < r.maximum && r.maximum <= 0xFFFF) {
+        COR_DISPLAY_RANGE display {static_cast<WORD>(r.minimum), static_cast<WORD>(r.maximum), 0, 0, 0, 255};
+        CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &display);
+    }
+    if (r.channels == 1) {
+        if (!r.tables.empty() && r.tables[0].size() == 768)
+            attachTable(image, -1, r.tables[0]);
+        return;
+    }
+    // Several channels: each frame its channel's table and name.
+    const LONG perChannel = frames >= r.channels ? frames / r.channels : 1;
+    for (LONG f = 0; f < frames; ++f) {
+        const size_t c = static_cast<size_t>(std::min<LONG>(f / perChannel, r.channels - 1));
+        if (r.tables[c].size() == 768)
+            attachTable(image, static_cast<int>(f), r.tables[c]);
+        CorImgSetFrameData(image, r.names[c].c_str(), static_cast<LONG>(r.names[c].size() + 1), -878, static_cast<int>(f));
+    }
+}
+
 } // namespace
 
 void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image)
 {
     RawTiff raw(file);
-    if (!raw.open() || (!raw.entry(kTagUic2) && !raw.entry(kTagUic1)))
+    if (!raw.open())
+        return;
+    FluoViewRecord fluoView;
+    if (parseFluoViewText(imageText(image, COR_CTL_COMMENT), fluoView)) {
+        parseFluoViewHeader(raw, fluoView);
+        applyFluoViewRecord(window, image, fluoView);
+    }
+    if (!raw.entry(kTagUic2) && !raw.entry(kTagUic1))
         return;
     UicRecord record;
     if (!readUicRecord(raw, record))

@@ -194,4 +194,91 @@ TEST_F(Metadata, RecordsThatDoNotFitTheFileLeaveAPlainImage)
     }
 }
 
+// A FluoView header (tag 34361) with x and y dimension records.
+std::vector<uint8_t> fluoViewHeader(double x, double y, bool yFirst)
+{
+    std::vector<uint8_t> header(1456, 0);
+    auto dimension = [&](int d, const char* name, double resolution) {
+        std::memcpy(&header[284 + size_t(d) * 100], name, std::strlen(name));
+        std::memcpy(&header[284 + size_t(d) * 100 + 28], &resolution, 8);
+        std::memcpy(&header[284 + size_t(d) * 100 + 36], "um", 2);
+    };
+    dimension(0, yFirst ? "Y" : "X", yFirst ? y : x);
+    dimension(1, yFirst ? "X" : "Y", yFirst ? x : y);
+    return header;
+}
+
+std::string fluoViewText(int channels)
+{
+    std::string text = "[Version Info]\r\nFlowViewVersion=3.0\r\n[Intensity Mapping]\r\n";
+    for (int c = 0; c < channels; ++c)
+        text += "Map Ch" + std::to_string(c) + ": Range=" + (c ? "00050 to 03000" : "00100 to 04000") + "\r\n";
+    for (int c = 0; c < channels; ++c) {
+        text += "[LUT Ch" + std::to_string(c) + "]\r\n";
+        for (int i = 0; i < 256; ++i)
+            text += "RGB " + std::to_string(i) + "=" + std::to_string(c ? 0 : i) + " " + std::to_string(c ? i : 0)
+                + " 0\r\n";
+    }
+    text += "[Acquisition Parameters]\r\nChannel 1 Dye=DAPI   \r\n";
+    return text;
+}
+
+TEST_F(Metadata, FluoViewTablesRangeNamesAndCalibration)
+{
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        const std::string path = dir + "/fluoview.tif";
+        const int frames = channels == 1 ? 1 : 4;
+        const CORIMG image = makeImage(IMC_GRAY16, 6, 4, frames);
+        if (frames > 1) {
+            COR_FRAME_RANGE range {0, frames, 1};
+            CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+        }
+        const std::string text = fluoViewText(channels);
+        CorImgControl(image, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>(text.c_str()));
+        const std::vector<uint8_t> header = fluoViewHeader(0.2, 0.3, channels == 2);
+        // The header goes on the first page, as FluoView writes it.
+        world().tool = [&](WPARAM kind, DOCFILEIO& r) {
+            if (kind == DOCFILEIO_TIFF && r.writing && r.perFrame && r.frame == 0) {
+                EXPECT_EQ(StdFileWriteTag(0, r.handle, 34361, header.data(), LONG(header.size())), 1);
+            }
+        };
+        // No display range of our own (tag 40002) to take precedence.
+        COR_DISPLAY_RANGE none {0, 0, 0, 1, 0, 255};
+        CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &none);
+        ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
+        world().tool = nullptr;
+        const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(loaded, 0);
+        COR_DISPLAY_RANGE display {};
+        CorImgControl(loaded, COR_CTL_DISPLAY_RANGE, 0, 0, &display);
+        EXPECT_EQ(display.low, channels == 1 ? 100 : 50);
+        EXPECT_EQ(display.high, 4000);
+        OPXCAL cal = OpxCalGetSpatial(loaded);
+        ASSERT_TRUE(cal);
+        double x = 0, y = 0;
+        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &x);
+        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &y);
+        EXPECT_DOUBLE_EQ(x, 0.2) << "x is the dimension named X";
+        EXPECT_DOUBLE_EQ(y, 0.3);
+        if (channels == 1) {
+            void* lut = nullptr;
+            ASSERT_EQ(CorImgGetData(loaded, COR_TAG_LUT_PTR, &lut), 0);
+            EXPECT_EQ(static_cast<BYTE*>(lut)[200], 200) << "red ramp";
+            EXPECT_EQ(static_cast<BYTE*>(lut)[256 + 200], 0);
+        } else {
+            char name[100] = {};
+            EXPECT_EQ(CorImgGetFrameData(loaded, -878, 1, name), 0);
+            EXPECT_STREQ(name, "DAPI") << "trailing blanks removed";
+            EXPECT_EQ(CorImgGetFrameData(loaded, -878, 2, name), 0);
+            EXPECT_STREQ(name, "Channel 2");
+            void* lut = nullptr;
+            ASSERT_EQ(CorImgGetFrameData(loaded, COR_TAG_LUT_PTR, 3, &lut), 0);
+            EXPECT_EQ(static_cast<BYTE*>(lut)[256 + 200], 200) << "the second channel's green ramp";
+        }
+        CorImgFree(loaded);
+        CorImgFree(image);
+    }
+}
+
 } // namespace
