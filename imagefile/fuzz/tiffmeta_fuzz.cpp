@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stdfile::tagsAfterPageRead(nullptr, file, *entry, image, static_cast<int>(p));
     }
     if (image >= 0) {
-        stdfile::tagsAfterFileRead(nullptr, file, *entry, image);
+        stdfile::tagsAfterFileRead(nullptr, file, *entry, image, "/fuzz/camera_1.tif");
         CorImgFree(image);
     }
     CorFflClose(&file);

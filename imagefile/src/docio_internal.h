@@ -41,11 +41,12 @@ void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRe
 // whole file once every page is read (the file's first page is selected
 // for them).
 void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
-void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image);
+void tagsAfterFileRead(
+    HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, const char* path);
 
 // Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
 // planes become frames with their Z, wavelength, stage and time.
-void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image);
+void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path);
 
 // Millimetres per unit of a calibration unit name; -1 for a name outside
 // the unit tables.

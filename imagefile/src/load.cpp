@@ -406,7 +406,7 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
         return -1;
     }
 
-    tagsAfterFileRead(owner, file, *entry, image); // private tags of the file: tags.cpp
+    tagsAfterFileRead(owner, file, *entry, image, path); // private tags of the file: tags.cpp
 
     // Where the image came from, its format and resolution.
     if (partial) {

@@ -632,9 +632,145 @@ void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
     }
 }
 
+// ---- the camera parameter record (tags 34987 and 34988): a 16-bit entry
+// count, then 12-byte entries {u16 id, 2 bytes, u32, u32 value}.
+constexpr WORD kTagCameraMark = 34987, kTagCameraRecord = 34988;
+
+struct CameraRecord {
+    long lo = 0, hi = -1; // display range; hi -1 none
+    bool twelveBit = false;
+    float scale = 0;
+    int unitCode = 3;
+    uint32_t depth = 16;
+    long gamma = 0; // x 10000; 0 none
+};
+
+// The display range a camera's contrast and brightness give at a bit depth.
+void displayFromContrast(long contrast, long brightness, uint32_t depth, long& lo, long& hi)
+{
+    const double f = double(uint16_t((uint32_t(1) << std::min<uint32_t>(depth, 16)) - 1));
+    const double e = std::tan(double(contrast) * 1.57 / 9000);
+    double h = 128 / (f + 1) * e;
+    const double l = brightness >= 1 ? brightness * 0.5 : brightness < 0 ? brightness * h * (f + 1) / 256 : 0;
+    if (h == 0)
+        h = 1e-7;
+    auto truncated = [](double v) { return std::isfinite(v) ? std::trunc(std::clamp(v, -1e9, 1e9)) : 0.0; };
+    lo = long(std::min(f, std::max(0.0, truncated(-(l / h)))));
+    hi = long(std::max(0.0, std::min(f, truncated((127 - l) / h))));
+}
+
+bool readCameraRecord(RawTiff& raw, CameraRecord& r)
+{
+    const Entry* e = raw.entry(kTagCameraRecord);
+    if (!raw.entry(kTagCameraMark) || !e || e->type != 1 || e->count < 2 || e->count > 65536)
+        return false;
+    std::vector<uint8_t> data;
+    if (!raw.data(*e, e->count, data))
+        return false;
+    const size_t entries = std::min<size_t>(raw.u16(data.data()), (data.size() - 2) / 12);
+    long contrast = 4500, brightness = 0, gamma = 100;
+    bool haveContrast = false, haveBrightness = false, display = false;
+    for (size_t i = 0; i < entries; ++i) {
+        const uint8_t* p = &data[2 + i * 12];
+        const uint32_t value = raw.u32(p + 8);
+        switch (raw.u16(p)) {
+        case 10020:
+            contrast = long(int32_t(value));
+            haveContrast = true;
+            break;
+        case 10021:
+            brightness = long(int32_t(value));
+            haveBrightness = true;
+            break;
+        case 10022:
+            gamma = long(int32_t(value));
+            break;
+        case 10033:
+            r.depth = value & 0xFFFF;
+            r.twelveBit = r.depth <= 12;
+            break;
+        case 10044:
+            std::memcpy(&r.scale, &value, sizeof r.scale);
+            break;
+        case 10057:
+            display = (value & 1) == 0;
+            break;
+        case 10062:
+            r.unitCode = int(int32_t(value)) < 1 ? 3 : int(value);
+            break;
+        default:
+            break;
+        }
+    }
+    if (display && ((haveContrast && contrast != 4500) || (haveBrightness && brightness != 0))) {
+        long lo = 0, hi = 0;
+        displayFromContrast(contrast, brightness, r.depth, lo, hi);
+        if (lo > 0 || hi < (r.twelveBit ? 4095 : 65535)) {
+            r.lo = lo;
+            r.hi = hi;
+        }
+    } else if (r.depth != 8 && r.depth != 12 && r.depth != 16 && r.depth >= 1 && r.depth <= 16) {
+        r.lo = 0;
+        r.hi = long((1u << r.depth) - 1);
+    }
+    if (gamma != 100 && gamma > 0)
+        r.gamma = long(100.0 / double(gamma) * 10000);
+    return true;
+}
+
+const char* cameraUnit(int code)
+{
+    static const char* names[] = {"", "nm", "Angstrom", "microns", "mm", "cm", "dm", "m", "Dm", "hm", "km", "", "in",
+        "ft", "mi"};
+    return code >= 0 && code < 15 ? names[code] : "";
+}
+
+void applyCameraRecord(HWND window, CORIMG image, const CameraRecord& r, const char* path)
+{
+    if (r.scale > 0 && std::isfinite(r.scale)) {
+        // Named after the file: no folder, cut at the first '_' (else at
+        // the last '.').
+        std::string name = path ? path : "";
+        if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+            name = name.substr(slash + 1);
+        const size_t cut = name.find('_') != std::string::npos ? name.find('_') : name.find_last_of('.');
+        if (cut != std::string::npos)
+            name.resize(cut);
+        if (name.size() > 127)
+            name.resize(127);
+        if (OPXCAL cal = OpxCalCreateSpatial()) {
+            double size = r.scale;
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_NAME, 0, 0, const_cast<char*>(name.c_str()));
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(cameraUnit(r.unitCode)));
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &size);
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &size);
+            OPXCAL use = cal;
+            if (window && IsWindow(window))
+                if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
+                    use = reinterpret_cast<OPXCAL>(answer);
+            OpxCalSetSpatial(image, use);
+            if (use != cal)
+                OpxCalFreeSpatial(cal);
+        }
+    }
+    if (r.hi != -1 && r.lo >= 0 && r.hi <= 0xFFFF) {
+        COR_DISPLAY_RANGE display {static_cast<WORD>(r.lo), static_cast<WORD>(r.hi), 0, 0, 0, 255};
+        CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &display);
+    }
+    if (r.gamma > 0) {
+        COR_DISPLAY_RECORD* record = nullptr;
+        if (CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record) == 0 && record) {
+            record->gamma = static_cast<WORD>(CorImgGammaToIndex(r.gamma));
+            CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
+        }
+    }
+    const LONG depth = static_cast<LONG>(r.depth);
+    CorImgSetData(image, &depth, 4, -836);
+}
+
 } // namespace
 
-void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image)
+void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path)
 {
     RawTiff raw(file);
     if (!raw.open())
@@ -643,6 +779,12 @@ void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image)
     if (parseFluoViewText(imageText(image, COR_CTL_COMMENT), fluoView)) {
         parseFluoViewHeader(raw, fluoView);
         applyFluoViewRecord(window, image, fluoView);
+    }
+    // The camera record, else the stack record.
+    CameraRecord camera;
+    if (readCameraRecord(raw, camera)) {
+        applyCameraRecord(window, image, camera, path);
+        return;
     }
     if (!raw.entry(kTagUic2) && !raw.entry(kTagUic1))
         return;

@@ -536,13 +536,13 @@ void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& ent
     announceDocFileIo(window, DOCFILEIO_TIFF, r);
 }
 
-void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image)
+void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, const char* path)
 {
     if (!isTiffFamily(entry))
         return;
     // The tags of the whole file are those of its first page.
     CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr);
-    readVendorMetadata(window, file, image);
+    readVendorMetadata(window, file, image, path);
     std::vector<uint8_t> data;
     const bool ours = readTag(file, kTagSoftware, kByte, 0, data) || readTag(file, kTagSoftware, kAscii, 0, data);
     readCalibrationTag(window, file, image);

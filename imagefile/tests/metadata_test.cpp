@@ -6,6 +6,7 @@
 #include "opxcal.h"
 
 #include <array>
+#include <utility>
 #include <cstdint>
 
 using namespace docio_test;
@@ -279,6 +280,67 @@ TEST_F(Metadata, FluoViewTablesRangeNamesAndCalibration)
         CorImgFree(loaded);
         CorImgFree(image);
     }
+}
+
+// The camera parameter record of tag 34988 (with its mark, tag 34987).
+std::vector<uint8_t> cameraRecord(const std::vector<std::pair<uint16_t, uint32_t>>& entries)
+{
+    std::vector<uint8_t> out(2 + entries.size() * 12, 0);
+    const uint16_t n = uint16_t(entries.size());
+    std::memcpy(out.data(), &n, 2);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::memcpy(&out[2 + i * 12], &entries[i].first, 2);
+        std::memcpy(&out[2 + i * 12 + 8], &entries[i].second, 4);
+    }
+    return out;
+}
+
+TEST_F(Metadata, CameraRecordGivesCalibrationDisplayRangeGammaAndDepth)
+{
+    const std::string path = dir + "/camera_7.tif";
+    const CORIMG image = makeImage(IMC_GRAY16, 6, 4);
+    COR_DISPLAY_RANGE none {0, 0, 0, 1, 0, 255};
+    CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &none);
+    const float scale = 0.5f;
+    uint32_t scaleBits = 0;
+    std::memcpy(&scaleBits, &scale, 4);
+    const std::vector<uint8_t> record = cameraRecord(
+        {{10020, 6000}, {10021, 10}, {10022, 50}, {10033, 12}, {10044, scaleBits}, {10057, 0}, {10062, 4}});
+    world().tool = [&](WPARAM kind, DOCFILEIO& r) {
+        if (kind == DOCFILEIO_TIFF && r.writing && r.perFrame && r.frame == 0) {
+            const uint32_t mark = 1;
+            EXPECT_EQ(StdFileWriteTag(0, r.handle, 34987, &mark, 4), 1);
+            EXPECT_EQ(StdFileWriteTag(0, r.handle, 34988, record.data(), LONG(record.size())), 1);
+        }
+    };
+    ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
+    world().tool = nullptr;
+    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(loaded, 0);
+    OPXCAL cal = OpxCalGetSpatial(loaded);
+    ASSERT_TRUE(cal);
+    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
+    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
+    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
+    EXPECT_STREQ(name, "camera") << "the file name cut at its first '_'";
+    EXPECT_STREQ(unit, "mm");
+    double size = 0;
+    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &size);
+    EXPECT_EQ(size, 0.5);
+    // Contrast 6000 and brightness 10 at 12 bits: tan(6000 x 1.57 / 9000)
+    // x 128 / 4096 per level, 5 levels of brightness.
+    COR_DISPLAY_RANGE display {};
+    CorImgControl(loaded, COR_CTL_DISPLAY_RANGE, 0, 0, &display);
+    EXPECT_EQ(display.low, 0);
+    EXPECT_EQ(display.high, 2256);
+    COR_DISPLAY_RECORD* response = nullptr;
+    ASSERT_EQ(CorImgControl(loaded, COR_CTL_DISPLAY_RECORD, 0, 0, &response), 0);
+    EXPECT_EQ(response->gamma, CorImgGammaToIndex(20000)) << "gamma 50 is 100 / 50";
+    LONG depth = 0;
+    EXPECT_EQ(CorImgGetData(loaded, -836, &depth), 0);
+    EXPECT_EQ(depth, 12);
+    CorImgFree(loaded);
+    CorImgFree(image);
 }
 
 } // namespace
