@@ -760,15 +760,19 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
         auto* d = static_cast<CorFflTagDescriptor*>(data);
         if (!d || d->tag == 0)
             return CORFFL_ERR_PARAMETER;
-        if (TIFFFindField(f.tif, d->tag, TIFF_ANY))
-            return 0;
+        const TIFFDataType type = d->type ? static_cast<TIFFDataType>(d->type) : TIFF_BYTE;
+        if (const TIFFField* known = TIFFFindField(f.tif, d->tag, TIFF_ANY)) {
+            // Data of another type than the field's would be read with the
+            // field's value size, past the caller's buffer.
+            return static_cast<int>(TIFFFieldDataType(known)) == static_cast<int>(type) ? 0 : CORFFL_ERR_PARAMETER;
+        }
         auto& names = tagNames();
         names.push_back("Private" + std::to_string(d->tag));
         TIFFFieldInfo info {};
         info.field_tag = d->tag;
         info.field_readcount = TIFF_VARIABLE2;
         info.field_writecount = TIFF_VARIABLE2;
-        info.field_type = d->type ? static_cast<TIFFDataType>(d->type) : TIFF_BYTE;
+        info.field_type = type;
         info.field_bit = FIELD_CUSTOM;
         info.field_oktochange = 1;
         info.field_passcount = 1;
