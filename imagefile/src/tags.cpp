@@ -75,6 +75,16 @@ bool readTag(CorFflFile& file, WORD tag, WORD type, DWORD count, std::vector<uin
     return CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), bytes, out.data()) == 0;
 }
 
+// The tag's data when it holds exactly `bytes` bytes, whatever its type.
+bool readTagBytes(CorFflFile& file, WORD tag, LONG bytes, std::vector<uint8_t>& out)
+{
+    LONG size = 0;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_SIZE, tag, 0, &size) != 0 || size != bytes)
+        return false;
+    out.assign(static_cast<size_t>(bytes), 0);
+    return CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), bytes, out.data()) == 0;
+}
+
 bool frameBlock(CORIMG image, int frame, LONG tag, std::vector<uint8_t>& out)
 {
     LONG size = 0;
@@ -546,13 +556,25 @@ void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& ent
     std::vector<uint8_t> data;
     const bool ours = readTag(file, kTagSoftware, kByte, 0, data) || readTag(file, kTagSoftware, kAscii, 0, data);
     readCalibrationTag(window, file, image);
-    if (readTag(file, kTagIntensityRange, kShort, 8, data))
+    if (readTagBytes(file, kTagIntensityRange, 16, data))
         CorImgControl(image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, data.data());
-    if (readTag(file, kTagDisplayRange, kShort, 6, data)) {
-        COR_DISPLAY_RANGE display {};
-        std::memcpy(&display, data.data(), sizeof display);
-        if (display.low < display.high)
-            CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &display);
+    // The display record: tag 40002; older files kept it in tag 40001, with
+    // a gamma index in a 2-byte tag 40002.
+    std::vector<uint8_t> display;
+    if (!readTagBytes(file, kTagDisplayRange, sizeof(COR_DISPLAY_RANGE), display)
+        && readTagBytes(file, kTagCalibration, sizeof(COR_DISPLAY_RANGE), display)) {
+        uint16_t gamma = 0;
+        if (readTagBytes(file, kTagDisplayRange, 2, data) && (std::memcpy(&gamma, data.data(), 2), gamma < 100)) {
+            COR_DISPLAY_RECORD* record = nullptr;
+            if (CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record) == 0 && record)
+                record->gamma = gamma;
+        }
+    }
+    if (display.size() == sizeof(COR_DISPLAY_RANGE)) {
+        COR_DISPLAY_RANGE range {};
+        std::memcpy(&range, display.data(), sizeof range);
+        if (range.low < range.high)
+            CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &range);
     }
     LONG cls = -1;
     CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls);

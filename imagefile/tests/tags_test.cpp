@@ -2,6 +2,7 @@
 // load, and the tag functions tools use while they hear of a TIFF file.
 #include "docio_fixture.h"
 
+#include "corffl.h"
 #include "opxcal.h"
 
 #include <tiffio.h>
@@ -289,6 +290,39 @@ TEST_F(Tags, FloatIntensityRangeAndPseudoColourComeBack)
     void* lutBack = nullptr;
     ASSERT_EQ(CorImgGetData(loaded, COR_TAG_LUT_PTR, &lutBack), 0);
     EXPECT_EQ(std::memcmp(lutBack, lut, 768), 0);
+    CorImgFree(loaded);
+    CorImgFree(image);
+}
+
+TEST_F(Tags, OlderFilesKeepTheDisplayRecordInTag40001WithAGammaIndex)
+{
+    const std::string path = dir + "/older.tif";
+    const CORIMG image = makeImage(IMC_GRAY16, 6, 4);
+    const COR_DISPLAY_RANGE older {10, 90, 0, 0, 0, 255};
+    world().tool = [&](WPARAM kind, DOCFILEIO& r) {
+        if (kind == DOCFILEIO_TIFF && r.writing && r.perFrame && r.frame == 0) {
+            uint16_t gammaIndex = 7;
+            EXPECT_EQ(StdFileWriteTag(0, r.handle, 40001, &older, sizeof older), 1);
+            EXPECT_EQ(StdFileWriteTag(0, r.handle, 40002, &gammaIndex, 2), 0) << "40002 holds SHORT values";
+            // One SHORT replaces the 12-byte record.
+            auto* file = static_cast<CorFflFile*>(r.handle);
+            CorFflTagDescriptor d {40002, 3, 1, 0};
+            EXPECT_EQ(CorFflControl(file, CORFFL_CTL_TAG_DESCRIPTOR, 40002, 0, &d), 0);
+            EXPECT_EQ(CorFflControl(file, CORFFL_CTL_TAG_DATA, SHORT(40002), 1, &gammaIndex), 0);
+        }
+    };
+    ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
+    world().tool = nullptr;
+    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(loaded, 0);
+    COR_DISPLAY_RANGE display {};
+    CorImgControl(loaded, COR_CTL_DISPLAY_RANGE, 0, 0, &display);
+    EXPECT_EQ(display.low, 10);
+    EXPECT_EQ(display.high, 90);
+    COR_DISPLAY_RECORD* record = nullptr;
+    ASSERT_EQ(CorImgControl(loaded, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
+    EXPECT_EQ(record->gamma, 7);
+    EXPECT_FALSE(OpxCalGetSpatial(loaded)) << "a 12-byte tag 40001 is no calibration record";
     CorImgFree(loaded);
     CorImgFree(image);
 }
