@@ -5,6 +5,7 @@
 // rows of a whole-frame area follow one another without gaps); only file
 // layouts that differ from the image class's go through a row buffer.
 #include "stdfile_internal.h"
+#include "docio_internal.h" // workspace files, private tags
 #include "vtfile32_sequence.h"
 
 #include "corimg_guards.h"
@@ -201,6 +202,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     const char* path = request.Path;
     if (!entry)
         return -5;
+    if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
+        return loadWorkspaceFile(owner, request, targetImage, progress);
     if (!entry->Module[0] || (entry->Options[6] & 0x2)) {
         showError(owner, std::string("Cannot open ") + path + ": files of this format cannot be opened here.");
         return -5;
@@ -572,6 +575,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         FILETIME frameDate {};
         if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))
             CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, i, &frameDate);
+        if (!cancelled && !readError) // private tags of the page: tags.cpp
+            tagsAfterPageRead(owner, file, *entry, image, i);
         if (frames > 1 && progressStep(progress, (i + 1) / divisor))
             cancelled = true;
     }
@@ -586,6 +591,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         showFileLibError(owner, readError, path);
         return -1;
     }
+
+    tagsAfterFileRead(owner, file, *entry, image, path); // private tags of the file: tags.cpp
 
     // Where the image came from, its format and resolution.
     if (partial) {

@@ -5,6 +5,8 @@
 // target only when the whole file was written; a failed or cancelled save
 // abandons it, so the file that was there before stays intact.
 #include "stdfile_internal.h"
+#include "docio_internal.h" // workspace files, private tags
+#include "picheader.h"
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
@@ -231,6 +233,8 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const std::string path = request.Path;
     if (!entry)
         return -5;
+    if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
+        return saveWorkspaceFile(window, request, image, progress);
     if (!entry->Module[0] || (entry->Options[6] & 0x1)) {
         showError(window,
             "Cannot save " + path + ": files of the type ." + extensionOf(*entry)
@@ -386,6 +390,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         if (!text.empty())
             CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
     }
+    tagsBeforeRows(file, *entry, request, image); // private tags: tags.cpp
     area.reset();
 
     const LONG lineBytes = CorImgLineBytes(width, cls);
@@ -471,13 +476,17 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             if (!text.empty())
                 CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
         }
+        if (!cancelled && !writeError) // private tags of the page: tags.cpp
+            tagsAfterPage(window, file, *entry, request, image, first + j, j);
         if (count > 1 && progress && progress(PROGRESS_STEP, ((j + 1) / divisor) & 0xFFFF, 0, 0) == 1)
             cancelled = true;
     }
     if (progress && !cancelled && !writeError)
         progress(PROGRESS_STEP, (count > 1 ? count / divisor : height) & 0xFFFF, 0, 0);
-    if (!cancelled && !writeError)
+    if (!cancelled && !writeError) {
+        tagsBeforeClose(window, file, *entry, request, image); // tools' tags: tags.cpp
         writeError = CorFflClose(&file);
+    }
     if (progress)
         progress(PROGRESS_END, 0, 0, 0);
     if (cancelled || writeError) {
@@ -488,6 +497,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         return -1;
     }
     CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    announceFileWritten(window, *entry, request, image); // tools hear of other formats: tags.cpp
     // The whole image saved: from now on it is the file just written that
     // the next save keeps the form of.
     if (haveForm && areaRect.left == 0 && areaRect.top == 0 && width == imageSize[0] && height == imageSize[1]) {
@@ -607,6 +617,8 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
             if (!hadName || wholeImage)
                 takeNewName(image, request);
             recordStatement(window, saveStatement(request));
+            if (const FileFormatEntry* entry = formatEntry(request.FormatIndex)) // picheader.cpp
+                writePicHeader(request.Path, extensionOf(*entry), image);
         }
         return result;
     } catch (...) {

@@ -105,7 +105,7 @@ typedef struct CorFflFile {
 #define CORFFL_CTL_TAG_DATA 0x4002
 #define CORFFL_CTL_TAG_SIZE 0xC002
 #define CORFFL_CTL_FLOAT_SAMPLES 0x4004 /* read: index 0 -> LONG non-zero for IEEE samples; write: index 1 sets */
-#define CORFFL_CTL_FILE_BYTES 0x4010
+#define CORFFL_CTL_FILE_BYTES 0x4010 /* read: `parameter` bytes at the offset in data's first 32-bit word, into data */
 #define CORFFL_CTL_PRIVATE_SIZE 0x4011
 #define CORFFL_CTL_BIG_ENDIAN 0x4012
 #define CORFFL_CTL_JPEG_QUALITY 0x5701

@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -795,9 +796,13 @@ std::deque<std::string>& tagNames()
     return *names;
 }
 
-size_t fieldTypeSize(TIFFDataType type)
+// Bytes of one value of a field type; 0 for a type no TIFF file may hold
+// (a damaged file can declare any number, which libtiff keeps as it is).
+size_t fieldTypeSize(int type)
 {
-    const int w = TIFFDataWidth(type);
+    if (type < TIFF_BYTE || type > TIFF_IFD8)
+        return 0;
+    const int w = TIFFDataWidth(static_cast<TIFFDataType>(type));
     return w > 0 ? size_t(w) : 1;
 }
 
@@ -808,15 +813,19 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
         auto* d = static_cast<CorFflTagDescriptor*>(data);
         if (!d || d->tag == 0)
             return CORFFL_ERR_PARAMETER;
-        if (TIFFFindField(f.tif, d->tag, TIFF_ANY))
-            return 0;
+        const TIFFDataType type = d->type ? static_cast<TIFFDataType>(d->type) : TIFF_BYTE;
+        if (const TIFFField* known = TIFFFindField(f.tif, d->tag, TIFF_ANY)) {
+            // Data of another type than the field's would be read with the
+            // field's value size, past the caller's buffer.
+            return static_cast<int>(TIFFFieldDataType(known)) == static_cast<int>(type) ? 0 : CORFFL_ERR_PARAMETER;
+        }
         auto& names = tagNames();
         names.push_back("Private" + std::to_string(d->tag));
         TIFFFieldInfo info {};
         info.field_tag = d->tag;
         info.field_readcount = TIFF_VARIABLE2;
         info.field_writecount = TIFF_VARIABLE2;
-        info.field_type = d->type ? static_cast<TIFFDataType>(d->type) : TIFF_BYTE;
+        info.field_type = type;
         info.field_bit = FIELD_CUSTOM;
         info.field_oktochange = 1;
         info.field_passcount = 1;
@@ -826,7 +835,11 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
     const TIFFField* field = TIFFFindField(f.tif, tag, TIFF_ANY);
     if (!field || !TIFFFieldPassCount(field))
         return CORFFL_ERR_UNSUPPORTED;
-    const size_t unit = fieldTypeSize(TIFFFieldDataType(field));
+    // The type is taken as a number: it may be outside the enumeration.
+    const int type = static_cast<int>(TIFFFieldDataType(field));
+    const size_t unit = fieldTypeSize(type);
+    if (unit == 0)
+        return CORFFL_ERR_UNSUPPORTED;
     if (f.writing) {
         if (code != CORFFL_CTL_TAG_DATA || !data || parameter <= 0)
             return CORFFL_ERR_PARAMETER;
@@ -855,7 +868,7 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
         if (!d)
             return CORFFL_ERR_PARAMETER;
         d->tag = uint16_t(tag);
-        d->type = uint16_t(TIFFFieldDataType(field));
+        d->type = uint16_t(type);
         d->count = count;
         d->value = 0;
         return 0;
@@ -1184,6 +1197,19 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
             return CORFFL_ERR_PARAMETER;
         *static_cast<LONG*>(data) = TIFFIsBigEndian(tif) ? 1 : 0;
         return 0;
+    case CORFFL_CTL_FILE_BYTES: {
+        // Raw bytes of the file being read, for the records of other
+        // programs that tags only point at: the buffer's first 32-bit word
+        // holds the offset, parameter the count; the range lies in the file.
+        if (f->writing || !data || parameter <= 0)
+            return CORFFL_ERR_PARAMETER;
+        uint32_t offset = 0;
+        std::memcpy(&offset, data, sizeof offset);
+        if (uint64_t(offset) + uint64_t(parameter) > f->fileSize)
+            return CORFFL_ERR_READ;
+        const ssize_t got = ::pread(TIFFFileno(tif), data, size_t(parameter), off_t(offset));
+        return got == ssize_t(parameter) ? 0 : CORFFL_ERR_READ;
+    }
     case CORFFL_CTL_JPEG_QUALITY:
         if (!f->writing)
             return CORFFL_ERR_UNSUPPORTED;

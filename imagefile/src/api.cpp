@@ -1,0 +1,129 @@
+// Exports around loading: the tag functions tools use on an open TIFF file
+// while they hear of it, the file selection without loading, and the preset
+// of the next multi-resolution load.
+#include "docio_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Bytes of one value of a TIFF field type.
+LONG fieldTypeSize(WORD type)
+{
+    switch (type) {
+    case 3: // SHORT
+    case 8: // SSHORT
+        return 2;
+    case 4: // LONG
+    case 9: // SLONG
+    case 11: // FLOAT
+        return 4;
+    case 5: // RATIONAL
+    case 10: // SRATIONAL
+    case 12: // DOUBLE
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+CorFflFile* fileOf(void* file)
+{
+    auto* f = static_cast<CorFflFile*>(file);
+    return f && f->internal ? f : nullptr;
+}
+
+} // namespace
+
+namespace stdfile {
+
+ResolutionChoice& resolutionChoice()
+{
+    static ResolutionChoice choice;
+    return choice;
+}
+
+} // namespace stdfile
+
+using namespace stdfile;
+
+VT_EXPORT LONG StdFileGetTagSize(LONG, void* file, WORD tag)
+try {
+    CorFflFile* f = fileOf(file);
+    if (!f)
+        return 0;
+    CorFflTagDescriptor d {};
+    if (CorFflControl(f, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
+        return 0;
+    const unsigned long long bytes = static_cast<unsigned long long>(d.count) * fieldTypeSize(d.type);
+    return bytes > 0x7FFFFFFF ? 0 : static_cast<LONG>(bytes);
+} catch (...) {
+    return 0;
+}
+
+VT_EXPORT LONG StdFileReadTag(LONG reserved, void* file, WORD tag, void* buffer, LONG size)
+try {
+    CorFflFile* f = fileOf(file);
+    if (!f || !buffer || size <= 0 || StdFileGetTagSize(reserved, file, tag) != size)
+        return 0;
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    return CorFflControl(f, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), size, buffer) == 0 ? 1 : 0;
+} catch (...) {
+    return 0;
+}
+
+VT_EXPORT LONG StdFileWriteTag(LONG, void* file, WORD tag, const void* data, LONG count)
+try {
+    CorFflFile* f = fileOf(file);
+    if (!f || !data || count <= 0)
+        return 0;
+    CorFflTagDescriptor d {tag, 1 /* BYTE */, static_cast<DWORD>(count), 0};
+    if (CorFflControl(f, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
+        return 0;
+    return CorFflControl(f, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), count, const_cast<void*>(data)) == 0 ? 1
+                                                                                                                : 0;
+} catch (...) {
+    return 0;
+}
+
+VT_EXPORT void StdFileSetCheckRes(SHORT res)
+{
+    ResolutionChoice& c = resolutionChoice();
+    c.smallest = res == -2;
+    c.ask = res == -2 || res == 0;
+    c.choice = static_cast<unsigned short>(res);
+}
+
+VT_EXPORT LONG StdFileSelect(HWND mainWindow, LPSTR pathOut, LPSTR moduleOut, LONG* cropOut)
+try {
+    const HWND window = libraryWindow(mainWindow);
+    std::string path;
+    if (!selectOpenFile(window, path))
+        return -1;
+    int error = 0;
+    const int index = formatIndexFromFile(path.c_str(), &error);
+    if (index < 0) {
+        showError(window, "Unknown file format extension: " + path);
+        return -1;
+    }
+    if (pathOut) {
+        const size_t n = std::min<size_t>(path.size(), MAX_PATH - 1);
+        std::memcpy(pathOut, path.data(), n);
+        pathOut[n] = '\0';
+    }
+    if (moduleOut) {
+        const FileFormatEntry* entry = formatEntry(index);
+        const size_t n = strnlen(entry->Module, sizeof entry->Module);
+        std::memcpy(moduleOut, entry->Module, n);
+        moduleOut[n] = '\0';
+    }
+    if (cropOut) {
+        // Files chosen here are loaded whole: no crop.
+        const LONG none[4] = {-1, 0, 0, 0};
+        std::memcpy(cropOut, none, sizeof none);
+    }
+    return index;
+} catch (...) {
+    return -3;
+}

@@ -1,0 +1,65 @@
+// What the workspace, private-tag and metadata parts of the library share
+// with the load and save dispatchers.
+#pragma once
+
+#include "stdfile_internal.h"
+#include "vtfile32_docio.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vtstg {
+class Storage;
+}
+
+namespace stdfile {
+
+// ---- announcements (docstream.cpp)
+// Sends tool event 2018 of `kind` with the record to every tool.
+void announceDocFileIo(HWND window, int kind, DOCFILEIO& record);
+
+// ---- workspace files (workspace.cpp)
+int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressCallback progress);
+int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, ProgressCallback progress);
+// The same from an open root storage (request.Path names it in messages).
+int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, LoadRequest& request, int targetImage,
+    ProgressCallback progress);
+
+// ---- private tags and the announcements around TIFF-family files (tags.cpp)
+// Saving: the tags of the whole file (before the rows), those of each page
+// once its rows are written, and the announcements to the tools.
+void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
+void tagsAfterPage(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
+    CORIMG image, int frame, int page);
+void tagsBeforeClose(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
+    CORIMG image);
+// A file of a format outside the TIFF family, complete at its path.
+void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
+// Loading: the tags of the page just read into `frame`, and those of the
+// whole file once every page is read (the file's first page is selected
+// for them).
+void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
+void tagsAfterFileRead(
+    HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, const char* path);
+
+// Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
+// planes become frames with their Z, wavelength, stage and time.
+void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path);
+
+// Millimetres per unit of a calibration unit name; -1 for a name outside
+// the unit tables.
+double unitToMillimetres(const std::string& unit);
+
+// ---- the resolution choice of the next multi-resolution load (api.cpp)
+struct ResolutionChoice {
+    bool ask = true;
+    bool smallest = false;
+    unsigned short choice = 0; // 1-based image of the next load; 0 none
+};
+ResolutionChoice& resolutionChoice();
+// The automatic-contrast (stretch) flag of the next loads (macroentry.cpp).
+bool& stretchLut();
+
+} // namespace stdfile

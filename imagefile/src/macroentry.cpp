@@ -1,0 +1,304 @@
+// The library's macro commands (VtWs...): the main program passes the file
+// commands of a macro to MacroExecFunction with its argument block.  Each
+// works on the main program's active image, or loads or saves a file.
+#include "docio_internal.h"
+
+#include "corimg_guards.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/datafile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The main program's argument block of MSG_MACRO_COMMAND (declared with the
+// macro command library): a count, two reserved bytes, then the values in
+// pointer-sized slots; texts are addresses of NUL-terminated text.
+struct CommandArgs {
+    SHORT argCount;
+    WORD reserved;
+    LONG_PTR values[20];
+};
+
+constexpr int kNoImage = -6;
+constexpr int kBadArgument = -7;
+constexpr int kFailed = -1000;
+
+// Field codes of VtWsChangeDescription.
+constexpr int kFieldTitle = 20, kFieldArtist = 21, kFieldDate = 22, kFieldDescription = 23, kFieldRange = 26,
+              kFieldFileName = 29;
+
+struct Call {
+    HWND main;
+    const CommandArgs* args;
+    ProgressCallback progress;
+
+    int count() const { return args ? args->argCount : 0; }
+    // A 16-bit integer argument, sign-extended.
+    int integer(int i) const { return i < count() ? static_cast<SHORT>(args->values[i]) : 0; }
+    const char* text(int i) const
+    {
+        return i < count() ? reinterpret_cast<const char*>(args->values[i]) : nullptr;
+    }
+    LRESULT request(WPARAM code, LPARAM lParam = 0) const
+    {
+        return main && IsWindow(main) ? SendMessage(main, MSG_APP_REQUEST, code, lParam) : 0;
+    }
+    CORIMG activeImage() const
+    {
+        if (!main || !IsWindow(main))
+            return -1;
+        const LRESULT image = request(REQ_ACTIVE_IMAGE);
+        return image >= 0 && image <= 0x7FFFFFFF ? static_cast<CORIMG>(image) : -1;
+    }
+};
+
+// Two numbers separated by blanks or commas (a tab alone does not separate
+// them); false unless both are there.
+bool parseRange(const char* text, double& low, double& high)
+{
+    char buffer[65] = {};
+    std::memcpy(buffer, text, strnlen(text, 64));
+    char* end = nullptr;
+    low = std::strtod(buffer, &end);
+    if (end == buffer)
+        return false;
+    char* p = end;
+    bool separated = false;
+    while (*p == ' ' || *p == ',' || *p == '\t') {
+        separated = separated || *p != '\t';
+        ++p;
+    }
+    if (!separated)
+        return false;
+    high = std::strtod(p, &end);
+    return end != p;
+}
+
+int changeDescription(const Call& call)
+{
+    const CORIMG image = call.activeImage();
+    if (image < 0)
+        return kNoImage;
+    const int field = call.integer(0);
+    const char* text = call.text(1);
+    if (!text)
+        return kBadArgument;
+    int code = 0;
+    switch (field) {
+    case kFieldTitle:
+        code = COR_CTL_SET_TITLE;
+        break;
+    case kFieldArtist:
+        code = COR_CTL_SET_AUTHOR;
+        break;
+    case kFieldDate:
+        code = COR_CTL_SET_DATE;
+        break;
+    case kFieldDescription:
+        code = COR_CTL_SET_COMMENT;
+        break;
+    case kFieldFileName:
+        code = COR_CTL_SET_FILE_NAME;
+        break;
+    case kFieldRange: {
+        double range[2] = {};
+        if (parseRange(text, range[0], range[1])) {
+            CorImgControl(image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
+            call.request(REQ_REDRAW_WINDOW, 0);
+        }
+        return 0;
+    }
+    default:
+        return kBadArgument;
+    }
+    CorImgControl(image, code, 0, 0, const_cast<char*>(text));
+    return 0;
+}
+
+int changeInfo(const Call& call)
+{
+    const CORIMG image = call.activeImage();
+    if (image < 0)
+        return kNoImage;
+    const int axis = call.integer(0);
+    if (axis != 24 && axis != 25)
+        return kBadArgument;
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, axis == 24 ? 1 : 2, DpmFromDpi(call.integer(1)), nullptr);
+    return 0;
+}
+
+// The number after the comma of the image's format attribute.
+int optionOfImage(CORIMG image)
+{
+    char format[COR_MAX_PATH] = {};
+    CorImgControl(image, COR_CTL_FORMAT, 0, sizeof format, format);
+    const char* comma = std::strchr(format, ',');
+    return comma ? static_cast<WORD>(std::atoi(comma + 1)) : 0;
+}
+
+std::string imageFileName(CORIMG image)
+{
+    char name[COR_MAX_PATH] = {};
+    CorImgControl(image, COR_CTL_FILE_NAME, 0, sizeof name, name);
+    return name;
+}
+
+void setFormat(CORIMG image, const std::string& extension, int option)
+{
+    const std::string format = extension + "," + std::to_string(option);
+    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
+}
+
+int saveAs(const Call& call)
+{
+    const CORIMG image = call.activeImage();
+    const char* path = call.text(0);
+    const char* format = call.text(1);
+    if (image < 0)
+        return 0;
+    if (!path || !*path || !format || std::strlen(path) >= MAX_PATH)
+        return kBadArgument;
+    const HWND window = reinterpret_cast<HWND>(call.request(REQ_ACTIVE_WINDOW));
+    int option = optionOfImage(image);
+    // Another format than the one the image came from starts with option 1.
+    // The rows are told by the names' extensions: the new file need not exist.
+    const std::string old = imageFileName(image);
+    if (!old.empty()
+        && stdfile::formatIndexFromExt(stdfile::pathExtension(old).c_str())
+            != stdfile::formatIndexFromExt(stdfile::pathExtension(path).c_str()))
+        option = 1;
+    setFormat(image, format, option);
+    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
+    const LRESULT docId = window ? call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)) : 0;
+    // The whole image is saved, whatever part of it the window shows.
+    const LONG rc = StdFilePut(call.main, docId > 0 ? static_cast<LONG>(docId) : 0, image, nullptr, call.progress);
+    return rc != 0 ? kFailed : 0;
+}
+
+int saveEx(const Call& call)
+{
+    const CORIMG image = call.activeImage();
+    const char* path = call.text(0);
+    const char* format = call.text(1);
+    if (image < 0)
+        return 0;
+    if (!path || !*path || !format || std::strlen(path) >= 520)
+        return kBadArgument;
+    stdfile::SaveRequest request;
+    request.Window = call.main;
+    if (!stdfile::fillSaveRequest(request, image, nullptr, false))
+        return kFailed;
+    std::strcpy(request.Path, path);
+    request.FormatIndex = stdfile::formatIndexFromExt(format);
+    request.Option = call.integer(2);
+    request.FileBits = static_cast<unsigned>(call.integer(3));
+    request.BilevelMethod = request.BilevelParam = 0;
+    RECT rect {};
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
+    if (stdfile::saveImageFile(call.main, request, image, rect, call.progress) < 0)
+        return kFailed;
+    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
+    if (const HWND window = reinterpret_cast<HWND>(call.request(REQ_ACTIVE_WINDOW))) {
+        std::string name = stdfile::fileNameOnly(path);
+        WindowTextRequest title {window, name.data(), 0, 1};
+        call.request(REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&title));
+    }
+    if (const FileFormatEntry* entry = stdfile::formatEntry(request.FormatIndex))
+        setFormat(image, stdfile::extensionOf(*entry), request.Option);
+    return 0;
+}
+
+// The rectangle of frame 0 of a file in a new image window: its document id.
+int loadPreview(const Call& call)
+{
+    const char* path = call.text(0);
+    const char* format = call.text(1);
+    if (!path || !*path || std::strlen(path) >= MAX_PATH)
+        return kFailed;
+    const LONG loaded = SequenceFileLoadEx(call.main, -1, path, format, 0, 1, 1, 1, call.progress);
+    if (loaded < 0)
+        return kFailed;
+    corimg::ImageOwner whole(loaded);
+    const RECT rect {call.integer(2), call.integer(3), call.integer(4), call.integer(5)};
+    CORIMG image = loaded;
+    corimg::ImageOwner part;
+    RECT bounds {};
+    CorImgControl(loaded, COR_CTL_RECT, 0, 0, &bounds);
+    if (rect.right >= rect.left && rect.bottom >= rect.top
+        && (rect.left != bounds.left || rect.top != bounds.top || rect.right != bounds.right
+            || rect.bottom != bounds.bottom)) {
+        corimg::AreaOwner area(CorImgOpenArea(loaded, COR_ACCESS_READ, &rect));
+        if (!area)
+            return kFailed;
+        WORD size[2] = {};
+        LONG cls = 0;
+        CorImgAreaInfo(area.get(), COR_CTL_AREA_SIZE, 0, 0, size);
+        CorImgControl(loaded, COR_CTL_TYPE, 0, 0, &cls);
+        part.reset(CorImgCreate(size[0], size[1], cls, 0));
+        if (!part)
+            return kFailed;
+        corimg::AreaOwner target(CorImgOpenArea(part.get(), COR_ACCESS_READWRITE, nullptr));
+        std::vector<BYTE> row(static_cast<size_t>(CorImgLineBytes(size[0], cls)));
+        for (int y = 0; y < size[1]; ++y)
+            if (CorImgReadRow(area.get(), y, row.data(), 0) != 0 || CorImgWriteRow(target.get(), y, row.data(), 0) != 0)
+                return kFailed;
+        BYTE palette[768];
+        if (CorImgControl(loaded, COR_CTL_PALETTE, 0, 0, palette) == 0)
+            CorImgControl(part.get(), COR_CTL_SET_PALETTE, 0, 0, palette);
+        image = part.get();
+    }
+    const HWND window = reinterpret_cast<HWND>(call.request(REQ_OPEN_IMAGE_WINDOW, image));
+    if (!window)
+        return kFailed;
+    // The window owns the image now.
+    (void)(image == loaded ? whole.release() : part.release());
+    const LRESULT docId = call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
+    return docId >= 0 ? static_cast<int>(docId) : kFailed;
+}
+
+} // namespace
+
+namespace stdfile {
+
+bool& stretchLut()
+{
+    static bool flag = false;
+    return flag;
+}
+
+} // namespace stdfile
+
+VT_EXPORT int MacroExecFunction(HWND mainWindow, int command, void* args, ProgressCallback* progress)
+try {
+    const Call call {stdfile::libraryWindow(mainWindow), static_cast<const CommandArgs*>(args),
+        progress ? *progress : nullptr};
+    switch (command) {
+    case 23000:
+        return changeDescription(call);
+    case 23010:
+        return changeInfo(call);
+    case 23020:
+        // Batch conversion runs in its dialog, which this library does not
+        // show yet: it answers as a cancelled conversion.
+        return -1;
+    case 23190:
+        return loadPreview(call);
+    case 23290:
+        return saveAs(call);
+    case 23300:
+        return saveEx(call);
+    case 23370:
+        StdFileSetCheckRes(static_cast<SHORT>(call.integer(0) + 1));
+        return 0;
+    case 23380:
+        stdfile::stretchLut() = call.integer(0) != 0;
+        return 0;
+    default:
+        return 0;
+    }
+} catch (...) {
+    return kFailed;
+}

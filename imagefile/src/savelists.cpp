@@ -1,0 +1,157 @@
+// The lists of the Save As dialog.  Option words of a registry row: words 0
+// to 3 list, bit by bit, the compressions with which classes 0 (bilevel),
+// 1 (grey), 2 (palette) and 3 (colour) can be stored; the second byte of
+// word 3 marks with 0x4 that colour is stored as 24 bits; word 7 marks the
+// deep classes the format takes (0x200 12-bit grey, 0x400 16-bit grey,
+// 0x800 floating point; any bit of its low byte takes all of them).
+#include "savelists.h"
+
+#include <strings.h>
+
+namespace stdfile {
+namespace {
+
+bool isWorkspace(const FileFormatEntry& row)
+{
+    return (row.HandlerFlags & FF_WORKSPACE) != 0;
+}
+
+bool hasCompression(LONG word)
+{
+    return (word & 0xFF) != 0;
+}
+
+} // namespace
+
+std::vector<int> listSaveClasses(const FileFormatEntry& row, int imageClass)
+{
+    const LONG* w = row.Options;
+    std::vector<int> classes;
+    switch (imageClass) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        for (int c = 0; c <= imageClass; ++c)
+            if (hasCompression(w[c]))
+                classes.push_back(c);
+        break;
+    case 4:
+        if (w[7] & 0x2FF)
+            classes.push_back(1);
+        break;
+    case 5:
+        if (w[7] & 0x8FF)
+            classes.push_back(1);
+        break;
+    case 6:
+        if (w[7] & 0x4FF)
+            classes.push_back(1);
+        break;
+    case 8:
+    case 9:
+        if (hasCompression(w[3]))
+            classes.push_back(3);
+        break;
+    default:
+        break;
+    }
+    return classes;
+}
+
+std::vector<SaveListItem> saveCompressionItems(const FileFormatEntry& row, int listedClass, int option, int* chosen)
+{
+    std::vector<SaveListItem> items;
+    if (listedClass >= 0 && listedClass <= 3 && !(row.HandlerFlags & FF_AVI)) {
+        const LONG word = row.Options[listedClass];
+        const bool workspace = isWorkspace(row);
+        struct Bit {
+            LONG bit;
+            const char* text;
+            const char* workspaceText;
+            int code;
+        };
+        static const Bit bits[] = {
+            {0x1, "None", nullptr, 0},
+            {0x2, "RLE", nullptr, 2},
+            {0x4, "CCITT Group 3", nullptr, 4},
+            {0x8, "CCITT Group 4", nullptr, 5},
+            {0x10, "LZW", "Best quality, lossless", 6},
+            {0x20, "LZW with differencing", nullptr, 7},
+            {0x40, "JPEG", "Maximum, lossy", 8},
+        };
+        for (const Bit& b : bits)
+            if (word & b.bit)
+                items.push_back({workspace && b.workspaceText ? b.workspaceText : b.text, b.code});
+    }
+    int code = items.empty() ? 0 : items.front().value;
+    for (const SaveListItem& item : items)
+        if (item.value == option)
+            code = option;
+    if (chosen)
+        *chosen = code;
+    return items;
+}
+
+std::vector<SaveListItem> saveBitsItems(const FileFormatEntry& row, int imageClass, int listedClass, int compression)
+{
+    const bool deep = imageClass == 4 || imageClass == 5 || imageClass == 6 || imageClass == 8 || imageClass == 9;
+    int cls = deep ? imageClass : listedClass;
+    if (isWorkspace(row) && compression == 8) {
+        if (cls >= 4 && cls <= 6)
+            cls = 1;
+        else if (cls == 8 || cls == 9)
+            cls = 3;
+    }
+    switch (cls) {
+    case 1:
+    case 2:
+        return {{"8", 8}};
+    case 3:
+        if ((row.Options[3] >> 8) & 0x4)
+            return {{"24", 24}};
+        return {};
+    case 4:
+        return {{"12", 12}};
+    case 5:
+        return {{"32", 32}};
+    case 6:
+        return {{"16", 16}};
+    case 8:
+        return {{"36", 36}};
+    case 9:
+        return {{"48", 48}};
+    default:
+        return {};
+    }
+}
+
+bool saveOptionsButtonShown(const FileFormatEntry& row, int compression)
+{
+    if (isWorkspace(row))
+        return compression == 8;
+    return (row.HandlerFlags & (FF_DESCRIPTOR | FF_JPEG | FF_JPEG2000)) != 0;
+}
+
+std::string replaceTypeExtension(const std::string& name, const std::string& previous, const std::string& next)
+{
+    const size_t dot = name.find_last_of('.');
+    const size_t slash = name.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name;
+    const std::string ext = name.substr(dot + 1);
+    if ((ext.size() != 3 && ext.size() != 4) || strcasecmp(ext.c_str(), previous.c_str()) != 0)
+        return name;
+    return name.substr(0, dot + 1) + next;
+}
+
+std::string withTypeExtension(const std::string& name, const std::string& extension)
+{
+    const size_t slash = name.find_last_of("/\\");
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (file.find('.') != std::string::npos || extension.empty())
+        return name;
+    return name + "." + extension;
+}
+
+} // namespace stdfile

@@ -1,0 +1,197 @@
+// A main window that plays the main program and one tool for the tests of
+// workspaces, private tags and the library's macro commands: it records
+// statements and the tool events the library announces, and answers the
+// requests the library asks.
+#pragma once
+
+#include "vtfile32.h"
+#include "vtfile32_docio.h"
+
+#include "corimg.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
+#include "vtsys/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace docio_test {
+
+struct Announcement {
+    LONG kind, writing, option, perFrame, frame, image;
+};
+
+struct World {
+    std::vector<std::string> recorded;
+    std::vector<Announcement> announced;
+    // Called for each announcement, as a tool's client procedure is.
+    std::function<void(WPARAM kind, DOCFILEIO&)> tool;
+    LONG activeImage = -1;
+    HWND activeWindow = nullptr;
+    LONG macroRunning = 0;
+    int repaints = 0;
+    LONG openedImage = -1; // the image given a window
+};
+
+inline World& world()
+{
+    static World w;
+    return w;
+}
+
+inline LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    World& w = world();
+    if (msg == MSG_MACRO_RECORD) {
+        w.recorded.emplace_back(reinterpret_cast<const char*>(lParam));
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST) {
+        switch (wParam) {
+        case REQ_GET_CAPTION:
+            std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
+            return 1;
+        case REQ_BROADCAST: {
+            const auto* b = reinterpret_cast<const BroadcastRequest*>(lParam);
+            if (b->event == TE_DOC_FILE_IO) {
+                auto* r = reinterpret_cast<DOCFILEIO*>(b->lParam);
+                w.announced.push_back({LONG(b->wParam), r->writing, r->option, r->perFrame, r->frame, r->image});
+                if (w.tool)
+                    w.tool(b->wParam, *r);
+            }
+            return 1;
+        }
+        case REQ_ACTIVE_IMAGE:
+            return w.activeImage;
+        case REQ_ACTIVE_WINDOW:
+            return reinterpret_cast<LRESULT>(w.activeWindow);
+        case REQ_MACRO_RUNNING:
+            return w.macroRunning;
+        case REQ_OPEN_IMAGE_WINDOW:
+            w.openedImage = static_cast<LONG>(lParam);
+            return reinterpret_cast<LRESULT>(hwnd);
+        case REQ_WINDOW_DOC_ID:
+            return 7;
+        case REQ_REDRAW_WINDOW:
+        case REQ_REPAINT_ALL:
+            ++w.repaints;
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class DocIo : public ::testing::Test {
+protected:
+    HWND main = nullptr;
+    std::string dir;
+
+    void SetUp() override
+    {
+        world() = World {};
+        WNDCLASS wc {};
+        wc.lpfnWndProc = mainProc;
+        wc.lpszClassName = "DocIoTestMain";
+        RegisterClass(&wc);
+        main = CreateWindow(
+            "DocIoTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(InitializeStdFile(main), 1);
+        const char* base = std::getenv("VISTREL_RUNTIME_DIR");
+        dir = std::string(base ? base : "/tmp") + "/docio";
+        (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        vtsys::harness::clearShownMessageBoxes();
+    }
+    void TearDown() override
+    {
+        world() = World {};
+        DestroyWindow(main);
+    }
+
+    static CORIMG makeImage(int type, int w, int h, int frames = 1)
+    {
+        const CORIMG image = CorImgCreateEx(w, h, frames, type, 0);
+        EXPECT_GE(image, 0);
+        const LONG lb = CorImgLineBytes(w, type);
+        for (int f = 0; f < frames; ++f) {
+            CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f);
+            for (int y = 0; y < h; ++y) {
+                auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
+                if (type == IMC_FLOAT) {
+                    for (int x = 0; x < w; ++x)
+                        reinterpret_cast<float*>(row)[x] = x * 1.5f - y + f * 100.0f;
+                } else if (type == IMC_GRAY12 || type == IMC_RGB36) {
+                    for (LONG i = 0; i < lb / 2; ++i)
+                        reinterpret_cast<WORD*>(row)[i] = WORD((i * 37 + y * 11 + f) % 4096);
+                } else if (type == IMC_GRAY16 || type == IMC_RGB48) {
+                    for (LONG i = 0; i < lb / 2; ++i)
+                        reinterpret_cast<WORD*>(row)[i] = WORD(i * 4099 + y * 257 + f);
+                } else {
+                    for (LONG i = 0; i < lb; ++i)
+                        row[i] = BYTE(i * 29 + y * 3 + f * 7);
+                }
+            }
+            CorImgCloseArea(area);
+        }
+        return image;
+    }
+
+    static std::vector<BYTE> pixels(CORIMG image, int frame)
+    {
+        LONG type = 0;
+        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        const LONG lb = CorImgLineBytes(size[0], type);
+        std::vector<BYTE> out(size_t(lb) * size[1]);
+        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
+        if (!area)
+            return {};
+        std::memcpy(out.data(), CorImgGetRowPtr(area, 0), out.size());
+        CorImgCloseArea(area);
+        return out;
+    }
+
+    static std::string text(CORIMG image, int code)
+    {
+        char buf[COR_MAX_TEXT] = {};
+        CorImgControl(image, code, 0, sizeof buf, buf);
+        return buf;
+    }
+
+    static std::string readAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    static bool exists(const std::string& path) { return std::ifstream(path).good(); }
+
+    // Saves under the image's own name and format, as File Save does.
+    LONG saveAs(CORIMG image, const std::string& path, const char* format)
+    {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
+        return StdFilePut(main, 0, image, nullptr, nullptr);
+    }
+
+    static bool messageShownContaining(const std::string& part)
+    {
+        for (const auto& box : vtsys::harness::shownMessageBoxes())
+            if (box.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+} // namespace docio_test
