@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto root = vtstg::Storage::openMemory(data, size);
     if (!root)
         return 0;
-    stdfile::LoadRequest request;
+    LoadRequest request;
     stdfile::initLoadRequest(nullptr, request);
     std::strcpy(request.Path, "fuzz.vtw");
     const int image = stdfile::loadWorkspaceStorage(nullptr, std::move(root), request, -1, nullptr);

@@ -187,7 +187,7 @@ int saveEx(const Call& call)
         return 0;
     if (!path || !*path || !format || std::strlen(path) >= 520)
         return kBadArgument;
-    stdfile::SaveRequest request;
+    SaveRequest request;
     request.Window = call.main;
     if (!stdfile::fillSaveRequest(request, image, nullptr, false))
         return kFailed;
