@@ -507,3 +507,111 @@ TEST_F(Formats, regression_a_failed_frame_fails_the_load)
 }
 
 } // namespace
+
+TEST_F(Formats, GreyWithAPseudoColourTableSavesAsAPaletteImage)
+{
+    const CORIMG image = CorImgCreate(4, 2, IMC_GRAY, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    const BYTE values[8] = {0, 1, 2, 255, 7, 8, 9, 10};
+    std::memcpy(CorImgGetRowPtr(area, 0), values, 4);
+    std::memcpy(CorImgGetRowPtr(area, 1), values + 4, 4);
+    CorImgCloseArea(area);
+    // 256 red, 256 green, 256 blue: entry i = (i, 255 - i, i / 2).
+    auto* table = static_cast<BYTE*>(CorImgAlloc(0, 768));
+    ASSERT_TRUE(table);
+    for (int i = 0; i < 256; ++i) {
+        table[i] = BYTE(i);
+        table[256 + i] = BYTE(255 - i);
+        table[512 + i] = BYTE(i / 2);
+    }
+    ASSERT_EQ(CorImgSetData(image, &table, sizeof table, COR_TAG_LUT_PTR), 0);
+
+    const std::string path = dir + "/pseudo.tif";
+    ASSERT_EQ(save(image, path, "tif,6"), 0);
+    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(imageClass(back), IMC_PALETTE);
+    EXPECT_EQ(pixels(back), pixels(image));
+    BYTE palette[768] = {};
+    CorImgControl(back, COR_CTL_PALETTE, 1, 0, palette);
+    for (int i : {0, 1, 127, 255}) {
+        EXPECT_EQ(palette[i * 3], i) << i;
+        EXPECT_EQ(palette[i * 3 + 1], 255 - i) << i;
+        EXPECT_EQ(palette[i * 3 + 2], i / 2) << i;
+    }
+
+    // A format without palette images keeps the image grey.
+    ASSERT_EQ(save(image, dir + "/pseudo.flf", "flf,0"), 0);
+    const CORIMG flat = StdFileLoad(main, (dir + "/pseudo.flf").c_str(), nullptr, nullptr);
+    ASSERT_GE(flat, 0);
+    EXPECT_EQ(imageClass(flat), IMC_GRAY);
+    EXPECT_EQ(pixels(flat), pixels(image));
+}
+
+TEST_F(Formats, GreyStoredAsBilevelFollowsTheMethodAndTheRequestedResolution)
+{
+    // An 8 x 4 ramp at 100 dpi: pixel x is x * 32 in every row.
+    const CORIMG image = CorImgCreate(8, 4, IMC_GRAY, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            static_cast<BYTE*>(CorImgGetRowPtr(area, y))[x] = BYTE(x * 32);
+    CorImgCloseArea(area);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(100), nullptr);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(100), nullptr);
+
+    struct Case {
+        DWORD method, param;
+        LONG dpiX, dpiY;
+        WORD width, height;
+        std::vector<BYTE> firstRow;
+    } cases[] = {
+        {0, 0, -1, -1, 8, 4, {0, 0, 0, 0, 255, 255, 255, 255}},   // threshold 128
+        {0, 200, -1, -1, 8, 4, {0, 0, 0, 0, 0, 0, 0, 255}},       // threshold 200
+        {0, 0, 50, 200, 4, 8, {0, 0, 255, 255}},                  // every second pixel, rows twice
+        {0, 0, 150, 25, 12, 1, {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/bw" + std::to_string(c.param) + "_" + std::to_string(c.dpiX) + ".tif";
+        SaveRequest request;
+        InitSaveRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("tif");
+        request.ImageClass = IMC_BILEVEL;
+        request.Option = 5;
+        request.BilevelMethod = c.method;
+        request.BilevelParam = c.param;
+        request.DpiX = c.dpiX;
+        request.DpiY = c.dpiY;
+        ASSERT_EQ(SaveImageFile(main, &request, image, nullptr, nullptr), 0) << path;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0) << path;
+        WORD size[2] = {};
+        CorImgControl(back, COR_CTL_SIZE, 0, 0, size);
+        EXPECT_EQ(size[0], c.width) << path;
+        EXPECT_EQ(size[1], c.height) << path;
+        const auto grey = pixels(back);
+        ASSERT_EQ(grey.size(), size_t(c.width) * c.height) << path;
+        for (WORD y = 0; y < c.height; ++y)
+            EXPECT_EQ(std::vector<BYTE>(grey.begin() + y * c.width, grey.begin() + (y + 1) * c.width), c.firstRow)
+                << path << " row " << y;
+        LONG x = 0, y = 0;
+        CorImgControl(back, COR_CTL_RESOLUTION, 1, 0, &x);
+        CorImgControl(back, COR_CTL_RESOLUTION, 2, 0, &y);
+        EXPECT_EQ(x, DpmFromDpi(c.dpiX > 0 ? c.dpiX : 100)) << path;
+        EXPECT_EQ(y, DpmFromDpi(c.dpiY > 0 ? c.dpiY : 100)) << path;
+        CorImgFree(back);
+    }
+
+    // A method the converter does not know: refused before the file is
+    // touched.
+    std::ofstream(dir + "/keep.tif") << "old";
+    SaveRequest request;
+    InitSaveRequest(main, &request);
+    std::strcpy(request.Path, (dir + "/keep.tif").c_str());
+    request.FormatIndex = StdFileFormatIndexFromExt("tif");
+    request.ImageClass = IMC_BILEVEL;
+    request.BilevelMethod = 9;
+    EXPECT_EQ(SaveImageFile(main, &request, image, nullptr, nullptr), -5);
+    EXPECT_EQ(readAll(dir + "/keep.tif"), "old");
+}
