@@ -11,6 +11,7 @@
 #include "vtutil/datafile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,62 @@ void copyText(CorFflFile& file, CORIMG image, LONG fileCode, int attribute)
     std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
     if (CorFflControl(&file, fileCode, 0, length + 1, text.data()) == 0)
         CorImgControl(image, attribute, 0, 0, text.data());
+}
+
+// The text of a tag of the open file, "" when it has none.
+std::string tagText(CorFflFile& file, WORD tag)
+{
+    LONG size = 0;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(tag), 0, &size) != 0 || size <= 0 || size > 256)
+        return {};
+    std::string text(static_cast<size_t>(size), '\0');
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), size, text.data()) != 0)
+        return {};
+    return text;
+}
+
+// Files this library wrote carry "KS TIFF 4.0" with its terminator in tag
+// 50288 (older ones in tag 40100).
+bool writtenHere(CorFflFile& file)
+{
+    static constexpr char kMark[] = "KS TIFF 4.0";
+    std::string text = tagText(file, 50288);
+    if (text.empty())
+        text = tagText(file, 40100);
+    return text == std::string(kMark, sizeof kMark);
+}
+
+// Molecular Dynamics files whose tag 33446 is one LONG of value 2 hold the
+// square roots of their samples.
+bool holdsSquareRoots(CorFflFile& file)
+{
+    constexpr WORD kTag = 33446;
+    CorFflTagDescriptor d {};
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kTag, 0, &d) != 0 || d.type != 4 /* LONG */ || d.count != 1)
+        return false;
+    uint32_t value = 0;
+    return CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTag), sizeof value, &value) == 0
+        && value == 2;
+}
+
+// Squares the samples of a frame of square roots and stretches them so that
+// the largest becomes `top`.
+void squareSamples(BYTE* base, LONG width, LONG height, LONG lineBytes, uint32_t top)
+{
+    uint32_t largest = 0;
+    for (LONG y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const WORD*>(base + size_t(y) * lineBytes);
+        for (LONG x = 0; x < width; ++x)
+            largest = std::max<uint32_t>(largest, row[x]);
+    }
+    if (largest == 0)
+        return;
+    const uint64_t divisor = uint64_t(largest) * largest;
+    for (LONG y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<WORD*>(base + size_t(y) * lineBytes);
+        for (LONG x = 0; x < width; ++x)
+            row[x] = static_cast<WORD>(uint64_t(row[x]) * row[x] * top / divisor);
+    }
 }
 
 } // namespace
@@ -376,6 +433,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         form.rawY = raw.y;
     }
 
+    // Square roots of another program's TIFF-family file are squared after
+    // each frame, stretched to the class's largest value.
+    const bool squareRoots = (cls == IMC_GRAY16 || cls == IMC_GRAY12) && (entry->HandlerFlags & FF_TIFF_FAMILY)
+        && !writtenHere(file) && holdsSquareRoots(file);
+
     // Layout of the delivered rows.
     bool uintToFloat = false;
     if (file.colorModel == CORFFL_MODEL_BILEVEL) {
@@ -568,6 +630,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 }
             }
         }
+        if (squareRoots && !readError && !cancelled)
+            squareSamples(base, width, height, lineBytes, cls == IMC_GRAY12 ? 4095 : 65535);
         // Each frame's date: its page's own, else the image's.
         FILETIME frameDate {};
         if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))

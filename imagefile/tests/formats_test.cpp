@@ -615,3 +615,66 @@ TEST_F(Formats, GreyStoredAsBilevelFollowsTheMethodAndTheRequestedResolution)
     EXPECT_EQ(SaveImageFile(main, &request, image, nullptr, nullptr), -5);
     EXPECT_EQ(readAll(dir + "/keep.tif"), "old");
 }
+
+namespace {
+
+// A 16-bit grey file of another program, with or without tag 33446 (one
+// LONG) saying that it holds square roots.
+void writeSquareRootFile(const std::string& path, const std::vector<WORD>& samples, uint32_t width, long marker)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    static const TIFFFieldInfo info[] = {{33446, 1, 1, TIFF_LONG, FIELD_CUSTOM, 1, 0, const_cast<char*>("MDScale")}};
+    TIFFMergeFieldInfo(t, info, 1);
+    const uint32_t height = uint32_t(samples.size() / width);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    if (marker >= 0) {
+        const uint32_t value = uint32_t(marker);
+        TIFFSetField(t, 33446, value);
+    }
+    for (uint32_t y = 0; y < height; ++y)
+        TIFFWriteScanline(t, const_cast<WORD*>(samples.data() + y * width), y, 0);
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(Formats, SquareRootFilesLoadSquaredAndStretched)
+{
+    const std::vector<WORD> roots = {0, 100, 200, 50, 7, 199};
+    struct Case {
+        const char* name;
+        long marker;
+        std::vector<WORD> loaded;
+    } cases[] = {
+        // s x s x 65535 / (200 x 200), truncated.
+        {"roots.gel", 2, {0, 16383, 65535, 4095, 80, 64881}},
+        {"roots.tif", 2, {0, 16383, 65535, 4095, 80, 64881}},
+        {"other.tif", 3, roots},
+        {"plain.tif", -1, roots},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        writeSquareRootFile(path, roots, 3, c.marker);
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0) << c.name;
+        ASSERT_EQ(imageClass(image), IMC_GRAY16) << c.name;
+        const auto bytes = pixels(image);
+        std::vector<WORD> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), bytes.size());
+        EXPECT_EQ(samples, c.loaded) << c.name;
+
+        // Saved here, the squared samples load as they are.
+        const std::string again = dir + "/again_" + c.name;
+        ASSERT_EQ(save(image, again, "tif,0"), 0) << c.name;
+        const CORIMG back = StdFileLoad(main, again.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0);
+        EXPECT_EQ(pixels(back), bytes) << c.name;
+        CorImgFree(back);
+        CorImgFree(image);
+    }
+}
