@@ -138,6 +138,42 @@ bool holdsSquareRoots(CorFflFile& file)
         && value == 2;
 }
 
+// Whether the file has a camera parameter record (tag 34987 with a BYTE
+// block in tag 34988), which is looked for before the LSM record.
+bool hasCameraRecord(CorFflFile& file)
+{
+    CorFflTagDescriptor d {};
+    return CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, 34987, 0, &d) == 0
+        && CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, 34988, 0, &d) == 0 && d.type == 1 /* BYTE */;
+}
+
+// The channel count of a Zeiss LSM record (tag 34412, BYTE): the block
+// starts with a word whose low half is 0x494C and whose value is at least
+// 0x3000000, and holds the channel count as a 32-bit word at offset 20.
+// 0 for a file without a valid record.
+LONG lsmChannels(CorFflFile& file)
+{
+    constexpr WORD kTag = 34412;
+    CorFflTagDescriptor d {};
+    LONG size = 0;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kTag, 0, &d) != 0 || d.type != 1
+        || CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kTag), 0, &size) != 0 || size < 24
+        || size > (1 << 20))
+        return 0;
+    std::vector<BYTE> block(static_cast<size_t>(size));
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTag), size, block.data()) != 0)
+        return 0;
+    auto word = [&](size_t at) {
+        // The record is little-endian whatever the file's byte order.
+        return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16
+            | uint32_t(block[at + 3]) << 24;
+    };
+    const uint32_t magic = word(0);
+    if ((magic & 0xFFFF) != 0x494C || magic < 0x3000000)
+        return 0;
+    return static_cast<LONG>(std::min<uint32_t>(word(20), 0x7FFF));
+}
+
 // Squares the samples of a frame of square roots and stretches them so that
 // the largest becomes `top`.
 void squareSamples(BYTE* base, LONG width, LONG height, LONG lineBytes, uint32_t top)
@@ -391,6 +427,20 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             }
         }
     }
+    // Colour channels of an LSM file become grey frames of their own,
+    // channel by channel, unless a reduced-resolution image was chosen.
+    int channels = 1;
+    const int samples = file.colorModel == CORFFL_MODEL_RGBX ? 4 : 3;
+    if ((entry->HandlerFlags & FF_TIFF_FAMILY) && (cls == IMC_RGB || cls == IMC_RGB36 || cls == IMC_RGB48)
+        && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX) && resolution < pages
+        && !hasCameraRecord(file)) {
+        const LONG named = lsmChannels(file);
+        if (named > 1)
+            channels = static_cast<int>(std::min<LONG>(named, 3));
+    }
+    if (channels > 1)
+        cls = cls == IMC_RGB ? IMC_GRAY : cls == IMC_RGB36 ? IMC_GRAY12 : IMC_GRAY16;
+    const int imageFrames = frames * channels;
     if (targetImage >= 0) {
         LONG targetClass = -1;
         CorImgControl(targetImage, COR_CTL_TYPE, 0, 0, &targetClass);
@@ -435,7 +485,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
 
     // Square roots of another program's TIFF-family file are squared after
     // each frame, stretched to the class's largest value.
-    const bool squareRoots = (cls == IMC_GRAY16 || cls == IMC_GRAY12) && (entry->HandlerFlags & FF_TIFF_FAMILY)
+    const bool squareRoots = channels == 1 && (cls == IMC_GRAY16 || cls == IMC_GRAY12)
+        && (entry->HandlerFlags & FF_TIFF_FAMILY)
         && !writtenHere(file) && holdsSquareRoots(file);
 
     // Layout of the delivered rows.
@@ -512,12 +563,12 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         height = std::min<LONG>(height, size[1]);
         LONG have = 0;
         CorImgControl(targetImage, COR_CTL_FRAME_COUNT, 0, 0, &have);
-        if (have < frames && CorImgInsertFrames(targetImage, -1, frames - have, 0) != 0) {
+        if (have < imageFrames && CorImgInsertFrames(targetImage, -1, imageFrames - have, 0) != 0) {
             showError(owner, "Out of memory.");
             return -3;
         }
     } else {
-        created.reset(CorImgCreateEx(cropWidth, cropHeight, frames, cls, 0));
+        created.reset(CorImgCreateEx(cropWidth, cropHeight, imageFrames, cls, 0));
         if (!created) {
             showError(owner, "Out of memory.");
             return -3;
@@ -525,7 +576,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         image = created.get();
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
+    const bool direct = channels == 1 && !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
         && width == fileWidth && fileRowBytes == lineBytes;
     std::vector<BYTE> rowBuffer(direct && file.rowOrder == 0 ? 0 : static_cast<size_t>(fileRowBytes));
     if (crop) {
@@ -564,12 +615,21 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             readError = CORFFL_ERR_READ;
             break;
         }
-        corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, i));
-        BYTE* base = area.get() ? static_cast<BYTE*>(CorImgGetRowPtr(area.get(), 0)) : nullptr;
-        if (!base) {
-            showError(owner, "Out of memory.");
-            return -3;
+        // Split channels: channel c of this page is frame c x frames + i.
+        std::vector<corimg::AreaOwner> areas;
+        std::vector<BYTE*> bases;
+        for (int c = 0; c < channels; ++c) {
+            areas.emplace_back(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, c * frames + i));
+            bases.push_back(areas.back().get() ? static_cast<BYTE*>(CorImgGetRowPtr(areas.back().get(), 0)) : nullptr);
+            if (!bases.back()) {
+                showError(owner, "Out of memory.");
+                return -3;
+            }
         }
+        BYTE* base = bases[0];
+        // A split file cut short (an acquisition that was stopped) loads
+        // with zeros from the first row that could not be read.
+        bool zeros = false;
         // Rows come top-down, bottom-up or in the four passes of an
         // interlaced file; a smaller target takes the rows that fit it.  A
         // crop starts at its first row in the file.
@@ -609,10 +669,31 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                     continue;
                 }
                 readError = CorFflReadRows(&file, rowBuffer.data(), 1);
+                if (readError && channels > 1 && (zeros || r == 0 || i == frames - 1)) {
+                    zeros = true;
+                    readError = 0;
+                    for (int c = 0; c < channels; ++c)
+                        std::memset(bases[size_t(c)] + size_t(place) * lineBytes, 0, static_cast<size_t>(lineBytes));
+                    continue;
+                }
                 if (readError)
                     break;
                 const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
-                if (!greyMap.empty()) {
+                if (channels > 1) {
+                    // Sample c of every pixel into channel c's frame.
+                    const size_t sample = cls == IMC_GRAY ? 1 : 2;
+                    for (int c = 0; c < channels; ++c) {
+                        BYTE* out = bases[size_t(c)] + size_t(place) * lineBytes;
+                        const BYTE* in = src + size_t(c) * sample;
+                        if (sample == 1) {
+                            for (LONG x = 0; x < width; ++x)
+                                out[x] = in[size_t(x) * samples];
+                        } else {
+                            for (LONG x = 0; x < width; ++x)
+                                std::memcpy(out + size_t(x) * 2, in + size_t(x) * samples * 2, 2);
+                        }
+                    }
+                } else if (!greyMap.empty()) {
                     for (LONG x = 0; x < width; ++x)
                         dst[x] = greyMap[src[x]];
                 } else if (uintToFloat) {
@@ -635,7 +716,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         // Each frame's date: its page's own, else the image's.
         FILETIME frameDate {};
         if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))
-            CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, i, &frameDate);
+            for (int c = 0; c < channels; ++c)
+                CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, c * frames + i, &frameDate);
         if (frames > 1 && progressStep(progress, (i + 1) / divisor))
             cancelled = true;
     }
@@ -678,7 +760,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     } else {
         CorImgDeleteData(image, kTagStoredForm);
     }
-    if (targetImage < 0 && frames > 1) {
+    if (targetImage < 0 && imageFrames > 1) {
         COR_FRAME_RANGE fr {};
         CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &fr);
         fr.on = 1;

@@ -678,3 +678,94 @@ TEST_F(Formats, SquareRootFilesLoadSquaredAndStretched)
         CorImgFree(image);
     }
 }
+
+namespace {
+
+// A Zeiss LSM file of `pages` RGB pages, 4 x 2, whose first page carries a
+// record naming `channels` channels (magic 0 writes a record that is not
+// one).  Sample c of pixel (x, y) on page p is p x 100 + c x 30 + y x 4 + x,
+// times 300 for 16-bit samples.
+void writeLsm(const std::string& path, int pages, uint16_t bits, uint32_t channels, uint32_t magic = 0x0300494C)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    static const TIFFFieldInfo info[]
+        = {{34412, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("LsmInfo")}};
+    TIFFMergeFieldInfo(t, info, 1);
+    for (int p = 0; p < pages; ++p) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (p == 0) {
+            std::vector<uint8_t> record(512, 0);
+            std::memcpy(record.data(), &magic, 4);    // little-endian host
+            std::memcpy(record.data() + 20, &channels, 4);
+            TIFFSetField(t, 34412, uint32_t(record.size()), record.data());
+        }
+        for (uint32_t y = 0; y < 2; ++y) {
+            std::vector<uint16_t> row16(12);
+            std::vector<uint8_t> row8(12);
+            for (uint32_t x = 0; x < 4; ++x)
+                for (uint32_t c = 0; c < 3; ++c) {
+                    const unsigned v = unsigned(p) * 100 + c * 30 + y * 4 + x;
+                    row8[x * 3 + c] = uint8_t(v);
+                    row16[x * 3 + c] = uint16_t(v * 300);
+                }
+            TIFFWriteScanline(t, bits == 8 ? static_cast<void*>(row8.data()) : row16.data(), y, 0);
+        }
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(Formats, ChannelsOfAnLsmFileBecomeGreyFramesChannelByChannel)
+{
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint32_t named;
+        LONG cls;
+        int channels;
+    } cases[] = {
+        {"rgb8.lsm", 8, 3, IMC_GRAY, 3},
+        {"rgb16.lsm", 16, 2, IMC_GRAY16, 2}, // the third sample is no channel
+        {"one.lsm", 8, 1, IMC_RGB, 1},       // one channel: colour stays colour
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        writeLsm(path, 2, c.bits, c.named);
+        const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+        ASSERT_GE(image, 0) << c.name;
+        ASSERT_EQ(imageClass(image), c.cls) << c.name;
+        LONG frames = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        ASSERT_EQ(frames, 2 * c.channels) << c.name;
+        if (c.channels == 1)
+            continue;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int page = 0; page < 2; ++page) {
+                CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, ch * 2 + page);
+                ASSERT_TRUE(area);
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 4; ++x) {
+                        const unsigned v = unsigned(page) * 100 + unsigned(ch) * 30 + unsigned(y) * 4 + unsigned(x);
+                        const void* row = CorImgGetRowPtr(area, y);
+                        const unsigned got = c.bits == 8 ? static_cast<const BYTE*>(row)[x]
+                                                         : static_cast<const WORD*>(row)[x];
+                        EXPECT_EQ(got, c.bits == 8 ? v : v * 300) << c.name << " channel " << ch << " page " << page;
+                    }
+                CorImgCloseArea(area);
+            }
+        CorImgFree(image);
+    }
+    // A record without the LSM mark splits nothing.
+    writeLsm(dir + "/nomark.lsm", 1, 8, 3, 0x12345678);
+    const CORIMG plain = StdFileLoad(main, (dir + "/nomark.lsm").c_str(), nullptr, nullptr);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(imageClass(plain), IMC_RGB);
+}
