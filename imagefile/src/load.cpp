@@ -727,7 +727,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         progress(PROGRESS_END, 0, 0, 0);
     }
     if (cancelled)
-        return -3;
+        return -1; // the user's own choice: nothing to say
     if (readError) {
         showFileLibError(owner, readError, path);
         return -1;
