@@ -302,9 +302,14 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     CorFflFile file {};
     file.module = entry->Module;
     FileCloser closer {&file};
-    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR)
-        ? CorFflOpenEx(&file, path, CORFFL_READ, entry->Descriptor)
-        : CorFflOpen(&file, path, CORFFL_READ);
+    // A file held in memory is a stream source of the file-format library.
+    const bool fromMemory = request.FromMemory && request.MemorySource;
+    const char* source = fromMemory ? static_cast<const char*>(request.MemorySource) : path;
+    const LONG mode = fromMemory ? CORFFL_STREAM_READ : CORFFL_READ;
+    if (fromMemory && !*path)
+        path = "(image held in memory)"; // what the messages name
+    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, source, mode, entry->Descriptor)
+                                                              : CorFflOpen(&file, source, mode);
     if (openRc != 0) {
         if (request.ReportOpenErrors)
             showFileLibError(owner, openRc, path);
@@ -740,9 +745,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     }
     if (partial || crop) {
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
-        CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
+        CorImgSetData(image, request.Path, static_cast<LONG>(std::strlen(request.Path) + 1), kTagSourcePath);
     } else {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, request.Path);
         CorImgDeleteData(image, kTagRange);
     }
     if (resolution >= 0 && rememberResolution) {
@@ -810,6 +815,25 @@ bool resolveFormat(HWND window, const char* path, const char* format, int& index
         return false;
     }
     return true;
+}
+
+// The frames of a loaded image appended to a valid target image, which is
+// answered then; else the loaded image.
+LONG appendLoaded(HWND window, LONG target, LONG loaded, const std::string& what)
+{
+    if (loaded < 0 || target < 0)
+        return loaded;
+    LONG targetFrames = 0;
+    if (CorImgControl(target, COR_CTL_FRAME_COUNT, 0, 0, &targetFrames) != 0)
+        return loaded; // not an image: the new one stands alone
+    const int rc = CorImgCopyFrames(target, loaded, 0, -1, -1);
+    CorImgFree(loaded);
+    if (rc != 0) {
+        showError(window, "The frames of " + what + " do not fit the image.");
+        return -1;
+    }
+    CorImgControl(target, COR_CTL_REDRAW, 0, 0, nullptr);
+    return target;
 }
 
 bool usablePath(const char* path)
@@ -907,20 +931,34 @@ VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPC
         request.FirstFrame = first < 0 ? 0 : first;
         request.FrameCount = count == -1 ? -2 : count;
         request.FrameStep = step == 0 ? 1 : step;
-        const int loaded = loadImageFile(window, request, -1, progress);
-        if (loaded < 0 || target < 0)
-            return loaded;
-        LONG targetFrames = 0;
-        if (CorImgControl(target, COR_CTL_FRAME_COUNT, 0, 0, &targetFrames) != 0)
-            return loaded; // not an image: the new one stands alone
-        const int rc = CorImgCopyFrames(target, loaded, 0, -1, -1);
-        CorImgFree(loaded);
-        if (rc != 0) {
-            showError(window, std::string("The frames of ") + path + " do not fit the image.");
+        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), path);
+    } catch (...) {
+        return -3;
+    }
+}
+
+VT_EXPORT LONG SequenceMemoryLoad(
+    HWND mainWindow, LONG target, void* source, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
+{
+    if (!source)
+        return -1;
+    try {
+        const HWND window = libraryWindow(mainWindow);
+        if (!format || !*format)
+            format = StdFileFormatFromMemory(source);
+        const int index = format ? formatIndexFromExt(format) : -1;
+        if (index < 0) {
+            showError(window, "The image held in memory is of an unknown format.");
             return -1;
         }
-        CorImgControl(target, COR_CTL_REDRAW, 0, 0, nullptr);
-        return target;
+        LoadRequest request;
+        initLoadRequest(window, request);
+        request.FormatIndex = index;
+        request.FromMemory = 1;
+        request.MemorySource = source;
+        request.FirstFrame = first < 0 ? 0 : first;
+        request.FrameCount = count == -1 ? -2 : count;
+        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), "the image held in memory");
     } catch (...) {
         return -3;
     }

@@ -24,7 +24,6 @@ namespace {
 constexpr const char kSoftwareMark[] = "KS TIFF 4.0";
 constexpr WORD kTagSoftwareMark = 50288;
 constexpr WORD kTagPseudoColourMarker = 40000;
-constexpr WORD kTagPseudoColourTable = 40010;
 constexpr size_t kBlockBytes = 1 << 20;
 
 struct FileCloser {
@@ -331,7 +330,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
 
     // A grey image with a pseudo-colour table is written as a palette
     // image with that table as its palette, where the format holds palette
-    // images; elsewhere the table travels in a private tag.
+    // images (elsewhere the private tags carry the table).
     const BYTE* pseudo = cls == IMC_GRAY ? pseudoColourTable(image) : nullptr;
     const bool pseudoPalette = pseudo && kind == CORFFL_MODEL_GREY && convert == Convert::None
         && (entry->Options[2] & 0xFF) != 0;
@@ -439,10 +438,6 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             CorFflTagDescriptor marker {kTagPseudoColourMarker, 3 /* SHORT */, 1, 0};
             CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kTagPseudoColourMarker, 0, &marker);
         }
-    } else if (pseudo) {
-        BYTE table[768] = {};
-        interleave(table, pseudo);
-        writePrivateTag(file, kTagPseudoColourTable, table, sizeof table);
     }
     if (entry->HandlerFlags & FF_JPEG)
         CorFflControl(&file, CORFFL_CTL_JPEG_QUALITY, 0, jpegQuality(window), nullptr);

@@ -5,6 +5,7 @@
 #include "vtfile32.h"
 #include "vtfile32_load.h"
 #include "vtfile32_save.h"
+#include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
 #include "corffl.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -768,4 +770,107 @@ TEST_F(Formats, ChannelsOfAnLsmFileBecomeGreyFramesChannelByChannel)
     const CORIMG plain = StdFileLoad(main, (dir + "/nomark.lsm").c_str(), nullptr, nullptr);
     ASSERT_GE(plain, 0);
     EXPECT_EQ(imageClass(plain), IMC_RGB);
+}
+
+namespace {
+
+// A stream source over bytes in memory: one slot at a time.
+struct MemoryStream {
+    std::string bytes;
+    size_t position = 0;
+    bool open = false;
+};
+MemoryStream* g_stream = nullptr;
+
+LONG streamOpen(CorFflStreamSource* source, LONG, LONG)
+{
+    g_stream = static_cast<MemoryStream*>(source->stream);
+    if (!g_stream || g_stream->open)
+        return -1;
+    g_stream->open = true;
+    g_stream->position = 0;
+    return 0;
+}
+LONG streamClose(LONG slot)
+{
+    if (slot != 0 || !g_stream || !g_stream->open)
+        return -1;
+    g_stream->open = false;
+    return 0;
+}
+LONG streamRead(LONG slot, void* buffer, LONG count)
+{
+    if (slot != 0 || !g_stream || !g_stream->open || count < 0)
+        return -1;
+    const size_t n = std::min(size_t(count), g_stream->bytes.size() - g_stream->position);
+    std::memcpy(buffer, g_stream->bytes.data() + g_stream->position, n);
+    g_stream->position += n;
+    return LONG(n);
+}
+LONG streamWrite(LONG, const void*, LONG)
+{
+    return -1;
+}
+LONG streamSeek(LONG slot, LONG offset, LONG origin)
+{
+    if (slot != 0 || !g_stream || !g_stream->open)
+        return -1;
+    const long long base = origin == 0 ? 0 : origin == 1 ? (long long)g_stream->position : (long long)g_stream->bytes.size();
+    const long long to = base + offset;
+    if (to < 0 || to > (long long)g_stream->bytes.size())
+        return -1;
+    g_stream->position = size_t(to);
+    return LONG(to);
+}
+
+} // namespace
+
+TEST_F(Formats, ImageFilesHeldInMemoryLoadAsFromDisk)
+{
+    struct Case {
+        const char* name;
+        LONG cls;
+        const char* format; // null: found from the bytes
+        bool exact;
+    } cases[] = {
+        {"mem.tif", IMC_RGB48, nullptr, true},
+        {"mem.jpg", IMC_RGB, nullptr, false},
+        {"named.tif", IMC_GRAY, "tif", true},
+    };
+    for (const Case& c : cases) {
+        const CORIMG image = makeImage(c.cls, 24, 16);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_EQ(save(image, path, c.exact ? "tif,6" : "jpg,8"), 0) << c.name;
+        const CORIMG fromDisk = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(fromDisk, 0);
+
+        MemoryStream stream {readAll(path)};
+        CorFflStreamSource source {streamOpen, streamClose, streamRead, streamWrite, streamSeek, &stream};
+        EXPECT_STREQ(StdFileFormatFromMemory(&source), c.exact ? "tif" : "jpg") << c.name;
+        const CORIMG fromMemory = SequenceMemoryLoad(main, -1, &source, c.format, 0, -1, nullptr);
+        ASSERT_GE(fromMemory, 0) << c.name;
+        EXPECT_FALSE(stream.open) << "the slot is closed again";
+        EXPECT_EQ(imageClass(fromMemory), c.cls) << c.name;
+        char name[COR_MAX_PATH] = "?";
+        CorImgControl(fromMemory, COR_CTL_FILE_NAME, 0, sizeof name, name);
+        EXPECT_STREQ(name, "") << "no file behind it";
+        EXPECT_EQ(pixels(fromMemory), pixels(fromDisk)) << c.name;
+        if (c.exact) {
+            EXPECT_EQ(pixels(fromMemory), pixels(image)) << c.name;
+        }
+        CorImgFree(fromMemory);
+        CorImgFree(fromDisk);
+        CorImgFree(image);
+    }
+
+    // Bytes of no format: reported, -1; a stream that cannot be opened.
+    MemoryStream junk {std::string(300, 'x')};
+    CorFflStreamSource source {streamOpen, streamClose, streamRead, streamWrite, streamSeek, &junk};
+    EXPECT_EQ(StdFileFormatFromMemory(&source), nullptr);
+    vtsys::harness::clearShownMessageBoxes();
+    EXPECT_EQ(SequenceMemoryLoad(main, -1, &source, nullptr, 0, -1, nullptr), -1);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_LT(SequenceMemoryLoad(main, -1, &source, "tif", 0, -1, nullptr), 0);
+    junk.open = true; // taken: the source's open fails
+    EXPECT_LT(SequenceMemoryLoad(main, -1, &source, "tif", 0, -1, nullptr), 0);
 }

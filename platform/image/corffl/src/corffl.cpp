@@ -7,6 +7,7 @@
 #include "vtbase/staletemp.h"
 #include "vtimg/exportguard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +140,12 @@ struct OpenFile {
     bool discard = false;
     std::string target;
     std::string temp;
+    int memoryFd = -1; // a file read from a stream, held in memory
+    ~OpenFile()
+    {
+        if (memoryFd >= 0)
+            ::close(memoryFd);
+    }
 };
 
 OpenFile* stateOf(CorFflFile* file)
@@ -200,6 +208,64 @@ bool syncFile(const std::string& path)
     return ok;
 }
 
+// The stream's bytes, read through the source's callbacks: up to `limit`
+// bytes from the start.  False when the stream cannot be opened or read.
+bool readSource(const CorFflStreamSource* source, std::string& bytes, size_t limit)
+{
+    if (!source || !source->open || !source->close || !source->read || !source->seek)
+        return false;
+    const LONG slot = source->open(const_cast<CorFflStreamSource*>(source), 0, 0);
+    if (slot < 0)
+        return false;
+    bool ok = source->seek(slot, 0, 0) == 0;
+    bytes.clear();
+    char chunk[1 << 16];
+    while (ok && bytes.size() < limit) {
+        const LONG want = static_cast<LONG>(std::min(sizeof chunk, limit - bytes.size()));
+        const LONG got = source->read(slot, chunk, want);
+        if (got < 0 || got > want)
+            ok = false;
+        else if (got == 0)
+            break;
+        else
+            bytes.append(chunk, static_cast<size_t>(got));
+    }
+    source->close(slot);
+    return ok;
+}
+
+// A stream's file as an anonymous file in memory, which the modules open
+// by its /proc path like any file.  -1 with `error` set on failure.
+int memoryFileOf(const CorFflStreamSource* source, LONG& error)
+{
+    // Image files in streams stay below 2 GB, as files this library writes.
+    constexpr size_t kLargest = size_t(1) << 31;
+    std::string bytes;
+    if (!readSource(source, bytes, kLargest + 1)) {
+        error = CORFFL_ERR_READ;
+        return -1;
+    }
+    if (bytes.size() > kLargest) {
+        error = CORFFL_ERR_BAD_SIZE;
+        return -1;
+    }
+    const int fd = ::memfd_create("corffl-stream", MFD_CLOEXEC);
+    if (fd < 0) {
+        error = errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_NO_MEMORY;
+        return -1;
+    }
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            error = CORFFL_ERR_NO_MEMORY;
+            return -1;
+        }
+        done += size_t(n);
+    }
+    return fd;
+}
+
 } // namespace
 
 namespace {
@@ -235,13 +301,13 @@ std::string findDescriptor(const std::string& descriptor, const std::string& ima
 
 LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
 {
-    if (!file || !path || !*path)
+    if (!file || !path || (mode != CORFFL_STREAM_READ && !*path))
         return CORFFL_ERR_PARAMETER;
     if (file->internal)
         return CORFFL_ERR_PARAMETER; // still open: close it first
-    if (mode == CORFFL_STREAM_READ || mode == CORFFL_STREAM_WRITE)
+    if (mode == CORFFL_STREAM_WRITE)
         return CORFFL_ERR_UNSUPPORTED;
-    if (mode != CORFFL_READ && mode != CORFFL_WRITE)
+    if (mode != CORFFL_READ && mode != CORFFL_WRITE && mode != CORFFL_STREAM_READ)
         return CORFFL_ERR_PARAMETER;
     CorFflModuleOpenDescribedProc openDescribed = nullptr;
     const CorFflModuleApi* api = loadModule(file->module, nullptr, &openDescribed);
@@ -251,7 +317,17 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
     auto open = std::make_unique<OpenFile>();
     open->api = api;
     open->writing = mode == CORFFL_WRITE;
-    open->target = normalise(path);
+    if (mode == CORFFL_STREAM_READ) {
+        // "path" is the stream source.
+        LONG error = 0;
+        open->memoryFd = memoryFileOf(reinterpret_cast<const CorFflStreamSource*>(path), error);
+        if (open->memoryFd < 0)
+            return error;
+        open->target = "/proc/self/fd/" + std::to_string(open->memoryFd);
+        mode = CORFFL_READ;
+    } else {
+        open->target = normalise(path);
+    }
     std::string modulePath = open->target;
     if (open->writing) {
         LONG error = 0;
@@ -387,14 +463,22 @@ VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
 try {
-    if (!source || kind != 1)
-        return nullptr; // memory sources have no module yet
+    if (!source || (kind != 0 && kind != 1))
+        return nullptr;
     unsigned char head[64] = {};
     size_t got = 0;
-    const std::string path = normalise(static_cast<const char*>(source));
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        got = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
+    if (kind == 0) {
+        std::string bytes;
+        if (readSource(static_cast<const CorFflStreamSource*>(source), bytes, sizeof head)) {
+            got = bytes.size();
+            std::memcpy(head, bytes.data(), got);
+        }
+    } else {
+        const std::string path = normalise(static_cast<const char*>(source));
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            got = std::fread(head, 1, sizeof head, f);
+            std::fclose(f);
+        }
     }
     if (got == 0)
         return nullptr;
