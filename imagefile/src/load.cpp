@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -302,6 +303,22 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     CorFflFile file {};
     file.module = entry->Module;
     FileCloser closer {&file};
+    // With a progress display, the status bar says that the file is being
+    // looked at while it is opened and its images are counted and compared.
+    struct Analysing {
+        HWND window;
+        explicit Analysing(HWND w) : window(w)
+        {
+            if (window)
+                showStatus(window, "Analysing the file...");
+        }
+        ~Analysing()
+        {
+            if (window)
+                showStatus(window, "");
+        }
+    };
+    auto analysing = std::make_unique<Analysing>(progress ? owner : nullptr);
     // A file held in memory is a stream source of the file-format library.
     const bool fromMemory = request.FromMemory && request.MemorySource;
     const char* source = fromMemory ? static_cast<const char*>(request.MemorySource) : path;
@@ -375,7 +392,13 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         else {
             // Pages of different sizes are resolutions of one picture.
             WORD kept = 0;
-            if (selection.Smallest) {
+            if (selection.PreviewCrop) {
+                // The preview showed one of them: the crop belongs to it.
+                if (selection.ResolutionChoice == -1)
+                    selection.ResolutionChoice = 1;
+                const LONG choice = selection.ResolutionChoice;
+                resolution = choice > 0 && choice <= totalImages ? static_cast<int>(choice - 1) : 0;
+            } else if (selection.Smallest) {
                 resolution = smallestImage(file, pages, totalImages);
             } else if (targetImage >= 0 && CorImgGetData(targetImage, kTagResolution, &kept) == 0
                 && kept < totalImages) {
@@ -387,6 +410,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             }
         }
     }
+    analysing.reset();
     if (resolution >= 0) {
         range = Range {};
         range.first = resolution;

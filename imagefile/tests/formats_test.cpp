@@ -27,8 +27,14 @@
 
 namespace {
 
+std::vector<std::string> g_status;
+
 LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == MSG_APP_REQUEST && wParam == REQ_STATUS_TEXT) {
+        g_status.emplace_back(reinterpret_cast<const char*>(lParam));
+        return 1;
+    }
     if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
         std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
         return 1;
@@ -873,4 +879,19 @@ TEST_F(Formats, ImageFilesHeldInMemoryLoadAsFromDisk)
     EXPECT_LT(SequenceMemoryLoad(main, -1, &source, "tif", 0, -1, nullptr), 0);
     junk.open = true; // taken: the source's open fails
     EXPECT_LT(SequenceMemoryLoad(main, -1, &source, "tif", 0, -1, nullptr), 0);
+}
+
+TEST_F(Formats, TheStatusBarSaysTheFileIsAnalysedWhileAProgressIsShown)
+{
+    const CORIMG image = makeImage(IMC_GRAY, 8, 4);
+    const std::string path = dir + "/status.tif";
+    ASSERT_EQ(save(image, path, "tif,0"), 0);
+    g_status.clear();
+    const CORIMG quiet = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(quiet, 0);
+    EXPECT_TRUE(g_status.empty());
+    const CORIMG shown
+        = StdFileLoad(main, path.c_str(), nullptr, [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; });
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(g_status, (std::vector<std::string> {"Analysing the file...", ""}));
 }

@@ -528,4 +528,36 @@ TEST_F(Registry, OneOfSeveralResolutions)
     EXPECT_EQ(allPixels(chosen)[0], 64);
 }
 
+TEST_F(Registry, ACropInThePreviewOfOneResolutionIsCutFromThatImage)
+{
+    start();
+    const std::string path = writeSizes(dir + "/pyramid.tif", {{8, 6}, {4, 3}, {2, 2}});
+    struct Case {
+        LONG choice;
+        std::vector<int> pixels; // rows 1-2, columns 1-2 of the image chosen
+    } cases[] = {
+        {2, {73, 74, 81, 82}},
+        {-1, {9, 10, 17, 18}}, // the preview's "none" is the first image
+    };
+    for (const Case& c : cases) {
+        LoadRequest request;
+        InitLoadRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("tif");
+        const LONG rect[4] = {1, 1, 2, 2};
+        std::memcpy(request.CropRect, rect, sizeof rect);
+        StdFileLoadSelection()->PreviewCrop = 1;
+        StdFileLoadSelection()->ResolutionChoice = c.choice;
+        const CORIMG part = LoadImageFile(main, &request, -1, nullptr);
+        ASSERT_GE(part, 0) << c.choice;
+        int w = 0, h = 0;
+        EXPECT_EQ(allPixels(part, &w, &h), c.pixels) << c.choice;
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 2);
+        CorImgFree(part);
+    }
+    StdFileLoadSelection()->PreviewCrop = 0;
+    StdFileLoadSelection()->ResolutionChoice = 0;
+}
+
 } // namespace
