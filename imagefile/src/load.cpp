@@ -459,9 +459,13 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     // Colour channels of an LSM file become grey frames of their own,
     // channel by channel, unless a reduced-resolution image was chosen.
     int channels = 1;
+    // Model 4: the colour planes one after the other, a plane's row at a
+    // time.
+    const bool planar = file.colorModel == CORFFL_MODEL_RGB_PLANES;
     const int samples = file.colorModel == CORFFL_MODEL_RGBX ? 4 : 3;
     if ((entry->HandlerFlags & FF_TIFF_FAMILY) && (cls == IMC_RGB || cls == IMC_RGB36 || cls == IMC_RGB48)
-        && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX) && resolution < pages
+        && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX || planar)
+        && resolution < pages
         && !hasCameraRecord(file)) {
         const LONG named = lsmChannels(file);
         if (named > 1)
@@ -470,6 +474,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     if (channels > 1)
         cls = cls == IMC_RGB ? IMC_GRAY : cls == IMC_RGB36 ? IMC_GRAY12 : IMC_GRAY16;
     const int imageFrames = frames * channels;
+    const int planes = channels > 1 && planar ? channels : planar ? 3 : 1;
     if (targetImage >= 0) {
         LONG targetClass = -1;
         CorImgControl(targetImage, COR_CTL_TYPE, 0, 0, &targetClass);
@@ -605,9 +610,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         image = created.get();
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = channels == 1 && !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
+    const bool direct = channels == 1 && !planar && !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
         && width == fileWidth && fileRowBytes == lineBytes;
-    std::vector<BYTE> rowBuffer(direct && file.rowOrder == 0 ? 0 : static_cast<size_t>(fileRowBytes));
+    std::vector<BYTE> rowBuffer(static_cast<size_t>(fileRowBytes));
     if (crop) {
         // Cut out of the file: no file name of its own.
         const LONG rect[4] = {left, top, right, bottom};
@@ -632,7 +637,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     if (progress) {
         const std::string text = "Loading\n" + fileNameOnly(path);
         progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : height, 0);
+        progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : height * planes, 0);
     }
     const int divisor = frames < 32000 ? 1 : frames / 32000 + 1;
     bool cancelled = false;
@@ -661,82 +666,101 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         bool zeros = false;
         // Rows come top-down, bottom-up or in the four passes of an
         // interlaced file; a smaller target takes the rows that fit it.  A
-        // crop starts at its first row in the file.
+        // crop starts at its first row in the file.  Files of colour planes
+        // deliver the rows of each plane in turn.
         const LONG rowOrder = file.rowOrder;
         LONG firstRow = 0;
         LONG fileRows = rowOrder == 0 ? height : fileHeight;
         if (crop) {
             firstRow = rowOrder == 1 ? fileHeight - 1 - bottom : top;
             fileRows = cropHeight;
-            // A module that cannot seek is read up to the first row.
-            if (firstRow > 0 && CorFflSeekRow(&file, firstRow) != 0)
-                for (LONG skip = 0; skip < firstRow && !readError; ++skip)
-                    readError = CorFflReadRows(&file, rowBuffer.data(), 1);
         }
-        for (LONG r = 0; r < fileRows && !readError;) {
-            if (frames == 1 && progressStep(progress, r)) {
-                cancelled = true;
-                break;
+        LONG position = 0; // rows of this page read so far
+        for (int p = 0; p < planes && !readError && !cancelled; ++p) {
+            const LONG want = p * fileHeight + firstRow;
+            if (want != position) {
+                // A module that cannot seek is read up to the row.
+                if (CorFflSeekRow(&file, want) != 0) {
+                    if (want < position)
+                        readError = CORFFL_ERR_SEEK;
+                    for (; position < want && !readError; ++position)
+                        readError = CorFflReadRows(&file, rowBuffer.data(), 1);
+                }
+                position = want;
             }
-            if (direct && rowOrder == 0) {
-                const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
-                readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
-                r += n;
-                continue;
-            }
-            // Row by row: the row's place or its layout differs.
-            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
-            for (; r < end && !readError; ++r) {
-                const LONG place = imageRowOf(rowOrder, firstRow + r, fileHeight) - top;
-                if (place < 0 || place >= height) {
-                    readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
-                    continue;
-                }
-                BYTE* dst = base + size_t(place) * lineBytes;
-                if (direct) {
-                    readError = CorFflReadRows(&file, dst, 1);
-                    continue;
-                }
-                readError = CorFflReadRows(&file, rowBuffer.data(), 1);
-                if (readError && channels > 1 && (zeros || r == 0 || i == frames - 1)) {
-                    zeros = true;
-                    readError = 0;
-                    for (int c = 0; c < channels; ++c)
-                        std::memset(bases[size_t(c)] + size_t(place) * lineBytes, 0, static_cast<size_t>(lineBytes));
-                    continue;
-                }
-                if (readError)
+            for (LONG r = 0; r < fileRows && !readError;) {
+                if (frames == 1 && progressStep(progress, r + fileRows * p)) {
+                    cancelled = true;
                     break;
-                const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
-                if (channels > 1) {
-                    // Sample c of every pixel into channel c's frame.
-                    const size_t sample = cls == IMC_GRAY ? 1 : 2;
-                    for (int c = 0; c < channels; ++c) {
-                        BYTE* out = bases[size_t(c)] + size_t(place) * lineBytes;
-                        const BYTE* in = src + size_t(c) * sample;
-                        if (sample == 1) {
-                            for (LONG x = 0; x < width; ++x)
-                                out[x] = in[size_t(x) * samples];
-                        } else {
-                            for (LONG x = 0; x < width; ++x)
-                                std::memcpy(out + size_t(x) * 2, in + size_t(x) * samples * 2, 2);
-                        }
+                }
+                if (direct && rowOrder == 0) {
+                    const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
+                    readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
+                    r += n;
+                    position += n;
+                    continue;
+                }
+                // Row by row: the row's place or its layout differs.
+                const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
+                for (; r < end && !readError; ++r) {
+                    const LONG place = imageRowOf(rowOrder, firstRow + r, fileHeight) - top;
+                    ++position;
+                    if (place < 0 || place >= height) {
+                        readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
+                        continue;
                     }
-                } else if (!greyMap.empty()) {
-                    for (LONG x = 0; x < width; ++x)
-                        dst[x] = greyMap[src[x]];
-                } else if (uintToFloat) {
-                    const auto* in = reinterpret_cast<const uint32_t*>(src);
-                    auto* out = reinterpret_cast<float*>(dst);
-                    for (LONG x = 0; x < width; ++x)
-                        out[x] = static_cast<float>(in[x]);
-                } else if (file.colorModel == CORFFL_MODEL_RGBX) {
-                    // Every fourth sample dropped.
-                    const size_t sample = file.bitsPerSample > 8 ? 2 : 1;
-                    for (LONG x = 0; x < width; ++x)
-                        std::memcpy(dst + size_t(x) * 3 * sample, src + size_t(x) * 4 * sample, 3 * sample);
-                } else {
-                    std::memcpy(dst, src, static_cast<size_t>(lineBytes));
+                    BYTE* dst = base + size_t(place) * lineBytes;
+                    if (direct) {
+                        readError = CorFflReadRows(&file, dst, 1);
+                        continue;
+                    }
+                    readError = CorFflReadRows(&file, rowBuffer.data(), 1);
+                    if (readError && channels > 1 && (zeros || r == 0 || i == frames - 1)) {
+                        zeros = true;
+                        readError = 0;
+                        for (int c = planar ? p : 0; c < (planar ? p + 1 : channels); ++c)
+                            std::memset(bases[size_t(c)] + size_t(place) * lineBytes, 0, static_cast<size_t>(lineBytes));
+                        continue;
+                    }
+                    if (readError)
+                        break;
+                    const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
+                    const size_t sample = cls == IMC_GRAY || cls == IMC_RGB ? 1 : 2;
+                    if (channels > 1 && planar) {
+                        // Plane p is channel p.
+                        std::memcpy(bases[size_t(p)] + size_t(place) * lineBytes, src, size_t(width) * sample);
+                    } else if (channels > 1) {
+                        // Sample c of every pixel into channel c's frame.
+                        for (int c = 0; c < channels; ++c) {
+                            BYTE* out = bases[size_t(c)] + size_t(place) * lineBytes;
+                            const BYTE* in = src + size_t(c) * sample;
+                            if (sample == 1) {
+                                for (LONG x = 0; x < width; ++x)
+                                    out[x] = in[size_t(x) * samples];
+                            } else {
+                                for (LONG x = 0; x < width; ++x)
+                                    std::memcpy(out + size_t(x) * 2, in + size_t(x) * samples * 2, 2);
+                            }
+                        }
+                    } else if (planar) {
+                        // Plane p is every third sample from sample p.
+                        for (LONG x = 0; x < width; ++x)
+                            std::memcpy(dst + (size_t(x) * 3 + size_t(p)) * sample, src + size_t(x) * sample, sample);
+                    } else if (!greyMap.empty()) {
+                        for (LONG x = 0; x < width; ++x)
+                            dst[x] = greyMap[src[x]];
+                    } else if (uintToFloat) {
+                        const auto* in = reinterpret_cast<const uint32_t*>(src);
+                        auto* out = reinterpret_cast<float*>(dst);
+                        for (LONG x = 0; x < width; ++x)
+                            out[x] = static_cast<float>(in[x]);
+                    } else if (file.colorModel == CORFFL_MODEL_RGBX) {
+                        // Every fourth sample dropped.
+                        for (LONG x = 0; x < width; ++x)
+                            std::memcpy(dst + size_t(x) * 3 * sample, src + size_t(x) * 4 * sample, 3 * sample);
+                    } else {
+                        std::memcpy(dst, src, static_cast<size_t>(lineBytes));
+                    }
                 }
             }
         }
@@ -752,7 +776,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     }
     if (progress) {
         if (!cancelled && !readError)
-            progressStep(progress, frames > 1 ? frames / divisor : height);
+            progressStep(progress, frames > 1 ? frames / divisor : height * planes);
         progress(PROGRESS_END, 0, 0, 0);
     }
     if (cancelled)
