@@ -693,7 +693,8 @@ namespace {
 // record naming `channels` channels (magic 0 writes a record that is not
 // one).  Sample c of pixel (x, y) on page p is p x 100 + c x 30 + y x 4 + x,
 // times 300 for 16-bit samples.
-void writeLsm(const std::string& path, int pages, uint16_t bits, uint32_t channels, uint32_t magic = 0x0300494C)
+void writeLsm(const std::string& path, int pages, uint16_t bits, uint32_t channels, uint32_t magic = 0x0300494C,
+    uint16_t compression = COMPRESSION_NONE)
 {
     TIFF* t = TIFFOpen(path.c_str(), "w");
     ASSERT_TRUE(t);
@@ -707,6 +708,7 @@ void writeLsm(const std::string& path, int pages, uint16_t bits, uint32_t channe
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
         if (p == 0) {
             std::vector<uint8_t> record(512, 0);
             std::memcpy(record.data(), &magic, 4);    // little-endian host
@@ -771,6 +773,37 @@ TEST_F(Formats, ChannelsOfAnLsmFileBecomeGreyFramesChannelByChannel)
             }
         CorImgFree(image);
     }
+    // A file whose last page cannot be decoded (an acquisition cut short):
+    // that page's channels load as zeros.
+    const std::string cut = dir + "/cut.lsm";
+    writeLsm(cut, 2, 8, 3, 0x0300494C, COMPRESSION_LZW);
+    {
+        TIFF* t = TIFFOpen(cut.c_str(), "r");
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(TIFFSetDirectory(t, 1));
+        uint64_t* offsets = nullptr;
+        uint64_t* counts = nullptr;
+        ASSERT_TRUE(TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets));
+        ASSERT_TRUE(TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts));
+        const uint64_t at = offsets[0], n = counts[0];
+        TIFFClose(t);
+        std::fstream f(cut, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(std::streamoff(at));
+        f << std::string(size_t(n), '\xFF');
+    }
+    vtsys::harness::clearShownMessageBoxes();
+    const CORIMG partly = SequenceFileLoadEx(main, -1, cut.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(partly, 0);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+    for (int ch = 0; ch < 3; ++ch)
+        for (int page = 0; page < 2; ++page) {
+            CORAREA area = CorImgOpenFrameArea(partly, COR_ACCESS_READ, nullptr, ch * 2 + page);
+            ASSERT_TRUE(area);
+            const BYTE* row = static_cast<const BYTE*>(CorImgGetRowPtr(area, 1));
+            EXPECT_EQ(row[3], page == 0 ? 30 * ch + 4 + 3 : 0) << "channel " << ch << " page " << page;
+            CorImgCloseArea(area);
+        }
+
     // A record without the LSM mark splits nothing.
     writeLsm(dir + "/nomark.lsm", 1, 8, 3, 0x12345678);
     const CORIMG plain = StdFileLoad(main, (dir + "/nomark.lsm").c_str(), nullptr, nullptr);
