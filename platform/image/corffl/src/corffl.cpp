@@ -140,7 +140,8 @@ struct OpenFile {
     bool discard = false;
     std::string target;
     std::string temp;
-    int memoryFd = -1; // a file read from a stream, held in memory
+    int memoryFd = -1; // a file read from or written to a stream, held in memory
+    const CorFflStreamSource* streamTarget = nullptr; // written into on a clean close
     ~OpenFile()
     {
         if (memoryFd >= 0)
@@ -266,6 +267,30 @@ int memoryFileOf(const CorFflStreamSource* source, LONG& error)
     return fd;
 }
 
+// Copies the memory file into the stream from its start through the
+// source's callbacks.
+bool writeSource(const CorFflStreamSource* source, int fd)
+{
+    if (!source || !source->open || !source->close || !source->write || !source->seek)
+        return false;
+    const LONG slot = source->open(const_cast<CorFflStreamSource*>(source), 0, 0);
+    if (slot < 0)
+        return false;
+    bool ok = source->seek(slot, 0, 0) == 0;
+    char chunk[1 << 16];
+    for (off_t at = 0; ok;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        ok = source->write(slot, chunk, static_cast<LONG>(n)) == n;
+        at += n;
+    }
+    source->close(slot);
+    return ok;
+}
+
 } // namespace
 
 namespace {
@@ -305,9 +330,7 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
         return CORFFL_ERR_PARAMETER;
     if (file->internal)
         return CORFFL_ERR_PARAMETER; // still open: close it first
-    if (mode == CORFFL_STREAM_WRITE)
-        return CORFFL_ERR_UNSUPPORTED;
-    if (mode != CORFFL_READ && mode != CORFFL_WRITE && mode != CORFFL_STREAM_READ)
+    if (mode != CORFFL_READ && mode != CORFFL_WRITE && mode != CORFFL_STREAM_READ && mode != CORFFL_STREAM_WRITE)
         return CORFFL_ERR_PARAMETER;
     CorFflModuleOpenDescribedProc openDescribed = nullptr;
     const CorFflModuleApi* api = loadModule(file->module, nullptr, &openDescribed);
@@ -316,8 +339,20 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
 
     auto open = std::make_unique<OpenFile>();
     open->api = api;
-    open->writing = mode == CORFFL_WRITE;
-    if (mode == CORFFL_STREAM_READ) {
+    open->writing = mode == CORFFL_WRITE || mode == CORFFL_STREAM_WRITE;
+    if (mode == CORFFL_STREAM_WRITE) {
+        // The module writes a file in memory; a clean close copies it into
+        // the stream, so a failed write leaves the stream as it was.
+        const auto* source = reinterpret_cast<const CorFflStreamSource*>(path);
+        if (!source->open || !source->close || !source->write || !source->seek)
+            return CORFFL_ERR_PARAMETER;
+        open->memoryFd = ::memfd_create("corffl-stream", MFD_CLOEXEC);
+        if (open->memoryFd < 0)
+            return errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_NO_MEMORY;
+        open->streamTarget = source;
+        open->target = open->temp = "/proc/self/fd/" + std::to_string(open->memoryFd);
+        mode = CORFFL_WRITE;
+    } else if (mode == CORFFL_STREAM_READ) {
         // "path" is the stream source.
         LONG error = 0;
         open->memoryFd = memoryFileOf(reinterpret_cast<const CorFflStreamSource*>(path), error);
@@ -329,7 +364,7 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
         open->target = normalise(path);
     }
     std::string modulePath = open->target;
-    if (open->writing) {
+    if (open->writing && !open->streamTarget) {
         LONG error = 0;
         if (!createTemp(open->target, open->temp, error))
             return error;
@@ -357,7 +392,7 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
         rc = CORFFL_ERR_NO_MEMORY;
     }
     if (rc != 0) {
-        if (open->writing)
+        if (open->writing && !open->streamTarget)
             ::unlink(open->temp.c_str());
         return rc;
     }
@@ -392,6 +427,11 @@ try {
     LONG rc = open->api->close(open->state, discard ? 1 : 0);
     if (!open->writing)
         return rc;
+    if (open->streamTarget) {
+        if (discard || rc != 0)
+            return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
+        return writeSource(open->streamTarget, open->memoryFd) ? 0 : CORFFL_ERR_WRITE;
+    }
     if (discard || rc != 0) {
         ::unlink(open->temp.c_str());
         return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
