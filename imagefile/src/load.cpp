@@ -63,16 +63,21 @@ bool selectImage(CorFflFile& file, int index, int pages)
                          : CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 256, index - pages, nullptr) == 0;
 }
 
-// True when every page matches page 0 (a sequence); page 0 is current after.
-bool pagesFormSequence(CorFflFile& file, int pages)
+// Looks at every page: `pages` shrinks to the pages before the first one
+// the module cannot select (damaged or of a kind it does not read), and the
+// answer is whether those all match page 0 (a sequence).  Page 0 is current
+// after.
+bool scanPages(CorFflFile& file, LONG& pages)
 {
     const PageShape first = shapeOf(file);
     bool same = true;
-    for (int p = 1; p < pages && same; ++p)
-        same = selectPage(file, p) && shapeOf(file) == first;
-    if (pages > 1)
+    LONG usable = 1;
+    for (; usable < pages && selectPage(file, usable); ++usable)
+        same = same && shapeOf(file) == first;
+    if (usable > 1 || pages > 1)
         selectPage(file, 0);
-    return same;
+    pages = usable;
+    return same && pages > 1;
 }
 
 // The first image with the fewest pixels; page 0 is current after.
@@ -346,6 +351,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     LONG subImages = 0;
     if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 1, 0, &subImages) != 0 || subImages < 0)
         subImages = 0;
+    const bool choiceStands = selection.Ask == 0 && selection.ResolutionChoice > 0
+        && selection.ResolutionChoice <= pages + subImages;
+    const bool sequence = !choiceStands && pages > 1 && scanPages(file, pages);
     const LONG totalImages = pages + subImages;
     selection.Pages = pages;
     selection.SubImages = subImages;
@@ -353,7 +361,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     Range range;
     int resolution = -1;     // the image chosen of several resolutions
     bool rememberResolution = false;
-    if (selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= totalImages) {
+    if (choiceStands) {
         // A choice made before the load (a macro's or a dialog's) stands.
         resolution = selection.ResolutionChoice - 1;
         rememberResolution = true;
@@ -369,12 +377,12 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         if (range.first < 0 || range.count < 1 || range.first + range.count > pages)
             return -5;
         range.step = std::max(1, request.FrameStep);
-        if (range.count > 1 && !pagesFormSequence(file, pages))
+        if (range.count > 1 && !sequence)
             return -5;
     } else if (totalImages > 1) {
         // Equal pages are a sequence (sub-images left out); otherwise the
         // images are resolutions of one picture.
-        if (pages > 1 && pagesFormSequence(file, pages)) {
+        if (sequence) {
             Range kept;
             if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0
                 && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1) {

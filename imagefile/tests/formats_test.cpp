@@ -928,3 +928,43 @@ TEST_F(Formats, TheStatusBarSaysTheFileIsAnalysedWhileAProgressIsShown)
     ASSERT_GE(shown, 0);
     EXPECT_EQ(g_status, (std::vector<std::string> {"Analysing the file...", ""}));
 }
+
+TEST_F(Formats, PagesAfterOneTheModuleCannotReadAreLeftOut)
+{
+    // Two 8-bit grey pages, then one of floating-point colour, which no
+    // image class holds.
+    const std::string path = dir + "/tail.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    for (int p = 0; p < 3; ++p) {
+        const bool odd = p == 2;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, odd ? 32 : 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, odd ? 3 : 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, odd ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (odd)
+            TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+        std::vector<uint8_t> row(odd ? 4 * 3 * 4 : 4, uint8_t(10 * p + 1));
+        for (uint32_t y = 0; y < 2; ++y)
+            TIFFWriteScanline(t, row.data(), y, 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    for (LONG count : {-1L, 3L}) {
+        const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, count, 1, 1, nullptr);
+        ASSERT_GE(image, 0) << count;
+        LONG frames = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        EXPECT_EQ(frames, 2) << count;
+        WORD total = 0;
+        ASSERT_EQ(CorImgGetData(image, -897, &total), 0);
+        EXPECT_EQ(total, 2) << count;
+        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, 1);
+        EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(area, 0))[0], 11);
+        CorImgCloseArea(area);
+        CorImgFree(image);
+    }
+}
