@@ -144,13 +144,43 @@ bool holdsSquareRoots(CorFflFile& file)
         && value == 2;
 }
 
-// Whether the file has a camera parameter record (tag 34987 with a BYTE
-// block in tag 34988), which is looked for before the LSM record.
-bool hasCameraRecord(CorFflFile& file)
+// The camera parameter record (tag 34987 with a BYTE block in tag 34988:
+// a 16-bit entry count, then 12-byte entries {u16 id, 2 bytes, u32, u32
+// value} in the file's byte order), which is looked for before the LSM
+// record.  -1 without one; else 1 when its bit depth (entry 10033) is 12 or
+// less, when 16-bit samples hold 12-bit values.
+int cameraTwelveBit(CorFflFile& file)
 {
+    constexpr WORD kMark = 34987, kRecord = 34988;
     CorFflTagDescriptor d {};
-    return CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, 34987, 0, &d) == 0
-        && CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, 34988, 0, &d) == 0 && d.type == 1 /* BYTE */;
+    LONG size = 0;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kMark, 0, &d) != 0
+        || CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kRecord, 0, &d) != 0 || d.type != 1 /* BYTE */)
+        return -1;
+    std::vector<BYTE> data;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kRecord), 0, &size) == 0 && size >= 2
+        && size <= 65536) {
+        data.resize(static_cast<size_t>(size));
+        if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kRecord), size, data.data()) != 0)
+            data.clear();
+    }
+    LONG big = 0;
+    if (CorFflControl(&file, CORFFL_CTL_BIG_ENDIAN, 0, 0, &big) != 0)
+        big = 0;
+    auto value = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint32_t(data[at + size_t(big ? bytes - 1 - i : i)]) << (8 * i);
+        return v;
+    };
+    int twelve = 0;
+    if (data.size() >= 2) {
+        const size_t entries = std::min<size_t>(value(0, 2), (data.size() - 2) / 12);
+        for (size_t i = 0; i < entries; ++i)
+            if (value(2 + i * 12, 2) == 10033)
+                twelve = (value(2 + i * 12 + 8, 4) & 0xFFFF) <= 12 ? 1 : 0;
+    }
+    return twelve;
 }
 
 // The channel count of a Zeiss LSM record (tag 34412, BYTE): the block
@@ -464,6 +494,10 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             }
         }
     }
+    // A camera that says its 16-bit samples hold 12 bits.
+    const int camera = (entry->HandlerFlags & FF_TIFF_FAMILY) ? cameraTwelveBit(file) : -1;
+    if (camera == 1 && (cls == IMC_GRAY16 || cls == IMC_RGB48))
+        cls = cls == IMC_GRAY16 ? IMC_GRAY12 : IMC_RGB36;
     // Colour channels of an LSM file become grey frames of their own,
     // channel by channel, unless a reduced-resolution image was chosen.
     int channels = 1;
@@ -474,7 +508,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     if ((entry->HandlerFlags & FF_TIFF_FAMILY) && (cls == IMC_RGB || cls == IMC_RGB36 || cls == IMC_RGB48)
         && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX || planar)
         && resolution < pages
-        && !hasCameraRecord(file)) {
+        && camera < 0) {
         const LONG named = lsmChannels(file);
         if (named > 1)
             channels = static_cast<int>(std::min<LONG>(named, 3));

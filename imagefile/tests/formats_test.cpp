@@ -968,3 +968,67 @@ TEST_F(Formats, PagesAfterOneTheModuleCannotReadAreLeftOut)
         CorImgFree(image);
     }
 }
+
+namespace {
+
+// A 16-bit file with a camera parameter record whose bit depth entry (10033)
+// is `depth`, in little- or big-endian byte order.
+void writeCameraFile(const std::string& path, uint16_t samples, uint32_t depth, bool bigEndian)
+{
+    TIFF* t = TIFFOpen(path.c_str(), bigEndian ? "wb" : "wl");
+    ASSERT_TRUE(t);
+    static const TIFFFieldInfo info[] = {
+        {34987, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("CameraMark")},
+        {34988, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("CameraRecord")},
+    };
+    TIFFMergeFieldInfo(t, info, 2);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const uint8_t mark = 1;
+    TIFFSetField(t, 34987, uint32_t(1), &mark);
+    // One entry in the file's byte order: count, then {id, 2 bytes, u32, value}.
+    std::vector<uint8_t> record(2 + 12, 0);
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            record[at + size_t(bigEndian ? bytes - 1 - i : i)] = uint8_t(v >> (8 * i));
+    };
+    put(0, 1, 2);
+    put(2, 10033, 2);
+    put(10, depth, 4);
+    TIFFSetField(t, 34988, uint32_t(record.size()), record.data());
+    std::vector<uint16_t> row(size_t(3) * samples, 4000);
+    TIFFWriteScanline(t, row.data(), 0, 0);
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(Formats, ACameraRecordOfTwelveBitsLoadsTwelveBitClasses)
+{
+    struct Case {
+        uint16_t samples;
+        uint32_t depth;
+        bool bigEndian;
+        LONG cls;
+    } cases[] = {
+        {1, 12, false, IMC_GRAY12}, {1, 12, true, IMC_GRAY12}, {1, 10, false, IMC_GRAY12},
+        {1, 16, false, IMC_GRAY16}, {1, 16, true, IMC_GRAY16}, {3, 12, false, IMC_RGB36},
+        {3, 14, true, IMC_RGB48},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir + "/camera" + std::to_string(n++) + ".tif";
+        writeCameraFile(path, c.samples, c.depth, c.bigEndian);
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0) << path;
+        EXPECT_EQ(imageClass(image), c.cls) << path;
+        const auto bytes = pixels(image);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, 4000) << path;
+        CorImgFree(image);
+    }
+}
