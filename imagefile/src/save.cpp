@@ -466,8 +466,12 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
     FILETIME imageDate {};
     const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0;
-    if (haveDate) {
-        const std::string text = textFromFileTime(imageDate);
+    // One frame written alone carries its own date, where it has one.
+    FILETIME pageDate = imageDate;
+    const bool pageHasDate = (count == 1 && CorImgControl(image, COR_CTL_FRAME_DATE, 3, first, &pageDate) == 0)
+        || (pageDate = imageDate, haveDate);
+    if (pageHasDate) {
+        const std::string text = textFromFileTime(pageDate);
         if (!text.empty())
             CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
     }

@@ -328,6 +328,18 @@ TEST_F(Formats, DatesOfTheImageAndOfEachFrame)
     ASSERT_EQ(CorImgControl(back, COR_CTL_FRAME_DATE, 3, 1, &got), 0);
     EXPECT_EQ(got.dwLowDateTime, day2.dwLowDateTime);
 
+    // Frame 1 saved alone carries its own date.
+    COR_FRAME_RANGE off {0, 2, 0};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &off);
+    CorImgControl(image, COR_CTL_SET_CURRENT_FRAME, 1, 0, nullptr);
+    ASSERT_EQ(save(image, dir + "/second.tif", "tif,0"), 0);
+    t = TIFFOpen((dir + "/second.tif").c_str(), "r");
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_DATETIME, &text));
+    EXPECT_STREQ(text, "2021:03:05 05:06:07");
+    EXPECT_EQ(TIFFNumberOfDirectories(t), 1);
+    TIFFClose(t);
+
     // A file without a date gets the time it was written.
     const CORIMG plain = makeImage(IMC_GRAY, 4, 4);
     ASSERT_EQ(save(plain, dir + "/undated.flf", "flf,0"), 0);
