@@ -384,7 +384,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     const bool choiceStands = selection.Ask == 0 && selection.ResolutionChoice > 0
         && selection.ResolutionChoice <= pages + subImages;
     const bool sequence = !choiceStands && pages > 1 && scanPages(file, pages);
-    const LONG totalImages = pages + subImages;
+    // Reduced-resolution images are no frames of a sequence.
+    const LONG totalImages = sequence ? pages : pages + subImages;
     selection.Pages = pages;
     selection.SubImages = subImages;
     selection.TotalImages = totalImages;

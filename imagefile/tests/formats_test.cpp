@@ -1044,3 +1044,45 @@ TEST_F(Formats, ACameraRecordOfTwelveBitsLoadsTwelveBitClasses)
         CorImgFree(image);
     }
 }
+
+TEST_F(Formats, ASequenceLeavesItsReducedResolutionImagesOut)
+{
+    // Two 8 x 6 pages; the first has a 4 x 3 reduced-resolution image.
+    const std::string path = dir + "/pages_and_pyramid.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const int sizes[3][2] = {{8, 6}, {4, 3}, {8, 6}};
+    for (int i = 0; i < 3; ++i) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (i == 0) {
+            uint64_t offsets[1] = {0};
+            TIFFSetField(t, TIFFTAG_SUBIFD, 1, offsets);
+        } else if (i == 1) {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        }
+        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
+        for (int y = 0; y < sizes[i][1]; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(image, 0);
+    EXPECT_EQ(StdFileLoadSelection()->Pages, 2);
+    EXPECT_EQ(StdFileLoadSelection()->SubImages, 1);
+    EXPECT_EQ(StdFileLoadSelection()->TotalImages, 2);
+    LONG frames = 0;
+    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    EXPECT_EQ(frames, 2);
+    WORD total = 0;
+    ASSERT_EQ(CorImgGetData(image, -897, &total), 0);
+    EXPECT_EQ(total, 2);
+    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, 1);
+    EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(area, 0))[0], 30);
+    CorImgCloseArea(area);
+}
