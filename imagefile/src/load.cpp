@@ -140,8 +140,7 @@ bool holdsSquareRoots(CorFflFile& file)
     if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kTag, 0, &d) != 0 || d.type != 4 /* LONG */ || d.count != 1)
         return false;
     uint32_t value = 0;
-    return CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTag), sizeof value, &value) == 0
-        && value == 2;
+    return CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTag), sizeof value, &value) == 0 && value == 2;
 }
 
 // The camera parameter record (tag 34987 with a BYTE block in tag 34988:
@@ -342,7 +341,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     // looked at while it is opened and its images are counted and compared.
     struct Analysing {
         HWND window;
-        explicit Analysing(HWND w) : window(w)
+        explicit Analysing(HWND w)
+            : window(w)
         {
             if (window)
                 showStatus(window, "Analysing the file...");
@@ -381,8 +381,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     LONG subImages = 0;
     if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 1, 0, &subImages) != 0 || subImages < 0)
         subImages = 0;
-    const bool choiceStands = selection.Ask == 0 && selection.ResolutionChoice > 0
-        && selection.ResolutionChoice <= pages + subImages;
+    const bool choiceStands
+        = selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= pages + subImages;
     const bool sequence = !choiceStands && pages > 1 && scanPages(file, pages);
     // Reduced-resolution images are no frames of a sequence.
     const LONG totalImages = sequence ? pages : pages + subImages;
@@ -390,7 +390,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     selection.SubImages = subImages;
     selection.TotalImages = totalImages;
     Range range;
-    int resolution = -1;     // the image chosen of several resolutions
+    int resolution = -1; // the image chosen of several resolutions
     bool rememberResolution = false;
     if (choiceStands) {
         // A choice made before the load (a macro's or a dialog's) stands.
@@ -427,8 +427,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 range.count = selection.RangeLength;
                 range.step = selection.Step;
             }
-        }
-        else {
+        } else {
             // Pages of different sizes are resolutions of one picture.
             WORD kept = 0;
             if (selection.PreviewCrop) {
@@ -507,8 +506,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     const bool planar = file.colorModel == CORFFL_MODEL_RGB_PLANES;
     const int samples = file.colorModel == CORFFL_MODEL_RGBX ? 4 : 3;
     if ((entry->HandlerFlags & FF_TIFF_FAMILY) && (cls == IMC_RGB || cls == IMC_RGB36 || cls == IMC_RGB48)
-        && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX || planar)
-        && resolution < pages
+        && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX || planar) && resolution < pages
         && camera < 0) {
         const LONG named = lsmChannels(file);
         if (named > 1)
@@ -563,8 +561,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     // Square roots of another program's TIFF-family file are squared after
     // each frame, stretched to the class's largest value.
     const bool squareRoots = channels == 1 && (cls == IMC_GRAY16 || cls == IMC_GRAY12)
-        && (entry->HandlerFlags & FF_TIFF_FAMILY)
-        && !writtenHere(file) && holdsSquareRoots(file);
+        && (entry->HandlerFlags & FF_TIFF_FAMILY) && !writtenHere(file) && holdsSquareRoots(file);
 
     // Layout of the delivered rows.
     bool uintToFloat = false;
@@ -653,8 +650,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         image = created.get();
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = channels == 1 && !planar && !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
-        && width == fileWidth && fileRowBytes == lineBytes;
+    const bool direct = channels == 1 && !planar && !crop && greyMap.empty() && !uintToFloat
+        && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth && fileRowBytes == lineBytes;
     std::vector<BYTE> rowBuffer(static_cast<size_t>(fileRowBytes));
     if (crop) {
         // Cut out of the file: no file name of its own.
@@ -762,7 +759,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                         zeros = true;
                         readError = 0;
                         for (int c = planar ? p : 0; c < (planar ? p + 1 : channels); ++c)
-                            std::memset(bases[size_t(c)] + size_t(place) * lineBytes, 0, static_cast<size_t>(lineBytes));
+                            std::memset(
+                                bases[size_t(c)] + size_t(place) * lineBytes, 0, static_cast<size_t>(lineBytes));
                         continue;
                     }
                     if (readError)

@@ -332,8 +332,8 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     // image with that table as its palette, where the format holds palette
     // images (elsewhere the private tags carry the table).
     const BYTE* pseudo = cls == IMC_GRAY ? pseudoColourTable(image) : nullptr;
-    const bool pseudoPalette = pseudo && kind == CORFFL_MODEL_GREY && convert == Convert::None
-        && (entry->Options[2] & 0xFF) != 0;
+    const bool pseudoPalette
+        = pseudo && kind == CORFFL_MODEL_GREY && convert == Convert::None && (entry->Options[2] & 0xFF) != 0;
     if (pseudoPalette) {
         kind = CORFFL_MODEL_PALETTE;
         bitsPerSample = 8;

@@ -171,8 +171,14 @@ TEST_F(Formats, TiffEveryClassAndCompressionIsExactAndMarked)
         LONG cls;
         std::vector<int> compressions;
     } cases[] = {
-        {IMC_GRAY, {0, 6, 7}}, {IMC_PALETTE, {0, 6, 7}}, {IMC_RGB, {0, 6, 7}}, {IMC_GRAY12, {0, 6}},
-        {IMC_GRAY16, {0, 6, 7}}, {IMC_FLOAT, {0, 6, 7}}, {IMC_RGB36, {0, 6}}, {IMC_RGB48, {0, 6, 7}},
+        {IMC_GRAY, {0, 6, 7}},
+        {IMC_PALETTE, {0, 6, 7}},
+        {IMC_RGB, {0, 6, 7}},
+        {IMC_GRAY12, {0, 6}},
+        {IMC_GRAY16, {0, 6, 7}},
+        {IMC_FLOAT, {0, 6, 7}},
+        {IMC_RGB36, {0, 6}},
+        {IMC_RGB48, {0, 6, 7}},
     };
     for (const Case& c : cases) {
         for (int comp : c.compressions) {
@@ -586,9 +592,9 @@ TEST_F(Formats, GreyStoredAsBilevelFollowsTheMethodAndTheRequestedResolution)
         WORD width, height;
         std::vector<BYTE> firstRow;
     } cases[] = {
-        {0, 0, -1, -1, 8, 4, {0, 0, 0, 0, 255, 255, 255, 255}},   // threshold 128
-        {0, 200, -1, -1, 8, 4, {0, 0, 0, 0, 0, 0, 0, 255}},       // threshold 200
-        {0, 0, 50, 200, 4, 8, {0, 0, 255, 255}},                  // every second pixel, rows twice
+        {0, 0, -1, -1, 8, 4, {0, 0, 0, 0, 255, 255, 255, 255}}, // threshold 128
+        {0, 200, -1, -1, 8, 4, {0, 0, 0, 0, 0, 0, 0, 255}},     // threshold 200
+        {0, 0, 50, 200, 4, 8, {0, 0, 255, 255}},                // every second pixel, rows twice
         {0, 0, 150, 25, 12, 1, {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}},
     };
     for (const Case& c : cases) {
@@ -723,7 +729,7 @@ void writeLsm(const std::string& path, int pages, uint16_t bits, uint32_t channe
         TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
         if (p == 0) {
             std::vector<uint8_t> record(512, 0);
-            std::memcpy(record.data(), &magic, 4);    // little-endian host
+            std::memcpy(record.data(), &magic, 4); // little-endian host
             std::memcpy(record.data() + 20, &channels, 4);
             TIFFSetField(t, 34412, uint32_t(record.size()), record.data());
         }
@@ -754,9 +760,8 @@ TEST_F(Formats, ChannelsOfAnLsmFileBecomeGreyFramesChannelByChannel)
         LONG cls;
         int channels;
     } cases[] = {
-        {"rgb8.lsm", 8, 3, IMC_GRAY, 3},
-        {"rgb16.lsm", 16, 2, IMC_GRAY16, 2}, // the third sample is no channel
-        {"one.lsm", 8, 1, IMC_RGB, 1},       // one channel: colour stays colour
+        {"rgb8.lsm", 8, 3, IMC_GRAY, 3}, {"rgb16.lsm", 16, 2, IMC_GRAY16, 2}, // the third sample is no channel
+        {"one.lsm", 8, 1, IMC_RGB, 1},                                        // one channel: colour stays colour
     };
     for (const Case& c : cases) {
         const std::string path = dir + "/" + c.name;
@@ -777,8 +782,8 @@ TEST_F(Formats, ChannelsOfAnLsmFileBecomeGreyFramesChannelByChannel)
                     for (int x = 0; x < 4; ++x) {
                         const unsigned v = unsigned(page) * 100 + unsigned(ch) * 30 + unsigned(y) * 4 + unsigned(x);
                         const void* row = CorImgGetRowPtr(area, y);
-                        const unsigned got = c.bits == 8 ? static_cast<const BYTE*>(row)[x]
-                                                         : static_cast<const WORD*>(row)[x];
+                        const unsigned got
+                            = c.bits == 8 ? static_cast<const BYTE*>(row)[x] : static_cast<const WORD*>(row)[x];
                         EXPECT_EQ(got, c.bits == 8 ? v : v * 300) << c.name << " channel " << ch << " page " << page;
                     }
                 CorImgCloseArea(area);
@@ -866,7 +871,9 @@ LONG streamSeek(LONG slot, LONG offset, LONG origin)
 {
     if (slot != 0 || !g_stream || !g_stream->open)
         return -1;
-    const long long base = origin == 0 ? 0 : origin == 1 ? (long long)g_stream->position : (long long)g_stream->bytes.size();
+    const long long base = origin == 0 ? 0
+        : origin == 1                  ? (long long)g_stream->position
+                                       : (long long)g_stream->bytes.size();
     const long long to = base + offset;
     if (to < 0 || to > (long long)g_stream->bytes.size())
         return -1;
@@ -935,8 +942,7 @@ TEST_F(Formats, TheStatusBarSaysTheFileIsAnalysedWhileAProgressIsShown)
     const CORIMG quiet = StdFileLoad(main, path.c_str(), nullptr, nullptr);
     ASSERT_GE(quiet, 0);
     EXPECT_TRUE(g_status.empty());
-    const CORIMG shown
-        = StdFileLoad(main, path.c_str(), nullptr, [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; });
+    const CORIMG shown = StdFileLoad(main, path.c_str(), nullptr, [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; });
     ASSERT_GE(shown, 0);
     EXPECT_EQ(g_status, (std::vector<std::string> {"Analysing the file...", ""}));
 }
@@ -1027,8 +1033,12 @@ TEST_F(Formats, ACameraRecordOfTwelveBitsLoadsTwelveBitClasses)
         bool bigEndian;
         LONG cls;
     } cases[] = {
-        {1, 12, false, IMC_GRAY12}, {1, 12, true, IMC_GRAY12}, {1, 10, false, IMC_GRAY12},
-        {1, 16, false, IMC_GRAY16}, {1, 16, true, IMC_GRAY16}, {3, 12, false, IMC_RGB36},
+        {1, 12, false, IMC_GRAY12},
+        {1, 12, true, IMC_GRAY12},
+        {1, 10, false, IMC_GRAY12},
+        {1, 16, false, IMC_GRAY16},
+        {1, 16, true, IMC_GRAY16},
+        {3, 12, false, IMC_RGB36},
         {3, 14, true, IMC_RGB48},
     };
     int n = 0;

@@ -162,8 +162,8 @@ TEST_F(Registry, FormatsOfFilesImagesExtensionsAndModules)
 
     const CORIMG image = CorImgCreate(2, 2, IMC_GRAY, 0);
     EXPECT_EQ(StdImageAssociate(image), nullptr);
-    for (const auto& [format, row] : std::vector<std::pair<const char*, LONG>> {
-             {"jpeg,8", 5}, {"raw,0", 25}, {"tif", -1}, {"xyz,1", -1}}) {
+    for (const auto& [format, row] :
+        std::vector<std::pair<const char*, LONG>> {{"jpeg,8", 5}, {"raw,0", 25}, {"tif", -1}, {"xyz,1", -1}}) {
         CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
         EXPECT_EQ(StdImageAssociate(image), StdFileFormatEntry(row)) << format;
     }
@@ -536,8 +536,7 @@ TEST_F(Registry, ACropInThePreviewOfOneResolutionIsCutFromThatImage)
         LONG choice;
         std::vector<int> pixels; // rows 1-2, columns 1-2 of the image chosen
     } cases[] = {
-        {2, {73, 74, 81, 82}},
-        {-1, {9, 10, 17, 18}}, // the preview's "none" is the first image
+        {2, {73, 74, 81, 82}}, {-1, {9, 10, 17, 18}}, // the preview's "none" is the first image
     };
     for (const Case& c : cases) {
         LoadRequest request;

@@ -77,8 +77,7 @@ LONG closeFile(void* state, int)
 LONG readRows(void* state, CorFflFile*, void* buffer, LONG rows)
 {
     auto& f = *static_cast<TestFile*>(state);
-    if (f.rows + rows > f.height * f.planes
-        || std::fread(buffer, size_t(f.width), size_t(rows), f.fp) != size_t(rows))
+    if (f.rows + rows > f.height * f.planes || std::fread(buffer, size_t(f.width), size_t(rows), f.fp) != size_t(rows))
         return CORFFL_ERR_READ;
     f.rows += rows;
     return 0;

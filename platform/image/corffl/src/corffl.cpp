@@ -119,8 +119,7 @@ const CorFflModuleApi* loadModule(const char* moduleText, const char** canonical
                 lm.api = api;
                 lm.openDescribed
                     = reinterpret_cast<CorFflModuleOpenDescribedProc>(dlsym(h, CORFFL_MODULE_OPEN_DESCRIBED));
-            }
-            else
+            } else
                 dlclose(h);
         }
         it = c.byStem.emplace(stem, std::move(lm)).first;
@@ -140,7 +139,7 @@ struct OpenFile {
     bool discard = false;
     std::string target;
     std::string temp;
-    int memoryFd = -1; // a file read from or written to a stream, held in memory
+    int memoryFd = -1;                                // a file read from or written to a stream, held in memory
     const CorFflStreamSource* streamTarget = nullptr; // written into on a clean close
     ~OpenFile()
     {

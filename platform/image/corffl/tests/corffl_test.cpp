@@ -567,7 +567,9 @@ LONG streamWrite(LONG, const void* buffer, LONG count)
 }
 LONG streamSeek(LONG, LONG offset, LONG origin)
 {
-    const long long base = origin == 0 ? 0 : origin == 1 ? (long long)g_stream->position : (long long)g_stream->bytes.size();
+    const long long base = origin == 0 ? 0
+        : origin == 1                  ? (long long)g_stream->position
+                                       : (long long)g_stream->bytes.size();
     if (base + offset < 0 || base + offset > (long long)g_stream->bytes.size())
         return -1;
     g_stream->position = size_t(base + offset);
