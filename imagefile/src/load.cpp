@@ -548,6 +548,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     StoredForm form;
     if (file.colorModel == CORFFL_MODEL_BILEVEL)
         form.flags |= kFormBilevel;
+    if (channels > 1) {
+        // A reload asks for the file's pages, not for the frames they gave.
+        form.flags |= kFormSplit;
+        form.channels = channels;
+    }
     LONG dropped = 0;
     if (CorFflControl(&file, CORFFL_CTL_STORED_FORM, 0, 0, &dropped) == 0)
         form.flags |= dropped & (CORFFL_FORM_ALPHA | CORFFL_FORM_CMYK);
@@ -988,6 +993,13 @@ VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG ima
         } else {
             LONG count = 1;
             CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
+            // Each page of a file whose channels were split gave a frame
+            // per channel.
+            StoredForm form;
+            LONG formSize = 0;
+            if (CorImgGetDataSize(image, kTagStoredForm, &formSize) == 0 && formSize == LONG(sizeof form)
+                && CorImgGetData(image, kTagStoredForm, &form) == 0 && (form.flags & kFormSplit) && form.channels > 1)
+                count = std::max<LONG>(1, count / form.channels);
             request.FirstFrame = 0;
             request.FrameCount = count;
         }

@@ -821,6 +821,23 @@ TEST_F(Formats, ChannelsOfAnLsmFileBecomeGreyFramesChannelByChannel)
             CorImgCloseArea(area);
         }
 
+    // A split image reloads from its file: frame 3 (channel 1, page 1) as
+    // it was.
+    const std::string both = dir + "/reload.lsm";
+    writeLsm(both, 2, 8, 3);
+    const CORIMG split = SequenceFileLoadEx(main, -1, both.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(split, 0);
+    CORAREA changed = CorImgOpenFrameArea(split, COR_ACCESS_READWRITE, nullptr, 3);
+    static_cast<BYTE*>(CorImgGetRowPtr(changed, 0))[0] = 0;
+    CorImgCloseArea(changed);
+    ASSERT_EQ(StdFileLoadInVri(main, both.c_str(), 0, split, nullptr), split);
+    LONG splitFrames = 0;
+    CorImgControl(split, COR_CTL_FRAME_COUNT, 0, 0, &splitFrames);
+    EXPECT_EQ(splitFrames, 6);
+    CORAREA again = CorImgOpenFrameArea(split, COR_ACCESS_READ, nullptr, 3);
+    EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(again, 0))[0], 130);
+    CorImgCloseArea(again);
+
     // A record without the LSM mark splits nothing.
     writeLsm(dir + "/nomark.lsm", 1, 8, 3, 0x12345678);
     const CORIMG plain = StdFileLoad(main, (dir + "/nomark.lsm").c_str(), nullptr, nullptr);
