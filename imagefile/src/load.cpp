@@ -12,7 +12,9 @@
 #include "vtutil/datafile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -62,16 +64,21 @@ bool selectImage(CorFflFile& file, int index, int pages)
                          : CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 256, index - pages, nullptr) == 0;
 }
 
-// True when every page matches page 0 (a sequence); page 0 is current after.
-bool pagesFormSequence(CorFflFile& file, int pages)
+// Looks at every page: `pages` shrinks to the pages before the first one
+// the module cannot select (damaged or of a kind it does not read), and the
+// answer is whether those all match page 0 (a sequence).  Page 0 is current
+// after.
+bool scanPages(CorFflFile& file, LONG& pages)
 {
     const PageShape first = shapeOf(file);
     bool same = true;
-    for (int p = 1; p < pages && same; ++p)
-        same = selectPage(file, p) && shapeOf(file) == first;
-    if (pages > 1)
+    LONG usable = 1;
+    for (; usable < pages && selectPage(file, usable); ++usable)
+        same = same && shapeOf(file) == first;
+    if (usable > 1 || pages > 1)
         selectPage(file, 0);
-    return same;
+    pages = usable;
+    return same && pages > 1;
 }
 
 // The first image with the fewest pixels; page 0 is current after.
@@ -100,6 +107,127 @@ void copyText(CorFflFile& file, CORIMG image, LONG fileCode, int attribute)
     std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
     if (CorFflControl(&file, fileCode, 0, length + 1, text.data()) == 0)
         CorImgControl(image, attribute, 0, 0, text.data());
+}
+
+// The text of a tag of the open file, "" when it has none.
+std::string tagText(CorFflFile& file, WORD tag)
+{
+    LONG size = 0;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(tag), 0, &size) != 0 || size <= 0 || size > 256)
+        return {};
+    std::string text(static_cast<size_t>(size), '\0');
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), size, text.data()) != 0)
+        return {};
+    return text;
+}
+
+// Files this library wrote carry "KS TIFF 4.0" with its terminator in tag
+// 50288 (older ones in tag 40100).
+bool writtenHere(CorFflFile& file)
+{
+    static constexpr char kMark[] = "KS TIFF 4.0";
+    std::string text = tagText(file, 50288);
+    if (text.empty())
+        text = tagText(file, 40100);
+    return text == std::string(kMark, sizeof kMark);
+}
+
+// Molecular Dynamics files whose tag 33446 is one LONG of value 2 hold the
+// square roots of their samples.
+bool holdsSquareRoots(CorFflFile& file)
+{
+    constexpr WORD kTag = 33446;
+    CorFflTagDescriptor d {};
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kTag, 0, &d) != 0 || d.type != 4 /* LONG */ || d.count != 1)
+        return false;
+    uint32_t value = 0;
+    return CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTag), sizeof value, &value) == 0 && value == 2;
+}
+
+// The camera parameter record (tag 34987 with a BYTE block in tag 34988:
+// a 16-bit entry count, then 12-byte entries {u16 id, 2 bytes, u32, u32
+// value} in the file's byte order), which is looked for before the LSM
+// record.  -1 without one; else 1 when its bit depth (entry 10033) is 12 or
+// less, when 16-bit samples hold 12-bit values.
+int cameraTwelveBit(CorFflFile& file)
+{
+    constexpr WORD kMark = 34987, kRecord = 34988;
+    CorFflTagDescriptor d {};
+    LONG size = 0;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kMark, 0, &d) != 0
+        || CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kRecord, 0, &d) != 0 || d.type != 1 /* BYTE */)
+        return -1;
+    std::vector<BYTE> data;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kRecord), 0, &size) == 0 && size >= 2
+        && size <= 65536) {
+        data.resize(static_cast<size_t>(size));
+        if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kRecord), size, data.data()) != 0)
+            data.clear();
+    }
+    LONG big = 0;
+    if (CorFflControl(&file, CORFFL_CTL_BIG_ENDIAN, 0, 0, &big) != 0)
+        big = 0;
+    auto value = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint32_t(data[at + size_t(big ? bytes - 1 - i : i)]) << (8 * i);
+        return v;
+    };
+    int twelve = 0;
+    if (data.size() >= 2) {
+        const size_t entries = std::min<size_t>(value(0, 2), (data.size() - 2) / 12);
+        for (size_t i = 0; i < entries; ++i)
+            if (value(2 + i * 12, 2) == 10033)
+                twelve = (value(2 + i * 12 + 8, 4) & 0xFFFF) <= 12 ? 1 : 0;
+    }
+    return twelve;
+}
+
+// The channel count of a Zeiss LSM record (tag 34412, BYTE): the block
+// starts with a word whose low half is 0x494C and whose value is at least
+// 0x3000000, and holds the channel count as a 32-bit word at offset 20.
+// 0 for a file without a valid record.
+LONG lsmChannels(CorFflFile& file)
+{
+    constexpr WORD kTag = 34412;
+    CorFflTagDescriptor d {};
+    LONG size = 0;
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kTag, 0, &d) != 0 || d.type != 1
+        || CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kTag), 0, &size) != 0 || size < 24
+        || size > (1 << 20))
+        return 0;
+    std::vector<BYTE> block(static_cast<size_t>(size));
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTag), size, block.data()) != 0)
+        return 0;
+    auto word = [&](size_t at) {
+        // The record is little-endian whatever the file's byte order.
+        return uint32_t(block[at]) | uint32_t(block[at + 1]) << 8 | uint32_t(block[at + 2]) << 16
+            | uint32_t(block[at + 3]) << 24;
+    };
+    const uint32_t magic = word(0);
+    if ((magic & 0xFFFF) != 0x494C || magic < 0x3000000)
+        return 0;
+    return static_cast<LONG>(std::min<uint32_t>(word(20), 0x7FFF));
+}
+
+// Squares the samples of a frame of square roots and stretches them so that
+// the largest becomes `top`.
+void squareSamples(BYTE* base, LONG width, LONG height, LONG lineBytes, uint32_t top)
+{
+    uint32_t largest = 0;
+    for (LONG y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const WORD*>(base + size_t(y) * lineBytes);
+        for (LONG x = 0; x < width; ++x)
+            largest = std::max<uint32_t>(largest, row[x]);
+    }
+    if (largest == 0)
+        return;
+    const uint64_t divisor = uint64_t(largest) * largest;
+    for (LONG y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<WORD*>(base + size_t(y) * lineBytes);
+        for (LONG x = 0; x < width; ++x)
+            row[x] = static_cast<WORD>(uint64_t(row[x]) * row[x] * top / divisor);
+    }
 }
 
 } // namespace
@@ -212,9 +340,31 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     CorFflFile file {};
     file.module = entry->Module;
     FileCloser closer {&file};
-    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR)
-        ? CorFflOpenEx(&file, path, CORFFL_READ, entry->Descriptor)
-        : CorFflOpen(&file, path, CORFFL_READ);
+    // With a progress display, the status bar says that the file is being
+    // looked at while it is opened and its images are counted and compared.
+    struct Analysing {
+        HWND window;
+        explicit Analysing(HWND w)
+            : window(w)
+        {
+            if (window)
+                showStatus(window, "Analysing the file...");
+        }
+        ~Analysing()
+        {
+            if (window)
+                showStatus(window, "");
+        }
+    };
+    auto analysing = std::make_unique<Analysing>(progress ? owner : nullptr);
+    // A file held in memory is a stream source of the file-format library.
+    const bool fromMemory = request.FromMemory && request.MemorySource;
+    const char* source = fromMemory ? static_cast<const char*>(request.MemorySource) : path;
+    const LONG mode = fromMemory ? CORFFL_STREAM_READ : CORFFL_READ;
+    if (fromMemory && !*path)
+        path = "(image held in memory)"; // what the messages name
+    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, source, mode, entry->Descriptor)
+                                                              : CorFflOpen(&file, source, mode);
     if (openRc != 0) {
         if (request.ReportOpenErrors)
             showFileLibError(owner, openRc, path);
@@ -234,14 +384,18 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     LONG subImages = 0;
     if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 1, 0, &subImages) != 0 || subImages < 0)
         subImages = 0;
-    const LONG totalImages = pages + subImages;
+    const bool choiceStands
+        = selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= pages + subImages;
+    const bool sequence = !choiceStands && pages > 1 && scanPages(file, pages);
+    // Reduced-resolution images are no frames of a sequence.
+    const LONG totalImages = sequence ? pages : pages + subImages;
     selection.Pages = pages;
     selection.SubImages = subImages;
     selection.TotalImages = totalImages;
     Range range;
-    int resolution = -1;     // the image chosen of several resolutions
+    int resolution = -1; // the image chosen of several resolutions
     bool rememberResolution = false;
-    if (selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= totalImages) {
+    if (choiceStands) {
         // A choice made before the load (a macro's or a dialog's) stands.
         resolution = selection.ResolutionChoice - 1;
         rememberResolution = true;
@@ -257,12 +411,12 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         if (range.first < 0 || range.count < 1 || range.first + range.count > pages)
             return -5;
         range.step = std::max(1, request.FrameStep);
-        if (range.count > 1 && !pagesFormSequence(file, pages))
+        if (range.count > 1 && !sequence)
             return -5;
     } else if (totalImages > 1) {
         // Equal pages are a sequence (sub-images left out); otherwise the
         // images are resolutions of one picture.
-        if (pages > 1 && pagesFormSequence(file, pages)) {
+        if (sequence) {
             Range kept;
             if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0
                 && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1) {
@@ -276,11 +430,16 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 range.count = selection.RangeLength;
                 range.step = selection.Step;
             }
-        }
-        else {
+        } else {
             // Pages of different sizes are resolutions of one picture.
             WORD kept = 0;
-            if (selection.Smallest) {
+            if (selection.PreviewCrop) {
+                // The preview showed one of them: the crop belongs to it.
+                if (selection.ResolutionChoice == -1)
+                    selection.ResolutionChoice = 1;
+                const LONG choice = selection.ResolutionChoice;
+                resolution = choice > 0 && choice <= totalImages ? static_cast<int>(choice - 1) : 0;
+            } else if (selection.Smallest) {
                 resolution = smallestImage(file, pages, totalImages);
             } else if (targetImage >= 0 && CorImgGetData(targetImage, kTagResolution, &kept) == 0
                 && kept < totalImages) {
@@ -292,6 +451,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             }
         }
     }
+    analysing.reset();
     if (resolution >= 0) {
         range = Range {};
         range.first = resolution;
@@ -337,6 +497,28 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             }
         }
     }
+    // A camera that says its 16-bit samples hold 12 bits.
+    const int camera = (entry->HandlerFlags & FF_TIFF_FAMILY) ? cameraTwelveBit(file) : -1;
+    if (camera == 1 && (cls == IMC_GRAY16 || cls == IMC_RGB48))
+        cls = cls == IMC_GRAY16 ? IMC_GRAY12 : IMC_RGB36;
+    // Colour channels of an LSM file become grey frames of their own,
+    // channel by channel, unless a reduced-resolution image was chosen.
+    int channels = 1;
+    // Model 4: the colour planes one after the other, a plane's row at a
+    // time.
+    const bool planar = file.colorModel == CORFFL_MODEL_RGB_PLANES;
+    const int samples = file.colorModel == CORFFL_MODEL_RGBX ? 4 : 3;
+    if ((entry->HandlerFlags & FF_TIFF_FAMILY) && (cls == IMC_RGB || cls == IMC_RGB36 || cls == IMC_RGB48)
+        && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX || planar) && resolution < pages
+        && camera < 0) {
+        const LONG named = lsmChannels(file);
+        if (named > 1)
+            channels = static_cast<int>(std::min<LONG>(named, 3));
+    }
+    if (channels > 1)
+        cls = cls == IMC_RGB ? IMC_GRAY : cls == IMC_RGB36 ? IMC_GRAY12 : IMC_GRAY16;
+    const int imageFrames = frames * channels;
+    const int planes = channels > 1 && planar ? channels : planar ? 3 : 1;
     if (targetImage >= 0) {
         LONG targetClass = -1;
         CorImgControl(targetImage, COR_CTL_TYPE, 0, 0, &targetClass);
@@ -369,6 +551,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     StoredForm form;
     if (file.colorModel == CORFFL_MODEL_BILEVEL)
         form.flags |= kFormBilevel;
+    if (channels > 1) {
+        // A reload asks for the file's pages, not for the frames they gave.
+        form.flags |= kFormSplit;
+        form.channels = channels;
+    }
     LONG dropped = 0;
     if (CorFflControl(&file, CORFFL_CTL_STORED_FORM, 0, 0, &dropped) == 0)
         form.flags |= dropped & (CORFFL_FORM_ALPHA | CORFFL_FORM_CMYK);
@@ -378,6 +565,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         form.rawX = raw.x;
         form.rawY = raw.y;
     }
+
+    // Square roots of another program's TIFF-family file are squared after
+    // each frame, stretched to the class's largest value.
+    const bool squareRoots = channels == 1 && (cls == IMC_GRAY16 || cls == IMC_GRAY12)
+        && (entry->HandlerFlags & FF_TIFF_FAMILY) && !writtenHere(file) && holdsSquareRoots(file);
 
     // Layout of the delivered rows.
     bool uintToFloat = false;
@@ -453,12 +645,12 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         height = std::min<LONG>(height, size[1]);
         LONG have = 0;
         CorImgControl(targetImage, COR_CTL_FRAME_COUNT, 0, 0, &have);
-        if (have < frames && CorImgInsertFrames(targetImage, -1, frames - have, 0) != 0) {
+        if (have < imageFrames && CorImgInsertFrames(targetImage, -1, imageFrames - have, 0) != 0) {
             showError(owner, "Out of memory.");
             return -3;
         }
     } else {
-        created.reset(CorImgCreateEx(cropWidth, cropHeight, frames, cls, 0));
+        created.reset(CorImgCreateEx(cropWidth, cropHeight, imageFrames, cls, 0));
         if (!created) {
             showError(owner, "Out of memory.");
             return -3;
@@ -466,9 +658,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         image = created.get();
     }
     const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = !crop && greyMap.empty() && !uintToFloat && file.colorModel != CORFFL_MODEL_RGBX
-        && width == fileWidth && fileRowBytes == lineBytes;
-    std::vector<BYTE> rowBuffer(direct && file.rowOrder == 0 ? 0 : static_cast<size_t>(fileRowBytes));
+    const bool direct = channels == 1 && !planar && !crop && greyMap.empty() && !uintToFloat
+        && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth && fileRowBytes == lineBytes;
+    std::vector<BYTE> rowBuffer(static_cast<size_t>(fileRowBytes));
     if (crop) {
         // Cut out of the file: no file name of its own.
         const LONG rect[4] = {left, top, right, bottom};
@@ -493,7 +685,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     if (progress) {
         const std::string text = "Loading\n" + fileNameOnly(path);
         progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : height, 0);
+        progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : height * planes, 0);
     }
     const int divisor = frames < 32000 ? 1 : frames / 32000 + 1;
     bool cancelled = false;
@@ -505,76 +697,129 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             readError = CORFFL_ERR_READ;
             break;
         }
-        corimg::AreaOwner area(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, i));
-        BYTE* base = area.get() ? static_cast<BYTE*>(CorImgGetRowPtr(area.get(), 0)) : nullptr;
-        if (!base) {
-            showError(owner, "Out of memory.");
-            return -3;
+        // Split channels: channel c of this page is frame c x frames + i.
+        std::vector<corimg::AreaOwner> areas;
+        std::vector<BYTE*> bases;
+        for (int c = 0; c < channels; ++c) {
+            areas.emplace_back(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, c * frames + i));
+            bases.push_back(areas.back().get() ? static_cast<BYTE*>(CorImgGetRowPtr(areas.back().get(), 0)) : nullptr);
+            if (!bases.back()) {
+                showError(owner, "Out of memory.");
+                return -3;
+            }
         }
+        BYTE* base = bases[0];
+        // A split file cut short (an acquisition that was stopped) loads
+        // with zeros from the first row that could not be read.
+        bool zeros = false;
         // Rows come top-down, bottom-up or in the four passes of an
         // interlaced file; a smaller target takes the rows that fit it.  A
-        // crop starts at its first row in the file.
+        // crop starts at its first row in the file.  Files of colour planes
+        // deliver the rows of each plane in turn.
         const LONG rowOrder = file.rowOrder;
         LONG firstRow = 0;
         LONG fileRows = rowOrder == 0 ? height : fileHeight;
         if (crop) {
             firstRow = rowOrder == 1 ? fileHeight - 1 - bottom : top;
             fileRows = cropHeight;
-            // A module that cannot seek is read up to the first row.
-            if (firstRow > 0 && CorFflSeekRow(&file, firstRow) != 0)
-                for (LONG skip = 0; skip < firstRow && !readError; ++skip)
-                    readError = CorFflReadRows(&file, rowBuffer.data(), 1);
         }
-        for (LONG r = 0; r < fileRows && !readError;) {
-            if (frames == 1 && progressStep(progress, r)) {
-                cancelled = true;
-                break;
-            }
-            if (direct && rowOrder == 0) {
-                const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
-                readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
-                r += n;
-                continue;
-            }
-            // Row by row: the row's place or its layout differs.
-            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
-            for (; r < end && !readError; ++r) {
-                const LONG place = imageRowOf(rowOrder, firstRow + r, fileHeight) - top;
-                if (place < 0 || place >= height) {
-                    readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
-                    continue;
+        LONG position = 0; // rows of this page read so far
+        for (int p = 0; p < planes && !readError && !cancelled; ++p) {
+            const LONG want = p * fileHeight + firstRow;
+            if (want != position) {
+                // A module that cannot seek is read up to the row.
+                if (CorFflSeekRow(&file, want) != 0) {
+                    if (want < position)
+                        readError = CORFFL_ERR_SEEK;
+                    for (; position < want && !readError; ++position)
+                        readError = CorFflReadRows(&file, rowBuffer.data(), 1);
                 }
-                BYTE* dst = base + size_t(place) * lineBytes;
-                if (direct) {
-                    readError = CorFflReadRows(&file, dst, 1);
-                    continue;
-                }
-                readError = CorFflReadRows(&file, rowBuffer.data(), 1);
-                if (readError)
+                position = want;
+            }
+            for (LONG r = 0; r < fileRows && !readError;) {
+                if (frames == 1 && progressStep(progress, r + fileRows * p)) {
+                    cancelled = true;
                     break;
-                const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
-                if (!greyMap.empty()) {
-                    for (LONG x = 0; x < width; ++x)
-                        dst[x] = greyMap[src[x]];
-                } else if (uintToFloat) {
-                    const auto* in = reinterpret_cast<const uint32_t*>(src);
-                    auto* out = reinterpret_cast<float*>(dst);
-                    for (LONG x = 0; x < width; ++x)
-                        out[x] = static_cast<float>(in[x]);
-                } else if (file.colorModel == CORFFL_MODEL_RGBX) {
-                    // Every fourth sample dropped.
-                    const size_t sample = file.bitsPerSample > 8 ? 2 : 1;
-                    for (LONG x = 0; x < width; ++x)
-                        std::memcpy(dst + size_t(x) * 3 * sample, src + size_t(x) * 4 * sample, 3 * sample);
-                } else {
-                    std::memcpy(dst, src, static_cast<size_t>(lineBytes));
+                }
+                if (direct && rowOrder == 0) {
+                    const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
+                    readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
+                    r += n;
+                    position += n;
+                    continue;
+                }
+                // Row by row: the row's place or its layout differs.
+                const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
+                for (; r < end && !readError; ++r) {
+                    const LONG place = imageRowOf(rowOrder, firstRow + r, fileHeight) - top;
+                    ++position;
+                    if (place < 0 || place >= height) {
+                        readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
+                        continue;
+                    }
+                    BYTE* dst = base + size_t(place) * lineBytes;
+                    if (direct) {
+                        readError = CorFflReadRows(&file, dst, 1);
+                        continue;
+                    }
+                    readError = CorFflReadRows(&file, rowBuffer.data(), 1);
+                    if (readError && channels > 1 && (zeros || r == 0 || i == frames - 1)) {
+                        zeros = true;
+                        readError = 0;
+                        for (int c = planar ? p : 0; c < (planar ? p + 1 : channels); ++c)
+                            std::memset(
+                                bases[size_t(c)] + size_t(place) * lineBytes, 0, static_cast<size_t>(lineBytes));
+                        continue;
+                    }
+                    if (readError)
+                        break;
+                    const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
+                    const size_t sample = cls == IMC_GRAY || cls == IMC_RGB ? 1 : 2;
+                    if (channels > 1 && planar) {
+                        // Plane p is channel p.
+                        std::memcpy(bases[size_t(p)] + size_t(place) * lineBytes, src, size_t(width) * sample);
+                    } else if (channels > 1) {
+                        // Sample c of every pixel into channel c's frame.
+                        for (int c = 0; c < channels; ++c) {
+                            BYTE* out = bases[size_t(c)] + size_t(place) * lineBytes;
+                            const BYTE* in = src + size_t(c) * sample;
+                            if (sample == 1) {
+                                for (LONG x = 0; x < width; ++x)
+                                    out[x] = in[size_t(x) * samples];
+                            } else {
+                                for (LONG x = 0; x < width; ++x)
+                                    std::memcpy(out + size_t(x) * 2, in + size_t(x) * samples * 2, 2);
+                            }
+                        }
+                    } else if (planar) {
+                        // Plane p is every third sample from sample p.
+                        for (LONG x = 0; x < width; ++x)
+                            std::memcpy(dst + (size_t(x) * 3 + size_t(p)) * sample, src + size_t(x) * sample, sample);
+                    } else if (!greyMap.empty()) {
+                        for (LONG x = 0; x < width; ++x)
+                            dst[x] = greyMap[src[x]];
+                    } else if (uintToFloat) {
+                        const auto* in = reinterpret_cast<const uint32_t*>(src);
+                        auto* out = reinterpret_cast<float*>(dst);
+                        for (LONG x = 0; x < width; ++x)
+                            out[x] = static_cast<float>(in[x]);
+                    } else if (file.colorModel == CORFFL_MODEL_RGBX) {
+                        // Every fourth sample dropped.
+                        for (LONG x = 0; x < width; ++x)
+                            std::memcpy(dst + size_t(x) * 3 * sample, src + size_t(x) * 4 * sample, 3 * sample);
+                    } else {
+                        std::memcpy(dst, src, static_cast<size_t>(lineBytes));
+                    }
                 }
             }
         }
+        if (squareRoots && !readError && !cancelled)
+            squareSamples(base, width, height, lineBytes, cls == IMC_GRAY12 ? 4095 : 65535);
         // Each frame's date: its page's own, else the image's.
         FILETIME frameDate {};
         if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))
-            CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, i, &frameDate);
+            for (int c = 0; c < channels; ++c)
+                CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, c * frames + i, &frameDate);
         if (!cancelled && !readError) // private tags of the page: tags.cpp
             tagsAfterPageRead(owner, file, *entry, image, i);
         if (frames > 1 && progressStep(progress, (i + 1) / divisor))
@@ -582,11 +827,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     }
     if (progress) {
         if (!cancelled && !readError)
-            progressStep(progress, frames > 1 ? frames / divisor : height);
+            progressStep(progress, frames > 1 ? frames / divisor : height * planes);
         progress(PROGRESS_END, 0, 0, 0);
     }
     if (cancelled)
-        return -3;
+        return -1; // the user's own choice: nothing to say
     if (readError) {
         showFileLibError(owner, readError, path);
         return -1;
@@ -601,9 +846,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     }
     if (partial || crop) {
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
-        CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
+        CorImgSetData(image, request.Path, static_cast<LONG>(std::strlen(request.Path) + 1), kTagSourcePath);
     } else {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, request.Path);
         CorImgDeleteData(image, kTagRange);
     }
     if (resolution >= 0 && rememberResolution) {
@@ -621,7 +866,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     } else {
         CorImgDeleteData(image, kTagStoredForm);
     }
-    if (targetImage < 0 && frames > 1) {
+    if (targetImage < 0 && imageFrames > 1) {
         COR_FRAME_RANGE fr {};
         CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &fr);
         fr.on = 1;
@@ -671,6 +916,25 @@ bool resolveFormat(HWND window, const char* path, const char* format, int& index
         return false;
     }
     return true;
+}
+
+// The frames of a loaded image appended to a valid target image, which is
+// answered then; else the loaded image.
+LONG appendLoaded(HWND window, LONG target, LONG loaded, const std::string& what)
+{
+    if (loaded < 0 || target < 0)
+        return loaded;
+    LONG targetFrames = 0;
+    if (CorImgControl(target, COR_CTL_FRAME_COUNT, 0, 0, &targetFrames) != 0)
+        return loaded; // not an image: the new one stands alone
+    const int rc = CorImgCopyFrames(target, loaded, 0, -1, -1);
+    CorImgFree(loaded);
+    if (rc != 0) {
+        showError(window, "The frames of " + what + " do not fit the image.");
+        return -1;
+    }
+    CorImgControl(target, COR_CTL_REDRAW, 0, 0, nullptr);
+    return target;
 }
 
 bool usablePath(const char* path)
@@ -736,6 +1000,13 @@ VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG ima
         } else {
             LONG count = 1;
             CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
+            // Each page of a file whose channels were split gave a frame
+            // per channel.
+            StoredForm form;
+            LONG formSize = 0;
+            if (CorImgGetDataSize(image, kTagStoredForm, &formSize) == 0 && formSize == LONG(sizeof form)
+                && CorImgGetData(image, kTagStoredForm, &form) == 0 && (form.flags & kFormSplit) && form.channels > 1)
+                count = std::max<LONG>(1, count / form.channels);
             request.FirstFrame = 0;
             request.FrameCount = count;
         }
@@ -768,20 +1039,34 @@ VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPC
         request.FirstFrame = first < 0 ? 0 : first;
         request.FrameCount = count == -1 ? -2 : count;
         request.FrameStep = step == 0 ? 1 : step;
-        const int loaded = loadImageFile(window, request, -1, progress);
-        if (loaded < 0 || target < 0)
-            return loaded;
-        LONG targetFrames = 0;
-        if (CorImgControl(target, COR_CTL_FRAME_COUNT, 0, 0, &targetFrames) != 0)
-            return loaded; // not an image: the new one stands alone
-        const int rc = CorImgCopyFrames(target, loaded, 0, -1, -1);
-        CorImgFree(loaded);
-        if (rc != 0) {
-            showError(window, std::string("The frames of ") + path + " do not fit the image.");
+        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), path);
+    } catch (...) {
+        return -3;
+    }
+}
+
+VT_EXPORT LONG SequenceMemoryLoad(
+    HWND mainWindow, LONG target, void* source, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
+{
+    if (!source)
+        return -1;
+    try {
+        const HWND window = libraryWindow(mainWindow);
+        if (!format || !*format)
+            format = StdFileFormatFromMemory(source);
+        const int index = format ? formatIndexFromExt(format) : -1;
+        if (index < 0) {
+            showError(window, "The image held in memory is of an unknown format.");
             return -1;
         }
-        CorImgControl(target, COR_CTL_REDRAW, 0, 0, nullptr);
-        return target;
+        LoadRequest request;
+        initLoadRequest(window, request);
+        request.FormatIndex = index;
+        request.FromMemory = 1;
+        request.MemorySource = source;
+        request.FirstFrame = first < 0 ? 0 : first;
+        request.FrameCount = count == -1 ? -2 : count;
+        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), "the image held in memory");
     } catch (...) {
         return -3;
     }

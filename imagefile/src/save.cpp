@@ -10,7 +10,9 @@
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
+#include "corcnv.h"
 #include "corimg_guards.h"
+#include "corxfm.h"
 #include "vtutil/basicstr.h"
 #include "vtutil/datafile.h"
 #include "vtutil/settings.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr const char kSoftwareMark[] = "KS TIFF 4.0";
 constexpr WORD kTagSoftwareMark = 50288;
+constexpr WORD kTagPseudoColourMarker = 40000;
 constexpr size_t kBlockBytes = 1 << 20;
 
 struct FileCloser {
@@ -167,6 +170,41 @@ void mapRow(BYTE* dst, const BYTE* src, const BYTE* table, LONG n)
         dst[x] = table[src[x]];
 }
 
+// The image's pseudo-colour table (256 red, 256 green, 256 blue bytes), or
+// null.
+const BYTE* pseudoColourTable(CORIMG image)
+{
+    LONG size = 0;
+    void* table = nullptr;
+    if (CorImgGetDataSize(image, COR_TAG_LUT_PTR, &size) != 0 || size != static_cast<LONG>(sizeof table)
+        || CorImgGetData(image, COR_TAG_LUT_PTR, &table) != 0)
+        return nullptr;
+    return static_cast<const BYTE*>(table);
+}
+
+// A planar table as the 256 RGB triples of a file palette.
+void interleave(BYTE (&palette)[768], const BYTE* planar)
+{
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 3; ++c)
+            palette[i * 3 + c] = planar[c * 256 + i];
+}
+
+// A size at the requested resolution: (size x requested + own / 2) / own,
+// at least 1 pixel.
+LONG scaledSize(LONG size, LONG requested, LONG own)
+{
+    if (requested <= 0 || own <= 0)
+        return size;
+    const long long n = (static_cast<long long>(size) * requested + own / 2) / own;
+    return static_cast<LONG>(std::clamp<long long>(n, 1, 0xFFFF));
+}
+
+struct BilevelConverter {
+    CORCNVTABLE table = nullptr;
+    ~BilevelConverter() { CorCnvFreeTable(table); }
+};
+
 } // namespace
 
 namespace stdfile {
@@ -294,6 +332,33 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
                                                       : static_cast<LONG>(fileBits);
     LONG compression = request.Option < 0 ? 0 : request.Option;
 
+    // A grey image with a pseudo-colour table is written as a palette
+    // image with that table as its palette, where the format holds palette
+    // images (elsewhere the private tags carry the table).
+    const BYTE* pseudo = cls == IMC_GRAY ? pseudoColourTable(image) : nullptr;
+    const bool pseudoPalette
+        = pseudo && kind == CORFFL_MODEL_GREY && convert == Convert::None && (entry->Options[2] & 0xFF) != 0;
+    if (pseudoPalette) {
+        kind = CORFFL_MODEL_PALETTE;
+        bitsPerSample = 8;
+    }
+
+    // A non-bilevel image stored as bilevel is resampled to the requested
+    // resolution (-1: its own), which becomes the stored one.
+    const LONG ownDpiX = std::max<LONG>(1, DpiFromDpm(dpmX)), ownDpiY = std::max<LONG>(1, DpiFromDpm(dpmY));
+    LONG dpiX = ownDpiX, dpiY = ownDpiY;
+    LONG outWidth = width, outHeight = height;
+    if (convert == Convert::ToBilevel) {
+        if (request.DpiX > 0) {
+            outWidth = scaledSize(width, request.DpiX, ownDpiX);
+            dpiX = request.DpiX;
+        }
+        if (request.DpiY > 0) {
+            outHeight = scaledSize(height, request.DpiY, ownDpiY);
+            dpiY = request.DpiY;
+        }
+    }
+
     // Keep what the file it was loaded from held where the image still
     // holds it; say what could not be kept.
     StoredForm form;
@@ -304,7 +369,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const bool ccitt = compression == CORFFL_COMP_CCITTG3 || compression == CORFFL_COMP_CCITTG4;
     const bool wasBilevel = haveForm && (form.flags & kFormBilevel);
     bool bytesAsBits = false; // 8-bit grey of 0 and 255 written one bit a pixel
-    if (cls == IMC_GRAY && convert == Convert::None && (ccitt || wasBilevel)) {
+    if (cls == IMC_GRAY && convert == Convert::None && !pseudoPalette && (ccitt || wasBilevel)) {
         if (onlyBlackAndWhite(image, areaRect, first, count, width, height)) {
             kind = CORFFL_MODEL_BILEVEL;
             bitsPerSample = 1;
@@ -322,10 +387,22 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     if (haveForm && (form.flags & CORFFL_FORM_ALPHA))
         changes.push_back("the alpha channel of the file it was loaded from was not kept");
 
+    // Grey rows to bits: the request's method and parameter (method 0 is a
+    // threshold, parameter 0 meaning 128).
+    BilevelConverter bilevel;
+    if (convert == Convert::ToBilevel) {
+        bilevel.table = CorCnvBilevelOpen(
+            static_cast<int>(request.BilevelMethod), static_cast<int>(request.BilevelParam), 1, outWidth);
+        if (!bilevel.table) {
+            showError(window, "Cannot save " + path + ": unknown conversion to black and white.");
+            return -5;
+        }
+    }
+
     CorFflFile file {};
     file.module = entry->Module;
-    file.width = width;
-    file.height = height;
+    file.width = outWidth;
+    file.height = outHeight;
     file.colorModel = kind;
     file.bitsPerSample = bitsPerSample;
     file.compression = compression;
@@ -353,22 +430,30 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         BYTE palette[768] = {};
         if (convert == Convert::RgbToPalette)
             fixedPalette(palette);
+        else if (pseudoPalette)
+            interleave(palette, pseudo);
         else
             std::memcpy(palette, imagePalette, sizeof palette);
         if ((rc = CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette)) != 0)
             return fail(rc, -5);
+        if (pseudoPalette) {
+            // Tells a reader that the palette is a pseudo-colour table of a
+            // grey image.
+            CorFflTagDescriptor marker {kTagPseudoColourMarker, 3 /* SHORT */, 1, 0};
+            CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kTagPseudoColourMarker, 0, &marker);
+        }
     }
     if (entry->HandlerFlags & FF_JPEG)
         CorFflControl(&file, CORFFL_CTL_JPEG_QUALITY, 0, jpegQuality(window), nullptr);
     if (cls == IMC_FLOAT)
         CorFflControl(&file, CORFFL_CTL_FLOAT_SAMPLES, 1, 0, nullptr);
-    LONG dpiX = std::max<LONG>(1, DpiFromDpm(dpmX)), dpiY = std::max<LONG>(1, DpiFromDpm(dpmY));
     CorFflControl(&file, CORFFL_CTL_RESOLUTION, 1, 0, &dpiX);
     rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
     if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED)
         return fail(rc, -5);
     bool unitless = false;
-    if (haveForm && (form.flags & kFormUnitless) && dpmX == form.dpmX && dpmY == form.dpmY) {
+    if (haveForm && (form.flags & kFormUnitless) && dpmX == form.dpmX && dpmY == form.dpmY && dpiX == ownDpiX
+        && dpiY == ownDpiY) {
         // The file had an aspect ratio, not a resolution: it stays one while
         // nobody gave the image a resolution of its own.
         CorFflResolution raw {CORFFL_UNIT_NONE, form.rawX, form.rawY};
@@ -385,8 +470,12 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
     FILETIME imageDate {};
     const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0;
-    if (haveDate) {
-        const std::string text = textFromFileTime(imageDate);
+    // One frame written alone carries its own date, where it has one.
+    FILETIME pageDate = imageDate;
+    const bool pageHasDate = (count == 1 && CorImgControl(image, COR_CTL_FRAME_DATE, 3, first, &pageDate) == 0)
+        || (pageDate = imageDate, haveDate);
+    if (pageHasDate) {
+        const std::string text = textFromFileTime(pageDate);
         if (!text.empty())
             CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(text.c_str()));
     }
@@ -402,10 +491,10 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     if (progress) {
         const std::string text = "Saving\n" + fileNameOnly(path);
         progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        progress(PROGRESS_RANGE, 0, count > 1 ? std::min(count, 32000) : height, 0);
+        progress(PROGRESS_RANGE, 0, count > 1 ? std::min(count, 32000) : outHeight, 0);
     }
     const int divisor = count < 32000 ? 1 : count / 32000 + 1;
-    if (bytesAsBits || convert == Convert::ToBilevel)
+    if (bytesAsBits)
         CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_BILEVEL_BYTES, 0, nullptr);
     else if (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_RGB36 || cls == IMC_RGB48)
         CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
@@ -420,6 +509,8 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const bool wholeRows = areaRect.left == 0 && width == imageSize[0] && convert == Convert::None;
     std::vector<BYTE> row(static_cast<size_t>(lineBytes));
     std::vector<BYTE> converted(convert == Convert::None ? 0 : static_cast<size_t>(width));
+    std::vector<BYTE> scaled(convert == Convert::ToBilevel ? static_cast<size_t>(outWidth) : 0);
+    std::vector<BYTE> bits(convert == Convert::ToBilevel ? static_cast<size_t>(outWidth + 7) / 8 : 0);
     const size_t blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(std::max<LONG>(lineBytes, 1)));
     bool cancelled = false;
     LONG writeError = 0;
@@ -431,12 +522,12 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             writeError = -1;
             break;
         }
-        for (LONG l = 0; l < height && !writeError;) {
+        for (LONG l = 0; l < outHeight && !writeError;) {
             if (count == 1 && progress && progress(PROGRESS_STEP, l & 0xFFFF, 0, 0) == 1) {
                 cancelled = true;
                 break;
             }
-            const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - l)));
+            const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(outHeight - l)));
             if (wholeRows && file.rowOrder == 0) {
                 const BYTE* src = static_cast<const BYTE*>(CorImgGetRowPtr(frame.get(), l));
                 writeError = src ? CorFflWriteRows(&file, src, n) : -1;
@@ -446,8 +537,12 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             // The module asks for its rows top-down, bottom-up or in the
             // four passes of an interlaced file.
             for (LONG end = l + n; l < end && !writeError; ++l) {
-                const LONG place = imageRowOf(file.rowOrder, l, height);
-                if (place < 0 || CorImgReadRow(frame.get(), place, row.data(), 0) != 0) {
+                // A resampled bilevel file takes the nearest image row.
+                const LONG place = imageRowOf(file.rowOrder, l, outHeight);
+                const LONG source = place < 0 || outHeight == height
+                    ? place
+                    : static_cast<LONG>(static_cast<long long>(place) * height / outHeight);
+                if (source < 0 || CorImgReadRow(frame.get(), source, row.data(), 0) != 0) {
                     writeError = -1;
                     break;
                 }
@@ -460,10 +555,18 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
                         mapRow(c, row.data(), greyTable, width);
                     else
                         std::memcpy(c, row.data(), converted.size());
-                    if (convert == Convert::ToBilevel)
-                        for (LONG x = 0; x < width; ++x)
-                            c[x] = c[x] >= 128 ? 255 : 0;
                     out = c;
+                    if (convert == Convert::ToBilevel) {
+                        if (outWidth != width) {
+                            CorXfmScaleRow8(scaled.data(), c, outWidth, width);
+                            out = scaled.data();
+                        }
+                        if (CorCnvBilevelRow(bilevel.table, bits.data(), out, outWidth) != 0) {
+                            writeError = -1;
+                            break;
+                        }
+                        out = bits.data();
+                    }
                 }
                 writeError = CorFflWriteRows(&file, out, 1);
             }
@@ -482,7 +585,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             cancelled = true;
     }
     if (progress && !cancelled && !writeError)
-        progress(PROGRESS_STEP, (count > 1 ? count / divisor : height) & 0xFFFF, 0, 0);
+        progress(PROGRESS_STEP, (count > 1 ? count / divisor : outHeight) & 0xFFFF, 0, 0);
     if (!cancelled && !writeError) {
         tagsBeforeClose(window, file, *entry, request, image); // tools' tags: tags.cpp
         writeError = CorFflClose(&file);

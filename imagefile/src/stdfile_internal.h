@@ -74,10 +74,12 @@ int imageClassFromFileInfo(const CorFflFile& file);
 constexpr LONG kTagStoredForm = -860;
 constexpr LONG kFormBilevel = 0x100;  // the file was one bit a pixel
 constexpr LONG kFormUnitless = 0x200; // its resolution was a unitless aspect
+constexpr LONG kFormSplit = 0x400;    // its colour channels became grey frames
 struct StoredForm {
-    LONG flags = 0;       // CORFFL_FORM_ bits and the two above
+    LONG flags = 0;           // CORFFL_FORM_ bits and the three above
     float rawX = 0, rawY = 0; // the unitless resolution as stored
     LONG dpmX = 0, dpmY = 0;  // the resolution the load gave the image
+    LONG channels = 1;        // frames per page of a split file
 };
 
 // ---- saving (save.cpp)

@@ -401,7 +401,9 @@ void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRe
             writeTag(file, kTagIntensityRange, kShort, 8, range);
     }
     uint8_t planes[kLutBytes];
-    if (cls != IMC_PALETTE && lutOf(image, -1, planes)) {
+    // A grey image whose table is saved as the file's palette carries no
+    // separate table.
+    if (cls != IMC_PALETTE && request.ImageClass != IMC_PALETTE && lutOf(image, -1, planes)) {
         // Stored as 256 RGB triples.
         uint8_t triples[kLutBytes];
         for (int i = 0; i < 256; ++i)

@@ -5,6 +5,7 @@
 #include "vtfile32.h"
 #include "vtfile32_load.h"
 #include "vtfile32_save.h"
+#include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
 #include "corffl.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +27,14 @@
 
 namespace {
 
+std::vector<std::string> g_status;
+
 LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == MSG_APP_REQUEST && wParam == REQ_STATUS_TEXT) {
+        g_status.emplace_back(reinterpret_cast<const char*>(lParam));
+        return 1;
+    }
     if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
         std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
         return 1;
@@ -163,8 +171,14 @@ TEST_F(Formats, TiffEveryClassAndCompressionIsExactAndMarked)
         LONG cls;
         std::vector<int> compressions;
     } cases[] = {
-        {IMC_GRAY, {0, 6, 7}}, {IMC_PALETTE, {0, 6, 7}}, {IMC_RGB, {0, 6, 7}}, {IMC_GRAY12, {0, 6}},
-        {IMC_GRAY16, {0, 6, 7}}, {IMC_FLOAT, {0, 6, 7}}, {IMC_RGB36, {0, 6}}, {IMC_RGB48, {0, 6, 7}},
+        {IMC_GRAY, {0, 6, 7}},
+        {IMC_PALETTE, {0, 6, 7}},
+        {IMC_RGB, {0, 6, 7}},
+        {IMC_GRAY12, {0, 6}},
+        {IMC_GRAY16, {0, 6, 7}},
+        {IMC_FLOAT, {0, 6, 7}},
+        {IMC_RGB36, {0, 6}},
+        {IMC_RGB48, {0, 6, 7}},
     };
     for (const Case& c : cases) {
         for (int comp : c.compressions) {
@@ -319,6 +333,18 @@ TEST_F(Formats, DatesOfTheImageAndOfEachFrame)
     EXPECT_EQ(got.dwHighDateTime, day1.dwHighDateTime);
     ASSERT_EQ(CorImgControl(back, COR_CTL_FRAME_DATE, 3, 1, &got), 0);
     EXPECT_EQ(got.dwLowDateTime, day2.dwLowDateTime);
+
+    // Frame 1 saved alone carries its own date.
+    COR_FRAME_RANGE off {0, 2, 0};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &off);
+    CorImgControl(image, COR_CTL_SET_CURRENT_FRAME, 1, 0, nullptr);
+    ASSERT_EQ(save(image, dir + "/second.tif", "tif,0"), 0);
+    t = TIFFOpen((dir + "/second.tif").c_str(), "r");
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(TIFFGetField(t, TIFFTAG_DATETIME, &text));
+    EXPECT_STREQ(text, "2021:03:05 05:06:07");
+    EXPECT_EQ(TIFFNumberOfDirectories(t), 1);
+    TIFFClose(t);
 
     // A file without a date gets the time it was written.
     const CORIMG plain = makeImage(IMC_GRAY, 4, 4);
@@ -507,3 +533,583 @@ TEST_F(Formats, regression_a_failed_frame_fails_the_load)
 }
 
 } // namespace
+
+TEST_F(Formats, GreyWithAPseudoColourTableSavesAsAPaletteImage)
+{
+    const CORIMG image = CorImgCreate(4, 2, IMC_GRAY, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    const BYTE values[8] = {0, 1, 2, 255, 7, 8, 9, 10};
+    std::memcpy(CorImgGetRowPtr(area, 0), values, 4);
+    std::memcpy(CorImgGetRowPtr(area, 1), values + 4, 4);
+    CorImgCloseArea(area);
+    // 256 red, 256 green, 256 blue: entry i = (i, 255 - i, i / 2).
+    auto* table = static_cast<BYTE*>(CorImgAlloc(0, 768));
+    ASSERT_TRUE(table);
+    for (int i = 0; i < 256; ++i) {
+        table[i] = BYTE(i);
+        table[256 + i] = BYTE(255 - i);
+        table[512 + i] = BYTE(i / 2);
+    }
+    ASSERT_EQ(CorImgSetData(image, &table, sizeof table, COR_TAG_LUT_PTR), 0);
+
+    const std::string path = dir + "/pseudo.tif";
+    ASSERT_EQ(save(image, path, "tif,6"), 0);
+    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(imageClass(back), IMC_PALETTE);
+    EXPECT_EQ(pixels(back), pixels(image));
+    BYTE palette[768] = {};
+    CorImgControl(back, COR_CTL_PALETTE, 1, 0, palette);
+    for (int i : {0, 1, 127, 255}) {
+        EXPECT_EQ(palette[i * 3], i) << i;
+        EXPECT_EQ(palette[i * 3 + 1], 255 - i) << i;
+        EXPECT_EQ(palette[i * 3 + 2], i / 2) << i;
+    }
+
+    // A format without palette images keeps the image grey.
+    ASSERT_EQ(save(image, dir + "/pseudo.flf", "flf,0"), 0);
+    const CORIMG flat = StdFileLoad(main, (dir + "/pseudo.flf").c_str(), nullptr, nullptr);
+    ASSERT_GE(flat, 0);
+    EXPECT_EQ(imageClass(flat), IMC_GRAY);
+    EXPECT_EQ(pixels(flat), pixels(image));
+}
+
+TEST_F(Formats, GreyStoredAsBilevelFollowsTheMethodAndTheRequestedResolution)
+{
+    // An 8 x 4 ramp at 100 dpi: pixel x is x * 32 in every row.
+    const CORIMG image = CorImgCreate(8, 4, IMC_GRAY, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            static_cast<BYTE*>(CorImgGetRowPtr(area, y))[x] = BYTE(x * 32);
+    CorImgCloseArea(area);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(100), nullptr);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(100), nullptr);
+
+    struct Case {
+        DWORD method, param;
+        LONG dpiX, dpiY;
+        WORD width, height;
+        std::vector<BYTE> firstRow;
+    } cases[] = {
+        {0, 0, -1, -1, 8, 4, {0, 0, 0, 0, 255, 255, 255, 255}}, // threshold 128
+        {0, 200, -1, -1, 8, 4, {0, 0, 0, 0, 0, 0, 0, 255}},     // threshold 200
+        {0, 0, 50, 200, 4, 8, {0, 0, 255, 255}},                // every second pixel, rows twice
+        {0, 0, 150, 25, 12, 1, {0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/bw" + std::to_string(c.param) + "_" + std::to_string(c.dpiX) + ".tif";
+        SaveRequest request;
+        InitSaveRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("tif");
+        request.ImageClass = IMC_BILEVEL;
+        request.Option = 5;
+        request.BilevelMethod = c.method;
+        request.BilevelParam = c.param;
+        request.DpiX = c.dpiX;
+        request.DpiY = c.dpiY;
+        ASSERT_EQ(SaveImageFile(main, &request, image, nullptr, nullptr), 0) << path;
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0) << path;
+        WORD size[2] = {};
+        CorImgControl(back, COR_CTL_SIZE, 0, 0, size);
+        EXPECT_EQ(size[0], c.width) << path;
+        EXPECT_EQ(size[1], c.height) << path;
+        const auto grey = pixels(back);
+        ASSERT_EQ(grey.size(), size_t(c.width) * c.height) << path;
+        for (WORD y = 0; y < c.height; ++y)
+            EXPECT_EQ(std::vector<BYTE>(grey.begin() + y * c.width, grey.begin() + (y + 1) * c.width), c.firstRow)
+                << path << " row " << y;
+        LONG x = 0, y = 0;
+        CorImgControl(back, COR_CTL_RESOLUTION, 1, 0, &x);
+        CorImgControl(back, COR_CTL_RESOLUTION, 2, 0, &y);
+        EXPECT_EQ(x, DpmFromDpi(c.dpiX > 0 ? c.dpiX : 100)) << path;
+        EXPECT_EQ(y, DpmFromDpi(c.dpiY > 0 ? c.dpiY : 100)) << path;
+        CorImgFree(back);
+    }
+
+    // A method the converter does not know: refused before the file is
+    // touched.
+    std::ofstream(dir + "/keep.tif") << "old";
+    SaveRequest request;
+    InitSaveRequest(main, &request);
+    std::strcpy(request.Path, (dir + "/keep.tif").c_str());
+    request.FormatIndex = StdFileFormatIndexFromExt("tif");
+    request.ImageClass = IMC_BILEVEL;
+    request.BilevelMethod = 9;
+    EXPECT_EQ(SaveImageFile(main, &request, image, nullptr, nullptr), -5);
+    EXPECT_EQ(readAll(dir + "/keep.tif"), "old");
+}
+
+namespace {
+
+// A 16-bit grey file of another program, with or without tag 33446 (one
+// LONG) saying that it holds square roots.
+void writeSquareRootFile(const std::string& path, const std::vector<WORD>& samples, uint32_t width, long marker)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    static const TIFFFieldInfo info[] = {{33446, 1, 1, TIFF_LONG, FIELD_CUSTOM, 1, 0, const_cast<char*>("MDScale")}};
+    TIFFMergeFieldInfo(t, info, 1);
+    const uint32_t height = uint32_t(samples.size() / width);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    if (marker >= 0) {
+        const uint32_t value = uint32_t(marker);
+        TIFFSetField(t, 33446, value);
+    }
+    for (uint32_t y = 0; y < height; ++y)
+        TIFFWriteScanline(t, const_cast<WORD*>(samples.data() + y * width), y, 0);
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(Formats, SquareRootFilesLoadSquaredAndStretched)
+{
+    const std::vector<WORD> roots = {0, 100, 200, 50, 7, 199};
+    struct Case {
+        const char* name;
+        long marker;
+        std::vector<WORD> loaded;
+    } cases[] = {
+        // s x s x 65535 / (200 x 200), truncated.
+        {"roots.gel", 2, {0, 16383, 65535, 4095, 80, 64881}},
+        {"roots.tif", 2, {0, 16383, 65535, 4095, 80, 64881}},
+        {"other.tif", 3, roots},
+        {"plain.tif", -1, roots},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        writeSquareRootFile(path, roots, 3, c.marker);
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0) << c.name;
+        ASSERT_EQ(imageClass(image), IMC_GRAY16) << c.name;
+        const auto bytes = pixels(image);
+        std::vector<WORD> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), bytes.size());
+        EXPECT_EQ(samples, c.loaded) << c.name;
+
+        // Saved here, the squared samples load as they are.
+        const std::string again = dir + "/again_" + c.name;
+        ASSERT_EQ(save(image, again, "tif,0"), 0) << c.name;
+        const CORIMG back = StdFileLoad(main, again.c_str(), nullptr, nullptr);
+        ASSERT_GE(back, 0);
+        EXPECT_EQ(pixels(back), bytes) << c.name;
+        CorImgFree(back);
+        CorImgFree(image);
+    }
+}
+
+namespace {
+
+// A Zeiss LSM file of `pages` RGB pages, 4 x 2, whose first page carries a
+// record naming `channels` channels (magic 0 writes a record that is not
+// one).  Sample c of pixel (x, y) on page p is p x 100 + c x 30 + y x 4 + x,
+// times 300 for 16-bit samples.
+void writeLsm(const std::string& path, int pages, uint16_t bits, uint32_t channels, uint32_t magic = 0x0300494C,
+    uint16_t compression = COMPRESSION_NONE)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    static const TIFFFieldInfo info[]
+        = {{34412, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("LsmInfo")}};
+    TIFFMergeFieldInfo(t, info, 1);
+    for (int p = 0; p < pages; ++p) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+        if (p == 0) {
+            std::vector<uint8_t> record(512, 0);
+            std::memcpy(record.data(), &magic, 4); // little-endian host
+            std::memcpy(record.data() + 20, &channels, 4);
+            TIFFSetField(t, 34412, uint32_t(record.size()), record.data());
+        }
+        for (uint32_t y = 0; y < 2; ++y) {
+            std::vector<uint16_t> row16(12);
+            std::vector<uint8_t> row8(12);
+            for (uint32_t x = 0; x < 4; ++x)
+                for (uint32_t c = 0; c < 3; ++c) {
+                    const unsigned v = unsigned(p) * 100 + c * 30 + y * 4 + x;
+                    row8[x * 3 + c] = uint8_t(v);
+                    row16[x * 3 + c] = uint16_t(v * 300);
+                }
+            TIFFWriteScanline(t, bits == 8 ? static_cast<void*>(row8.data()) : row16.data(), y, 0);
+        }
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(Formats, ChannelsOfAnLsmFileBecomeGreyFramesChannelByChannel)
+{
+    struct Case {
+        const char* name;
+        uint16_t bits;
+        uint32_t named;
+        LONG cls;
+        int channels;
+    } cases[] = {
+        {"rgb8.lsm", 8, 3, IMC_GRAY, 3}, {"rgb16.lsm", 16, 2, IMC_GRAY16, 2}, // the third sample is no channel
+        {"one.lsm", 8, 1, IMC_RGB, 1},                                        // one channel: colour stays colour
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        writeLsm(path, 2, c.bits, c.named);
+        const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+        ASSERT_GE(image, 0) << c.name;
+        ASSERT_EQ(imageClass(image), c.cls) << c.name;
+        LONG frames = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        ASSERT_EQ(frames, 2 * c.channels) << c.name;
+        if (c.channels == 1)
+            continue;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int page = 0; page < 2; ++page) {
+                CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, ch * 2 + page);
+                ASSERT_TRUE(area);
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 4; ++x) {
+                        const unsigned v = unsigned(page) * 100 + unsigned(ch) * 30 + unsigned(y) * 4 + unsigned(x);
+                        const void* row = CorImgGetRowPtr(area, y);
+                        const unsigned got
+                            = c.bits == 8 ? static_cast<const BYTE*>(row)[x] : static_cast<const WORD*>(row)[x];
+                        EXPECT_EQ(got, c.bits == 8 ? v : v * 300) << c.name << " channel " << ch << " page " << page;
+                    }
+                CorImgCloseArea(area);
+            }
+        CorImgFree(image);
+    }
+    // A file whose last page cannot be decoded (an acquisition cut short):
+    // that page's channels load as zeros.
+    const std::string cut = dir + "/cut.lsm";
+    writeLsm(cut, 2, 8, 3, 0x0300494C, COMPRESSION_LZW);
+    {
+        TIFF* t = TIFFOpen(cut.c_str(), "r");
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(TIFFSetDirectory(t, 1));
+        uint64_t* offsets = nullptr;
+        uint64_t* counts = nullptr;
+        ASSERT_TRUE(TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets));
+        ASSERT_TRUE(TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts));
+        const uint64_t at = offsets[0], n = counts[0];
+        TIFFClose(t);
+        std::fstream f(cut, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(std::streamoff(at));
+        f << std::string(size_t(n), '\xFF');
+    }
+    vtsys::harness::clearShownMessageBoxes();
+    const CORIMG partly = SequenceFileLoadEx(main, -1, cut.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(partly, 0);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+    for (int ch = 0; ch < 3; ++ch)
+        for (int page = 0; page < 2; ++page) {
+            CORAREA area = CorImgOpenFrameArea(partly, COR_ACCESS_READ, nullptr, ch * 2 + page);
+            ASSERT_TRUE(area);
+            const BYTE* row = static_cast<const BYTE*>(CorImgGetRowPtr(area, 1));
+            EXPECT_EQ(row[3], page == 0 ? 30 * ch + 4 + 3 : 0) << "channel " << ch << " page " << page;
+            CorImgCloseArea(area);
+        }
+
+    // A split image reloads from its file: frame 3 (channel 1, page 1) as
+    // it was.
+    const std::string both = dir + "/reload.lsm";
+    writeLsm(both, 2, 8, 3);
+    const CORIMG split = SequenceFileLoadEx(main, -1, both.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(split, 0);
+    CORAREA changed = CorImgOpenFrameArea(split, COR_ACCESS_READWRITE, nullptr, 3);
+    static_cast<BYTE*>(CorImgGetRowPtr(changed, 0))[0] = 0;
+    CorImgCloseArea(changed);
+    ASSERT_EQ(StdFileLoadInVri(main, both.c_str(), 0, split, nullptr), split);
+    LONG splitFrames = 0;
+    CorImgControl(split, COR_CTL_FRAME_COUNT, 0, 0, &splitFrames);
+    EXPECT_EQ(splitFrames, 6);
+    CORAREA again = CorImgOpenFrameArea(split, COR_ACCESS_READ, nullptr, 3);
+    EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(again, 0))[0], 130);
+    CorImgCloseArea(again);
+
+    // A record without the LSM mark splits nothing.
+    writeLsm(dir + "/nomark.lsm", 1, 8, 3, 0x12345678);
+    const CORIMG plain = StdFileLoad(main, (dir + "/nomark.lsm").c_str(), nullptr, nullptr);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(imageClass(plain), IMC_RGB);
+}
+
+namespace {
+
+// A stream source over bytes in memory: one slot at a time.
+struct MemoryStream {
+    std::string bytes;
+    size_t position = 0;
+    bool open = false;
+};
+MemoryStream* g_stream = nullptr;
+
+LONG streamOpen(CorFflStreamSource* source, LONG, LONG)
+{
+    g_stream = static_cast<MemoryStream*>(source->stream);
+    if (!g_stream || g_stream->open)
+        return -1;
+    g_stream->open = true;
+    g_stream->position = 0;
+    return 0;
+}
+LONG streamClose(LONG slot)
+{
+    if (slot != 0 || !g_stream || !g_stream->open)
+        return -1;
+    g_stream->open = false;
+    return 0;
+}
+LONG streamRead(LONG slot, void* buffer, LONG count)
+{
+    if (slot != 0 || !g_stream || !g_stream->open || count < 0)
+        return -1;
+    const size_t n = std::min(size_t(count), g_stream->bytes.size() - g_stream->position);
+    std::memcpy(buffer, g_stream->bytes.data() + g_stream->position, n);
+    g_stream->position += n;
+    return LONG(n);
+}
+LONG streamWrite(LONG, const void*, LONG)
+{
+    return -1;
+}
+LONG streamSeek(LONG slot, LONG offset, LONG origin)
+{
+    if (slot != 0 || !g_stream || !g_stream->open)
+        return -1;
+    const long long base = origin == 0 ? 0
+        : origin == 1                  ? (long long)g_stream->position
+                                       : (long long)g_stream->bytes.size();
+    const long long to = base + offset;
+    if (to < 0 || to > (long long)g_stream->bytes.size())
+        return -1;
+    g_stream->position = size_t(to);
+    return LONG(to);
+}
+
+} // namespace
+
+TEST_F(Formats, ImageFilesHeldInMemoryLoadAsFromDisk)
+{
+    struct Case {
+        const char* name;
+        LONG cls;
+        const char* format; // null: found from the bytes
+        bool exact;
+    } cases[] = {
+        {"mem.tif", IMC_RGB48, nullptr, true},
+        {"mem.jpg", IMC_RGB, nullptr, false},
+        {"named.tif", IMC_GRAY, "tif", true},
+    };
+    for (const Case& c : cases) {
+        const CORIMG image = makeImage(c.cls, 24, 16);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_EQ(save(image, path, c.exact ? "tif,6" : "jpg,8"), 0) << c.name;
+        const CORIMG fromDisk = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(fromDisk, 0);
+
+        MemoryStream stream {readAll(path)};
+        CorFflStreamSource source {streamOpen, streamClose, streamRead, streamWrite, streamSeek, &stream};
+        EXPECT_STREQ(StdFileFormatFromMemory(&source), c.exact ? "tif" : "jpg") << c.name;
+        const CORIMG fromMemory = SequenceMemoryLoad(main, -1, &source, c.format, 0, -1, nullptr);
+        ASSERT_GE(fromMemory, 0) << c.name;
+        EXPECT_FALSE(stream.open) << "the slot is closed again";
+        EXPECT_EQ(imageClass(fromMemory), c.cls) << c.name;
+        char name[COR_MAX_PATH] = "?";
+        CorImgControl(fromMemory, COR_CTL_FILE_NAME, 0, sizeof name, name);
+        EXPECT_STREQ(name, "") << "no file behind it";
+        EXPECT_EQ(pixels(fromMemory), pixels(fromDisk)) << c.name;
+        if (c.exact) {
+            EXPECT_EQ(pixels(fromMemory), pixels(image)) << c.name;
+        }
+        CorImgFree(fromMemory);
+        CorImgFree(fromDisk);
+        CorImgFree(image);
+    }
+
+    // Bytes of no format: reported, -1; a stream that cannot be opened.
+    MemoryStream junk {std::string(300, 'x')};
+    CorFflStreamSource source {streamOpen, streamClose, streamRead, streamWrite, streamSeek, &junk};
+    EXPECT_EQ(StdFileFormatFromMemory(&source), nullptr);
+    vtsys::harness::clearShownMessageBoxes();
+    EXPECT_EQ(SequenceMemoryLoad(main, -1, &source, nullptr, 0, -1, nullptr), -1);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_LT(SequenceMemoryLoad(main, -1, &source, "tif", 0, -1, nullptr), 0);
+    junk.open = true; // taken: the source's open fails
+    EXPECT_LT(SequenceMemoryLoad(main, -1, &source, "tif", 0, -1, nullptr), 0);
+}
+
+TEST_F(Formats, TheStatusBarSaysTheFileIsAnalysedWhileAProgressIsShown)
+{
+    const CORIMG image = makeImage(IMC_GRAY, 8, 4);
+    const std::string path = dir + "/status.tif";
+    ASSERT_EQ(save(image, path, "tif,0"), 0);
+    g_status.clear();
+    const CORIMG quiet = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(quiet, 0);
+    EXPECT_TRUE(g_status.empty());
+    const CORIMG shown = StdFileLoad(main, path.c_str(), nullptr, [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; });
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(g_status, (std::vector<std::string> {"Analysing the file...", ""}));
+}
+
+TEST_F(Formats, PagesAfterOneTheModuleCannotReadAreLeftOut)
+{
+    // Two 8-bit grey pages, then one of floating-point colour, which no
+    // image class holds.
+    const std::string path = dir + "/tail.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    for (int p = 0; p < 3; ++p) {
+        const bool odd = p == 2;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, odd ? 32 : 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, odd ? 3 : 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, odd ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (odd)
+            TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+        std::vector<uint8_t> row(odd ? 4 * 3 * 4 : 4, uint8_t(10 * p + 1));
+        for (uint32_t y = 0; y < 2; ++y)
+            TIFFWriteScanline(t, row.data(), y, 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    for (LONG count : {-1L, 3L}) {
+        const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, count, 1, 1, nullptr);
+        ASSERT_GE(image, 0) << count;
+        LONG frames = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        EXPECT_EQ(frames, 2) << count;
+        WORD total = 0;
+        ASSERT_EQ(CorImgGetData(image, -897, &total), 0);
+        EXPECT_EQ(total, 2) << count;
+        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, 1);
+        EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(area, 0))[0], 11);
+        CorImgCloseArea(area);
+        CorImgFree(image);
+    }
+}
+
+namespace {
+
+// A 16-bit file with a camera parameter record whose bit depth entry (10033)
+// is `depth`, in little- or big-endian byte order.
+void writeCameraFile(const std::string& path, uint16_t samples, uint32_t depth, bool bigEndian)
+{
+    TIFF* t = TIFFOpen(path.c_str(), bigEndian ? "wb" : "wl");
+    ASSERT_TRUE(t);
+    static const TIFFFieldInfo info[] = {
+        {34987, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("CameraMark")},
+        {34988, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1, const_cast<char*>("CameraRecord")},
+    };
+    TIFFMergeFieldInfo(t, info, 2);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 3);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const uint8_t mark = 1;
+    TIFFSetField(t, 34987, uint32_t(1), &mark);
+    // One entry in the file's byte order: count, then {id, 2 bytes, u32, value}.
+    std::vector<uint8_t> record(2 + 12, 0);
+    auto put = [&](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            record[at + size_t(bigEndian ? bytes - 1 - i : i)] = uint8_t(v >> (8 * i));
+    };
+    put(0, 1, 2);
+    put(2, 10033, 2);
+    put(10, depth, 4);
+    TIFFSetField(t, 34988, uint32_t(record.size()), record.data());
+    std::vector<uint16_t> row(size_t(3) * samples, 4000);
+    TIFFWriteScanline(t, row.data(), 0, 0);
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(Formats, ACameraRecordOfTwelveBitsLoadsTwelveBitClasses)
+{
+    struct Case {
+        uint16_t samples;
+        uint32_t depth;
+        bool bigEndian;
+        LONG cls;
+    } cases[] = {
+        {1, 12, false, IMC_GRAY12},
+        {1, 12, true, IMC_GRAY12},
+        {1, 10, false, IMC_GRAY12},
+        {1, 16, false, IMC_GRAY16},
+        {1, 16, true, IMC_GRAY16},
+        {3, 12, false, IMC_RGB36},
+        {3, 14, true, IMC_RGB48},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir + "/camera" + std::to_string(n++) + ".tif";
+        writeCameraFile(path, c.samples, c.depth, c.bigEndian);
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0) << path;
+        EXPECT_EQ(imageClass(image), c.cls) << path;
+        const auto bytes = pixels(image);
+        ASSERT_GE(bytes.size(), 2u);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, 4000) << path;
+        CorImgFree(image);
+    }
+}
+
+TEST_F(Formats, ASequenceLeavesItsReducedResolutionImagesOut)
+{
+    // Two 8 x 6 pages; the first has a 4 x 3 reduced-resolution image.
+    const std::string path = dir + "/pages_and_pyramid.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const int sizes[3][2] = {{8, 6}, {4, 3}, {8, 6}};
+    for (int i = 0; i < 3; ++i) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (i == 0) {
+            uint64_t offsets[1] = {0};
+            TIFFSetField(t, TIFFTAG_SUBIFD, 1, offsets);
+        } else if (i == 1) {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        }
+        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
+        for (int y = 0; y < sizes[i][1]; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(image, 0);
+    EXPECT_EQ(StdFileLoadSelection()->Pages, 2);
+    EXPECT_EQ(StdFileLoadSelection()->SubImages, 1);
+    EXPECT_EQ(StdFileLoadSelection()->TotalImages, 2);
+    LONG frames = 0;
+    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    EXPECT_EQ(frames, 2);
+    WORD total = 0;
+    ASSERT_EQ(CorImgGetData(image, -897, &total), 0);
+    EXPECT_EQ(total, 2);
+    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, 1);
+    EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(area, 0))[0], 30);
+    CorImgCloseArea(area);
+}

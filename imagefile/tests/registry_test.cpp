@@ -162,8 +162,8 @@ TEST_F(Registry, FormatsOfFilesImagesExtensionsAndModules)
 
     const CORIMG image = CorImgCreate(2, 2, IMC_GRAY, 0);
     EXPECT_EQ(StdImageAssociate(image), nullptr);
-    for (const auto& [format, row] : std::vector<std::pair<const char*, LONG>> {
-             {"jpeg,8", 5}, {"raw,0", 25}, {"tif", -1}, {"xyz,1", -1}}) {
+    for (const auto& [format, row] :
+        std::vector<std::pair<const char*, LONG>> {{"jpeg,8", 5}, {"raw,0", 25}, {"tif", -1}, {"xyz,1", -1}}) {
         CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
         EXPECT_EQ(StdImageAssociate(image), StdFileFormatEntry(row)) << format;
     }
@@ -526,6 +526,106 @@ TEST_F(Registry, OneOfSeveralResolutions)
     CorImgCloseArea(area);
     EXPECT_EQ(StdFileLoadInVri(main, path.c_str(), 0, chosen, nullptr), chosen);
     EXPECT_EQ(allPixels(chosen)[0], 64);
+}
+
+TEST_F(Registry, ACropInThePreviewOfOneResolutionIsCutFromThatImage)
+{
+    start();
+    const std::string path = writeSizes(dir + "/pyramid.tif", {{8, 6}, {4, 3}, {2, 2}});
+    struct Case {
+        LONG choice;
+        std::vector<int> pixels; // rows 1-2, columns 1-2 of the image chosen
+    } cases[] = {
+        {2, {73, 74, 81, 82}}, {-1, {9, 10, 17, 18}}, // the preview's "none" is the first image
+    };
+    for (const Case& c : cases) {
+        LoadRequest request;
+        InitLoadRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("tif");
+        const LONG rect[4] = {1, 1, 2, 2};
+        std::memcpy(request.CropRect, rect, sizeof rect);
+        StdFileLoadSelection()->PreviewCrop = 1;
+        StdFileLoadSelection()->ResolutionChoice = c.choice;
+        const CORIMG part = LoadImageFile(main, &request, -1, nullptr);
+        ASSERT_GE(part, 0) << c.choice;
+        int w = 0, h = 0;
+        EXPECT_EQ(allPixels(part, &w, &h), c.pixels) << c.choice;
+        EXPECT_EQ(w, 2);
+        EXPECT_EQ(h, 2);
+        CorImgFree(part);
+    }
+    StdFileLoadSelection()->PreviewCrop = 0;
+    StdFileLoadSelection()->ResolutionChoice = 0;
+}
+
+// RGB as three planes in the test format: sample c of pixel (x, y) is
+// c x 50 + y x 4 + x; rows stored top-down (order 0) or bottom-up (1).
+std::string writePlanes(const std::string& path, int w, int h, int order)
+{
+    std::ofstream out(path, std::ios::binary);
+    const LONG header[3] = {w, h, order | 0x100};
+    out.write("VTST", 4);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < h; ++r) {
+            const int y = order == 1 ? h - 1 - r : r;
+            for (int x = 0; x < w; ++x)
+                out.put(char(c * 50 + y * 4 + x));
+        }
+    return path;
+}
+
+TEST_F(Registry, ColourPlanesLoadAsColourPixels)
+{
+    start("[FORMATS]\nTest rows (TST)=pxftst32.dll\n[Test rows (TST)]\nExt=*.tst\n");
+    auto rgbOf = [](CORIMG image, int* w, int* h) {
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        *w = size[0];
+        *h = size[1];
+        std::vector<int> out;
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        for (int y = 0; y < size[1]; ++y)
+            for (int i = 0; i < size[0] * 3; ++i)
+                out.push_back(static_cast<const BYTE*>(CorImgGetRowPtr(area, y))[i]);
+        CorImgCloseArea(area);
+        return out;
+    };
+    auto expected = [](int left, int top, int w, int h) {
+        std::vector<int> out;
+        for (int y = top; y < top + h; ++y)
+            for (int x = left; x < left + w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    out.push_back(c * 50 + y * 4 + x);
+        return out;
+    };
+    for (int order : {0, 1}) {
+        const std::string path = writePlanes(dir + "/planes" + std::to_string(order) + ".tst", 4, 3, order);
+        const CORIMG whole = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(whole, 0) << order;
+        LONG type = -1;
+        CorImgControl(whole, COR_CTL_TYPE, 0, 0, &type);
+        EXPECT_EQ(type, IMC_RGB);
+        int w = 0, h = 0;
+        EXPECT_EQ(rgbOf(whole, &w, &h), expected(0, 0, 4, 3)) << order;
+
+        // A crop: each plane's rows are found past the rows left out
+        // (this module cannot seek).
+        LoadRequest request;
+        InitLoadRequest(main, &request);
+        std::strcpy(request.Path, path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("tst");
+        const LONG rect[4] = {1, 1, 2, 2};
+        std::memcpy(request.CropRect, rect, sizeof rect);
+        StdFileLoadSelection()->PreviewCrop = 1;
+        const CORIMG part = LoadImageFile(main, &request, -1, nullptr);
+        StdFileLoadSelection()->PreviewCrop = 0;
+        ASSERT_GE(part, 0) << order;
+        EXPECT_EQ(rgbOf(part, &w, &h), expected(1, 1, 2, 2)) << order;
+        CorImgFree(part);
+        CorImgFree(whole);
+    }
 }
 
 } // namespace

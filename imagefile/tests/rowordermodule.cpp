@@ -1,7 +1,9 @@
 // A format module for the tests only ("pxftst32.dll"): 8-bit grey rows
 // stored top-down, bottom-up or interlaced in four passes, as the writer's
 // compression code (0, 1 or 2) chooses.  The file: "VTST", then width,
-// height and row order as 32-bit values, then the rows in file order.
+// height and row order as 32-bit values, then the rows in file order.  A
+// row order with 0x100 added (written by the tests themselves) marks RGB
+// stored as three planes of 8-bit rows, the red plane's rows first.
 #include "corffl_module.h"
 
 #include <cstdio>
@@ -13,7 +15,7 @@ namespace {
 struct TestFile {
     FILE* fp = nullptr;
     bool writing = false;
-    LONG width = 0, height = 0, rows = 0;
+    LONG width = 0, height = 0, rows = 0, planes = 1;
     ~TestFile()
     {
         if (fp)
@@ -48,9 +50,11 @@ LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
         if (std::fread(magic, 1, 4, f->fp) != 4 || std::memcmp(magic, "VTST", 4) != 0)
             return CORFFL_ERR_UNKNOWN_FORMAT;
         if (std::fread(header, sizeof header, 1, f->fp) != 1 || header[0] <= 0 || header[1] <= 0 || header[0] > 4096
-            || header[1] > 4096 || header[2] < 0 || header[2] > 2)
+            || header[1] > 4096 || (header[2] & ~0x100) < 0 || (header[2] & ~0x100) > 2)
             return CORFFL_ERR_BAD_HEADER;
-        record->colorModel = CORFFL_MODEL_GREY;
+        f->planes = header[2] & 0x100 ? 3 : 1;
+        header[2] &= ~0x100;
+        record->colorModel = f->planes == 3 ? CORFFL_MODEL_RGB_PLANES : CORFFL_MODEL_GREY;
         record->bitsPerSample = 8;
         record->width = header[0];
         record->height = header[1];
@@ -73,7 +77,7 @@ LONG closeFile(void* state, int)
 LONG readRows(void* state, CorFflFile*, void* buffer, LONG rows)
 {
     auto& f = *static_cast<TestFile*>(state);
-    if (f.rows + rows > f.height || std::fread(buffer, size_t(f.width), size_t(rows), f.fp) != size_t(rows))
+    if (f.rows + rows > f.height * f.planes || std::fread(buffer, size_t(f.width), size_t(rows), f.fp) != size_t(rows))
         return CORFFL_ERR_READ;
     f.rows += rows;
     return 0;

@@ -358,11 +358,13 @@ TEST_F(StdFile, CancelledOrFailedSaveKeepsTheOldFile)
     CorImgControl(big, COR_CTL_MODIFIED, 0, 0, &modified);
     EXPECT_EQ(modified, 1);
 
-    // Loading can be cancelled too.
+    // Loading can be cancelled too: -1 and no message.
     steps = 0;
+    vtsys::harness::clearShownMessageBoxes();
     EXPECT_EQ(StdFileLoad(main, path.c_str(), nullptr,
                   [](int code, LPARAM, LPARAM, LPARAM) -> int { return code == PROGRESS_STEP ? 1 : 0; }),
-        -3);
+        -1);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
 }
 
 TEST_F(StdFile, FileListsAndTheMultipleSelection)

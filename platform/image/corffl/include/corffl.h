@@ -57,8 +57,28 @@ typedef struct CorFflFile {
 /* Open modes. */
 #define CORFFL_READ 0
 #define CORFFL_WRITE 1
-#define CORFFL_STREAM_READ 128
-#define CORFFL_STREAM_WRITE 129
+#define CORFFL_STREAM_READ 128  /* path: a CorFflStreamSource* */
+#define CORFFL_STREAM_WRITE 129 /* path: a CorFflStreamSource* */
+
+/* An image file held in a stream (open modes CORFFL_STREAM_READ and
+   CORFFL_STREAM_WRITE, and CorFflModuleFor kind 0): the owner's five
+   callbacks and its stream, in this order.  The caller passes the source
+   itself where a path goes.
+   open answers a slot (0 or above) or -1; read answers the bytes read or
+   -1; write answers the bytes written or -1; seek moves by a signed offset
+   from origin 0 start, 1 current, 2 end and answers the new position or
+   -1; close ends the slot.  Reading takes the whole stream during the
+   open; writing puts the whole file into the stream, from its start, when
+   CorFflClose finds every write successful (after a failure or a discard
+   the stream is not touched).  Each opens its slot and closes it again. */
+typedef struct CorFflStreamSource {
+    LONG (*open)(struct CorFflStreamSource* source, LONG reserved1, LONG reserved2);
+    LONG (*close)(LONG slot);
+    LONG (*read)(LONG slot, void* buffer, LONG count);
+    LONG (*write)(LONG slot, const void* buffer, LONG count);
+    LONG (*seek)(LONG slot, LONG offset, LONG origin);
+    void* stream;
+} CorFflStreamSource;
 
 /* Error codes. */
 #define CORFFL_OK 0

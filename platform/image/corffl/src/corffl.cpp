@@ -7,6 +7,7 @@
 #include "vtbase/staletemp.h"
 #include "vtimg/exportguard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,8 +120,7 @@ const CorFflModuleApi* loadModule(const char* moduleText, const char** canonical
                 lm.api = api;
                 lm.openDescribed
                     = reinterpret_cast<CorFflModuleOpenDescribedProc>(dlsym(h, CORFFL_MODULE_OPEN_DESCRIBED));
-            }
-            else
+            } else
                 dlclose(h);
         }
         it = c.byStem.emplace(stem, std::move(lm)).first;
@@ -139,6 +140,13 @@ struct OpenFile {
     bool discard = false;
     std::string target;
     std::string temp;
+    int memoryFd = -1;                                // a file read from or written to a stream, held in memory
+    const CorFflStreamSource* streamTarget = nullptr; // written into on a clean close
+    ~OpenFile()
+    {
+        if (memoryFd >= 0)
+            ::close(memoryFd);
+    }
 };
 
 OpenFile* stateOf(CorFflFile* file)
@@ -201,6 +209,88 @@ bool syncFile(const std::string& path)
     return ok;
 }
 
+// The stream's bytes, read through the source's callbacks: up to `limit`
+// bytes from the start.  False when the stream cannot be opened or read.
+bool readSource(const CorFflStreamSource* source, std::string& bytes, size_t limit)
+{
+    if (!source || !source->open || !source->close || !source->read || !source->seek)
+        return false;
+    const LONG slot = source->open(const_cast<CorFflStreamSource*>(source), 0, 0);
+    if (slot < 0)
+        return false;
+    bool ok = source->seek(slot, 0, 0) == 0;
+    bytes.clear();
+    char chunk[1 << 16];
+    while (ok && bytes.size() < limit) {
+        const LONG want = static_cast<LONG>(std::min(sizeof chunk, limit - bytes.size()));
+        const LONG got = source->read(slot, chunk, want);
+        if (got < 0 || got > want)
+            ok = false;
+        else if (got == 0)
+            break;
+        else
+            bytes.append(chunk, static_cast<size_t>(got));
+    }
+    source->close(slot);
+    return ok;
+}
+
+// A stream's file as an anonymous file in memory, which the modules open
+// by its /proc path like any file.  -1 with `error` set on failure.
+int memoryFileOf(const CorFflStreamSource* source, LONG& error)
+{
+    // Image files in streams stay below 2 GB, as files this library writes.
+    constexpr size_t kLargest = size_t(1) << 31;
+    std::string bytes;
+    if (!readSource(source, bytes, kLargest + 1)) {
+        error = CORFFL_ERR_READ;
+        return -1;
+    }
+    if (bytes.size() > kLargest) {
+        error = CORFFL_ERR_BAD_SIZE;
+        return -1;
+    }
+    const int fd = ::memfd_create("corffl-stream", MFD_CLOEXEC);
+    if (fd < 0) {
+        error = errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_NO_MEMORY;
+        return -1;
+    }
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            error = CORFFL_ERR_NO_MEMORY;
+            return -1;
+        }
+        done += size_t(n);
+    }
+    return fd;
+}
+
+// Copies the memory file into the stream from its start through the
+// source's callbacks.
+bool writeSource(const CorFflStreamSource* source, int fd)
+{
+    if (!source || !source->open || !source->close || !source->write || !source->seek)
+        return false;
+    const LONG slot = source->open(const_cast<CorFflStreamSource*>(source), 0, 0);
+    if (slot < 0)
+        return false;
+    bool ok = source->seek(slot, 0, 0) == 0;
+    char chunk[1 << 16];
+    for (off_t at = 0; ok;) {
+        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        ok = source->write(slot, chunk, static_cast<LONG>(n)) == n;
+        at += n;
+    }
+    source->close(slot);
+    return ok;
+}
+
 } // namespace
 
 namespace {
@@ -236,13 +326,11 @@ std::string findDescriptor(const std::string& descriptor, const std::string& ima
 
 LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
 {
-    if (!file || !path || !*path)
+    if (!file || !path || (mode != CORFFL_STREAM_READ && !*path))
         return CORFFL_ERR_PARAMETER;
     if (file->internal)
         return CORFFL_ERR_PARAMETER; // still open: close it first
-    if (mode == CORFFL_STREAM_READ || mode == CORFFL_STREAM_WRITE)
-        return CORFFL_ERR_UNSUPPORTED;
-    if (mode != CORFFL_READ && mode != CORFFL_WRITE)
+    if (mode != CORFFL_READ && mode != CORFFL_WRITE && mode != CORFFL_STREAM_READ && mode != CORFFL_STREAM_WRITE)
         return CORFFL_ERR_PARAMETER;
     CorFflModuleOpenDescribedProc openDescribed = nullptr;
     const CorFflModuleApi* api = loadModule(file->module, nullptr, &openDescribed);
@@ -251,10 +339,32 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
 
     auto open = std::make_unique<OpenFile>();
     open->api = api;
-    open->writing = mode == CORFFL_WRITE;
-    open->target = normalise(path);
+    open->writing = mode == CORFFL_WRITE || mode == CORFFL_STREAM_WRITE;
+    if (mode == CORFFL_STREAM_WRITE) {
+        // The module writes a file in memory; a clean close copies it into
+        // the stream, so a failed write leaves the stream as it was.
+        const auto* source = reinterpret_cast<const CorFflStreamSource*>(path);
+        if (!source->open || !source->close || !source->write || !source->seek)
+            return CORFFL_ERR_PARAMETER;
+        open->memoryFd = ::memfd_create("corffl-stream", MFD_CLOEXEC);
+        if (open->memoryFd < 0)
+            return errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_NO_MEMORY;
+        open->streamTarget = source;
+        open->target = open->temp = "/proc/self/fd/" + std::to_string(open->memoryFd);
+        mode = CORFFL_WRITE;
+    } else if (mode == CORFFL_STREAM_READ) {
+        // "path" is the stream source.
+        LONG error = 0;
+        open->memoryFd = memoryFileOf(reinterpret_cast<const CorFflStreamSource*>(path), error);
+        if (open->memoryFd < 0)
+            return error;
+        open->target = "/proc/self/fd/" + std::to_string(open->memoryFd);
+        mode = CORFFL_READ;
+    } else {
+        open->target = normalise(path);
+    }
     std::string modulePath = open->target;
-    if (open->writing) {
+    if (open->writing && !open->streamTarget) {
         LONG error = 0;
         if (!createTemp(open->target, open->temp, error))
             return error;
@@ -282,7 +392,7 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
         rc = CORFFL_ERR_NO_MEMORY;
     }
     if (rc != 0) {
-        if (open->writing)
+        if (open->writing && !open->streamTarget)
             ::unlink(open->temp.c_str());
         return rc;
     }
@@ -317,6 +427,11 @@ try {
     LONG rc = open->api->close(open->state, discard ? 1 : 0);
     if (!open->writing)
         return rc;
+    if (open->streamTarget) {
+        if (discard || rc != 0)
+            return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
+        return writeSource(open->streamTarget, open->memoryFd) ? 0 : CORFFL_ERR_WRITE;
+    }
     if (discard || rc != 0) {
         ::unlink(open->temp.c_str());
         return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
@@ -388,16 +503,24 @@ VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
 
 VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
 try {
-    if (!source || kind != 1)
-        return nullptr; // memory sources have no module yet
+    if (!source || (kind != 0 && kind != 1))
+        return nullptr;
     // Enough for the signatures that follow a fixed preamble: PICT's after
     // its 512-byte header, PhotoCD's at 2048.
     unsigned char head[2560] = {};
     size_t got = 0;
-    const std::string path = normalise(static_cast<const char*>(source));
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        got = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
+    if (kind == 0) {
+        std::string bytes;
+        if (readSource(static_cast<const CorFflStreamSource*>(source), bytes, sizeof head)) {
+            got = bytes.size();
+            std::memcpy(head, bytes.data(), got);
+        }
+    } else {
+        const std::string path = normalise(static_cast<const char*>(source));
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            got = std::fread(head, 1, sizeof head, f);
+            std::fclose(f);
+        }
     }
     if (got == 0)
         return nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -523,4 +524,119 @@ TEST_F(AtomicWrite, regression_killed_save_leftovers_removed_by_next_save)
     for (const std::string& p : notOurs)
         std::remove(p.c_str());
     std::remove(liveWriter.c_str());
+}
+
+namespace {
+
+// A stream over bytes in memory, one slot at a time, whose open can be
+// made to fail.
+struct MemoryStream {
+    std::string bytes;
+    size_t position = 0;
+    bool open = false;
+    bool refuse = false;
+};
+MemoryStream* g_stream = nullptr;
+
+LONG streamOpen(CorFflStreamSource* source, LONG, LONG)
+{
+    g_stream = static_cast<MemoryStream*>(source->stream);
+    if (g_stream->open || g_stream->refuse)
+        return -1;
+    g_stream->open = true;
+    g_stream->position = 0;
+    return 0;
+}
+LONG streamClose(LONG)
+{
+    g_stream->open = false;
+    return 0;
+}
+LONG streamRead(LONG, void* buffer, LONG count)
+{
+    const size_t n = std::min(size_t(count), g_stream->bytes.size() - g_stream->position);
+    std::memcpy(buffer, g_stream->bytes.data() + g_stream->position, n);
+    g_stream->position += n;
+    return LONG(n);
+}
+LONG streamWrite(LONG, const void* buffer, LONG count)
+{
+    g_stream->bytes.replace(g_stream->position, size_t(count), static_cast<const char*>(buffer), size_t(count));
+    g_stream->position += size_t(count);
+    return count;
+}
+LONG streamSeek(LONG, LONG offset, LONG origin)
+{
+    const long long base = origin == 0 ? 0
+        : origin == 1                  ? (long long)g_stream->position
+                                       : (long long)g_stream->bytes.size();
+    if (base + offset < 0 || base + offset > (long long)g_stream->bytes.size())
+        return -1;
+    g_stream->position = size_t(base + offset);
+    return LONG(g_stream->position);
+}
+
+} // namespace
+
+TEST(CorFfl, FilesWrittenToAndReadFromStreams)
+{
+    MemoryStream stream;
+    CorFflStreamSource source {streamOpen, streamClose, streamRead, streamWrite, streamSeek, &stream};
+    const LPCSTR asPath = reinterpret_cast<LPCSTR>(&source);
+    std::vector<BYTE> rows(5 * 3);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = BYTE(i * 11);
+
+    CorFflFile out = tiffFile();
+    out.width = 5;
+    out.height = 3;
+    out.colorModel = CORFFL_MODEL_GREY;
+    out.bitsPerSample = 8;
+    ASSERT_EQ(CorFflOpen(&out, asPath, CORFFL_STREAM_WRITE), 0);
+    ASSERT_EQ(CorFflWriteRows(&out, rows.data(), 3), 0);
+    EXPECT_TRUE(stream.bytes.empty()) << "nothing reaches the stream before the close";
+    ASSERT_EQ(CorFflClose(&out), 0);
+    ASSERT_GT(stream.bytes.size(), 8u);
+    EXPECT_EQ(stream.bytes.substr(0, 4), std::string("II*\0", 4));
+    EXPECT_FALSE(stream.open);
+
+    EXPECT_STREQ(CorFflModuleFor(&source, 0), kTiff);
+    CorFflFile in = tiffFile();
+    ASSERT_EQ(CorFflOpen(&in, asPath, CORFFL_STREAM_READ), 0);
+    EXPECT_FALSE(stream.open) << "the stream is read whole during the open";
+    EXPECT_EQ(in.width, 5);
+    EXPECT_EQ(in.height, 3);
+    std::vector<BYTE> back(rows.size());
+    ASSERT_EQ(CorFflReadRows(&in, back.data(), 3), 0);
+    EXPECT_EQ(back, rows);
+    EXPECT_EQ(CorFflClose(&in), 0);
+
+    // A discarded write leaves the stream as it was.
+    const std::string before = stream.bytes;
+    CorFflFile dropped = tiffFile();
+    dropped.width = 5;
+    dropped.height = 3;
+    dropped.colorModel = CORFFL_MODEL_GREY;
+    dropped.bitsPerSample = 8;
+    ASSERT_EQ(CorFflOpen(&dropped, asPath, CORFFL_STREAM_WRITE), 0);
+    ASSERT_EQ(CorFflWriteRows(&dropped, rows.data(), 1), 0);
+    ASSERT_EQ(CorFflControl(&dropped, CORFFL_CTL_DISCARD, 0, 0, nullptr), 0);
+    EXPECT_EQ(CorFflClose(&dropped), 0);
+    EXPECT_EQ(stream.bytes, before);
+
+    // A stream that cannot be opened: a read error on opening, a write
+    // error on closing.
+    stream.refuse = true;
+    CorFflFile refused = tiffFile();
+    EXPECT_EQ(CorFflOpen(&refused, asPath, CORFFL_STREAM_READ), CORFFL_ERR_READ);
+    EXPECT_EQ(CorFflModuleFor(&source, 0), nullptr);
+    CorFflFile unwritten = tiffFile();
+    unwritten.width = 5;
+    unwritten.height = 3;
+    unwritten.colorModel = CORFFL_MODEL_GREY;
+    unwritten.bitsPerSample = 8;
+    ASSERT_EQ(CorFflOpen(&unwritten, asPath, CORFFL_STREAM_WRITE), 0);
+    ASSERT_EQ(CorFflWriteRows(&unwritten, rows.data(), 3), 0);
+    EXPECT_EQ(CorFflClose(&unwritten), CORFFL_ERR_WRITE);
+    EXPECT_EQ(stream.bytes, before);
 }
