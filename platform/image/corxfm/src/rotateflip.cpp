@@ -175,7 +175,7 @@ template<int N> inline __m128i reverseVector(__m128i x)
 // Transposes a square of 16 x 16 bytes or 8 x 8 words held in r: row i,
 // pixel c becomes row c, pixel i.  Each stage interleaves pairs of rows at
 // twice the width of the stage before.
-template<int N> inline void transposeVectors(__m128i* r)
+template<int N> __attribute__((always_inline)) inline void transposeVectors(__m128i* r)
 {
     if constexpr (N == 1) {
         __m128i a[16], b[16], c[16];
@@ -252,39 +252,102 @@ template<int N> struct Square {
 };
 
 // Quarter turns and transposition: output rows y0..y1.  8-bit and 16-bit
-// pixels move in squares of one vector a row (16 x 16 or 8 x 8 pixels; one
-// word a row without SSE2): B source rows are read a vector each,
-// transposed in registers and written as B output vectors.  Other sizes go
-// pixel by pixel.  The output columns go in tiles of kTile, which keeps
-// those source rows in the cache while the squares of the band pass over
-// them.
+// pixels move in tiles of one cache line square (64 x 64 bytes, 32 x 32
+// words), up to four tiles of a strip at a time.  The strip's source lines
+// (four consecutive lines of each source row) are first copied into a
+// small buffer: the source rows lie a power of two apart and would
+// otherwise fight for the same few cache sets while squares are read down
+// them, and lines read together leave the memory in fewer, longer bursts.
+// Each tile of the buffer is transposed in squares of one vector a row
+// (16 x 16 or 8 x 8 pixels; one word a row without SSE2) into a second
+// buffer whose rows are written out as whole lines.  Tiles start where the
+// output rows meet a cache line; the edges take one more tile that
+// overlaps its neighbour (it writes the same values), so only areas
+// narrower than a tile go pixel by pixel, as do other pixel sizes.
+template<int N> struct Turner {
+    static constexpr int B = Square<N>::B;
+    static constexpr int T = 64 / N; // pixels of a tile's side
+    static constexpr int kLine = 64; // bytes of a tile row
+    static constexpr int kStrip = 4; // tiles read together
+
+    const vtimg::AreaView& s;
+    uint8_t* out;
+    ptrdiff_t outStride;
+    const Map& m;
+    bool reverse;
+    alignas(64) uint8_t in[T * kLine * kStrip];
+    alignas(64) uint8_t turned[T * kLine];
+
+    // Output columns X0..X0+T-1 of output rows Y0..Y0+count*T-1.
+    void strip(int X0, int Y0, int count)
+    {
+        const int bytes = count * kLine;
+        // Row i of the buffer: output column X0 + i, that is source row
+        // srcY(X0 + i), over the source columns of the strip's output rows
+        // (ascending, or descending when turning left).
+        const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y0 + count * T - 1) : m.srcX(0, Y0)) * N;
+        for (int i = 0; i < T; ++i) {
+            const uint8_t* from = s.base + ptrdiff_t(m.srcY(X0 + i, Y0)) * s.stride + col;
+            for (int k = 0; k < bytes; k += kLine)
+                std::memcpy(in + i * bytes + k, from + k, kLine);
+        }
+        for (int t = 0; t < count; ++t) {
+            const uint8_t* tile = in + (reverse ? count - 1 - t : t) * kLine;
+            // Square (i0, j0): buffer rows i0.., output rows j0.. of the
+            // tile; turning left, the tile's output row j sits at column
+            // T - 1 - j.
+            for (int j0 = 0; j0 < T; j0 += B) {
+                const int c = (reverse ? T - B - j0 : j0) * N;
+                for (int i0 = 0; i0 < T; i0 += B)
+                    Square<N>::move(tile + i0 * bytes + c, bytes, reverse, turned + j0 * kLine + i0 * N, kLine);
+            }
+            uint8_t* o = out + ptrdiff_t(Y0 + t * T) * outStride + ptrdiff_t(X0) * N;
+            for (int j = 0; j < T; ++j)
+                std::memcpy(o + j * outStride, turned + j * kLine, kLine);
+        }
+    }
+
+    void rows(int outW, int y0, int y1)
+    {
+        if (outW < T || y1 - y0 < T) {
+            turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
+            return;
+        }
+        // Every output row meets a line at the same column, or none does.
+        const uintptr_t misaligned = reinterpret_cast<uintptr_t>(out) & 63;
+        const bool lines = outStride % 64 == 0 && misaligned % N == 0;
+        const int lead = lines ? int(((64 - misaligned) & 63) / N) : 0;
+        auto column = [&](int X0) {
+            int Y0 = y0;
+            for (; Y0 + T <= y1; Y0 += kStrip * T) {
+                const int count = std::min(kStrip, (y1 - Y0) / T);
+                strip(X0, Y0, count);
+                if (count < kStrip) {
+                    Y0 += count * T;
+                    break;
+                }
+            }
+            if (Y0 < y1)
+                strip(X0, y1 - T, 1);
+        };
+        if (lead > 0)
+            column(0);
+        int X0 = lead;
+        for (; X0 + T <= outW; X0 += T)
+            column(X0);
+        if (X0 < outW)
+            column(outW - T);
+    }
+};
+
 template<int N>
 void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, int y0, int y1)
 {
     if constexpr (N != 1 && N != 2) {
         turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
     } else {
-        constexpr int B = Square<N>::B;
-        constexpr int kTile = 32;
-        const int fullW = outW / B * B;
-        const int fullY1 = y0 + (y1 - y0) / B * B;
-        const bool reverse = m.code == CORXFM_ROTATE_LEFT;
-        // Source rows step by one row per output column, down or up.
-        const ptrdiff_t step = m.code == CORXFM_ROTATE_RIGHT ? -s.stride : s.stride;
-        for (int X0 = 0; X0 < fullW; X0 += kTile) {
-            const int X1 = std::min(fullW, X0 + kTile);
-            for (int Y = y0; Y < fullY1; Y += B) {
-                // Source columns of output rows Y..Y+B-1: ascending from
-                // srcX(Y) or, turning left, descending to it.
-                const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y + B - 1) : m.srcX(0, Y)) * N;
-                const uint8_t* first = s.base + ptrdiff_t(m.srcY(X0, Y)) * s.stride + col;
-                for (int X = X0; X < X1; X += B)
-                    Square<N>::move(first + ptrdiff_t(X - X0) * step, step, reverse,
-                        out + Y * outStride + ptrdiff_t(X) * N, outStride);
-            }
-        }
-        turnPixels<N>(s, out, outStride, m, fullW, outW, y0, y1);
-        turnPixels<N>(s, out, outStride, m, 0, fullW, fullY1, y1);
+        Turner<N> t {s, out, outStride, m, m.code == CORXFM_ROTATE_LEFT, {}, {}};
+        t.rows(outW, y0, y1);
     }
 }
 
@@ -373,10 +436,10 @@ try {
     const ptrdiff_t outStride = CorImgLineBytes(outW, s.type);
     const int bytes = bytesOf(s.type);
     vtimg::RowProgress report(progress, outH);
-    // Turns read a tile column of 64 rows per output band: bands of whole
-    // tiles keep the reads within the cache.
-    const int band = m.swapsAxes() ? std::max(32, vtimg::bandRows(outH, int64_t(outW) * bytes * 2) / 32 * 32)
-                                   : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
+    // A turn's band reads a strip of every source row: strips of four
+    // cache lines (256 bytes of each source row, whole tiles) visit each
+    // source page once for four tiles.
+    const int band = m.swapsAxes() ? std::min(outH, 256 / bytes) : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
     const bool done = withPixelSize(bytes, [&](auto n) {
         constexpr int N = decltype(n)::value;
         return vtimg::forEachBand(
