@@ -101,10 +101,12 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     }
     const double scale = high > low ? bins / (high - low) : 0.0;
 
-    // Tables of one channel count four ways in turn (sub-tables side by
-    // side), so that neighbouring equal values do not wait on each other's
-    // increments.
-    const int ways = C == 1 && !P::isFloat ? 4 : 1;
+    // Tables of one channel up to 16384 bins count four ways in turn
+    // (sub-tables side by side), so that neighbouring equal values do not
+    // wait on each other's increments; larger tables would no longer stay
+    // in the cache four times over, and count the quarters of a span in
+    // turn instead.
+    const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
     Tables tables(size_t(bins) * C * size_t(ways));
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
@@ -130,7 +132,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                             v = std::min<uint32_t>(v, uint32_t(P::maxValue));
                         return size_t((uint64_t(v) * nb) >> bits);
                     };
-                    if constexpr (C == 1) {
+                    if (C == 1 && ways == 4) {
                         uint32_t* h0 = hp;
                         uint32_t* h1 = h0 + bins;
                         uint32_t* h2 = h1 + bins;
@@ -144,6 +146,20 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         }
                         for (; x < x1; ++x)
                             ++h0[binOf(row[x])];
+                    } else if (C == 1) {
+                        // One large table: four quarters of the span in
+                        // turn, so that the increments that follow each
+                        // other are of pixels far apart, rarely equal.
+                        const int q = (x1 - x0) / 4;
+                        const T* r0 = row + x0;
+                        for (int i = 0; i < q; ++i) {
+                            ++hp[binOf(r0[i])];
+                            ++hp[binOf(r0[q + i])];
+                            ++hp[binOf(r0[2 * q + i])];
+                            ++hp[binOf(r0[3 * q + i])];
+                        }
+                        for (int x = x0 + 4 * q; x < x1; ++x)
+                            ++hp[binOf(row[x])];
                     } else {
                         for (int x = x0; x < x1; ++x)
                             for (int c = 0; c < C; ++c)
