@@ -31,7 +31,21 @@ template<typename P> constexpr int rangeBits()
 // band added into which table does not change their sums.
 class Tables {
 public:
-    explicit Tables(size_t entries) : m_entries(entries) { }
+    // `ready` tables are made at once, on the calling thread, in one block:
+    // one per thread that will run bands.  They start on cache lines of
+    // their own, with a line between them, so that threads counting into
+    // neighbouring tables never write to the same line.
+    Tables(size_t entries, int ready)
+        : m_entries(entries)
+        , m_stride((entries + 15) / 16 * 16 + 16)
+        , m_ready(size_t(std::max(ready, 1)))
+        , m_block(m_stride * m_ready + 16)
+    {
+        uint32_t* first = m_block.data() + ((64 - (reinterpret_cast<uintptr_t>(m_block.data()) & 63)) & 63) / 4;
+        for (size_t k = 0; k < m_ready; ++k)
+            m_free.push_back(first + k * m_stride);
+        m_first = first;
+    }
 
     uint32_t* take()
     {
@@ -59,17 +73,26 @@ public:
         constexpr int kRun = 4096;
         vtimg::forEachBand(n, n >= 4 * kRun ? kRun : n, [&](int, int i0, int i1) {
             uint64_t* o = out.data();
-            for (const auto& table : m_all)
+            auto add = [&](const uint32_t* table) {
                 for (int k = 0; k < ways; ++k) {
-                    const uint32_t* t = table.get() + size_t(k) * size_t(n);
+                    const uint32_t* t = table + size_t(k) * size_t(n);
                     for (int i = i0; i < i1; ++i)
                         o[i] += t[i];
                 }
+            };
+            for (size_t k = 0; k < m_ready; ++k)
+                add(m_first + k * m_stride);
+            for (const auto& table : m_all)
+                add(table.get());
         });
     }
 
 private:
     size_t m_entries;
+    size_t m_stride;
+    size_t m_ready;
+    std::vector<uint32_t> m_block;
+    uint32_t* m_first = nullptr;
     std::mutex m_lock;
     std::vector<std::unique_ptr<uint32_t[]>> m_all;
     std::vector<uint32_t*> m_free;
@@ -107,7 +130,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // in the cache four times over, and count the quarters of a span in
     // turn instead.
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
-    Tables tables(size_t(bins) * C * size_t(ways));
+    Tables tables(size_t(bins) * C * size_t(ways), std::min(vtimg::poolThreads(), vtimg::bandCount(h, band)));
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
         uint32_t* hp = tables.take();
