@@ -100,6 +100,78 @@ EncodeFn encoderFor(int t, int channels)
 using corimg::AreaOwner;
 using corimg::ImageOwner;
 
+// Levels of 12-bit and 16-bit grey samples on 8 bits:
+// clamp((v x mul + add) >> shift, 0, 255) in 32-bit integers, or table[v].
+struct DeepToByte {
+    bool fixed = false;
+    int32_t mul = 0, add = 0;
+    int shift = 0;
+    std::vector<uint8_t> table;
+
+    bool active() const { return fixed || !table.empty(); }
+
+    void row(uint8_t* d, const uint16_t* s, int n) const
+    {
+        if (fixed) {
+            const int32_t m = mul, a = add;
+            const int sh = shift;
+            for (int i = 0; i < n; ++i) {
+                const int32_t x = (int32_t(s[i]) * m + a) >> sh;
+                d[i] = uint8_t(x < 0 ? 0 : x > 255 ? 255 : x);
+            }
+        } else {
+            const uint8_t* t = table.data();
+            for (int i = 0; i < n; ++i)
+                d[i] = t[s[i]];
+        }
+    }
+};
+
+// The level of each of the 65536 sample values as the float path computes
+// it, and the fixed-point form that reproduces every one of them if one of
+// the forms nearest the transform does.  (The float path rounds a few exact
+// halves down, such as 17700 x 255 / 59000 = 76.5, which a fixed-point form
+// of the exact quotient would not: the table keeps the results as they
+// were.)
+DeepToByte deepToByte(const Transform& t)
+{
+    DeepToByte d;
+    d.table.resize(65536);
+    for (int v = 0; v < 65536; ++v)
+        d.table[size_t(v)] = uint8_t(level(float(v), t));
+    auto matches = [&](int64_t mul, int64_t add, int shift) {
+        if (std::llabs(mul) * 65535 + std::llabs(add) >= (int64_t(1) << 31))
+            return false;
+        for (int32_t v = 0; v < 65536; ++v) {
+            const int32_t x = (v * int32_t(mul) + int32_t(add)) >> shift;
+            if (uint8_t(x < 0 ? 0 : x > 255 ? 255 : x) != d.table[size_t(v)])
+                return false;
+        }
+        return true;
+    };
+    if (t.top == 255.f && std::isfinite(t.a) && std::isfinite(t.b)) {
+        for (int shift = 24; shift >= 0; --shift) {
+            const double unit = std::ldexp(1.0, shift);
+            const double ms = double(t.a) * unit, as = double(t.b) * unit;
+            if (std::fabs(ms) * 65535 + std::fabs(as) >= 2147483647.0)
+                continue;
+            for (int64_t mul : {std::llround(ms), std::llround(ms) - 1, std::llround(ms) + 1})
+                for (int64_t add : {std::llround(std::floor(as)), std::llround(std::floor(as)) + 1}) {
+                    if (matches(mul, add, shift)) {
+                        d.fixed = true;
+                        d.mul = int32_t(mul);
+                        d.add = int32_t(add);
+                        d.shift = shift;
+                        d.table.clear();
+                        return d;
+                    }
+                }
+            break; // the finest form that fits is the best chance
+        }
+    }
+    return d;
+}
+
 struct Plan {
     int srcType = 0, dstType = 0;
     int width = 0, height = 0;
@@ -113,6 +185,10 @@ struct Plan {
     // screen shows of the source becomes the pixels.
     std::vector<uint8_t> displayTable;
     double intensity[2] = {0.0, 1.0}; // floating point sources
+    // Deep grey to 8-bit grey on large areas: the level of every source
+    // value, as a fixed-point product where that gives exactly the same
+    // levels, else as a table.
+    DeepToByte deep;
 };
 
 // Decodes one source row and brings it to the target's channels.
@@ -163,11 +239,15 @@ int convertFrame(const Plan& p, CORAREA src, CORAREA dst, void* progress)
         p.height, band,
         [&](int, int y0, int y1) {
             std::vector<float> buf;
-            if (p.displayTable.empty() && !p.copy)
+            if (p.displayTable.empty() && !p.copy && !p.deep.active())
                 buf.resize(size_t(p.width) * 3);
             for (int y = y0; y < y1; ++y) {
                 const void* s = sBase + y * sStride;
                 void* d = const_cast<uint8_t*>(dBase + y * dStride);
+                if (p.deep.active()) {
+                    p.deep.row(static_cast<uint8_t*>(d), static_cast<const uint16_t*>(s), p.width);
+                    continue;
+                }
                 if (!p.displayTable.empty()) {
                     CorCnvRowLut(p.srcType, d, s, p.displayTable.data(), p.width, p.intensity);
                     continue;
@@ -398,6 +478,10 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, 
                 return rc;
         }
         makeTransform(p, method, range, callerRange, lo, hi);
+        // Worth the 65536 levels made beforehand on areas of as many pixels.
+        if (p.dstType == IMC_GRAY && (p.srcType == IMC_GRAY12 || p.srcType == IMC_GRAY16)
+            && int64_t(p.width) * p.height * int64_t(frames.size()) >= 65536)
+            p.deep = deepToByte(p.xf);
     }
 
     const CORIMG created = CorImgCreateEx(p.width, p.height, int(frames.size()), p.dstType, 0);

@@ -347,6 +347,46 @@ TEST(ToType, DeepGreyToGreyFollowsTheDisplayRange)
     EXPECT_EQ(direct.at<BYTE>(1, 0), 255);
 }
 
+// Deep grey onto 8 bits: an area of every 16-bit value (and a 12-bit one)
+// converted whole, where the levels of all values are worked out first,
+// gives on every pixel what its row converted alone gives, with a range of
+// whole values, one with fractions and none (the bit shift).
+TEST(ToType, DeepGreyLevelsOfLargeAreasAreThoseOfSmallOnes)
+{
+    struct Case {
+        int type;
+        bool withRange;
+        double range[2];
+    };
+    const Case cases[] = {{IMC_GRAY16, true, {1000, 60000}}, {IMC_GRAY16, true, {-5.5, 300.25}},
+        {IMC_GRAY16, true, {0, 65535}}, {IMC_GRAY16, false, {}}, {IMC_GRAY12, true, {100, 4000}},
+        {IMC_GRAY12, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " range " << c.withRange << " " << c.range[0] << ".."
+                                        << c.range[1]);
+        Img img(256, 256, c.type);
+        img.fill<WORD>([&](int x, int y, int) { return (y * 256 + x) & (c.type == IMC_GRAY12 ? 4095 : 65535); });
+        CORAREA whole = CorImgOpenArea(img.id(), COR_ACCESS_READ, nullptr);
+        Result all(CorCnvToTypeEx(whole, IMC_GRAY, 0, 1, c.withRange ? c.range : nullptr));
+        CorImgCloseArea(whole);
+        ASSERT_GE(all.id(), 0);
+        int differ = 0;
+        for (int y = 0; y < 256; ++y) {
+            const RECT row {0, y, 255, y};
+            CORAREA a = CorImgOpenArea(img.id(), COR_ACCESS_READ, &row);
+            Result one(CorCnvToTypeEx(a, IMC_GRAY, 0, 1, c.withRange ? c.range : nullptr));
+            CorImgCloseArea(a);
+            ASSERT_GE(one.id(), 0);
+            CORAREA ra = CorImgOpenArea(one.id(), COR_ACCESS_READ, nullptr);
+            CORAREA wa = CorImgOpenArea(all.id(), COR_ACCESS_READ, nullptr);
+            differ += std::memcmp(CorImgGetRowPtr(ra, 0), CorImgGetRowPtr(wa, y), 256) != 0;
+            CorImgCloseArea(ra);
+            CorImgCloseArea(wa);
+        }
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 // The range of the caller spreads its values over the target's, clamped.
 TEST(ToType, TheCallersRangeSpreadsItsValues)
 {

@@ -4,6 +4,7 @@
 // Output rows are shared out in bands on the pool.
 #include "corimg_guards.h"
 #include "corxfm.h"
+#include "vtbase/cpu.h"
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/pixeltraits.h"
@@ -15,7 +16,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -175,7 +176,7 @@ template<int N> inline __m128i reverseVector(__m128i x)
 // Transposes a square of 16 x 16 bytes or 8 x 8 words held in r: row i,
 // pixel c becomes row c, pixel i.  Each stage interleaves pairs of rows at
 // twice the width of the stage before.
-template<int N> inline void transposeVectors(__m128i* r)
+template<int N> __attribute__((always_inline)) inline void transposeVectors(__m128i* r)
 {
     if constexpr (N == 1) {
         __m128i a[16], b[16], c[16];
@@ -219,6 +220,71 @@ template<int N> inline void transposeVectors(__m128i* r)
 }
 #endif
 
+#if defined(__SSE2__)
+// Two squares side by side in one pass (AVX2): B source rows of 32 bytes;
+// the unpacking works in each 16-byte half on its own, so the first half
+// of every register becomes a row of the square of the rows' first 16
+// bytes and the second half a row of the next square.  Output rows from o:
+// the first square's B rows, then the second's; turning left (bytes
+// reversed in each half) the second's come first.
+template<int N>
+__attribute__((target("avx2"))) void movePairAvx2(const uint8_t* p, ptrdiff_t step, bool reverse, uint8_t* o, ptrdiff_t outStride)
+{
+    constexpr int B = 16 / N;
+    const __m256i rev = N == 1 ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                                     11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+                               : _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13,
+                                     10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+    __m256i r[B];
+    for (int i = 0; i < B; ++i) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i * step));
+        r[i] = reverse ? _mm256_shuffle_epi8(v, rev) : v;
+    }
+    if constexpr (N == 1) {
+        __m256i a[16], b[16], c[16];
+        for (int i = 0; i < 8; ++i) {
+            a[i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+            a[i + 8] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
+        }
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 4; ++k) {
+                b[h * 8 + k] = _mm256_unpacklo_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
+                b[h * 8 + k + 4] = _mm256_unpackhi_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
+            }
+        for (int q = 0; q < 4; ++q)
+            for (int m = 0; m < 2; ++m) {
+                c[q * 4 + m] = _mm256_unpacklo_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
+                c[q * 4 + m + 2] = _mm256_unpackhi_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
+            }
+        for (int e = 0; e < 8; ++e) {
+            r[2 * e] = _mm256_unpacklo_epi64(c[2 * e], c[2 * e + 1]);
+            r[2 * e + 1] = _mm256_unpackhi_epi64(c[2 * e], c[2 * e + 1]);
+        }
+    } else {
+        __m256i a[8], b[8];
+        for (int i = 0; i < 4; ++i) {
+            a[i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+            a[i + 4] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        }
+        for (int h = 0; h < 2; ++h)
+            for (int k = 0; k < 2; ++k) {
+                b[h * 4 + k] = _mm256_unpacklo_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
+                b[h * 4 + k + 2] = _mm256_unpackhi_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
+            }
+        for (int e = 0; e < 4; ++e) {
+            r[2 * e] = _mm256_unpacklo_epi64(b[2 * e], b[2 * e + 1]);
+            r[2 * e + 1] = _mm256_unpackhi_epi64(b[2 * e], b[2 * e + 1]);
+        }
+    }
+    uint8_t* low = reverse ? o + B * outStride : o;
+    uint8_t* high = reverse ? o : o + B * outStride;
+    for (int k = 0; k < B; ++k) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(low + k * outStride), _mm256_castsi256_si128(r[k]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + k * outStride), _mm256_extracti128_si256(r[k], 1));
+    }
+}
+#endif
+
 // One square of B x B pixels: B source rows from p (stepping by `step`),
 // read at their column, become B output rows from o.
 template<int N> struct Square {
@@ -252,39 +318,113 @@ template<int N> struct Square {
 };
 
 // Quarter turns and transposition: output rows y0..y1.  8-bit and 16-bit
-// pixels move in squares of one vector a row (16 x 16 or 8 x 8 pixels; one
-// word a row without SSE2): B source rows are read a vector each,
-// transposed in registers and written as B output vectors.  Other sizes go
-// pixel by pixel.  The output columns go in tiles of kTile, which keeps
-// those source rows in the cache while the squares of the band pass over
-// them.
+// pixels move in tiles of one cache line square (64 x 64 bytes, 32 x 32
+// words), up to four tiles of a strip at a time.  The strip's source lines
+// (four consecutive lines of each source row) are first copied into a
+// small buffer: the source rows lie a power of two apart and would
+// otherwise fight for the same few cache sets while squares are read down
+// them, and lines read together leave the memory in fewer, longer bursts.
+// Each tile of the buffer is transposed in squares of one vector a row
+// (16 x 16 or 8 x 8 pixels, two side by side where the processor has AVX2;
+// one word a row without SSE2) into a second
+// buffer whose rows are written out as whole lines.  Tiles start where the
+// output rows meet a cache line; the edges take one more tile that
+// overlaps its neighbour (it writes the same values), so only areas
+// narrower than a tile go pixel by pixel, as do other pixel sizes.
+template<int N> struct Turner {
+    static constexpr int B = Square<N>::B;
+    static constexpr int T = 64 / N; // pixels of a tile's side
+    static constexpr int kLine = 64; // bytes of a tile row
+    static constexpr int kStrip = 4; // tiles read together
+
+    const vtimg::AreaView& s;
+    uint8_t* out;
+    ptrdiff_t outStride;
+    const Map& m;
+    bool reverse;
+    bool avx2; // squares two at a time
+    alignas(64) uint8_t in[T * kLine * kStrip];
+    alignas(64) uint8_t turned[T * kLine];
+
+    // Output columns X0..X0+T-1 of output rows Y0..Y0+count*T-1.
+    void strip(int X0, int Y0, int count)
+    {
+        const int bytes = count * kLine;
+        // Row i of the buffer: output column X0 + i, that is source row
+        // srcY(X0 + i), over the source columns of the strip's output rows
+        // (ascending, or descending when turning left).
+        const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y0 + count * T - 1) : m.srcX(0, Y0)) * N;
+        for (int i = 0; i < T; ++i) {
+            const uint8_t* from = s.base + ptrdiff_t(m.srcY(X0 + i, Y0)) * s.stride + col;
+            for (int k = 0; k < bytes; k += kLine)
+                std::memcpy(in + i * bytes + k, from + k, kLine);
+        }
+        for (int t = 0; t < count; ++t) {
+            const uint8_t* tile = in + (reverse ? count - 1 - t : t) * kLine;
+            // Square (i0, j0): buffer rows i0.., output rows j0.. of the
+            // tile; turning left, the tile's output row j sits at column
+            // T - 1 - j.
+#if defined(__SSE2__)
+            if (avx2) {
+                for (int j0 = 0; j0 < T; j0 += 2 * B) {
+                    const int c = (reverse ? T - 2 * B - j0 : j0) * N;
+                    for (int i0 = 0; i0 < T; i0 += B)
+                        movePairAvx2<N>(tile + i0 * bytes + c, bytes, reverse, turned + j0 * kLine + i0 * N, kLine);
+                }
+            } else
+#endif
+                for (int j0 = 0; j0 < T; j0 += B) {
+                    const int c = (reverse ? T - B - j0 : j0) * N;
+                    for (int i0 = 0; i0 < T; i0 += B)
+                        Square<N>::move(tile + i0 * bytes + c, bytes, reverse, turned + j0 * kLine + i0 * N, kLine);
+                }
+            uint8_t* o = out + ptrdiff_t(Y0 + t * T) * outStride + ptrdiff_t(X0) * N;
+            for (int j = 0; j < T; ++j)
+                std::memcpy(o + j * outStride, turned + j * kLine, kLine);
+        }
+    }
+
+    void rows(int outW, int y0, int y1)
+    {
+        if (outW < T || y1 - y0 < T) {
+            turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
+            return;
+        }
+        // Every output row meets a line at the same column, or none does.
+        const uintptr_t misaligned = reinterpret_cast<uintptr_t>(out) & 63;
+        const bool lines = outStride % 64 == 0 && misaligned % N == 0;
+        const int lead = lines ? int(((64 - misaligned) & 63) / N) : 0;
+        auto column = [&](int X0) {
+            int Y0 = y0;
+            for (; Y0 + T <= y1; Y0 += kStrip * T) {
+                const int count = std::min(kStrip, (y1 - Y0) / T);
+                strip(X0, Y0, count);
+                if (count < kStrip) {
+                    Y0 += count * T;
+                    break;
+                }
+            }
+            if (Y0 < y1)
+                strip(X0, y1 - T, 1);
+        };
+        if (lead > 0)
+            column(0);
+        int X0 = lead;
+        for (; X0 + T <= outW; X0 += T)
+            column(X0);
+        if (X0 < outW)
+            column(outW - T);
+    }
+};
+
 template<int N>
-void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, int y0, int y1)
+void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, bool avx2, int y0, int y1)
 {
     if constexpr (N != 1 && N != 2) {
         turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
     } else {
-        constexpr int B = Square<N>::B;
-        constexpr int kTile = 32;
-        const int fullW = outW / B * B;
-        const int fullY1 = y0 + (y1 - y0) / B * B;
-        const bool reverse = m.code == CORXFM_ROTATE_LEFT;
-        // Source rows step by one row per output column, down or up.
-        const ptrdiff_t step = m.code == CORXFM_ROTATE_RIGHT ? -s.stride : s.stride;
-        for (int X0 = 0; X0 < fullW; X0 += kTile) {
-            const int X1 = std::min(fullW, X0 + kTile);
-            for (int Y = y0; Y < fullY1; Y += B) {
-                // Source columns of output rows Y..Y+B-1: ascending from
-                // srcX(Y) or, turning left, descending to it.
-                const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y + B - 1) : m.srcX(0, Y)) * N;
-                const uint8_t* first = s.base + ptrdiff_t(m.srcY(X0, Y)) * s.stride + col;
-                for (int X = X0; X < X1; X += B)
-                    Square<N>::move(first + ptrdiff_t(X - X0) * step, step, reverse,
-                        out + Y * outStride + ptrdiff_t(X) * N, outStride);
-            }
-        }
-        turnPixels<N>(s, out, outStride, m, fullW, outW, y0, y1);
-        turnPixels<N>(s, out, outStride, m, 0, fullW, fullY1, y1);
+        Turner<N> t {s, out, outStride, m, m.code == CORXFM_ROTATE_LEFT, avx2, {}, {}};
+        t.rows(outW, y0, y1);
     }
 }
 
@@ -372,18 +512,23 @@ try {
     auto* out = static_cast<uint8_t*>(CorImgGetRowPtr(dst.get(), 0));
     const ptrdiff_t outStride = CorImgLineBytes(outW, s.type);
     const int bytes = bytesOf(s.type);
+#if defined(__SSE2__)
+    const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+#else
+    const bool avx2 = false;
+#endif
     vtimg::RowProgress report(progress, outH);
-    // Turns read a tile column of 64 rows per output band: bands of whole
-    // tiles keep the reads within the cache.
-    const int band = m.swapsAxes() ? std::max(32, vtimg::bandRows(outH, int64_t(outW) * bytes * 2) / 32 * 32)
-                                   : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
+    // A turn's band reads a strip of every source row: strips of four
+    // cache lines (256 bytes of each source row, whole tiles) visit each
+    // source page once for four tiles.
+    const int band = m.swapsAxes() ? std::min(outH, 256 / bytes) : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
     const bool done = withPixelSize(bytes, [&](auto n) {
         constexpr int N = decltype(n)::value;
         return vtimg::forEachBand(
             outH, band,
             [&](int, int y0, int y1) {
                 if (m.swapsAxes())
-                    turnRows<N>(s, out, outStride, outW, m, y0, y1);
+                    turnRows<N>(s, out, outStride, outW, m, avx2, y0, y1);
                 else
                     flipRows<N>(s, out, outStride, m, y0, y1);
             },

@@ -160,6 +160,44 @@ TEST(CorXfmRotateFlip, WordKernelsMatchTheDefinitionAtEverySize)
     }
 }
 
+// Turns of 8-bit and 16-bit areas large enough for whole tiles, their
+// overlapping edge tiles and bands that end inside a tile, beside the
+// definition, on one thread and on many.  The area starts at an odd column
+// inside a larger image, so the output rows meet cache lines where the
+// source rows do not.
+TEST(CorXfmRotateFlip, TiledTurnsMatchTheDefinition)
+{
+    for (int type : {IMC_GRAY, IMC_GRAY16}) {
+        for (auto [w, h] : {std::pair {64, 64}, std::pair {356, 130}, std::pair {130, 197}, std::pair {63, 300},
+                 std::pair {300, 31}}) {
+            const int W = w + 7, H = h + 2;
+            std::vector<double> v(size_t(W * H));
+            for (size_t i = 0; i < v.size(); ++i)
+                v[i] = double((i * 7919 + 13) % (type == IMC_GRAY ? 251 : 65521));
+            Image img(type, W, H, v);
+            const RECT r {3, 1, 3 + w - 1, 1 + h - 1};
+            Area a(img, COR_ACCESS_READ, &r);
+            auto in = [&](int x, int y) { return v[size_t((y + 1) * W + x + 3)]; };
+            for (int code : {CORXFM_TRANSPOSE, CORXFM_ROTATE_LEFT, CORXFM_ROTATE_RIGHT}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " " << w << "x" << h << " code " << code);
+                std::vector<double> expected;
+                for (int Y = 0; Y < w; ++Y)
+                    for (int X = 0; X < h; ++X)
+                        expected.push_back(code == CORXFM_TRANSPOSE ? in(Y, X)
+                                : code == CORXFM_ROTATE_LEFT        ? in(w - 1 - Y, X)
+                                                                    : in(Y, h - 1 - X));
+                for (int threads : {1, 8}) {
+                    vtimg::setPoolThreads(threads);
+                    Image out(CorXfmRotateFlip(a, code, nullptr));
+                    ASSERT_GE(out.h, 0);
+                    EXPECT_EQ(fixture::read(out), expected) << threads << " threads";
+                }
+                vtimg::setPoolThreads(0);
+            }
+        }
+    }
+}
+
 TEST(CorXfmRotateFlip, RefusesUnknownCodesAndBadAreas)
 {
     Image img(IMC_GRAY, 2, 2, {1, 2, 3, 4});

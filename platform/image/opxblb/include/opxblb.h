@@ -347,7 +347,9 @@ VT_EXPORT int OpxBlbCountInSites(OpxBlbSet set, OpxBlbSet sites, OPXBLB_SITE* pe
 
 /* Threads that counting and measuring use (the caller included); 0 returns
    to the default (the processor count, at most 8, or VISTREL_THREADS).
-   Results are the same whatever the count. */
+   The count is that of the worker pool all image libraries share, so it
+   applies to their operations too.  Results are the same whatever the
+   count. */
 VT_EXPORT void OpxBlbSetThreads(int threads);
 
 #endif /* OPXBLB_H */

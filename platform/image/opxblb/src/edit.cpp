@@ -1,12 +1,12 @@
 // Operations that change a set's objects, and the ones that read an area
 // or build an image: each object is edited on its local mask and the set is
 // rebuilt from the new run lists.
-#include "bandpool.h"
 #include "blbset.h"
 #include "geometry.h"
 
 #include <vtimg/exportguard.h>
 #include <vtimg/pixeltraits.h>
+#include <vtimg/threadpool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -264,14 +264,14 @@ template<typename T> int otsu(const T& hist, double total)
 // gathered in object order, so the result is the same on any number of
 // threads.  False when cancelled.
 template<typename F>
-bool editEach(const Set& s, F&& f, BandPoll* poll, std::vector<std::vector<Run>>& pieces, std::vector<uint32_t>& flags)
+bool editEach(const Set& s, F&& f, vtimg::BandPoll* poll, std::vector<std::vector<Run>>& pieces, std::vector<uint32_t>& flags)
 {
     const int n = int(s.objs.size());
     const int chunk = 64;
-    const int bands = bandCount(n, chunk);
+    const int bands = vtimg::bandCount(n, chunk);
     std::vector<std::vector<std::vector<Run>>> outPieces(static_cast<size_t>(bands));
     std::vector<std::vector<uint32_t>> outFlags(static_cast<size_t>(bands));
-    const bool done = forEachBand(
+    const bool done = vtimg::forEachBand(
         n, chunk,
         [&](int b, int i0, int i1) {
             for (int i = i0; i < i1; ++i)
@@ -348,7 +348,7 @@ try {
     Set* s = findSet(set);
     if (!s)
         return OPXBLB_ERR_BAD_SET;
-    struct Poll final : BandPoll {
+    struct Poll final : vtimg::BandPoll {
         OpxBlbProgressFn fn = nullptr;
         int divisor = 1;
         bool cancelled(int done) override { return fn && fn(4, done / divisor, 0, 0) != 0; }

@@ -2,6 +2,7 @@
 #include "blbset.h"
 
 #include <vtimg/exportguard.h>
+#include <vtimg/threadpool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -624,3 +625,10 @@ try {
     }
 }
 VT_EXPORT_GUARD(value)
+
+// Counting and measuring run on the pool the image libraries share, so the
+// count is the pool's.
+VT_EXPORT void OpxBlbSetThreads(int threads)
+{
+    vtimg::setPoolThreads(threads);
+}

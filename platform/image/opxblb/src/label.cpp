@@ -6,10 +6,10 @@
 // Every link points a tree at the smaller run index, and runs are numbered
 // in scan order, so a tree's root is its first run: objects are numbered in
 // the scan order of their first pixel whatever the number of threads.
-#include "bandpool.h"
 #include "blbset.h"
 
 #include <vtimg/pixeltraits.h>
+#include <vtimg/threadpool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -193,11 +193,11 @@ int countArea(Set& s, CORAREA area)
 
     // Bands of about 64 rows of 4096 pixels; the result does not depend on it.
     const int bandHeight = std::max(16, int(262144 / std::max(width, 1)));
-    const int bands = bandCount(height, bandHeight);
+    const int bands = vtimg::bandCount(height, bandHeight);
     std::vector<Band> out(static_cast<size_t>(bands));
     std::vector<int64_t> covered(static_cast<size_t>(bands), 0);
 
-    forEachBand(height, bandHeight, [&](int b, int y0, int y1) {
+    vtimg::forEachBand(height, bandHeight, [&](int b, int y0, int y1) {
         Band& band = out[size_t(b)];
         std::vector<uint8_t> mask(size_t(width) + 8);
         std::vector<uint8_t> aoi;

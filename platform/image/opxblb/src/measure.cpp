@@ -7,11 +7,11 @@
 // convex hull of the pixel squares.  Objects are independent: they are
 // measured in bands of objects over the pool, each value written once, so
 // the result does not depend on the number of threads.
-#include "bandpool.h"
 #include "blbset.h"
 #include "geometry.h"
 
 #include <vtimg/pixeltraits.h>
+#include <vtimg/threadpool.h>
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +121,9 @@ bool wants(const uint8_t* want, std::initializer_list<int> ids)
     return false;
 }
 
-// Per-thread working memory, kept between objects.
+// Working memory of one band of objects, kept between its objects (a
+// band's, not a thread's: the pool's threads outlive the call, and what an
+// object of the whole image needed would stay with them).
 struct Scratch {
     LocalMask local;
     std::vector<uint8_t> filled, work;
@@ -134,12 +136,6 @@ struct Scratch {
     std::vector<int> rowLo, rowHi;
     std::vector<POINT> outline;
 };
-
-Scratch& scratch()
-{
-    thread_local Scratch s;
-    return s;
-}
 
 double chainLength(const std::vector<uint8_t>& codes)
 {
@@ -583,7 +579,7 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
     const size_t n = s.objs.size();
     std::vector<double> values(n * kMeas, 0.0);
 
-    struct Poll final : BandPoll {
+    struct Poll final : vtimg::BandPoll {
         OpxBlbProgressFn fn = nullptr;
         int divisor = 1;
         bool cancelled(int done) override { return fn && fn(4, done / divisor, 0, 0) != 0; }
@@ -597,10 +593,10 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
     const int chunk = 64;
     bool done = true;
     try {
-        done = forEachBand(
+        done = vtimg::forEachBand(
             int(n), chunk,
             [&](int, int i0, int i1) {
-                Scratch& sc = scratch();
+                Scratch sc;
                 for (int i = i0; i < i1; ++i)
                     measureWith(s, size_t(i), withImage ? &view : nullptr, want, values.data() + size_t(i) * kMeas, sc);
             },
@@ -642,7 +638,8 @@ std::vector<POINT> ellipseOf(const Set& s, size_t i, int points)
     want[OPXBLB_M_CENTRX] = want[OPXBLB_M_CENTRY] = want[OPXBLB_M_MAJORAX] = want[OPXBLB_M_MINORAX] = 1;
     want[OPXBLB_M_DIRECTION] = 1;
     double v[kMeas] = {};
-    measureWith(s, i, nullptr, want, v, scratch());
+    Scratch sc;
+    measureWith(s, i, nullptr, want, v, sc);
     // DIRECTION turns from the upward y axis towards +x.
     const double a = v[OPXBLB_M_DIRECTION] * kPi / 180;
     const double ux = std::sin(a), uy = -std::cos(a);

@@ -1,7 +1,7 @@
-// Histograms of areas.  Each row band counts into its own table of bins;
-// the tables are added in band order at the end, so the counts do not
-// depend on the threads.  The bin of an integer sample is one multiply and
-// one shift: floor(v x bins / 2^bits).
+// Histograms of areas.  Row bands count into tables of bins that they
+// borrow, one per band running at once; the tables are added at the end
+// (integer counts: the sums do not depend on the threads).  The bin of an
+// integer sample is one multiply and one shift: floor(v x bins / 2^bits).
 #include "opxhst.h"
 #include "scan.h"
 #include "opxop.h"
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace opxhst {
@@ -23,15 +25,89 @@ template<typename P> constexpr int rangeBits()
         return int(sizeof(typename P::Sample)) * 8;
 }
 
+// Tables of counts that bands borrow: a band takes a free table, counts
+// into it and gives it back, so there are only as many tables as bands
+// run at once, however small the bands.  Counts are integers, so which
+// band added into which table does not change their sums.
+class Tables {
+public:
+    // `ready` tables are made at once, on the calling thread, in one block:
+    // one per thread that will run bands.  They start on cache lines of
+    // their own, with a line between them, so that threads counting into
+    // neighbouring tables never write to the same line.
+    Tables(size_t entries, int ready)
+        : m_entries(entries)
+        , m_stride((entries + 15) / 16 * 16 + 16)
+        , m_ready(size_t(std::max(ready, 1)))
+        , m_block(m_stride * m_ready + 16)
+    {
+        uint32_t* first = m_block.data() + ((64 - (reinterpret_cast<uintptr_t>(m_block.data()) & 63)) & 63) / 4;
+        for (size_t k = 0; k < m_ready; ++k)
+            m_free.push_back(first + k * m_stride);
+        m_first = first;
+    }
+
+    uint32_t* take()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_free.empty()) {
+            m_all.push_back(std::make_unique<uint32_t[]>(m_entries)); // zeroed
+            return m_all.back().get();
+        }
+        uint32_t* t = m_free.back();
+        m_free.pop_back();
+        return t;
+    }
+
+    void give(uint32_t* t)
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_free.push_back(t);
+    }
+
+    // out[i] += the sum of entry i + k x bins of every table, k < ways;
+    // over the pool in runs of bins.
+    void addInto(std::vector<uint64_t>& out, int ways) const
+    {
+        const int n = int(out.size());
+        constexpr int kRun = 4096;
+        vtimg::forEachBand(n, n >= 4 * kRun ? kRun : n, [&](int, int i0, int i1) {
+            uint64_t* o = out.data();
+            auto add = [&](const uint32_t* table) {
+                for (int k = 0; k < ways; ++k) {
+                    const uint32_t* t = table + size_t(k) * size_t(n);
+                    for (int i = i0; i < i1; ++i)
+                        o[i] += t[i];
+                }
+            };
+            for (size_t k = 0; k < m_ready; ++k)
+                add(m_first + k * m_stride);
+            for (const auto& table : m_all)
+                add(table.get());
+        });
+    }
+
+private:
+    size_t m_entries;
+    size_t m_stride;
+    size_t m_ready;
+    std::vector<uint32_t> m_block;
+    uint32_t* m_first = nullptr;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<uint32_t[]>> m_all;
+    std::vector<uint32_t*> m_free;
+};
+
 template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::vector<uint64_t>& out)
 {
     using T = typename P::Sample;
     constexpr int C = P::channels;
     out.assign(size_t(bins) * C, 0);
     const int h = a.height, w = a.width;
-    const int band = std::max(vtimg::bandRows(h, int64_t(w) * C * int64_t(sizeof(T))), (h + 15) / 16);
-    const int bands = vtimg::bandCount(h, band);
-    std::vector<std::vector<uint32_t>> partial(static_cast<size_t>(bands));
+    // A table holds 32-bit counts: past 2^32 - 1 samples, bands count into
+    // their own tables (merged one by one).
+    const bool shared = int64_t(w) * h * C < (int64_t(1) << 32);
+    const int band = shared ? vtimg::bandRows(h, int64_t(w) * C * int64_t(sizeof(T))) : 1;
 
     double low = 0, high = 0;
     if constexpr (P::isFloat) {
@@ -48,13 +124,16 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     }
     const double scale = high > low ? bins / (high - low) : 0.0;
 
-    // Small tables of one channel are counted four ways (merged per band).
-    const bool split = C == 1 && !P::isFloat && bins <= 4096;
-    vtimg::forEachBand(h, band, [&](int b, int y0, int y1) {
-        std::vector<uint32_t>& hist = partial[size_t(b)];
-        hist.assign(size_t(bins) * C, 0);
-        uint32_t* hp = hist.data();
-        std::vector<uint32_t> quad(split ? size_t(bins) * 4 : 0, 0);
+    // Tables of one channel up to 16384 bins count four ways in turn
+    // (sub-tables side by side), so that neighbouring equal values do not
+    // wait on each other's increments; larger tables would no longer stay
+    // in the cache four times over, and count the quarters of a span in
+    // turn instead.
+    const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
+    Tables tables(size_t(bins) * C * size_t(ways), std::min(vtimg::poolThreads(), vtimg::bandCount(h, band)));
+    std::mutex merging;
+    vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
+        uint32_t* hp = tables.take();
         RowCover cover;
         for (int y = y0; y < y1; ++y) {
             const T* row = a.row<const T>(y);
@@ -76,10 +155,8 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                             v = std::min<uint32_t>(v, uint32_t(P::maxValue));
                         return size_t((uint64_t(v) * nb) >> bits);
                     };
-                    if (C == 1 && split) {
-                        // Four tables in turn: neighbouring equal values do
-                        // not wait on each other's increments.
-                        uint32_t* h0 = quad.data();
+                    if (C == 1 && ways == 4) {
+                        uint32_t* h0 = hp;
                         uint32_t* h1 = h0 + bins;
                         uint32_t* h2 = h1 + bins;
                         uint32_t* h3 = h2 + bins;
@@ -92,21 +169,43 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         }
                         for (; x < x1; ++x)
                             ++h0[binOf(row[x])];
-                        return;
+                    } else if (C == 1) {
+                        // One large table: four quarters of the span in
+                        // turn, so that the increments that follow each
+                        // other are of pixels far apart, rarely equal.
+                        const int q = (x1 - x0) / 4;
+                        const T* r0 = row + x0;
+                        for (int i = 0; i < q; ++i) {
+                            ++hp[binOf(r0[i])];
+                            ++hp[binOf(r0[q + i])];
+                            ++hp[binOf(r0[2 * q + i])];
+                            ++hp[binOf(r0[3 * q + i])];
+                        }
+                        for (int x = x0 + 4 * q; x < x1; ++x)
+                            ++hp[binOf(row[x])];
+                    } else {
+                        for (int x = x0; x < x1; ++x)
+                            for (int c = 0; c < C; ++c)
+                                ++hp[size_t(c) * size_t(bins) + binOf(row[x * C + c])];
                     }
-                    for (int x = x0; x < x1; ++x)
-                        for (int c = 0; c < C; ++c)
-                            ++hp[size_t(c) * size_t(bins) + binOf(row[x * C + c])];
                 }
             });
         }
-        if (split)
-            for (size_t i = 0; i < size_t(bins); ++i)
-                hp[i] += quad[i] + quad[size_t(bins) + i] + quad[2 * size_t(bins) + i] + quad[3 * size_t(bins) + i];
+        if (shared) {
+            tables.give(hp);
+            return;
+        }
+        // Counted alone: added now and cleared for the next band.
+        std::lock_guard<std::mutex> g(merging);
+        for (size_t i = 0; i < out.size(); ++i) {
+            for (int k = 0; k < ways; ++k)
+                out[i] += hp[size_t(k) * out.size() + i];
+        }
+        std::fill(hp, hp + out.size() * size_t(ways), 0u);
+        tables.give(hp);
     });
-    for (const auto& hist : partial)
-        for (size_t i = 0; i < hist.size(); ++i)
-            out[i] += hist[i];
+    if (shared)
+        tables.addInto(out, ways);
     return vtimg::Status::ok();
 }
 

@@ -149,6 +149,32 @@ TEST(OpxHstCompute, SixteenBitCountsAreTheSameOnOneThreadAndOnMany)
     EXPECT_EQ(std::accumulate(one.begin(), one.end(), uint64_t(0)), uint64_t(w) * h);
 }
 
+// Many bands on many threads share a few tables: every sample is counted
+// once, in its channel's bins, with runs of equal values among them.
+TEST(OpxHstCompute, CountsOfManyBandsMatchAPlainCount)
+{
+    const int w = 1003, h = 613;
+    for (int type : {IMC_GRAY16, IMC_RGB}) {
+        const int channels = type == IMC_RGB ? 3 : 1;
+        const int bits = type == IMC_RGB ? 8 : 16;
+        std::vector<double> v(size_t(w) * h * size_t(channels));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = i % 7 < 3 ? 5.0 : double((i * 2654435761u >> 9) & ((1u << bits) - 1));
+        Image img(type, w, h, v);
+        Area a(img, COR_ACCESS_READ);
+        for (int bins : {1 << bits, 1000}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " bins " << bins);
+            std::vector<DWORD> expected(size_t(bins) * size_t(channels), 0), got(expected.size());
+            for (size_t i = 0; i < v.size(); ++i)
+                ++expected[(i % size_t(channels)) * size_t(bins) + size_t((uint64_t(v[i]) * uint64_t(bins)) >> bits)];
+            vtimg::setPoolThreads(8);
+            ASSERT_EQ(OpxHstCompute(a, got.data(), bins, 0), 0);
+            vtimg::setPoolThreads(0);
+            EXPECT_EQ(got, expected);
+        }
+    }
+}
+
 TEST(OpxHstCompute, CountsMatchAPlainCountAtOddSizesAndBinCounts)
 {
     const int w = 333, h = 77;

@@ -3,7 +3,8 @@
 // integers (the loops vectorise); factors, quotients and fractional offsets
 // go through doubles, rounded half up and saturated once.  Numbers on
 // integer types become a table of every value, so one-operand functions
-// cost one look-up a sample.
+// cost one look-up a sample; a scaling whose table is a fixed-point product
+// runs as that integer product instead, which vectorises.
 #include "driver.h"
 #include "vtimg/exportguard.h"
 
@@ -196,6 +197,65 @@ double numberOp(int operation, double a, double b, double top, bool isFloat)
     }
 }
 
+// A table of every sample value that is a scaled product, t[a] =
+// min(top, (a x mul + add) >> shift), computed in lanes of W bits
+// (products below 2^W); found by trying the fixed-point forms of the factor
+// and checking each against the table, so the arithmetic gives exactly what
+// the table holds.
+struct FixedPoint {
+    uint32_t mul = 0, add = 0;
+    int shift = 0;
+};
+
+template<typename T> bool fitFixedPoint(const std::vector<T>& table, double factor, FixedPoint& fp)
+{
+    constexpr int bits = int(sizeof(T)) * 8;
+    constexpr uint64_t top = (uint64_t(1) << bits) - 1;
+    constexpr uint64_t lane = sizeof(T) == 1 ? 0xFFFF : 0xFFFFFFFF; // lanes twice the sample's width
+    if (table.size() != top + 1 || !(factor >= 0) || factor > double(lane / top))
+        return false;
+    auto matches = [&](uint64_t mul, uint64_t add, int shift) {
+        if (mul * top + add > lane)
+            return false;
+        for (uint64_t a = 0; a <= top; ++a)
+            if (std::min(top, (a * mul + add) >> shift) != table[size_t(a)])
+                return false;
+        return true;
+    };
+    for (int shift = 0; shift <= bits; ++shift) {
+        const double scaled = factor * double(uint64_t(1) << shift);
+        const uint64_t half = shift ? uint64_t(1) << (shift - 1) : 0;
+        // A factor of few binary digits (0.5, 0.75, 3) in one multiply; for
+        // 8-bit samples the neighbouring forms too.
+        const bool exact = scaled == std::floor(scaled);
+        if (!exact && sizeof(T) != 1)
+            continue;
+        for (uint64_t mul : {uint64_t(std::floor(scaled)), uint64_t(std::ceil(scaled))}) {
+            for (uint64_t add : {half, half ? half - 1 : 0, half + 1}) {
+                if (matches(mul, add, shift)) {
+                    fp = {uint32_t(mul), uint32_t(add), shift};
+                    return true;
+                }
+            }
+            if (exact)
+                break;
+        }
+    }
+    return false;
+}
+
+template<typename T> void scaleRow(T* d, int n, const FixedPoint& fp)
+{
+    using W = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+    constexpr W top = W(T(~T(0)));
+    const W mul = W(fp.mul), add = W(fp.add);
+    const int shift = fp.shift;
+    for (int i = 0; i < n; ++i) {
+        const W v = W(W(W(d[i]) * mul + add) >> shift);
+        d[i] = T(v < top ? v : top);
+    }
+}
+
 bool knownArith(int operation)
 {
     return (operation >= OPA_ADD && operation <= OPA_MIN) || (operation >= OPA_ACC && operation <= OPA_SET);
@@ -248,6 +308,18 @@ template<typename P> int applyNumbers(const Operands& o, const double* values, i
             for (size_t i = 0; i < entries; ++i)
                 table[size_t(c) * entries + i]
                     = saturate<T>(numberOp(operation, std::min(double(i), top), v[c], top, false), top);
+        // Scaling by a factor: the table as fixed-point arithmetic where it
+        // is exactly that, so the row loop vectorises.
+        if constexpr (!std::is_same_v<P, BitTraits> && (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>)) {
+            FixedPoint fp;
+            const bool oneTable = C == 1
+                || (std::equal(table.begin(), table.begin() + entries, table.begin() + entries)
+                    && std::equal(table.begin(), table.begin() + entries, table.end() - entries));
+            if ((operation == OPA_MULT || operation == OPA_DIV) && top == double(entries - 1) && oneTable
+                && fitFixedPoint(std::vector<T>(table.begin(), table.begin() + entries),
+                    operation == OPA_MULT ? v[0] : 1.0 / v[0], fp))
+                return runSpans<T, T, C>(o, progress, [fp](T* d, const T*, int, int n) { scaleRow(d, n * C, fp); });
+        }
         const T* t = table.data();
         auto kernel = [table = t](T* d, const T*, int, int n) {
             // A local copy: stores through d (bytes) could alias the

@@ -130,6 +130,47 @@ TEST(OpxOpApply, NumbersAndOneOperandFunctions)
     }
 }
 
+// Scaling by a number, over every sample value of 8-bit and 16-bit grey and
+// colour, beside the definition: the product rounded half up, saturated.
+// Factors of few binary digits and others, up to where every value
+// saturates, and division.
+TEST(OpxOpApply, ScalingEveryValueRoundsHalfUpAndSaturates)
+{
+    struct Scale {
+        int op;
+        double value;
+    };
+    const std::vector<Scale> scales = {{OPA_MULT, 0.5}, {OPA_MULT, 0.25}, {OPA_MULT, 1.5}, {OPA_MULT, 3},
+        {OPA_MULT, 0.3}, {OPA_MULT, 2.0 / 3}, {OPA_MULT, 1.0 / 255}, {OPA_MULT, 0}, {OPA_MULT, 1e-9},
+        {OPA_MULT, 200}, {OPA_MULT, 70000}, {OPA_MULT, -2}, {OPA_DIV, 2}, {OPA_DIV, 3}, {OPA_DIV, 0.7}};
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_RGB}) {
+        const double top = type == IMC_GRAY16 ? 65535 : 255;
+        const int channels = type == IMC_RGB ? 3 : 1;
+        // Every value once, on rows of an odd width.
+        const int w = 263, n = int(top) + 1, h = (n + w - 1) / w;
+        std::vector<double> v(size_t(w) * h * size_t(channels));
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = double((i * 40503u) % size_t(n));
+        for (const Scale& sc : scales) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (sc.op == OPA_MULT ? " times " : " over ") << sc.value);
+            Image a(type, w, h, v);
+            {
+                Area ta(a, COR_ACCESS_READWRITE);
+                const double values[3] = {sc.value, sc.value, sc.value}; // colour reads three
+                ASSERT_EQ(OpxOpApply(ta, values, sc.op, nullptr), 0);
+            }
+            const auto got = fixture::read(a);
+            size_t wrong = 0;
+            for (size_t i = 0; i < v.size(); ++i) {
+                const double x = sc.op == OPA_MULT ? v[i] * sc.value : v[i] / sc.value;
+                const double want = !(x > 0) ? 0 : x >= top ? top : std::floor(x + 0.5);
+                wrong += got[i] != want;
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
+}
+
 TEST(OpxOpApply, ColourAreasTakeThreeValues)
 {
     Image a(IMC_RGB, 1, 2, {10, 20, 30, 250, 250, 250});
