@@ -12,6 +12,9 @@
 #include <new>
 #include <unordered_set>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace corimg {
 
 namespace {
@@ -141,6 +144,26 @@ uint64_t memoryLimit(Core& c)
     return c.memoryLimit;
 }
 
+// Frames of many megabytes come fresh from the system and would take a
+// page fault every 4 KB on first touch; large pages make filling a new
+// image (a turn, a conversion, a load) cost little more than the copy.
+static void adviseLargePages(BYTE* pixels, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr size_t kLarge = size_t(8) << 20;
+    if (bytes < kLarge)
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // advice only: failure is harmless
+#else
+    (void)pixels;
+    (void)bytes;
+#endif
+}
+
 FramePtr newFrame(int64_t bytes)
 {
     if (bytes <= 0 || static_cast<uint64_t>(bytes) > SIZE_MAX)
@@ -149,6 +172,7 @@ FramePtr newFrame(int64_t bytes)
     frame->pixels.reset(static_cast<BYTE*>(std::calloc(static_cast<size_t>(bytes), 1)));
     if (!frame->pixels)
         return nullptr;
+    adviseLargePages(frame->pixels.get(), static_cast<size_t>(bytes));
     return frame;
 }
 
