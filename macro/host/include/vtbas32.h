@@ -5,7 +5,7 @@
  * Toolbar and menu windows run their own script files through it.
  *
  * The host runs macros on the BASIC engine (vtbeng), which it loads at run
- * time; see VtBasicEnginePath for where it looks.  Every macro sees the
+ * time from its own folder (see VtBasicEnginePath).  Every macro sees the
  * macro commands through the declaration files of the base folder: first
  * bas/vtmcall32.bas and bas/vtutil32.bas, then every other .bas file of
  * the bas folder, the .bas files of the base folder itself, and last the
@@ -77,15 +77,10 @@ VT_EXPORT LONG VtBasicLastRunStatus(void);
 
 /* The file the engine was loaded from (copied into buffer, at most size - 1
  * characters), loading the engine when it is not loaded yet; its length, 0
- * when no engine could be loaded.  The places tried, in order:
- *   1. the file named by the environment variable VISTREL_BASIC_ENGINE (a
- *      developer's own build of the engine);
- *   2. libvtbeng.so beside this library (the build's or the installation's
- *      program folder);
- *   3. libvtbeng.so in the base folder given at start-up;
- *   4. libvtbeng.so through the system's library search.
- * A file that cannot be loaded, or is not an engine of this build, is
- * passed over for the next. */
+ * when no engine could be loaded.  The engine is libvtbeng.so in the folder
+ * of this library (the program folder) and nothing else: a file of that
+ * name anywhere else is never used.  When it is missing or is not an engine
+ * of this build, runs fail with a message that says so. */
 VT_EXPORT LONG VtBasicEnginePath(LPSTR buffer, LONG size);
 
 /* The encoded macro file form: scrambles text into out (at most 2 x length

@@ -41,7 +41,7 @@ using vtbeng::Status;
 constexpr const char* kCaption = "Basic Editor";
 constexpr const char* kCannotLoad = "Cannot load %s";
 constexpr const char* kFailedModules = "The following Basic modules failed to load:";
-constexpr const char* kNoEngine = "The BASIC engine cannot be loaded; macros cannot run.";
+constexpr const char* kNoEngine = "Macros cannot run: %s";
 constexpr const char* kSaveScript = "Save the changes of the script file %s?";
 constexpr const char* kCannotSave = "The script file %s cannot be written.";
 constexpr const char* kErrorFormat = "%s\nFile: %s, Line: %d";
@@ -104,7 +104,7 @@ Host& host()
 
 const vtbeng::EngineEntry* entry()
 {
-    return vtbas::engineModule(host().base).entry;
+    return vtbas::engineModule().entry;
 }
 
 std::string withSlash(std::string folder)
@@ -370,7 +370,7 @@ Engine* compiledScript(const std::string& path)
 {
     Host& h = host();
     if (!entry()) {
-        box(kNoEngine, MB_OK | MB_ICONHAND);
+        box(format(kNoEngine, vtbas::engineModule().error), MB_OK | MB_ICONHAND);
         return nullptr;
     }
     if (!openInEditor(path)) {
@@ -742,7 +742,7 @@ VT_EXPORT LONG VtBasicLastRunStatus(void)
 
 VT_EXPORT LONG VtBasicEnginePath(LPSTR buffer, LONG size)
 {
-    const vtbas::EngineModule& m = vtbas::engineModule(host().base);
+    const vtbas::EngineModule& m = vtbas::engineModule();
     if (!m.entry)
         return 0;
     if (buffer && size > 0) {

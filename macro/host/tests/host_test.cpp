@@ -4,6 +4,8 @@
 // where the engine is found, declaration retry passes and encoded files.
 #include "vtbas32.h"
 
+#include "engine_loader.h"
+
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -105,16 +107,20 @@ protected:
     void SetUp() override
     {
         g = Seen {};
-        WNDCLASS wc {};
-        wc.lpfnWndProc = fakeMain;
-        wc.lpszClassName = "VtBasHostMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        // The host is started once in a process and keeps the main window
+        // it was started with: every test shares that one window.
+        static HWND shared = [] {
+            WNDCLASS wc {};
+            wc.lpfnWndProc = fakeMain;
+            wc.lpszClassName = "VtBasHostMain";
+            RegisterClass(&wc);
+            return CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        }();
+        main = shared;
         ASSERT_NE(main, nullptr);
         InitIpc(main, &progress);
         folder = tempFolder();
     }
-    void TearDown() override { DestroyWindow(main); }
 
     // Starts the host on the build's program folder (its declaration files)
     // and makes a script of the given text its current script.
@@ -174,6 +180,7 @@ TEST_F(Host, stopCommandEndsAMacroThatNeverYields)
     PostMessage(main, kStopNow, 0, 0);
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
     EXPECT_EQ(VtBasicLastRunStatus(), 0);
+    ASSERT_FALSE(g.macroRunning.empty());
     EXPECT_EQ(g.macroRunning.back(), 0);
     // The next run is not stopped by the earlier command.
     writeText(scriptPath, "Sub Main()\n Print \"again\"\nEnd Sub\n");
@@ -221,45 +228,79 @@ TEST_F(Host, recordedStatementsEditAndSaveTheCurrentScript)
     EXPECT_EQ(std::string(name), scriptPath);
 }
 
-// The engine file named by the environment comes first; one that cannot
-// be loaded, or is no engine, is passed over for the next place.
-struct EngineCase {
-    const char* name;
-    const char* variable; // "" unset, "copy" a copy in a folder of its own
-    bool expectCopy;
-};
-
-class EngineSearch : public ::testing::TestWithParam<EngineCase> { };
-
-TEST_P(EngineSearch, findsTheEngineInOrder)
+// The engine is the one installed beside the host, never a file of the
+// same name elsewhere: neither a folder named in the environment, nor the
+// base folder, nor the working folder puts another engine in its place.
+TEST(EngineLoad, onlyTheEngineOfTheProgramFolderIsUsed)
 {
-    const EngineCase& c = GetParam();
     const std::string bin = VTBAS32_BIN_DIR;
-    const std::string copy = tempFolder() + "libvtbeng.so";
-    writeText(copy, readText(bin + "/libvtbeng.so"));
-    std::string variable = c.variable;
-    if (variable == "copy")
-        variable = copy;
-    else if (variable == "not-an-engine")
-        variable = bin + "/bengmod_tests.so";
-    if (variable.empty())
-        unsetenv("VISTREL_BASIC_ENGINE");
-    else
-        setenv("VISTREL_BASIC_ENGINE", variable.c_str(), 1);
+    const std::string elsewhere = tempFolder();
+    writeText(elsewhere + "libvtbeng.so", readText(bin + "/libvtbeng.so"));
+    setenv("VISTREL_BASIC_ENGINE", (elsewhere + "libvtbeng.so").c_str(), 1);
+    setenv("LD_LIBRARY_PATH", elsewhere.c_str(), 1);
+    char cwd[4096] = {};
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(elsewhere.c_str()), 0);
     char path[4096] = {};
-    ASSERT_GT(VtBasicEnginePath(path, sizeof path), 0);
-    char real[4096] = {};
-    ASSERT_NE(realpath(c.expectCopy ? copy.c_str() : (bin + "/libvtbeng.so").c_str(), real), nullptr);
-    char found[4096] = {};
+    const LONG length = VtBasicEnginePath(path, sizeof path);
+    ASSERT_EQ(chdir(cwd), 0);
+    unsetenv("VISTREL_BASIC_ENGINE");
+    ASSERT_GT(length, 0);
+    char real[4096] = {}, found[4096] = {};
+    ASSERT_NE(realpath((bin + "/libvtbeng.so").c_str(), real), nullptr);
     ASSERT_NE(realpath(path, found), nullptr) << path;
     EXPECT_STREQ(found, real);
+    // Only that file was mapped: the copy never entered the process.
+    EXPECT_EQ(readText("/proc/self/maps").find(elsewhere), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, EngineSearch,
-    ::testing::Values(EngineCase {"unset", "", false}, EngineCase {"developer_copy", "copy", true},
-        EngineCase {"missing_file", "/nonexistent/libvtbeng.so", false},
-        EngineCase {"not_an_engine", "not-an-engine", false}),
+// A program folder whose engine is missing, is no shared object, or is a
+// module of another kind gives a clear error naming the file; nothing
+// else is tried in its place and nothing crashes.
+struct BrokenEngineCase {
+    const char* name;
+    const char* content; // "" none, "garbage", "foreign" (a module that is no engine)
+    const char* says;
+};
+
+class EngineLoadError : public ::testing::TestWithParam<BrokenEngineCase> { };
+
+TEST_P(EngineLoadError, namesTheFileAndWhatIsWrong)
+{
+    const BrokenEngineCase& c = GetParam();
+    const std::string folder = tempFolder();
+    const std::string content = c.content;
+    if (content == "garbage")
+        writeText(folder + "libvtbeng.so", "\x7f" "ELF but nothing more");
+    else if (content == "foreign")
+        writeText(folder + "libvtbeng.so", readText(std::string(VTBAS32_BIN_DIR) + "/bengmod_tests.so"));
+    // A good engine in the environment and in the working folder changes
+    // nothing.
+    setenv("VISTREL_BASIC_ENGINE", (std::string(VTBAS32_BIN_DIR) + "/libvtbeng.so").c_str(), 1);
+    const vtbas::EngineModule m = vtbas::loadEngineFrom(folder);
+    unsetenv("VISTREL_BASIC_ENGINE");
+    EXPECT_EQ(m.entry, nullptr);
+    EXPECT_EQ(m.handle, nullptr);
+    EXPECT_NE(m.error.find(folder + "libvtbeng.so"), std::string::npos) << m.error;
+    EXPECT_NE(m.error.find(c.says), std::string::npos) << m.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, EngineLoadError,
+    ::testing::Values(BrokenEngineCase {"missing", "", "is missing"},
+        BrokenEngineCase {"not_a_shared_object", "garbage", "cannot be loaded"},
+        BrokenEngineCase {"foreign_module", "foreign", "is not a BASIC engine"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineLoad, aRelativeOrEmptyFolderIsNeverSearched)
+{
+    for (const char* folder : {"", ".", "bin"}) {
+        const vtbas::EngineModule m = vtbas::loadEngineFrom(folder);
+        EXPECT_EQ(m.entry, nullptr) << folder;
+        EXPECT_FALSE(m.error.empty()) << folder;
+    }
+    // The program folder itself loads.
+    EXPECT_NE(vtbas::loadEngineFrom(VTBAS32_BIN_DIR).entry, nullptr);
+}
 
 // A declaration file that needs one loaded after it loads in a retry pass,
 // without a message; one that never loads is named.
