@@ -36,12 +36,25 @@
 #define VTB_APPENDLINE 7 /* append text unchanged to the current script's text */
 #define VTB_EDITORMODE 8 /* 0 or 1 */
 #define VTB_SELECTSUB 9  /* select the sub named by text */
-#define VTB_PENDING 10   /* text: pair {feature text, value}; 1 when accepted */
-#define VTB_PENDING2 11  /* text: feature text; 1 when accepted */
+#define VTB_PENDING 10   /* text: a VtBasicFeature; 1 when the editor knows the feature */
+#define VTB_PENDING2 11  /* text: a feature name, switched on; 1 when known */
 #define VTB_MODIFIED 12  /* 1 when the current script's text is modified */
 #define VTB_STOP                                                                                                       \
     13 /* the program's stop command: ends the running macro
                             (a normal stop); 1 when one was running */
+
+/* A feature of the editor and its value (control code 10).  The editor
+ * knows "$Feature V80Compatible" and "$Feature TabWidth" (1 to 8). */
+typedef struct VtBasicFeature {
+    LPCSTR name;
+    LONG value;
+} VtBasicFeature;
+
+/* The editor's window (a top-level frame, hidden until shown) and the
+ * program-text control in it; null before start-up.  For tests and for
+ * the program's own windows that place themselves beside it. */
+VT_EXPORT HWND VtBasicEditorWindow(void);
+VT_EXPORT HWND VtBasicEditorControl(void);
 
 VT_EXPORT LONG VtBasicOpen(LONG a, LONG b, LONG c);
 VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text);

@@ -86,6 +86,9 @@
 
 /* The class name of dialogs. */
 #define WC_DIALOG "#32770"
+/* A multi-line edit control for program text: the EDIT messages, with Tab
+ * and Return going into the text; the screen shows line numbers. */
+#define WC_CODEEDIT "CODEEDIT"
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
