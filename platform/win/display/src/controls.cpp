@@ -168,7 +168,9 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
     const int gutter = fm.horizontalAdvance(QString::number(lineCount)) + 12;
     const bool focus = GetFocus() == h;
     p.fillRect(r, pal.base());
-    p.fillRect(QRect(r.left(), r.top(), gutter, r.height()), pal.alternateBase());
+    // The frame first: the style's panel fills what it frames.
+    sunkenFrame(p, h, r);
+    p.fillRect(QRect(r.left() + 1, r.top() + 1, gutter - 1, r.height() - 2), pal.alternateBase());
     QTextOption option;
     option.setTabStopDistance(4 * fm.horizontalAdvance(' '));
     option.setWrapMode(QTextOption::NoWrap);
@@ -203,7 +205,6 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
         p.setPen(pal.color(QPalette::PlaceholderText));
         p.drawText(QRect(r.left(), y, gutter - 6, pitch), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
     }
-    sunkenFrame(p, h, r);
     return true;
 }
 
