@@ -240,6 +240,199 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
     DestroyMenu(bar);
 }
 
+// ---- The macro dialog
+
+namespace harness = vtsys::harness;
+
+std::string readText(const std::string& file)
+{
+    return readFile(file);
+}
+
+std::string listEntries(HWND dialog)
+{
+    std::string all;
+    HWND list = GetDlgItem(dialog, 1908);
+    for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+        char item[256] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        all += std::string(item) + "|";
+    }
+    return all;
+}
+
+void choose(HWND dialog, int entry)
+{
+    SendDlgItemMessage(dialog, 1908, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1908, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1908)));
+}
+
+std::string itemText(HWND dialog, int id)
+{
+    char text[256] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+constexpr const char* kThreeMacros = "Option Explicit\r\n"
+                                     "Sub First()\r\n'<c>F5\r\n' Says one\r\n Debug.Print 1\r\nEnd Sub\r\n\r\n\r\n"
+                                     "Sub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
+                                     "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n";
+
+// The list shows names and hot keys (sorted by key on request) and the
+// chosen macro's description; delete removes the macro with the blank
+// lines after it and writes the file; the clipboard gets its statements.
+TEST_F(Script, theMacroDialogListsDeletesAndCopiesMacros)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    std::string listed, sorted, description, copied;
+    harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
+    harness::setDialogResponder([&](HWND dialog) {
+        listed = listEntries(dialog);
+        CheckDlgButton(dialog, 1860, BST_CHECKED);
+        SendMessage(dialog, WM_COMMAND, 1860, 0);
+        sorted = listEntries(dialog);
+        CheckDlgButton(dialog, 1860, BST_UNCHECKED);
+        SendMessage(dialog, WM_COMMAND, 1860, 0);
+        choose(dialog, 0);
+        description = itemText(dialog, 1854);
+        SendMessage(dialog, WM_COMMAND, 206, 0);
+        if (OpenClipboard(dialog)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                copied = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        SendMessage(dialog, WM_COMMAND, 1856, 0); // delete First
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    harness::setDialogResponder(nullptr);
+    harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|");
+    EXPECT_EQ(sorted, "Ctrl+F5\tFirst|F7\tThird|\tSecond|");
+    EXPECT_EQ(description, "Says one");
+    EXPECT_EQ(copied, "' Says one\r\n Debug.Print 1\r\n");
+    EXPECT_EQ(readText(path), "Option Explicit\r\nSub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
+                              "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n");
+    EXPECT_EQ(MacroCount(), 2);
+}
+
+// Renaming to a name that exists is refused with a message; blanks in a
+// new name become '_'; the Sub line is rewritten in place.
+TEST_F(Script, theMacroDialogRenamesMacros)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    const char* newName = "second";
+    int renames = 0;
+    harness::clearShownMessageBoxes();
+    harness::setDialogResponder([&](HWND dialog) {
+        if (GetDlgItem(dialog, 1908)) {
+            choose(dialog, 0);
+            SendMessage(dialog, WM_COMMAND, 1857, 0); // to "second": exists
+            newName = "Very first";
+            SendMessage(dialog, WM_COMMAND, 1857, 0);
+            EXPECT_EQ(listEntries(dialog), "Very_first\tCtrl+F5|Second\t|Third\tF7|");
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            return;
+        }
+        ++renames;
+        SetDlgItemText(dialog, 1000, newName);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 594, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(renames, 2);
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_NE(harness::shownMessageBoxes()[0].text.find("exists"), std::string::npos);
+    EXPECT_NE(readText(path).find("Sub Very_first()\r\n'<c>F5\r\n"), std::string::npos) << readText(path);
+}
+
+// Run closes the dialog and runs the chosen macro through request 83;
+// while the dialog is open no run by name starts.
+TEST_F(Script, theMacroDialogRunsTheChosenMacroAfterItCloses)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub One()\r\n Dim r As Long\r\n r = VtOutput(\"one\")\r\nEnd Sub\r\n"
+                    "Sub Two()\r\n Dim r As Long\r\n r = VtOutput(\"two\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ClearOutput();
+    LONG duringDialog = 99;
+    harness::setDialogResponder([&](HWND dialog) {
+        duringDialog = RunMacroByName("One");
+        choose(dialog, 1);
+        SendMessage(dialog, WM_COMMAND, 1861, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(duringDialog, 0);
+    EXPECT_EQ(OutputText(), "");
+    harness::pumpPending();
+    EXPECT_EQ(OutputText(), "two");
+}
+
+// While recording the dialog does not open; the user is told to stop first.
+TEST_F(Script, theMacroDialogWaitsForTheRecordingToEnd)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    SetRecordingFlag(1);
+    harness::clearShownDialogs();
+    harness::clearShownMessageBoxes();
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    SetRecordingFlag(0);
+    EXPECT_TRUE(harness::shownDialogs().empty());
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+}
+
+// Edit opens the editor on the chosen macro's Sub line and closes the
+// dialog; the editor's unsaved changes are saved (after asking) before a
+// button acts, and the dialog then lists the saved macros.
+TEST_F(Script, theMacroDialogEditsInTheEditorAndTakesItsChanges)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    harness::setDialogResponder([&](HWND dialog) {
+        choose(dialog, 2);
+        SendMessage(dialog, WM_COMMAND, 1855, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    HWND editor = VtBasicEditorWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(IsWindowVisible(editor));
+    HWND edit = VtBasicEditorControl();
+    DWORD start = 0, end = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::string text = kThreeMacros;
+    EXPECT_EQ(start, text.find("Sub Third()"));
+
+    // The user adds a macro in the editor without saving it.
+    const LRESULT at = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Fourth()\r\nEnd Sub\r\n"));
+    ASSERT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
+    std::string listed;
+    harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
+    harness::setDialogResponder([&](HWND dialog) {
+        SendMessage(dialog, WM_COMMAND, 1860, 0); // any button first takes the editor's text
+        listed = listEntries(dialog);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    harness::setDialogResponder(nullptr);
+    harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|Fourth\t|");
+    EXPECT_NE(readText(path).find("Sub Fourth()"), std::string::npos);
+    ShowWindow(editor, SW_HIDE);
+}
+
 // ---- Commands of the main program
 
 LRESULT command(HWND frame, UINT number, std::initializer_list<LONG_PTR> values)

@@ -6,6 +6,7 @@
 #include "model/record_buffer.h"
 #include "model/script.h"
 #include "ui/command.h"
+#include "ui/macrodlg.h"
 #include "ui/output.h"
 #include "vtbas32.h"
 #include "vtproto/appmsg.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr UINT kMacrosItem = 751;
+constexpr UINT kMacroDialogCommand = 594;
 constexpr UINT kOutputItem = 754;
 constexpr UINT kEditItem = 755;
 constexpr UINT kFirstMacro = 5000;
@@ -166,6 +168,9 @@ bool MacroMenuCommand(HWND mainWindow, UINT id)
     }
     switch (id) {
     case kMacrosItem:
+    case kMacroDialogCommand:
+        ShowMacroDialog(mainWindow);
+        return true;
     case kOther:
         DialogBoxIndirectParam(AppInstance(), &kRunTemplate, mainWindow, &runDialogProc, 0);
         return true;
