@@ -16,12 +16,14 @@
 #include "ui/output.h"
 #include "vtbas32.h"
 #include "vtmcall32.h"
+#include "vtproto/appmsg.h"
 
 #include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -481,6 +483,100 @@ TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
     EXPECT_EQ(command(frame, 10170, {0}), -4);
     EXPECT_EQ(command(frame, 10170, {5}), 0);
     EXPECT_EQ(command(frame, 23499, {}), -4);
+}
+
+// The paint brushes and the palette of the active palette image.
+TEST_F(Script, paintCommandsSetTheBrushesAndThePalette)
+{
+    RegisterImageDocumentTemplates();
+    EXPECT_EQ(command(frame, 17040, {1, 10, 20, 30}), 0);
+    EXPECT_EQ(command(frame, 17030, {1, 5}), 0);
+    EXPECT_EQ(command(frame, 17020, {0, 77}), 0);
+    int32_t fore[6] = {}, back[6] = {};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(fore));
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(back));
+    EXPECT_EQ(fore[0], 10);
+    EXPECT_EQ(fore[1], 20);
+    EXPECT_EQ(fore[2], 30);
+    EXPECT_EQ(fore[3], 5);
+    EXPECT_EQ(back[4], 77);
+    EXPECT_EQ(command(frame, 17199, {}), -4);
+
+    // A palette image: entry 5 takes the colour; a grey image is left alone.
+    ASSERT_GE(command(frame, 23110, {8, 8, 72, IMC_PALETTE, 1}), 0);
+    const ImageWindowRecord* record = GetImageWindowRecord(GetActiveImageWindow());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(command(frame, 17010, {5, 1, 2, 3}), 0);
+    unsigned char palette[768] = {};
+    ASSERT_GE(CorImgControl(record->image, COR_CTL_PALETTE, 0, 0, palette), 0);
+    EXPECT_EQ(palette[15], 1);
+    EXPECT_EQ(palette[16], 2);
+    EXPECT_EQ(palette[17], 3);
+    EXPECT_EQ(command(frame, 17010, {300, 1, 2, 3}), -7);
+}
+
+TEST_F(Script, toolbarCommandsKeepTheToolbarScriptName)
+{
+    EXPECT_EQ(command(frame, 32201, {0}), 0);
+    EXPECT_EQ(command(frame, 32200, {1}), -6) << "no toolbar script chosen";
+    EXPECT_EQ(command(frame, 32201, {reinterpret_cast<LONG_PTR>("Tools.vtm")}), 0);
+    char name[256] = {};
+    EXPECT_EQ(command(frame, 32202, {1, reinterpret_cast<LONG_PTR>(name)}), 0);
+    EXPECT_STREQ(name, "Tools.vtm");
+    EXPECT_EQ(command(frame, 32202, {2, reinterpret_cast<LONG_PTR>(name)}), -7);
+    EXPECT_EQ(command(frame, 32299, {}), -4);
+    command(frame, 32201, {0});
+}
+
+// Commands of the tools go to the tool's macro entry (-3 when the tool is
+// not installed); two commands are not supported; the spreadsheet exchange
+// commands reach the grid library.
+TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
+{
+    RegisterImageDocumentTemplates();
+    EXPECT_EQ(command(frame, 23140, {0}), -6) << "needs an image window";
+    EXPECT_EQ(command(frame, 23030, {}), -1000);
+    EXPECT_EQ(command(frame, 23340, {}), -1000);
+    EXPECT_EQ(command(frame, 26400, {99, 0, 0}), -7) << "the grid library refuses an unknown operation";
+    EXPECT_EQ(command(frame, 5010, {}), -4) << "served by the calibration tool outside template mode";
+    ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
+    EXPECT_EQ(command(frame, 23140, {0}), -3) << "the filter tool is not installed here";
+    EXPECT_EQ(command(frame, 23210, {1}), -3);
+    // Another attribute than the window name goes to the file library,
+    // which is installed but serves no macro command here.
+    char before[64] = {}, after[64] = {};
+    GetWindowName(GetActiveImageWindow(), before, sizeof before);
+    EXPECT_LT(command(frame, 23000, {25, reinterpret_cast<LONG_PTR>("text")}), 0);
+    GetWindowName(GetActiveImageWindow(), after, sizeof after);
+    EXPECT_STREQ(before, after);
+}
+
+// In template mode the save commands hand their file and format to the
+// save dialog (request 169's block) and open it instead of saving.
+TEST_F(Script, templateModeSaveOpensTheDialogWithTheDefaults)
+{
+    RegisterImageDocumentTemplates();
+    ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
+    EXPECT_EQ(command(frame, 24000, {1}), 0);
+    vtsys::harness::clearShownFileDialogs();
+    vtsys::harness::setFileDialogResponder([](const vtsys::harness::ShownFileDialog&) {
+        return std::vector<std::string> {};
+    });
+    vtsys::harness::setDialogResponder([](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(command(frame, 23290, {reinterpret_cast<LONG_PTR>("/tmp/out.tif"), reinterpret_cast<LONG_PTR>("TIF")}),
+        0);
+    char* block = nullptr;
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_SHARED_BLOCK, reinterpret_cast<LPARAM>(&block));
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(block, "/tmp/out.tif");
+    EXPECT_STREQ(block + std::strlen(block) + 1, "TIF");
+    // The new-image command opens its dialog instead of making an image.
+    const int windows = static_cast<int>(vtsys::harness::shownDialogs().size());
+    EXPECT_EQ(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
+    EXPECT_GT(static_cast<int>(vtsys::harness::shownDialogs().size()), windows);
+    vtsys::harness::setDialogResponder(nullptr);
+    vtsys::harness::setFileDialogResponder(nullptr);
+    EXPECT_EQ(command(frame, 24000, {0}), 0);
 }
 
 // ---- The output window's buffer
