@@ -435,6 +435,27 @@ TEST_F(Script, theMacroDialogEditsInTheEditorAndTakesItsChanges)
     ShowWindow(editor, SW_HIDE);
 }
 
+// A macro written in the editor and saved there reaches the main
+// program's list of macros and its menu; unsaved recorded macros of the
+// program are not thrown away for it.
+TEST_F(Script, savingInTheEditorReloadsTheMacroList)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ASSERT_EQ(MacroCount(), 1);
+    std::string script = path;
+    VtBasicControl(VTB_OPEN, 1, script.data());
+    HWND edit = VtBasicEditorControl();
+    const LRESULT end = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Two()\r\nEnd Sub\r\n"));
+    SendMessage(VtBasicEditorWindow(), WM_COMMAND, 32775, 0); // Save
+    EXPECT_EQ(MacroCount(), 2);
+    EXPECT_EQ(MacroName(1), "Two");
+    ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+}
+
 // ---- Commands of the main program
 
 LRESULT command(HWND frame, UINT number, std::initializer_list<LONG_PTR> values)
@@ -549,6 +570,16 @@ TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
     EXPECT_LT(command(frame, 23000, {25, reinterpret_cast<LONG_PTR>("text")}), 0);
     GetWindowName(GetActiveImageWindow(), after, sizeof after);
     EXPECT_STREQ(before, after);
+}
+
+// Without the scanner's menu item nothing opens, and VtScanShow returns at
+// once instead of waiting for a scan that never ends.
+TEST_F(Script, scanShowWithoutTheScannerDoesNotWait)
+{
+    harness::clearShownDialogs();
+    EXPECT_EQ(command(frame, 21000, {}), 0);
+    EXPECT_EQ(command(frame, 21010, {}), 0);
+    EXPECT_EQ(GetMacroMessageWindow(), nullptr);
 }
 
 // In template mode the save commands hand their file and format to the

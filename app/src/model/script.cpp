@@ -412,6 +412,23 @@ ScriptContext& ScriptState()
     return script();
 }
 
+int ReloadScriptAfterEditorSave()
+{
+    HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS);
+    if (!root)
+        return 0;
+    char name[MAX_PATH] = {};
+    const LONG changed = GetRegistryInt(kEditorSection, "Data Changed", 0, root);
+    GetRegistryString(kEditorSection, "Macro File Name", "", name, sizeof name, root);
+    // Macros recorded since the last write are not thrown away for the
+    // editor's file: a dirty script stays as it is.
+    const bool reload = changed != 0 && name[0] && current().path == std::string(name) && !current().dirty;
+    if (reload)
+        SetRegistryInt(kEditorSection, "Data Changed", 0, root);
+    CloseRootKey(root);
+    return reload ? LoadScript(name, true) : 0;
+}
+
 void InitScripts(HWND mainWindow)
 {
     std::string folder = GetProgramFolder();

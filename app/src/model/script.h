@@ -66,6 +66,10 @@ bool DeleteMacro(int index);
 // macro of that name exists, -1 no such macro or a name that is empty or
 // longer than 30 characters.
 int RenameMacro(int index, const std::string& name);
+// The macro editor wrote a script ("Data Changed" and "Macro File Name"
+// under "Macro Editor"): the current script is read again when it is that
+// file and has no unsaved changes of its own.  1 when it was read.
+int ReloadScriptAfterEditorSave();
 // The current script is written when dirty, and the menus rebuilt.
 void WriteScriptIfDirty();
 // Whether the current script has unsaved changes.

@@ -143,6 +143,7 @@ struct ShowCommand {
     int item3;  // the item for the argument 3 (0 none)
 };
 constexpr int kNonZero = -1000;
+constexpr UINT kScanShow = 21000;
 constexpr int kAlways = -1001;
 constexpr ShowCommand kShowCommands[] = {
     {4020, 3, -1, 1, 0},           // VtBlbShow
@@ -168,12 +169,15 @@ const ShowCommand* showCommand(UINT command)
     return nullptr;
 }
 
-void openToolMenuItem(HWND mainWindow, int toolId, int item)
+// False when the menus hold no such item of the tool.
+bool openToolMenuItem(HWND mainWindow, int toolId, int item)
 {
     const char* module = ToolModuleName(toolId);
     const int id = module ? FindMenuCommand(module, item) : 0;
-    if (id > 0)
-        SendMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    if (id <= 0)
+        return false;
+    SendMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    return true;
 }
 
 LRESULT showTool(HWND mainWindow, const ShowCommand& c, const Args& a)
@@ -184,7 +188,11 @@ LRESULT showTool(HWND mainWindow, const ShowCommand& c, const Args& a)
         item = c.item3;
     else if (c.wanted == kNonZero ? value == 0 : c.wanted != kAlways && value != c.wanted)
         return kUnknown;
-    openToolMenuItem(mainWindow, c.toolId, item);
+    // VtScanShow returns when the scan has ended: the scanner ends the wait
+    // as it ends a macro message.  Without the scanner's item nothing was
+    // opened, and nothing would ever end the wait.
+    if (openToolMenuItem(mainWindow, c.toolId, item) && c.command == kScanShow)
+        SendMessage(mainWindow, MSG_MACRO_MESSAGE, 0, 0);
     return 0;
 }
 
