@@ -349,7 +349,7 @@ TEST_F(Host, selectSubFindsOnlySubHeaders)
 // ---- the editor window
 
 // Menu commands of the editor frame.
-constexpr UINT kSave = 32775, kClose = 32774, kCloseAll = 32841, kRun = 32825;
+constexpr UINT kSave = 32775, kClose = 32774, kRun = 32825;
 
 std::string windowText(HWND window)
 {
