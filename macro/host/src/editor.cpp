@@ -60,6 +60,35 @@ int codeOf(UINT id)
     return -1;
 }
 
+// The editor's keys (what the menu texts show): the command of a key with
+// or without Ctrl, 0 for a key the text control keeps.
+UINT acceleratorOf(UINT key, bool ctrl, bool shift)
+{
+    if (ctrl && !shift) {
+        if (key >= '1' && key <= '9')
+            return kCloseAllItem + 1 + (key - '1');
+        switch (key) {
+        case 'O':
+            return 32773;
+        case 'S':
+            return 32775;
+        default:
+            return 0;
+        }
+    }
+    if (!ctrl && !shift) {
+        switch (key) {
+        case VK_F5:
+            return 32825;
+        case VK_ESCAPE:
+            return 32826;
+        default:
+            return 0;
+        }
+    }
+    return 0;
+}
+
 HMENU buildMenu()
 {
     HMENU bar = CreateMenu();
@@ -326,6 +355,20 @@ LRESULT CALLBACK EditorFrame::frameProc(HWND window, UINT message, WPARAM wParam
 LRESULT CALLBACK EditorFrame::editSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     EditorFrame& f = editorFrame();
+    if (message == WM_KEYDOWN) {
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+        if (const UINT id = acceleratorOf(static_cast<UINT>(wParam), ctrl, shift)) {
+            // The character the key may also make is not typed.
+            f.m_swallowChar = true;
+            f.command(id);
+            return 0;
+        }
+        f.m_swallowChar = false;
+    }
+    if (message == WM_CHAR && f.m_swallowChar) {
+        f.m_swallowChar = false;
+        return 0;
+    }
     const LRESULT result = CallWindowProc(f.m_editProc, window, message, wParam, lParam);
     // The caret's place after the key or click has moved it.
     if (message == WM_KEYDOWN || message == WM_LBUTTONDOWN || message == WM_CHAR)

@@ -93,6 +93,7 @@ private:
     HWND m_status = nullptr;
     WNDPROC m_editProc = nullptr;
     bool m_settingText = false;
+    bool m_swallowChar = false;
     EditorEvents m_events;
 };
 

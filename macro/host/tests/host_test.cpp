@@ -619,6 +619,57 @@ TEST_F(Host, anErrorShowsTheEditorOnItsLine)
     EXPECT_EQ(selection(edit), std::make_pair(static_cast<DWORD>(from), static_cast<DWORD>(to)));
 }
 
+// The keys the menu shows: Ctrl+S saves, Ctrl+2 shows module 2, F5 runs.
+TEST_F(Host, theEditorsKeysCarryOutItsCommands)
+{
+    start("Sub Main()\r\n Print \"five\"\r\nEnd Sub\r\n");
+    const std::string other = folder + "other.vtm";
+    writeText(other, "' other\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    VtBasicControl(VTB_OPEN, 0, const_cast<char*>(other.c_str()));
+    HWND edit = VtBasicEditorControl();
+    auto press = [&](UINT key, bool ctrl) {
+        SetFocus(edit);
+        if (ctrl)
+            harness::keyDown(VK_CONTROL);
+        harness::keyDown(key);
+        harness::keyUp(key);
+        if (ctrl)
+            harness::keyUp(VK_CONTROL);
+        harness::pumpPending();
+    };
+    press('1', true);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n Print \"five\"\r\nEnd Sub\r\n");
+    press('2', true);
+    EXPECT_EQ(windowText(edit), "' other\r\n");
+    SetFocus(edit);
+    harness::typeText("' more");
+    harness::pumpPending();
+    press('S', true);
+    EXPECT_EQ(readText(other), "' more' other\r\n");
+    press('1', true);
+    press(VK_F5, false);
+    EXPECT_EQ(g.output, "five\r\n");
+}
+
+// Save Encoded writes the shown module in the encoded form, which reads
+// back to the same text.
+TEST_F(Host, saveEncodedWritesTheModuleReadably)
+{
+    const std::string text = "Sub Main()\r\n Print \"secret\"\r\nEnd Sub\r\n";
+    start(text);
+    const std::string target = folder + "saved.enc";
+    harness::setFileDialogResponder([&](const harness::ShownFileDialog&) { return std::vector<std::string> {target}; });
+    SendMessage(VtBasicEditorWindow(), WM_COMMAND, 57666, 0);
+    harness::setFileDialogResponder(nullptr);
+    const std::string data = readText(target);
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data.find("secret"), std::string::npos);
+    std::vector<char> back(data.size());
+    const LONG n = VtBasicDecode(data.data(), static_cast<LONG>(data.size()), back.data());
+    EXPECT_EQ(std::string(back.data(), static_cast<size_t>(n)), text);
+}
+
 TEST_F(Host, editorFeaturesAreKnownByName)
 {
     start("Sub Main()\r\nEnd Sub\r\n");
