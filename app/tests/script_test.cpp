@@ -14,6 +14,7 @@
 #include "ui/macrocmd.h"
 #include "ui/macromenu.h"
 #include "ui/output.h"
+#include "ui/toolbar.h"
 #include "vtbas32.h"
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
@@ -580,6 +581,22 @@ TEST_F(Script, scanShowWithoutTheScannerDoesNotWait)
     EXPECT_EQ(command(frame, 21000, {}), 0);
     EXPECT_EQ(command(frame, 21010, {}), 0);
     EXPECT_EQ(GetMacroMessageWindow(), nullptr);
+}
+
+// VtAoiMultShow presses or releases the toolbar's multiple-AOI button;
+// VtAoiMultAppend without a set shown does nothing.
+TEST_F(Script, multipleAoiCommandsFollowTheToolbarButton)
+{
+    RegisterImageDocumentTemplates();
+    EXPECT_EQ(command(frame, 2076, {1}), -6);
+    ASSERT_GE(command(frame, 23110, {16, 16, 72, 1, 1}), 0);
+    EXPECT_EQ(command(frame, 2075, {1}), 0);
+    EXPECT_FALSE(IsToolbarButtonPressed(216));
+    EXPECT_EQ(command(frame, 2076, {1}), 0);
+    EXPECT_TRUE(IsToolbarButtonPressed(216));
+    EXPECT_EQ(command(frame, 2075, {0}), 0);
+    EXPECT_EQ(command(frame, 2076, {0}), 0);
+    EXPECT_FALSE(IsToolbarButtonPressed(216));
 }
 
 // In template mode the save commands hand their file and format to the

@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "ui/output.h"
 #include "ui/state.h"
+#include "ui/toolbar.h"
 #include "progress.h"
 #include "requests/state.h"
 #include "ksgrid32.h"
@@ -425,6 +426,11 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
             SelectAoiShape(active, a.i16(0));
         SendMessage(mainWindow, MSG_APP_REQUEST, REQ_GET_AOI, reinterpret_cast<LPARAM>(active));
         return 0;
+    case 2075: // VtAoiMultAppend
+    case 2076: // VtAoiMultShow
+        if (!active)
+            return kNoImage;
+        return MultipleAoiByMacro(mainWindow, active, command == 2075, a.at(0) != 0);
     case 2050: // VtAoiManager
     case 2060: // VtAoiChangeName
     case 2080: // VtAoiGet
