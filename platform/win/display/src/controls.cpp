@@ -176,6 +176,8 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
     option.setWrapMode(QTextOption::NoWrap);
     const int pitch = std::max(1, fm.height());
     const int x0 = r.left() + gutter + 4;
+    // Clicks and scrolling of the control fall on what is shown here.
+    SendMessage(h, CEM_SETCELLSIZE, MAKEWPARAM(std::max(1, fm.horizontalAdvance(' ')), pitch), x0 - r.left());
     int y = r.top() + 1;
     for (int line = first; line < lineCount && y <= r.bottom(); ++line, y += pitch) {
         const size_t start = static_cast<size_t>(SendMessage(h, EM_LINEINDEX, static_cast<WPARAM>(line), 0));

@@ -108,4 +108,31 @@ TEST(CodeEdit, isAMultiLineEditWithoutAShortLimit)
     DestroyWindow(edit);
 }
 
+// A click puts the caret on the character under it, with tabs as wide as
+// the screen shows them; the wheel scrolls by three lines.
+TEST(CodeEdit, clicksFallOnTheCharacterShown)
+{
+    HWND edit = CreateWindowEx(0, WC_CODEEDIT, "first\r\n\tab\r\nlast", WS_OVERLAPPED, 0, 0, 200, 100, nullptr,
+        nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    SendMessage(edit, CEM_SETCELLSIZE, MAKEWPARAM(8, 16), 30);
+    struct Case {
+        int x, y;
+        DWORD at;
+    };
+    for (const Case& c : {Case {30 + 8 * 3 + 1, 2, 3}, Case {30 + 8 * 5 + 1, 16 + 2, 9}, Case {30 + 8 * 1, 16 + 2, 7},
+             Case {10, 32 + 5, 12}, Case {190, 32 + 5, 16}, Case {30, 90, 12}}) {
+        SendMessage(edit, WM_LBUTTONDOWN, 0, MAKELPARAM(c.x, c.y));
+        DWORD start = 0, end = 0;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, c.at) << c.x << "," << c.y;
+        EXPECT_EQ(end, c.at) << c.x << "," << c.y;
+    }
+    SendMessage(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+    SendMessage(edit, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    DestroyWindow(edit);
+}
+
 } // namespace
