@@ -599,6 +599,30 @@ TEST_F(Script, multipleAoiCommandsFollowTheToolbarButton)
     EXPECT_FALSE(IsToolbarButtonPressed(216));
 }
 
+// VtAoiShow (10) brings an AOI that lies outside the visible part back in,
+// 10 pixels inside its left-top corner; one that is visible stays.
+TEST_F(Script, aoiShowBringsAnAoiOutsideTheViewBackIn)
+{
+    RegisterImageDocumentTemplates();
+    ASSERT_GE(command(frame, 23110, {2000, 2000, 72, 1, 1}), 0);
+    HWND view = GetActiveImageWindow();
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
+    const int32_t box[4] = {20, 20, 60, 50};
+    ASSERT_EQ(command(frame, 2000, {reinterpret_cast<LONG_PTR>(box)}), 0);
+    EXPECT_EQ(command(frame, 2040, {10}), 0);
+    EXPECT_EQ(record->aoiRect.left, 20) << "visible: stays";
+    EXPECT_EQ(command(frame, 23360, {100}), 0);
+    EXPECT_EQ(command(frame, 23200, {1500, 1500}), 0);
+    ASSERT_GT(record->originX, 60) << "the window must scroll past the AOI; max " << record->maxOriginX << " shown "
+                                   << record->displayRect.right << "x" << record->displayRect.bottom << " zoom "
+                                   << record->zoom;
+    EXPECT_EQ(command(frame, 2040, {10}), 0);
+    EXPECT_EQ(record->aoiRect.left, record->originX + 10);
+    EXPECT_EQ(record->aoiRect.top, record->originY + 10);
+    EXPECT_EQ(record->aoiRect.right - record->aoiRect.left, 40);
+}
+
 // In template mode the save commands hand their file and format to the
 // save dialog (request 169's block) and open it instead of saving.
 TEST_F(Script, templateModeSaveOpensTheDialogWithTheDefaults)

@@ -133,6 +133,43 @@ LRESULT aoiCommand(HWND mainWindow, HWND active, UINT command, const Args& a)
     return 0;
 }
 
+// VtAoiShow (10): an AOI that lies wholly outside the visible part of the
+// image moves so that its left-top corner is 10 pixels inside that part.
+void bringAoiIntoView(HWND view)
+{
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    if (!record)
+        return;
+    RECT bounds {};
+    switch (record->aoiType) {
+    case 1:
+        if (!record->rectSet)
+            return;
+        bounds = record->aoiRect;
+        break;
+    case 2:
+        if (!record->ellipseSet)
+            return;
+        bounds = record->ellipseRect;
+        break;
+    case 3:
+        if (!record->irregularSet)
+            return;
+        bounds = record->irregularBounds;
+        break;
+    default:
+        return;
+    }
+    const RECT& shown = record->displayRect;
+    const LONG left = record->originX, top = record->originY;
+    const LONG right = left + ZoomUnscale(shown.right - shown.left, record->zoom);
+    const LONG bottom = top + ZoomUnscale(shown.bottom - shown.top, record->zoom);
+    const bool outside
+        = bounds.right <= left || bounds.left >= right || bounds.bottom <= top || bounds.top >= bottom;
+    if (outside)
+        MoveWindowAoi(view, left + 10 - bounds.left, top + 10 - bounds.top);
+}
+
 // Show commands: the tool's window opens through its menu item when the
 // argument asks for it; otherwise the tool serves the command itself (-4
 // from here).
@@ -422,7 +459,9 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
     case 2040: // VtAoiShow: the kind of AOI frame
         if (!active)
             return kNoImage;
-        if (a.i16(0) != 10)
+        if (a.i16(0) == 10)
+            bringAoiIntoView(active);
+        else
             SelectAoiShape(active, a.i16(0));
         SendMessage(mainWindow, MSG_APP_REQUEST, REQ_GET_AOI, reinterpret_cast<LPARAM>(active));
         return 0;
