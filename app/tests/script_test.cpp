@@ -454,6 +454,10 @@ TEST_F(Script, savingInTheEditorReloadsTheMacroList)
     SendMessage(VtBasicEditorWindow(), WM_COMMAND, 32775, 0); // Save
     EXPECT_EQ(MacroCount(), 2);
     EXPECT_EQ(MacroName(1), "Two");
+    // Reading the saved file back leaves the caret where the user was.
+    DWORD start = 0, stop = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&stop));
+    EXPECT_EQ(start, static_cast<DWORD>(GetWindowTextLength(edit)));
     ShowWindow(VtBasicEditorWindow(), SW_HIDE);
 }
 

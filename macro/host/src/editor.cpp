@@ -211,7 +211,9 @@ void EditorFrame::hide()
 
 void EditorFrame::setText(const std::string& text)
 {
-    if (!m_edit)
+    // The same text again (a file read back after a save) keeps the caret
+    // and the scroll position where the user left them.
+    if (!m_edit || text == this->text())
         return;
     m_settingText = true;
     SetWindowText(m_edit, text.c_str());
