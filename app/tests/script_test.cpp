@@ -461,6 +461,24 @@ TEST_F(Script, savingInTheEditorReloadsTheMacroList)
     ShowWindow(VtBasicEditorWindow(), SW_HIDE);
 }
 
+// Edit Macro shows the editor on the script with the macros recorded since
+// the last write.
+TEST_F(Script, editMacroWritesRecordedMacrosBeforeTheEditorReadsTheFile)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "Sub Recorded()", MACRO_LINE_SUB, false));
+    ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "End Sub", MACRO_LINE_END_SUB, false));
+    CurrentMacroBuffer().dirty = 1;
+    SendMessage(frame, WM_COMMAND, 755, 0);
+    EXPECT_TRUE(IsWindowVisible(VtBasicEditorWindow()));
+    char text[256] = {};
+    GetWindowText(VtBasicEditorControl(), text, sizeof text);
+    EXPECT_NE(std::string(text).find("Sub Recorded()"), std::string::npos) << text;
+    ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+}
+
 // ---- Commands of the main program
 
 LRESULT command(HWND frame, UINT number, std::initializer_list<LONG_PTR> values)

@@ -3,7 +3,9 @@
 #include "ui/state.h"
 
 #include "app.h"
+#include "model/record.h"
 #include "model/record_buffer.h"
+#include "model/record_session.h"
 #include "model/script.h"
 #include "ui/command.h"
 #include "ui/macrodlg.h"
@@ -181,6 +183,11 @@ bool MacroMenuCommand(HWND mainWindow, UINT id)
             ShowOutputWindow(mainWindow);
         return true;
     case kEditItem: {
+        // The editor reads the file: macros recorded since the last write
+        // go into it first (while the recording is shown in the editor,
+        // the editor holds them already).
+        if (!(GetRecordingFlag() && GetShowWhileRecording()))
+            WriteScriptIfDirty();
         std::string path = CurrentScriptPath();
         if (!path.empty())
             VtBasicControl(VTB_OPEN, 1, path.data());
