@@ -267,7 +267,8 @@ std::string listEntries(HWND dialog)
 void choose(HWND dialog, int entry)
 {
     SendDlgItemMessage(dialog, 1908, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1908, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1908)));
+    SendMessage(
+        dialog, WM_COMMAND, MAKEWPARAM(1908, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1908)));
 }
 
 std::string itemText(HWND dialog, int id)
@@ -319,8 +320,9 @@ TEST_F(Script, theMacroDialogListsDeletesAndCopiesMacros)
     EXPECT_EQ(sorted, "Ctrl+F5\tFirst|F7\tThird|\tSecond|");
     EXPECT_EQ(description, "Says one");
     EXPECT_EQ(copied, "' Says one\r\n Debug.Print 1\r\n");
-    EXPECT_EQ(readText(path), "Option Explicit\r\nSub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
-                              "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n");
+    EXPECT_EQ(readText(path),
+        "Option Explicit\r\nSub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
+        "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n");
     EXPECT_EQ(MacroCount(), 2);
 }
 
@@ -361,8 +363,9 @@ TEST_F(Script, theMacroDialogRenamesMacros)
 TEST_F(Script, theMacroDialogRunsTheChosenMacroAfterItCloses)
 {
     InitScripts(frame);
-    writeText(path, "Option Explicit\r\nSub One()\r\n Dim r As Long\r\n r = VtOutput(\"one\")\r\nEnd Sub\r\n"
-                    "Sub Two()\r\n Dim r As Long\r\n r = VtOutput(\"two\")\r\nEnd Sub\r\n");
+    writeText(path,
+        "Option Explicit\r\nSub One()\r\n Dim r As Long\r\n r = VtOutput(\"one\")\r\nEnd Sub\r\n"
+        "Sub Two()\r\n Dim r As Long\r\n r = VtOutput(\"two\")\r\nEnd Sub\r\n");
     ASSERT_EQ(LoadScript(path, true), 1);
     ClearOutput();
     LONG duringDialog = 99;
@@ -653,12 +656,11 @@ TEST_F(Script, templateModeSaveOpensTheDialogWithTheDefaults)
     ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
     EXPECT_EQ(command(frame, 24000, {1}), 0);
     vtsys::harness::clearShownFileDialogs();
-    vtsys::harness::setFileDialogResponder([](const vtsys::harness::ShownFileDialog&) {
-        return std::vector<std::string> {};
-    });
+    vtsys::harness::setFileDialogResponder(
+        [](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {}; });
     vtsys::harness::setDialogResponder([](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
-    EXPECT_EQ(command(frame, 23290, {reinterpret_cast<LONG_PTR>("/tmp/out.tif"), reinterpret_cast<LONG_PTR>("TIF")}),
-        0);
+    EXPECT_EQ(
+        command(frame, 23290, {reinterpret_cast<LONG_PTR>("/tmp/out.tif"), reinterpret_cast<LONG_PTR>("TIF")}), 0);
     char* block = nullptr;
     SendMessage(frame, MSG_APP_REQUEST, REQ_GET_SHARED_BLOCK, reinterpret_cast<LPARAM>(&block));
     ASSERT_NE(block, nullptr);

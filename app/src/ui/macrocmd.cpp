@@ -164,8 +164,7 @@ void bringAoiIntoView(HWND view)
     const LONG left = record->originX, top = record->originY;
     const LONG right = left + ZoomUnscale(shown.right - shown.left, record->zoom);
     const LONG bottom = top + ZoomUnscale(shown.bottom - shown.top, record->zoom);
-    const bool outside
-        = bounds.right <= left || bounds.left >= right || bounds.bottom <= top || bounds.top >= bottom;
+    const bool outside = bounds.right <= left || bounds.left >= right || bounds.bottom <= top || bounds.top >= bottom;
     if (outside)
         MoveWindowAoi(view, left + 10 - bounds.left, top + 10 - bounds.top);
 }

@@ -69,8 +69,9 @@ const VtDlgItem kMacroItems[] = {
     {kReload, "BUTTON", "Re&load", WS_VISIBLE | WS_TABSTOP, 0, 195, 128, 60, 14},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP, 0, 195, 180, 60, 14},
 };
-const VtDlgTemplate kMacroTemplate = {nullptr, kMacroDialog, kCaption, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
-    0, 0, 262, 200, kMacroItems, static_cast<int>(std::size(kMacroItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kMacroTemplate
+    = {nullptr, kMacroDialog, kCaption, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 262, 200, kMacroItems,
+        static_cast<int>(std::size(kMacroItems)), "MS Sans Serif", 8};
 
 const VtDlgItem kRenameItems[] = {
     {-1, "STATIC", "New name:", WS_VISIBLE | SS_LEFT, 0, 7, 9, 40, 9},
@@ -78,9 +79,9 @@ const VtDlgItem kRenameItems[] = {
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 60, 26, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 120, 26, 50, 14},
 };
-const VtDlgTemplate kRenameTemplate = {nullptr, kRenameDialog, "Rename Macro",
-    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 177, 46, kRenameItems,
-    static_cast<int>(std::size(kRenameItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kRenameTemplate
+    = {nullptr, kRenameDialog, "Rename Macro", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 177, 46,
+        kRenameItems, static_cast<int>(std::size(kRenameItems)), "MS Sans Serif", 8};
 
 // Dialog-lifetime state; one macro dialog is open at a time.
 struct MacroDialogState {

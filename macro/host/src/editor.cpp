@@ -316,8 +316,8 @@ void EditorFrame::fillSheetMenu(HMENU sheet)
     const auto modules = m_events.modules();
     for (int i = 1; i <= static_cast<int>(modules.size()) && i <= kMostSheetModules; ++i) {
         const auto& [name, modified] = modules[static_cast<size_t>(i - 1)];
-        const std::string text = "&" + std::to_string(i) + " " + name + (modified ? " *" : "") + "\tCtrl+"
-            + std::to_string(i);
+        const std::string text
+            = "&" + std::to_string(i) + " " + name + (modified ? " *" : "") + "\tCtrl+" + std::to_string(i);
         AppendMenu(sheet, MF_STRING, kCloseAllItem + static_cast<UINT>(i), text.c_str());
     }
 }
@@ -451,9 +451,9 @@ const VtDlgItem kLoadErrorItems[] = {
     {kLoadErrorsList, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP, 0, 7, 20, 246, 90},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 105, 116, 50, 14},
 };
-const VtDlgTemplate kLoadErrorsTemplate = {nullptr, kLoadErrorsDialog, kCaption,
-    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 260, 137, kLoadErrorItems,
-    static_cast<int>(std::size(kLoadErrorItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kLoadErrorsTemplate
+    = {nullptr, kLoadErrorsDialog, kCaption, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 260, 137,
+        kLoadErrorItems, static_cast<int>(std::size(kLoadErrorItems)), "MS Sans Serif", 8};
 
 INT_PTR CALLBACK loadErrorsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -41,7 +41,7 @@ EngineModule loadEngineFrom(const std::string& folder)
         return module;
     }
     module.path = withSlash(folder) + kEngineFile;
-    struct stat st {};
+    struct stat st { };
     if (stat(module.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         module.error = "The BASIC engine " + module.path + " is missing.";
         return module;

@@ -51,7 +51,8 @@ constexpr const char* kErrorFormat = "%s\nFile: %s, Line: %d";
 constexpr const char* kCannotStart = "Cannot start the Basic editor.";
 constexpr const char* kCurrentCannotClose = "The current script cannot be closed.";
 constexpr const char* kEditorSection = "Macro Editor";
-constexpr const char* kMacroFilter = "VTBasic macros (*.vtm;*.enc)\0*.vtm;*.enc\0Declaration files (*.bas)\0*.bas\0All files\0*\0";
+constexpr const char* kMacroFilter
+    = "VTBasic macros (*.vtm;*.enc)\0*.vtm;*.enc\0Declaration files (*.bas)\0*.bas\0All files\0*\0";
 constexpr const char* kEncodedFilter = "Encoded macro files (*.enc)\0*.enc\0";
 // Ends a macro message or pause that waits (MSG_MACRO_MESSAGE).
 constexpr WPARAM kEndWaits = static_cast<WPARAM>(-32000);
@@ -84,8 +85,8 @@ struct Host {
     bool shown = false;
     LONG showCode = 0, trace = 0, editorMode = 0;
     std::map<std::string, EditorFile> editor;
-    std::vector<std::string> order; // the editor's modules in the order they were opened
-    std::string active;             // the module the editor shows
+    std::vector<std::string> order;       // the editor's modules in the order they were opened
+    std::string active;                   // the module the editor shows
     std::map<std::string, LONG> features; // editor features set by control codes 10 and 11
     std::map<std::string, Compiled> compiled;
     std::vector<std::string> failed; // declaration files that did not load
@@ -773,9 +774,7 @@ void editedByUser()
 bool mayHideEditor()
 {
     Host& h = host();
-    auto ask = [](const std::string& path) {
-        return box(format(kSaveScript, path), MB_YESNOCANCEL | MB_ICONQUESTION);
-    };
+    auto ask = [](const std::string& path) { return box(format(kSaveScript, path), MB_YESNOCANCEL | MB_ICONQUESTION); };
     if (auto it = h.editor.find(h.currentScript); it != h.editor.end() && it->second.modified) {
         const int answer = ask(h.currentScript);
         if (answer == IDCANCEL)

@@ -278,7 +278,9 @@ TEST_P(EngineLoadError, namesTheFileAndWhatIsWrong)
     const std::string folder = tempFolder();
     const std::string content = c.content;
     if (content == "garbage")
-        writeText(folder + "libvtbeng.so", "\x7f" "ELF but nothing more");
+        writeText(folder + "libvtbeng.so",
+            "\x7f"
+            "ELF but nothing more");
     else if (content == "foreign")
         writeText(folder + "libvtbeng.so", readText(std::string(VTBAS32_BIN_DIR) + "/bengmod_tests.so"));
     // A good engine in the environment and in the working folder changes

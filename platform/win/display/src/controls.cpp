@@ -197,7 +197,8 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
             return x0 + static_cast<int>(tl.isValid() ? tl.cursorToX(chars) : 0);
         };
         if (selEnd > selStart && selEnd > start && selStart <= start + bytes.size()) {
-            const int a = xOf(selStart), b = selEnd > start + bytes.size() ? xOf(start + bytes.size()) + 6 : xOf(selEnd);
+            const int a = xOf(selStart),
+                      b = selEnd > start + bytes.size() ? xOf(start + bytes.size()) + 6 : xOf(selEnd);
             p.fillRect(QRect(a, y, b - a, pitch), focus ? pal.highlight() : pal.mid());
         }
         p.setPen(pal.color(QPalette::Text));

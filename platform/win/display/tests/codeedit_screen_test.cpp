@@ -60,11 +60,12 @@ TEST(CodeEditScreen, showsLineNumbersAndScrollsToTheCaret)
     std::string text;
     for (int i = 1; i <= 60; ++i)
         text += "Print " + std::to_string(i * 7) + "\r\n";
-    HWND edit = CreateWindowEx(0, WC_CODEEDIT, text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 400, 200, frame, nullptr,
-        nullptr, nullptr);
+    HWND edit = CreateWindowEx(
+        0, WC_CODEEDIT, text.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 400, 200, frame, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame && edit);
     // Tab and Return are the control's.
-    EXPECT_EQ(SendMessage(edit, WM_GETDLGCODE, 0, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS), DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    EXPECT_EQ(
+        SendMessage(edit, WM_GETDLGCODE, 0, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS), DLGC_WANTTAB | DLGC_WANTALLKEYS);
     UpdateWindow(frame);
     pump();
     const QImage top = controlPicture(frame, edit);
@@ -112,8 +113,8 @@ TEST(CodeEdit, isAMultiLineEditWithoutAShortLimit)
 // the screen shows them; the wheel scrolls by three lines.
 TEST(CodeEdit, clicksFallOnTheCharacterShown)
 {
-    HWND edit = CreateWindowEx(0, WC_CODEEDIT, "first\r\n\tab\r\nlast", WS_OVERLAPPED, 0, 0, 200, 100, nullptr,
-        nullptr, nullptr, nullptr);
+    HWND edit = CreateWindowEx(
+        0, WC_CODEEDIT, "first\r\n\tab\r\nlast", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
     SendMessage(edit, CEM_SETCELLSIZE, MAKEWPARAM(8, 16), 30);
     struct Case {
