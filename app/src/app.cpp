@@ -935,6 +935,7 @@ void CVtwinApp::releaseInstance()
     if (m_instanceStarted) {
         ExitScripts();
         ResetOutput();
+        ReleaseMacroCommandModules();
     }
     if (HWND main = GetMainWindow(); main && IsWindow(main))
         DestroyWindow(main);

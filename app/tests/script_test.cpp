@@ -14,14 +14,17 @@
 #include "ui/macrocmd.h"
 #include "ui/macromenu.h"
 #include "ui/output.h"
+#include "ui/toolbar.h"
 #include "vtbas32.h"
 #include "vtmcall32.h"
+#include "vtproto/appmsg.h"
 
 #include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -240,6 +243,245 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
     DestroyMenu(bar);
 }
 
+// ---- The macro dialog
+
+namespace harness = vtsys::harness;
+
+std::string readText(const std::string& file)
+{
+    return readFile(file);
+}
+
+std::string listEntries(HWND dialog)
+{
+    std::string all;
+    HWND list = GetDlgItem(dialog, 1908);
+    for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+        char item[256] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        all += std::string(item) + "|";
+    }
+    return all;
+}
+
+void choose(HWND dialog, int entry)
+{
+    SendDlgItemMessage(dialog, 1908, LB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    SendMessage(
+        dialog, WM_COMMAND, MAKEWPARAM(1908, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1908)));
+}
+
+std::string itemText(HWND dialog, int id)
+{
+    char text[256] = {};
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+constexpr const char* kThreeMacros = "Option Explicit\r\n"
+                                     "Sub First()\r\n'<c>F5\r\n' Says one\r\n Debug.Print 1\r\nEnd Sub\r\n\r\n\r\n"
+                                     "Sub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
+                                     "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n";
+
+// The list shows names and hot keys (sorted by key on request) and the
+// chosen macro's description; delete removes the macro with the blank
+// lines after it and writes the file; the clipboard gets its statements.
+TEST_F(Script, theMacroDialogListsDeletesAndCopiesMacros)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    std::string listed, sorted, description, copied;
+    harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
+    harness::setDialogResponder([&](HWND dialog) {
+        listed = listEntries(dialog);
+        CheckDlgButton(dialog, 1860, BST_CHECKED);
+        SendMessage(dialog, WM_COMMAND, 1860, 0);
+        sorted = listEntries(dialog);
+        CheckDlgButton(dialog, 1860, BST_UNCHECKED);
+        SendMessage(dialog, WM_COMMAND, 1860, 0);
+        choose(dialog, 0);
+        description = itemText(dialog, 1854);
+        SendMessage(dialog, WM_COMMAND, 206, 0);
+        if (OpenClipboard(dialog)) {
+            if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                copied = static_cast<const char*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        SendMessage(dialog, WM_COMMAND, 1856, 0); // delete First
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    harness::setDialogResponder(nullptr);
+    harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|");
+    EXPECT_EQ(sorted, "Ctrl+F5\tFirst|F7\tThird|\tSecond|");
+    EXPECT_EQ(description, "Says one");
+    EXPECT_EQ(copied, "' Says one\r\n Debug.Print 1\r\n");
+    EXPECT_EQ(readText(path),
+        "Option Explicit\r\nSub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
+        "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n");
+    EXPECT_EQ(MacroCount(), 2);
+}
+
+// Renaming to a name that exists is refused with a message; blanks in a
+// new name become '_'; the Sub line is rewritten in place.
+TEST_F(Script, theMacroDialogRenamesMacros)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    const char* newName = "second";
+    int renames = 0;
+    harness::clearShownMessageBoxes();
+    harness::setDialogResponder([&](HWND dialog) {
+        if (GetDlgItem(dialog, 1908)) {
+            choose(dialog, 0);
+            SendMessage(dialog, WM_COMMAND, 1857, 0); // to "second": exists
+            newName = "Very first";
+            SendMessage(dialog, WM_COMMAND, 1857, 0);
+            EXPECT_EQ(listEntries(dialog), "Very_first\tCtrl+F5|Second\t|Third\tF7|");
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            return;
+        }
+        ++renames;
+        SetDlgItemText(dialog, 1000, newName);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 594, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(renames, 2);
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_NE(harness::shownMessageBoxes()[0].text.find("exists"), std::string::npos);
+    EXPECT_NE(readText(path).find("Sub Very_first()\r\n'<c>F5\r\n"), std::string::npos) << readText(path);
+}
+
+// Run closes the dialog and runs the chosen macro through request 83;
+// while the dialog is open no run by name starts.
+TEST_F(Script, theMacroDialogRunsTheChosenMacroAfterItCloses)
+{
+    InitScripts(frame);
+    writeText(path,
+        "Option Explicit\r\nSub One()\r\n Dim r As Long\r\n r = VtOutput(\"one\")\r\nEnd Sub\r\n"
+        "Sub Two()\r\n Dim r As Long\r\n r = VtOutput(\"two\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ClearOutput();
+    LONG duringDialog = 99;
+    harness::setDialogResponder([&](HWND dialog) {
+        duringDialog = RunMacroByName("One");
+        choose(dialog, 1);
+        SendMessage(dialog, WM_COMMAND, 1861, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(duringDialog, 0);
+    EXPECT_EQ(OutputText(), "");
+    harness::pumpPending();
+    EXPECT_EQ(OutputText(), "two");
+}
+
+// While recording the dialog does not open; the user is told to stop first.
+TEST_F(Script, theMacroDialogWaitsForTheRecordingToEnd)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    SetRecordingFlag(1);
+    harness::clearShownDialogs();
+    harness::clearShownMessageBoxes();
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    SetRecordingFlag(0);
+    EXPECT_TRUE(harness::shownDialogs().empty());
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+}
+
+// Edit opens the editor on the chosen macro's Sub line and closes the
+// dialog; the editor's unsaved changes are saved (after asking) before a
+// button acts, and the dialog then lists the saved macros.
+TEST_F(Script, theMacroDialogEditsInTheEditorAndTakesItsChanges)
+{
+    InitScripts(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    harness::setDialogResponder([&](HWND dialog) {
+        choose(dialog, 2);
+        SendMessage(dialog, WM_COMMAND, 1855, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    HWND editor = VtBasicEditorWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(IsWindowVisible(editor));
+    HWND edit = VtBasicEditorControl();
+    DWORD start = 0, end = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::string text = kThreeMacros;
+    EXPECT_EQ(start, text.find("Sub Third()"));
+
+    // The user adds a macro in the editor without saving it.
+    const LRESULT at = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Fourth()\r\nEnd Sub\r\n"));
+    ASSERT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
+    std::string listed;
+    harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
+    harness::setDialogResponder([&](HWND dialog) {
+        SendMessage(dialog, WM_COMMAND, 1860, 0); // any button first takes the editor's text
+        listed = listEntries(dialog);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    harness::setDialogResponder(nullptr);
+    harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|Fourth\t|");
+    EXPECT_NE(readText(path).find("Sub Fourth()"), std::string::npos);
+    ShowWindow(editor, SW_HIDE);
+}
+
+// A macro written in the editor and saved there reaches the main
+// program's list of macros and its menu; unsaved recorded macros of the
+// program are not thrown away for it.
+TEST_F(Script, savingInTheEditorReloadsTheMacroList)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ASSERT_EQ(MacroCount(), 1);
+    std::string script = path;
+    VtBasicControl(VTB_OPEN, 1, script.data());
+    HWND edit = VtBasicEditorControl();
+    const LRESULT end = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Two()\r\nEnd Sub\r\n"));
+    SendMessage(VtBasicEditorWindow(), WM_COMMAND, 32775, 0); // Save
+    EXPECT_EQ(MacroCount(), 2);
+    EXPECT_EQ(MacroName(1), "Two");
+    // Reading the saved file back leaves the caret where the user was.
+    DWORD start = 0, stop = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&stop));
+    EXPECT_EQ(start, static_cast<DWORD>(GetWindowTextLength(edit)));
+    ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+}
+
+// Edit Macro shows the editor on the script with the macros recorded since
+// the last write.
+TEST_F(Script, editMacroWritesRecordedMacrosBeforeTheEditorReadsTheFile)
+{
+    InitScripts(frame);
+    writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "Sub Recorded()", MACRO_LINE_SUB, false));
+    ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "End Sub", MACRO_LINE_END_SUB, false));
+    CurrentMacroBuffer().dirty = 1;
+    SendMessage(frame, WM_COMMAND, 755, 0);
+    EXPECT_TRUE(IsWindowVisible(VtBasicEditorWindow()));
+    char text[256] = {};
+    GetWindowText(VtBasicEditorControl(), text, sizeof text);
+    EXPECT_NE(std::string(text).find("Sub Recorded()"), std::string::npos) << text;
+    ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+}
+
 // ---- Commands of the main program
 
 LRESULT command(HWND frame, UINT number, std::initializer_list<LONG_PTR> values)
@@ -288,6 +530,149 @@ TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
     EXPECT_EQ(command(frame, 10170, {0}), -4);
     EXPECT_EQ(command(frame, 10170, {5}), 0);
     EXPECT_EQ(command(frame, 23499, {}), -4);
+}
+
+// The paint brushes and the palette of the active palette image.
+TEST_F(Script, paintCommandsSetTheBrushesAndThePalette)
+{
+    RegisterImageDocumentTemplates();
+    EXPECT_EQ(command(frame, 17040, {1, 10, 20, 30}), 0);
+    EXPECT_EQ(command(frame, 17030, {1, 5}), 0);
+    EXPECT_EQ(command(frame, 17020, {0, 77}), 0);
+    int32_t fore[6] = {}, back[6] = {};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(fore));
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(back));
+    EXPECT_EQ(fore[0], 10);
+    EXPECT_EQ(fore[1], 20);
+    EXPECT_EQ(fore[2], 30);
+    EXPECT_EQ(fore[3], 5);
+    EXPECT_EQ(back[4], 77);
+    EXPECT_EQ(command(frame, 17199, {}), -4);
+
+    // A palette image: entry 5 takes the colour; a grey image is left alone.
+    ASSERT_GE(command(frame, 23110, {8, 8, 72, IMC_PALETTE, 1}), 0);
+    const ImageWindowRecord* record = GetImageWindowRecord(GetActiveImageWindow());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(command(frame, 17010, {5, 1, 2, 3}), 0);
+    unsigned char palette[768] = {};
+    ASSERT_GE(CorImgControl(record->image, COR_CTL_PALETTE, 0, 0, palette), 0);
+    EXPECT_EQ(palette[15], 1);
+    EXPECT_EQ(palette[16], 2);
+    EXPECT_EQ(palette[17], 3);
+    EXPECT_EQ(command(frame, 17010, {300, 1, 2, 3}), -7);
+}
+
+TEST_F(Script, toolbarCommandsKeepTheToolbarScriptName)
+{
+    EXPECT_EQ(command(frame, 32201, {0}), 0);
+    EXPECT_EQ(command(frame, 32200, {1}), -6) << "no toolbar script chosen";
+    EXPECT_EQ(command(frame, 32201, {reinterpret_cast<LONG_PTR>("Tools.vtm")}), 0);
+    char name[256] = {};
+    EXPECT_EQ(command(frame, 32202, {1, reinterpret_cast<LONG_PTR>(name)}), 0);
+    EXPECT_STREQ(name, "Tools.vtm");
+    EXPECT_EQ(command(frame, 32202, {2, reinterpret_cast<LONG_PTR>(name)}), -7);
+    EXPECT_EQ(command(frame, 32299, {}), -4);
+    command(frame, 32201, {0});
+}
+
+// Commands of the tools go to the tool's macro entry (-3 when the tool is
+// not installed); two commands are not supported; the spreadsheet exchange
+// commands reach the grid library.
+TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
+{
+    RegisterImageDocumentTemplates();
+    EXPECT_EQ(command(frame, 23140, {0}), -6) << "needs an image window";
+    EXPECT_EQ(command(frame, 23030, {}), -1000);
+    EXPECT_EQ(command(frame, 23340, {}), -1000);
+    EXPECT_EQ(command(frame, 26400, {99, 0, 0}), -7) << "the grid library refuses an unknown operation";
+    EXPECT_EQ(command(frame, 5010, {}), -4) << "served by the calibration tool outside template mode";
+    ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
+    EXPECT_EQ(command(frame, 23140, {0}), -3) << "the filter tool is not installed here";
+    EXPECT_EQ(command(frame, 23210, {1}), -3);
+    // Another attribute than the window name goes to the file library,
+    // which is installed but serves no macro command here.
+    char before[64] = {}, after[64] = {};
+    GetWindowName(GetActiveImageWindow(), before, sizeof before);
+    EXPECT_LT(command(frame, 23000, {25, reinterpret_cast<LONG_PTR>("text")}), 0);
+    GetWindowName(GetActiveImageWindow(), after, sizeof after);
+    EXPECT_STREQ(before, after);
+}
+
+// Without the scanner's menu item nothing opens, and VtScanShow returns at
+// once instead of waiting for a scan that never ends.
+TEST_F(Script, scanShowWithoutTheScannerDoesNotWait)
+{
+    harness::clearShownDialogs();
+    EXPECT_EQ(command(frame, 21000, {}), 0);
+    EXPECT_EQ(command(frame, 21010, {}), 0);
+    EXPECT_EQ(GetMacroMessageWindow(), nullptr);
+}
+
+// VtAoiMultShow presses or releases the toolbar's multiple-AOI button;
+// VtAoiMultAppend without a set shown does nothing.
+TEST_F(Script, multipleAoiCommandsFollowTheToolbarButton)
+{
+    RegisterImageDocumentTemplates();
+    EXPECT_EQ(command(frame, 2076, {1}), -6);
+    ASSERT_GE(command(frame, 23110, {16, 16, 72, 1, 1}), 0);
+    EXPECT_EQ(command(frame, 2075, {1}), 0);
+    EXPECT_FALSE(IsToolbarButtonPressed(216));
+    EXPECT_EQ(command(frame, 2076, {1}), 0);
+    EXPECT_TRUE(IsToolbarButtonPressed(216));
+    EXPECT_EQ(command(frame, 2075, {0}), 0);
+    EXPECT_EQ(command(frame, 2076, {0}), 0);
+    EXPECT_FALSE(IsToolbarButtonPressed(216));
+}
+
+// VtAoiShow (10) brings an AOI that lies outside the visible part back in,
+// 10 pixels inside its left-top corner; one that is visible stays.
+TEST_F(Script, aoiShowBringsAnAoiOutsideTheViewBackIn)
+{
+    RegisterImageDocumentTemplates();
+    ASSERT_GE(command(frame, 23110, {2000, 2000, 72, 1, 1}), 0);
+    HWND view = GetActiveImageWindow();
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
+    const int32_t box[4] = {20, 20, 60, 50};
+    ASSERT_EQ(command(frame, 2000, {reinterpret_cast<LONG_PTR>(box)}), 0);
+    EXPECT_EQ(command(frame, 2040, {10}), 0);
+    EXPECT_EQ(record->aoiRect.left, 20) << "visible: stays";
+    EXPECT_EQ(command(frame, 23360, {100}), 0);
+    EXPECT_EQ(command(frame, 23200, {1500, 1500}), 0);
+    ASSERT_GT(record->originX, 60) << "the window must scroll past the AOI; max " << record->maxOriginX << " shown "
+                                   << record->displayRect.right << "x" << record->displayRect.bottom << " zoom "
+                                   << record->zoom;
+    EXPECT_EQ(command(frame, 2040, {10}), 0);
+    EXPECT_EQ(record->aoiRect.left, record->originX + 10);
+    EXPECT_EQ(record->aoiRect.top, record->originY + 10);
+    EXPECT_EQ(record->aoiRect.right - record->aoiRect.left, 40);
+}
+
+// In template mode the save commands hand their file and format to the
+// save dialog (request 169's block) and open it instead of saving.
+TEST_F(Script, templateModeSaveOpensTheDialogWithTheDefaults)
+{
+    RegisterImageDocumentTemplates();
+    ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
+    EXPECT_EQ(command(frame, 24000, {1}), 0);
+    vtsys::harness::clearShownFileDialogs();
+    vtsys::harness::setFileDialogResponder(
+        [](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {}; });
+    vtsys::harness::setDialogResponder([](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(
+        command(frame, 23290, {reinterpret_cast<LONG_PTR>("/tmp/out.tif"), reinterpret_cast<LONG_PTR>("TIF")}), 0);
+    char* block = nullptr;
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_SHARED_BLOCK, reinterpret_cast<LPARAM>(&block));
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(block, "/tmp/out.tif");
+    EXPECT_STREQ(block + std::strlen(block) + 1, "TIF");
+    // The new-image command opens its dialog instead of making an image.
+    const int windows = static_cast<int>(vtsys::harness::shownDialogs().size());
+    EXPECT_EQ(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
+    EXPECT_GT(static_cast<int>(vtsys::harness::shownDialogs().size()), windows);
+    vtsys::harness::setDialogResponder(nullptr);
+    vtsys::harness::setFileDialogResponder(nullptr);
+    EXPECT_EQ(command(frame, 24000, {0}), 0);
 }
 
 // ---- The output window's buffer

@@ -17,8 +17,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -281,6 +284,149 @@ std::string MacroName(int index)
 {
     const MacroRecordLine* line = macroLine(index);
     return line ? subNameOf(line->text) : std::string();
+}
+
+int MacroHotKey(int index)
+{
+    const MacroRecordLine* line = macroLine(index);
+    if (!line || !line->next || line->next->kind != MACRO_LINE_HOTKEY)
+        return 0;
+    return std::atoi(line->next->text + 1);
+}
+
+std::string MacroDescription(int index)
+{
+    const MacroRecordLine* line = macroLine(index);
+    if (!line)
+        return {};
+    line = line->next;
+    if (line && line->kind == MACRO_LINE_HOTKEY)
+        line = line->next;
+    if (!line || line->kind != MACRO_LINE_COMMENT)
+        return {};
+    std::string text = line->text;
+    const size_t quote = text.find('\'');
+    text = quote == std::string::npos ? text : text.substr(quote + 1);
+    if (!text.empty() && text[0] == ' ')
+        text.erase(0, 1);
+    return text;
+}
+
+std::string MacroBodyText(int index)
+{
+    std::string text;
+    const MacroRecordLine* line = macroLine(index);
+    for (line = line ? line->next : nullptr; line && line->kind != MACRO_LINE_END_SUB; line = line->next)
+        if (line->kind != MACRO_LINE_HOTKEY)
+            text += std::string(line->text) + "\r\n";
+    return text;
+}
+
+namespace {
+
+bool blankLine(const char* text)
+{
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t')
+            return false;
+    return true;
+}
+
+// The buffer again with its lines, in order, except those from `from` up
+// to (not including) `to`.
+bool rebuildWithout(const MacroRecordLine* from, const MacroRecordLine* to)
+{
+    MacroRecordBuffer& buffer = current();
+    std::vector<std::pair<std::string, int>> kept;
+    bool skipping = false;
+    for (const MacroRecordLine* line = buffer.firstLine; line; line = line->next) {
+        if (line == from)
+            skipping = true;
+        if (line == to)
+            skipping = false;
+        if (!skipping)
+            kept.emplace_back(line->text, line->kind);
+    }
+    const std::string path = buffer.path;
+    ClearMacroBuffer(buffer);
+    bool ok = true;
+    for (const auto& [text, kind] : kept)
+        ok = AppendBufferLine(buffer, text.c_str(), kind, false) && ok;
+    std::snprintf(buffer.path, sizeof buffer.path, "%s", path.c_str());
+    RecountMacroBuffer(buffer);
+    buffer.dirty = 1;
+    return ok;
+}
+
+} // namespace
+
+bool DeleteMacro(int index)
+{
+    const MacroRecordLine* sub = macroLine(index);
+    if (!sub)
+        return false;
+    const MacroRecordLine* line = sub;
+    while (line && line->kind != MACRO_LINE_END_SUB)
+        line = line->next;
+    if (line)
+        line = line->next;
+    while (line && line->kind == MACRO_LINE_STATEMENT && blankLine(line->text))
+        line = line->next;
+    return rebuildWithout(sub, line);
+}
+
+int RenameMacro(int index, const std::string& wanted)
+{
+    MacroRecordLine* line = const_cast<MacroRecordLine*>(macroLine(index));
+    std::string name = wanted;
+    const size_t first = name.find_first_not_of(" \t");
+    const size_t last = name.find_last_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    for (char& c : name)
+        if (c == ' ' || c == '\t')
+            c = '_';
+    if (!line || name.empty() || name.size() > 30)
+        return -1;
+    if (strcasecmp(subNameOf(line->text).c_str(), name.c_str()) != 0 && MacroBufferHasSub(current(), name))
+        return 0;
+    if (!RenameSubLine(line, name.c_str()))
+        return -1;
+    current().dirty = 1;
+    return 1;
+}
+
+void WriteScriptIfDirty()
+{
+    if (current().dirty && current().path[0])
+        WriteMacroBuffer(current());
+    rebuildMenus();
+}
+
+bool ScriptDirty()
+{
+    return current().dirty != 0;
+}
+
+ScriptContext& ScriptState()
+{
+    return script();
+}
+
+int ReloadScriptAfterEditorSave()
+{
+    HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS);
+    if (!root)
+        return 0;
+    char name[MAX_PATH] = {};
+    const LONG changed = GetRegistryInt(kEditorSection, "Data Changed", 0, root);
+    GetRegistryString(kEditorSection, "Macro File Name", "", name, sizeof name, root);
+    // Macros recorded since the last write are not thrown away for the
+    // editor's file: a dirty script stays as it is.
+    const bool reload = changed != 0 && name[0] && current().path == std::string(name) && !current().dirty;
+    if (reload)
+        SetRegistryInt(kEditorSection, "Data Changed", 0, root);
+    CloseRootKey(root);
+    return reload ? LoadScript(name, true) : 0;
 }
 
 void InitScripts(HWND mainWindow)

@@ -53,6 +53,28 @@ int OpenScriptAndRun(const char* macroName, int index, const char* fileName);
 
 int MacroCount();
 std::string MacroName(int index); // from 0; "" when there is none
+// The hot-key code of a macro (0 none), its description (the first comment
+// after its Sub line, without "'" and one blank) and its statements (every
+// line but Sub, End Sub and the hot key, each with CR LF).
+int MacroHotKey(int index);
+std::string MacroDescription(int index);
+std::string MacroBodyText(int index);
+// Removes a macro's lines up to its End Sub and the blank lines after it;
+// the script is dirty.  False when there is no such macro.
+bool DeleteMacro(int index);
+// Renames a macro (blanks become '_'): 1 done (the script is dirty), 0 a
+// macro of that name exists, -1 no such macro or a name that is empty or
+// longer than 30 characters.
+int RenameMacro(int index, const std::string& name);
+// The macro editor wrote a script ("Data Changed" and "Macro File Name"
+// under "Macro Editor"): the current script is read again when it is that
+// file and has no unsaved changes of its own.  1 when it was read.
+int ReloadScriptAfterEditorSave();
+// The current script is written when dirty, and the menus rebuilt.
+void WriteScriptIfDirty();
+// Whether the current script has unsaved changes.
+bool ScriptDirty();
+ScriptContext& ScriptState();
 
 // Start-up (the macro host and the current script) and exit.
 void InitScripts(HWND mainWindow);

@@ -12,6 +12,13 @@
 #include "model/toolmod.h"
 #include "model/undo.h"
 #include "ui/output.h"
+#include "ui/state.h"
+#include "ui/toolbar.h"
+#include "progress.h"
+#include "requests/state.h"
+#include "ksgrid32.h"
+#include "model/settings.h"
+#include "vtutil/settings.h"
 #include "ui/zoom.h"
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
@@ -19,6 +26,8 @@
 #include "vtutil32.h"
 
 #include <cstdint>
+#include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -26,6 +35,10 @@ namespace {
 constexpr LRESULT kUnknown = -4;
 constexpr LRESULT kNoImage = -6;
 constexpr LRESULT kBadArgument = -7;
+constexpr LRESULT kNoModule = -3;
+constexpr LRESULT kNotSupported = -1000;
+constexpr size_t kMostKeptModules = 100;
+constexpr LONG kDdeReplySize = 4096;
 
 struct Args {
     const LONG_PTR* values = nullptr;
@@ -120,6 +133,42 @@ LRESULT aoiCommand(HWND mainWindow, HWND active, UINT command, const Args& a)
     return 0;
 }
 
+// VtAoiShow (10): an AOI that lies wholly outside the visible part of the
+// image moves so that its left-top corner is 10 pixels inside that part.
+void bringAoiIntoView(HWND view)
+{
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    if (!record)
+        return;
+    RECT bounds {};
+    switch (record->aoiType) {
+    case 1:
+        if (!record->rectSet)
+            return;
+        bounds = record->aoiRect;
+        break;
+    case 2:
+        if (!record->ellipseSet)
+            return;
+        bounds = record->ellipseRect;
+        break;
+    case 3:
+        if (!record->irregularSet)
+            return;
+        bounds = record->irregularBounds;
+        break;
+    default:
+        return;
+    }
+    const RECT& shown = record->displayRect;
+    const LONG left = record->originX, top = record->originY;
+    const LONG right = left + ZoomUnscale(shown.right - shown.left, record->zoom);
+    const LONG bottom = top + ZoomUnscale(shown.bottom - shown.top, record->zoom);
+    const bool outside = bounds.right <= left || bounds.left >= right || bounds.bottom <= top || bounds.top >= bottom;
+    if (outside)
+        MoveWindowAoi(view, left + 10 - bounds.left, top + 10 - bounds.top);
+}
+
 // Show commands: the tool's window opens through its menu item when the
 // argument asks for it; otherwise the tool serves the command itself (-4
 // from here).
@@ -131,6 +180,7 @@ struct ShowCommand {
     int item3;  // the item for the argument 3 (0 none)
 };
 constexpr int kNonZero = -1000;
+constexpr UINT kScanShow = 21000;
 constexpr int kAlways = -1001;
 constexpr ShowCommand kShowCommands[] = {
     {4020, 3, -1, 1, 0},           // VtBlbShow
@@ -156,12 +206,15 @@ const ShowCommand* showCommand(UINT command)
     return nullptr;
 }
 
-void openToolMenuItem(HWND mainWindow, int toolId, int item)
+// False when the menus hold no such item of the tool.
+bool openToolMenuItem(HWND mainWindow, int toolId, int item)
 {
     const char* module = ToolModuleName(toolId);
     const int id = module ? FindMenuCommand(module, item) : 0;
-    if (id > 0)
-        SendMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    if (id <= 0)
+        return false;
+    SendMessage(mainWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    return true;
 }
 
 LRESULT showTool(HWND mainWindow, const ShowCommand& c, const Args& a)
@@ -172,11 +225,198 @@ LRESULT showTool(HWND mainWindow, const ShowCommand& c, const Args& a)
         item = c.item3;
     else if (c.wanted == kNonZero ? value == 0 : c.wanted != kAlways && value != c.wanted)
         return kUnknown;
-    openToolMenuItem(mainWindow, c.toolId, item);
+    // VtScanShow returns when the scan has ended: the scanner ends the wait
+    // as it ends a macro message.  Without the scanner's item nothing was
+    // opened, and nothing would ever end the wait.
+    if (openToolMenuItem(mainWindow, c.toolId, item) && c.command == kScanShow)
+        SendMessage(mainWindow, MSG_MACRO_MESSAGE, 0, 0);
     return 0;
 }
 
+// Commands passed to a tool's macro entry; in template mode some open the
+// tool's dialog through its menu item instead.
+struct PassedCommand {
+    UINT command;
+    int toolId;
+    bool needsImage;
+    int templateItem; // 0: passed on in template mode too; -1 any item
+};
+constexpr PassedCommand kPassedCommands[] = {
+    {23020, 1, false, -1},  // VtWsConvertFile
+    {23025, 11, true, 0},   // VtWsConvertImage
+    {23040, 11, true, 0},   // VtWsConvertToGray
+    {23050, 11, true, 2},   // VtWsConvertToPaletteMedian
+    {23060, 11, true, 0},   // VtWsConvertToPaletteMColor
+    {23070, 11, true, 0},   // VtWsConvertToRGB
+    {23080, 11, true, 0},   // VtWsConvertToGray12
+    {23090, 11, true, 0},   // VtWsConvertToFloat
+    {23091, 11, true, 0},   // VtWsConvertToGray16
+    {23092, 11, true, 1},   // VtWsConvertToGrayEx
+    {23093, 11, true, 3},   // VtWsConvertToRGBEx
+    {23095, 11, true, 1},   // VtWsGray12To8
+    {23096, 11, true, 1},   // VtWsGray16To8
+    {23097, 11, true, 0},   // VtWsConvertToRGB36
+    {23098, 11, true, 0},   // VtWsConvertToRGB48
+    {23130, 11, true, 0},   // VtWsDuplicate
+    {23140, 14, true, 0},   // VtWsFill
+    {23145, 14, true, 0},   // VtWsFillPattern
+    {23190, 26, false, 0},  // VtWsLoadPreview
+    {23370, 26, false, 0},  // VtWsLoadSetRes
+    {23380, 26, false, 0},  // VtWsStretchLut
+    {23210, 28, true, 0},   // VtWsOrient
+    {23260, 28, true, 0},   // VtWsRotate
+    {23310, 28, true, 111}, // VtWsScale
+};
+
+const PassedCommand* passedCommand(UINT command)
+{
+    for (const PassedCommand& c : kPassedCommands)
+        if (c.command == command)
+            return &c;
+    return nullptr;
+}
+
+MacroCommandContext& commands()
+{
+    return Ui().macroCommands;
+}
+
+// Template mode: the open dialog starts on the file's folder and format;
+// both settings are restored afterwards.
+LRESULT loadInTemplateMode(HWND mainWindow, const char* file, const char* format)
+{
+    constexpr const char* kSection = "FilePreferences";
+    SettingHandle* setting = OpenSetting(mainWindow, 1, KEY_ALL_ACCESS);
+    char path[MAX_PATH] = {}, kind[64] = {};
+    if (setting) {
+        GetSettingString(kSection, "LastOpenPath", "", path, sizeof path, setting);
+        GetSettingString(kSection, "LastOpenFormat", "", kind, sizeof kind, setting);
+        std::string folder = file ? file : "";
+        const size_t slash = folder.find_last_of("/\\");
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+        SetSettingString(kSection, "LastOpenPath", folder.c_str(), setting);
+        SetSettingString(kSection, "LastOpenFormat", format ? format : "", setting);
+    }
+    SendMessage(mainWindow, WM_COMMAND, 102, 0);
+    if (setting) {
+        SetSettingString(kSection, "LastOpenPath", path, setting);
+        SetSettingString(kSection, "LastOpenFormat", kind, setting);
+        CloseSetting(setting);
+    }
+    return 0;
+}
+
+// VtPal...: the two paint brushes (six values: red, green, blue, palette
+// index, grey value, and one the requests set) and the palette of the
+// active palette image.
+LRESULT paintCommand(HWND mainWindow, HWND active, UINT command, const Args& a, LPARAM arguments)
+{
+    auto& settings = programSettings();
+    auto& brush = (a.at(0) != 0 ? settings.foreColor : settings.backColor).values;
+    switch (command) {
+    case 17000: // VtPalShow: the colour pick tool
+        return CallToolMacroEntry(mainWindow, 8, command, arguments, false);
+    case 17010: { // VtPalSetPaletteColor (index, red, green, blue)
+        const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+        const int index = static_cast<int>(a.at(0));
+        LONG type = -1;
+        if (!record || CorImgControl(record->image, COR_CTL_TYPE, 0, 0, &type) < 0 || type != IMC_PALETTE)
+            return 0;
+        if (index < 0 || index > 255)
+            return kBadArgument;
+        unsigned char palette[768] = {};
+        if (CorImgControl(record->image, COR_CTL_PALETTE, 0, 0, palette) < 0)
+            return 0;
+        palette[3 * index] = static_cast<unsigned char>(a.at(1));
+        palette[3 * index + 1] = static_cast<unsigned char>(a.at(2));
+        palette[3 * index + 2] = static_cast<unsigned char>(a.at(3));
+        CorImgControl(record->image, COR_CTL_SET_PALETTE, 0, 0, palette);
+        InvalidateRect(active, nullptr, FALSE);
+        return 0;
+    }
+    case 17020: // VtPalSetGrayBrush (which, value)
+        brush[4] = static_cast<int32_t>(a.at(1));
+        return 0;
+    case 17030: // VtPalSetPaletteBrush (which, index)
+        brush[3] = static_cast<int32_t>(a.at(1));
+        return 0;
+    case 17040: // VtPalSetRGBBrush (which, red, green, blue)
+        brush[0] = static_cast<int32_t>(a.at(1));
+        brush[1] = static_cast<int32_t>(a.at(2));
+        brush[2] = static_cast<int32_t>(a.at(3));
+        return 0;
+    default:
+        return kUnknown;
+    }
+}
+
+// VtToolbar...: the name of the macro file the floating toolbar shows.
+LRESULT toolbarCommand(HWND mainWindow, UINT command, const Args& a)
+{
+    std::string& name = programSettings().currentToolbar;
+    switch (command) {
+    case 32200: // VtToolbarShow
+        if (name.empty() || !mainWindow)
+            return kNoImage;
+        // The floating macro toolbar is not part of this program yet.
+        return kNotSupported;
+    case 32201: // VtToolbarSelect
+        name = a.text(0) ? a.text(0) : "";
+        return 0;
+    case 32202: { // VtToolbarGetStr (what, out)
+        char* out = reinterpret_cast<char*>(a.at(1));
+        if (a.at(0) != 1 || !out)
+            return kBadArgument;
+        const size_t n = std::min(name.size(), static_cast<size_t>(255));
+        std::memcpy(out, name.data(), n);
+        out[n] = '\0';
+        return 0;
+    }
+    default:
+        return kUnknown;
+    }
+}
+
 } // namespace
+
+LRESULT CallToolMacroEntry(HWND mainWindow, int toolId, UINT command, LPARAM arguments, bool transient)
+{
+    const char* module = ToolModuleName(toolId);
+    if (!module || !IsPlainModuleName(module))
+        return kNoModule;
+    MacroCommandContext& c = commands();
+    HMODULE handle = transient ? nullptr : GetModuleHandle(module);
+    bool loadedHere = false;
+    if (!handle) {
+        handle = LoadLibraryEx(module, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!handle)
+            return kNoModule;
+        loadedHere = true;
+    }
+    auto entry = reinterpret_cast<MacroExecFunctionProc>(GetProcAddress(handle, TOOL_EXPORT_MACRO_EXEC));
+    if (!entry) {
+        if (loadedHere)
+            FreeLibrary(handle);
+        return kUnknown;
+    }
+    bool keep = false;
+    if (loadedHere && !transient && c.keptModules.size() < kMostKeptModules) {
+        c.keptModules.push_back(handle);
+        keep = true;
+    }
+    ProgressCallback callback = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+    const LRESULT result = entry(mainWindow, static_cast<int>(command), reinterpret_cast<void*>(arguments), &callback);
+    if (loadedHere && !keep)
+        FreeLibrary(handle);
+    return result;
+}
+
+void ReleaseMacroCommandModules()
+{
+    for (HMODULE module : commands().keptModules)
+        FreeLibrary(module);
+    commands().keptModules.clear();
+}
 
 LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
 {
@@ -187,8 +427,25 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         a.count = block->argCount < 0 ? 0 : block->argCount;
     }
     HWND active = GetActiveImageWindow();
+    const bool templateMode = GetTemplateMode() != 0;
+    if (command >= 26400 && command <= 26499) // VtDde: the grid library's spreadsheet exchange
+        return DdeMacroCommand(mainWindow, static_cast<LONG>(command), static_cast<LONG>(a.at(0)), a.text(1),
+            reinterpret_cast<LPSTR>(a.at(2)), kDdeReplySize);
     if (const ShowCommand* show = showCommand(command))
         return showTool(mainWindow, *show, a);
+    if (const PassedCommand* passed = passedCommand(command)) {
+        if (passed->needsImage && !active)
+            return kNoImage;
+        if (templateMode && passed->templateItem != 0) {
+            openToolMenuItem(mainWindow, passed->toolId, passed->templateItem);
+            return 0;
+        }
+        return CallToolMacroEntry(mainWindow, passed->toolId, command, arguments, true);
+    }
+    if (command >= 17000 && command <= 17199)
+        return paintCommand(mainWindow, active, command, a, arguments);
+    if (command >= 32200 && command <= 32299)
+        return toolbarCommand(mainWindow, command, a);
     if (command >= 26200 && command <= 26299)
         return OutputMacroCommand(mainWindow, command, a.values, a.count);
     switch (command) {
@@ -198,6 +455,76 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
     case 2070:
     case 2077:
         return aoiCommand(mainWindow, active, command, a);
+    case 2040: // VtAoiShow: the kind of AOI frame
+        if (!active)
+            return kNoImage;
+        if (a.i16(0) == 10)
+            bringAoiIntoView(active);
+        else
+            SelectAoiShape(active, a.i16(0));
+        SendMessage(mainWindow, MSG_APP_REQUEST, REQ_GET_AOI, reinterpret_cast<LPARAM>(active));
+        return 0;
+    case 2075: // VtAoiMultAppend
+    case 2076: // VtAoiMultShow
+        if (!active)
+            return kNoImage;
+        return MultipleAoiByMacro(mainWindow, active, command == 2075, a.at(0) != 0);
+    case 2050: // VtAoiManager
+    case 2060: // VtAoiChangeName
+    case 2080: // VtAoiGet
+        if (!active)
+            return kNoImage;
+        return CallToolMacroEntry(mainWindow, 0, command, arguments, false);
+    case 5010: // VtCalLoad, VtCalSave, VtCalSaveAll: in template mode the
+    case 5020: // calibration tool's dialogs
+    case 5030:
+        if (!templateMode)
+            return kUnknown;
+        openToolMenuItem(mainWindow, 5, command == 5010 ? 2 : command == 5020 ? 3 : 6);
+        return 0;
+    case 23030: // VtWsConvertToBilevel
+    case 23340: // VtWsTestStripsHalftone
+        return kNotSupported;
+    case 23290: // VtWsSaveAs
+    case 23300: // VtWsSaveEx
+        if (!active)
+            return kNoImage;
+        if (templateMode) {
+            // The save dialog starts with these (request 169).
+            char* block = SharedCommandBlock();
+            const std::string file = a.text(0) ? a.text(0) : "", format = a.text(1) ? a.text(1) : "";
+            if (file.size() + format.size() + 2 <= static_cast<size_t>(kSharedCommandBlockSize)) {
+                std::memcpy(block, file.c_str(), file.size() + 1);
+                std::memcpy(block + file.size() + 1, format.c_str(), format.size() + 1);
+            }
+            SendMessage(mainWindow, WM_COMMAND, 105, 0);
+            return 0;
+        }
+        return CallToolMacroEntry(mainWindow, 26, command, arguments, true);
+    case 23320: // VtWsTestStrips
+        if (!active)
+            return kNoImage;
+        if (templateMode) {
+            const int kind = static_cast<int>(a.at(2));
+            if (kind >= 0 && kind <= 2)
+                openToolMenuItem(mainWindow, 27, kind == 0 ? 201 : kind == 1 ? 202 : 200);
+            return 0;
+        }
+        return CallToolMacroEntry(mainWindow, 27, command, arguments, true);
+    case 23330: { // VtWsTestStrips2
+        if (!active)
+            return kNoImage;
+        if (!templateMode)
+            return CallToolMacroEntry(mainWindow, 27, command, arguments, true);
+        const LONG_PTR kind = a.at(2), colour = a.at(5);
+        if (kind == 2 && colour == 0)
+            openToolMenuItem(mainWindow, 27, 203);
+        else if (kind == 2 && colour == 1)
+            openToolMenuItem(mainWindow, 27, 204);
+        else if (kind == 0 && colour == 1)
+            openToolMenuItem(mainWindow, 27, 205);
+        return 0;
+    }
     case 3150: // VtAppUpdateDoc
         SetRepaintSuspended(a.i16(0));
         return 0;
@@ -210,9 +537,15 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         SendMessage(GetParent(active) ? GetParent(active) : active, WM_SYSCOMMAND, SC_RESTORE, 0);
         return 0;
     case 23110:
+        if (templateMode) {
+            SendMessage(mainWindow, WM_COMMAND, 101, 0); // the new-image dialog
+            return 0;
+        }
         return createImage(a);
     case 23170: { // VtWsLoad (file, format)
         const char* file = a.text(0);
+        if (templateMode)
+            return loadInTemplateMode(mainWindow, file, a.text(1));
         if (!file || !*file)
             return kBadArgument;
         return documentIdOf(OpenImageFile(nullptr, file, nullptr, 0, a.text(1)));
@@ -227,10 +560,16 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
             return kNoImage;
         // Renaming the window is the main program's; other attributes
         // belong to the file library.
-        if (a.i16(0) != 27)
-            return kUnknown;
-        SetWindowName(active, a.text(1) ? a.text(1) : "");
-        return 0;
+        if (a.i16(0) == 27) {
+            SetWindowName(active, a.text(1) ? a.text(1) : "");
+            return 0;
+        }
+        {
+            const LRESULT result = CallToolMacroEntry(mainWindow, 26, command, arguments, true);
+            if (templateMode && a.i16(0) == 25)
+                SendMessage(mainWindow, WM_COMMAND, 3005, 0); // the image information
+            return result;
+        }
     case 23200: // VtWsMove: the image point becomes the window's origin
         if (!active)
             return kNoImage;

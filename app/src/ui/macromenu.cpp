@@ -3,9 +3,12 @@
 #include "ui/state.h"
 
 #include "app.h"
+#include "model/record.h"
 #include "model/record_buffer.h"
+#include "model/record_session.h"
 #include "model/script.h"
 #include "ui/command.h"
+#include "ui/macrodlg.h"
 #include "ui/output.h"
 #include "vtbas32.h"
 #include "vtproto/appmsg.h"
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr UINT kMacrosItem = 751;
+constexpr UINT kMacroDialogCommand = 594;
 constexpr UINT kOutputItem = 754;
 constexpr UINT kEditItem = 755;
 constexpr UINT kFirstMacro = 5000;
@@ -166,6 +170,9 @@ bool MacroMenuCommand(HWND mainWindow, UINT id)
     }
     switch (id) {
     case kMacrosItem:
+    case kMacroDialogCommand:
+        ShowMacroDialog(mainWindow);
+        return true;
     case kOther:
         DialogBoxIndirectParam(AppInstance(), &kRunTemplate, mainWindow, &runDialogProc, 0);
         return true;
@@ -176,6 +183,11 @@ bool MacroMenuCommand(HWND mainWindow, UINT id)
             ShowOutputWindow(mainWindow);
         return true;
     case kEditItem: {
+        // The editor reads the file: macros recorded since the last write
+        // go into it first (while the recording is shown in the editor,
+        // the editor holds them already).
+        if (!(GetRecordingFlag() && GetShowWhileRecording()))
+            WriteScriptIfDirty();
         std::string path = CurrentScriptPath();
         if (!path.empty())
             VtBasicControl(VTB_OPEN, 1, path.data());

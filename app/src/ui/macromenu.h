@@ -16,8 +16,9 @@ struct MacroMenuContext {
 void RebuildMacroMenu();
 // WM_INITMENUPOPUP: the macro popup is brought up to date when it opens.
 void UpdateMacroMenuPopup(HMENU popup);
-// Commands 751 (the run dialog), 754 (output window), 755 (edit the current
-// script), 5000-5100 (run the macro of that item) and 5102 (the run dialog).
+// Commands 751 and 594 (the macro dialog), 754 (output window), 755 (edit the current
+// script), 5000-5100 (run the macro of that item) and 5102 (the run dialog of
+// all macros).
 // True when the command was one of them.
 bool MacroMenuCommand(HWND mainWindow, UINT id);
 

@@ -523,9 +523,14 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             recordWindowRect(window, true);
         // The framework's layout places the status bar and the MDI client.
         break;
+    case WM_ACTIVATEAPP:
+        // Also how the macro editor says that it wrote the current script.
+        if (wParam)
+            ReloadScriptAfterEditorSave();
+        BroadcastToolEvent(window, 1, message, wParam, lParam);
+        break;
     case WM_ENABLE:
     case WM_SYSCOLORCHANGE:
-    case WM_ACTIVATEAPP:
         BroadcastToolEvent(window, 1, message, wParam, lParam);
         break;
     case WM_CLOSE:

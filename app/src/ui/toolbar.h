@@ -39,6 +39,10 @@ int CurrentAoiToolState();
 int SelectedAoiFrameTool();
 void SelectAoiFrameTool(HWND imageWindow, int toolId);
 void MultipleAoiCommand(HWND mainWindow, int commandId);
+// VtAoiMultAppend (append) and VtAoiMultShow of an image window: adds the
+// current AOI to the set or drops the set; shows the set or stops showing
+// it, with the toolbar's button.  -6 for a window that is no image window.
+int MultipleAoiByMacro(HWND mainWindow, HWND view, bool append, bool on);
 void SetWindowIcon(HWND window, int index, HICON icon);
 // Creates the tools toolbar for the main frame (called at frame creation).
 HWND CreateToolsToolbar(HWND mainFrame);

@@ -446,6 +446,26 @@ int ToolsToolbarCommand(HWND mainWindow, UINT id)
     return 0;
 }
 
+int MultipleAoiByMacro(HWND mainWindow, HWND view, bool append, bool on)
+{
+    ImageWindowRecord* rec = view ? GetImageWindowRecord(view) : nullptr;
+    if (!rec)
+        return -6;
+    HWND bar = toolbarWindow();
+    if (append) {
+        // Only while there is a set to add to or the set is being shown.
+        if (!bar || !(hasAoiSet(rec->image) || IsToolbarButtonPressed(TOOL_CMD_MULTI_AOI)))
+            return 0;
+        AoiMultiple(mainWindow, bar, on ? AOI_CMD_APPEND : AOI_CMD_HIDE, nullptr);
+    } else {
+        PressToolbarButton(TOOL_CMD_MULTI_AOI, on);
+        AoiMultiple(mainWindow, mainWindow, on ? AOI_CMD_START : AOI_CMD_STOP, nullptr);
+    }
+    setShowsAoiSet(view, on);
+    InvalidateRect(view, nullptr, TRUE);
+    return 0;
+}
+
 void MultipleAoiCommand(HWND mainWindow, int commandId)
 {
     HWND view = nullptr;

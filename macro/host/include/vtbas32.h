@@ -5,7 +5,7 @@
  * Toolbar and menu windows run their own script files through it.
  *
  * The host runs macros on the BASIC engine (vtbeng), which it loads at run
- * time; see VtBasicEnginePath for where it looks.  Every macro sees the
+ * time from its own folder (see VtBasicEnginePath).  Every macro sees the
  * macro commands through the declaration files of the base folder: first
  * bas/vtmcall32.bas and bas/vtutil32.bas, then every other .bas file of
  * the bas folder, the .bas files of the base folder itself, and last the
@@ -36,12 +36,25 @@
 #define VTB_APPENDLINE 7 /* append text unchanged to the current script's text */
 #define VTB_EDITORMODE 8 /* 0 or 1 */
 #define VTB_SELECTSUB 9  /* select the sub named by text */
-#define VTB_PENDING 10   /* text: pair {feature text, value}; 1 when accepted */
-#define VTB_PENDING2 11  /* text: feature text; 1 when accepted */
+#define VTB_PENDING 10   /* text: a VtBasicFeature; 1 when the editor knows the feature */
+#define VTB_PENDING2 11  /* text: a feature name, switched on; 1 when known */
 #define VTB_MODIFIED 12  /* 1 when the current script's text is modified */
 #define VTB_STOP                                                                                                       \
     13 /* the program's stop command: ends the running macro
                             (a normal stop); 1 when one was running */
+
+/* A feature of the editor and its value (control code 10).  The editor
+ * knows "$Feature V80Compatible" and "$Feature TabWidth" (1 to 8). */
+typedef struct VtBasicFeature {
+    LPCSTR name;
+    LONG value;
+} VtBasicFeature;
+
+/* The editor's window (a top-level frame, hidden until shown) and the
+ * program-text control in it; null before start-up.  For tests and for
+ * the program's own windows that place themselves beside it. */
+VT_EXPORT HWND VtBasicEditorWindow(void);
+VT_EXPORT HWND VtBasicEditorControl(void);
 
 VT_EXPORT LONG VtBasicOpen(LONG a, LONG b, LONG c);
 VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text);
@@ -77,15 +90,10 @@ VT_EXPORT LONG VtBasicLastRunStatus(void);
 
 /* The file the engine was loaded from (copied into buffer, at most size - 1
  * characters), loading the engine when it is not loaded yet; its length, 0
- * when no engine could be loaded.  The places tried, in order:
- *   1. the file named by the environment variable VISTREL_BASIC_ENGINE (a
- *      developer's own build of the engine);
- *   2. libvtbeng.so beside this library (the build's or the installation's
- *      program folder);
- *   3. libvtbeng.so in the base folder given at start-up;
- *   4. libvtbeng.so through the system's library search.
- * A file that cannot be loaded, or is not an engine of this build, is
- * passed over for the next. */
+ * when no engine could be loaded.  The engine is libvtbeng.so in the folder
+ * of this library (the program folder) and nothing else: a file of that
+ * name anywhere else is never used.  When it is missing or is not an engine
+ * of this build, runs fail with a message that says so. */
 VT_EXPORT LONG VtBasicEnginePath(LPSTR buffer, LONG size);
 
 /* The encoded macro file form: scrambles text into out (at most 2 x length

@@ -1,17 +1,17 @@
-// The engine is a module of its own: a developer can run the program with
-// an engine of their own build (VISTREL_BASIC_ENGINE), and an installed
-// program finds the one beside it wherever it was installed.
+// The engine runs every macro with the program's rights, so it is taken
+// from one place only: the folder this library was installed in.  A file
+// of the same name found anywhere else (the working folder, a folder the
+// system's search would try, a folder named in the environment) is never
+// loaded.
 #include "engine_loader.h"
 
 #include <dlfcn.h>
-
-#include <cstdlib>
+#include <sys/stat.h>
 
 namespace vtbas {
 namespace {
 
 constexpr const char* kEngineFile = "libvtbeng.so";
-constexpr const char* kEngineVariable = "VISTREL_BASIC_ENGINE";
 
 std::string withSlash(std::string folder)
 {
@@ -20,58 +20,54 @@ std::string withSlash(std::string folder)
     return folder;
 }
 
-std::string thisLibraryFolder()
+} // namespace
+
+std::string installFolder()
 {
     Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&engineCandidates), &info) || !info.dli_fname)
+    if (!dladdr(reinterpret_cast<void*>(&installFolder), &info) || !info.dli_fname)
         return {};
     const std::string path = info.dli_fname;
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The module at path when it answers an entry table of this build.
-bool tryLoad(const std::string& path, EngineModule& module)
+EngineModule loadEngineFrom(const std::string& folder)
 {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return false;
+    EngineModule module;
+    // An absolute path: dlopen searches nothing for a name with a slash.
+    if (folder.empty() || folder[0] != '/') {
+        module.error = "The program folder of the macro host is not known.";
+        return module;
+    }
+    module.path = withSlash(folder) + kEngineFile;
+    struct stat st { };
+    if (stat(module.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        module.error = "The BASIC engine " + module.path + " is missing.";
+        return module;
+    }
+    void* handle = dlopen(module.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        module.error = "The BASIC engine " + module.path + " cannot be loaded: " + (why ? why : "unknown error");
+        return module;
+    }
     using EntryFn = const vtbeng::EngineEntry* (*)();
     auto fn = reinterpret_cast<EntryFn>(dlsym(handle, VTBENG_ENTRY_NAME));
     const vtbeng::EngineEntry* entry = fn ? fn() : nullptr;
     if (!entry || entry->version != vtbeng::kEngineEntryVersion) {
         dlclose(handle);
-        return false;
+        module.error = "The file " + module.path + " is not a BASIC engine of this program version.";
+        return module;
     }
     module.entry = entry;
     module.handle = handle;
-    Dl_info info {};
-    module.path = dladdr(reinterpret_cast<const void*>(fn), &info) && info.dli_fname ? info.dli_fname : path;
-    return true;
+    return module;
 }
 
-} // namespace
-
-std::vector<std::string> engineCandidates(const std::string& baseFolder)
+const EngineModule& engineModule()
 {
-    std::vector<std::string> places;
-    if (const char* own = std::getenv(kEngineVariable); own && *own)
-        places.emplace_back(own);
-    if (const std::string here = thisLibraryFolder(); !here.empty())
-        places.push_back(here + kEngineFile);
-    if (!baseFolder.empty())
-        places.push_back(withSlash(baseFolder) + kEngineFile);
-    places.emplace_back(kEngineFile);
-    return places;
-}
-
-const EngineModule& engineModule(const std::string& baseFolder)
-{
-    static EngineModule module;
-    if (!module.entry)
-        for (const std::string& path : engineCandidates(baseFolder))
-            if (tryLoad(path, module))
-                break;
+    static const EngineModule module = loadEngineFrom(installFolder());
     return module;
 }
 

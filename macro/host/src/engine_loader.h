@@ -1,28 +1,33 @@
-// Finding and loading the BASIC engine module at run time.
+// Loading the BASIC engine module at run time.
 #pragma once
 
 #include "bapi.h"
 
 #include <string>
-#include <vector>
 
 namespace vtbas {
 
-// The engine module of this process: loaded once, on first use, and kept
-// until the process ends (engines and the callbacks they hold live in it).
+// An engine module: loaded once, on first use, and kept until the process
+// ends (engines and the callbacks they hold live in it).
 struct EngineModule {
     const vtbeng::EngineEntry* entry = nullptr;
     void* handle = nullptr;
-    std::string path; // the file it was loaded from
+    std::string path;  // the file it was loaded from, or looked for
+    std::string error; // why there is no entry; empty when loaded
 };
 
-// The places to try, in order (see VtBasicEnginePath): the developer's
-// file from the environment, the folder of this library, the base folder,
-// then the bare name for the system's search.
-std::vector<std::string> engineCandidates(const std::string& baseFolder);
+// The program folder: the folder of this library, with a trailing '/'.
+std::string installFolder();
 
-// The loaded module, loading it on the first call; entry is null when no
-// candidate is an engine of this build.
-const EngineModule& engineModule(const std::string& baseFolder);
+// Loads the engine file of the given folder (and nothing else): entry is
+// null and error says why when the file is missing, does not load, or is
+// not an engine of this build.
+EngineModule loadEngineFrom(const std::string& folder);
+
+// The engine of the program folder, loaded on the first call.  Only the
+// engine installed with this library is ever used: no environment
+// variable, no other folder and no system search can put another file in
+// its place.
+const EngineModule& engineModule();
 
 } // namespace vtbas

@@ -4,19 +4,23 @@
 // and keep the program's messages flowing while a macro runs.
 //
 // The editor of this host holds the text of each file opened in it (the
-// current script, the toolbar and menu scripts, a button's script); the
-// engine compiles that text.  Engines cannot forget a module, so a script
+// current script, the toolbar and menu scripts, a button's script) and
+// shows the active one in its window (editor.cpp); the engine compiles
+// that text.  Engines cannot forget a module, so a script
 // whose text changed gets a fresh engine with the declarations loaded
 // again.
 #include "vtbas32.h"
 
+#include "editor.h"
 #include "engine_loader.h"
 #include "scramble.h"
 
 #include "vtbase/file.h"
+#include "vtsys/commdlg.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -40,11 +44,16 @@ using vtbeng::Status;
 
 constexpr const char* kCaption = "Basic Editor";
 constexpr const char* kCannotLoad = "Cannot load %s";
-constexpr const char* kFailedModules = "The following Basic modules failed to load:";
-constexpr const char* kNoEngine = "The BASIC engine cannot be loaded; macros cannot run.";
+constexpr const char* kNoEngine = "Macros cannot run: %s";
 constexpr const char* kSaveScript = "Save the changes of the script file %s?";
 constexpr const char* kCannotSave = "The script file %s cannot be written.";
 constexpr const char* kErrorFormat = "%s\nFile: %s, Line: %d";
+constexpr const char* kCannotStart = "Cannot start the Basic editor.";
+constexpr const char* kCurrentCannotClose = "The current script cannot be closed.";
+constexpr const char* kEditorSection = "Macro Editor";
+constexpr const char* kMacroFilter
+    = "VTBasic macros (*.vtm;*.enc)\0*.vtm;*.enc\0Declaration files (*.bas)\0*.bas\0All files\0*\0";
+constexpr const char* kEncodedFilter = "Encoded macro files (*.enc)\0*.enc\0";
 // Ends a macro message or pause that waits (MSG_MACRO_MESSAGE).
 constexpr WPARAM kEndWaits = static_cast<WPARAM>(-32000);
 // The main program's own macro-running state (1: a macro of the host runs).
@@ -66,6 +75,7 @@ struct Compiled {
 
 struct Host {
     bool started = false;
+    bool initCalled = false; // a later start-up call answers 1 and does nothing
     HWND mainWindow = nullptr;
     int slot = -1;
     std::string base; // with a trailing '/'
@@ -75,6 +85,9 @@ struct Host {
     bool shown = false;
     LONG showCode = 0, trace = 0, editorMode = 0;
     std::map<std::string, EditorFile> editor;
+    std::vector<std::string> order;       // the editor's modules in the order they were opened
+    std::string active;                   // the module the editor shows
+    std::map<std::string, LONG> features; // editor features set by control codes 10 and 11
     std::map<std::string, Compiled> compiled;
     std::vector<std::string> failed; // declaration files that did not load
     int extraPasses = 0;
@@ -104,7 +117,7 @@ Host& host()
 
 const vtbeng::EngineEntry* entry()
 {
-    return vtbas::engineModule(host().base).entry;
+    return vtbas::engineModule().entry;
 }
 
 std::string withSlash(std::string folder)
@@ -164,6 +177,41 @@ bool writeFileAtomic(const std::string& path, const std::string& text)
 
 // ---- the editor's files
 
+vtbas::EditorFrame& frame()
+{
+    return vtbas::editorFrame();
+}
+
+std::string displayName(const std::string& path)
+{
+    return fileNameOf(path);
+}
+
+// The editor window shows the active module's text.
+void showActive()
+{
+    Host& h = host();
+    auto it = h.editor.find(h.active);
+    frame().setText(it == h.editor.end() ? std::string() : it->second.text);
+    frame().setTitle(h.active.empty() ? kCaption : std::string(kCaption) + " - " + displayName(h.active));
+}
+
+void activate(const std::string& path)
+{
+    Host& h = host();
+    if (!h.editor.count(path) || h.active == path)
+        return;
+    h.active = path;
+    showActive();
+}
+
+// A module's text changed outside the window: the window follows.
+void textChanged(const std::string& path)
+{
+    if (path == host().active)
+        showActive();
+}
+
 // Opens a file in the editor; false when it cannot be read.  An explicit
 // open (reload) reads a file that is open already again from its file,
 // unless its text is modified: the main program opens the script again
@@ -172,27 +220,44 @@ bool openInEditor(const std::string& path, bool reload = false)
 {
     if (path.empty())
         return false;
-    const bool known = host().editor.count(path) != 0;
-    EditorFile& file = host().editor[path];
+    Host& h = host();
+    const bool known = h.editor.count(path) != 0;
+    EditorFile& file = h.editor[path];
     if (known && (file.modified || !reload))
         return true;
     std::string text;
     if (!vtbase::readFile(path, text)) {
-        host().editor.erase(path);
+        h.editor.erase(path);
         return false;
     }
     file.text = std::move(text);
+    if (!known)
+        h.order.push_back(path);
+    if (h.active.empty())
+        activate(path);
+    else
+        textChanged(path);
     return true;
 }
 
 void closeInEditor(const std::string& path)
 {
-    host().editor.erase(path);
-    auto it = host().compiled.find(path);
-    if (it != host().compiled.end() && it->second.engine != host().running) {
+    Host& h = host();
+    h.editor.erase(path);
+    h.order.erase(std::remove(h.order.begin(), h.order.end(), path), h.order.end());
+    auto it = h.compiled.find(path);
+    if (it != h.compiled.end() && it->second.engine != h.running) {
         if (entry())
             entry()->destroy(it->second.engine);
-        host().compiled.erase(it);
+        h.compiled.erase(it);
+    }
+    if (h.active == path) {
+        h.active.clear();
+        if (h.editor.count(h.currentScript))
+            h.active = h.currentScript;
+        else if (!h.order.empty())
+            h.active = h.order.front();
+        showActive();
     }
 }
 
@@ -241,6 +306,12 @@ void onErrorReport(const vtbeng::ErrorInfo& error)
         return;
     }
     const std::string& file = error.module;
+    // The editor comes up on the line of the error when it holds its file.
+    frame().show();
+    if (host().editor.count(file)) {
+        activate(file);
+        frame().selectLine(error.line);
+    }
     std::vector<char> text(error.message.size() + file.size() + 64);
     std::snprintf(text.data(), text.size(), kErrorFormat, error.message.c_str(), file.c_str(), error.line);
     box(text.data(), MB_OK | MB_ICONEXCLAMATION);
@@ -327,14 +398,10 @@ bool loadDeclarations(Engine& engine)
         ++h.extraPasses;
     }
     if (!h.failed.empty()) {
-        if (h.failed.size() == 1) {
+        if (h.failed.size() == 1)
             box(format(kCannotLoad, h.failed.front()), MB_OK);
-        } else {
-            std::string text = kFailedModules;
-            for (const std::string& file : h.failed)
-                text += "\n" + file;
-            box(text, MB_OK);
-        }
+        else
+            vtbas::showLoadErrors(h.failed);
         return false;
     }
     for (const std::string& file : matching(h.base + "bas", "*.enc"))
@@ -370,7 +437,7 @@ Engine* compiledScript(const std::string& path)
 {
     Host& h = host();
     if (!entry()) {
-        box(kNoEngine, MB_OK | MB_ICONHAND);
+        box(format(kNoEngine, vtbas::engineModule().error), MB_OK | MB_ICONHAND);
         return nullptr;
     }
     if (!openInEditor(path)) {
@@ -417,8 +484,10 @@ LONG runSub(const std::string& path, const char* name)
         h.lastRunStatus = 2;
         return 0;
     }
-    if (h.showCode)
+    if (h.showCode) {
         tellMain(kSetMacroRunning, 1);
+        frame().show();
+    }
     h.runByName = true;
     h.runResult = 1;
     ++h.runDepth;
@@ -471,21 +540,320 @@ LONG closeQuery()
     return 0;
 }
 
+// ---- the editor's commands
+
+void notifyButton(LONG id)
+{
+    Host& h = host();
+    if (h.notifyWindow)
+        SendMessage(h.notifyWindow, WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+void forgetButton()
+{
+    Host& h = host();
+    h.buttonFile.clear();
+    h.notifyWindow = nullptr;
+}
+
+// After a save: the main program hears that its current script was
+// written (it reads the script again), and a button's script being edited
+// ends its editing.
+void tellSaved(bool all, const std::string& module)
+{
+    Host& h = host();
+    if (all || (!module.empty() && module == h.currentScript)) {
+        if (HKEY root = OpenRootKey(h.mainWindow, 1, KEY_ALL_ACCESS)) {
+            SetRegistryInt(kEditorSection, "Data Changed", 1, root);
+            SetRegistryString(kEditorSection, "Macro File Name", h.currentScript.c_str(), root);
+            CloseRootKey(root);
+        }
+        if (h.mainWindow)
+            SendMessage(h.mainWindow, WM_ACTIVATEAPP, 1, 0);
+    }
+    if (!h.buttonFile.empty() && (all || module == h.buttonFile)) {
+        notifyButton(h.savedId);
+        closeInEditor(h.buttonFile);
+        forgetButton();
+    }
+}
+
+bool chooseFile(bool save, std::string& path, const char* filter, const char* extension, const std::string& folder)
+{
+    char buffer[MAX_PATH] = {};
+    copyText(buffer, path);
+    OPENFILENAME ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = frame().frame();
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrDefExt = extension;
+    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
+        return false;
+    path = buffer;
+    if (const std::string chosen = folderOf(path); !chosen.empty())
+        host().lastFolder = withSlash(chosen);
+    return true;
+}
+
+// Every compiled script is compiled again, with the declarations loaded
+// anew, at its next run.
+void forgetCompiled()
+{
+    Host& h = host();
+    for (auto it = h.compiled.begin(); it != h.compiled.end();) {
+        if (it->second.engine == h.running) {
+            ++it;
+            continue;
+        }
+        entry()->destroy(it->second.engine);
+        it = h.compiled.erase(it);
+    }
+}
+
+// A declaration file run from the editor is loaded (checked) as a
+// declaration file, not run: its errors are reported, and the scripts take
+// it up at their next run.
+void reloadDeclarations(const std::string& path)
+{
+    if (!entry()) {
+        box(format(kNoEngine, vtbas::engineModule().error), MB_OK | MB_ICONHAND);
+        return;
+    }
+    forgetCompiled();
+    Engine* engine = newEngine();
+    if (!engine)
+        return;
+    if (loadDeclarations(*engine) && !entry()->hasModule(*engine, path)
+        && entry()->loadModule(*engine, path, host().editor[path].text) != Status::Ok)
+        onErrorReport(entry()->lastError(*engine));
+    entry()->destroy(engine);
+}
+
+LONG runSub(const std::string& path, const char* name);
+
+void saveEncoded()
+{
+    Host& h = host();
+    if (h.active.empty())
+        return;
+    std::string path = displayName(h.active);
+    const size_t dot = path.rfind('.');
+    path = (dot == std::string::npos ? path : path.substr(0, dot)) + ".enc";
+    if (!chooseFile(true, path, kEncodedFilter, "enc", h.base + "bas"))
+        return;
+    const std::string data = vtbas::scramble(h.editor[h.active].text, static_cast<unsigned>(std::time(nullptr)));
+    if (!writeFileAtomic(path, data))
+        box(format(kCannotSave, path), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// A command of the editor's menu; false leaves it to the editor window.
+bool editorCommand(int code)
+{
+    Host& h = host();
+    if (code >= vtbas::kCodeFirstModule && code < vtbas::kCodeFirstModule + 9) {
+        const size_t i = static_cast<size_t>(code - vtbas::kCodeFirstModule);
+        if (i < h.order.size())
+            activate(h.order[i]);
+        return true;
+    }
+    switch (code) {
+    case vtbas::kCodeOpen: {
+        std::string path;
+        if (chooseFile(false, path, kMacroFilter, "vtm", h.lastFolder) && openInEditor(path, true))
+            activate(path);
+        return true;
+    }
+    case vtbas::kCodeSave:
+        if (!h.active.empty()) {
+            const std::string module = h.active;
+            if (saveInEditor(module))
+                tellSaved(false, module);
+        }
+        return true;
+    case vtbas::kCodeSaveAs: {
+        if (h.active.empty())
+            return true;
+        std::string path = h.active;
+        if (!chooseFile(true, path, kMacroFilter, "vtm", h.lastFolder) || path == h.active)
+            return true;
+        const std::string text = h.editor[h.active].text;
+        if (!writeFileAtomic(path, text)) {
+            box(format(kCannotSave, path), MB_OK | MB_ICONEXCLAMATION);
+            return true;
+        }
+        if (openInEditor(path, true))
+            activate(path);
+        return true;
+    }
+    case vtbas::kCodeSaveAll: {
+        const std::vector<std::string> modules = h.order;
+        for (const std::string& module : modules)
+            if (h.editor.count(module) && h.editor[module].modified)
+                saveInEditor(module);
+        tellSaved(true, std::string());
+        return true;
+    }
+    case vtbas::kCodeRun: {
+        if (macroActive() || h.active.empty())
+            return true;
+        HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        const std::string module = h.active;
+        if (h.editor[module].modified)
+            editorCommand(vtbas::kCodeSave);
+        const std::string name = displayName(module);
+        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".bas") == 0)
+            reloadDeclarations(module);
+        else
+            runSub(module, "Main");
+        SetCursor(previous);
+        return true;
+    }
+    case vtbas::kCodePause:
+        // The engine has no debugger to pause in: Esc ends the macro.
+        frame().show();
+        stopRunning();
+        return true;
+    case vtbas::kCodeUnload:
+        if (macroActive()) {
+            if (h.mainWindow)
+                SendMessage(h.mainWindow, MSG_MACRO_MESSAGE, kEndWaits, 0);
+            stopRunning();
+        } else if (entry()) {
+            forgetCompiled();
+        }
+        return true;
+    case vtbas::kCodeClose:
+        if (h.active.empty())
+            return true;
+        if (h.active == h.currentScript) {
+            box(kCurrentCannotClose, MB_OK | MB_ICONEXCLAMATION);
+            return true;
+        }
+        if (h.active == h.buttonFile) {
+            notifyButton(h.cancelledId);
+            forgetButton();
+        }
+        closeInEditor(h.active);
+        return true;
+    case vtbas::kCodeCloseAll: {
+        if (!h.buttonFile.empty()) {
+            notifyButton(h.cancelledId);
+            forgetButton();
+        }
+        const std::vector<std::string> modules = h.order;
+        for (const std::string& module : modules)
+            closeInEditor(module);
+        return true;
+    }
+    case vtbas::kCodeSaveEncoded:
+        saveEncoded();
+        return true;
+    case vtbas::kCodeLanguageHelp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void editedByUser()
+{
+    Host& h = host();
+    auto it = h.editor.find(h.active);
+    if (it == h.editor.end())
+        return;
+    it->second.text = frame().text();
+    it->second.modified = true;
+}
+
+// Closing the editor only hides it; a modified current script or button
+// script is offered for saving first.  False: the user cancelled.
+bool mayHideEditor()
+{
+    Host& h = host();
+    auto ask = [](const std::string& path) { return box(format(kSaveScript, path), MB_YESNOCANCEL | MB_ICONQUESTION); };
+    if (auto it = h.editor.find(h.currentScript); it != h.editor.end() && it->second.modified) {
+        const int answer = ask(h.currentScript);
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            activate(h.currentScript);
+            editorCommand(vtbas::kCodeSave);
+        }
+    }
+    if (!h.buttonFile.empty()) {
+        if (auto it = h.editor.find(h.buttonFile); it != h.editor.end()) {
+            if (it->second.modified) {
+                const int answer = ask(h.buttonFile);
+                if (answer == IDCANCEL)
+                    return false;
+                if (answer == IDYES) {
+                    activate(h.buttonFile);
+                    editorCommand(vtbas::kCodeSave);
+                }
+            } else {
+                notifyButton(h.cancelledId);
+                forgetButton();
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<std::pair<std::string, bool>> editorModules()
+{
+    std::vector<std::pair<std::string, bool>> modules;
+    for (const std::string& path : host().order)
+        modules.emplace_back(displayName(path), host().editor[path].modified);
+    return modules;
+}
+
 LONG start(HWND mainWindow, const char* baseFolder)
 {
     Host& h = host();
     if (h.started)
         return 1;
-    h.started = true;
+    if (h.initCalled)
+        return 1;
+    h.initCalled = true;
     h.mainWindow = mainWindow;
-    h.base = withSlash(baseFolder ? baseFolder : "");
-    h.lastFolder = h.base;
     if (mainWindow) {
         ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &VtBasicClientProc};
         h.slot = static_cast<int>(
             SendMessage(mainWindow, MSG_APP_REQUEST, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration)));
     }
+    vtbas::EditorEvents events;
+    events.command = &editorCommand;
+    events.edited = &editedByUser;
+    events.hideRequested = &mayHideEditor;
+    events.modules = &editorModules;
+    if (!frame().create(mainWindow, std::move(events))) {
+        MessageBox(GetActiveWindow(), kCannotStart, kCaption, MB_OK);
+        return 0;
+    }
+    h.started = true;
+    h.base = withSlash(baseFolder ? baseFolder : "");
+    h.lastFolder = h.base;
     return 1;
+}
+
+// Control codes 10 and 11: the editor's features by name.
+bool setFeature(const char* name, LONG value)
+{
+    static const char* const kKnown[] = {"$Feature V80Compatible", "$Feature TabWidth"};
+    if (!name)
+        return false;
+    for (const char* known : kKnown)
+        if (std::strcmp(name, known) == 0) {
+            if (std::strcmp(known, "$Feature TabWidth") == 0 && (value < 1 || value > 8))
+                return false;
+            host().features[known] = value;
+            return true;
+        }
+    return false;
 }
 
 // Control code 9: the line of the first "sub NAME" (tokens split at blanks,
@@ -512,6 +880,16 @@ int subLine(const std::string& text, const std::string& name)
 }
 
 } // namespace
+
+VT_EXPORT HWND VtBasicEditorWindow(void)
+{
+    return vtbas::editorFrame().frame();
+}
+
+VT_EXPORT HWND VtBasicEditorControl(void)
+{
+    return vtbas::editorFrame().edit();
+}
 
 VT_EXPORT LONG VtBasicOpen(LONG, LONG, LONG)
 {
@@ -540,16 +918,20 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
             h.currentScript = text;
         }
         if (!h.currentScript.empty()) {
-            openInEditor(h.currentScript, true);
+            if (openInEditor(h.currentScript, true))
+                activate(h.currentScript);
             if (const std::string folder = folderOf(h.currentScript); !folder.empty())
                 h.lastFolder = withSlash(folder);
         }
         return 0;
     case VTB_OPEN:
-        if (argument)
+        if (argument) {
             h.shown = true;
+            frame().show();
+        }
         if (text && *text) {
-            openInEditor(text, true);
+            if (openInEditor(text, true))
+                activate(text);
             if (const std::string folder = folderOf(text); !folder.empty())
                 h.lastFolder = withSlash(folder);
         }
@@ -587,19 +969,37 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
     case VTB_APPENDLINE: {
         if (h.currentScript.empty() || !openInEditor(h.currentScript))
             return 0;
+        activate(h.currentScript);
         EditorFile& file = h.editor[h.currentScript];
-        if (text)
+        if (text && *text) {
             file.text += text;
+            textChanged(h.currentScript);
+        }
         file.modified = false;
+        frame().scrollToEnd();
         return 0;
     }
     case VTB_EDITORMODE:
         h.editorMode = static_cast<LONG>(argument);
         return 0;
     case VTB_SELECTSUB:
-        if (text && openInEditor(h.currentScript))
-            h.selectedLine = subLine(h.editor[h.currentScript].text, text);
+        // The sub is looked for in the text the editor shows.
+        if (text && (h.active.empty() || h.active == h.currentScript) && openInEditor(h.currentScript))
+            activate(h.currentScript);
+        if (text) {
+            h.selectedLine = subLine(frame().text(), text);
+            if (h.selectedLine > 0) {
+                frame().selectLine(h.selectedLine);
+                SetFocus(frame().frame());
+            }
+        }
         return 0;
+    case VTB_PENDING: {
+        const auto* feature = reinterpret_cast<const VtBasicFeature*>(text);
+        return feature && setFeature(feature->name, feature->value) ? 1 : 0;
+    }
+    case VTB_PENDING2:
+        return text && setFeature(text, 1) ? 1 : 0;
     case VTB_STOP:
         if (!macroActive())
             return 0;
@@ -678,6 +1078,8 @@ VT_EXPORT LONG VtBasicEditButtonFunction(LPCSTR scriptPath, HWND notifyWindow, L
     h.savedId = savedId;
     h.cancelledId = cancelledId;
     h.shown = true;
+    activate(scriptPath);
+    frame().show();
     return 1;
 }
 
@@ -742,7 +1144,7 @@ VT_EXPORT LONG VtBasicLastRunStatus(void)
 
 VT_EXPORT LONG VtBasicEnginePath(LPSTR buffer, LONG size)
 {
-    const vtbas::EngineModule& m = vtbas::engineModule(host().base);
+    const vtbas::EngineModule& m = vtbas::engineModule();
     if (!m.entry)
         return 0;
     if (buffer && size > 0) {

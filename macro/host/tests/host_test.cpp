@@ -4,6 +4,8 @@
 // where the engine is found, declaration retry passes and encoded files.
 #include "vtbas32.h"
 
+#include "engine_loader.h"
+
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -35,6 +37,8 @@ struct Seen {
     LONG nestedRun = 99;
     int mayClose = 99;
     int endWaits = 0;
+    int scriptSaved = 0;          // WM_ACTIVATEAPP from the host after a save
+    std::vector<WPARAM> commands; // WM_COMMAND ids the button window received
 } g;
 
 int WINAPI progress(int, LPARAM, LPARAM, LPARAM)
@@ -73,6 +77,12 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         g.nestedRun = VtBasicRun(0, "Other");
         VtBasicControl(VTB_STOP, 0, nullptr);
         return 0;
+    case WM_ACTIVATEAPP:
+        ++g.scriptSaved;
+        return 0;
+    case WM_COMMAND:
+        g.commands.push_back(wParam);
+        return 0;
     case kCloseNow:
         g.mayClose = 1;
         VtBasicClientProc(window, 7, 0, TE_QUERY_CLOSE_APP, 0, reinterpret_cast<LPARAM>(&g.mayClose));
@@ -105,16 +115,20 @@ protected:
     void SetUp() override
     {
         g = Seen {};
-        WNDCLASS wc {};
-        wc.lpfnWndProc = fakeMain;
-        wc.lpszClassName = "VtBasHostMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        // The host is started once in a process and keeps the main window
+        // it was started with: every test shares that one window.
+        static HWND shared = [] {
+            WNDCLASS wc {};
+            wc.lpfnWndProc = fakeMain;
+            wc.lpszClassName = "VtBasHostMain";
+            RegisterClass(&wc);
+            return CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        }();
+        main = shared;
         ASSERT_NE(main, nullptr);
         InitIpc(main, &progress);
         folder = tempFolder();
     }
-    void TearDown() override { DestroyWindow(main); }
 
     // Starts the host on the build's program folder (its declaration files)
     // and makes a script of the given text its current script.
@@ -174,6 +188,7 @@ TEST_F(Host, stopCommandEndsAMacroThatNeverYields)
     PostMessage(main, kStopNow, 0, 0);
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
     EXPECT_EQ(VtBasicLastRunStatus(), 0);
+    ASSERT_FALSE(g.macroRunning.empty());
     EXPECT_EQ(g.macroRunning.back(), 0);
     // The next run is not stopped by the earlier command.
     writeText(scriptPath, "Sub Main()\n Print \"again\"\nEnd Sub\n");
@@ -221,45 +236,80 @@ TEST_F(Host, recordedStatementsEditAndSaveTheCurrentScript)
     EXPECT_EQ(std::string(name), scriptPath);
 }
 
-// The engine file named by the environment comes first; one that cannot
-// be loaded, or is no engine, is passed over for the next place.
-struct EngineCase {
-    const char* name;
-    const char* variable; // "" unset, "copy" a copy in a folder of its own
-    bool expectCopy;
-};
-
-class EngineSearch : public ::testing::TestWithParam<EngineCase> { };
-
-TEST_P(EngineSearch, findsTheEngineInOrder)
+// The engine is the one installed beside the host, never a file of the
+// same name elsewhere: neither a file named in the environment nor one in
+// the working folder takes its place.
+TEST(EngineLoad, onlyTheEngineOfTheProgramFolderIsUsed)
 {
-    const EngineCase& c = GetParam();
     const std::string bin = VTBAS32_BIN_DIR;
-    const std::string copy = tempFolder() + "libvtbeng.so";
-    writeText(copy, readText(bin + "/libvtbeng.so"));
-    std::string variable = c.variable;
-    if (variable == "copy")
-        variable = copy;
-    else if (variable == "not-an-engine")
-        variable = bin + "/bengmod_tests.so";
-    if (variable.empty())
-        unsetenv("VISTREL_BASIC_ENGINE");
-    else
-        setenv("VISTREL_BASIC_ENGINE", variable.c_str(), 1);
+    const std::string elsewhere = tempFolder();
+    writeText(elsewhere + "libvtbeng.so", readText(bin + "/libvtbeng.so"));
+    setenv("VISTREL_BASIC_ENGINE", (elsewhere + "libvtbeng.so").c_str(), 1);
+    char cwd[4096] = {};
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(elsewhere.c_str()), 0);
     char path[4096] = {};
-    ASSERT_GT(VtBasicEnginePath(path, sizeof path), 0);
-    char real[4096] = {};
-    ASSERT_NE(realpath(c.expectCopy ? copy.c_str() : (bin + "/libvtbeng.so").c_str(), real), nullptr);
-    char found[4096] = {};
+    const LONG length = VtBasicEnginePath(path, sizeof path);
+    ASSERT_EQ(chdir(cwd), 0);
+    unsetenv("VISTREL_BASIC_ENGINE");
+    ASSERT_GT(length, 0);
+    char real[4096] = {}, found[4096] = {};
+    ASSERT_NE(realpath((bin + "/libvtbeng.so").c_str(), real), nullptr);
     ASSERT_NE(realpath(path, found), nullptr) << path;
     EXPECT_STREQ(found, real);
+    // Only that file was mapped: the copy never entered the process.
+    EXPECT_EQ(readText("/proc/self/maps").find(elsewhere), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, EngineSearch,
-    ::testing::Values(EngineCase {"unset", "", false}, EngineCase {"developer_copy", "copy", true},
-        EngineCase {"missing_file", "/nonexistent/libvtbeng.so", false},
-        EngineCase {"not_an_engine", "not-an-engine", false}),
+// A program folder whose engine is missing, is no shared object, or is a
+// module of another kind gives a clear error naming the file; nothing
+// else is tried in its place and nothing crashes.
+struct BrokenEngineCase {
+    const char* name;
+    const char* content; // "" none, "garbage", "foreign" (a module that is no engine)
+    const char* says;
+};
+
+class EngineLoadError : public ::testing::TestWithParam<BrokenEngineCase> { };
+
+TEST_P(EngineLoadError, namesTheFileAndWhatIsWrong)
+{
+    const BrokenEngineCase& c = GetParam();
+    const std::string folder = tempFolder();
+    const std::string content = c.content;
+    if (content == "garbage")
+        writeText(folder + "libvtbeng.so",
+            "\x7f"
+            "ELF but nothing more");
+    else if (content == "foreign")
+        writeText(folder + "libvtbeng.so", readText(std::string(VTBAS32_BIN_DIR) + "/bengmod_tests.so"));
+    // A good engine in the environment and in the working folder changes
+    // nothing.
+    setenv("VISTREL_BASIC_ENGINE", (std::string(VTBAS32_BIN_DIR) + "/libvtbeng.so").c_str(), 1);
+    const vtbas::EngineModule m = vtbas::loadEngineFrom(folder);
+    unsetenv("VISTREL_BASIC_ENGINE");
+    EXPECT_EQ(m.entry, nullptr);
+    EXPECT_EQ(m.handle, nullptr);
+    EXPECT_NE(m.error.find(folder + "libvtbeng.so"), std::string::npos) << m.error;
+    EXPECT_NE(m.error.find(c.says), std::string::npos) << m.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, EngineLoadError,
+    ::testing::Values(BrokenEngineCase {"missing", "", "is missing"},
+        BrokenEngineCase {"not_a_shared_object", "garbage", "cannot be loaded"},
+        BrokenEngineCase {"foreign_module", "foreign", "is not a BASIC engine"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineLoad, aRelativeOrEmptyFolderIsNeverSearched)
+{
+    for (const char* folder : {"", ".", "bin"}) {
+        const vtbas::EngineModule m = vtbas::loadEngineFrom(folder);
+        EXPECT_EQ(m.entry, nullptr) << folder;
+        EXPECT_FALSE(m.error.empty()) << folder;
+    }
+    // The program folder itself loads.
+    EXPECT_NE(vtbas::loadEngineFrom(VTBAS32_BIN_DIR).entry, nullptr);
+}
 
 // A declaration file that needs one loaded after it loads in a retry pass,
 // without a message; one that never loads is named.
@@ -295,6 +345,348 @@ TEST_F(Host, selectSubFindsOnlySubHeaders)
     VtBasicControl(VTB_SELECTSUB, 0, const_cast<char*>("Target"));
     VtBasicControl(VTB_SELECTSUB, 0, const_cast<char*>("Nothing"));
     EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 0);
+}
+
+// ---- the editor window
+
+// Menu commands of the editor frame.
+constexpr UINT kSave = 32775, kClose = 32774, kRun = 32825;
+
+std::string windowText(HWND window)
+{
+    char text[4096] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+std::pair<DWORD, DWORD> selection(HWND edit)
+{
+    DWORD start = 0, end = 0;
+    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+}
+
+TEST_F(Host, theEditorShowsTheCurrentScriptAndTheUsersEditsRun)
+{
+    start("Sub Main()\r\n Print 1\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow();
+    HWND edit = VtBasicEditorControl();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(IsWindowVisible(frame)) << "created hidden";
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n Print 1\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    EXPECT_TRUE(IsWindowVisible(frame));
+    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 0);
+
+    // The user types a statement at the start of line 2.
+    SetFocus(edit);
+    const LRESULT line2 = SendMessage(edit, EM_LINEINDEX, 1, 0);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(line2), line2);
+    harness::typeText(" Print 7\r");
+    harness::pumpPending();
+    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
+    // The caret is at the start of line 3, and the status bar says so.
+    HWND status = GetDlgItem(frame, 0xE801);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(windowText(status), "     Ln 3, Col 1");
+    // The run takes the edited text, unsaved.
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    EXPECT_EQ(g.output, " 7\r\n 1\r\n");
+    EXPECT_EQ(readText(scriptPath), "Sub Main()\r\n Print 1\r\nEnd Sub\r\n");
+
+    // Save from the editor's menu writes the file and tells the main
+    // program that its current script was written.
+    SendMessage(frame, WM_COMMAND, kSave, 0);
+    EXPECT_EQ(readText(scriptPath), "Sub Main()\r\n Print 7\r\n Print 1\r\nEnd Sub\r\n");
+    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 0);
+    EXPECT_EQ(g.scriptSaved, 1);
+}
+
+// The caret's place is padded so that "Ln l, Col c" keeps its end in place.
+TEST_F(Host, theStatusBarPadsTheCaretPlace)
+{
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += "' line " + std::to_string(i) + "\r\n";
+    text += "Sub Main()\r\n x = " + std::string(120, '1') + "\r\nEnd Sub\r\n";
+    start(text);
+    HWND edit = VtBasicEditorControl();
+    HWND status = GetDlgItem(VtBasicEditorWindow(), 0xE801);
+    struct Case {
+        int line, column;
+        const char* shown;
+    };
+    for (const Case& c : {Case {0, 0, "     Ln 1, Col 1"}, Case {120, 10, "  Ln 121, Col 11"},
+             Case {121, 13, "  Ln 122, Col 14"}, Case {121, 110, " Ln 122, Col 111"}}) {
+        const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(c.line), 0) + c.column;
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+        // A key that moves nothing updates the status bar.
+        SendMessage(edit, WM_KEYDOWN, VK_SHIFT, 0);
+        EXPECT_EQ(windowText(status), c.shown);
+    }
+}
+
+TEST_F(Host, selectSubSelectsTheLineOfTheSubHeader)
+{
+    start("Function Target()\nEnd Function\n\nsub  target ()\nEnd Sub\n");
+    HWND edit = VtBasicEditorControl();
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    VtBasicControl(VTB_SELECTSUB, 0, const_cast<char*>("Target"));
+    const LRESULT from = SendMessage(edit, EM_LINEINDEX, 3, 0), to = SendMessage(edit, EM_LINEINDEX, 4, 0);
+    EXPECT_EQ(selection(edit), std::make_pair(static_cast<DWORD>(from), static_cast<DWORD>(to)));
+    // A name only a Function carries selects nothing new.
+    SendMessage(edit, EM_SETSEL, 0, 0);
+    VtBasicControl(VTB_SELECTSUB, 0, const_cast<char*>("Nothing"));
+    EXPECT_EQ(selection(edit), std::make_pair(DWORD {0}, DWORD {0}));
+}
+
+TEST_F(Host, appendedStatementsAppearInTheEditorWithTheCaretAtTheEnd)
+{
+    start("Sub First()\r\nEnd Sub\r\n");
+    HWND edit = VtBasicEditorControl();
+    VtBasicControl(VTB_APPENDLINE, 0, const_cast<char*>("Sub Second()\r\n\tPrint 2\r\nEnd Sub\r\n"));
+    EXPECT_EQ(windowText(edit), "Sub First()\r\nEnd Sub\r\nSub Second()\r\n\tPrint 2\r\nEnd Sub\r\n");
+    const DWORD end = static_cast<DWORD>(GetWindowTextLength(edit));
+    EXPECT_EQ(selection(edit), std::make_pair(end, end));
+    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 0);
+}
+
+TEST_F(Host, theCurrentScriptCannotBeClosedAndHidingAsksToSave)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow();
+    HWND edit = VtBasicEditorControl();
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    harness::clearShownMessageBoxes();
+    SendMessage(frame, WM_COMMAND, kClose, 0);
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_NE(harness::shownMessageBoxes()[0].text.find("cannot be closed"), std::string::npos);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\nEnd Sub\r\n");
+
+    SetFocus(edit);
+    harness::typeText("'");
+    harness::pumpPending();
+    ASSERT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
+    // Cancel keeps the editor up; No hides it and keeps the change.
+    int answer = IDCANCEL;
+    harness::setMessageBoxResponder([&](const harness::ShownMessageBox&) { return answer; });
+    SendMessage(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindowVisible(frame));
+    answer = IDNO;
+    SendMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(frame));
+    harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
+    EXPECT_EQ(windowText(edit).front(), '\'');
+    EXPECT_EQ(readText(scriptPath), "Sub Main()\r\nEnd Sub\r\n");
+}
+
+TEST_F(Host, aButtonScriptEndsItsEditingWhenSavedOrClosed)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow();
+    const std::string button = folder + "button.vtm";
+    writeText(button, "Sub Button()\r\nEnd Sub\r\n");
+    ASSERT_EQ(VtBasicEditButtonFunction(button.c_str(), main, 2104, 2105), 1);
+    EXPECT_TRUE(IsWindowVisible(frame));
+    EXPECT_EQ(windowText(VtBasicEditorControl()), "Sub Button()\r\nEnd Sub\r\n");
+    // Save all saves it, tells the button window and closes its module.
+    SendMessage(frame, WM_COMMAND, 32777, 0);
+    EXPECT_EQ(g.commands, std::vector<WPARAM> {2104});
+    EXPECT_EQ(windowText(VtBasicEditorControl()), "Sub Main()\r\nEnd Sub\r\n") << "the current script again";
+
+    // Hidden unmodified: cancelled.  A missing file: cancelled at once.
+    g.commands.clear();
+    ASSERT_EQ(VtBasicEditButtonFunction(button.c_str(), main, 2104, 2105), 1);
+    SendMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(g.commands, std::vector<WPARAM> {2105});
+    g.commands.clear();
+    EXPECT_EQ(VtBasicEditButtonFunction((folder + "missing.vtm").c_str(), main, 2104, 2105), 0);
+    harness::pumpPending();
+    EXPECT_EQ(g.commands, std::vector<WPARAM> {2105});
+}
+
+TEST_F(Host, theSheetMenuListsNineModulesAndMarksModifiedOnes)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    for (int i = 0; i < 11; ++i) {
+        const std::string path = folder + "m" + std::to_string(10 + i) + ".vtm";
+        writeText(path, "' module\r\n");
+        VtBasicControl(VTB_OPEN, 0, const_cast<char*>(path.c_str()));
+    }
+    HWND frame = VtBasicEditorWindow();
+    HMENU sheet = GetSubMenu(GetMenu(frame), 3);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(GetMenuItemID(sheet, 0), 32840u);
+    // The last module opened is shown; the user changes it.
+    SetFocus(VtBasicEditorControl());
+    harness::typeText("x");
+    harness::pumpPending();
+    SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sheet), 3);
+    ASSERT_EQ(GetMenuItemCount(sheet), 5 + 9);
+    char text[128] = {};
+    GetMenuString(sheet, 32842, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&1 test.vtm\tCtrl+1");
+    GetMenuString(sheet, 32850, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&9 m17.vtm\tCtrl+9");
+    // Choosing item 2 shows that module.
+    SendMessage(frame, WM_COMMAND, 32843, 0);
+    EXPECT_EQ(windowText(VtBasicEditorControl()), "' module\r\n");
+    EXPECT_NE(windowText(frame).find("m10.vtm"), std::string::npos);
+    // Twelve loaded, the modified last one not among the first nine; close
+    // all and open it again to see its mark.
+    SendMessage(frame, WM_COMMAND, 32842, 0);
+    SetFocus(VtBasicEditorControl());
+    harness::typeText("y");
+    harness::pumpPending();
+    SendMessage(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sheet), 3);
+    GetMenuString(sheet, 32842, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&1 test.vtm *\tCtrl+1");
+}
+
+// Several declaration files that never load are listed in the load-error
+// dialog (headless: on standard error too), and nothing runs.
+TEST_F(Host, severalFailedDeclarationFilesAreListedInTheLoadErrorDialog)
+{
+    const std::string base = tempFolder();
+    mkdir((base + "bas").c_str(), 0755);
+    writeText(base + "bas/broken1.bas", "Public Const = \n");
+    writeText(base + "bas/broken2.bas", "Public Sub\n");
+    std::vector<std::string> listed;
+    std::string caption;
+    harness::clearShownDialogs();
+    harness::setDialogResponder([&](HWND dialog) {
+        caption = windowText(dialog);
+        HWND list = GetDlgItem(dialog, 1000);
+        for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char item[1024] = {};
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            listed.emplace_back(item);
+        }
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    harness::clearShownMessageBoxes();
+    testing::internal::CaptureStderr();
+    start("Sub Main()\n Print 1\nEnd Sub\n", base);
+    EXPECT_EQ(VtBasicRun(0, "Main"), 0);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(caption, "Basic Editor");
+    EXPECT_EQ(listed, (std::vector<std::string> {base + "bas/broken1.bas", base + "bas/broken2.bas"}));
+    EXPECT_TRUE(harness::shownMessageBoxes().empty());
+    EXPECT_NE(errors.find("The following Basic modules failed to load:"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("broken2.bas"), std::string::npos) << errors;
+    EXPECT_EQ(g.output, "");
+}
+
+// F5 on a declaration file loads it as one (its errors are reported) and
+// runs nothing; on a macro file it saves a modified module first and runs
+// its Main.
+TEST_F(Host, runFromTheEditorLoadsDeclarationFilesAndRunsMacroFiles)
+{
+    start("Sub Main()\r\n Print \"main\"\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow();
+    const std::string declarations = folder + "extra.bas";
+    writeText(declarations, "Public Const Extra = \r\n");
+    VtBasicControl(VTB_OPEN, 1, const_cast<char*>(declarations.c_str()));
+    harness::clearShownMessageBoxes();
+    SendMessage(frame, WM_COMMAND, kRun, 0);
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_NE(harness::shownMessageBoxes()[0].text.find("extra.bas, Line: 1"), std::string::npos);
+    EXPECT_EQ(g.output, "");
+
+    SendMessage(frame, WM_COMMAND, 32842, 0); // module 1, the current script
+    HWND edit = VtBasicEditorControl();
+    SetFocus(edit);
+    const LRESULT end = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+    harness::typeText("' end");
+    harness::pumpPending();
+    SendMessage(frame, WM_COMMAND, kRun, 0);
+    EXPECT_EQ(g.output, "main\r\n");
+    EXPECT_EQ(readText(scriptPath), "Sub Main()\r\n Print \"main\"\r\nEnd Sub\r\n' end");
+}
+
+// An error in a file the editor holds brings the editor up on its line.
+TEST_F(Host, anErrorShowsTheEditorOnItsLine)
+{
+    start("Sub Main()\r\n Dim a As Long\r\n a = 1 / 0\r\nEnd Sub\r\n");
+    harness::clearShownMessageBoxes();
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    EXPECT_TRUE(IsWindowVisible(VtBasicEditorWindow()));
+    HWND edit = VtBasicEditorControl();
+    const LRESULT from = SendMessage(edit, EM_LINEINDEX, 2, 0), to = SendMessage(edit, EM_LINEINDEX, 3, 0);
+    EXPECT_EQ(selection(edit), std::make_pair(static_cast<DWORD>(from), static_cast<DWORD>(to)));
+}
+
+// The keys the menu shows: Ctrl+S saves, Ctrl+2 shows module 2, F5 runs.
+TEST_F(Host, theEditorsKeysCarryOutItsCommands)
+{
+    start("Sub Main()\r\n Print \"five\"\r\nEnd Sub\r\n");
+    const std::string other = folder + "other.vtm";
+    writeText(other, "' other\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    VtBasicControl(VTB_OPEN, 0, const_cast<char*>(other.c_str()));
+    HWND edit = VtBasicEditorControl();
+    auto press = [&](UINT key, bool ctrl) {
+        SetFocus(edit);
+        if (ctrl)
+            harness::keyDown(VK_CONTROL);
+        harness::keyDown(key);
+        harness::keyUp(key);
+        if (ctrl)
+            harness::keyUp(VK_CONTROL);
+        harness::pumpPending();
+    };
+    press('1', true);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n Print \"five\"\r\nEnd Sub\r\n");
+    press('2', true);
+    EXPECT_EQ(windowText(edit), "' other\r\n");
+    SetFocus(edit);
+    harness::typeText("' more");
+    harness::pumpPending();
+    press('S', true);
+    EXPECT_EQ(readText(other), "' more' other\r\n");
+    press('1', true);
+    press(VK_F5, false);
+    EXPECT_EQ(g.output, "five\r\n");
+}
+
+// Save Encoded writes the shown module in the encoded form, which reads
+// back to the same text.
+TEST_F(Host, saveEncodedWritesTheModuleReadably)
+{
+    const std::string text = "Sub Main()\r\n Print \"secret\"\r\nEnd Sub\r\n";
+    start(text);
+    const std::string target = folder + "saved.enc";
+    harness::setFileDialogResponder([&](const harness::ShownFileDialog&) { return std::vector<std::string> {target}; });
+    SendMessage(VtBasicEditorWindow(), WM_COMMAND, 57666, 0);
+    harness::setFileDialogResponder(nullptr);
+    const std::string data = readText(target);
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data.find("secret"), std::string::npos);
+    std::vector<char> back(data.size());
+    const LONG n = VtBasicDecode(data.data(), static_cast<LONG>(data.size()), back.data());
+    EXPECT_EQ(std::string(back.data(), static_cast<size_t>(n)), text);
+}
+
+TEST_F(Host, editorFeaturesAreKnownByName)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    struct Case {
+        const char* name;
+        LONG value;
+        LONG accepted;
+    };
+    for (const Case& c : {Case {"$Feature V80Compatible", 1, 1}, Case {"$Feature TabWidth", 4, 1},
+             Case {"$Feature TabWidth", 9, 0}, Case {"$Feature Unknown", 1, 0}}) {
+        VtBasicFeature feature {c.name, c.value};
+        EXPECT_EQ(VtBasicControl(VTB_PENDING, 0, reinterpret_cast<LPSTR>(&feature)), c.accepted) << c.name;
+    }
+    EXPECT_EQ(VtBasicControl(VTB_PENDING2, 0, const_cast<char*>("$Feature V80Compatible")), 1);
+    EXPECT_EQ(VtBasicControl(VTB_PENDING2, 0, const_cast<char*>("Nothing")), 0);
+    EXPECT_EQ(VtBasicControl(VTB_PENDING, 0, nullptr), 0);
 }
 
 // Written and read back with the same parameters, any text comes back byte

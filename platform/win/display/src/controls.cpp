@@ -5,9 +5,11 @@
 #include "screen.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 
 namespace vtdisplay {
 
@@ -149,6 +151,66 @@ bool paintEdit(QPainter& p, HWND h, const QRect& r)
     return true;
 }
 
+// The program-text editor: a gutter with line numbers, the lines from the
+// first visible one, the caret's line marked, tabs at four characters.
+bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
+{
+    const QPalette pal = QApplication::palette();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const std::string text = textOf(h);
+    DWORD selStart = 0, selEnd = 0;
+    SendMessage(h, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    const int lineCount = std::max(1, static_cast<int>(SendMessage(h, EM_GETLINECOUNT, 0, 0)));
+    const int first = static_cast<int>(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0));
+    const int caretLine = static_cast<int>(SendMessage(h, EM_LINEFROMCHAR, selEnd, 0));
+    const int gutter = fm.horizontalAdvance(QString::number(lineCount)) + 12;
+    const bool focus = GetFocus() == h;
+    p.fillRect(r, pal.base());
+    // The frame first: the style's panel fills what it frames.
+    sunkenFrame(p, h, r);
+    p.fillRect(QRect(r.left() + 1, r.top() + 1, gutter - 1, r.height() - 2), pal.alternateBase());
+    QTextOption option;
+    option.setTabStopDistance(4 * fm.horizontalAdvance(' '));
+    option.setWrapMode(QTextOption::NoWrap);
+    const int pitch = std::max(1, fm.height());
+    const int x0 = r.left() + gutter + 4;
+    // Clicks and scrolling of the control fall on what is shown here.
+    SendMessage(h, CEM_SETCELLSIZE, MAKEWPARAM(std::max(1, fm.horizontalAdvance(' ')), pitch), x0 - r.left());
+    int y = r.top() + 1;
+    for (int line = first; line < lineCount && y <= r.bottom(); ++line, y += pitch) {
+        const size_t start = static_cast<size_t>(SendMessage(h, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
+        const size_t length = static_cast<size_t>(SendMessage(h, EM_LINELENGTH, start, 0));
+        const std::string bytes = start < text.size() ? text.substr(start, length) : std::string();
+        const QString q = QString::fromStdString(bytes);
+        if (line == caretLine)
+            p.fillRect(QRect(r.left() + gutter, y, r.width() - gutter, pitch), pal.alternateBase());
+        QTextLayout layout(q, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine tl = layout.createLine();
+        layout.endLayout();
+        auto xOf = [&](size_t byte) {
+            const size_t b = std::min(bytes.size(), byte > start ? byte - start : 0);
+            const int chars = static_cast<int>(QString::fromStdString(bytes.substr(0, b)).size());
+            return x0 + static_cast<int>(tl.isValid() ? tl.cursorToX(chars) : 0);
+        };
+        if (selEnd > selStart && selEnd > start && selStart <= start + bytes.size()) {
+            const int a = xOf(selStart),
+                      b = selEnd > start + bytes.size() ? xOf(start + bytes.size()) + 6 : xOf(selEnd);
+            p.fillRect(QRect(a, y, b - a, pitch), focus ? pal.highlight() : pal.mid());
+        }
+        p.setPen(pal.color(QPalette::Text));
+        layout.draw(&p, QPointF(x0, y));
+        if (focus && line == caretLine)
+            p.fillRect(QRect(xOf(selEnd), y, 1, pitch), pal.text());
+        p.setPen(pal.color(QPalette::PlaceholderText));
+        p.drawText(QRect(r.left(), y, gutter - 6, pitch), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
+    }
+    return true;
+}
+
 bool paintStatic(QPainter& p, HWND h, const QRect& r)
 {
     const DWORD style = styleOf(h);
@@ -266,6 +328,8 @@ bool paintControl(QPainter& p, HWND h, const QRect& client)
         return paintButton(p, h, client);
     if (cls == "EDIT")
         return paintEdit(p, h, client);
+    if (cls == WC_CODEEDIT)
+        return paintCodeEdit(p, h, client);
     if (cls == "STATIC")
         return paintStatic(p, h, client);
     if (cls == "LISTBOX")

@@ -21,6 +21,7 @@ void registerStandardClasses()
             {"BUTTON", buttonProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"STATIC", staticProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"EDIT", editProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
+            {WC_CODEEDIT, codeEditProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"LISTBOX", listBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"COMBOBOX", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"SCROLLBAR", scrollBarProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},

@@ -86,6 +86,14 @@
 
 /* The class name of dialogs. */
 #define WC_DIALOG "#32770"
+/* A multi-line edit control for program text: the EDIT messages, with Tab
+ * and Return going into the text; the screen shows line numbers. */
+#define WC_CODEEDIT "CODEEDIT"
+/* The screen tells the control how it shows the text, so that clicks and
+ * scrolling fall on the right character: wParam MAKEWPARAM(character width,
+ * line height) in pixels, lParam the x of the text's first column.  Until
+ * then 8 x 16 and 0 are taken. */
+#define CEM_SETCELLSIZE (WM_USER + 0x7C0)
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
