@@ -52,14 +52,4 @@ void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char*
 // the unit tables.
 double unitToMillimetres(const std::string& unit);
 
-// ---- the resolution choice of the next multi-resolution load (api.cpp)
-struct ResolutionChoice {
-    bool ask = true;
-    bool smallest = false;
-    unsigned short choice = 0; // 1-based image of the next load; 0 none
-};
-ResolutionChoice& resolutionChoice();
-// The automatic-contrast (stretch) flag of the next loads (macroentry.cpp).
-bool& stretchLut();
-
 } // namespace stdfile
