@@ -47,6 +47,9 @@ void tagsAfterFileRead(
 // Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
 // planes become frames with their Z, wavelength, stage and time.
 void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path);
+// The planes of a one-page MetaMorph stack, which the page's reading turns
+// into frames; 0 for any other file.
+LONG stackPlanes(CorFflFile& file);
 
 // Millimetres per unit of a calibration unit name; -1 for a name outside
 // the unit tables.

@@ -364,13 +364,16 @@ bool loadPlanes(RawTiff& raw, CORIMG image, uint32_t planes)
     CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
     const LONG expected = bits == 8 ? IMC_GRAY : IMC_GRAY16;
-    if (cls != expected || frames != 1 || size[0] != width || size[1] != height)
+    if (cls != expected || frames < 1 || size[0] != width || size[1] != height)
         return false;
-    if (CorImgInsertFrames(image, -1, static_cast<int>(planes - 1), 0) != 0)
+    // A reloaded image may have its frames already.
+    const LONG added = frames < LONG(planes) ? LONG(planes) - frames : 0;
+    if (added > 0 && CorImgInsertFrames(image, -1, static_cast<int>(added), 0) != 0)
         return false;
     // A plane that cannot be read takes the new frames away again.
     auto undo = [&] {
-        CorImgControl(image, COR_CTL_DELETE_FRAMES, 1, static_cast<LONG>(planes - 1), nullptr);
+        if (added > 0)
+            CorImgControl(image, COR_CTL_DELETE_FRAMES, frames, added, nullptr);
         return false;
     };
     std::vector<uint8_t> plane(static_cast<size_t>(planeBytes));
@@ -769,6 +772,15 @@ void applyCameraRecord(HWND window, CORIMG image, const CameraRecord& r, const c
 }
 
 } // namespace
+
+LONG stackPlanes(CorFflFile& file)
+{
+    RawTiff raw(file);
+    if (!raw.open() || (!raw.entry(kTagUic2) && !raw.entry(kTagUic1)))
+        return 0;
+    UicRecord record;
+    return readUicRecord(raw, record) && record.planes > 1 ? static_cast<LONG>(record.planes) : 0;
+}
 
 void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path)
 {
