@@ -10,6 +10,9 @@
 
 #include "corimg_guards.h"
 #include "vtbase/staletemp.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
 #include "vtstorage/storage.h"
 #include "vtutil/datafile.h"
 
@@ -38,6 +41,9 @@ constexpr LONG kTagStageY = -881;
 // (process-local) so that what the core does not hold is written back as
 // it was.
 constexpr LONG kTagResponseRecords = -861;
+// The overlay picture's metafile bits as last read (process-local), written
+// back as they are when the image is saved lossy again.
+constexpr LONG kTagOverlayBits = -859;
 constexpr const char kTiffModule[] = "pxftif32.dll";
 constexpr const char kJpegModule[] = "pxfjpg32.dll";
 constexpr size_t kLutBytes = 768;
@@ -625,12 +631,61 @@ void readImageInfo(vtstg::Storage& st, CORIMG image)
     }
 }
 
+// The bits of a memory metafile; empty when there is none.
+std::vector<uint8_t> metafileBits(HMETAFILE metafile)
+{
+    std::vector<uint8_t> bits;
+    if (!metafile)
+        return bits;
+    const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+    if (size > 0) {
+        bits.resize(size);
+        if (GetMetaFileBitsEx(metafile, size, bits.data()) != size)
+            bits.clear();
+    }
+    DeleteMetaFile(metafile);
+    return bits;
+}
+
+// A lossy workspace keeps a picture of the overlays, which its JPEG pixels
+// cannot: the picture read with the image when there is one, else what the
+// tools draw into a metafile when asked (tool event 2019 through the main
+// program).  Nothing is written when no tool drew anything.
+void writeOverlay(HWND window, vtstg::Storage& st, CORIMG image)
+{
+    LONG kept = 0;
+    if (CorImgGetDataSize(image, kTagOverlayBits, &kept) == 0 && kept > 0) {
+        std::vector<uint8_t> bits(static_cast<size_t>(kept));
+        if (CorImgGetData(image, kTagOverlayBits, bits.data()) == 0) {
+            writeStream(st, "ImageOverlay", bits.data(), bits.size());
+            return;
+        }
+    }
+    if (!window || !IsWindow(window))
+        return;
+    const std::vector<uint8_t> empty = metafileBits(CloseMetaFile(CreateMetaFile(nullptr)));
+    HDC dc = CreateMetaFile(nullptr);
+    if (!dc)
+        return;
+    struct {
+        WORD event;
+        WORD unused;
+        DWORD zero;
+        HDC dc;
+    } block {TE_DRAW_OVERLAY, 0, 0, dc};
+    SendMessage(window, MSG_APP_REQUEST, REQ_NOTIFY_2012, reinterpret_cast<LPARAM>(&block));
+    const std::vector<uint8_t> bits = metafileBits(CloseMetaFile(dc));
+    if (!bits.empty() && bits.size() > empty.size())
+        writeStream(st, "ImageOverlay", bits.data(), bits.size());
+}
+
 void readOverlay(vtstg::Storage& st, CORIMG image)
 {
     try {
         std::vector<uint8_t> bytes;
-        if (!readStream(st, "ImageOverlay", bytes) || bytes.empty())
+        if (!readStream(st, "ImageOverlay", bytes) || bytes.empty() || bytes.size() > 0x7FFFFFFF)
             return;
+        CorImgSetLocalData(image, bytes.data(), static_cast<LONG>(bytes.size()), kTagOverlayBits, -1);
         // The picture's bits, kept as they are for whoever draws them.
         void* copy = CorImgAlloc(COR_MEM_FIXED, static_cast<DWORD>(bytes.size()));
         if (!copy)
@@ -743,6 +798,8 @@ int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressC
             announce(window, docRecord(window, root.get(), true, lossy, image, request.DocId, true, -1));
         }
         writeImageInfo(*root, image, lossy, head);
+        if (lossy)
+            writeOverlay(window, *root, image);
         if (count > 1) {
             LONG size = 0;
             BYTE rate[4] = {};

@@ -441,4 +441,61 @@ TEST_F(Workspace, LossyWorkspaceHoldsEightBitsOrIsRefusedWhole)
     CorImgFree(image);
 }
 
+TEST_F(Workspace, LossyWorkspaceKeepsThePictureOfTheOverlays)
+{
+    // A tool that draws its overlay when asked.
+    int drawn = 0;
+    world().request = [&](WPARAM code, LPARAM data) -> LRESULT {
+        if (code != REQ_NOTIFY_2012)
+            return 0;
+        const auto* block = reinterpret_cast<const uint8_t*>(data);
+        WORD event = 0;
+        HDC dc = nullptr;
+        std::memcpy(&event, block, 2);
+        std::memcpy(&dc, block + 8, sizeof dc);
+        if (event == TE_DRAW_OVERLAY && dc) {
+            MoveToEx(dc, 1, 1, nullptr);
+            LineTo(dc, 6, 4);
+            ++drawn;
+        }
+        return 1;
+    };
+    const CORIMG image = makeImage(IMC_GRAY, 16, 8);
+    const std::string path = dir + "/overlay.vtw";
+    if (saveAs(image, path, "vtw,8") != 0) {
+        CorImgFree(image);
+        GTEST_SKIP() << "no JPEG module";
+    }
+    EXPECT_EQ(drawn, 1);
+    auto root = vtstg::Storage::open(path);
+    ASSERT_TRUE(root);
+    const std::string picture = streamOf(*root, "ImageOverlay");
+    root.reset();
+    ASSERT_NE(picture, "<none>");
+    HMETAFILE metafile = SetMetaFileBitsEx(UINT(picture.size()), reinterpret_cast<const BYTE*>(picture.data()));
+    EXPECT_TRUE(metafile) << "the stream holds a metafile";
+    DeleteMetaFile(metafile);
+
+    // What was read is written back as it was, without asking the tools.
+    world().request = nullptr;
+    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(loaded, 0);
+    const std::string again = dir + "/again.vtw";
+    ASSERT_EQ(saveAs(loaded, again, "vtw,8"), 0);
+    root = vtstg::Storage::open(again);
+    EXPECT_EQ(streamOf(*root, "ImageOverlay"), picture);
+    root.reset();
+    // A lossless workspace has no picture; an image without overlays gets
+    // none either.
+    ASSERT_EQ(saveAs(loaded, again, "vtw,6"), 0);
+    root = vtstg::Storage::open(again);
+    EXPECT_EQ(streamOf(*root, "ImageOverlay"), "<none>");
+    root.reset();
+    ASSERT_EQ(saveAs(image, again, "vtw,8"), 0);
+    root = vtstg::Storage::open(again);
+    EXPECT_EQ(streamOf(*root, "ImageOverlay"), "<none>");
+    CorImgFree(loaded);
+    CorImgFree(image);
+}
+
 } // namespace
