@@ -24,6 +24,9 @@ void announceDocFileIo(HWND window, int kind, DOCFILEIO& record);
 int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressCallback progress);
 int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, ProgressCallback progress);
 // The same from an open root storage (request.Path names it in messages).
+// The frame the preview of a workspace sequence shows (0 until the preview
+// chooses another).
+LONG& workspacePreviewFrame();
 int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, LoadRequest& request, int targetImage,
     ProgressCallback progress);
 

@@ -15,6 +15,7 @@
 #include "vtproto/toolproto.h"
 #include "vtstorage/storage.h"
 #include "vtutil/datafile.h"
+#include "vtutil/display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -980,4 +981,161 @@ try {
     return contents.frames > 1 ? 1 : 0;
 } catch (...) {
     return 0;
+}
+
+namespace stdfile {
+
+LONG& workspacePreviewFrame()
+{
+    static LONG frame = 0;
+    return frame;
+}
+
+} // namespace stdfile
+
+VT_EXPORT LONG GetWorkspaceFileInfo(HWND mainWindow, LPCSTR path, ImageInfoRecord* info)
+try {
+    const HWND window = libraryWindow(mainWindow);
+    if (!path || !info)
+        return 0;
+    auto root = vtstg::Storage::open(path);
+    if (!root) {
+        showFileLibError(window, kCannotOpen, path);
+        return 0;
+    }
+    std::vector<uint8_t> bytes;
+    ws::Contents contents;
+    ws::ImageHead head;
+    std::string texts[4];
+    try {
+        if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents)
+            || !readStream(*root, "ImageInfo", bytes) || !ws::parseImageInfo(bytes, head, texts)) {
+            showFileLibError(window, kReadFailure, path);
+            return 0;
+        }
+    } catch (const Failure& failure) {
+        showFileLibError(window, failure.code, path);
+        return 0;
+    }
+    *info = ImageInfoRecord {};
+    info->width = head.width;
+    info->height = head.height;
+    info->imageClass = head.imageClass;
+    info->bits = head.bits;
+    info->fileName = path;
+    const LONG dpiX = static_cast<LONG>(std::min<uint32_t>(head.dpiX, 0x7FFFFFFF));
+    const LONG dpiY = static_cast<LONG>(std::min<uint32_t>(head.dpiY, 0x7FFFFFFF));
+    info->dpiX = dpiX;
+    info->dpiY = dpiY;
+    info->resX = info->resXOrig = DpmFromDpi(dpiX);
+    info->resY = info->resYOrig = DpmFromDpi(dpiY);
+    info->resYKnown = 1;
+    switch (head.imageClass) {
+    case IMC_BILEVEL:
+        info->rangeMax = 1;
+        break;
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        info->rangeMax = 4095;
+        break;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        info->rangeMax = 65535;
+        break;
+    default:
+        info->rangeMax = 255;
+        break;
+    }
+    // Title, description, artist and date as stored, each cut to its field.
+    char* fields[4] = {info->title, info->comment, info->artist, info->date};
+    const size_t sizes[4] = {sizeof info->title, sizeof info->comment, sizeof info->artist, sizeof info->date};
+    for (int i = 0; i < 4; ++i) {
+        const size_t n = std::min(texts[i].size(), sizes[i] - 1);
+        std::memcpy(fields[i], texts[i].data(), n);
+        fields[i][n] = '\0';
+    }
+    info->currentFrame = 0;
+    info->frameCount = static_cast<LONG>(std::min<uint32_t>(std::max<uint32_t>(contents.frames, 1), 0x7FFFFFFF));
+    return 1;
+} catch (...) {
+    return 0;
+}
+
+VT_EXPORT LONG LoadWorkspacePreview(HWND dialog, LPCSTR path, HDC dc, LONG x, LONG y, LONG width, LONG height)
+try {
+    const HWND window = libraryWindow(dialog);
+    if (!path || width <= 0 || height <= 0)
+        return -1;
+    auto root = vtstg::Storage::open(path);
+    if (!root) {
+        showFileLibError(window, kCannotOpen, path);
+        return -1;
+    }
+    CORIMG image = -1;
+    struct Freer {
+        CORIMG& image;
+        ~Freer()
+        {
+            if (image >= 0)
+                CorImgFree(image);
+        }
+    } freer {image};
+    try {
+        std::vector<uint8_t> bytes;
+        ws::Contents contents;
+        if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents))
+            return -1;
+        std::unique_ptr<vtstg::Storage> frameStorage;
+        vtstg::Storage* pixels = root.get();
+        if (contents.frames > 1) {
+            const LONG last = static_cast<LONG>(std::min<uint32_t>(contents.frames, 0x7FFFFFFF)) - 1;
+            const LONG frame = std::clamp<LONG>(workspacePreviewFrame(), 0, last);
+            frameStorage = root->openStorage(frameStorageName(static_cast<uint32_t>(frame)));
+            if (!frameStorage)
+                return -1;
+            pixels = frameStorage.get();
+        }
+        if (!pixels->openStream("ImageTIFF") && !pixels->openStream("ImageJPEG"))
+            return -1;
+        bool lossy = false;
+        readPixelStream(*pixels, image, 0, lossy);
+        // The display range, intensity range and pseudo-colour table of the
+        // workspace make the picture's display table.
+        readImageInfo(*root, image);
+    } catch (const Failure& failure) {
+        if (failure.code == kNoMemory)
+            return -1;
+        showFileLibError(window, failure.code, path);
+        return 0;
+    }
+    const LONG cls = imageClass(image);
+    WORD size[2] = {};
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    std::vector<BYTE> table;
+    LONG tableBytes = 0;
+    if (CorImgControl(image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes) == 0 && tableBytes > 0) {
+        table.resize(static_cast<size_t>(tableBytes));
+        if (CorImgControl(image, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) != 0)
+            table.clear();
+    }
+    BYTE palette[768] = {};
+    const bool havePalette = cls == IMC_PALETTE && CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette) == 0;
+    DisplayLineHandle line = DisplayLineOpen(dc, static_cast<int>(cls), size[0], x, y, x + width, y + height,
+        table.empty() ? nullptr : table.data(), havePalette ? palette : nullptr);
+    if (!line)
+        return -1;
+    corimg::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READ, nullptr));
+    if (area) {
+        // Output line l shows source row l x rows / height: rows are skipped
+        // when shrinking and drawn again when enlarging.
+        for (LONG l = 0; l < height; ++l) {
+            const LONG source = static_cast<LONG>(int64_t(l) * size[1] / height);
+            if (const void* row = CorImgGetRowPtr(area.get(), static_cast<int>(source)))
+                DisplayLine(line, row, static_cast<int>(l));
+        }
+    }
+    DisplayLineClose(line);
+    return 0;
+} catch (...) {
+    return -1;
 }
