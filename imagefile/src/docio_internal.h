@@ -50,6 +50,10 @@ void tagsAfterFileRead(
 // Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
 // planes become frames with their Z, wavelength, stage and time.
 void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path);
+// The EXIF values of a JPEG file given to a frame: make, model, exposure
+// time and tag 41991.
+void readExifValues(CorFflFile& file, CORIMG image, int frame);
+
 // The planes of a one-page MetaMorph stack, which the page's reading turns
 // into frames; 0 for any other file.
 LONG stackPlanes(CorFflFile& file);

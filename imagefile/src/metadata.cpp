@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace stdfile {
 namespace {
@@ -1073,6 +1074,68 @@ void applyLsmRecord(HWND window, CorFflFile& file, CORIMG image, const LsmRecord
     }
 }
 
+// ---- EXIF values of JPEG files (controls 0x5702 and 0x5703 of the JPEG
+// module: the descriptor and the data of a tag in an IFD).
+constexpr LONG kCtlExifDescriptor = 0x5702, kCtlExifSize = 0xD703, kCtlExifData = 0x5703;
+// IFD selectors: 0 the first image directory, 2 the EXIF directory.
+constexpr LONG kExifIfd0 = 0, kExifIfdExif = 2;
+constexpr WORD kTagExifPointer = 34665, kTagExposureTime = 33434, kTagExif41991 = 41991;
+
+bool exifData(CorFflFile& file, LONG ifd, WORD tag, WORD type, uint32_t count, std::vector<uint8_t>& out)
+{
+    CorFflTagDescriptor d {};
+    if (CorFflControl(&file, kCtlExifDescriptor, ifd, tag, &d) != 0 || d.type != type || (count && d.count != count))
+        return false;
+    LONG size = 0;
+    if (CorFflControl(&file, kCtlExifSize, ifd, tag, &size) != 0 || size <= 0 || size > 65536)
+        return false;
+    out.assign(static_cast<size_t>(size), 0);
+    return CorFflControl(&file, kCtlExifData, ifd, tag, out.data()) == 0;
+}
+
+// Whether the EXIF block of the JPEG file is big-endian ("MM"): the APP1
+// segment that begins "Exif" is found by walking the segments from the start
+// of the file (read through its descriptor, without moving it).
+bool exifBigEndian(CorFflFile& file, bool& big)
+{
+    LONG fd = -1;
+    if (CorFflControl(&file, CORFFL_CTL_SYSTEM_HANDLE, 0, 0, &fd) != 0 || fd < 0)
+        return false;
+    uint8_t head[12];
+    if (::pread(fd, head, 2, 0) != 2 || head[0] != 0xFF || head[1] != 0xD8)
+        return false;
+    off_t at = 2;
+    for (int segment = 0; segment < 64; ++segment) {
+        if (::pread(fd, head, sizeof head, at) != ssize_t(sizeof head) || head[0] != 0xFF)
+            return false;
+        const unsigned length = unsigned(head[2]) << 8 | head[3];
+        if (head[1] == 0xE1 && length >= 10 && std::memcmp(head + 4, "Exif\0\0", 6) == 0) {
+            if (head[10] == 'M' && head[11] == 'M')
+                big = true;
+            else if (head[10] == 'I' && head[11] == 'I')
+                big = false;
+            else
+                return false;
+            return true;
+        }
+        if (head[1] == 0xDA || length < 2) // the pixels begin
+            return false;
+        at += 2 + off_t(length);
+    }
+    return false;
+}
+
+double exifRational(const std::vector<uint8_t>& data, bool big)
+{
+    auto word = [&](size_t at) {
+        const uint8_t* p = &data[at];
+        return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                   : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    const uint32_t denominator = word(4);
+    return denominator ? double(word(0)) / double(denominator) : 0.0;
+}
+
 } // namespace
 
 LONG stackPlanes(CorFflFile& file)
@@ -1119,6 +1182,42 @@ void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char*
     if (record.planes > 1 && pages == 1)
         loadPlanes(raw, image, record.planes);
     applyUicRecord(window, image, record);
+}
+
+} // namespace stdfile
+
+namespace stdfile {
+
+void readExifValues(CorFflFile& file, CORIMG image, int frame)
+{
+    std::vector<uint8_t> data;
+    // The EXIF directory, through its pointer or its values.
+    bool exif = exifData(file, kExifIfd0, kTagExifPointer, 4, 1, data);
+    std::vector<uint8_t> exposure, gain;
+    const bool haveExposure = exifData(file, kExifIfdExif, kTagExposureTime, 5, 1, exposure);
+    const bool haveGain = exifData(file, kExifIfdExif, kTagExif41991, 5, 1, gain);
+    exif = exif || haveExposure || haveGain;
+    if (!exif)
+        return;
+    const std::pair<WORD, LONG> texts[2] = {{271, -844}, {272, -842}};
+    for (const auto& [tag, block] : texts) {
+        if (!exifData(file, kExifIfd0, tag, 2, 0, data))
+            continue;
+        const std::string text(reinterpret_cast<const char*>(data.data()),
+            strnlen(reinterpret_cast<const char*>(data.data()), data.size()));
+        CorImgSetFrameData(image, text.c_str(), static_cast<LONG>(text.size() + 1), block, frame);
+    }
+    bool big = false;
+    if ((haveExposure || haveGain) && exifBigEndian(file, big)) {
+        if (haveExposure && exposure.size() == 8) {
+            const double v = exifRational(exposure, big);
+            CorImgSetFrameData(image, &v, 8, -854, frame);
+        }
+        if (haveGain && gain.size() == 8) {
+            const double v = exifRational(gain, big);
+            CorImgSetFrameData(image, &v, 8, -853, frame);
+        }
+    }
 }
 
 } // namespace stdfile
