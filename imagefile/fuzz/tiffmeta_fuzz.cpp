@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.module = entry->Module;
     if (CorFflOpen(&file, path.c_str(), CORFFL_READ) != 0)
         return 0;
+    (void)stdfile::stackPlanes(file);
     LONG pages = 1;
     if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 0, 0, &pages) != 0 || pages < 1)
         pages = 1;

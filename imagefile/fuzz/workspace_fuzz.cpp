@@ -81,6 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         data = reinterpret_cast<const uint8_t*>(built.data());
         size = built.size();
     }
+    // The information and preview readers open the file by its path.
+    {
+        const std::string path = scratchPath();
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        ImageInfoRecord info {};
+        GetWorkspaceFileInfo(nullptr, path.c_str(), &info);
+        LoadWorkspacePreview(nullptr, path.c_str(), nullptr, 0, 0, 8, 8);
+    }
     auto root = vtstg::Storage::openMemory(data, size);
     if (!root)
         return 0;

@@ -75,6 +75,33 @@ VT_EXPORT LONG IsWorkspaceFile(LPCSTR path);
 /* Non-zero when the workspace holds more than one frame. */
 VT_EXPORT LONG IsWorkspaceSequence(LPCSTR path);
 
+/* What the image-information dialog shows of an image file or an image. */
+typedef struct ImageInfoRecord {
+    WORD width, height;   /* pixels */
+    LONG imageClass;
+    LONG bits;            /* bits per sample (workspace files only) */
+    LPCSTR fileName;      /* the path shown */
+    LONG resX, resY;      /* dots per metre */
+    LONG resXOrig, resYOrig; /* the resolution as read */
+    LONG resYKnown;       /* 1 when the file gave a vertical resolution */
+    char title[64], artist[64], date[64];
+    char comment[512];
+    double rangeMin, rangeMax; /* intensity range */
+    LONG dpiX, dpiY;      /* dots per inch as read */
+    LONG currentFrame, frameCount;
+} ImageInfoRecord;
+
+/* Fills info from a workspace file without loading its pixels: 1, or 0
+   after a message (5 no memory, 8 cannot open, 10 no image information).
+   info->fileName points at path. */
+VT_EXPORT LONG GetWorkspaceFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info);
+
+/* Draws the current frame of a workspace file (the frame chosen in the
+   preview, frame 0 unless set) scaled into the rectangle x, y, width,
+   height of dc: 0 when drawn (a read error while drawing is shown and
+   still gives 0), -1 when the file, a stream or memory is missing. */
+VT_EXPORT LONG LoadWorkspacePreview(HWND dialog, LPCSTR path, HDC dc, LONG x, LONG y, LONG width, LONG height);
+
 /* ---- A file chosen in the open dialog, not loaded ----
  * The registry index of its format, or -1 when the dialog was cancelled
  * (or the format is unknown, after a message); -3 out of memory.  pathOut

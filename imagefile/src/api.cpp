@@ -36,16 +36,6 @@ CorFflFile* fileOf(void* file)
 
 } // namespace
 
-namespace stdfile {
-
-ResolutionChoice& resolutionChoice()
-{
-    static ResolutionChoice choice;
-    return choice;
-}
-
-} // namespace stdfile
-
 using namespace stdfile;
 
 VT_EXPORT LONG StdFileGetTagSize(LONG, void* file, WORD tag)
@@ -89,10 +79,12 @@ try {
 
 VT_EXPORT void StdFileSetCheckRes(SHORT res)
 {
-    ResolutionChoice& c = resolutionChoice();
-    c.smallest = res == -2;
-    c.ask = res == -2 || res == 0;
-    c.choice = static_cast<unsigned short>(res);
+    // The loader reads the choice at its next load and resets the ask and
+    // smallest flags after it.
+    LoadSelection& s = loadSelection();
+    s.Smallest = res == -2 ? 1 : 0;
+    s.Ask = res == -2 || res == 0 ? 1 : 0;
+    s.ResolutionChoice = static_cast<unsigned short>(res);
 }
 
 VT_EXPORT LONG StdFileSelect(HWND mainWindow, LPSTR pathOut, LPSTR moduleOut, LONG* cropOut)

@@ -24,6 +24,9 @@ void announceDocFileIo(HWND window, int kind, DOCFILEIO& record);
 int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressCallback progress);
 int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, ProgressCallback progress);
 // The same from an open root storage (request.Path names it in messages).
+// The frame the preview of a workspace sequence shows (0 until the preview
+// chooses another).
+LONG& workspacePreviewFrame();
 int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, LoadRequest& request, int targetImage,
     ProgressCallback progress);
 
@@ -47,19 +50,16 @@ void tagsAfterFileRead(
 // Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
 // planes become frames with their Z, wavelength, stage and time.
 void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path);
+// The EXIF values of a JPEG file given to a frame: make, model, exposure
+// time and tag 41991.
+void readExifValues(CorFflFile& file, CORIMG image, int frame);
+
+// The planes of a one-page MetaMorph stack, which the page's reading turns
+// into frames; 0 for any other file.
+LONG stackPlanes(CorFflFile& file);
 
 // Millimetres per unit of a calibration unit name; -1 for a name outside
 // the unit tables.
 double unitToMillimetres(const std::string& unit);
-
-// ---- the resolution choice of the next multi-resolution load (api.cpp)
-struct ResolutionChoice {
-    bool ask = true;
-    bool smallest = false;
-    unsigned short choice = 0; // 1-based image of the next load; 0 none
-};
-ResolutionChoice& resolutionChoice();
-// The automatic-contrast (stretch) flag of the next loads (macroentry.cpp).
-bool& stretchLut();
 
 } // namespace stdfile

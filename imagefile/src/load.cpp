@@ -404,6 +404,12 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         range.count = request.FrameCount;
         if (range.count == -2)
             range.count = pages - range.first;
+        // [vendor records] The planes of a one-page stack are its frames: a
+        // range over all of them (a reload) reads the page, whose planes
+        // follow (metadata.cpp).
+        if (pages == 1 && range.first == 0 && range.count > 1 && request.FrameStep <= 1
+            && range.count == stackPlanes(file))
+            range.count = 1;
         // A range that ends one past the last image is shortened by one:
         // {2, 2} of a three-page file loads page 2 alone.
         if (range.first >= 0 && range.count > 0 && range.first + range.count == pages + 1)

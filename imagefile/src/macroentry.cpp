@@ -261,16 +261,6 @@ int loadPreview(const Call& call)
 
 } // namespace
 
-namespace stdfile {
-
-bool& stretchLut()
-{
-    static bool flag = false;
-    return flag;
-}
-
-} // namespace stdfile
-
 VT_EXPORT int MacroExecFunction(HWND mainWindow, int command, void* args, ProgressCallback* progress)
 try {
     const Call call {stdfile::libraryWindow(mainWindow), static_cast<const CommandArgs*>(args),
@@ -294,7 +284,7 @@ try {
         StdFileSetCheckRes(static_cast<SHORT>(call.integer(0) + 1));
         return 0;
     case 23380:
-        stdfile::stretchLut() = call.integer(0) != 0;
+        stdfile::loadSelection().Stretch = call.integer(0) != 0 ? 1 : 0;
         return 0;
     default:
         return 0;

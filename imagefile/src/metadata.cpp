@@ -1,7 +1,8 @@
 // Vendor metadata of TIFF-family files that tags only point at: the
 // MetaMorph stack record (tags 33628-33631, "UIC1" to "UIC4"), whose planes
 // after the first follow the first plane's pixels in the file without an
-// image directory of their own.
+// image directory of their own, the Zeiss LSM record, the FluoView texts
+// and header and the camera parameter record.
 //
 // The records are read as raw bytes of the file (control 0x4010 of the file
 // format library) from the offsets the first image directory gives; every
@@ -11,6 +12,7 @@
 
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
+#include "vtutil/timeprint.h"
 
 #include "corimg_guards.h"
 
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace stdfile {
 namespace {
@@ -364,13 +367,16 @@ bool loadPlanes(RawTiff& raw, CORIMG image, uint32_t planes)
     CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
     const LONG expected = bits == 8 ? IMC_GRAY : IMC_GRAY16;
-    if (cls != expected || frames != 1 || size[0] != width || size[1] != height)
+    if (cls != expected || frames < 1 || size[0] != width || size[1] != height)
         return false;
-    if (CorImgInsertFrames(image, -1, static_cast<int>(planes - 1), 0) != 0)
+    // A reloaded image may have its frames already.
+    const LONG added = frames < LONG(planes) ? LONG(planes) - frames : 0;
+    if (added > 0 && CorImgInsertFrames(image, -1, static_cast<int>(added), 0) != 0)
         return false;
     // A plane that cannot be read takes the new frames away again.
     auto undo = [&] {
-        CorImgControl(image, COR_CTL_DELETE_FRAMES, 1, static_cast<LONG>(planes - 1), nullptr);
+        if (added > 0)
+            CorImgControl(image, COR_CTL_DELETE_FRAMES, frames, added, nullptr);
         return false;
     };
     std::vector<uint8_t> plane(static_cast<size_t>(planeBytes));
@@ -768,22 +774,401 @@ void applyCameraRecord(HWND window, CORIMG image, const CameraRecord& r, const c
     CorImgSetData(image, &depth, 4, -836);
 }
 
+// ---- the Zeiss LSM record (tag 34412, BYTE): a little-endian block of at
+// least 512 reserved bytes whose file offsets lead to the channel colours
+// and names, the scan information and the time stamps.
+constexpr WORD kTagLsm = 34412;
+constexpr size_t kLsmHead = 136;     // the words read of the block
+constexpr uint32_t kLsmMaxChannels = 256;
+constexpr uint32_t kLsmMaxTracks = 20;
+constexpr size_t kLsmMaxName = 255;  // characters of a channel name
+constexpr uint32_t kLsmMaxEntrySize = 1000;
+constexpr uint32_t kLsmMaxEntries = 100000; // heads walked of the scan information
+constexpr uint32_t kLsmMaxBlock = 1u << 20; // bytes of the channel block
+
+struct LsmRecord {
+    uint32_t channels = 0, zPlanes = 0, timePoints = 0;
+    double voxelX = 0, voxelY = 0, voxelZ = 0; // metres
+    double interval = 0;                       // seconds; 0 none
+    std::vector<std::string> names;            // per channel, when known
+    std::vector<uint32_t> colours;             // per channel (red in the low byte), when known
+    std::vector<double> stamps;                // seconds per time point, when present
+};
+
+uint32_t le32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+double leDouble(const uint8_t* p)
+{
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | p[i];
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::string boundedText(const uint8_t* p, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(p);
+    return std::string(text, strnlen(text, std::min(size, kLsmMaxName)));
+}
+
+// The channel block: {u32 block size, u32 colours, u32 names, u32 offset of
+// the colours, u32 offset of the names, ...}, offsets from the block's
+// start; one 32-bit colour per channel and consecutive NUL-terminated names.
+bool readLsmChannelBlock(RawTiff& raw, uint32_t at, LsmRecord& r)
+{
+    uint8_t head[20];
+    if (at == 0 || !raw.read(at, head, sizeof head))
+        return false;
+    const uint32_t size = le32(head), colours = le32(head + 4), names = le32(head + 8);
+    const uint32_t colourAt = le32(head + 12), nameAt = le32(head + 16);
+    if (colours != r.channels || colours == 0 || size < 20 || size > kLsmMaxBlock)
+        return false;
+    std::vector<uint8_t> block(size);
+    if (!raw.read(at, block.data(), block.size()))
+        return false;
+    if (colourAt > size || uint64_t(colours) * 4 > size - colourAt)
+        return false;
+    r.colours.resize(colours);
+    for (uint32_t c = 0; c < colours; ++c)
+        r.colours[c] = le32(&block[colourAt + size_t(c) * 4]);
+    if (nameAt < size) {
+        size_t p = nameAt;
+        for (uint32_t c = 0; c < std::min(names, colours) && p < size; ++c) {
+            const size_t end = std::find(block.begin() + ptrdiff_t(p), block.end(), uint8_t(0)) - block.begin();
+            r.names.push_back(boundedText(&block[p], end - p));
+            p = end + 1;
+        }
+    }
+    r.names.resize(colours);
+    return true;
+}
+
+// The scan information: 12-byte heads {u32 id, u32 type, u32 size}, each
+// followed by its data; tracks hold the channels' names and colours.
+void readLsmScanInformation(RawTiff& raw, uint32_t at, LsmRecord& r)
+{
+    if (at == 0)
+        return;
+    struct Channel {
+        std::string name;
+        uint32_t colour = 0;
+        bool named = false, coloured = false;
+    };
+    std::vector<std::vector<Channel>> tracks;
+    uint64_t pos = at;
+    int depth = 0;
+    for (uint32_t n = 0; n < kLsmMaxEntries; ++n) {
+        uint8_t head[12];
+        if (!raw.read(pos, head, sizeof head))
+            break;
+        const uint32_t id = le32(head), size = le32(head + 8);
+        pos += sizeof head;
+        if (id == 0xFFFFFFFFu) {
+            if (depth-- == 0)
+                break;
+            continue;
+        }
+        if ((id & 0xFFFF00u) != 0 || size > kLsmMaxEntrySize)
+            break;
+        std::vector<uint8_t> data(size);
+        if (!raw.read(pos, data.data(), data.size()))
+            break;
+        pos += size;
+        if (id == 0x40000000u) {
+            ++depth;
+        } else if (id == 0x20000000u) {
+            if (tracks.size() >= kLsmMaxTracks)
+                break;
+            tracks.emplace_back();
+        } else if (id == 0xD0000001u || id == 0xD0000004u) {
+            if (tracks.empty())
+                tracks.emplace_back();
+            auto& channels = tracks.back();
+            // A name starts a channel; a colour belongs to the last channel
+            // unless that one has its colour already.
+            const bool name = id == 0xD0000001u;
+            if (channels.empty() || (name ? channels.back().named : channels.back().coloured))
+                channels.emplace_back();
+            if (name) {
+                channels.back().name = boundedText(data.data(), data.size());
+                channels.back().named = true;
+            } else if (size >= 4) {
+                channels.back().colour = le32(data.data());
+                channels.back().coloured = true;
+            }
+        }
+    }
+    bool any = false;
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        for (const Channel& c : tracks[t]) {
+            std::string name = c.name;
+            if (tracks.size() > 1 && !name.empty()) {
+                char track[32];
+                std::snprintf(track, sizeof track, "Track %d", int(t + 1));
+                name = std::string(track) + " " + name;
+            }
+            r.names.push_back(name.substr(0, kLsmMaxName));
+            r.colours.push_back(c.colour);
+            any = any || c.named || c.coloured;
+        }
+    }
+    if (!any) {
+        r.names.clear();
+        r.colours.clear();
+    }
+}
+
+// The time stamps: a count that must equal the time points, then one double
+// per time point.  Some files give the block's byte size before the count.
+void readLsmTimeStamps(RawTiff& raw, uint32_t at, LsmRecord& r)
+{
+    uint8_t head[8];
+    if (at == 0 || r.timePoints == 0 || r.timePoints > kMaxPlanes || !raw.read(at, head, sizeof head))
+        return;
+    uint64_t first = 0;
+    if (le32(head) == r.timePoints)
+        first = uint64_t(at) + 4;
+    else if (le32(head + 4) == r.timePoints && le32(head) == 8 + 8 * r.timePoints)
+        first = uint64_t(at) + 8;
+    else
+        return;
+    std::vector<uint8_t> values(size_t(r.timePoints) * 8);
+    if (!raw.read(first, values.data(), values.size()))
+        return;
+    r.stamps.resize(r.timePoints);
+    for (uint32_t t = 0; t < r.timePoints; ++t)
+        r.stamps[t] = leDouble(&values[size_t(t) * 8]);
+}
+
+bool readLsmRecord(RawTiff& raw, LsmRecord& r)
+{
+    const Entry* e = raw.entry(kTagLsm);
+    if (!e || e->type != 1 || e->count < kLsmHead)
+        return false;
+    std::vector<uint8_t> head;
+    if (!raw.data(*e, kLsmHead, head))
+        return false;
+    const uint32_t magic = le32(head.data());
+    if ((magic & 0xFFFF) != 0x494C || magic < 0x3000000)
+        return false;
+    r.zPlanes = std::max<uint32_t>(le32(&head[16]), 1);
+    r.channels = le32(&head[20]);
+    r.timePoints = std::max<uint32_t>(le32(&head[24]), 1);
+    if (r.channels == 0 || r.channels > kLsmMaxChannels)
+        r.channels = 1;
+    auto length = [](double v) { return std::isfinite(v) && v > 0 && v < 1 ? v : 0.0; };
+    r.voxelX = length(leDouble(&head[40]));
+    r.voxelY = length(leDouble(&head[48]));
+    r.voxelZ = length(leDouble(&head[56]));
+    const double interval = leDouble(&head[112]);
+    if (r.timePoints > 1 && interval > 0.001 && interval < 86400)
+        r.interval = interval;
+    if (!readLsmChannelBlock(raw, le32(&head[108]), r)) {
+        r.names.clear();
+        r.colours.clear();
+        readLsmScanInformation(raw, le32(&head[124]), r);
+    }
+    readLsmTimeStamps(raw, le32(&head[132]), r);
+    return true;
+}
+
+// The file's name without folder and extension.
+std::string lsmCalibrationName(const char* path)
+{
+    std::string name = path ? path : "";
+    if (const size_t slash = name.find_last_of("/\\"); slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos)
+        name.resize(dot);
+    if (name.size() > 127)
+        name.resize(127);
+    return name;
+}
+
+void applyLsmRecord(HWND window, CorFflFile& file, CORIMG image, const LsmRecord& r, const char* path)
+{
+    if (r.voxelX > 0 && r.voxelY > 0) {
+        if (OPXCAL cal = OpxCalCreateSpatial()) {
+            const std::string name = lsmCalibrationName(path);
+            double x = r.voxelX * 1e6, y = r.voxelY * 1e6;
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_NAME, 0, 0, const_cast<char*>(name.c_str()));
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>("um"));
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
+            OPXCAL use = cal;
+            if (window && IsWindow(window))
+                if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
+                    use = reinterpret_cast<OPXCAL>(answer);
+            OpxCalSetSpatial(image, use);
+            if (use != cal)
+                OpxCalFreeSpatial(cal);
+        }
+    }
+    // Channels split by the loader: colour pages that became grey frames,
+    // channel c of page i in frame c x pages + i.
+    LONG frames = 1, cls = -1;
+    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls);
+    const bool colourFile = file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX
+        || file.colorModel == CORFFL_MODEL_RGB_PLANES;
+    const bool grey = cls == IMC_GRAY || cls == IMC_GRAY12 || cls == IMC_GRAY16;
+    LONG channels = 1;
+    if (colourFile && grey && r.channels > 1) {
+        for (LONG c = std::min<LONG>(LONG(r.channels), 3); c > 1; --c)
+            if (frames % c == 0) {
+                channels = c;
+                break;
+            }
+    }
+    const LONG perChannel = std::max<LONG>(frames / channels, 1);
+    const bool named = channels > 1 || (r.channels == 1 && !r.names.empty());
+    const double zStep = r.voxelZ * 1e6;
+    for (LONG c = 0; c < channels; ++c) {
+        const size_t known = static_cast<size_t>(c);
+        std::string name = known < r.names.size() ? r.names[known] : std::string();
+        if (name.empty()) {
+            char fallback[32];
+            std::snprintf(fallback, sizeof fallback, "Channel %ld", long(c + 1));
+            name = fallback;
+        }
+        std::vector<uint8_t> ramp;
+        if (known < r.colours.size()) {
+            const uint32_t colour = r.colours[known];
+            const unsigned red = colour & 0xFF, green = colour >> 8 & 0xFF, blue = colour >> 16 & 0xFF;
+            if (red + green + blue > 128) {
+                ramp.resize(768);
+                for (unsigned i = 0; i < 256; ++i) {
+                    ramp[i] = uint8_t(red * i / 255);
+                    ramp[256 + i] = uint8_t(green * i / 255);
+                    ramp[512 + i] = uint8_t(blue * i / 255);
+                }
+            }
+        }
+        for (LONG i = 0; i < perChannel; ++i) {
+            const int frame = static_cast<int>(c * perChannel + i);
+            const double z = double(uint32_t(i) % r.zPlanes) * zStep;
+            CorImgSetFrameData(image, &z, 8, -880, frame);
+            if (r.timePoints > 1) {
+                const uint32_t t = uint32_t(i) / r.zPlanes;
+                const double seconds = t < r.stamps.size() ? r.stamps[t] : r.interval > 0 ? r.interval * t : double(t);
+                FILETIME time {};
+                if (std::isfinite(seconds) && KsDateToFileTime(seconds / 86400, &time))
+                    CorImgSetFrameData(image, &time, 8, -863, frame);
+            }
+            if (named)
+                CorImgSetFrameData(image, name.c_str(), static_cast<LONG>(name.size() + 1), -878, frame);
+            if (!ramp.empty())
+                attachTable(image, frame, ramp);
+            const LONG one = 1;
+            CorImgSetFrameData(image, &one, 4, -838, frame);
+            LONG counter = 0;
+            if (window && IsWindow(window))
+                counter = static_cast<LONG>(SendMessage(window, MSG_APP_REQUEST, REQ_NEXT_COUNTER, 0));
+            CorImgSetFrameData(image, &counter, 4, -837, frame);
+        }
+    }
+}
+
+// ---- EXIF values of JPEG files (controls 0x5702 and 0x5703 of the JPEG
+// module: the descriptor and the data of a tag in an IFD).
+constexpr LONG kCtlExifDescriptor = 0x5702, kCtlExifSize = 0xD703, kCtlExifData = 0x5703;
+// IFD selectors: 0 the first image directory, 2 the EXIF directory.
+constexpr LONG kExifIfd0 = 0, kExifIfdExif = 2;
+constexpr WORD kTagExifPointer = 34665, kTagExposureTime = 33434, kTagExif41991 = 41991;
+
+bool exifData(CorFflFile& file, LONG ifd, WORD tag, WORD type, uint32_t count, std::vector<uint8_t>& out)
+{
+    CorFflTagDescriptor d {};
+    if (CorFflControl(&file, kCtlExifDescriptor, ifd, tag, &d) != 0 || d.type != type || (count && d.count != count))
+        return false;
+    LONG size = 0;
+    if (CorFflControl(&file, kCtlExifSize, ifd, tag, &size) != 0 || size <= 0 || size > 65536)
+        return false;
+    out.assign(static_cast<size_t>(size), 0);
+    return CorFflControl(&file, kCtlExifData, ifd, tag, out.data()) == 0;
+}
+
+// Whether the EXIF block of the JPEG file is big-endian ("MM"): the APP1
+// segment that begins "Exif" is found by walking the segments from the start
+// of the file (read through its descriptor, without moving it).
+bool exifBigEndian(CorFflFile& file, bool& big)
+{
+    LONG fd = -1;
+    if (CorFflControl(&file, CORFFL_CTL_SYSTEM_HANDLE, 0, 0, &fd) != 0 || fd < 0)
+        return false;
+    uint8_t head[12];
+    if (::pread(fd, head, 2, 0) != 2 || head[0] != 0xFF || head[1] != 0xD8)
+        return false;
+    off_t at = 2;
+    for (int segment = 0; segment < 64; ++segment) {
+        if (::pread(fd, head, sizeof head, at) != ssize_t(sizeof head) || head[0] != 0xFF)
+            return false;
+        const unsigned length = unsigned(head[2]) << 8 | head[3];
+        if (head[1] == 0xE1 && length >= 10 && std::memcmp(head + 4, "Exif\0\0", 6) == 0) {
+            if (head[10] == 'M' && head[11] == 'M')
+                big = true;
+            else if (head[10] == 'I' && head[11] == 'I')
+                big = false;
+            else
+                return false;
+            return true;
+        }
+        if (head[1] == 0xDA || length < 2) // the pixels begin
+            return false;
+        at += 2 + off_t(length);
+    }
+    return false;
+}
+
+double exifRational(const std::vector<uint8_t>& data, bool big)
+{
+    auto word = [&](size_t at) {
+        const uint8_t* p = &data[at];
+        return big ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                   : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    const uint32_t denominator = word(4);
+    return denominator ? double(word(0)) / double(denominator) : 0.0;
+}
+
 } // namespace
+
+LONG stackPlanes(CorFflFile& file)
+{
+    RawTiff raw(file);
+    if (!raw.open() || (!raw.entry(kTagUic2) && !raw.entry(kTagUic1)))
+        return 0;
+    UicRecord record;
+    return readUicRecord(raw, record) && record.planes > 1 ? static_cast<LONG>(record.planes) : 0;
+}
 
 void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char* path)
 {
     RawTiff raw(file);
     if (!raw.open())
         return;
+    // The camera record, else the LSM record, else the stack record; the
+    // FluoView texts unless the file is an LSM file.
+    CameraRecord camera;
+    const bool haveCamera = readCameraRecord(raw, camera);
+    LsmRecord lsm;
+    const bool haveLsm = !haveCamera && readLsmRecord(raw, lsm);
     FluoViewRecord fluoView;
-    if (parseFluoViewText(imageText(image, COR_CTL_COMMENT), fluoView)) {
+    if (!haveLsm && parseFluoViewText(imageText(image, COR_CTL_COMMENT), fluoView)) {
         parseFluoViewHeader(raw, fluoView);
         applyFluoViewRecord(window, image, fluoView);
     }
-    // The camera record, else the stack record.
-    CameraRecord camera;
-    if (readCameraRecord(raw, camera)) {
+    if (haveCamera) {
         applyCameraRecord(window, image, camera, path);
+        return;
+    }
+    if (haveLsm) {
+        applyLsmRecord(window, file, image, lsm, path);
         return;
     }
     if (!raw.entry(kTagUic2) && !raw.entry(kTagUic1))
@@ -797,6 +1182,42 @@ void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char*
     if (record.planes > 1 && pages == 1)
         loadPlanes(raw, image, record.planes);
     applyUicRecord(window, image, record);
+}
+
+} // namespace stdfile
+
+namespace stdfile {
+
+void readExifValues(CorFflFile& file, CORIMG image, int frame)
+{
+    std::vector<uint8_t> data;
+    // The EXIF directory, through its pointer or its values.
+    bool exif = exifData(file, kExifIfd0, kTagExifPointer, 4, 1, data);
+    std::vector<uint8_t> exposure, gain;
+    const bool haveExposure = exifData(file, kExifIfdExif, kTagExposureTime, 5, 1, exposure);
+    const bool haveGain = exifData(file, kExifIfdExif, kTagExif41991, 5, 1, gain);
+    exif = exif || haveExposure || haveGain;
+    if (!exif)
+        return;
+    const std::pair<WORD, LONG> texts[2] = {{271, -844}, {272, -842}};
+    for (const auto& [tag, block] : texts) {
+        if (!exifData(file, kExifIfd0, tag, 2, 0, data))
+            continue;
+        const std::string text(reinterpret_cast<const char*>(data.data()),
+            strnlen(reinterpret_cast<const char*>(data.data()), data.size()));
+        CorImgSetFrameData(image, text.c_str(), static_cast<LONG>(text.size() + 1), block, frame);
+    }
+    bool big = false;
+    if ((haveExposure || haveGain) && exifBigEndian(file, big)) {
+        if (haveExposure && exposure.size() == 8) {
+            const double v = exifRational(exposure, big);
+            CorImgSetFrameData(image, &v, 8, -854, frame);
+        }
+        if (haveGain && gain.size() == 8) {
+            const double v = exifRational(gain, big);
+            CorImgSetFrameData(image, &v, 8, -853, frame);
+        }
+    }
 }
 
 } // namespace stdfile

@@ -497,6 +497,10 @@ void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRe
 
 void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame)
 {
+    if (entry.HandlerFlags & FF_JPEG) {
+        readExifValues(file, image, frame);
+        return;
+    }
     if (!isTiffFamily(entry))
         return;
     std::vector<uint8_t> data;

@@ -10,8 +10,12 @@
 
 #include "corimg_guards.h"
 #include "vtbase/staletemp.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
 #include "vtstorage/storage.h"
 #include "vtutil/datafile.h"
+#include "vtutil/display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +42,9 @@ constexpr LONG kTagStageY = -881;
 // (process-local) so that what the core does not hold is written back as
 // it was.
 constexpr LONG kTagResponseRecords = -861;
+// The overlay picture's metafile bits as last read (process-local), written
+// back as they are when the image is saved lossy again.
+constexpr LONG kTagOverlayBits = -859;
 constexpr const char kTiffModule[] = "pxftif32.dll";
 constexpr const char kJpegModule[] = "pxfjpg32.dll";
 constexpr size_t kLutBytes = 768;
@@ -625,12 +632,61 @@ void readImageInfo(vtstg::Storage& st, CORIMG image)
     }
 }
 
+// The bits of a memory metafile; empty when there is none.
+std::vector<uint8_t> metafileBits(HMETAFILE metafile)
+{
+    std::vector<uint8_t> bits;
+    if (!metafile)
+        return bits;
+    const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
+    if (size > 0) {
+        bits.resize(size);
+        if (GetMetaFileBitsEx(metafile, size, bits.data()) != size)
+            bits.clear();
+    }
+    DeleteMetaFile(metafile);
+    return bits;
+}
+
+// A lossy workspace keeps a picture of the overlays, which its JPEG pixels
+// cannot: the picture read with the image when there is one, else what the
+// tools draw into a metafile when asked (tool event 2019 through the main
+// program).  Nothing is written when no tool drew anything.
+void writeOverlay(HWND window, vtstg::Storage& st, CORIMG image)
+{
+    LONG kept = 0;
+    if (CorImgGetDataSize(image, kTagOverlayBits, &kept) == 0 && kept > 0) {
+        std::vector<uint8_t> bits(static_cast<size_t>(kept));
+        if (CorImgGetData(image, kTagOverlayBits, bits.data()) == 0) {
+            writeStream(st, "ImageOverlay", bits.data(), bits.size());
+            return;
+        }
+    }
+    if (!window || !IsWindow(window))
+        return;
+    const std::vector<uint8_t> empty = metafileBits(CloseMetaFile(CreateMetaFile(nullptr)));
+    HDC dc = CreateMetaFile(nullptr);
+    if (!dc)
+        return;
+    struct {
+        WORD event;
+        WORD unused;
+        DWORD zero;
+        HDC dc;
+    } block {TE_DRAW_OVERLAY, 0, 0, dc};
+    SendMessage(window, MSG_APP_REQUEST, REQ_NOTIFY_2012, reinterpret_cast<LPARAM>(&block));
+    const std::vector<uint8_t> bits = metafileBits(CloseMetaFile(dc));
+    if (!bits.empty() && bits.size() > empty.size())
+        writeStream(st, "ImageOverlay", bits.data(), bits.size());
+}
+
 void readOverlay(vtstg::Storage& st, CORIMG image)
 {
     try {
         std::vector<uint8_t> bytes;
-        if (!readStream(st, "ImageOverlay", bytes) || bytes.empty())
+        if (!readStream(st, "ImageOverlay", bytes) || bytes.empty() || bytes.size() > 0x7FFFFFFF)
             return;
+        CorImgSetLocalData(image, bytes.data(), static_cast<LONG>(bytes.size()), kTagOverlayBits, -1);
         // The picture's bits, kept as they are for whoever draws them.
         void* copy = CorImgAlloc(COR_MEM_FIXED, static_cast<DWORD>(bytes.size()));
         if (!copy)
@@ -743,6 +799,8 @@ int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressC
             announce(window, docRecord(window, root.get(), true, lossy, image, request.DocId, true, -1));
         }
         writeImageInfo(*root, image, lossy, head);
+        if (lossy)
+            writeOverlay(window, *root, image);
         if (count > 1) {
             LONG size = 0;
             BYTE rate[4] = {};
@@ -923,4 +981,161 @@ try {
     return contents.frames > 1 ? 1 : 0;
 } catch (...) {
     return 0;
+}
+
+namespace stdfile {
+
+LONG& workspacePreviewFrame()
+{
+    static LONG frame = 0;
+    return frame;
+}
+
+} // namespace stdfile
+
+VT_EXPORT LONG GetWorkspaceFileInfo(HWND mainWindow, LPCSTR path, ImageInfoRecord* info)
+try {
+    const HWND window = libraryWindow(mainWindow);
+    if (!path || !info)
+        return 0;
+    auto root = vtstg::Storage::open(path);
+    if (!root) {
+        showFileLibError(window, kCannotOpen, path);
+        return 0;
+    }
+    std::vector<uint8_t> bytes;
+    ws::Contents contents;
+    ws::ImageHead head;
+    std::string texts[4];
+    try {
+        if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents)
+            || !readStream(*root, "ImageInfo", bytes) || !ws::parseImageInfo(bytes, head, texts)) {
+            showFileLibError(window, kReadFailure, path);
+            return 0;
+        }
+    } catch (const Failure& failure) {
+        showFileLibError(window, failure.code, path);
+        return 0;
+    }
+    *info = ImageInfoRecord {};
+    info->width = head.width;
+    info->height = head.height;
+    info->imageClass = head.imageClass;
+    info->bits = head.bits;
+    info->fileName = path;
+    const LONG dpiX = static_cast<LONG>(std::min<uint32_t>(head.dpiX, 0x7FFFFFFF));
+    const LONG dpiY = static_cast<LONG>(std::min<uint32_t>(head.dpiY, 0x7FFFFFFF));
+    info->dpiX = dpiX;
+    info->dpiY = dpiY;
+    info->resX = info->resXOrig = DpmFromDpi(dpiX);
+    info->resY = info->resYOrig = DpmFromDpi(dpiY);
+    info->resYKnown = 1;
+    switch (head.imageClass) {
+    case IMC_BILEVEL:
+        info->rangeMax = 1;
+        break;
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        info->rangeMax = 4095;
+        break;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        info->rangeMax = 65535;
+        break;
+    default:
+        info->rangeMax = 255;
+        break;
+    }
+    // Title, description, artist and date as stored, each cut to its field.
+    char* fields[4] = {info->title, info->comment, info->artist, info->date};
+    const size_t sizes[4] = {sizeof info->title, sizeof info->comment, sizeof info->artist, sizeof info->date};
+    for (int i = 0; i < 4; ++i) {
+        const size_t n = std::min(texts[i].size(), sizes[i] - 1);
+        std::memcpy(fields[i], texts[i].data(), n);
+        fields[i][n] = '\0';
+    }
+    info->currentFrame = 0;
+    info->frameCount = static_cast<LONG>(std::min<uint32_t>(std::max<uint32_t>(contents.frames, 1), 0x7FFFFFFF));
+    return 1;
+} catch (...) {
+    return 0;
+}
+
+VT_EXPORT LONG LoadWorkspacePreview(HWND dialog, LPCSTR path, HDC dc, LONG x, LONG y, LONG width, LONG height)
+try {
+    const HWND window = libraryWindow(dialog);
+    if (!path || width <= 0 || height <= 0)
+        return -1;
+    auto root = vtstg::Storage::open(path);
+    if (!root) {
+        showFileLibError(window, kCannotOpen, path);
+        return -1;
+    }
+    CORIMG image = -1;
+    struct Freer {
+        CORIMG& image;
+        ~Freer()
+        {
+            if (image >= 0)
+                CorImgFree(image);
+        }
+    } freer {image};
+    try {
+        std::vector<uint8_t> bytes;
+        ws::Contents contents;
+        if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents))
+            return -1;
+        std::unique_ptr<vtstg::Storage> frameStorage;
+        vtstg::Storage* pixels = root.get();
+        if (contents.frames > 1) {
+            const LONG last = static_cast<LONG>(std::min<uint32_t>(contents.frames, 0x7FFFFFFF)) - 1;
+            const LONG frame = std::clamp<LONG>(workspacePreviewFrame(), 0, last);
+            frameStorage = root->openStorage(frameStorageName(static_cast<uint32_t>(frame)));
+            if (!frameStorage)
+                return -1;
+            pixels = frameStorage.get();
+        }
+        if (!pixels->openStream("ImageTIFF") && !pixels->openStream("ImageJPEG"))
+            return -1;
+        bool lossy = false;
+        readPixelStream(*pixels, image, 0, lossy);
+        // The display range, intensity range and pseudo-colour table of the
+        // workspace make the picture's display table.
+        readImageInfo(*root, image);
+    } catch (const Failure& failure) {
+        if (failure.code == kNoMemory)
+            return -1;
+        showFileLibError(window, failure.code, path);
+        return 0;
+    }
+    const LONG cls = imageClass(image);
+    WORD size[2] = {};
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    std::vector<BYTE> table;
+    LONG tableBytes = 0;
+    if (CorImgControl(image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes) == 0 && tableBytes > 0) {
+        table.resize(static_cast<size_t>(tableBytes));
+        if (CorImgControl(image, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) != 0)
+            table.clear();
+    }
+    BYTE palette[768] = {};
+    const bool havePalette = cls == IMC_PALETTE && CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette) == 0;
+    DisplayLineHandle line = DisplayLineOpen(dc, static_cast<int>(cls), size[0], x, y, x + width, y + height,
+        table.empty() ? nullptr : table.data(), havePalette ? palette : nullptr);
+    if (!line)
+        return -1;
+    corimg::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READ, nullptr));
+    if (area) {
+        // Output line l shows source row l x rows / height: rows are skipped
+        // when shrinking and drawn again when enlarging.
+        for (LONG l = 0; l < height; ++l) {
+            const LONG source = static_cast<LONG>(int64_t(l) * size[1] / height);
+            if (const void* row = CorImgGetRowPtr(area.get(), static_cast<int>(source)))
+                DisplayLine(line, row, static_cast<int>(l));
+        }
+    }
+    DisplayLineClose(line);
+    return 0;
+} catch (...) {
+    return -1;
 }

@@ -39,6 +39,8 @@ struct World {
     LONG macroRunning = 0;
     int repaints = 0;
     LONG openedImage = -1; // the image given a window
+    // Requests the world does not answer itself.
+    std::function<LRESULT(WPARAM code, LPARAM data)> request;
 };
 
 inline World& world()
@@ -85,7 +87,7 @@ inline LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
             ++w.repaints;
             return 1;
         default:
-            return 0;
+            return w.request ? w.request(wParam, lParam) : 0;
         }
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);

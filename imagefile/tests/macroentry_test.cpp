@@ -98,6 +98,10 @@ TEST_F(MacroEntry, UnknownCommandsAnswerZeroAndConversionAnswersCancelled)
     EXPECT_EQ(run(23020, makeArgs()), -1);
     EXPECT_EQ(run(23370, makeArgs(1)), 0);
     EXPECT_EQ(run(23380, makeArgs(1)), 0);
+    // The next load asks again and does not stretch (the state is the
+    // library's, shared by the tests after this one).
+    EXPECT_EQ(run(23370, makeArgs(-1)), 0);
+    EXPECT_EQ(run(23380, makeArgs(0)), 0);
     // Save commands without an active image do nothing.
     EXPECT_EQ(run(23290, makeArgs(textArg("/nowhere/a.tif"), textArg("tif"))), 0);
     EXPECT_EQ(run(23300, makeArgs(textArg("/nowhere/a.tif"), textArg("tif"), 0, 8)), 0);
@@ -208,3 +212,87 @@ TEST_F(MacroEntry, SelectAnswersTheChosenFilesFormatWithoutLoadingIt)
 }
 
 } // namespace
+
+namespace {
+
+// Page 0 of 8 x 6 with reduced-resolution sub-images of 4 x 3 and 2 x 2.
+void writePyramid(const std::string& path)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
+    for (int i = 0; i < 3; ++i) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (i == 0) {
+            uint64_t offsets[2] = {0, 0};
+            TIFFSetField(t, TIFFTAG_SUBIFD, 2, offsets);
+        } else {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        }
+        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
+        for (int y = 0; y < sizes[i][1]; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
+
+} // namespace
+
+TEST_F(MacroEntry, LoadSetResChoosesTheResolutionOfTheNextLoadOnly)
+{
+    const std::string path = dir + "/pyramid.tif";
+    writePyramid(path);
+    auto widthOfNextLoad = [&] {
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        EXPECT_GE(image, 0);
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        CorImgFree(image);
+        return int(size[0]);
+    };
+    struct Case {
+        int index; // the macro's argument
+        int width; // of the next load
+    };
+    // 0 and 1 are the first and second image; -3 the smallest; -1 asks,
+    // which without a dialog takes the first.
+    const Case cases[] = {{1, 4}, {0, 8}, {2, 2}, {-3, 2}, {-1, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(run(23370, makeArgs(c.index)), 0);
+        EXPECT_EQ(widthOfNextLoad(), c.width);
+        EXPECT_EQ(widthOfNextLoad(), 8); // the load after it decides afresh
+    }
+}
+
+TEST_F(MacroEntry, StretchLutGivesDeepImagesTheRangeOfTheirValuesOnTheNextLoads)
+{
+    const CORIMG image = CorImgCreate(3, 1, IMC_GRAY16, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    const WORD values[3] = {1000, 5000, 3000};
+    std::memcpy(CorImgGetRowPtr(area, 0), values, sizeof values);
+    CorImgCloseArea(area);
+    const std::string path = dir + "/deep.tif";
+    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
+    ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
+    CorImgFree(image);
+    auto stretched = [&] {
+        const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        EXPECT_GE(back, 0);
+        COR_DISPLAY_RANGE range {};
+        CorImgControl(back, COR_CTL_DISPLAY_RANGE, 0, 0, &range);
+        CorImgFree(back);
+        return range.low == 1000 && range.high == 5000;
+    };
+    EXPECT_EQ(run(23380, makeArgs(1)), 0);
+    EXPECT_TRUE(stretched());
+    EXPECT_TRUE(stretched()); // the flag stays for the loads after it
+    EXPECT_EQ(run(23380, makeArgs(0)), 0);
+    EXPECT_FALSE(stretched());
+}

@@ -168,6 +168,43 @@ TEST_F(Metadata, OnePageStackOpensAsOneFramePerPlane)
     }
 }
 
+TEST_F(Metadata, ReloadingAOnePageStackReadsEveryPlaneAgain)
+{
+    StackBuilder stack(false);
+    const std::string path = write("reload.stk", stack.build());
+    const LONG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(image, 0);
+    // Frames changed in memory are read back from the file.
+    for (int f : {0, 7, 19}) {
+        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f);
+        ASSERT_TRUE(area);
+        std::memset(CorImgGetRowPtr(area, 0), 0, 10);
+        CorImgCloseArea(area);
+    }
+    ASSERT_EQ(StdFileLoadInVri(main, path.c_str(), 0, image, nullptr), image);
+    LONG frames = 0;
+    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    ASSERT_EQ(frames, 20);
+    for (int f : {0, 7, 19}) {
+        const std::vector<BYTE> px = pixels(image, f);
+        ASSERT_EQ(px.size(), 30u);
+        const auto* words = reinterpret_cast<const WORD*>(px.data());
+        EXPECT_EQ(words[0], StackBuilder::sample(f, 0)) << "frame " << f;
+        double z = 0;
+        EXPECT_EQ(CorImgGetFrameData(image, -880, f, &z), 0);
+        EXPECT_DOUBLE_EQ(z, (f + 1) * (f + 2) / 4.0);
+    }
+    // A range over the planes asked for explicitly loads them too; one
+    // past them does not.
+    const LONG again = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, 20, 1, 0, nullptr);
+    ASSERT_GE(again, 0);
+    CorImgControl(again, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    EXPECT_EQ(frames, 20);
+    CorImgFree(again);
+    EXPECT_LT(SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, 21, 1, 0, nullptr), 0);
+    CorImgFree(image);
+}
+
 TEST_F(Metadata, RecordsThatDoNotFitTheFileLeaveAPlainImage)
 {
     struct Case {

@@ -4,6 +4,9 @@
 #include "docio_fixture.h"
 
 #include "vtstorage/storage.h"
+#include "vtsys/harness.h"
+#include "vtutil/datafile.h"
+#include "vtutil/display.h"
 
 #include <cstdint>
 
@@ -439,6 +442,163 @@ TEST_F(Workspace, LossyWorkspaceHoldsEightBitsOrIsRefusedWhole)
     EXPECT_EQ(text(loaded, COR_CTL_FORMAT), "VTW,8");
     CorImgFree(loaded);
     CorImgFree(image);
+}
+
+TEST_F(Workspace, LossyWorkspaceKeepsThePictureOfTheOverlays)
+{
+    // A tool that draws its overlay when asked.
+    int drawn = 0;
+    world().request = [&](WPARAM code, LPARAM data) -> LRESULT {
+        if (code != REQ_NOTIFY_2012)
+            return 0;
+        const auto* block = reinterpret_cast<const uint8_t*>(data);
+        WORD event = 0;
+        HDC dc = nullptr;
+        std::memcpy(&event, block, 2);
+        std::memcpy(&dc, block + 8, sizeof dc);
+        if (event == TE_DRAW_OVERLAY && dc) {
+            MoveToEx(dc, 1, 1, nullptr);
+            LineTo(dc, 6, 4);
+            ++drawn;
+        }
+        return 1;
+    };
+    const CORIMG image = makeImage(IMC_GRAY, 16, 8);
+    const std::string path = dir + "/overlay.vtw";
+    if (saveAs(image, path, "vtw,8") != 0) {
+        CorImgFree(image);
+        GTEST_SKIP() << "no JPEG module";
+    }
+    EXPECT_EQ(drawn, 1);
+    auto root = vtstg::Storage::open(path);
+    ASSERT_TRUE(root);
+    const std::string picture = streamOf(*root, "ImageOverlay");
+    root.reset();
+    ASSERT_NE(picture, "<none>");
+    HMETAFILE metafile = SetMetaFileBitsEx(UINT(picture.size()), reinterpret_cast<const BYTE*>(picture.data()));
+    EXPECT_TRUE(metafile) << "the stream holds a metafile";
+    DeleteMetaFile(metafile);
+
+    // What was read is written back as it was, without asking the tools.
+    world().request = nullptr;
+    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(loaded, 0);
+    const std::string again = dir + "/again.vtw";
+    ASSERT_EQ(saveAs(loaded, again, "vtw,8"), 0);
+    root = vtstg::Storage::open(again);
+    EXPECT_EQ(streamOf(*root, "ImageOverlay"), picture);
+    root.reset();
+    // A lossless workspace has no picture; an image without overlays gets
+    // none either.
+    ASSERT_EQ(saveAs(loaded, again, "vtw,6"), 0);
+    root = vtstg::Storage::open(again);
+    EXPECT_EQ(streamOf(*root, "ImageOverlay"), "<none>");
+    root.reset();
+    ASSERT_EQ(saveAs(image, again, "vtw,8"), 0);
+    root = vtstg::Storage::open(again);
+    EXPECT_EQ(streamOf(*root, "ImageOverlay"), "<none>");
+    CorImgFree(loaded);
+    CorImgFree(image);
+}
+
+TEST_F(Workspace, FileInfoReadsTheHeadTextsAndFrameCountWithoutThePixels)
+{
+    const CORIMG image = makeImage(IMC_GRAY16, 12, 5, 3);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(300), nullptr);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(150), nullptr);
+    CorImgControl(image, COR_CTL_SET_TITLE, 0, 0, const_cast<char*>("A title"));
+    const std::string longComment(700, 'c');
+    CorImgControl(image, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>(longComment.c_str()));
+    CorImgControl(image, COR_CTL_SET_AUTHOR, 0, 0, const_cast<char*>("Me"));
+    CorImgControl(image, COR_CTL_SET_DATE, 0, 0, const_cast<char*>("2026:12:17 10:00:00"));
+    COR_FRAME_RANGE range {0, 3, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+    const std::string path = dir + "/info.vtw";
+    ASSERT_EQ(saveAs(image, path, "vtw,6"), 0);
+    CorImgFree(image);
+
+    ImageInfoRecord info;
+    std::memset(&info, 0x5A, sizeof info);
+    ASSERT_EQ(GetWorkspaceFileInfo(main, path.c_str(), &info), 1);
+    EXPECT_EQ(info.width, 12);
+    EXPECT_EQ(info.height, 5);
+    EXPECT_EQ(info.imageClass, IMC_GRAY16);
+    EXPECT_EQ(info.bits, 16);
+    EXPECT_STREQ(info.fileName, path.c_str());
+    EXPECT_EQ(info.dpiX, 300);
+    EXPECT_EQ(info.dpiY, 150);
+    EXPECT_EQ(info.resX, DpmFromDpi(300));
+    EXPECT_EQ(info.resYOrig, DpmFromDpi(150));
+    EXPECT_EQ(info.resYKnown, 1);
+    EXPECT_EQ(info.rangeMin, 0);
+    EXPECT_EQ(info.rangeMax, 65535);
+    EXPECT_STREQ(info.title, "A title");
+    EXPECT_EQ(std::string(info.comment), longComment.substr(0, 511)) << "cut to its field";
+    EXPECT_STREQ(info.artist, "Me") << "the text after a cut one is read where it is";
+    EXPECT_STREQ(info.date, "2026:12:17 10:00:00");
+    EXPECT_EQ(info.currentFrame, 0);
+    EXPECT_EQ(info.frameCount, 3);
+
+    // Files that are no workspace: a message with the library's code.
+    EXPECT_EQ(GetWorkspaceFileInfo(main, (dir + "/none.vtw").c_str(), &info), 0);
+    EXPECT_TRUE(messageShownContaining("(8)"));
+    const std::string broken = dir + "/broken.vtw";
+    rewriteWorkspace(path, broken, "ImageInfo", "");
+    EXPECT_EQ(GetWorkspaceFileInfo(main, broken.c_str(), &info), 0);
+    EXPECT_TRUE(messageShownContaining("(10)"));
+}
+
+TEST_F(Workspace, PreviewDrawsTheFrameScaledIntoTheRectangle)
+{
+    ASSERT_EQ(InitDisplayUtils(), 1);
+    // Two frames of 32 x 16: the first black on the left half and white on
+    // the right, the second white.
+    const CORIMG image = CorImgCreateEx(32, 16, 2, IMC_GRAY, 0);
+    for (int f = 0; f < 2; ++f) {
+        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f);
+        for (int y = 0; y < 16; ++y) {
+            auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < 32; ++x)
+                row[x] = f == 1 || x >= 16 ? 255 : 0;
+        }
+        CorImgCloseArea(area);
+    }
+    COR_FRAME_RANGE range {0, 2, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+    const std::string path = dir + "/preview.vtw";
+    ASSERT_EQ(saveAs(image, path, "vtw,6"), 0);
+    CorImgFree(image);
+
+    WNDCLASS wc {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "VtPreviewCanvas";
+    RegisterClass(&wc);
+    HWND canvas = CreateWindowEx(
+        0, "VtPreviewCanvas", "Canvas", WS_POPUP | WS_VISIBLE, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(canvas);
+    HDC dc = GetDC(canvas);
+    const COLORREF outside = vtsys::harness::readPixel(canvas, 40, 20);
+    // Halved into 16 x 8 at (4, 2): columns 4-11 black, 12-19 white.
+    EXPECT_EQ(LoadWorkspacePreview(main, path.c_str(), dc, 4, 2, 16, 8), 0);
+    EXPECT_EQ(GetRValue(vtsys::harness::readPixel(canvas, 5, 3)), 0);
+    EXPECT_EQ(GetRValue(vtsys::harness::readPixel(canvas, 10, 9)), 0);
+    EXPECT_EQ(GetRValue(vtsys::harness::readPixel(canvas, 12, 3)), 255);
+    EXPECT_EQ(GetRValue(vtsys::harness::readPixel(canvas, 19, 9)), 255);
+    EXPECT_EQ(vtsys::harness::readPixel(canvas, 40, 20), outside) << "nothing outside the rectangle";
+    EXPECT_NE(vtsys::harness::readPixel(canvas, 5, 10), RGB(0, 0, 0)) << "nothing below it";
+
+    // A file or a pixel stream that is missing draws nothing.
+    EXPECT_EQ(LoadWorkspacePreview(main, (dir + "/none.vtw").c_str(), dc, 0, 0, 8, 8), -1);
+    const std::string one = dir + "/one.vtw";
+    const CORIMG single = makeImage(IMC_GRAY, 4, 4);
+    ASSERT_EQ(saveAs(single, one, "vtw,6"), 0);
+    CorImgFree(single);
+    const std::string bare = dir + "/bare.vtw";
+    rewriteWorkspace(one, bare, "ImageTIFF", "");
+    EXPECT_EQ(LoadWorkspacePreview(main, bare.c_str(), dc, 0, 0, 8, 8), -1);
+    EXPECT_EQ(LoadWorkspacePreview(main, one.c_str(), dc, 0, 0, 8, 8), 0);
+    ReleaseDC(canvas, dc);
+    DestroyWindow(canvas);
 }
 
 } // namespace
