@@ -1,6 +1,7 @@
 // Convolution, box filters, rank filters and edges against small cases and
 // slow reference versions.
 #include "fltfixture.h"
+#include "vtimg/threadpool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -357,6 +358,36 @@ TEST(OpxFltThreads, ResultDoesNotDependOnTheSplit)
     }
     EXPECT_EQ(whole, pieces);
     CorImgFree(img);
+}
+
+TEST(OpxFltThreads, OneThreadAndManyGiveTheSamePixels)
+{
+    // The filters run their bands on the image libraries' shared pool; the
+    // pixels must not depend on how many threads took the bands.
+    const int square[] = {OPXFLT_ELEM_3x1ROW, OPXFLT_ELEM_1x3COLUMN};
+    std::vector<SHORT> kv {1, 3, 0, 3, 1, 2, 5, 9, 5, 2, 0, 7, 20, 7, 0, 2, 5, 9, 5, 2, 1, 3, 0, 3, -4};
+    const OpxFltKernel k2 = kernelOf(kv, 5, 5, 1, 3), row = kernelOf(kv, 13, 1, 6, 0);
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_FLOAT})
+        for (int op = 0; op < 6; ++op) {
+            SCOPED_TRACE(testing::Message() << type << " op " << op);
+            const int w = 61, h = 530;
+            const auto v = randomValues(size_t(w * h), type == IMC_GRAY ? 255 : 4095, unsigned(op + 3));
+            auto run = [&](int threads) {
+                vtimg::setPoolThreads(threads);
+                return filtered(w, h, type, v, [&](CORAREA a) {
+                    return op == 0 ? OpxFltMedian(a, 3, 0.0, nullptr)
+                        : op == 1  ? OpxFltMedian(a, 7, 0.0, nullptr)
+                        : op == 2  ? OpxFltErode(a, square, 2, nullptr)
+                        : op == 3  ? OpxFltConvolve(a, &k2, nullptr)
+                        : op == 4  ? OpxFltConvolve(a, &row, nullptr)
+                                   : OpxFltVariance(a, 5, 3, nullptr);
+                });
+            };
+            const auto one = run(1);
+            const auto many = run(6);
+            vtimg::setPoolThreads(0);
+            EXPECT_EQ(one, many);
+        }
 }
 
 TEST(OpxFltThreads, InPlaceAndCopyingPassesAgree)
