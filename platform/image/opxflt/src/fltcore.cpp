@@ -315,11 +315,11 @@ void parallelFor(int n, const std::function<void(int)>& fn)
     vtimg::forEachBand(n, 1, [&](int i, int, int) { fn(i); });
 }
 
-bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn)
+bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn, int bandHeight)
 {
     // Bands that depend only on the row count, so a result never depends on
     // the number of threads.
-    const int band = std::max(8, std::min(64, rows / 64));
+    const int band = bandHeight > 0 ? bandHeight : std::max(8, std::min(64, rows / 64));
     StepPoll poll(progress, base);
     return vtimg::forEachBand(rows, band, [&](int, int y0, int y1) { fn(y0, y1); }, progress ? &poll : nullptr);
 }

@@ -152,8 +152,8 @@ private:
 // Runs fn(y0, y1) over bands of rows [0, rows) on the image libraries'
 // shared pool (vtimg/threadpool.h); between bands the calling thread reports
 // `base + rows done` to the progress.  False when cancelled.  fn must only
-// write the rows of its band.
-bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn);
+// write the rows of its band.  `bandHeight` 0: a height from the row count.
+bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn, int bandHeight = 0);
 // Runs fn(i) for i in [0, n) on the shared pool and waits.
 void parallelFor(int n, const std::function<void(int)>& fn);
 

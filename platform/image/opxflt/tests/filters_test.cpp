@@ -203,6 +203,47 @@ TEST(OpxFltMedian, HistogramPathMatchesSorting)
             }
 }
 
+TEST(OpxFltMedian, LargeWindowsOfDeepSamplesMatchSorting)
+{
+    // Large windows over 12- and 16-bit samples keep histograms of the
+    // window's columns in strips; windows wider and taller than the image,
+    // even sizes, strips of several columns and values clustered in one
+    // narrow range (every level of the histograms in play) must all agree
+    // with sorting each window.
+    struct Case {
+        int type, w, h, size;
+        double rank;
+        bool narrow;
+    };
+    const Case cases[] = {{IMC_GRAY16, 150, 9, 15, 50, false}, {IMC_GRAY16, 7, 40, 31, 50, false},
+        {IMC_GRAY16, 3, 2, 31, 100, false}, {IMC_GRAY12, 90, 11, 16, 25, false}, {IMC_GRAY16, 121, 6, 6, 0, true},
+        {IMC_GRAY16, 70, 70, 11, 50, true}, {IMC_RGB48, 33, 5, 7, 70, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank " << c.rank);
+        const int n = channelsOf(c.type);
+        auto in = randomValues(size_t(c.w * c.h * n), topOf(c.type), unsigned(c.size + c.w));
+        if (c.narrow)
+            for (double& v : in)
+                v = 30000 + std::fmod(v, 40);
+        const auto out = filtered(c.w, c.h, c.type, in, [&](CORAREA a) { return OpxFltRank(a, c.size, 0.0, c.rank, nullptr); });
+        const int cells = c.size * c.size;
+        const int k = std::clamp(int(std::floor(c.rank / 100 * (cells - 1) + 0.5)), 0, cells - 1);
+        std::vector<double> ref(in.size());
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int ch = 0; ch < n; ++ch) {
+                    std::vector<double> win;
+                    for (int j = 0; j < c.size; ++j)
+                        for (int i = 0; i < c.size; ++i)
+                            win.push_back(in[size_t((std::clamp(y + j - c.size / 2, 0, c.h - 1) * c.w
+                                                        + std::clamp(x + i - c.size / 2, 0, c.w - 1)) * n + ch)]);
+                    std::nth_element(win.begin(), win.begin() + k, win.end());
+                    ref[size_t((y * c.w + x) * n + ch)] = win[size_t(k)];
+                }
+        EXPECT_EQ(out, ref);
+    }
+}
+
 TEST(OpxFltMedian, ThresholdKeepsSmallDifferencesAndPlateauStays)
 {
     std::vector<double> v = constant(9, 100);
