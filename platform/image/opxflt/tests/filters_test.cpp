@@ -97,6 +97,36 @@ TEST(OpxFltConvolve, MatchesReferenceOverSizesAndTypes)
         }
 }
 
+TEST(OpxFltConvolve, MirroredRowAndColumnKernelsMatchReference)
+{
+    // Row and column kernels whose weights mirror about the centre (as a
+    // Gaussian's do): 8-bit samples sum the two mirrored taps before
+    // weighting, deeper ones weight each; every width around the 16-pixel
+    // blocks and both the in-place and the copying pass must round as the
+    // reference does.
+    std::vector<int> gauss(13);
+    for (int i = 0; i < 13; ++i)
+        gauss[size_t(i)] = int(std::lround(1000 * std::exp(-double((i - 6) * (i - 6)) / 8)));
+    const std::vector<int> kernels[] = {gauss, {-1, 2, 5, 2, -1}, {7, 0, 3, 0, 7}, {1, 1}};
+    static auto never = [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; };
+    OPXPROGRESS rec {never, "x"};
+    for (int type : kIntegerTypes)
+        for (const auto& kern : kernels)
+            for (int w : {1, 15, 16, 17, 33, 67})
+                for (bool column : {false, true}) {
+                    const int n = int(kern.size()), c = n / 2, h = column ? 29 : 3;
+                    const int iw = column ? 5 : w, ih = column ? w + 2 : h;
+                    SCOPED_TRACE(testing::Message() << type << " taps " << n << " " << iw << "x" << ih << (column ? " column" : " row"));
+                    std::vector<SHORT> kv(kern.begin(), kern.end());
+                    OpxFltKernel k = column ? kernelOf(kv, 1, n, 0, c) : kernelOf(kv, n, 1, c, 0);
+                    const auto in = randomValues(size_t(iw * ih), topOf(type), unsigned(w + n));
+                    const auto ref = column ? referenceConvolve(in, iw, ih, kern, 1, n, 0, c, topOf(type))
+                                            : referenceConvolve(in, iw, ih, kern, n, 1, c, 0, topOf(type));
+                    for (void* progress : {static_cast<void*>(nullptr), static_cast<void*>(&rec)})
+                        EXPECT_EQ(filtered(iw, ih, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, progress); }), ref);
+                }
+}
+
 TEST(OpxFltConvolve, PlateauOfTopValueStays)
 {
     // 16-bit Gaussian as row then column of the 31-tap weights.
