@@ -32,14 +32,19 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     int ay, const Taps1D& taps, int y0, int y1, int32_t div, int32_t boost, int32_t top, const BandRows<T>* band)
 {
     static_assert(sizeof(T) <= 2);
-    constexpr int kBlock = 16;
-    const int w = p.width;
-    const int W = w + kw - 1;
+    constexpr bool kMirror = sizeof(T) == 1;
+    constexpr int kBlock = 32; // pixels a step: four registers of sums
+    // A column kernel works on strips of columns, so that its ring of rows
+    // stays in the first-level cache.
+    const int chunk = kh > 1 ? std::min(p.width, 1024) : p.width;
+    const int W = chunk + kw - 1;
+    // Rows are padded so that the last block reads in bounds.
     const int stride = ((W + kBlock - 1) / kBlock + 1) * kBlock;
     const int rows = kh; // ring rows (a row kernel: one)
-    std::vector<int16_t> ring(size_t(stride) * size_t(rows), 0);
+    std::vector<int16_t> ring(size_t(stride) * size_t(rows + 1), 0); // the last row stays zero
+    const int16_t* zeros = ring.data() + size_t(rows) * size_t(stride);
     std::vector<long> held(size_t(rows), long(-1) << 40);
-    std::vector<uint16_t> res(size_t(((w + kBlock - 1) / kBlock) * kBlock));
+    std::vector<uint16_t> res(static_cast<size_t>(kBlock));
     const size_t n = taps.weights.size();
     const size_t pairs = (n + 1) / 2;
     std::vector<int32_t> wv(pairs); // two weights, one a 16-bit half
@@ -48,12 +53,17 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
         const int hi = 2 * i + 1 < n ? taps.weights[2 * i + 1] : 0;
         wv[i] = int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
     }
-    std::vector<const int16_t*> ptr(2 * pairs), ptr2(2 * pairs);
+    // Per pair of taps: its two rows, and (8-bit) the two mirrored rows
+    // added to them (the zero row where a tap has no mirror).
+    std::vector<const int16_t*> ptr(4 * pairs);
     const __m256i biasV = _mm256_set1_epi32(taps.bias);
     const __m256 inv = _mm256_set1_ps(float(1.0 / double(div)));
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256i dV = _mm256_set1_epi32(div), dm1 = _mm256_set1_epi32(div - 1), negD = _mm256_set1_epi32(-div);
     const __m256i bV = _mm256_set1_epi32(boost), topV = _mm256_set1_epi32(top), zero = _mm256_setzero_si256();
+    for (int xs = 0; xs < p.width; xs += chunk) {
+    const int w = std::min(chunk, p.width - xs);
+    std::fill(held.begin(), held.end(), long(-1) << 40);
     for (int y = y0; y < y1; ++y) {
         for (int j = 0; j < rows; ++j) {
             const long v = kh > 1 ? long(y) + j - ay : long(y);
@@ -63,7 +73,7 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
             held[size_t(s)] = v;
             int16_t* d = ring.data() + size_t(s) * size_t(stride);
             const int r = std::clamp(int(v), 0, p.height - 1);
-            const T* src = band ? band->row(p, r) : p.row(r);
+            const T* src = (band ? band->row(p, r) : p.row(r)) + xs;
             // (Plain loops: a lambda would not share this function's
             // instruction set and be called per sample.)
             constexpr unsigned flip = sizeof(T) == 2 ? 0x8000u : 0u;
@@ -75,64 +85,73 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
             for (int i = left + w; i < (kh > 1 ? w : W); ++i)
                 d[i] = int16_t(unsigned(src[w - 1]) ^ flip);
         }
+        auto rowOf = [&](int cell) -> const int16_t* {
+            if (cell < 0)
+                return zeros;
+            if (kh == 1)
+                return ring.data() + cell;
+            const long v = long(y) + cell - ay;
+            return ring.data() + size_t(((v % rows) + rows) % rows) * size_t(stride);
+        };
         for (size_t t = 0; t < 2 * pairs; ++t) {
-            for (int m = 0; m < 2; ++m) {
-                const int cell = m == 0 ? taps.offsets[std::min(t, n - 1)] : taps.offsets2[std::min(t, n - 1)];
-                const int16_t* q = nullptr;
-                if (cell >= 0 && kh > 1) {
-                    const long v = long(y) + cell - ay;
-                    q = ring.data() + size_t(((v % rows) + rows) % rows) * size_t(stride);
-                } else if (cell >= 0) {
-                    q = ring.data() + cell;
-                }
-                (m == 0 ? ptr : ptr2)[t] = q;
-            }
+            const bool real = t < n;
+            ptr[2 * t] = real ? rowOf(taps.offsets[t]) : zeros;
+            ptr[2 * t + 1] = real ? rowOf(taps.offsets2[t]) : zeros;
         }
+        T* o = out.row(y) + xs;
         for (int x0 = 0; x0 < w; x0 += kBlock) {
-            __m256i lo = zero, hi = zero;
-            for (size_t i = 0; i < pairs; ++i) {
-                __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ptr[2 * i] + x0));
-                __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ptr[2 * i + 1] + x0));
-                // Mirrored 8-bit taps of one weight are summed first (the
-                // sum of two samples fits 16 bits).
-                if (ptr2[2 * i])
-                    a = _mm256_add_epi16(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ptr2[2 * i] + x0)));
-                if (ptr2[2 * i + 1])
-                    b = _mm256_add_epi16(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ptr2[2 * i + 1] + x0)));
+            __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
+            const int16_t* const* pp = ptr.data();
+            for (size_t i = 0; i < pairs; ++i, pp += 4) {
                 const __m256i wi = _mm256_set1_epi32(wv[i]);
-                lo = _mm256_add_epi32(lo, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wi));
-                hi = _mm256_add_epi32(hi, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wi));
+                const int16_t* pa = pp[0] + x0;
+                const int16_t* pb = pp[2] + x0;
+                __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+                __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + 16));
+                __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+                __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + 16));
+                if constexpr (kMirror) {
+                    // The sum of two 8-bit samples fits 16 bits.
+                    const int16_t* ma = pp[1] + x0;
+                    const int16_t* mb = pp[3] + x0;
+                    a0 = _mm256_add_epi16(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ma)));
+                    a1 = _mm256_add_epi16(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ma + 16)));
+                    b0 = _mm256_add_epi16(b0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mb)));
+                    b1 = _mm256_add_epi16(b1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mb + 16)));
+                }
+                lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wi));
+                hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wi));
+                lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wi));
+                hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wi));
             }
-            __m256i q2[2];
-            const __m256i sums[2] = {lo, hi};
-            for (int h = 0; h < 2; ++h) {
-                const __m256i acc = _mm256_add_epi32(sums[h], biasV);
-                __m256i q = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(acc), inv), half));
-                const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(q, dV)), 1);
-                q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rem2, dm1)); // 2 rem >= d: one more
-                q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(negD, rem2)); // 2 rem < -d: one less
-                q = _mm256_add_epi32(q, bV);
-                q2[h] = _mm256_min_epi32(_mm256_max_epi32(q, zero), topV);
+            __m256i q[4] = {lo0, hi0, lo1, hi1};
+            for (int h = 0; h < 4; ++h) {
+                const __m256i acc = _mm256_add_epi32(q[h], biasV);
+                __m256i e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), inv, half));
+                const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(e, dV)), 1);
+                e = _mm256_sub_epi32(e, _mm256_cmpgt_epi32(rem2, dm1)); // 2 rem >= d: one more
+                e = _mm256_add_epi32(e, _mm256_cmpgt_epi32(negD, rem2)); // 2 rem < -d: one less
+                e = _mm256_add_epi32(e, bV);
+                q[h] = _mm256_min_epi32(_mm256_max_epi32(e, zero), topV);
             }
             // The unpacking paired pixels 0-3 and 8-11 in `lo`, 4-7 and
             // 12-15 in `hi`; packing puts them back in order.
-            const __m256i q16 = _mm256_packus_epi32(q2[0], q2[1]);
-            if (x0 + kBlock <= w) {
-                // Whole blocks go straight to the output row (the source
-                // rows are in the ring, so the row may be its own output).
-                if constexpr (sizeof(T) == 2) {
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.row(y) + x0), q16);
-                } else {
-                    const __m256i b8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(q16, q16), 0x08);
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.row(y) + x0), _mm256_castsi256_si128(b8));
-                }
+            const __m256i r0 = _mm256_packus_epi32(q[0], q[1]);
+            const __m256i r1 = _mm256_packus_epi32(q[2], q[3]);
+            // Whole blocks go straight to the output row (the source rows
+            // are in the ring, so the row may be its own output).
+            T* dst = x0 + kBlock <= w ? o + x0 : reinterpret_cast<T*>(res.data());
+            if constexpr (sizeof(T) == 2) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), r0);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), r1);
             } else {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(res.data() + x0), q16);
-                T* o = out.row(y);
-                for (int x = x0; x < w; ++x)
-                    o[x] = T(res[size_t(x)]);
+                const __m256i b8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), b8);
             }
+            if (x0 + kBlock > w)
+                std::memcpy(o + x0, res.data(), sizeof(T) * size_t(w - x0));
         }
+    }
     }
 }
 

@@ -125,6 +125,15 @@ TEST(OpxFltConvolve, MirroredRowAndColumnKernelsMatchReference)
                     for (void* progress : {static_cast<void*>(nullptr), static_cast<void*>(&rec)})
                         EXPECT_EQ(filtered(iw, ih, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, progress); }), ref);
                 }
+    // Column kernels go over wide images in strips of columns.
+    for (int type : kIntegerTypes) {
+        const int w = 2100, h = 11;
+        std::vector<SHORT> kv(gauss.begin(), gauss.end());
+        OpxFltKernel k = kernelOf(kv, 1, 13, 0, 6);
+        const auto in = randomValues(size_t(w * h), topOf(type), 3);
+        EXPECT_EQ(filtered(w, h, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, nullptr); }),
+            referenceConvolve(in, w, h, gauss, 1, 13, 0, 6, topOf(type)));
+    }
 }
 
 TEST(OpxFltConvolve, PlateauOfTopValueStays)
