@@ -146,13 +146,21 @@ __attribute__((always_inline)) inline v16u load16(const uint16_t* p)
     return v;
 }
 __attribute__((always_inline)) inline void store16(uint16_t* p, v16u v) { std::memcpy(p, &v, sizeof v); }
+// A column's counts are at most the window's height, so they are bytes.
+typedef uint8_t v16b __attribute__((vector_size(16)));
+__attribute__((always_inline)) inline v16u loadCounts(const uint8_t* p)
+{
+    v16b v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, v16u);
+}
 
 // Histogram blocks are large and must start zeroed; each user leaves its
 // block zeroed again (it takes away every sample it added), so blocks are
 // kept for the next band instead of being cleared or faulted in afresh.
 struct HistogramBlocks {
     std::mutex mutex;
-    std::vector<std::pair<uint16_t*, size_t>> free;
+    std::vector<std::pair<uint8_t*, size_t>> free;
     ~HistogramBlocks()
     {
         for (auto& b : free)
@@ -164,24 +172,24 @@ HistogramBlocks& histogramBlocks()
     static HistogramBlocks blocks;
     return blocks;
 }
-uint16_t* takeZeroedCounts(size_t n)
+uint8_t* takeZeroedCounts(size_t n)
 {
     {
         HistogramBlocks& b = histogramBlocks();
         std::lock_guard g(b.mutex);
         for (size_t i = 0; i < b.free.size(); ++i)
             if (b.free[i].second == n) {
-                uint16_t* p = b.free[i].first;
+                uint8_t* p = b.free[i].first;
                 b.free.erase(b.free.begin() + long(i));
                 return p;
             }
     }
-    auto* p = static_cast<uint16_t*>(std::calloc(n, sizeof(uint16_t)));
+    auto* p = static_cast<uint8_t*>(std::calloc(n, 1));
     if (!p)
         throw std::bad_alloc();
     return p;
 }
-void giveZeroedCounts(uint16_t* p, size_t n)
+void giveZeroedCounts(uint8_t* p, size_t n)
 {
     HistogramBlocks& b = histogramBlocks();
     std::lock_guard g(b.mutex);
@@ -220,14 +228,14 @@ public:
     __attribute__((always_inline)) void add(int column, unsigned v, int delta)
     {
         const size_t n = size_t(m_columns), c = size_t(column);
-        uint16_t* l1 = m_counts + c * 16 + (v >> 12);
-        uint16_t* l2 = m_counts + 16 * n + ((v >> 12) * n + c) * 16 + ((v >> 8) & 15);
-        uint16_t* l3 = m_counts + (16 + 256) * n + ((v >> 8) * n + c) * 16 + ((v >> 4) & 15);
-        uint16_t* l4 = m_counts + (16 + 256 + 4096) * n + ((v >> 4) * n + c) * 16 + (v & 15);
-        *l1 = uint16_t(*l1 + delta);
-        *l2 = uint16_t(*l2 + delta);
-        *l3 = uint16_t(*l3 + delta);
-        *l4 = uint16_t(*l4 + delta);
+        uint8_t* l1 = m_counts + c * 16 + (v >> 12);
+        uint8_t* l2 = m_counts + 16 * n + ((v >> 12) * n + c) * 16 + ((v >> 8) & 15);
+        uint8_t* l3 = m_counts + (16 + 256) * n + ((v >> 8) * n + c) * 16 + ((v >> 4) & 15);
+        uint8_t* l4 = m_counts + (16 + 256 + 4096) * n + ((v >> 4) * n + c) * 16 + (v & 15);
+        *l1 = uint8_t(*l1 + delta);
+        *l2 = uint8_t(*l2 + delta);
+        *l3 = uint8_t(*l3 + delta);
+        *l4 = uint8_t(*l4 + delta);
     }
     // The finest counts of a strip are megabytes: fetched ahead, the
     // updates of one row do not wait on memory one after another.
@@ -252,14 +260,14 @@ public:
     // [x, x + size); x runs up by one from the row's first window.
     __attribute__((always_inline)) unsigned select(int x, int size, int k, bool first)
     {
-        const uint16_t* base = m_counts;
+        const uint8_t* base = m_counts;
         if (first) {
             v16u s = {};
             for (int c = x; c < x + size; ++c)
-                s += load16(base + size_t(c) * 16);
+                s += loadCounts(base + size_t(c) * 16);
             m_k1 = s;
         } else {
-            m_k1 += load16(base + size_t(x + size - 1) * 16) - load16(base + size_t(x - 1) * 16);
+            m_k1 += loadCounts(base + size_t(x + size - 1) * 16) - loadCounts(base + size_t(x - 1) * 16);
         }
         const size_t n = size_t(m_columns);
         int below = 0;
@@ -293,16 +301,16 @@ private:
         int x, int size)
     {
         uint16_t* kq = kept + size_t(q) * 16;
-        const uint16_t* base = m_counts + offset + size_t(q) * size_t(m_columns) * 16;
+        const uint8_t* base = m_counts + offset + size_t(q) * size_t(m_columns) * 16;
         v16u s;
         if (stamp[q] != m_gen || x - last[q] >= size) {
             s = v16u {};
             for (int c = x; c < x + size; ++c)
-                s += load16(base + size_t(c) * 16);
+                s += loadCounts(base + size_t(c) * 16);
         } else {
             s = load16(kq);
             for (int t = last[q] + 1; t <= x; ++t)
-                s += load16(base + size_t(t + size - 1) * 16) - load16(base + size_t(t - 1) * 16);
+                s += loadCounts(base + size_t(t + size - 1) * 16) - loadCounts(base + size_t(t - 1) * 16);
         }
         store16(kq, s);
         last[q] = x;
@@ -311,7 +319,7 @@ private:
     }
 
     int m_columns;
-    uint16_t* m_counts;
+    uint8_t* m_counts;
     v16u m_k1 {};
     std::vector<uint16_t> m_k2, m_k3, m_k4;
     std::vector<int> m_last2, m_last3, m_last4;
