@@ -155,58 +155,61 @@ __attribute__((always_inline)) inline v16u loadCounts(const uint8_t* p)
     return __builtin_convertvector(v, v16u);
 }
 
-// Histogram blocks are large and must start zeroed; each user leaves its
-// block zeroed again (it takes away every sample it added), so blocks are
-// kept for the next band instead of being cleared or faulted in afresh.
-struct HistogramBlocks {
-    std::mutex mutex;
-    std::vector<std::pair<uint8_t*, size_t>> free;
+// Histogram blocks are large and must start zeroed; each band leaves its
+// block zeroed again (it takes away every sample it added), so the next band
+// of the same call takes it instead of clearing or faulting in a fresh one.
+// The blocks live as long as the call (a band that failed half way cannot
+// hand on a block that is not clean).
+class HistogramBlocks {
+public:
+    HistogramBlocks() = default;
+    HistogramBlocks(const HistogramBlocks&) = delete;
+    HistogramBlocks& operator=(const HistogramBlocks&) = delete;
     ~HistogramBlocks()
     {
-        for (auto& b : free)
-            std::free(b.first);
+        for (uint8_t* b : m_free)
+            std::free(b);
     }
-};
-HistogramBlocks& histogramBlocks()
-{
-    static HistogramBlocks blocks;
-    return blocks;
-}
-uint8_t* takeZeroedCounts(size_t n)
-{
+    uint8_t* take(size_t n)
     {
-        HistogramBlocks& b = histogramBlocks();
-        std::lock_guard g(b.mutex);
-        for (size_t i = 0; i < b.free.size(); ++i)
-            if (b.free[i].second == n) {
-                uint8_t* p = b.free[i].first;
-                b.free.erase(b.free.begin() + long(i));
+        {
+            std::lock_guard g(m_mutex);
+            if (!m_free.empty()) {
+                uint8_t* p = m_free.back();
+                m_free.pop_back();
                 return p;
             }
+        }
+        auto* p = static_cast<uint8_t*>(std::calloc(n, 1));
+        if (!p)
+            throw std::bad_alloc();
+        return p;
     }
-    auto* p = static_cast<uint8_t*>(std::calloc(n, 1));
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-void giveZeroedCounts(uint8_t* p, size_t n)
-{
-    HistogramBlocks& b = histogramBlocks();
-    std::lock_guard g(b.mutex);
-    if (b.free.size() < 16) {
-        b.free.push_back({p, n});
-        return;
+    // Hands a block back: a clean one waits for the next band, one that is
+    // not (its band failed half way) is freed.
+    void give(uint8_t* p, bool clean)
+    {
+        if (!clean) {
+            std::free(p);
+            return;
+        }
+        std::lock_guard g(m_mutex);
+        m_free.push_back(p);
     }
-    std::free(p);
-}
+
+private:
+    std::mutex m_mutex;
+    std::vector<uint8_t*> m_free; // all of one size: one call, one strip width
+};
 
 class ColumnHistograms {
 public:
     static constexpr size_t kPerColumn = 16 + 256 + 4096 + 65536;
 
-    explicit ColumnHistograms(int columns)
-        : m_columns(columns)
-        , m_counts(takeZeroedCounts(size_t(columns) * kPerColumn))
+    ColumnHistograms(int columns, HistogramBlocks& blocks)
+        : m_blocks(blocks)
+        , m_columns(columns)
+        , m_counts(blocks.take(size_t(columns) * kPerColumn))
         , m_k2(16 * 16)
         , m_k3(256 * 16)
         , m_k4(4096 * 16)
@@ -218,7 +221,9 @@ public:
         , m_stamp4(4096, 0)
     {
     }
-    ~ColumnHistograms() { giveZeroedCounts(m_counts, size_t(m_columns) * kPerColumn); }
+    ~ColumnHistograms() { m_blocks.give(m_counts, m_clean); }
+    // The owner took away every sample it added.
+    void markClean() { m_clean = true; }
     ColumnHistograms(const ColumnHistograms&) = delete;
     ColumnHistograms& operator=(const ColumnHistograms&) = delete;
 
@@ -318,8 +323,10 @@ private:
         return s;
     }
 
+    HistogramBlocks& m_blocks;
     int m_columns;
     uint8_t* m_counts;
+    bool m_clean = false;
     v16u m_k1 {};
     std::vector<uint16_t> m_k2, m_k3, m_k4;
     std::vector<int> m_last2, m_last3, m_last4;
@@ -331,13 +338,13 @@ private:
 // the window's margins; the band is done in strips of columns so the column
 // histograms stay a few megabytes.
 __attribute__((always_inline)) inline void rankColumnsBand(const Plane<uint16_t>& src, Plane<uint16_t>& out,
-    int size, int k, int y0, int y1)
+    int size, int k, int y0, int y1, HistogramBlocks& blocks)
 {
     const int a = size / 2;
     const int w = out.width;
     const int strip = std::max(16, 96 - (size - 1));
     const int columns = std::min(w, strip) + size - 1;
-    ColumnHistograms h(columns);
+    ColumnHistograms h(columns, blocks);
     for (int sx0 = 0; sx0 < w; sx0 += strip) {
         const int sx1 = std::min(w, sx0 + strip);
         const int cols = sx1 - sx0 + size - 1; // widened columns sx0 .. sx0 + cols
@@ -368,16 +375,18 @@ __attribute__((always_inline)) inline void rankColumnsBand(const Plane<uint16_t>
         for (int j = 0; j < size; ++j)
             addRow(y1 - 1 + j - a, -1);
     }
+    h.markClean();
 }
 
-void rankColumnsBase(const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1)
+void rankColumnsBase(
+    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
 {
-    rankColumnsBand(src, out, size, k, y0, y1);
+    rankColumnsBand(src, out, size, k, y0, y1, blocks);
 }
 __attribute__((target("avx2"))) void rankColumnsAvx2(
-    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1)
+    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
 {
-    rankColumnsBand(src, out, size, k, y0, y1);
+    rankColumnsBand(src, out, size, k, y0, y1, blocks);
 }
 
 // Windows from this size on use the column histograms (below it sliding
@@ -416,10 +425,11 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     if constexpr (std::is_same_v<T, uint16_t>) {
         if (size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize) {
             const auto band = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &rankColumnsAvx2 : &rankColumnsBase;
+            HistogramBlocks blocks;
             // Tall bands: filling a strip's column histograms costs `size`
             // rows of updates per band.
             const bool done = forRows(p.height, progress, 0, [&](int y0, int y1) {
-                band(src, out, size, k, y0, y1);
+                band(src, out, size, k, y0, y1, blocks);
                 for (int y = y0; y < y1; ++y)
                     applyThreshold(p.row(y), out.row(y), p.width, limit);
             }, std::max(64, std::min(256, p.height / 16)));
