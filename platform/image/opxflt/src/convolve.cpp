@@ -326,6 +326,11 @@ template<typename T> bool convolve1D(Plane<T>& p, const Range& r, const KernelPl
         taps.weights.push_back(0);
     }
     taps.bias = sizeof(T) == 2 ? int32_t(32768 * sum) : 0;
+    // Rounding straight from single precision is exact while the error of
+    // the fused sum * (1/d) + (1/2 + 1/(4d)), at most (2 q + 1.5) 2^-24 for
+    // the largest quotient q, stays below 1/(4d), that is while
+    // (largest sum + d) * 8 < 2^24; asked with a margin.
+    taps.directRound = sizeof(T) == 1 && (double(k.sumAbs) * r.top + k.divisor) * 6.0 < 8388608.0;
     return runPasses(p, k, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
         convolve1DBand<T>(src, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, int32_t(k.divisor),
             int32_t(k.boost), int32_t(r.top), e);

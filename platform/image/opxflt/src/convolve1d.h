@@ -22,6 +22,8 @@ struct Taps1D {
     std::vector<int> offsets2; // 8-bit: the mirrored cell of the same weight, or -1
     std::vector<int> weights;
     int32_t bias = 0; // added to every sum (16-bit samples)
+    // The quotient may be rounded from one fused multiply-add (see below).
+    bool directRound = false;
 };
 
 // Output rows y0..y1 of the kernel `kw` x `kh` (one of them 1) centred at
@@ -59,6 +61,7 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     const __m256i biasV = _mm256_set1_epi32(taps.bias);
     const __m256 inv = _mm256_set1_ps(float(1.0 / double(div)));
     const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 halfUp = _mm256_set1_ps(float(0.5 + 0.25 / double(div)));
     const __m256i dV = _mm256_set1_epi32(div), dm1 = _mm256_set1_epi32(div - 1), negD = _mm256_set1_epi32(-div);
     const __m256i bV = _mm256_set1_epi32(boost), topV = _mm256_set1_epi32(top), zero = _mm256_setzero_si256();
     for (int xs = 0; xs < p.width; xs += chunk) {
@@ -125,7 +128,17 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
                 hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wi));
             }
             __m256i q[4] = {lo0, hi0, lo1, hi1};
-            for (int h = 0; h < 4; ++h) {
+            if (taps.directRound) {
+                // sum / d + 1/2 is a multiple of 1/(2d): an error below 1/(4d)
+                // (what the caller checked the sums allow) and a nudge of
+                // 1/(4d) up make its floor exact, halves included.
+                for (int h = 0; h < 4; ++h) {
+                    const __m256 x = _mm256_fmadd_ps(_mm256_cvtepi32_ps(q[h]), inv, halfUp);
+                    __m256i e = _mm256_cvttps_epi32(_mm256_floor_ps(x));
+                    e = _mm256_add_epi32(e, bV);
+                    q[h] = _mm256_min_epi32(_mm256_max_epi32(e, zero), topV);
+                }
+            } else for (int h = 0; h < 4; ++h) {
                 const __m256i acc = _mm256_add_epi32(q[h], biasV);
                 __m256i e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), inv, half));
                 const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(e, dV)), 1);
