@@ -87,6 +87,14 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
                 d[left + x] = int16_t(unsigned(src[x]) ^ flip);
             for (int i = left + w; i < (kh > 1 ? w : W); ++i)
                 d[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+            if (kh > 1) {
+                // A strip's rows lie a page or more apart, which the
+                // processor's own prefetch does not follow: fetch the row
+                // needed a few rows on.
+                const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + 4, p.height - 1)) + xs);
+                for (size_t b = 0; b < sizeof(T) * size_t(w); b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
         }
         auto rowOf = [&](int cell) -> const int16_t* {
             if (cell < 0)
