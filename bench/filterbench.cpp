@@ -7,13 +7,15 @@
 //   3 x 3 dilation        OpxFltDilate(row, column)             | cv::dilate 3x3 rectangle
 //   31 x 31 median 16-bit OpxFltMedian(31)                      | our own 3 x 3 median of 16 bits
 //
-// Both sides use four threads (ours: its pool; OpenCV: cv::setNumThreads(4)).
+// Both sides use four threads (ours: the image libraries' shared pool set to
+// four; OpenCV: cv::setNumThreads(4)).
 // Each figure is the median of the rounds with the fastest and slowest.
 //
 //   filterbench [rounds]   (default 7)
 #include "bench_stats.h"
 #include "corimg.h"
 #include "opxflt.h"
+#include "vtimg/threadpool.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     cv::setNumThreads(4);
+    vtimg::setPoolThreads(4);
     std::mt19937 rng(1);
     Image g8(IMC_GRAY), g16(IMC_GRAY16);
     std::vector<uint8_t> src8(size_t(kW) * kH);

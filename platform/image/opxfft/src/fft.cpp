@@ -487,6 +487,8 @@ try {
         if (!o)
             return COR_ERR_NO_MEMORY;
         auto* out = static_cast<fftwf_complex*>(CorImgGetDataPtr(o));
+        if (out)
+            preferLargePages(out, sizeof(fftwf_complex) * cw * size_t(h));
         if (out && fftwAligned(out)) {
             forwardR2C(w, h, const_cast<float*>(input), out);
         } else {

@@ -6,7 +6,11 @@
 #include <fftw3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace opxfft {
 
@@ -14,11 +18,26 @@ struct FftwFree {
     void operator()(void* p) const { fftwf_free(p); }
 };
 template<typename T> using FftwBuffer = std::unique_ptr<T[], FftwFree>;
+// Large buffers and result images are fresh memory that a transform faults
+// in page by page; asked for in 2 MB pages (where the system makes them on
+// request) they take a few hundred faults instead of tens of thousands.
+inline void preferLargePages(void* p, size_t bytes)
+{
+    constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHuge - 1);
+#ifdef MADV_HUGEPAGE
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
+
 template<typename T> FftwBuffer<T> fftwBuffer(size_t n)
 {
     auto* p = static_cast<T*>(fftwf_malloc(sizeof(T) * (n ? n : 1)));
     if (!p)
         throw std::bad_alloc();
+    preferLargePages(p, sizeof(T) * n);
     return FftwBuffer<T>(p);
 }
 

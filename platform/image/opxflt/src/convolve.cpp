@@ -5,6 +5,7 @@
 // 64-bit; floating point for float areas) and the scale that normalises the
 // sum.  Rows of the plane are first widened by the kernel's margins with the
 // edge rule, so the inner loops are plain multiply-adds over whole rows.
+#include "convolve1d.h"
 #include "convolvefloat.h"
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
@@ -230,22 +231,13 @@ __attribute__((target("avx2,fma"))) void convolveFloatAvx2(const Plane<T>& p, Pl
     convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top, band);
 }
 
-template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+// Runs run(src, out, y0, y1, band) over the rows of the plane: in place on
+// the image's rows when nothing can cancel (each band first copies the rows
+// of its neighbours it will read, then writes its own rows as it goes),
+// else into a new plane that replaces the old one when every band ran.
+template<typename T, typename Run> bool runPasses(Plane<T>& p, const KernelPlan& k, Progress* progress, Run&& run)
 {
-    std::vector<FloatTap> taps;
-    for (auto [a, b] : tapPairs(k)) {
-        FloatTap t {a / k.width, a % k.width, -1, 0, float(k.weights[size_t(a)])};
-        if (b >= 0) {
-            t.slot2 = b / k.width;
-            t.off2 = b % k.width;
-        }
-        taps.push_back(t);
-    }
-    const auto run = useAvx2() ? &convolveFloatAvx2<T> : &convolveFloatBase<T>;
     if (p.isView() && !(progress && progress->canCancel())) {
-        // In place on the image's rows (nothing can cancel): each band first
-        // copies the rows of its neighbours it will read, then writes its
-        // own rows as it goes.
         const int h = p.height;
         const int bandRows = std::max(8, std::min(64, h / 64));
         const int bands = (h + bandRows - 1) / bandRows;
@@ -267,20 +259,91 @@ template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const Kerne
         });
         parallelFor(bands, [&](int b) {
             const BandRows<T>& e = edges[size_t(b)];
-            run(p, p, k, taps, e.y0, e.y1, r.top, &e);
+            run(p, p, e.y0, e.y1, &e);
         });
         return true;
     }
     Plane<T> out(p.width, p.height);
-    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { run(p, out, k, taps, y0, y1, r.top, nullptr); });
+    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { run(p, out, y0, y1, nullptr); });
     if (ok)
         p = std::move(out);
     return ok;
 }
 
+template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+{
+    std::vector<FloatTap> taps;
+    for (auto [a, b] : tapPairs(k)) {
+        FloatTap t {a / k.width, a % k.width, -1, 0, float(k.weights[size_t(a)])};
+        if (b >= 0) {
+            t.slot2 = b / k.width;
+            t.off2 = b % k.width;
+        }
+        taps.push_back(t);
+    }
+    const auto band = useAvx2() ? &convolveFloatAvx2<T> : &convolveFloatBase<T>;
+    return runPasses(p, k, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
+        band(src, out, k, taps, y0, y1, r.top, e);
+    });
+}
+
+// Whether a kernel goes through the one-dimensional integer path: a row or
+// a column of weights, no blend, sums within 32 bits and quotients small
+// enough that their single-precision estimate is off by at most one.
+template<typename T> bool fits1D(const KernelPlan& k, const Range& r)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        return false;
+    } else {
+        return (k.width == 1 || k.height == 1) && k.strength == 1.0 && useAvx2()
+            && double(k.sumAbs) * r.top < 2147483647.0 && double(k.sumAbs) * r.top / k.divisor < 1048576.0;
+    }
+}
+
+template<typename T> bool convolve1D(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+{
+    Taps1D taps;
+    long sum = 0;
+    for (auto [a, b] : tapPairs(k)) {
+        const int wa = k.weights[size_t(a)];
+        taps.offsets.push_back(a);
+        taps.weights.push_back(wa);
+        if (b >= 0 && sizeof(T) == 1) {
+            taps.offsets2.push_back(b);
+        } else {
+            taps.offsets2.push_back(-1);
+            if (b >= 0) {
+                taps.offsets.push_back(b);
+                taps.offsets2.push_back(-1);
+                taps.weights.push_back(wa);
+            }
+        }
+        sum += b >= 0 ? 2L * wa : wa;
+    }
+    if (taps.weights.empty()) {
+        taps.offsets.push_back(0);
+        taps.offsets2.push_back(-1);
+        taps.weights.push_back(0);
+    }
+    taps.bias = sizeof(T) == 2 ? int32_t(32768 * sum) : 0;
+    // Rounding straight from single precision is exact while the error of
+    // the fused sum * (1/d) + (1/2 + 1/(4d)), at most (2 q + 1.5) 2^-24 for
+    // the largest quotient q, stays below 1/(4d), that is while
+    // (largest sum + d) * 8 < 2^24; asked with a margin.
+    taps.directRound = sizeof(T) == 1 && (double(k.sumAbs) * r.top + k.divisor) * 6.0 < 8388608.0;
+    return runPasses(p, k, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
+        convolve1DBand<T>(src, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, int32_t(k.divisor),
+            int32_t(k.boost), int32_t(r.top), e);
+    });
+}
+
 template<typename T> int convolvePlane(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
 {
     bool ok;
+    if constexpr (!std::is_floating_point_v<T>) {
+        if (fits1D<T>(k, r))
+            return convolve1D(p, r, k, progress) ? 0 : COR_ERR_CANCELLED;
+    }
     // Single-precision sums are exact while every sum stays below 2^24.
     if (std::is_floating_point_v<T> || double(k.sumAbs) * r.top < 16777216.0)
         ok = convolveFloat(p, r, k, progress);

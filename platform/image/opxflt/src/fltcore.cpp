@@ -2,10 +2,10 @@
 
 #include "opxaoi.h"
 
-#include <condition_variable>
+#include "vtimg/threadpool.h"
+
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace opxflt {
 
@@ -293,121 +293,35 @@ bool Progress::step(long done)
 
 namespace {
 
-// A few workers that take the indices of one job at a time; the calling
-// thread works too.  Started on first use, kept for the process.
-class Pool {
+// Reports the rows of a pass to the call's progress between bands.
+class StepPoll final : public vtimg::BandPoll {
 public:
-    static Pool& instance()
+    StepPoll(Progress* progress, long base)
+        : m_progress(progress)
+        , m_base(base)
     {
-        static Pool pool;
-        return pool;
     }
-    int threads() const { return int(m_workers.size()) + 1; }
-    void run(int n, const std::function<void(int)>& fn)
-    {
-        if (n <= 1 || m_workers.empty()) {
-            for (int i = 0; i < n; ++i)
-                fn(i);
-            return;
-        }
-        std::unique_lock lock(m_jobMutex); // one job at a time
-        {
-            std::lock_guard g(m_mutex);
-            m_fn = &fn;
-            m_next = 0;
-            m_count = n;
-            m_pending = n;
-            ++m_generation;
-        }
-        m_wake.notify_all();
-        work();
-        std::unique_lock g(m_mutex);
-        m_done.wait(g, [&] { return m_pending == 0; });
-        m_fn = nullptr;
-    }
-    ~Pool()
-    {
-        {
-            std::lock_guard g(m_mutex);
-            m_stop = true;
-        }
-        m_wake.notify_all();
-        for (auto& t : m_workers)
-            t.join();
-    }
+    bool cancelled(int rowsDone) override { return !m_progress->step(m_base + rowsDone); }
 
 private:
-    Pool()
-    {
-        const unsigned hw = std::thread::hardware_concurrency();
-        const int n = int(std::clamp(hw, 1u, 4u)) - 1;
-        for (int i = 0; i < n; ++i)
-            m_workers.emplace_back([this] { loop(); });
-    }
-    void work()
-    {
-        for (;;) {
-            const std::function<void(int)>* fn;
-            int i;
-            {
-                std::lock_guard g(m_mutex);
-                if (!m_fn || m_next >= m_count)
-                    return;
-                fn = m_fn;
-                i = m_next++;
-            }
-            (*fn)(i);
-            std::lock_guard g(m_mutex);
-            if (--m_pending == 0)
-                m_done.notify_all();
-        }
-    }
-    void loop()
-    {
-        unsigned seen = 0;
-        for (;;) {
-            {
-                std::unique_lock g(m_mutex);
-                m_wake.wait(g, [&] { return m_stop || (m_generation != seen && m_fn && m_next < m_count); });
-                if (m_stop)
-                    return;
-                seen = m_generation;
-            }
-            work();
-        }
-    }
-    std::vector<std::thread> m_workers;
-    std::mutex m_jobMutex;
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    const std::function<void(int)>* m_fn = nullptr;
-    int m_next = 0, m_count = 0, m_pending = 0;
-    unsigned m_generation = 0;
-    bool m_stop = false;
+    Progress* m_progress;
+    long m_base;
 };
 
 } // namespace
 
-void parallelFor(int n, const std::function<void(int)>& fn) { Pool::instance().run(n, fn); }
-
-bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn)
+void parallelFor(int n, const std::function<void(int)>& fn)
 {
-    // Bands of rows that depend only on the row count (as the operation
-    // layer's shared pool cuts them), run on the pool in chunks of a few
-    // bands a thread; the progress is reported between chunks.
-    const int band = std::max(8, std::min(64, rows / 64));
-    const int bands = (rows + band - 1) / band;
-    const int perChunk = Pool::instance().threads() * 4;
-    for (int b0 = 0; b0 < bands; b0 += perChunk) {
-        const int b1 = std::min(bands, b0 + perChunk);
-        parallelFor(b1 - b0, [&](int i) {
-            const int y0 = (b0 + i) * band;
-            fn(y0, std::min(rows, y0 + band));
-        });
-        if (progress && !progress->step(base + std::min(rows, b1 * band)))
-            return false;
-    }
-    return true;
+    vtimg::forEachBand(n, 1, [&](int i, int, int) { fn(i); });
+}
+
+bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn, int bandHeight)
+{
+    // Bands that depend only on the row count, so a result never depends on
+    // the number of threads.
+    const int band = bandHeight > 0 ? bandHeight : std::max(8, std::min(64, rows / 64));
+    StepPoll poll(progress, base);
+    return vtimg::forEachBand(rows, band, [&](int, int y0, int y1) { fn(y0, y1); }, progress ? &poll : nullptr);
 }
 
 CORIMG newImageFrom(int width, int height, int type, const std::function<void(int, void*, int)>& writeRow)

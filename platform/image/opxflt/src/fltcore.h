@@ -149,11 +149,12 @@ private:
     long m_divisor = 1;
 };
 
-// Runs fn(y0, y1) over bands of rows [0, rows) on the pool, in chunks; after
-// each chunk reports `base + rows done` to the progress.  False when
-// cancelled.  fn must only write the rows of its band.
-bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn);
-// Runs fn(i) for i in [0, n) on the pool and waits.
+// Runs fn(y0, y1) over bands of rows [0, rows) on the image libraries'
+// shared pool (vtimg/threadpool.h); between bands the calling thread reports
+// `base + rows done` to the progress.  False when cancelled.  fn must only
+// write the rows of its band.  `bandHeight` 0: a height from the row count.
+bool forRows(int rows, Progress* progress, long base, const std::function<void(int, int)>& fn, int bandHeight = 0);
+// Runs fn(i) for i in [0, n) on the shared pool and waits.
 void parallelFor(int n, const std::function<void(int)>& fn);
 
 // Runs a 3-row neighbourhood pass in place on a view of an image's rows:

@@ -1,6 +1,7 @@
 // Convolution, box filters, rank filters and edges against small cases and
 // slow reference versions.
 #include "fltfixture.h"
+#include "vtimg/threadpool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +95,45 @@ TEST(OpxFltConvolve, MatchesReferenceOverSizesAndTypes)
             const auto out = filtered(c.w, c.h, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, nullptr); });
             EXPECT_EQ(out, referenceConvolve(in, c.w, c.h, ki, c.kw, c.kh, c.ax, c.ay, topOf(type)));
         }
+}
+
+TEST(OpxFltConvolve, MirroredRowAndColumnKernelsMatchReference)
+{
+    // Row and column kernels whose weights mirror about the centre (as a
+    // Gaussian's do): 8-bit samples sum the two mirrored taps before
+    // weighting, deeper ones weight each; every width around the 16-pixel
+    // blocks and both the in-place and the copying pass must round as the
+    // reference does.
+    std::vector<int> gauss(13);
+    for (int i = 0; i < 13; ++i)
+        gauss[size_t(i)] = int(std::lround(1000 * std::exp(-double((i - 6) * (i - 6)) / 8)));
+    const std::vector<int> kernels[] = {gauss, {-1, 2, 5, 2, -1}, {7, 0, 3, 0, 7}, {1, 1}};
+    static auto never = [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; };
+    OPXPROGRESS rec {never, "x"};
+    for (int type : kIntegerTypes)
+        for (const auto& kern : kernels)
+            for (int w : {1, 15, 16, 17, 33, 67})
+                for (bool column : {false, true}) {
+                    const int n = int(kern.size()), c = n / 2, h = column ? 29 : 3;
+                    const int iw = column ? 5 : w, ih = column ? w + 2 : h;
+                    SCOPED_TRACE(testing::Message() << type << " taps " << n << " " << iw << "x" << ih << (column ? " column" : " row"));
+                    std::vector<SHORT> kv(kern.begin(), kern.end());
+                    OpxFltKernel k = column ? kernelOf(kv, 1, n, 0, c) : kernelOf(kv, n, 1, c, 0);
+                    const auto in = randomValues(size_t(iw * ih), topOf(type), unsigned(w + n));
+                    const auto ref = column ? referenceConvolve(in, iw, ih, kern, 1, n, 0, c, topOf(type))
+                                            : referenceConvolve(in, iw, ih, kern, n, 1, c, 0, topOf(type));
+                    for (void* progress : {static_cast<void*>(nullptr), static_cast<void*>(&rec)})
+                        EXPECT_EQ(filtered(iw, ih, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, progress); }), ref);
+                }
+    // Column kernels go over wide images in strips of columns.
+    for (int type : kIntegerTypes) {
+        const int w = 2100, h = 11;
+        std::vector<SHORT> kv(gauss.begin(), gauss.end());
+        OpxFltKernel k = kernelOf(kv, 1, 13, 0, 6);
+        const auto in = randomValues(size_t(w * h), topOf(type), 3);
+        EXPECT_EQ(filtered(w, h, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, nullptr); }),
+            referenceConvolve(in, w, h, gauss, 1, 13, 0, 6, topOf(type)));
+    }
 }
 
 TEST(OpxFltConvolve, PlateauOfTopValueStays)
@@ -200,6 +240,47 @@ TEST(OpxFltMedian, HistogramPathMatchesSorting)
                     }
                 EXPECT_EQ(out, ref);
             }
+}
+
+TEST(OpxFltMedian, LargeWindowsOfDeepSamplesMatchSorting)
+{
+    // Large windows over 12- and 16-bit samples keep histograms of the
+    // window's columns in strips; windows wider and taller than the image,
+    // even sizes, strips of several columns and values clustered in one
+    // narrow range (every level of the histograms in play) must all agree
+    // with sorting each window.
+    struct Case {
+        int type, w, h, size;
+        double rank;
+        bool narrow;
+    };
+    const Case cases[] = {{IMC_GRAY16, 150, 9, 15, 50, false}, {IMC_GRAY16, 7, 40, 31, 50, false},
+        {IMC_GRAY16, 3, 2, 31, 100, false}, {IMC_GRAY12, 90, 11, 16, 25, false}, {IMC_GRAY16, 121, 6, 6, 0, true},
+        {IMC_GRAY16, 70, 70, 11, 50, true}, {IMC_RGB48, 33, 5, 7, 70, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank " << c.rank);
+        const int n = channelsOf(c.type);
+        auto in = randomValues(size_t(c.w * c.h * n), topOf(c.type), unsigned(c.size + c.w));
+        if (c.narrow)
+            for (double& v : in)
+                v = 30000 + std::fmod(v, 40);
+        const auto out = filtered(c.w, c.h, c.type, in, [&](CORAREA a) { return OpxFltRank(a, c.size, 0.0, c.rank, nullptr); });
+        const int cells = c.size * c.size;
+        const int k = std::clamp(int(std::floor(c.rank / 100 * (cells - 1) + 0.5)), 0, cells - 1);
+        std::vector<double> ref(in.size());
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int ch = 0; ch < n; ++ch) {
+                    std::vector<double> win;
+                    for (int j = 0; j < c.size; ++j)
+                        for (int i = 0; i < c.size; ++i)
+                            win.push_back(in[size_t((std::clamp(y + j - c.size / 2, 0, c.h - 1) * c.w
+                                                        + std::clamp(x + i - c.size / 2, 0, c.w - 1)) * n + ch)]);
+                    std::nth_element(win.begin(), win.begin() + k, win.end());
+                    ref[size_t((y * c.w + x) * n + ch)] = win[size_t(k)];
+                }
+        EXPECT_EQ(out, ref);
+    }
 }
 
 TEST(OpxFltMedian, ThresholdKeepsSmallDifferencesAndPlateauStays)
@@ -357,6 +438,36 @@ TEST(OpxFltThreads, ResultDoesNotDependOnTheSplit)
     }
     EXPECT_EQ(whole, pieces);
     CorImgFree(img);
+}
+
+TEST(OpxFltThreads, OneThreadAndManyGiveTheSamePixels)
+{
+    // The filters run their bands on the image libraries' shared pool; the
+    // pixels must not depend on how many threads took the bands.
+    const int square[] = {OPXFLT_ELEM_3x1ROW, OPXFLT_ELEM_1x3COLUMN};
+    std::vector<SHORT> kv {1, 3, 0, 3, 1, 2, 5, 9, 5, 2, 0, 7, 20, 7, 0, 2, 5, 9, 5, 2, 1, 3, 0, 3, -4};
+    const OpxFltKernel k2 = kernelOf(kv, 5, 5, 1, 3), row = kernelOf(kv, 13, 1, 6, 0);
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_FLOAT})
+        for (int op = 0; op < 6; ++op) {
+            SCOPED_TRACE(testing::Message() << type << " op " << op);
+            const int w = 61, h = 530;
+            const auto v = randomValues(size_t(w * h), type == IMC_GRAY ? 255 : 4095, unsigned(op + 3));
+            auto run = [&](int threads) {
+                vtimg::setPoolThreads(threads);
+                return filtered(w, h, type, v, [&](CORAREA a) {
+                    return op == 0 ? OpxFltMedian(a, 3, 0.0, nullptr)
+                        : op == 1  ? OpxFltMedian(a, 7, 0.0, nullptr)
+                        : op == 2  ? OpxFltErode(a, square, 2, nullptr)
+                        : op == 3  ? OpxFltConvolve(a, &k2, nullptr)
+                        : op == 4  ? OpxFltConvolve(a, &row, nullptr)
+                                   : OpxFltVariance(a, 5, 3, nullptr);
+                });
+            };
+            const auto one = run(1);
+            const auto many = run(6);
+            vtimg::setPoolThreads(0);
+            EXPECT_EQ(one, many);
+        }
 }
 
 TEST(OpxFltThreads, InPlaceAndCopyingPassesAgree)
