@@ -6,6 +6,8 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
+#include "serving_peer.h"
+
 #include <vttest/serving_run.h>
 
 #include <gtest/gtest.h>
@@ -25,13 +27,7 @@
 
 namespace {
 
-std::string binaryFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using servingpeer::binaryFolder;
 
 // What the main window answered and saw.
 LRESULT g_version = 41;
