@@ -21,6 +21,7 @@
 namespace {
 
 using vtmcall::appArg;
+using vtmcall::appRequest;
 using vtmcall::appRoom;
 using vtmcall::sendAsMacro;
 
@@ -31,11 +32,6 @@ constexpr LONG kNoToolWindow = -1000;
 constexpr int kTitleLength = 260;    // characters of a title read or written
 constexpr size_t kControlText = 255; // characters of a control text compared
 constexpr int kMenuText = 64;        // characters of a menu item read
-
-LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
-{
-    return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
-}
 
 int integerArg(const MacroRequest* r, int n) { return static_cast<int16_t>(appArg(r, n)); }
 const char* textArg(const MacroRequest* r, int n) { return reinterpret_cast<const char*>(appArg(r, n)); }
