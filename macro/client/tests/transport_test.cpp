@@ -6,6 +6,7 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
+#include "fake_main.h"
 #include "serving_peer.h"
 
 #include <vttest/serving_run.h>
@@ -66,11 +67,7 @@ class Transport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
-        wc.lpszClassName = "VtMcallTransportMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(mainProc, "VtMcallTransportMain");
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(InitIpc(main, nullptr), 1);
         g_version = 41;
