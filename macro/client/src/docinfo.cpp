@@ -24,6 +24,7 @@
 namespace {
 
 using vtmcall::appArg;
+using vtmcall::imageWindows;
 using vtmcall::appRequest;
 using vtmcall::appRoom;
 
@@ -454,20 +455,6 @@ constexpr LONG kNotFound = -2;
 constexpr LONG kNoMemory = -8;
 constexpr size_t kSummarySize = 24;
 constexpr int32_t kTitleSize = 4096;
-
-// The image windows in the main program's list.
-std::vector<HWND> imageWindows(HWND mainWindow)
-{
-    const auto n = static_cast<int32_t>(appRequest(mainWindow, REQ_LIST_IMAGES, 0));
-    if (n <= 0)
-        return {};
-    std::vector<HWND> windows(static_cast<size_t>(n));
-    std::vector<int32_t> images(static_cast<size_t>(n));
-    ImageListExRequest list {images.data(), windows.data(), n};
-    appRequest(mainWindow, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&list));
-    windows.resize(static_cast<size_t>(std::clamp(list.capacity, 0, n)));
-    return windows;
-}
 
 std::string windowTitle(HWND mainWindow, HWND window, int32_t size)
 {

@@ -6,8 +6,12 @@
 #include "vtmcall32.h"
 
 #include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace vtmcall {
 
@@ -33,6 +37,20 @@ inline size_t appRoom(const MacroRequest* r, int n, size_t fallback)
 inline LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
 {
     return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
+}
+
+// The image windows in the main program's list, in its order.
+inline std::vector<HWND> imageWindows(HWND mainWindow)
+{
+    const auto n = static_cast<int32_t>(appRequest(mainWindow, REQ_LIST_IMAGES, 0));
+    if (n <= 0)
+        return {};
+    std::vector<HWND> windows(static_cast<size_t>(n));
+    std::vector<int32_t> images(static_cast<size_t>(n));
+    ImageListExRequest list {images.data(), windows.data(), n};
+    appRequest(mainWindow, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&list));
+    windows.resize(static_cast<size_t>(std::clamp(list.capacity, 0, n)));
+    return windows;
 }
 
 } // namespace vtmcall
