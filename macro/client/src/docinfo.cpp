@@ -24,9 +24,9 @@
 namespace {
 
 using vtmcall::appArg;
-using vtmcall::imageWindows;
 using vtmcall::appRequest;
 using vtmcall::appRoom;
+using vtmcall::imageWindows;
 
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
