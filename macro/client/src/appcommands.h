@@ -11,6 +11,7 @@
 #ifndef VTMCALL32_APPCOMMANDS_H
 #define VTMCALL32_APPCOMMANDS_H
 
+#include "requestargs.h"
 #include "vtmcall32.h"
 
 #include <initializer_list>
@@ -88,12 +89,6 @@ LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args);
 // Sends a message with the main program's macro-running flag set, then
 // restores the flag as it was; the message's result.
 LRESULT sendAsMacro(HWND mainWindow, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Argument `n` of a request (from 1; 0 beyond the count), and the room in
-// bytes behind it: the declared size of a block, `fallback` for an address
-// of a caller in this process.
-LONG_PTR appArg(const MacroRequest* r, int n);
-size_t appRoom(const MacroRequest* r, int n, size_t fallback);
 
 } // namespace vtmcall
 

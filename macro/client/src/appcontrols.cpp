@@ -21,6 +21,7 @@
 namespace {
 
 using vtmcall::appArg;
+using vtmcall::appRequest;
 using vtmcall::appRoom;
 using vtmcall::sendAsMacro;
 
@@ -31,11 +32,6 @@ constexpr LONG kNoToolWindow = -1000;
 constexpr int kTitleLength = 260;    // characters of a title read or written
 constexpr size_t kControlText = 255; // characters of a control text compared
 constexpr int kMenuText = 64;        // characters of a menu item read
-
-LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
-{
-    return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
-}
 
 int integerArg(const MacroRequest* r, int n) { return static_cast<int16_t>(appArg(r, n)); }
 const char* textArg(const MacroRequest* r, int n) { return reinterpret_cast<const char*>(appArg(r, n)); }
@@ -110,14 +106,7 @@ BOOL CALLBACK findTopLevel(HWND window, LPARAM lParam)
 // The image windows (views) of the main program, the active one first.
 std::vector<HWND> imageWindowsFromActive(HWND mainWindow)
 {
-    const auto n = static_cast<int32_t>(appRequest(mainWindow, REQ_LIST_IMAGES, 0));
-    if (n <= 0)
-        return {};
-    std::vector<HWND> windows(static_cast<size_t>(n));
-    std::vector<int32_t> images(static_cast<size_t>(n));
-    ImageListExRequest list {images.data(), windows.data(), n};
-    appRequest(mainWindow, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&list));
-    windows.resize(static_cast<size_t>(std::clamp(list.capacity, 0, n)));
+    std::vector<HWND> windows = vtmcall::imageWindows(mainWindow);
     const auto active = std::find(windows.begin(), windows.end(),
         reinterpret_cast<HWND>(appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0)));
     std::rotate(windows.begin(), active == windows.end() ? windows.begin() : active, windows.end());

@@ -12,20 +12,6 @@
 
 namespace vtmcall {
 
-LONG_PTR appArg(const MacroRequest* r, int n)
-{
-    return n >= 1 && n <= r->argCount && n <= MACRO_MAX_ARGS ? r->values[n - 1] : 0;
-}
-
-size_t appRoom(const MacroRequest* r, int n, size_t fallback)
-{
-    if (n < 1 || n > r->argCount || n > MACRO_MAX_ARGS)
-        return 0;
-    if (r->flags[n - 1] & (MACRO_ARG_OUT | MACRO_ARG_IN))
-        return r->sizes[n - 1] > 0 ? static_cast<size_t>(r->sizes[n - 1]) : 0;
-    return fallback;
-}
-
 LONG preludeMainWindow(HWND* mainWindow)
 {
     *mainWindow = knownMainWindow();
@@ -79,14 +65,10 @@ bool serveAppCommand(HWND mainWindow, WORD command, const MacroRequest* request,
 namespace {
 
 using vtmcall::appArg;
+using vtmcall::appRequest;
 using vtmcall::sendAsMacro;
 
 constexpr LONG kNoWindow = -6;
-
-LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
-{
-    return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
-}
 
 // A 16-bit Integer argument, sign-extended.
 int integerArg(const MacroRequest* r, int n) { return static_cast<int16_t>(appArg(r, n)); }

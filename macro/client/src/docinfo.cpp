@@ -3,6 +3,7 @@
 // 8172 written), served in the main program's process.
 #include "docinfo.h"
 #include "pixelaccess.h"
+#include "requestargs.h"
 #include "state.h"
 
 #include "corimg.h"
@@ -22,6 +23,11 @@
 
 namespace {
 
+using vtmcall::appArg;
+using vtmcall::appRequest;
+using vtmcall::appRoom;
+using vtmcall::imageWindows;
+
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
 constexpr LONG kAbsent = -10;
@@ -31,27 +37,6 @@ constexpr int kCurrentFrame = -1;
 constexpr int kFrameRange = -2;
 constexpr int kAllFrames = -3;
 constexpr LONG kMaxStoredText = 512;
-
-LONG_PTR arg(const MacroRequest* r, int n)
-{
-    return n >= 1 && n <= r->argCount && n <= MACRO_MAX_ARGS ? r->values[n - 1] : 0;
-}
-
-// The room in bytes behind argument `n`: the declared size of an output or
-// input block, `fallback` for a plain address (a caller in this process).
-size_t room(const MacroRequest* r, int n, size_t fallback)
-{
-    if (n < 1 || n > r->argCount || n > MACRO_MAX_ARGS)
-        return 0;
-    if (r->flags[n - 1] & (MACRO_ARG_OUT | MACRO_ARG_IN))
-        return r->sizes[n - 1] > 0 ? static_cast<size_t>(r->sizes[n - 1]) : 0;
-    return fallback;
-}
-
-LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
-{
-    return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
-}
 
 // The window of a document id (-3 the active image window) and its image;
 // the image is negative when there is none.
@@ -148,14 +133,14 @@ LONG positionTag(LONG_PTR axis)
 
 LONG getPosition(HWND mainWindow, const MacroRequest* r)
 {
-    const CORIMG image = findDoc(mainWindow, arg(r, 1)).image;
+    const CORIMG image = findDoc(mainWindow, appArg(r, 1)).image;
     if (image < 0)
         return kNoImage;
-    const LONG tag = positionTag(arg(r, 2));
-    auto* out = reinterpret_cast<unsigned char*>(arg(r, 4));
-    if (!tag || !out || room(r, 4, 8) < 8)
+    const LONG tag = positionTag(appArg(r, 2));
+    auto* out = reinterpret_cast<unsigned char*>(appArg(r, 4));
+    if (!tag || !out || appRoom(r, 4, 8) < 8)
         return kBadArgument;
-    const int frame = readFrame(image, arg(r, 3));
+    const int frame = readFrame(image, appArg(r, 3));
     if (frame < 0)
         return kBadArgument;
     std::memset(out, 0, 8);
@@ -173,15 +158,15 @@ LONG getPosition(HWND mainWindow, const MacroRequest* r)
 
 LONG setPosition(HWND mainWindow, const MacroRequest* r)
 {
-    const auto* value = reinterpret_cast<const unsigned char*>(arg(r, 4));
-    if (!value || room(r, 4, 8) < 8)
+    const auto* value = reinterpret_cast<const unsigned char*>(appArg(r, 4));
+    if (!value || appRoom(r, 4, 8) < 8)
         return kBadArgument;
-    const Doc doc = findDoc(mainWindow, arg(r, 1));
+    const Doc doc = findDoc(mainWindow, appArg(r, 1));
     if (doc.image < 0)
         return kNoImage;
-    const LONG tag = positionTag(arg(r, 2));
+    const LONG tag = positionTag(appArg(r, 2));
     std::vector<int> frames;
-    if (!tag || !writeFrames(doc.image, arg(r, 3), &frames))
+    if (!tag || !writeFrames(doc.image, appArg(r, 3), &frames))
         return kBadArgument;
     for (int frame : frames)
         CorImgSetFrameData(doc.image, value, 8, tag, frame);
@@ -306,15 +291,15 @@ LONG fromInformation(CORIMG image, LONG_PTR code, double* result)
 
 LONG getProperty(HWND mainWindow, const MacroRequest* r)
 {
-    const CORIMG image = findDoc(mainWindow, arg(r, 1)).image;
+    const CORIMG image = findDoc(mainWindow, appArg(r, 1)).image;
     if (image < 0)
         return kNoImage;
-    const LONG_PTR code = arg(r, 2);
+    const LONG_PTR code = appArg(r, 2);
     const Property p = property(code);
-    auto* out = reinterpret_cast<unsigned char*>(arg(r, 4));
+    auto* out = reinterpret_cast<unsigned char*>(appArg(r, 4));
     if (p.kind == Kind::None || !out)
         return kBadArgument;
-    const auto selector = static_cast<int32_t>(arg(r, 3));
+    const auto selector = static_cast<int32_t>(appArg(r, 3));
     int frame = kAllFrames;
     if (selector != kAllFrames || p.kind != Kind::Date) {
         frame = readFrame(image, selector);
@@ -325,7 +310,7 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
     case Kind::Number:
     case Kind::Text: {
         const bool number = p.kind == Kind::Number;
-        const size_t capacity = room(r, 4, number ? 8 : 4096);
+        const size_t capacity = appRoom(r, 4, number ? 8 : 4096);
         if (capacity < (number ? 8u : 1u))
             return kBadArgument;
         LONG size = 0;
@@ -353,7 +338,7 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
         return 0;
     }
     case Kind::Date: {
-        if (room(r, 4, 8) < 8)
+        if (appRoom(r, 4, 8) < 8)
             return kBadArgument;
         FILETIME time {};
         const int answer = frame == kAllFrames ? CorImgControl(image, COR_CTL_DATE, 3, 0, &time)
@@ -368,7 +353,7 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
     case Kind::Quad:
     case Kind::Triple: {
         const size_t width = p.kind == Kind::Triple ? 8 : 4;
-        if (room(r, 4, width) < width)
+        if (appRoom(r, 4, width) < width)
             return kBadArgument;
         unsigned char record[24];
         const bool present = readRecord(image, p, record);
@@ -390,22 +375,22 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
 
 LONG setProperty(HWND mainWindow, const MacroRequest* r)
 {
-    const auto* value = reinterpret_cast<const unsigned char*>(arg(r, 4));
+    const auto* value = reinterpret_cast<const unsigned char*>(appArg(r, 4));
     if (!value)
         return kBadArgument;
-    const Doc doc = findDoc(mainWindow, arg(r, 1));
+    const Doc doc = findDoc(mainWindow, appArg(r, 1));
     if (doc.image < 0)
         return kNoImage;
-    const Property p = property(arg(r, 2));
+    const Property p = property(appArg(r, 2));
     std::vector<int> frames;
-    if (p.kind == Kind::None || !writeFrames(doc.image, arg(r, 3), &frames))
+    if (p.kind == Kind::None || !writeFrames(doc.image, appArg(r, 3), &frames))
         return kBadArgument;
     switch (p.kind) {
     case Kind::Number:
     case Kind::Text: {
         LONG size = 8;
         if (p.kind == Kind::Number) {
-            if (room(r, 4, 8) < 8)
+            if (appRoom(r, 4, 8) < 8)
                 return kBadArgument;
         } else {
             // The text ends at its NUL or at the end of its declared block.
@@ -426,12 +411,12 @@ LONG setProperty(HWND mainWindow, const MacroRequest* r)
     case Kind::Date: {
         double date = 0;
         FILETIME time {};
-        if (room(r, 4, 8) < 8)
+        if (appRoom(r, 4, 8) < 8)
             return kBadArgument;
         std::memcpy(&date, value, sizeof date);
         if (!KsDateToFileTime(date, &time))
             return kBadArgument;
-        if (static_cast<int32_t>(arg(r, 3)) == kAllFrames) {
+        if (static_cast<int32_t>(appArg(r, 3)) == kAllFrames) {
             CorImgControl(doc.image, COR_CTL_SET_DATE, 3, 0, &time);
         } else {
             for (int frame : frames)
@@ -443,7 +428,7 @@ LONG setProperty(HWND mainWindow, const MacroRequest* r)
     case Kind::Quad:
     case Kind::Triple: {
         const size_t width = p.kind == Kind::Triple ? 8 : 4;
-        if (room(r, 4, width) < width)
+        if (appRoom(r, 4, width) < width)
             return kBadArgument;
         unsigned char record[24];
         readRecord(doc.image, p, record);
@@ -471,20 +456,6 @@ constexpr LONG kNoMemory = -8;
 constexpr size_t kSummarySize = 24;
 constexpr int32_t kTitleSize = 4096;
 
-// The image windows in the main program's list.
-std::vector<HWND> imageWindows(HWND mainWindow)
-{
-    const auto n = static_cast<int32_t>(appRequest(mainWindow, REQ_LIST_IMAGES, 0));
-    if (n <= 0)
-        return {};
-    std::vector<HWND> windows(static_cast<size_t>(n));
-    std::vector<int32_t> images(static_cast<size_t>(n));
-    ImageListExRequest list {images.data(), windows.data(), n};
-    appRequest(mainWindow, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&list));
-    windows.resize(static_cast<size_t>(std::clamp(list.capacity, 0, n)));
-    return windows;
-}
-
 std::string windowTitle(HWND mainWindow, HWND window, int32_t size)
 {
     std::vector<char> name(static_cast<size_t>(size) + 1, '\0');
@@ -498,8 +469,8 @@ std::string windowTitle(HWND mainWindow, HWND window, int32_t size)
 // Copies a text into an output slot as far as it has room.
 LONG textOut(const MacroRequest* r, int n, const char* text)
 {
-    auto* out = reinterpret_cast<char*>(arg(r, n));
-    const size_t capacity = room(r, n, kTitleSize);
+    auto* out = reinterpret_cast<char*>(appArg(r, n));
+    const size_t capacity = appRoom(r, n, kTitleSize);
     if (!out || capacity == 0)
         return kBadArgument;
     const size_t length = std::min(std::strlen(text), capacity - 1);
@@ -519,9 +490,9 @@ LONG imageText(CORIMG image, int code, const MacroRequest* r)
 
 LONG docIdList(HWND mainWindow, const MacroRequest* r)
 {
-    auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
-    const auto capacity
-        = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(static_cast<int16_t>(arg(r, 2)), 0)), room(r, 3, SIZE_MAX) / 2);
+    auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
+    const auto capacity = std::min<size_t>(
+        static_cast<size_t>(std::max<int16_t>(static_cast<int16_t>(appArg(r, 2)), 0)), appRoom(r, 3, SIZE_MAX) / 2);
     std::vector<HWND> windows;
     try {
         windows = imageWindows(mainWindow);
@@ -540,8 +511,8 @@ LONG docIdList(HWND mainWindow, const MacroRequest* r)
 
 LONG imageSummary(CORIMG image, const MacroRequest* r)
 {
-    auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
-    if (room(r, 3, kSummarySize) < kSummarySize)
+    auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
+    if (appRoom(r, 3, kSummarySize) < kSummarySize)
         return kBadArgument;
     WORD size[2] = {};
     LONG type = 0;
@@ -563,8 +534,8 @@ LONG imageSummary(CORIMG image, const MacroRequest* r)
 LONG accessSummary(CORIMG image, const MacroRequest* r)
 {
     const CORAREA area = vtmcall::openAccessArea(image);
-    auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
-    if (!area || room(r, 3, kSummarySize) < kSummarySize)
+    auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
+    if (!area || appRoom(r, 3, kSummarySize) < kSummarySize)
         return kBadArgument;
     WORD size[2] = {};
     LONG type = 0;
@@ -583,8 +554,8 @@ LONG accessSummary(CORIMG image, const MacroRequest* r)
 
 LONG store32(const MacroRequest* r, int32_t value)
 {
-    auto* out = reinterpret_cast<void*>(arg(r, 3));
-    if (room(r, 3, 4) < 4)
+    auto* out = reinterpret_cast<void*>(appArg(r, 3));
+    if (appRoom(r, 3, 4) < 4)
         return kBadArgument;
     std::memcpy(out, &value, sizeof value);
     return 0;
@@ -592,10 +563,10 @@ LONG store32(const MacroRequest* r, int32_t value)
 
 LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
 {
-    const LONG_PTR attribute = arg(r, 1);
-    if (!arg(r, 3))
+    const LONG_PTR attribute = appArg(r, 1);
+    if (!appArg(r, 3))
         return kBadArgument;
-    const int id = static_cast<int16_t>(arg(r, 2));
+    const int id = static_cast<int16_t>(appArg(r, 2));
     switch (attribute) {
     case 6:
         return docIdList(mainWindow, r);
@@ -621,7 +592,7 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
     default:
         break;
     }
-    const CORIMG image = findDoc(mainWindow, arg(r, 2)).image;
+    const CORIMG image = findDoc(mainWindow, appArg(r, 2)).image;
     switch (attribute) {
     case 7:
     case 8:
@@ -665,8 +636,8 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
     }
     case 26: {
         double range[2] = {};
-        auto* out = reinterpret_cast<unsigned char*>(arg(r, 3));
-        if (room(r, 3, 8) < 8)
+        auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
+        if (appRoom(r, 3, 8) < 8)
             return kBadArgument;
         CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range);
         const float singles[2] = {static_cast<float>(range[0]), static_cast<float>(range[1])};
@@ -691,7 +662,7 @@ bool sameText(const std::string& a, const char* b)
 
 LONG serveDocFind(HWND mainWindow, const MacroRequest* r)
 {
-    const auto* title = reinterpret_cast<const char*>(arg(r, 1));
+    const auto* title = reinterpret_cast<const char*>(appArg(r, 1));
     if (!title)
         return kBadArgument;
     for (HWND window : imageWindows(mainWindow))
@@ -705,12 +676,13 @@ LONG serveDocFind(HWND mainWindow, const MacroRequest* r)
 // window (mode 3); the cursor position is then taken in image coordinates.
 LONG serveDocClick(HWND mainWindow, const MacroRequest* r)
 {
-    auto* out = reinterpret_cast<unsigned char*>(arg(r, 2));
-    if (!out || room(r, 2, sizeof(POINT)) < sizeof(POINT))
+    auto* out = reinterpret_cast<unsigned char*>(appArg(r, 2));
+    if (!out || appRoom(r, 2, sizeof(POINT)) < sizeof(POINT))
         return kBadArgument;
     const POINT origin {0, 0};
     std::memcpy(out, &origin, sizeof origin);
-    const auto answer = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_MESSAGE, 3, static_cast<LPARAM>(arg(r, 1))));
+    const auto answer
+        = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_MESSAGE, 3, static_cast<LPARAM>(appArg(r, 1))));
     if (answer < 0)
         return answer;
     POINT windowPoint {};

@@ -6,6 +6,7 @@
 #include "appcommands.h"
 #include "docinfo.h"
 #include "pixelaccess.h"
+#include "requestargs.h"
 #include "state.h"
 
 #include "vtproto/appmsg.h"
@@ -18,14 +19,11 @@
 
 namespace {
 
+using vtmcall::appArg;
+using vtmcall::appRequest;
+
 constexpr LONG kUnknownCommand = -5;
 constexpr LONG kBadArgument = -7;
-
-// Argument `n` of the request, counted from 1; 0 beyond the count.
-LONG_PTR arg(const MacroRequest* r, int n)
-{
-    return n >= 1 && n <= r->argCount && n <= MACRO_MAX_ARGS ? r->values[n - 1] : 0;
-}
 
 // The room in bytes behind argument `n`: the declared size of an output,
 // `fallback` for a plain address (a caller inside this process).
@@ -38,16 +36,11 @@ size_t room(const MacroRequest* r, int n, size_t fallback)
     return fallback;
 }
 
-LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
-{
-    return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
-}
-
 // Asks for a text (at most REQ_TEXT_BUFFER_SIZE bytes) and copies it into
 // the buffer of argument 1 as far as it has room; -7 without a buffer.
 LONG textInto(HWND mainWindow, const MacroRequest* r, WPARAM code, bool spaceForNul = false)
 {
-    auto* out = reinterpret_cast<char*>(arg(r, 1));
+    auto* out = reinterpret_cast<char*>(appArg(r, 1));
     const size_t size = room(r, 1, REQ_TEXT_BUFFER_SIZE);
     if (!out || size == 0)
         return kBadArgument;
@@ -65,7 +58,7 @@ LONG textInto(HWND mainWindow, const MacroRequest* r, WPARAM code, bool spaceFor
 // Stores a 16-bit value at argument 1; -7 without room for it.
 LONG storeShort(const MacroRequest* r, LRESULT value)
 {
-    auto* out = reinterpret_cast<void*>(arg(r, 1));
+    auto* out = reinterpret_cast<void*>(appArg(r, 1));
     if (!out || room(r, 1, sizeof(int16_t)) < sizeof(int16_t))
         return kBadArgument;
     const auto v = static_cast<int16_t>(value);
@@ -90,7 +83,7 @@ constexpr size_t kAreaBlockSize = 32;
 
 LONG areaShape(HWND mainWindow, const MacroRequest* r, bool withPoints)
 {
-    auto* block = reinterpret_cast<unsigned char*>(arg(r, 1));
+    auto* block = reinterpret_cast<unsigned char*>(appArg(r, 1));
     if (!block || room(r, 1, kAreaBlockSize) < kAreaBlockSize)
         return kBadArgument;
     int32_t window = 0;
@@ -98,7 +91,7 @@ LONG areaShape(HWND mainWindow, const MacroRequest* r, bool withPoints)
     AoiShapeRequest request {};
     request.window = vtHandleFromId<HWND>(static_cast<uint32_t>(window));
     appRequest(mainWindow, REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&request));
-    auto* points = reinterpret_cast<POINT*>(arg(r, 2));
+    auto* points = reinterpret_cast<POINT*>(appArg(r, 2));
     if (withPoints && points && request.count > 0) {
         // The main program writes every point: read them into a buffer of
         // their number, then give the caller what its buffer holds.
@@ -170,14 +163,14 @@ LONG relayProgress(
 LONG trackBar(HWND mainWindow, WORD command, const MacroRequest* r, ProgressCallback* callbackAddress)
 {
     static const char kLock[] = "lock";
-    switch (arg(r, 1)) {
+    switch (appArg(r, 1)) {
     case 1:
-        relayProgress(mainWindow, callbackAddress, PROGRESS_BEGIN, 0, 0, reinterpret_cast<const char*>(arg(r, 3)));
+        relayProgress(mainWindow, callbackAddress, PROGRESS_BEGIN, 0, 0, reinterpret_cast<const char*>(appArg(r, 3)));
         relayProgress(mainWindow, callbackAddress, PROGRESS_RESERVE, 0, 0, kLock);
-        relayProgress(mainWindow, callbackAddress, PROGRESS_RANGE, 0, static_cast<int16_t>(arg(r, 2)), nullptr);
+        relayProgress(mainWindow, callbackAddress, PROGRESS_RANGE, 0, static_cast<int16_t>(appArg(r, 2)), nullptr);
         return forward(mainWindow, command, r);
     case 2:
-        return relayProgress(mainWindow, callbackAddress, PROGRESS_STEP, static_cast<int16_t>(arg(r, 2)), 0, kLock);
+        return relayProgress(mainWindow, callbackAddress, PROGRESS_STEP, static_cast<int16_t>(appArg(r, 2)), 0, kLock);
     case 3:
         relayProgress(mainWindow, callbackAddress, PROGRESS_END, 0, 0, kLock);
         return forward(mainWindow, command, r);
@@ -281,7 +274,7 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
         appRequest(mainWindow, REQ_ARRANGE, 0);
         return 0;
     case 3130:
-        return textInto(mainWindow, r, REQ_GET_MODULE_FOLDER, arg(r, 2) == 1);
+        return textInto(mainWindow, r, REQ_GET_MODULE_FOLDER, appArg(r, 2) == 1);
     case 3135:
         return textInto(mainWindow, r, REQ_GET_DATA_PATH);
     case 3140:
@@ -301,13 +294,13 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     case 3182:
         return storeShort(r, readPaste(mainWindow).setting[2]);
     case 3179:
-        return writePaste(mainWindow, 0, arg(r, 1), 0xFFFF);
+        return writePaste(mainWindow, 0, appArg(r, 1), 0xFFFF);
     case 3180:
-        return writePaste(mainWindow, 1, arg(r, 1), 0xFFFF);
+        return writePaste(mainWindow, 1, appArg(r, 1), 0xFFFF);
     case 3181:
-        return writePaste(mainWindow, 3, arg(r, 1), 2);
+        return writePaste(mainWindow, 3, appArg(r, 1), 2);
     case 3183:
-        return writePaste(mainWindow, 2, arg(r, 1), 100);
+        return writePaste(mainWindow, 2, appArg(r, 1), 100);
     case 3184:
         return storeShort(r, appRequest(mainWindow, REQ_GET_TOOL_FLAG, 0));
     case 3186:
@@ -317,32 +310,32 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     case 3190:
         return storeShort(r, appRequest(mainWindow, REQ_GET_DARK_MODE, 0));
     case 3185:
-        appRequest(mainWindow, REQ_SET_TOOL_FLAG, static_cast<uint16_t>(arg(r, 1)));
+        appRequest(mainWindow, REQ_SET_TOOL_FLAG, static_cast<uint16_t>(appArg(r, 1)));
         return 0;
     case 3187:
-        appRequest(mainWindow, REQ_SET_TILE_OPTIONS, static_cast<uint16_t>(arg(r, 1)));
+        appRequest(mainWindow, REQ_SET_TILE_OPTIONS, static_cast<uint16_t>(appArg(r, 1)));
         return 0;
     case 3189:
-        appRequest(mainWindow, REQ_SET_SYNC_VIEW, static_cast<uint16_t>(arg(r, 1)));
+        appRequest(mainWindow, REQ_SET_SYNC_VIEW, static_cast<uint16_t>(appArg(r, 1)));
         return 0;
     case 3191:
-        appRequest(mainWindow, REQ_SET_DARK_MODE, static_cast<uint16_t>(arg(r, 1)));
+        appRequest(mainWindow, REQ_SET_DARK_MODE, static_cast<uint16_t>(appArg(r, 1)));
         return 0;
     case 13300: {
         struct {
             const char* macroFile;
             const char* macroName;
             int32_t macroNumber;
-        } script {textOrNull(arg(r, 2)), textOrNull(arg(r, 1)), -1};
+        } script {textOrNull(appArg(r, 2)), textOrNull(appArg(r, 1)), -1};
         return static_cast<LONG>(appRequest(mainWindow, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&script)));
     }
     case 13310: {
-        OutputBlock output {
-            static_cast<int32_t>(arg(r, 2)), reinterpret_cast<const char*>(arg(r, 1)), static_cast<int32_t>(arg(r, 3))};
+        OutputBlock output {static_cast<int32_t>(appArg(r, 2)), reinterpret_cast<const char*>(appArg(r, 1)),
+            static_cast<int32_t>(appArg(r, 3))};
         return static_cast<LONG>(appRequest(mainWindow, REQ_MACRO_PROMPT, reinterpret_cast<LPARAM>(&output)));
     }
     case 13330:
-        return macroWait(mainWindow, static_cast<int16_t>(arg(r, 1)));
+        return macroWait(mainWindow, static_cast<int16_t>(appArg(r, 1)));
     default:
         break;
     }

@@ -2,6 +2,7 @@
 // pixels of a rectangle read (8140) and written (8150), and the exports
 // VtDocGetArea and VtDocPutArea that send them.
 #include "pixelaccess.h"
+#include "requestargs.h"
 #include "state.h"
 
 #include "corimg.h"
@@ -14,15 +15,12 @@
 
 namespace {
 
+using vtmcall::appArg;
+
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
 constexpr int kActiveDoc = -3;
 constexpr LONG kKeepStored = 0x2000;
-
-LONG_PTR arg(const MacroRequest* r, int n)
-{
-    return n >= 1 && n <= r->argCount && n <= MACRO_MAX_ARGS ? r->values[n - 1] : 0;
-}
 
 // The declared size of an output or input block; 0 for anything else.
 int64_t declared(const MacroRequest* r, int n, DWORD kind)
@@ -55,7 +53,7 @@ bool widened(LONG type, LONG_PTR mode)
 // The rectangle argument: four i32, left, top, right, bottom, inclusive.
 bool rectArg(const MacroRequest* r, int n, RECT* rect)
 {
-    const auto* p = reinterpret_cast<const int32_t*>(arg(r, n));
+    const auto* p = reinterpret_cast<const int32_t*>(appArg(r, n));
     if (!p)
         return false;
     int32_t v[4];
@@ -95,15 +93,15 @@ int64_t areaBytes(CORIMG image, const RECT* rect, LONG_PTR mode)
 
 LONG serveAreaSize(HWND mainWindow, const MacroRequest* r)
 {
-    auto* out = reinterpret_cast<void*>(arg(r, 4));
+    auto* out = reinterpret_cast<void*>(appArg(r, 4));
     if (!out)
         return kBadArgument;
-    const CORIMG image = docIdToImage(mainWindow, arg(r, 1));
+    const CORIMG image = docIdToImage(mainWindow, appArg(r, 1));
     if (image < 0)
         return kNoImage;
     RECT rect {};
     const bool haveRect = rectArg(r, 2, &rect);
-    const int64_t bytes = areaBytes(image, haveRect ? &rect : nullptr, arg(r, 3));
+    const int64_t bytes = areaBytes(image, haveRect ? &rect : nullptr, appArg(r, 3));
     if (bytes < 0)
         return kBadArgument;
     const auto value = static_cast<int32_t>(bytes);
@@ -152,13 +150,13 @@ void narrowRow(const void* wide, uint8_t* out, size_t bytes)
 // 8140 (doc, rect, Out data, mode) and 8150 (doc, rect, In data, mode).
 LONG serveArea(HWND mainWindow, const MacroRequest* r, bool write)
 {
-    auto* data = reinterpret_cast<uint8_t*>(arg(r, 3));
+    auto* data = reinterpret_cast<uint8_t*>(appArg(r, 3));
     if (!data)
         return kBadArgument;
-    const CORIMG image = docIdToImage(mainWindow, arg(r, 1));
+    const CORIMG image = docIdToImage(mainWindow, appArg(r, 1));
     if (image < 0)
         return kNoImage;
-    const LONG_PTR mode = arg(r, 4);
+    const LONG_PTR mode = appArg(r, 4);
     RECT rect {};
     const bool haveRect = rectArg(r, 2, &rect);
     OpenArea area(image, static_cast<int>(mode & 0xFF), haveRect ? &rect : nullptr);

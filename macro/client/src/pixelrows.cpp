@@ -10,6 +10,7 @@
 // record then holds the main program's own view of it.
 #include "packet.h"
 #include "pixelaccess.h"
+#include "requestargs.h"
 #include "state.h"
 
 #include "corimg.h"
@@ -23,6 +24,8 @@
 #include <mutex>
 
 namespace {
+
+using vtmcall::appArg;
 
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
@@ -38,11 +41,6 @@ struct ImageAccessRecord {
     int32_t reserved;
     uint8_t* convert;  // one stored row, for writing widened rows
 };
-
-LONG_PTR arg(const MacroRequest* r, int n)
-{
-    return n >= 1 && n <= r->argCount && n <= MACRO_MAX_ARGS ? r->values[n - 1] : 0;
-}
 
 CORIMG docIdToImage(HWND mainWindow, LONG_PTR doc)
 {
@@ -226,14 +224,15 @@ LONG writeLine(CORAREA area, LONG_PTR row, const void* buffer, LONG_PTR masked)
 LONG serveOpen(HWND mainWindow, const MacroRequest* r)
 {
     char name[vtmcall::kPacketNameSize];
-    std::snprintf(name, sizeof name, vtmcall::kPacketNameFormat, static_cast<unsigned long>(static_cast<DWORD>(arg(r, 1))));
+    std::snprintf(
+        name, sizeof name, vtmcall::kPacketNameFormat, static_cast<unsigned long>(static_cast<DWORD>(appArg(r, 1))));
     HANDLE mapping = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name);
     void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;
     if (!view) {
         releaseShared(mapping, nullptr);
         return kSharedMemory;
     }
-    const auto* p = reinterpret_cast<const int32_t*>(arg(r, 4));
+    const auto* p = reinterpret_cast<const int32_t*>(appArg(r, 4));
     RECT rect {};
     if (p) {
         int32_t v[4];
@@ -241,10 +240,11 @@ LONG serveOpen(HWND mainWindow, const MacroRequest* r)
         rect = RECT {v[0], v[1], v[2], v[3]};
     }
     int32_t widen = 0;
-    const LONG handle = openAccess(mainWindow, arg(r, 2), arg(r, 3), p ? &rect : nullptr, arg(r, 5) != 0, false, mapping, view, &widen);
+    const LONG handle = openAccess(
+        mainWindow, appArg(r, 2), appArg(r, 3), p ? &rect : nullptr, appArg(r, 5) != 0, false, mapping, view, &widen);
     if (handle <= 0)
         return handle; // -6, -7 or -8: the caller's block stays the caller's
-    if (auto* out = reinterpret_cast<int32_t*>(arg(r, 6)))
+    if (auto* out = reinterpret_cast<int32_t*>(appArg(r, 6)))
         std::memcpy(out, &widen, sizeof widen);
     return handle;
 }
@@ -441,18 +441,18 @@ bool vtmcall::servePixelRowCommand(HWND mainWindow, WORD command, const MacroReq
         *result = serveOpen(mainWindow, r);
         return true;
     case 8110:
-        *result = closeAccess(areaOf(arg(r, 1)));
+        *result = closeAccess(areaOf(appArg(r, 1)));
         return true;
     case 8120: {
         int32_t count = 0;
-        *result = readLine(areaOf(arg(r, 1)), arg(r, 2), nullptr, &count);
+        *result = readLine(areaOf(appArg(r, 1)), appArg(r, 2), nullptr, &count);
         if (*result == 0)
-            if (auto* out = reinterpret_cast<int32_t*>(arg(r, 3)))
+            if (auto* out = reinterpret_cast<int32_t*>(appArg(r, 3)))
                 std::memcpy(out, &count, sizeof count);
         return true;
     }
     case 8130:
-        *result = writeLine(areaOf(arg(r, 1)), arg(r, 2), nullptr, arg(r, 3));
+        *result = writeLine(areaOf(appArg(r, 1)), appArg(r, 2), nullptr, appArg(r, 3));
         return true;
     default:
         return false;

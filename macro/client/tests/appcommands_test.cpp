@@ -10,6 +10,8 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,11 +124,7 @@ protected:
     void SetUp() override
     {
         g = MainState {};
-        WNDCLASS wc {};
-        wc.lpfnWndProc = fakeMain;
-        wc.lpszClassName = "VtMcallAppCommandsMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(fakeMain, "VtMcallAppCommandsMain", 200, 100);
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(InitIpc(main, nullptr), 1);
     }

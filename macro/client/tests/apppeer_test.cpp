@@ -6,6 +6,7 @@
 // and WM_USER + 2 (Apply clicks).
 #include "../src/appcommands.h"
 #include "../src/appsettings.h"
+#include "serving_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +21,12 @@
 
 namespace {
 
-std::string binaryFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using namespace servingpeer;
 
 void driveFromAnotherProcess()
 {
-    std::FILE* server = popen(("'" + binaryFolder() + "vtmacro' --serve").c_str(), "r");
-    ASSERT_NE(server, nullptr);
-    char line[64] = "";
-    ASSERT_NE(std::fgets(line, sizeof line, server), nullptr);
-    ASSERT_STREQ(line, "ready\n");
+    std::FILE* server = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startServing(server));
 
     // The menus live in the serving process: the command runs there.
     EXPECT_EQ(VtAppMenuSelect(0, 0, "Open...", 2), 0);
@@ -69,24 +61,12 @@ void driveFromAnotherProcess()
     EXPECT_EQ(VtAppGet(13, 0, text), 0);
     EXPECT_EQ(std::string(text).rfind(std::string(names.sysname) + " ", 0), 0u) << text;
 
-    // Command 5 of the test tool ends the serving program.
-    MacroRequest end {};
-    end.size = MACRO_REQUEST_SIZE;
-    SendNamedRequest(&end, 5, "MacroExecFunction", "VTMCTESTTOOL");
-    pclose(server);
+    stopServing(server);
 }
 
 TEST(AppCommandPeers, MenusAndControlsAreDrivenInTheMainProgramsProcess)
 {
-    // "threadsafe" starts this program afresh for the child: nothing of the
-    // other tests' main windows is known there.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            driveFromAnotherProcess();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    expectPassesInAnotherProcess(driveFromAnotherProcess);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +18,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-VT_EXPORT int WINAPI MacroExecFunction(
-    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
 
 namespace {
 
@@ -99,11 +98,7 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-struct Slot {
-    LONG_PTR value;
-    DWORD flags = MACRO_ARG_VALUE;
-    LONG size = 0;
-};
+using fakemain::Slot;
 
 template<typename T> Slot out(T* p, LONG size = sizeof(T))
 {
@@ -123,11 +118,7 @@ class DocInfo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = docMain;
-        wc.lpszClassName = "VtMcallDocInfoMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(docMain, "VtMcallDocInfoMain");
         ASSERT_NE(main, nullptr);
         g_image = CorImgCreateEx(8, 6, 4, IMC_GRAY, 0);
         ASSERT_GE(g_image, 0);
@@ -144,18 +135,7 @@ protected:
         DestroyWindow(main);
     }
 
-    LONG call(WORD command, std::initializer_list<Slot> slots)
-    {
-        MacroRequest r {};
-        r.size = MACRO_REQUEST_SIZE;
-        for (const Slot& s : slots) {
-            r.values[r.argCount] = s.value;
-            r.flags[r.argCount] = s.flags;
-            r.sizes[r.argCount] = s.size;
-            ++r.argCount;
-        }
-        return MacroExecFunction(main, command, &r, nullptr);
-    }
+    LONG call(WORD command, std::initializer_list<Slot> slots) { return fakemain::callEntry(main, command, slots); }
     LONG setPosition(int doc, int axis, int frame, double value) { return call(8170, {{doc}, {axis}, {frame}, in(&value)}); }
     LONG getPosition(int doc, int axis, int frame, Position* p) { return call(8165, {{doc}, {axis}, {frame}, out(p, 8)}); }
     LONG setNumber(int doc, int code, int frame, double value) { return call(8172, {{doc}, {code}, {frame}, in(&value)}); }

@@ -5,6 +5,8 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/harness.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -237,9 +239,6 @@ TEST_F(VtStSearchDirTest, FindsFilesAndFolders)
 
 } // namespace
 
-VT_EXPORT int WINAPI MacroExecFunction(
-    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
-
 namespace {
 
 std::string g_profile;
@@ -266,11 +265,7 @@ protected:
         m_dir = std::filesystem::path(::testing::TempDir()) / ("vtini_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
         g_profile = (m_dir / "vistrel.ini").string();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = profileMain;
-        wc.lpszClassName = "VtMcallIniMain";
-        RegisterClass(&wc);
-        m_main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        m_main = fakemain::createMainWindow(profileMain, "VtMcallIniMain");
         ASSERT_NE(m_main, nullptr);
         ASSERT_EQ(InitIpc(m_main, nullptr), 1);
     }

@@ -4,14 +4,13 @@
 
 #include "vtproto/appmsg.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-VT_EXPORT int WINAPI MacroExecFunction(
-    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
 
 namespace {
 
@@ -74,11 +73,7 @@ protected:
     void SetUp() override
     {
         g = Seen {};
-        WNDCLASS wc {};
-        wc.lpfnWndProc = fakeMain;
-        wc.lpszClassName = "VtMcallEntryMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(fakeMain, "VtMcallEntryMain");
         ASSERT_NE(main, nullptr);
     }
     void TearDown() override { DestroyWindow(main); }

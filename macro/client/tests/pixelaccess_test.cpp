@@ -8,6 +8,8 @@
 #include "vtsys/winshare.h"
 #include "vtproto/appmsg.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,9 +18,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-VT_EXPORT int WINAPI MacroExecFunction(
-    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
 
 namespace {
 
@@ -43,21 +42,13 @@ LRESULT CALLBACK imageMain(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-struct Slot {
-    LONG_PTR value;
-    DWORD flags = MACRO_ARG_VALUE;
-    LONG size = 0;
-};
+using fakemain::Slot;
 
 class PixelAccess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = imageMain;
-        wc.lpszClassName = "VtMcallPixelMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(imageMain, "VtMcallPixelMain");
         ASSERT_NE(main, nullptr);
     }
     void TearDown() override
@@ -87,18 +78,7 @@ protected:
         CorImgControl(g_image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
     }
 
-    LONG call(WORD command, std::initializer_list<Slot> slots)
-    {
-        MacroRequest r {};
-        r.size = MACRO_REQUEST_SIZE;
-        for (const Slot& s : slots) {
-            r.values[r.argCount] = s.value;
-            r.flags[r.argCount] = s.flags;
-            r.sizes[r.argCount] = s.size;
-            ++r.argCount;
-        }
-        return MacroExecFunction(main, command, &r, nullptr);
-    }
+    LONG call(WORD command, std::initializer_list<Slot> slots) { return fakemain::callEntry(main, command, slots); }
     static Slot rectSlot(const int32_t* rect) { return {reinterpret_cast<LONG_PTR>(rect), MACRO_ARG_IN, 16}; }
 
     LONG areaSize(int doc, const int32_t* rect, LONG mode)

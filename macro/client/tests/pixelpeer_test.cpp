@@ -2,6 +2,7 @@
 // --serve plays the main program whose active image is 8-bit grey, 100 x 3,
 // pixel (x, y) = x + 3 y.
 #include "../src/pixelaccess.h"
+#include "serving_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,14 @@
 
 namespace {
 
-std::string binaryFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using namespace servingpeer;
 
 // The caller's side: run in a process of its own (see below), as it finds
 // and keeps the main program's published record.
 void callFromAnotherProcess()
 {
-    std::FILE* server = popen(("'" + binaryFolder() + "vtmacro' --serve").c_str(), "r");
-    ASSERT_NE(server, nullptr);
-    char line[64] = "";
-    ASSERT_NE(std::fgets(line, sizeof line, server), nullptr);
-    ASSERT_STREQ(line, "ready\n");
+    std::FILE* server = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startServing(server));
 
     const LONG handle = VtDocOpenVri(-3, 2, nullptr);
     ASSERT_GT(handle, 0);
@@ -64,24 +56,12 @@ void callFromAnotherProcess()
     EXPECT_EQ(9, area[199]);
     EXPECT_EQ(0xEE, area[200]);
 
-    // Command 5 of the test tool ends the serving program.
-    MacroRequest end {};
-    end.size = MACRO_REQUEST_SIZE;
-    SendNamedRequest(&end, 5, "MacroExecFunction", "VTMCTESTTOOL");
-    pclose(server);
+    stopServing(server);
 }
 
 TEST(PixelAccessPeers, RowsAndAreasTravelBetweenProcesses)
 {
-    // "threadsafe" starts this program afresh for the child: nothing of the
-    // other tests' main windows is known there.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            callFromAnotherProcess();
-            std::exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    expectPassesInAnotherProcess(callFromAnotherProcess);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "vtproto/appmsg.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -43,11 +45,7 @@ class Server : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = fakeMain;
-        wc.lpszClassName = "VtMcallServerMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(fakeMain, "VtMcallServerMain");
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(InitIpc(main, nullptr), 1);
         marker = ::testing::TempDir() + "vtmcall_started_" + std::to_string(getpid());

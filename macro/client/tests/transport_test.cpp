@@ -6,6 +6,9 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/winshare.h"
 
+#include "fake_main.h"
+#include "serving_peer.h"
+
 #include <vttest/serving_run.h>
 
 #include <gtest/gtest.h>
@@ -25,13 +28,7 @@
 
 namespace {
 
-std::string binaryFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using servingpeer::binaryFolder;
 
 // What the main window answered and saw.
 LRESULT g_version = 41;
@@ -70,11 +67,7 @@ class Transport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
-        wc.lpszClassName = "VtMcallTransportMain";
-        RegisterClass(&wc);
-        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(mainProc, "VtMcallTransportMain");
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(InitIpc(main, nullptr), 1);
         g_version = 41;

@@ -7,6 +7,8 @@
 #include "vtproto/appmsg.h"
 #include "vocabulary_recorder.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -90,11 +92,7 @@ class Vocabulary : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = testMain;
-        wc.lpszClassName = "VtVocabularyMain";
-        RegisterClass(&wc);
-        main = CreateWindow("VtVocabularyMain", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(testMain, "VtVocabularyMain");
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(InitIpc(main, nullptr), 1);
         g_seen.clear();

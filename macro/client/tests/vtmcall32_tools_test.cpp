@@ -4,6 +4,8 @@
 
 #include "vtproto/appmsg.h"
 
+#include "fake_main.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,11 +43,7 @@ class ToolStubs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = fakeMain;
-        wc.lpszClassName = "VtMcallFakeMain";
-        RegisterClass(&wc);
-        main = CreateWindow("VtMcallFakeMain", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = fakemain::createMainWindow(fakeMain, "VtMcallFakeMain");
         ASSERT_NE(main, nullptr);
         g_requests = 0;
     }

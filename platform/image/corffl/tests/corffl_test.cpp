@@ -43,6 +43,17 @@ CorFflFile tiffFile()
     return f;
 }
 
+// The description of an 8-bit grey TIFF to write.
+CorFflFile greyTiff(LONG width, LONG height)
+{
+    CorFflFile f = tiffFile();
+    f.width = width;
+    f.height = height;
+    f.colorModel = CORFFL_MODEL_GREY;
+    f.bitsPerSample = 8;
+    return f;
+}
+
 // A TIFF of 8-bit samples as another program writes it, straight through libtiff.
 TIFF* openForeignTiff(const std::string& path, uint32_t width, uint32_t height, int samples, int photometric)
 {
@@ -416,11 +427,7 @@ protected:
 
 TEST_F(AtomicWrite, DiscardedOrIncompleteWriteKeepsTheOldFile)
 {
-    CorFflFile f = tiffFile();
-    f.width = 64;
-    f.height = 64;
-    f.colorModel = CORFFL_MODEL_GREY;
-    f.bitsPerSample = 8;
+    CorFflFile f = greyTiff(64, 64);
     ASSERT_EQ(CorFflOpen(&f, target.c_str(), CORFFL_WRITE), 0);
     std::vector<uint8_t> rows(64 * 10, 7);
     ASSERT_EQ(CorFflWriteRows(&f, rows.data(), 10), 0);
@@ -587,11 +594,7 @@ TEST(CorFfl, FilesWrittenToAndReadFromStreams)
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = BYTE(i * 11);
 
-    CorFflFile out = tiffFile();
-    out.width = 5;
-    out.height = 3;
-    out.colorModel = CORFFL_MODEL_GREY;
-    out.bitsPerSample = 8;
+    CorFflFile out = greyTiff(5, 3);
     ASSERT_EQ(CorFflOpen(&out, asPath, CORFFL_STREAM_WRITE), 0);
     ASSERT_EQ(CorFflWriteRows(&out, rows.data(), 3), 0);
     EXPECT_TRUE(stream.bytes.empty()) << "nothing reaches the stream before the close";
@@ -613,11 +616,7 @@ TEST(CorFfl, FilesWrittenToAndReadFromStreams)
 
     // A discarded write leaves the stream as it was.
     const std::string before = stream.bytes;
-    CorFflFile dropped = tiffFile();
-    dropped.width = 5;
-    dropped.height = 3;
-    dropped.colorModel = CORFFL_MODEL_GREY;
-    dropped.bitsPerSample = 8;
+    CorFflFile dropped = greyTiff(5, 3);
     ASSERT_EQ(CorFflOpen(&dropped, asPath, CORFFL_STREAM_WRITE), 0);
     ASSERT_EQ(CorFflWriteRows(&dropped, rows.data(), 1), 0);
     ASSERT_EQ(CorFflControl(&dropped, CORFFL_CTL_DISCARD, 0, 0, nullptr), 0);
@@ -630,11 +629,7 @@ TEST(CorFfl, FilesWrittenToAndReadFromStreams)
     CorFflFile refused = tiffFile();
     EXPECT_EQ(CorFflOpen(&refused, asPath, CORFFL_STREAM_READ), CORFFL_ERR_READ);
     EXPECT_EQ(CorFflModuleFor(&source, 0), nullptr);
-    CorFflFile unwritten = tiffFile();
-    unwritten.width = 5;
-    unwritten.height = 3;
-    unwritten.colorModel = CORFFL_MODEL_GREY;
-    unwritten.bitsPerSample = 8;
+    CorFflFile unwritten = greyTiff(5, 3);
     ASSERT_EQ(CorFflOpen(&unwritten, asPath, CORFFL_STREAM_WRITE), 0);
     ASSERT_EQ(CorFflWriteRows(&unwritten, rows.data(), 3), 0);
     EXPECT_EQ(CorFflClose(&unwritten), CORFFL_ERR_WRITE);

@@ -23,6 +23,7 @@
 // record's class and bits.  Every value read from a file is checked
 // against the file's length before it is used.
 #include "corffl_module.h"
+#include "../kit/pxflimit.h"
 
 #include "corimg.h"
 
@@ -41,13 +42,9 @@
 
 namespace {
 
-constexpr uint64_t kMaxAlloc = uint64_t(1) << 31;
 constexpr size_t kMaxDescriptorBytes = 1 << 20;
 
-uint64_t bufferLimit()
-{
-    return std::min<uint64_t>(kMaxAlloc, CorImgGetMemoryLimit());
-}
+using pxf::byteLimit;
 
 enum class Cls { Bilevel, Grey, Palette, Rgb };
 
@@ -399,7 +396,7 @@ LONG layOut(FlatFile& f, const Block& b)
     if (line < need)
         return CORFFL_ERR_BAD_HEADER;
     const size_t delivered = deliveredBytes(b, w);
-    if (uint64_t(delivered) * uint64_t(h) > bufferLimit() || uint64_t(line) > bufferLimit())
+    if (uint64_t(delivered) * uint64_t(h) > byteLimit() || uint64_t(line) > byteLimit())
         return CORFFL_ERR_BAD_SIZE;
     f.block = b;
     f.width = w;

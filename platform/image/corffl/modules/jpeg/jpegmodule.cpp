@@ -15,6 +15,7 @@
 // jumps back to the setjmp of the call in progress.  The functions that
 // hold a setjmp keep only plain data on their frames.
 #include "corffl_module.h"
+#include "../kit/pxflimit.h"
 
 #include "corimg.h"
 
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr uint64_t kMaxAlloc = uint64_t(1) << 31;
 constexpr int kExifMarker = JPEG_APP0 + 1;
 // Corrupt data makes libjpeg warn and go on; this many warnings end the
 // read (a damaged file must not decode garbage for minutes).
@@ -62,11 +62,6 @@ void onMessage(j_common_ptr cinfo, int level)
 }
 
 void onOutput(j_common_ptr) { }
-
-uint64_t bufferLimit()
-{
-    return std::min<uint64_t>(kMaxAlloc, CorImgGetMemoryLimit());
-}
 
 struct JpegFile {
     bool writing = false;
@@ -126,7 +121,7 @@ LONG startReading(JpegFile& f, uint64_t fileSize)
     f.in.err = &f.err.pub;
     jpeg_create_decompress(&f.in);
     f.created = true;
-    f.in.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(bufferLimit(), LONG_MAX));
+    f.in.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(pxf::byteLimit(), LONG_MAX));
     jpeg_stdio_src(&f.in, f.fp);
     jpeg_save_markers(&f.in, kExifMarker, 0xFFFF);
     jpeg_save_markers(&f.in, JPEG_COM, 0xFFFF);
@@ -154,7 +149,7 @@ LONG startReading(JpegFile& f, uint64_t fileSize)
     // The decoded image, and what libjpeg keeps of it (a progressive file
     // holds every coefficient: two bytes a sample), must be affordable.
     const uint64_t samples = w * h * uint64_t(f.in.num_components);
-    if (samples > bufferLimit() || (f.in.progressive_mode && samples * 2 > bufferLimit()))
+    if (samples > pxf::byteLimit() || (f.in.progressive_mode && samples * 2 > pxf::byteLimit()))
         return CORFFL_ERR_BAD_SIZE;
     // Even an all-flat image costs a few bits per 8 x 8 block of every
     // component; a file far too short for its blocks is damaged.

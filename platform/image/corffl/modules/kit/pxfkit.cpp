@@ -15,11 +15,6 @@
 
 namespace pxf {
 
-uint64_t byteLimit()
-{
-    return std::min<uint64_t>(uint64_t(1) << 31, CorImgGetMemoryLimit());
-}
-
 LONG allocate(Raster& r, LONG width, LONG height, uint64_t storedBytes, uint64_t maxExpansion)
 {
     if (width <= 0 || height <= 0)

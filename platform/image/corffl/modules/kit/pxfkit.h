@@ -16,6 +16,7 @@
 #define PXFKIT_H
 
 #include "corffl_module.h"
+#include "pxflimit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,9 +44,6 @@ struct Raster {
     uint8_t* row(LONG y) { return pixels.data() + size_t(y) * rowBytes(); }
     const uint8_t* row(LONG y) const { return pixels.data() + size_t(y) * rowBytes(); }
 };
-
-// The largest number of bytes one buffer of a module may take.
-uint64_t byteLimit();
 
 // Sizes the raster's pixels for width x height of its model, after
 // checking the size against the limits and against `storedBytes` (what the

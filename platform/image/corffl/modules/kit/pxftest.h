@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -198,6 +199,51 @@ inline void expectRoundTrip(const char* module, const std::string& path, const I
     EXPECT_TRUE(back.pixels == im.pixels) << "pixels differ";
     if (im.model == CORFFL_MODEL_PALETTE) {
         EXPECT_TRUE(back.palette == im.palette) << "palette differs";
+    }
+}
+
+// Sizes of one class of image, for a table of round trips: written with
+// the compression the table names for all, or with their own.
+struct Shape {
+    LONG model, width, height;
+};
+struct CompressedShape {
+    LONG model, compression, width, height;
+};
+
+inline void expectRoundTrips(const char* module, const std::string& path, std::span<const Shape> cases,
+    LONG compression)
+{
+    for (const Shape& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " " << c.width << "x" << c.height);
+        expectRoundTrip(module, path, pattern(c.model, c.width, c.height), compression);
+    }
+}
+
+inline void expectRoundTrips(const char* module, const std::string& path, std::span<const CompressedShape> cases)
+{
+    for (const CompressedShape& c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model << " comp " << c.compression << " " << c.width << "x"
+                                        << c.height);
+        expectRoundTrip(module, path, pattern(c.model, c.width, c.height), c.compression);
+    }
+}
+
+// A damaged file and the error reading it gives.
+struct Bad {
+    const char* name;
+    std::string bytes;
+    LONG expected;
+};
+
+// Each damaged file, written at `path` in turn, fails to read with its error.
+inline void expectReadErrors(const char* module, const std::string& path, std::span<const Bad> cases)
+{
+    for (const Bad& b : cases) {
+        SCOPED_TRACE(b.name);
+        writeAll(path, b.bytes);
+        Image im;
+        EXPECT_EQ(readImage(module, path, im), b.expected);
     }
 }
 

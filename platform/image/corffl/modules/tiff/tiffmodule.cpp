@@ -23,6 +23,7 @@
 // Writing collects rows in a strip buffer (libtiff may change the data it
 // encodes in place: predictor, byte order) and encodes whole strips.
 #include "corffl_module.h"
+#include "../kit/pxflimit.h"
 
 #include "corimg.h"
 
@@ -42,7 +43,6 @@ namespace {
 
 // Largest single allocation libtiff may make for a file: a corrupt header
 // must not reserve gigabytes.
-constexpr tmsize_t kMaxAlloc = tmsize_t(1) << 31;
 // Strips of about this size when writing: large enough for the codecs to
 // run at speed, small enough to keep memory low.
 constexpr uint32_t kStripBytes = 256 * 1024;
@@ -114,13 +114,6 @@ int onTiffWarning(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-// The most bytes the module lets one buffer take: the image limit of the
-// core, and never more than kMaxAlloc.
-uint64_t bufferLimit()
-{
-    return std::min<uint64_t>(uint64_t(kMaxAlloc), CorImgGetMemoryLimit());
-}
-
 TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
 {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
@@ -129,7 +122,7 @@ TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
     // What libtiff allocates while reading (stored strips, the tiles and
     // strips of the RGBA reader) is bounded by what the file can hold too:
     // no codec expands a byte to more than 64 KB.
-    uint64_t limit = bufferLimit();
+    uint64_t limit = pxf::byteLimit();
     struct stat st {};
     if (mode[0] == 'r' && ::stat(path, &st) == 0)
         limit = std::clamp<uint64_t>(uint64_t(st.st_size) << 16, 16u << 20, limit);
@@ -354,7 +347,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     // header that claims otherwise is damaged.
     const uint64_t rowsHeld = f.scanline ? 1 : std::min(f.bandRows, f.height);
     const uint64_t bandBytes = rowsHeld * std::max(f.storedRowBytes, f.rowBytes);
-    if (bandBytes > bufferLimit() || rowsHeld * tileRowBytes > bufferLimit())
+    if (bandBytes > pxf::byteLimit() || rowsHeld * tileRowBytes > pxf::byteLimit())
         return CORFFL_ERR_BAD_SIZE;
     f.band.clear();
     f.bandStart = -1;

@@ -19,13 +19,9 @@ TEST(BmpGolden, FilesOfOtherWritersReadAsMade)
     checkGoldenFiles(kBmp, PXF_TEST_DATA);
 }
 
-struct Case {
-    LONG model, compression, width, height;
-};
-
 TEST(BmpRoundTrip, EveryWritableClassIsExact)
 {
-    const Case cases[] = {
+    const CompressedShape cases[] = {
         {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1, 1}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 13, 5},
         {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 33, 2}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1000, 3},
         {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 3, 1},
@@ -34,11 +30,7 @@ TEST(BmpRoundTrip, EveryWritableClassIsExact)
         {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 300, 4}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 3},
         {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 1, 1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " comp " << c.compression << " " << c.width << "x"
-                                        << c.height);
-        expectRoundTrip(kBmp, dir() + "/rt.bmp", pattern(c.model, c.width, c.height), c.compression);
-    }
+    expectRoundTrips(kBmp, dir() + "/rt.bmp", cases);
 }
 
 TEST(BmpRoundTrip, RleRowsOfLongRunsAndLiteralsAreExact)
@@ -69,13 +61,13 @@ TEST(BmpWrite, ResolutionIsKept)
 
 TEST(BmpWrite, ClassesAndCompressionsItCannotStoreAreRefused)
 {
-    const Case refused[] = {
+    const CompressedShape refused[] = {
         {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 4, 4},
         {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 4, 4},
         {CORFFL_MODEL_GREY, CORFFL_COMP_LZW, 4, 4},
         {CORFFL_MODEL_RGBX, CORFFL_COMP_NONE, 4, 4},
     };
-    for (const Case& c : refused) {
+    for (const CompressedShape& c : refused) {
         CorFflFile f {};
         f.module = kBmp;
         f.width = c.width, f.height = c.height, f.colorModel = c.model, f.bitsPerSample = 8;
@@ -115,11 +107,6 @@ std::string header(int32_t width, int32_t height, uint16_t bpp, uint32_t compres
 
 TEST(BmpDamaged, FilesThatLieFailCleanly)
 {
-    struct Bad {
-        const char* name;
-        std::string bytes;
-        LONG expected;
-    };
     const std::string grey(256 * 4, '\0');
     const Bad bad[] = {
         {"size past the limit", header(60000, 60000, 24, 0, 54, 0) + std::string(64, '\x10'), CORFFL_ERR_BAD_SIZE},
@@ -136,13 +123,7 @@ TEST(BmpDamaged, FilesThatLieFailCleanly)
         {"unknown compression", header(2, 2, 8, 9, 54, 0) + std::string(16, '\0'), CORFFL_ERR_UNSUPPORTED},
         {"truncated header", std::string("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0", 16), CORFFL_ERR_BAD_HEADER},
     };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.name);
-        const std::string path = dir() + "/bad.bmp";
-        writeAll(path, b.bytes);
-        Image im;
-        EXPECT_EQ(readImage(kBmp, path, im), b.expected);
-    }
+    expectReadErrors(kBmp, dir() + "/bad.bmp", bad);
 }
 
 TEST(BmpRead, RleRunsPastTheRowAndDeltasStayInside)

@@ -24,16 +24,11 @@ TEST(CutGolden, FilesOfOtherWritersReadAsMade)
 
 TEST(CutRoundTrip, GreyAndPaletteAreExact)
 {
-    struct Case {
-        LONG model, width, height;
-    } const cases[] = {
+    const Shape cases[] = {
         {CORFFL_MODEL_GREY, 1, 1}, {CORFFL_MODEL_GREY, 300, 3}, {CORFFL_MODEL_GREY, 1, 3},
         {CORFFL_MODEL_PALETTE, 3, 1}, {CORFFL_MODEL_PALETTE, 131, 5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " " << c.width << "x" << c.height);
-        expectRoundTrip(kCut, dir() + "/rt.cut", pattern(c.model, c.width, c.height), CORFFL_COMP_RLE);
-    }
+    expectRoundTrips(kCut, dir() + "/rt.cut", cases, CORFFL_COMP_RLE);
 }
 
 TEST(CutWrite, PaletteFileGoesBesideTheTargetAndGreyRemovesAStaleOne)
@@ -69,11 +64,7 @@ TEST(CutRead, PaletteOfSixBitValuesIsWidened)
 
 TEST(CutDamaged, FilesThatLieFailCleanly)
 {
-    struct Bad {
-        const char* name;
-        std::string bytes;
-        LONG expected;
-    } const bad[] = {
+    const Bad bad[] = {
         {"row count past the end", std::string("\x02\x00\x01\x00\x00\x00\x40\x00\x02\x05", 10), CORFFL_ERR_CORRUPT},
         {"literal past the row", std::string("\x02\x00\x01\x00\x00\x00\x02\x00\x05\x01", 10), CORFFL_ERR_CORRUPT},
         {"rows missing", std::string("\x02\x00\x03\x00\x00\x00\x02\x00\x82\x01", 10), CORFFL_ERR_CORRUPT},
@@ -81,12 +72,7 @@ TEST(CutDamaged, FilesThatLieFailCleanly)
         {"zero width", std::string("\x00\x00\x01\x00\x00\x00", 6), CORFFL_ERR_BAD_SIZE},
         {"too short", std::string("\x02\x00", 2), CORFFL_ERR_BAD_HEADER},
     };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.name);
-        writeAll(dir() + "/bad.cut", b.bytes);
-        Image im;
-        EXPECT_EQ(readImage(kCut, dir() + "/bad.cut", im), b.expected);
-    }
+    expectReadErrors(kCut, dir() + "/bad.cut", bad);
 }
 
 } // namespace

@@ -21,17 +21,12 @@ TEST(GifGolden, FilesOfOtherWritersReadAsMade)
 
 TEST(GifRoundTrip, EveryWritableClassIsExact)
 {
-    struct Case {
-        LONG model, width, height;
-    } const cases[] = {
+    const Shape cases[] = {
         {CORFFL_MODEL_BILEVEL, 1, 1}, {CORFFL_MODEL_BILEVEL, 33, 7}, {CORFFL_MODEL_GREY, 3, 1},
         {CORFFL_MODEL_GREY, 1, 3}, {CORFFL_MODEL_GREY, 517, 9}, {CORFFL_MODEL_PALETTE, 2, 2},
         {CORFFL_MODEL_PALETTE, 67, 13},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " " << c.width << "x" << c.height);
-        expectRoundTrip(kGif, dir() + "/rt.gif", pattern(c.model, c.width, c.height), CORFFL_COMP_LZW);
-    }
+    expectRoundTrips(kGif, dir() + "/rt.gif", cases, CORFFL_COMP_LZW);
     // A save without a compression gets the format's own.
     expectRoundTrip(kGif, dir() + "/default.gif", pattern(CORFFL_MODEL_GREY, 5, 5), CORFFL_COMP_NONE);
 }
@@ -58,11 +53,7 @@ TEST(GifDamaged, FilesThatLieFailCleanly)
     huge[781 + 5] = char(0xFF), huge[781 + 6] = char(0x7F), huge[781 + 7] = char(0xFF), huge[781 + 8] = char(0x7F);
     std::string empty = good;
     empty[781 + 5] = 0, empty[781 + 6] = 0;
-    struct Bad {
-        const char* name;
-        std::string bytes;
-        LONG expected;
-    } const bad[] = {
+    const Bad bad[] = {
         {"cut in the pixels", good.substr(0, good.size() - 60), CORFFL_ERR_CORRUPT},
         {"cut before the image", good.substr(0, 781), CORFFL_ERR_CORRUPT},
         {"huge image in a small file", huge, CORFFL_ERR_CORRUPT},
@@ -70,12 +61,7 @@ TEST(GifDamaged, FilesThatLieFailCleanly)
         {"no image at all", good.substr(0, 781) + ";", CORFFL_ERR_CORRUPT},
         {"not a gif", std::string("GIF00a", 6) + std::string(20, '\0'), CORFFL_ERR_UNKNOWN_FORMAT},
     };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.name);
-        writeAll(dir() + "/bad.gif", b.bytes);
-        Image im;
-        EXPECT_EQ(readImage(kGif, dir() + "/bad.gif", im), b.expected);
-    }
+    expectReadErrors(kGif, dir() + "/bad.gif", bad);
 }
 
 } // namespace

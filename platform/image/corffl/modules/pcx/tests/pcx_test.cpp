@@ -21,17 +21,12 @@ TEST(PcxGolden, FilesOfOtherWritersReadAsMade)
 
 TEST(PcxRoundTrip, EveryWritableClassIsExact)
 {
-    struct Case {
-        LONG model, width, height;
-    } const cases[] = {
+    const Shape cases[] = {
         {CORFFL_MODEL_BILEVEL, 1, 1}, {CORFFL_MODEL_BILEVEL, 17, 3}, {CORFFL_MODEL_GREY, 1, 3},
         {CORFFL_MODEL_GREY, 67, 5}, {CORFFL_MODEL_PALETTE, 2, 2}, {CORFFL_MODEL_PALETTE, 3, 1},
         {CORFFL_MODEL_RGB, 1, 1}, {CORFFL_MODEL_RGB, 127, 4},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " " << c.width << "x" << c.height);
-        expectRoundTrip(kPcx, dir() + "/rt.pcx", pattern(c.model, c.width, c.height), CORFFL_COMP_RLE);
-    }
+    expectRoundTrips(kPcx, dir() + "/rt.pcx", cases, CORFFL_COMP_RLE);
     // Runs longer than 63 and bytes of the run form (0xC0 and above).
     Image im = pattern(CORFFL_MODEL_GREY, 200, 2);
     for (size_t i = 0; i < 200; ++i)
@@ -90,11 +85,7 @@ TEST(PcxRead, RunsMayCrossRows)
 
 TEST(PcxDamaged, FilesThatLieFailCleanly)
 {
-    struct Bad {
-        const char* name;
-        std::string bytes;
-        LONG expected;
-    } const bad[] = {
+    const Bad bad[] = {
         {"rows cut short", header(8, 4, 4, 1, 4) + std::string("\xC4\x01\x02", 3), CORFFL_ERR_CORRUPT},
         {"run without its byte", header(8, 4, 1, 1, 4) + std::string("\xC4", 1), CORFFL_ERR_CORRUPT},
         {"line shorter than the width", header(8, 9, 1, 1, 4) + std::string(16, '\0'), CORFFL_ERR_BAD_HEADER},
@@ -103,12 +94,7 @@ TEST(PcxDamaged, FilesThatLieFailCleanly)
         {"2 bits in 3 planes", header(2, 4, 4, 3, 2) + std::string(16, '\0'), CORFFL_ERR_UNSUPPORTED},
         {"too short", std::string("\x0A\x05\x01", 3), CORFFL_ERR_UNKNOWN_FORMAT},
     };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.name);
-        writeAll(dir() + "/bad.pcx", b.bytes);
-        Image im;
-        EXPECT_EQ(readImage(kPcx, dir() + "/bad.pcx", im), b.expected);
-    }
+    expectReadErrors(kPcx, dir() + "/bad.pcx", bad);
 }
 
 } // namespace

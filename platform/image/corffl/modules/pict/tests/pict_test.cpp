@@ -22,20 +22,14 @@ TEST(PictGolden, FilesOfOtherWritersReadAsMade)
 
 TEST(PictRoundTrip, EveryWritableClassIsExact)
 {
-    struct Case {
-        LONG model, compression, width, height;
-    } const cases[] = {
+    const CompressedShape cases[] = {
         {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 100, 3},
         {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 3, 1}, {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 300, 4},
         {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 1, 3}, {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 9, 9},
         {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 2, 2},
         {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 101, 3}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " comp " << c.compression << " " << c.width << "x"
-                                        << c.height);
-        expectRoundTrip(kPict, dir() + "/rt.pct", pattern(c.model, c.width, c.height), c.compression);
-    }
+    expectRoundTrips(kPict, dir() + "/rt.pct", cases);
 }
 
 TEST(PictRead, PictureWithoutTheApplicationHeaderReads)
@@ -59,11 +53,6 @@ TEST(PictDamaged, FilesThatLieFailCleanly)
     // the header (26 bytes), hilite (2) and clip (12).
     const size_t op = 512 + 10 + 4 + 26 + 2 + 12;
     ASSERT_EQ(uint8_t(good[op + 1]), 0x98);
-    struct Bad {
-        const char* name;
-        std::string bytes;
-        LONG expected;
-    };
     std::string huge = good;
     huge[op + 2] = char(0xBF), huge[op + 3] = 0;           // row bytes 0x3F00
     huge[op + 8] = char(0x7F), huge[op + 10] = char(0x3F), huge[op + 11] = 0; // bounds bottom and right
@@ -82,12 +71,7 @@ TEST(PictDamaged, FilesThatLieFailCleanly)
         {"colour table too large", bigTable, CORFFL_ERR_BAD_HEADER},
         {"no picture", std::string(600, '\0'), CORFFL_ERR_UNKNOWN_FORMAT},
     };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.name);
-        writeAll(dir() + "/bad.pct", b.bytes);
-        Image im;
-        EXPECT_EQ(readImage(kPict, dir() + "/bad.pct", im), b.expected);
-    }
+    expectReadErrors(kPict, dir() + "/bad.pct", bad);
 }
 
 } // namespace

@@ -21,19 +21,13 @@ TEST(TgaGolden, FilesOfOtherWritersReadAsMade)
 
 TEST(TgaRoundTrip, EveryWritableClassIsExact)
 {
-    struct Case {
-        LONG model, compression, width, height;
-    } const cases[] = {
+    const CompressedShape cases[] = {
         {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 1, 1}, {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 131, 3},
         {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 1, 3}, {CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, 3, 1},
         {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 257, 2}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 2, 2},
         {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 129, 5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.model << " comp " << c.compression << " " << c.width << "x"
-                                        << c.height);
-        expectRoundTrip(kTga, dir() + "/rt.tga", pattern(c.model, c.width, c.height), c.compression);
-    }
+    expectRoundTrips(kTga, dir() + "/rt.tga", cases);
     // Long runs of equal pixels cross the 128-pixel packet limit.
     Image flat = pattern(CORFFL_MODEL_RGB, 300, 2);
     for (size_t i = 0; i < 900; ++i)
@@ -103,11 +97,7 @@ TEST(TgaRead, RunsMayCrossRowsButNotTheImage)
 
 TEST(TgaDamaged, FilesThatLieFailCleanly)
 {
-    struct Bad {
-        const char* name;
-        std::string bytes;
-        LONG expected;
-    } const bad[] = {
+    const Bad bad[] = {
         {"short pixels", header(2, 4, 4, 24, 0) + std::string(20, '\x10'), CORFFL_ERR_CORRUPT},
         {"rle cut short", header(10, 4, 4, 24, 0) + std::string("\x83\x01\x02", 3), CORFFL_ERR_CORRUPT},
         {"huge from a few bytes", header(10, 20000, 20000, 24, 0) + std::string(8, '\xFF'), CORFFL_ERR_CORRUPT},
@@ -116,12 +106,7 @@ TEST(TgaDamaged, FilesThatLieFailCleanly)
         {"zero height", header(3, 2, 0, 8, 0) + std::string(4, '\0'), CORFFL_ERR_BAD_SIZE},
         {"too short", std::string("\0\0\x02", 3), CORFFL_ERR_UNKNOWN_FORMAT},
     };
-    for (const Bad& b : bad) {
-        SCOPED_TRACE(b.name);
-        writeAll(dir() + "/bad.tga", b.bytes);
-        Image im;
-        EXPECT_EQ(readImage(kTga, dir() + "/bad.tga", im), b.expected);
-    }
+    expectReadErrors(kTga, dir() + "/bad.tga", bad);
 }
 
 } // namespace
