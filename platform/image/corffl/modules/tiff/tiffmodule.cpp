@@ -56,17 +56,22 @@ struct TiffFile {
     bool writing = false;
     std::string lastError;
     std::vector<uint64_t> subIfds; // reduced-resolution images of page 0
+    // Directories of the main chain: the pages, and the reduced-resolution
+    // images between them (the thumbnails a Zeiss LSM file keeps after each
+    // image), which count as sub-images after subIfds.  Both empty when
+    // every directory is a page.
+    std::vector<tdir_t> pageDirs, reducedDirs;
 
     // ---- reading: the current image's stored form
     uint32_t width = 0, height = 0;
     uint16_t bps = 0, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
-    bool separate = false; // colour in separate planes, interleaved here
+    bool separate = false;  // colour in separate planes, interleaved here
     bool greyExtra = false; // grey with further samples (alpha): the first is delivered
-    bool scanline = false; // strips read a row at a time
-    uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
-    bool rgba = false;     // delivered through the RGBA reader
+    bool scanline = false;  // strips read a row at a time
+    uint32_t scanRow = 0;   // next row libtiff decodes in scanline mode
+    bool rgba = false;      // delivered through the RGBA reader
     uint64_t fileSize = 0;
     LONG model = 0;
     LONG bitsOut = 0;          // bits per delivered sample (8, 16, 32)
@@ -130,7 +135,7 @@ TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
     // strips of the RGBA reader) is bounded by what the file can hold too:
     // no codec expands a byte to more than 64 KB.
     uint64_t limit = bufferLimit();
-    struct stat st {};
+    struct stat st { };
     if (mode[0] == 'r' && ::stat(path, &st) == 0)
         limit = std::clamp<uint64_t>(uint64_t(st.st_size) << 16, 16u << 20, limit);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limit));
@@ -262,7 +267,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     f.tiled = TIFFIsTiled(tif) != 0;
     f.scanline = false;
     f.scanRow = 0;
-    struct stat st {};
+    struct stat st { };
     f.fileSize = fstat(TIFFFileno(tif), &st) == 0 ? uint64_t(st.st_size) : 0;
 
     const bool grey = (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE);
@@ -287,8 +292,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         && (f.bps == 8 || f.bps == 12 || f.bps == 16) && f.compression != COMPRESSION_OJPEG) {
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
     } else if (f.photometric == PHOTOMETRIC_RGB && !contig && !TIFFIsTiled(tif) && (f.spp == 3 || f.spp == 4)
-        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG
-        && f.compression != COMPRESSION_JPEG) {
+        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG && f.compression != COMPRESSION_JPEG) {
         // Planes of whole-byte samples keep their depth: the strips of the
         // planes are interleaved here (the RGBA reader would give 8 bits).
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
@@ -347,8 +351,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         f.bandRows = rps == 0 || rps > f.height ? f.height : rps;
         // Large strips a row at a time; JPEG strips are decoded whole.
         f.scanline = !f.separate && uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes
-            && f.compression != COMPRESSION_JPEG
-            && f.compression != COMPRESSION_OJPEG;
+            && f.compression != COMPRESSION_JPEG && f.compression != COMPRESSION_OJPEG;
     }
     // A band, and a tile's rows inside the image, must be affordable; a
     // header that claims otherwise is damaged.
@@ -532,7 +535,8 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 
 bool storedIsDelivered(const TiffFile& f)
 {
-    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
+    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12
+        && f.photometric != PHOTOMETRIC_MINISWHITE;
 }
 
 LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
@@ -911,6 +915,34 @@ LONG textControl(TiffFile& f, LONG code, LONG parameter, void* data)
 
 // ---------------------------------------------------------------- entry
 
+// Sorts the main chain into pages and reduced-resolution images by their
+// NewSubfileType.  Directory 0 is always the first page: it is the image an
+// open describes.  A directory that cannot be read ends the walk, and it and
+// the rest stay pages, as they would be without the sorting.  Directory 0 is
+// current again after.
+void sortDirectories(TiffFile& f)
+{
+    const tdir_t n = TIFFNumberOfDirectories(f.tif);
+    if (n < 2)
+        return;
+    std::vector<tdir_t> pages {0}, reduced;
+    tdir_t d = 1;
+    for (; d < n && TIFFReadDirectory(f.tif); ++d) {
+        uint32_t kind = 0;
+        if (TIFFGetField(f.tif, TIFFTAG_SUBFILETYPE, &kind) && (kind & FILETYPE_REDUCEDIMAGE))
+            reduced.push_back(d);
+        else
+            pages.push_back(d);
+    }
+    for (; d < n; ++d)
+        pages.push_back(d);
+    TIFFSetDirectory(f.tif, 0);
+    if (!reduced.empty()) {
+        f.pageDirs = std::move(pages);
+        f.reducedDirs = std::move(reduced);
+    }
+}
+
 int probe(const unsigned char* head, size_t size)
 {
     if (size < 4)
@@ -949,6 +981,7 @@ LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
         std::fclose(in);
         return probe(head, got) ? CORFFL_ERR_BAD_HEADER : CORFFL_ERR_UNKNOWN_FORMAT;
     }
+    sortDirectories(*f);
     if (LONG rc = describeImage(*f, record); rc != 0)
         return rc;
     // Reduced-resolution images of the first page (a pyramid), where the
@@ -1152,10 +1185,10 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         if (index == 0) {
             // Counting walks the directory chain without leaving the current
             // image: re-reading it would reset the decoders of an open page.
-            const tdir_t n = TIFFNumberOfDirectories(tif);
+            const tdir_t n = f->pageDirs.empty() ? TIFFNumberOfDirectories(tif) : tdir_t(f->pageDirs.size());
             *static_cast<LONG*>(data) = static_cast<LONG>(n ? n : 1);
         } else {
-            *static_cast<LONG*>(data) = static_cast<LONG>(f->subIfds.size());
+            *static_cast<LONG*>(data) = static_cast<LONG>(f->subIfds.size() + f->reducedDirs.size());
         }
         return 0;
     case CORFFL_CTL_SELECT_IMAGE:
@@ -1168,10 +1201,19 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         if (parameter < 0 || (index != 0 && index != 256))
             return CORFFL_ERR_UNSUPPORTED;
         if (index == 256) {
-            if (size_t(parameter) >= f->subIfds.size() || !TIFFSetSubDirectory(tif, f->subIfds[size_t(parameter)]))
+            const size_t sub = size_t(parameter), reduced = sub - std::min(sub, f->subIfds.size());
+            if (sub < f->subIfds.size()) {
+                if (!TIFFSetSubDirectory(tif, f->subIfds[sub]))
+                    return CORFFL_ERR_PARAMETER;
+            } else if (reduced >= f->reducedDirs.size() || !TIFFSetDirectory(tif, f->reducedDirs[reduced])) {
                 return CORFFL_ERR_PARAMETER;
-        } else if (!TIFFSetDirectory(tif, static_cast<tdir_t>(parameter))) {
-            return CORFFL_ERR_PARAMETER;
+            }
+        } else {
+            const size_t page = size_t(parameter);
+            if (!f->pageDirs.empty() && page >= f->pageDirs.size())
+                return CORFFL_ERR_PARAMETER;
+            if (!TIFFSetDirectory(tif, f->pageDirs.empty() ? tdir_t(page) : f->pageDirs[page]))
+                return CORFFL_ERR_PARAMETER;
         }
         return describeImage(*f, record);
     case CORFFL_CTL_SYSTEM_HANDLE:
