@@ -67,11 +67,11 @@ struct TiffFile {
     uint16_t bps = 0, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
-    bool separate = false;  // colour in separate planes, interleaved here
+    bool separate = false; // colour in separate planes, interleaved here
     bool greyExtra = false; // grey with further samples (alpha): the first is delivered
-    bool scanline = false;  // strips read a row at a time
-    uint32_t scanRow = 0;   // next row libtiff decodes in scanline mode
-    bool rgba = false;      // delivered through the RGBA reader
+    bool scanline = false; // strips read a row at a time
+    uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
+    bool rgba = false;     // delivered through the RGBA reader
     uint64_t fileSize = 0;
     LONG model = 0;
     LONG bitsOut = 0;          // bits per delivered sample (8, 16, 32)
@@ -135,7 +135,7 @@ TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
     // strips of the RGBA reader) is bounded by what the file can hold too:
     // no codec expands a byte to more than 64 KB.
     uint64_t limit = bufferLimit();
-    struct stat st { };
+    struct stat st {};
     if (mode[0] == 'r' && ::stat(path, &st) == 0)
         limit = std::clamp<uint64_t>(uint64_t(st.st_size) << 16, 16u << 20, limit);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limit));
@@ -267,7 +267,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     f.tiled = TIFFIsTiled(tif) != 0;
     f.scanline = false;
     f.scanRow = 0;
-    struct stat st { };
+    struct stat st {};
     f.fileSize = fstat(TIFFFileno(tif), &st) == 0 ? uint64_t(st.st_size) : 0;
 
     const bool grey = (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE);
@@ -292,7 +292,8 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         && (f.bps == 8 || f.bps == 12 || f.bps == 16) && f.compression != COMPRESSION_OJPEG) {
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
     } else if (f.photometric == PHOTOMETRIC_RGB && !contig && !TIFFIsTiled(tif) && (f.spp == 3 || f.spp == 4)
-        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG && f.compression != COMPRESSION_JPEG) {
+        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG
+        && f.compression != COMPRESSION_JPEG) {
         // Planes of whole-byte samples keep their depth: the strips of the
         // planes are interleaved here (the RGBA reader would give 8 bits).
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
@@ -351,7 +352,8 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         f.bandRows = rps == 0 || rps > f.height ? f.height : rps;
         // Large strips a row at a time; JPEG strips are decoded whole.
         f.scanline = !f.separate && uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes
-            && f.compression != COMPRESSION_JPEG && f.compression != COMPRESSION_OJPEG;
+            && f.compression != COMPRESSION_JPEG
+            && f.compression != COMPRESSION_OJPEG;
     }
     // A band, and a tile's rows inside the image, must be affordable; a
     // header that claims otherwise is damaged.
@@ -535,8 +537,7 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 
 bool storedIsDelivered(const TiffFile& f)
 {
-    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12
-        && f.photometric != PHOTOMETRIC_MINISWHITE;
+    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
 }
 
 LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
