@@ -838,7 +838,10 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
         return TIFFMergeFieldInfo(f.tif, &info, 1) == 0 ? 0 : CORFFL_ERR_PARAMETER;
     }
     const TIFFField* field = TIFFFindField(f.tif, tag, TIFF_ANY);
-    if (!field || !TIFFFieldPassCount(field))
+    // Texts libtiff keeps without a count (Make, Model) are read as their
+    // characters and the NUL.
+    const bool text = field && !TIFFFieldPassCount(field) && !f.writing && TIFFFieldDataType(field) == TIFF_ASCII;
+    if (!field || (!TIFFFieldPassCount(field) && !text))
         return CORFFL_ERR_UNSUPPORTED;
     // The type is taken as a number: it may be outside the enumeration.
     const int type = static_cast<int>(TIFFFieldDataType(field));
@@ -852,7 +855,13 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
     }
     uint32_t count = 0;
     void* values = nullptr;
-    if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+    if (text) {
+        char* chars = nullptr;
+        if (!TIFFGetField(f.tif, tag, &chars) || !chars)
+            return CORFFL_ERR_UNSUPPORTED;
+        count = uint32_t(std::strlen(chars) + 1);
+        values = chars;
+    } else if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
         if (!TIFFGetField(f.tif, tag, &count, &values))
             return CORFFL_ERR_UNSUPPORTED;
     } else {
