@@ -495,6 +495,17 @@ void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRe
     announceDocFileIo(window, DOCFILEIO_PATH, record);
 }
 
+void announceFileRead(HWND window, const FileFormatEntry& entry, const char* path, CORIMG image)
+{
+    DOCFILEIO record {};
+    record.window = window;
+    record.handle = const_cast<char*>(path);
+    record.option = (entry.HandlerFlags & FF_DESCRIPTOR) ? 1 : 0;
+    record.image = image;
+    record.frame = -1;
+    announceDocFileIo(window, DOCFILEIO_PATH, record);
+}
+
 void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame)
 {
     if (entry.HandlerFlags & FF_JPEG) {

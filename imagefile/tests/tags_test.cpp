@@ -100,6 +100,57 @@ TEST_F(Tags, MakeAndModelOfOtherProgramsFilesBecomeFrameTexts)
     CorImgFree(image);
 }
 
+// Tools hear of a loaded file of another program, or of another format, by
+// its path once it is read; files of this library they heard of page by page.
+TEST_F(Tags, FilesOfOtherProgramsAreAnnouncedByTheirPathAfterTheLoad)
+{
+    const std::string foreign = dir + "/foreign.tif";
+    TIFF* t = TIFFOpen(foreign.c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    const BYTE row[4] = {1, 2, 3, 4};
+    TIFFWriteScanline(t, const_cast<BYTE*>(row), 0, 0);
+    TIFFClose(t);
+    const CORIMG image = CorImgCreate(4, 2, IMC_GRAY, 0);
+    const std::string own = dir + "/own.tif", flat = dir + "/other.flf";
+    ASSERT_EQ(saveAs(image, own, "tif,0"), 0);
+    ASSERT_EQ(saveAs(image, flat, "flf,0"), 0);
+    CorImgFree(image);
+
+    struct Case {
+        std::string path;
+        bool byPath;
+    };
+    for (const Case& c : {Case {foreign, true}, Case {flat, true}, Case {own, false}}) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> paths;
+        world().tool = [&](WPARAM kind, DOCFILEIO& r) {
+            if (kind == DOCFILEIO_PATH)
+                paths.push_back(static_cast<const char*>(r.handle));
+        };
+        world().announced.clear();
+        const CORIMG loaded = StdFileLoad(main, c.path.c_str(), nullptr, nullptr);
+        ASSERT_GE(loaded, 0);
+        world().tool = nullptr;
+        if (c.byPath) {
+            ASSERT_EQ(paths, std::vector<std::string> {c.path});
+            const Announcement& last = world().announced.back();
+            EXPECT_EQ(last.kind, DOCFILEIO_PATH);
+            EXPECT_EQ(last.writing, 0);
+            EXPECT_EQ(last.perFrame, 0);
+            EXPECT_EQ(last.frame, -1);
+            EXPECT_EQ(last.image, loaded);
+        } else {
+            EXPECT_TRUE(paths.empty());
+        }
+        CorImgFree(loaded);
+    }
+}
+
 TEST_F(Tags, FrameValuesFillTheMissingOnesWithMinusOne)
 {
     const std::string path = dir + "/values.tif";
