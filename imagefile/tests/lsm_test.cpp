@@ -349,6 +349,12 @@ TEST_F(Lsm, ThumbnailsBetweenThePagesAreLeftOut)
             EXPECT_DOUBLE_EQ(frameDouble(image, f, -880), z[page]);
             EXPECT_TRUE(sameTime(image, f, fileTimeOfSeconds(seconds[page])));
         }
+        // A reload reads the same pages again.
+        ASSERT_EQ(StdFileLoadInVri(main, path.c_str(), 0, image, nullptr), image);
+        LONG reloaded = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &reloaded);
+        EXPECT_EQ(reloaded, frames);
+        EXPECT_EQ(pixels(image, frames - 1)[7], LsmBuilder::sample(3, 7 * c.samples + c.channels - 1));
         CorImgFree(image);
     }
 }
