@@ -46,6 +46,9 @@ void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRe
 void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
 void tagsAfterFileRead(
     HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, const char* path);
+// A file that another program wrote, read whole without error: the tools
+// hear of it by its path.
+void announceFileRead(HWND window, const FileFormatEntry& entry, const char* path, CORIMG image);
 
 // Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
 // planes become frames with their Z, wavelength, stage and time.

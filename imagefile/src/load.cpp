@@ -887,6 +887,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     CorImgControl(image, COR_CTL_SET_MODIFIED, crop ? 1 : 0, 0, nullptr);
     if (targetImage >= 0)
         CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
+    if (!writtenHere(file))
+        announceFileRead(owner, *entry, request.Path, image);
     return targetImage >= 0 ? targetImage : created.release();
 }
 

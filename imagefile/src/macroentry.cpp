@@ -38,10 +38,7 @@ struct Call {
     int count() const { return args ? args->argCount : 0; }
     // A 16-bit integer argument, sign-extended.
     int integer(int i) const { return i < count() ? static_cast<SHORT>(args->values[i]) : 0; }
-    const char* text(int i) const
-    {
-        return i < count() ? reinterpret_cast<const char*>(args->values[i]) : nullptr;
-    }
+    const char* text(int i) const { return i < count() ? reinterpret_cast<const char*>(args->values[i]) : nullptr; }
     LRESULT request(WPARAM code, LPARAM lParam = 0) const
     {
         return main && IsWindow(main) ? SendMessage(main, MSG_APP_REQUEST, code, lParam) : 0;
@@ -212,22 +209,47 @@ int saveEx(const Call& call)
 }
 
 // The rectangle of frame 0 of a file in a new image window: its document id.
+// The loader cuts the rectangle out of the file, so the part keeps the file's
+// resolution, texts and calibration and says where it was cut from; readers
+// of their own formats load the whole frame, which is cut here.
 int loadPreview(const Call& call)
 {
     const char* path = call.text(0);
     const char* format = call.text(1);
     if (!path || !*path || std::strlen(path) >= MAX_PATH)
         return kFailed;
-    const LONG loaded = SequenceFileLoadEx(call.main, -1, path, format, 0, 1, 1, 1, call.progress);
+    int error = 0;
+    const int index
+        = format && *format ? stdfile::formatIndexFromExt(format) : stdfile::formatIndexFromFile(path, &error);
+    if (index < 0)
+        return kFailed;
+    LoadRequest request;
+    stdfile::initLoadRequest(call.main, request);
+    std::strcpy(request.Path, path);
+    request.FormatIndex = index;
+    const RECT rect {call.integer(2), call.integer(3), call.integer(4), call.integer(5)};
+    request.CropRect[0] = rect.left;
+    request.CropRect[1] = rect.top;
+    request.CropRect[2] = rect.right;
+    request.CropRect[3] = rect.bottom;
+    request.FirstFrame = 0;
+    request.FrameCount = 1;
+    // The crop is this load's alone: the flag of the preview dialog is kept.
+    LoadSelection& selection = stdfile::loadSelection();
+    const auto previewCrop = selection.PreviewCrop;
+    selection.PreviewCrop = 1;
+    const LONG loaded = stdfile::loadImageFile(call.main, request, -1, call.progress);
+    selection.PreviewCrop = previewCrop;
     if (loaded < 0)
         return kFailed;
     corimg::ImageOwner whole(loaded);
-    const RECT rect {call.integer(2), call.integer(3), call.integer(4), call.integer(5)};
+    LONG cropTag = 0;
+    const bool cut = CorImgGetDataSize(loaded, -928, &cropTag) == 0 && cropTag > 0;
     CORIMG image = loaded;
     corimg::ImageOwner part;
     RECT bounds {};
     CorImgControl(loaded, COR_CTL_RECT, 0, 0, &bounds);
-    if (rect.right >= rect.left && rect.bottom >= rect.top
+    if (!cut && rect.right >= rect.left && rect.bottom >= rect.top
         && (rect.left != bounds.left || rect.top != bounds.top || rect.right != bounds.right
             || rect.bottom != bounds.bottom)) {
         corimg::AreaOwner area(CorImgOpenArea(loaded, COR_ACCESS_READ, &rect));
@@ -263,8 +285,8 @@ int loadPreview(const Call& call)
 
 VT_EXPORT int MacroExecFunction(HWND mainWindow, int command, void* args, ProgressCallback* progress)
 try {
-    const Call call {stdfile::libraryWindow(mainWindow), static_cast<const CommandArgs*>(args),
-        progress ? *progress : nullptr};
+    const Call call {
+        stdfile::libraryWindow(mainWindow), static_cast<const CommandArgs*>(args), progress ? *progress : nullptr};
     switch (command) {
     case 23000:
         return changeDescription(call);

@@ -56,8 +56,8 @@ bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* da
     CorFflTagDescriptor d {tag, type, count, 0};
     if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
         return false;
-    return CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count),
-               const_cast<void*>(data))
+    return CorFflControl(
+               &file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count), const_cast<void*>(data))
         == 0;
 }
 
@@ -386,8 +386,8 @@ void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRe
             writeTag(file, kTagCalibration, kByte, kCalibrationRecordSize, rec.data());
             const double mm = unitToMillimetres(calText(cal, OPXCAL_SP_UNIT));
             if (mm > 0) {
-                const double scale[3] = {1.0 / mm, calValue(cal, OPXCAL_SP_PIXEL_SIZE, 0),
-                    calValue(cal, OPXCAL_SP_PIXEL_SIZE, 1)};
+                const double scale[3]
+                    = {1.0 / mm, calValue(cal, OPXCAL_SP_PIXEL_SIZE, 0), calValue(cal, OPXCAL_SP_PIXEL_SIZE, 1)};
                 writeTag(file, kTagCalibrationScale, kDouble, 3, scale);
             }
         }
@@ -471,8 +471,8 @@ void tagsAfterPage(HWND window, CorFflFile& file, const FileFormatEntry& entry, 
     }
 }
 
-void tagsBeforeClose(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
-    CORIMG image)
+void tagsBeforeClose(
+    HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image)
 {
     if (!isTiffFamily(entry) || !(entry.HandlerFlags & FF_MULTI_FRAME))
         return;
@@ -491,6 +491,17 @@ void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRe
     record.option = (entry.HandlerFlags & FF_DESCRIPTOR) ? 1 : 0;
     record.image = image;
     record.docId = static_cast<LONG>(request.DocId);
+    record.frame = -1;
+    announceDocFileIo(window, DOCFILEIO_PATH, record);
+}
+
+void announceFileRead(HWND window, const FileFormatEntry& entry, const char* path, CORIMG image)
+{
+    DOCFILEIO record {};
+    record.window = window;
+    record.handle = const_cast<char*>(path);
+    record.option = (entry.HandlerFlags & FF_DESCRIPTOR) ? 1 : 0;
+    record.image = image;
     record.frame = -1;
     announceDocFileIo(window, DOCFILEIO_PATH, record);
 }
@@ -546,8 +557,25 @@ void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& ent
         CorImgSetFrameData(image, data.data(), 8, -863, frame);
     if (readTag(file, kTagFramePseudoColour, kByte, kLutBytes, data))
         attachLut(image, frame, data.data());
-    if (readTag(file, kTagFrameProperties, kByte, kFramePropertyRecordSize, data))
+    if (readTag(file, kTagFrameProperties, kByte, kFramePropertyRecordSize, data)) {
         applyFramePropertyRecord(image, frame, data);
+    } else {
+        // Files of other programs: the camera's make and model, cut to what
+        // the frame property record holds.
+        const struct {
+            WORD tag;
+            LONG block;
+            size_t room;
+        } texts[2] = {{271, -844, 256}, {272, -842, 128}};
+        for (const auto& t : texts) {
+            if (!readTag(file, t.tag, kAscii, 0, data))
+                continue;
+            const std::string text(reinterpret_cast<const char*>(data.data()),
+                strnlen(reinterpret_cast<const char*>(data.data()), std::min(data.size(), t.room - 1)));
+            if (!text.empty())
+                CorImgSetFrameData(image, text.c_str(), static_cast<LONG>(text.size() + 1), t.block, frame);
+        }
+    }
     DOCFILEIO r = tiffRecord(window, file, false, image, 0, true, frame);
     announceDocFileIo(window, DOCFILEIO_TIFF, r);
 }

@@ -437,6 +437,49 @@ TEST_F(Formats, ReducedResolutionSubImagesAreResolutionsToChooseFrom)
     EXPECT_EQ(pixels(middle), (std::vector<BYTE>(12, 20)));
 }
 
+// The same pyramid with its reduced images in the main chain of directories,
+// each marked as reduced resolution: they are sub-images, numbered as before.
+TEST_F(Formats, ReducedResolutionImagesOfTheMainChainAreSubImages)
+{
+    const std::string path = dir + "/chained_pyramid.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
+    for (int i = 0; i < 3; ++i) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (i > 0)
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
+        for (int y = 0; y < sizes[i][1]; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    const CORIMG first = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(pixels(first), (std::vector<BYTE>(48, 10)));
+    EXPECT_EQ(StdFileLoadSelection()->Pages, 1);
+    EXPECT_EQ(StdFileLoadSelection()->SubImages, 2);
+    WORD total = 0;
+    ASSERT_EQ(CorImgGetData(first, -897, &total), 0);
+    EXPECT_EQ(total, 3);
+
+    for (LONG choice : {2, 3}) {
+        SCOPED_TRACE(choice);
+        StdFileLoadSelection()->Ask = 0;
+        StdFileLoadSelection()->ResolutionChoice = choice;
+        const CORIMG chosen = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(chosen, 0);
+        const int i = int(choice - 1);
+        EXPECT_EQ(pixels(chosen), (std::vector<BYTE>(size_t(sizes[i][0] * sizes[i][1]), BYTE(10 * (i + 1)))));
+    }
+}
+
 TEST_F(Formats, AMissingResolutionReadsAs75Dpi)
 {
     const std::string path = dir + "/nores.tif";

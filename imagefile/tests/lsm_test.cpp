@@ -34,6 +34,10 @@ public:
     std::vector<double> stamps;
     bool sizedStamps = false;
     uint32_t stampCount = 0; // 0: the stamps' number
+    // A thumbnail after every page, as the microscope writes them: a
+    // reduced-resolution RGB image 2 x 1 of the value kThumb.
+    bool thumbnails = false;
+    static constexpr uint8_t kThumb = 0xEE;
 
     static uint8_t sample(uint32_t page, uint32_t i) { return uint8_t(page * 40 + i); }
 
@@ -112,10 +116,13 @@ public:
                 m_out += char(sample(p, i));
         }
         uint32_t bitsAt = 0;
-        if (samples == 3) {
+        if (samples == 3 || thumbnails) {
             bitsAt = pos();
             put16(8), put16(8), put16(8);
         }
+        const uint32_t thumbAt = pos();
+        if (thumbnails)
+            m_out.append(6, char(kThumb));
         if (pos() & 1)
             m_out += '\0';
         uint32_t link = 4;
@@ -123,30 +130,48 @@ public:
             const uint32_t ifd = pos();
             patch32(link, ifd);
             std::vector<std::array<uint32_t, 4>> entries = {
-                {256, 3, 1, width}, {257, 3, 1, height},
+                {256, 3, 1, width},
+                {257, 3, 1, height},
                 samples == 3 ? std::array<uint32_t, 4> {258, 3, 3, bitsAt} : std::array<uint32_t, 4> {258, 3, 1, 8},
-                {259, 3, 1, 1}, {262, 3, 1, samples == 3 ? 2u : 1u}, {273, 4, 1, pixelsAt[p]},
-                {277, 3, 1, samples}, {278, 3, 1, height}, {279, 4, 1, pageBytes},
+                {259, 3, 1, 1},
+                {262, 3, 1, samples == 3 ? 2u : 1u},
+                {273, 4, 1, pixelsAt[p]},
+                {277, 3, 1, samples},
+                {278, 3, 1, height},
+                {279, 4, 1, pageBytes},
             };
             if (p == 0)
                 entries.push_back({34412, 1, recordBytes, record});
-            put16(uint16_t(entries.size()));
-            for (const auto& e : entries) {
-                put16(uint16_t(e[0]));
-                put16(uint16_t(e[1]));
-                put32(e[2]);
-                if (e[1] == 3 && e[2] == 1)
-                    put16(uint16_t(e[3])), put16(0);
-                else
-                    put32(e[3]);
-            }
+            putEntries(entries.data(), entries.data() + entries.size());
             link = pos();
             put32(0);
+            if (thumbnails) {
+                const std::array<uint32_t, 4> thumb[]
+                    = {{254, 4, 1, 1}, {256, 3, 1, 2}, {257, 3, 1, 1}, {258, 3, 3, bitsAt}, {259, 3, 1, 1},
+                        {262, 3, 1, 2}, {273, 4, 1, thumbAt}, {277, 3, 1, 3}, {278, 3, 1, 1}, {279, 4, 1, 6}};
+                patch32(link, pos());
+                putEntries(thumb, thumb + std::size(thumb));
+                link = pos();
+                put32(0);
+            }
         }
         return m_out;
     }
 
 private:
+    void putEntries(const std::array<uint32_t, 4>* begin, const std::array<uint32_t, 4>* end)
+    {
+        put16(uint16_t(end - begin));
+        for (const auto* e = begin; e != end; ++e) {
+            put16(uint16_t((*e)[0]));
+            put16(uint16_t((*e)[1]));
+            put32((*e)[2]);
+            if ((*e)[1] == 3 && (*e)[2] == 1)
+                put16(uint16_t((*e)[3])), put16(0);
+            else
+                put32((*e)[3]);
+        }
+    }
     static void put32To(std::string& out, uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -274,7 +299,7 @@ TEST_F(Lsm, OneChannelGivesCalibrationZTimeNameAndColourRamp)
             EXPECT_EQ(frameText(image, f, -878), "GFP");
             const std::vector<uint8_t> ramp = table(image, f);
             ASSERT_EQ(ramp.size(), 768u);
-            EXPECT_EQ(ramp[255], 0);       // red
+            EXPECT_EQ(ramp[255], 0);         // red
             EXPECT_EQ(ramp[256 + 255], 255); // green
             EXPECT_EQ(ramp[256 + 128], 128);
             EXPECT_EQ(ramp[512 + 255], 0); // blue
@@ -282,6 +307,54 @@ TEST_F(Lsm, OneChannelGivesCalibrationZTimeNameAndColourRamp)
             EXPECT_EQ(CorImgGetFrameData(image, -838, f, &counted), 0);
             EXPECT_EQ(counted, 1);
         }
+        CorImgFree(image);
+    }
+}
+
+TEST_F(Lsm, ThumbnailsBetweenThePagesAreLeftOut)
+{
+    struct Case {
+        const char* what;
+        uint32_t samples, channels;
+    };
+    const Case cases[] = {{"grey pages", 1, 1}, {"two channels stored as RGB", 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LsmBuilder lsm;
+        lsm.thumbnails = true;
+        lsm.samples = c.samples;
+        lsm.channels = c.channels;
+        lsm.stamps = {100.0, 160.0};
+        const std::string path = write("thumbs.lsm", lsm.build());
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0);
+        LONG frames = 0, cls = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls);
+        EXPECT_EQ(cls, IMC_GRAY);
+        // Every page, channel by channel: channel k of page p is frame k x 4 + p.
+        ASSERT_EQ(frames, LONG(4 * c.channels));
+        WORD total = 0;
+        ASSERT_EQ(CorImgGetData(image, -897, &total), 0);
+        EXPECT_EQ(total, 4);
+        const double z[4] = {0, 2, 0, 2};
+        const double seconds[4] = {100, 100, 160, 160};
+        for (int f = 0; f < frames; ++f) {
+            SCOPED_TRACE(f);
+            const uint32_t page = uint32_t(f % 4), channel = uint32_t(f / 4);
+            const std::vector<BYTE> got = pixels(image, f);
+            ASSERT_EQ(got.size(), 8u);
+            for (uint32_t i = 0; i < 8; ++i)
+                EXPECT_EQ(got[i], LsmBuilder::sample(page, i * c.samples + channel)) << i;
+            EXPECT_DOUBLE_EQ(frameDouble(image, f, -880), z[page]);
+            EXPECT_TRUE(sameTime(image, f, fileTimeOfSeconds(seconds[page])));
+        }
+        // A reload reads the same pages again.
+        ASSERT_EQ(StdFileLoadInVri(main, path.c_str(), 0, image, nullptr), image);
+        LONG reloaded = 0;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &reloaded);
+        EXPECT_EQ(reloaded, frames);
+        EXPECT_EQ(pixels(image, frames - 1)[7], LsmBuilder::sample(3, 7 * c.samples + c.channels - 1));
         CorImgFree(image);
     }
 }
@@ -302,7 +375,8 @@ TEST_F(Lsm, ScanInformationNamesTheChannelsOfEachTrack)
         + B::entry(0xD0000001, 2, B::text("Ch1")) + B::entry(0xD0000004, 4, B::word(0x000000FF))
         + B::entry(0xFFFFFFFF, 0, "") + B::entry(0x20000000, 0, "") + B::entry(0x40000000, 0, "")
         + B::entry(0xD0000001, 2, B::text("Ch2")) + B::entry(0xD0000004, 4, B::word(0x00000020))
-        + B::entry(0xFFFFFFFF, 0, "") + B::entry(0xFFFFFFFF, 0, "")
+        + B::entry(0xFFFFFFFF, 0, "")
+        + B::entry(0xFFFFFFFF, 0, "")
         // Past the end of the walk: never read.
         + B::entry(0xD0000001, 2, B::text("After"));
     const std::string path = write("tracks.lsm", lsm.build());
@@ -341,9 +415,9 @@ TEST_F(Lsm, RecordsThatDoNotFitLeaveWhatCanBeRead)
     struct Case {
         const char* what;
         std::function<void(LsmBuilder&)> damage;
-        bool calibrated;  // the record stands
-        bool named;       // the channel's name was read
-        bool stamped;     // frame 2 has the time stamp 160 s
+        bool calibrated; // the record stands
+        bool named;      // the channel's name was read
+        bool stamped;    // frame 2 has the time stamp 160 s
     };
     const Case cases[] = {
         {"intact", [](LsmBuilder&) {}, true, true, true},
@@ -353,7 +427,12 @@ TEST_F(Lsm, RecordsThatDoNotFitLeaveWhatCanBeRead)
         {"a channel block outside the file", [](LsmBuilder& b) { b.channelBlockOutside = true; }, true, false, true},
         {"more colours than channels", [](LsmBuilder& b) { b.colours.push_back(0xFF); }, true, false, true},
         {"a stamp count other than the time points", [](LsmBuilder& b) { b.stampCount = 3; }, true, true, false},
-        {"stamps cut off the end", [](LsmBuilder& b) { b.stamps.pop_back(); b.stampCount = 2; }, true, true, false},
+        {"stamps cut off the end",
+            [](LsmBuilder& b) {
+                b.stamps.pop_back();
+                b.stampCount = 2;
+            },
+            true, true, false},
         {"a scan entry too large",
             [](LsmBuilder& b) {
                 b.colours.clear(), b.names.clear();

@@ -2,6 +2,7 @@
 // format name that is not the file's extension.
 #include "docio_fixture.h"
 
+#include "vtfile32_load.h"
 #include "vtutil/datafile.h"
 
 #include <tiffio.h>
@@ -45,10 +46,10 @@ TEST_F(MacroEntry, ChangeDescriptionSetsTextsAndTheIntensityRange)
     };
     const Case cases[] = {
         {"0 4095", 0, 4095},
-        {"5", 0, 4095},            // one number: nothing changes
-        {"10,\t20", 10, 20},       // comma then tab
+        {"5", 0, 4095},      // one number: nothing changes
+        {"10,\t20", 10, 20}, // comma then tab
         {"-1.5 , 2e3", -1.5, 2000},
-        {"30\t40", -1.5, 2000},    // a tab alone does not separate
+        {"30\t40", -1.5, 2000}, // a tab alone does not separate
         {"x 40", -1.5, 2000},
     };
     for (const Case& c : cases) {
@@ -170,6 +171,38 @@ TEST_F(MacroEntry, LoadPreviewOpensTheRectangleOfTheFirstFrame)
         EXPECT_EQ(std::memcmp(&part[size_t(y) * 12], &whole[size_t(y + 1) * 30 + 6], 12), 0) << "row " << y;
     CorImgFree(opened);
     EXPECT_EQ(run(23190, makeArgs(textArg((dir + "/none.tif").c_str()), textArg(""), 0, 0, 1, 1)), -1000);
+    CorImgFree(image);
+}
+
+TEST_F(MacroEntry, LoadPreviewKeepsTheFilesResolutionAndTextsAndSaysWhereItWasCut)
+{
+    const std::string path = dir + "/described.tif";
+    const CORIMG image = makeImage(IMC_GRAY, 10, 8);
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, 0, DpmFromDpi(300), nullptr);
+    CorImgControl(image, COR_CTL_SET_TITLE, 0, 0, const_cast<char*>("Slide 4"));
+    ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
+    StdFileLoadSelection()->PreviewCrop = 0;
+    ASSERT_GE(run(23190, makeArgs(textArg(path.c_str()), textArg(""), 2, 1, 5, 3)), 0);
+    const LONG opened = world().openedImage;
+    ASSERT_GE(opened, 0);
+    WORD size[2] = {};
+    CorImgControl(opened, COR_CTL_SIZE, 0, 0, size);
+    EXPECT_EQ(size[0], 4);
+    EXPECT_EQ(size[1], 3);
+    EXPECT_EQ(pixels(opened, 0)[0], pixels(image, 0)[1 * 10 + 2]);
+    LONG x = 0;
+    CorImgControl(opened, COR_CTL_RESOLUTION, 1, 0, &x);
+    EXPECT_EQ(x, DpmFromDpi(300));
+    EXPECT_EQ(text(opened, COR_CTL_TITLE), "Slide 4");
+    LONG cut[4] = {};
+    ASSERT_EQ(CorImgGetData(opened, -928, cut), 0);
+    EXPECT_EQ(cut[0], 2);
+    EXPECT_EQ(cut[1], 1);
+    EXPECT_EQ(cut[2], 5);
+    EXPECT_EQ(cut[3], 3);
+    EXPECT_EQ(text(opened, COR_CTL_FILE_NAME), "") << "a part has no file of its own";
+    EXPECT_EQ(StdFileLoadSelection()->PreviewCrop, 0) << "the next load is no crop";
+    CorImgFree(opened);
     CorImgFree(image);
 }
 

@@ -47,6 +47,110 @@ std::string pageDate(const std::string& path, int page)
 
 class Tags : public DocIo { };
 
+// A camera's TIFF pages without frame property records: the make and model of
+// each page become its frame's texts, cut to the room the record has.
+TEST_F(Tags, MakeAndModelOfOtherProgramsFilesBecomeFrameTexts)
+{
+    const std::string path = dir + "/camera.tif";
+    const std::string longMake(300, 'm');
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    for (int page = 0; page < 3; ++page) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (page == 0) {
+            TIFFSetField(t, TIFFTAG_MAKE, "Hamamatsu");
+            TIFFSetField(t, TIFFTAG_MODEL, "C11440");
+        } else if (page == 1) {
+            TIFFSetField(t, TIFFTAG_MAKE, longMake.c_str());
+        }
+        const BYTE row[4] = {1, 2, 3, 4};
+        for (uint32_t y = 0; y < 2; ++y)
+            TIFFWriteScanline(t, const_cast<BYTE*>(row), y, 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+
+    const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(image, 0);
+    auto frameText = [&](int frame, LONG block) {
+        char text[300] = {};
+        return CorImgGetFrameData(image, block, frame, text) == 0 ? std::string(text) : std::string("<none>");
+    };
+    EXPECT_EQ(frameText(0, -844), "Hamamatsu");
+    EXPECT_EQ(frameText(0, -842), "C11440");
+    EXPECT_EQ(frameText(1, -844), longMake.substr(0, 255));
+    EXPECT_EQ(frameText(1, -842), "<none>");
+    EXPECT_EQ(frameText(2, -844), "<none>");
+
+    // Saved by this library, the texts travel in the frame property record.
+    const std::string again = dir + "/camera_again.tif";
+    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(again.c_str()));
+    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
+    ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
+    const CORIMG back = SequenceFileLoadEx(main, -1, again.c_str(), nullptr, 0, -1, 1, 1, nullptr);
+    ASSERT_GE(back, 0);
+    char model[300] = {};
+    EXPECT_EQ(CorImgGetFrameData(back, -842, 0, model), 0);
+    EXPECT_STREQ(model, "C11440");
+    CorImgFree(back);
+    CorImgFree(image);
+}
+
+// Tools hear of a loaded file of another program, or of another format, by
+// its path once it is read; files of this library they heard of page by page.
+TEST_F(Tags, FilesOfOtherProgramsAreAnnouncedByTheirPathAfterTheLoad)
+{
+    const std::string foreign = dir + "/foreign.tif";
+    TIFF* t = TIFFOpen(foreign.c_str(), "w");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    const BYTE row[4] = {1, 2, 3, 4};
+    TIFFWriteScanline(t, const_cast<BYTE*>(row), 0, 0);
+    TIFFClose(t);
+    const CORIMG image = CorImgCreate(4, 2, IMC_GRAY, 0);
+    const std::string own = dir + "/own.tif", flat = dir + "/other.flf";
+    ASSERT_EQ(saveAs(image, own, "tif,0"), 0);
+    ASSERT_EQ(saveAs(image, flat, "flf,0"), 0);
+    CorImgFree(image);
+
+    struct Case {
+        std::string path;
+        bool byPath;
+    };
+    for (const Case& c : {Case {foreign, true}, Case {flat, true}, Case {own, false}}) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> paths;
+        world().tool = [&](WPARAM kind, DOCFILEIO& r) {
+            if (kind == DOCFILEIO_PATH)
+                paths.push_back(static_cast<const char*>(r.handle));
+        };
+        world().announced.clear();
+        const CORIMG loaded = StdFileLoad(main, c.path.c_str(), nullptr, nullptr);
+        ASSERT_GE(loaded, 0);
+        world().tool = nullptr;
+        if (c.byPath) {
+            ASSERT_EQ(paths, std::vector<std::string> {c.path});
+            const Announcement& last = world().announced.back();
+            EXPECT_EQ(last.kind, DOCFILEIO_PATH);
+            EXPECT_EQ(last.writing, 0);
+            EXPECT_EQ(last.perFrame, 0);
+            EXPECT_EQ(last.frame, -1);
+            EXPECT_EQ(last.image, loaded);
+        } else {
+            EXPECT_TRUE(paths.empty());
+        }
+        CorImgFree(loaded);
+    }
+}
+
 TEST_F(Tags, FrameValuesFillTheMissingOnesWithMinusOne)
 {
     const std::string path = dir + "/values.tif";

@@ -56,6 +56,11 @@ struct TiffFile {
     bool writing = false;
     std::string lastError;
     std::vector<uint64_t> subIfds; // reduced-resolution images of page 0
+    // Directories of the main chain: the pages, and the reduced-resolution
+    // images between them (the thumbnails a Zeiss LSM file keeps after each
+    // image), which count as sub-images after subIfds.  Both empty when
+    // every directory is a page.
+    std::vector<tdir_t> pageDirs, reducedDirs;
 
     // ---- reading: the current image's stored form
     uint32_t width = 0, height = 0;
@@ -826,7 +831,10 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
         return TIFFMergeFieldInfo(f.tif, &info, 1) == 0 ? 0 : CORFFL_ERR_PARAMETER;
     }
     const TIFFField* field = TIFFFindField(f.tif, tag, TIFF_ANY);
-    if (!field || !TIFFFieldPassCount(field))
+    // Texts libtiff keeps without a count (Make, Model) are read as their
+    // characters and the NUL.
+    const bool text = field && !TIFFFieldPassCount(field) && !f.writing && TIFFFieldDataType(field) == TIFF_ASCII;
+    if (!field || (!TIFFFieldPassCount(field) && !text))
         return CORFFL_ERR_UNSUPPORTED;
     // The type is taken as a number: it may be outside the enumeration.
     const int type = static_cast<int>(TIFFFieldDataType(field));
@@ -840,7 +848,13 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
     }
     uint32_t count = 0;
     void* values = nullptr;
-    if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+    if (text) {
+        char* chars = nullptr;
+        if (!TIFFGetField(f.tif, tag, &chars) || !chars)
+            return CORFFL_ERR_UNSUPPORTED;
+        count = uint32_t(std::strlen(chars) + 1);
+        values = chars;
+    } else if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
         if (!TIFFGetField(f.tif, tag, &count, &values))
             return CORFFL_ERR_UNSUPPORTED;
     } else {
@@ -904,6 +918,34 @@ LONG textControl(TiffFile& f, LONG code, LONG parameter, void* data)
 
 // ---------------------------------------------------------------- entry
 
+// Sorts the main chain into pages and reduced-resolution images by their
+// NewSubfileType.  Directory 0 is always the first page: it is the image an
+// open describes.  A directory that cannot be read ends the walk, and it and
+// the rest stay pages, as they would be without the sorting.  Directory 0 is
+// current again after.
+void sortDirectories(TiffFile& f)
+{
+    const tdir_t n = TIFFNumberOfDirectories(f.tif);
+    if (n < 2)
+        return;
+    std::vector<tdir_t> pages {0}, reduced;
+    tdir_t d = 1;
+    for (; d < n && TIFFReadDirectory(f.tif); ++d) {
+        uint32_t kind = 0;
+        if (TIFFGetField(f.tif, TIFFTAG_SUBFILETYPE, &kind) && (kind & FILETYPE_REDUCEDIMAGE))
+            reduced.push_back(d);
+        else
+            pages.push_back(d);
+    }
+    for (; d < n; ++d)
+        pages.push_back(d);
+    TIFFSetDirectory(f.tif, 0);
+    if (!reduced.empty()) {
+        f.pageDirs = std::move(pages);
+        f.reducedDirs = std::move(reduced);
+    }
+}
+
 int probe(const unsigned char* head, size_t size)
 {
     if (size < 4)
@@ -942,6 +984,7 @@ LONG openFile(CorFflFile* record, const char* path, LONG mode, void** state)
         std::fclose(in);
         return probe(head, got) ? CORFFL_ERR_BAD_HEADER : CORFFL_ERR_UNKNOWN_FORMAT;
     }
+    sortDirectories(*f);
     if (LONG rc = describeImage(*f, record); rc != 0)
         return rc;
     // Reduced-resolution images of the first page (a pyramid), where the
@@ -1145,10 +1188,10 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         if (index == 0) {
             // Counting walks the directory chain without leaving the current
             // image: re-reading it would reset the decoders of an open page.
-            const tdir_t n = TIFFNumberOfDirectories(tif);
+            const tdir_t n = f->pageDirs.empty() ? TIFFNumberOfDirectories(tif) : tdir_t(f->pageDirs.size());
             *static_cast<LONG*>(data) = static_cast<LONG>(n ? n : 1);
         } else {
-            *static_cast<LONG*>(data) = static_cast<LONG>(f->subIfds.size());
+            *static_cast<LONG*>(data) = static_cast<LONG>(f->subIfds.size() + f->reducedDirs.size());
         }
         return 0;
     case CORFFL_CTL_SELECT_IMAGE:
@@ -1161,10 +1204,19 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         if (parameter < 0 || (index != 0 && index != 256))
             return CORFFL_ERR_UNSUPPORTED;
         if (index == 256) {
-            if (size_t(parameter) >= f->subIfds.size() || !TIFFSetSubDirectory(tif, f->subIfds[size_t(parameter)]))
+            const size_t sub = size_t(parameter), reduced = sub - std::min(sub, f->subIfds.size());
+            if (sub < f->subIfds.size()) {
+                if (!TIFFSetSubDirectory(tif, f->subIfds[sub]))
+                    return CORFFL_ERR_PARAMETER;
+            } else if (reduced >= f->reducedDirs.size() || !TIFFSetDirectory(tif, f->reducedDirs[reduced])) {
                 return CORFFL_ERR_PARAMETER;
-        } else if (!TIFFSetDirectory(tif, static_cast<tdir_t>(parameter))) {
-            return CORFFL_ERR_PARAMETER;
+            }
+        } else {
+            const size_t page = size_t(parameter);
+            if (!f->pageDirs.empty() && page >= f->pageDirs.size())
+                return CORFFL_ERR_PARAMETER;
+            if (!TIFFSetDirectory(tif, f->pageDirs.empty() ? tdir_t(page) : f->pageDirs[page]))
+                return CORFFL_ERR_PARAMETER;
         }
         return describeImage(*f, record);
     case CORFFL_CTL_SYSTEM_HANDLE:
