@@ -14,10 +14,12 @@
 #include "ui/macrocmd.h"
 #include "ui/macromenu.h"
 #include "ui/output.h"
+#include "ui/state.h"
 #include "ui/toolbar.h"
 #include "vtbas32.h"
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
+#include "vtrpt32.h"
 
 #include <vtsys/harness.h>
 
@@ -733,6 +735,115 @@ TEST_F(Script, openingTheWindowTakesTheBufferAndClosingGivesItBack)
     EXPECT_EQ(command(frame, 26220, {}), 0);
     EXPECT_EQ(SaveOutput(saved.c_str(), false), -1);
     unlink(saved.c_str());
+    ResetOutput();
+}
+
+std::string clipboardText(HWND owner)
+{
+    std::string text;
+    if (OpenClipboard(owner)) {
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            text = static_cast<const char*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    return text;
+}
+
+void putOnClipboard(HWND owner, const std::string& text)
+{
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+std::string globalText(HGLOBAL block)
+{
+    if (!block)
+        return "(none)";
+    std::string text = static_cast<const char*>(GlobalLock(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return text;
+}
+
+TEST_F(Script, theOutputWindowOffersItsTextToReportsOnlyWhileItIsOpen)
+{
+    ResetOutput();
+    AddOutputText("a\tb\r\n");
+    const LONG before = RptObjectCount();
+    EXPECT_EQ(command(frame, 26200, {1}), 0);
+    const LONG object = Ui().output.reportObject;
+    ASSERT_GT(object, 0);
+    EXPECT_EQ(RptObjectCount(), before + 1);
+    RptRequest name {1, 1, "Output Text"};
+    RptRequest data {1, 0, "Output Text"};
+    EXPECT_EQ(globalText(RptQueryObject(object, &name)), "Output Text");
+    AddOutputText("c");
+    EXPECT_EQ(globalText(RptQueryObject(object, &data)), "a\tb\r\nc");
+    EXPECT_EQ(command(frame, 26200, {0}), 0);
+    EXPECT_EQ(RptObjectCount(), before);
+    EXPECT_EQ(RptQueryObject(object, &data), nullptr);
+    ResetOutput();
+}
+
+TEST_F(Script, theOutputWindowsEditMenuFollowsTheSelectionAndPasteKeepsTheLimit)
+{
+    ResetOutput();
+    AddOutputText("first line\r\n");
+    EXPECT_EQ(command(frame, 26200, {1}), 0);
+    HWND window = GetOutputWindow();
+    ASSERT_NE(window, nullptr);
+    HWND edit = GetDlgItem(window, 211);
+    HMENU bar = GetMenu(window);
+    ASSERT_NE(bar, nullptr);
+    HMENU editMenu = GetSubMenu(bar, 1);
+    ASSERT_NE(editMenu, nullptr);
+    auto enabled = [&](UINT id) {
+        SendMessage(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(editMenu), 1);
+        return !(GetMenuState(editMenu, id, MF_BYCOMMAND) & MF_GRAYED);
+    };
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    CloseClipboard();
+    SendMessage(edit, EM_SETSEL, 0, 0);
+    EXPECT_FALSE(enabled(3000));
+    EXPECT_FALSE(enabled(3001));
+    EXPECT_FALSE(enabled(3002));
+    // Copy and cut the selected word.
+    SendMessage(edit, EM_SETSEL, 0, 5);
+    EXPECT_TRUE(enabled(3000));
+    EXPECT_TRUE(enabled(3001));
+    SendMessage(window, WM_COMMAND, 3001, 0);
+    EXPECT_EQ(clipboardText(window), "first");
+    EXPECT_TRUE(enabled(3002));
+    SendMessage(window, WM_COMMAND, 3000, 0);
+    EXPECT_EQ(OutputText(), " line\r\n");
+    EXPECT_TRUE(enabled(2001));
+    SendMessage(window, WM_COMMAND, 2001, 0);
+    EXPECT_EQ(OutputText(), "first line\r\n");
+    // A paste that goes past the limit drops the oldest text.
+    std::string pasted;
+    for (int i = 0; pasted.size() < kOutputLimit; ++i)
+        pasted += "pasted " + std::to_string(i) + "\r\n";
+    putOnClipboard(window, pasted);
+    const LONG end = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, end, end);
+    SendMessage(window, WM_COMMAND, 3002, 0);
+    const std::string text = OutputText();
+    EXPECT_LE(text.size(), kOutputLimit);
+    EXPECT_EQ(text, pasted.substr(pasted.size() - text.size()));
+    // Print and the spreadsheet options neither change nor lose the text.
+    SendMessage(window, WM_COMMAND, 117, 0);
+    SendMessage(window, WM_COMMAND, 116, 0);
+    EXPECT_EQ(OutputText(), text);
+    SendMessage(window, WM_COMMAND, 2, 0);
+    EXPECT_EQ(GetOutputWindow(), nullptr);
     ResetOutput();
 }
 
