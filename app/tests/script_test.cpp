@@ -30,6 +30,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -241,6 +242,44 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
     ASSERT_EQ(LoadScript(path, true), 1);
     RebuildMacroMenu();
     EXPECT_EQ(GetMenuItemCount(popup), 4);
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
+// With more macros than the menu holds: 100 items in columns of about 20
+// (each column starting with a menu-bar break), then "other" for the rest.
+TEST_F(Script, aLongMacroMenuShowsAHundredItemsInColumnsAndOther)
+{
+    InitScripts(frame);
+    HMENU bar = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 750, "&Record Macro");
+    AppendMenu(popup, MF_STRING, 751, "&Macros...");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
+    SetMenu(frame, bar);
+    std::string text = "Option Explicit\r\n";
+    for (int i = 0; i < 120; ++i)
+        text += "Sub M" + std::to_string(i) + "()\r\nEnd Sub\r\n";
+    writeText(path, text);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    // Two fixed items and the separator, 100 macros, a separator and other.
+    ASSERT_EQ(GetMenuItemCount(popup), 3 + 100 + 2);
+    EXPECT_EQ(GetMenuItemID(popup, 102), 5099u);
+    EXPECT_EQ(GetMenuItemID(popup, 103), 5101u);
+    EXPECT_EQ(GetMenuItemID(popup, 104), 5102u);
+    // f = 3, n = 100: b = 5 breaks, 108 / 6 = 18 items per column.
+    std::vector<int> columnStarts;
+    for (int p = 0; p < GetMenuItemCount(popup); ++p)
+        if (GetMenuState(popup, static_cast<UINT>(p), MF_BYPOSITION) & MF_MENUBARBREAK)
+            columnStarts.push_back(p);
+    EXPECT_EQ(columnStarts, (std::vector<int> {18, 36, 54, 72, 90}));
+    // A short list stays in one column.
+    writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    ASSERT_EQ(GetMenuItemCount(popup), 4);
+    EXPECT_FALSE(GetMenuState(popup, 3, MF_BYPOSITION) & MF_MENUBARBREAK);
     SetMenu(frame, nullptr);
     DestroyMenu(bar);
 }
