@@ -562,6 +562,21 @@ TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
     char name[64] = {};
     GetWindowName(view, name, sizeof name);
     EXPECT_STREQ(name, "Renamed");
+    // The display range "auto" (any case) is the image's own span, set here
+    // without the file library (which is not loadable in the tests).
+    {
+        const CORAREA area = CorImgOpenArea(record->image, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_NE(area, nullptr);
+        std::vector<BYTE> row(32, 200);
+        row[3] = 17;
+        ASSERT_EQ(CorImgWriteRow(area, 5, row.data(), 0), 0);
+        CorImgCloseArea(area);
+    }
+    EXPECT_EQ(command(frame, 23000, {26, reinterpret_cast<LONG_PTR>("AUTO")}), 0);
+    double range[2] = {};
+    ASSERT_EQ(CorImgControl(record->image, COR_CTL_INTENSITY_RANGE, 0, 0, range), 0);
+    EXPECT_EQ(range[0], 17.0);
+    EXPECT_EQ(range[1], 255.0);
     EXPECT_EQ(command(frame, 2099, {}), -4);
     // Show commands: the tool serves the values that do not open its window.
     EXPECT_EQ(command(frame, 4020, {0}), -4);
