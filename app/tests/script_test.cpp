@@ -29,6 +29,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -788,6 +790,34 @@ TEST_F(Script, openingTheWindowTakesTheBufferAndClosingGivesItBack)
     EXPECT_EQ(readFile(saved), "one\r\ntwo");
     EXPECT_EQ(command(frame, 26220, {}), 0);
     EXPECT_EQ(SaveOutput(saved.c_str(), false), -1);
+    unlink(saved.c_str());
+    ResetOutput();
+}
+
+// Saving into a new file over a good one: a write that fails (here the file
+// size limit of the process) leaves the old file whole and no temporary.
+TEST_F(Script, regression_failed_output_save_keeps_the_old_file)
+{
+    ResetOutput();
+    const std::string saved = path + ".out.txt";
+    writeText(saved, "good");
+    AddOutputText("a text longer than the limit\r\n");
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = SaveOutput(saved.c_str(), false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, -992);
+    EXPECT_EQ(readFile(saved), "good");
+    EXPECT_NE(access((saved + ".tmp~").c_str(), F_OK), 0);
+    // Without the limit the new text takes the old file's place.
+    EXPECT_EQ(SaveOutput(saved.c_str(), false), 0);
+    EXPECT_EQ(readFile(saved), "a text longer than the limit\r\n");
+    EXPECT_NE(access((saved + ".tmp~").c_str(), F_OK), 0);
     unlink(saved.c_str());
     ResetOutput();
 }

@@ -403,12 +403,23 @@ int SaveOutput(const char* fileName, bool append)
         RecordStatement("VtOutputSave(%s, %s)", KsBasicQuote(path).c_str(), append ? "S_APPEND" : "0");
     }
     std::FILE* file = append ? std::fopen(path.c_str(), "ab") : nullptr;
-    if (!file)
-        file = std::fopen(path.c_str(), "wb");
+    if (file) {
+        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        return std::fclose(file) == 0 && ok ? 0 : -992;
+    }
+    // A new file is written beside the old one and takes its place only
+    // once it is whole: a failed write leaves the old file as it was.
+    const std::string temp = path + ".tmp~";
+    file = std::fopen(temp.c_str(), "wb");
     if (!file)
         return -992;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok ? 0 : -992;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return -992;
+    }
+    return 0;
 }
 
 LRESULT OutputMacroCommand(HWND mainWindow, UINT command, const LONG_PTR* values, int count)
