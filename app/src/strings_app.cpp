@@ -52,6 +52,8 @@ const VtStringEntry kStrings[] = {
     {30111, "Image with &overlay"},
     {30112, "Image"},
     {30113, "Image with overlay"},
+    {30120, "&Output text"},
+    {30121, "The text of the output window"},
     {30165, "Zoom %d %%: the left button magnifies, Shift+left button reduces"},
     {30169, "Move the image with the left button held down"},
     {30173, "Width, height: %d,%d"},

@@ -14,10 +14,12 @@
 #include "ui/macrocmd.h"
 #include "ui/macromenu.h"
 #include "ui/output.h"
+#include "ui/state.h"
 #include "ui/toolbar.h"
 #include "vtbas32.h"
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
+#include "vtrpt32.h"
 
 #include <vtsys/harness.h>
 
@@ -27,7 +29,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -239,6 +244,44 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
     ASSERT_EQ(LoadScript(path, true), 1);
     RebuildMacroMenu();
     EXPECT_EQ(GetMenuItemCount(popup), 4);
+    SetMenu(frame, nullptr);
+    DestroyMenu(bar);
+}
+
+// With more macros than the menu holds: 100 items in columns of about 20
+// (each column starting with a menu-bar break), then "other" for the rest.
+TEST_F(Script, aLongMacroMenuShowsAHundredItemsInColumnsAndOther)
+{
+    InitScripts(frame);
+    HMENU bar = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 750, "&Record Macro");
+    AppendMenu(popup, MF_STRING, 751, "&Macros...");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
+    SetMenu(frame, bar);
+    std::string text = "Option Explicit\r\n";
+    for (int i = 0; i < 120; ++i)
+        text += "Sub M" + std::to_string(i) + "()\r\nEnd Sub\r\n";
+    writeText(path, text);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    // Two fixed items and the separator, 100 macros, a separator and other.
+    ASSERT_EQ(GetMenuItemCount(popup), 3 + 100 + 2);
+    EXPECT_EQ(GetMenuItemID(popup, 102), 5099u);
+    EXPECT_EQ(GetMenuItemID(popup, 103), 5101u);
+    EXPECT_EQ(GetMenuItemID(popup, 104), 5102u);
+    // f = 3, n = 100: b = 5 breaks, 108 / 6 = 18 items per column.
+    std::vector<int> columnStarts;
+    for (int p = 0; p < GetMenuItemCount(popup); ++p)
+        if (GetMenuState(popup, static_cast<UINT>(p), MF_BYPOSITION) & MF_MENUBARBREAK)
+            columnStarts.push_back(p);
+    EXPECT_EQ(columnStarts, (std::vector<int> {18, 36, 54, 72, 90}));
+    // A short list stays in one column.
+    writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+    ASSERT_EQ(LoadScript(path, true), 1);
+    RebuildMacroMenu();
+    ASSERT_EQ(GetMenuItemCount(popup), 4);
+    EXPECT_FALSE(GetMenuState(popup, 3, MF_BYPOSITION) & MF_MENUBARBREAK);
     SetMenu(frame, nullptr);
     DestroyMenu(bar);
 }
@@ -521,6 +564,21 @@ TEST_F(Script, zoomAndCreateCommandsCheckTheirArguments)
     char name[64] = {};
     GetWindowName(view, name, sizeof name);
     EXPECT_STREQ(name, "Renamed");
+    // The display range "auto" (any case) is the image's own span, set here
+    // without the file library (which is not loadable in the tests).
+    {
+        const CORAREA area = CorImgOpenArea(record->image, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_NE(area, nullptr);
+        std::vector<BYTE> row(32, 200);
+        row[3] = 17;
+        ASSERT_EQ(CorImgWriteRow(area, 5, row.data(), 0), 0);
+        CorImgCloseArea(area);
+    }
+    EXPECT_EQ(command(frame, 23000, {26, reinterpret_cast<LONG_PTR>("AUTO")}), 0);
+    double range[2] = {};
+    ASSERT_EQ(CorImgControl(record->image, COR_CTL_INTENSITY_RANGE, 0, 0, range), 0);
+    EXPECT_EQ(range[0], 17.0);
+    EXPECT_EQ(range[1], 255.0);
     EXPECT_EQ(command(frame, 2099, {}), -4);
     // Show commands: the tool serves the values that do not open its window.
     EXPECT_EQ(command(frame, 4020, {0}), -4);
@@ -733,6 +791,143 @@ TEST_F(Script, openingTheWindowTakesTheBufferAndClosingGivesItBack)
     EXPECT_EQ(command(frame, 26220, {}), 0);
     EXPECT_EQ(SaveOutput(saved.c_str(), false), -1);
     unlink(saved.c_str());
+    ResetOutput();
+}
+
+// Saving into a new file over a good one: a write that fails (here the file
+// size limit of the process) leaves the old file whole and no temporary.
+TEST_F(Script, regression_failed_output_save_keeps_the_old_file)
+{
+    ResetOutput();
+    const std::string saved = path + ".out.txt";
+    writeText(saved, "good");
+    AddOutputText("a text longer than the limit\r\n");
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = SaveOutput(saved.c_str(), false);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, -992);
+    EXPECT_EQ(readFile(saved), "good");
+    EXPECT_NE(access((saved + ".tmp~").c_str(), F_OK), 0);
+    // Without the limit the new text takes the old file's place.
+    EXPECT_EQ(SaveOutput(saved.c_str(), false), 0);
+    EXPECT_EQ(readFile(saved), "a text longer than the limit\r\n");
+    EXPECT_NE(access((saved + ".tmp~").c_str(), F_OK), 0);
+    unlink(saved.c_str());
+    ResetOutput();
+}
+
+std::string clipboardText(HWND owner)
+{
+    std::string text;
+    if (OpenClipboard(owner)) {
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            text = static_cast<const char*>(GlobalLock(data));
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    return text;
+}
+
+void putOnClipboard(HWND owner, const std::string& text)
+{
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+std::string globalText(HGLOBAL block)
+{
+    if (!block)
+        return "(none)";
+    std::string text = static_cast<const char*>(GlobalLock(block));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return text;
+}
+
+TEST_F(Script, theOutputWindowOffersItsTextToReportsOnlyWhileItIsOpen)
+{
+    ResetOutput();
+    AddOutputText("a\tb\r\n");
+    const LONG before = RptObjectCount();
+    EXPECT_EQ(command(frame, 26200, {1}), 0);
+    const LONG object = Ui().output.reportObject;
+    ASSERT_GT(object, 0);
+    EXPECT_EQ(RptObjectCount(), before + 1);
+    RptRequest name {1, 1, "Output Text"};
+    RptRequest data {1, 0, "Output Text"};
+    EXPECT_EQ(globalText(RptQueryObject(object, &name)), "Output Text");
+    AddOutputText("c");
+    EXPECT_EQ(globalText(RptQueryObject(object, &data)), "a\tb\r\nc");
+    EXPECT_EQ(command(frame, 26200, {0}), 0);
+    EXPECT_EQ(RptObjectCount(), before);
+    EXPECT_EQ(RptQueryObject(object, &data), nullptr);
+    ResetOutput();
+}
+
+TEST_F(Script, theOutputWindowsEditMenuFollowsTheSelectionAndPasteKeepsTheLimit)
+{
+    ResetOutput();
+    AddOutputText("first line\r\n");
+    EXPECT_EQ(command(frame, 26200, {1}), 0);
+    HWND window = GetOutputWindow();
+    ASSERT_NE(window, nullptr);
+    HWND edit = GetDlgItem(window, 211);
+    HMENU bar = GetMenu(window);
+    ASSERT_NE(bar, nullptr);
+    HMENU editMenu = GetSubMenu(bar, 1);
+    ASSERT_NE(editMenu, nullptr);
+    auto enabled = [&](UINT id) {
+        SendMessage(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(editMenu), 1);
+        return !(GetMenuState(editMenu, id, MF_BYCOMMAND) & MF_GRAYED);
+    };
+    ASSERT_TRUE(OpenClipboard(window));
+    EmptyClipboard();
+    CloseClipboard();
+    SendMessage(edit, EM_SETSEL, 0, 0);
+    EXPECT_FALSE(enabled(3000));
+    EXPECT_FALSE(enabled(3001));
+    EXPECT_FALSE(enabled(3002));
+    // Copy and cut the selected word.
+    SendMessage(edit, EM_SETSEL, 0, 5);
+    EXPECT_TRUE(enabled(3000));
+    EXPECT_TRUE(enabled(3001));
+    SendMessage(window, WM_COMMAND, 3001, 0);
+    EXPECT_EQ(clipboardText(window), "first");
+    EXPECT_TRUE(enabled(3002));
+    SendMessage(window, WM_COMMAND, 3000, 0);
+    EXPECT_EQ(OutputText(), " line\r\n");
+    EXPECT_TRUE(enabled(2001));
+    SendMessage(window, WM_COMMAND, 2001, 0);
+    EXPECT_EQ(OutputText(), "first line\r\n");
+    // A paste that goes past the limit drops the oldest text.
+    std::string pasted;
+    for (int i = 0; pasted.size() < kOutputLimit; ++i)
+        pasted += "pasted " + std::to_string(i) + "\r\n";
+    putOnClipboard(window, pasted);
+    const LONG end = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, end, end);
+    SendMessage(window, WM_COMMAND, 3002, 0);
+    const std::string text = OutputText();
+    EXPECT_LE(text.size(), kOutputLimit);
+    EXPECT_EQ(text, pasted.substr(pasted.size() - text.size()));
+    // Print and the spreadsheet options neither change nor lose the text.
+    SendMessage(window, WM_COMMAND, 117, 0);
+    SendMessage(window, WM_COMMAND, 116, 0);
+    EXPECT_EQ(OutputText(), text);
+    SendMessage(window, WM_COMMAND, 2, 0);
+    EXPECT_EQ(GetOutputWindow(), nullptr);
     ResetOutput();
 }
 

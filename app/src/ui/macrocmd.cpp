@@ -17,6 +17,7 @@
 #include "progress.h"
 #include "requests/state.h"
 #include "ksgrid32.h"
+#include "opxhst.h"
 #include "model/settings.h"
 #include "vtutil/settings.h"
 #include "ui/zoom.h"
@@ -418,6 +419,25 @@ void ReleaseMacroCommandModules()
     commands().keptModules.clear();
 }
 
+void AutoContrastActiveImage()
+{
+    HWND active = GetActiveImageWindow();
+    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    if (!record || record->image < 0)
+        return;
+    const CORAREA area = CorImgOpenArea(record->image, COR_ACCESS_READ, nullptr);
+    if (!area)
+        return;
+    double range[2] = {};
+    const bool measured = OpxHstFloatRange(area, range) >= 0;
+    CorImgCloseArea(area);
+    if (!measured)
+        return;
+    CorImgControl(record->image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
+    InvalidateRect(active, nullptr, FALSE);
+    SendMessage(active, VIEW_REFRESH, 0, 0);
+}
+
 LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
 {
     const auto* block = reinterpret_cast<const MacroCommandArgs*>(arguments);
@@ -562,6 +582,11 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         // belong to the file library.
         if (a.i16(0) == 27) {
             SetWindowName(active, a.text(1) ? a.text(1) : "");
+            return 0;
+        }
+        // The display range "auto" is the image's own span.
+        if (a.i16(0) == 26 && a.text(1) && strcasecmp(a.text(1), "auto") == 0) {
+            AutoContrastActiveImage();
             return 0;
         }
         {

@@ -20,6 +20,10 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments);
 // for this call only; another stays loaded.  -3 the module cannot be
 // loaded, -4 it has no macro entry, else the tool's result.
 LRESULT CallToolMacroEntry(HWND mainWindow, int toolId, UINT command, LPARAM arguments, bool transient);
+// The intensity range of the active image becomes the lowest and highest
+// value of its current frame, and its window is shown again.  Nothing
+// happens without an active image or when the frame cannot be read.
+void AutoContrastActiveImage();
 // Frees the modules kept by CallToolMacroEntry (at exit).
 void ReleaseMacroCommandModules();
 

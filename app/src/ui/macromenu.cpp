@@ -13,6 +13,7 @@
 #include "vtbas32.h"
 #include "vtproto/appmsg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -88,8 +89,18 @@ void fill(HMENU popup)
     if (count <= 0)
         return;
     AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
-    for (int i = 0; i < count && i < kMostItems; ++i)
-        AppendMenu(popup, MF_STRING, kFirstMacro + static_cast<UINT>(i), MacroName(i).c_str());
+    // Long lists go into columns of about 20 items: with f items before
+    // the macros and n macros there are b = (f + n - 1) / 20 breaks, each
+    // column holding (f + b + n) / (b + 1) items.
+    const int fixed = GetMenuItemCount(popup);
+    const int shown = std::min(count, kMostItems);
+    const int breaks = (fixed + shown - 1) / 20;
+    const int perColumn = std::max(1, (fixed + breaks + shown) / (breaks + 1));
+    for (int i = 0; i < shown; ++i) {
+        const int position = fixed + i;
+        const UINT columnStart = breaks > 0 && position % perColumn == 0 ? MF_MENUBARBREAK : 0;
+        AppendMenu(popup, MF_STRING | columnStart, kFirstMacro + static_cast<UINT>(i), MacroName(i).c_str());
+    }
     if (count > kMostItems) {
         AppendMenu(popup, MF_SEPARATOR, kOtherSeparator, nullptr);
         AppendMenu(popup, MF_STRING, kOther, kOtherText);

@@ -6,14 +6,17 @@
 #include "macromsg.h"
 #include "model/record.h"
 #include "ksgrid32.h"
+#include "strings_app.h"
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
+#include "vtrpt32.h"
 #include "vtutil/basicstr.h"
 #include "vtutil/placement.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,11 +29,19 @@ constexpr const char* kPlacementSection = "Vistrel Prime";
 constexpr const char* kSaveTitle = "Save Output";
 constexpr const char* kClearQuestion = "Clear all output text?";
 constexpr const char* kClearCaption = "Output";
+constexpr const char* kReportName = "Output Text";
 enum : UINT {
+    kCmdClose = 2,
     kCmdSave = 104,
     kCmdAppend = 113,
     kCmdClipboard = 114,
     kCmdDde = 115,
+    kCmdDdeOptions = 116,
+    kCmdPrint = 117,
+    kCmdUndo = 2001,
+    kCmdCut = 3000,
+    kCmdCopy = 3001,
+    kCmdPaste = 3002,
     kCmdClearAsk = 3007,
     kCmdClear = 1000
 };
@@ -81,6 +92,99 @@ void setMenuCheck(bool on)
         CheckMenuItem(GetMenu(main), kOutputMenuItem, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// The window's own menu: the file commands on the text and the editing
+// commands of the text control.
+HMENU createOutputMenu()
+{
+    HMENU bar = CreateMenu();
+    HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, kCmdSave, "&Save...");
+    AppendMenu(file, MF_STRING, kCmdAppend, "&Append to File...");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, kCmdClipboard, "Copy to &Clipboard");
+    AppendMenu(file, MF_STRING, kCmdDde, "Send to Spreads&heet");
+    AppendMenu(file, MF_STRING, kCmdDdeOptions, "Spreadsheet &Options...");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, kCmdPrint, "&Print");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, kCmdClose, "&Close");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+    HMENU edit = CreatePopupMenu();
+    AppendMenu(edit, MF_STRING, kCmdUndo, "&Undo\tCtrl+Z");
+    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(edit, MF_STRING, kCmdCut, "Cu&t\tCtrl+X");
+    AppendMenu(edit, MF_STRING, kCmdCopy, "&Copy\tCtrl+C");
+    AppendMenu(edit, MF_STRING, kCmdPaste, "&Paste\tCtrl+V");
+    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(edit, MF_STRING, kCmdClearAsk, "Clear &All...");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    return bar;
+}
+
+// Undo only when the control can undo, Paste only with text on the
+// clipboard, Cut and Copy only with a selection.
+void updateOutputMenu(HMENU popup)
+{
+    HWND edit = textControl();
+    auto enable = [&](UINT id, bool on) { EnableMenuItem(popup, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+    DWORD start = 0, end = 0;
+    if (edit)
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    enable(kCmdUndo, edit && SendMessage(edit, EM_CANUNDO, 0, 0));
+    enable(kCmdPaste, edit && IsClipboardFormatAvailable(CF_TEXT));
+    enable(kCmdCut, start != end);
+    enable(kCmdCopy, start != end);
+}
+
+HGLOBAL sharedText(const char* text, size_t length)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, length + 2);
+    if (void* p = block ? GlobalLock(block) : nullptr) {
+        std::memcpy(p, text, length);
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+// The report generator asks for the object's name (kind 1) or its data:
+// the whole text of the window.
+HGLOBAL outputReportHandler(const RptRequest* request, LONG_PTR)
+{
+    if (!request || !output().window)
+        return nullptr;
+    if (request->code == 1 && request->subCode == 1)
+        return sharedText(kReportName, std::strlen(kReportName));
+    const std::string text = OutputText();
+    return sharedText(text.data(), text.size());
+}
+
+void registerReportObject()
+{
+    std::vector<BYTE> block(sizeof(RptObjectDesc));
+    auto* desc = reinterpret_cast<RptObjectDesc*>(block.data());
+    desc->itemCount = 1;
+    RptItem& item = desc->items[0];
+    std::snprintf(item.name, sizeof item.name, "%s", kReportName);
+    std::snprintf(item.menuText, sizeof item.menuText, "%s", LoadText(30120));
+    std::snprintf(item.description, sizeof item.description, "%s", LoadText(30121));
+    item.kind = RPT_KIND_TABLE;
+    const LONG object = RegisterRptObject(desc);
+    if (object <= 0)
+        return;
+    output().reportObject = object;
+    RegisterRptObjectHandler(object, outputReportHandler, 0, 0, 0);
+}
+
+void unregisterReportObject()
+{
+    OutputWindowContext& o = output();
+    if (o.reportObject <= 0)
+        return;
+    RegisterRptObjectHandler(o.reportObject, nullptr, 0, 0, 0);
+    UnregisterRptObject(o.reportObject);
+    o.reportObject = 0;
+}
+
 const VtDlgTemplate kOutputTemplate = {nullptr, kOutputDialog, "Output",
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 260, 160, nullptr, 0, "MS Sans Serif", 8};
 
@@ -90,6 +194,7 @@ void closeWindowState(HWND window)
     RecordStatement("VtOutputShow(0)");
     GetWindowRect(window, &o.lastRect);
     setMenuCheck(false);
+    unregisterReportObject();
     o.buffer = OutputText();
     if (o.buffer.size() > kOutputLimit)
         o.buffer.erase(0, o.buffer.size() - kOutputLimit);
@@ -116,11 +221,34 @@ INT_PTR CALLBACK outputProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             if (HWND main = GetMainWindow())
                 SendMessage(main, MSG_APP_REQUEST, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
         return FALSE;
+    case WM_INITMENUPOPUP:
+        updateOutputMenu(reinterpret_cast<HMENU>(wParam));
+        return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
         case IDCANCEL:
             CloseOutputWindow();
+            return TRUE;
+        case kCmdDdeOptions:
+            DDEoptions(dialog);
+            return TRUE;
+        case kCmdPrint:
+            OutputPrint(textControl());
+            return TRUE;
+        case kCmdUndo:
+            SendMessage(textControl(), EM_UNDO, 0, 0);
+            return TRUE;
+        case kCmdCut:
+            SendMessage(textControl(), WM_CUT, 0, 0);
+            return TRUE;
+        case kCmdCopy:
+            SendMessage(textControl(), WM_COPY, 0, 0);
+            return TRUE;
+        case kCmdPaste:
+            // What is pasted counts against the window's limit too.
+            SendMessage(textControl(), WM_PASTE, 0, 0);
+            OutputControl(textControl(), OUTPUT_LIMIT, static_cast<LONG>(kOutputLimit), nullptr);
             return TRUE;
         case kCmdSave:
             SaveOutput(nullptr, false);
@@ -209,6 +337,7 @@ void ShowOutputWindow(HWND owner)
         OutputControl(edit, OUTPUT_TABSTOPS, static_cast<LONG>(o.tabStops.size()), o.tabStops.data());
     o.buffer.clear();
     o.window = window;
+    SetMenu(window, createOutputMenu());
     setMenuCheck(true);
     RecordStatement("VtOutputShow(1)");
     if (o.lastRect.left != -1)
@@ -218,6 +347,7 @@ void ShowOutputWindow(HWND owner)
     RECT client {};
     GetClientRect(window, &client);
     MoveWindow(edit, 0, 0, client.right, client.bottom, FALSE);
+    registerReportObject();
     ShowWindow(window, SW_SHOW);
 }
 
@@ -273,12 +403,23 @@ int SaveOutput(const char* fileName, bool append)
         RecordStatement("VtOutputSave(%s, %s)", KsBasicQuote(path).c_str(), append ? "S_APPEND" : "0");
     }
     std::FILE* file = append ? std::fopen(path.c_str(), "ab") : nullptr;
-    if (!file)
-        file = std::fopen(path.c_str(), "wb");
+    if (file) {
+        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        return std::fclose(file) == 0 && ok ? 0 : -992;
+    }
+    // A new file is written beside the old one and takes its place only
+    // once it is whole: a failed write leaves the old file as it was.
+    const std::string temp = path + ".tmp~";
+    file = std::fopen(temp.c_str(), "wb");
     if (!file)
         return -992;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok ? 0 : -992;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return -992;
+    }
+    return 0;
 }
 
 LRESULT OutputMacroCommand(HWND mainWindow, UINT command, const LONG_PTR* values, int count)
@@ -329,6 +470,7 @@ LRESULT OutputMacroCommand(HWND mainWindow, UINT command, const LONG_PTR* values
 
 void ResetOutput()
 {
+    unregisterReportObject();
     if (HWND window = output().window) {
         output().window = nullptr;
         DestroyWindow(window);

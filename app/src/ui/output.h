@@ -18,6 +18,7 @@ struct OutputWindowContext {
     RECT lastRect {-1, 0, 0, 0};
     std::vector<WORD> tabStops;
     bool toStdout = false; // set for headless runs
+    LONG reportObject = 0; // "Output Text", while the window exists
 };
 
 // Adds a text (any length) to the window, or to the buffer while it is

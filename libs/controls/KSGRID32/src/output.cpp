@@ -11,7 +11,10 @@ namespace {
 
 constexpr LONG kMaxStops = 100;
 constexpr int kDlgCodeAll = 143; // arrows, tabs, all keys and characters, selection
-constexpr int kDialogUserWord = 8;
+// The dialog's user word keeps the edit control's own procedure.  Its place
+// follows the message result and the dialog procedure, each a pointer wide:
+// a fixed 8 would overwrite the dialog procedure of a 64-bit dialog.
+constexpr int kDialogUserWord = DWLP_USER;
 
 // One tab-stop table for every output window of the process.
 std::vector<int>& tabStops()

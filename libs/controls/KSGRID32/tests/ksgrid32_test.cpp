@@ -26,6 +26,38 @@ protected:
     HWND edit = nullptr;
 };
 
+// The control keeps the edit's own procedure in the dialog's user word;
+// the dialog procedure beside it goes on receiving the dialog's messages,
+// and the user word is cleared when the control goes.
+int g_dialogCommands = 0;
+
+INT_PTR CALLBACK countingDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_COMMAND)
+        ++g_dialogCommands;
+    return message == WM_INITDIALOG;
+}
+
+TEST(OutputCreate, regression_dialog_procedure_survives_the_output_control)
+{
+    const VtDlgTemplate dialogTemplate
+        = {nullptr, 1998, "Output", WS_POPUP | WS_CAPTION, 0, 0, 200, 100, nullptr, 0, "MS Sans Serif", 8};
+    HWND dialog = CreateDialogIndirectParam(nullptr, &dialogTemplate, nullptr, &countingDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    const LONG_PTR procedure = GetWindowLongPtr(dialog, DWLP_DLGPROC);
+    HWND edit = OutputCreate(dialog, 211, "text");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(GetWindowLongPtr(dialog, DWLP_DLGPROC), procedure);
+    EXPECT_NE(GetWindowLongPtr(dialog, DWLP_USER), 0);
+    g_dialogCommands = 0;
+    SendMessage(dialog, WM_COMMAND, 3001, 0);
+    EXPECT_EQ(g_dialogCommands, 1);
+    EXPECT_EQ(SendMessage(edit, WM_GETDLGCODE, 0, 0), 143);
+    DestroyWindow(edit);
+    EXPECT_EQ(GetWindowLongPtr(dialog, DWLP_USER), 0);
+    DestroyWindow(dialog);
+}
+
 TEST_F(OutputControlTest, AppendDropsOldestTextToStayBelowTheLimit)
 {
     std::string start(24995, 'a');
