@@ -31,6 +31,7 @@ struct Round1D {
     __m256i biasV, dV, dm1, negD, bV, topV;
     __m256 inv, half, halfUp;
     bool direct;
+    bool plain; // no negative weight and no boost
 };
 
 __attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(const Taps1D& taps, int32_t div,
@@ -47,7 +48,36 @@ __attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(const 
     c.bV = _mm256_set1_epi32(boost);
     c.topV = _mm256_set1_epi32(top);
     c.direct = taps.directRound;
+    c.plain = boost == 0 && std::all_of(taps.weights.begin(), taps.weights.end(), [](int v) { return v >= 0; });
     return c;
+}
+
+// The result of eight sums: the quotient rounded as the scalar paths round
+// it, plus the boost, kept in 0..top.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i finish1D(__m256i sum, const Round1D& c)
+{
+    __m256i e;
+    if (c.direct) {
+        // sum / d + 1/2 is a multiple of 1/(2d): an error below 1/(4d)
+        // (what the caller checked the sums allow) and a nudge of 1/(4d)
+        // up make its floor exact, halves included.
+        const __m256 x = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), c.inv, c.halfUp);
+        // Without negative weights x is positive and truncation its floor.
+        if (c.plain)
+            return _mm256_cvttps_epi32(x);
+        e = _mm256_cvttps_epi32(_mm256_floor_ps(x));
+    } else {
+        const __m256i acc = _mm256_add_epi32(sum, c.biasV);
+        e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), c.inv, c.half));
+        const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(e, c.dV)), 1);
+        e = _mm256_sub_epi32(e, _mm256_cmpgt_epi32(rem2, c.dm1)); // 2 rem >= d: one more
+        e = _mm256_add_epi32(e, _mm256_cmpgt_epi32(c.negD, rem2)); // 2 rem < -d: one less
+        // Without negative weights and boost the quotient is in range.
+        if (c.plain)
+            return e;
+    }
+    e = _mm256_add_epi32(e, c.bV);
+    return _mm256_min_epi32(_mm256_max_epi32(e, _mm256_setzero_si256()), c.topV);
 }
 
 // Per pair of taps, its two weights in one 32-bit value (a 16-bit half each).
@@ -94,32 +124,16 @@ __attribute__((target("avx2,fma"), always_inline)) inline void block1D(const int
         lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wi));
         hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wi));
     }
-    __m256i q[4] = {lo0, hi0, lo1, hi1};
-    if (c.direct) {
-        // sum / d + 1/2 is a multiple of 1/(2d): an error below 1/(4d)
-        // (what the caller checked the sums allow) and a nudge of 1/(4d)
-        // up make its floor exact, halves included.
-        for (int h = 0; h < 4; ++h) {
-            const __m256 x = _mm256_fmadd_ps(_mm256_cvtepi32_ps(q[h]), c.inv, c.halfUp);
-            __m256i e = _mm256_cvttps_epi32(_mm256_floor_ps(x));
-            e = _mm256_add_epi32(e, c.bV);
-            q[h] = _mm256_min_epi32(_mm256_max_epi32(e, zero), c.topV);
-        }
-    } else {
-        for (int h = 0; h < 4; ++h) {
-            const __m256i acc = _mm256_add_epi32(q[h], c.biasV);
-            __m256i e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), c.inv, c.half));
-            const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(e, c.dV)), 1);
-            e = _mm256_sub_epi32(e, _mm256_cmpgt_epi32(rem2, c.dm1)); // 2 rem >= d: one more
-            e = _mm256_add_epi32(e, _mm256_cmpgt_epi32(c.negD, rem2)); // 2 rem < -d: one less
-            e = _mm256_add_epi32(e, c.bV);
-            q[h] = _mm256_min_epi32(_mm256_max_epi32(e, zero), c.topV);
-        }
-    }
+    // (Four named sums, not an array: an array of vectors goes through the
+    // stack.)
+    lo0 = finish1D(lo0, c);
+    hi0 = finish1D(hi0, c);
+    lo1 = finish1D(lo1, c);
+    hi1 = finish1D(hi1, c);
     // The unpacking paired pixels 0-3 and 8-11 in `lo`, 4-7 and 12-15 in
     // `hi`; packing puts them back in order.
-    r0 = _mm256_packus_epi32(q[0], q[1]);
-    r1 = _mm256_packus_epi32(q[2], q[3]);
+    r0 = _mm256_packus_epi32(lo0, hi0);
+    r1 = _mm256_packus_epi32(lo1, hi1);
 }
 
 // Stores the 32 results of block1D at dst.
