@@ -255,8 +255,9 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     constexpr unsigned flip = sizeof(T) == 2 ? 0x8000u : 0u;
     const int w = p.width;
     const int W = w + kw - 1;
-    // Rows are padded so that the last block reads and writes in bounds.
-    const size_t lineStride = size_t(((W + kBlock - 1) / kBlock + 1) * kBlock);
+    // Rows are padded so that the last block reads and writes in bounds
+    // (the widened row: its pairs too).
+    const size_t lineStride = size_t(((W + kBlock - 1) / kBlock + 2) * kBlock);
     const size_t stride = size_t(((w + kBlock - 1) / kBlock + 1) * kBlock);
     // The source row widened by the row kernel's margins, the ring of
     // filtered rows and a row of zeros.
@@ -266,15 +267,36 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     const int16_t* const zeros = ring + stride * size_t(kh);
     std::vector<long> held(size_t(kh), long(-1) << 40);
     alignas(32) T res[kBlock];
-    const std::vector<int32_t> rw = weightPairs(rowTaps), cw = weightPairs(colTaps);
-    const size_t rn = rowTaps.weights.size(), cn = colTaps.weights.size();
-    const size_t rpairs = rw.size(), cpairs = cw.size();
-    std::vector<const int16_t*> rptr(4 * rpairs), cptr(4 * cpairs);
-    for (size_t t = 0; t < 2 * rpairs; ++t) {
+    // The row kernel's weights by cell, two neighbouring cells a pair: its
+    // sums come from a row of neighbouring samples paired in 32-bit values,
+    // with no shuffling per tap.
+    std::vector<int> cellW(size_t(kw) + 1, 0);
+    for (size_t t = 0; t < rowTaps.weights.size(); ++t) {
+        cellW[size_t(rowTaps.offsets[t])] += rowTaps.weights[t];
+        if (rowTaps.offsets2[t] >= 0)
+            cellW[size_t(rowTaps.offsets2[t])] += rowTaps.weights[t];
+    }
+    const int rpairs = (kw + 1) / 2;
+    std::vector<int32_t> rwv(static_cast<size_t>(rpairs));
+    for (int i = 0; i < rpairs; ++i)
+        rwv[size_t(i)] = int32_t((uint32_t(uint16_t(int16_t(cellW[size_t(2 * i + 1)]))) << 16)
+            | uint16_t(int16_t(cellW[size_t(2 * i)])));
+    // Sample x and x + 1 of the widened row in one value.
+    std::vector<int32_t> paired(lineStride + kBlock);
+    // 8-bit samples: mirrored taps are added first, which halves the taps
+    // and beats the paired row.
+    const std::vector<int32_t> rw = weightPairs(rowTaps);
+    const size_t rn = rowTaps.weights.size();
+    std::vector<const int16_t*> rptr(4 * rw.size());
+    for (size_t t = 0; t < 2 * rw.size(); ++t) {
         const bool real = t < rn;
         rptr[2 * t] = real ? line + rowTaps.offsets[t] : zeros;
         rptr[2 * t + 1] = real && rowTaps.offsets2[t] >= 0 ? line + rowTaps.offsets2[t] : zeros;
     }
+    const std::vector<int32_t> cw = weightPairs(colTaps);
+    const size_t cn = colTaps.weights.size();
+    const size_t cpairs = cw.size();
+    std::vector<const int16_t*> cptr(4 * cpairs);
     const Round1D rc = round1D(rowTaps, rowDiv, rowBoost, top);
     const Round1D cc = round1D(colTaps, colDiv, colBoost, top);
     const __m256i flipV = _mm256_set1_epi16(int16_t(flip));
@@ -296,10 +318,42 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 line[ax + x] = int16_t(unsigned(src[x]) ^ flip);
             for (int i = ax + w; i < W; ++i)
                 line[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+            if constexpr (sizeof(T) == 1) {
+                int16_t* d = ring + s * stride;
+                for (int x0 = 0; x0 < w; x0 += kBlock) {
+                    __m256i r0, r1;
+                    block1D<kMirror>(rptr.data(), rw.data(), rw.size(), x0, rc, r0, r1);
+                    store1D(d + x0, r0, r1);
+                }
+                continue;
+            }
+            // The line is zero past W; the last block reads pairs up to
+            // W + 31.
+            for (int x = 0; x < W + kBlock; x += 16) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x + 1));
+                const __m256i lo = _mm256_unpacklo_epi16(a, b), hi = _mm256_unpackhi_epi16(a, b);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x), _mm256_permute2x128_si256(lo, hi, 0x20));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+            }
             int16_t* d = ring + s * stride;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
-                __m256i r0, r1;
-                block1D<kMirror>(rptr.data(), rw.data(), rpairs, x0, rc, r0, r1);
+                const int32_t* q = paired.data() + x0;
+                __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+                for (int i = 0; i < rpairs; ++i, q += 2) {
+                    const __m256i wi = _mm256_set1_epi32(rwv[size_t(i)]);
+                    s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), wi));
+                    s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)), wi));
+                    s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 16)), wi));
+                    s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 24)), wi));
+                }
+                s0 = finish1D(s0, rc);
+                s1 = finish1D(s1, rc);
+                s2 = finish1D(s2, rc);
+                s3 = finish1D(s3, rc);
+                // Sums in pixel order: packing interleaves 128-bit halves.
+                const __m256i r0 = _mm256_permute4x64_epi64(_mm256_packus_epi32(s0, s1), 0xD8);
+                const __m256i r1 = _mm256_permute4x64_epi64(_mm256_packus_epi32(s2, s3), 0xD8);
                 store1D(d + x0, _mm256_xor_si256(r0, flipV), _mm256_xor_si256(r1, flipV));
             }
         }
