@@ -32,6 +32,11 @@ struct Round1D {
     __m256 inv, half, halfUp;
     bool direct;
     bool plain; // no negative weight and no boost
+    // Plain sums of 16-bit samples: the quotient as (2 sum + d) / (2d) by a
+    // multiply and shifts (see below).
+    bool magic;
+    __m256i magicM, magicAdd;
+    __m128i shiftEven, shiftOdd;
 };
 
 __attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(const Taps1D& taps, int32_t div,
@@ -49,6 +54,24 @@ __attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(const 
     c.topV = _mm256_set1_epi32(top);
     c.direct = taps.directRound;
     c.plain = boost == 0 && std::all_of(taps.weights.begin(), taps.weights.end(), [](int v) { return v >= 0; });
+    // floor(n / D) for n < 2^31 and D = 2d is floor(n m / 2^(31 + l)) with
+    // l = ceil(log2 D) and m = ceil(2^(31 + l) / D) < 2^32: m D = 2^(31 + l)
+    // + e with e < D <= 2^l, so n m / 2^(31 + l) exceeds n / D by less than
+    // 1/D, too little to reach the next whole number.  Here n = 2 sum + d
+    // stays below 2^31 (a plain sum is at most d top).
+    c.magic = c.plain && !c.direct && 2.0 * double(div) * double(top) + double(div) < 2147483648.0;
+    if (c.magic) {
+        const uint64_t D = 2 * uint64_t(div);
+        int l = 0;
+        while ((uint64_t(1) << l) < D)
+            ++l;
+        const uint64_t m = ((uint64_t(1) << (31 + l)) + D - 1) / D;
+        c.magicM = _mm256_set1_epi32(int32_t(uint32_t(m)));
+        // The sums of 16-bit samples lack the bias: 2 (sum + bias) + d.
+        c.magicAdd = _mm256_set1_epi32(int32_t(2 * uint32_t(taps.bias) + uint32_t(div)));
+        c.shiftEven = _mm_cvtsi32_si128(31 + l);
+        c.shiftOdd = _mm_cvtsi32_si128(l - 1);
+    }
     return c;
 }
 
@@ -66,6 +89,13 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i finish1D(__m25
         if (c.plain)
             return _mm256_cvttps_epi32(x);
         e = _mm256_cvttps_epi32(_mm256_floor_ps(x));
+    } else if (c.magic) {
+        const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(sum, 1), c.magicAdd);
+        const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, c.magicM), c.shiftEven);
+        // Odd lanes: the quotient lands in the high half of the product
+        // shifted by l - 1.
+        const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), c.magicM), c.shiftOdd);
+        return _mm256_blend_epi32(even, odd, 0xAA);
     } else {
         const __m256i acc = _mm256_add_epi32(sum, c.biasV);
         e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), c.inv, c.half));
