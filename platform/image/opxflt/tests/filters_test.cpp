@@ -136,6 +136,34 @@ TEST(OpxFltConvolve, MirroredRowAndColumnKernelsMatchReference)
     }
 }
 
+TEST(OpxFltConvolve, DeepSamplesRoundHalvesUpForEveryDivisor)
+{
+    // Kernels without negative weights over 16-bit samples divide through a
+    // reciprocal: every sample value, halves (even divisors) and sums up to
+    // the largest the path takes (16383 x 65535 x 2 + d just below 2^31)
+    // must round as the reference does, in rows and in columns.
+    std::vector<double> ramp(65536 + 256);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = double((i * 40503u) & 0xFFFF);
+    for (size_t i = 65536; i < ramp.size(); ++i)
+        ramp[i] = i % 2 ? 65535 : 65534;
+    // Halves come with even divisors; those not a power of two (6, 12,
+    // 1008, 16382) have no exact reciprocal.
+    const std::vector<int> kernels[] = {{1, 1}, {1, 1, 1}, {1, 2, 1}, {3, 5}, {1, 5}, {2, 4, 6}, {1000, 1, 7},
+        {8189, 8193}, {8191, 8192}, {16383, 16383}, {32767}};
+    for (const auto& kern : kernels) {
+        SCOPED_TRACE(testing::Message() << "taps " << kern.size() << " first " << kern[0]);
+        std::vector<SHORT> kv(kern.begin(), kern.end());
+        const int n = int(kern.size());
+        const int w = 256, h = int(ramp.size()) / 256;
+        OpxFltKernel row = kernelOf(kv, n, 1, n / 2, 0), col = kernelOf(kv, 1, n, 0, n / 2);
+        EXPECT_EQ(filtered(w, h, IMC_GRAY16, ramp, [&](CORAREA a) { return OpxFltConvolve(a, &row, nullptr); }),
+            referenceConvolve(ramp, w, h, kern, n, 1, n / 2, 0, 65535));
+        EXPECT_EQ(filtered(w, h, IMC_GRAY16, ramp, [&](CORAREA a) { return OpxFltConvolve(a, &col, nullptr); }),
+            referenceConvolve(ramp, w, h, kern, 1, n, 0, n / 2, 65535));
+    }
+}
+
 TEST(OpxFltConvolve, RowColumnPassGivesThePixelsOfTwoPasses)
 {
     // The one-pass row-then-column filter keeps the row pass's rounded
