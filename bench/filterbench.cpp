@@ -1,7 +1,7 @@
 // filterbench: the filter library beside OpenCV on equal work, whole
 // 4096 x 4096 images through areas of the image core.
 //
-//   Gaussian sigma 2      OpxFltConvolve row + column (13 taps) | cv::GaussianBlur 13x13, sigma 2
+//   Gaussian sigma 2      OpxFltConvolveRowColumn (13 taps)     | cv::GaussianBlur 13x13, sigma 2
 //   3 x 3 median          OpxFltMedian(3)                       | cv::medianBlur(3)
 //   3 x 3 erosion         OpxFltErode(row, column)              | cv::erode 3x3 rectangle
 //   3 x 3 dilation        OpxFltDilate(row, column)             | cv::dilate 3x3 rectangle
@@ -100,10 +100,10 @@ int main(int argc, char** argv)
         line(name, f[0], f[1], refName);
         return f;
     };
-    pair("Gaussian sigma 2, 8-bit", [&] { OpxFltConvolve(g8.area, &row, nullptr); OpxFltConvolve(g8.area, &col, nullptr); },
+    pair("Gaussian sigma 2, 8-bit", [&] { OpxFltConvolveRowColumn(g8.area, &row, &col, nullptr); },
         reset8, [&] { cv::GaussianBlur(m8, o8, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); }, "OpenCV");
     pair("Gaussian sigma 2, 16-bit",
-        [&] { OpxFltConvolve(g16.area, &row, nullptr); OpxFltConvolve(g16.area, &col, nullptr); }, reset16,
+        [&] { OpxFltConvolveRowColumn(g16.area, &row, &col, nullptr); }, reset16,
         [&] { cv::GaussianBlur(m16, o16, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); }, "OpenCV");
     pair("3x3 median, 8-bit", [&] { OpxFltMedian(g8.area, 3, 0.0, nullptr); }, reset8,
         [&] { cv::medianBlur(m8, o8, 3); }, "OpenCV");

@@ -98,6 +98,10 @@ typedef struct tagOpxFltKernel {
 /* One convolution pass with the kernel (rules at OpxFltKernel).  A kernel one
    row or one column high is applied as a row or column pass. */
 VT_EXPORT int OpxFltConvolve(CORAREA area, const OpxFltKernel* kernel, void* progress);
+/* OpxFltConvolve with `row` and then with `column`, the same pixels in one
+   pass where the kernels allow (a row and a column of weights over 8- or
+   16-bit samples): a separable filter such as a Gaussian. */
+VT_EXPORT int OpxFltConvolveRowColumn(CORAREA area, const OpxFltKernel* row, const OpxFltKernel* column, void* progress);
 /* Mean of the size x size neighbourhood, blended by strength percent (100:
    the mean).  size 1..OPXFLT_MAX_KERNEL. */
 VT_EXPORT int OpxFltLoPass(CORAREA area, int size, int strength, void* progress);

@@ -8,6 +8,7 @@
 #include "convolve1d.h"
 #include "convolvefloat.h"
 #include "fltcore.h"
+#include "opxaoi.h"
 #include "vtimg/exportguard.h"
 #include "vtbase/cpu.h"
 
@@ -235,11 +236,14 @@ __attribute__((target("avx2,fma"))) void convolveFloatAvx2(const Plane<T>& p, Pl
 // the image's rows when nothing can cancel (each band first copies the rows
 // of its neighbours it will read, then writes its own rows as it goes),
 // else into a new plane that replaces the old one when every band ran.
-template<typename T, typename Run> bool runPasses(Plane<T>& p, const KernelPlan& k, Progress* progress, Run&& run)
+// Bands are at most `maxBandRows` rows high, fewer than `minBands` only
+// where that makes them narrower than 8 rows.
+template<typename T, typename Run>
+bool runPasses(Plane<T>& p, const KernelPlan& k, Progress* progress, Run&& run, int maxBandRows = 64, int minBands = 64)
 {
     if (p.isView() && !(progress && progress->canCancel())) {
         const int h = p.height;
-        const int bandRows = std::max(8, std::min(64, h / 64));
+        const int bandRows = std::max(8, std::min(maxBandRows, h / minBands));
         const int bands = (h + bandRows - 1) / bandRows;
         std::vector<BandRows<T>> edges(static_cast<size_t>(bands));
         parallelFor(bands, [&](int b) {
@@ -300,7 +304,8 @@ template<typename T> bool fits1D(const KernelPlan& k, const Range& r)
     }
 }
 
-template<typename T> bool convolve1D(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+// The taps of a one-dimensional kernel as convolve1DBand takes them.
+template<typename T> Taps1D taps1D(const KernelPlan& k, const Range& r)
 {
     Taps1D taps;
     long sum = 0;
@@ -331,10 +336,29 @@ template<typename T> bool convolve1D(Plane<T>& p, const Range& r, const KernelPl
     // the largest quotient q, stays below 1/(4d), that is while
     // (largest sum + d) * 8 < 2^24; asked with a margin.
     taps.directRound = sizeof(T) == 1 && (double(k.sumAbs) * r.top + k.divisor) * 6.0 < 8388608.0;
+    return taps;
+}
+
+template<typename T> bool convolve1D(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
+{
+    const Taps1D taps = taps1D<T>(k, r);
     return runPasses(p, k, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
         convolve1DBand<T>(src, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, int32_t(k.divisor),
             int32_t(k.boost), int32_t(r.top), e);
     });
+}
+
+// A row kernel and then a column kernel, both on the one-dimensional
+// integer path, in one pass.  Taller bands than a single pass takes: each
+// band filters the column kernel's margin rows with the row kernel again.
+template<typename T>
+bool rowColumn1D(Plane<T>& p, const Range& r, const KernelPlan& row, const KernelPlan& col, Progress* progress)
+{
+    const Taps1D rowTaps = taps1D<T>(row, r), colTaps = taps1D<T>(col, r);
+    return runPasses(p, col, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
+        rowColumnBand<T>(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost), col.height,
+            col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
+    }, 256, 16);
 }
 
 template<typename T> int convolvePlane(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
@@ -392,15 +416,17 @@ KernelPlan boxPlan(int size)
 
 using namespace opxflt;
 
-VT_EXPORT int OpxFltConvolve(CORAREA area, const OpxFltKernel* kernel, void* progress)
-try {
-    if (!area || !kernel || !kernel->values)
+namespace {
+
+// The plan of a kernel record, or COR_ERR_BAD_PARAMETER.
+int planOf(const OpxFltKernel* kernel, KernelPlan& k)
+{
+    if (!kernel || !kernel->values)
         return COR_ERR_BAD_PARAMETER;
     const int w = kernel->width, h = kernel->height;
     if (w < 1 || h < 1 || w > OPXFLT_MAX_KERNEL || h > OPXFLT_MAX_KERNEL || kernel->xOffset < 0
         || kernel->xOffset >= w || kernel->yOffset < 0 || kernel->yOffset >= h)
         return COR_ERR_BAD_PARAMETER;
-    KernelPlan k;
     k.width = w;
     k.height = h;
     k.ax = kernel->xOffset;
@@ -409,7 +435,52 @@ try {
     k.boost = kernel->boost;
     k.strength = kernel->strengthScale > 0 ? kernel->strengthScale / 100.0 : 1.0;
     finishPlan(k);
+    return 0;
+}
+
+} // namespace
+
+VT_EXPORT int OpxFltConvolve(CORAREA area, const OpxFltKernel* kernel, void* progress)
+try {
+    KernelPlan k;
+    if (!area)
+        return COR_ERR_BAD_PARAMETER;
+    if (const int rc = planOf(kernel, k); rc != 0)
+        return rc;
     return runPlan(area, k, progress);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFltConvolveRowColumn(CORAREA area, const OpxFltKernel* row, const OpxFltKernel* column, void* progress)
+try {
+    KernelPlan kr, kc;
+    if (!area)
+        return COR_ERR_BAD_PARAMETER;
+    if (const int rc = planOf(row, kr); rc != 0)
+        return rc;
+    if (const int rc = planOf(column, kc); rc != 0)
+        return rc;
+    // One pass where both kernels take the one-dimensional integer path and
+    // the column kernel reads every pixel the row kernel wrote (an area with
+    // a shape keeps its uncovered pixels between the passes).
+    if (kr.height == 1 && kc.width == 1 && !OpxAoiGetAreaShape(area)) {
+        constexpr int kTwoPasses = 1; // not an error code: nothing was changed
+        Progress prog(progress);
+        const int rc = forEachChannel(area, true, [&](auto& plane, const Range& r, int) -> int {
+            using T = std::decay_t<decltype(plane.row(0)[0])>;
+            if constexpr (!std::is_floating_point_v<T>) {
+                if (!r.bilevel && fits1D<T>(kr, r) && fits1D<T>(kc, r)) {
+                    prog.begin(long(plane.height));
+                    return rowColumn1D(plane, r, kr, kc, &prog) ? 0 : COR_ERR_CANCELLED;
+                }
+            }
+            return kTwoPasses;
+        }, true);
+        if (rc != kTwoPasses)
+            return rc;
+    }
+    const int rc = runPlan(area, kr, progress);
+    return rc != 0 ? rc : runPlan(area, kc, progress);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

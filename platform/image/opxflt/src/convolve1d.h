@@ -26,6 +26,159 @@ struct Taps1D {
     bool directRound = false;
 };
 
+// The rounding constants of one kernel.
+struct Round1D {
+    __m256i biasV, dV, dm1, negD, bV, topV;
+    __m256 inv, half, halfUp;
+    bool direct;
+    bool plain; // no negative weight and no boost
+    // Plain sums of 16-bit samples: the quotient as (2 sum + d) / (2d) by a
+    // multiply and shifts (see below).
+    bool magic;
+    __m256i magicM, magicAdd;
+    __m128i shiftEven, shiftOdd;
+};
+
+__attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(const Taps1D& taps, int32_t div,
+    int32_t boost, int32_t top)
+{
+    Round1D c;
+    c.biasV = _mm256_set1_epi32(taps.bias);
+    c.inv = _mm256_set1_ps(float(1.0 / double(div)));
+    c.half = _mm256_set1_ps(0.5f);
+    c.halfUp = _mm256_set1_ps(float(0.5 + 0.25 / double(div)));
+    c.dV = _mm256_set1_epi32(div);
+    c.dm1 = _mm256_set1_epi32(div - 1);
+    c.negD = _mm256_set1_epi32(-div);
+    c.bV = _mm256_set1_epi32(boost);
+    c.topV = _mm256_set1_epi32(top);
+    c.direct = taps.directRound;
+    c.plain = boost == 0 && std::all_of(taps.weights.begin(), taps.weights.end(), [](int v) { return v >= 0; });
+    // floor(n / D) for n < 2^31 and D = 2d is floor(n m / 2^(31 + l)) with
+    // l = ceil(log2 D) and m = ceil(2^(31 + l) / D) < 2^32: m D = 2^(31 + l)
+    // + e with e < D <= 2^l, so n m / 2^(31 + l) exceeds n / D by less than
+    // 1/D, too little to reach the next whole number.  Here n = 2 sum + d
+    // stays below 2^31 (a plain sum is at most d top).
+    c.magic = c.plain && !c.direct && 2.0 * double(div) * double(top) + double(div) < 2147483648.0;
+    if (c.magic) {
+        const uint64_t D = 2 * uint64_t(div);
+        int l = 0;
+        while ((uint64_t(1) << l) < D)
+            ++l;
+        const uint64_t m = ((uint64_t(1) << (31 + l)) + D - 1) / D;
+        c.magicM = _mm256_set1_epi32(int32_t(uint32_t(m)));
+        // The sums of 16-bit samples lack the bias: 2 (sum + bias) + d.
+        c.magicAdd = _mm256_set1_epi32(int32_t(2 * uint32_t(taps.bias) + uint32_t(div)));
+        c.shiftEven = _mm_cvtsi32_si128(31 + l);
+        c.shiftOdd = _mm_cvtsi32_si128(l - 1);
+    }
+    return c;
+}
+
+// The result of eight sums: the quotient rounded as the scalar paths round
+// it, plus the boost, kept in 0..top.
+__attribute__((target("avx2,fma"), always_inline)) inline __m256i finish1D(__m256i sum, const Round1D& c)
+{
+    __m256i e;
+    if (c.direct) {
+        // sum / d + 1/2 is a multiple of 1/(2d): an error below 1/(4d)
+        // (what the caller checked the sums allow) and a nudge of 1/(4d)
+        // up make its floor exact, halves included.
+        const __m256 x = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sum), c.inv, c.halfUp);
+        // Without negative weights x is positive and truncation its floor.
+        if (c.plain)
+            return _mm256_cvttps_epi32(x);
+        e = _mm256_cvttps_epi32(_mm256_floor_ps(x));
+    } else if (c.magic) {
+        const __m256i n = _mm256_add_epi32(_mm256_slli_epi32(sum, 1), c.magicAdd);
+        const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(n, c.magicM), c.shiftEven);
+        // Odd lanes: the quotient lands in the high half of the product
+        // shifted by l - 1.
+        const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(n, 32), c.magicM), c.shiftOdd);
+        return _mm256_blend_epi32(even, odd, 0xAA);
+    } else {
+        const __m256i acc = _mm256_add_epi32(sum, c.biasV);
+        e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), c.inv, c.half));
+        const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(e, c.dV)), 1);
+        e = _mm256_sub_epi32(e, _mm256_cmpgt_epi32(rem2, c.dm1)); // 2 rem >= d: one more
+        e = _mm256_add_epi32(e, _mm256_cmpgt_epi32(c.negD, rem2)); // 2 rem < -d: one less
+        // Without negative weights and boost the quotient is in range.
+        if (c.plain)
+            return e;
+    }
+    e = _mm256_add_epi32(e, c.bV);
+    return _mm256_min_epi32(_mm256_max_epi32(e, _mm256_setzero_si256()), c.topV);
+}
+
+// Per pair of taps, its two weights in one 32-bit value (a 16-bit half each).
+inline std::vector<int32_t> weightPairs(const Taps1D& taps)
+{
+    const size_t n = taps.weights.size();
+    std::vector<int32_t> wv((n + 1) / 2);
+    for (size_t i = 0; i < wv.size(); ++i) {
+        const int lo = taps.weights[2 * i];
+        const int hi = 2 * i + 1 < n ? taps.weights[2 * i + 1] : 0;
+        wv[i] = int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
+    }
+    return wv;
+}
+
+// The 32 results from x0 on.  Per pair of taps `pp` holds four rows: the
+// two taps' rows and (kMirror) the mirrored rows added to them.  r0 gets
+// results 0-15, r1 16-31, as 16-bit values in 0..top.
+template<bool kMirror>
+__attribute__((target("avx2,fma"), always_inline)) inline void block1D(const int16_t* const* pp, const int32_t* wv,
+    size_t pairs, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
+    for (size_t i = 0; i < pairs; ++i, pp += 4) {
+        const __m256i wi = _mm256_set1_epi32(wv[i]);
+        const int16_t* pa = pp[0] + x0;
+        const int16_t* pb = pp[2] + x0;
+        __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+        __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + 16));
+        __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+        __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + 16));
+        if constexpr (kMirror) {
+            // The sum of two 8-bit samples fits 16 bits.
+            const int16_t* ma = pp[1] + x0;
+            const int16_t* mb = pp[3] + x0;
+            a0 = _mm256_add_epi16(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ma)));
+            a1 = _mm256_add_epi16(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ma + 16)));
+            b0 = _mm256_add_epi16(b0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mb)));
+            b1 = _mm256_add_epi16(b1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mb + 16)));
+        }
+        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wi));
+        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wi));
+        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wi));
+        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wi));
+    }
+    // (Four named sums, not an array: an array of vectors goes through the
+    // stack.)
+    lo0 = finish1D(lo0, c);
+    hi0 = finish1D(hi0, c);
+    lo1 = finish1D(lo1, c);
+    hi1 = finish1D(hi1, c);
+    // The unpacking paired pixels 0-3 and 8-11 in `lo`, 4-7 and 12-15 in
+    // `hi`; packing puts them back in order.
+    r0 = _mm256_packus_epi32(lo0, hi0);
+    r1 = _mm256_packus_epi32(lo1, hi1);
+}
+
+// Stores the 32 results of block1D at dst.
+template<typename T>
+__attribute__((target("avx2,fma"), always_inline)) inline void store1D(T* dst, const __m256i& r0, const __m256i& r1)
+{
+    if constexpr (sizeof(T) == 2) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), r0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), r1);
+    } else {
+        const __m256i b8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), b8);
+    }
+}
+
 // Output rows y0..y1 of the kernel `kw` x `kh` (one of them 1) centred at
 // (ax, ay).  `div` the divisor, `boost` and `top` as the scalar paths take
 // them.  With `band` the output may be the source plane itself.
@@ -49,21 +202,11 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     std::vector<uint16_t> res(static_cast<size_t>(kBlock));
     const size_t n = taps.weights.size();
     const size_t pairs = (n + 1) / 2;
-    std::vector<int32_t> wv(pairs); // two weights, one a 16-bit half
-    for (size_t i = 0; i < pairs; ++i) {
-        const int lo = taps.weights[2 * i];
-        const int hi = 2 * i + 1 < n ? taps.weights[2 * i + 1] : 0;
-        wv[i] = int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
-    }
+    const std::vector<int32_t> wv = weightPairs(taps);
     // Per pair of taps: its two rows, and (8-bit) the two mirrored rows
     // added to them (the zero row where a tap has no mirror).
     std::vector<const int16_t*> ptr(4 * pairs);
-    const __m256i biasV = _mm256_set1_epi32(taps.bias);
-    const __m256 inv = _mm256_set1_ps(float(1.0 / double(div)));
-    const __m256 half = _mm256_set1_ps(0.5f);
-    const __m256 halfUp = _mm256_set1_ps(float(0.5 + 0.25 / double(div)));
-    const __m256i dV = _mm256_set1_epi32(div), dm1 = _mm256_set1_epi32(div - 1), negD = _mm256_set1_epi32(-div);
-    const __m256i bV = _mm256_set1_epi32(boost), topV = _mm256_set1_epi32(top), zero = _mm256_setzero_si256();
+    const Round1D c = round1D(taps, div, boost, top);
     for (int xs = 0; xs < p.width; xs += chunk) {
     const int w = std::min(chunk, p.width - xs);
     std::fill(held.begin(), held.end(), long(-1) << 40);
@@ -111,68 +254,158 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
         }
         T* o = out.row(y) + xs;
         for (int x0 = 0; x0 < w; x0 += kBlock) {
-            __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
-            const int16_t* const* pp = ptr.data();
-            for (size_t i = 0; i < pairs; ++i, pp += 4) {
-                const __m256i wi = _mm256_set1_epi32(wv[i]);
-                const int16_t* pa = pp[0] + x0;
-                const int16_t* pb = pp[2] + x0;
-                __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
-                __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + 16));
-                __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
-                __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + 16));
-                if constexpr (kMirror) {
-                    // The sum of two 8-bit samples fits 16 bits.
-                    const int16_t* ma = pp[1] + x0;
-                    const int16_t* mb = pp[3] + x0;
-                    a0 = _mm256_add_epi16(a0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ma)));
-                    a1 = _mm256_add_epi16(a1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ma + 16)));
-                    b0 = _mm256_add_epi16(b0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mb)));
-                    b1 = _mm256_add_epi16(b1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mb + 16)));
-                }
-                lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wi));
-                hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wi));
-                lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wi));
-                hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wi));
-            }
-            __m256i q[4] = {lo0, hi0, lo1, hi1};
-            if (taps.directRound) {
-                // sum / d + 1/2 is a multiple of 1/(2d): an error below 1/(4d)
-                // (what the caller checked the sums allow) and a nudge of
-                // 1/(4d) up make its floor exact, halves included.
-                for (int h = 0; h < 4; ++h) {
-                    const __m256 x = _mm256_fmadd_ps(_mm256_cvtepi32_ps(q[h]), inv, halfUp);
-                    __m256i e = _mm256_cvttps_epi32(_mm256_floor_ps(x));
-                    e = _mm256_add_epi32(e, bV);
-                    q[h] = _mm256_min_epi32(_mm256_max_epi32(e, zero), topV);
-                }
-            } else for (int h = 0; h < 4; ++h) {
-                const __m256i acc = _mm256_add_epi32(q[h], biasV);
-                __m256i e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), inv, half));
-                const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(e, dV)), 1);
-                e = _mm256_sub_epi32(e, _mm256_cmpgt_epi32(rem2, dm1)); // 2 rem >= d: one more
-                e = _mm256_add_epi32(e, _mm256_cmpgt_epi32(negD, rem2)); // 2 rem < -d: one less
-                e = _mm256_add_epi32(e, bV);
-                q[h] = _mm256_min_epi32(_mm256_max_epi32(e, zero), topV);
-            }
-            // The unpacking paired pixels 0-3 and 8-11 in `lo`, 4-7 and
-            // 12-15 in `hi`; packing puts them back in order.
-            const __m256i r0 = _mm256_packus_epi32(q[0], q[1]);
-            const __m256i r1 = _mm256_packus_epi32(q[2], q[3]);
+            __m256i r0, r1;
+            block1D<kMirror>(ptr.data(), wv.data(), pairs, x0, c, r0, r1);
             // Whole blocks go straight to the output row (the source rows
             // are in the ring, so the row may be its own output).
             T* dst = x0 + kBlock <= w ? o + x0 : reinterpret_cast<T*>(res.data());
-            if constexpr (sizeof(T) == 2) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), r0);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), r1);
-            } else {
-                const __m256i b8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), b8);
-            }
+            store1D(dst, r0, r1);
             if (x0 + kBlock > w)
                 std::memcpy(o + x0, res.data(), sizeof(T) * size_t(w - x0));
         }
     }
+    }
+}
+
+// A row kernel (`kw` x 1 centred at column `ax`) and then a column kernel
+// (1 x `kh` centred at row `ay`) in one pass over output rows y0..y1: the
+// band keeps a ring of the last `kh` source rows filtered by the row kernel
+// (rounded and kept in range as the row pass stores them), from which the
+// column kernel makes each output row; the pixels are those of the two
+// passes one after the other.  A source row is read before the band writes
+// its output row, so with `band` the output may be the source plane itself.
+template<typename T>
+__attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax,
+    const Taps1D& rowTaps, int32_t rowDiv, int32_t rowBoost, int kh, int ay, const Taps1D& colTaps, int32_t colDiv,
+    int32_t colBoost, int32_t top, int y0, int y1, const BandRows<T>* band)
+{
+    static_assert(sizeof(T) <= 2);
+    constexpr bool kMirror = sizeof(T) == 1;
+    constexpr int kBlock = 32;
+    constexpr unsigned flip = sizeof(T) == 2 ? 0x8000u : 0u;
+    const int w = p.width;
+    const int W = w + kw - 1;
+    // Rows are padded so that the last block reads and writes in bounds
+    // (the widened row: its pairs too).
+    const size_t lineStride = size_t(((W + kBlock - 1) / kBlock + 2) * kBlock);
+    const size_t stride = size_t(((w + kBlock - 1) / kBlock + 1) * kBlock);
+    // The source row widened by the row kernel's margins, the ring of
+    // filtered rows and a row of zeros.
+    std::vector<int16_t> buf(lineStride + stride * size_t(kh + 1), 0);
+    int16_t* const line = buf.data();
+    int16_t* const ring = line + lineStride;
+    const int16_t* const zeros = ring + stride * size_t(kh);
+    std::vector<long> held(size_t(kh), long(-1) << 40);
+    alignas(32) T res[kBlock];
+    // The row kernel's weights by cell, two neighbouring cells a pair: its
+    // sums come from a row of neighbouring samples paired in 32-bit values,
+    // with no shuffling per tap.
+    std::vector<int> cellW(size_t(kw) + 1, 0);
+    for (size_t t = 0; t < rowTaps.weights.size(); ++t) {
+        cellW[size_t(rowTaps.offsets[t])] += rowTaps.weights[t];
+        if (rowTaps.offsets2[t] >= 0)
+            cellW[size_t(rowTaps.offsets2[t])] += rowTaps.weights[t];
+    }
+    const int rpairs = (kw + 1) / 2;
+    std::vector<int32_t> rwv(static_cast<size_t>(rpairs));
+    for (int i = 0; i < rpairs; ++i)
+        rwv[size_t(i)] = int32_t((uint32_t(uint16_t(int16_t(cellW[size_t(2 * i + 1)]))) << 16)
+            | uint16_t(int16_t(cellW[size_t(2 * i)])));
+    // Sample x and x + 1 of the widened row in one value.
+    std::vector<int32_t> paired(lineStride + kBlock);
+    // 8-bit samples: mirrored taps are added first, which halves the taps
+    // and beats the paired row.
+    const std::vector<int32_t> rw = weightPairs(rowTaps);
+    const size_t rn = rowTaps.weights.size();
+    std::vector<const int16_t*> rptr(4 * rw.size());
+    for (size_t t = 0; t < 2 * rw.size(); ++t) {
+        const bool real = t < rn;
+        rptr[2 * t] = real ? line + rowTaps.offsets[t] : zeros;
+        rptr[2 * t + 1] = real && rowTaps.offsets2[t] >= 0 ? line + rowTaps.offsets2[t] : zeros;
+    }
+    const std::vector<int32_t> cw = weightPairs(colTaps);
+    const size_t cn = colTaps.weights.size();
+    const size_t cpairs = cw.size();
+    std::vector<const int16_t*> cptr(4 * cpairs);
+    const Round1D rc = round1D(rowTaps, rowDiv, rowBoost, top);
+    const Round1D cc = round1D(colTaps, colDiv, colBoost, top);
+    const __m256i flipV = _mm256_set1_epi16(int16_t(flip));
+    auto slotOf = [kh](long v) { return size_t(((v % kh) + kh) % kh); };
+    for (int y = y0; y < y1; ++y) {
+        for (int j = 0; j < kh; ++j) {
+            const long v = long(y) + j - ay;
+            const size_t s = slotOf(v);
+            if (held[s] == v)
+                continue;
+            held[s] = v;
+            const int r = std::clamp(int(v), 0, p.height - 1);
+            const T* src = band ? band->row(p, r) : p.row(r);
+            // (Plain loops: a lambda would not share this function's
+            // instruction set and be called per sample.)
+            for (int i = 0; i < ax; ++i)
+                line[i] = int16_t(unsigned(src[0]) ^ flip);
+            for (int x = 0; x < w; ++x)
+                line[ax + x] = int16_t(unsigned(src[x]) ^ flip);
+            for (int i = ax + w; i < W; ++i)
+                line[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+            if constexpr (sizeof(T) == 1) {
+                int16_t* d = ring + s * stride;
+                for (int x0 = 0; x0 < w; x0 += kBlock) {
+                    __m256i r0, r1;
+                    block1D<kMirror>(rptr.data(), rw.data(), rw.size(), x0, rc, r0, r1);
+                    store1D(d + x0, r0, r1);
+                }
+                continue;
+            }
+            // The line is zero past W; the last block reads pairs up to
+            // W + 31.
+            for (int x = 0; x < W + kBlock; x += 16) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x + 1));
+                const __m256i lo = _mm256_unpacklo_epi16(a, b), hi = _mm256_unpackhi_epi16(a, b);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x), _mm256_permute2x128_si256(lo, hi, 0x20));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+            }
+            int16_t* d = ring + s * stride;
+            for (int x0 = 0; x0 < w; x0 += kBlock) {
+                const int32_t* q = paired.data() + x0;
+                __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+                for (int i = 0; i < rpairs; ++i, q += 2) {
+                    const __m256i wi = _mm256_set1_epi32(rwv[size_t(i)]);
+                    s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), wi));
+                    s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)), wi));
+                    s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 16)), wi));
+                    s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 24)), wi));
+                }
+                s0 = finish1D(s0, rc);
+                s1 = finish1D(s1, rc);
+                s2 = finish1D(s2, rc);
+                s3 = finish1D(s3, rc);
+                // Sums in pixel order: packing interleaves 128-bit halves.
+                const __m256i r0 = _mm256_permute4x64_epi64(_mm256_packus_epi32(s0, s1), 0xD8);
+                const __m256i r1 = _mm256_permute4x64_epi64(_mm256_packus_epi32(s2, s3), 0xD8);
+                store1D(d + x0, _mm256_xor_si256(r0, flipV), _mm256_xor_si256(r1, flipV));
+            }
+        }
+        auto rowOf = [&](int cell) -> const int16_t* {
+            return cell < 0 ? zeros : ring + slotOf(long(y) + cell - ay) * stride;
+        };
+        for (size_t t = 0; t < 2 * cpairs; ++t) {
+            const bool real = t < cn;
+            cptr[2 * t] = real ? rowOf(colTaps.offsets[t]) : zeros;
+            cptr[2 * t + 1] = real ? rowOf(colTaps.offsets2[t]) : zeros;
+        }
+        T* o = out.row(y);
+        for (int x0 = 0; x0 < w; x0 += kBlock) {
+            __m256i r0, r1;
+            block1D<kMirror>(cptr.data(), cw.data(), cpairs, x0, cc, r0, r1);
+            if (x0 + kBlock <= w) {
+                store1D(o + x0, r0, r1);
+            } else {
+                store1D(res, r0, r1);
+                std::memcpy(o + x0, res, sizeof(T) * size_t(w - x0));
+            }
+        }
     }
 }
 

@@ -136,6 +136,132 @@ TEST(OpxFltConvolve, MirroredRowAndColumnKernelsMatchReference)
     }
 }
 
+TEST(OpxFltConvolve, DeepSamplesRoundHalvesUpForEveryDivisor)
+{
+    // Kernels without negative weights over 16-bit samples divide through a
+    // reciprocal: every sample value, halves (even divisors) and sums up to
+    // the largest the path takes (16383 x 65535 x 2 + d just below 2^31)
+    // must round as the reference does, in rows and in columns.
+    std::vector<double> ramp(65536 + 256);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = double((i * 40503u) & 0xFFFF);
+    for (size_t i = 65536; i < ramp.size(); ++i)
+        ramp[i] = i % 2 ? 65535 : 65534;
+    // Halves come with even divisors; those not a power of two (6, 12,
+    // 1008, 16382) have no exact reciprocal.
+    const std::vector<int> kernels[] = {{1, 1}, {1, 1, 1}, {1, 2, 1}, {3, 5}, {1, 5}, {2, 4, 6}, {1000, 1, 7},
+        {8189, 8193}, {8191, 8192}, {16383, 16383}, {32767}};
+    for (const auto& kern : kernels) {
+        SCOPED_TRACE(testing::Message() << "taps " << kern.size() << " first " << kern[0]);
+        std::vector<SHORT> kv(kern.begin(), kern.end());
+        const int n = int(kern.size());
+        const int w = 256, h = int(ramp.size()) / 256;
+        OpxFltKernel row = kernelOf(kv, n, 1, n / 2, 0), col = kernelOf(kv, 1, n, 0, n / 2);
+        EXPECT_EQ(filtered(w, h, IMC_GRAY16, ramp, [&](CORAREA a) { return OpxFltConvolve(a, &row, nullptr); }),
+            referenceConvolve(ramp, w, h, kern, n, 1, n / 2, 0, 65535));
+        EXPECT_EQ(filtered(w, h, IMC_GRAY16, ramp, [&](CORAREA a) { return OpxFltConvolve(a, &col, nullptr); }),
+            referenceConvolve(ramp, w, h, kern, 1, n, 0, n / 2, 65535));
+    }
+}
+
+TEST(OpxFltConvolve, RowColumnPassGivesThePixelsOfTwoPasses)
+{
+    // The one-pass row-then-column filter keeps the row pass's rounded
+    // values between the passes: every type, kernels with negative weights,
+    // boosts and off-centre anchors, images narrower and shorter than the
+    // kernels, widths around the 32-pixel blocks and heights cut into
+    // several bands, in place and through a copy (a progress record that
+    // may cancel).
+    std::vector<SHORT> gauss(13);
+    for (int i = 0; i < 13; ++i)
+        gauss[size_t(i)] = SHORT(std::lround(1000 * std::exp(-double((i - 6) * (i - 6)) / 8)));
+    std::vector<SHORT> edge {-1, 2, 5, 2, -1}, gaps {7, 0, 3, 0, 7}, pair {1, 1}, wide(31, 90), one {3};
+    struct Case {
+        OpxFltKernel row, col;
+    };
+    auto boosted = [](OpxFltKernel k, int boost) {
+        k.boost = SHORT(boost);
+        return k;
+    };
+    const Case cases[] = {
+        {kernelOf(gauss, 13, 1, 6, 0), kernelOf(gauss, 1, 13, 0, 6)},
+        {boosted(kernelOf(edge, 5, 1, 2, 0), 20), kernelOf(gaps, 1, 5, 0, 1)},
+        {kernelOf(pair, 2, 1, 0, 0), boosted(kernelOf(edge, 1, 5, 0, 4), -7)},
+        {kernelOf(wide, 31, 1, 3, 0), kernelOf(gauss, 1, 13, 0, 0)},
+        {kernelOf(one, 1, 1, 0, 0), kernelOf(pair, 1, 2, 0, 1)},
+    };
+    static auto never = [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; };
+    OPXPROGRESS rec {never, "x"};
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {31, 7}, {33, 40}, {67, 600}};
+    for (int type : {IMC_GRAY, IMC_GRAY12, IMC_GRAY16, IMC_RGB, IMC_RGB48, IMC_FLOAT})
+        for (size_t c = 0; c < std::size(cases); ++c)
+            for (auto [w, h] : sizes) {
+                const int iw = w, ih = h;
+                SCOPED_TRACE(testing::Message() << type << " case " << c << " " << iw << "x" << ih);
+                const double top = type == IMC_RGB48 ? 65535 : (type == IMC_RGB || type == IMC_FLOAT ? 255 : topOf(type));
+                const auto in = randomValues(size_t(iw * ih * channelsOf(type)), top, unsigned(iw * 7 + ih + int(c)));
+                const Case& k = cases[c];
+                const auto two = filtered(iw, ih, type, in,
+                    [&](CORAREA a) { return OpxFltConvolve(a, &k.row, nullptr) | OpxFltConvolve(a, &k.col, nullptr); });
+                for (void* progress : {static_cast<void*>(nullptr), static_cast<void*>(&rec)})
+                    EXPECT_EQ(filtered(iw, ih, type, in,
+                                  [&](CORAREA a) { return OpxFltConvolveRowColumn(a, &k.row, &k.col, progress); }),
+                        two);
+            }
+}
+
+TEST(OpxFltConvolve, RowColumnPassKeepsTheAoiRule)
+{
+    // Between two passes the pixels outside an AOI keep their values, so the
+    // column pass reads them unfiltered; the one-call filter must too.
+    std::vector<SHORT> gauss {1, 4, 6, 4, 1};
+    const OpxFltKernel row = kernelOf(gauss, 5, 1, 2, 0), col = kernelOf(gauss, 1, 5, 0, 2);
+    const auto v = randomValues(20 * 20, 255, 12);
+    const POINT tri[] = {{2, 2}, {17, 2}, {2, 17}};
+    AOISHAPE s = OpxAoiCreate(tri, 3, AOI_KIND_POLYGON);
+    ASSERT_NE(s, nullptr);
+    std::vector<double> results[2];
+    for (int once = 0; once < 2; ++once) {
+        const CORIMG img = makeImage(20, 20, IMC_GRAY, v);
+        OpxAoiSetImageAoi(img, s);
+        {
+            Area a(img);
+            ASSERT_EQ(once ? OpxFltConvolveRowColumn(a, &row, &col, nullptr)
+                           : OpxFltConvolve(a, &row, nullptr) | OpxFltConvolve(a, &col, nullptr),
+                0);
+        }
+        results[once] = readImage(img);
+        OpxAoiSetImageAoi(img, nullptr);
+        CorImgFree(img);
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_NE(results[1], v);
+    OpxAoiFree(s);
+}
+
+TEST(OpxFltConvolve, RowColumnPassRefusesBadKernelsAndReadOnlyAreas)
+{
+    std::vector<SHORT> kv {1, 2, 1};
+    const OpxFltKernel good = kernelOf(kv, 3, 1, 1, 0), col = kernelOf(kv, 1, 3, 0, 1);
+    OpxFltKernel bad = good;
+    bad.xOffset = 3;
+    const auto v = randomValues(6 * 5, 255, 4);
+    const CORIMG img = makeImage(6, 5, IMC_GRAY, v);
+    {
+        Area a(img);
+        EXPECT_EQ(OpxFltConvolveRowColumn(a, nullptr, &col, nullptr), COR_ERR_BAD_PARAMETER);
+        EXPECT_EQ(OpxFltConvolveRowColumn(a, &good, nullptr, nullptr), COR_ERR_BAD_PARAMETER);
+        EXPECT_EQ(OpxFltConvolveRowColumn(a, &good, &bad, nullptr), COR_ERR_BAD_PARAMETER);
+        EXPECT_EQ(OpxFltConvolveRowColumn(nullptr, &good, &col, nullptr), COR_ERR_BAD_PARAMETER);
+    }
+    {
+        Area r(img, COR_ACCESS_READ);
+        EXPECT_EQ(OpxFltConvolveRowColumn(r, &good, &col, nullptr), COR_ERR_BAD_OPERATION);
+    }
+    EXPECT_EQ(readImage(img), v);
+    CorImgFree(img);
+}
+
 TEST(OpxFltConvolve, PlateauOfTopValueStays)
 {
     // 16-bit Gaussian as row then column of the 31-tap weights.
