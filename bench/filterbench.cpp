@@ -2,6 +2,7 @@
 // 4096 x 4096 images through areas of the image core.
 //
 //   Gaussian sigma 2      OpxFltConvolveRowColumn (13 taps)     | cv::GaussianBlur 13x13, sigma 2
+//                         and OpxFltConvolve twice (row, column)
 //   3 x 3 median          OpxFltMedian(3)                       | cv::medianBlur(3)
 //   3 x 3 erosion         OpxFltErode(row, column)              | cv::erode 3x3 rectangle
 //   3 x 3 dilation        OpxFltDilate(row, column)             | cv::dilate 3x3 rectangle
@@ -10,6 +11,9 @@
 // Both sides use four threads (ours: the image libraries' shared pool set to
 // four; OpenCV: cv::setNumThreads(4)).
 // Each figure is the median of the rounds with the fastest and slowest.
+// After each pair the last results are compared: the largest difference
+// between ours and OpenCV's (0 expected for median and morphology; the
+// Gaussian's integer weights differ from OpenCV's, so up to a few levels).
 //
 //   filterbench [rounds]   (default 7)
 #include "bench_stats.h"
@@ -24,6 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -48,10 +55,23 @@ struct Image {
     }
 };
 
-void line(const char* name, const benchstats::Figure& ours, const benchstats::Figure& ref, const char* refName)
+void line(const char* name, const benchstats::Figure& ours, const benchstats::Figure& ref, const char* refName,
+    const std::string& compared = std::string())
 {
-    std::printf("%-26s ours %-26s %-12s %-26s ratio %s\n", name, benchstats::show(ours, 1).c_str(), refName,
-        benchstats::show(ref, 1).c_str(), benchstats::ratio(ours, ref).c_str());
+    std::printf("%-36s ours %-26s %-12s %-26s ratio %s%s\n", name, benchstats::show(ours, 1).c_str(), refName,
+        benchstats::show(ref, 1).c_str(), benchstats::ratio(ours, ref).c_str(), compared.c_str());
+}
+
+// The largest difference of two images of one sample type.
+template <typename T>
+std::string largestDifference(const void* ours, const cv::Mat& ref)
+{
+    const T* a = static_cast<const T*>(ours);
+    const T* b = ref.ptr<T>(0);
+    int most = 0;
+    for (size_t i = 0; i < size_t(kW) * kH; ++i)
+        most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+    return "   max |ours - OpenCV| " + std::to_string(most);
 }
 
 } // namespace
@@ -94,27 +114,43 @@ int main(int argc, char** argv)
     const cv::Mat rect3 = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
 
     std::printf("filterbench %dx%d, %d rounds, ms: median (min-max)\n", kW, kH, rounds);
+    // Times ours beside the reference, then compares what each left.
     auto pair = [&](const char* name, std::function<void()> ours, std::function<void()> prepOurs, std::function<void()> ref,
-                    const char* refName) {
+                    const char* refName, std::function<std::string()> compare) {
         const auto f = benchstats::timeInTurn(rounds, {ours, ref}, {prepOurs, nullptr});
-        line(name, f[0], f[1], refName);
+        line(name, f[0], f[1], refName, compare());
         return f;
     };
-    pair("Gaussian sigma 2, 8-bit", [&] { OpxFltConvolveRowColumn(g8.area, &row, &col, nullptr); },
-        reset8, [&] { cv::GaussianBlur(m8, o8, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); }, "OpenCV");
-    pair("Gaussian sigma 2, 16-bit",
-        [&] { OpxFltConvolveRowColumn(g16.area, &row, &col, nullptr); }, reset16,
-        [&] { cv::GaussianBlur(m16, o16, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); }, "OpenCV");
+    auto same8 = [&] { return largestDifference<uint8_t>(g8.data, o8); };
+    auto same16 = [&] { return largestDifference<uint16_t>(g16.data, o16); };
+    auto gauss8 = [&] { cv::GaussianBlur(m8, o8, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); };
+    auto gauss16 = [&] { cv::GaussianBlur(m16, o16, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); };
+    pair("Gaussian sigma 2, 8-bit", [&] { OpxFltConvolveRowColumn(g8.area, &row, &col, nullptr); }, reset8, gauss8,
+        "OpenCV", same8);
+    pair("Gaussian sigma 2, 8-bit, two calls",
+        [&] {
+            OpxFltConvolve(g8.area, &row, nullptr);
+            OpxFltConvolve(g8.area, &col, nullptr);
+        },
+        reset8, gauss8, "OpenCV", same8);
+    pair("Gaussian sigma 2, 16-bit", [&] { OpxFltConvolveRowColumn(g16.area, &row, &col, nullptr); }, reset16,
+        gauss16, "OpenCV", same16);
+    pair("Gaussian sigma 2, 16-bit, two calls",
+        [&] {
+            OpxFltConvolve(g16.area, &row, nullptr);
+            OpxFltConvolve(g16.area, &col, nullptr);
+        },
+        reset16, gauss16, "OpenCV", same16);
     pair("3x3 median, 8-bit", [&] { OpxFltMedian(g8.area, 3, 0.0, nullptr); }, reset8,
-        [&] { cv::medianBlur(m8, o8, 3); }, "OpenCV");
+        [&] { cv::medianBlur(m8, o8, 3); }, "OpenCV", same8);
     const auto m3 = pair("3x3 median, 16-bit", [&] { OpxFltMedian(g16.area, 3, 0.0, nullptr); }, reset16,
-        [&] { cv::medianBlur(m16, o16, 3); }, "OpenCV");
+        [&] { cv::medianBlur(m16, o16, 3); }, "OpenCV", same16);
     pair("3x3 erosion, 8-bit", [&] { OpxFltErode(g8.area, rowCol, 2, nullptr); }, reset8,
-        [&] { cv::erode(m8, o8, rect3, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE); }, "OpenCV");
+        [&] { cv::erode(m8, o8, rect3, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE); }, "OpenCV", same8);
     pair("3x3 dilation, 8-bit", [&] { OpxFltDilate(g8.area, rowCol, 2, nullptr); }, reset8,
-        [&] { cv::dilate(m8, o8, rect3, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE); }, "OpenCV");
+        [&] { cv::dilate(m8, o8, rect3, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE); }, "OpenCV", same8);
     pair("3x3 erosion, 16-bit", [&] { OpxFltErode(g16.area, rowCol, 2, nullptr); }, reset16,
-        [&] { cv::erode(m16, o16, rect3, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE); }, "OpenCV");
+        [&] { cv::erode(m16, o16, rect3, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE); }, "OpenCV", same16);
     const auto m31 = benchstats::timeInTurn(std::max(1, rounds / 2), {[&] { OpxFltMedian(g16.area, 31, 0.0, nullptr); }}, {reset16});
     line("31x31 median, 16-bit", m31[0], m3[0], "our 3x3");
     return 0;
