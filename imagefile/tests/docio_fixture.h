@@ -52,6 +52,30 @@ inline HWND createMainWindow(const char* className, WNDPROC proc)
     return CreateWindow(className, "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
 }
 
+// The status bar texts shown to statusMainProc, oldest first.
+inline std::vector<std::string>& statusTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// A main program that keeps the status bar texts, gives its caption and
+// refuses every other request and every statement.
+inline LRESULT CALLBACK statusMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == MSG_APP_REQUEST && wParam == REQ_STATUS_TEXT) {
+        statusTexts().emplace_back(reinterpret_cast<const char*>(lParam));
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
+        std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST || msg == MSG_MACRO_RECORD)
+        return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 // An image whose frames differ in every sample that matters; an 8-bit
 // sample of frame f is f x frameStep above the one of frame 0.
 inline CORIMG makeFramesImage(int type, int w, int h, int frames, int frameStep)

@@ -27,25 +27,9 @@
 #include <vector>
 
 using docio_test::readFile;
+using docio_test::statusTexts;
 
 namespace {
-
-std::vector<std::string> g_status;
-
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST && wParam == REQ_STATUS_TEXT) {
-        g_status.emplace_back(reinterpret_cast<const char*>(lParam));
-        return 1;
-    }
-    if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
-        std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
-        return 1;
-    }
-    if (msg == MSG_APP_REQUEST || msg == MSG_MACRO_RECORD)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 class Formats : public ::testing::Test {
 protected:
@@ -54,7 +38,7 @@ protected:
 
     void SetUp() override
     {
-        main = docio_test::createMainWindow("FormatsTestMain", mainProc);
+        main = docio_test::createMainWindow("FormatsTestMain", docio_test::statusMainProc);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
         dir = docio_test::freshTestDir("formats");
@@ -968,13 +952,13 @@ TEST_F(Formats, TheStatusBarSaysTheFileIsAnalysedWhileAProgressIsShown)
     const CORIMG image = makeImage(IMC_GRAY, 8, 4);
     const std::string path = dir + "/status.tif";
     ASSERT_EQ(save(image, path, "tif,0"), 0);
-    g_status.clear();
+    statusTexts().clear();
     const CORIMG quiet = StdFileLoad(main, path.c_str(), nullptr, nullptr);
     ASSERT_GE(quiet, 0);
-    EXPECT_TRUE(g_status.empty());
+    EXPECT_TRUE(statusTexts().empty());
     const CORIMG shown = StdFileLoad(main, path.c_str(), nullptr, [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; });
     ASSERT_GE(shown, 0);
-    EXPECT_EQ(g_status, (std::vector<std::string> {"Analysing the file...", ""}));
+    EXPECT_EQ(statusTexts(), (std::vector<std::string> {"Analysing the file...", ""}));
 }
 
 TEST_F(Formats, PagesAfterOneTheModuleCannotReadAreLeftOut)
