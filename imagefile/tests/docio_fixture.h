@@ -254,6 +254,14 @@ protected:
 
     static std::string readAll(const std::string& path) { return readFile(path); }
 
+    // The bytes as a file `name` in the test's folder; its path.
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
     static bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
     // Saves under the image's own name and format, as File Save does.
