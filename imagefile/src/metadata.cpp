@@ -402,6 +402,19 @@ bool loadPlanes(RawTiff& raw, CORIMG image, uint32_t planes)
     return true;
 }
 
+// A calibration of the pixel size (and of the unit, when the file names
+// one) handed to the main program.
+void offerPixelSize(HWND window, CORIMG image, double x, double y, const std::string& unit)
+{
+    if (OPXCAL cal = OpxCalCreateSpatial()) {
+        OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
+        OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
+        if (!unit.empty())
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(unit.c_str()));
+        offerCalibration(window, image, cal);
+    }
+}
+
 void applyUicRecord(HWND window, CORIMG image, const UicRecord& r)
 {
     LONG frames = 1;
@@ -430,14 +443,7 @@ void applyUicRecord(HWND window, CORIMG image, const UicRecord& r)
         CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &display);
     }
     if (r.calibrate && r.calX > 0 && r.calY > 0) {
-        if (OPXCAL cal = OpxCalCreateSpatial()) {
-            double x = r.calX, y = r.calY;
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
-            if (!r.unit.empty())
-                OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(r.unit.c_str()));
-            offerCalibration(window, image, cal);
-        }
+        offerPixelSize(window, image, r.calX, r.calY, r.unit);
     }
 }
 
@@ -583,14 +589,7 @@ std::string imageText(CORIMG image, int code)
 void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
 {
     if (r.calibrated) {
-        if (OPXCAL cal = OpxCalCreateSpatial()) {
-            double x = r.pixelX, y = r.pixelY;
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
-            if (!r.unit.empty())
-                OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(r.unit.c_str()));
-            offerCalibration(window, image, cal);
-        }
+        offerPixelSize(window, image, r.pixelX, r.pixelY, r.unit);
     }
     LONG bits = 0, frames = 1;
     CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
