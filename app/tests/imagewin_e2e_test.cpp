@@ -6,6 +6,7 @@
 #include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "frame_fixture.h"
+#include "sample_image_fixture.h"
 #include "model/imagewin.h"
 #include "ui/mainframe.h"
 #include "ui/command.h"
@@ -33,14 +34,10 @@
 
 namespace {
 
-constexpr int kWidth = 48;
-constexpr int kHeight = 40;
-
-// Every pixel differs from its neighbours and uses the high byte too.
-uint16_t sample(int x, int y)
-{
-    return static_cast<uint16_t>(x * 1031 + y * 257 + 7);
-}
+using sample_image::drag;
+using sample_image::kHeight;
+using sample_image::kWidth;
+using sample_image::sample;
 
 // The statements of the log: each line without its time stamp.
 std::vector<std::string> loggedStatements(const std::string& text)
@@ -109,40 +106,12 @@ protected:
     {
         const std::string path = folder + "/sample16.tif";
         std::remove(path.c_str());
-        const int image = CorImgCreate(kWidth, kHeight, IMC_GRAY16, 0);
-        const RECT all {0, 0, kWidth - 1, kHeight - 1};
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, &all);
-        std::vector<uint16_t> row(kWidth);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x)
-                row[static_cast<size_t>(x)] = sample(x, y);
-            CorImgWriteRow(area, y, row.data(), 0);
-        }
-        CorImgCloseArea(area);
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
-        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
-        const LONG rect[4] = {0, 0, kWidth - 1, kHeight - 1};
-        const LONG result = StdFilePut(frame, 0, image, rect, nullptr);
-        CorImgFree(image);
-        return result == 0 ? path : std::string();
+        return sample_image::writeSampleFile(frame, path);
     }
     void answerFileDialogWith(const std::string& path)
     {
         vtsys::harness::setFileDialogResponder(
             [path](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {path}; });
-    }
-    // A press, a move and a release of the left button between two image
-    // pixels, given in window coordinates as the mouse delivers them.
-    static void drag(HWND view, POINT fromImage, POINT toImage)
-    {
-        const ImageWindowRecord* record = GetImageWindowRecord(view);
-        POINT from {}, to {};
-        ImageToWindowPoint(record, &fromImage, &from);
-        ImageToWindowPoint(record, &toImage, &to);
-        SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
-        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-        SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     }
     HWND frame = nullptr;
     std::string folder;

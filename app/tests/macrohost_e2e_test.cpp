@@ -5,6 +5,7 @@
 // to the same image.
 #include "file_text.h"
 #include "frame_fixture.h"
+#include "sample_image_fixture.h"
 #include "test_paths.h"
 
 #include "corimg.h"
@@ -220,14 +221,11 @@ TEST(BatchHelp, helpListsTheBatchOptions)
 
 // ---- A recorded session replays to the same image
 
-constexpr int kWidth = 48;
-constexpr int kHeight = 40;
+using sample_image::drag;
+using sample_image::kHeight;
+using sample_image::kWidth;
+using sample_image::sample;
 constexpr int kRowWords = 64; // the row buffer of the checking macro
-
-uint16_t sample(int x, int y)
-{
-    return static_cast<uint16_t>(x * 1031 + y * 257 + 7);
-}
 
 // The checksum the macro below computes: rows of the active window's area
 // of interest, each padded with zeros to kRowWords values.
@@ -300,35 +298,7 @@ protected:
     std::string writeSample()
     {
         const std::string path = folder + "sample16.tif";
-        const int image = CorImgCreate(kWidth, kHeight, IMC_GRAY16, 0);
-        const RECT all {0, 0, kWidth - 1, kHeight - 1};
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, &all);
-        std::vector<uint16_t> row(kWidth);
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x)
-                row[static_cast<size_t>(x)] = sample(x, y);
-            CorImgWriteRow(area, y, row.data(), 0);
-        }
-        CorImgCloseArea(area);
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
-        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
-        const LONG rect[4] = {0, 0, kWidth - 1, kHeight - 1};
-        const LONG result = StdFilePut(frame, 0, image, rect, nullptr);
-        CorImgFree(image);
-        return result == 0 ? path : std::string();
-    }
-    // A press, a move and a release of the left button between two image
-    // pixels, in window coordinates as the mouse delivers them.
-    static void drag(HWND view, POINT fromImage, POINT toImage)
-    {
-        const ImageWindowRecord* record = GetImageWindowRecord(view);
-        POINT from {}, to {};
-        ImageToWindowPoint(record, &fromImage, &from);
-        ImageToWindowPoint(record, &toImage, &to);
-        SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
-        SendMessage(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-        SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        return sample_image::writeSampleFile(frame, path);
     }
     HWND frame = nullptr;
     std::string folder;

@@ -5,6 +5,8 @@
 #include "stdfile_internal.h"
 #include "vtfile32_docio.h"
 
+#include "opxcal.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +51,17 @@ void tagsAfterFileRead(
 // A file that another program wrote, read whole without error: the tools
 // hear of it by its path.
 void announceFileRead(HWND window, const FileFormatEntry& entry, const char* path, CORIMG image);
+
+// Pseudo-colour tables: a pointer block (-926) of the image (frame -1) or
+// of one frame, owning kLutBytes of core memory (tags.cpp).
+constexpr size_t kLutBytes = 768;
+bool lutOf(CORIMG image, int frame, uint8_t out[kLutBytes]);
+// Attaches a copy of the table; false when no memory could hold it or the
+// image refused it.
+bool attachLut(CORIMG image, int frame, const uint8_t* planes);
+// Hands a calibration read from a file to the main program, which answers
+// the one to use (an equal one it already keeps), and attaches that.
+void offerCalibration(HWND window, CORIMG image, OPXCAL cal);
 
 // Vendor records that tags point at (metadata.cpp): a MetaMorph stack's
 // planes become frames with their Z, wavelength, stage and time.

@@ -402,6 +402,19 @@ bool loadPlanes(RawTiff& raw, CORIMG image, uint32_t planes)
     return true;
 }
 
+// A calibration of the pixel size (and of the unit, when the file names
+// one) handed to the main program.
+void offerPixelSize(HWND window, CORIMG image, double x, double y, const std::string& unit)
+{
+    if (OPXCAL cal = OpxCalCreateSpatial()) {
+        OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
+        OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
+        if (!unit.empty())
+            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(unit.c_str()));
+        offerCalibration(window, image, cal);
+    }
+}
+
 void applyUicRecord(HWND window, CORIMG image, const UicRecord& r)
 {
     LONG frames = 1;
@@ -430,20 +443,7 @@ void applyUicRecord(HWND window, CORIMG image, const UicRecord& r)
         CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &display);
     }
     if (r.calibrate && r.calX > 0 && r.calY > 0) {
-        if (OPXCAL cal = OpxCalCreateSpatial()) {
-            double x = r.calX, y = r.calY;
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
-            if (!r.unit.empty())
-                OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(r.unit.c_str()));
-            OPXCAL use = cal;
-            if (window && IsWindow(window))
-                if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
-                    use = reinterpret_cast<OPXCAL>(answer);
-            OpxCalSetSpatial(image, use);
-            if (use != cal)
-                OpxCalFreeSpatial(cal);
-        }
+        offerPixelSize(window, image, r.calX, r.calY, r.unit);
     }
 }
 
@@ -586,35 +586,10 @@ std::string imageText(CORIMG image, int code)
     return CorImgControl(image, code, 0, n + 1, text.data()) == 0 ? std::string(text.data()) : std::string();
 }
 
-void attachTable(CORIMG image, int frame, const std::vector<uint8_t>& table)
-{
-    void* copy = CorImgAlloc(COR_MEM_FIXED, 768);
-    if (!copy)
-        return;
-    std::memcpy(copy, table.data(), 768);
-    const int rc = frame < 0 ? CorImgSetData(image, &copy, sizeof copy, COR_TAG_LUT_PTR)
-                             : CorImgSetFrameData(image, &copy, sizeof copy, COR_TAG_LUT_PTR, frame);
-    if (rc != 0)
-        CorImgFreeMem(copy);
-}
-
 void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
 {
     if (r.calibrated) {
-        if (OPXCAL cal = OpxCalCreateSpatial()) {
-            double x = r.pixelX, y = r.pixelY;
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
-            OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
-            if (!r.unit.empty())
-                OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(r.unit.c_str()));
-            OPXCAL use = cal;
-            if (window && IsWindow(window))
-                if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
-                    use = reinterpret_cast<OPXCAL>(answer);
-            OpxCalSetSpatial(image, use);
-            if (use != cal)
-                OpxCalFreeSpatial(cal);
-        }
+        offerPixelSize(window, image, r.pixelX, r.pixelY, r.unit);
     }
     LONG bits = 0, frames = 1;
     CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
@@ -625,7 +600,7 @@ void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
     }
     if (r.channels == 1) {
         if (!r.tables.empty() && r.tables[0].size() == 768)
-            attachTable(image, -1, r.tables[0]);
+            attachLut(image, -1, r.tables[0].data());
         return;
     }
     // Several channels: each frame its channel's table and name.
@@ -633,7 +608,7 @@ void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
     for (LONG f = 0; f < frames; ++f) {
         const size_t c = static_cast<size_t>(std::min<LONG>(f / perChannel, r.channels - 1));
         if (r.tables[c].size() == 768)
-            attachTable(image, static_cast<int>(f), r.tables[c]);
+            attachLut(image, static_cast<int>(f), r.tables[c].data());
         CorImgSetFrameData(image, r.names[c].c_str(), static_cast<LONG>(r.names[c].size() + 1), -878, static_cast<int>(f));
     }
 }
@@ -750,13 +725,7 @@ void applyCameraRecord(HWND window, CORIMG image, const CameraRecord& r, const c
             OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(cameraUnit(r.unitCode)));
             OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &size);
             OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &size);
-            OPXCAL use = cal;
-            if (window && IsWindow(window))
-                if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
-                    use = reinterpret_cast<OPXCAL>(answer);
-            OpxCalSetSpatial(image, use);
-            if (use != cal)
-                OpxCalFreeSpatial(cal);
+            offerCalibration(window, image, cal);
         }
     }
     if (r.hi != -1 && r.lo >= 0 && r.hi <= 0xFFFF) {
@@ -1000,13 +969,7 @@ void applyLsmRecord(HWND window, CorFflFile& file, CORIMG image, const LsmRecord
             OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>("um"));
             OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &x);
             OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &y);
-            OPXCAL use = cal;
-            if (window && IsWindow(window))
-                if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
-                    use = reinterpret_cast<OPXCAL>(answer);
-            OpxCalSetSpatial(image, use);
-            if (use != cal)
-                OpxCalFreeSpatial(cal);
+            offerCalibration(window, image, cal);
         }
     }
     // Channels split by the loader: colour pages that became grey frames,
@@ -1063,7 +1026,7 @@ void applyLsmRecord(HWND window, CorFflFile& file, CORIMG image, const LsmRecord
             if (named)
                 CorImgSetFrameData(image, name.c_str(), static_cast<LONG>(name.size() + 1), -878, frame);
             if (!ramp.empty())
-                attachTable(image, frame, ramp);
+                attachLut(image, frame, ramp.data());
             const LONG one = 1;
             CorImgSetFrameData(image, &one, 4, -838, frame);
             LONG counter = 0;

@@ -47,7 +47,6 @@ constexpr WORD kTagFrameProperties = 50296;
 constexpr size_t kCalibrationRecordSize = 307;
 constexpr char kCalibrationMark[] = "VTWINSCAL";
 constexpr size_t kFramePropertyRecordSize = 2504;
-constexpr size_t kLutBytes = 768;
 // Larger tag data is not ours: refused before anything is allocated.
 constexpr LONG kMaxTagBytes = 16 << 20;
 
@@ -110,35 +109,6 @@ bool imageBlock(CORIMG image, LONG tag, std::vector<uint8_t>& out)
         return false;
     out.assign(static_cast<size_t>(size), 0);
     return CorImgGetData(image, tag, out.data()) == 0;
-}
-
-// The 768-byte table behind a pointer block (-926) of the image (frame -1)
-// or of a frame.
-bool lutOf(CORIMG image, int frame, uint8_t out[kLutBytes])
-{
-    std::vector<uint8_t> block;
-    if (frame < 0 ? !imageBlock(image, COR_TAG_LUT_PTR, block) : !frameBlock(image, frame, COR_TAG_LUT_PTR, block))
-        return false;
-    if (block.size() != sizeof(void*))
-        return false;
-    void* table = nullptr;
-    std::memcpy(&table, block.data(), sizeof table);
-    if (!table)
-        return false;
-    std::memcpy(out, table, kLutBytes);
-    return true;
-}
-
-void attachLut(CORIMG image, int frame, const uint8_t* planes)
-{
-    void* copy = CorImgAlloc(COR_MEM_FIXED, kLutBytes);
-    if (!copy)
-        return;
-    std::memcpy(copy, planes, kLutBytes);
-    const int rc = frame < 0 ? CorImgSetData(image, &copy, sizeof copy, COR_TAG_LUT_PTR)
-                             : CorImgSetFrameData(image, &copy, sizeof copy, COR_TAG_LUT_PTR, frame);
-    if (rc != 0)
-        CorImgFreeMem(copy);
 }
 
 // ---- the frame property record of tag 50296 (2504 bytes, little-endian;
@@ -257,21 +227,6 @@ std::vector<uint8_t> buildCalibrationRecord(OPXCAL cal)
     return rec;
 }
 
-// Hands a calibration read from a file to the main program, which answers
-// the one to use (an equal one it already keeps), and attaches that.
-void offerCalibration(HWND window, CORIMG image, OPXCAL cal)
-{
-    OPXCAL use = cal;
-    if (window && IsWindow(window)) {
-        const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal));
-        if (answer)
-            use = reinterpret_cast<OPXCAL>(answer);
-    }
-    OpxCalSetSpatial(image, use);
-    if (use != cal)
-        OpxCalFreeSpatial(cal);
-}
-
 void readCalibrationTag(HWND window, CorFflFile& file, CORIMG image)
 {
     std::vector<uint8_t> rec;
@@ -347,6 +302,51 @@ bool isTiffFamily(const FileFormatEntry& entry)
 }
 
 } // namespace
+
+// The 768-byte table behind a pointer block (-926) of the image (frame -1)
+// or of a frame.
+bool lutOf(CORIMG image, int frame, uint8_t out[kLutBytes])
+{
+    std::vector<uint8_t> block;
+    if (frame < 0 ? !imageBlock(image, COR_TAG_LUT_PTR, block) : !frameBlock(image, frame, COR_TAG_LUT_PTR, block))
+        return false;
+    if (block.size() != sizeof(void*))
+        return false;
+    void* table = nullptr;
+    std::memcpy(&table, block.data(), sizeof table);
+    if (!table)
+        return false;
+    std::memcpy(out, table, kLutBytes);
+    return true;
+}
+
+bool attachLut(CORIMG image, int frame, const uint8_t* planes)
+{
+    void* copy = CorImgAlloc(COR_MEM_FIXED, kLutBytes);
+    if (!copy)
+        return false;
+    std::memcpy(copy, planes, kLutBytes);
+    const int rc = frame < 0 ? CorImgSetData(image, &copy, sizeof copy, COR_TAG_LUT_PTR)
+                             : CorImgSetFrameData(image, &copy, sizeof copy, COR_TAG_LUT_PTR, frame);
+    if (rc != 0)
+        CorImgFreeMem(copy);
+    return rc == 0;
+}
+
+// Hands a calibration read from a file to the main program, which answers
+// the one to use (an equal one it already keeps), and attaches that.
+void offerCalibration(HWND window, CORIMG image, OPXCAL cal)
+{
+    OPXCAL use = cal;
+    if (window && IsWindow(window)) {
+        const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal));
+        if (answer)
+            use = reinterpret_cast<OPXCAL>(answer);
+    }
+    OpxCalSetSpatial(image, use);
+    if (use != cal)
+        OpxCalFreeSpatial(cal);
+}
 
 double unitToMillimetres(const std::string& unit)
 {

@@ -47,7 +47,6 @@ constexpr LONG kTagResponseRecords = -861;
 constexpr LONG kTagOverlayBits = -859;
 constexpr const char kTiffModule[] = "pxftif32.dll";
 constexpr const char kJpegModule[] = "pxfjpg32.dll";
-constexpr size_t kLutBytes = 768;
 
 // A failure inside a workspace transfer: the code shown.
 struct Failure {
@@ -150,35 +149,10 @@ int responseChannels(LONG cls)
 // ---- pseudo-colour tables: a pointer block (-926) of the image (frame -1)
 // or of one frame, owning 768 bytes of core memory.
 
-bool getLut(CORIMG image, int frame, uint8_t out[kLutBytes])
-{
-    LONG size = 0;
-    const int rc = frame < 0 ? CorImgGetDataSize(image, COR_TAG_LUT_PTR, &size)
-                             : CorImgGetFrameDataSize(image, COR_TAG_LUT_PTR, frame, &size);
-    if (rc != 0 || size != static_cast<LONG>(sizeof(void*)))
-        return false;
-    void* table = nullptr;
-    if ((frame < 0 ? CorImgGetData(image, COR_TAG_LUT_PTR, &table)
-                   : CorImgGetFrameData(image, COR_TAG_LUT_PTR, frame, &table))
-            != 0
-        || !table)
-        return false;
-    std::memcpy(out, table, kLutBytes);
-    return true;
-}
-
 void setLut(CORIMG image, int frame, const uint8_t* table)
 {
-    void* copy = CorImgAlloc(COR_MEM_FIXED, kLutBytes);
-    if (!copy)
+    if (!attachLut(image, frame, table))
         throw Failure {kNoMemory};
-    std::memcpy(copy, table, kLutBytes);
-    const int rc = frame < 0 ? CorImgSetData(image, &copy, sizeof copy, COR_TAG_LUT_PTR)
-                             : CorImgSetFrameData(image, &copy, sizeof copy, COR_TAG_LUT_PTR, frame);
-    if (rc != 0) {
-        CorImgFreeMem(copy);
-        throw Failure {kNoMemory};
-    }
 }
 
 // ---- frame properties
@@ -222,7 +196,7 @@ std::vector<uint8_t> buildFrameProperties(CORIMG image, int frame)
     for (const ws::FramePropertySlot& slot : ws::framePropertySlots()) {
         if (slot.tag == COR_TAG_LUT_PTR) {
             uint8_t lut[kLutBytes];
-            if (!getLut(image, frame, lut))
+            if (!lutOf(image, frame, lut))
                 continue;
             block.assign(lut, lut + kLutBytes);
         } else if (!frameBlock(image, frame, slot.tag, block)) {
@@ -483,7 +457,7 @@ void writeImageInfo(vtstg::Storage& st, CORIMG image, bool lossy, const ws::Imag
         }
     }
     uint8_t lut[kLutBytes];
-    if (getLut(image, -1, lut))
+    if (lutOf(image, -1, lut))
         writeStream(st, "ImagePseudoColor", lut, sizeof lut);
 }
 

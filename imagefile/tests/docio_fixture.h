@@ -14,6 +14,7 @@
 #include "vtsys/harness.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,130 @@
 #include <vector>
 
 namespace docio_test {
+
+// The whole of a file ("" when it cannot be read).
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An empty folder `name` of the test's own under the runtime folder.
+inline std::string freshTestDir(const std::string& name)
+{
+    const char* base = std::getenv("VISTREL_RUNTIME_DIR");
+    const std::string dir = std::string(base ? base : "/tmp") + "/" + name;
+    (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+// A main window of its own class, run by `proc`.
+inline HWND createMainWindow(const char* className, WNDPROC proc)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = className;
+    RegisterClass(&wc);
+    return CreateWindow(className, "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The status bar texts shown to statusMainProc, oldest first.
+inline std::vector<std::string>& statusTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// A main program that keeps the status bar texts, gives its caption and
+// refuses every other request and every statement.
+inline LRESULT CALLBACK statusMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == MSG_APP_REQUEST && wParam == REQ_STATUS_TEXT) {
+        statusTexts().emplace_back(reinterpret_cast<const char*>(lParam));
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
+        std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
+        return 1;
+    }
+    if (msg == MSG_APP_REQUEST || msg == MSG_MACRO_RECORD)
+        return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// An image whose frames differ in every sample that matters; an 8-bit
+// sample of frame f is f x frameStep above the one of frame 0.
+inline CORIMG makeFramesImage(int type, int w, int h, int frames, int frameStep)
+{
+    const CORIMG image = CorImgCreateEx(w, h, frames, type, 0);
+    EXPECT_GE(image, 0);
+    const LONG lb = CorImgLineBytes(w, type);
+    for (int f = 0; f < frames; ++f) {
+        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f);
+        for (int y = 0; y < h; ++y) {
+            auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
+            if (type == IMC_FLOAT) {
+                for (int x = 0; x < w; ++x)
+                    reinterpret_cast<float*>(row)[x] = x * 1.5f - y + f * 100.0f;
+            } else if (type == IMC_GRAY12 || type == IMC_RGB36) {
+                for (LONG i = 0; i < lb / 2; ++i)
+                    reinterpret_cast<WORD*>(row)[i] = WORD((i * 37 + y * 11 + f) % 4096);
+            } else if (type == IMC_GRAY16 || type == IMC_RGB48) {
+                for (LONG i = 0; i < lb / 2; ++i)
+                    reinterpret_cast<WORD*>(row)[i] = WORD(i * 4099 + y * 257 + f);
+            } else {
+                for (LONG i = 0; i < lb; ++i)
+                    row[i] = BYTE(i * 29 + y * 3 + f * frameStep);
+            }
+        }
+        CorImgCloseArea(area);
+    }
+    return image;
+}
+
+// The stored bytes of one frame (empty when it cannot be opened).
+inline std::vector<BYTE> framePixels(CORIMG image, int frame)
+{
+    LONG type = 0;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    WORD size[2] = {};
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    const LONG lb = CorImgLineBytes(size[0], type);
+    std::vector<BYTE> out(size_t(lb) * size[1]);
+    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
+    if (!area)
+        return {};
+    std::memcpy(out.data(), CorImgGetRowPtr(area, 0), out.size());
+    CorImgCloseArea(area);
+    return out;
+}
+
+// Page 0 of 8 x 6 with reduced-resolution sub-images of 4 x 3 and 2 x 2,
+// as microscope and slide-scanner software write them.
+inline void writePyramid(const std::string& path)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
+    for (int i = 0; i < 3; ++i) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (i == 0) {
+            uint64_t offsets[2] = {0, 0};
+            TIFFSetField(t, TIFFTAG_SUBIFD, 2, offsets);
+        } else {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        }
+        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
+        for (int y = 0; y < sizes[i][1]; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+}
 
 struct Announcement {
     LONG kind, writing, option, perFrame, frame, image;
@@ -101,17 +226,10 @@ protected:
     void SetUp() override
     {
         world() = World {};
-        WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
-        wc.lpszClassName = "DocIoTestMain";
-        RegisterClass(&wc);
-        main = CreateWindow(
-            "DocIoTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        main = createMainWindow("DocIoTestMain", mainProc);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
-        const char* base = std::getenv("VISTREL_RUNTIME_DIR");
-        dir = std::string(base ? base : "/tmp") + "/docio";
-        (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        dir = freshTestDir("docio");
         vtsys::harness::clearShownMessageBoxes();
     }
     void TearDown() override
@@ -122,47 +240,10 @@ protected:
 
     static CORIMG makeImage(int type, int w, int h, int frames = 1)
     {
-        const CORIMG image = CorImgCreateEx(w, h, frames, type, 0);
-        EXPECT_GE(image, 0);
-        const LONG lb = CorImgLineBytes(w, type);
-        for (int f = 0; f < frames; ++f) {
-            CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f);
-            for (int y = 0; y < h; ++y) {
-                auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
-                if (type == IMC_FLOAT) {
-                    for (int x = 0; x < w; ++x)
-                        reinterpret_cast<float*>(row)[x] = x * 1.5f - y + f * 100.0f;
-                } else if (type == IMC_GRAY12 || type == IMC_RGB36) {
-                    for (LONG i = 0; i < lb / 2; ++i)
-                        reinterpret_cast<WORD*>(row)[i] = WORD((i * 37 + y * 11 + f) % 4096);
-                } else if (type == IMC_GRAY16 || type == IMC_RGB48) {
-                    for (LONG i = 0; i < lb / 2; ++i)
-                        reinterpret_cast<WORD*>(row)[i] = WORD(i * 4099 + y * 257 + f);
-                } else {
-                    for (LONG i = 0; i < lb; ++i)
-                        row[i] = BYTE(i * 29 + y * 3 + f * 7);
-                }
-            }
-            CorImgCloseArea(area);
-        }
-        return image;
+        return makeFramesImage(type, w, h, frames, 7);
     }
 
-    static std::vector<BYTE> pixels(CORIMG image, int frame)
-    {
-        LONG type = 0;
-        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-        WORD size[2] = {};
-        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-        const LONG lb = CorImgLineBytes(size[0], type);
-        std::vector<BYTE> out(size_t(lb) * size[1]);
-        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-        if (!area)
-            return {};
-        std::memcpy(out.data(), CorImgGetRowPtr(area, 0), out.size());
-        CorImgCloseArea(area);
-        return out;
-    }
+    static std::vector<BYTE> pixels(CORIMG image, int frame) { return framePixels(image, frame); }
 
     static std::string text(CORIMG image, int code)
     {
@@ -171,10 +252,14 @@ protected:
         return buf;
     }
 
-    static std::string readAll(const std::string& path)
+    static std::string readAll(const std::string& path) { return readFile(path); }
+
+    // The bytes as a file `name` in the test's folder; its path.
+    std::string write(const std::string& name, const std::string& bytes)
     {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
     }
 
     static bool exists(const std::string& path) { return std::ifstream(path).good(); }

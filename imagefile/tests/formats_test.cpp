@@ -2,6 +2,7 @@
 // each stores, the compressions, classes converted on the way, the
 // library's own tag, and files that fail part of the way.
 #include "stdformat.h"
+#include "docio_fixture.h"
 #include "vtfile32.h"
 #include "vtfile32_load.h"
 #include "vtfile32_save.h"
@@ -25,30 +26,10 @@
 #include <string>
 #include <vector>
 
+using docio_test::readFile;
+using docio_test::statusTexts;
+
 namespace {
-
-std::vector<std::string> g_status;
-
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST && wParam == REQ_STATUS_TEXT) {
-        g_status.emplace_back(reinterpret_cast<const char*>(lParam));
-        return 1;
-    }
-    if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
-        std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
-        return 1;
-    }
-    if (msg == MSG_APP_REQUEST || msg == MSG_MACRO_RECORD)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class Formats : public ::testing::Test {
 protected:
@@ -57,17 +38,10 @@ protected:
 
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
-        wc.lpszClassName = "FormatsTestMain";
-        RegisterClass(&wc);
-        main = CreateWindow(
-            "FormatsTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        main = docio_test::createMainWindow("FormatsTestMain", docio_test::statusMainProc);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
-        const char* base = std::getenv("VISTREL_RUNTIME_DIR");
-        dir = std::string(base ? base : "/tmp") + "/formats";
-        (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        dir = docio_test::freshTestDir("formats");
         vtsys::harness::clearShownMessageBoxes();
     }
     void TearDown() override { DestroyWindow(main); }
@@ -232,7 +206,7 @@ TEST_F(Formats, FlatEveryWritableClassIsExact)
     // The flat format has no palette layout: refused, nothing written.
     const CORIMG palette = makeImage(IMC_PALETTE, 4, 4);
     EXPECT_EQ(save(palette, dir + "/p.flf", "flf,0"), -5);
-    EXPECT_TRUE(readAll(dir + "/p.flf").empty());
+    EXPECT_TRUE(readFile(dir + "/p.flf").empty());
 }
 
 TEST_F(Formats, JpegGreyAndColourWithinTheQuality)
@@ -255,7 +229,7 @@ TEST_F(Formats, JpegGreyAndColourWithinTheQuality)
     std::ofstream(dir + "/keep.jpg") << "old";
     const CORIMG deep = makeImage(IMC_GRAY16, 8, 8);
     EXPECT_EQ(save(deep, dir + "/keep.jpg", "jpg,8"), -5);
-    EXPECT_EQ(readAll(dir + "/keep.jpg"), "old");
+    EXPECT_EQ(readFile(dir + "/keep.jpg"), "old");
 }
 
 TEST_F(Formats, ColourSavedAsPaletteGetsTheFixedPalette)
@@ -387,27 +361,7 @@ TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
 TEST_F(Formats, ReducedResolutionSubImagesAreResolutionsToChooseFrom)
 {
     const std::string path = dir + "/pyramid.tif";
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    ASSERT_TRUE(t);
-    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
-    for (int i = 0; i < 3; ++i) {
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        if (i == 0) {
-            uint64_t offsets[2] = {0, 0};
-            TIFFSetField(t, TIFFTAG_SUBIFD, 2, offsets);
-        } else {
-            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
-        }
-        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
-        for (int y = 0; y < sizes[i][1]; ++y)
-            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-        TIFFWriteDirectory(t);
-    }
-    TIFFClose(t);
+    ASSERT_NO_FATAL_FAILURE(docio_test::writePyramid(path));
 
     auto widthOf = [](CORIMG image) {
         WORD size[2] = {};
@@ -565,7 +519,7 @@ TEST_F(Formats, regression_a_failed_frame_fails_the_load)
     ASSERT_TRUE(TIFFSetDirectory(t, 2));
     const uint64_t offset = TIFFGetStrileOffset(t, 0), count = TIFFGetStrileByteCount(t, 0);
     TIFFClose(t);
-    std::string bytes = readAll(path);
+    std::string bytes = readFile(path);
     for (uint64_t i = 0; i < count; ++i)
         bytes[size_t(offset + i)] = char(0xFF);
     std::ofstream(path, std::ios::binary) << bytes;
@@ -682,7 +636,7 @@ TEST_F(Formats, GreyStoredAsBilevelFollowsTheMethodAndTheRequestedResolution)
     request.ImageClass = IMC_BILEVEL;
     request.BilevelMethod = 9;
     EXPECT_EQ(SaveImageFile(main, &request, image, nullptr, nullptr), -5);
-    EXPECT_EQ(readAll(dir + "/keep.tif"), "old");
+    EXPECT_EQ(readFile(dir + "/keep.tif"), "old");
 }
 
 namespace {
@@ -962,7 +916,7 @@ TEST_F(Formats, ImageFilesHeldInMemoryLoadAsFromDisk)
         const CORIMG fromDisk = StdFileLoad(main, path.c_str(), nullptr, nullptr);
         ASSERT_GE(fromDisk, 0);
 
-        MemoryStream stream {readAll(path)};
+        MemoryStream stream {readFile(path)};
         CorFflStreamSource source {streamOpen, streamClose, streamRead, streamWrite, streamSeek, &stream};
         EXPECT_STREQ(StdFileFormatFromMemory(&source), c.exact ? "tif" : "jpg") << c.name;
         const CORIMG fromMemory = SequenceMemoryLoad(main, -1, &source, c.format, 0, -1, nullptr);
@@ -998,13 +952,13 @@ TEST_F(Formats, TheStatusBarSaysTheFileIsAnalysedWhileAProgressIsShown)
     const CORIMG image = makeImage(IMC_GRAY, 8, 4);
     const std::string path = dir + "/status.tif";
     ASSERT_EQ(save(image, path, "tif,0"), 0);
-    g_status.clear();
+    statusTexts().clear();
     const CORIMG quiet = StdFileLoad(main, path.c_str(), nullptr, nullptr);
     ASSERT_GE(quiet, 0);
-    EXPECT_TRUE(g_status.empty());
+    EXPECT_TRUE(statusTexts().empty());
     const CORIMG shown = StdFileLoad(main, path.c_str(), nullptr, [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; });
     ASSERT_GE(shown, 0);
-    EXPECT_EQ(g_status, (std::vector<std::string> {"Analysing the file...", ""}));
+    EXPECT_EQ(statusTexts(), (std::vector<std::string> {"Analysing the file...", ""}));
 }
 
 TEST_F(Formats, PagesAfterOneTheModuleCannotReadAreLeftOut)

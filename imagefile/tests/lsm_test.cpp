@@ -204,13 +204,6 @@ private:
 
 class Lsm : public DocIo {
 protected:
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
     static bool has(CORIMG image, int frame, LONG tag)
     {
         LONG size = 0;

@@ -246,36 +246,6 @@ TEST_F(MacroEntry, SelectAnswersTheChosenFilesFormatWithoutLoadingIt)
 
 } // namespace
 
-namespace {
-
-// Page 0 of 8 x 6 with reduced-resolution sub-images of 4 x 3 and 2 x 2.
-void writePyramid(const std::string& path)
-{
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    ASSERT_TRUE(t);
-    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
-    for (int i = 0; i < 3; ++i) {
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        if (i == 0) {
-            uint64_t offsets[2] = {0, 0};
-            TIFFSetField(t, TIFFTAG_SUBIFD, 2, offsets);
-        } else {
-            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
-        }
-        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
-        for (int y = 0; y < sizes[i][1]; ++y)
-            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-        TIFFWriteDirectory(t);
-    }
-    TIFFClose(t);
-}
-
-} // namespace
-
 TEST_F(MacroEntry, LoadSetResChoosesTheResolutionOfTheNextLoadOnly)
 {
     const std::string path = dir + "/pyramid.tif";

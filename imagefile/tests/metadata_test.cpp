@@ -110,15 +110,7 @@ private:
     std::string m_out;
 };
 
-class Metadata : public DocIo {
-protected:
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-};
+class Metadata : public DocIo {};
 
 TEST_F(Metadata, OnePageStackOpensAsOneFramePerPlane)
 {

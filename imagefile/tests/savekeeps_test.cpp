@@ -1,6 +1,7 @@
 // Saving keeps what the loaded file held where the image still holds it
 // (one bit a pixel, CCITT compression, a unitless resolution) and says in
 // the status bar what it could not keep (alpha, CMYK).
+#include "docio_fixture.h"
 #include "vtfile32.h"
 
 #include "vtproto/appmsg.h"
@@ -16,24 +17,9 @@
 #include <string>
 #include <vector>
 
+using docio_test::statusTexts;
+
 namespace {
-
-std::vector<std::string> g_status;
-
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST && wParam == REQ_STATUS_TEXT) {
-        g_status.emplace_back(reinterpret_cast<const char*>(lParam));
-        return 1;
-    }
-    if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
-        std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
-        return 1;
-    }
-    if (msg == MSG_APP_REQUEST || msg == MSG_MACRO_RECORD)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 // A file written as another program writes it: 8-bit samples, one strip.
 struct Foreign {
@@ -103,18 +89,11 @@ protected:
 
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
-        wc.lpszClassName = "SaveKeepsTestMain";
-        RegisterClass(&wc);
-        main = CreateWindow(
-            "SaveKeepsTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        main = docio_test::createMainWindow("SaveKeepsTestMain", docio_test::statusMainProc);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
-        const char* base = std::getenv("VISTREL_RUNTIME_DIR");
-        dir = std::string(base ? base : "/tmp") + "/savekeeps";
-        (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
-        g_status.clear();
+        dir = docio_test::freshTestDir("savekeeps");
+        statusTexts().clear();
         vtsys::harness::clearShownMessageBoxes();
         TIFFSetWarningHandler(nullptr); // our private tags are unknown to plain libtiff
     }
@@ -135,7 +114,7 @@ protected:
         CorImgFree(image);
         return rc;
     }
-    std::string status() const { return g_status.empty() ? std::string() : g_status.back(); }
+    std::string status() const { return statusTexts().empty() ? std::string() : statusTexts().back(); }
 };
 
 // A 1-bit file came back 8-bit, and a CCITT file could not be saved at all.
@@ -149,13 +128,13 @@ TEST_F(SaveKeeps, regression_bilevel_and_ccitt_files_save_as_they_were)
         const std::string from = dir + "/bits" + std::to_string(compression) + ".tif";
         const std::string to = dir + "/bits_saved" + std::to_string(compression) + ".tif";
         writeForeign(from, f);
-        g_status.clear();
+        statusTexts().clear();
         ASSERT_EQ(loadAndSave(from, to), 0);
         const Stored s = readStored(to);
         EXPECT_EQ(s.bits, 1);
         EXPECT_EQ(s.samples, 1);
         EXPECT_EQ(s.compression, compression);
-        EXPECT_TRUE(g_status.empty()) << status();
+        EXPECT_TRUE(statusTexts().empty()) << status();
         // The pixels are those of the file.
         const CORIMG a = StdFileLoad(main, from.c_str(), nullptr, nullptr);
         const CORIMG b = StdFileLoad(main, to.c_str(), nullptr, nullptr);
@@ -186,7 +165,7 @@ TEST_F(SaveKeeps, GreysInABilevelOrCcittImageAreKeptAndReported)
     CorImgCloseArea(area);
     for (const char* format : {"tif,0", "tif,5"}) {
         SCOPED_TRACE(format);
-        g_status.clear();
+        statusTexts().clear();
         const std::string to = dir + "/grey_" + std::string(format + 4) + ".tif";
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(to.c_str()));
         CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
@@ -256,7 +235,7 @@ TEST_F(SaveKeeps, regression_dropped_alpha_and_cmyk_reported_in_status_bar)
         SCOPED_TRACE(c.name);
         const std::string from = dir + "/" + c.name + ".tif", to = dir + "/" + c.name + "_saved.tif";
         writeForeign(from, c.f);
-        g_status.clear();
+        statusTexts().clear();
         ASSERT_EQ(loadAndSave(from, to), 0);
         EXPECT_EQ(readStored(to).samples, 3);
         if (c.said) {
@@ -267,12 +246,12 @@ TEST_F(SaveKeeps, regression_dropped_alpha_and_cmyk_reported_in_status_bar)
             ASSERT_GE(image, 0);
             CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(to.c_str()));
             ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
-            g_status.clear();
+            statusTexts().clear();
             ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
-            EXPECT_TRUE(g_status.empty()) << status();
+            EXPECT_TRUE(statusTexts().empty()) << status();
             CorImgFree(image);
         } else {
-            EXPECT_TRUE(g_status.empty()) << status();
+            EXPECT_TRUE(statusTexts().empty()) << status();
         }
     }
 }

@@ -1,6 +1,7 @@
 // The image file library: images of every class through save and load,
 // sequences, Save As through the file dialog, damaged files, the atomic
 // save and the file lists.
+#include "docio_fixture.h"
 #include "vtfile32.h"
 #include "vtfile32_sequence.h"
 
@@ -18,6 +19,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using docio_test::readFile;
 
 namespace {
 
@@ -38,12 +41,6 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class StdFile : public ::testing::Test {
 protected:
     HWND main = nullptr;
@@ -51,17 +48,10 @@ protected:
 
     void SetUp() override
     {
-        WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
-        wc.lpszClassName = "StdFileTestMain";
-        RegisterClass(&wc);
-        main = CreateWindow(
-            "StdFileTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        main = docio_test::createMainWindow("StdFileTestMain", mainProc);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
-        const char* base = std::getenv("VISTREL_RUNTIME_DIR");
-        dir = std::string(base ? base : "/tmp") + "/stdfile";
-        (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+        dir = docio_test::freshTestDir("stdfile");
         g_recorded.clear();
         vtsys::harness::clearShownMessageBoxes();
     }
@@ -72,47 +62,12 @@ protected:
     }
 
     // An image whose frames differ in every byte that matters.
-    CORIMG makeImage(int type, int w, int h, int frames = 1)
+    static CORIMG makeImage(int type, int w, int h, int frames = 1)
     {
-        const CORIMG image = CorImgCreateEx(w, h, frames, type, 0);
-        EXPECT_GE(image, 0);
-        const LONG lb = CorImgLineBytes(w, type);
-        for (int f = 0; f < frames; ++f) {
-            CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f);
-            for (int y = 0; y < h; ++y) {
-                auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
-                if (type == IMC_FLOAT) {
-                    for (int x = 0; x < w; ++x)
-                        reinterpret_cast<float*>(row)[x] = x * 1.5f - y + f * 100.0f;
-                } else if (type == IMC_GRAY12 || type == IMC_RGB36) {
-                    for (LONG i = 0; i < lb / 2; ++i)
-                        reinterpret_cast<WORD*>(row)[i] = WORD((i * 37 + y * 11 + f) % 4096);
-                } else if (type == IMC_GRAY16 || type == IMC_RGB48) {
-                    for (LONG i = 0; i < lb / 2; ++i)
-                        reinterpret_cast<WORD*>(row)[i] = WORD(i * 4099 + y * 257 + f);
-                } else {
-                    for (LONG i = 0; i < lb; ++i)
-                        row[i] = BYTE(i * 29 + y * 3 + f);
-                }
-            }
-            CorImgCloseArea(area);
-        }
-        return image;
+        return docio_test::makeFramesImage(type, w, h, frames, 1);
     }
 
-    static std::vector<BYTE> pixels(CORIMG image, int frame)
-    {
-        LONG type = 0;
-        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-        WORD size[2] = {};
-        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-        const LONG lb = CorImgLineBytes(size[0], type);
-        std::vector<BYTE> out(size_t(lb) * size[1]);
-        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-        std::memcpy(out.data(), CorImgGetRowPtr(area, 0), out.size());
-        CorImgCloseArea(area);
-        return out;
-    }
+    static std::vector<BYTE> pixels(CORIMG image, int frame) { return docio_test::framePixels(image, frame); }
 
     static std::string text(CORIMG image, int code)
     {
@@ -301,14 +256,14 @@ TEST_F(StdFile, ExportAsksForTheNameAndRecordsIt)
     vtsys::harness::setFileDialogResponder(
         [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {dir + "/noext"}; });
     ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
-    EXPECT_FALSE(readAll(dir + "/noext.tif").empty());
+    EXPECT_FALSE(readFile(dir + "/noext.tif").empty());
     vtsys::harness::setFileDialogResponder(
         [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {dir + "/picture.pcd"}; });
     vtsys::harness::clearShownMessageBoxes();
     g_recorded.clear();
     EXPECT_LT(StdFileExport(main, 0, image, nullptr, nullptr), 0);
     EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
-    EXPECT_TRUE(readAll(dir + "/picture.pcd").empty());
+    EXPECT_TRUE(readFile(dir + "/picture.pcd").empty());
     EXPECT_TRUE(g_recorded.empty());
 
     // Cancel: 5 for an export, -5 for a save of an unnamed image.
@@ -325,7 +280,7 @@ TEST_F(StdFile, BrokenFilesAreReportedNotLoaded)
     std::ofstream(notTiff) << "not an image at all";
     const CORIMG image = makeImage(IMC_GRAY16, 64, 64);
     ASSERT_EQ(saveAs(image, dir + "/full.tif", "tif,0"), 0);
-    const std::string bytes = readAll(dir + "/full.tif");
+    const std::string bytes = readFile(dir + "/full.tif");
     std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
     for (const std::string& path : {notTiff, truncated, missing}) {
         vtsys::harness::clearShownMessageBoxes();
@@ -339,7 +294,7 @@ TEST_F(StdFile, CancelledOrFailedSaveKeepsTheOldFile)
     const CORIMG image = makeImage(IMC_GRAY, 16, 16);
     const std::string path = dir + "/keep.tif";
     ASSERT_EQ(saveAs(image, path), 0);
-    const std::string before = readAll(path);
+    const std::string before = readFile(path);
 
     // Cancelled after the first of three frames was written.
     const CORIMG big = makeImage(IMC_GRAY16, 300, 300, 3);
@@ -352,7 +307,7 @@ TEST_F(StdFile, CancelledOrFailedSaveKeepsTheOldFile)
     ProgressCallback cancelLater
         = [](int code, LPARAM, LPARAM, LPARAM) -> int { return code == PROGRESS_STEP && ++steps > 1 ? 1 : 0; };
     EXPECT_EQ(StdFilePut(main, 0, big, nullptr, cancelLater), -1);
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(readFile(path), before);
     LONG modified = 0;
     CorImgControl(big, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     CorImgControl(big, COR_CTL_MODIFIED, 0, 0, &modified);
@@ -427,7 +382,7 @@ TEST_F(StdFile, FormatsByExtensionAndContent)
     const CORIMG image = makeImage(IMC_GRAY, 4, 4);
     const std::string disguised = dir + "/really_tiff.bmp";
     ASSERT_EQ(saveAs(image, dir + "/t.tif"), 0);
-    std::ofstream(disguised, std::ios::binary) << readAll(dir + "/t.tif");
+    std::ofstream(disguised, std::ios::binary) << readFile(dir + "/t.tif");
     ASSERT_NE(StdFileAssociate(disguised.c_str()), nullptr);
     EXPECT_STREQ(StdFileAssociate(disguised.c_str())->Pattern, "*.tif");
     EXPECT_GE(StdFileLoad(main, disguised.c_str(), nullptr, nullptr), 0);

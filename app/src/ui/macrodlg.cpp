@@ -9,6 +9,7 @@
 #include "model/record_buffer.h"
 #include "model/script.h"
 #include "ui/command.h"
+#include "ui/output.h"
 #include "vtsys/commdlg.h"
 #include "vtbas32.h"
 #include "vtproto/appmsg.h"
@@ -176,18 +177,7 @@ void openInEditor(bool show)
 
 void copyMacro(int macro)
 {
-    const std::string text = MacroBodyText(macro);
-    if (!OpenClipboard(GetMainWindow()))
-        return;
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1)) {
-        if (void* p = GlobalLock(block)) {
-            std::memcpy(p, text.c_str(), text.size() + 1);
-            GlobalUnlock(block);
-            SetClipboardData(CF_TEXT, block);
-        }
-    }
-    CloseClipboard();
+    CopyTextToClipboard(MacroBodyText(macro));
 }
 
 INT_PTR CALLBACK renameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -369,7 +369,11 @@ void ClearOutput()
 
 void CopyOutputToClipboard()
 {
-    const std::string text = OutputText();
+    CopyTextToClipboard(OutputText());
+}
+
+void CopyTextToClipboard(const std::string& text)
+{
     if (!OpenClipboard(GetMainWindow()))
         return;
     EmptyClipboard();

@@ -34,6 +34,8 @@ void ClearOutput();
 // opened.  Without a name the user chooses the file.
 int SaveOutput(const char* fileName, bool append);
 void CopyOutputToClipboard();
+// Puts a text on the clipboard as CF_TEXT, owned by the main window.
+void CopyTextToClipboard(const std::string& text);
 // Headless runs print the output on standard output as well.
 void SetOutputToStdout(bool on);
 // Commands 26200-26299 (the VtOutput family).

@@ -120,6 +120,17 @@ vtimg::Status applyLut(CORAREA area, const AreaInfo& a, std::vector<double>& map
 
 bool lutType(int type) { return type == IMC_GRAY || type == IMC_RGB || isDeep(type); }
 
+// An area whose display table can be applied or undone: described,
+// writable and of a class with a table.
+vtimg::Status lutArea(CORAREA area, AreaInfo& a)
+{
+    if (vtimg::Status s = areaInfo(area, a); !s)
+        return s;
+    if (vtimg::Status s = writable(area); !s)
+        return s;
+    return lutType(a.type) ? vtimg::Status::ok() : vtimg::Status(COR_ERR_BAD_TYPE);
+}
+
 void resetDisplay(const AreaInfo& a)
 {
     LONG tableBytes = 0;
@@ -302,12 +313,8 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 VT_EXPORT int CorEnhApplyLut(CORAREA area, int)
 try {
     AreaInfo a;
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    if (vtimg::Status s = lutArea(area, a); !s)
         return s.code();
-    if (vtimg::Status s = writable(area); !s)
-        return s.code();
-    if (!lutType(a.type))
-        return COR_ERR_BAD_TYPE;
     std::vector<double> map;
     size_t levels = 0;
     if (vtimg::Status s = applyLut(area, a, map, levels); !s)
@@ -321,12 +328,8 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 VT_EXPORT int CorEnhResetLut(CORAREA area, int)
 try {
     AreaInfo a;
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    if (vtimg::Status s = lutArea(area, a); !s)
         return s.code();
-    if (vtimg::Status s = writable(area); !s)
-        return s.code();
-    if (!lutType(a.type))
-        return COR_ERR_BAD_TYPE;
     std::vector<double> map;
     size_t levels = 0;
     if (vtimg::Status s = displayMapping(a, map, levels); !s)

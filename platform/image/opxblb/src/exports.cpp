@@ -45,6 +45,16 @@ double valueOf(const Set& s, size_t object, int id)
     return s.values[object * kMeas + size_t(id)];
 }
 
+// A box as a caller receives it: left, top, right, bottom.
+void putBox(const Box& b, void* out)
+{
+    auto* r = static_cast<LONG*>(out);
+    r[0] = b.left;
+    r[1] = b.top;
+    r[2] = b.right;
+    r[3] = b.bottom;
+}
+
 } // namespace
 
 VT_EXPORT LONG OpxBlbParam(OpxBlbSet set, int code, LONG p1, LONG p2, void* data)
@@ -92,11 +102,7 @@ try {
         if (!data || p1 < 0 || size_t(p1) >= s->objs.size())
             return OPXBLB_ERR_BAD_ARGUMENT;
         const Box& b = s->objs[size_t(p1)].box;
-        auto* r = static_cast<LONG*>(data);
-        r[0] = b.left;
-        r[1] = b.top;
-        r[2] = b.right;
-        r[3] = b.bottom;
+        putBox(b, data);
         return 0;
     }
     case 5: {
@@ -287,11 +293,7 @@ try {
         } else {
             return OPXBLB_ERR_BAD_ARGUMENT;
         }
-        auto* r = static_cast<LONG*>(out);
-        r[0] = b.left;
-        r[1] = b.top;
-        r[2] = b.right;
-        r[3] = b.bottom;
+        putBox(b, out);
         return 0;
     }
     case 7:

@@ -25,10 +25,7 @@ template<typename P, typename F> int runBinary(const Operands& o, void* progress
     constexpr int C = P::channels;
     if (C == 1 || sameValues) {
         auto kernel = [f](T* d, const T* s, int, int n) { mapPair(d, s, n * C, [f](T a, T b) { return f(a, b, 0); }); };
-        if constexpr (std::is_same_v<P, BitTraits>)
-            return runBits(o, progress, kernel);
-        else
-            return runSpans<T, T, C>(o, progress, kernel);
+        return runPixels<P, T, C>(o, progress, kernel);
     }
     auto kernel = [f](T* d, const T* s, int, int n) {
         for (int i = 0; i < n; ++i)
@@ -320,24 +317,7 @@ template<typename P> int applyNumbers(const Operands& o, const double* values, i
                     operation == OPA_MULT ? v[0] : 1.0 / v[0], fp))
                 return runSpans<T, T, C>(o, progress, [fp](T* d, const T*, int, int n) { scaleRow(d, n * C, fp); });
         }
-        const T* t = table.data();
-        auto kernel = [table = t](T* d, const T*, int, int n) {
-            // A local copy: stores through d (bytes) could alias the
-            // closure, which would reload the table's address every pixel.
-            const T* const t = table;
-            if constexpr (C == 1) {
-                for (int i = 0; i < n; ++i)
-                    d[i] = t[d[i]];
-            } else {
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < C; ++c)
-                        d[i * C + c] = t[size_t(c) * entries + d[i * C + c]];
-            }
-        };
-        if constexpr (std::is_same_v<P, BitTraits>)
-            return runBits(o, progress, kernel);
-        else
-            return runSpans<T, T, C>(o, progress, kernel);
+        return runTable<P, T, C>(o, progress, table);
     }
 }
 

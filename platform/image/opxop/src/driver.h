@@ -147,6 +147,38 @@ template<typename K> int runBits(const Operands& o, void* progress, K&& kernel)
     return report.cancelled(o.height) ? COR_ERR_CANCELLED : 0;
 }
 
+// One in-place pass of `kernel` over the area of pixel traits P: bilevel
+// areas through their unpacked rows, the others span by span.
+template<typename P, typename T, int C, typename K> int runPixels(const Operands& o, void* progress, K&& kernel)
+{
+    if constexpr (std::is_same_v<P, BitTraits>)
+        return runBits(o, progress, kernel);
+    else
+        return runSpans<T, T, C>(o, progress, kernel);
+}
+
+// Replaces every sample by its entry in the table of its channel: C tables
+// one after the other, each with an entry for every value a T can hold, so
+// no sample indexes outside them.
+template<typename P, typename T, int C> int runTable(const Operands& o, void* progress, const std::vector<T>& table)
+{
+    constexpr size_t entries = sizeof(T) == 1 ? 256 : 65536;
+    auto kernel = [table = table.data()](T* d, const T*, int, int n) {
+        // A local copy: stores through d (bytes) could alias the
+        // closure, which would reload the table's address every pixel.
+        const T* const t = table;
+        if constexpr (C == 1) {
+            for (int i = 0; i < n; ++i)
+                d[i] = t[d[i]];
+        } else {
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < C; ++c)
+                    d[i * C + c] = t[size_t(c) * entries + d[i * C + c]];
+        }
+    };
+    return runPixels<P, T, C>(o, progress, kernel);
+}
+
 // Three per-channel values of a caller (null: `fallback`); a grey area
 // reads only the first.
 inline void readValues(const double* values, int channels, double fallback, double out[3])

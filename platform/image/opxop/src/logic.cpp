@@ -26,10 +26,7 @@ template<typename P> int imageLogic(const Operands& o, int operation, void* prog
         constexpr unsigned top = unsigned(P::maxValue);
         auto run = [&](auto f) {
             auto kernel = [f](T* d, const T* s, int, int n) { mapPair(d, s, n * P::channels, f); };
-            if constexpr (std::is_same_v<P, BitTraits>)
-                return runBits(o, progress, kernel);
-            else
-                return runSpans<T, T, C>(o, progress, kernel);
+            return runPixels<P, T, C>(o, progress, kernel);
         };
         switch (operation) {
         case OPL_AND:
@@ -97,10 +94,7 @@ template<typename P> int fillLogic(const Operands& o, const WORD* values, int op
         if (operation == OPL_SET && (C == 1 || (k[0] == k[1] && k[1] == k[2]))) {
             const T value = T(k[0]);
             auto kernel = [value](T* d, const T*, int, int n) { std::fill(d, d + ptrdiff_t(n) * C, value); };
-            if constexpr (std::is_same_v<P, BitTraits>)
-                return runBits(o, progress, kernel);
-            else
-                return runSpans<T, T, C>(o, progress, kernel);
+            return runPixels<P, T, C>(o, progress, kernel);
         }
         // Tables cover every stored value (deep samples above the top value
         // included), so no sample indexes outside them.
@@ -109,24 +103,7 @@ template<typename P> int fillLogic(const Operands& o, const WORD* values, int op
         for (int c = 0; c < C; ++c)
             for (size_t i = 0; i < entries; ++i)
                 table[size_t(c) * entries + i] = T(apply(unsigned(std::min<size_t>(i, top)), k[c]));
-        const T* t = table.data();
-        auto kernel = [table = t](T* d, const T*, int, int n) {
-            // A local copy: stores through d (bytes) could alias the
-            // closure, which would reload the table's address every pixel.
-            const T* const t = table;
-            if constexpr (C == 1) {
-                for (int i = 0; i < n; ++i)
-                    d[i] = t[d[i]];
-            } else {
-                for (int i = 0; i < n; ++i)
-                    for (int c = 0; c < C; ++c)
-                        d[i * C + c] = t[size_t(c) * entries + d[i * C + c]];
-            }
-        };
-        if constexpr (std::is_same_v<P, BitTraits>)
-            return runBits(o, progress, kernel);
-        else
-            return runSpans<T, T, C>(o, progress, kernel);
+        return runTable<P, T, C>(o, progress, table);
     }
 }
 
