@@ -327,6 +327,40 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     const size_t cn = colTaps.weights.size();
     const size_t cpairs = cw.size();
     std::vector<const int16_t*> cptr(4 * cpairs);
+    // 16-bit samples: the column kernel's weights by cell, two neighbouring
+    // cells a term.  Each ring row also keeps its samples interleaved with
+    // those of the row above it (made once as the row enters the ring), so
+    // the column sums take pairs of rows with no shuffle per tap.  The term
+    // of cell c reads the interleaved row of cell c: cells c - 1 and c.
+    std::vector<int> colCellW(size_t(kh), 0);
+    for (size_t t = 0; t < cn; ++t) {
+        colCellW[size_t(colTaps.offsets[t])] += colTaps.weights[t];
+        if (colTaps.offsets2[t] >= 0)
+            colCellW[size_t(colTaps.offsets2[t])] += colTaps.weights[t];
+    }
+    const bool interleaved = sizeof(T) == 2
+        && std::all_of(colCellW.begin(), colCellW.end(), [](int v) { return v >= -32768 && v <= 32767; });
+    std::vector<int> termCell;
+    std::vector<int32_t> termW;
+    if (interleaved) {
+        auto pack = [](int lo, int hi) {
+            return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
+        };
+        for (int c = 1; c < kh; c += 2) {
+            if (colCellW[size_t(c - 1)] != 0 || colCellW[size_t(c)] != 0) {
+                termCell.push_back(c);
+                termW.push_back(pack(colCellW[size_t(c - 1)], colCellW[size_t(c)]));
+            }
+        }
+        // An odd cell left over: weight 0 for the row above it (at cell 0
+        // that row is whatever the ring held, times 0).
+        if (kh % 2 == 1 && colCellW[size_t(kh - 1)] != 0) {
+            termCell.push_back(kh - 1);
+            termW.push_back(pack(0, colCellW[size_t(kh - 1)]));
+        }
+    }
+    std::vector<int16_t> pairRing(interleaved ? 2 * stride * size_t(kh) : 0);
+    std::vector<const int16_t*> tptr(termCell.size());
     const Round1D rc = round1D(rowTaps, rowDiv, rowBoost, top);
     const Round1D cc = round1D(colTaps, colDiv, colBoost, top);
     const __m256i flipV = _mm256_set1_epi16(int16_t(flip));
@@ -386,6 +420,54 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 const __m256i r1 = _mm256_permute4x64_epi64(_mm256_packus_epi32(s2, s3), 0xD8);
                 store1D(d + x0, _mm256_xor_si256(r0, flipV), _mm256_xor_si256(r1, flipV));
             }
+            if (interleaved) {
+                // Rows enter the ring top down, so the row above is there
+                // (but for the first row of a band, which only a term of
+                // weight 0 pairs with it).  The order is the one the
+                // unpacking gives; packing the sums puts it back.
+                const int16_t* up = ring + slotOf(v - 1) * stride;
+                int16_t* pr = pairRing.data() + s * 2 * stride;
+                for (int x0 = 0; x0 < w; x0 += kBlock) {
+                    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0));
+                    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0 + 16));
+                    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x0));
+                    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x0 + 16));
+                    __m256i* q = reinterpret_cast<__m256i*>(pr + 2 * x0);
+                    _mm256_storeu_si256(q, _mm256_unpacklo_epi16(a0, b0));
+                    _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(a0, b0));
+                    _mm256_storeu_si256(q + 2, _mm256_unpacklo_epi16(a1, b1));
+                    _mm256_storeu_si256(q + 3, _mm256_unpackhi_epi16(a1, b1));
+                }
+            }
+        }
+        T* o = out.row(y);
+        if (interleaved) {
+            const size_t terms = termCell.size();
+            for (size_t k = 0; k < terms; ++k)
+                tptr[k] = pairRing.data() + slotOf(long(y) + termCell[k] - ay) * 2 * stride;
+            for (int x0 = 0; x0 < w; x0 += kBlock) {
+                __m256i lo0 = _mm256_setzero_si256(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
+                for (size_t k = 0; k < terms; ++k) {
+                    const __m256i wi = _mm256_set1_epi32(termW[k]);
+                    const __m256i* q = reinterpret_cast<const __m256i*>(tptr[k] + 2 * x0);
+                    lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_loadu_si256(q), wi));
+                    hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_loadu_si256(q + 1), wi));
+                    lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_loadu_si256(q + 2), wi));
+                    hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_loadu_si256(q + 3), wi));
+                }
+                lo0 = finish1D(lo0, cc);
+                hi0 = finish1D(hi0, cc);
+                lo1 = finish1D(lo1, cc);
+                hi1 = finish1D(hi1, cc);
+                const __m256i r0 = _mm256_packus_epi32(lo0, hi0), r1 = _mm256_packus_epi32(lo1, hi1);
+                if (x0 + kBlock <= w) {
+                    store1D(o + x0, r0, r1);
+                } else {
+                    store1D(res, r0, r1);
+                    std::memcpy(o + x0, res, sizeof(T) * size_t(w - x0));
+                }
+            }
+            continue;
         }
         auto rowOf = [&](int cell) -> const int16_t* {
             return cell < 0 ? zeros : ring + slotOf(long(y) + cell - ay) * stride;
@@ -395,7 +477,6 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
             cptr[2 * t] = real ? rowOf(colTaps.offsets[t]) : zeros;
             cptr[2 * t + 1] = real ? rowOf(colTaps.offsets2[t]) : zeros;
         }
-        T* o = out.row(y);
         for (int x0 = 0; x0 < w; x0 += kBlock) {
             __m256i r0, r1;
             block1D<kMirror>(cptr.data(), cw.data(), cpairs, x0, cc, r0, r1);

@@ -189,6 +189,7 @@ TEST(OpxFltConvolve, RowColumnPassGivesThePixelsOfTwoPasses)
         {kernelOf(pair, 2, 1, 0, 0), boosted(kernelOf(edge, 1, 5, 0, 4), -7)},
         {kernelOf(wide, 31, 1, 3, 0), kernelOf(gauss, 1, 13, 0, 0)},
         {kernelOf(one, 1, 1, 0, 0), kernelOf(pair, 1, 2, 0, 1)},
+        {kernelOf(edge, 5, 1, 2, 0), kernelOf(one, 1, 1, 0, 0)},
     };
     static auto never = [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; };
     OPXPROGRESS rec {never, "x"};
