@@ -283,18 +283,58 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     constexpr bool kMirror = sizeof(T) == 1;
     constexpr int kBlock = 32;
     constexpr unsigned flip = sizeof(T) == 2 ? 0x8000u : 0u;
+    constexpr int kAhead = 2;
     const int w = p.width;
     const int W = w + kw - 1;
     // Rows are padded so that the last block reads and writes in bounds
     // (the widened row: its pairs too).
     const size_t lineStride = size_t(((W + kBlock - 1) / kBlock + 2) * kBlock);
     const size_t stride = size_t(((w + kBlock - 1) / kBlock + 1) * kBlock);
+    // 16-bit samples: the column kernel's weights by cell, two neighbouring
+    // cells a term.  The ring keeps each row's samples interleaved with
+    // those of the row above it (made once as the row enters the ring), so
+    // the column sums take pairs of rows with no shuffle per tap.  The term
+    // of cell c reads the interleaved row of cell c: cells c - 1 and c.
+    // Rows enter the ring top down, one after the other, so the row above is
+    // the one filtered before (but for the first row of a band, which only a
+    // term of weight 0 pairs with it).
+    std::vector<int> colCellW(size_t(kh), 0);
+    for (size_t t = 0; t < colTaps.weights.size(); ++t) {
+        colCellW[size_t(colTaps.offsets[t])] += colTaps.weights[t];
+        if (colTaps.offsets2[t] >= 0)
+            colCellW[size_t(colTaps.offsets2[t])] += colTaps.weights[t];
+    }
+    const bool interleaved = sizeof(T) == 2
+        && std::all_of(colCellW.begin(), colCellW.end(), [](int v) { return v >= -32768 && v <= 32767; });
+    std::vector<int> termCell;
+    std::vector<int32_t> termW;
+    if (interleaved) {
+        auto pack = [](int lo, int hi) {
+            return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
+        };
+        for (int c = 1; c < kh; c += 2) {
+            if (colCellW[size_t(c - 1)] != 0 || colCellW[size_t(c)] != 0) {
+                termCell.push_back(c);
+                termW.push_back(pack(colCellW[size_t(c - 1)], colCellW[size_t(c)]));
+            }
+        }
+        // An odd cell left over: weight 0 for the row above it (at cell 0
+        // that row is whatever the ring held, times 0).
+        if (kh % 2 == 1 && colCellW[size_t(kh - 1)] != 0) {
+            termCell.push_back(kh - 1);
+            termW.push_back(pack(0, colCellW[size_t(kh - 1)]));
+        }
+    }
     // The source row widened by the row kernel's margins, the ring of
-    // filtered rows and a row of zeros.
-    std::vector<int16_t> buf(lineStride + stride * size_t(kh + 1), 0);
+    // filtered rows (interleaved: the row filtered last and the one being
+    // filtered) and a row of zeros.
+    const size_t ringRows = interleaved ? 2 : size_t(kh);
+    std::vector<int16_t> buf(lineStride + stride * (ringRows + 1), 0);
     int16_t* const line = buf.data();
     int16_t* const ring = line + lineStride;
-    const int16_t* const zeros = ring + stride * size_t(kh);
+    const int16_t* const zeros = ring + stride * ringRows;
+    int16_t* above = ring;
+    int16_t* filtered = ring + stride;
     std::vector<long> held(size_t(kh), long(-1) << 40);
     alignas(32) T res[kBlock];
     // The row kernel's weights by cell, two neighbouring cells a pair: its
@@ -327,38 +367,6 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     const size_t cn = colTaps.weights.size();
     const size_t cpairs = cw.size();
     std::vector<const int16_t*> cptr(4 * cpairs);
-    // 16-bit samples: the column kernel's weights by cell, two neighbouring
-    // cells a term.  Each ring row also keeps its samples interleaved with
-    // those of the row above it (made once as the row enters the ring), so
-    // the column sums take pairs of rows with no shuffle per tap.  The term
-    // of cell c reads the interleaved row of cell c: cells c - 1 and c.
-    std::vector<int> colCellW(size_t(kh), 0);
-    for (size_t t = 0; t < cn; ++t) {
-        colCellW[size_t(colTaps.offsets[t])] += colTaps.weights[t];
-        if (colTaps.offsets2[t] >= 0)
-            colCellW[size_t(colTaps.offsets2[t])] += colTaps.weights[t];
-    }
-    const bool interleaved = sizeof(T) == 2
-        && std::all_of(colCellW.begin(), colCellW.end(), [](int v) { return v >= -32768 && v <= 32767; });
-    std::vector<int> termCell;
-    std::vector<int32_t> termW;
-    if (interleaved) {
-        auto pack = [](int lo, int hi) {
-            return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
-        };
-        for (int c = 1; c < kh; c += 2) {
-            if (colCellW[size_t(c - 1)] != 0 || colCellW[size_t(c)] != 0) {
-                termCell.push_back(c);
-                termW.push_back(pack(colCellW[size_t(c - 1)], colCellW[size_t(c)]));
-            }
-        }
-        // An odd cell left over: weight 0 for the row above it (at cell 0
-        // that row is whatever the ring held, times 0).
-        if (kh % 2 == 1 && colCellW[size_t(kh - 1)] != 0) {
-            termCell.push_back(kh - 1);
-            termW.push_back(pack(0, colCellW[size_t(kh - 1)]));
-        }
-    }
     std::vector<int16_t> pairRing(interleaved ? 2 * stride * size_t(kh) : 0);
     std::vector<const int16_t*> tptr(termCell.size());
     const Round1D rc = round1D(rowTaps, rowDiv, rowBoost, top);
@@ -374,6 +382,14 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
             held[s] = v;
             const int r = std::clamp(int(v), 0, p.height - 1);
             const T* src = band ? band->row(p, r) : p.row(r);
+            {
+                // Rows lie a page or more apart, which the processor's own
+                // prefetch does not follow: fetch the row needed a few rows
+                // on while this one is filtered.
+                const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + kAhead, p.height - 1)));
+                for (size_t b = 0; b < sizeof(T) * size_t(w); b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
             // (Plain loops: a lambda would not share this function's
             // instruction set and be called per sample.)
             for (int i = 0; i < ax; ++i)
@@ -400,7 +416,7 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x), _mm256_permute2x128_si256(lo, hi, 0x20));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
             }
-            int16_t* d = ring + s * stride;
+            int16_t* d = interleaved ? filtered : ring + s * stride;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
                 const int32_t* q = paired.data() + x0;
                 __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
@@ -421,11 +437,9 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 store1D(d + x0, _mm256_xor_si256(r0, flipV), _mm256_xor_si256(r1, flipV));
             }
             if (interleaved) {
-                // Rows enter the ring top down, so the row above is there
-                // (but for the first row of a band, which only a term of
-                // weight 0 pairs with it).  The order is the one the
-                // unpacking gives; packing the sums puts it back.
-                const int16_t* up = ring + slotOf(v - 1) * stride;
+                // The order is the one the unpacking gives; packing the
+                // sums puts it back.
+                const int16_t* up = above;
                 int16_t* pr = pairRing.data() + s * 2 * stride;
                 for (int x0 = 0; x0 < w; x0 += kBlock) {
                     const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0));
@@ -438,6 +452,7 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                     _mm256_storeu_si256(q + 2, _mm256_unpacklo_epi16(a1, b1));
                     _mm256_storeu_si256(q + 3, _mm256_unpackhi_epi16(a1, b1));
                 }
+                std::swap(above, filtered);
             }
         }
         T* o = out.row(y);
