@@ -179,6 +179,87 @@ __attribute__((target("avx2,fma"), always_inline)) inline void store1D(T* dst, c
     }
 }
 
+// 16-bit column kernels over rows kept interleaved with the row above them
+// (sample x of row v - 1, then sample x of row v): the kernel's weights by
+// cell, two neighbouring cells a term, so that the sums take pairs of rows
+// with no shuffle per tap.  The term of cell c reads the interleaved row of
+// cell c: cells c - 1 and c.  Empty when a cell's weight does not fit 16
+// bits.
+struct PairTerms {
+    std::vector<int> cell;
+    std::vector<int32_t> weights;
+};
+
+inline PairTerms pairTerms(const Taps1D& taps, int kh)
+{
+    std::vector<int> cellW(size_t(kh), 0);
+    for (size_t t = 0; t < taps.weights.size(); ++t) {
+        cellW[size_t(taps.offsets[t])] += taps.weights[t];
+        if (taps.offsets2[t] >= 0)
+            cellW[size_t(taps.offsets2[t])] += taps.weights[t];
+    }
+    PairTerms pt;
+    if (!std::all_of(cellW.begin(), cellW.end(), [](int v) { return v >= -32768 && v <= 32767; }))
+        return pt;
+    auto pack = [](int lo, int hi) {
+        return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
+    };
+    for (int c = 1; c < kh; c += 2) {
+        if (cellW[size_t(c - 1)] != 0 || cellW[size_t(c)] != 0) {
+            pt.cell.push_back(c);
+            pt.weights.push_back(pack(cellW[size_t(c - 1)], cellW[size_t(c)]));
+        }
+    }
+    // An odd cell left over: weight 0 for the row above it (at cell 0 that
+    // row is whatever the ring held, times 0).
+    if (kh % 2 == 1 && cellW[size_t(kh - 1)] != 0) {
+        pt.cell.push_back(kh - 1);
+        pt.weights.push_back(pack(0, cellW[size_t(kh - 1)]));
+    }
+    return pt;
+}
+
+// Interleaves the first w samples (rounded up to whole blocks of 32) of
+// `up` and `row` into `pr`, in the order the unpacking gives: packing the
+// sums puts it back.
+__attribute__((target("avx2,fma"), always_inline)) inline void interleaveRows(const int16_t* up,
+    const int16_t* row, int16_t* pr, int w)
+{
+    for (int x0 = 0; x0 < w; x0 += 32) {
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0 + 16));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x0));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x0 + 16));
+        __m256i* q = reinterpret_cast<__m256i*>(pr + 2 * x0);
+        _mm256_storeu_si256(q, _mm256_unpacklo_epi16(a0, b0));
+        _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(a0, b0));
+        _mm256_storeu_si256(q + 2, _mm256_unpacklo_epi16(a1, b1));
+        _mm256_storeu_si256(q + 3, _mm256_unpackhi_epi16(a1, b1));
+    }
+}
+
+// The 32 results from x0 on of the terms' interleaved rows `tptr`, as
+// block1D gives them.
+__attribute__((target("avx2,fma"), always_inline)) inline void pairedBlock(const int16_t* const* tptr,
+    const int32_t* tw, size_t terms, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
+{
+    __m256i lo0 = _mm256_setzero_si256(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
+    for (size_t k = 0; k < terms; ++k) {
+        const __m256i wi = _mm256_set1_epi32(tw[k]);
+        const __m256i* q = reinterpret_cast<const __m256i*>(tptr[k] + 2 * x0);
+        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_loadu_si256(q), wi));
+        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_loadu_si256(q + 1), wi));
+        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_loadu_si256(q + 2), wi));
+        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_loadu_si256(q + 3), wi));
+    }
+    lo0 = finish1D(lo0, c);
+    hi0 = finish1D(hi0, c);
+    lo1 = finish1D(lo1, c);
+    hi1 = finish1D(hi1, c);
+    r0 = _mm256_packus_epi32(lo0, hi0);
+    r1 = _mm256_packus_epi32(lo1, hi1);
+}
+
 // Output rows y0..y1 of the kernel `kw` x `kh` (one of them 1) centred at
 // (ax, ay).  `div` the divisor, `boost` and `top` as the scalar paths take
 // them.  With `band` the output may be the source plane itself.
@@ -206,6 +287,12 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     // Per pair of taps: its two rows, and (8-bit) the two mirrored rows
     // added to them (the zero row where a tap has no mirror).
     std::vector<const int16_t*> ptr(4 * pairs);
+    // A 16-bit column kernel also keeps each ring row interleaved with the
+    // row above it (rows enter the ring top down, one after the other).
+    const PairTerms terms = sizeof(T) == 2 && kh > 1 ? pairTerms(taps, kh) : PairTerms {};
+    const bool interleaved = !terms.cell.empty();
+    std::vector<int16_t> pairRing(interleaved ? 2 * size_t(stride) * size_t(rows) : 0);
+    std::vector<const int16_t*> tptr(terms.cell.size());
     const Round1D c = round1D(taps, div, boost, top);
     for (int xs = 0; xs < p.width; xs += chunk) {
     const int w = std::min(chunk, p.width - xs);
@@ -238,6 +325,27 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
                 for (size_t b = 0; b < sizeof(T) * size_t(w); b += 64)
                     __builtin_prefetch(ahead + b);
             }
+            if (interleaved) {
+                const long u = v - 1;
+                const int16_t* up = ring.data() + size_t(((u % rows) + rows) % rows) * size_t(stride);
+                interleaveRows(up, d, pairRing.data() + size_t(s) * 2 * size_t(stride), w);
+            }
+        }
+        if (interleaved) {
+            for (size_t k = 0; k < tptr.size(); ++k) {
+                const long v = long(y) + terms.cell[k] - ay;
+                tptr[k] = pairRing.data() + size_t(((v % rows) + rows) % rows) * 2 * size_t(stride);
+            }
+            T* o = out.row(y) + xs;
+            for (int x0 = 0; x0 < w; x0 += kBlock) {
+                __m256i r0, r1;
+                pairedBlock(tptr.data(), terms.weights.data(), tptr.size(), x0, c, r0, r1);
+                T* dst = x0 + kBlock <= w ? o + x0 : reinterpret_cast<T*>(res.data());
+                store1D(dst, r0, r1);
+                if (x0 + kBlock > w)
+                    std::memcpy(o + x0, res.data(), sizeof(T) * size_t(w - x0));
+            }
+            continue;
         }
         auto rowOf = [&](int cell) -> const int16_t* {
             if (cell < 0)
@@ -290,41 +398,12 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     // (the widened row: its pairs too).
     const size_t lineStride = size_t(((W + kBlock - 1) / kBlock + 2) * kBlock);
     const size_t stride = size_t(((w + kBlock - 1) / kBlock + 1) * kBlock);
-    // 16-bit samples: the column kernel's weights by cell, two neighbouring
-    // cells a term.  The ring keeps each row's samples interleaved with
-    // those of the row above it (made once as the row enters the ring), so
-    // the column sums take pairs of rows with no shuffle per tap.  The term
-    // of cell c reads the interleaved row of cell c: cells c - 1 and c.
-    // Rows enter the ring top down, one after the other, so the row above is
-    // the one filtered before (but for the first row of a band, which only a
-    // term of weight 0 pairs with it).
-    std::vector<int> colCellW(size_t(kh), 0);
-    for (size_t t = 0; t < colTaps.weights.size(); ++t) {
-        colCellW[size_t(colTaps.offsets[t])] += colTaps.weights[t];
-        if (colTaps.offsets2[t] >= 0)
-            colCellW[size_t(colTaps.offsets2[t])] += colTaps.weights[t];
-    }
-    const bool interleaved = sizeof(T) == 2
-        && std::all_of(colCellW.begin(), colCellW.end(), [](int v) { return v >= -32768 && v <= 32767; });
-    std::vector<int> termCell;
-    std::vector<int32_t> termW;
-    if (interleaved) {
-        auto pack = [](int lo, int hi) {
-            return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
-        };
-        for (int c = 1; c < kh; c += 2) {
-            if (colCellW[size_t(c - 1)] != 0 || colCellW[size_t(c)] != 0) {
-                termCell.push_back(c);
-                termW.push_back(pack(colCellW[size_t(c - 1)], colCellW[size_t(c)]));
-            }
-        }
-        // An odd cell left over: weight 0 for the row above it (at cell 0
-        // that row is whatever the ring held, times 0).
-        if (kh % 2 == 1 && colCellW[size_t(kh - 1)] != 0) {
-            termCell.push_back(kh - 1);
-            termW.push_back(pack(0, colCellW[size_t(kh - 1)]));
-        }
-    }
+    // 16-bit samples: the ring keeps each filtered row interleaved with the
+    // row above it.  Rows enter the ring top down, one after the other, so
+    // the row above is the one filtered before (but for the first row of a
+    // band, which only a term of weight 0 pairs with it).
+    const PairTerms terms = sizeof(T) == 2 ? pairTerms(colTaps, kh) : PairTerms {};
+    const bool interleaved = !terms.cell.empty();
     // The source row widened by the row kernel's margins, the ring of
     // filtered rows (interleaved: the row filtered last and the one being
     // filtered) and a row of zeros.
@@ -368,7 +447,7 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     const size_t cpairs = cw.size();
     std::vector<const int16_t*> cptr(4 * cpairs);
     std::vector<int16_t> pairRing(interleaved ? 2 * stride * size_t(kh) : 0);
-    std::vector<const int16_t*> tptr(termCell.size());
+    std::vector<const int16_t*> tptr(terms.cell.size());
     const Round1D rc = round1D(rowTaps, rowDiv, rowBoost, top);
     const Round1D cc = round1D(colTaps, colDiv, colBoost, top);
     const __m256i flipV = _mm256_set1_epi16(int16_t(flip));
@@ -437,44 +516,17 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 store1D(d + x0, _mm256_xor_si256(r0, flipV), _mm256_xor_si256(r1, flipV));
             }
             if (interleaved) {
-                // The order is the one the unpacking gives; packing the
-                // sums puts it back.
-                const int16_t* up = above;
-                int16_t* pr = pairRing.data() + s * 2 * stride;
-                for (int x0 = 0; x0 < w; x0 += kBlock) {
-                    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0));
-                    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0 + 16));
-                    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x0));
-                    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + x0 + 16));
-                    __m256i* q = reinterpret_cast<__m256i*>(pr + 2 * x0);
-                    _mm256_storeu_si256(q, _mm256_unpacklo_epi16(a0, b0));
-                    _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(a0, b0));
-                    _mm256_storeu_si256(q + 2, _mm256_unpacklo_epi16(a1, b1));
-                    _mm256_storeu_si256(q + 3, _mm256_unpackhi_epi16(a1, b1));
-                }
+                interleaveRows(above, filtered, pairRing.data() + s * 2 * stride, w);
                 std::swap(above, filtered);
             }
         }
         T* o = out.row(y);
         if (interleaved) {
-            const size_t terms = termCell.size();
-            for (size_t k = 0; k < terms; ++k)
-                tptr[k] = pairRing.data() + slotOf(long(y) + termCell[k] - ay) * 2 * stride;
+            for (size_t k = 0; k < tptr.size(); ++k)
+                tptr[k] = pairRing.data() + slotOf(long(y) + terms.cell[k] - ay) * 2 * stride;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
-                __m256i lo0 = _mm256_setzero_si256(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
-                for (size_t k = 0; k < terms; ++k) {
-                    const __m256i wi = _mm256_set1_epi32(termW[k]);
-                    const __m256i* q = reinterpret_cast<const __m256i*>(tptr[k] + 2 * x0);
-                    lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_loadu_si256(q), wi));
-                    hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_loadu_si256(q + 1), wi));
-                    lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_loadu_si256(q + 2), wi));
-                    hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_loadu_si256(q + 3), wi));
-                }
-                lo0 = finish1D(lo0, cc);
-                hi0 = finish1D(hi0, cc);
-                lo1 = finish1D(lo1, cc);
-                hi1 = finish1D(hi1, cc);
-                const __m256i r0 = _mm256_packus_epi32(lo0, hi0), r1 = _mm256_packus_epi32(lo1, hi1);
+                __m256i r0, r1;
+                pairedBlock(tptr.data(), terms.weights.data(), tptr.size(), x0, cc, r0, r1);
                 if (x0 + kBlock <= w) {
                     store1D(o + x0, r0, r1);
                 } else {

@@ -81,7 +81,10 @@ TEST(OpxFltConvolve, MatchesReferenceOverSizesAndTypes)
         int w, h, kw, kh, ax, ay;
     };
     const Case cases[] = {{1, 1, 3, 3, 1, 1}, {2, 2, 3, 3, 1, 1}, {3, 1, 5, 1, 2, 0}, {1, 3, 1, 5, 0, 2},
-        {17, 9, 3, 3, 0, 2}, {31, 7, 7, 7, 3, 3}, {67, 5, 31, 1, 15, 0}, {13, 40, 1, 31, 0, 15}};
+        {17, 9, 3, 3, 0, 2}, {31, 7, 7, 7, 3, 3}, {67, 5, 31, 1, 15, 0}, {13, 40, 1, 31, 0, 15},
+        // Column kernels of odd and even height over rows wider than the
+        // strips the column pass cuts them into.
+        {1100, 9, 1, 5, 0, 3}, {1100, 6, 1, 4, 0, 1}};
     std::mt19937 rng(5);
     for (int type : kIntegerTypes)
         for (const Case& c : cases) {
