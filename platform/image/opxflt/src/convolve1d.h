@@ -272,7 +272,8 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     constexpr int kBlock = 32; // pixels a step: four registers of sums
     // A column kernel works on strips of columns, so that its ring of rows
     // stays in the first-level cache.
-    const int chunk = kh > 1 ? std::min(p.width, 1024) : p.width;
+    // (16-bit: 512 columns, as each row is kept twice, once interleaved.)
+    const int chunk = kh > 1 ? std::min(p.width, sizeof(T) == 2 ? 512 : 1024) : p.width;
     const int W = chunk + kw - 1;
     // Rows are padded so that the last block reads in bounds.
     const int stride = ((W + kBlock - 1) / kBlock + 1) * kBlock;
