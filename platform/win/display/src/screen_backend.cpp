@@ -5,6 +5,7 @@
 
 #include "vtdisplay/display.h"
 #include "vtsys/commdlg.h"
+#include "vtsys/harness.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
@@ -124,6 +126,12 @@ void runModal(const std::function<bool()>& done)
 ScreenBackend::ScreenBackend()
 {
     g_instance = this;
+    // Windows are placed and sized from the system layer's screen: on a
+    // real display that is the display's size (the offscreen platform has
+    // no size of its own and keeps the layer's virtual screen).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            vtsys::harness::setScreenSize(screen->geometry().width(), screen->geometry().height());
     watchClipboard();
     if (const char* shot = std::getenv("VISTREL_SCREENSHOT"); shot && *shot) {
         m_shotPending = true;

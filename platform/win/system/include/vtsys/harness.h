@@ -70,8 +70,9 @@ VTSYS_API void doubleClick(HWND window, int x, int y, int button = 0); // down, 
 // Runs the calling thread's queue until it is empty (no waiting).
 VTSYS_API void pumpPending();
 
-// Size of the virtual screen (1280 x 1024 unless set); the work area and
-// the full-screen metrics follow it (see vtsys/winuser.h).
+// Size of the screen (1280 x 1024 unless set: the screen backend sets the
+// display's size); the work area and the full-screen metrics follow it (see
+// vtsys/winuser.h).
 VTSYS_API void setScreenSize(int width, int height);
 
 // A menu choice as the user makes it: WM_COMMAND with the item id (high

@@ -18,8 +18,9 @@
  * GetClassLong(GCL_CBWNDEXTRA) reports cbWndExtra as registered.
  * A class with cbWndExtra < 4 keeps its bytes as given.
  *
- * Screen.  Without a display the screen is virtual: 1280 x 1024 pixels unless
- * a test sets another size (vtsys::harness::setScreenSize).  A task bar of
+ * Screen.  On a display the screen is the display's size; without one it is
+ * virtual: 1280 x 1024 pixels unless a test sets another size
+ * (vtsys::harness::setScreenSize).  A task bar of
  * 40 pixels is assumed at the bottom, so the work area (SPI_GETWORKAREA) is
  * the screen minus 40 rows, and the full-screen client area
  * (SM_CXFULLSCREEN x SM_CYFULLSCREEN) is the work area minus one caption
