@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -300,6 +301,21 @@ protected:
         return {};
     }
 
+    // The xwininfo tree line of the main frame ("" when it is not mapped
+    // within the time).
+    std::string mainFrameLine()
+    {
+        const auto end = std::chrono::steady_clock::now() + 15s;
+        while (std::chrono::steady_clock::now() < end) {
+            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find("\"Vistrel Prime\"") != std::string::npos && line.find("1x1+") == std::string::npos)
+                    return line;
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
     Picture grab(const std::string& id)
     {
         Picture pic;
@@ -446,16 +462,7 @@ TEST_F(X11Screen, SigtermClosesTheProgramInOrder)
 {
     ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
     startProgram(m_display, {"--screen"});
-    std::string frame;
-    const auto end = std::chrono::steady_clock::now() + 15s;
-    while (frame.empty() && std::chrono::steady_clock::now() < end) {
-        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-        for (std::string line; std::getline(tree, line);)
-            if (line.find("\"Vistrel Prime\"") != std::string::npos && line.find("1x1+") == std::string::npos)
-                frame = line;
-        if (frame.empty())
-            std::this_thread::sleep_for(100ms);
-    }
+    const std::string frame = mainFrameLine();
     ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(placementOfUser().empty()) << "the placement is written only on closing";
@@ -468,6 +475,26 @@ TEST_F(X11Screen, SigtermClosesTheProgramInOrder)
     // The settings were written on the way out: the window placement is
     // among them.
     EXPECT_FALSE(placementOfUser().empty()) << log;
+}
+
+// A first start sizes the main window to the display's work area: the
+// whole frame, status bar included, lies on the 1024 x 768 screen.
+TEST_F(X11Screen, AFirstStartFitsTheMainWindowOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    startProgram(m_display);
+    const std::string frame = mainFrameLine();
+    ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    // "WxH+x+y  +absX+absY"
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(frame, m, std::regex(R"((\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))")))
+        << frame;
+    const int width = std::stoi(m[1]), height = std::stoi(m[2]), x = std::stoi(m[3]), y = std::stoi(m[4]);
+    EXPECT_GE(x, 0) << frame;
+    EXPECT_GE(y, 0) << frame;
+    EXPECT_LE(x + width, 1024) << frame;
+    EXPECT_LE(y + height, 768) << frame;
+    EXPECT_GT(height, 400) << frame;
 }
 
 // A DISPLAY that names no server: the program works headless instead of
