@@ -9,6 +9,7 @@
 #include "vtbase/text.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <unistd.h>
@@ -229,6 +230,12 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer)
     }
     buffer.dirty = 0;
     return 1;
+}
+
+void CreateParentFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
 namespace {

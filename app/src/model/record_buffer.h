@@ -60,6 +60,9 @@ int RenameSubLine(MacroRecordLine* line, const char* name);
 // Writes the lines (CR LF) to the buffer's path through a temporary file; 1
 // or 0.  Clears the dirty flag.
 int WriteMacroBuffer(MacroRecordBuffer& buffer);
+// Creates the folders above a file that is to be written (those that
+// exist are left as they are).
+void CreateParentFolders(const std::string& path);
 // Reads and classifies a macro file into the buffer; 1, -1 when the file is
 // missing (or holds three bytes or less), -3 when it does not fit.  On
 // failure the buffer is unchanged.  Reading puts "Option Explicit" in front

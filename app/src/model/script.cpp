@@ -14,7 +14,6 @@
 #include "vtutil/settings.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,12 +44,6 @@ MacroRecordBuffer& current()
 std::string settingsFolder()
 {
     return GetUserDataFolder();
-}
-
-void createParentFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
 std::string resolveScriptName(const std::string& name)
@@ -139,7 +132,7 @@ int LoadScript(const std::string& name, bool showErrors)
         std::snprintf(current().path, sizeof current().path, "%s", path.c_str());
         AppendBufferLine(current(), "Option Explicit", MACRO_LINE_STATEMENT, false);
         RecountMacroBuffer(current());
-        createParentFolders(path);
+        CreateParentFolders(path);
         rebuildMenus();
         WriteMacroBuffer(current());
         changed = false;
