@@ -645,8 +645,6 @@ void reloadDeclarations(const std::string& path)
     entry()->destroy(engine);
 }
 
-LONG runSub(const std::string& path, const char* name);
-
 void saveEncoded()
 {
     Host& h = host();
