@@ -87,6 +87,9 @@ std::string HotKeyText(int code);
 
 // The macro named by a Sub line of kind 1 or 5 (case-insensitive).
 bool MacroBufferHasSub(const MacroRecordBuffer& buffer, const std::string& name);
+// The name of a Sub line: after "Sub" and the spaces that follow it, up to
+// a space, a tab, "(" or the end.
+std::string SubLineName(const char* text);
 // Whether a macro of the buffer already has this hot-key code.
 bool MacroBufferHotKeyUsed(const MacroRecordBuffer& buffer, int code);
 
