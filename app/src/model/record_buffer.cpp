@@ -9,6 +9,7 @@
 #include "vtbase/text.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <unistd.h>
@@ -229,6 +230,25 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer)
     }
     buffer.dirty = 0;
     return 1;
+}
+
+std::string SubLineName(const char* text)
+{
+    std::string t = text;
+    const size_t start = t.find_first_not_of(" \t");
+    t = start == std::string::npos ? std::string() : t.substr(start + 4);
+    const size_t nameStart = t.find_first_not_of(" \t");
+    if (nameStart == std::string::npos)
+        return {};
+    t = t.substr(nameStart);
+    const size_t end = t.find_first_of(" \t(");
+    return end == std::string::npos ? t : t.substr(0, end);
+}
+
+void CreateParentFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
 namespace {

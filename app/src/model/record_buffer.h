@@ -60,6 +60,9 @@ int RenameSubLine(MacroRecordLine* line, const char* name);
 // Writes the lines (CR LF) to the buffer's path through a temporary file; 1
 // or 0.  Clears the dirty flag.
 int WriteMacroBuffer(MacroRecordBuffer& buffer);
+// Creates the folders above a file that is to be written (those that
+// exist are left as they are).
+void CreateParentFolders(const std::string& path);
 // Reads and classifies a macro file into the buffer; 1, -1 when the file is
 // missing (or holds three bytes or less), -3 when it does not fit.  On
 // failure the buffer is unchanged.  Reading puts "Option Explicit" in front
@@ -84,6 +87,9 @@ std::string HotKeyText(int code);
 
 // The macro named by a Sub line of kind 1 or 5 (case-insensitive).
 bool MacroBufferHasSub(const MacroRecordBuffer& buffer, const std::string& name);
+// The name of a Sub line: after "Sub" and the spaces that follow it, up to
+// a space, a tab, "(" or the end.
+std::string SubLineName(const char* text);
 // Whether a macro of the buffer already has this hot-key code.
 bool MacroBufferHotKeyUsed(const MacroRecordBuffer& buffer, int code);
 

@@ -14,7 +14,6 @@
 #include "vtbas32.h"
 #include "vtbase/file.h"
 
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -61,12 +60,6 @@ bool fileExists(const std::string& path)
     return vtbase::pathExists(path);
 }
 
-void createParentFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
-}
-
 std::string defaultScriptPath(int target)
 {
     if (target == 1) {
@@ -107,7 +100,7 @@ bool prepareTarget(HWND owner, int target)
         setPath(buffer, path);
         if (!AppendBufferLine(buffer, "Option Explicit", MACRO_LINE_STATEMENT, false))
             return false;
-        createParentFolders(path);
+        CreateParentFolders(path);
         if (!WriteMacroBuffer(buffer)) {
             ShowAppError(owner, "%s", path.c_str());
             return false;

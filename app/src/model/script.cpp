@@ -14,7 +14,6 @@
 #include "vtutil/settings.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,12 +44,6 @@ MacroRecordBuffer& current()
 std::string settingsFolder()
 {
     return GetUserDataFolder();
-}
-
-void createParentFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
 std::string resolveScriptName(const std::string& name)
@@ -98,19 +91,6 @@ const MacroRecordLine* macroLine(int index)
     return nullptr;
 }
 
-std::string subNameOf(const char* text)
-{
-    std::string t = text;
-    const size_t start = t.find_first_not_of(" \t");
-    t = start == std::string::npos ? std::string() : t.substr(start + 4);
-    const size_t nameStart = t.find_first_not_of(" \t");
-    if (nameStart == std::string::npos)
-        return {};
-    t = t.substr(nameStart);
-    const size_t end = t.find_first_of(" \t(");
-    return end == std::string::npos ? t : t.substr(0, end);
-}
-
 void recordPlainLine(const std::string& text)
 {
     HandleMacroRecord(GetMainWindow(), 1, reinterpret_cast<LPARAM>(text.c_str()));
@@ -139,7 +119,7 @@ int LoadScript(const std::string& name, bool showErrors)
         std::snprintf(current().path, sizeof current().path, "%s", path.c_str());
         AppendBufferLine(current(), "Option Explicit", MACRO_LINE_STATEMENT, false);
         RecountMacroBuffer(current());
-        createParentFolders(path);
+        CreateParentFolders(path);
         rebuildMenus();
         WriteMacroBuffer(current());
         changed = false;
@@ -210,7 +190,7 @@ LONG RunMacroNumber(int n)
     if (GetScriptRunFlag())
         return 0;
     const MacroRecordLine* line = n >= 1 ? macroLine(n - 1) : nullptr;
-    const LONG result = line ? RunMacroByName(subNameOf(line->text)) : 0;
+    const LONG result = line ? RunMacroByName(SubLineName(line->text)) : 0;
     if (result == 0 && !line)
         MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
     return result;
@@ -234,7 +214,7 @@ bool RunMacroForHotKey(UINT key)
     for (const MacroRecordLine* line = current().firstLine; line; previous = line, line = line->next)
         if (line->kind == MACRO_LINE_HOTKEY && previous && previous->kind == MACRO_LINE_SUB
             && std::atoi(line->text + 1) == code) {
-            if (RunMacroByName(subNameOf(previous->text)) == 0)
+            if (RunMacroByName(SubLineName(previous->text)) == 0)
                 MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
             return true;
         }
@@ -283,7 +263,7 @@ int MacroCount()
 std::string MacroName(int index)
 {
     const MacroRecordLine* line = macroLine(index);
-    return line ? subNameOf(line->text) : std::string();
+    return line ? SubLineName(line->text) : std::string();
 }
 
 int MacroHotKey(int index)
@@ -387,7 +367,7 @@ int RenameMacro(int index, const std::string& wanted)
             c = '_';
     if (!line || name.empty() || name.size() > 30)
         return -1;
-    if (strcasecmp(subNameOf(line->text).c_str(), name.c_str()) != 0 && MacroBufferHasSub(current(), name))
+    if (strcasecmp(SubLineName(line->text).c_str(), name.c_str()) != 0 && MacroBufferHasSub(current(), name))
         return 0;
     if (!RenameSubLine(line, name.c_str()))
         return -1;

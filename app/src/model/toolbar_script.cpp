@@ -72,14 +72,6 @@ int32_t flagsValue(const char* text)
     return static_cast<int32_t>(std::strtol(value.c_str(), nullptr, base));
 }
 
-std::string subName(const char* text)
-{
-    std::string t = trimmed(text);
-    t = trimmed(t.substr(3)); // after "Sub"
-    const size_t end = t.find_first_of(" \t(");
-    return end == std::string::npos ? t : t.substr(0, end);
-}
-
 std::string descriptionText(const char* text)
 {
     std::string t = commentText(text);
@@ -111,7 +103,7 @@ std::vector<Entry> markLines(MacroRecordBuffer& buffer)
             if (line->kind == MACRO_LINE_PROCEDURE)
                 break;
             Entry entry;
-            entry.name = subName(line->text);
+            entry.name = SubLineName(line->text);
             MacroRecordLine* next = line->next;
             if (next && next->kind == MACRO_LINE_HOTKEY) {
                 entry.hotKey = std::atoi(commentText(next->text).c_str());
@@ -201,7 +193,7 @@ char* ToolbarMacroText(const char* macroName, LONG* length)
     if (!macroName)
         return nullptr;
     const MacroRecordLine* line = ToolbarScriptBuffer().firstLine;
-    while (line && !(line->kind == MACRO_LINE_SUB && strcasecmp(subName(line->text).c_str(), macroName) == 0))
+    while (line && !(line->kind == MACRO_LINE_SUB && strcasecmp(SubLineName(line->text).c_str(), macroName) == 0))
         line = line->next;
     if (!line)
         return nullptr;

@@ -350,21 +350,30 @@ int onMsgBox(const std::string& prompt, int buttons, const std::string& title)
 
 // ---- declaration files
 
-std::vector<std::string> matching(const std::string& folder, const std::string& pattern)
+// The visible files of a folder, each with the folder in front.  Directory
+// order is the file system's: sorted, the load order is the same on every
+// machine.
+std::vector<std::string> listFolder(const std::string& folder)
 {
     std::vector<std::string> files;
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return files;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] != '.' && fnmatch(pattern.c_str(), e->d_name, FNM_CASEFOLD) == 0)
+    while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.')
             files.push_back(withSlash(folder) + e->d_name);
-    }
     closedir(dir);
-    // Directory order is the file system's: sorted, the load order is the
-    // same on every machine.
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::vector<std::string> matching(const std::vector<std::string>& files, const std::string& pattern)
+{
+    std::vector<std::string> found;
+    for (const std::string& file : files)
+        if (fnmatch(pattern.c_str(), fileNameOf(file).c_str(), FNM_CASEFOLD) == 0)
+            found.push_back(file);
+    return found;
 }
 
 bool loadDeclaration(Engine& engine, const std::string& path)
@@ -380,9 +389,12 @@ bool loadDeclarations(Engine& engine)
 {
     Host& h = host();
     h.failed.clear();
-    const char* patterns[][2] = {{"bas", "vtmcall32.bas"}, {"bas", "vtutil32.bas"}, {"bas", "*.bas"}, {"", "*.bas"}};
-    for (const auto& p : patterns)
-        for (const std::string& file : matching(h.base + p[0], p[1]))
+    const std::vector<std::string> basFolder = listFolder(h.base + "bas");
+    const std::vector<std::string> baseFolder = listFolder(h.base);
+    const std::pair<const std::vector<std::string>*, const char*> patterns[] = {
+        {&basFolder, "vtmcall32.bas"}, {&basFolder, "vtutil32.bas"}, {&basFolder, "*.bas"}, {&baseFolder, "*.bas"}};
+    for (const auto& [files, pattern] : patterns)
+        for (const std::string& file : matching(*files, pattern))
             if (!loadDeclaration(engine, file) && std::find(h.failed.begin(), h.failed.end(), file) == h.failed.end())
                 h.failed.push_back(file);
     // A file that needs another one loaded after it loads in a later pass.
@@ -404,7 +416,7 @@ bool loadDeclarations(Engine& engine)
             vtbas::showLoadErrors(h.failed);
         return false;
     }
-    for (const std::string& file : matching(h.base + "bas", "*.enc"))
+    for (const std::string& file : matching(basFolder, "*.enc"))
         if (entry()->loadFile(engine, "*" + fileNameOf(file)) != Status::Ok)
             onErrorReport(entry()->lastError(engine));
     return true;
@@ -632,8 +644,6 @@ void reloadDeclarations(const std::string& path)
         onErrorReport(entry()->lastError(*engine));
     entry()->destroy(engine);
 }
-
-LONG runSub(const std::string& path, const char* name);
 
 void saveEncoded()
 {
