@@ -127,21 +127,6 @@ std::string ErrorInfo::text() const
 
 namespace {
 
-Value fromVariant(const Variant& v)
-{
-    Value r;
-    switch (v.type) {
-    case Variant::Empty: break;
-    case Variant::Boolean: r.setBool(v.i != 0); break;
-    case Variant::Integer: r.setInt(v.i, T_INT); break;
-    case Variant::Long: r.setLong(v.i); break;
-    case Variant::Single: r.setSingle(float(v.d)); break;
-    case Variant::Double: r.setDouble(v.d); break;
-    case Variant::String: r = makeString(v.s); break;
-    }
-    return r;
-}
-
 Variant toVariant(const Value& a)
 {
     Variant v;
