@@ -26,6 +26,7 @@
 namespace {
 
 using vtmcall::appArg;
+using vtmcall::docIdToImage;
 
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
@@ -41,17 +42,6 @@ struct ImageAccessRecord {
     int32_t reserved;
     uint8_t* convert;  // one stored row, for writing widened rows
 };
-
-CORIMG docIdToImage(HWND mainWindow, LONG_PTR doc)
-{
-    const int id = static_cast<int16_t>(doc);
-    if (id == -3)
-        return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
-    const auto window = reinterpret_cast<HWND>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_BY_DOC_ID, id));
-    if (!window)
-        return -1;
-    return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
-}
 
 CORAREA areaOf(LONG_PTR handle) { return reinterpret_cast<CORAREA>(static_cast<uintptr_t>(static_cast<uint32_t>(handle))); }
 LONG handleOf(CORAREA area) { return static_cast<LONG>(reinterpret_cast<uintptr_t>(area)); }
