@@ -17,6 +17,7 @@ namespace {
 
 using vtmcall::appArg;
 using vtmcall::docIdToImage;
+using vtmcall::widened;
 
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
@@ -31,11 +32,6 @@ int64_t declared(const MacroRequest* r, int n, DWORD kind)
     if ((r->flags[n - 1] & kind) != kind || r->sizes[n - 1] <= 0)
         return 0;
     return r->sizes[n - 1];
-}
-
-bool widened(LONG type, LONG_PTR mode)
-{
-    return (type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB) && !(mode & kKeepStored);
 }
 
 // The rectangle argument: four i32, left, top, right, bottom, inclusive.
@@ -234,6 +230,11 @@ LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
 }
 
 } // namespace
+
+bool vtmcall::widened(LONG type, LONG_PTR mode)
+{
+    return (type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB) && !(mode & kKeepStored);
+}
 
 // A window that is not found must not fall back to the active one.
 CORIMG vtmcall::docIdToImage(HWND mainWindow, LONG_PTR doc)

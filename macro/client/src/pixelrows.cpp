@@ -27,11 +27,11 @@ namespace {
 
 using vtmcall::appArg;
 using vtmcall::docIdToImage;
+using vtmcall::widened;
 
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
 constexpr LONG kSharedMemory = -8;
-constexpr LONG kKeepStored = 0x2000;
 
 // The record of an open access (process-local: it holds addresses).
 struct ImageAccessRecord {
@@ -103,7 +103,7 @@ LONG openAccess(HWND mainWindow, LONG_PTR doc, LONG_PTR mode, const RECT* rect, 
     LONG type = 0;
     CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
     ImageAccessRecord record {area, mapping, view, 0, 0, nullptr};
-    record.widen = (type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB) && !(mode & kKeepStored);
+    record.widen = widened(type, mode);
     const LONG bytes = rowBytes(area);
     if (bytes <= 0 || (record.widen && !(record.convert = static_cast<uint8_t*>(CorImgAlloc(COR_MEM_FIXED, static_cast<DWORD>(bytes)))))
         || CorImgSetData(image, &record, sizeof record, COR_TAG_ACCESS_RECORD) != 0) {
