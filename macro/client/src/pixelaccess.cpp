@@ -16,6 +16,8 @@
 namespace {
 
 using vtmcall::appArg;
+using vtmcall::docIdToImage;
+using vtmcall::widened;
 
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
@@ -30,24 +32,6 @@ int64_t declared(const MacroRequest* r, int n, DWORD kind)
     if ((r->flags[n - 1] & kind) != kind || r->sizes[n - 1] <= 0)
         return 0;
     return r->sizes[n - 1];
-}
-
-// The image of a document id; negative when there is none.  A window that
-// is not found must not fall back to the active one.
-CORIMG docIdToImage(HWND mainWindow, LONG_PTR doc)
-{
-    const int id = static_cast<int16_t>(doc);
-    if (id == kActiveDoc)
-        return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
-    const auto window = reinterpret_cast<HWND>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_BY_DOC_ID, id));
-    if (!window)
-        return -1;
-    return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
-}
-
-bool widened(LONG type, LONG_PTR mode)
-{
-    return (type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB) && !(mode & kKeepStored);
 }
 
 // The rectangle argument: four i32, left, top, right, bottom, inclusive.
@@ -246,6 +230,23 @@ LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
 }
 
 } // namespace
+
+bool vtmcall::widened(LONG type, LONG_PTR mode)
+{
+    return (type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB) && !(mode & kKeepStored);
+}
+
+// A window that is not found must not fall back to the active one.
+CORIMG vtmcall::docIdToImage(HWND mainWindow, LONG_PTR doc)
+{
+    const int id = static_cast<int16_t>(doc);
+    if (id == kActiveDoc)
+        return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
+    const auto window = reinterpret_cast<HWND>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_BY_DOC_ID, id));
+    if (!window)
+        return -1;
+    return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+}
 
 bool vtmcall::servePixelCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result)
 {

@@ -26,6 +26,11 @@ namespace vtmcall {
 bool servePixelCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result);
 // The same for the row access commands 8100-8130 (pixelrows.cpp).
 bool servePixelRowCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result);
+// The image of a 16-bit document id (-3 the active image); negative when
+// there is none.
+CORIMG docIdToImage(HWND mainWindow, LONG_PTR doc);
+// True when samples of image type `type` travel widened in access `mode`.
+bool widened(LONG type, LONG_PTR mode);
 // The area of the pixel access open on `image` (pixelrows.cpp), or null.
 CORAREA openAccessArea(CORIMG image);
 

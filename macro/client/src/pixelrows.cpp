@@ -26,11 +26,12 @@
 namespace {
 
 using vtmcall::appArg;
+using vtmcall::docIdToImage;
+using vtmcall::widened;
 
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
 constexpr LONG kSharedMemory = -8;
-constexpr LONG kKeepStored = 0x2000;
 
 // The record of an open access (process-local: it holds addresses).
 struct ImageAccessRecord {
@@ -41,17 +42,6 @@ struct ImageAccessRecord {
     int32_t reserved;
     uint8_t* convert;  // one stored row, for writing widened rows
 };
-
-CORIMG docIdToImage(HWND mainWindow, LONG_PTR doc)
-{
-    const int id = static_cast<int16_t>(doc);
-    if (id == -3)
-        return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
-    const auto window = reinterpret_cast<HWND>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_BY_DOC_ID, id));
-    if (!window)
-        return -1;
-    return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
-}
 
 CORAREA areaOf(LONG_PTR handle) { return reinterpret_cast<CORAREA>(static_cast<uintptr_t>(static_cast<uint32_t>(handle))); }
 LONG handleOf(CORAREA area) { return static_cast<LONG>(reinterpret_cast<uintptr_t>(area)); }
@@ -113,7 +103,7 @@ LONG openAccess(HWND mainWindow, LONG_PTR doc, LONG_PTR mode, const RECT* rect, 
     LONG type = 0;
     CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
     ImageAccessRecord record {area, mapping, view, 0, 0, nullptr};
-    record.widen = (type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB) && !(mode & kKeepStored);
+    record.widen = widened(type, mode);
     const LONG bytes = rowBytes(area);
     if (bytes <= 0 || (record.widen && !(record.convert = static_cast<uint8_t*>(CorImgAlloc(COR_MEM_FIXED, static_cast<DWORD>(bytes)))))
         || CorImgSetData(image, &record, sizeof record, COR_TAG_ACCESS_RECORD) != 0) {

@@ -127,21 +127,6 @@ std::string ErrorInfo::text() const
 
 namespace {
 
-Value fromVariant(const Variant& v)
-{
-    Value r;
-    switch (v.type) {
-    case Variant::Empty: break;
-    case Variant::Boolean: r.setBool(v.i != 0); break;
-    case Variant::Integer: r.setInt(v.i, T_INT); break;
-    case Variant::Long: r.setLong(v.i); break;
-    case Variant::Single: r.setSingle(float(v.d)); break;
-    case Variant::Double: r.setDouble(v.d); break;
-    case Variant::String: r = makeString(v.s); break;
-    }
-    return r;
-}
-
 Variant toVariant(const Value& a)
 {
     Variant v;
@@ -349,13 +334,16 @@ Status Engine::run(const std::string& name, const std::vector<Variant>& args, Va
     return r.go(p, args, result);
 }
 
-Status Engine::execute(const std::string& statements)
+namespace {
+
+// Compiles immediate statements (or one expression) as a scratch procedure
+// and runs it; what it declared is dropped again unless a run is under way.
+Status runScratch(State& S, const std::string& source, bool expression, Variant* result)
 {
-    State& S = *m_state;
     LoadMark mark = markState(S);
     Proc* p = nullptr;
     try {
-        p = compileScratch(S, statements, false);
+        p = compileScratch(S, source, expression);
     } catch (const CompileError& e) {
         rollbackState(S, mark);
         S.lastError = ErrorInfo{"(immediate)", e.line, 0, e.message};
@@ -368,35 +356,22 @@ Status Engine::execute(const std::string& statements)
     Status st;
     {
         Run r(S);
-        st = r.go(p, {}, nullptr);
+        st = r.go(p, {}, result);
     }
     if (S.runDepth == 0) rollbackState(S, mark);
     return st;
 }
 
+} // namespace
+
+Status Engine::execute(const std::string& statements)
+{
+    return runScratch(*m_state, statements, false, nullptr);
+}
+
 Status Engine::evaluate(const std::string& expression, Variant& result)
 {
-    State& S = *m_state;
-    LoadMark mark = markState(S);
-    Proc* p = nullptr;
-    try {
-        p = compileScratch(S, expression, true);
-    } catch (const CompileError& e) {
-        rollbackState(S, mark);
-        S.lastError = ErrorInfo{"(immediate)", e.line, 0, e.message};
-        return Status::CompileError;
-    } catch (const RuntimeError& e) {
-        rollbackState(S, mark);
-        S.lastError = ErrorInfo{"(immediate)", 0, e.code, e.message};
-        return Status::CompileError;
-    }
-    Status st;
-    {
-        Run r(S);
-        st = r.go(p, {}, &result);
-    }
-    if (S.runDepth == 0) rollbackState(S, mark);
-    return st;
+    return runScratch(*m_state, expression, true, &result);
 }
 
 void Engine::requestBreak()

@@ -234,6 +234,7 @@ float toSingle(const Value& v);
 bool toBool(const Value& v);
 std::string toStr(const Value& v);
 Value makeString(std::string s);
+Value fromVariant(const Variant& v);
 Value convertTo(const Value& v, VType t, int fixLen = 0, const TypeDef* rec = nullptr);
 Value defaultValue(const VarInfo& info);
 Value deepCopy(const Value& v);

@@ -54,6 +54,21 @@ Value makeString(std::string s)
     return v;
 }
 
+Value fromVariant(const Variant& v)
+{
+    Value r;
+    switch (v.type) {
+    case Variant::Empty: break;
+    case Variant::Boolean: r.setBool(v.i != 0); break;
+    case Variant::Integer: r.setInt(v.i, T_INT); break;
+    case Variant::Long: r.setLong(v.i); break;
+    case Variant::Single: r.setSingle(float(v.d)); break;
+    case Variant::Double: r.setDouble(v.d); break;
+    case Variant::String: r = makeString(v.s); break;
+    }
+    return r;
+}
+
 [[noreturn]] void raiseError(int code, std::string message)
 {
     if (message.empty()) message = standardErrorText(code);

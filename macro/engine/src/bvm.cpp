@@ -122,15 +122,7 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
                     std::string err;
                     Variant r = nv.host(args, err);
                     if (!err.empty()) raiseError(ERR_ILLEGAL_CALL, err);
-                    switch (r.type) {
-                    case Variant::Empty: break;
-                    case Variant::Boolean: ret.setBool(r.i != 0); break;
-                    case Variant::Integer: ret.setInt(r.i, T_INT); break;
-                    case Variant::Long: ret.setLong(r.i); break;
-                    case Variant::Single: ret.setSingle(float(r.d)); break;
-                    case Variant::Double: ret.setDouble(r.d); break;
-                    case Variant::String: ret = makeString(r.s); break;
-                    }
+                    ret = fromVariant(r);
                 }
 
 [[gnu::noinline]] void opCvt(Value& dst, const Value& src, int c)
