@@ -301,14 +301,7 @@ template<typename T> bool morphCells(Plane<T>& p, bool max, const std::vector<st
         maxDx = std::max(maxDx, dx);
     }
     const int left = -minDx, right = maxDx;
-    Plane<T> wide(p.width + left + right, p.height);
-    for (int y = 0; y < p.height; ++y) {
-        const T* s = p.row(y);
-        T* d = wide.row(y);
-        std::fill(d, d + left, s[0]);
-        std::copy(s, s + p.width, d + left);
-        std::fill(d + left + p.width, d + wide.width, s[p.width - 1]);
-    }
+    const Plane<T> wide = widen(p, left, right);
     Plane<T> out(p.width, p.height);
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
