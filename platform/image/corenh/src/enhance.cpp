@@ -20,6 +20,8 @@ struct AreaInfo {
     CORIMG image = -1;
     int type = 0, width = 0, height = 0, channels = 1;
     double top = 255;
+    // The values a sample of an integer type takes.
+    size_t levels() const { return size_t(top) + 1; }
 };
 
 vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
@@ -73,7 +75,7 @@ template<typename T> vtimg::Status mapArea(CORAREA area, const AreaInfo& a, cons
 // the type's units.
 vtimg::Status displayMapping(const AreaInfo& a, std::vector<double>& map, size_t& levels)
 {
-    levels = isDeep(a.type) ? (a.top == 4095 ? 4096 : 65536) : 256;
+    levels = a.levels();
     LONG tableBytes = 0;
     if (CorImgControl(a.image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes) != 0 || tableBytes <= 0)
         return COR_ERR_BAD_IMAGE;
@@ -136,7 +138,7 @@ void resetDisplay(const AreaInfo& a)
 {
     LONG tableBytes = 0;
     CorImgControl(a.image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes);
-    const size_t levels = isDeep(a.type) ? (a.top == 4095 ? 4096 : 65536) : 256;
+    const size_t levels = a.levels();
     if (isDeep(a.type)) {
         COR_DISPLAY_RANGE r {0, WORD(levels - 1), 0, 1, 0, 255};
         CorImgControl(a.image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &r);
@@ -206,7 +208,7 @@ try {
         lo = range[0];
         hi = range[1] > range[0] ? range[1] : range[0] + 1;
     }
-    const size_t bins = a.type == IMC_GRAY || a.type == IMC_RGB ? 256 : (a.top == 4095 ? 4096 : 65536);
+    const size_t bins = a.type == IMC_FLOAT ? 65536 : a.levels();
     auto binOf = [&](double v) {
         return size_t(std::clamp((v - lo) / (hi - lo) * double(bins - 1) + 0.5, 0.0, double(bins - 1)));
     };
