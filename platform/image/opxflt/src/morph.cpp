@@ -178,7 +178,8 @@ template<bool Max, typename T> __attribute__((always_inline)) inline void square
 
 // The passes compiled for the baseline and for AVX2; chosen once per call.
 enum class Pass { Row, Column, Cross, Square3 };
-template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
+template<bool Max, typename T>
+__attribute__((always_inline)) inline void runPass(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
 {
     if (k == Pass::Row)
         rowLine<Max>(p, out, y0, y1, n, a);
@@ -189,17 +190,14 @@ template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>
     else
         crossRows<Max>(p, out, y0, y1);
 }
+template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
+{
+    runPass<Max>(k, p, out, y0, y1, n, a);
+}
 template<bool Max, typename T>
 __attribute__((target("avx2"))) void passAvx2(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
 {
-    if (k == Pass::Row)
-        rowLine<Max>(p, out, y0, y1, n, a);
-    else if (k == Pass::Column)
-        columnLine<Max>(p, out, y0, y1, n, a);
-    else if (k == Pass::Square3)
-        square3Rows<Max>(p, out, y0, y1);
-    else
-        crossRows<Max>(p, out, y0, y1);
+    runPass<Max>(k, p, out, y0, y1, n, a);
 }
 
 template<typename T> auto passFor(bool max)
