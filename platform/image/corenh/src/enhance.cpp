@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -19,6 +20,8 @@ struct AreaInfo {
     CORIMG image = -1;
     int type = 0, width = 0, height = 0, channels = 1;
     double top = 255;
+    // The values a sample of an integer type takes.
+    size_t levels() const { return size_t(top) + 1; }
 };
 
 vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
@@ -72,7 +75,7 @@ template<typename T> vtimg::Status mapArea(CORAREA area, const AreaInfo& a, cons
 // the type's units.
 vtimg::Status displayMapping(const AreaInfo& a, std::vector<double>& map, size_t& levels)
 {
-    levels = isDeep(a.type) ? (a.top == 4095 ? 4096 : 65536) : 256;
+    levels = a.levels();
     LONG tableBytes = 0;
     if (CorImgControl(a.image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes) != 0 || tableBytes <= 0)
         return COR_ERR_BAD_IMAGE;
@@ -135,7 +138,7 @@ void resetDisplay(const AreaInfo& a)
 {
     LONG tableBytes = 0;
     CorImgControl(a.image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes);
-    const size_t levels = isDeep(a.type) ? (a.top == 4095 ? 4096 : 65536) : 256;
+    const size_t levels = a.levels();
     if (isDeep(a.type)) {
         COR_DISPLAY_RANGE r {0, WORD(levels - 1), 0, 1, 0, 255};
         CorImgControl(a.image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &r);
@@ -205,7 +208,7 @@ try {
         lo = range[0];
         hi = range[1] > range[0] ? range[1] : range[0] + 1;
     }
-    const size_t bins = a.type == IMC_GRAY || a.type == IMC_RGB ? 256 : (a.top == 4095 ? 4096 : 65536);
+    const size_t bins = a.type == IMC_FLOAT ? 65536 : a.levels();
     auto binOf = [&](double v) {
         return size_t(std::clamp((v - lo) / (hi - lo) * double(bins - 1) + 0.5, 0.0, double(bins - 1)));
     };
@@ -217,16 +220,14 @@ try {
     const LONG rowBytes = CorImgLineBytes(a.width, a.type);
     std::vector<uint8_t> row(size_t(rowBytes) + 8);
     std::vector<OPXAOI_RUN> runs(shape ? AOI_MAX_ROW_RUNS : 0);
-    auto sample = [&](int i) -> double {
-        switch (a.type) {
-        case IMC_FLOAT:
-            return reinterpret_cast<const float*>(row.data())[i];
-        case IMC_GRAY:
-        case IMC_RGB:
-            return row[size_t(i)];
-        default:
-            return reinterpret_cast<const uint16_t*>(row.data())[i];
-        }
+    // Runs `f` with a null pointer of the area's sample type: the row loops
+    // below are chosen once, not per sample.
+    auto withSampleType = [&](auto&& f) {
+        if (a.type == IMC_FLOAT)
+            return f(static_cast<float*>(nullptr));
+        if (a.type == IMC_GRAY || a.type == IMC_RGB)
+            return f(static_cast<uint8_t*>(nullptr));
+        return f(static_cast<uint16_t*>(nullptr));
     };
     auto covered = [&](int y, auto&& span) {
         if (!shape) {
@@ -242,17 +243,22 @@ try {
         }
     };
     double count = 0;
-    for (int y = 0; y < a.height; ++y) {
-        if (CorImgReadRow(area, y, row.data(), 0) != 0)
-            return COR_ERR_BAD_LINE;
-        covered(y, [&](int x0, int x1) {
-            for (int x = x0; x < x1; ++x)
-                for (int c = 0; c < a.channels; ++c) {
-                    hist[binOf(sample(x * a.channels + c))] += 1;
-                    count += 1;
-                }
-        });
-    }
+    const bool histOk = withSampleType([&](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        const T* s = reinterpret_cast<const T*>(row.data());
+        for (int y = 0; y < a.height; ++y) {
+            if (CorImgReadRow(area, y, row.data(), 0) != 0)
+                return false;
+            covered(y, [&](int x0, int x1) {
+                for (int i = x0 * a.channels; i < x1 * a.channels; ++i)
+                    hist[binOf(double(s[i]))] += 1;
+                count += double(x1 - x0) * a.channels;
+            });
+        }
+        return true;
+    });
+    if (!histOk)
+        return COR_ERR_BAD_LINE;
     if (count == 0)
         return 0;
     // The mapping of every bin to a value.
@@ -285,28 +291,25 @@ try {
     }
     for (double& m : map)
         m = lo + m * (hi - lo);
-    for (int y = 0; y < a.height; ++y) {
-        if (CorImgReadRow(area, y, row.data(), 0) != 0)
-            return COR_ERR_BAD_LINE;
-        for (int i = 0; i < a.width * a.channels; ++i) {
-            const double v = map[binOf(sample(i))];
-            switch (a.type) {
-            case IMC_FLOAT:
-                reinterpret_cast<float*>(row.data())[i] = float(v);
-                break;
-            case IMC_GRAY:
-            case IMC_RGB:
-                row[size_t(i)] = uint8_t(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
-                break;
-            default:
-                reinterpret_cast<uint16_t*>(row.data())[i] = uint16_t(std::clamp(std::floor(v + 0.5), 0.0, a.top));
-                break;
+    const bool mapOk = withSampleType([&](auto* typed) {
+        using T = std::remove_pointer_t<decltype(typed)>;
+        T* d = reinterpret_cast<T*>(row.data());
+        for (int y = 0; y < a.height; ++y) {
+            if (CorImgReadRow(area, y, row.data(), 0) != 0)
+                return false;
+            for (int i = 0; i < a.width * a.channels; ++i) {
+                const double v = map[binOf(double(d[i]))];
+                if constexpr (std::is_floating_point_v<T>)
+                    d[i] = T(v);
+                else
+                    d[i] = T(std::clamp(std::floor(v + 0.5), 0.0, sizeof(T) == 1 ? 255.0 : a.top));
             }
+            if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
+                return false;
         }
-        if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
-            return COR_ERR_BAD_LINE;
-    }
-    return 0;
+        return true;
+    });
+    return mapOk ? 0 : COR_ERR_BAD_LINE;
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

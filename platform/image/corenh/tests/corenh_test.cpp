@@ -83,6 +83,45 @@ TEST(CorEnhEqualize, ModesSpreadANarrowRange)
     CorImgFree(img);
 }
 
+TEST(CorEnhEqualize, DeepAndFloatSamplesStretchToTheirRange)
+{
+    // 100 pixels in ten narrow steps: the best fit spreads them over the
+    // whole range of 16-bit samples and over the float image's intensity
+    // range, in order.
+    std::vector<int> v(100);
+    for (int i = 0; i < 100; ++i)
+        v[size_t(i)] = 1000 + i / 10;
+    const CORIMG deep = gray(10, 10, IMC_GRAY16, v);
+    CORAREA a = CorImgOpenArea(deep, COR_ACCESS_READWRITE, nullptr);
+    ASSERT_EQ(CorEnhEqualize(a, EQ_BESTFIT), 0);
+    CorImgCloseArea(a);
+    const auto out = read(deep);
+    EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
+    EXPECT_EQ(out.front(), 0);
+    EXPECT_EQ(out.back(), 65535);
+    EXPECT_NEAR(out[45], 65535.0 * 4 / 9, 300);
+    CorImgFree(deep);
+
+    const CORIMG f = CorImgCreate(10, 10, IMC_FLOAT, 0);
+    double range[2] = {0, 0};
+    CorImgControl(f, COR_CTL_INTENSITY_RANGE, 0, 0, range);
+    ASSERT_LT(range[0], range[1]);
+    CORAREA fa = CorImgOpenArea(f, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            static_cast<float*>(CorImgGetRowPtr(fa, y))[x] = float(range[0] + (range[1] - range[0]) * (0.4 + 0.01 * y));
+    ASSERT_EQ(CorEnhEqualize(fa, EQ_BESTFIT), 0);
+    std::vector<float> fout;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            fout.push_back(static_cast<const float*>(CorImgGetRowPtr(fa, y))[x]);
+    CorImgCloseArea(fa);
+    EXPECT_TRUE(std::is_sorted(fout.begin(), fout.end()));
+    EXPECT_FLOAT_EQ(fout.front(), float(range[0]));
+    EXPECT_FLOAT_EQ(fout.back(), float(range[1]));
+    CorImgFree(f);
+}
+
 TEST(CorEnhLut, ApplyThenResetAndResetAloneMapOnce)
 {
     // A display table that inverts the 8-bit image.

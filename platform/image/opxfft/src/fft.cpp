@@ -224,6 +224,22 @@ vtimg::Status fullSpectrum(const Data& d, std::vector<std::complex<float>>& full
     return vtimg::Status::ok();
 }
 
+// A new image of w x h samples of `type` with `area` open for writing over
+// it; on failure nothing is left behind and the error is returned.
+CORIMG createWithArea(int w, int h, int type, CORAREA& area)
+{
+    area = nullptr;
+    const CORIMG img = CorImgCreate(w, h, type, 0);
+    if (img < 0)
+        return img;
+    area = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    if (!area) {
+        CorImgFree(img);
+        return COR_ERR_NO_MEMORY;
+    }
+    return img;
+}
+
 // Signed frequency index of a stored index along a side of n.
 inline int signedIndex(int k, int n) { return (k + n / 2) % n - n / 2; }
 // Stored index of the centred position p.
@@ -232,14 +248,10 @@ inline int storedIndex(int p, int n) { return (p + (n - n / 2)) % n; }
 CORIMG newDataImage(int w, int h, bool half, const std::vector<std::complex<float>>* full, const fftwf_complex* halfData)
 {
     const int stored = half ? w / 2 + 1 : w;
-    const CORIMG img = CorImgCreate(2 * stored, h, IMC_FLOAT, 0);
+    CORAREA a;
+    const CORIMG img = createWithArea(2 * stored, h, IMC_FLOAT, a);
     if (img < 0)
         return img;
-    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
-    if (!a) {
-        CorImgFree(img);
-        return COR_ERR_NO_MEMORY;
-    }
     for (int y = 0; y < h; ++y) {
         fftwf_complex* r = dataRow(a, y);
         if (full)
@@ -422,14 +434,10 @@ try {
     }
     for (double& m : mean)
         m /= double(a.width) * a.height;
-    const CORIMG img = CorImgCreate(pw, ph, a.type, 0);
+    CORAREA o;
+    const CORIMG img = createWithArea(pw, ph, a.type, o);
     if (img < 0)
         return img;
-    CORAREA o = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
-    if (!o) {
-        CorImgFree(img);
-        return COR_ERR_NO_MEMORY;
-    }
     for (int y = 0; y < ph; ++y) {
         std::fill(out.begin(), out.end(), 0);
         if (y < a.height && CorImgReadRow(area, y, in.data(), 0) != 0) {
@@ -527,14 +535,10 @@ try {
     if (vtimg::Status s = fullSpectrum(d, full); !s)
         return s.code();
     const int w = d.width, h = d.height;
-    const CORIMG img = CorImgCreate(w, h, mode == OPXFFT_FLOAT ? IMC_FLOAT : IMC_GRAY, 0);
+    CORAREA a;
+    const CORIMG img = createWithArea(w, h, mode == OPXFFT_FLOAT ? IMC_FLOAT : IMC_GRAY, a);
     if (img < 0)
         return img;
-    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
-    if (!a) {
-        CorImgFree(img);
-        return COR_ERR_NO_MEMORY;
-    }
     if (mode == OPXFFT_FLOAT) {
         float lo = 0, hi = 0;
         for (int y = 0; y < h; ++y) {

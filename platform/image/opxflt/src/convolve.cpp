@@ -28,20 +28,6 @@ struct KernelPlan {
     long sumAbs = 0;
 };
 
-// The plane widened by `left` and `right` columns that repeat its edges.
-template<typename T> Plane<T> widen(const Plane<T>& p, int left, int right)
-{
-    Plane<T> w(p.width + left + right, p.height);
-    for (int y = 0; y < p.height; ++y) {
-        const T* s = p.row(y);
-        T* d = w.row(y);
-        std::fill(d, d + left, s[0]);
-        std::copy(s, s + p.width, d + left);
-        std::fill(d + left + p.width, d + w.width, s[p.width - 1]);
-    }
-    return w;
-}
-
 // The normalised result of one row: acc / divisor + boost, blended with the
 // original and kept in range.
 template<typename T, typename Acc, typename Real>

@@ -107,6 +107,20 @@ template<typename T> struct Plane {
     T at(int x, int y) const { return row(std::clamp(y, 0, height - 1))[std::clamp(x, 0, width - 1)]; }
 };
 
+// The plane widened by `left` and `right` columns that repeat its edges.
+template<typename T> Plane<T> widen(const Plane<T>& p, int left, int right)
+{
+    Plane<T> w(p.width + left + right, p.height);
+    for (int y = 0; y < p.height; ++y) {
+        const T* s = p.row(y);
+        T* d = w.row(y);
+        std::fill(d, d + left, s[0]);
+        std::copy(s, s + p.width, d + left);
+        std::fill(d + left + p.width, d + w.width, s[p.width - 1]);
+    }
+    return w;
+}
+
 // What a filter knows of the samples it works on.
 struct Range {
     double top = 255; // the largest value (floating point: the area's largest)

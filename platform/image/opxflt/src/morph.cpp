@@ -178,7 +178,8 @@ template<bool Max, typename T> __attribute__((always_inline)) inline void square
 
 // The passes compiled for the baseline and for AVX2; chosen once per call.
 enum class Pass { Row, Column, Cross, Square3 };
-template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
+template<bool Max, typename T>
+__attribute__((always_inline)) inline void runPass(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
 {
     if (k == Pass::Row)
         rowLine<Max>(p, out, y0, y1, n, a);
@@ -189,17 +190,14 @@ template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>
     else
         crossRows<Max>(p, out, y0, y1);
 }
+template<bool Max, typename T> void passBase(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
+{
+    runPass<Max>(k, p, out, y0, y1, n, a);
+}
 template<bool Max, typename T>
 __attribute__((target("avx2"))) void passAvx2(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
 {
-    if (k == Pass::Row)
-        rowLine<Max>(p, out, y0, y1, n, a);
-    else if (k == Pass::Column)
-        columnLine<Max>(p, out, y0, y1, n, a);
-    else if (k == Pass::Square3)
-        square3Rows<Max>(p, out, y0, y1);
-    else
-        crossRows<Max>(p, out, y0, y1);
+    runPass<Max>(k, p, out, y0, y1, n, a);
 }
 
 template<typename T> auto passFor(bool max)
@@ -301,14 +299,7 @@ template<typename T> bool morphCells(Plane<T>& p, bool max, const std::vector<st
         maxDx = std::max(maxDx, dx);
     }
     const int left = -minDx, right = maxDx;
-    Plane<T> wide(p.width + left + right, p.height);
-    for (int y = 0; y < p.height; ++y) {
-        const T* s = p.row(y);
-        T* d = wide.row(y);
-        std::fill(d, d + left, s[0]);
-        std::copy(s, s + p.width, d + left);
-        std::fill(d + left + p.width, d + wide.width, s[p.width - 1]);
-    }
+    const Plane<T> wide = widen(p, left, right);
     Plane<T> out(p.width, p.height);
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {

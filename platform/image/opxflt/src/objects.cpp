@@ -24,6 +24,20 @@ struct BinMap {
     uint8_t& ref(int x, int y) { return m[size_t(y) * size_t(w) + size_t(x)]; }
 };
 
+// Calls f with the index of every pixel of the 3 x 3 block around pixel
+// index `c` (itself included) that lies inside a grid `w` wide, `h` high.
+template<typename F> inline void forBlock3(size_t c, int w, int h, F&& f)
+{
+    const int cx = int(c % size_t(w)), cy = int(c / size_t(w));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = cx + dx, ny = cy + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                continue;
+            f(size_t(ny) * size_t(w) + size_t(nx));
+        }
+}
+
 // The 8 neighbours P2..P9 clockwise from the top.
 inline void neighbours(const BinMap& b, int x, int y, int p[8])
 {
@@ -96,20 +110,13 @@ bool thinMap(BinMap& b, int rounds, Progress* progress)
                     listed[i] = 1;
                     next.push_back(i);
                 }
-            for (size_t i : del) {
-                const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
-                            continue;
-                        const size_t q = size_t(ny) * size_t(b.w) + size_t(nx);
-                        if (b.m[q] && !listed[q]) {
-                            listed[q] = 1;
-                            next.push_back(q);
-                        }
+            for (size_t i : del)
+                forBlock3(i, b.w, b.h, [&](size_t q) {
+                    if (b.m[q] && !listed[q]) {
+                        listed[q] = 1;
+                        next.push_back(q);
                     }
-            }
+                });
             std::swap(cand, next);
         }
         if (!changed)
@@ -151,20 +158,13 @@ bool pruneMap(BinMap& b, int rounds, Progress* progress)
         for (size_t i : del)
             b.m[i] = 0;
         cand.clear();
-        for (size_t i : del) {
-            const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
-                        continue;
-                    const size_t q = size_t(ny) * size_t(b.w) + size_t(nx);
-                    if (b.m[q] && !listed[q]) {
-                        listed[q] = 1;
-                        cand.push_back(q);
-                    }
+        for (size_t i : del)
+            forBlock3(i, b.w, b.h, [&](size_t q) {
+                if (b.m[q] && !listed[q]) {
+                    listed[q] = 1;
+                    cand.push_back(q);
                 }
-        }
+            });
         for (size_t i : cand)
             listed[i] = 0;
         if (progress && !progress->step(round + 1))
@@ -278,18 +278,12 @@ int labelComponents(const std::vector<uint8_t>& set, int w, int h, std::vector<i
         while (!stack.empty()) {
             const size_t c = stack.back();
             stack.pop_back();
-            const int cx = int(c % size_t(w)), cy = int(c / size_t(w));
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = cx + dx, ny = cy + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                        continue;
-                    const size_t n = size_t(ny) * size_t(w) + size_t(nx);
-                    if (set[n] && !label[n]) {
-                        label[n] = next;
-                        stack.push_back(n);
-                    }
+            forBlock3(c, w, h, [&](size_t n) {
+                if (set[n] && !label[n]) {
+                    label[n] = next;
+                    stack.push_back(n);
                 }
+            });
         }
     }
     return next;
@@ -490,18 +484,12 @@ try {
     while (!queue.empty()) {
         const size_t c = queue.top().second;
         queue.pop();
-        const int cx = int(c % size_t(w)), cy = int(c / size_t(w));
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = cx + dx, ny = cy + dy;
-                if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                    continue;
-                const size_t q = size_t(ny) * size_t(w) + size_t(nx);
-                if (b.m[q] && !label[q]) {
-                    label[q] = label[c];
-                    queue.push({d[q], q});
-                }
+        forBlock3(c, w, h, [&](size_t q) {
+            if (b.m[q] && !label[q]) {
+                label[q] = label[c];
+                queue.push({d[q], q});
             }
+        });
     }
     // Objects without a seed (thinner than the stop count) keep their own
     // labels.

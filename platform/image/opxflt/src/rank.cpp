@@ -48,19 +48,6 @@ __attribute__((target("avx2"))) void median3Avx2(const T* r0, const T* r1, const
     median3Row(r0, r1, r2, out, n);
 }
 
-template<typename T> Plane<T> widenBy(const Plane<T>& p, int left, int right)
-{
-    Plane<T> w(p.width + left + right, p.height);
-    for (int y = 0; y < p.height; ++y) {
-        const T* s = p.row(y);
-        T* d = w.row(y);
-        std::fill(d, d + left, s[0]);
-        std::copy(s, s + p.width, d + left);
-        std::fill(d + left + p.width, d + w.width, s[p.width - 1]);
-    }
-    return w;
-}
-
 // Keeps the original where it is within `limit` of the filtered value.
 template<typename T> void applyThreshold(const T* orig, T* out, int n, double limit)
 {
@@ -404,7 +391,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     // The 3 x 3 median reads the rows as they are and treats the two edge
     // columns apart; the other sizes read rows widened by their margins.
     const bool median3Fast = size == 3 && k == 4;
-    const Plane<T> src = median3Fast ? Plane<T>() : widenBy(p, a, size - 1 - a);
+    const Plane<T> src = median3Fast ? Plane<T>() : widen(p, a, size - 1 - a);
     Plane<T> out(p.width, p.height);
     const bool median3 = size == 3 && k == 4;
     const auto median3Kernel = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &median3Avx2<T> : &median3Base<T>;
