@@ -301,16 +301,25 @@ protected:
         return {};
     }
 
-    // The xwininfo tree line of the main frame ("" when it is not mapped
-    // within the time).
+    // The xwininfo tree line of the main frame: the largest window titled
+    // "Vistrel Prime" (message boxes share the title; the sign-on window
+    // shares the class), "" when none is mapped within the time.
     std::string mainFrameLine()
     {
+        const std::regex titled(R"("Vistrel Prime": \(.*\s(\d+)x(\d+)[+-])");
         const auto end = std::chrono::steady_clock::now() + 15s;
         while (std::chrono::steady_clock::now() < end) {
             std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            std::string best;
+            long bestArea = 400 * 300;
+            std::smatch m;
             for (std::string line; std::getline(tree, line);)
-                if (line.find("\"Vistrel Prime\"") != std::string::npos && line.find("1x1+") == std::string::npos)
-                    return line;
+                if (std::regex_search(line, m, titled) && std::stol(m[1]) * std::stol(m[2]) > bestArea) {
+                    bestArea = std::stol(m[1]) * std::stol(m[2]);
+                    best = line;
+                }
+            if (!best.empty())
+                return best;
             std::this_thread::sleep_for(100ms);
         }
         return {};
