@@ -575,17 +575,6 @@ void parseFluoViewHeader(RawTiff& raw, FluoViewRecord& r)
     r.calibrated = std::isfinite(r.pixelX) && std::isfinite(r.pixelY) && r.pixelX > 0 && r.pixelY > 0;
 }
 
-std::string imageText(CORIMG image, int code)
-{
-    LONG length = 0;
-    const int rc = CorImgControl(image, code | COR_CTL_TEXT_LENGTH, 0, 0, &length);
-    const LONG n = rc > 0 ? rc : length;
-    if (n <= 0)
-        return {};
-    std::vector<char> text(static_cast<size_t>(n) + 1, '\0');
-    return CorImgControl(image, code, 0, n + 1, text.data()) == 0 ? std::string(text.data()) : std::string();
-}
-
 void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
 {
     if (r.calibrated) {

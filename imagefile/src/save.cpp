@@ -79,13 +79,8 @@ unsigned classBits(unsigned cls)
 
 void writeText(CorFflFile& file, CORIMG image, int attribute, LONG fileCode)
 {
-    LONG length = 0;
-    const int rc = CorImgControl(image, attribute | COR_CTL_TEXT_LENGTH, 0, 0, &length);
-    const LONG n = rc > 0 ? rc : length;
-    if (n <= 0)
-        return;
-    std::vector<char> text(static_cast<size_t>(n) + 1, '\0');
-    if (CorImgControl(image, attribute, 0, n + 1, text.data()) == 0 && text[0])
+    std::string text = stdfile::imageText(image, attribute);
+    if (!text.empty())
         CorFflControl(&file, fileCode, 0, 0, text.data()); // a format without the field simply lacks it
 }
 
@@ -208,6 +203,19 @@ struct BilevelConverter {
 } // namespace
 
 namespace stdfile {
+
+std::string imageText(CORIMG image, int code)
+{
+    LONG length = 0;
+    const int rc = CorImgControl(image, code | COR_CTL_TEXT_LENGTH, 0, 0, &length);
+    const LONG n = rc > 0 ? rc : length;
+    if (n <= 0)
+        return {};
+    std::vector<char> text(static_cast<size_t>(n) + 1, '\0');
+    if (CorImgControl(image, code, 0, n + 1, text.data()) != 0)
+        return {};
+    return text.data();
+}
 
 void initSaveRequest(HWND window, SaveRequest& request)
 {

@@ -53,6 +53,10 @@ std::string textFromFileTime(const FILETIME& ft);
 // The current image's date: its date text, else the file's time.
 bool fileDate(CorFflFile& file, FILETIME& out);
 
+// ---- image texts (save.cpp)
+// A text attribute of the image (COR_CTL_TITLE, ...), empty when it has none.
+std::string imageText(CORIMG image, int code);
+
 // ---- loading (load.cpp, sequence.cpp)
 void initLoadRequest(HWND window, LoadRequest& request);
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);

@@ -407,19 +407,6 @@ void writeFrameStorage(vtstg::Storage& st, CORIMG image, int frame, bool lossy, 
         writeStream(st, "FrameProperties", record.data(), record.size());
 }
 
-std::string imageText(CORIMG image, int code)
-{
-    LONG length = 0;
-    const int rc = CorImgControl(image, code | COR_CTL_TEXT_LENGTH, 0, 0, &length);
-    const LONG n = rc > 0 ? rc : length;
-    if (n <= 0)
-        return {};
-    std::vector<char> text(static_cast<size_t>(n) + 1, '\0');
-    if (CorImgControl(image, code, 0, n + 1, text.data()) != 0)
-        return {};
-    return text.data();
-}
-
 void writeImageInfo(vtstg::Storage& st, CORIMG image, bool lossy, const ws::ImageHead& head)
 {
     const std::string texts[4] = {imageText(image, COR_CTL_TITLE), imageText(image, COR_CTL_COMMENT),

@@ -210,8 +210,11 @@ bool syncFile(const std::string& path)
 }
 
 // The stream's bytes, read through the source's callbacks: up to `limit`
-// bytes from the start.  False when the stream cannot be opened or read.
-bool readSource(const CorFflStreamSource* source, std::string& bytes, size_t limit)
+// bytes from the start, handed to `sink` chunk by chunk (it answers false
+// to stop).  False when the stream cannot be opened or read, or the sink
+// stops.
+template <class Sink>
+bool readSource(const CorFflStreamSource* source, size_t limit, Sink&& sink)
 {
     if (!source || !source->open || !source->close || !source->read || !source->seek)
         return false;
@@ -219,17 +222,17 @@ bool readSource(const CorFflStreamSource* source, std::string& bytes, size_t lim
     if (slot < 0)
         return false;
     bool ok = source->seek(slot, 0, 0) == 0;
-    bytes.clear();
     char chunk[1 << 16];
-    while (ok && bytes.size() < limit) {
-        const LONG want = static_cast<LONG>(std::min(sizeof chunk, limit - bytes.size()));
+    for (size_t done = 0; ok && done < limit;) {
+        const LONG want = static_cast<LONG>(std::min(sizeof chunk, limit - done));
         const LONG got = source->read(slot, chunk, want);
         if (got < 0 || got > want)
             ok = false;
         else if (got == 0)
             break;
         else
-            bytes.append(chunk, static_cast<size_t>(got));
+            ok = sink(chunk, static_cast<size_t>(got));
+        done += static_cast<size_t>(std::max<LONG>(got, 0));
     }
     source->close(slot);
     return ok;
@@ -241,28 +244,28 @@ int memoryFileOf(const CorFflStreamSource* source, LONG& error)
 {
     // Image files in streams stay below 2 GB, as files this library writes.
     constexpr size_t kLargest = size_t(1) << 31;
-    std::string bytes;
-    if (!readSource(source, bytes, kLargest + 1)) {
-        error = CORFFL_ERR_READ;
-        return -1;
-    }
-    if (bytes.size() > kLargest) {
-        error = CORFFL_ERR_BAD_SIZE;
-        return -1;
-    }
     const int fd = ::memfd_create("corffl-stream", MFD_CLOEXEC);
     if (fd < 0) {
         error = errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_NO_MEMORY;
         return -1;
     }
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            error = CORFFL_ERR_NO_MEMORY;
-            return -1;
+    // The chunks go straight into the memory file.
+    size_t size = 0;
+    bool written = true;
+    const bool read = readSource(source, kLargest + 1, [&](const char* p, size_t n) {
+        size += n;
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, p + done, n - done);
+            if (w <= 0)
+                return written = false;
+            done += size_t(w);
         }
-        done += size_t(n);
+        return true;
+    });
+    if (!read || size > kLargest) {
+        ::close(fd);
+        error = !written ? CORFFL_ERR_NO_MEMORY : !read ? CORFFL_ERR_READ : CORFFL_ERR_BAD_SIZE;
+        return -1;
     }
     return fd;
 }
@@ -510,11 +513,13 @@ try {
     unsigned char head[2560] = {};
     size_t got = 0;
     if (kind == 0) {
-        std::string bytes;
-        if (readSource(static_cast<const CorFflStreamSource*>(source), bytes, sizeof head)) {
-            got = bytes.size();
-            std::memcpy(head, bytes.data(), got);
-        }
+        size_t filled = 0;
+        if (readSource(static_cast<const CorFflStreamSource*>(source), sizeof head, [&](const char* p, size_t n) {
+                std::memcpy(head + filled, p, n);
+                filled += n;
+                return true;
+            }))
+            got = filled;
     } else {
         const std::string path = normalise(static_cast<const char*>(source));
         if (FILE* f = std::fopen(path.c_str(), "rb")) {

@@ -3,8 +3,10 @@
 #include "pxfkit.h"
 
 #include "corimg.h"
+#include "vtbase/staletemp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -223,7 +225,11 @@ LONG readWholeFile(const char* path, std::vector<uint8_t>& out)
 
 LONG writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::string temp = path + ".pxf-" + std::to_string(::getpid()) + ".tmp";
+    // Named as every temporary file of a write in progress, so that a
+    // writer killed before the rename leaves a file the next write to the
+    // folder recognises and removes.
+    static std::atomic<unsigned> counter {0};
+    const std::string temp = vtbase::temporaryNameFor(path, "pxf-" + std::to_string(counter++));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return CORFFL_ERR_OPEN;

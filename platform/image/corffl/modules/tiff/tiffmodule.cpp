@@ -166,6 +166,25 @@ LONG compressionCode(uint16_t c, uint16_t predictor)
 
 // ---------------------------------------------------------------- reading
 
+// Copies `count` samples of `Bytes` bytes, `srcStep` bytes apart, to places
+// `dstStep` bytes apart: the planes of a row interleaved, or the grey of
+// grey with alpha.  The sample size is chosen once per row (strideCopyFor),
+// so the copy of each sample has a fixed size.
+template <size_t Bytes>
+void strideCopy(uint8_t* dst, size_t dstStep, const uint8_t* src, size_t srcStep, size_t count)
+{
+    for (size_t x = 0; x < count; ++x)
+        std::memcpy(dst + x * dstStep, src + x * srcStep, Bytes);
+}
+
+using StrideCopy = void (*)(uint8_t*, size_t, const uint8_t*, size_t, size_t);
+
+// Samples are 1, 2 or 4 bytes where strided copies are taken.
+StrideCopy strideCopyFor(size_t bytes)
+{
+    return bytes == 1 ? strideCopy<1> : bytes == 2 ? strideCopy<2> : strideCopy<4>;
+}
+
 // The most bytes one stored byte of a strip or tile can decode to.  LZW
 // codes of at least 9 bits name strings of at most 4096 bytes; deflate
 // expands at most 1032 times; one bit of CCITT G4 can stand for a whole row
@@ -436,6 +455,7 @@ LONG loadBand(TiffFile& f, uint32_t row)
         const size_t planeRow = size_t(f.width) * bytes;
         const tmsize_t want = tmsize_t(rows * planeRow);
         std::vector<uint8_t> plane(static_cast<size_t>(want));
+        const StrideCopy copy = strideCopyFor(bytes);
         f.band.resize(size_t(rows) * f.storedRowBytes);
         for (uint16_t s = 0; s < f.spp; ++s) {
             const uint32_t strip = TIFFComputeStrip(f.tif, start, s);
@@ -443,12 +463,8 @@ LONG loadBand(TiffFile& f, uint32_t row)
                 return rc;
             if (TIFFReadEncodedStrip(f.tif, strip, plane.data(), want) < want)
                 return CORFFL_ERR_CORRUPT;
-            for (uint32_t r = 0; r < rows; ++r) {
-                const uint8_t* src = &plane[r * planeRow];
-                uint8_t* dst = &f.band[r * f.storedRowBytes + s * bytes];
-                for (uint32_t x = 0; x < f.width; ++x)
-                    std::memcpy(dst + size_t(x) * f.spp * bytes, src + size_t(x) * bytes, bytes);
-            }
+            for (uint32_t r = 0; r < rows; ++r)
+                copy(&f.band[r * f.storedRowBytes + s * bytes], f.spp * bytes, &plane[r * planeRow], bytes, f.width);
         }
     } else {
         const tmsize_t want = tmsize_t(rows * f.storedRowBytes);
@@ -506,9 +522,8 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
         return;
     }
     if (f.greyExtra) {
-        const size_t bytes = f.bps / 8, stride = bytes * f.spp;
-        for (size_t x = 0; x < f.width; ++x)
-            std::memcpy(dst + x * bytes, src + x * stride, bytes);
+        const size_t bytes = f.bps / 8;
+        strideCopyFor(bytes)(dst, bytes, src, bytes * f.spp, f.width);
     } else {
         std::memcpy(dst, src, f.rowBytes);
     }

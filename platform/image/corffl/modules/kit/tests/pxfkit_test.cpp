@@ -3,6 +3,7 @@
 // and control contract every module shares.
 #include "pxfkit.h"
 #include "pxftest.h"
+#include "vtbase/staletemp.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,25 @@ TEST(PxfTemporary, TargetOfTheLibrarysTemporaryName)
     EXPECT_EQ(pxf::targetOfTemporary(".x.1.t.part"), "x");
     EXPECT_EQ(pxf::targetOfTemporary("/a/b/plain.cut"), "/a/b/plain.cut");
     EXPECT_EQ(pxf::targetOfTemporary("/a/.part"), "/a/.part");
+}
+
+TEST(PxfTemporary, CompanionWriteLeavesOnlyItsTarget)
+{
+    const std::string dir = tempDir("pxfkit-companion");
+    const std::string target = dir + "/pair.pal";
+    const std::vector<uint8_t> bytes = {'A', 'H', 0, 1, 2};
+    ASSERT_EQ(pxf::writeFileAtomically(target, bytes), 0);
+    EXPECT_EQ(readAll(target), std::string(bytes.begin(), bytes.end()));
+    DIR* d = opendir(dir.c_str());
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d))
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            names.push_back(e->d_name);
+    closedir(d);
+    EXPECT_EQ(names, std::vector<std::string> {"pair.pal"});
+    // The names of temporary files beside a target lead back to it.
+    EXPECT_EQ(pxf::targetOfTemporary(vtbase::temporaryNameFor(target, "pxf-0")), target);
 }
 
 TEST(PxfRows, ReadsPastTheEndSeeksAndShortWritesFail)
