@@ -121,7 +121,7 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-int defaultThreads() noexcept
+int findDefaultThreads() noexcept
 {
     if (const char* env = std::getenv("VISTREL_THREADS")) {
         const int n = std::atoi(env);
@@ -130,6 +130,14 @@ int defaultThreads() noexcept
     }
     const int hw = int(std::thread::hardware_concurrency());
     return std::clamp(hw, 1, 8);
+}
+
+// Worked out once a process: every operation asks, and the processor count
+// costs a system call.
+int defaultThreads() noexcept
+{
+    static const int n = findDefaultThreads();
+    return n;
 }
 
 std::atomic<int> g_threads {0};

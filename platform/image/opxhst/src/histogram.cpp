@@ -276,23 +276,6 @@ vtimg::Status modelHistogramOf(CORAREA area, int model, int bins, std::vector<ui
     return vtimg::Status::ok();
 }
 
-int levelsOf(int type)
-{
-    switch (type) {
-    case IMC_BILEVEL:
-        return 2;
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4096;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-    case IMC_FLOAT:
-        return 65536;
-    default:
-        return 256;
-    }
-}
-
 } // namespace opxhst
 
 using namespace opxhst;
@@ -371,7 +354,8 @@ try {
     LONG type = -1;
     if (!area || CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0)
         return COR_ERR_BAD_PARAMETER;
-    if (levels != levelsOf(int(type)))
+    // The core's level count, except that a bilevel area has two levels.
+    if (levels != (type == IMC_BILEVEL ? 2 : CorImgTypeLevels(int(type))))
         return COR_ERR_BAD_PARAMETER;
     return histogramInto(area, counts, levels, false, (flags & 2) ? OPX_MODEL_HSI : 0);
 }

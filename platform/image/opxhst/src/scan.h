@@ -127,7 +127,6 @@ template<typename P> void valueRange(const AreaView& a, double out[2])
 }
 
 vtimg::Status histogramOf(CORAREA area, int bins, std::vector<uint64_t>& counts, int& channels);
-int levelsOf(int type);
 vtimg::Status modelHistogramOf(CORAREA area, int model, int bins, std::vector<uint64_t>& counts);
 
 } // namespace opxhst

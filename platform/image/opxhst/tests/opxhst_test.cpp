@@ -100,6 +100,28 @@ TEST(OpxHstCompute, AccumulateCumulativeAndLevels)
     EXPECT_EQ(OpxHstLevels(a, levels.data(), 256, 2), COR_ERR_BAD_TYPE); // HSI needs colour
 }
 
+TEST(OpxHstCompute, LevelsTakeOnlyTheCountOfTheType)
+{
+    struct Case {
+        int type;
+        int levels;
+    };
+    for (const Case& c : {Case {IMC_BILEVEL, 2}, Case {IMC_GRAY, 256}, Case {IMC_GRAY12, 4096}, Case {IMC_GRAY16, 65536},
+             Case {IMC_FLOAT, 65536}}) {
+        SCOPED_TRACE(c.type);
+        Image img(c.type, 2, 1, {0, 1});
+        Area a(img, COR_ACCESS_READ);
+        std::vector<double> counts(65536);
+        ASSERT_EQ(OpxHstLevels(a, counts.data(), c.levels, 0), 0);
+        EXPECT_EQ(std::accumulate(counts.begin(), counts.begin() + c.levels, 0.0), 2);
+        for (int wrong : {2, 256, 4096, 65536}) {
+            if (wrong == c.levels)
+                continue;
+            EXPECT_EQ(OpxHstLevels(a, counts.data(), wrong, 0), COR_ERR_BAD_PARAMETER) << wrong;
+        }
+    }
+}
+
 TEST(OpxHstCompute, ColourAreasInAnotherModel)
 {
     // Pure red and pure blue: HSI hue 0 and 2/3 of the turn (170), full

@@ -88,18 +88,9 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
                 break;
             }
         }
-        switch (operation) {
-        case OPA_AVG:
+        // Integer means round half up; the other operations share the general kernels below.
+        if (operation == OPA_AVG)
             return runBinary<P>(o, progress, true, [](T a, T b, int) { return T((I(a) + I(b) + 1) >> 1); });
-        case OPA_MAX:
-            return runBinary<P>(o, progress, true, [](T a, T b, int) { return std::max(a, b); });
-        case OPA_MIN:
-            return runBinary<P>(o, progress, true, [](T a, T b, int) { return std::min(a, b); });
-        case OPA_SET:
-            return runBinary<P>(o, progress, true, [](T, T b, int) { return b; });
-        default:
-            break;
-        }
     }
 
     const double v0 = v[0], v1 = v[1], v2 = v[2];

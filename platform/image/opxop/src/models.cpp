@@ -221,17 +221,24 @@ int merge(CORAREA target, CORAREA grey, int model, int channel, void* progress)
         return COR_ERR_BAD_PARAMETER;
     const double top = depthTop(depth);
     const double greyTop = gt == IMC_GRAY ? 255 : gt == IMC_GRAY12 ? 4095 : 65535;
+    const bool scaled = top != greyTop;
     auto run = [&](auto sample, auto greySample) {
         using T = decltype(sample);
         using G = decltype(greySample);
+        if (model == OPX_MODEL_RGB)
+            return runSpans<T, G, 3, 1>(o, progress, [&](T* d, const G* s, int, int n) {
+                if (!scaled) {
+                    for (int i = 0; i < n; ++i)
+                        d[3 * i + channel] = T(s[i]);
+                    return;
+                }
+                for (int i = 0; i < n; ++i)
+                    d[3 * i + channel] = saturate<T>(double(s[i]) * top / greyTop, top);
+            });
         return runSpans<T, G, 3, 1>(o, progress, [&](T* d, const G* s, int, int n) {
             for (int i = 0; i < n; ++i) {
                 T* px = d + 3 * i;
-                const T v = top == greyTop ? T(s[i]) : saturate<T>(double(s[i]) * top / greyTop, top);
-                if (model == OPX_MODEL_RGB) {
-                    px[channel] = v;
-                    continue;
-                }
+                const T v = scaled ? saturate<T>(double(s[i]) * top / greyTop, top) : T(s[i]);
                 T m[3];
                 convertPixel(m, px, OPX_MODEL_RGB, model, top);
                 m[channel] = v;

@@ -109,6 +109,15 @@ TEST(OpxOpChannels, ExtractMergeAndSet)
     }
     EXPECT_EQ(fixture::read(red), (std::vector<double> {128, 0, 0}));
 
+    // A grey of the colour's depth is copied as it is.
+    Image target(IMC_RGB, 2, 1, {1, 2, 3, 4, 5, 6});
+    Image plain(IMC_GRAY, 2, 1, {7, 200});
+    {
+        Area ta(target, COR_ACCESS_READWRITE), pa(plain, COR_ACCESS_READ);
+        ASSERT_EQ(OpxOpSetChannel(ta, 0, pa, 0, 1, nullptr), 0);
+    }
+    EXPECT_EQ(fixture::read(target), (std::vector<double> {1, 7, 3, 4, 200, 6}));
+
     // SetComponent is the same write.
     Image blue(IMC_GRAY16, 2, 1, {0, 65535});
     {

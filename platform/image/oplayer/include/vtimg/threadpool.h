@@ -36,8 +36,9 @@
 namespace vtimg {
 
 // Threads that run bands, the caller included (1: everything on the
-// caller).  The default is the processor count, at most 8; the environment
-// variable VISTREL_THREADS (1-64) overrides it.
+// caller).  The default, worked out once a process, is the processor
+// count, at most 8; the environment variable VISTREL_THREADS (1-64)
+// overrides it.
 VTIMG_POOL_API int poolThreads() noexcept;
 // Sets the count for the rest of the process (tests compare 1 with many);
 // 0 returns to the default.  Not to be called while bands run.
