@@ -209,6 +209,22 @@ bool syncFile(const std::string& path)
     return ok;
 }
 
+// Opens the stream through the source's callbacks, seeks to its start and
+// hands the slot to `use`, then closes it.  False when the source lacks
+// open, close or seek, the stream cannot be opened or its start found, or
+// `use` answers false.
+template<class Use> bool withStreamAtStart(const CorFflStreamSource* source, Use&& use)
+{
+    if (!source || !source->open || !source->close || !source->seek)
+        return false;
+    const LONG slot = source->open(const_cast<CorFflStreamSource*>(source), 0, 0);
+    if (slot < 0)
+        return false;
+    const bool ok = source->seek(slot, 0, 0) == 0 && use(slot);
+    source->close(slot);
+    return ok;
+}
+
 // The stream's bytes, read through the source's callbacks: up to `limit`
 // bytes from the start, handed to `sink` chunk by chunk (it answers false
 // to stop).  False when the stream cannot be opened or read, or the sink
@@ -216,26 +232,23 @@ bool syncFile(const std::string& path)
 template <class Sink>
 bool readSource(const CorFflStreamSource* source, size_t limit, Sink&& sink)
 {
-    if (!source || !source->open || !source->close || !source->read || !source->seek)
+    if (!source || !source->read)
         return false;
-    const LONG slot = source->open(const_cast<CorFflStreamSource*>(source), 0, 0);
-    if (slot < 0)
-        return false;
-    bool ok = source->seek(slot, 0, 0) == 0;
-    char chunk[1 << 16];
-    for (size_t done = 0; ok && done < limit;) {
-        const LONG want = static_cast<LONG>(std::min(sizeof chunk, limit - done));
-        const LONG got = source->read(slot, chunk, want);
-        if (got < 0 || got > want)
-            ok = false;
-        else if (got == 0)
-            break;
-        else
-            ok = sink(chunk, static_cast<size_t>(got));
-        done += static_cast<size_t>(std::max<LONG>(got, 0));
-    }
-    source->close(slot);
-    return ok;
+    return withStreamAtStart(source, [&](LONG slot) {
+        char chunk[1 << 16];
+        for (size_t done = 0; done < limit;) {
+            const LONG want = static_cast<LONG>(std::min(sizeof chunk, limit - done));
+            const LONG got = source->read(slot, chunk, want);
+            if (got < 0 || got > want)
+                return false;
+            if (got == 0)
+                break;
+            if (!sink(chunk, static_cast<size_t>(got)))
+                return false;
+            done += static_cast<size_t>(got);
+        }
+        return true;
+    });
 }
 
 // A stream's file as an anonymous file in memory, which the modules open
@@ -274,24 +287,21 @@ int memoryFileOf(const CorFflStreamSource* source, LONG& error)
 // source's callbacks.
 bool writeSource(const CorFflStreamSource* source, int fd)
 {
-    if (!source || !source->open || !source->close || !source->write || !source->seek)
+    if (!source || !source->write)
         return false;
-    const LONG slot = source->open(const_cast<CorFflStreamSource*>(source), 0, 0);
-    if (slot < 0)
-        return false;
-    bool ok = source->seek(slot, 0, 0) == 0;
-    char chunk[1 << 16];
-    for (off_t at = 0; ok;) {
-        const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        ok = source->write(slot, chunk, static_cast<LONG>(n)) == n;
-        at += n;
-    }
-    source->close(slot);
-    return ok;
+    return withStreamAtStart(source, [&](LONG slot) {
+        char chunk[1 << 16];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd, chunk, sizeof chunk, at);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return true;
+            if (source->write(slot, chunk, static_cast<LONG>(n)) != n)
+                return false;
+            at += n;
+        }
+    });
 }
 
 } // namespace
