@@ -43,4 +43,28 @@ typedef LONG (*CorFflModuleOpenDescribedProc)(
     CorFflFile* file, const char* path, LONG mode, const char* descriptor, void** state);
 #define CORFFL_MODULE_OPEN_DESCRIBED "CorFflModuleOpenDescribed"
 
+/* For a module's control: stores a LONG answer in the caller's buffer, or
+   answers CORFFL_ERR_PARAMETER when there is none. */
+static inline LONG CorFflAnswerLong(void* data, LONG value)
+{
+    if (!data)
+        return CORFFL_ERR_PARAMETER;
+    *(LONG*)data = value;
+    return 0;
+}
+
+/* For a module whose files hold one image each: its answer to
+   CORFFL_CTL_IMAGE_COUNT (one image and no sub-images, while reading) or to
+   CORFFL_CTL_SELECT_IMAGE (image 0 only, while reading). */
+static inline LONG CorFflOneImageControl(LONG code, int writing, LONG index, LONG parameter, void* data)
+{
+    if (code == CORFFL_CTL_IMAGE_COUNT && !data)
+        return CORFFL_ERR_PARAMETER;
+    if (writing)
+        return CORFFL_ERR_UNSUPPORTED;
+    if (code == CORFFL_CTL_IMAGE_COUNT)
+        return CorFflAnswerLong(data, index == 0 ? 1 : 0);
+    return index == 0 && parameter == 0 ? 0 : CORFFL_ERR_PARAMETER;
+}
+
 #endif /* CORFFL_MODULE_H */

@@ -732,13 +732,9 @@ LONG seekRow(void* state, CorFflFile*, LONG row)
 LONG control(void* state, CorFflFile*, LONG code, LONG index, LONG parameter, void* data)
 {
     auto& f = *static_cast<FlatFile*>(state);
-    (void)parameter;
     switch (code) {
     case CORFFL_CTL_ROW_BYTES:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = LONG(f.writing ? inputBytes(f) : f.rowBytes);
-        return 0;
+        return CorFflAnswerLong(data, LONG(f.writing ? inputBytes(f) : f.rowBytes));
     case CORFFL_CTL_LAYOUT:
         if (index < CORFFL_LAYOUT_FLOAT || index > CORFFL_LAYOUT_BILEVEL_BYTES)
             return CORFFL_ERR_PARAMETER;
@@ -761,31 +757,16 @@ LONG control(void* state, CorFflFile*, LONG code, LONG index, LONG parameter, vo
         std::memcpy(data, f.palette.data(), 768);
         return 0;
     case CORFFL_CTL_IMAGE_COUNT:
-        if (!data || f.writing)
-            return data ? CORFFL_ERR_UNSUPPORTED : CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = index == 0 ? 1 : 0;
-        return 0;
     case CORFFL_CTL_SELECT_IMAGE:
-        if (f.writing)
-            return CORFFL_ERR_UNSUPPORTED;
-        return index == 0 && parameter == 0 ? 0 : CORFFL_ERR_PARAMETER;
+        return CorFflOneImageControl(code, f.writing, index, parameter, data);
     case CORFFL_CTL_FLOAT_SAMPLES:
         if (f.writing)
             return index == 1 ? 0 : CORFFL_ERR_PARAMETER; // 32-bit samples are floats
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = f.block.cls == Cls::Grey && f.block.bits == 32 ? 1 : 0;
-        return 0;
+        return CorFflAnswerLong(data, f.block.cls == Cls::Grey && f.block.bits == 32 ? 1 : 0);
     case CORFFL_CTL_BIG_ENDIAN:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = f.block.lsbFirst ? 0 : 1;
-        return 0;
+        return CorFflAnswerLong(data, f.block.lsbFirst ? 0 : 1);
     case CORFFL_CTL_SYSTEM_HANDLE:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<int*>(data) = fileno(f.fp);
-        return 0;
+        return CorFflAnswerLong(data, fileno(f.fp));
     default:
         return CORFFL_ERR_UNSUPPORTED;
     }

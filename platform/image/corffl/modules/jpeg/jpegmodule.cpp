@@ -496,23 +496,14 @@ LONG control(void* state, CorFflFile* record, LONG code, LONG index, LONG parame
     const LONG plain = length ? (code & ~CORFFL_CTL_LENGTH) : code;
     switch (plain) {
     case CORFFL_CTL_ROW_BYTES:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = f.writing
-            ? static_cast<LONG>(size_t(f.out.image_width) * size_t(f.out.input_components))
-            : static_cast<LONG>(deliveredRowBytes(f));
-        return 0;
+        return CorFflAnswerLong(data,
+            f.writing ? static_cast<LONG>(size_t(f.out.image_width) * size_t(f.out.input_components))
+                      : static_cast<LONG>(deliveredRowBytes(f)));
     case CORFFL_CTL_LAYOUT:
         return index >= CORFFL_LAYOUT_FLOAT && index <= CORFFL_LAYOUT_BILEVEL_BYTES ? 0 : CORFFL_ERR_PARAMETER;
     case CORFFL_CTL_IMAGE_COUNT:
-        if (!data || f.writing)
-            return data ? CORFFL_ERR_UNSUPPORTED : CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = index == 0 ? 1 : 0;
-        return 0;
     case CORFFL_CTL_SELECT_IMAGE:
-        if (f.writing)
-            return CORFFL_ERR_UNSUPPORTED; // one image a file
-        return index == 0 && parameter == 0 ? 0 : CORFFL_ERR_PARAMETER;
+        return CorFflOneImageControl(plain, f.writing, index, parameter, data);
     case CORFFL_CTL_RESOLUTION: {
         if (!data || (index != 1 && index != 2))
             return CORFFL_ERR_PARAMETER;
@@ -535,10 +526,7 @@ LONG control(void* state, CorFflFile* record, LONG code, LONG index, LONG parame
         *static_cast<LONG*>(data) = f.cmyk ? CORFFL_FORM_CMYK : 0;
         return 0;
     case CORFFL_CTL_SYSTEM_HANDLE:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<int*>(data) = fileno(f.fp);
-        return 0;
+        return CorFflAnswerLong(data, fileno(f.fp));
     case CORFFL_CTL_JPEG_QUALITY:
         if (!f.writing)
             return CORFFL_ERR_UNSUPPORTED;

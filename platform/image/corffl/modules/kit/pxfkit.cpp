@@ -375,10 +375,7 @@ LONG controlEntry(void* state, CorFflFile*, LONG code, LONG index, LONG paramete
     Raster& r = f->raster;
     switch (code) {
     case CORFFL_CTL_ROW_BYTES:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = static_cast<LONG>(f->writing ? inputRowBytes(*f) : r.rowBytes());
-        return 0;
+        return CorFflAnswerLong(data, static_cast<LONG>(f->writing ? inputRowBytes(*f) : r.rowBytes()));
     case CORFFL_CTL_PALETTE:
         if (!data)
             return CORFFL_ERR_PARAMETER;
@@ -417,16 +414,8 @@ LONG controlEntry(void* state, CorFflFile*, LONG code, LONG index, LONG paramete
         return 0;
     }
     case CORFFL_CTL_IMAGE_COUNT:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        if (f->writing)
-            return CORFFL_ERR_UNSUPPORTED;
-        *static_cast<LONG*>(data) = index == 0 ? 1 : 0;
-        return 0;
     case CORFFL_CTL_SELECT_IMAGE:
-        if (f->writing)
-            return CORFFL_ERR_UNSUPPORTED; // one image a file
-        return index == 0 && parameter == 0 ? 0 : CORFFL_ERR_PARAMETER;
+        return CorFflOneImageControl(code, f->writing, index, parameter, data);
     case CORFFL_CTL_STORED_FORM:
         if (!data)
             return CORFFL_ERR_PARAMETER;
@@ -437,15 +426,9 @@ LONG controlEntry(void* state, CorFflFile*, LONG code, LONG index, LONG paramete
     case CORFFL_CTL_FLOAT_SAMPLES:
         if (f->writing)
             return CORFFL_ERR_UNSUPPORTED;
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = 0;
-        return 0;
+        return CorFflAnswerLong(data, 0);
     case CORFFL_CTL_BIG_ENDIAN:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = r.bigEndian ? 1 : 0;
-        return 0;
+        return CorFflAnswerLong(data, r.bigEndian ? 1 : 0);
     default:
         return CORFFL_ERR_UNSUPPORTED;
     }

@@ -879,12 +879,8 @@ LONG tagControl(TiffFile& f, LONG code, LONG index, LONG parameter, void* data)
         count = c16;
     }
     const size_t bytes = size_t(count) * unit;
-    if (code == CORFFL_CTL_TAG_SIZE) {
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = static_cast<LONG>(bytes);
-        return 0;
-    }
+    if (code == CORFFL_CTL_TAG_SIZE)
+        return CorFflAnswerLong(data, static_cast<LONG>(bytes));
     if (code == CORFFL_CTL_TAG_DESCRIPTOR) {
         auto* d = static_cast<CorFflTagDescriptor*>(data);
         if (!d)
@@ -1235,10 +1231,7 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         }
         return describeImage(*f, record);
     case CORFFL_CTL_SYSTEM_HANDLE:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<int*>(data) = TIFFFileno(tif);
-        return 0;
+        return CorFflAnswerLong(data, TIFFFileno(tif));
     case CORFFL_CTL_FLOAT_SAMPLES:
         if (f->writing) {
             if (index != 1)
@@ -1248,15 +1241,9 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
                 TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
             return 0;
         }
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = f->sampleFormat == SAMPLEFORMAT_IEEEFP ? 1 : 0;
-        return 0;
+        return CorFflAnswerLong(data, f->sampleFormat == SAMPLEFORMAT_IEEEFP ? 1 : 0);
     case CORFFL_CTL_BIG_ENDIAN:
-        if (!data)
-            return CORFFL_ERR_PARAMETER;
-        *static_cast<LONG*>(data) = TIFFIsBigEndian(tif) ? 1 : 0;
-        return 0;
+        return CorFflAnswerLong(data, TIFFIsBigEndian(tif) ? 1 : 0);
     case CORFFL_CTL_FILE_BYTES: {
         // Raw bytes of the file being read, for the records of other
         // programs that tags only point at: the buffer's first 32-bit word
