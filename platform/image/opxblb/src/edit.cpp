@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <queue>
+#include <utility>
 
 using namespace opxblb;
 
@@ -288,6 +289,16 @@ bool editEach(const Set& s, F&& f, vtimg::BandPoll* poll, std::vector<std::vecto
     return true;
 }
 
+// Replaces every object of the set by the pieces f makes of it, as
+// editEach does, without progress or cancelling.
+template<typename F> void editObjects(Set& s, F&& f)
+{
+    std::vector<std::vector<Run>> pieces;
+    std::vector<uint32_t> flags;
+    editEach(s, std::forward<F>(f), nullptr, pieces, flags);
+    s.setObjects(std::move(pieces), flags);
+}
+
 } // namespace
 
 VT_EXPORT int OpxBlbFillHoles(OpxBlbSet set)
@@ -295,20 +306,14 @@ try {
     Set* s = findSet(set);
     if (!s)
         return OPXBLB_ERR_BAD_SET;
-    std::vector<std::vector<Run>> pieces;
-    std::vector<uint32_t> flags;
-    editEach(
-        *s,
-        [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
-            LocalMask L;
-            std::vector<uint8_t> filled, work;
-            L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
-            fillHolesLocal(L, s->connect8, filled, work, nullptr, nullptr);
-            out.push_back(runsOf(filled, L.W, L.H, L.ox, L.oy));
-            fl.push_back(s->objs[i].flags);
-        },
-        nullptr, pieces, flags);
-    s->setObjects(std::move(pieces), flags);
+    editObjects(*s, [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
+        LocalMask L;
+        std::vector<uint8_t> filled, work;
+        L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
+        fillHolesLocal(L, s->connect8, filled, work, nullptr, nullptr);
+        out.push_back(runsOf(filled, L.W, L.H, L.ox, L.oy));
+        fl.push_back(s->objs[i].flags);
+    });
     return 0;
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
@@ -318,27 +323,21 @@ try {
     Set* s = findSet(set);
     if (!s)
         return OPXBLB_ERR_BAD_SET;
-    std::vector<std::vector<Run>> pieces;
-    std::vector<uint32_t> flags;
-    editEach(
-        *s,
-        [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
-            fl.push_back(s->objs[i].flags);
-            if (amount < 0) {
-                out.push_back(hullRuns(*s, i));
-                return;
-            }
-            LocalMask L;
-            L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
-            std::vector<uint8_t> m = L.m;
-            for (LONG k = 0; k < amount; ++k)
-                erode(m, L.W, L.H, true);
-            for (LONG k = 0; k < amount; ++k)
-                dilateWithin(m, L.m, L.W, L.H, true);
-            out.push_back(runsOf(m, L.W, L.H, L.ox, L.oy));
-        },
-        nullptr, pieces, flags);
-    s->setObjects(std::move(pieces), flags);
+    editObjects(*s, [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
+        fl.push_back(s->objs[i].flags);
+        if (amount < 0) {
+            out.push_back(hullRuns(*s, i));
+            return;
+        }
+        LocalMask L;
+        L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
+        std::vector<uint8_t> m = L.m;
+        for (LONG k = 0; k < amount; ++k)
+            erode(m, L.W, L.H, true);
+        for (LONG k = 0; k < amount; ++k)
+            dilateWithin(m, L.m, L.W, L.H, true);
+        out.push_back(runsOf(m, L.W, L.H, L.ox, L.oy));
+    });
     return 0;
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
