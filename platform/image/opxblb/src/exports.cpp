@@ -452,16 +452,22 @@ LONG copyPoints(const std::vector<POINT>& pts, POINT* out, LONG capacity)
     return n;
 }
 
-} // namespace
-
-VT_EXPORT LONG OpxBlbGetOutline(OpxBlbSet set, LONG object, POINT* points, LONG capacity, LONG)
-try {
+// Copies the points `of` gives for one object of the set.
+template<typename F> LONG copyObjectPoints(OpxBlbSet set, LONG object, POINT* out, LONG capacity, F&& of)
+{
     Set* s = findSet(set);
     if (!s)
         return OPXBLB_ERR_BAD_SET;
     if (object < 0 || size_t(object) >= s->objs.size())
         return OPXBLB_ERR_BAD_ARGUMENT;
-    return copyPoints(outlineOf(*s, size_t(object)), points, capacity);
+    return copyPoints(of(*s, size_t(object)), out, capacity);
+}
+
+} // namespace
+
+VT_EXPORT LONG OpxBlbGetOutline(OpxBlbSet set, LONG object, POINT* points, LONG capacity, LONG)
+try {
+    return copyObjectPoints(set, object, points, capacity, outlineOf);
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 
@@ -472,12 +478,7 @@ VT_EXPORT LONG OpxBlbGetOutlineEx(OpxBlbSet set, LONG object, POINT* points, LON
 
 VT_EXPORT LONG OpxBlbGetEllipse(OpxBlbSet set, LONG object, POINT* points, LONG capacity)
 try {
-    Set* s = findSet(set);
-    if (!s)
-        return OPXBLB_ERR_BAD_SET;
-    if (object < 0 || size_t(object) >= s->objs.size())
-        return OPXBLB_ERR_BAD_ARGUMENT;
-    return copyPoints(ellipseOf(*s, size_t(object), 64), points, capacity);
+    return copyObjectPoints(set, object, points, capacity, [](const Set& s, size_t i) { return ellipseOf(s, i, 64); });
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 
