@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace opxblb {
 
@@ -352,6 +353,18 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             sc.rowHi[y] = std::max(sc.rowHi[y], runs[k].x1);
         }
     };
+    // The leftmost and rightmost pixel of the rows on either side of the
+    // horizontal grid line `line` of the box (lo > hi when both are empty);
+    // the row extremes must be known.
+    auto extremesAround = [&](int line) {
+        int lo = INT32_MAX, hi = INT32_MIN;
+        for (int y = line - 1; y <= line; ++y)
+            if (y >= 0 && y < int(bh)) {
+                lo = std::min(lo, sc.rowLo[size_t(y)]);
+                hi = std::max(hi, sc.rowHi[size_t(y)]);
+            }
+        return std::pair {lo, hi};
+    };
 
     if (shape) {
         double holeArea = 0, holes = 0;
@@ -407,12 +420,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             sc.pts.clear();
             const int rows = int(bh);
             for (int line = 0; line <= rows; ++line) {
-                int lo = INT32_MAX, hi = INT32_MIN;
-                for (int y = line - 1; y <= line; ++y)
-                    if (y >= 0 && y < rows) {
-                        lo = std::min(lo, sc.rowLo[size_t(y)]);
-                        hi = std::max(hi, sc.rowHi[size_t(y)]);
-                    }
+                const auto [lo, hi] = extremesAround(line);
                 if (lo <= hi) {
                     const double v = o.box.top + line - 0.5;
                     sc.pts.push_back({double(lo), v});
@@ -449,12 +457,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         const int rows = int(bh);
         rowExtremes();
         for (int line = 0; line <= rows; ++line) {
-            int lo = INT32_MAX, hi = INT32_MIN;
-            for (int y = line - 1; y <= line; ++y)
-                if (y >= 0 && y < rows) {
-                    lo = std::min(lo, sc.rowLo[size_t(y)]);
-                    hi = std::max(hi, sc.rowHi[size_t(y)]);
-                }
+            const auto [lo, hi] = extremesAround(line);
             if (lo > hi)
                 continue;
             const double v = o.box.top + line - 0.5;
