@@ -53,15 +53,20 @@ struct SetOwner {
     operator OpxBlbSet() const { return h; }
 };
 
-int count(const Image& img, OpxBlbSet set, double lo = 128, double hi = 255, bool eight = false)
+int count(CORIMG image, OpxBlbSet set, double lo = 128, double hi = 255, bool eight = false)
 {
     double r[2] = {lo, hi};
     OpxBlbParam(set, 13, 0, 0, r);
     OpxBlbParam(set, 21, eight ? 1 : 0, 0, nullptr);
-    CORAREA a = CorImgOpenArea(img.id, COR_ACCESS_READ, nullptr);
+    CORAREA a = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
     const int rc = OpxBlbCount(a, set, 0);
     CorImgCloseArea(a);
     return rc;
+}
+
+int count(const Image& img, OpxBlbSet set, double lo = 128, double hi = 255, bool eight = false)
+{
+    return count(img.id, set, lo, hi, eight);
 }
 
 double measure(OpxBlbSet set, int id, LONG object = 0)
@@ -586,11 +591,7 @@ TEST(OpxBlbEdit, OutlinesRunsHitsAndMasks)
     ASSERT_GE(mask, 0);
     SetOwner again;
     ASSERT_EQ(count(Image(1, 1), again), 0); // a set may be counted on anything first
-    CORAREA a = CorImgOpenArea(mask, COR_ACCESS_READ, nullptr);
-    double r[2] = {128, 255};
-    OpxBlbParam(again, 13, 0, 0, r);
-    ASSERT_EQ(OpxBlbCount(a, again, 0), 0);
-    CorImgCloseArea(a);
+    ASSERT_EQ(count(mask, again), 0);
     CorImgFree(mask);
     EXPECT_EQ(libraryAreas(again), (std::vector<int> {16, 9}));
     EXPECT_EQ(OpxBlbCountFlagged(set, OPXBLB_FLAG_OUT, &all) >= 0, true);
@@ -789,11 +790,7 @@ TEST(OpxBlbSets, ListsDataAndStatesOfObjects)
     const CORIMG mask = OpxBlbCountFlagged(set, OPXBLB_FLAG_OUT, nullptr);
     ASSERT_GE(mask, 0);
     SetOwner again;
-    CORAREA a = CorImgOpenArea(mask, COR_ACCESS_READ, nullptr);
-    double r[2] = {128, 255};
-    OpxBlbParam(again, 13, 0, 0, r);
-    ASSERT_EQ(OpxBlbCount(a, again, 0), 0);
-    CorImgCloseArea(a);
+    ASSERT_EQ(count(mask, again), 0);
     CorImgFree(mask);
     EXPECT_EQ(libraryAreas(again), (std::vector<int> {16, 25}));
 }
