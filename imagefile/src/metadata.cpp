@@ -37,6 +37,19 @@ constexpr int64_t kJulianDayOf1601 = 2305814;
 // 31 December 9999: later days are damage (and would overflow a file time).
 constexpr int64_t kLastJulianDay = 5373484;
 
+// Whether two bytes are a TIFF byte-order mark: "II" (little-endian) or
+// "MM" (big-endian, `big` set true).
+bool byteOrderMark(const uint8_t* p, bool& big)
+{
+    if (p[0] == 'I' && p[1] == 'I')
+        big = false;
+    else if (p[0] == 'M' && p[1] == 'M')
+        big = true;
+    else
+        return false;
+    return true;
+}
+
 struct Entry {
     WORD type = 0;
     uint32_t count = 0;
@@ -51,13 +64,7 @@ public:
     bool open()
     {
         uint8_t head[8];
-        if (!read(0, head, sizeof head))
-            return false;
-        if (head[0] == 'I' && head[1] == 'I')
-            m_big = false;
-        else if (head[0] == 'M' && head[1] == 'M')
-            m_big = true;
-        else
+        if (!read(0, head, sizeof head) || !byteOrderMark(head, m_big))
             return false;
         if (u16(head + 2) != 42)
             return false; // BigTIFF files have no such records
@@ -1061,15 +1068,8 @@ bool exifBigEndian(CorFflFile& file, bool& big)
         if (::pread(fd, head, sizeof head, at) != ssize_t(sizeof head) || head[0] != 0xFF)
             return false;
         const unsigned length = unsigned(head[2]) << 8 | head[3];
-        if (head[1] == 0xE1 && length >= 10 && std::memcmp(head + 4, "Exif\0\0", 6) == 0) {
-            if (head[10] == 'M' && head[11] == 'M')
-                big = true;
-            else if (head[10] == 'I' && head[11] == 'I')
-                big = false;
-            else
-                return false;
-            return true;
-        }
+        if (head[1] == 0xE1 && length >= 10 && std::memcmp(head + 4, "Exif\0\0", 6) == 0)
+            return byteOrderMark(head + 10, big);
         if (head[1] == 0xDA || length < 2) // the pixels begin
             return false;
         at += 2 + off_t(length);
