@@ -50,6 +50,18 @@ bool byteOrderMark(const uint8_t* p, bool& big)
     return true;
 }
 
+// Marks a frame as taken with the main program's next image counter, as
+// frames the program acquires itself are.
+void numberFrame(HWND window, CORIMG image, LONG frame)
+{
+    const LONG one = 1;
+    CorImgSetFrameData(image, &one, 4, -838, frame);
+    LONG counter = 0;
+    if (window && IsWindow(window))
+        counter = static_cast<LONG>(SendMessage(window, MSG_APP_REQUEST, REQ_NEXT_COUNTER, 0));
+    CorImgSetFrameData(image, &counter, 4, -837, frame);
+}
+
 struct Entry {
     WORD type = 0;
     uint32_t count = 0;
@@ -438,12 +450,7 @@ void applyUicRecord(HWND window, CORIMG image, const UicRecord& r)
             CorImgSetFrameData(image, &r.wavelength[p], 8, -879, frame);
         if (r.created[p])
             CorImgControl(image, COR_CTL_SET_FRAME_DATE, 2, frame, const_cast<int64_t*>(&r.created[p]));
-        const LONG one = 1;
-        CorImgSetFrameData(image, &one, 4, -838, frame);
-        LONG counter = 0;
-        if (window && IsWindow(window))
-            counter = static_cast<LONG>(SendMessage(window, MSG_APP_REQUEST, REQ_NEXT_COUNTER, 0));
-        CorImgSetFrameData(image, &counter, 4, -837, frame);
+        numberFrame(window, image, frame);
     }
     if (r.autoscale && r.displayMin < r.displayMax && r.displayMax <= 0xFFFF) {
         COR_DISPLAY_RANGE display {static_cast<WORD>(r.displayMin), static_cast<WORD>(r.displayMax), 0, 0, 0, 255};
@@ -1023,12 +1030,7 @@ void applyLsmRecord(HWND window, CorFflFile& file, CORIMG image, const LsmRecord
                 CorImgSetFrameData(image, name.c_str(), static_cast<LONG>(name.size() + 1), -878, frame);
             if (!ramp.empty())
                 attachLut(image, frame, ramp.data());
-            const LONG one = 1;
-            CorImgSetFrameData(image, &one, 4, -838, frame);
-            LONG counter = 0;
-            if (window && IsWindow(window))
-                counter = static_cast<LONG>(SendMessage(window, MSG_APP_REQUEST, REQ_NEXT_COUNTER, 0));
-            CorImgSetFrameData(image, &counter, 4, -837, frame);
+            numberFrame(window, image, frame);
         }
     }
 }
