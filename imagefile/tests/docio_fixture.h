@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -123,31 +124,48 @@ inline std::vector<BYTE> framePixels(CORIMG image, int frame)
     return out;
 }
 
+// One directory of a grey 8-bit TIFF written by writeGreyTiff: its size,
+// how many SubIFD entries it points to (the directories that follow it),
+// and whether it is marked as a reduced-resolution image.
+struct GreyDirectory {
+    int width, height;
+    int subIfds = 0;
+    bool reduced = false;
+};
+
+// A TIFF file of the directories in order, directory i filled with
+// 10 x (i + 1).  Call it under ASSERT_NO_FATAL_FAILURE.
+inline void writeGreyTiff(const std::string& path, std::initializer_list<GreyDirectory> directories)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    int i = 0;
+    for (const GreyDirectory& d : directories) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, d.width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, d.height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        if (d.subIfds > 0) {
+            std::vector<uint64_t> offsets(size_t(d.subIfds), 0);
+            TIFFSetField(t, TIFFTAG_SUBIFD, d.subIfds, offsets.data());
+        }
+        if (d.reduced)
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+        std::vector<BYTE> row(size_t(d.width), BYTE(10 * (i + 1)));
+        for (int y = 0; y < d.height; ++y)
+            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
+        TIFFWriteDirectory(t);
+        ++i;
+    }
+    TIFFClose(t);
+}
+
 // Page 0 of 8 x 6 with reduced-resolution sub-images of 4 x 3 and 2 x 2,
 // as microscope and slide-scanner software write them.
 inline void writePyramid(const std::string& path)
 {
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    ASSERT_TRUE(t);
-    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
-    for (int i = 0; i < 3; ++i) {
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        if (i == 0) {
-            uint64_t offsets[2] = {0, 0};
-            TIFFSetField(t, TIFFTAG_SUBIFD, 2, offsets);
-        } else {
-            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
-        }
-        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
-        for (int y = 0; y < sizes[i][1]; ++y)
-            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-        TIFFWriteDirectory(t);
-    }
-    TIFFClose(t);
+    writeGreyTiff(path, {{8, 6, 2}, {4, 3, 0, true}, {2, 2, 0, true}});
 }
 
 struct Announcement {

@@ -396,23 +396,7 @@ TEST_F(Formats, ReducedResolutionSubImagesAreResolutionsToChooseFrom)
 TEST_F(Formats, ReducedResolutionImagesOfTheMainChainAreSubImages)
 {
     const std::string path = dir + "/chained_pyramid.tif";
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    ASSERT_TRUE(t);
-    const int sizes[3][2] = {{8, 6}, {4, 3}, {2, 2}};
-    for (int i = 0; i < 3; ++i) {
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        if (i > 0)
-            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
-        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
-        for (int y = 0; y < sizes[i][1]; ++y)
-            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-        TIFFWriteDirectory(t);
-    }
-    TIFFClose(t);
+    ASSERT_NO_FATAL_FAILURE(docio_test::writeGreyTiff(path, {{8, 6}, {4, 3, 0, true}, {2, 2, 0, true}}));
 
     const CORIMG first = StdFileLoad(main, path.c_str(), nullptr, nullptr);
     ASSERT_GE(first, 0);
@@ -423,14 +407,18 @@ TEST_F(Formats, ReducedResolutionImagesOfTheMainChainAreSubImages)
     ASSERT_EQ(CorImgGetData(first, -897, &total), 0);
     EXPECT_EQ(total, 3);
 
-    for (LONG choice : {2, 3}) {
-        SCOPED_TRACE(choice);
+    struct Case {
+        LONG choice;
+        size_t samples; // of the image chosen
+        BYTE value;     // of its directory
+    };
+    for (const Case& c : {Case {2, 4 * 3, 20}, Case {3, 2 * 2, 30}}) {
+        SCOPED_TRACE(c.choice);
         StdFileLoadSelection()->Ask = 0;
-        StdFileLoadSelection()->ResolutionChoice = choice;
+        StdFileLoadSelection()->ResolutionChoice = c.choice;
         const CORIMG chosen = StdFileLoad(main, path.c_str(), nullptr, nullptr);
         ASSERT_GE(chosen, 0);
-        const int i = int(choice - 1);
-        EXPECT_EQ(pixels(chosen), (std::vector<BYTE>(size_t(sizes[i][0] * sizes[i][1]), BYTE(10 * (i + 1)))));
+        EXPECT_EQ(pixels(chosen), (std::vector<BYTE>(c.samples, c.value)));
     }
 }
 
@@ -1073,27 +1061,7 @@ TEST_F(Formats, ASequenceLeavesItsReducedResolutionImagesOut)
 {
     // Two 8 x 6 pages; the first has a 4 x 3 reduced-resolution image.
     const std::string path = dir + "/pages_and_pyramid.tif";
-    TIFF* t = TIFFOpen(path.c_str(), "w");
-    ASSERT_TRUE(t);
-    const int sizes[3][2] = {{8, 6}, {4, 3}, {8, 6}};
-    for (int i = 0; i < 3; ++i) {
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, sizes[i][0]);
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, sizes[i][1]);
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        if (i == 0) {
-            uint64_t offsets[1] = {0};
-            TIFFSetField(t, TIFFTAG_SUBIFD, 1, offsets);
-        } else if (i == 1) {
-            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
-        }
-        std::vector<BYTE> row(size_t(sizes[i][0]), BYTE(10 * (i + 1)));
-        for (int y = 0; y < sizes[i][1]; ++y)
-            TIFFWriteScanline(t, row.data(), uint32_t(y), 0);
-        TIFFWriteDirectory(t);
-    }
-    TIFFClose(t);
+    ASSERT_NO_FATAL_FAILURE(docio_test::writeGreyTiff(path, {{8, 6, 1}, {4, 3, 0, true}, {8, 6}}));
 
     const CORIMG image = SequenceFileLoadEx(main, -1, path.c_str(), nullptr, 0, -1, 1, 1, nullptr);
     ASSERT_GE(image, 0);
