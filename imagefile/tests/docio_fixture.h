@@ -168,6 +168,14 @@ inline void writePyramid(const std::string& path)
     writeGreyTiff(path, {{8, 6, 2}, {4, 3, 0, true}, {2, 2, 0, true}});
 }
 
+// Saves under the image's own name and format, as File Save does.
+inline LONG saveUnderName(HWND main, CORIMG image, const std::string& path, const char* format)
+{
+    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
+    return StdFilePut(main, 0, image, nullptr, nullptr);
+}
+
 struct Announcement {
     LONG kind, writing, option, perFrame, frame, image;
 };
@@ -285,9 +293,7 @@ protected:
     // Saves under the image's own name and format, as File Save does.
     LONG saveAs(CORIMG image, const std::string& path, const char* format)
     {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
-        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
-        return StdFilePut(main, 0, image, nullptr, nullptr);
+        return saveUnderName(main, image, path, format);
     }
 
     static bool messageShownContaining(const std::string& part)

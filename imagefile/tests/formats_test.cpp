@@ -104,9 +104,7 @@ protected:
 
     LONG save(CORIMG image, const std::string& path, const char* format)
     {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
-        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
-        return StdFilePut(main, 0, image, nullptr, nullptr);
+        return docio_test::saveUnderName(main, image, path, format);
     }
 
     // Saved in `ext` as class `cls` through the save dispatcher.

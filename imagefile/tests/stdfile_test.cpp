@@ -79,9 +79,7 @@ protected:
     // Saves under the image's own name and format, as File Save does.
     LONG saveAs(CORIMG image, const std::string& path, const char* format = "tif,6")
     {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
-        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format));
-        return StdFilePut(main, 0, image, nullptr, nullptr);
+        return docio_test::saveUnderName(main, image, path, format);
     }
 };
 
