@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -166,6 +167,16 @@ inline void writeGreyTiff(const std::string& path, std::initializer_list<GreyDir
 inline void writePyramid(const std::string& path)
 {
     writeGreyTiff(path, {{8, 6, 2}, {4, 3, 0, true}, {2, 2, 0, true}});
+}
+
+// A one-row GRAY16 image of the values.
+inline CORIMG makeGrey16Row(std::initializer_list<WORD> values)
+{
+    const CORIMG image = CorImgCreate(LONG(values.size()), 1, IMC_GRAY16, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    std::copy(values.begin(), values.end(), static_cast<WORD*>(CorImgGetRowPtr(area, 0)));
+    CorImgCloseArea(area);
+    return image;
 }
 
 // Saves under the image's own name and format, as File Save does.

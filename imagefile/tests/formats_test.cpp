@@ -331,11 +331,7 @@ TEST_F(Formats, DatesOfTheImageAndOfEachFrame)
 
 TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
 {
-    const CORIMG image = CorImgCreate(3, 1, IMC_GRAY16, 0);
-    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    const WORD values[3] = {1000, 5000, 3000};
-    std::memcpy(CorImgGetRowPtr(area, 0), values, sizeof values);
-    CorImgCloseArea(area);
+    const CORIMG image = docio_test::makeGrey16Row({1000, 5000, 3000});
     const std::string path = dir + "/deep.tif";
     ASSERT_EQ(save(image, path, "tif,0"), 0);
     for (LONG stretch : {0, 1}) {

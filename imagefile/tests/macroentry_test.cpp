@@ -275,15 +275,9 @@ TEST_F(MacroEntry, LoadSetResChoosesTheResolutionOfTheNextLoadOnly)
 
 TEST_F(MacroEntry, StretchLutGivesDeepImagesTheRangeOfTheirValuesOnTheNextLoads)
 {
-    const CORIMG image = CorImgCreate(3, 1, IMC_GRAY16, 0);
-    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    const WORD values[3] = {1000, 5000, 3000};
-    std::memcpy(CorImgGetRowPtr(area, 0), values, sizeof values);
-    CorImgCloseArea(area);
+    const CORIMG image = makeGrey16Row({1000, 5000, 3000});
     const std::string path = dir + "/deep.tif";
-    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
-    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
-    ASSERT_EQ(StdFilePut(main, 0, image, nullptr, nullptr), 0);
+    ASSERT_EQ(saveAs(image, path, "tif,0"), 0);
     CorImgFree(image);
     auto stretched = [&] {
         const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
