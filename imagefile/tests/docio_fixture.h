@@ -307,6 +307,23 @@ protected:
         return saveUnderName(main, image, path, format);
     }
 
+    // Saves the image as TIFF while the tool writes, into the file of its
+    // first frame, what `tagFirstFrame` writes; then loads the file: the
+    // loaded image, or -1 (with a failure) when the save failed.
+    LONG saveTaggedAndLoad(CORIMG image, const std::string& path, std::function<void(DOCFILEIO&)> tagFirstFrame)
+    {
+        world().tool = [&](WPARAM kind, DOCFILEIO& r) {
+            if (kind == DOCFILEIO_TIFF && r.writing && r.perFrame && r.frame == 0)
+                tagFirstFrame(r);
+        };
+        const LONG saved = saveAs(image, path, "tif,6");
+        world().tool = nullptr;
+        EXPECT_EQ(saved, 0);
+        if (saved != 0)
+            return -1;
+        return StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    }
+
     static bool messageShownContaining(const std::string& part)
     {
         for (const auto& box : vtsys::harness::shownMessageBoxes())

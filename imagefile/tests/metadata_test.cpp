@@ -267,18 +267,13 @@ TEST_F(Metadata, FluoViewTablesRangeNamesAndCalibration)
         const std::string text = fluoViewText(channels);
         CorImgControl(image, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>(text.c_str()));
         const std::vector<uint8_t> header = fluoViewHeader(0.2, 0.3, channels == 2);
-        // The header goes on the first page, as FluoView writes it.
-        world().tool = [&](WPARAM kind, DOCFILEIO& r) {
-            if (kind == DOCFILEIO_TIFF && r.writing && r.perFrame && r.frame == 0) {
-                EXPECT_EQ(StdFileWriteTag(0, r.handle, 34361, header.data(), LONG(header.size())), 1);
-            }
-        };
         // No display range of our own (tag 40002) to take precedence.
         COR_DISPLAY_RANGE none {0, 0, 0, 1, 0, 255};
         CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &none);
-        ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
-        world().tool = nullptr;
-        const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        // The header goes on the first page, as FluoView writes it.
+        const LONG loaded = saveTaggedAndLoad(image, path, [&](DOCFILEIO& r) {
+            EXPECT_EQ(StdFileWriteTag(0, r.handle, 34361, header.data(), LONG(header.size())), 1);
+        });
         ASSERT_GE(loaded, 0);
         COR_DISPLAY_RANGE display {};
         CorImgControl(loaded, COR_CTL_DISPLAY_RANGE, 0, 0, &display);
@@ -335,16 +330,11 @@ TEST_F(Metadata, CameraRecordGivesCalibrationDisplayRangeGammaAndDepth)
     std::memcpy(&scaleBits, &scale, 4);
     const std::vector<uint8_t> record = cameraRecord(
         {{10020, 6000}, {10021, 10}, {10022, 50}, {10033, 12}, {10044, scaleBits}, {10057, 0}, {10062, 4}});
-    world().tool = [&](WPARAM kind, DOCFILEIO& r) {
-        if (kind == DOCFILEIO_TIFF && r.writing && r.perFrame && r.frame == 0) {
-            const uint32_t mark = 1;
-            EXPECT_EQ(StdFileWriteTag(0, r.handle, 34987, &mark, 4), 1);
-            EXPECT_EQ(StdFileWriteTag(0, r.handle, 34988, record.data(), LONG(record.size())), 1);
-        }
-    };
-    ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
-    world().tool = nullptr;
-    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    const LONG loaded = saveTaggedAndLoad(image, path, [&](DOCFILEIO& r) {
+        const uint32_t mark = 1;
+        EXPECT_EQ(StdFileWriteTag(0, r.handle, 34987, &mark, 4), 1);
+        EXPECT_EQ(StdFileWriteTag(0, r.handle, 34988, record.data(), LONG(record.size())), 1);
+    });
     ASSERT_GE(loaded, 0);
     OPXCAL cal = OpxCalGetSpatial(loaded);
     ASSERT_TRUE(cal);

@@ -403,21 +403,16 @@ TEST_F(Tags, OlderFilesKeepTheDisplayRecordInTag40001WithAGammaIndex)
     const std::string path = dir + "/older.tif";
     const CORIMG image = makeImage(IMC_GRAY16, 6, 4);
     const COR_DISPLAY_RANGE older {10, 90, 0, 0, 0, 255};
-    world().tool = [&](WPARAM kind, DOCFILEIO& r) {
-        if (kind == DOCFILEIO_TIFF && r.writing && r.perFrame && r.frame == 0) {
-            uint16_t gammaIndex = 7;
-            EXPECT_EQ(StdFileWriteTag(0, r.handle, 40001, &older, sizeof older), 1);
-            EXPECT_EQ(StdFileWriteTag(0, r.handle, 40002, &gammaIndex, 2), 0) << "40002 holds SHORT values";
-            // One SHORT replaces the 12-byte record.
-            auto* file = static_cast<CorFflFile*>(r.handle);
-            CorFflTagDescriptor d {40002, 3, 1, 0};
-            EXPECT_EQ(CorFflControl(file, CORFFL_CTL_TAG_DESCRIPTOR, 40002, 0, &d), 0);
-            EXPECT_EQ(CorFflControl(file, CORFFL_CTL_TAG_DATA, SHORT(40002), 1, &gammaIndex), 0);
-        }
-    };
-    ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
-    world().tool = nullptr;
-    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    const LONG loaded = saveTaggedAndLoad(image, path, [&](DOCFILEIO& r) {
+        uint16_t gammaIndex = 7;
+        EXPECT_EQ(StdFileWriteTag(0, r.handle, 40001, &older, sizeof older), 1);
+        EXPECT_EQ(StdFileWriteTag(0, r.handle, 40002, &gammaIndex, 2), 0) << "40002 holds SHORT values";
+        // One SHORT replaces the 12-byte record.
+        auto* file = static_cast<CorFflFile*>(r.handle);
+        CorFflTagDescriptor d {40002, 3, 1, 0};
+        EXPECT_EQ(CorFflControl(file, CORFFL_CTL_TAG_DESCRIPTOR, 40002, 0, &d), 0);
+        EXPECT_EQ(CorFflControl(file, CORFFL_CTL_TAG_DATA, SHORT(40002), 1, &gammaIndex), 0);
+    });
     ASSERT_GE(loaded, 0);
     COR_DISPLAY_RANGE display {};
     CorImgControl(loaded, COR_CTL_DISPLAY_RANGE, 0, 0, &display);
