@@ -92,13 +92,30 @@ protected:
     }
     void TearDown() override
     {
+        if (menuBar) {
+            SetMenu(frame, nullptr);
+            DestroyMenu(menuBar);
+        }
         SetRecordingFlag(0);
         SetMacroCommandHandler(nullptr);
         ClearMacroBuffer(CurrentMacroBuffer());
         closeMainFrame(frame);
         unlink(path.c_str());
     }
+    // Gives the frame a menu bar with the Macro popup of the menu file (its
+    // Record Macro and Macros... items); the popup.
+    HMENU macroPopup()
+    {
+        menuBar = CreateMenu();
+        HMENU popup = CreatePopupMenu();
+        AppendMenu(popup, MF_STRING, 750, "&Record Macro");
+        AppendMenu(popup, MF_STRING, 751, "&Macros...");
+        AppendMenu(menuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
+        SetMenu(frame, menuBar);
+        return popup;
+    }
     HWND frame = nullptr;
+    HMENU menuBar = nullptr;
     std::string path;
 };
 
@@ -220,12 +237,7 @@ TEST_F(Script, closingWhileAMacroRunsStopsItAndClosesAfterwards)
 TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
 {
     InitScripts(frame);
-    HMENU bar = CreateMenu();
-    HMENU popup = CreatePopupMenu();
-    AppendMenu(popup, MF_STRING, 750, "&Record Macro");
-    AppendMenu(popup, MF_STRING, 751, "&Macros...");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
-    SetMenu(frame, bar);
+    HMENU popup = macroPopup();
     writeText(path,
         "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
         "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd Sub\r\n");
@@ -244,8 +256,6 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
     ASSERT_EQ(LoadScript(path, true), 1);
     RebuildMacroMenu();
     EXPECT_EQ(GetMenuItemCount(popup), 4);
-    SetMenu(frame, nullptr);
-    DestroyMenu(bar);
 }
 
 // With more macros than the menu holds: 100 items in columns of about 20
@@ -253,12 +263,7 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
 TEST_F(Script, aLongMacroMenuShowsAHundredItemsInColumnsAndOther)
 {
     InitScripts(frame);
-    HMENU bar = CreateMenu();
-    HMENU popup = CreatePopupMenu();
-    AppendMenu(popup, MF_STRING, 750, "&Record Macro");
-    AppendMenu(popup, MF_STRING, 751, "&Macros...");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
-    SetMenu(frame, bar);
+    HMENU popup = macroPopup();
     std::string text = "Option Explicit\r\n";
     for (int i = 0; i < 120; ++i)
         text += "Sub M" + std::to_string(i) + "()\r\nEnd Sub\r\n";
@@ -282,8 +287,6 @@ TEST_F(Script, aLongMacroMenuShowsAHundredItemsInColumnsAndOther)
     RebuildMacroMenu();
     ASSERT_EQ(GetMenuItemCount(popup), 4);
     EXPECT_FALSE(GetMenuState(popup, 3, MF_BYPOSITION) & MF_MENUBARBREAK);
-    SetMenu(frame, nullptr);
-    DestroyMenu(bar);
 }
 
 // ---- The macro dialog
