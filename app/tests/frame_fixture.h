@@ -3,9 +3,12 @@
 
 #include "app.h"
 #include "ui/mainframe.h"
+#include "ui/toolbar.h"
+#include "model/imagewin.h"
 #include "model/menu.h"
 #include "test_paths.h"
 #include "toolevent.h"
+#include "vtaoi32.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,17 @@ inline void openMainFrame(HWND& frame)
     SetMainWindow(frame);
     ClearToolEventTable();
     menuItemTable().reset();
+}
+
+// A main frame as openMainFrame makes it, that opens image windows, with
+// the tools toolbar and the AOI tools on it.  Call it under
+// ASSERT_NO_FATAL_FAILURE.
+inline void openImageFrame(HWND& frame)
+{
+    ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+    RegisterImageDocumentTemplates();
+    ASSERT_NE(CreateToolsToolbar(frame), nullptr);
+    AoiInit(frame, GetAoiToolbar());
 }
 
 // Deleting the object destroys the window without the closing sequence;

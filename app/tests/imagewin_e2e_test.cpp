@@ -74,10 +74,7 @@ class ImageSession : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
-        RegisterImageDocumentTemplates();
-        ASSERT_NE(CreateToolsToolbar(frame), nullptr);
-        AoiInit(frame, GetAoiToolbar());
+        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
         // A program that has just started numbers its first document 0.
         ASSERT_EQ(GetImageWindowCount(), 0);
         SetDocumentIdCounter(0);

@@ -280,10 +280,7 @@ class RecordAndReplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
-        RegisterImageDocumentTemplates();
-        ASSERT_NE(CreateToolsToolbar(frame), nullptr);
-        AoiInit(frame, GetAoiToolbar());
+        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
         folder = dataFolder();
         SetScriptRunFlag(0);
     }
