@@ -8,7 +8,8 @@
 // image is new memory, which the system hands out zeroed as the transform
 // first writes it.  The floor printed below is FFTW's transform into fresh
 // memory of the same size (2 MB aligned, advised for large pages, freed
-// untimed): the part that no new image escapes.
+// untimed): the part that no new image escapes.  Last, the result is
+// compared with FFTW's.
 //
 //   fftbench [rounds]   (default 7)
 #include "bench_stats.h"
@@ -17,6 +18,8 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +82,22 @@ int main(int argc, char** argv)
         benchstats::show(f[1], 1).c_str(), benchstats::ratio(f[0], f[1]).c_str());
     std::printf("  floor: FFTW into fresh memory %-24s ours/floor %s\n", benchstats::show(f[2], 1).c_str(),
         benchstats::ratio(f[0], f[2]).c_str());
+    // The last result beside FFTW's: the same plan on the same pixels.
+    if (last >= 0) {
+        CORAREA r = CorImgOpenArea(last, COR_ACCESS_READ, nullptr);
+        const auto* ours = static_cast<const float*>(CorImgGetDataPtr(r));
+        const auto* theirs = reinterpret_cast<const float*>(out);
+        const size_t n = outBytes / sizeof(float);
+        size_t differ = 0;
+        double most = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (ours[i] != theirs[i]) {
+                ++differ;
+                most = std::max(most, double(std::fabs(ours[i] - theirs[i])));
+            }
+        std::printf("  results: %zu of %zu values differ from FFTW's, by at most %g\n", differ, n, most);
+        CorImgCloseArea(r);
+    }
     freeLast();
     freeFresh();
     fftwf_destroy_plan(plan);
