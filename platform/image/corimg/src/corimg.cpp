@@ -145,23 +145,52 @@ uint64_t memoryLimit(Core& c)
 }
 
 // Frames of many megabytes come fresh from the system and would take a
-// page fault every 4 KB on first touch; large pages make filling a new
-// image (a turn, a conversion, a load) cost little more than the copy.
-static void adviseLargePages(BYTE* pixels, size_t bytes)
+// page fault every 4 KB on first touch.  They are mapped on their own,
+// starting on a large-page boundary and advised to use large pages, so that
+// the system can back every whole 2 MB of them with one page (a block from
+// calloc starts just past a page boundary, and the partial large pages at
+// both of its ends would still fault page by page): filling a new image (a
+// turn, a conversion, a load, a transform) costs little more than the copy.
+// Fresh mappings read as zeros, as calloc's blocks do.
+static BYTE* mapLargeFrame(size_t bytes, size_t& mapped)
 {
-#ifdef MADV_HUGEPAGE
-    constexpr size_t kLarge = size_t(8) << 20;
+#if defined(MAP_ANONYMOUS) && defined(MADV_HUGEPAGE)
+    constexpr size_t kLarge = size_t(8) << 20, kLargePage = size_t(2) << 20;
     if (bytes < kLarge)
-        return;
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(page - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // advice only: failure is harmless
+        return nullptr;
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = (bytes + page - 1) / page * page;
+    if (length < bytes || length > SIZE_MAX - kLargePage)
+        return nullptr;
+    void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    // The slack before the boundary and after the frame goes back.
+    const auto base = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t start = (base + kLargePage - 1) & ~(kLargePage - 1);
+    if (start > base)
+        munmap(raw, start - base);
+    if (base + kLargePage > start)
+        munmap(reinterpret_cast<void*>(start + length), base + kLargePage - start);
+    madvise(reinterpret_cast<void*>(start), length, MADV_HUGEPAGE); // advice only: failure is harmless
+    mapped = length;
+    return reinterpret_cast<BYTE*>(start);
 #else
-    (void)pixels;
     (void)bytes;
+    (void)mapped;
+    return nullptr;
 #endif
+}
+
+void PixelDeleter::operator()(BYTE* p) const
+{
+#if defined(MAP_ANONYMOUS) && defined(MADV_HUGEPAGE)
+    if (mapped) {
+        munmap(p, mapped);
+        return;
+    }
+#endif
+    std::free(p);
 }
 
 FramePtr newFrame(int64_t bytes)
@@ -169,10 +198,15 @@ FramePtr newFrame(int64_t bytes)
     if (bytes <= 0 || static_cast<uint64_t>(bytes) > SIZE_MAX)
         return nullptr;
     auto frame = std::make_shared<Frame>();
+    size_t mapped = 0;
+    if (BYTE* large = mapLargeFrame(static_cast<size_t>(bytes), mapped)) {
+        frame->pixels.get_deleter().mapped = mapped;
+        frame->pixels.reset(large);
+        return frame;
+    }
     frame->pixels.reset(static_cast<BYTE*>(std::calloc(static_cast<size_t>(bytes), 1)));
     if (!frame->pixels)
         return nullptr;
-    adviseLargePages(frame->pixels.get(), static_cast<size_t>(bytes));
     return frame;
 }
 

@@ -19,8 +19,11 @@
 
 namespace corimg {
 
-struct FreeDeleter {
-    void operator()(BYTE* p) const { std::free(p); }
+// Frees a frame's pixels: a block from calloc, or a mapping of its own
+// (`mapped` bytes) for a large frame.
+struct PixelDeleter {
+    size_t mapped = 0;
+    void operator()(BYTE* p) const;
 };
 
 // A tagged block.  A block that owns the CorImgAlloc block whose address it
@@ -44,7 +47,7 @@ using TagMap = std::map<LONG, Tag>;
 // One frame: its pixel buffer and its own tags.  Areas hold a reference so a
 // frame deleted or moved while an area is open stays readable.
 struct Frame {
-    std::unique_ptr<BYTE, FreeDeleter> pixels;
+    std::unique_ptr<BYTE, PixelDeleter> pixels;
     TagMap tags;
     FILETIME date {};
     bool hasDate = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 TEST(CorImgMemory, ZeroedBlockIsZeroAndFreesOnce)
 {
@@ -107,4 +108,60 @@ TEST(CorImgCreate, regression_overflow_size_refused)
     // Widths near the limit of a LONG still give an exact row length.
     EXPECT_EQ(CorImgLineBytes(0x7fffffff, IMC_BILEVEL), 0x10000000);
     EXPECT_EQ(CorImgLineBytes(0x7fffffff, IMC_RGB48), -1);
+}
+
+// Frames of 8 MB and more are allocated apart from the small ones: around
+// that size, and with rows that do not end on a page, a new frame (created
+// or inserted) reads as zeros to its last byte, keeps what is written, and
+// moves between images and goes away with its frame.
+TEST(CorImgCreate, LargeFramesAreZeroedKeptAndReleased)
+{
+    struct Case {
+        int width, height, type;
+    };
+    const Case cases[] = {
+        {4096, 2047, IMC_GRAY},  // just below 8 MB
+        {4096, 2048, IMC_GRAY},  // 8 MB exactly
+        {4098, 2048, IMC_FLOAT}, // past 32 MB, rows not a power of two
+        {1999, 1399, IMC_RGB},   // odd sizes, a tail of part of a page
+    };
+    auto check = [](CORIMG img, int frame, BYTE fill, BYTE expect) {
+        LONG type = 0;
+        WORD size[2] = {};
+        CorImgControl(img, COR_CTL_TYPE, 0, 0, &type);
+        CorImgControl(img, COR_CTL_SIZE, 0, 0, size);
+        const size_t line = size_t(CorImgLineBytes(size[0], int(type)));
+        CORAREA a = CorImgOpenFrameArea(img, COR_ACCESS_READWRITE, nullptr, frame);
+        ASSERT_NE(a, nullptr);
+        const std::vector<BYTE> expected(line, expect);
+        for (int y = 0; y < size[1]; ++y) {
+            auto* row = static_cast<BYTE*>(CorImgGetRowPtr(a, y));
+            ASSERT_NE(row, nullptr);
+            ASSERT_EQ(std::memcmp(row, expected.data(), line), 0) << "frame " << frame << " row " << y;
+            std::memset(row, fill, line);
+        }
+        CorImgCloseArea(a);
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(testing::Message() << t.width << " x " << t.height << " type " << t.type);
+        for (int round = 0; round < 2; ++round) { // a second image after the first has gone reads as zeros too
+            const CORIMG img = CorImgCreateEx(t.width, t.height, 2, t.type, 0);
+            ASSERT_GE(img, 0);
+            check(img, 0, 0x5a, 0);
+            check(img, 1, 0xa5, 0);
+            ASSERT_EQ(CorImgInsertFrames(img, 1, 1, 0), 0);
+            check(img, 1, 0x33, 0);
+            check(img, 0, 0x5a, 0x5a);
+            check(img, 2, 0xa5, 0xa5);
+            const CORIMG other = CorImgCreateEx(t.width, t.height, 0, t.type, 0);
+            ASSERT_GE(other, 0);
+            ASSERT_EQ(CorImgCopyFrames(other, img, 1, 2, -1), 0);
+            check(other, 0, 0x33, 0x33);
+            check(other, 1, 0xa5, 0xa5);
+            ASSERT_EQ(CorImgControl(img, COR_CTL_DELETE_FRAMES, 0, 1, nullptr), 0);
+            EXPECT_EQ(CorImgFree(img), 0);
+            check(other, 1, 0xa5, 0xa5);
+            EXPECT_EQ(CorImgFree(other), 0);
+        }
+    }
 }

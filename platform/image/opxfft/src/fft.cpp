@@ -54,7 +54,10 @@ struct Progress {
 
 using corimgOwner = corimg::ImageOwner;
 
-bool isPow2(int v) { return v >= 2 && (v & (v - 1)) == 0; }
+bool isPow2(int v)
+{
+    return v >= 2 && (v & (v - 1)) == 0;
+}
 
 struct AreaInfo {
     int type = 0, width = 0, height = 0, channels = 1;
@@ -66,7 +69,8 @@ vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
         return COR_ERR_BAD_PARAMETER;
     LONG type = 0;
     WORD size[2] = {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0)
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
+        || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0)
         return COR_ERR_BAD_PARAMETER;
     a.type = type;
     a.width = size[0];
@@ -201,7 +205,10 @@ vtimg::Status dataOf(CORIMG image, Data& d)
 }
 
 // Row y of the data image as complex values.
-fftwf_complex* dataRow(CORAREA a, int y) { return static_cast<fftwf_complex*>(CorImgGetRowPtr(a, y)); }
+fftwf_complex* dataRow(CORAREA a, int y)
+{
+    return static_cast<fftwf_complex*>(CorImgGetRowPtr(a, y));
+}
 
 // The whole spectrum, full plane, unshifted (index ky * w + kx).
 vtimg::Status fullSpectrum(const Data& d, std::vector<std::complex<float>>& full)
@@ -241,11 +248,18 @@ CORIMG createWithArea(int w, int h, int type, CORAREA& area)
 }
 
 // Signed frequency index of a stored index along a side of n.
-inline int signedIndex(int k, int n) { return (k + n / 2) % n - n / 2; }
+inline int signedIndex(int k, int n)
+{
+    return (k + n / 2) % n - n / 2;
+}
 // Stored index of the centred position p.
-inline int storedIndex(int p, int n) { return (p + (n - n / 2)) % n; }
+inline int storedIndex(int p, int n)
+{
+    return (p + (n - n / 2)) % n;
+}
 
-CORIMG newDataImage(int w, int h, bool half, const std::vector<std::complex<float>>* full, const fftwf_complex* halfData)
+CORIMG newDataImage(
+    int w, int h, bool half, const std::vector<std::complex<float>>* full, const fftwf_complex* halfData)
 {
     const int stored = half ? w / 2 + 1 : w;
     CORAREA a;
@@ -274,7 +288,8 @@ CORIMG newDataImage(int w, int h, bool half, const std::vector<std::complex<floa
 }
 
 // The display value of every centred position, 0..255.
-void displayValues(const std::vector<std::complex<float>>& full, int w, int h, int flags, double gain, std::vector<float>& out)
+void displayValues(
+    const std::vector<std::complex<float>>& full, int w, int h, int flags, double gain, std::vector<float>& out)
 {
     out.assign(size_t(w) * size_t(h), 0.0f);
     const bool phase = (flags & 3) == OPXFFT_PHASE;
@@ -486,7 +501,8 @@ try {
     if (!progress.step(1))
         return COR_ERR_CANCELLED;
     // Half-plane data has FFTW's own layout: the transform writes straight
-    // into the new image when its memory suits.
+    // into the new image when its memory suits (the image core puts large
+    // images on large pages).
     if (halfPlane) {
         corimgOwner img(CorImgCreate(int(2 * cw), h, IMC_FLOAT, 0));
         if (img.get() < 0)
@@ -495,8 +511,6 @@ try {
         if (!o)
             return COR_ERR_NO_MEMORY;
         auto* out = static_cast<fftwf_complex*>(CorImgGetDataPtr(o));
-        if (out)
-            preferLargePages(out, sizeof(fftwf_complex) * cw * size_t(h));
         if (out && fftwAligned(out)) {
             forwardR2C(w, h, const_cast<float*>(input), out);
         } else {
@@ -592,7 +606,8 @@ try {
             return COR_ERR_BAD_LINE;
         for (int x = 0; x < std::min(a.width, d.width); ++x)
             for (int c = 0; c < a.channels; ++c)
-                setSample(row.data(), a.type, x * a.channels + c, v[size_t(y) * size_t(d.width) + size_t(x)] * top / 255.0);
+                setSample(
+                    row.data(), a.type, x * a.channels + c, v[size_t(y) * size_t(d.width) + size_t(x)] * top / 255.0);
         if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
     }
@@ -623,7 +638,8 @@ try {
         if (d.half) {
             auto in = fftwBuffer<fftwf_complex>(size_t(d.stored) * size_t(h));
             for (int y = 0; y < h; ++y)
-                std::memcpy(in.get() + size_t(y) * size_t(d.stored), dataRow(da, y), sizeof(fftwf_complex) * size_t(d.stored));
+                std::memcpy(
+                    in.get() + size_t(y) * size_t(d.stored), dataRow(da, y), sizeof(fftwf_complex) * size_t(d.stored));
             CorImgCloseArea(da);
             inverseC2R(w, h, in.get(), real.get());
         } else {
@@ -731,13 +747,12 @@ try {
     const Region r {(fx1 + fx2) / 2, (fy1 + fy2) / 2, std::max(std::fabs(fx2 - fx1) / 2, 0.5 / w),
         std::max(std::fabs(fy2 - fy1) / 2, 0.5 / h), (flags & OPXFFT_ELLIPSE) != 0, transitionOf(flags)};
     const bool boost = (flags & OPXFFT_BOOST) != 0, symmetric = (flags & OPXFFT_SYMMETRIC) != 0;
-    return applyGain(target, flags,
-        [&](double u, double v, bool half) {
-            double s = r.at(u, v);
-            if (symmetric || half)
-                s = std::max(s, r.at(-u, -v));
-            return boost ? 1.0 + s : 1.0 - s;
-        });
+    return applyGain(target, flags, [&](double u, double v, bool half) {
+        double s = r.at(u, v);
+        if (symmetric || half)
+            s = std::max(s, r.at(-u, -v));
+        return boost ? 1.0 + s : 1.0 - s;
+    });
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

@@ -120,14 +120,18 @@ fftwf_plan planFor(Kind kind, int w, int h)
     if (!p)
         throw std::bad_alloc();
     table[key] = p;
-    if (flags & FFTW_MEASURE)
+    // FFTW_MEASURE is no bit (0): a plan is measured unless it is estimated.
+    if (!(flags & FFTW_ESTIMATE))
         saveWisdom();
     return p;
 }
 
 } // namespace
 
-unsigned planFlags(int w, int h) { return size_t(w) * size_t(h) >= (size_t(1) << 16) ? FFTW_MEASURE : FFTW_ESTIMATE; }
+unsigned planFlags(int w, int h)
+{
+    return size_t(w) * size_t(h) >= (size_t(1) << 16) ? FFTW_MEASURE : FFTW_ESTIMATE;
+}
 
 int planThreads(int w, int h)
 {
@@ -143,12 +147,21 @@ void initFftw()
     initLocked();
 }
 
-void forwardR2C(int w, int h, float* in, fftwf_complex* out) { fftwf_execute_dft_r2c(planFor(R2C, w, h), in, out); }
-void inverseC2R(int w, int h, fftwf_complex* in, float* out) { fftwf_execute_dft_c2r(planFor(C2R, w, h), in, out); }
+void forwardR2C(int w, int h, float* in, fftwf_complex* out)
+{
+    fftwf_execute_dft_r2c(planFor(R2C, w, h), in, out);
+}
+void inverseC2R(int w, int h, fftwf_complex* in, float* out)
+{
+    fftwf_execute_dft_c2r(planFor(C2R, w, h), in, out);
+}
 void inverseC2C(int w, int h, fftwf_complex* in, fftwf_complex* out)
 {
     fftwf_execute_dft(planFor(C2C_BACK, w, h), in, out);
 }
-void forward1D(int n, fftwf_complex* in, fftwf_complex* out) { fftwf_execute_dft(planFor(FWD_1D, n, 1), in, out); }
+void forward1D(int n, fftwf_complex* in, fftwf_complex* out)
+{
+    fftwf_execute_dft(planFor(FWD_1D, n, 1), in, out);
+}
 
 } // namespace opxfft

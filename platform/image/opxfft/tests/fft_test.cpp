@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,8 +50,8 @@ std::vector<double> readImage(CORIMG img)
         const void* r = CorImgGetRowPtr(a, y);
         for (int x = 0; x < size[0]; ++x)
             out.push_back(type == IMC_GRAY ? static_cast<const uint8_t*>(r)[x]
-                    : type == IMC_FLOAT   ? static_cast<const float*>(r)[x]
-                                          : static_cast<const uint16_t*>(r)[x]);
+                    : type == IMC_FLOAT    ? static_cast<const float*>(r)[x]
+                                           : static_cast<const uint16_t*>(r)[x]);
     }
     CorImgCloseArea(a);
     return out;
@@ -182,7 +187,7 @@ TEST(OpxFft, DisplayImageIsCentredAndScaled)
         const CORIMG disp = OpxFftInverse(d, OPXFFT_DISPLAY, flags, 70.0, nullptr);
         ASSERT_GE(disp, 0);
         const auto v = readImage(disp);
-        EXPECT_EQ(v[size_t(16 * w + 16)], 255); // the zero frequency
+        EXPECT_EQ(v[size_t(16 * w + 16)], 255);     // the zero frequency
         EXPECT_EQ(v[size_t(16 * w + 16 + 4)], 255); // the peaks at +-1/8
         EXPECT_EQ(v[size_t(16 * w + 16 - 4)], 255);
         EXPECT_LT(v[size_t(3 * w + 5)], 10);
@@ -297,7 +302,8 @@ TEST(OpxFft, DataWithoutItsTagIsReadByItsWidth)
         const CORIMG d = forward(img, half);
         const int dw = half ? 2 * (w / 2 + 1) : 2 * w;
         const CORIMG plain = CorImgCreate(dw, h, IMC_FLOAT, 0);
-        CORAREA s = CorImgOpenArea(d, COR_ACCESS_READ, nullptr), t = CorImgOpenArea(plain, COR_ACCESS_READWRITE, nullptr);
+        CORAREA s = CorImgOpenArea(d, COR_ACCESS_READ, nullptr),
+                t = CorImgOpenArea(plain, COR_ACCESS_READWRITE, nullptr);
         for (int y = 0; y < h; ++y)
             std::memcpy(CorImgGetRowPtr(t, y), CorImgGetRowPtr(s, y), sizeof(float) * size_t(dw));
         CorImgCloseArea(s);
@@ -370,4 +376,32 @@ TEST(OpxFft, MagnitudeTargetFilterAndAoiClippedOutput)
     OpxAoiFree(s);
     for (CORIMG i : {src, dst, d})
         CorImgFree(i);
+}
+
+// A size planned by measurement leaves its plan in the wisdom file of the
+// cache folder, so that the next process does not measure it again.
+TEST(OpxFft, MeasuredPlansAreKeptInTheCacheFolder)
+{
+    char dir[] = "/tmp/opxfft-wisdom-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const char* was = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_CACHE_HOME", dir, 1);
+    // 264 x 250: past 65536 pixels, so measured; a size no other test plans.
+    const CORIMG img = makeImage(264, 250, IMC_FLOAT, noise(264 * 250, 255, 5));
+    const CORIMG d = forward(img, 1);
+    if (was)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    EXPECT_GE(d, 0);
+    const std::string path = std::string(dir) + "/vistrel/fftw-wisdom-f";
+    std::ifstream file(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("fftwf_wisdom"), std::string::npos) << path;
+    std::remove(path.c_str());
+    std::remove((std::string(dir) + "/vistrel").c_str());
+    std::remove(dir);
+    CorImgFree(d);
+    CorImgFree(img);
 }
