@@ -18,6 +18,10 @@ namespace opxflt {
 namespace {
 
 bool useAvx2() { return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2 | VT_CPUF_FMA); }
+bool useAvx512()
+{
+    return useAvx2() && vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
+}
 
 struct KernelPlan {
     int width = 1, height = 1, ax = 0, ay = 0;
@@ -341,7 +345,19 @@ template<typename T>
 bool rowColumn1D(Plane<T>& p, const Range& r, const KernelPlan& row, const KernelPlan& col, Progress* progress)
 {
     const Taps1D rowTaps = taps1D<T>(row, r), colTaps = taps1D<T>(col, r);
+    // 16-bit samples whose column kernel pairs its rows: 64 pixels a step
+    // where AVX-512 may be used.
+    bool wide = false;
+    if constexpr (std::is_same_v<T, uint16_t>)
+        wide = useAvx512() && !pairTerms(colTaps, col.height).cell.empty();
     return runPasses(p, col, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
+        if constexpr (std::is_same_v<T, uint16_t>) {
+            if (wide) {
+                rowColumnBand16Avx512(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost),
+                    col.height, col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
+                return;
+            }
+        }
         rowColumnBand<T>(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost), col.height,
             col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
     }, 256, 16);

@@ -5,13 +5,23 @@
 // one instruction into 32-bit sums, and the quotient is rounded exactly as
 // the scalar paths round it.  Each band keeps its source rows in a ring of
 // such rows (a row kernel: the one row, widened by the kernel's margins with
-// the edge rule), so a band can write its output over its own rows.
+// the edge rule), so a band can write its output over its own rows.  The
+// row-then-column pass over 16-bit samples also has an AVX-512 form (the
+// multiply-adds bound it), with the same sums and roundings.
 #pragma once
 
 #include "convolvefloat.h"
 #include "fltcore.h"
 
+// GCC 12 reports the intrinsics' deliberately undefined start values
+// (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
+#pragma GCC diagnostic push
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 
 #include <cstring>
 
@@ -553,6 +563,196 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
             } else {
                 store1D(res, r0, r1);
                 std::memcpy(o + x0, res, sizeof(T) * size_t(w - x0));
+            }
+        }
+    }
+}
+
+// The rounding constants of round1D, sixteen lanes wide.
+struct Round512 {
+    __m512i biasV, dV, dm1, negD, bV, topV, magicM, magicAdd;
+    __m128i shiftEven, shiftOdd;
+    __m512 inv, half;
+    bool plain, magic; // 16-bit samples never round directly
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inline __m512i wide512(__m256i v)
+{
+    return _mm512_set1_epi32(_mm_cvtsi128_si32(_mm256_castsi256_si128(v)));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inline Round512 round512(const Round1D& c)
+{
+    Round512 r;
+    r.biasV = wide512(c.biasV);
+    r.dV = wide512(c.dV);
+    r.dm1 = wide512(c.dm1);
+    r.negD = wide512(c.negD);
+    r.bV = wide512(c.bV);
+    r.topV = wide512(c.topV);
+    r.inv = _mm512_set1_ps(_mm_cvtss_f32(_mm256_castps256_ps128(c.inv)));
+    r.half = _mm512_set1_ps(_mm_cvtss_f32(_mm256_castps256_ps128(c.half)));
+    r.plain = c.plain;
+    r.magic = c.magic;
+    if (c.magic) {
+        r.magicM = wide512(c.magicM);
+        r.magicAdd = wide512(c.magicAdd);
+        r.shiftEven = c.shiftEven;
+        r.shiftOdd = c.shiftOdd;
+    }
+    return r;
+}
+
+// finish1D for sixteen sums of 16-bit samples.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inline __m512i finish512(
+    __m512i sum, const Round512& c)
+{
+    if (c.magic) {
+        const __m512i n = _mm512_add_epi32(_mm512_slli_epi32(sum, 1), c.magicAdd);
+        const __m512i even = _mm512_srl_epi64(_mm512_mul_epu32(n, c.magicM), c.shiftEven);
+        const __m512i odd = _mm512_srl_epi64(_mm512_mul_epu32(_mm512_srli_epi64(n, 32), c.magicM), c.shiftOdd);
+        return _mm512_mask_blend_epi32(0xAAAA, even, odd);
+    }
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i acc = _mm512_add_epi32(sum, c.biasV);
+    __m512i e = _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(acc), c.inv, c.half));
+    const __m512i rem2 = _mm512_slli_epi32(_mm512_sub_epi32(acc, _mm512_mullo_epi32(e, c.dV)), 1);
+    e = _mm512_mask_add_epi32(e, _mm512_cmpgt_epi32_mask(rem2, c.dm1), e, one);
+    e = _mm512_mask_sub_epi32(e, _mm512_cmpgt_epi32_mask(c.negD, rem2), e, one);
+    if (c.plain)
+        return e;
+    e = _mm512_add_epi32(e, c.bV);
+    return _mm512_min_epi32(_mm512_max_epi32(e, _mm512_setzero_si512()), c.topV);
+}
+
+// rowColumnBand for 16-bit samples whose column kernel has pair terms (see
+// pairTerms), with AVX-512: the same sums and roundings, 64 pixels a step.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"))) inline void rowColumnBand16Avx512(
+    const Plane<uint16_t>& p, Plane<uint16_t>& out, int kw, int ax, const Taps1D& rowTaps, int32_t rowDiv,
+    int32_t rowBoost, int kh, int ay, const Taps1D& colTaps, int32_t colDiv, int32_t colBoost, int32_t top, int y0,
+    int y1, const BandRows<uint16_t>* band)
+{
+    constexpr int kBlock = 64;
+    constexpr unsigned flip = 0x8000u;
+    constexpr int kAhead = 2;
+    const int w = p.width;
+    const int W = w + kw - 1;
+    // The widened row is zero past W and padded so that pairs are made and
+    // read in whole blocks; ring rows hold whole blocks.
+    const size_t lineStride = size_t(((W + kBlock - 1) / kBlock + 3) * kBlock);
+    const size_t stride = size_t(((w + kBlock - 1) / kBlock + 1) * kBlock);
+    const PairTerms terms = pairTerms(colTaps, kh);
+    std::vector<int16_t> buf(lineStride + stride * 2, 0);
+    int16_t* const line = buf.data();
+    int16_t* above = line + lineStride;
+    int16_t* filtered = above + stride;
+    std::vector<long> held(size_t(kh), long(-1) << 40);
+    alignas(64) uint16_t res[kBlock];
+    std::vector<int> cellW(size_t(kw) + 1, 0);
+    for (size_t t = 0; t < rowTaps.weights.size(); ++t) {
+        cellW[size_t(rowTaps.offsets[t])] += rowTaps.weights[t];
+        if (rowTaps.offsets2[t] >= 0)
+            cellW[size_t(rowTaps.offsets2[t])] += rowTaps.weights[t];
+    }
+    const int rpairs = (kw + 1) / 2;
+    std::vector<int32_t> rwv(static_cast<size_t>(rpairs));
+    for (int i = 0; i < rpairs; ++i)
+        rwv[size_t(i)] = int32_t(
+            (uint32_t(uint16_t(int16_t(cellW[size_t(2 * i + 1)]))) << 16) | uint16_t(int16_t(cellW[size_t(2 * i)])));
+    std::vector<int32_t> paired(lineStride);
+    std::vector<int16_t> pairRing(2 * stride * size_t(kh));
+    std::vector<const int16_t*> tptr(terms.cell.size());
+    const Round512 rc = round512(round1D(rowTaps, rowDiv, rowBoost, top));
+    const Round512 cc = round512(round1D(colTaps, colDiv, colBoost, top));
+    const __m512i flipV = _mm512_set1_epi16(int16_t(flip));
+    // Pairs in pixel order: packing interleaves the quarters of a register.
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m512i firstPairs = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
+    const __m512i lastPairs = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+    auto slotOf = [kh](long v) { return size_t(((v % kh) + kh) % kh); };
+    for (int y = y0; y < y1; ++y) {
+        for (int j = 0; j < kh; ++j) {
+            const long v = long(y) + j - ay;
+            const size_t s = slotOf(v);
+            if (held[s] == v)
+                continue;
+            held[s] = v;
+            const int r = std::clamp(int(v), 0, p.height - 1);
+            const uint16_t* src = band ? band->row(p, r) : p.row(r);
+            {
+                const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + kAhead, p.height - 1)));
+                for (size_t b = 0; b < 2 * size_t(w); b += 64)
+                    __builtin_prefetch(ahead + b);
+            }
+            for (int i = 0; i < ax; ++i)
+                line[i] = int16_t(unsigned(src[0]) ^ flip);
+            for (int x = 0; x < w; ++x)
+                line[ax + x] = int16_t(unsigned(src[x]) ^ flip);
+            for (int i = ax + w; i < W; ++i)
+                line[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+            // Sample x and x + 1 of the widened row in one value, for every
+            // pair a block reads (up to W + 63).
+            for (int x = 0; x < W + kBlock; x += 32) {
+                const __m512i a = _mm512_loadu_si512(line + x);
+                const __m512i b = _mm512_loadu_si512(line + x + 1);
+                const __m512i lo = _mm512_unpacklo_epi16(a, b), hi = _mm512_unpackhi_epi16(a, b);
+                _mm512_storeu_si512(paired.data() + x, _mm512_permutex2var_epi64(lo, firstPairs, hi));
+                _mm512_storeu_si512(paired.data() + x + 16, _mm512_permutex2var_epi64(lo, lastPairs, hi));
+            }
+            for (int x0 = 0; x0 < w; x0 += kBlock) {
+                const int32_t* q = paired.data() + x0;
+                __m512i s0 = _mm512_setzero_si512(), s1 = s0, s2 = s0, s3 = s0;
+                for (int i = 0; i < rpairs; ++i, q += 2) {
+                    const __m512i wi = _mm512_set1_epi32(rwv[size_t(i)]);
+                    s0 = _mm512_add_epi32(s0, _mm512_madd_epi16(_mm512_loadu_si512(q), wi));
+                    s1 = _mm512_add_epi32(s1, _mm512_madd_epi16(_mm512_loadu_si512(q + 16), wi));
+                    s2 = _mm512_add_epi32(s2, _mm512_madd_epi16(_mm512_loadu_si512(q + 32), wi));
+                    s3 = _mm512_add_epi32(s3, _mm512_madd_epi16(_mm512_loadu_si512(q + 48), wi));
+                }
+                s0 = finish512(s0, rc);
+                s1 = finish512(s1, rc);
+                s2 = finish512(s2, rc);
+                s3 = finish512(s3, rc);
+                const __m512i r0 = _mm512_permutexvar_epi64(order, _mm512_packus_epi32(s0, s1));
+                const __m512i r1 = _mm512_permutexvar_epi64(order, _mm512_packus_epi32(s2, s3));
+                _mm512_storeu_si512(filtered + x0, _mm512_xor_si512(r0, flipV));
+                _mm512_storeu_si512(filtered + x0 + 32, _mm512_xor_si512(r1, flipV));
+            }
+            // The filtered row beside the row filtered before it, in the
+            // order the unpacking gives (packing the sums puts it back).
+            int16_t* pr = pairRing.data() + s * 2 * stride;
+            for (int x0 = 0; x0 < w; x0 += kBlock) {
+                const __m512i a0 = _mm512_loadu_si512(above + x0), a1 = _mm512_loadu_si512(above + x0 + 32);
+                const __m512i b0 = _mm512_loadu_si512(filtered + x0), b1 = _mm512_loadu_si512(filtered + x0 + 32);
+                _mm512_storeu_si512(pr + 2 * x0, _mm512_unpacklo_epi16(a0, b0));
+                _mm512_storeu_si512(pr + 2 * x0 + 32, _mm512_unpackhi_epi16(a0, b0));
+                _mm512_storeu_si512(pr + 2 * x0 + 64, _mm512_unpacklo_epi16(a1, b1));
+                _mm512_storeu_si512(pr + 2 * x0 + 96, _mm512_unpackhi_epi16(a1, b1));
+            }
+            std::swap(above, filtered);
+        }
+        for (size_t k = 0; k < tptr.size(); ++k)
+            tptr[k] = pairRing.data() + slotOf(long(y) + terms.cell[k] - ay) * 2 * stride;
+        uint16_t* o = out.row(y);
+        for (int x0 = 0; x0 < w; x0 += kBlock) {
+            __m512i lo0 = _mm512_setzero_si512(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
+            for (size_t k = 0; k < tptr.size(); ++k) {
+                const __m512i wi = _mm512_set1_epi32(terms.weights[k]);
+                const int16_t* q = tptr[k] + 2 * x0;
+                lo0 = _mm512_add_epi32(lo0, _mm512_madd_epi16(_mm512_loadu_si512(q), wi));
+                hi0 = _mm512_add_epi32(hi0, _mm512_madd_epi16(_mm512_loadu_si512(q + 32), wi));
+                lo1 = _mm512_add_epi32(lo1, _mm512_madd_epi16(_mm512_loadu_si512(q + 64), wi));
+                hi1 = _mm512_add_epi32(hi1, _mm512_madd_epi16(_mm512_loadu_si512(q + 96), wi));
+            }
+            const __m512i r0 = _mm512_packus_epi32(finish512(lo0, cc), finish512(hi0, cc));
+            const __m512i r1 = _mm512_packus_epi32(finish512(lo1, cc), finish512(hi1, cc));
+            if (x0 + kBlock <= w) {
+                _mm512_storeu_si512(o + x0, r0);
+                _mm512_storeu_si512(o + x0 + 32, r1);
+            } else {
+                _mm512_store_si512(res, r0);
+                _mm512_store_si512(res + 32, r1);
+                std::memcpy(o + x0, res, sizeof(uint16_t) * size_t(w - x0));
             }
         }
     }

@@ -172,7 +172,7 @@ TEST(OpxFltConvolve, RowColumnPassGivesThePixelsOfTwoPasses)
     // The one-pass row-then-column filter keeps the row pass's rounded
     // values between the passes: every type, kernels with negative weights,
     // boosts and off-centre anchors, images narrower and shorter than the
-    // kernels, widths around the 32-pixel blocks and heights cut into
+    // kernels, widths around the 32- and 64-pixel blocks and heights cut into
     // several bands, in place and through a copy (a progress record that
     // may cancel).
     std::vector<SHORT> gauss(13);
@@ -196,7 +196,7 @@ TEST(OpxFltConvolve, RowColumnPassGivesThePixelsOfTwoPasses)
     };
     static auto never = [](int, LPARAM, LPARAM, LPARAM) -> int { return 0; };
     OPXPROGRESS rec {never, "x"};
-    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {31, 7}, {33, 40}, {67, 600}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 2}, {31, 7}, {33, 40}, {67, 600}, {129, 5}};
     for (int type : {IMC_GRAY, IMC_GRAY12, IMC_GRAY16, IMC_RGB, IMC_RGB48, IMC_FLOAT})
         for (size_t c = 0; c < std::size(cases); ++c)
             for (auto [w, h] : sizes) {
