@@ -492,8 +492,17 @@ TEST_F(X11Screen, AFirstStartFitsTheMainWindowOnTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
     startProgram(m_display);
-    const std::string frame = mainFrameLine();
+    // The frame can be mapped before it takes its first size: its geometry
+    // is read once it has stayed the same for half a second.
+    std::string frame = mainFrameLine();
     ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    const auto settle = std::chrono::steady_clock::now() + 15s;
+    for (std::string again; std::chrono::steady_clock::now() < settle; frame = again) {
+        std::this_thread::sleep_for(500ms);
+        again = mainFrameLine();
+        if (again == frame)
+            break;
+    }
     // "WxH+x+y  +absX+absY"
     std::smatch m;
     ASSERT_TRUE(std::regex_search(frame, m, std::regex(R"((\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))")))
