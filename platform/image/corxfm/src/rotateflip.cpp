@@ -90,31 +90,6 @@ inline void store64(uint8_t* p, uint64_t x)
     std::memcpy(p, &x, 8);
 }
 
-template<int N> void flipRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, int y0, int y1)
-{
-    using Px = Pixel<N>;
-    for (int Y = y0; Y < y1; ++Y) {
-        const uint8_t* in = s.row<const uint8_t>(m.srcY(0, Y));
-        uint8_t* o = out + Y * outStride;
-        if (m.code == CORXFM_FLIP_UP_DOWN) {
-            std::memcpy(o, in, size_t(m.w) * N);
-            continue;
-        }
-        int X = 0;
-        if constexpr (N == 1 || N == 2 || N == 4) {
-            // Eight bytes at a time: the word ending at the mirrored pixel,
-            // its pixels reversed.
-            constexpr int per = 8 / N;
-            for (; X + per <= m.w; X += per)
-                store64(o + ptrdiff_t(X) * N, reversePixels<N>(load64(in + ptrdiff_t(m.w - X - per) * N)));
-        }
-        const Px* ip = reinterpret_cast<const Px*>(in);
-        Px* op = reinterpret_cast<Px*>(o);
-        for (int last = m.w - 1; X < m.w; ++X)
-            op[X] = ip[last - X];
-    }
-}
-
 // Output pixels (X, Y) for X0 <= X < X1, Y0 <= Y < Y1, one at a time.
 template<int N>
 void turnPixels(
@@ -316,6 +291,66 @@ __attribute__((target("avx2"), always_inline)) inline void movePairAvx2(
     }
 }
 #endif
+
+#if defined(__SSE2__)
+// Row `in` of w pixels mirrored into `o` from pixel X on, 32 bytes at a
+// time: the vector ending at the mirrored pixel, its pixels reversed (the
+// halves swapped and each reversed).  Returns where it stopped.
+template<int N> __attribute__((target("avx2"))) int mirrorAvx2(const uint8_t* in, uint8_t* o, int w, int X)
+{
+    constexpr int per = 32 / N;
+    const __m256i rev = N == 1 ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                            11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+        : N == 2 ? _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9,
+              6, 7, 4, 5, 2, 3, 0, 1)
+                 : _mm256_setr_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11,
+                     4, 5, 6, 7, 0, 1, 2, 3);
+    for (; X + per <= w; X += per) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + ptrdiff_t(w - X - per) * N));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + ptrdiff_t(X) * N),
+            _mm256_shuffle_epi8(_mm256_permute4x64_epi64(v, 0x4E), rev));
+    }
+    return X;
+}
+#endif
+
+// Flips: output rows y0..y1.  Up-down moves whole rows; left-right reverses
+// each row a vector at a time (one word at a time without SSE2), then the
+// rest pixel by pixel.
+template<int N>
+void flipRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, bool avx2, int y0, int y1)
+{
+    using Px = Pixel<N>;
+    for (int Y = y0; Y < y1; ++Y) {
+        const uint8_t* in = s.row<const uint8_t>(m.srcY(0, Y));
+        uint8_t* o = out + Y * outStride;
+        if (m.code == CORXFM_FLIP_UP_DOWN) {
+            std::memcpy(o, in, size_t(m.w) * N);
+            continue;
+        }
+        int X = 0;
+        if constexpr (N == 1 || N == 2 || N == 4) {
+#if defined(__SSE2__)
+            if (avx2)
+                X = mirrorAvx2<N>(in, o, m.w, X);
+            constexpr int per = 16 / N;
+            for (; X + per <= m.w; X += per)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + ptrdiff_t(X) * N),
+                    reverseVector<N>(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + ptrdiff_t(m.w - X - per) * N))));
+#else
+            (void)avx2;
+#endif
+            constexpr int words = 8 / N;
+            for (; X + words <= m.w; X += words)
+                store64(o + ptrdiff_t(X) * N, reversePixels<N>(load64(in + ptrdiff_t(m.w - X - words) * N)));
+        }
+        const Px* ip = reinterpret_cast<const Px*>(in);
+        Px* op = reinterpret_cast<Px*>(o);
+        for (int last = m.w - 1; X < m.w; ++X)
+            op[X] = ip[last - X];
+    }
+}
 
 // One square of B x B pixels: B source rows from p (stepping by `step`),
 // read at their column, become B output rows from o.
@@ -629,7 +664,7 @@ try {
                 if (m.swapsAxes())
                     turnRows<N>(s, out, outStride, outW, m, avx2, stream, y0, y1);
                 else
-                    flipRows<N>(s, out, outStride, m, y0, y1);
+                    flipRows<N>(s, out, outStride, m, avx2, y0, y1);
             },
             &report);
     });
