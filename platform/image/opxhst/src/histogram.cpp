@@ -104,6 +104,37 @@ private:
     std::vector<const uint32_t*> m_used;
 };
 
+// The bin of an integer sample among `bins`: floor(v x bins / 2^bits),
+// samples above the range (12 bits) in the last bin.
+template<typename P> auto binOfValue(int bins)
+{
+    return [nb = uint64_t(bins)](uint32_t v) {
+        constexpr int bits = rangeBits<P>();
+        if constexpr (bits == 12)
+            v = std::min<uint32_t>(v, uint32_t(P::maxValue));
+        return size_t((uint64_t(v) * nb) >> bits);
+    };
+}
+
+// Rows y, y + q, y + 2q and y + 3q for y0 <= y < y0 + q of a one-channel
+// area, every pixel, counted in turn into one table.
+template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* hp, Bin binOf)
+{
+    using T = typename P::Sample;
+    for (int y = y0; y < y0 + q; ++y) {
+        const T* r0 = a.row<const T>(y);
+        const T* r1 = a.row<const T>(y + q);
+        const T* r2 = a.row<const T>(y + 2 * q);
+        const T* r3 = a.row<const T>(y + 3 * q);
+        for (int x = 0; x < a.width; ++x) {
+            ++hp[binOf(r0[x])];
+            ++hp[binOf(r1[x])];
+            ++hp[binOf(r2[x])];
+            ++hp[binOf(r3[x])];
+        }
+    }
+}
+
 template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::vector<uint64_t>& out)
 {
     using T = typename P::Sample;
@@ -133,14 +164,28 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // Tables of one channel up to 16384 bins count four ways in turn
     // (sub-tables side by side), so that neighbouring equal values do not
     // wait on each other's increments; larger tables would no longer stay
-    // in the cache four times over, and count the quarters of a span in
-    // turn instead.
+    // in the cache four times over, and count four rows of a band (or
+    // under a mask, the quarters of a span) in turn instead.
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
     Tables tables(size_t(bins) * C * size_t(ways), std::min(vtimg::poolThreads(), vtimg::bandCount(h, band)));
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
         uint32_t* hp = tables.take();
         RowCover cover;
+        if constexpr (C == 1 && !P::isFloat) {
+            // One large table over whole rows: four rows a quarter of the
+            // band apart in turn, so that the increments that follow each
+            // other are of pixels far apart, rarely equal, and each row is
+            // read from start to end.
+            if (ways == 1 && !a.shape) {
+                const int q = (y1 - y0) / 4;
+                if (bins == 1 << rangeBits<P>() && rangeBits<P>() != 12)
+                    countRows<P>(a, y0, q, hp, [](uint32_t v) { return size_t(v); });
+                else
+                    countRows<P>(a, y0, q, hp, binOfValue<P>(bins));
+                y0 += 4 * q;
+            }
+        }
         for (int y = y0; y < y1; ++y) {
             const T* row = a.row<const T>(y);
             forSpans(a, cover, y, [&](int x0, int x1) {
@@ -154,13 +199,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         ++hp[bin];
                     }
                 } else {
-                    constexpr int bits = rangeBits<P>();
-                    const uint64_t nb = uint64_t(bins);
-                    auto binOf = [nb](uint32_t v) {
-                        if constexpr (bits == 12)
-                            v = std::min<uint32_t>(v, uint32_t(P::maxValue));
-                        return size_t((uint64_t(v) * nb) >> bits);
-                    };
+                    const auto binOf = binOfValue<P>(bins);
                     if (C == 1 && ways == 4) {
                         uint32_t* h0 = hp;
                         uint32_t* h1 = h0 + bins;
@@ -176,9 +215,8 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         for (; x < x1; ++x)
                             ++h0[binOf(row[x])];
                     } else if (C == 1) {
-                        // One large table: four quarters of the span in
-                        // turn, so that the increments that follow each
-                        // other are of pixels far apart, rarely equal.
+                        // One large table, under a mask or in the rows
+                        // left over: four quarters of the span in turn.
                         const int q = (x1 - x0) / 4;
                         const T* r0 = row + x0;
                         for (int i = 0; i < q; ++i) {
