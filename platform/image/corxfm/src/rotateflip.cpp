@@ -173,16 +173,16 @@ template<int N> __attribute__((always_inline)) inline void transposeVectors(__m1
                 b[h * 8 + k] = _mm_unpacklo_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
                 b[h * 8 + k + 4] = _mm_unpackhi_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
             }
-// b[q * 4 + k]: columns 4q..4q+3 of rows 4k..4k+3.
 #pragma GCC unroll 16
+        // b[q * 4 + k]: columns 4q..4q+3 of rows 4k..4k+3.
         for (int q = 0; q < 4; ++q)
 #pragma GCC unroll 16
             for (int m = 0; m < 2; ++m) {
                 c[q * 4 + m] = _mm_unpacklo_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
                 c[q * 4 + m + 2] = _mm_unpackhi_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
             }
-// c[e * 2 + m]: columns 2e, 2e+1 of rows 8m..8m+7.
 #pragma GCC unroll 16
+        // c[e * 2 + m]: columns 2e, 2e+1 of rows 8m..8m+7.
         for (int e = 0; e < 8; ++e) {
             r[2 * e] = _mm_unpacklo_epi64(c[2 * e], c[2 * e + 1]);
             r[2 * e + 1] = _mm_unpackhi_epi64(c[2 * e], c[2 * e + 1]);
@@ -201,8 +201,8 @@ template<int N> __attribute__((always_inline)) inline void transposeVectors(__m1
                 b[h * 4 + k] = _mm_unpacklo_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
                 b[h * 4 + k + 2] = _mm_unpackhi_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
             }
-// b[e * 2 + m]: columns 2e, 2e+1 of rows 4m..4m+3.
 #pragma GCC unroll 16
+        // b[e * 2 + m]: columns 2e, 2e+1 of rows 4m..4m+3.
         for (int e = 0; e < 4; ++e) {
             r[2 * e] = _mm_unpacklo_epi64(b[2 * e], b[2 * e + 1]);
             r[2 * e + 1] = _mm_unpackhi_epi64(b[2 * e], b[2 * e + 1]);
