@@ -30,7 +30,10 @@ template<int N> struct Pixel {
 // Where output pixel (X, Y) comes from, for a source of w x h.
 struct Map {
     int code, w, h;
-    bool swapsAxes() const { return code == CORXFM_TRANSPOSE || code == CORXFM_ROTATE_LEFT || code == CORXFM_ROTATE_RIGHT; }
+    bool swapsAxes() const
+    {
+        return code == CORXFM_TRANSPOSE || code == CORXFM_ROTATE_LEFT || code == CORXFM_ROTATE_RIGHT;
+    }
     int srcX(int X, int Y) const
     {
         switch (code) {
@@ -82,37 +85,15 @@ inline uint64_t load64(const uint8_t* p)
     return x;
 }
 
-inline void store64(uint8_t* p, uint64_t x) { std::memcpy(p, &x, 8); }
-
-template<int N>
-void flipRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, int y0, int y1)
+inline void store64(uint8_t* p, uint64_t x)
 {
-    using Px = Pixel<N>;
-    for (int Y = y0; Y < y1; ++Y) {
-        const uint8_t* in = s.row<const uint8_t>(m.srcY(0, Y));
-        uint8_t* o = out + Y * outStride;
-        if (m.code == CORXFM_FLIP_UP_DOWN) {
-            std::memcpy(o, in, size_t(m.w) * N);
-            continue;
-        }
-        int X = 0;
-        if constexpr (N == 1 || N == 2 || N == 4) {
-            // Eight bytes at a time: the word ending at the mirrored pixel,
-            // its pixels reversed.
-            constexpr int per = 8 / N;
-            for (; X + per <= m.w; X += per)
-                store64(o + ptrdiff_t(X) * N, reversePixels<N>(load64(in + ptrdiff_t(m.w - X - per) * N)));
-        }
-        const Px* ip = reinterpret_cast<const Px*>(in);
-        Px* op = reinterpret_cast<Px*>(o);
-        for (int last = m.w - 1; X < m.w; ++X)
-            op[X] = ip[last - X];
-    }
+    std::memcpy(p, &x, 8);
 }
 
 // Output pixels (X, Y) for X0 <= X < X1, Y0 <= Y < Y1, one at a time.
 template<int N>
-void turnPixels(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, int X0, int X1, int Y0, int Y1)
+void turnPixels(
+    const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, int X0, int X1, int Y0, int Y1)
 {
     for (int Y = Y0; Y < Y1; ++Y)
         for (int X = X0; X < X1; ++X)
@@ -180,21 +161,27 @@ template<int N> __attribute__((always_inline)) inline void transposeVectors(__m1
 {
     if constexpr (N == 1) {
         __m128i a[16], b[16], c[16];
+#pragma GCC unroll 16
         for (int i = 0; i < 8; ++i) {
             a[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-7
             a[i + 8] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]); // columns 8-15
         }
+#pragma GCC unroll 16
         for (int h = 0; h < 2; ++h)
+#pragma GCC unroll 16
             for (int k = 0; k < 4; ++k) {
                 b[h * 8 + k] = _mm_unpacklo_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
                 b[h * 8 + k + 4] = _mm_unpackhi_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
             }
+#pragma GCC unroll 16
         // b[q * 4 + k]: columns 4q..4q+3 of rows 4k..4k+3.
         for (int q = 0; q < 4; ++q)
+#pragma GCC unroll 16
             for (int m = 0; m < 2; ++m) {
                 c[q * 4 + m] = _mm_unpacklo_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
                 c[q * 4 + m + 2] = _mm_unpackhi_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
             }
+#pragma GCC unroll 16
         // c[e * 2 + m]: columns 2e, 2e+1 of rows 8m..8m+7.
         for (int e = 0; e < 8; ++e) {
             r[2 * e] = _mm_unpacklo_epi64(c[2 * e], c[2 * e + 1]);
@@ -202,15 +189,19 @@ template<int N> __attribute__((always_inline)) inline void transposeVectors(__m1
         }
     } else {
         __m128i a[8], b[8];
+#pragma GCC unroll 16
         for (int i = 0; i < 4; ++i) {
             a[i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-3
             a[i + 4] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]); // columns 4-7
         }
+#pragma GCC unroll 16
         for (int h = 0; h < 2; ++h)
+#pragma GCC unroll 16
             for (int k = 0; k < 2; ++k) {
                 b[h * 4 + k] = _mm_unpacklo_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
                 b[h * 4 + k + 2] = _mm_unpackhi_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
             }
+#pragma GCC unroll 16
         // b[e * 2 + m]: columns 2e, 2e+1 of rows 4m..4m+3.
         for (int e = 0; e < 4; ++e) {
             r[2 * e] = _mm_unpacklo_epi64(b[2 * e], b[2 * e + 1]);
@@ -227,50 +218,65 @@ template<int N> __attribute__((always_inline)) inline void transposeVectors(__m1
 // bytes and the second half a row of the next square.  Output rows from o:
 // the first square's B rows, then the second's; turning left (bytes
 // reversed in each half) the second's come first.
-template<int N>
-__attribute__((target("avx2"))) void movePairAvx2(const uint8_t* p, ptrdiff_t step, bool reverse, uint8_t* o, ptrdiff_t outStride)
+template<int N, bool reverse>
+__attribute__((target("avx2"), always_inline)) inline void movePairAvx2(
+    const uint8_t* p, ptrdiff_t step, uint8_t* o, ptrdiff_t outStride)
 {
     constexpr int B = 16 / N;
     const __m256i rev = N == 1 ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
-                                     11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+                            11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
                                : _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13,
-                                     10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+                                   10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
     __m256i r[B];
+#pragma GCC unroll 16
     for (int i = 0; i < B; ++i) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i * step));
-        r[i] = reverse ? _mm256_shuffle_epi8(v, rev) : v;
+        if constexpr (reverse)
+            r[i] = _mm256_shuffle_epi8(v, rev);
+        else
+            r[i] = v;
     }
     if constexpr (N == 1) {
         __m256i a[16], b[16], c[16];
+#pragma GCC unroll 16
         for (int i = 0; i < 8; ++i) {
             a[i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
             a[i + 8] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
         }
+#pragma GCC unroll 16
         for (int h = 0; h < 2; ++h)
+#pragma GCC unroll 16
             for (int k = 0; k < 4; ++k) {
                 b[h * 8 + k] = _mm256_unpacklo_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
                 b[h * 8 + k + 4] = _mm256_unpackhi_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
             }
+#pragma GCC unroll 16
         for (int q = 0; q < 4; ++q)
+#pragma GCC unroll 16
             for (int m = 0; m < 2; ++m) {
                 c[q * 4 + m] = _mm256_unpacklo_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
                 c[q * 4 + m + 2] = _mm256_unpackhi_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
             }
+#pragma GCC unroll 16
         for (int e = 0; e < 8; ++e) {
             r[2 * e] = _mm256_unpacklo_epi64(c[2 * e], c[2 * e + 1]);
             r[2 * e + 1] = _mm256_unpackhi_epi64(c[2 * e], c[2 * e + 1]);
         }
     } else {
         __m256i a[8], b[8];
+#pragma GCC unroll 16
         for (int i = 0; i < 4; ++i) {
             a[i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
             a[i + 4] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
         }
+#pragma GCC unroll 16
         for (int h = 0; h < 2; ++h)
+#pragma GCC unroll 16
             for (int k = 0; k < 2; ++k) {
                 b[h * 4 + k] = _mm256_unpacklo_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
                 b[h * 4 + k + 2] = _mm256_unpackhi_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
             }
+#pragma GCC unroll 16
         for (int e = 0; e < 4; ++e) {
             r[2 * e] = _mm256_unpacklo_epi64(b[2 * e], b[2 * e + 1]);
             r[2 * e + 1] = _mm256_unpackhi_epi64(b[2 * e], b[2 * e + 1]);
@@ -278,6 +284,7 @@ __attribute__((target("avx2"))) void movePairAvx2(const uint8_t* p, ptrdiff_t st
     }
     uint8_t* low = reverse ? o + B * outStride : o;
     uint8_t* high = reverse ? o : o + B * outStride;
+#pragma GCC unroll 16
     for (int k = 0; k < B; ++k) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(low + k * outStride), _mm256_castsi256_si128(r[k]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(high + k * outStride), _mm256_extracti128_si256(r[k], 1));
@@ -285,25 +292,92 @@ __attribute__((target("avx2"))) void movePairAvx2(const uint8_t* p, ptrdiff_t st
 }
 #endif
 
+#if defined(__SSE2__)
+// Row `in` of w pixels mirrored into `o` from pixel X on, 32 bytes at a
+// time: the vector ending at the mirrored pixel, its pixels reversed (the
+// halves swapped and each reversed).  Returns where it stopped.
+template<int N> __attribute__((target("avx2"))) int mirrorAvx2(const uint8_t* in, uint8_t* o, int w, int X)
+{
+    constexpr int per = 32 / N;
+    const __m256i rev = N == 1 ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
+                            11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+        : N == 2 ? _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9,
+              6, 7, 4, 5, 2, 3, 0, 1)
+                 : _mm256_setr_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11,
+                     4, 5, 6, 7, 0, 1, 2, 3);
+    for (; X + per <= w; X += per) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + ptrdiff_t(w - X - per) * N));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + ptrdiff_t(X) * N),
+            _mm256_shuffle_epi8(_mm256_permute4x64_epi64(v, 0x4E), rev));
+    }
+    return X;
+}
+#endif
+
+// Flips: output rows y0..y1.  Up-down moves whole rows; left-right reverses
+// each row a vector at a time (one word at a time without SSE2), then the
+// rest pixel by pixel.
+template<int N>
+void flipRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, bool avx2, int y0, int y1)
+{
+    using Px = Pixel<N>;
+    for (int Y = y0; Y < y1; ++Y) {
+        const uint8_t* in = s.row<const uint8_t>(m.srcY(0, Y));
+        uint8_t* o = out + Y * outStride;
+        if (m.code == CORXFM_FLIP_UP_DOWN) {
+            std::memcpy(o, in, size_t(m.w) * N);
+            continue;
+        }
+        int X = 0;
+        if constexpr (N == 1 || N == 2 || N == 4) {
+#if defined(__SSE2__)
+            if (avx2)
+                X = mirrorAvx2<N>(in, o, m.w, X);
+            constexpr int per = 16 / N;
+            for (; X + per <= m.w; X += per)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + ptrdiff_t(X) * N),
+                    reverseVector<N>(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + ptrdiff_t(m.w - X - per) * N))));
+#else
+            (void)avx2;
+#endif
+            constexpr int words = 8 / N;
+            for (; X + words <= m.w; X += words)
+                store64(o + ptrdiff_t(X) * N, reversePixels<N>(load64(in + ptrdiff_t(m.w - X - words) * N)));
+        }
+        const Px* ip = reinterpret_cast<const Px*>(in);
+        Px* op = reinterpret_cast<Px*>(o);
+        for (int last = m.w - 1; X < m.w; ++X)
+            op[X] = ip[last - X];
+    }
+}
+
 // One square of B x B pixels: B source rows from p (stepping by `step`),
 // read at their column, become B output rows from o.
 template<int N> struct Square {
 #if defined(__SSE2__)
     static constexpr int B = 16 / N;
-    static void move(const uint8_t* p, ptrdiff_t step, bool reverse, uint8_t* o, ptrdiff_t outStride)
+    template<bool reverse>
+    __attribute__((always_inline)) static void move(const uint8_t* p, ptrdiff_t step, uint8_t* o, ptrdiff_t outStride)
     {
         __m128i r[B];
+#pragma GCC unroll 16
         for (int i = 0; i < B; ++i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * step));
-            r[i] = reverse ? reverseVector<N>(v) : v;
+            if constexpr (reverse)
+                r[i] = reverseVector<N>(v);
+            else
+                r[i] = v;
         }
         transposeVectors<N>(r);
+#pragma GCC unroll 16
         for (int k = 0; k < B; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k * outStride), r[k]);
     }
 #else
     static constexpr int B = 8 / N;
-    static void move(const uint8_t* p, ptrdiff_t step, bool reverse, uint8_t* o, ptrdiff_t outStride)
+    template<bool reverse>
+    __attribute__((always_inline)) static void move(const uint8_t* p, ptrdiff_t step, uint8_t* o, ptrdiff_t outStride)
     {
         uint64_t w[B];
         for (int i = 0; i < B; ++i) {
@@ -317,71 +391,120 @@ template<int N> struct Square {
 #endif
 };
 
-// Quarter turns and transposition: output rows y0..y1.  8-bit and 16-bit
-// pixels move in tiles of one cache line square (64 x 64 bytes, 32 x 32
-// words), up to four tiles of a strip at a time.  The strip's source lines
-// (four consecutive lines of each source row) are first copied into a
-// small buffer: the source rows lie a power of two apart and would
-// otherwise fight for the same few cache sets while squares are read down
-// them, and lines read together leave the memory in fewer, longer bursts.
-// Each tile of the buffer is transposed in squares of one vector a row
-// (16 x 16 or 8 x 8 pixels, two side by side where the processor has AVX2;
-// one word a row without SSE2) into a second
-// buffer whose rows are written out as whole lines.  Tiles start where the
-// output rows meet a cache line; the edges take one more tile that
-// overlaps its neighbour (it writes the same values), so only areas
-// narrower than a tile go pixel by pixel, as do other pixel sizes.
+// A block of r buffer rows of c pixels (rows `inRow` bytes apart) into c
+// rows of r pixels (`toRow` bytes apart): buffer row i, pixel j becomes
+// row j, pixel i; turning left (reverse), pixel c - 1 - j.  r and c are
+// whole cache lines of pixels.  The squares of one vector a row go down
+// the block's columns; with AVX2 two squares side by side at a time.
+template<int N, bool reverse>
+void transposeBlock(const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t toRow, int r, int c)
+{
+    constexpr int B = Square<N>::B;
+    for (int j0 = 0; j0 < c; j0 += B) {
+        const uint8_t* column = in + (reverse ? c - B - j0 : j0) * N;
+        for (int i0 = 0; i0 < r; i0 += B)
+            Square<N>::template move<reverse>(column + i0 * inRow, inRow, to + j0 * toRow + i0 * N, toRow);
+    }
+}
+
+#if defined(__SSE2__)
+template<int N, bool reverse>
+__attribute__((target("avx2"))) void transposeBlockAvx2(
+    const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t toRow, int r, int c)
+{
+    constexpr int B = 16 / N;
+    for (int j0 = 0; j0 < c; j0 += 2 * B) {
+        const uint8_t* column = in + (reverse ? c - 2 * B - j0 : j0) * N;
+        for (int i0 = 0; i0 < r; i0 += B)
+            movePairAvx2<N, reverse>(column + i0 * inRow, inRow, to + j0 * toRow + i0 * N, toRow);
+    }
+}
+#endif
+
+// Outputs of at least this many bytes are written past the caches (the
+// next operation would not find them there anyway): a line written whole
+// that way is not first read from the memory.
+constexpr int64_t kStreamBytes = int64_t(4) << 20;
+
+// The calling thread's buffers for a block and its transpose, kept for its
+// next turn (one allocation a thread, not one a band).
+uint8_t* blockBuffers(size_t bytes)
+{
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < bytes + 64)
+        buffer.resize(bytes + 64);
+    return buffer.data() + ((64 - (reinterpret_cast<uintptr_t>(buffer.data()) & 63)) & 63);
+}
+
+// Quarter turns and transposition: output rows y0..y1, in blocks of up to
+// 512 x 512 bytes (256 x 256 words).  A block's source lines (512 bytes of
+// each of its source rows) are first copied into a buffer: the source rows
+// lie a power of two apart and would otherwise fight for the same few
+// cache sets while squares are read down them, and a long run of each row
+// costs the memory one visit, where runs of a line or four cost one each.
+// The buffer is transposed in squares of one vector a row (16 x 16 or 8 x
+// 8 pixels, two side by side where the processor has AVX2; one word a row
+// without SSE2) into a second buffer whose rows go out as runs of 512
+// bytes, past the caches when the output is large.  Blocks start where the
+// output rows meet a cache line and span whole lines; the edges take one
+// more block of one line that overlaps its neighbour (it writes the same
+// values), so only areas narrower than a line go pixel by pixel, as do
+// other pixel sizes.
 template<int N> struct Turner {
     static constexpr int B = Square<N>::B;
-    static constexpr int T = 64 / N; // pixels of a tile's side
-    static constexpr int kLine = 64; // bytes of a tile row
-    static constexpr int kStrip = 4; // tiles read together
+    static constexpr int T = 64 / N;       // pixels of a line
+    static constexpr int kBlock = 512 / N; // pixels of a block's side
 
     const vtimg::AreaView& s;
     uint8_t* out;
     ptrdiff_t outStride;
     const Map& m;
     bool reverse;
-    bool avx2; // squares two at a time
-    alignas(64) uint8_t in[T * kLine * kStrip];
-    alignas(64) uint8_t turned[T * kLine];
+    bool avx2;
+    bool stream;
+    uint8_t* in = nullptr;     // kBlock rows of kBlock pixels
+    uint8_t* turned = nullptr; // as many
 
-    // Output columns X0..X0+T-1 of output rows Y0..Y0+count*T-1.
-    void strip(int X0, int Y0, int count)
+    // Output columns X0..X0+r-1 of output rows Y0..Y0+c-1.
+    void block(int X0, int r, int Y0, int c)
     {
-        const int bytes = count * kLine;
+        const ptrdiff_t inRow = ptrdiff_t(c) * N, toRow = ptrdiff_t(r) * N;
         // Row i of the buffer: output column X0 + i, that is source row
-        // srcY(X0 + i), over the source columns of the strip's output rows
+        // srcY(X0 + i), over the source columns of the block's output rows
         // (ascending, or descending when turning left).
-        const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y0 + count * T - 1) : m.srcX(0, Y0)) * N;
-        for (int i = 0; i < T; ++i) {
-            const uint8_t* from = s.base + ptrdiff_t(m.srcY(X0 + i, Y0)) * s.stride + col;
-            for (int k = 0; k < bytes; k += kLine)
-                std::memcpy(in + i * bytes + k, from + k, kLine);
-        }
-        for (int t = 0; t < count; ++t) {
-            const uint8_t* tile = in + (reverse ? count - 1 - t : t) * kLine;
-            // Square (i0, j0): buffer rows i0.., output rows j0.. of the
-            // tile; turning left, the tile's output row j sits at column
-            // T - 1 - j.
+        const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y0 + c - 1) : m.srcX(0, Y0)) * N;
+        for (int i = 0; i < r; ++i)
+            std::memcpy(in + i * inRow, s.base + ptrdiff_t(m.srcY(X0 + i, Y0)) * s.stride + col, size_t(inRow));
 #if defined(__SSE2__)
-            if (avx2) {
-                for (int j0 = 0; j0 < T; j0 += 2 * B) {
-                    const int c = (reverse ? T - 2 * B - j0 : j0) * N;
-                    for (int i0 = 0; i0 < T; i0 += B)
-                        movePairAvx2<N>(tile + i0 * bytes + c, bytes, reverse, turned + j0 * kLine + i0 * N, kLine);
-                }
-            } else
+        if (avx2) {
+            if (reverse)
+                transposeBlockAvx2<N, true>(in, inRow, turned, toRow, r, c);
+            else
+                transposeBlockAvx2<N, false>(in, inRow, turned, toRow, r, c);
+        } else
 #endif
-                for (int j0 = 0; j0 < T; j0 += B) {
-                    const int c = (reverse ? T - B - j0 : j0) * N;
-                    for (int i0 = 0; i0 < T; i0 += B)
-                        Square<N>::move(tile + i0 * bytes + c, bytes, reverse, turned + j0 * kLine + i0 * N, kLine);
+            if (reverse)
+            transposeBlock<N, true>(in, inRow, turned, toRow, r, c);
+        else
+            transposeBlock<N, false>(in, inRow, turned, toRow, r, c);
+        uint8_t* o = out + ptrdiff_t(Y0) * outStride + ptrdiff_t(X0) * N;
+#if defined(__SSE2__)
+        if (stream && (reinterpret_cast<uintptr_t>(o) & 15) == 0) {
+            for (int j = 0; j < c; ++j) {
+                auto* d = reinterpret_cast<__m128i*>(o + j * outStride);
+                const auto* q = reinterpret_cast<const __m128i*>(turned + j * toRow);
+                for (ptrdiff_t k = 0; k < toRow / 16; k += 4) {
+                    _mm_stream_si128(d + k, _mm_load_si128(q + k));
+                    _mm_stream_si128(d + k + 1, _mm_load_si128(q + k + 1));
+                    _mm_stream_si128(d + k + 2, _mm_load_si128(q + k + 2));
+                    _mm_stream_si128(d + k + 3, _mm_load_si128(q + k + 3));
                 }
-            uint8_t* o = out + ptrdiff_t(Y0 + t * T) * outStride + ptrdiff_t(X0) * N;
-            for (int j = 0; j < T; ++j)
-                std::memcpy(o + j * outStride, turned + j * kLine, kLine);
+            }
+            return;
         }
+#endif
+        for (int j = 0; j < c; ++j)
+            std::memcpy(o + j * outStride, turned + j * toRow, size_t(toRow));
     }
 
     void rows(int outW, int y0, int y1)
@@ -390,40 +513,52 @@ template<int N> struct Turner {
             turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
             return;
         }
+        in = blockBuffers(size_t(kBlock) * kBlock * N * 2);
+        turned = in + size_t(kBlock) * kBlock * N;
         // Every output row meets a line at the same column, or none does.
         const uintptr_t misaligned = reinterpret_cast<uintptr_t>(out) & 63;
         const bool lines = outStride % 64 == 0 && misaligned % N == 0;
         const int lead = lines ? int(((64 - misaligned) & 63) / N) : 0;
-        auto column = [&](int X0) {
-            int Y0 = y0;
-            for (; Y0 + T <= y1; Y0 += kStrip * T) {
-                const int count = std::min(kStrip, (y1 - Y0) / T);
-                strip(X0, Y0, count);
-                if (count < kStrip) {
-                    Y0 += count * T;
+        stream = stream && lines;
+        // Blocks across the output rows Y0..Y0+c-1: whole lines from the
+        // first line start, then one line ending at the right edge.
+        auto across = [&](int Y0, int c) {
+            if (lead > 0)
+                block(0, T, Y0, c);
+            for (int X0 = lead; X0 < outW;) {
+                const int r = std::min(kBlock, (outW - X0) / T * T);
+                if (r == 0) {
+                    block(outW - T, T, Y0, c);
                     break;
                 }
+                block(X0, r, Y0, c);
+                X0 += r;
             }
-            if (Y0 < y1)
-                strip(X0, y1 - T, 1);
         };
-        if (lead > 0)
-            column(0);
-        int X0 = lead;
-        for (; X0 + T <= outW; X0 += T)
-            column(X0);
-        if (X0 < outW)
-            column(outW - T);
+        for (int Y0 = y0; Y0 < y1;) {
+            const int c = std::min(kBlock, (y1 - Y0) / T * T);
+            if (c == 0) {
+                across(y1 - T, T);
+                break;
+            }
+            across(Y0, c);
+            Y0 += c;
+        }
+#if defined(__SSE2__)
+        if (stream)
+            _mm_sfence(); // the streamed lines reach the memory before the band is seen as done
+#endif
     }
 };
 
 template<int N>
-void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, bool avx2, int y0, int y1)
+void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, bool avx2,
+    bool stream, int y0, int y1)
 {
     if constexpr (N != 1 && N != 2) {
         turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
     } else {
-        Turner<N> t {s, out, outStride, m, m.code == CORXFM_ROTATE_LEFT, avx2, {}, {}};
+        Turner<N> t {s, out, outStride, m, m.code == CORXFM_ROTATE_LEFT, avx2, stream};
         t.rows(outW, y0, y1);
     }
 }
@@ -518,19 +653,18 @@ try {
     const bool avx2 = false;
 #endif
     vtimg::RowProgress report(progress, outH);
-    // A turn's band reads a strip of every source row: strips of four
-    // cache lines (256 bytes of each source row, whole tiles) visit each
-    // source page once for four tiles.
-    const int band = m.swapsAxes() ? std::min(outH, 256 / bytes) : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
+    // A turn's band is one block high (512 bytes of every source row).
+    const int band = m.swapsAxes() ? std::min(outH, 512 / bytes) : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
+    const bool stream = int64_t(outH) * outStride >= kStreamBytes;
     const bool done = withPixelSize(bytes, [&](auto n) {
         constexpr int N = decltype(n)::value;
         return vtimg::forEachBand(
             outH, band,
             [&](int, int y0, int y1) {
                 if (m.swapsAxes())
-                    turnRows<N>(s, out, outStride, outW, m, avx2, y0, y1);
+                    turnRows<N>(s, out, outStride, outW, m, avx2, stream, y0, y1);
                 else
-                    flipRows<N>(s, out, outStride, m, y0, y1);
+                    flipRows<N>(s, out, outStride, m, avx2, y0, y1);
             },
             &report);
     });

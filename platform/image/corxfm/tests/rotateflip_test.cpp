@@ -77,7 +77,8 @@ TEST(CorXfmRotateFlip, NonSquareAreaInsideALargerImage)
         for (int x = 0; x < 5; ++x)
             v.push_back(10 * y + x);
     for (int type : {IMC_GRAY, IMC_BILEVEL}) {
-        Image img(type, 5, 4, type == IMC_BILEVEL ? std::vector<double> {0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0} : v);
+        Image img(type, 5, 4,
+            type == IMC_BILEVEL ? std::vector<double> {0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0} : v);
         const RECT r {1, 1, 3, 2};
         Area a(img, COR_ACCESS_READ, &r);
         Image left(CorXfmRotateFlip(a, CORXFM_ROTATE_LEFT, nullptr));
@@ -127,7 +128,8 @@ TEST(CorXfmRotateFlip, LargeImagesAreTheSameOnOneThreadAndOnMany)
 TEST(CorXfmRotateFlip, WordKernelsMatchTheDefinitionAtEverySize)
 {
     for (int type : {IMC_GRAY, IMC_GRAY16, IMC_FLOAT}) {
-        for (auto [w, h] : {std::pair {8, 8}, std::pair {16, 4}, std::pair {37, 29}, std::pair {70, 9}, std::pair {3, 41}}) {
+        for (auto [w, h] :
+            {std::pair {8, 8}, std::pair {16, 4}, std::pair {37, 29}, std::pair {70, 9}, std::pair {3, 41}}) {
             const int W = w + 5, H = h + 3;
             std::vector<double> v(size_t(W * H));
             for (size_t i = 0; i < v.size(); ++i)
@@ -146,12 +148,23 @@ TEST(CorXfmRotateFlip, WordKernelsMatchTheDefinitionAtEverySize)
                 for (int Y = 0; Y < oh; ++Y)
                     for (int X = 0; X < ow; ++X) {
                         switch (e.code) {
-                        case CORXFM_FLIP_LEFT_RIGHT: expected.push_back(in(w - 1 - X, Y)); break;
-                        case CORXFM_FLIP_UP_DOWN: expected.push_back(in(X, h - 1 - Y)); break;
-                        case CORXFM_TRANSPOSE: expected.push_back(in(Y, X)); break;
-                        case CORXFM_ROTATE_LEFT: expected.push_back(in(w - 1 - Y, X)); break;
-                        case CORXFM_ROTATE_RIGHT: expected.push_back(in(Y, h - 1 - X)); break;
-                        default: expected.push_back(in(w - 1 - X, h - 1 - Y));
+                        case CORXFM_FLIP_LEFT_RIGHT:
+                            expected.push_back(in(w - 1 - X, Y));
+                            break;
+                        case CORXFM_FLIP_UP_DOWN:
+                            expected.push_back(in(X, h - 1 - Y));
+                            break;
+                        case CORXFM_TRANSPOSE:
+                            expected.push_back(in(Y, X));
+                            break;
+                        case CORXFM_ROTATE_LEFT:
+                            expected.push_back(in(w - 1 - Y, X));
+                            break;
+                        case CORXFM_ROTATE_RIGHT:
+                            expected.push_back(in(Y, h - 1 - X));
+                            break;
+                        default:
+                            expected.push_back(in(w - 1 - X, h - 1 - Y));
                         }
                     }
                 EXPECT_EQ(fixture::read(out), expected);
@@ -193,6 +206,53 @@ TEST(CorXfmRotateFlip, TiledTurnsMatchTheDefinition)
                     EXPECT_EQ(fixture::read(out), expected) << threads << " threads";
                 }
                 vtimg::setPoolThreads(0);
+            }
+        }
+    }
+}
+
+// Turns of images several blocks wide and high with partial blocks at both
+// edges, and outputs of several megabytes, beside the definition, on one
+// thread and on many.  Output rows of whole cache lines (source heights of
+// 2112 bytes, 2944 bytes) are written past the caches; rows of 2087 bytes
+// are not.
+TEST(CorXfmRotateFlip, LargeTurnsMatchTheDefinition)
+{
+    for (auto [type, w, h] :
+        {std::tuple {IMC_GRAY, 2113, 2087}, std::tuple {IMC_GRAY, 2087, 2112}, std::tuple {IMC_GRAY16, 1531, 1472}}) {
+        const int n = type == IMC_GRAY ? 1 : 2;
+        Image img(CorImgCreate(w, h, type, 0));
+        Area a(img, COR_ACCESS_READWRITE);
+        auto value = [](int x, int y) { return uint16_t((uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 7); };
+        auto pixel = [n](const void* row, int x) {
+            return n == 1 ? static_cast<const uint8_t*>(row)[x] : static_cast<const uint16_t*>(row)[x];
+        };
+        for (int y = 0; y < h; ++y) {
+            void* row = CorImgGetRowPtr(a, y);
+            for (int x = 0; x < w; ++x)
+                if (n == 1)
+                    static_cast<uint8_t*>(row)[x] = uint8_t(value(x, y));
+                else
+                    static_cast<uint16_t*>(row)[x] = value(x, y);
+        }
+        for (int code : {CORXFM_TRANSPOSE, CORXFM_ROTATE_LEFT, CORXFM_ROTATE_RIGHT}) {
+            for (int threads : {1, 8}) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " code " << code << " threads " << threads);
+                vtimg::setPoolThreads(threads);
+                Image out(CorXfmRotateFlip(a, code, nullptr));
+                vtimg::setPoolThreads(0);
+                ASSERT_GE(out.h, 0);
+                Area o(out, COR_ACCESS_READ);
+                int wrong = 0;
+                for (int Y = 0; Y < w; ++Y) {
+                    const void* row = CorImgGetRowPtr(o, Y);
+                    for (int X = 0; X < h; ++X) {
+                        const int x = code == CORXFM_ROTATE_LEFT ? w - 1 - Y : Y;
+                        const int y = code == CORXFM_ROTATE_RIGHT ? h - 1 - X : X;
+                        wrong += pixel(row, X) != (n == 1 ? uint8_t(value(x, y)) : value(x, y));
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
             }
         }
     }

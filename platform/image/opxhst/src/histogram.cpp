@@ -31,72 +31,109 @@ template<typename P> constexpr int rangeBits()
 // band added into which table does not change their sums.
 class Tables {
 public:
-    // `ready` tables are made at once, on the calling thread, in one block:
-    // one per thread that will run bands.  They start on cache lines of
-    // their own, with a line between them, so that threads counting into
-    // neighbouring tables never write to the same line.
+    // `ready` tables are made at once, in one block: one per thread that
+    // will run bands.  They start on cache lines of their own, with a line
+    // between them, so that threads counting into neighbouring tables never
+    // write to the same line.  A table is cleared by the first band that
+    // takes it, on that band's thread and into that thread's cache, not
+    // all on the caller.
     Tables(size_t entries, int ready)
         : m_entries(entries)
         , m_stride((entries + 15) / 16 * 16 + 16)
-        , m_ready(size_t(std::max(ready, 1)))
-        , m_block(m_stride * m_ready + 16)
+        , m_block(new uint32_t[m_stride * size_t(std::max(ready, 1)) + 16])
     {
-        uint32_t* first = m_block.data() + ((64 - (reinterpret_cast<uintptr_t>(m_block.data()) & 63)) & 63) / 4;
-        for (size_t k = 0; k < m_ready; ++k)
-            m_free.push_back(first + k * m_stride);
-        m_first = first;
+        uint32_t* first = m_block.get() + ((64 - (reinterpret_cast<uintptr_t>(m_block.get()) & 63)) & 63) / 4;
+        for (int k = 0; k < std::max(ready, 1); ++k)
+            m_free.push_back({first + size_t(k) * m_stride, false});
     }
 
     uint32_t* take()
     {
-        std::lock_guard<std::mutex> g(m_lock);
-        if (m_free.empty()) {
-            m_all.push_back(std::make_unique<uint32_t[]>(m_entries)); // zeroed
-            return m_all.back().get();
+        Table t {};
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            if (m_free.empty()) {
+                m_all.push_back(std::make_unique<uint32_t[]>(m_entries)); // zeroed
+                m_used.push_back(m_all.back().get());
+                return m_all.back().get();
+            }
+            t = m_free.back();
+            m_free.pop_back();
+            if (!t.cleared)
+                m_used.push_back(t.counts);
         }
-        uint32_t* t = m_free.back();
-        m_free.pop_back();
-        return t;
+        if (!t.cleared)
+            std::fill(t.counts, t.counts + m_entries, 0u);
+        return t.counts;
     }
 
     void give(uint32_t* t)
     {
         std::lock_guard<std::mutex> g(m_lock);
-        m_free.push_back(t);
+        m_free.push_back({t, true});
     }
 
-    // out[i] += the sum of entry i + k x bins of every table, k < ways;
-    // over the pool in runs of bins.
+    // out[i] += the sum of entry i + k x bins of every table that was
+    // taken, k < ways; over the pool in runs of bins.
     void addInto(std::vector<uint64_t>& out, int ways) const
     {
         const int n = int(out.size());
         constexpr int kRun = 4096;
         vtimg::forEachBand(n, n >= 4 * kRun ? kRun : n, [&](int, int i0, int i1) {
             uint64_t* o = out.data();
-            auto add = [&](const uint32_t* table) {
+            for (const uint32_t* table : m_used)
                 for (int k = 0; k < ways; ++k) {
                     const uint32_t* t = table + size_t(k) * size_t(n);
                     for (int i = i0; i < i1; ++i)
                         o[i] += t[i];
                 }
-            };
-            for (size_t k = 0; k < m_ready; ++k)
-                add(m_first + k * m_stride);
-            for (const auto& table : m_all)
-                add(table.get());
         });
     }
 
 private:
+    struct Table {
+        uint32_t* counts;
+        bool cleared;
+    };
     size_t m_entries;
     size_t m_stride;
-    size_t m_ready;
-    std::vector<uint32_t> m_block;
-    uint32_t* m_first = nullptr;
+    std::unique_ptr<uint32_t[]> m_block; // not cleared here
     std::mutex m_lock;
     std::vector<std::unique_ptr<uint32_t[]>> m_all;
-    std::vector<uint32_t*> m_free;
+    std::vector<Table> m_free;
+    std::vector<const uint32_t*> m_used;
 };
+
+// The bin of an integer sample among `bins`: floor(v x bins / 2^bits),
+// samples above the range (12 bits) in the last bin.
+template<typename P> auto binOfValue(int bins)
+{
+    return [nb = uint64_t(bins)](uint32_t v) {
+        constexpr int bits = rangeBits<P>();
+        if constexpr (bits == 12)
+            v = std::min<uint32_t>(v, uint32_t(P::maxValue));
+        return size_t((uint64_t(v) * nb) >> bits);
+    };
+}
+
+// Rows y, y + q, y + 2q and y + 3q for y0 <= y < y0 + q of a one-channel
+// area, every pixel, counted in turn into one table.
+template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int q, uint32_t* hp, Bin binOf)
+{
+    using T = typename P::Sample;
+    for (int y = y0; y < y0 + q; ++y) {
+        const T* r0 = a.row<const T>(y);
+        const T* r1 = a.row<const T>(y + q);
+        const T* r2 = a.row<const T>(y + 2 * q);
+        const T* r3 = a.row<const T>(y + 3 * q);
+        for (int x = 0; x < a.width; ++x) {
+            ++hp[binOf(r0[x])];
+            ++hp[binOf(r1[x])];
+            ++hp[binOf(r2[x])];
+            ++hp[binOf(r3[x])];
+        }
+    }
+}
 
 template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::vector<uint64_t>& out)
 {
@@ -127,14 +164,28 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
     // Tables of one channel up to 16384 bins count four ways in turn
     // (sub-tables side by side), so that neighbouring equal values do not
     // wait on each other's increments; larger tables would no longer stay
-    // in the cache four times over, and count the quarters of a span in
-    // turn instead.
+    // in the cache four times over, and count four rows of a band (or
+    // under a mask, the quarters of a span) in turn instead.
     const int ways = C == 1 && !P::isFloat && bins <= 16384 ? 4 : 1;
     Tables tables(size_t(bins) * C * size_t(ways), std::min(vtimg::poolThreads(), vtimg::bandCount(h, band)));
     std::mutex merging;
     vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
         uint32_t* hp = tables.take();
         RowCover cover;
+        if constexpr (C == 1 && !P::isFloat) {
+            // One large table over whole rows: four rows a quarter of the
+            // band apart in turn, so that the increments that follow each
+            // other are of pixels far apart, rarely equal, and each row is
+            // read from start to end.
+            if (ways == 1 && !a.shape) {
+                const int q = (y1 - y0) / 4;
+                if (bins == 1 << rangeBits<P>() && rangeBits<P>() != 12)
+                    countRows<P>(a, y0, q, hp, [](uint32_t v) { return size_t(v); });
+                else
+                    countRows<P>(a, y0, q, hp, binOfValue<P>(bins));
+                y0 += 4 * q;
+            }
+        }
         for (int y = y0; y < y1; ++y) {
             const T* row = a.row<const T>(y);
             forSpans(a, cover, y, [&](int x0, int x1) {
@@ -148,13 +199,7 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         ++hp[bin];
                     }
                 } else {
-                    constexpr int bits = rangeBits<P>();
-                    const uint64_t nb = uint64_t(bins);
-                    auto binOf = [nb](uint32_t v) {
-                        if constexpr (bits == 12)
-                            v = std::min<uint32_t>(v, uint32_t(P::maxValue));
-                        return size_t((uint64_t(v) * nb) >> bits);
-                    };
+                    const auto binOf = binOfValue<P>(bins);
                     if (C == 1 && ways == 4) {
                         uint32_t* h0 = hp;
                         uint32_t* h1 = h0 + bins;
@@ -170,9 +215,8 @@ template<typename P> vtimg::Status countArea(const AreaView& a, int bins, std::v
                         for (; x < x1; ++x)
                             ++h0[binOf(row[x])];
                     } else if (C == 1) {
-                        // One large table: four quarters of the span in
-                        // turn, so that the increments that follow each
-                        // other are of pixels far apart, rarely equal.
+                        // One large table, under a mask or in the rows
+                        // left over: four quarters of the span in turn.
                         const int q = (x1 - x0) / 4;
                         const T* r0 = row + x0;
                         for (int i = 0; i < q; ++i) {
@@ -268,7 +312,8 @@ vtimg::Status modelHistogramOf(CORAREA area, int model, int bins, std::vector<ui
             OpxOpConvertRow(wide.data(), depth + model, a.row<const uint16_t>(y), depth, a.width);
         forSpans(a, cover, y, [&](int x0, int x1) {
             for (int i = x0 * 3; i < x1 * 3; ++i) {
-                const uint64_t v = depth == 0 ? narrow[size_t(i)] : std::min<uint64_t>(wide[size_t(i)], (1u << bits) - 1);
+                const uint64_t v
+                    = depth == 0 ? narrow[size_t(i)] : std::min<uint64_t>(wide[size_t(i)], (1u << bits) - 1);
                 ++counts[size_t(i % 3) * size_t(bins) + size_t((v * uint64_t(bins)) >> bits)];
             }
         });

@@ -184,7 +184,7 @@ TEST(OpxHstCompute, CountsOfManyBandsMatchAPlainCount)
             v[i] = i % 7 < 3 ? 5.0 : double((i * 2654435761u >> 9) & ((1u << bits) - 1));
         Image img(type, w, h, v);
         Area a(img, COR_ACCESS_READ);
-        for (int bins : {1 << bits, 1000}) {
+        for (int bins : {1 << bits, 1000, 30000}) {
             SCOPED_TRACE(testing::Message() << "type " << type << " bins " << bins);
             std::vector<DWORD> expected(size_t(bins) * size_t(channels), 0), got(expected.size());
             for (size_t i = 0; i < v.size(); ++i)
@@ -205,7 +205,7 @@ TEST(OpxHstCompute, CountsMatchAPlainCountAtOddSizesAndBinCounts)
         v[i] = double((i * 2654435761u >> 7) % 5000); // some above 4095
     Image img(IMC_GRAY12, w, h, v);
     Area a(img, COR_ACCESS_READ);
-    for (int bins : {4096, 100, 7, 1}) {
+    for (int bins : {20000, 4096, 100, 7, 1}) {
         SCOPED_TRACE(bins);
         std::vector<DWORD> expected(static_cast<size_t>(bins), 0), got(static_cast<size_t>(bins));
         for (double x : v)
