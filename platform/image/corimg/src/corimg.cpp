@@ -144,19 +144,40 @@ uint64_t memoryLimit(Core& c)
     return c.memoryLimit;
 }
 
-// Frames of many megabytes come fresh from the system and would take a
-// page fault every 4 KB on first touch.  They are mapped on their own,
+// Frames of many megabytes would take a page fault every 4 KB on first
+// touch.  From 32 MB on (the size above which the C library maps every
+// block afresh and never reuses a freed one) they are mapped on their own,
 // starting on a large-page boundary and advised to use large pages, so that
 // the system can back every whole 2 MB of them with one page (a block from
 // calloc starts just past a page boundary, and the partial large pages at
 // both of its ends would still fault page by page): filling a new image (a
 // turn, a conversion, a load, a transform) costs little more than the copy.
-// Fresh mappings read as zeros, as calloc's blocks do.
+// Fresh mappings read as zeros, as calloc's blocks do.  Smaller frames come
+// from calloc, which reuses the blocks of freed images; from 8 MB on their
+// pages are advised to be large too.
+constexpr size_t kAdviseLarge = size_t(8) << 20, kMapLarge = size_t(32) << 20;
+
+static void adviseLargePages(BYTE* pixels, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    if (bytes < kAdviseLarge)
+        return;
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(pixels) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // advice only: failure is harmless
+#else
+    (void)pixels;
+    (void)bytes;
+#endif
+}
+
 static BYTE* mapLargeFrame(size_t bytes, size_t& mapped)
 {
 #if defined(MAP_ANONYMOUS) && defined(MADV_HUGEPAGE)
-    constexpr size_t kLarge = size_t(8) << 20, kLargePage = size_t(2) << 20;
-    if (bytes < kLarge)
+    constexpr size_t kLargePage = size_t(2) << 20;
+    if (bytes < kMapLarge)
         return nullptr;
     const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t length = (bytes + page - 1) / page * page;
@@ -207,6 +228,7 @@ FramePtr newFrame(int64_t bytes)
     frame->pixels.reset(static_cast<BYTE*>(std::calloc(static_cast<size_t>(bytes), 1)));
     if (!frame->pixels)
         return nullptr;
+    adviseLargePages(frame->pixels.get(), static_cast<size_t>(bytes));
     return frame;
 }
 

@@ -110,9 +110,10 @@ TEST(CorImgCreate, regression_overflow_size_refused)
     EXPECT_EQ(CorImgLineBytes(0x7fffffff, IMC_RGB48), -1);
 }
 
-// Frames of 8 MB and more are allocated apart from the small ones: around
-// that size, and with rows that do not end on a page, a new frame (created
-// or inserted) reads as zeros to its last byte, keeps what is written, and
+// Frames of 32 MB and more are mapped apart from the smaller ones: around
+// that size and around the 8 MB from which pages are advised to be large,
+// and with rows that do not end on a page, a new frame (created or
+// inserted) reads as zeros to its last byte, keeps what is written, and
 // moves between images and goes away with its frame.
 TEST(CorImgCreate, LargeFramesAreZeroedKeptAndReleased)
 {
@@ -120,10 +121,12 @@ TEST(CorImgCreate, LargeFramesAreZeroedKeptAndReleased)
         int width, height, type;
     };
     const Case cases[] = {
-        {4096, 2047, IMC_GRAY},  // just below 8 MB
-        {4096, 2048, IMC_GRAY},  // 8 MB exactly
-        {4098, 2048, IMC_FLOAT}, // past 32 MB, rows not a power of two
-        {1999, 1399, IMC_RGB},   // odd sizes, a tail of part of a page
+        {4096, 2047, IMC_GRAY},   // just below 8 MB
+        {4096, 2048, IMC_GRAY},   // 8 MB exactly
+        {4096, 2047, IMC_GRAY16}, // just below 32 MB
+        {4096, 2048, IMC_GRAY16}, // 32 MB exactly
+        {4098, 2048, IMC_FLOAT},  // past 32 MB, rows not a power of two
+        {1999, 1399, IMC_RGB},    // odd sizes, a tail of part of a page
     };
     auto check = [](CORIMG img, int frame, BYTE fill, BYTE expect) {
         LONG type = 0;
