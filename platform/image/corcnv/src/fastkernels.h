@@ -13,16 +13,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) || defined(__i386__)
-// GCC 12 reports the intrinsics' deliberately undefined start values
-// (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
-#pragma GCC diagnostic push
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
+#include "vtbase/simd.h"
+#ifdef VT_SIMD_X86
 #define CORCNV_X86 1
 #endif
 

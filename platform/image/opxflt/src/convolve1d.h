@@ -13,15 +13,7 @@
 #include "convolvefloat.h"
 #include "fltcore.h"
 
-// GCC 12 reports the intrinsics' deliberately undefined start values
-// (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
-#pragma GCC diagnostic push
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
+#include "vtbase/simd.h"
 
 #include <cstring>
 
@@ -49,8 +41,8 @@ struct Round1D {
     __m128i shiftEven, shiftOdd;
 };
 
-__attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(const Taps1D& taps, int32_t div,
-    int32_t boost, int32_t top)
+__attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(
+    const Taps1D& taps, int32_t div, int32_t boost, int32_t top)
 {
     Round1D c;
     c.biasV = _mm256_set1_epi32(taps.bias);
@@ -110,7 +102,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i finish1D(__m25
         const __m256i acc = _mm256_add_epi32(sum, c.biasV);
         e = _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(acc), c.inv, c.half));
         const __m256i rem2 = _mm256_slli_epi32(_mm256_sub_epi32(acc, _mm256_mullo_epi32(e, c.dV)), 1);
-        e = _mm256_sub_epi32(e, _mm256_cmpgt_epi32(rem2, c.dm1)); // 2 rem >= d: one more
+        e = _mm256_sub_epi32(e, _mm256_cmpgt_epi32(rem2, c.dm1));  // 2 rem >= d: one more
         e = _mm256_add_epi32(e, _mm256_cmpgt_epi32(c.negD, rem2)); // 2 rem < -d: one less
         // Without negative weights and boost the quotient is in range.
         if (c.plain)
@@ -133,12 +125,30 @@ inline std::vector<int32_t> weightPairs(const Taps1D& taps)
     return wv;
 }
 
+// The row kernel's weights by cell (a mirrored tap adds to its own cell),
+// two neighbouring cells a pair in one 32-bit value: a row kernel's sums
+// then come from a row of neighbouring samples paired in 32-bit values, with
+// no shuffling per tap.  (kw + 1) / 2 pairs.
+inline std::vector<int32_t> cellPairs(const Taps1D& taps, int kw)
+{
+    std::vector<int> cellW(size_t(kw) + 1, 0);
+    for (size_t t = 0; t < taps.weights.size(); ++t) {
+        cellW[size_t(taps.offsets[t])] += taps.weights[t];
+        if (taps.offsets2[t] >= 0)
+            cellW[size_t(taps.offsets2[t])] += taps.weights[t];
+    }
+    std::vector<int32_t> pairs(size_t(kw + 1) / 2);
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = int32_t((uint32_t(uint16_t(int16_t(cellW[2 * i + 1]))) << 16) | uint16_t(int16_t(cellW[2 * i])));
+    return pairs;
+}
+
 // The 32 results from x0 on.  Per pair of taps `pp` holds four rows: the
 // two taps' rows and (kMirror) the mirrored rows added to them.  r0 gets
 // results 0-15, r1 16-31, as 16-bit values in 0..top.
 template<bool kMirror>
-__attribute__((target("avx2,fma"), always_inline)) inline void block1D(const int16_t* const* pp, const int32_t* wv,
-    size_t pairs, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
+__attribute__((target("avx2,fma"), always_inline)) inline void block1D(
+    const int16_t* const* pp, const int32_t* wv, size_t pairs, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
 {
     const __m256i zero = _mm256_setzero_si256();
     __m256i lo0 = zero, hi0 = zero, lo1 = zero, hi1 = zero;
@@ -211,9 +221,7 @@ inline PairTerms pairTerms(const Taps1D& taps, int kh)
     PairTerms pt;
     if (!std::all_of(cellW.begin(), cellW.end(), [](int v) { return v >= -32768 && v <= 32767; }))
         return pt;
-    auto pack = [](int lo, int hi) {
-        return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo)));
-    };
+    auto pack = [](int lo, int hi) { return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo))); };
     for (int c = 1; c < kh; c += 2) {
         if (cellW[size_t(c - 1)] != 0 || cellW[size_t(c)] != 0) {
             pt.cell.push_back(c);
@@ -232,8 +240,8 @@ inline PairTerms pairTerms(const Taps1D& taps, int kh)
 // Interleaves the first w samples (rounded up to whole blocks of 32) of
 // `up` and `row` into `pr`, in the order the unpacking gives: packing the
 // sums puts it back.
-__attribute__((target("avx2,fma"), always_inline)) inline void interleaveRows(const int16_t* up,
-    const int16_t* row, int16_t* pr, int w)
+__attribute__((target("avx2,fma"), always_inline)) inline void interleaveRows(
+    const int16_t* up, const int16_t* row, int16_t* pr, int w)
 {
     for (int x0 = 0; x0 < w; x0 += 32) {
         const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0));
@@ -250,8 +258,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void interleaveRows(co
 
 // The 32 results from x0 on of the terms' interleaved rows `tptr`, as
 // block1D gives them.
-__attribute__((target("avx2,fma"), always_inline)) inline void pairedBlock(const int16_t* const* tptr,
-    const int32_t* tw, size_t terms, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
+__attribute__((target("avx2,fma"), always_inline)) inline void pairedBlock(
+    const int16_t* const* tptr, const int32_t* tw, size_t terms, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
 {
     __m256i lo0 = _mm256_setzero_si256(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
     for (size_t k = 0; k < terms; ++k) {
@@ -287,7 +295,7 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     const int W = chunk + kw - 1;
     // Rows are padded so that the last block reads in bounds.
     const int stride = ((W + kBlock - 1) / kBlock + 1) * kBlock;
-    const int rows = kh; // ring rows (a row kernel: one)
+    const int rows = kh;                                             // ring rows (a row kernel: one)
     std::vector<int16_t> ring(size_t(stride) * size_t(rows + 1), 0); // the last row stays zero
     const int16_t* zeros = ring.data() + size_t(rows) * size_t(stride);
     std::vector<long> held(size_t(rows), long(-1) << 40);
@@ -306,83 +314,83 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     std::vector<const int16_t*> tptr(terms.cell.size());
     const Round1D c = round1D(taps, div, boost, top);
     for (int xs = 0; xs < p.width; xs += chunk) {
-    const int w = std::min(chunk, p.width - xs);
-    std::fill(held.begin(), held.end(), long(-1) << 40);
-    for (int y = y0; y < y1; ++y) {
-        for (int j = 0; j < rows; ++j) {
-            const long v = kh > 1 ? long(y) + j - ay : long(y);
-            const int s = int(((v % rows) + rows) % rows);
-            if (held[size_t(s)] == v)
-                continue;
-            held[size_t(s)] = v;
-            int16_t* d = ring.data() + size_t(s) * size_t(stride);
-            const int r = std::clamp(int(v), 0, p.height - 1);
-            const T* src = (band ? band->row(p, r) : p.row(r)) + xs;
-            // (Plain loops: a lambda would not share this function's
-            // instruction set and be called per sample.)
-            constexpr unsigned flip = sizeof(T) == 2 ? 0x8000u : 0u;
-            const int left = kh > 1 ? 0 : ax;
-            for (int i = 0; i < left; ++i)
-                d[i] = int16_t(unsigned(src[0]) ^ flip);
-            for (int x = 0; x < w; ++x)
-                d[left + x] = int16_t(unsigned(src[x]) ^ flip);
-            for (int i = left + w; i < (kh > 1 ? w : W); ++i)
-                d[i] = int16_t(unsigned(src[w - 1]) ^ flip);
-            if (kh > 1) {
-                // A strip's rows lie a page or more apart, which the
-                // processor's own prefetch does not follow: fetch the row
-                // needed a few rows on.
-                const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + 4, p.height - 1)) + xs);
-                for (size_t b = 0; b < sizeof(T) * size_t(w); b += 64)
-                    __builtin_prefetch(ahead + b);
+        const int w = std::min(chunk, p.width - xs);
+        std::fill(held.begin(), held.end(), long(-1) << 40);
+        for (int y = y0; y < y1; ++y) {
+            for (int j = 0; j < rows; ++j) {
+                const long v = kh > 1 ? long(y) + j - ay : long(y);
+                const int s = int(((v % rows) + rows) % rows);
+                if (held[size_t(s)] == v)
+                    continue;
+                held[size_t(s)] = v;
+                int16_t* d = ring.data() + size_t(s) * size_t(stride);
+                const int r = std::clamp(int(v), 0, p.height - 1);
+                const T* src = (band ? band->row(p, r) : p.row(r)) + xs;
+                // (Plain loops: a lambda would not share this function's
+                // instruction set and be called per sample.)
+                constexpr unsigned flip = sizeof(T) == 2 ? 0x8000u : 0u;
+                const int left = kh > 1 ? 0 : ax;
+                for (int i = 0; i < left; ++i)
+                    d[i] = int16_t(unsigned(src[0]) ^ flip);
+                for (int x = 0; x < w; ++x)
+                    d[left + x] = int16_t(unsigned(src[x]) ^ flip);
+                for (int i = left + w; i < (kh > 1 ? w : W); ++i)
+                    d[i] = int16_t(unsigned(src[w - 1]) ^ flip);
+                if (kh > 1) {
+                    // A strip's rows lie a page or more apart, which the
+                    // processor's own prefetch does not follow: fetch the row
+                    // needed a few rows on.
+                    const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + 4, p.height - 1)) + xs);
+                    for (size_t b = 0; b < sizeof(T) * size_t(w); b += 64)
+                        __builtin_prefetch(ahead + b);
+                }
+                if (interleaved) {
+                    const long u = v - 1;
+                    const int16_t* up = ring.data() + size_t(((u % rows) + rows) % rows) * size_t(stride);
+                    interleaveRows(up, d, pairRing.data() + size_t(s) * 2 * size_t(stride), w);
+                }
             }
             if (interleaved) {
-                const long u = v - 1;
-                const int16_t* up = ring.data() + size_t(((u % rows) + rows) % rows) * size_t(stride);
-                interleaveRows(up, d, pairRing.data() + size_t(s) * 2 * size_t(stride), w);
+                for (size_t k = 0; k < tptr.size(); ++k) {
+                    const long v = long(y) + terms.cell[k] - ay;
+                    tptr[k] = pairRing.data() + size_t(((v % rows) + rows) % rows) * 2 * size_t(stride);
+                }
+                T* o = out.row(y) + xs;
+                for (int x0 = 0; x0 < w; x0 += kBlock) {
+                    __m256i r0, r1;
+                    pairedBlock(tptr.data(), terms.weights.data(), tptr.size(), x0, c, r0, r1);
+                    T* dst = x0 + kBlock <= w ? o + x0 : reinterpret_cast<T*>(res.data());
+                    store1D(dst, r0, r1);
+                    if (x0 + kBlock > w)
+                        std::memcpy(o + x0, res.data(), sizeof(T) * size_t(w - x0));
+                }
+                continue;
             }
-        }
-        if (interleaved) {
-            for (size_t k = 0; k < tptr.size(); ++k) {
-                const long v = long(y) + terms.cell[k] - ay;
-                tptr[k] = pairRing.data() + size_t(((v % rows) + rows) % rows) * 2 * size_t(stride);
+            auto rowOf = [&](int cell) -> const int16_t* {
+                if (cell < 0)
+                    return zeros;
+                if (kh == 1)
+                    return ring.data() + cell;
+                const long v = long(y) + cell - ay;
+                return ring.data() + size_t(((v % rows) + rows) % rows) * size_t(stride);
+            };
+            for (size_t t = 0; t < 2 * pairs; ++t) {
+                const bool real = t < n;
+                ptr[2 * t] = real ? rowOf(taps.offsets[t]) : zeros;
+                ptr[2 * t + 1] = real ? rowOf(taps.offsets2[t]) : zeros;
             }
             T* o = out.row(y) + xs;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
                 __m256i r0, r1;
-                pairedBlock(tptr.data(), terms.weights.data(), tptr.size(), x0, c, r0, r1);
+                block1D<kMirror>(ptr.data(), wv.data(), pairs, x0, c, r0, r1);
+                // Whole blocks go straight to the output row (the source rows
+                // are in the ring, so the row may be its own output).
                 T* dst = x0 + kBlock <= w ? o + x0 : reinterpret_cast<T*>(res.data());
                 store1D(dst, r0, r1);
                 if (x0 + kBlock > w)
                     std::memcpy(o + x0, res.data(), sizeof(T) * size_t(w - x0));
             }
-            continue;
         }
-        auto rowOf = [&](int cell) -> const int16_t* {
-            if (cell < 0)
-                return zeros;
-            if (kh == 1)
-                return ring.data() + cell;
-            const long v = long(y) + cell - ay;
-            return ring.data() + size_t(((v % rows) + rows) % rows) * size_t(stride);
-        };
-        for (size_t t = 0; t < 2 * pairs; ++t) {
-            const bool real = t < n;
-            ptr[2 * t] = real ? rowOf(taps.offsets[t]) : zeros;
-            ptr[2 * t + 1] = real ? rowOf(taps.offsets2[t]) : zeros;
-        }
-        T* o = out.row(y) + xs;
-        for (int x0 = 0; x0 < w; x0 += kBlock) {
-            __m256i r0, r1;
-            block1D<kMirror>(ptr.data(), wv.data(), pairs, x0, c, r0, r1);
-            // Whole blocks go straight to the output row (the source rows
-            // are in the ring, so the row may be its own output).
-            T* dst = x0 + kBlock <= w ? o + x0 : reinterpret_cast<T*>(res.data());
-            store1D(dst, r0, r1);
-            if (x0 + kBlock > w)
-                std::memcpy(o + x0, res.data(), sizeof(T) * size_t(w - x0));
-        }
-    }
     }
 }
 
@@ -427,20 +435,8 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     int16_t* filtered = ring + stride;
     std::vector<long> held(size_t(kh), long(-1) << 40);
     alignas(32) T res[kBlock];
-    // The row kernel's weights by cell, two neighbouring cells a pair: its
-    // sums come from a row of neighbouring samples paired in 32-bit values,
-    // with no shuffling per tap.
-    std::vector<int> cellW(size_t(kw) + 1, 0);
-    for (size_t t = 0; t < rowTaps.weights.size(); ++t) {
-        cellW[size_t(rowTaps.offsets[t])] += rowTaps.weights[t];
-        if (rowTaps.offsets2[t] >= 0)
-            cellW[size_t(rowTaps.offsets2[t])] += rowTaps.weights[t];
-    }
-    const int rpairs = (kw + 1) / 2;
-    std::vector<int32_t> rwv(static_cast<size_t>(rpairs));
-    for (int i = 0; i < rpairs; ++i)
-        rwv[size_t(i)] = int32_t((uint32_t(uint16_t(int16_t(cellW[size_t(2 * i + 1)]))) << 16)
-            | uint16_t(int16_t(cellW[size_t(2 * i)])));
+    const std::vector<int32_t> rwv = cellPairs(rowTaps, kw);
+    const int rpairs = int(rwv.size());
     // Sample x and x + 1 of the widened row in one value.
     std::vector<int32_t> paired(lineStride + kBlock);
     // 8-bit samples: mirrored taps are added first, which halves the taps
@@ -503,8 +499,10 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x));
                 const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + x + 1));
                 const __m256i lo = _mm256_unpacklo_epi16(a, b), hi = _mm256_unpackhi_epi16(a, b);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x), _mm256_permute2x128_si256(lo, hi, 0x20));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(paired.data() + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(paired.data() + x), _mm256_permute2x128_si256(lo, hi, 0x20));
+                _mm256_storeu_si256(
+                    reinterpret_cast<__m256i*>(paired.data() + x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
             }
             int16_t* d = interleaved ? filtered : ring + s * stride;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
@@ -512,10 +510,14 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
                 for (int i = 0; i < rpairs; ++i, q += 2) {
                     const __m256i wi = _mm256_set1_epi32(rwv[size_t(i)]);
-                    s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), wi));
-                    s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)), wi));
-                    s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 16)), wi));
-                    s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 24)), wi));
+                    s0 = _mm256_add_epi32(
+                        s0, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), wi));
+                    s1 = _mm256_add_epi32(
+                        s1, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)), wi));
+                    s2 = _mm256_add_epi32(
+                        s2, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 16)), wi));
+                    s3 = _mm256_add_epi32(
+                        s3, _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 24)), wi));
                 }
                 s0 = finish1D(s0, rc);
                 s1 = finish1D(s1, rc);
@@ -648,17 +650,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"))) inline void rowCol
     int16_t* filtered = above + stride;
     std::vector<long> held(size_t(kh), long(-1) << 40);
     alignas(64) uint16_t res[kBlock];
-    std::vector<int> cellW(size_t(kw) + 1, 0);
-    for (size_t t = 0; t < rowTaps.weights.size(); ++t) {
-        cellW[size_t(rowTaps.offsets[t])] += rowTaps.weights[t];
-        if (rowTaps.offsets2[t] >= 0)
-            cellW[size_t(rowTaps.offsets2[t])] += rowTaps.weights[t];
-    }
-    const int rpairs = (kw + 1) / 2;
-    std::vector<int32_t> rwv(static_cast<size_t>(rpairs));
-    for (int i = 0; i < rpairs; ++i)
-        rwv[size_t(i)] = int32_t(
-            (uint32_t(uint16_t(int16_t(cellW[size_t(2 * i + 1)]))) << 16) | uint16_t(int16_t(cellW[size_t(2 * i)])));
+    const std::vector<int32_t> rwv = cellPairs(rowTaps, kw);
+    const int rpairs = int(rwv.size());
     std::vector<int32_t> paired(lineStride);
     std::vector<int16_t> pairRing(2 * stride * size_t(kh));
     std::vector<const int16_t*> tptr(terms.cell.size());

@@ -7,16 +7,8 @@
 #include <cstddef>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-// GCC 12 reports the 512-bit intrinsics' deliberately undefined start
-// values (_mm512_undefined_*) as (maybe) uninitialised when they are inlined.
-#pragma GCC diagnostic push
-#ifndef __clang__
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
+#include "vtbase/simd.h"
+#ifdef VT_SIMD_X86
 #define VT_FASTBLIT_X86 1
 #endif
 
