@@ -1,5 +1,6 @@
 // Transforms, spectrum images and filters of the Fourier library on small
 // synthetic images.
+#include "../../opxop/tests/fixtures.h"
 #include "opxaoi.h"
 #include "opxfft.h"
 
@@ -16,46 +17,9 @@
 #include <string>
 #include <vector>
 
+using namespace fixture;
+
 namespace {
-
-CORIMG makeImage(int w, int h, int type, const std::vector<double>& v)
-{
-    const CORIMG img = CorImgCreate(w, h, type, 0);
-    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
-    for (int y = 0; y < h; ++y) {
-        void* r = CorImgGetRowPtr(a, y);
-        for (int x = 0; x < w; ++x) {
-            const double s = v[size_t(y * w + x)];
-            if (type == IMC_GRAY)
-                static_cast<uint8_t*>(r)[x] = uint8_t(s);
-            else if (type == IMC_FLOAT)
-                static_cast<float*>(r)[x] = float(s);
-            else
-                static_cast<uint16_t*>(r)[x] = uint16_t(s);
-        }
-    }
-    CorImgCloseArea(a);
-    return img;
-}
-
-std::vector<double> readImage(CORIMG img)
-{
-    LONG type = 0;
-    WORD size[2] = {};
-    CorImgControl(img, COR_CTL_TYPE, 0, 0, &type);
-    CorImgControl(img, COR_CTL_SIZE, 0, 0, size);
-    std::vector<double> out;
-    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
-    for (int y = 0; y < size[1]; ++y) {
-        const void* r = CorImgGetRowPtr(a, y);
-        for (int x = 0; x < size[0]; ++x)
-            out.push_back(type == IMC_GRAY ? static_cast<const uint8_t*>(r)[x]
-                    : type == IMC_FLOAT    ? static_cast<const float*>(r)[x]
-                                           : static_cast<const uint16_t*>(r)[x]);
-    }
-    CorImgCloseArea(a);
-    return out;
-}
 
 CORIMG forward(CORIMG img, int half)
 {
@@ -97,7 +61,7 @@ TEST(OpxFft, ForwardThenToAreaReturnsTheImage)
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type << " half " << c.half);
         const double top = c.type == IMC_GRAY ? 255 : 65535;
         const auto v = noise(c.w * c.h, top, unsigned(c.w));
-        const CORIMG img = makeImage(c.w, c.h, c.type, v);
+        const CORIMG img = make(c.type, c.w, c.h, v);
         const CORIMG d = forward(img, c.half);
         ASSERT_GE(d, 0);
         int w = 0, h = 0, stored = 0;
@@ -111,7 +75,7 @@ TEST(OpxFft, ForwardThenToAreaReturnsTheImage)
             ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
             CorImgCloseArea(a);
         }
-        const auto back = readImage(out);
+        const auto back = read(out);
         for (size_t i = 0; i < v.size(); ++i)
             ASSERT_NEAR(back[i], v[i], c.type == IMC_FLOAT ? 0.05 : 0.5 + top * 1e-6) << i;
         CorImgFree(out);
@@ -126,12 +90,12 @@ TEST(OpxFft, CosinePeaksWherePosToFreqSays)
     for (auto [px, py] : {std::pair {8.0, 0.0}, {0.0, 16.0}, {4.0, 8.0}}) {
         SCOPED_TRACE(testing::Message() << px << " " << py);
         const int w = 64, h = 32;
-        const CORIMG img = makeImage(w, h, IMC_FLOAT, cosine(w, h, px, py));
+        const CORIMG img = make(IMC_FLOAT, w, h, cosine(w, h, px, py));
         for (int half : {1, 0}) {
             const CORIMG d = forward(img, half);
             const CORIMG mag = OpxFftInverse(d, OPXFFT_FLOAT, OPXFFT_MAGNITUDE, 1.0, nullptr);
             ASSERT_GE(mag, 0);
-            auto m = readImage(mag);
+            auto m = read(mag);
             m[size_t((h / 2) * w + w / 2)] = 0; // the zero frequency
             // The two largest values and their frequencies.
             std::vector<size_t> idx(m.size());
@@ -156,7 +120,7 @@ TEST(OpxFft, MagnitudeAndPhaseMultiplyBackToTheImage)
 {
     const int w = 32, h = 16;
     const auto v = noise(w * h, 255, 4);
-    const CORIMG img = makeImage(w, h, IMC_FLOAT, v);
+    const CORIMG img = make(IMC_FLOAT, w, h, v);
     const CORIMG d = forward(img, 0);
     const CORIMG mag = OpxFftInverse(d, OPXFFT_FLOAT, OPXFFT_MAGNITUDE, 1.0, nullptr);
     const CORIMG ph = OpxFftInverse(d, OPXFFT_FLOAT, OPXFFT_PHASE, 1.0, nullptr);
@@ -166,7 +130,7 @@ TEST(OpxFft, MagnitudeAndPhaseMultiplyBackToTheImage)
     CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
     ASSERT_EQ(OpxFftToArea(a, m, nullptr), 0);
     CorImgCloseArea(a);
-    const auto back = readImage(out);
+    const auto back = read(out);
     for (size_t i = 0; i < v.size(); ++i)
         ASSERT_NEAR(back[i], v[i], 0.05);
     // Images of different sizes or types are refused.
@@ -181,12 +145,12 @@ TEST(OpxFft, MagnitudeAndPhaseMultiplyBackToTheImage)
 TEST(OpxFft, DisplayImageIsCentredAndScaled)
 {
     const int w = 32, h = 32;
-    const CORIMG img = makeImage(w, h, IMC_GRAY, cosine(w, h, 8, 0));
+    const CORIMG img = make(IMC_GRAY, w, h, cosine(w, h, 8, 0));
     const CORIMG d = forward(img, 1);
     for (int flags : {OPXFFT_MAGNITUDE, OPXFFT_MAGNITUDE | OPXFFT_LOG}) {
         const CORIMG disp = OpxFftInverse(d, OPXFFT_DISPLAY, flags, 70.0, nullptr);
         ASSERT_GE(disp, 0);
-        const auto v = readImage(disp);
+        const auto v = read(disp);
         EXPECT_EQ(v[size_t(16 * w + 16)], 255);     // the zero frequency
         EXPECT_EQ(v[size_t(16 * w + 16 + 4)], 255); // the peaks at +-1/8
         EXPECT_EQ(v[size_t(16 * w + 16 - 4)], 255);
@@ -196,7 +160,7 @@ TEST(OpxFft, DisplayImageIsCentredAndScaled)
         CORAREA a = CorImgOpenArea(again, COR_ACCESS_READWRITE, nullptr);
         ASSERT_EQ(OpxFftShowToArea(d, a, flags, 70.0, nullptr), 0);
         CorImgCloseArea(a);
-        EXPECT_EQ(readImage(again), v);
+        EXPECT_EQ(read(again), v);
         CorImgFree(again);
         CorImgFree(disp);
     }
@@ -216,7 +180,7 @@ TEST(OpxFft, LowAndHighPassSplitTheFrequencies)
             fast[size_t(y * w + x)] = 40 * std::cos(2 * M_PI * x / 4);
             v[size_t(y * w + x)] = 128 + slow[size_t(y * w + x)] + fast[size_t(y * w + x)];
         }
-    const CORIMG img = makeImage(w, h, IMC_FLOAT, v);
+    const CORIMG img = make(IMC_FLOAT, w, h, v);
     double fx = 0, fy = 0;
     ASSERT_EQ(OpxFftPosToFreq(w, h, w / 2 - 8, h / 2 - 4, &fx, &fy), 0); // 1/8 along x
     for (int half : {1, 0})
@@ -228,7 +192,7 @@ TEST(OpxFft, LowAndHighPassSplitTheFrequencies)
             CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
             ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
             CorImgCloseArea(a);
-            const auto r = readImage(out);
+            const auto r = read(out);
             for (size_t i = 0; i < r.size(); ++i)
                 ASSERT_NEAR(r[i], 128 + (low ? slow[i] : fast[i]), 0.01) << i;
             CorImgFree(out);
@@ -247,7 +211,7 @@ TEST(OpxFft, SpikeCutRemovesOneFrequencyAndBoostDoublesIt)
             slow[size_t(y * w + x)] = 30 * std::cos(2 * M_PI * x / 16);
             v[size_t(y * w + x)] = 128 + fast[size_t(y * w + x)] + slow[size_t(y * w + x)];
         }
-    const CORIMG img = makeImage(w, h, IMC_FLOAT, v);
+    const CORIMG img = make(IMC_FLOAT, w, h, v);
     // The spike at +1/4 along y is the pixel (16, 24) of the centred display.
     double fx1, fy1, fx2, fy2;
     OpxFftPosToFreq(w, h, 15, 23, &fx1, &fy1);
@@ -261,7 +225,7 @@ TEST(OpxFft, SpikeCutRemovesOneFrequencyAndBoostDoublesIt)
             CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
             ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
             CorImgCloseArea(a);
-            const auto r = readImage(out);
+            const auto r = read(out);
             const double k = (flags & OPXFFT_BOOST) ? 2 : 0;
             for (size_t i = 0; i < r.size(); ++i)
                 ASSERT_NEAR(r[i], 128 + slow[i] + k * fast[i], 0.01) << i;
@@ -275,7 +239,7 @@ TEST(OpxFft, PadUsesPowersOfTwoAndTheMean)
 {
     std::vector<double> v(200 * 3, 10);
     v[0] = 610; // mean 11
-    const CORIMG img = makeImage(200, 3, IMC_GRAY16, v);
+    const CORIMG img = make(IMC_GRAY16, 200, 3, v);
     CORAREA a = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
     const CORIMG p = OpxFftPad(a, 1);
     CorImgCloseArea(a);
@@ -284,7 +248,7 @@ TEST(OpxFft, PadUsesPowersOfTwoAndTheMean)
     CorImgControl(p, COR_CTL_SIZE, 0, 0, size);
     EXPECT_EQ(size[0], 256);
     EXPECT_EQ(size[1], 4);
-    const auto r = readImage(p);
+    const auto r = read(p);
     EXPECT_EQ(r[0], 610);
     EXPECT_EQ(r[1], 10);
     EXPECT_EQ(r[255], 11);
@@ -297,7 +261,7 @@ TEST(OpxFft, DataWithoutItsTagIsReadByItsWidth)
 {
     // Data as a file reader makes it: a plain float image of d x h.
     const int w = 16, h = 4;
-    const CORIMG img = makeImage(w, h, IMC_GRAY, noise(w * h, 255, 2));
+    const CORIMG img = make(IMC_GRAY, w, h, noise(w * h, 255, 2));
     for (int half : {1, 0}) {
         const CORIMG d = forward(img, half);
         const int dw = half ? 2 * (w / 2 + 1) : 2 * w;
@@ -349,18 +313,18 @@ TEST(OpxFft, MagnitudeTargetFilterAndAoiClippedOutput)
 {
     // A low pass on a centred magnitude image keeps the centre only.
     const int w = 16, h = 16;
-    const CORIMG mag = makeImage(w, h, IMC_FLOAT, std::vector<double>(size_t(w * h), 1.0));
+    const CORIMG mag = make(IMC_FLOAT, w, h, std::vector<double>(size_t(w * h), 1.0));
     double fx, fy;
     OpxFftPosToFreq(w, h, 6, 6, &fx, &fy); // 2 steps from the centre
     ASSERT_EQ(OpxFftLoPass(mag, OPXFFT_MAGTARGET, fx, fy, nullptr), 0);
-    const auto m = readImage(mag);
+    const auto m = read(mag);
     EXPECT_EQ(m[size_t(8 * w + 8)], 1);
     EXPECT_EQ(m[size_t(8 * w + 10)], 1);
     EXPECT_EQ(m[size_t(8 * w + 11)], 0);
     CorImgFree(mag);
     // ToArea into an area clipped to a rectangle AOI changes only that part.
-    const CORIMG src = makeImage(w, h, IMC_GRAY, std::vector<double>(size_t(w * h), 200));
-    const CORIMG dst = makeImage(w, h, IMC_GRAY, std::vector<double>(size_t(w * h), 7));
+    const CORIMG src = make(IMC_GRAY, w, h, std::vector<double>(size_t(w * h), 200));
+    const CORIMG dst = make(IMC_GRAY, w, h, std::vector<double>(size_t(w * h), 7));
     const CORIMG d = forward(src, 1);
     RECT r {2, 3, 5, 9};
     AOISHAPE s = OpxAoiCreate(&r, 0, AOI_KIND_RECT);
@@ -368,7 +332,7 @@ TEST(OpxFft, MagnitudeTargetFilterAndAoiClippedOutput)
     CORAREA a = OpxAoiOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
     ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
     OpxAoiCloseArea(a);
-    const auto out = readImage(dst);
+    const auto out = read(dst);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             EXPECT_EQ(out[size_t(y * w + x)], (x >= 2 && x <= 5 && y >= 3 && y <= 9) ? 200 : 7) << x << "," << y;
@@ -388,7 +352,7 @@ TEST(OpxFft, MeasuredPlansAreKeptInTheCacheFolder)
     const std::string saved = was ? was : "";
     setenv("XDG_CACHE_HOME", dir, 1);
     // 264 x 250: past 65536 pixels, so measured; a size no other test plans.
-    const CORIMG img = makeImage(264, 250, IMC_FLOAT, noise(264 * 250, 255, 5));
+    const CORIMG img = make(IMC_FLOAT, 264, 250, noise(264 * 250, 255, 5));
     const CORIMG d = forward(img, 1);
     if (was)
         setenv("XDG_CACHE_HOME", saved.c_str(), 1);

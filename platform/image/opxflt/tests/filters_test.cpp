@@ -226,7 +226,7 @@ TEST(OpxFltConvolve, RowColumnPassKeepsTheAoiRule)
     ASSERT_NE(s, nullptr);
     std::vector<double> results[2];
     for (int once = 0; once < 2; ++once) {
-        const CORIMG img = makeImage(20, 20, IMC_GRAY, v);
+        const CORIMG img = make(IMC_GRAY, 20, 20, v);
         OpxAoiSetImageAoi(img, s);
         {
             Area a(img);
@@ -234,7 +234,7 @@ TEST(OpxFltConvolve, RowColumnPassKeepsTheAoiRule)
                            : OpxFltConvolve(a, &row, nullptr) | OpxFltConvolve(a, &col, nullptr),
                 0);
         }
-        results[once] = readImage(img);
+        results[once] = read(img);
         OpxAoiSetImageAoi(img, nullptr);
         CorImgFree(img);
     }
@@ -250,7 +250,7 @@ TEST(OpxFltConvolve, RowColumnPassRefusesBadKernelsAndReadOnlyAreas)
     OpxFltKernel bad = good;
     bad.xOffset = 3;
     const auto v = randomValues(6 * 5, 255, 4);
-    const CORIMG img = makeImage(6, 5, IMC_GRAY, v);
+    const CORIMG img = make(IMC_GRAY, 6, 5, v);
     {
         Area a(img);
         EXPECT_EQ(OpxFltConvolveRowColumn(a, nullptr, &col, nullptr), COR_ERR_BAD_PARAMETER);
@@ -262,7 +262,7 @@ TEST(OpxFltConvolve, RowColumnPassRefusesBadKernelsAndReadOnlyAreas)
         Area r(img, COR_ACCESS_READ);
         EXPECT_EQ(OpxFltConvolveRowColumn(r, &good, &col, nullptr), COR_ERR_BAD_OPERATION);
     }
-    EXPECT_EQ(readImage(img), v);
+    EXPECT_EQ(read(img), v);
     CorImgFree(img);
 }
 
@@ -301,7 +301,7 @@ TEST(OpxFltConvolve, StrengthBoostAndColourChannels)
 
 TEST(OpxFltConvolve, RefusesBadKernelsAndReadOnlyAreas)
 {
-    const CORIMG img = makeImage(4, 4, IMC_GRAY, constant(16, 9));
+    const CORIMG img = make(IMC_GRAY, 4, 4, constant(16, 9));
     std::vector<SHORT> w {1, 2, 1};
     OpxFltKernel bad = kernelOf(w, 3, 1, 3, 0);
     OpxFltKernel good = kernelOf(w, 3, 1, 1, 0);
@@ -471,7 +471,7 @@ TEST(OpxFltLocHistEq, SpreadsANarrowRangeAndKeepsFlatAreasInRange)
         EXPECT_GT(*hi - *lo, 15) << "the 16 levels are spread";
         EXPECT_TRUE(std::is_sorted(out.begin(), out.begin() + 64)) << "order is kept";
     }
-    const CORIMG img = makeImage(4, 4, IMC_GRAY, constant(16, 1));
+    const CORIMG img = make(IMC_GRAY, 4, 4, constant(16, 1));
     Area a(img);
     EXPECT_EQ(OpxFltLocHistEq(a, 0, 5, 1.5, 1, nullptr), COR_ERR_BAD_PARAMETER);
     EXPECT_EQ(OpxFltLocHistEq(a, 30, 5, 1.5, 7, nullptr), COR_ERR_BAD_PARAMETER);
@@ -499,12 +499,12 @@ TEST(OpxFltProgress, StepsAreReportedAndCancelLeavesTheAreaAlone)
     EXPECT_EQ(ended, 1);
     EXPECT_GT(steps, 1);
     cancel = true;
-    const CORIMG img = makeImage(300, 300, IMC_GRAY, v);
+    const CORIMG img = make(IMC_GRAY, 300, 300, v);
     {
         Area a(img);
         EXPECT_EQ(OpxFltMedian(a, 5, 0.0, &rec), COR_ERR_CANCELLED);
     }
-    EXPECT_EQ(readImage(img), v);
+    EXPECT_EQ(read(img), v);
     CorImgFree(img);
 }
 
@@ -513,7 +513,7 @@ TEST(OpxFltAoi, OnlyCoveredPixelsChange)
     // A polygon AOI (a triangle) on a noisy image: the low pass changes
     // pixels inside it and none outside.
     const auto v = randomValues(20 * 20, 255, 11);
-    const CORIMG img = makeImage(20, 20, IMC_GRAY, v);
+    const CORIMG img = make(IMC_GRAY, 20, 20, v);
     const POINT tri[] = {{2, 2}, {17, 2}, {2, 17}};
     AOISHAPE s = OpxAoiCreate(tri, 3, AOI_KIND_POLYGON);
     ASSERT_NE(s, nullptr);
@@ -522,7 +522,7 @@ TEST(OpxFltAoi, OnlyCoveredPixelsChange)
         Area a(img);
         ASSERT_EQ(OpxFltLoPass(a, 5, 100, nullptr), 0);
     }
-    const auto out = readImage(img);
+    const auto out = read(img);
     int changedInside = 0;
     std::vector<OPXAOI_RUN> runs(AOI_MAX_ROW_RUNS);
     for (int y = 0; y < 20; ++y) {
@@ -553,16 +553,16 @@ TEST(OpxFltThreads, ResultDoesNotDependOnTheSplit)
     const auto v = randomValues(size_t(w * h), 65535, 9);
     const auto whole = filtered(w, h, IMC_GRAY16, v, [](CORAREA a) { return OpxFltMedian(a, 5, 0.0, nullptr); });
     // The same image, filtered through areas of 70 rows with their margins.
-    const CORIMG img = makeImage(w, h, IMC_GRAY16, v);
+    const CORIMG img = make(IMC_GRAY16, w, h, v);
     std::vector<double> pieces(v.size());
     for (int y0 = 0; y0 < h; y0 += 70) {
-        const CORIMG copy = makeImage(w, h, IMC_GRAY16, v);
+        const CORIMG copy = make(IMC_GRAY16, w, h, v);
         RECT r {0, std::max(0, y0 - 2), w - 1, std::min(h - 1, y0 + 71)};
         {
             Area a(copy, COR_ACCESS_READWRITE, &r);
             ASSERT_EQ(OpxFltMedian(a, 5, 0.0, nullptr), 0);
         }
-        const auto part = readImage(copy);
+        const auto part = read(copy);
         std::copy(part.begin() + y0 * w, part.begin() + std::min(h, y0 + 70) * w, pieces.begin() + y0 * w);
         CorImgFree(copy);
     }

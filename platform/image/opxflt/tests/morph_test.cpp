@@ -137,7 +137,7 @@ TEST(OpxFltMorph, LongLinesThroughVanHerkMatchTheDirectMinimum)
     std::vector<double> in(size_t(w * h));
     for (auto& v : in)
         v = double(rng() % 256);
-    const CORIMG img = makeImage(w, h, IMC_GRAY, in);
+    const CORIMG img = make(IMC_GRAY, w, h, in);
     CORIMG bg;
     {
         Area a(img, COR_ACCESS_READ);
@@ -168,7 +168,7 @@ TEST(OpxFltMorph, LongLinesThroughVanHerkMatchTheDirectMinimum)
                 s += mean[size_t(std::clamp(y + i, 0, h - 1) * w + x)];
             mean2[size_t(y * w + x)] = std::floor(s / 41 + 0.5);
         }
-    EXPECT_EQ(readImage(bg), mean2);
+    EXPECT_EQ(read(bg), mean2);
     CorImgFree(bg);
     CorImgFree(img);
 }
@@ -193,7 +193,7 @@ TEST(OpxFltMorph, KernelErodeDilateUseTheNonZeroCells)
     EXPECT_EQ(d, (std::vector<double> {0, 0, 0, 9, 0}));
     const auto er = filtered(5, 1, IMC_GRAY, {0, 0, 9, 0, 0}, [&](CORAREA a) { return OpxFltKernelErode(a, &r, nullptr); });
     EXPECT_EQ(er, (std::vector<double> {0, 9, 0, 0, 0}));
-    const CORIMG img = makeImage(3, 3, IMC_GRAY, constant(9, 1));
+    const CORIMG img = make(IMC_GRAY, 3, 3, constant(9, 1));
     Area a(img);
     EXPECT_EQ(OpxFltKernelErode(a, nullptr, nullptr), COR_ERR_BAD_PARAMETER);
     EXPECT_EQ(OpxFltKernelDilate(a, nullptr, nullptr), COR_ERR_BAD_PARAMETER);
@@ -206,7 +206,7 @@ TEST(OpxFltObjects, DistanceMapOfASquareIsNearlyEuclidean)
     for (int y = 5; y <= 35; ++y)
         for (int x = 5; x <= 35; ++x)
             sq[size_t(y * w + x)] = 255;
-    const CORIMG img = makeImage(w, h, IMC_GRAY, sq);
+    const CORIMG img = make(IMC_GRAY, w, h, sq);
     CORIMG map;
     {
         Area a(img, COR_ACCESS_READ);
@@ -216,7 +216,7 @@ TEST(OpxFltObjects, DistanceMapOfASquareIsNearlyEuclidean)
     LONG type = 0;
     CorImgControl(map, COR_CTL_TYPE, 0, 0, &type);
     EXPECT_EQ(type, IMC_GRAY16);
-    const auto d = readImage(map);
+    const auto d = read(map);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             // Distance to the nearest pixel outside the square.
@@ -232,7 +232,7 @@ TEST(OpxFltObjects, DistanceMapOfASquareIsNearlyEuclidean)
         map = OpxFltDistance(a, 50, 1, 0, 0, 0, nullptr);
         EXPECT_EQ(OpxFltDistance(a, 50, 0, 1, 1, 0, nullptr), COR_ERR_BAD_PARAMETER);
     }
-    EXPECT_EQ(readImage(map)[size_t(20 * w + 20)], 16);
+    EXPECT_EQ(read(map)[size_t(20 * w + 20)], 16);
     CorImgFree(map);
     CorImgFree(img);
 }
@@ -245,7 +245,7 @@ TEST(OpxFltObjects, WatershedSplitsTwoTouchingDiscs)
         for (int x = 0; x < w; ++x)
             if (std::hypot(x - 11, y - 11) <= 9 || std::hypot(x - 27, y - 11) <= 9)
                 v[size_t(y * w + x)] = 255;
-    const CORIMG img = makeImage(w, h, IMC_GRAY, v);
+    const CORIMG img = make(IMC_GRAY, w, h, v);
     // The neck between the discs is about 4 pixels deep: a stop count of 5
     // separates them, one of 2 leaves the neck's seed joining them.
     for (auto [code, expected] : {std::pair {4, 2}, {(5 << 8) | 4, 2}, {(2 << 8) | 4, 1}}) {
@@ -256,7 +256,7 @@ TEST(OpxFltObjects, WatershedSplitsTwoTouchingDiscs)
             sep = OpxFltWatershed(a, 50, code, nullptr);
         }
         ASSERT_GE(sep, 0);
-        const auto s = readImage(sep);
+        const auto s = read(sep);
         // Two 8-connected objects remain, and no object pixel was added.
         int objects = 0;
         std::vector<int> seen(s.size(), 0);
@@ -310,12 +310,12 @@ TEST(OpxFltObjects, ThinPruneBranchEndAndReduce)
     EXPECT_GE(std::count(branches.begin(), branches.end(), 255.0), 1);
     EXPECT_LE(std::count(branches.begin(), branches.end(), 255.0), 5);
     // Pruning 2 rounds shortens each of the four arms of the skeleton by two.
-    const CORIMG img = makeImage(w, h, IMC_GRAY, thin);
+    const CORIMG img = make(IMC_GRAY, w, h, thin);
     {
         Area a(img);
         ASSERT_EQ(OpxFltThin(a, 50.0, 1, 2, nullptr), 0);
     }
-    const auto pruned = readImage(img);
+    const auto pruned = read(img);
     EXPECT_EQ(std::count(pruned.begin(), pruned.end(), 255.0), thinCount - 8);
     CorImgFree(img);
     // Reduce: a filled disc reduces to its centre.
@@ -323,7 +323,7 @@ TEST(OpxFltObjects, ThinPruneBranchEndAndReduce)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             disc[size_t(y * w + x)] = std::hypot(x - 7, y - 7) <= 5 ? 255 : 0;
-    const CORIMG d = makeImage(w, h, IMC_GRAY, disc);
+    const CORIMG d = make(IMC_GRAY, w, h, disc);
     CORIMG red;
     {
         Area a(d, COR_ACCESS_READ);
@@ -331,7 +331,7 @@ TEST(OpxFltObjects, ThinPruneBranchEndAndReduce)
         EXPECT_EQ(OpxFltReduce(a, 50, 3, nullptr), COR_ERR_BAD_PARAMETER);
     }
     ASSERT_GE(red, 0);
-    const auto r = readImage(red);
+    const auto r = read(red);
     EXPECT_EQ(std::count(r.begin(), r.end(), 255.0), 1);
     EXPECT_EQ(r[size_t(7 * w + 7)], 255);
     CorImgFree(red);
@@ -341,14 +341,14 @@ TEST(OpxFltObjects, ThinPruneBranchEndAndReduce)
 TEST(OpxFltObjects, RestrictedDilationStaysInTheMask)
 {
     const int w = 9, h = 1;
-    const CORIMG target = makeImage(w, h, IMC_GRAY, {0, 0, 0, 0, 200, 0, 0, 0, 0});
-    const CORIMG mask = makeImage(w, h, IMC_GRAY, {0, 255, 255, 255, 255, 255, 0, 255, 255});
+    const CORIMG target = make(IMC_GRAY, w, h, {0, 0, 0, 0, 200, 0, 0, 0, 0});
+    const CORIMG mask = make(IMC_GRAY, w, h, {0, 255, 255, 255, 255, 255, 0, 255, 255});
     {
         Area t(target), m(mask, COR_ACCESS_READ);
         ASSERT_EQ(OpxFltRstrDilate(t, m, 50, 2, 10, nullptr), 0);
         EXPECT_EQ(OpxFltRstrDilate(t, m, 50, 1, 10, nullptr), COR_ERR_BAD_PARAMETER);
     }
-    EXPECT_EQ(readImage(target), (std::vector<double> {0, 200, 200, 200, 200, 200, 0, 0, 0}));
+    EXPECT_EQ(read(target), (std::vector<double> {0, 200, 200, 200, 200, 200, 0, 0, 0}));
     CorImgFree(target);
     CorImgFree(mask);
 }
@@ -360,16 +360,16 @@ TEST(OpxFltObjects, FlattenRemovesSmallBrightObjectsOnly)
     for (int y = 10; y < 14; ++y)
         for (int x = 10; x < 14; ++x)
             v[size_t(y * w + x)] = 220;
-    const CORIMG img = makeImage(w, h, IMC_GRAY, v);
+    const CORIMG img = make(IMC_GRAY, w, h, v);
     {
         Area a(img, COR_ACCESS_READ);
         const CORIMG bg = OpxFltFlatten(a, 1, 10, nullptr);
         ASSERT_GE(bg, 0);
-        EXPECT_EQ(readImage(bg), constant(size_t(w * h), 40));
+        EXPECT_EQ(read(bg), constant(size_t(w * h), 40));
         CorImgFree(bg);
         const CORIMG bright = OpxFltFlatten(a, 0, 10, nullptr);
         // A closing keeps the bright square: the background is not flat.
-        const auto b = readImage(bright);
+        const auto b = read(bright);
         EXPECT_GT(*std::max_element(b.begin(), b.end()), 40);
         CorImgFree(bright);
     }
