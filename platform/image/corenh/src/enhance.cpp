@@ -2,6 +2,7 @@
 #include "opxaoi.h"
 #include "opxflt.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 #include "vtimg/status.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
     a.type = type;
     a.width = size[0];
     a.height = size[1];
-    a.channels = (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+    a.channels = vtimg::channelsOf(type);
     a.top = (type == IMC_GRAY12 || type == IMC_RGB36) ? 4095 : (type == IMC_GRAY16 || type == IMC_RGB48) ? 65535 : 255;
     return vtimg::Status::ok();
 }

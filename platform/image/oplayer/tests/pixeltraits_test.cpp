@@ -66,6 +66,7 @@ TEST_P(PixelTraitsOfType, AgreeWithTheImageCore)
     CorImgFree(image);
 
     EXPECT_EQ(s.channels, type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1);
+    EXPECT_EQ(vtimg::channelsOf(type), s.channels);
     EXPECT_EQ(s.isFloat, type == IMC_FLOAT);
     if (!s.isFloat && type != IMC_BILEVEL) {
         EXPECT_EQ(s.maxValue + 1, double(CorImgTypeLevels(type)));

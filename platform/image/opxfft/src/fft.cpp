@@ -4,6 +4,7 @@
 #include "opxaoi.h"
 #include "plans.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 #include "vtimg/status.h"
 #include "corimg_guards.h"
 
@@ -75,7 +76,7 @@ vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
     a.type = type;
     a.width = size[0];
     a.height = size[1];
-    a.channels = (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+    a.channels = vtimg::channelsOf(type);
     if (a.width < 1 || a.height < 1)
         return COR_ERR_BAD_SIZE;
     return vtimg::Status::ok();

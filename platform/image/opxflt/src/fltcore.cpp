@@ -2,6 +2,7 @@
 
 #include "opxaoi.h"
 
+#include "vtimg/pixeltraits.h"
 #include "vtimg/threadpool.h"
 
 #include <cstring>
@@ -25,7 +26,7 @@ vtimg::Status describe(CORAREA area, AreaView& v)
     v.width = size[0];
     v.height = size[1];
     v.access = access;
-    v.channels = (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+    v.channels = vtimg::channelsOf(type);
     if (v.width <= 0 || v.height <= 0)
         return COR_ERR_BAD_SIZE;
     return vtimg::Status::ok();

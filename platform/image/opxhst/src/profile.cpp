@@ -4,6 +4,7 @@
 #include "opxop.h"
 #include "scan.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/pixeltraits.h"
 
 #include <cstdlib>
 
@@ -77,8 +78,6 @@ struct Sampler {
     }
 };
 
-int channelsOf(int type) { return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1; }
-
 int profile(CORAREA area, const POINT* points, int count, double* out, int model)
 {
     if (!points || !out || count < 2 || model < 0 || model > OPX_MODEL_YIQ)
@@ -86,7 +85,7 @@ int profile(CORAREA area, const POINT* points, int count, double* out, int model
     AreaView a;
     if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
-    const int channels = channelsOf(a.type);
+    const int channels = vtimg::channelsOf(a.type);
     if (model != OPX_MODEL_RGB && channels != 3)
         return COR_ERR_BAD_TYPE;
     const int depth = a.type == IMC_RGB ? 0 : a.type == IMC_RGB36 ? 100 : 200;

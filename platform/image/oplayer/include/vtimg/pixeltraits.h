@@ -52,6 +52,12 @@ VTIMG_PIXEL(IMC_RGB48, uint16_t, 3, 16, int64_t, 65535);
 // Bytes of one pixel, 0 for one bit a pixel.
 template<typename P> constexpr int pixelBytes = P::packedBits ? 0 : int(sizeof(typename P::Sample)) * P::channels;
 
+// Samples of one pixel: 3 for the colour types, 1 for every other.
+constexpr int channelsOf(int type)
+{
+    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
+}
+
 constexpr bool isPixelType(int type)
 {
     switch (type) {
