@@ -23,7 +23,9 @@ namespace {
 using vtmcall::appArg;
 using vtmcall::appRequest;
 using vtmcall::appRoom;
+using vtmcall::integerArg;
 using vtmcall::sendAsMacro;
+using vtmcall::windowOfDocId;
 
 constexpr LONG kNotFound = -2;
 constexpr LONG kNoWindow = -6;
@@ -33,7 +35,6 @@ constexpr int kTitleLength = 260;    // characters of a title read or written
 constexpr size_t kControlText = 255; // characters of a control text compared
 constexpr int kMenuText = 64;        // characters of a menu item read
 
-int integerArg(const MacroRequest* r, int n) { return static_cast<int16_t>(appArg(r, n)); }
 const char* textArg(const MacroRequest* r, int n) { return reinterpret_cast<const char*>(appArg(r, n)); }
 
 std::string windowText(HWND window, int length = kTitleLength)
@@ -121,7 +122,7 @@ HWND findToolWindow(HWND mainWindow, const char* text)
     if (!text)
         return nullptr;
     if (long id = 0; numberText(text, &id))
-        return reinterpret_cast<HWND>(appRequest(mainWindow, REQ_WINDOW_BY_DOC_ID, static_cast<uint16_t>(id)));
+        return windowOfDocId(mainWindow, id);
     const std::string title(text, strnlen(text, kTitleLength));
     TopLevel search {mainWindow, &title, false};
     EnumWindows(&findTopLevel, reinterpret_cast<LPARAM>(&search));
@@ -370,8 +371,7 @@ LONG appWindow(HWND mainWindow, const MacroRequest* r)
         int32_t doc = 0;
         if (!read32(r, 2, &doc))
             return kBadArgument;
-        return activate(mainWindow,
-            reinterpret_cast<HWND>(appRequest(mainWindow, REQ_WINDOW_BY_DOC_ID, static_cast<uint16_t>(doc))));
+        return activate(mainWindow, windowOfDocId(mainWindow, doc));
     }
     case 5: {
         int32_t handle = 0;

@@ -66,12 +66,12 @@ namespace {
 
 using vtmcall::appArg;
 using vtmcall::appRequest;
+using vtmcall::docIdOf;
+using vtmcall::integerArg;
 using vtmcall::sendAsMacro;
+using vtmcall::windowOfDocId;
 
 constexpr LONG kNoWindow = -6;
-
-// A 16-bit Integer argument, sign-extended.
-int integerArg(const MacroRequest* r, int n) { return static_cast<int16_t>(appArg(r, n)); }
 
 HWND activeImageWindow(HWND mainWindow)
 {
@@ -83,16 +83,6 @@ HWND activeImageFrame(HWND mainWindow)
 {
     const HWND view = activeImageWindow(mainWindow);
     return view ? GetParent(view) : nullptr;
-}
-
-HWND windowOfDocId(HWND mainWindow, LONG_PTR doc)
-{
-    return reinterpret_cast<HWND>(appRequest(mainWindow, REQ_WINDOW_BY_DOC_ID, static_cast<uint16_t>(doc)));
-}
-
-LONG docIdOf(HWND mainWindow, HWND window)
-{
-    return static_cast<uint16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
 }
 
 LONG command(HWND mainWindow, WPARAM id, LPARAM lParam = 0)

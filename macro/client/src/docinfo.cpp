@@ -509,23 +509,29 @@ LONG docIdList(HWND mainWindow, const MacroRequest* r)
     return static_cast<LONG>(stored);
 }
 
+// Writes a summary: the size and rectangle given, the image's type and bits.
+void writeSummary(unsigned char* out, CORIMG image, const WORD size[2], const RECT& rect)
+{
+    LONG type = 0;
+    LONG bits = 0;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
+    const uint16_t head[4] = {size[0], size[1], static_cast<uint16_t>(type), static_cast<uint16_t>(bits)};
+    const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    std::memcpy(out, head, sizeof head);
+    std::memcpy(out + sizeof head, corners, sizeof corners);
+}
+
 LONG imageSummary(CORIMG image, const MacroRequest* r)
 {
     auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
     if (appRoom(r, 3, kSummarySize) < kSummarySize)
         return kBadArgument;
     WORD size[2] = {};
-    LONG type = 0;
-    LONG bits = 0;
     RECT rect {};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
     CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
-    const uint16_t head[4] = {size[0], size[1], static_cast<uint16_t>(type), static_cast<uint16_t>(bits)};
-    const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(out + sizeof head, corners, sizeof corners);
+    writeSummary(out, image, size, rect);
     return 0;
 }
 
@@ -538,17 +544,10 @@ LONG accessSummary(CORIMG image, const MacroRequest* r)
     if (!area || appRoom(r, 3, kSummarySize) < kSummarySize)
         return kBadArgument;
     WORD size[2] = {};
-    LONG type = 0;
-    LONG bits = 0;
     RECT rect {};
     if (CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) < 0 || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) < 0)
         return kBadArgument;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    CorImgControl(image, COR_CTL_BITS, 0, 0, &bits);
-    const uint16_t head[4] = {size[0], size[1], static_cast<uint16_t>(type), static_cast<uint16_t>(bits)};
-    const int32_t corners[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    std::memcpy(out, head, sizeof head);
-    std::memcpy(out + sizeof head, corners, sizeof corners);
+    writeSummary(out, image, size, rect);
     return 0;
 }
 

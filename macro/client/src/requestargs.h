@@ -32,11 +32,26 @@ inline size_t appRoom(const MacroRequest* r, int n, size_t fallback)
     return fallback;
 }
 
+// Argument `n` as a 16-bit Integer, sign-extended.
+inline int integerArg(const MacroRequest* r, int n) { return static_cast<int16_t>(appArg(r, n)); }
+
 // A request of the main program's own (MSG_APP_REQUEST) sent to its main
 // window.
 inline LRESULT appRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
 {
     return SendMessage(mainWindow, MSG_APP_REQUEST, code, lParam);
+}
+
+// The image window of a document id (its low 16 bits); null when none.
+inline HWND windowOfDocId(HWND mainWindow, LONG_PTR doc)
+{
+    return reinterpret_cast<HWND>(appRequest(mainWindow, REQ_WINDOW_BY_DOC_ID, static_cast<uint16_t>(doc)));
+}
+
+// The document id of an image window.
+inline LONG docIdOf(HWND mainWindow, HWND window)
+{
+    return static_cast<uint16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
 }
 
 // The image windows in the main program's list, in its order.

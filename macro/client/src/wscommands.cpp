@@ -35,11 +35,7 @@ LRESULT menuCommand(WPARAM id, LONG* failure)
     return vtmcall::sendAsMacro(mainWindow, mainWindow, WM_COMMAND, id, 0);
 }
 
-LONG docIdOf(HWND window)
-{
-    return static_cast<uint16_t>(
-        SendMessage(vtmcall::knownMainWindow(), MSG_APP_REQUEST, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
-}
+LONG docIdOf(HWND window) { return vtmcall::docIdOf(vtmcall::knownMainWindow(), window); }
 
 // Mode 1: a new document of the main program with the pixels of the
 // caller's image.
