@@ -19,6 +19,17 @@
 #include <strings.h>
 
 namespace stdfile {
+
+bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* data)
+{
+    CorFflTagDescriptor d {tag, type, count, 0};
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
+        return false;
+    return CorFflControl(
+               &file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count), const_cast<void*>(data))
+        == 0;
+}
+
 namespace {
 
 // TIFF field types.
@@ -47,16 +58,6 @@ constexpr char kCalibrationMark[] = "VTWINSCAL";
 constexpr size_t kFramePropertyRecordSize = 2504;
 // Larger tag data is not ours: refused before anything is allocated.
 constexpr LONG kMaxTagBytes = 16 << 20;
-
-bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* data)
-{
-    CorFflTagDescriptor d {tag, type, count, 0};
-    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
-        return false;
-    return CorFflControl(
-               &file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count), const_cast<void*>(data))
-        == 0;
-}
 
 // The tag's data when its type is `type` and its count `count` (0: any).
 bool readTag(CorFflFile& file, WORD tag, WORD type, DWORD count, std::vector<uint8_t>& out)
