@@ -33,6 +33,9 @@ int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, Load
     ProgressCallback progress);
 
 // ---- private tags and the announcements around TIFF-family files (tags.cpp)
+// Declares the tag {tag, TIFF field type, count} in the file being written
+// and, when that succeeds, writes its data.
+bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* data);
 // Saving: the tags of the whole file (before the rows), those of each page
 // once its rows are written, and the announcements to the tools.
 void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);

@@ -1138,10 +1138,6 @@ void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char*
     applyUicRecord(window, image, record);
 }
 
-} // namespace stdfile
-
-namespace stdfile {
-
 void readExifValues(CorFflFile& file, CORIMG image, int frame)
 {
     std::vector<uint8_t> data;

@@ -104,15 +104,6 @@ bool onlyBlackAndWhite(CORIMG image, const RECT& rect, int first, int count, LON
     return true;
 }
 
-bool writePrivateTag(CorFflFile& file, WORD tag, const void* data, DWORD count)
-{
-    CorFflTagDescriptor d {tag, 1 /* BYTE */, count, 0};
-    return CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) == 0
-        && CorFflControl(
-               &file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count), const_cast<void*>(data))
-        == 0;
-}
-
 // The JPEG quality the Save As dialog last stored (1-100, default 75).
 LONG jpegQuality(HWND window)
 {
@@ -471,7 +462,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     rc = CorFflControl(&file, CORFFL_CTL_SOFTWARE, 0, 0, const_cast<char*>(caption.c_str()));
     if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED)
         return fail(rc, -3);
-    writePrivateTag(file, kTagSoftwareMark, kSoftwareMark, sizeof kSoftwareMark);
+    writeTag(file, kTagSoftwareMark, 1 /* BYTE */, sizeof kSoftwareMark, kSoftwareMark);
     writeText(file, image, COR_CTL_TITLE, CORFFL_CTL_TITLE);
     writeText(file, image, COR_CTL_AUTHOR, CORFFL_CTL_ARTIST);
     writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);

@@ -15,12 +15,21 @@
 #include "vtproto/appmsg.h"
 
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <cstring>
 #include <strings.h>
 
 namespace stdfile {
+
+bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* data)
+{
+    CorFflTagDescriptor d {tag, type, count, 0};
+    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
+        return false;
+    return CorFflControl(
+               &file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count), const_cast<void*>(data))
+        == 0;
+}
+
 namespace {
 
 // TIFF field types.
@@ -49,16 +58,6 @@ constexpr char kCalibrationMark[] = "VTWINSCAL";
 constexpr size_t kFramePropertyRecordSize = 2504;
 // Larger tag data is not ours: refused before anything is allocated.
 constexpr LONG kMaxTagBytes = 16 << 20;
-
-bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* data)
-{
-    CorFflTagDescriptor d {tag, type, count, 0};
-    if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
-        return false;
-    return CorFflControl(
-               &file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), static_cast<LONG>(count), const_cast<void*>(data))
-        == 0;
-}
 
 // The tag's data when its type is `type` and its count `count` (0: any).
 bool readTag(CorFflFile& file, WORD tag, WORD type, DWORD count, std::vector<uint8_t>& out)
@@ -279,23 +278,6 @@ DOCFILEIO tiffRecord(HWND window, CorFflFile& file, bool writing, LONG image, LO
     return record;
 }
 
-// A file time (100 ns steps since 1601, UTC) as a TIFF date
-// "YYYY:MM:DD HH:MM:SS"; empty outside the years 1601-9999.
-std::string tiffDate(int64_t fileTime)
-{
-    constexpr int64_t kSecondsTo1970 = 11644473600;
-    if (fileTime < 0)
-        return {};
-    const time_t seconds = static_cast<time_t>(fileTime / 10000000 - kSecondsTo1970);
-    tm t {};
-    if (!gmtime_r(&seconds, &t) || t.tm_year + 1900 > 9999)
-        return {};
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-        t.tm_hour, t.tm_min, t.tm_sec);
-    return text;
-}
-
 bool isTiffFamily(const FileFormatEntry& entry)
 {
     return (entry.HandlerFlags & FF_TIFF_FAMILY) != 0;
@@ -458,13 +440,6 @@ void tagsAfterPage(HWND window, CorFflFile& file, const FileFormatEntry& entry, 
     std::vector<uint8_t> record;
     if (buildFramePropertyRecord(image, frame, record))
         writeTag(file, kTagFrameProperties, kByte, kFramePropertyRecordSize, record.data());
-    // The frame's time goes into the page's date field.
-    int64_t fileTime = 0;
-    if (CorImgControl(image, COR_CTL_FRAME_DATE, 3, frame, &fileTime) == 0) {
-        const std::string date = tiffDate(fileTime);
-        if (!date.empty())
-            CorFflControl(&file, CORFFL_CTL_DATE, 0, 0, const_cast<char*>(date.c_str()));
-    }
     if (entry.HandlerFlags & FF_MULTI_FRAME) {
         DOCFILEIO r = tiffRecord(window, file, true, image, static_cast<LONG>(request.DocId), true, page);
         announceDocFileIo(window, DOCFILEIO_TIFF, r);

@@ -920,8 +920,9 @@ using namespace stdfile;
 
 VT_EXPORT LONG IsWorkspaceFile(LPCSTR path)
 try {
-    if (!path || !vtstg::isStorageFile(path))
+    if (!path)
         return 0;
+    // Storage::open looks at the signature before anything else.
     auto root = vtstg::Storage::open(path);
     return root && root->openStream("ImageInfo") ? 1 : 0;
 } catch (...) {

@@ -440,15 +440,13 @@ try {
     LONG rc = open->api->close(open->state, discard ? 1 : 0);
     if (!open->writing)
         return rc;
-    if (open->streamTarget) {
-        if (discard || rc != 0)
-            return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
-        return writeSource(open->streamTarget, open->memoryFd) ? 0 : CORFFL_ERR_WRITE;
-    }
     if (discard || rc != 0) {
-        ::unlink(open->temp.c_str());
+        if (!open->streamTarget)
+            ::unlink(open->temp.c_str());
         return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
     }
+    if (open->streamTarget)
+        return writeSource(open->streamTarget, open->memoryFd) ? 0 : CORFFL_ERR_WRITE;
     if (!syncFile(open->temp) || ::rename(open->temp.c_str(), open->target.c_str()) != 0) {
         ::unlink(open->temp.c_str());
         return CORFFL_ERR_CLOSE;

@@ -311,11 +311,8 @@ LONG canWrite(const CorFflFile& f)
         return packed ? 0 : CORFFL_ERR_UNSUPPORTED;
     case CORFFL_MODEL_GREY:
     case CORFFL_MODEL_PALETTE:
-        return f.bitsPerSample == 8 && packed ? 0 : CORFFL_ERR_UNSUPPORTED;
     case CORFFL_MODEL_RGB:
-        return f.bitsPerSample == 8 && (f.compression == CORFFL_COMP_RLE || f.compression == CORFFL_COMP_NONE)
-            ? 0
-            : CORFFL_ERR_UNSUPPORTED;
+        return f.bitsPerSample == 8 && packed ? 0 : CORFFL_ERR_UNSUPPORTED;
     default:
         return CORFFL_ERR_UNSUPPORTED;
     }

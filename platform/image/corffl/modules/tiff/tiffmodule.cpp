@@ -41,8 +41,6 @@
 
 namespace {
 
-// Largest single allocation libtiff may make for a file: a corrupt header
-// must not reserve gigabytes.
 // Strips of about this size when writing: large enough for the codecs to
 // run at speed, small enough to keep memory low.
 constexpr uint32_t kStripBytes = 256 * 1024;
