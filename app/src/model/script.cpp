@@ -210,15 +210,12 @@ bool RunMacroForHotKey(UINT key)
         code |= 0x100;
     if (GetKeyState(VK_SHIFT) < 0)
         code |= 0x200;
-    const MacroRecordLine* previous = nullptr;
-    for (const MacroRecordLine* line = current().firstLine; line; previous = line, line = line->next)
-        if (line->kind == MACRO_LINE_HOTKEY && previous && previous->kind == MACRO_LINE_SUB
-            && std::atoi(line->text + 1) == code) {
-            if (RunMacroByName(SubLineName(previous->text)) == 0)
-                MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
-            return true;
-        }
-    return false;
+    const MacroRecordLine* sub = MacroBufferHotKeySub(current(), code);
+    if (!sub)
+        return false;
+    if (RunMacroByName(SubLineName(sub->text)) == 0)
+        MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 int OpenScriptAndRun(const char* macroName, int index, const char* fileName)
