@@ -271,6 +271,14 @@ int MacroHotKey(int index)
     return std::atoi(line->next->text + 1);
 }
 
+std::string MacroHotKeyLabel(int index)
+{
+    const int code = MacroHotKey(index);
+    if (code <= 0)
+        return {};
+    return std::string(code & 0x100 ? "Ctrl+" : "") + (code & 0x200 ? "Shift+" : "") + HotKeyText(code & 0xFF);
+}
+
 std::string MacroDescription(int index)
 {
     const MacroRecordLine* line = macroLine(index);
