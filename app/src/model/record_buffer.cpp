@@ -481,14 +481,17 @@ bool MacroBufferHasSub(const MacroRecordBuffer& buffer, const std::string& name)
     return false;
 }
 
-bool MacroBufferHotKeyUsed(const MacroRecordBuffer& buffer, int code)
+const MacroRecordLine* MacroBufferHotKeySub(const MacroRecordBuffer& buffer, int code)
 {
-    if (code == 0)
-        return false;
     const MacroRecordLine* previous = nullptr;
     for (auto* line = buffer.firstLine; line; previous = line, line = line->next)
         if (line->kind == MACRO_LINE_HOTKEY && previous && previous->kind == MACRO_LINE_SUB
             && std::atoi(trimmed(line->text).c_str() + 1) == code)
-            return true;
-    return false;
+            return previous;
+    return nullptr;
+}
+
+bool MacroBufferHotKeyUsed(const MacroRecordBuffer& buffer, int code)
+{
+    return code != 0 && MacroBufferHotKeySub(buffer, code);
 }

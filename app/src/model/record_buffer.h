@@ -90,7 +90,9 @@ bool MacroBufferHasSub(const MacroRecordBuffer& buffer, const std::string& name)
 // The name of a Sub line: after "Sub" and the spaces that follow it, up to
 // a space, a tab, "(" or the end.
 std::string SubLineName(const char* text);
-// Whether a macro of the buffer already has this hot-key code.
+// The Sub line of the macro that has this hot-key code; null when none has.
+const MacroRecordLine* MacroBufferHotKeySub(const MacroRecordBuffer& buffer, int code);
+// Whether a macro of the buffer already has this hot-key code (never 0).
 bool MacroBufferHotKeyUsed(const MacroRecordBuffer& buffer, int code);
 
 #endif

@@ -29,7 +29,6 @@ constexpr const char* kScriptCannotOpen = "The script file cannot be opened.";
 constexpr const char* kNoMacro = "No macro of this number is in the current script.";
 constexpr const char* kMacroErrorCaption = "Error while running a macro";
 constexpr const char* kEditorSection = "Macro Editor";
-constexpr const char* kProgramSection = "Vistrel Prime";
 
 ScriptContext& script()
 {
@@ -70,7 +69,7 @@ void setEditorValue(const char* name, int value)
 void rememberCurrentScript(const std::string& path)
 {
     if (HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS)) {
-        SetRegistryString(kProgramSection, "CurrentScript", path.c_str(), root);
+        SetRegistryString(PREFERENCES_SECTION, "CurrentScript", path.c_str(), root);
         CloseRootKey(root);
     }
 }
@@ -137,7 +136,7 @@ int LoadScript(const std::string& name, bool showErrors)
     VtBasicControl(VTB_FILENAME, 1, handed.data());
     rememberCurrentScript(handed);
     rebuildMenus();
-    WritePrivateProfileString(kProgramSection, "CompileFailed", "0", GetProfilePath().c_str());
+    WritePrivateProfileString(PREFERENCES_SECTION, "CompileFailed", "0", GetProfilePath().c_str());
     return 1;
 }
 
@@ -210,15 +209,12 @@ bool RunMacroForHotKey(UINT key)
         code |= 0x100;
     if (GetKeyState(VK_SHIFT) < 0)
         code |= 0x200;
-    const MacroRecordLine* previous = nullptr;
-    for (const MacroRecordLine* line = current().firstLine; line; previous = line, line = line->next)
-        if (line->kind == MACRO_LINE_HOTKEY && previous && previous->kind == MACRO_LINE_SUB
-            && std::atoi(line->text + 1) == code) {
-            if (RunMacroByName(SubLineName(previous->text)) == 0)
-                MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
-            return true;
-        }
-    return false;
+    const MacroRecordLine* sub = MacroBufferHotKeySub(current(), code);
+    if (!sub)
+        return false;
+    if (RunMacroByName(SubLineName(sub->text)) == 0)
+        MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 int OpenScriptAndRun(const char* macroName, int index, const char* fileName)
@@ -272,6 +268,14 @@ int MacroHotKey(int index)
     if (!line || !line->next || line->next->kind != MACRO_LINE_HOTKEY)
         return 0;
     return std::atoi(line->next->text + 1);
+}
+
+std::string MacroHotKeyLabel(int index)
+{
+    const int code = MacroHotKey(index);
+    if (code <= 0)
+        return {};
+    return std::string(code & 0x100 ? "Ctrl+" : "") + (code & 0x200 ? "Shift+" : "") + HotKeyText(code & 0xFF);
 }
 
 std::string MacroDescription(int index)
@@ -417,7 +421,7 @@ void InitScripts(HWND mainWindow)
         return; // the command line names the script
     char path[MAX_PATH] = {};
     if (HKEY root = OpenRootKey(mainWindow, 1, KEY_READ)) {
-        GetRegistryString(kProgramSection, "CurrentScript", "", path, sizeof path, root);
+        GetRegistryString(PREFERENCES_SECTION, "CurrentScript", "", path, sizeof path, root);
         CloseRootKey(root);
     }
     const std::string fallback = settingsFolder() + "Scripts/Default.vtm";

@@ -57,6 +57,8 @@ std::string MacroName(int index); // from 0; "" when there is none
 // after its Sub line, without "'" and one blank) and its statements (every
 // line but Sub, End Sub and the hot key, each with CR LF).
 int MacroHotKey(int index);
+// The hot key of a macro as shown in lists ("Ctrl+Shift+F5"); "" without one.
+std::string MacroHotKeyLabel(int index);
 std::string MacroDescription(int index);
 std::string MacroBodyText(int index);
 // Removes a macro's lines up to its End Sub and the blank lines after it;

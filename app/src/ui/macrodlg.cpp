@@ -91,13 +91,6 @@ struct MacroDialogState {
 };
 MacroDialogState g_dialog;
 
-std::string hotKeyText(int code)
-{
-    if (code <= 0)
-        return {};
-    return std::string(code & 0x100 ? "Ctrl+" : "") + (code & 0x200 ? "Shift+" : "") + HotKeyText(code & 0xFF);
-}
-
 std::string fileNameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -131,7 +124,7 @@ void fill(HWND dialog, const std::string& keep)
     };
     std::vector<Entry> entries;
     for (int i = 0; i < MacroCount(); ++i) {
-        const std::string name = MacroName(i), key = hotKeyText(MacroHotKey(i));
+        const std::string name = MacroName(i), key = MacroHotKeyLabel(i);
         entries.push_back({g_dialog.sortByKey ? key + "\t" + name : name + "\t" + key, i});
     }
     if (g_dialog.sortByKey)

@@ -4,7 +4,6 @@
 
 #include "app.h"
 #include "model/record.h"
-#include "model/record_buffer.h"
 #include "model/record_session.h"
 #include "model/script.h"
 #include "ui/command.h"
@@ -14,7 +13,6 @@
 #include "vtproto/appmsg.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -56,24 +54,6 @@ HMENU findMacroPopup(HMENU menu)
         if (HMENU found = findMacroPopup(GetSubMenu(menu, i)))
             return found;
     return nullptr;
-}
-
-// The hot-key text of a macro ("Ctrl+Shift+F5"), "" without one.
-std::string hotKeyOf(int index)
-{
-    int n = 0;
-    const MacroRecordLine* previous = nullptr;
-    for (const MacroRecordLine* line = CurrentMacroBuffer().firstLine; line; previous = line, line = line->next) {
-        if (previous && previous->kind == MACRO_LINE_SUB && n++ == index) {
-            if (line->kind != MACRO_LINE_HOTKEY)
-                return {};
-            const int code = std::atoi(line->text + 1);
-            std::string text = (code & 0x100 ? "Ctrl+" : "") + std::string(code & 0x200 ? "Shift+" : "");
-            const std::string key = HotKeyText(code & 0xFF);
-            return text + key;
-        }
-    }
-    return {};
 }
 
 void fill(HMENU popup)
@@ -123,7 +103,7 @@ INT_PTR CALLBACK runDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case WM_INITDIALOG: {
         HWND list = GetDlgItem(dialog, kRunList);
         for (int i = 0; i < MacroCount(); ++i) {
-            const std::string entry = MacroName(i) + "\t" + hotKeyOf(i);
+            const std::string entry = MacroName(i) + "\t" + MacroHotKeyLabel(i);
             SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
         }
         EnableWindow(GetDlgItem(dialog, IDOK), FALSE);

@@ -5,6 +5,7 @@
 #include "app.h"
 #include "macromsg.h"
 #include "model/record.h"
+#include "model/settings.h"
 #include "ksgrid32.h"
 #include "strings_app.h"
 #include "vtfile32.h"
@@ -25,7 +26,6 @@ constexpr int kOutputText = 211;
 constexpr UINT kOutputMenuItem = 754;
 constexpr int kSaveMode = 0, kAppendMode = 1, kClipboardMode = 16, kDdeMode = 4096;
 constexpr const char* kPlacementName = "MacroDbgWinPos";
-constexpr const char* kPlacementSection = "Vistrel Prime";
 constexpr const char* kSaveTitle = "Save Output";
 constexpr const char* kClearQuestion = "Clear all output text?";
 constexpr const char* kClearCaption = "Output";
@@ -198,7 +198,7 @@ void closeWindowState(HWND window)
     o.buffer = OutputText();
     if (o.buffer.size() > kOutputLimit)
         o.buffer.erase(0, o.buffer.size() - kOutputLimit);
-    SaveWindowPlacement(window, GetMainWindow(), kPlacementSection, kPlacementName);
+    SaveWindowPlacement(window, GetMainWindow(), PREFERENCES_SECTION, kPlacementName);
     if (HWND main = GetMainWindow())
         SendMessage(main, MSG_APP_REQUEST, REQ_SET_FRONT_WINDOW, 0);
     o.window = nullptr;
@@ -343,7 +343,7 @@ void ShowOutputWindow(HWND owner)
     if (o.lastRect.left != -1)
         MoveWindow(window, o.lastRect.left, o.lastRect.top, o.lastRect.right - o.lastRect.left,
             o.lastRect.bottom - o.lastRect.top, FALSE);
-    RestoreWindowPlacement(window, GetMainWindow(), kPlacementSection, kPlacementName);
+    RestoreWindowPlacement(window, GetMainWindow(), PREFERENCES_SECTION, kPlacementName);
     RECT client {};
     GetClientRect(window, &client);
     MoveWindow(edit, 0, 0, client.right, client.bottom, FALSE);
@@ -395,11 +395,12 @@ int SaveOutput(const char* fileName, bool append)
     std::string path = fileName ? fileName : "";
     if (path.empty()) {
         char folder[MAX_PATH] = {};
-        GetPrivateProfileString(kPlacementSection, "DataPath", ".\\", folder, sizeof folder, GetProfilePath().c_str());
+        GetPrivateProfileString(
+            PREFERENCES_SECTION, "DataPath", ".\\", folder, sizeof folder, GetProfilePath().c_str());
         char name[MAX_PATH] = {};
         if (FileDlg(GetMainWindow(), folder, name, kSaveTitle, "*.TXT", append ? 2 : 0) <= 0 || !name[0])
             return -1;
-        WritePrivateProfileString(kPlacementSection, "DataPath", folder, GetProfilePath().c_str());
+        WritePrivateProfileString(PREFERENCES_SECTION, "DataPath", folder, GetProfilePath().c_str());
         path = std::string(folder);
         if (!path.empty() && path.back() != '/' && path.back() != '\\')
             path += '/';

@@ -338,15 +338,6 @@ TEST_F(Host, aDeclarationFileThatNeverLoadsIsNamedAndNothingRuns)
     EXPECT_NE(harness::shownMessageBoxes()[0].text.find("broken.bas"), std::string::npos);
 }
 
-TEST_F(Host, selectSubFindsOnlySubHeaders)
-{
-    start("Function Target()\nEnd Function\n\nsub  target ()\nEnd Sub\n");
-    // Nothing to observe but that it neither fails nor runs anything.
-    VtBasicControl(VTB_SELECTSUB, 0, const_cast<char*>("Target"));
-    VtBasicControl(VTB_SELECTSUB, 0, const_cast<char*>("Nothing"));
-    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 0);
-}
-
 // ---- the editor window
 
 // Menu commands of the editor frame.
@@ -439,6 +430,8 @@ TEST_F(Host, selectSubSelectsTheLineOfTheSubHeader)
     SendMessage(edit, EM_SETSEL, 0, 0);
     VtBasicControl(VTB_SELECTSUB, 0, const_cast<char*>("Nothing"));
     EXPECT_EQ(selection(edit), std::make_pair(DWORD {0}, DWORD {0}));
+    // Choosing changes nothing in the script.
+    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 0);
 }
 
 TEST_F(Host, appendedStatementsAppearInTheEditorWithTheCaretAtTheEnd)
