@@ -8,7 +8,9 @@
 // instructions and only Variants pay for run-time dispatch.
 #include "bcode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vtbeng {
 
@@ -58,6 +60,7 @@ struct FuncState {
     std::vector<std::vector<int>> exitFor, exitDo;
     int localTop = 0;     // temporaries start here
     int implicitTop = 0;  // above the implicit locals made so far
+    bool usesGoSub = false;
     std::vector<std::pair<int, VarInfo>> inits;
 };
 
@@ -141,6 +144,24 @@ private:
         if (r > 60000) throw CompileError{m_line, "Expression too complex"};
         return r;
     }
+    // A register a block keeps while it runs: a loop's counter and limit,
+    // the With object.  A GoSub runs code from elsewhere inside the block,
+    // with temporaries of its own: in a procedure with GoSub the register
+    // is kept out of every statement's temporaries.
+    int hold(int n = 1)
+    {
+        if (!fs->usesGoSub) {
+            int r = alloc();
+            for (int k = 1; k < n; ++k) alloc();
+            return r;
+        }
+        int r = std::max(fs->proc->nregs, fs->nactive);
+        fs->proc->nregs = r + n;
+        fs->implicitTop = r + n;
+        fs->localTop = std::max(fs->localTop, fs->implicitTop);
+        fs->nactive = std::max(fs->nactive, fs->implicitTop);
+        return r;
+    }
     int konst(const Value& v)
     {
         auto& k = fs->proc->consts;
@@ -162,6 +183,16 @@ private:
     void printStat(Stmt& s);
     void dimStat(Stmt& s);
     void fileStat(Stmt& s);
+    void withStat(Stmt& s);
+    void lsetStat(Stmt& s);
+    void onGotoStat(Stmt& s);
+    void placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::string>& names, int line, const std::string& shown);
+    void textCompareArgs(const std::string& key, const Native& nv, std::vector<ExprP>& args, int line);
+    bool isErrObject(const Expr* e) const
+    {
+        if (e->kind == E_WITH) return withs[size_t(e->ival)].isErr;
+        return e->kind == E_NAME && !e->hasArgs && lowerCase(e->name) == "err" && !findLocal("err") && !lookup("err");
+    }
 
     // expressions
     ER expr(Expr* e) { return compile(e, -1); } // anywhere; may be a variable's own register
@@ -202,6 +233,14 @@ private:
     int m_line = 0;
     int hiddenReg = -1;      // a loop's hidden register, read as the name "\x01hidden"
     VType hiddenType = T_VARIANT;
+    // the objects of the With blocks around the statement, innermost last:
+    // a record in a register of its own, or Err
+    struct WithObj {
+        int reg = -1;
+        const TypeDef* rec = nullptr;
+        bool isErr = false;
+    };
+    std::vector<WithObj> withs;
 };
 
 static VType promote(VType a, VType b)
@@ -232,14 +271,24 @@ Value Compiler::constValue(Expr* e)
     }
     case E_STR: return makeString(e->name);
     case E_BOOL: { Value v; v.setBool(e->ival != 0); return v; }
+    case E_DATE: {
+        Value v;
+        int64_t ymd = e->ival;
+        v.setDouble((ymd ? dateSerialOf(int(ymd / 10000), int(ymd / 100 % 100), int(ymd % 100)) : 0) + e->fval / 86400.0);
+        v.tag = T_DATE;
+        return v;
+    }
     case E_NAME: {
         if (e->hasArgs) break;
-        const Symbol* s = lookup(lowerCase(e->name));
-        if (s && s->kind == Symbol::Const) return s->value;
-        if (!s && fs) {
-            auto it = fs->locals.end();
-            (void)it;
+        std::string key = lowerCase(e->name);
+        // a Const of the procedure hides one of the module
+        if (fs) {
+            auto it = fs->locals.find(key);
+            if (it != fs->locals.end() && it->second.kind == Local::Const) return it->second.value;
+            if (it != fs->locals.end()) throw CompileError{e->line, "'" + e->name + "' is a variable, not a constant"};
         }
+        const Symbol* s = lookup(key);
+        if (s && s->kind == Symbol::Const) return s->value;
         throw CompileError{e->line, "Undefined name '" + e->name + "' in a constant expression"};
     }
     case E_UNARY: {
@@ -385,8 +434,9 @@ void Compiler::compileDeclarations()
                 ParamInfo pi;
                 pi.name = prm.name;
                 pi.info = resolveType(prm.type, pd.line, prm.isArray);
-                pi.byVal = prm.byVal && !prm.isArray;
+                pi.byVal = (prm.byVal && !prm.isArray) || prm.paramArray;
                 pi.optional = prm.optional;
+                pi.paramArray = prm.paramArray;
                 if (prm.def) { pi.hasDefault = true; pi.def = constValue(prm.def.get()); }
                 p->params.push_back(std::move(pi));
             }
@@ -491,6 +541,7 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     }
     std::function<void(Block&)> collect = [&](Block& b) {
         for (auto& s : b) {
+            if (s->kind == S_GOSUB || (s->kind == S_ONGOTO && s->flag)) fs->usesGoSub = true;
             if (s->kind == S_DIM) {
                 m_line = s->line;
                 for (auto& d : s->decls) {
@@ -646,8 +697,20 @@ void Compiler::statement(Stmt& s)
         fs->fixups.push_back({emit(OP_JMP, 0, 0), s.label, s.line, false});
         break;
     case S_GOSUB:
+        fs->fixups.push_back({emit(OP_GOSUB, 0, 0), s.label, s.line, false});
+        break;
     case S_RETURN:
-        throw CompileError{s.line, "GoSub and Return are not supported: call a Sub"};
+        emit(OP_RETURN);
+        break;
+    case S_ONGOTO:
+        onGotoStat(s);
+        break;
+    case S_WITH:
+        withStat(s);
+        break;
+    case S_LSET:
+        lsetStat(s);
+        break;
     case S_ONERROR:
         if (s.onErrorMode == 0) fs->fixups.push_back({emit(OP_ONERR, 0, 0), s.label, s.line, true});
         else emit(OP_ONERR, s.onErrorMode, 0);
@@ -668,7 +731,13 @@ void Compiler::statement(Stmt& s)
             std::string key = lowerCase(d.name);
             if (fs->locals.count(key)) throw CompileError{d.line, "'" + d.name + "' is already defined in this procedure"};
             Value v = constValue(d.init.get());
-            if (d.type.given) v = convertTo(v, d.type.type);
+            if (d.type.given) {
+                try {
+                    v = convertTo(v, d.type.type);
+                } catch (RuntimeError& e) {
+                    throw CompileError{d.line, e.message};
+                }
+            }
             Local l;
             l.kind = Local::Const;
             l.info.type = VType(v.tag);
@@ -709,7 +778,7 @@ void Compiler::statement(Stmt& s)
 void Compiler::selectStat(Stmt& s)
 {
     int saveTop = fs->localTop;
-    int t = alloc();
+    int t = hold();
     ER tv{t, T_VARIANT};
     {
         fs->nactive = t + 1;
@@ -754,6 +823,98 @@ void Compiler::selectStat(Stmt& s)
     fs->localTop = std::max(saveTop, fs->implicitTop);
 }
 
+// withstat: the object is evaluated once, into a register the block keeps;
+// ".name" inside reads and writes the fields of that very record.  With Err
+// needs no register: ".Number" and ".Raise" are Err's.
+void Compiler::withStat(Stmt& s)
+{
+    WithObj w;
+    int saveTop = fs->localTop;
+    if (isErrObject(s.e1.get())) {
+        w.isErr = true;
+    } else {
+        w.reg = hold();
+        ER obj = compile(s.e1.get(), w.reg);
+        if (obj.t != T_RECORD || !obj.rec || obj.arr)
+            throw CompileError{s.line, "With needs a variable of a user Type (or Err)"};
+        if (obj.reg != w.reg) emit(OP_MOVE, w.reg, obj.reg);
+        w.rec = obj.rec;
+        fs->localTop = std::max(fs->localTop, w.reg + 1);
+    }
+    withs.push_back(w);
+    block(s.blocks[0]);
+    withs.pop_back();
+    m_line = s.line;
+    if (w.reg >= 0) emit(OP_LOADEMPTY, w.reg);  // the record is no longer held
+    fs->localTop = std::max(saveTop, fs->implicitTop);
+}
+
+// lsetstat: LSet s = x gives s its old length, x padded with spaces on the
+// right or cut; RSet pads on the left.  LSet of a record copies a record of
+// the same Type.
+void Compiler::lsetStat(Stmt& s)
+{
+    VarInfo vi;
+    if (!lvalueInfo(s.target.get(), vi) || vi.isArray)
+        throw CompileError{s.line, std::string(s.flag ? "RSet" : "LSet") + " needs a String variable"};
+    if (vi.type == T_RECORD && !s.flag) {
+        VarInfo si;
+        if (!lvalueInfo(s.e1.get(), si) || si.isArray || si.type != T_RECORD || si.rec != vi.rec)
+            throw CompileError{s.line, "LSet copies a record only from a record of the same Type"};
+        assign(s.target.get(), s.e1.get());
+        return;
+    }
+    if (vi.type != T_STRING && vi.type != T_VARIANT)
+        throw CompileError{s.line, std::string(s.flag ? "RSet" : "LSet") + " needs a String variable"};
+    int base = fs->nactive;
+    for (int k = 0; k < 3; ++k) alloc();
+    makeRef(s.target.get(), base, nullptr);
+    VarInfo sw;
+    sw.type = T_STRING;
+    exprConv(s.e1.get(), base + 1, sw);
+    emit(OP_LOADI, base + 2, s.flag ? 1 : 0, T_BOOL);
+    m_line = s.line;
+    int nat = nativeOf("lset=");
+    if (nat < 0) throw CompileError{s.line, "internal: missing lset="};
+    emit(OP_CALLN, base, nat, 3);
+}
+
+// ongotostat: On n GoTo a, b, c jumps to the n-th label; n = 0 or past the
+// list goes on with the next statement; n < 0 or > 255 is error 5.  On n
+// GoSub returns to the next statement.
+void Compiler::onGotoStat(Stmt& s)
+{
+    int n = alloc();
+    VarInfo lw;
+    lw.type = T_LONG;
+    exprConv(s.e1.get(), n, lw);
+    int t = alloc(), k = alloc();
+    emit(OP_LOADI, k, 0, T_LONG);
+    emit(OP_LT_L, t, n, k);
+    int bad = emit(OP_JMPT, t, 0);
+    emit(OP_LOADI, k, 255, T_LONG);
+    emit(OP_GT_L, t, n, k);
+    int good = emit(OP_JMPF, t, 0);
+    patch(bad, here());
+    emit(OP_LOADI, k, ERR_ILLEGAL_CALL, T_LONG);
+    emit(OP_RAISE, k, -1);
+    patch(good, here());
+    std::vector<int> toEnd;
+    for (size_t j = 0; j < s.labels.size(); ++j) {
+        emit(OP_LOADI, k, int32_t(j + 1), T_LONG);
+        emit(OP_EQ_L, t, n, k);
+        if (!s.flag) {
+            fs->fixups.push_back({emit(OP_JMPT, t, 0), s.labels[j], s.line, false});
+            continue;
+        }
+        int skip = emit(OP_JMPF, t, 0);
+        fs->fixups.push_back({emit(OP_GOSUB, 0, 0), s.labels[j], s.line, false});
+        toEnd.push_back(emit(OP_JMP, 0, 0));
+        patch(skip, here());
+    }
+    for (int pc : toEnd) patch(pc, here());
+}
+
 // forstat: a local Integer, Long or Double counter is its own loop
 // register (one FORLOOP per round); any other counter runs on a hidden
 // Double and is assigned each round.
@@ -771,8 +932,8 @@ void Compiler::forStat(Stmt& s)
     bool isLong = direct && l->info.type != T_DOUBLE;
     VType ct = direct ? (isLong ? T_LONG : T_DOUBLE) : T_DOUBLE;
     int var;
-    int lim = alloc();
-    int step = alloc();
+    int lim = hold(2);
+    int step = lim + 1;
     VarInfo want;
     want.type = ct;
     if (direct) {
@@ -782,7 +943,7 @@ void Compiler::forStat(Stmt& s)
         exprConv(s.e1.get(), var, vt);
         fs->nactive = save;
     } else {
-        var = alloc();
+        var = hold();
         exprConv(s.e1.get(), var, want);
     }
     exprConv(s.e2.get(), lim, want);
@@ -818,9 +979,7 @@ void Compiler::forStat(Stmt& s)
 void Compiler::forEachStat(Stmt& s)
 {
     int saveTop = fs->localTop;
-    int h = alloc();
-    alloc();
-    alloc();
+    int h = hold(3);
     exprTo(s.e1.get(), h);
     fs->localTop = fs->nactive;
     int prep = emit(OP_FEPREP, h, 0);
@@ -1093,6 +1252,22 @@ ER Compiler::compile(Expr* e, int dst)
         throw CompileError{e->line, "Expected an expression"};
     case E_FILENUM:
         return compile(e->a.get(), dst);
+    case E_DATE: {
+        int r = target();
+        emit(OP_LOADK, r, konst(constValue(e)));
+        return {r, T_DATE};
+    }
+    case E_WITH: {
+        const WithObj& w = withs[size_t(e->ival)];
+        if (w.isErr) throw CompileError{e->line, "Err is not a value: use .Number"};
+        if (dst >= 0 && dst != w.reg) {
+            emit(OP_MOVE, dst, w.reg);
+            return {dst, T_RECORD, w.rec};
+        }
+        return {w.reg, T_RECORD, w.rec};
+    }
+    case E_NAMED:
+        throw CompileError{e->line, "A named argument ('" + e->name + ":=') is allowed only in a call"};
     case E_UNARY: {
         int save = fs->nactive;
         ER a = compile(e->a.get(), -1);
@@ -1194,6 +1369,10 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
                 o = out();
                 emit(d, o, a, b);
             }
+        } else if (ast.optionCompareText) {
+            o = out();
+            static_assert(OP_GE_T - OP_EQ_T == OP_GGE - OP_GEQ, "text comparisons in the order of the generic ones");
+            emit(OpCode(OP_EQ_T + (g - OP_GEQ)), o, l.reg, r.reg);
         } else if (l.t == T_STRING && r.t == T_STRING) {
             o = out();
             emit(st, o, l.reg, r.reg);
@@ -1203,6 +1382,15 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
         }
         return {o, T_BOOL};
     };
+    if ((op == TK_PLUS || op == TK_MINUS) && nl && nr && (l.t == T_DATE || r.t == T_DATE)) {
+        // a date plus or minus days is a date; the difference of two dates is days
+        int a = conv(l, T_DOUBLE), b = conv(r, T_DOUBLE);
+        int o = out();
+        emit(op == TK_PLUS ? OP_ADD_D : OP_SUB_D, o, a, b);
+        bool isDate = op == TK_PLUS || r.t != T_DATE;
+        if (isDate) emit(OP_CVT, o, o, T_DATE);
+        return {o, isDate ? T_DATE : T_DOUBLE};
+    }
     switch (op) {
     case TK_PLUS:
         if (l.t == T_STRING && r.t == T_STRING) {
@@ -1281,7 +1469,7 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
     }
     case TK_LIKE: {
         int o = out();
-        emit(OP_GLIKE, o, l.reg, r.reg);
+        emit(ast.optionCompareText ? OP_LIKE_T : OP_GLIKE, o, l.reg, r.reg);
         return {o, T_BOOL};
     }
     case TK_AND:
@@ -1457,7 +1645,7 @@ ER Compiler::memberExpr(Expr* e, int dst)
 {
     auto out = [&] { return dst >= 0 ? dst : alloc(); };
     std::string key = lowerCase(e->name);
-    if (e->a->kind == E_NAME && lowerCase(e->a->name) == "err" && !findLocal("err") && !lookup("err")) {
+    if (isErrObject(e->a.get())) {
         int which = key == "number" ? 0 : key == "description" ? 1 : key == "source" ? 2 : -1;
         if (which < 0) throw CompileError{e->line, "Err has no property '" + e->name + "'"};
         int o = out();
@@ -1530,8 +1718,15 @@ bool Compiler::lvalueInfo(Expr* e, VarInfo& info)
         info = implicitLocal(e)->info;
         return true;
     }
+    if (e->kind == E_WITH) {
+        if (withs[size_t(e->ival)].isErr) return false;
+        info = VarInfo{};
+        info.type = T_RECORD;
+        info.rec = withs[size_t(e->ival)].rec;
+        return true;
+    }
     if (e->kind == E_MEMBER) {
-        if (e->a->kind == E_NAME && lowerCase(e->a->name) == "err") return false;
+        if (isErrObject(e->a.get())) return false;
         VarInfo bi;
         if (!lvalueInfo(e->a.get(), bi) || bi.type != T_RECORD || bi.isArray || !bi.rec) {
             // an element of an array of records: a(1).x
@@ -1591,8 +1786,28 @@ bool Compiler::makeRef(Expr* e, int dst, VarInfo* infoOut)
 
 void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& args, int base, int line, const std::string& name, bool declared)
 {
-    if (args.size() > params.size()) throw CompileError{line, "Too many arguments to '" + name + "'"};
-    for (size_t k = 0; k < params.size(); ++k) {
+    bool rest = !params.empty() && params.back().paramArray;
+    size_t fixed = params.size() - (rest ? 1 : 0);
+    if (args.size() > params.size() && !rest) throw CompileError{line, "Too many arguments to '" + name + "'"};
+    if (rest) {
+        // the arguments past the fixed ones become the ParamArray's Variant
+        // array, made as Array() makes one
+        int r = base + int(fixed);
+        fs->nactive = std::max(fs->nactive, base + int(params.size()));
+        size_t n = args.size() > fixed ? args.size() - fixed : 0;
+        int first = fs->nactive;
+        for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) alloc();
+        for (size_t k = 0; k < n; ++k) {
+            Expr* a = args[fixed + k].get();
+            if (a->kind == E_MISSING) emit(OP_LOADI, first + int(k), 0, T_ERRVAL);
+            else exprTo(a, first + int(k));
+        }
+        m_line = line;
+        emit(OP_CALLN, first, nativeOf("array"), int(n));
+        emit(OP_MOVE, r, first);
+        fs->nactive = first;
+    }
+    for (size_t k = 0; k < fixed; ++k) {
         const ParamInfo& p = params[k];
         Expr* a = k < args.size() ? args[k].get() : nullptr;
         if (a && a->kind == E_MISSING) a = nullptr;
@@ -1636,13 +1851,73 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
     }
 }
 
+static ExprP missingArg(int line)
+{
+    auto m = std::make_unique<Expr>();
+    m->kind = E_MISSING;
+    m->line = line;
+    return m;
+}
+
+static std::vector<std::string> paramNames(const std::vector<ParamInfo>& params)
+{
+    std::vector<std::string> names;
+    for (const auto& p : params)
+        if (!p.paramArray) names.push_back(p.optional ? "[" + p.name + "]" : p.name);
+    return names;
+}
+
+// Calls with name:=value: each named argument goes to the place of its
+// parameter, after the positional ones; places left empty are omitted
+// arguments.  names[k] is parameter k's name, "[name]" when optional.
+void Compiler::placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::string>& names, int line, const std::string& shown)
+{
+    if (std::none_of(args.begin(), args.end(), [](const ExprP& a) { return a->kind == E_NAMED; })) return;
+    auto bare = [](const std::string& n) { return lowerCase(n[0] == '[' ? n.substr(1, n.size() - 2) : n); };
+    std::vector<ExprP> placed;
+    size_t k = 0;
+    for (; k < args.size() && args[k]->kind != E_NAMED; ++k) placed.push_back(std::move(args[k]));
+    for (; k < args.size(); ++k) {
+        Expr* a = args[k].get();
+        if (a->kind != E_NAMED) throw CompileError{a->line ? a->line : line, "A positional argument follows a named one in the call of '" + shown + "'"};
+        std::string key = lowerCase(a->name);
+        size_t j = 0;
+        while (j < names.size() && bare(names[j]) != key) ++j;
+        if (j == names.size()) throw CompileError{a->line, "Named argument not found: '" + a->name + "' of '" + shown + "'"};
+        if (placed.size() <= j) placed.resize(j + 1);
+        if (placed[j] && placed[j]->kind != E_MISSING) throw CompileError{a->line, "Argument '" + a->name + "' of '" + shown + "' is given twice"};
+        placed[j] = std::move(a->a);
+    }
+    for (size_t j = 0; j < placed.size(); ++j) {
+        if (!placed[j]) placed[j] = missingArg(line);
+        if (placed[j]->kind == E_MISSING && j < names.size() && names[j][0] != '[')
+            throw CompileError{line, "Argument not optional: '" + names[j] + "' of '" + shown + "'"};
+    }
+    for (size_t j = placed.size(); j < names.size(); ++j)
+        if (names[j][0] != '[') throw CompileError{line, "Argument not optional: '" + names[j] + "' of '" + shown + "'"};
+    args = std::move(placed);
+}
+
+// Under Option Compare Text the string functions whose compare argument is
+// left out get 1 (text); InStr(s, f) becomes InStr(, s, f, 1).
+void Compiler::textCompareArgs(const std::string& key, const Native& nv, std::vector<ExprP>& args, int line)
+{
+    size_t at = key == "instr" || key == "instrrev" ? 3 : key == "strcomp" ? 2 : key == "replace" ? 5 : 0;
+    if (!at || int(at) >= nv.maxArgs) return;
+    if (key == "instr" && args.size() == 2) args.insert(args.begin(), missingArg(line));
+    while (args.size() <= at) args.push_back(missingArg(line));
+    if (args[at]->kind != E_MISSING) return;
+    args[at]->kind = E_INT;
+    args[at]->ival = 1;
+}
+
 ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::vector<ExprP>& args, int line, bool needResult, const std::string& shown)
 {
-    (void)key;
     m_line = line;
     int base = fs->nactive;
     if (s && s->kind == Symbol::Proc_) {
         Proc* p = S.procs[size_t(s->index)].get();
+        placeNamedArgs(args, paramNames(p->params), line, shown);
         if (needResult && !p->isFunction) throw CompileError{line, "'" + shown + "' is a Sub and has no value"};
         int n = std::max<int>(int(p->params.size()), 1);
         for (int k = 0; k < n; ++k) alloc();
@@ -1655,6 +1930,7 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
     if (s && s->kind == Symbol::Declare) {
         DeclaredFn* d = S.declares[size_t(s->index)].get();
         if (needResult && !d->isFunction) throw CompileError{line, "'" + shown + "' is a Sub and has no value"};
+        placeNamedArgs(args, paramNames(d->params), line, shown);
         int n = std::max<int>(int(d->params.size()), 1);
         for (int k = 0; k < n; ++k) alloc();
         argsTo(d->params, args, base, line, shown, true);
@@ -1666,6 +1942,19 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
     if (nat < 0 && s && s->kind == Symbol::Native_) nat = s->index;
     if (nat >= 0) {
         const Native& nv = S.natives[size_t(nat)];
+        if (std::any_of(args.begin(), args.end(), [](const ExprP& a) { return a->kind == E_NAMED; })) {
+            const char* list = nv.fn ? libraryArgNames(key) : nullptr;
+            if (!list) throw CompileError{line, "'" + shown + "' takes no named arguments"};
+            std::vector<std::string> names;
+            for (const char* p = list; *p;) {
+                const char* q = std::strchr(p, ',');
+                if (!q) q = p + std::strlen(p);
+                if (int(names.size()) < nv.maxArgs) names.emplace_back(p, q);
+                p = *q ? q + 1 : q;
+            }
+            placeNamedArgs(args, names, line, shown);
+        }
+        if (ast.optionCompareText && nv.fn) textCompareArgs(key, nv, args, line);
         int n = int(args.size());
         if (n < nv.minArgs || n > nv.maxArgs)
             throw CompileError{line, "Wrong number of arguments to '" + shown + "'"};
@@ -1696,13 +1985,14 @@ void Compiler::callStatement(Stmt& s)
 {
     Expr* t = s.target.get();
     if (t->kind == E_MEMBER) {
-        if (t->a->kind == E_NAME && lowerCase(t->a->name) == "err") {
+        if (isErrObject(t->a.get())) {
             std::string m = lowerCase(t->name);
             if (m == "clear") {
                 emit(OP_ERRCLEAR);
                 return;
             }
             if (m == "raise") {
+                placeNamedArgs(s.list, {"number", "[source]", "[description]", "[helpfile]", "[helpcontext]"}, s.line, "Err.Raise");
                 if (s.list.empty() || s.list[0]->kind == E_MISSING) throw CompileError{s.line, "Err.Raise needs an error number"};
                 int num = alloc();
                 VarInfo lw;
@@ -1837,7 +2127,7 @@ void Compiler::assign(Expr* target, Expr* value)
         return;
     }
     if (target->kind == E_MEMBER) {
-        if (target->a->kind == E_NAME && lowerCase(target->a->name) == "err")
+        if (isErrObject(target->a.get()))
             throw CompileError{target->line, "Use Err.Raise to set an error"};
         ER b = compile(target->a.get(), -1);
         const TypeDef* td = recordOf(b, target->line);

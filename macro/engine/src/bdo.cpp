@@ -171,6 +171,7 @@ public:
             if (!S.printLine.empty()) S.flushOutput();
             S.breakRequested.store(false);
             S.files.clear();
+            S.gosubs.clear();
         }
         leaveRun();
     }
@@ -180,8 +181,17 @@ public:
             Value* base = S.top;
             size_t n = std::max<size_t>(p->params.size(), 1);
             if (base + n + p->nregs + 1 > S.stack.data() + S.stack.size()) raiseError(ERR_STACK);
-            if (args.size() > p->params.size()) raiseError(ERR_ILLEGAL_CALL, "Too many arguments to " + p->name);
-            for (size_t k = 0; k < p->params.size(); ++k) {
+            bool rest = !p->params.empty() && p->params.back().paramArray;
+            size_t fixed = p->params.size() - (rest ? 1 : 0);
+            if (args.size() > p->params.size() && !rest) raiseError(ERR_ILLEGAL_CALL, "Too many arguments to " + p->name);
+            if (rest) {
+                // the arguments past the fixed ones, as the ParamArray's Variant array
+                Value arr = makeVariantArray(args.size() > fixed ? args.size() - fixed : 0, S.opt.memoryLimit);
+                auto* a = static_cast<ArrObj*>(arr.o);
+                for (size_t k = fixed; k < args.size(); ++k) a->vals[k - fixed] = fromVariant(args[k]);
+                base[fixed] = std::move(arr);
+            }
+            for (size_t k = 0; k < fixed; ++k) {
                 const ParamInfo& pi = p->params[k];
                 if (k < args.size()) {
                     Value v = fromVariant(args[k]);

@@ -91,6 +91,83 @@ Token Lexer::readNumber(int line)
     return t;
 }
 
+// A date literal, the text between two '#' on one line:
+//   [date] [time]    date: m/d/y, m-d-y or y-m-d (four-digit year first)
+//   time: h:mm[:ss] [AM|PM] or h AM|PM
+// Years 0-29 are 2000-2029, 30-99 are 1930-1999.  Anything else is not a
+// date: the '#' is a file number or the like ("Print #1, x").
+bool Lexer::readDate(Token& t)
+{
+    size_t end = m_pos;
+    while (end < m_text.size() && end - m_pos < 40 && m_text[end] != '#' && m_text[end] != '\n') ++end;
+    if (end >= m_text.size() || m_text[end] != '#') return false;
+    std::string s(m_text.substr(m_pos, end - m_pos));
+    size_t p = 0;
+    auto spaces = [&] { while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p; };
+    auto number = [&](int& v, int& digits) {
+        v = 0;
+        digits = 0;
+        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])) && digits < 5) v = v * 10 + (s[p++] - '0'), ++digits;
+        return digits > 0;
+    };
+    int n[3] = {}, nd[3] = {}, count = 0;
+    spaces();
+    if (!number(n[0], nd[0])) return false;
+    count = 1;
+    int y = 0, mo = 0, d = 0, secs = 0;
+    bool hasDate = false, hasTime = false;
+    if (p < s.size() && (s[p] == '/' || s[p] == '-')) {
+        char sep = s[p];
+        while (count < 3 && p < s.size() && s[p] == sep) {
+            ++p;
+            if (!number(n[count], nd[count])) return false;
+            ++count;
+        }
+        if (count != 3) return false;
+        if (nd[0] == 4) y = n[0], mo = n[1], d = n[2];
+        else mo = n[0], d = n[1], y = n[2];
+        if (nd[0] != 4 && nd[2] <= 2) y += y < 30 ? 2000 : 1900;
+        static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (y < 100 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > mdays[mo - 1]) return false;
+        if (mo == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) return false;
+        hasDate = true;
+        spaces();
+    }
+    bool timeFollows = p < s.size();
+    if (hasDate && timeFollows && !number(n[0], nd[0])) return false;
+    if (timeFollows || !hasDate) {
+        // a time: n[0] is the hour
+        int h = n[0], mi = 0, sec = 0, dg;
+        if (p < s.size() && s[p] == ':') {
+            ++p;
+            if (!number(mi, dg)) return false;
+            if (p < s.size() && s[p] == ':') {
+                ++p;
+                if (!number(sec, dg)) return false;
+            }
+        }
+        spaces();
+        std::string rest = lowerCase(std::string_view(s).substr(p));
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+        bool colon = s.find(':') != std::string::npos;
+        if (rest == "am" || rest == "pm") {
+            if (h < 1 || h > 12) return false;
+            h = h % 12 + (rest == "pm" ? 12 : 0);
+        } else if (!rest.empty() || !colon) {
+            return false;
+        }
+        if (h > 23 || mi > 59 || sec > 59) return false;
+        secs = h * 3600 + mi * 60 + sec;
+        hasTime = true;
+    }
+    if (!hasDate && !hasTime) return false;
+    m_pos = end + 1;
+    t.tok = TK_DATELIT;
+    t.ival = hasDate ? int64_t(y) * 10000 + mo * 100 + d : 0;
+    t.fval = secs;
+    return true;
+}
+
 Token Lexer::next()
 {
     bool space = false;
@@ -193,13 +270,19 @@ Token Lexer::next()
     }
     ++m_pos;
     switch (c) {
-    case ':': t.tok = TK_COLON; return t;
+    case ':':
+        if (m_pos < m_text.size() && m_text[m_pos] == '=') { ++m_pos; t.tok = TK_COLONEQ; return t; }
+        t.tok = TK_COLON;
+        return t;
     case '(': t.tok = TK_LPAREN; return t;
     case ')': t.tok = TK_RPAREN; return t;
     case ',': t.tok = TK_COMMA; return t;
     case ';': t.tok = TK_SEMI; return t;
     case '.': t.tok = TK_DOT; return t;
-    case '#': t.tok = TK_HASH; return t;
+    case '#':
+        if (readDate(t)) return t;
+        t.tok = TK_HASH;
+        return t;
     case '+': t.tok = TK_PLUS; return t;
     case '-': t.tok = TK_MINUS; return t;
     case '*': t.tok = TK_STAR; return t;

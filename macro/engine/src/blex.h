@@ -16,6 +16,7 @@ namespace vtbeng {
 #define BASIC_TOKENS(X) \
     X(EOF_, "<end of text>") X(EOL, "<end of line>") X(COLON, ":") \
     X(NAME, "<name>") X(INTLIT, "<number>") X(FLOATLIT, "<number>") X(STRLIT, "<string>") \
+    X(DATELIT, "<date>") X(COLONEQ, ":=") \
     X(LPAREN, "(") X(RPAREN, ")") X(COMMA, ",") X(SEMI, ";") X(DOT, ".") X(HASH, "#") \
     X(PLUS, "+") X(MINUS, "-") X(STAR, "*") X(SLASH, "/") X(BSLASH, "\\") X(CARET, "^") \
     X(AMP, "&") X(EQ, "=") X(NE, "<>") X(LT, "<") X(GT, ">") X(LE, "<=") X(GE, ">=") \
@@ -50,8 +51,8 @@ struct Token {
     int line = 1;
     std::string text;  // names as written (without suffix), string literal contents
     char suffix = 0;   // type suffix of a name or number: % & ! # $ or @
-    int64_t ival = 0;
-    double fval = 0;
+    int64_t ival = 0;  // a date literal: year * 10000 + month * 100 + day, 0 for a time alone
+    double fval = 0;   // a date literal: seconds into the day
     bool spaceBefore = false;  // "a (1)" vs "a(1)" in call statements
 };
 
@@ -65,6 +66,7 @@ public:
 private:
     void skipSpace(bool& sawSpace);
     Token readNumber(int line);
+    bool readDate(Token& t);
     std::string_view m_text;
     size_t m_pos = 0;
     int m_line = 1;

@@ -79,7 +79,11 @@ void fInStr(State&, Value* a, int n, Value& r)
     // InStr([start,] s, find)
     int k = 0;
     size_t start = 1;
-    if (n >= 3 && a[0].tag != T_STRING) { start = size_t(lArg(a, 0)); k = 1; if (start < 1) raiseError(ERR_ILLEGAL_CALL); }
+    if (n >= 3 && a[0].tag != T_STRING) {
+        k = 1;
+        if (a[0].tag != T_ERRVAL) start = size_t(lArg(a, 0));
+        if (start < 1) raiseError(ERR_ILLEGAL_CALL);
+    }
     std::string s = sArg(a, k), f = sArg(a, k + 1);
     bool text = has(a, n, k + 2) && lArg(a, k + 2) == 1;
     if (text) { s = lower(s); f = lower(f); }
@@ -91,6 +95,7 @@ void fInStrRev(State&, Value* a, int n, Value& r)
 {
     std::string s = sArg(a, 0), f = sArg(a, 1);
     int32_t start = has(a, n, 2) ? lArg(a, 2) : -1;
+    if (has(a, n, 3) && lArg(a, 3) == 1) { s = lower(s); f = lower(f); }
     size_t from = start < 0 ? std::string::npos : size_t(start - 1);
     size_t p = s.rfind(f, from);
     r.setLong(p == std::string::npos ? 0 : int32_t(p + 1));
@@ -383,9 +388,7 @@ void fLBound(State&, Value* a, int n, Value& r) { bound(a, n, r, false); }
 void fUBound(State&, Value* a, int n, Value& r) { bound(a, n, r, true); }
 void fArray(State& S, Value* a, int n, Value& r)
 {
-    ArrayShape sh{T_VARIANT, 0, nullptr, n ? 1 : 0, false};
-    int32_t lo = 0, hi = n - 1;
-    r = makeArray(sh, &lo, &hi, S.opt.memoryLimit);
+    r = makeVariantArray(size_t(n), S.opt.memoryLimit);
     auto* arr = static_cast<ArrObj*>(r.o);
     for (int k = 0; k < n; ++k) arr->vals[size_t(k)] = a[k];
 }
@@ -920,6 +923,21 @@ void fMidSet(State&, Value* a, int n, Value&)
     storeRef(a[0], makeString(std::move(s)));
 }
 
+// LSet s = text (a[2] false) and RSet s = text (true): s keeps its length,
+// text cut on the right or padded with spaces on the right (LSet) or the
+// left (RSet).
+void fLSetStmt(State&, Value* a, int, Value&)
+{
+    Value cur = loadRef(a[0]);
+    if (cur.tag == T_ARRAY || cur.tag == T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+    size_t len = toStr(cur).size();
+    std::string text = sArg(a, 1);
+    if (text.size() > len) text.resize(len);
+    else if (toBool(a[2])) text.insert(0, len - text.size(), ' ');
+    else text.append(len - text.size(), ' ');
+    storeRef(a[0], makeString(std::move(text)));
+}
+
 // Dir(pattern) starts a listing and answers its first name; Dir() the next.
 void fDir(State& S, Value* a, int n, Value& r)
 {
@@ -955,7 +973,7 @@ struct LibEntry {
 
 const LibEntry library[] = {
     {"len", fLen, 1, 1, T_LONG, 0}, {"left", fLeft, 2, 2, T_STRING, 0}, {"right", fRight, 2, 2, T_STRING, 0},
-    {"mid", fMid, 2, 3, T_STRING, 0}, {"instr", fInStr, 2, 4, T_LONG, 0}, {"instrrev", fInStrRev, 2, 3, T_LONG, 0},
+    {"mid", fMid, 2, 3, T_STRING, 0}, {"instr", fInStr, 2, 4, T_LONG, 0}, {"instrrev", fInStrRev, 2, 4, T_LONG, 0},
     {"lcase", fLCase, 1, 1, T_STRING, 0}, {"ucase", fUCase, 1, 1, T_STRING, 0}, {"ltrim", fLTrim, 1, 1, T_STRING, 0},
     {"rtrim", fRTrim, 1, 1, T_STRING, 0}, {"trim", fTrim, 1, 1, T_STRING, 0}, {"space", fSpace, 1, 1, T_STRING, 0},
     {"string", fString, 2, 2, T_STRING, 0}, {"chr", fChr, 1, 1, T_STRING, 0}, {"asc", fAsc, 1, 1, T_INT, 0},
@@ -989,11 +1007,48 @@ const LibEntry library[] = {
     {"eof", fEOF, 1, 1, T_BOOL, 0}, {"lof", fLOF, 1, 1, T_LONG, 0}, {"freefile", fFreeFile, 0, 1, T_INT, 0},
     {"get#", fGetFile, 3, 3, T_VARIANT, 0}, {"put#", fPutFile, 3, 3, T_VARIANT, 0},
     {"seek#", fSeekFile, 2, 2, T_VARIANT, 0}, {"seek", fSeek, 1, 1, T_LONG, 0}, {"loc", fLoc, 1, 1, T_LONG, 0},
-    {"mid=", fMidSet, 4, 4, T_VARIANT, 0},
+    {"mid=", fMidSet, 4, 4, T_VARIANT, 0}, {"lset=", fLSetStmt, 3, 3, T_VARIANT, 0},
     {"kill", fKill, 1, 1, T_VARIANT, 0}, {"filelen", fFileLen, 1, 1, T_LONG, 0}, {"dir", fDir, 0, 2, T_STRING, 0},
 };
 
 } // namespace
+
+double dateSerialOf(int y, int m, int d) { return serialOf(y, m, d); }
+
+// The argument names the language documents for its functions.
+const char* libraryArgNames(const std::string& key)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"msgbox", "prompt,[buttons],[title],[helpfile],[context]"},
+        {"inputbox", "prompt,[title],[default],[xpos],[ypos]"},
+        {"instr", "[start],string1,string2,[compare]"},
+        {"instrrev", "stringcheck,stringmatch,[start],[compare]"},
+        {"replace", "expression,find,replace,[start],[count],[compare]"},
+        {"strcomp", "string1,string2,[compare]"},
+        {"mid", "string,start,[length]"}, {"left", "string,length"}, {"right", "string,length"},
+        {"len", "expression"}, {"lcase", "string"}, {"ucase", "string"}, {"trim", "string"},
+        {"ltrim", "string"}, {"rtrim", "string"}, {"space", "number"}, {"string", "number,character"},
+        {"strreverse", "expression"}, {"chr", "charcode"}, {"asc", "string"}, {"str", "number"},
+        {"val", "string"}, {"hex", "number"}, {"oct", "number"},
+        {"split", "expression,[delimiter],[limit],[compare]"}, {"join", "sourcearray,[delimiter]"},
+        {"format", "expression,[format],[firstdayofweek],[firstweekofyear]"},
+        {"round", "number,[numdigitsafterdecimal]"}, {"iif", "expression,truepart,falsepart"},
+        {"lbound", "arrayname,[dimension]"}, {"ubound", "arrayname,[dimension]"},
+        {"dateserial", "year,month,day"}, {"timeserial", "hour,minute,second"},
+        {"weekday", "date,[firstdayofweek]"}, {"year", "date"}, {"month", "date"}, {"day", "date"},
+        {"hour", "time"}, {"minute", "time"}, {"second", "time"},
+        {"abs", "number"}, {"sgn", "number"}, {"sqr", "number"}, {"int", "number"}, {"fix", "number"},
+        {"sin", "number"}, {"cos", "number"}, {"tan", "number"}, {"atn", "number"}, {"log", "number"},
+        {"exp", "number"}, {"rnd", "[number]"},
+        {"isnumeric", "expression"}, {"isempty", "expression"}, {"isnull", "expression"},
+        {"isarray", "varname"}, {"ismissing", "argname"}, {"typename", "varname"}, {"vartype", "varname"},
+        {"environ", "expression"}, {"dir", "[pathname],[attributes]"}, {"filelen", "pathname"},
+        {"eof", "filenumber"}, {"lof", "filenumber"}, {"freefile", "[rangenumber]"},
+    };
+    for (const auto& [k, v] : names)
+        if (key == k) return v;
+    return nullptr;
+}
 
 void registerLibrary(State& S)
 {

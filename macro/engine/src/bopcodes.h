@@ -85,6 +85,10 @@ namespace vtbeng {
     X(GXOR, "R[a] = R[b] Xor R[c]") X(GEQV, "R[a] = R[b] Eqv R[c]") \
     X(GIMP, "R[a] = R[b] Imp R[c]") X(GNOT, "R[a] = Not R[b]") \
     X(GLIKE, "R[a] = R[b] Like R[c]") \
+    X(EQ_T, "R[a] = R[b] = R[c], strings compared ignoring case (Option Compare Text)") \
+    X(NE_T, "R[a] = R[b] <> R[c], ignoring case") X(LT_T, "R[a] = R[b] < R[c], ignoring case") \
+    X(LE_T, "R[a] = R[b] <= R[c], ignoring case") X(GT_T, "R[a] = R[b] > R[c], ignoring case") \
+    X(GE_T, "R[a] = R[b] >= R[c], ignoring case") X(LIKE_T, "R[a] = R[b] Like R[c], ignoring case") \
     X(JMP,  "pc = b") \
     X(JMPT, "if R[a] is true: pc = b") \
     X(JMPF, "if R[a] is false: pc = b") \
@@ -98,6 +102,8 @@ namespace vtbeng {
     X(CALLN, "R[a] = library or host function b (R[a..a+c-1])") \
     X(CALLD, "R[a] = declared C function b (R[a..a+c-1])") \
     X(RET,   "return from the procedure; b = 1: the result R[a] goes to R[0]") \
+    X(GOSUB, "push the return address pc + 1; pc = b") \
+    X(RETURN, "pc = the last GoSub's return address (error 3 when there is none)") \
     X(ONERR, "error handler: a = 0 jump to b, 1 none, 2 resume next") \
     X(RESUME, "leave the handler: a = 0 retry, 1 next statement, 2 jump to b") \
     X(RAISE, "raise error R[a] (description R[b] when b >= 0)") \

@@ -117,6 +117,8 @@ private:
     StmtP whileStat();
     StmtP exitStat();
     StmtP onStat();
+    StmtP withStat();
+    StmtP lsetStat();
     StmtP resumeStat();
     StmtP printStat(bool debug);
     StmtP dimStat(StmtKind kind);
@@ -166,6 +168,7 @@ private:
         ~DepthGuard() { --p.m_depth; }
     };
     ModuleAst* m_module = nullptr;
+    int m_withDepth = 0;  // With blocks around the statement being read
 };
 
 // module -> { moduleitem EOL }
@@ -198,7 +201,10 @@ void Parser::moduleItem(ModuleAst& m)
             advance();
         } else if (isName() && lowerCase(m_tok.text) == "compare") {
             advance();
-            name();
+            std::string how = isName() ? lowerCase(m_tok.text) : std::string();
+            if (how != "text" && how != "binary" && how != "database") fail("Expected Text or Binary after Option Compare");
+            advance();
+            m.optionCompareText = how == "text";
         } else {
             fail("Unknown option " + describe(m_tok));
         }
@@ -323,13 +329,24 @@ void Parser::declList(std::vector<VarDecl>& out, bool allowBounds)
 }
 
 // param -> [OPTIONAL] [BYVAL|BYREF] name ['(' ')'] [asclause] ['=' expr]
+//        | PARAMARRAY name '(' ')' [AS VARIANT]
 Param Parser::param()
 {
     Param p;
+    if (check(TK_NAME) && lowerCase(m_tok.text) == "paramarray" && peek().tok == TK_NAME) {
+        advance();
+        p.paramArray = true;
+        p.name = name();
+        expect(TK_LPAREN, "'()' after the ParamArray name");
+        expect(TK_RPAREN);
+        p.isArray = true;
+        p.byVal = true;
+        if (accept(TK_AS) && lowerCase(name()) != "variant") fail("A ParamArray is an array of Variant");
+        return p;
+    }
     if (accept(TK_OPTIONAL)) p.optional = true;
     if (accept(TK_BYVAL)) p.byVal = true;
     else accept(TK_BYREF);
-    if (isName() && lowerCase(m_tok.text) == "paramarray") fail("ParamArray is not supported");
     p.name = name(&p.suffix);
     p.type = suffixType(p.suffix);
     if (accept(TK_LPAREN)) {
@@ -351,8 +368,11 @@ std::vector<Param> Parser::paramList()
     if (!accept(TK_LPAREN)) return ps;
     if (!check(TK_RPAREN)) {
         do {
+            if (!ps.empty() && ps.back().paramArray) fail("A ParamArray is the last parameter");
             ps.push_back(param());
-            if (!ps.back().optional && ps.size() > 1 && ps[ps.size() - 2].optional)
+            if (ps.back().paramArray && ps.size() > 1 && ps[ps.size() - 2].optional)
+                fail("A ParamArray cannot follow an Optional parameter");
+            if (!ps.back().optional && !ps.back().paramArray && ps.size() > 1 && ps[ps.size() - 2].optional)
                 fail("A parameter after an Optional one must be Optional");
         } while (accept(TK_COMMA));
     }
@@ -456,6 +476,7 @@ Block Parser::block(std::initializer_list<Tok> enders)
     statement:
         b.push_back(statement());
         if (m_pendingNext) continue; // "Next j, i" closes this block too
+        if (b.back()->kind == S_LABEL) continue; // "10 Print x": a statement may follow a line number
         if (!atEndOfStatement()) fail("Expected the end of the statement but found " + describe(m_tok));
     }
 }
@@ -463,7 +484,7 @@ Block Parser::block(std::initializer_list<Tok> enders)
 // statement -> label ':' | ifstat | selectstat | forstat | dostat | whilestat | exitstat
 //            | GOTO name | onstat | resumestat | printstat | DIM decllist | REDIM [PRESERVE] decllist
 //            | CONST ... | openstat | closestat | lineinputstat | inputstat | getputstat | seekstat
-//            | END | ERASE names
+//            | END | ERASE names | withstat | lsetstat | GOSUB name | RETURN
 //            | ERROR expr | STOP | CALL namestat | [LET|SET] namestat
 StmtP Parser::statement()
 {
@@ -491,6 +512,7 @@ StmtP Parser::statement()
     switch (m_tok.tok) {
     case TK_IF: return ifStat();
     case TK_SELECT: return selectStat();
+    case TK_WITH: return withStat();
     case TK_FOR: return forStat();
     case TK_DO: return doStat();
     case TK_WHILE: return whileStat();
@@ -519,9 +541,12 @@ StmtP Parser::statement()
     case TK_PUT:
         if (peek().tok == TK_HASH) return getPutStat();
         break;
-    case TK_NAME:
-        if (lowerCase(m_tok.text) == "seek" && peek().tok == TK_HASH) return seekStat();
+    case TK_NAME: {
+        std::string word = lowerCase(m_tok.text);
+        if (word == "seek" && peek().tok == TK_HASH) return seekStat();
+        if ((word == "lset" || word == "rset") && !m_tok.suffix && (peek().tok == TK_NAME || peek().tok == TK_DOT)) return lsetStat();
         break;
+    }
     case TK_WRITE:
         if (peek().tok == TK_HASH) {
             auto s = inputStat();
@@ -602,7 +627,7 @@ StmtP Parser::statement()
 StmtP Parser::nameStat()
 {
     int line = m_tok.line;
-    if (!isName()) fail("Expected a statement but found " + describe(m_tok));
+    if (!isName() && !(check(TK_DOT) && m_withDepth > 0)) fail("Expected a statement but found " + describe(m_tok));
     // "Debug.Print"
     if (m_tok.tok == TK_NAME && lowerCase(m_tok.text) == "debug" && peek().tok == TK_DOT) {
         advance();
@@ -616,7 +641,7 @@ StmtP Parser::nameStat()
     bool spaceParen = false;
     {
         const Token& p = peek();
-        spaceParen = p.tok == TK_LPAREN && p.spaceBefore;
+        spaceParen = isName() && p.tok == TK_LPAREN && p.spaceBefore;
     }
     auto s = std::make_unique<Stmt>();
     s->line = line;
@@ -672,7 +697,8 @@ StmtP Parser::nameStat()
     return s;
 }
 
-// arglist -> [expr] {',' [expr]}    (up to closer or the end of the statement)
+// arglist -> [arg] {',' [arg]}    (up to closer or the end of the statement)
+// arg -> expr | name ':=' expr | '#' expr
 void Parser::argList(std::vector<ExprP>& args, Tok closer)
 {
     auto missing = [&] {
@@ -691,6 +717,14 @@ void Parser::argList(std::vector<ExprP>& args, Tok closer)
                 f->line = m_tok.line;
                 f->a = expr();
                 args.push_back(std::move(f));
+            } else if (isName() && peek().tok == TK_COLONEQ) {
+                auto n = std::make_unique<Expr>();
+                n->kind = E_NAMED;
+                n->line = m_tok.line;
+                n->name = name();
+                advance();
+                n->a = expr();
+                args.push_back(std::move(n));
             } else {
                 args.push_back(expr());
             }
@@ -897,12 +931,28 @@ StmtP Parser::exitStat()
 }
 
 // onstat -> ON ERROR (GOTO (label | 0) | RESUME NEXT)
+//         | ON expr (GOTO | GOSUB) label {',' label}
 StmtP Parser::onStat()
 {
     auto s = std::make_unique<Stmt>();
     s->kind = S_ONERROR;
     s->line = m_tok.line;
     advance();
+    if (!(check(TK_ERROR) && peek().tok != TK_LPAREN)) {
+        s->kind = S_ONGOTO;
+        s->e1 = expr();
+        if (accept(TK_GOSUB)) s->flag = true;
+        else expect(TK_GOTO, "GoTo or GoSub after On expression");
+        do {
+            if (check(TK_INTLIT)) {
+                s->labels.push_back(std::to_string(m_tok.ival));
+                advance();
+            } else {
+                s->labels.push_back(lowerCase(name()));
+            }
+        } while (accept(TK_COMMA));
+        return s;
+    }
     expect(TK_ERROR, "'Error' after On");
     if (accept(TK_RESUME)) {
         expect(TK_NEXT);
@@ -972,6 +1022,37 @@ StmtP Parser::printStat(bool debug)
             break;
         }
     }
+    return s;
+}
+
+// withstat -> WITH expr EOL block END WITH
+StmtP Parser::withStat()
+{
+    auto s = std::make_unique<Stmt>();
+    s->kind = S_WITH;
+    s->line = m_tok.line;
+    advance();
+    s->e1 = expr();
+    endOfStatement();
+    ++m_withDepth;
+    s->blocks.push_back(block({TK_END}));
+    --m_withDepth;
+    expect(TK_END);
+    expect(TK_WITH, "'End With'");
+    return s;
+}
+
+// lsetstat -> (LSET | RSET) postfix '=' expr
+StmtP Parser::lsetStat()
+{
+    auto s = std::make_unique<Stmt>();
+    s->kind = S_LSET;
+    s->line = m_tok.line;
+    s->flag = lowerCase(m_tok.text) == "rset";
+    advance();
+    s->target = postfix();
+    expect(TK_EQ);
+    s->e1 = expr();
     return s;
 }
 
@@ -1203,7 +1284,9 @@ ExprP Parser::postfix()
             expect(TK_RPAREN);
             continue;
         }
-        if (check(TK_DOT) && e->kind != E_INT && e->kind != E_FLOAT && e->kind != E_STR) {
+        // inside With, "F .x" passes the With object's x to F
+        if (check(TK_DOT) && e->kind != E_INT && e->kind != E_FLOAT && e->kind != E_STR &&
+            !(m_withDepth > 0 && m_tok.spaceBefore && e->kind != E_WITH)) {
             advance();
             auto m = std::make_unique<Expr>();
             m->kind = E_MEMBER;
@@ -1223,7 +1306,7 @@ ExprP Parser::postfix()
     }
 }
 
-// primary -> number | string | TRUE | FALSE | NOTHING | name | '(' expr ')'
+// primary -> number | string | date | TRUE | FALSE | NOTHING | name | '(' expr ')' | '.' (in With)
 ExprP Parser::primary()
 {
     auto e = std::make_unique<Expr>();
@@ -1256,6 +1339,18 @@ ExprP Parser::primary()
         e->kind = E_NOTHING;
         advance();
         return e;
+    case TK_DATELIT:
+        e->kind = E_DATE;
+        e->ival = m_tok.ival;
+        e->fval = m_tok.fval;
+        advance();
+        return e;
+    case TK_DOT:
+        // ".name" inside With: the member of the With object (postfix reads it)
+        if (m_withDepth == 0) fail("'.' outside a With block");
+        e->kind = E_WITH;
+        e->ival = m_withDepth - 1;
+        return e;
     case TK_LPAREN: {
         advance();
         ExprP inner = expr();
@@ -1273,7 +1368,6 @@ ExprP Parser::primary()
         advance();
         return e;
     }
-    if (check(TK_DOT)) fail("With blocks are not supported");
     fail("Expected an expression but found " + describe(m_tok));
 }
 

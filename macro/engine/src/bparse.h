@@ -22,6 +22,9 @@ enum ExprKind : uint8_t {
     E_BINARY,   // a op b
     E_MISSING,  // an omitted argument: f(1, , 3)
     E_FILENUM,  // '#' expr, as an argument of the file functions
+    E_DATE,     // #date#: ival year * 10000 + month * 100 + day (0: none), fval seconds
+    E_WITH,     // the object of a With block, before '.name'; ival its nesting depth
+    E_NAMED,    // name ':=' a, a named argument
 };
 
 struct Expr;
@@ -68,6 +71,7 @@ struct Param {
     bool byVal = false;
     bool optional = false;
     bool isArray = false;     // name()
+    bool paramArray = false;  // ParamArray name(): the extra arguments
     TypeSpec type;
     ExprP def;                // Optional default
 };
@@ -76,7 +80,7 @@ enum StmtKind : uint8_t {
     S_ASSIGN, S_CALL, S_IF, S_SELECT, S_FOR, S_FOREACH, S_DO, S_EXIT, S_GOTO,
     S_LABEL, S_ONERROR, S_RESUME, S_PRINT, S_DIM, S_REDIM, S_CONST, S_OPEN, S_CLOSE,
     S_LINEINPUT, S_INPUT, S_WRITE, S_END, S_ERASE, S_ERROR, S_GOSUB, S_RETURN, S_STOP,
-    S_GET, S_PUT, S_SEEK,
+    S_GET, S_PUT, S_SEEK, S_WITH, S_LSET, S_ONGOTO,
 };
 
 struct Stmt;
@@ -92,9 +96,11 @@ struct Stmt {
     StmtKind kind;
     int line = 0;
     Tok sub = TK_EOF_;       // Exit For/Do/Sub/Function; Do While/Until; file mode
-    bool flag = false;       // Do: condition at Loop; Print: no newline; ReDim Preserve; Dim Static; Open: Random
+    bool flag = false;       // Do: condition at Loop; Print: no newline; ReDim Preserve; Dim Static; Open: Random;
+                             // RSet; On ... GoSub
     bool flag2 = false;      // Print: Debug.Print
     std::string label;       // GoTo, label, On Error GoTo, Resume label
+    std::vector<std::string> labels; // On n GoTo a, b, ...
     ExprP target;            // assignment target, called expression, For variable
     ExprP e1, e2, e3, e4;    // value / from, to, step / file number, position ...
     std::vector<ExprP> list; // call arguments, print items, close numbers
@@ -145,6 +151,7 @@ struct ModuleItem {
 
 struct ModuleAst {
     bool optionExplicit = false;
+    bool optionCompareText = false;  // Option Compare Text: strings compare ignoring case
     int optionBase = 0;
     std::vector<ModuleItem> items;
     std::vector<VarDecl> vars;

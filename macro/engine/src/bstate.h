@@ -57,6 +57,7 @@ struct ParamInfo {
     VarInfo info;
     bool byVal = false;
     bool optional = false;
+    bool paramArray = false;  // the last parameter takes the extra arguments as a Variant array
     bool hasDefault = false;
     Value def;
 };
@@ -150,6 +151,7 @@ struct Frame {
     bool inHandler = false;   // an error is being handled (Resume allowed)
     int errPc = 0;            // pc of the failed instruction
     int entryDepth = 0;       // nesting of execute() this frame belongs to
+    int gosubBase = 0;        // State::gosubs entries below this belong to callers
 };
 
 struct State {
@@ -187,6 +189,10 @@ struct State {
     std::vector<Pin> pins;
     void pin(Value* reg, Obj* o);
     void unpinFrom(const Value* reg);
+
+    // return addresses of GoSub, of every frame; each frame owns those
+    // from its gosubBase up
+    std::vector<int> gosubs;
 
     // Err
     int errNumber = 0;
@@ -243,10 +249,13 @@ Value loadRef(const Value& ref);
 std::string formatNumber(const Value& v);
 Value genericArith(int op, const Value& a, const Value& b);
 int compareValues(const Value& a, const Value& b); // -1, 0, 1
+Value compareText(int op, const Value& a, const Value& b); // a comparison or Like under Option Compare Text
 bool likeMatch(const std::string& s, const std::string& pattern);
 void layoutType(TypeDef& t);
 StrObj* emptyString();
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit);
+// A Variant array of n elements from 0 (UBound -1 when n is 0), as Array() makes.
+Value makeVariantArray(size_t n, size_t memoryLimit);
 Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k);
 void storeRaw(void* p, VType et, const Value& v);
 void assignInPlace(Value& dst, const Value& src);
@@ -256,6 +265,10 @@ void leaveRun();
 
 // the library (blib.cpp) and declared calls (bffi.cpp)
 void registerLibrary(State& S);
+// The argument names of a library function for name:=value, comma-separated,
+// "[name]" when it may be left out; null when it takes none by name.
+const char* libraryArgNames(const std::string& key);
+double dateSerialOf(int y, int m, int d);  // day number of a date
 void callDeclared(State& S, int index, Value* args, int n, Value& ret);
 void freeDeclared(DeclaredFn* d);
 

@@ -493,6 +493,16 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
     return r;
 }
 
+Value makeVariantArray(size_t n, size_t memoryLimit)
+{
+    if (n > size_t(INT32_MAX)) raiseError(ERR_OUT_OF_MEMORY);
+    int32_t lo = 0, hi = int32_t(n) - 1;
+    ArrayShape sh{T_VARIANT, 0, nullptr, n ? 1 : 0, false};
+    Value r = makeArray(sh, &lo, &hi, memoryLimit);
+    static_cast<ArrObj*>(r.o)->ndim = 1;
+    return r;
+}
+
 Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k)
 {
     if (n != a->ndim) raiseError(ERR_SUBSCRIPT);
@@ -613,6 +623,23 @@ int compareValues(const Value& a, const Value& b)
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
+// Option Compare Text: two strings compare as if both were lower case, so
+// "A" = "a" and "a" < "B"; any other pair compares as without the option.
+Value compareText(int op, const Value& a, const Value& b)
+{
+    auto lower = [](std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    if (op == TK_LIKE) {
+        Value r;
+        r.setBool(likeMatch(lower(toStr(a)), lower(toStr(b))));
+        return r;
+    }
+    if (a.tag != T_STRING || b.tag != T_STRING) return genericArith(op, a, b);
+    return genericArith(op, makeString(lower(a.s())), makeString(lower(b.s())));
+}
+
 Value genericArith(int op, const Value& a, const Value& b)
 {
     Value r;
@@ -673,7 +700,9 @@ Value genericArith(int op, const Value& a, const Value& b)
         }
         double x = toDouble(a), y = toDouble(b);
         r.setDouble(op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y);
-        if (a.tag == T_DATE && op != TK_STAR) r.tag = T_DATE;
+        // a date plus or minus days is a date; the difference of two dates is days
+        if (op == TK_PLUS ? (a.tag == T_DATE || b.tag == T_DATE) : op == TK_MINUS && a.tag == T_DATE && b.tag != T_DATE)
+            r.tag = T_DATE;
         return r;
     }
     case TK_SLASH: {

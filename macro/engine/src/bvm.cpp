@@ -573,6 +573,13 @@ static bool runLoop(State& S, int entry)
             case OP_GIMP: R[i.a] = genericArith(TK_IMP, R[i.b], R[i.c]); break;
             case OP_GNOT: R[i.a] = genericArith(TK_NOT, R[i.b], R[i.b]); break;
             case OP_GLIKE: R[i.a] = genericArith(TK_LIKE, R[i.b], R[i.c]); break;
+            case OP_EQ_T: R[i.a] = compareText(TK_EQ, R[i.b], R[i.c]); break;
+            case OP_NE_T: R[i.a] = compareText(TK_NE, R[i.b], R[i.c]); break;
+            case OP_LT_T: R[i.a] = compareText(TK_LT, R[i.b], R[i.c]); break;
+            case OP_LE_T: R[i.a] = compareText(TK_LE, R[i.b], R[i.c]); break;
+            case OP_GT_T: R[i.a] = compareText(TK_GT, R[i.b], R[i.c]); break;
+            case OP_GE_T: R[i.a] = compareText(TK_GE, R[i.b], R[i.c]); break;
+            case OP_LIKE_T: R[i.a] = compareText(TK_LIKE, R[i.b], R[i.c]); break;
             case OP_JMP: {
                 const Instr* t = code + i.b;
                 if (t < pc) BACKJUMP(t);
@@ -665,6 +672,7 @@ static bool runLoop(State& S, int entry)
                 nf.proc = p;
                 nf.base = nb;
                 nf.pc = p->code.data();
+                nf.gosubBase = int(S.gosubs.size());
                 f = &nf;
                 R = nb;
                 K = p->consts.data();
@@ -706,6 +714,7 @@ static bool runLoop(State& S, int entry)
                 if (i.b) R[0] = std::move(R[i.a]);
                 for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
                 if (!S.pins.empty()) S.unpinFrom(R);
+                if (S.gosubs.size() > size_t(f->gosubBase)) S.gosubs.resize(size_t(f->gosubBase));
                 --S.nframes;
                 if (S.nframes <= entry) {
                     S.top = R + 1;
@@ -717,6 +726,22 @@ static bool runLoop(State& S, int entry)
                 K = f->proc->consts.data();
                 code = f->proc->code.data();
                 S.top = R + f->proc->nregs;
+                break;
+            }
+            case OP_GOSUB: {
+                if (S.gosubs.size() >= 65536) raiseError(ERR_STACK);
+                S.gosubs.push_back(int(pc - code));
+                const Instr* t = code + i.b;
+                if (t < pc) BACKJUMP(t);
+                pc = t;
+                break;
+            }
+            case OP_RETURN: {
+                if (S.gosubs.size() <= size_t(f->gosubBase)) raiseError(ERR_RETURN_WITHOUT_GOSUB);
+                const Instr* t = code + S.gosubs.back();
+                S.gosubs.pop_back();
+                if (t < pc) BACKJUMP(t);
+                pc = t;
                 break;
             }
             case OP_ONERR:
@@ -796,6 +821,7 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
         for (int j = S.nframes - 1; j > k; --j) {
             Frame& d = S.frames[size_t(j)];
             for (int r = 0; r < d.proc->nregs; ++r) d.base[r].release();
+            if (S.gosubs.size() > size_t(d.gosubBase)) S.gosubs.resize(size_t(d.gosubBase));
         }
         S.nframes = k + 1;
         S.top = h.base + h.proc->nregs;
@@ -843,6 +869,7 @@ void State::call(Proc* p, Value* base)
     nf.proc = p;
     nf.base = base;
     nf.pc = p->code.data();
+    nf.gosubBase = int(gosubs.size());
     top = base + p->nregs;
     execute(nframes - 1);
 }
