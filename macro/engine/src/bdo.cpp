@@ -145,7 +145,8 @@ Variant toVariant(const Value& a)
 // Runs a procedure with its arguments as a protected call.
 class Run {
 public:
-    explicit Run(State& S) : S(S), m_frames(S.nframes), m_top((S.prepareStack(), S.top))
+    explicit Run(State& S)
+        : S(S), m_frames(S.nframes), m_gosubs(S.gosubs.size()), m_top((S.prepareStack(), S.top))
     {
         enterRun();
         if (S.runDepth++ == 0) {
@@ -165,13 +166,14 @@ public:
             for (int r = 0; r < d.proc->nregs; ++r) d.base[r].release();
         }
         S.nframes = m_frames;
+        // a GoSub of a frame that ended here must not be returned to
+        if (S.gosubs.size() > m_gosubs) S.gosubs.resize(m_gosubs);
         S.unpinFrom(m_top);
         S.top = m_top;
         if (--S.runDepth == 0) {
             if (!S.printLine.empty()) S.flushOutput();
             S.breakRequested.store(false);
             S.files.clear();
-            S.gosubs.clear();
         }
         leaveRun();
     }
@@ -250,6 +252,7 @@ private:
     }
     State& S;
     int m_frames;
+    size_t m_gosubs;
     Value* m_top;
 };
 

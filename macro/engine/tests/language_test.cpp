@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 
 using vtbeng::Engine;
@@ -318,6 +319,37 @@ TEST(GoSub, endlessGoSubIsOutOfStackSpaceNotOutOfMemory)
     ASSERT_EQ(h.engine.loadModule("r.bas", "Sub Back()\n Return\nEnd Sub\n"), Status::Ok);
     EXPECT_EQ(h.engine.run("Back"), Status::RuntimeError);
     EXPECT_NE(h.engine.lastError().message.find("Return without GoSub"), std::string::npos) << h.engine.lastError().text();
+}
+
+// A run the host starts while a macro waits in a C call ends with an
+// error inside a GoSub: the waiting macro's Return goes back to its own
+// GoSub, not to the one the ended run left behind.
+Engine* g_nestedEngine = nullptr;
+extern "C" int32_t languageNestedRun(int32_t v)
+{
+    return g_nestedEngine->run("Nested") == Status::RuntimeError ? v * 10 : -1;
+}
+
+TEST(GoSub, regression_return_after_a_nested_run_failed_inside_its_gosub)
+{
+    Host h;
+    void* mod = dlopen((std::string(VTBENG_MODULE_DIR) + "/bengmod_tests.so").c_str(), RTLD_NOW);
+    ASSERT_NE(mod, nullptr);
+    auto setCb = reinterpret_cast<void (*)(int32_t (*)(int32_t))>(dlsym(mod, "BengSetCallback"));
+    ASSERT_NE(setCb, nullptr);
+    setCb(languageNestedRun);
+    g_nestedEngine = &h.engine;
+    ASSERT_EQ(h.engine.loadModule("m.bas",
+                                  "Declare Function BengCallHost Lib \"bengmod_tests\" (ByVal v As Long) As Long\n"
+                                  "Sub Nested()\n Dim z As Long\n z = 5: z = z * 2: z = z - 10\n GoSub Fail\n Print \"never\"\n Exit Sub\n"
+                                  "Fail:\n z = 1 \\ z\n Return\nEnd Sub\n"
+                                  "Sub Main()\n Dim r As Long\n GoSub Call1\n Print \"back \" & r\n Exit Sub\n"
+                                  "Call1:\n r = BengCallHost(4)\n Return\nEnd Sub\n"),
+              Status::Ok) << h.engine.lastError().text();
+    EXPECT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
+    EXPECT_EQ(h.out, "back 40\n");
+    setCb(nullptr);
+    dlclose(mod);
 }
 
 } // namespace
