@@ -342,4 +342,59 @@ TEST_F(RecordAndReplay, theRecordedMacroGivesTheSameAreaChecksum)
     EXPECT_NE(expected.find(" rows 12\n"), std::string::npos) << expected;
 }
 
+// A macro in the dialect users write: a record filled inside With, a
+// ParamArray sum, named arguments, RSet and LSet, a GoSub, and Option
+// Compare Text for =, <, InStr and Select Case.  The expected text follows
+// from the language's rules.
+constexpr const char* kLanguage = "Option Explicit\r\n"
+                                  "Option Compare Text\r\n"
+                                  "Type Sample\r\n"
+                                  "    Name As String * 8\r\n"
+                                  "    Value As Double\r\n"
+                                  "End Type\r\n"
+                                  "Function Total(ParamArray xs()) As Double\r\n"
+                                  "    Dim v As Variant\r\n"
+                                  "    For Each v In xs\r\n"
+                                  "        Total = Total + v\r\n"
+                                  "    Next\r\n"
+                                  "End Function\r\n"
+                                  "Function Describe(s As Sample, Optional unit As String = \"px\") As String\r\n"
+                                  "    Describe = Trim$(s.Name) & \"=\" & s.Value & unit\r\n"
+                                  "End Function\r\n"
+                                  "Sub Main()\r\n"
+                                  "    Dim s As Sample, label As String, n As Long\r\n"
+                                  "    With s\r\n"
+                                  "        .Name = \"Area\"\r\n"
+                                  "        .Value = Total(1.5, 2, 3.5)\r\n"
+                                  "        Print Describe(unit:=\" um\", s:=s)\r\n"
+                                  "    End With\r\n"
+                                  "    label = \"xxxxxxxx\"\r\n"
+                                  "    RSet label = \"42\"\r\n"
+                                  "    Print \"[\" & label & \"]\"\r\n"
+                                  "    LSet label = \"left\"\r\n"
+                                  "    Print \"[\" & label & \"]\"\r\n"
+                                  "    n = 1\r\n"
+                                  "    GoSub Twice\r\n"
+                                  "    GoSub Twice\r\n"
+                                  "    Print \"n=\" & n & \" \" & Total() & \" \" & Year(#3/4/2005#)\r\n"
+                                  "    Print (Trim$(s.Name) = \"AREA\") & \" \" & InStr(s.Name, \"RE\") & \" \" & (\"apple\" < \"Banana\")\r\n"
+                                  "    Select Case \"yes\"\r\n"
+                                  "        Case \"YES\": Print \"case YES\"\r\n"
+                                  "        Case Else: Print \"case else\"\r\n"
+                                  "    End Select\r\n"
+                                  "    Exit Sub\r\n"
+                                  "Twice:\r\n"
+                                  "    n = n * 2\r\n"
+                                  "    Return\r\n"
+                                  "End Sub\r\n";
+
+TEST_F(BatchRun, aMacroInTheDialectUsersWritePrintsWhatTheRulesGive)
+{
+    const std::string language = folder + "language.vtm";
+    writeText(language, kLanguage);
+    const Outcome o = runProgram({"--headless", "-S", language, "-M", "Main"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Area=7 um\n[      42]\n[left    ]\nn=4 0 2005\nTrue 2 True\ncase YES\n") << o.err;
+}
+
 } // namespace
