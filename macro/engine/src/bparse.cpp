@@ -135,6 +135,7 @@ private:
     ExprP postfix();
     ExprP primary();
     void argList(std::vector<ExprP>& args, Tok closer);
+    ExprP argument();
 
     static TypeSpec suffixType(char s)
     {
@@ -672,7 +673,7 @@ StmtP Parser::nameStat()
                 m->kind = E_MISSING;
                 s->list.push_back(std::move(m));
             } else {
-                s->list.push_back(expr());
+                s->list.push_back(argument());
             }
         }
         return s;
@@ -697,8 +698,29 @@ StmtP Parser::nameStat()
     return s;
 }
 
-// arglist -> [arg] {',' [arg]}    (up to closer or the end of the statement)
 // arg -> expr | name ':=' expr | '#' expr
+ExprP Parser::argument()
+{
+    if (accept(TK_HASH)) {
+        auto f = std::make_unique<Expr>();
+        f->kind = E_FILENUM;
+        f->line = m_tok.line;
+        f->a = expr();
+        return f;
+    }
+    if (isName() && peek().tok == TK_COLONEQ) {
+        auto n = std::make_unique<Expr>();
+        n->kind = E_NAMED;
+        n->line = m_tok.line;
+        n->name = name();
+        advance();
+        n->a = expr();
+        return n;
+    }
+    return expr();
+}
+
+// arglist -> [arg] {',' [arg]}    (up to closer or the end of the statement)
 void Parser::argList(std::vector<ExprP>& args, Tok closer)
 {
     auto missing = [&] {
@@ -711,23 +733,7 @@ void Parser::argList(std::vector<ExprP>& args, Tok closer)
     for (;;) {
         if (check(TK_COMMA)) args.push_back(missing());
         else {
-            if (accept(TK_HASH)) {
-                auto f = std::make_unique<Expr>();
-                f->kind = E_FILENUM;
-                f->line = m_tok.line;
-                f->a = expr();
-                args.push_back(std::move(f));
-            } else if (isName() && peek().tok == TK_COLONEQ) {
-                auto n = std::make_unique<Expr>();
-                n->kind = E_NAMED;
-                n->line = m_tok.line;
-                n->name = name();
-                advance();
-                n->a = expr();
-                args.push_back(std::move(n));
-            } else {
-                args.push_back(expr());
-            }
+            args.push_back(argument());
         }
         if (!accept(TK_COMMA)) break;
         if (check(closer) || (closer == TK_EOL && atEndOfStatement())) {

@@ -114,6 +114,14 @@ INSTANTIATE_TEST_SUITE_P(GoSub, Prints, ::testing::Values(
             "Sub Main()\n Dim k As Long, s As String\n For k = 0 To 4\n  On k GoSub A, B, C\n  s = s & \"|\"\n Next\n Print s\n Exit Sub\n"
             "A: s = s & \"a\": Return\nB: s = s & \"b\": Return\nC: s = s & \"c\": Return\nEnd Sub\n",
             "|a|b|c||\n"},
+    RunCase{"gosub_inside_a_loop_a_with_and_a_select_keeps_their_state",
+            "Type Pt\n x As Long\nEnd Type\n"
+            "Sub Main()\n Dim pts(2) As Pt, i As Long, add As Long, s As String, t As String\n"
+            " For i = 0 To 2\n  With pts(i)\n   GoSub Work\n   .x = add\n  End With\n Next\n"
+            " Select Case pts(2).x\n Case 25: GoSub Work: s = \"twenty-five\"\n Case Else: s = \"other\"\n End Select\n"
+            " Print pts(0).x & \",\" & pts(1).x & \",\" & pts(2).x & \",\" & s & \",\" & add & \",\" & t\n Exit Sub\n"
+            "Work:\n t = \"tmp\" & i & \"-\" & (i + 1) & Space(i) & \"|\"\n add = i * 10 + 5\n Return\nEnd Sub\n",
+            "5,15,25,twenty-five,35,tmp3-4   |\n"},
     RunCase{"on_n_goto",
             "Sub Main()\n On 2 GoTo x1, x2\n Print \"none\"\nx1: Print \"one\": Exit Sub\nx2: Print \"two\"\nEnd Sub\n",
             "two\n"}),
@@ -143,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(NamedArguments, Prints, ::testing::Values(
     RunCase{"user_procedures_any_order_and_after_positional",
             "Function Vol(l As Double, Optional w As Double = 1, Optional h As Double = 1) As Double\n Vol = l * w * h\nEnd Function\n"
             "Sub Show(Optional a As Variant, Optional b As Variant)\n Print IsMissing(a) & \",\" & IsMissing(b)\nEnd Sub\n"
-            "Sub Main()\n Print \"v=\" & Vol(h:=3, l:=2)\n Print \"v=\" & Vol(2, h:=5)\n Show b:=1\n Call Show(a:=1)\nEnd Sub\n",
-            "v=6\nv=10\nTrue,False\nFalse,True\n"},
+            "Sub Main()\n Print \"v=\" & Vol(h:=3, l:=2)\n Print \"v=\" & Vol(2, h:=5)\n Show b:=1\n Call Show(a:=1)\n Show (1), b:=2\nEnd Sub\n",
+            "v=6\nv=10\nTrue,False\nFalse,True\nFalse,False\n"},
     RunCase{"library_functions_by_their_documented_names",
             "Sub Main()\n Print InStr(string1:=\"banana\", string2:=\"n\") & \",\" & InStr(start:=4, string1:=\"banana\", string2:=\"n\")\n"
             " Print Mid$(string:=\"abcdef\", start:=2, length:=3) & \",\" & Left(length:=2, string:=\"xyz\")\n"
