@@ -48,9 +48,9 @@ struct RunCase {
     const char* expected;
 };
 
-class Prints : public ::testing::TestWithParam<RunCase> {};
+class BasicLanguage : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(Prints, whatTheLanguageRulesGive)
+TEST_P(BasicLanguage, whatTheLanguageRulesGive)
 {
     const RunCase& c = GetParam();
     Host h;
@@ -63,7 +63,7 @@ std::string caseName(const ::testing::TestParamInfo<RunCase>& i) { return i.para
 
 // ---- With ... End With
 
-INSTANTIATE_TEST_SUITE_P(With, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(With, BasicLanguage, ::testing::Values(
     RunCase{"fields_of_a_record_written_in_place",
             "Type Pt\n x As Long\n y As Long\nEnd Type\n"
             "Sub Bump(n As Long)\n n = n + 1\nEnd Sub\n"
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(With, Prints, ::testing::Values(
 
 // ---- GoSub, Return, line numbers and On n GoTo
 
-INSTANTIATE_TEST_SUITE_P(GoSub, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(GoSub, BasicLanguage, ::testing::Values(
     RunCase{"gosub_returns_to_the_next_statement",
             "Sub Main()\n Dim n As Long\n n = 1\n GoSub Twice\n GoSub Twice: Print \"n=\" & n\n Exit Sub\n"
             "Twice:\n n = n * 2\n Return\nEnd Sub\n",
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(GoSub, Prints, ::testing::Values(
 
 // ---- ParamArray
 
-INSTANTIATE_TEST_SUITE_P(ParamArray, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(ParamArray, BasicLanguage, ::testing::Values(
     RunCase{"for_each_over_the_extra_arguments",
             "Function Sum(ParamArray xs()) As Double\n Dim v\n For Each v In xs\n  Sum = Sum + v\n Next\nEnd Function\n"
             "Sub Main()\n Print \"sum=\" & Sum(1, 2.5, 3)\n Print \"sum=\" & Sum()\nEnd Sub\n",
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(ParamArray, Prints, ::testing::Values(
 
 // ---- named arguments
 
-INSTANTIATE_TEST_SUITE_P(NamedArguments, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(NamedArguments, BasicLanguage, ::testing::Values(
     RunCase{"user_procedures_any_order_and_after_positional",
             "Function Vol(l As Double, Optional w As Double = 1, Optional h As Double = 1) As Double\n Vol = l * w * h\nEnd Function\n"
             "Sub Show(Optional a As Variant, Optional b As Variant)\n Print IsMissing(a) & \",\" & IsMissing(b)\nEnd Sub\n"
@@ -169,13 +169,13 @@ INSTANTIATE_TEST_SUITE_P(NamedArguments, Prints, ::testing::Values(
 
 // ---- date literals: day numbers from 1899-12-30
 
-INSTANTIATE_TEST_SUITE_P(DateLiterals, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(DateLiterals, BasicLanguage, ::testing::Values(
     RunCase{"forms_of_a_date",
-            "Sub Main()\n Dim d As Date\n d = #1/2/2003#\n Print VarType(d) & \",\" & VarType(#2003-01-02#) & \",\" & TypeName(#1/2/2003#)\n"
+            "Const Epoch As Date = #1/1/2000#\nSub Main()\n Dim d As Date\n Print CDbl(Epoch) & \",\" & VarType(Epoch)\n d = #1/2/2003#\n Print VarType(d) & \",\" & VarType(#2003-01-02#) & \",\" & TypeName(#1/2/2003#)\n"
             " Print CDbl(d) & \",\" & CDbl(#2003-01-02#) & \",\" & CDbl(#12/31/1899#) & \",\" & Year(#1/2/03#) & \",\" & Year(#1/2/45#)\n"
             " Print Hour(#12:30:00 PM#) & \":\" & Minute(#12:30:00 PM#) & \",\" & Hour(#12:30:00 AM#) & \",\" & (CDbl(#6:00 PM#) * 4)\n"
             " Print Year(#1/2/2003 10:00:00#) & \",\" & Hour(#1/2/2003 10:00:00 PM#) & \",\" & Second(#2003-01-02 01:02:03#)\nEnd Sub\n",
-            "7,7,Date\n37623,37623,1,2003,1945\n12:30,0,3\n2003,22,3\n"},
+            "36526,7\n7,7,Date\n37623,37623,1,2003,1945\n12:30,0,3\n2003,22,3\n"},
     RunCase{"comparisons_and_arithmetic",
             "Sub Main()\n Dim d As Date, v As Variant\n d = #1/2/2003#\n v = #1/2/2003#\n"
             " Print (d = #2003-01-02#) & \",\" & (d < #1/3/2003#) & \",\" & (v > #12/31/2002#) & \",\" & (#1/2/2003 10:00:00# > d)\n"
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(DateLiterals, Prints, ::testing::Values(
 
 // ---- LSet and RSet
 
-INSTANTIATE_TEST_SUITE_P(LSetRSet, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(LSetRSet, BasicLanguage, ::testing::Values(
     RunCase{"strings_keep_their_length",
             "Sub Main()\n Dim s As String, f As String * 6, e As String\n s = \"abcdef\"\n"
             " LSet s = \"xy\": Print \"[\" & s & \"]\"\n RSet s = \"xy\": Print \"[\" & s & \"]\"\n"
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(LSetRSet, Prints, ::testing::Values(
 
 // ---- Option Compare Text
 
-INSTANTIATE_TEST_SUITE_P(OptionCompareText, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(OptionCompareText, BasicLanguage, ::testing::Values(
     RunCase{"operators_like_and_select_case_ignore_case",
             "Option Compare Text\nSub Main()\n Dim s As String, v As Variant\n s = \"HeLLo\": v = \"hello\"\n"
             " Print (\"abc\" = \"ABC\") & \",\" & (\"a\" < \"B\") & \",\" & (\"B\" > \"a\") & \",\" & (\"Abc\" <> \"aBC\") & \",\" & (s = v) & \",\" & (s >= \"HELLO\")\n"
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(OptionCompareText, Prints, ::testing::Values(
 
 // ---- Const built from Consts
 
-INSTANTIATE_TEST_SUITE_P(Const, Prints, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Const, BasicLanguage, ::testing::Values(
     RunCase{"local_and_module_consts_build_on_earlier_ones",
             "Const Unit = 10\nConst Twice As Long = Unit * 2\n"
             "Sub Main()\n Const A = 2: Const B = A * 3\n Const C As String = \"n\" & B\n Const D As Double = Twice / 4\n"
@@ -253,9 +253,9 @@ struct FailCase {
     const char* message;
 };
 
-class Refuses : public ::testing::TestWithParam<FailCase> {};
+class BasicLanguageRefuses : public ::testing::TestWithParam<FailCase> {};
 
-TEST_P(Refuses, withALineAndAClearMessage)
+TEST_P(BasicLanguageRefuses, withALineAndAClearMessage)
 {
     const FailCase& c = GetParam();
     Host h;
@@ -266,7 +266,7 @@ TEST_P(Refuses, withALineAndAClearMessage)
     EXPECT_NE(h.engine.lastError().message.find(c.message), std::string::npos) << h.engine.lastError().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refuses, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, BasicLanguageRefuses, ::testing::Values(
     FailCase{"dot_outside_with", "Sub Main()\n Dim x\n x = .y\nEnd Sub\n", Status::CompileError, 3, "outside a With"},
     FailCase{"with_on_a_number", "Sub Main()\n Dim n As Long\n With n\n  .x = 1\n End With\nEnd Sub\n", Status::CompileError, 3, "With needs a variable of a user Type"},
     FailCase{"with_unknown_field", "Type Pt\n x As Long\nEnd Type\nSub Main()\n Dim p As Pt\n With p\n  .z = 1\n End With\nEnd Sub\n", Status::CompileError, 7, "has no field 'z'"},
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Refuses, ::testing::Values(
 
 // ---- across modules and from the host
 
-TEST(OptionCompareText, holdsForTheModuleThatSaysSoOnly)
+TEST(BasicOptionCompareText, holdsForTheModuleThatSaysSoOnly)
 {
     Host h;
     ASSERT_EQ(h.engine.loadModule("text.bas", "Option Compare Text\nFunction SameT(a As String, b As String) As Boolean\n SameT = (a = b)\nEnd Function\n"),
@@ -305,7 +305,7 @@ TEST(OptionCompareText, holdsForTheModuleThatSaysSoOnly)
     EXPECT_EQ(h.out, "True,False,2\n");
 }
 
-TEST(ParamArray, theHostPassesTheExtraArgumentsToo)
+TEST(BasicParamArray, theHostPassesTheExtraArgumentsToo)
 {
     Host h;
     ASSERT_EQ(h.engine.loadModule("m.bas", "Function Count(first As Long, ParamArray rest()) As Long\n Count = first * 100 + UBound(rest) + 1\nEnd Function\n"),
@@ -317,7 +317,7 @@ TEST(ParamArray, theHostPassesTheExtraArgumentsToo)
     EXPECT_EQ(r.i, 400);
 }
 
-TEST(GoSub, endlessGoSubIsOutOfStackSpaceNotOutOfMemory)
+TEST(BasicGoSub, endlessGoSubIsOutOfStackSpaceNotOutOfMemory)
 {
     Host h;
     ASSERT_EQ(h.engine.loadModule("m.bas", "Sub Main()\nAgain:\n GoSub Again\nEnd Sub\n"), Status::Ok);
@@ -338,7 +338,7 @@ extern "C" int32_t languageNestedRun(int32_t v)
     return g_nestedEngine->run("Nested") == Status::RuntimeError ? v * 10 : -1;
 }
 
-TEST(GoSub, regression_return_after_a_nested_run_failed_inside_its_gosub)
+TEST(BasicGoSub, regression_return_after_a_nested_run_failed_inside_its_gosub)
 {
     Host h;
     void* mod = dlopen((std::string(VTBENG_MODULE_DIR) + "/bengmod_tests.so").c_str(), RTLD_NOW);
