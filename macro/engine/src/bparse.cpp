@@ -570,7 +570,7 @@ StmtP Parser::statement()
         return s;
     }
     case TK_RETURN:
-        if (peek().tok == TK_EOL || peek().tok == TK_EOF_ || peek().tok == TK_COLON) {
+        if (peek().tok == TK_EOL || peek().tok == TK_EOF_ || peek().tok == TK_COLON || peek().tok == TK_ELSE) {
             advance();
             return make(S_RETURN);
         }

@@ -99,10 +99,11 @@ INSTANTIATE_TEST_SUITE_P(GoSub, BasicLanguage, ::testing::Values(
             "Sub Main()\n Dim n As Long\n n = 1\n GoSub Twice\n GoSub Twice: Print \"n=\" & n\n Exit Sub\n"
             "Twice:\n n = n * 2\n Return\nEnd Sub\n",
             "n=4\n"},
-    RunCase{"nested_gosub",
+    RunCase{"nested_gosub_and_return_in_a_single_line_if",
             "Sub Main()\n Dim s As String\n GoSub Outer\n Print s\n Exit Sub\n"
-            "Outer:\n s = s & \"(\"\n GoSub Inner\n s = s & \")\"\n Return\nInner:\n s = s & \"i\"\n Return\nEnd Sub\n",
-            "(i)\n"},
+            "Outer:\n s = s & \"(\"\n GoSub Inner\n s = s & \")\"\n Return\n"
+            "Inner:\n If Len(s) > 5 Then Return Else s = s & \"i\": GoSub Inner\n Return\nEnd Sub\n",
+            "(iiiii)\n"},
     RunCase{"line_numbers_as_goto_targets",
             "Sub Main()\n10 Dim i As Long\n20 i = i + 1\n30 If i < 3 Then GoTo 20\n40 Print \"i=\" & i\nEnd Sub\n",
             "i=3\n"},
