@@ -9,7 +9,10 @@
 #include "bcode.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace vtbeng {
@@ -625,6 +628,8 @@ void Compiler::statement(Stmt& s)
     case S_LABEL:
         if (fs->labels.count(s.label)) throw CompileError{s.line, "Label defined twice: " + s.label};
         fs->labels[s.label] = here();
+        if (std::isdigit(static_cast<unsigned char>(s.label[0])))
+            fs->proc->lineNumbers.emplace_back(here(), int(std::min<long long>(std::atoll(s.label.c_str()), INT32_MAX)));
         break;
     case S_ASSIGN:
         assign(s.target.get(), s.e1.get());

@@ -81,6 +81,7 @@ struct Proc {
     std::vector<Instr> code;
     std::vector<int> lines;       // source line of each instruction
     std::vector<int> stmtStarts;  // pc of each statement, ascending
+    std::vector<std::pair<int, int>> lineNumbers; // pc and number of each line-number label, ascending
     std::vector<Value> consts;
     std::vector<ArrayShape> shapes;
     int defined = 0;              // 0 only declared (body compiled later)
@@ -197,7 +198,7 @@ struct State {
     // Err
     int errNumber = 0;
     std::string errDescription, errSource;
-    int errLine = 0;
+    int errLine = 0;  // Erl: the line number at or before the failed statement, 0 when none
 
     // control from the host
     std::atomic<bool> interrupt{false};  // a break, step or limit check is due

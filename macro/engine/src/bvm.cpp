@@ -832,7 +832,9 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
         S.errNumber = e.code;
         S.errDescription = e.message;
         S.errSource = h.proc->module->name;
-        S.errLine = h.proc->lines[size_t(std::max(errPc, 0))];
+        S.errLine = 0;
+        for (const auto& [pc, number] : h.proc->lineNumbers)
+            if (pc <= errPc) S.errLine = number;
         if (h.handlerMode == 0) {
             h.inHandler = true;
             h.errPc = errPc;

@@ -87,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(With, BasicLanguage, ::testing::Values(
             " Print r.v(1) & r.tag\nEnd Sub\n",
             "7[abc]\n7abc\n"},
     RunCase{"err_as_the_object",
-            "Sub Main()\n On Error Resume Next\n With Err\n  .Raise 5\n  Print \"n=\" & .Number\n  .Clear\n  Print \"n=\" & .Number\n"
+            "Sub Main()\n On Error Resume Next\n With Err\n  .Raise 5\n  Print \"n=\" & .Number & \" erl=\" & Erl\n  .Clear\n  Print \"n=\" & .Number\n"
             "  .Raise 1001, , \"mine\"\n  Print .Number & \" \" & .Description\n End With\nEnd Sub\n",
-            "n=5\nn=0\n1001 mine\n"}),
+            "n=5 erl=0\nn=0\n1001 mine\n"}),
     caseName);
 
 // ---- GoSub, Return, line numbers and On n GoTo
@@ -108,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(GoSub, BasicLanguage, ::testing::Values(
             "Sub Main()\n10 Dim i As Long\n20 i = i + 1\n30 If i < 3 Then GoTo 20\n40 Print \"i=\" & i\nEnd Sub\n",
             "i=3\n"},
     RunCase{"on_error_goto_and_resume_to_line_numbers",
-            "Sub Main()\n On Error GoTo 100\n Dim x As Double\n x = 1 / x\n Print \"not here\"\n"
-            "100 Print \"handled \" & Err.Number\n Resume 200\n Print \"skipped\"\n200 Print \"after\"\nEnd Sub\n",
-            "handled 11\nafter\n"},
+            "Sub Main()\n10 On Error GoTo 100\n20 Dim x As Double\n30 x = 1 / x\n40 Print \"not here\"\n"
+            "100 Print \"handled \" & Err.Number & \" at \" & Erl\n Resume 200\n Print \"skipped\"\n200 Print \"after\"\nEnd Sub\n",
+            "handled 11 at 30\nafter\n"},
     RunCase{"on_n_gosub_picks_the_nth_label_or_none",
             "Sub Main()\n Dim k As Long, s As String\n For k = 0 To 4\n  On k GoSub A, B, C\n  s = s & \"|\"\n Next\n Print s\n Exit Sub\n"
             "A: s = s & \"a\": Return\nB: s = s & \"b\": Return\nC: s = s & \"c\": Return\nEnd Sub\n",
