@@ -88,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(With, BasicLanguage, ::testing::Values(
             "7[abc]\n7abc\n"},
     RunCase{"err_as_the_object",
             "Sub Main()\n On Error Resume Next\n With Err\n  .Raise 5\n  Print \"n=\" & .Number & \" erl=\" & Erl\n  .Clear\n  Print \"n=\" & .Number\n"
-            "  .Raise 1001, , \"mine\"\n  Print .Number & \" \" & .Description\n End With\nEnd Sub\n",
-            "n=5 erl=0\nn=0\n1001 mine\n"}),
+            "  .Raise 1001, , \"mine\"\n  Print .Number & \" \" & .Description\n End With\n"
+            " With Err: .Clear: .Raise 7: End With\n Print \"one line \" & Err.Number\nEnd Sub\n",
+            "n=5 erl=0\nn=0\n1001 mine\none line 7\n"}),
     caseName);
 
 // ---- GoSub, Return, line numbers and On n GoTo
