@@ -80,6 +80,8 @@ private:
         if (n != newPublic.end()) return &n->second;
         auto g = S.publicNames.find(key);
         if (g != S.publicNames.end()) return &g->second;
+        auto b = S.builtinNames.find(key);
+        if (b != S.builtinNames.end()) return &b->second;
         return nullptr;
     }
     int nativeOf(const std::string& key) const
@@ -160,6 +162,7 @@ private:
     void forEachStat(Stmt& s);
     void selectStat(Stmt& s);
     void printStat(Stmt& s);
+    int positionItem(Expr* e) const;
     void dimStat(Stmt& s);
     void fileStat(Stmt& s);
 
@@ -212,6 +215,11 @@ static VType promote(VType a, VType b)
     return a > b ? a : b;
 }
 static bool isNum(VType t) { return isNumericType(t); }
+// Static type of a constant: Empty, Null and Nothing are what a Variant holds.
+static VType staticTypeOf(const Value& v)
+{
+    return v.tag == T_EMPTY || v.tag == T_NULL || v.tag == T_NOTHING ? T_VARIANT : VType(v.tag);
+}
 // Storage type of a reference: the declared type and String * n length.
 static int refType(const VarInfo& v) { return (v.isArray ? T_ARRAY : v.type) | (v.fixLen << 8); }
 
@@ -314,7 +322,7 @@ void Compiler::compileDeclarations()
                     throw CompileError{d.line, e.message};
                 }
             }
-            sym.info.type = d.type.given ? d.type.type : VType(v.tag);
+            sym.info.type = d.type.given ? d.type.type : staticTypeOf(v);
             sym.value = v;
             define(d.name, d.line, std::move(sym), item.global);
             break;
@@ -671,7 +679,7 @@ void Compiler::statement(Stmt& s)
             if (d.type.given) v = convertTo(v, d.type.type);
             Local l;
             l.kind = Local::Const;
-            l.info.type = VType(v.tag);
+            l.info.type = staticTypeOf(v);
             l.value = v;
             fs->locals[key] = l;
         }
@@ -845,6 +853,18 @@ void Compiler::forEachStat(Stmt& s)
     fs->localTop = std::max(saveTop, fs->implicitTop);
 }
 
+// Tab(n), Tab and Spc(n) in a Print list, unless the macro has its own
+// procedure of that name: the kind of OP_PRINT they make, else 0.
+int Compiler::positionItem(Expr* e) const
+{
+    if (e->kind != E_NAME || e->args.size() > 1) return 0;
+    std::string key = lowerCase(e->name);
+    if (key != "tab" && key != "spc") return 0;
+    if (findLocal(key) || lookup(key)) return 0;
+    if (key == "spc") return e->args.size() == 1 && e->args[0]->kind != E_MISSING ? 7 : 0;
+    return e->args.empty() || e->args[0]->kind != E_MISSING ? 6 : 0;
+}
+
 void Compiler::printStat(Stmt& s)
 {
     int file = -1;
@@ -859,8 +879,20 @@ void Compiler::printStat(Stmt& s)
     bool isWrite = s.kind == S_WRITE;
     for (size_t k = 0; k < s.list.size(); ++k) {
         fs->nactive = base;
-        if (s.list[k]->kind != E_MISSING) {
-            ER v = expr(s.list[k].get());
+        Expr* item = s.list[k].get();
+        if (int pos = isWrite ? 0 : positionItem(item)) {
+            // Tab(n) and Spc(n) move the print position; Tab alone, to the next zone
+            if (item->args.empty()) {
+                emit(OP_PRINT, 0, file, 2);
+            } else {
+                VarInfo lw;
+                lw.type = T_LONG;
+                int n = alloc();
+                exprConv(item->args[0].get(), n, lw);
+                emit(OP_PRINT, n, file, pos);
+            }
+        } else if (item->kind != E_MISSING) {
+            ER v = expr(item);
             emit(OP_PRINT, v.reg, file, isWrite ? 4 : 0);
         }
         Tok sep = k < s.seps.size() ? s.seps[k] : TK_EOF_;
@@ -1086,7 +1118,9 @@ ER Compiler::compile(Expr* e, int dst)
     }
     case E_NOTHING: {
         int r = target();
-        emit(OP_LOADEMPTY, r);
+        Value nothing;
+        nothing.tag = T_NOTHING;
+        emit(OP_LOADK, r, konst(nothing));
         return {r, T_VARIANT};
     }
     case E_MISSING:

@@ -18,6 +18,7 @@ State::State()
 {
     globals.reserve(size_t(1) << 16);
     registerLibrary(*this);
+    registerConstants(*this);
 }
 
 // The register stack and the frames are sized from the options at the
@@ -59,39 +60,63 @@ OpenFile* findFile(State& S, int n)
     return nullptr;
 }
 
+// The column a line has reached: characters after its last line end.
+static size_t columnOf(const std::string& text, size_t before)
+{
+    size_t nl = text.rfind('\n');
+    return nl == std::string::npos ? before + text.size() : text.size() - nl - 1;
+}
+
+// Print's form of a value: a number with a space before it (where a minus
+// would stand) and one after it; Null as the word.
+static std::string printText(const Value& v)
+{
+    if (v.tag == T_NULL) return "Null";
+    if (v.tag >= T_BYTE && v.tag <= T_DOUBLE) return formatNumber(v) + ' ';
+    return toStr(v);
+}
+
+// Print and Write #: kind as OP_PRINT's c.  A comma moves to the next print
+// zone of 14 columns, Tab(n) to column n (on the next line when the line is
+// already past it), Spc(n) writes n spaces.
 void printTo(State& S, int file, int kind, const Value& v)
 {
     std::string text;
     switch (kind) {
-    case 0: text = isNumericType(VType(v.tag)) && v.tag != T_BOOL && v.tag != T_DATE ? formatNumber(v) : toStr(v); break;
-    case 4: text = v.tag == T_STRING ? "\"" + v.s() + "\"" : v.tag == T_BOOL ? (v.i ? "#TRUE#" : "#FALSE#") : toStr(v); break;
+    case 0: text = printText(v); break;
+    case 4: text = writeField(v); break;
     case 5: text = ","; break;
     default: break;
     }
-    if (file < 0) {
-        if (kind == 3) {
-            S.flushOutput();
-            return;
-        }
-        if (kind == 2) {
-            size_t col = S.printLine.size();
-            text.assign(14 - col % 14, ' ');
-        }
+    OpenFile* f = nullptr;
+    if (file >= 0) {
+        f = findFile(S, file);
+        if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+        if (f->mode == 1) raiseError(ERR_BAD_FILE_MODE);
+    }
+    const size_t column = f ? size_t(f->column) : columnOf(S.printLine, 0);
+    bool newLine = kind == 3;
+    if (kind == 2) text.assign(14 - column % 14, ' ');
+    if (kind == 6 || kind == 7) {
+        int32_t n = std::max(toLong(v), kind == 6 ? 1 : 0);
+        if (n > 32767) raiseError(ERR_ILLEGAL_CALL);
+        const size_t want = kind == 6 ? size_t(n) - 1 : column + size_t(n);
+        if (want < column) newLine = true;
+        text.assign(want < column ? want : want - column, ' ');
+    }
+    if (!f) {
+        if (newLine) S.flushOutput();
+        if (kind == 3) return;
         if (S.printLine.size() + text.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
         S.output(text);
         return;
     }
-    OpenFile* f = findFile(S, file);
-    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
-    if (f->mode == 1) raiseError(ERR_BAD_FILE_MODE);
-    if (kind == 3) {
+    if (newLine) {
         std::fputc('\n', f->fp);
         f->column = 0;
-        return;
     }
-    if (kind == 2) text.assign(size_t(14 - f->column % 14), ' ');
     std::fwrite(text.data(), 1, text.size(), f->fp);
-    f->column += int(text.size());
+    f->column = int(std::min<size_t>(columnOf(text, size_t(f->column)), INT32_MAX));
 }
 
 std::string Variant::toString() const

@@ -38,6 +38,8 @@ enum VType : uint8_t {
     T_REF,       // a ByRef parameter: p points at storage of type et
     T_VARIANT,   // only as a declared type
     T_ERRVAL,    // missing Optional argument
+    T_NULL,      // Variant holding Null: no valid data
+    T_NOTHING,   // Variant holding the empty object reference
     T_NTYPES
 };
 

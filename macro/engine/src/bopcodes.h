@@ -103,7 +103,7 @@ namespace vtbeng {
     X(RAISE, "raise error R[a] (description R[b] when b >= 0)") \
     X(ERRGET, "R[a] = Err.Number (b = 0), Err.Description (1), Err.Source (2), Erl (3)") \
     X(ERRCLEAR, "Err.Clear") \
-    X(PRINT, "print R[a] to file R[b] (b < 0: output); c: 0 value, 2 next print zone, 3 line end, 4 Write item, 5 Write separator") \
+    X(PRINT, "print R[a] to file R[b] (b < 0: output); c: 0 value, 2 next print zone, 3 line end, 4 Write item, 5 Write separator, 6 Tab(R[a]), 7 Spc(R[a])") \
     X(END,   "End: stop the macro") \
     X(CHECKTYPE, "run-time error when R[a] is not an array (b = 0)")
 

@@ -41,7 +41,7 @@ enum ErrCode {
     ERR_STACK = 28, ERR_BAD_FILE_NAME_OR_NUMBER = 52, ERR_FILE_NOT_FOUND = 53,
     ERR_BAD_FILE_MODE = 54, ERR_FILE_ALREADY_OPEN = 55, ERR_INPUT_PAST_END = 62,
     ERR_PATH_ACCESS = 75, ERR_DLL_NOT_FOUND = 48, ERR_ENTRY_NOT_FOUND = 453,
-    ERR_ARGUMENT_NOT_OPTIONAL = 449,
+    ERR_ARGUMENT_NOT_OPTIONAL = 449, ERR_INVALID_NULL = 94,
 };
 
 // Declared type of a variable, parameter, field or result.
@@ -166,6 +166,9 @@ struct State {
     std::vector<Native> natives;
     std::unordered_map<std::string, int> nativeIndex;
     std::unordered_map<std::string, Symbol> publicNames;
+    // The language's own constants (vbCrLf, Null ...): found after every
+    // other name, so a macro's own name of the same spelling wins.
+    std::unordered_map<std::string, Symbol> builtinNames;
     std::vector<Value> globals;
     std::vector<VarInfo> globalInfo;
 
@@ -242,6 +245,8 @@ void storeRef(const Value& ref, const Value& v);
 Value loadRef(const Value& ref);
 std::string formatNumber(const Value& v);
 Value genericArith(int op, const Value& a, const Value& b);
+Value concatValues(const Value& a, const Value& b, size_t limit); // a & b: Null counts as ""
+Value nullValue();
 int compareValues(const Value& a, const Value& b); // -1, 0, 1
 bool likeMatch(const std::string& s, const std::string& pattern);
 void layoutType(TypeDef& t);
@@ -256,6 +261,10 @@ void leaveRun();
 
 // the library (blib.cpp) and declared calls (bffi.cpp)
 void registerLibrary(State& S);
+void registerConstants(State& S);
+double serialOf(int y, int m, int d);   // a date as days since 1899-12-30
+std::string writeField(const Value& v); // a value as Write # writes it
+void readInputField(State& S, std::FILE* fp, const Value& ref); // Input # into a reference
 void callDeclared(State& S, int index, Value* args, int n, Value& ret);
 void freeDeclared(DeclaredFn* d);
 

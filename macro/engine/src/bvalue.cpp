@@ -2,6 +2,7 @@
 #include "blex.h"
 #include "bstate.h"
 
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -14,7 +15,8 @@ namespace vtbeng {
 const char* typeName(VType t)
 {
     static const char* const names[T_NTYPES] = {"Empty", "Boolean", "Byte", "Integer", "Long", "Single", "Double",
-                                                "Date", "String", "Array", "Record", "Reference", "Variant", "Missing"};
+                                                "Date", "String", "Array", "Record", "Reference", "Variant", "Missing",
+                                                "Null", "Nothing"};
     return t < T_NTYPES ? names[t] : "?";
 }
 
@@ -97,6 +99,7 @@ std::string standardErrorText(int code)
     case 62: return "Input past end of file";
     case 70: return "Permission denied";
     case 75: return "Path/File access error";
+    case 94: return "Invalid use of Null";
     case 449: return "Argument not optional";
     case 453: return "Specified DLL function not found";
     default: return "Application-defined or object-defined error";
@@ -104,30 +107,29 @@ std::string standardErrorText(int code)
 }
 
 // Parses a number the way Val does, but the whole text must be a number.
+// The decimal point is always '.', whatever the C locale says.
 static bool parseNumber(const std::string& s, double& out)
 {
     const char* p = s.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '&' && (p[1] == 'H' || p[1] == 'h' || p[1] == 'O' || p[1] == 'o')) {
-        char* end;
-        long long v = std::strtoll(p + 2, &end, (p[1] == 'H' || p[1] == 'h') ? 16 : 8);
-        if (end == p + 2) return false;
-        while (*end == ' ') ++end;
-        if (*end) return false;
-        out = double(v <= 0xFFFF ? int16_t(v) : int32_t(v));
+    const char* e = p + s.size();
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    if (p == e) return false;
+    if (*p == '&' && e - p > 2 && (p[1] == 'H' || p[1] == 'h' || p[1] == 'O' || p[1] == 'o')) {
+        const bool hex = p[1] == 'H' || p[1] == 'h';
+        uint64_t v = 0;
+        auto [q, ec] = std::from_chars(p + 2, e, v, hex ? 16 : 8);
+        if (ec != std::errc() || q != e || v > 0xFFFFFFFFu) return false;
+        out = double(v <= 0xFFFF ? int16_t(v) : int32_t(uint32_t(v)));
         return true;
     }
-    if (!*p) return false;
-    char* end;
-    out = std::strtod(p, &end);
-    if (end == p) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    // strtod reads "inf" and "nan"; BASIC does not
-    if (*end || std::isnan(out) || std::isinf(out)) {
-        if (*end) return false;
-        for (const char* q = p; q < end; ++q)
-            if (std::isalpha(static_cast<unsigned char>(*q)) && *q != 'e' && *q != 'E') return false;
-    }
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    // digits or a point must follow: from_chars would also read "inf" and "nan"
+    if (p == e || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.')) return false;
+    auto [q, ec] = std::from_chars(p, e, out);
+    if (ec != std::errc() || q != e) return false;
+    if (neg) out = -out;
     return true;
 }
 
@@ -145,6 +147,7 @@ int32_t toLong(const Value& v)
     case T_SINGLE: return roundToLong(v.f);
     case T_DOUBLE: case T_DATE: return roundToLong(v.d);
     case T_EMPTY: return 0;
+    case T_NULL: raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         const std::string& s = v.s();
         std::string l;
@@ -174,6 +177,7 @@ double toDouble(const Value& v)
     case T_SINGLE: return v.f;
     case T_DOUBLE: case T_DATE: return v.d;
     case T_EMPTY: return 0;
+    case T_NULL: raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         double d;
         std::string l;
@@ -203,6 +207,7 @@ bool toBool(const Value& v)
     case T_SINGLE: return v.f != 0;
     case T_DOUBLE: case T_DATE: return v.d != 0;
     case T_EMPTY: return false;
+    case T_NULL: return false; // a condition that is Null is not met
     default: return toDouble(v) != 0;
     }
 }
@@ -210,9 +215,10 @@ bool toBool(const Value& v)
 static std::string formatDouble(double d, int digits)
 {
     if (d == 0) return "0";
+    // to_chars, unlike printf, writes '.' whatever the C locale says
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, d);
-    std::string s = buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits);
+    std::string s(buf, res.ptr);
     // "1e+20" -> "1E+20"
     for (char& c : s) if (c == 'e') c = 'E';
     auto e = s.find('E');
@@ -224,7 +230,6 @@ static std::string formatDouble(double d, int digits)
         while (digitsOnly.size() > 2 && digitsOnly[0] == '0') digitsOnly.erase(0, 1);
         s = mant + "E" + sign + digitsOnly;
     }
-    // "0.5" stays; BASIC writes ".5"? We keep the leading zero for clarity.
     return s;
 }
 
@@ -256,6 +261,7 @@ std::string toStr(const Value& v)
     case T_DOUBLE: return formatDouble(v.d, 15);
     case T_DATE: return formatDate(v.d);
     case T_EMPTY: case T_ERRVAL: return "";
+    case T_NULL: raiseError(ERR_INVALID_NULL);
     case T_REF: return toStr(loadRef(v));
     default: raiseError(ERR_TYPE_MISMATCH);
     }
@@ -309,7 +315,10 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
 {
     Value r;
     switch (t) {
-    case T_BOOL: r.setBool(toBool(v)); break;
+    case T_BOOL:
+        if (v.tag == T_NULL) raiseError(ERR_INVALID_NULL);
+        r.setBool(toBool(v));
+        break;
     case T_BYTE: {
         int32_t x = toLong(v);
         if (x < 0 || x > 255) raiseError(ERR_OVERFLOW);
@@ -534,7 +543,10 @@ void storeRaw(void* p, VType et, const Value& v)
         *static_cast<uint8_t*>(p) = uint8_t(x);
         break;
     }
-    case T_BOOL: *static_cast<int16_t*>(p) = toBool(v) ? -1 : 0; break;
+    case T_BOOL:
+        if (v.tag == T_NULL) raiseError(ERR_INVALID_NULL);
+        *static_cast<int16_t*>(p) = toBool(v) ? -1 : 0;
+        break;
     case T_INT: *static_cast<int16_t*>(p) = int16_t(toInt(v)); break;
     case T_LONG: { int32_t x = toLong(v); std::memcpy(p, &x, 4); break; }
     case T_SINGLE: { float x = toSingle(v); std::memcpy(p, &x, 4); break; }
@@ -613,12 +625,67 @@ int compareValues(const Value& a, const Value& b)
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-Value genericArith(int op, const Value& a, const Value& b)
+Value nullValue()
+{
+    Value v;
+    v.tag = T_NULL;
+    return v;
+}
+
+Value concatValues(const Value& a, const Value& b, size_t limit)
+{
+    if (a.tag == T_NULL && b.tag == T_NULL) return nullValue();
+    std::string x = a.tag == T_NULL ? std::string() : toStr(a);
+    std::string y = b.tag == T_NULL ? std::string() : toStr(b);
+    if (x.size() + y.size() > limit) raiseError(ERR_STRING_SPACE);
+    return makeString(x + y);
+}
+
+// An operator with a Null operand.  Null is an unknown value: the result is
+// Null unless the other operand decides it alone (False And Null is False,
+// True Or Null is True, False Imp Null is True).
+static Value nullArith(int op, const Value& a, const Value& b)
 {
     Value r;
+    const bool an = a.tag == T_NULL, bn = b.tag == T_NULL;
+    const Value& other = an ? b : a;
+    auto known = [&](int32_t x) {
+        if (other.tag == T_BOOL) r.setBool(x != 0);
+        else r.setInt(x, other.tag == T_INT || other.tag == T_BYTE ? T_INT : T_LONG);
+        return r;
+    };
     switch (op) {
     case TK_AMP:
-        return makeString(toStr(a) + toStr(b));
+        return concatValues(a, b, SIZE_MAX);
+    case TK_AND:
+        if (!(an && bn) && toLong(other) == 0) return known(0);
+        break;
+    case TK_OR:
+        if (!(an && bn) && toLong(other) == -1) return known(-1);
+        break;
+    case TK_IMP:
+        if (an && !bn && toLong(b) == -1) return known(-1);
+        if (bn && !an && toLong(a) == 0) return known(-1);
+        break;
+    default:
+        break;
+    }
+    return nullValue();
+}
+
+Value genericArith(int op, const Value& a, const Value& b)
+{
+    if (a.tag == T_NULL || b.tag == T_NULL) [[unlikely]]
+        return nullArith(op, a, b);
+    Value r;
+    // Nothing is only ever the same as Nothing (x Is Nothing)
+    if ((a.tag == T_NOTHING || b.tag == T_NOTHING) && (op == TK_EQ || op == TK_NE)) {
+        r.setBool((a.tag == b.tag) == (op == TK_EQ));
+        return r;
+    }
+    switch (op) {
+    case TK_AMP:
+        return concatValues(a, b, SIZE_MAX);
     case TK_EQ: r.setBool(compareValues(a, b) == 0); return r;
     case TK_NE: r.setBool(compareValues(a, b) != 0); return r;
     case TK_LT: r.setBool(compareValues(a, b) < 0); return r;

@@ -553,13 +553,7 @@ static bool runLoop(State& S, int entry)
                 R[i.a] = genericArith(TK_MINUS, zero, R[i.b]);
                 break;
             }
-            case OP_GCONCAT: {
-                std::string z = toStr(R[i.b]);
-                std::string y = toStr(R[i.c]);
-                if (z.size() + y.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
-                R[i.a] = makeString(z + y);
-                break;
-            }
+            case OP_GCONCAT: R[i.a] = concatValues(R[i.b], R[i.c], S.opt.memoryLimit); break;
             case OP_GEQ: R[i.a] = genericArith(TK_EQ, R[i.b], R[i.c]); break;
             case OP_GNE: R[i.a] = genericArith(TK_NE, R[i.b], R[i.c]); break;
             case OP_GLT: R[i.a] = genericArith(TK_LT, R[i.b], R[i.c]); break;
