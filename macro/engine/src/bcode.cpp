@@ -1237,6 +1237,14 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
         }
         return {o, T_BOOL};
     };
+    // a date plus or minus a number is a date; the difference of two dates
+    // is a number of days
+    auto dated = [&](ER res) -> ER {
+        if (res.t != T_DOUBLE || (l.t != T_DATE && r.t != T_DATE) || (op == TK_MINUS && l.t == T_DATE && r.t == T_DATE))
+            return res;
+        emit(OP_CVT, res.reg, res.reg, T_DATE);
+        return {res.reg, T_DATE};
+    };
     switch (op) {
     case TK_PLUS:
         if (l.t == T_STRING && r.t == T_STRING) {
@@ -1244,8 +1252,8 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
             emit(OP_CONCAT, o, l.reg, r.reg);
             return {o, T_STRING};
         }
-        return arith3(OP_ADD_I, OP_ADD_L, OP_ADD_D, OP_GADD);
-    case TK_MINUS: return arith3(OP_SUB_I, OP_SUB_L, OP_SUB_D, OP_GSUB);
+        return dated(arith3(OP_ADD_I, OP_ADD_L, OP_ADD_D, OP_GADD));
+    case TK_MINUS: return dated(arith3(OP_SUB_I, OP_SUB_L, OP_SUB_D, OP_GSUB));
     case TK_STAR: return arith3(OP_MUL_I, OP_MUL_L, OP_MUL_D, OP_GMUL);
     case TK_SLASH: {
         if (nl && nr) {

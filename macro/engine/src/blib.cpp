@@ -304,11 +304,13 @@ void fFormat(State&, Value* a, int n, Value& r)
     std::string pat = sArg(a, 1);
     std::string lp = lower(pat);
     if (a[0].tag == T_STRING && !(lp == "fixed" || lp == "standard" || lp == "percent")) {
-        double d;
-        char* end;
-        d = std::strtod(a[0].s().c_str(), &end);
-        if (end == a[0].s().c_str()) { r = makeString(a[0].s()); return; }
-        (void)d;
+        // a text that is no number comes back as it is
+        try {
+            toDouble(a[0]);
+        } catch (const RuntimeError&) {
+            r = makeString(a[0].s());
+            return;
+        }
     }
     double v = dArg(a, 0);
     if (lp == "fixed") pat = "0.00";
@@ -323,16 +325,19 @@ void fFormat(State&, Value* a, int n, Value& r)
     int minInt = 0;
     for (size_t k = 0; k < (dot == std::string::npos ? pat.size() : dot); ++k) if (pat[k] == '0') ++minInt;
     bool group = pat.find(',') != std::string::npos;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    std::string num = buf;
+    // to_chars writes '.' as the point whatever the C locale says
+    std::string num(size_t(decimals) + 400, '\0');
+    auto res = std::to_chars(num.data(), num.data() + num.size(), std::fabs(v), std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) raiseError(ERR_ILLEGAL_CALL);
+    num.resize(size_t(res.ptr - num.data()));
     std::string ip = num.substr(0, num.find('.'));
     std::string fp = num.find('.') == std::string::npos ? "" : num.substr(num.find('.'));
     if (ip == "0" && minInt == 0) ip.clear();
     while (int(ip.size()) < minInt) ip.insert(ip.begin(), '0');
     if (group)
         for (int k = int(ip.size()) - 3; k > 0; k -= 3) ip.insert(size_t(k), ",");
-    std::string out = (v < 0 && std::stod(num) != 0 ? "-" : "") + ip + fp;
+    const bool zero = num.find_first_of("123456789") == std::string::npos;
+    std::string out = (v < 0 && !zero ? "-" : "") + ip + fp;
     if (percent) out += "%";
     r = makeString(out);
 }

@@ -740,7 +740,9 @@ Value genericArith(int op, const Value& a, const Value& b)
         }
         double x = toDouble(a), y = toDouble(b);
         r.setDouble(op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y);
-        if (a.tag == T_DATE && op != TK_STAR) r.tag = T_DATE;
+        // a date plus or minus a number is a date; two dates differ by days
+        if (op != TK_STAR && (a.tag == T_DATE) != (b.tag == T_DATE)) r.tag = T_DATE;
+        if (op == TK_PLUS && a.tag == T_DATE && b.tag == T_DATE) r.tag = T_DATE;
         return r;
     }
     case TK_SLASH: {
