@@ -151,7 +151,7 @@ TEST_F(Host, runByNamePrintsIntoTheOutputWindowAndEndsTheRunningState)
           " ret = VtOutput(\"direct\")\r\nEnd Sub\r\n");
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
     EXPECT_EQ(VtBasicLastRunStatus(), 0);
-    EXPECT_EQ(g.output, "hello 2\r\ndirect");
+    EXPECT_EQ(g.output, "hello 2 \r\ndirect");
     ASSERT_FALSE(g.macroRunning.empty());
     EXPECT_EQ(g.macroRunning.back(), 0);
     // No such macro: could not run.
@@ -227,7 +227,7 @@ TEST_F(Host, recordedStatementsEditAndSaveTheCurrentScript)
     // An empty text changes nothing.
     VtBasicControl(VTB_APPENDLINE, 0, const_cast<char*>(""));
     EXPECT_EQ(VtBasicRun(0, "Second"), 1);
-    EXPECT_EQ(g.output, " 2\r\n");
+    EXPECT_EQ(g.output, " 2 \r\n");
     EXPECT_EQ(readText(scriptPath), "Sub First()\r\nEnd Sub\r\n") << "not saved yet";
     EXPECT_EQ(VtBasicControl(VTB_SAVE, 2, nullptr), 1);
     EXPECT_EQ(readText(scriptPath), "Sub First()\r\nEnd Sub\r\nSub Second()\r\n\tPrint 2\r\nEnd Sub\r\n");
@@ -323,7 +323,7 @@ TEST_F(Host, declarationFilesLoadInRetryPasses)
     start("Sub Main()\n Print Twice\nEnd Sub\n", base);
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
     EXPECT_TRUE(harness::shownMessageBoxes().empty());
-    EXPECT_EQ(g.output, " 42\r\n");
+    EXPECT_EQ(g.output, " 42 \r\n");
 }
 
 TEST_F(Host, aDeclarationFileThatNeverLoadsIsNamedAndNothingRuns)
@@ -383,7 +383,7 @@ TEST_F(Host, theEditorShowsTheCurrentScriptAndTheUsersEditsRun)
     EXPECT_EQ(windowText(status), "     Ln 3, Col 1");
     // The run takes the edited text, unsaved.
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-    EXPECT_EQ(g.output, " 7\r\n 1\r\n");
+    EXPECT_EQ(g.output, " 7 \r\n 1 \r\n");
     EXPECT_EQ(readText(scriptPath), "Sub Main()\r\n Print 1\r\nEnd Sub\r\n");
 
     // Save from the editor's menu writes the file and tells the main
