@@ -76,7 +76,7 @@ TEST(MacroLanguageBatch, emptyNullConstantsPrintZonesAndAWriteInputRoundTrip)
     EXPECT_EQ(out, "True 0  1 []\n"
                    "True 1 NullTrueab\n"
                    "else\n"
-                   "one\r\ntwo\n"
+                   "one\ntwo\n" // standard output ends its lines with \n alone
                    "a" + sp(13) + "b" + sp(4) + "c\n"
                    " 1 -2" + sp(10) + "3 \n"
                    " .5 31 b+c\n"
