@@ -73,6 +73,10 @@ Value plainValue(const std::string& text, VType t)
     if (text.empty()) return Value();
     Value s = makeString(text);
     if (t != T_VARIANT) return s; // the store converts it or fails with Type mismatch
+    // only a number becomes a number: True and False are marked #TRUE# and #FALSE#
+    std::string key = text;
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (key == "true" || key == "false") return s;
     try {
         Value n;
         n.setDouble(toDouble(s));

@@ -296,19 +296,19 @@ INSTANTIATE_TEST_SUITE_P(WriteInput, Library, ::testing::Values(
          "Print IsEmpty(blank); big = 1E+20; small = 2.5E-07; sg",
          "True\na, b| 42 |-1.5 |True|False|True|True|x\n 2024  3  15  10  20  30  15  10  20 True\nTrueTrueTrue 2.25 \n"},
     Case{"input_fields_across_lines_and_quoted_commas",
-         "Dim f As Integer, a, b, c, d, s As String, n As Long, p, q\n"
+         "Dim f As Integer, a, b, c, d, s As String, n As Long, p, q, w\n"
          "f = FreeFile\n"
          "Open ScratchFile For Output As #f\n"
          "Print #f, \"1, 2.5 ,3\"\n"
          "Print #f, \"  4\"\n"
          "Print #f, \"\"\"x, y\"\",  -7\"\n"
-         "Print #f, \"plain text, \"\"q\"\"\"\n"
+         "Print #f, \"plain text, \"\"q\"\", True\"\n"
          "Close #f\n"
          "Open ScratchFile For Input As #f\n"
-         "Input #f, a, b, c, d, s, n, p, q\n"
+         "Input #f, a, b, c, d, s, n, p, q, w\n"
          "Close #f\n"
-         "Print a; b; c; d; \"|\"; s; \"|\"; n; \"|\"; p; \"|\"; q",
-         " 1  2.5  3  4 |x, y|-7 |plain text|q\n"},
+         "Print a; b; c; d; \"|\"; s; \"|\"; n; \"|\"; p; \"|\"; q; \"|\"; TypeName(w); w",
+         " 1  2.5  3  4 |x, y|-7 |plain text|q|StringTrue\n"},
     Case{"round_trip_of_mixed_values",
          "Function Same(a, b) As Boolean\n"
          " If IsNull(a) Or IsNull(b) Then Same = IsNull(a) And IsNull(b) Else Same = (a = b)\n"
