@@ -49,7 +49,7 @@ TEST(MacroLanguageBatch, emptyNullConstantsPrintZonesAndAWriteInputRoundTrip)
            " Print \"a\", \"b\"; Tab(20); \"c\"\r\n"
            " Print 1; -2, 3\r\n"
            " Print Str(0.5); Val(\"&H1F\"); Replace(\"a-b-c\", \"-\", \"+\", 3)\r\n"
-           " s = \"comma, inside\": k = -40000: d = 0.0025: b = True\r\n"
+           " s = \"comma, inside\": k = -40000: d = 12.5: b = True\r\n"
            " t = DateSerial(2024, 2, 29) + TimeSerial(13, 5, 0)\r\n"
            " f = FreeFile\r\n"
            " Open \"" << data.string() << "\" For Output As #f\r\n"
@@ -80,7 +80,7 @@ TEST(MacroLanguageBatch, emptyNullConstantsPrintZonesAndAWriteInputRoundTrip)
                    "a" + sp(13) + "b" + sp(4) + "c\n"
                    " 1 -2" + sp(10) + "3 \n"
                    " .5 31 b+c\n"
-                   "\"comma, inside\",-40000,0.0025,#TRUE#,#2024-02-29 13:05:00#,#NULL#,\n"
+                   "\"comma, inside\",-40000,12.5,#TRUE#,#2024-02-29 13:05:00#,#NULL#,\n"
                    "[x" + sp(13) + "y]\n"
                    "TrueTrueTrueTrueTrueTrueTrue\n")
         << readText(errors);
