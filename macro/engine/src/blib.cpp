@@ -358,10 +358,23 @@ void keepType(const Value& src, double d, Value& r)
     else if (src.tag == T_SINGLE) r.setSingle(float(d));
     else r.setDouble(d);
 }
-void fInt(State&, Value* a, int, Value& r) { keepType(a[0], std::floor(dArg(a, 0)), r); }
-void fFix(State&, Value* a, int, Value& r) { keepType(a[0], std::trunc(dArg(a, 0)), r); }
+// Int, Fix, Abs and Round answer a Variant: Null in, Null out.
+void fInt(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_NULL) r = nullValue();
+    else keepType(a[0], std::floor(dArg(a, 0)), r);
+}
+void fFix(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_NULL) r = nullValue();
+    else keepType(a[0], std::trunc(dArg(a, 0)), r);
+}
 void fAbs(State&, Value* a, int, Value& r)
 {
+    if (a[0].tag == T_NULL) {
+        r = nullValue();
+        return;
+    }
     if (a[0].tag == T_LONG && a[0].i == INT32_MIN) raiseError(ERR_OVERFLOW);
     if (a[0].tag == T_INT && a[0].i == -32768) raiseError(ERR_OVERFLOW);
     keepType(a[0], std::fabs(dArg(a, 0)), r);
@@ -381,6 +394,10 @@ void fExp(State&, Value* a, int, Value& r)
 }
 void fRound(State&, Value* a, int n, Value& r)
 {
+    if (a[0].tag == T_NULL) {
+        r = nullValue();
+        return;
+    }
     int d = has(a, n, 1) ? lArg(a, 1) : 0;
     if (d < 0 || d > 15) raiseError(ERR_ILLEGAL_CALL);
     double m = std::pow(10.0, d);

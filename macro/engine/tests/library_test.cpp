@@ -81,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(EmptyNullNothing, Library, ::testing::Values(
          "v = Null\n"
          "Print VarType(v); TypeName(v); IsNull(v); IsEmpty(v)\n"
          "Print v + 1; \"|\"; v * 2; \"|\"; -v; \"|\"; \"a\" & v & \"b\"\n"
-         "Print IsNull(v = 1); IsNull(v <> v); IsNull(Not v); IsNull(v & v); IsNull(v Like \"a\"); IsNull(Null / 0)",
-         " 1 NullTrueFalse\nNull|Null|Null|ab\nTrueTrueTrueTrueTrueTrue\n"},
+         "Print IsNull(v = 1); IsNull(v <> v); IsNull(Not v); IsNull(v & v); IsNull(v Like \"a\"); IsNull(Null / 0)\n"
+         "Print IsNull(Int(v)); IsNull(Fix(v)); IsNull(Abs(v)); IsNull(Round(v, 2)); IsNull(CVar(v))",
+         " 1 NullTrueFalse\nNull|Null|Null|ab\nTrueTrueTrueTrueTrueTrue\nTrueTrueTrueTrueTrue\n"},
     Case{"null_condition_is_not_met",
          "Dim v\n"
          "v = Null\n"
