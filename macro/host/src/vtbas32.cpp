@@ -491,9 +491,11 @@ bool onStep(const std::string& module, int line)
         return true;
     }
     if (!d.runTo.empty()) {
-        entry()->setBreakpoint(*h.running, d.runTo, d.runToLine, false);
-        if (bp == d.breakpoints.end() || !bp->second.count(d.runToLine) || module != d.runTo)
-            applyBreakpoints(*h.running, module);
+        // Run to cursor's breakpoint is used up at the first stop, unless
+        // the user has one there too.
+        const auto user = d.breakpoints.find(d.runTo);
+        if (user == d.breakpoints.end() || !user->second.count(d.runToLine))
+            entry()->setBreakpoint(*h.running, d.runTo, d.runToLine, false);
         d.runTo.clear();
     }
     d.stepping = false;
@@ -507,6 +509,11 @@ bool onStep(const std::string& module, int line)
     SetFocus(frame().edit());
     MSG msg;
     while (d.resume == Debugger::kWaiting) {
+        if (!frame().visible()) {
+            // The editor was closed: nobody is there to step; the macro goes on.
+            d.resume = Debugger::kContinue;
+            break;
+        }
         if (!GetMessage(&msg, nullptr, 0, 0)) {
             // The loop that ends the program must still see it.
             PostQuitMessage(static_cast<int>(msg.wParam));
@@ -870,6 +877,109 @@ void saveEncoded()
         box(format(kCannotSave, path), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The editor's tabs; the user's choice is kept under "Macro Editor".
+void setTabWidth(int columns, bool keep)
+{
+    if (columns < 1 || columns > 8 || !frame().edit())
+        return;
+    SendMessage(frame().edit(), CEM_SETTABWIDTH, static_cast<WPARAM>(columns), 0);
+    if (!keep)
+        return;
+    if (HKEY root = OpenRootKey(host().mainWindow, 1, KEY_ALL_ACCESS)) {
+        SetRegistryInt(kEditorSection, "TabWidth", columns, root);
+        CloseRootKey(root);
+    }
+}
+
+void restoreTabWidth()
+{
+    if (HKEY root = OpenRootKey(host().mainWindow, 1, KEY_READ)) {
+        setTabWidth(static_cast<int>(GetRegistryInt(kEditorSection, "TabWidth", 0, root)), false);
+        CloseRootKey(root);
+    }
+}
+
+// File New: an empty module under a free name of the last-used folder; it
+// is written there at its first save.
+void newModule()
+{
+    Host& h = host();
+    for (int n = 1; n < 1000; ++n) {
+        const std::string path = h.lastFolder + "Untitled" + std::to_string(n) + ".vtm";
+        if (h.editor.count(path) || access(path.c_str(), F_OK) == 0)
+            continue;
+        h.editor[path] = EditorFile {};
+        h.order.push_back(path);
+        activate(path);
+        return;
+    }
+}
+
+// File Print: the shown module on the printer the user chooses, a header
+// with its name and page number, then its lines, tabs expanded.
+void printModule()
+{
+    Host& h = host();
+    if (h.active.empty())
+        return;
+    PRINTDLG pd {};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = frame().frame();
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
+    if (!PrintDlg(&pd) || !pd.hDC)
+        return;
+    HDC dc = pd.hDC;
+    const std::string title = displayName(h.active);
+    DOCINFO doc {};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = title.c_str();
+    TEXTMETRIC tm {};
+    GetTextMetrics(dc, &tm);
+    const int pitch = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    const int height = GetDeviceCaps(dc, VERTRES), margin = GetDeviceCaps(dc, LOGPIXELSY) / 2;
+    const int tab = static_cast<int>(SendMessage(frame().edit(), CEM_GETTABWIDTH, 0, 0));
+    const int perPage = std::max(1, (height - 2 * margin) / pitch - 2);
+    std::vector<std::string> lines;
+    const std::string& text = h.editor[h.active].text;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string expanded;
+        for (char c : line)
+            if (c == '\t')
+                expanded.append(static_cast<size_t>(tab - static_cast<int>(expanded.size()) % tab), ' ');
+            else
+                expanded += c;
+        lines.push_back(expanded);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    bool ok = StartDoc(dc, &doc) > 0;
+    const int pages = static_cast<int>((lines.size() + static_cast<size_t>(perPage) - 1) / static_cast<size_t>(perPage));
+    for (int page = 0; ok && page < std::max(1, pages); ++page) {
+        ok = StartPage(dc) > 0;
+        const std::string header = title + "  -  page " + std::to_string(page + 1);
+        TextOut(dc, margin, margin, header.c_str(), static_cast<int>(header.size()));
+        for (int k = 0; k < perPage; ++k) {
+            const size_t i = static_cast<size_t>(page) * static_cast<size_t>(perPage) + static_cast<size_t>(k);
+            if (i >= lines.size())
+                break;
+            TextOut(dc, margin, margin + (k + 2) * pitch, lines[i].c_str(), static_cast<int>(lines[i].size()));
+        }
+        ok = EndPage(dc) > 0 && ok;
+    }
+    if (ok)
+        EndDoc(dc);
+    else
+        AbortDoc(dc);
+    DeleteDC(dc);
+    if (!ok)
+        box("The module could not be printed.", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void toggleBreakpoint(const std::string& module, int line)
 {
     Host& h = host();
@@ -973,6 +1083,10 @@ void watchChosen(int index, bool remove)
 bool editorCommand(int code)
 {
     Host& h = host();
+    if (code >= vtbas::kCodeFirstTabWidth && code < vtbas::kCodeFirstTabWidth + 8) {
+        setTabWidth(code - vtbas::kCodeFirstTabWidth + 1, true);
+        return true;
+    }
     if (code >= vtbas::kCodeFirstModule && code < vtbas::kCodeFirstModule + 9) {
         const size_t i = static_cast<size_t>(code - vtbas::kCodeFirstModule);
         if (i < h.order.size())
@@ -1083,6 +1197,12 @@ bool editorCommand(int code)
     }
     case vtbas::kCodeSaveEncoded:
         saveEncoded();
+        return true;
+    case vtbas::kCodeNew:
+        newModule();
+        return true;
+    case vtbas::kCodePrint:
+        printModule();
         return true;
     case vtbas::kCodeStepInto:
     case vtbas::kCodeStepOver:
@@ -1222,6 +1342,7 @@ LONG start(HWND mainWindow, const char* baseFolder)
         return 0;
     }
     h.started = true;
+    restoreTabWidth();
     h.base = withSlash(baseFolder ? baseFolder : "");
     h.lastFolder = h.base;
     return 1;

@@ -930,4 +930,41 @@ TEST_F(Host, theTabWidthFeatureActsOnTheEditor)
     VtBasicControl(VTB_PENDING, 0, reinterpret_cast<LPSTR>(&feature));
 }
 
+// File New shows an empty module that a save writes beside the current
+// script; Print sends the shown module to the printer (a PDF job here).
+TEST_F(Host, fileNewMakesAnEmptyModuleAndPrintWritesAPrintJob)
+{
+    start("Sub Main()\r\n\tPrint \"x\"\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    const std::string printDir = folder + "print";
+    mkdir(printDir.c_str(), 0700);
+    setenv("VISTREL_PRINTER", VTSYS_PDF_PRINTER_NAME, 1);
+    setenv("VISTREL_PRINT_DIR", printDir.c_str(), 1);
+    SendMessage(frame, WM_COMMAND, 32778, 0);
+    unsetenv("VISTREL_PRINT_DIR");
+    const std::string listing = [&] {
+        std::string out;
+        if (FILE* p = popen(("ls '" + printDir + "'").c_str(), "r")) {
+            char buf[512];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+                out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }();
+    EXPECT_NE(listing.find(".pdf"), std::string::npos) << "one print job: " << listing;
+
+    SendMessage(frame, WM_COMMAND, 32769, 0);
+    EXPECT_EQ(windowText(edit), "");
+    EXPECT_NE(windowText(frame).find("Untitled1.vtm"), std::string::npos) << windowText(frame);
+    SetFocus(edit);
+    harness::typeText("' new module");
+    harness::pumpPending();
+    SendMessage(frame, WM_COMMAND, kSave, 0);
+    EXPECT_EQ(readText(folder + "Untitled1.vtm"), "' new module");
+    // The current script is still there to go back to.
+    SendMessage(frame, WM_COMMAND, kClose, 0);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n\tPrint \"x\"\r\nEnd Sub\r\n");
+}
+
 } // namespace
