@@ -3,7 +3,7 @@
 // breakpoint set in the editor stops the running macro at its line, step
 // over moves one line, and the watch shows the changed value.  The
 // editor's window is read back from the server with xwd at each stop and
-// kept as a PNG (when ImageMagick's convert is there) for a person to look
+// kept as a PNG under the build's bin/debugger-screens for a person to look
 // at.  Skipped when Xvfb, xwd or openbox is not installed.
 #include "vtbas32.h"
 
@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -100,7 +102,18 @@ void stop(pid_t& pid)
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels; // 0xRRGGBB
-    std::string xwd;              // the dump as read
+    // Pixels darker than mid grey (text) in a rectangle.
+    int darkIn(int x0, int y0, int w, int h) const
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y0 + h); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x0 + w); ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y * width + x)];
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100)
+                    ++n;
+            }
+        return n;
+    }
     // Pixels close to the colour c.
     int near(uint32_t c) const
     {
@@ -139,7 +152,6 @@ bool readXwd(const std::string& data, Picture& pic)
             pic.pixels[y * width + x]
                 = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
         }
-    pic.xwd = data;
     return true;
 }
 
@@ -176,6 +188,13 @@ std::vector<std::string> listLines(HWND list)
     return out;
 }
 
+std::string windowTextOf(HWND window)
+{
+    char text[512] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
 unsigned marksOf(HWND edit, int line)
 {
     return static_cast<unsigned>(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line - 1), 0));
@@ -203,7 +222,7 @@ class DebuggerOnX11 : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xwd", "openbox"})
+        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
             if (!onPath(tool))
                 GTEST_SKIP() << tool << " is not installed";
         char folder[] = "/tmp/vtdebugx11-XXXXXX";
@@ -238,6 +257,8 @@ protected:
     {
         stop(m_wm);
         stop(m_server);
+        if (!m_folder.empty())
+            run("rm -rf '" + m_folder + "'");
     }
 
     // The window read back from the server; kept as xwd and, when convert
@@ -250,13 +271,33 @@ protected:
         QWidget* w = vtdisplay::widgetOf(frame);
         if (!w)
             return pic;
-        const std::string id = std::to_string(static_cast<unsigned long>(w->winId()));
-        readXwd(run("xwd -display " + m_display + " -silent -frame -id " + id), pic);
+        std::string id = std::to_string(static_cast<unsigned long>(w->winId()));
+        const std::string client = id;
+        // The window manager's frame around it, with the title, when there
+        // is one: the ancestor that is a child of the root window.
+        const std::string root = run("xwininfo -display " + m_display + " -root 2>/dev/null");
+        for (int up = 0; up < 6; ++up) {
+            const std::string tree = run("xwininfo -display " + m_display + " -tree -id " + id + " 2>/dev/null");
+            const auto parentAt = tree.find("Parent window id: ");
+            if (parentAt == std::string::npos)
+                break;
+            std::stringstream words(tree.substr(parentAt + 18));
+            std::string parent;
+            words >> parent;
+            if (parent.empty() || root.find("Window id: " + parent) != std::string::npos)
+                break;
+            id = parent;
+        }
+        if (!readXwd(run("xwd -display " + m_display + " -silent -id " + id), pic) && id != client)
+            readXwd(run("xwd -display " + m_display + " -silent -id " + client), pic);
+        std::fprintf(stderr, "shot %s: %dx%d of %s (client %s)\n", name.c_str(), pic.width, pic.height, id.c_str(), client.c_str());
         const std::string base = std::string(VTBAS32_BIN_DIR) + "/debugger-screens/" + name;
         mkdir((std::string(VTBAS32_BIN_DIR) + "/debugger-screens").c_str(), 0755);
-        std::ofstream(base + ".xwd", std::ios::binary) << pic.xwd;
-        if (onPath("convert"))
-            run("convert xwd:'" + base + ".xwd' '" + base + ".png' 2>&1");
+        QImage png(pic.width, pic.height, QImage::Format_RGB32);
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
+        png.save(QString::fromStdString(base + ".png"));
         return pic;
     }
 
@@ -324,6 +365,7 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
     struct Stop {
         int line = 0;
         std::vector<std::string> watch, stack;
+        std::string immediate;
         Picture picture;
     };
     std::vector<Stop> stops;
@@ -340,6 +382,14 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
         s.line = line;
         s.watch = listLines(watch);
         s.stack = listLines(stack);
+        if (phase == 0) {
+            // The immediate window sees the stopped procedure's local and the global.
+            HWND immediate = GetDlgItem(frame, 102);
+            SetWindowText(immediate, "?total + 100 * (k + 1)");
+            SendMessage(immediate, EM_SETSEL, 22, 22);
+            SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+            s.immediate = windowTextOf(immediate);
+        }
         s.picture = shot(frame, phase == 0 ? "stopped-at-breakpoint" : "after-step-over");
         stops.push_back(s);
         if (phase++ == 0) {
@@ -360,6 +410,14 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
     EXPECT_EQ(stops[0].watch, (std::vector<std::string> {"total = 1"}));
     ASSERT_FALSE(stops[0].stack.empty());
     EXPECT_EQ(stops[0].stack[0], "Main  (debugme.vtm, line 5)");
+    EXPECT_EQ(stops[0].immediate, "?total + 100 * (k + 1)\r\n101\r\n");
+    // ... and shows it: text in the immediate window's box (a bordered
+    // text box once painted its frame over its text).
+    HWND immediate = GetDlgItem(frame, 102);
+    RECT box {};
+    GetClientRect(immediate, &box);
+    const QPoint at = vtdisplay::clientOffsetIn(frame, immediate);
+    EXPECT_GT(stops[0].picture.darkIn(at.x() + 2, at.y() + 2, box.right - 4, box.bottom - 4), 40);
     // Step over: the call runs whole, the next line of Main.
     EXPECT_EQ(stops[1].line, 6);
     EXPECT_EQ(stops[1].watch, (std::vector<std::string> {"total = 42"}));

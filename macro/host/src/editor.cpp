@@ -535,6 +535,7 @@ void EditorFrame::appendImmediate(const std::string& text)
     const int length = GetWindowTextLength(edit);
     SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(length), length);
     SendMessage(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    InvalidateRect(edit, nullptr, TRUE);
 }
 
 void EditorFrame::markLine(int line, unsigned mask, bool on)
@@ -854,6 +855,7 @@ LRESULT CALLBACK EditorFrame::paneSubclass(HWND window, UINT message, WPARAM wPa
         if (!answer.empty())
             insert += answer + "\r\n";
         CallWindowProc(f.m_paneProc[pane], window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(insert.c_str()));
+        InvalidateRect(window, nullptr, TRUE);
         return 0;
     }
     if (message == WM_CHAR && pane == kPaneImmediate && (wParam == '\r' || wParam == '\n'))

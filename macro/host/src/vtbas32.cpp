@@ -383,9 +383,33 @@ int onMsgBox(const std::string& prompt, int buttons, const std::string& title)
 
 // ---- the debugger
 
+// A value as the immediate window and the watches show it (the engine's
+// own conversions live in the engine, which this library does not link).
+std::string valueText(const vtbeng::Variant& v)
+{
+    char buffer[64];
+    switch (v.type) {
+    case vtbeng::Variant::Boolean:
+        return v.i ? "True" : "False";
+    case vtbeng::Variant::Integer:
+    case vtbeng::Variant::Long:
+        return std::to_string(v.i);
+    case vtbeng::Variant::Single:
+        std::snprintf(buffer, sizeof buffer, "%.7g", v.d);
+        return buffer;
+    case vtbeng::Variant::Double:
+        std::snprintf(buffer, sizeof buffer, "%.15g", v.d);
+        return buffer;
+    case vtbeng::Variant::String:
+        return v.s;
+    default:
+        return {};
+    }
+}
+
 std::string watchValue(const vtbeng::Variant& v)
 {
-    return v.type == vtbeng::Variant::String ? "\"" + v.s + "\"" : v.toString();
+    return v.type == vtbeng::Variant::String ? "\"" + v.s + "\"" : v.type == vtbeng::Variant::Empty ? "Empty" : valueText(v);
 }
 
 // A watch's value in the stopped frame; outside a stop there is none.
@@ -471,7 +495,7 @@ bool onStep(const std::string& module, int line)
 {
     Host& h = host();
     Debugger& d = h.dbg;
-    if (!h.running || vtsysIsHeadless())
+    if (!h.running)
         return true;
     const auto bp = d.breakpoints.find(module);
     const bool atBreakpoint = (bp != d.breakpoints.end() && bp->second.count(line))
@@ -480,8 +504,9 @@ bool onStep(const std::string& module, int line)
     const bool stepEnds = d.stepping
         && (d.stepKind == Debugger::kInto || (d.stepKind == Debugger::kOver && depth <= d.stepDepth)
             || (d.stepKind == Debugger::kOut && depth < d.stepDepth));
-    if (!stepEnds && !atBreakpoint) {
-        // A show-code or trace run: the running line is shown as it goes.
+    if ((!stepEnds && !atBreakpoint) || vtsysIsHeadless()) {
+        // A show-code or trace run: the running line is shown as it goes
+        // (headless too: the editor's text is there, only nobody to stop for).
         d.shownLine = line;
         showLine(module, line, h.trace != 0);
         if (h.trace) {
@@ -711,7 +736,7 @@ LONG runSub(const std::string& path, const char* name)
     // Stepping from the start: the first statement is the first stop.
     if (h.dbg.stepping && !vtsysIsHeadless())
         entry()->setStepMode(*engine, vtbeng::StepMode::Into);
-    const bool showRunning = (h.showCode || h.trace) && !vtsysIsHeadless();
+    const bool showRunning = h.showCode || h.trace;
     entry()->setStepping(*engine, showRunning);
     const Status status = entry()->run(*engine, name, {}, nullptr);
     entry()->setStepping(*engine, false);
@@ -1051,7 +1076,7 @@ std::string immediateLine(const std::string& line)
         vtbeng::Variant v;
         if (entry()->evaluateIn(*engine, 0, line.substr(at + 1), v) != Status::Ok)
             return entry()->lastError(*engine).message;
-        return v.toString();
+        return valueText(v);
     }
     if (entry()->executeIn(*engine, 0, line.substr(at)) != Status::Ok)
         return entry()->lastError(*engine).message;
@@ -1570,6 +1595,7 @@ VT_EXPORT LONG DebugClear(void)
     if (!immediate)
         return 0;
     SetWindowText(immediate, "");
+    InvalidateRect(immediate, nullptr, TRUE);
     return 1;
 }
 

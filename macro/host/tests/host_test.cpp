@@ -39,6 +39,7 @@ struct Seen {
     int endWaits = 0;
     int scriptSaved = 0;          // WM_ACTIVATEAPP from the host after a save
     std::vector<WPARAM> commands; // WM_COMMAND ids the button window received
+    std::vector<int> runningLines; // the editor's running line at each output
 } g;
 
 int WINAPI progress(int, LPARAM, LPARAM, LPARAM)
@@ -56,8 +57,13 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             reinterpret_cast<MacroRequest*>(lParam), &g_callback);
     case MSG_MACRO_COMMAND: {
         const auto* args = reinterpret_cast<const MacroCommandArgs*>(lParam);
-        if ((wParam & 0xFFFF) == 26230 && args->argCount > 0)
+        if ((wParam & 0xFFFF) == 26230 && args->argCount > 0) {
             g.output += reinterpret_cast<const char*>(args->values[0]);
+            if (HWND edit = VtBasicEditorControl())
+                for (int line = 0; line < 50; ++line)
+                    if (SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0) & CEMARK_RUNNING)
+                        g.runningLines.push_back(line + 1);
+        }
         return 0;
     }
     case MSG_MACRO_MESSAGE:
@@ -509,7 +515,7 @@ TEST_F(Host, theSheetMenuListsNineModulesAndMarksModifiedOnes)
         VtBasicControl(VTB_OPEN, 0, const_cast<char*>(path.c_str()));
     }
     HWND frame = VtBasicEditorWindow();
-    HMENU sheet = GetSubMenu(GetMenu(frame), 3);
+    HMENU sheet = GetSubMenu(GetMenu(frame), 5); // File, Edit, View, Macro, Debug, Sheet
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(GetMenuItemID(sheet, 0), 32840u);
     // The last module opened is shown; the user changes it.
@@ -779,6 +785,7 @@ TEST_F(Host, breakpointsShowInTheMarginAndAHeadlessRunIgnoresThemOnStandardError
 TEST_F(Host, watchesAreAddedEditedAndDeleted)
 {
     start("Sub Main()\r\n Dim total As Long\r\n total = 4\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
     HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
     HWND watch = GetDlgItem(frame, 103);
     ASSERT_NE(watch, nullptr);
@@ -839,6 +846,7 @@ TEST_F(Host, watchesAreAddedEditedAndDeleted)
 TEST_F(Host, theImmediateWindowEvaluatesAndRunsInTheScriptsScope)
 {
     start("Const Factor = 6\r\nDim shared As Long\r\nSub Main()\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
     HWND frame = VtBasicEditorWindow();
     SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
     HWND immediate = GetDlgItem(frame, 102);
@@ -965,6 +973,34 @@ TEST_F(Host, fileNewMakesAnEmptyModuleAndPrintWritesAPrintJob)
     // The current script is still there to go back to.
     SendMessage(frame, WM_COMMAND, kClose, 0);
     EXPECT_EQ(windowText(edit), "Sub Main()\r\n\tPrint \"x\"\r\nEnd Sub\r\n");
+}
+
+// Show-code and trace runs (run modes 1 and 2) show the editor with the
+// running line marked as the macro goes; a plain run marks nothing.
+TEST_F(Host, showCodeAndTraceRunsMarkTheRunningLine)
+{
+    start("Sub Main()\r\n Print \"a\"\r\n x = 1\r\n Print \"b\"\r\nEnd Sub\r\n");
+    HWND edit = VtBasicEditorControl();
+    struct Case {
+        LONG mode;
+        std::vector<int> lines;
+    };
+    for (const Case& c : {Case {0, {}}, Case {1, {2, 4}}, Case {2, {2, 4}}}) {
+        SCOPED_TRACE(c.mode);
+        g.runningLines.clear();
+        g.output.clear();
+        VtBasicControl(VTB_RUNMODE, c.mode, nullptr);
+        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+        EXPECT_EQ(g.output, "a\r\nb\r\n");
+        EXPECT_EQ(g.runningLines, c.lines);
+        if (c.mode) {
+            EXPECT_TRUE(IsWindowVisible(VtBasicEditorWindow())) << "the editor shows the code";
+        }
+        // Afterwards nothing is marked as running.
+        for (int line = 0; line < 6; ++line)
+            EXPECT_EQ(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0) & CEMARK_RUNNING, 0);
+    }
+    VtBasicControl(VTB_RUNMODE, 0, nullptr);
 }
 
 } // namespace

@@ -100,6 +100,9 @@ bool paintEdit(QPainter& p, HWND h, const QRect& r)
     const DWORD style = styleOf(h);
     const QPalette pal = QApplication::palette();
     p.fillRect(r, IsWindowEnabled(h) && !(style & ES_READONLY) ? pal.base() : pal.window());
+    // The frame before the text: the style's panel fills what it frames.
+    if (style & WS_BORDER || GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
+        sunkenFrame(p, h, r);
     std::string text = textOf(h);
     if (style & ES_PASSWORD)
         text.assign(text.size(), '*');
@@ -146,8 +149,6 @@ bool paintEdit(QPainter& p, HWND h, const QRect& r)
         if (y > r.bottom())
             break;
     }
-    if (style & WS_BORDER || GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
-        sunkenFrame(p, h, r);
     return true;
 }
 
