@@ -166,10 +166,11 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
     const int lineCount = std::max(1, static_cast<int>(SendMessage(h, EM_GETLINECOUNT, 0, 0)));
     const int first = static_cast<int>(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0));
     const int caretLine = static_cast<int>(SendMessage(h, EM_LINEFROMCHAR, selEnd, 0));
-    // Room for the numbers and, left of them, the marks of breakpoints and
-    // of the line a stopped macro runs next.
+    // Room for the numbers and, right of them, the marks of breakpoints
+    // and of the line a stopped macro runs next.
     const int markWidth = std::max(10, fm.height() - 2);
-    const int gutter = fm.horizontalAdvance(QString::number(lineCount)) + 12 + markWidth;
+    const int numbers = fm.horizontalAdvance(QString::number(lineCount)) + 6;
+    const int gutter = numbers + 6 + markWidth;
     const bool focus = GetFocus() == h;
     p.fillRect(r, pal.base());
     // The frame first: the style's panel fills what it frames.
@@ -196,7 +197,7 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
             p.fillRect(textRow, QColor(240, 190, 190));
         else if (line == caretLine)
             p.fillRect(textRow, pal.alternateBase());
-        const QRect markBox(r.left() + 2, y + (pitch - markWidth + 2) / 2, markWidth - 2, markWidth - 2);
+        const QRect markBox(r.left() + numbers + 3, y + (pitch - markWidth + 2) / 2, markWidth - 2, markWidth - 2);
         if (marks & CEMARK_BREAKPOINT) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
@@ -240,7 +241,7 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
         if (focus && line == caretLine)
             p.fillRect(QRect(xOf(selEnd), y, 1, pitch), pal.text());
         p.setPen(pal.color(QPalette::PlaceholderText));
-        p.drawText(QRect(r.left(), y, gutter - 6, pitch), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
+        p.drawText(QRect(r.left(), y, numbers, pitch), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
     }
     return true;
 }
