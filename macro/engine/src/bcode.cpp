@@ -67,7 +67,7 @@ public:
 
     void compileDeclarations();
     void compileBodies();
-    Proc* compileScratchProc(bool isExpr);
+    Proc* compileScratchProc(bool isExpr, const ScratchScope* scope);
     void commit();
 
 private:
@@ -536,6 +536,16 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
         if (it == fs->labels.end()) throw CompileError{f.line, "Label not defined: " + f.label};
         fs->proc->code[size_t(f.pc)].b = it->second;
     }
+    for (const auto& [key, l] : fs->locals) {
+        DebugLocal d;
+        d.kind = DebugLocal::Kind(l.kind);
+        d.name = key;
+        d.index = l.index;
+        d.info = l.info;
+        d.value = l.value;
+        p->debugLocals.push_back(std::move(d));
+    }
+    if (fs->resultReg >= 0) p->debugLocals.push_back(DebugLocal{DebugLocal::Reg, fs->procKey, fs->resultReg, p->ret, {}});
     p->defined = 1;
     fs = nullptr;
 }
@@ -1905,7 +1915,7 @@ void Compiler::assign(Expr* target, Expr* value)
     throw CompileError{target->line, "Cannot assign to this expression"};
 }
 
-Proc* Compiler::compileScratchProc(bool isExpr)
+Proc* Compiler::compileScratchProc(bool isExpr, const ScratchScope* scope)
 {
     ProcDecl pd;
     pd.name = isExpr ? "__eval__" : "__exec__";
@@ -1916,6 +1926,7 @@ Proc* Compiler::compileScratchProc(bool isExpr)
     p->name = pd.name;
     p->module = M;
     p->isFunction = isExpr;
+    if (scope) p->params = scope->params;
     Proc* raw = p.get();
     S.procs.push_back(std::move(p));
     compileProc(pd, raw);
@@ -1957,18 +1968,22 @@ void compileModule(State& S, const std::string& name, std::string_view text)
     }
 }
 
-Proc* compileScratch(State& S, std::string_view text, bool isExpression)
+Proc* compileScratch(State& S, std::string_view text, bool isExpression, const ScratchScope* scope)
 {
     std::string src = isExpression ? "__eval__ = " + std::string(text) : std::string(text);
     ModuleAst ast = parseModule(src, true);
     auto mod = std::make_unique<Module>();
     mod->name = "(immediate)";
     Module* M = mod.get();
+    if (scope) {
+        if (scope->module) M->privateNames = scope->module->privateNames;
+        for (const auto& [key, sym] : scope->names) M->privateNames[key] = sym;
+    }
     S.modules.push_back(std::move(mod));
     Compiler c(S, M, ast);
     c.compileDeclarations();
     c.compileBodies();
-    return c.compileScratchProc(isExpression);
+    return c.compileScratchProc(isExpression, scope);
 }
 
 } // namespace vtbeng

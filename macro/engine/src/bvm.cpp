@@ -218,6 +218,7 @@ static bool runLoop(State& S, int entry)
     Value* G = S.globals.data();
     int64_t budget = CHECK_EVERY;
     Value* stackEnd = S.stack.data() + S.stack.size();
+    [[maybe_unused]] const Instr* resumed = nullptr; // a statement the debugger moved to
 
 #define BACKJUMP(target)                                          \
     do {                                                          \
@@ -239,18 +240,32 @@ static bool runLoop(State& S, int entry)
             if constexpr (STEP) {
                 // before each statement, and each round of a loop back to one
                 const auto& st = f->proc->stmtStarts;
-                if (std::binary_search(st.begin(), st.end(), int(pc - code))) {
+                if (pc != resumed && std::binary_search(st.begin(), st.end(), int(pc - code))) {
                     int line = f->proc->lines[size_t(pc - code)];
                     S.lastStepLine = line;
                     S.lastStepProc = f->proc;
-                    f->pc = pc + 1;
-                    if (S.cb.step && !S.cb.step(f->proc->module->name, line)) throw StopSignal{Status::Stopped};
-                    if (S.breakRequested.load()) throw StopSignal{Status::Stopped};
-                    if (!S.stepping.load()) {
-                        f->pc = pc;
-                        return false;
+                    if (S.stopAt(*f, line)) {
+                        f->pc = pc + 1;
+                        S.debug.stoppedFrames = S.nframes;
+                        S.debug.jumpTo = -1;
+                        const bool goOn = !S.cb.step || S.cb.step(f->proc->module->name, line);
+                        S.debug.stoppedFrames = 0;
+                        if (!goOn) throw StopSignal{Status::Stopped};
+                        if (S.breakRequested.load()) throw StopSignal{Status::Stopped};
+                        if (S.debug.jumpTo >= 0) {
+                            // the statement chosen while stopped runs without a stop of its own
+                            pc = code + S.debug.jumpTo;
+                            resumed = pc;
+                            S.debug.jumpTo = -1;
+                        }
+                        if (!S.stepping.load()) {
+                            f->pc = pc;
+                            return false;
+                        }
+                        if (pc == resumed) continue;
                     }
                 }
+                resumed = nullptr;
             }
             const Instr i = *pc++;
             switch (OpCode(i.op)) {
