@@ -232,6 +232,20 @@ bool waitForPublication(Process& first)
     return false;
 }
 
+// Waits (bounded) until the program reached its first idle moment, the
+// end of its start: it notes that start in the settings then.
+bool waitForStartupDone(Process& first)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (programSettingsSnapshot().count(std::string("\\") + PREFERENCES_SECTION + "|SkinSafeMode"))
+            return true;
+        if (!first.running())
+            return false;
+        usleep(10000);
+    }
+    return false;
+}
+
 // A macro request from vtmacro, a process of its own, to whatever main
 // program the shared record names: its output ("result R", "out1 TEXT").
 std::string requestCaptionFromAnotherProcess()
@@ -251,6 +265,7 @@ TEST(BatchBesideRunningInstance, theRunningInstanceStaysReachableAndItsSessionUn
 
     Process first("VTWIN32", {"--headless"}, env);
     ASSERT_TRUE(waitForPublication(first)) << first.output();
+    ASSERT_TRUE(waitForStartupDone(first)) << first.output();
     const uint32_t firstWindow = sharedWindowId(APP_SHARED_HWND_NAME);
     EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
     // The running instance's current script lives in the user's data
@@ -335,7 +350,7 @@ TEST(UserDataFolder, theUsersDocumentsTypeKeepsTheCurrentScriptInTheDocumentsFol
     RegCloseKey(key);
 
     Process first("VTWIN32", {"--headless"}, {"HOME=" + home, "XDG_DATA_HOME=" + freshFolder("documents-type/data")});
-    ASSERT_TRUE(waitForPublication(first)) << first.output();
+    ASSERT_TRUE(waitForStartupDone(first)) << first.output();
     kill(first.pid(), SIGTERM);
     EXPECT_EQ(first.wait(), 0) << first.output();
     const std::string script = home + "/Documents/" + GetNameAndVersion() + "/Scripts/Default.vtm";
