@@ -168,6 +168,9 @@ private:
     ER compile(Expr* e, int dst);      // into dst, or anywhere when dst < 0
     void exprTo(Expr* e, int dst);     // into dst, as it is
     void exprConv(Expr* e, int dst, const VarInfo& want);
+    void storeInto(Expr* e, int var, const VarInfo& want);
+    bool mayHoldContainer(const ER& r, const Expr* e) const;
+    int unshared(ER r, const Expr* e);
     int conv(ER er, VType t);          // register holding er converted to t
     ER binary(Tok op, ER l, ER r, int dst, int line);
     ER nameExpr(Expr* e, int dst);
@@ -1047,6 +1050,63 @@ void Compiler::exprConv(Expr* e, int dst, const VarInfo& want)
         emit(OP_MOVE, dst, r.reg);
 }
 
+// Which instructions write R[a] and nothing else, never reading it first:
+// their destination may be a variable's own register.
+static bool writesOnlyA(uint16_t op)
+{
+    switch (op) {
+    case OP_MOVE: case OP_LOADK: case OP_LOADI: case OP_LOADEMPTY: case OP_CVT: case OP_GETG:
+    case OP_GETREF: case OP_ARRGET: case OP_FIELDGET: case OP_ERRGET:
+        return true;
+    default:
+        return (op >= OP_ADD_I && op <= OP_CONCAT) || (op >= OP_GADD && op <= OP_GLIKE);
+    }
+}
+
+// An array or record, or a Variant that may hold one: assigning it copies.
+bool Compiler::mayHoldContainer(const ER& r, const Expr* e) const
+{
+    if (r.arr || r.t == T_RECORD) return true;
+    if (r.t != T_VARIANT && r.t != T_EMPTY) return false;
+    // an operator or a constant never makes an array
+    return !(e->kind == E_BINARY || e->kind == E_UNARY || e->kind == E_INT || e->kind == E_FLOAT ||
+             e->kind == E_STR || e->kind == E_BOOL);
+}
+
+// A register whose array or record no other variable holds: a copy, or
+// the temporary itself when nothing else refers to what it holds.
+int Compiler::unshared(ER r, const Expr* e)
+{
+    if (!mayHoldContainer(r, e)) return r.reg;
+    int t = alloc();
+    emit(OP_COPY, t, r.reg, r.reg >= fs->localTop ? 2 : 0);
+    return t;
+}
+
+// var = e for a variable in a register.  The value is made in a temporary
+// and only a complete, converted value reaches the variable: a conversion
+// that fails (an Integer overflow, "x" into a number) leaves the variable
+// as it was, for a handler that resumes.  When no conversion is due, the
+// instruction that made the value writes the variable directly.
+void Compiler::storeInto(Expr* e, int var, const VarInfo& want)
+{
+    int save = fs->nactive;
+    ER r = compile(e, -1);
+    bool same = want.type == T_VARIANT ? !mayHoldContainer(r, e)
+                                       : r.t == want.type && !want.fixLen && want.type != T_SINGLE;
+    if (want.type == T_VARIANT && !same) {
+        // an array or record held by another name is copied, not shared
+        emit(OP_COPY, var, r.reg, r.reg >= fs->localTop ? 2 : 0);
+    } else if (!same) {
+        emit(OP_CVT, var, r.reg, want.type | (want.fixLen << 8));
+    } else if (r.reg != var) {
+        Instr& last = fs->proc->code.back();
+        if (r.reg >= fs->localTop && last.a == r.reg && writesOnlyA(last.op) && here() > 0) last.a = uint16_t(var);
+        else emit(OP_MOVE, var, r.reg);
+    }
+    fs->nactive = save;
+}
+
 int Compiler::conv(ER er, VType t)
 {
     if (er.t == t) return er.reg;
@@ -1631,6 +1691,13 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
                 throw CompileError{line, "Expected an array for '" + p.name + "' of '" + name + "'"};
             }
         }
+        if (p.info.type == T_VARIANT && !p.info.isArray) {
+            // a Variant argument by value gets its own copy of an array
+            ER er = compile(a, r);
+            int u = unshared(er, a);
+            if (u != r) emit(OP_MOVE, r, u);
+            continue;
+        }
         exprConv(a, r, p.info);
         if (p.info.type == T_RECORD || p.info.isArray) emit(OP_COPY, r, r);
     }
@@ -1708,14 +1775,19 @@ void Compiler::callStatement(Stmt& s)
                 VarInfo lw;
                 lw.type = T_LONG;
                 exprConv(s.list[0].get(), num, lw);
+                VarInfo sw;
+                sw.type = T_STRING;
                 int desc = -1;
                 if (s.list.size() >= 3 && s.list[2]->kind != E_MISSING) {
                     desc = alloc();
-                    VarInfo sw;
-                    sw.type = T_STRING;
                     exprConv(s.list[2].get(), desc, sw);
                 }
-                emit(OP_RAISE, num, desc);
+                int source = -1;
+                if (s.list.size() >= 2 && s.list[1]->kind != E_MISSING) {
+                    source = alloc();
+                    exprConv(s.list[1].get(), source, sw);
+                }
+                emit(OP_RAISE, num, desc, source + 1);
                 return;
             }
         }
@@ -1802,11 +1874,17 @@ void Compiler::assign(Expr* target, Expr* value)
                 emit(OP_COPY, l->index, r.reg, 1);
                 return;
             }
-            exprConv(value, l->index, info);
+            storeInto(value, l->index, info);
             return;
         }
         int t = alloc();
-        exprConv(value, t, info);
+        if (info.type == T_VARIANT && !deep && !(l && l->kind == Local::RefParam)) {
+            ER r = compile(value, t);
+            int u = unshared(r, value);
+            if (u != t) emit(OP_MOVE, t, u);
+        } else {
+            exprConv(value, t, info);
+        }
         if (deep) emit(OP_COPY, t, t);
         if (l && l->kind == Local::RefParam) emit(OP_SETREF, t, l->index);
         else emit(OP_SETG, t, l ? l->index : g->index);
@@ -1828,11 +1906,7 @@ void Compiler::assign(Expr* target, Expr* value)
         ER arr = arrayReg(target);
         int first = indices(target->args);
         ER v = compile(value, -1);
-        int vr = v.reg;
-        if (v.t == T_RECORD || v.arr) {
-            vr = alloc();
-            emit(OP_COPY, vr, v.reg);
-        }
+        int vr = unshared(v, value);
         emit(OP_ARRSET, vr, arr.reg, idxList(first, int(target->args.size())));
         return;
     }
@@ -1848,15 +1922,11 @@ void Compiler::assign(Expr* target, Expr* value)
             emit(OP_FIELDGET, arr, b.reg, fi);
             int first = indices(target->args);
             ER v = compile(value, -1);
-            emit(OP_ARRSET, v.reg, arr, idxList(first, int(target->args.size())));
+            emit(OP_ARRSET, unshared(v, value), arr, idxList(first, int(target->args.size())));
             return;
         }
         ER v = compile(value, -1);
-        int vr = v.reg;
-        if (v.t == T_RECORD || v.arr) {
-            vr = alloc();
-            emit(OP_COPY, vr, v.reg);
-        }
+        int vr = unshared(v, value);
         emit(OP_FIELDSET, vr, b.reg, fi);
         return;
     }

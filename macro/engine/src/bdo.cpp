@@ -147,7 +147,6 @@ class Run {
 public:
     explicit Run(State& S) : S(S), m_frames(S.nframes), m_top((S.prepareStack(), S.top))
     {
-        enterRun();
         if (S.runDepth++ == 0) {
             S.executed = 0;
             S.startTime = std::chrono::steady_clock::now();
@@ -172,7 +171,6 @@ public:
             S.breakRequested.store(false);
             S.files.clear();
         }
-        leaveRun();
     }
     Status go(Proc* p, const std::vector<Variant>& args, Variant* result)
     {

@@ -267,6 +267,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
             if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            S.pin(&a, arr); // its elements outlive a ReDim from a callback
             slots[k].p = arr->raw.data();
         } else if (p.byVal) {
             switch (t) {
@@ -294,6 +295,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
         } else if (t == T_ARRAY) {
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            S.pin(&a, arr);
             slots[k].p = arr->raw.data();
         } else if (isNumericType(t)) {
             tempOf(k).assign(8, 0);

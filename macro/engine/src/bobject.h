@@ -169,6 +169,12 @@ struct ArrObj : Obj {
     std::vector<unsigned char> raw; // numeric elements
     std::vector<Value> vals;        // other elements
     bool fixedSize = false;  // Dim with bounds: ReDim refused
+    // ByRef elements point into raw or vals: while any is pinned, storage
+    // that ReDim, Erase or an assignment replaces waits here, and is freed
+    // with the last pin.
+    int32_t pins = 0;
+    std::vector<std::vector<unsigned char>> retiredRaw;
+    std::vector<std::vector<Value>> retiredVals;
     ArrObj() : Obj(T_ARRAY) {}
     bool isRaw() const { return rawSize(et) != 0; }
     void* rawAt(size_t k) { return raw.data() + k * rawSize(et); }

@@ -72,7 +72,7 @@ Value fromVariant(const Variant& v)
 [[noreturn]] void raiseError(int code, std::string message)
 {
     if (message.empty()) message = standardErrorText(code);
-    throw RuntimeError{code, std::move(message)};
+    throw RuntimeError{code, std::move(message), {}};
 }
 
 std::string standardErrorText(int code)
@@ -344,32 +344,17 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
     return r;
 }
 
-// Storage that references may still point into: an array's elements
-// replaced by ReDim, Erase or an assignment.  It is freed when the last run
-// of any engine on this thread ends, never while a macro could hold a
-// ByRef element of it.
-namespace {
-thread_local std::vector<std::vector<unsigned char>> g_deadRaw;
-thread_local std::vector<std::vector<Value>> g_deadVals;
-thread_local int g_runs = 0;
-}
-
+// Replaces an array's elements: freed at once, or kept while a ByRef
+// element of the array may still point into them.
 void retireStorage(ArrObj* a)
 {
-    if (!a->raw.empty()) g_deadRaw.push_back(std::move(a->raw));
-    if (!a->vals.empty()) g_deadVals.push_back(std::move(a->vals));
-    a->raw = {};
-    a->vals = {};
-}
-
-void enterRun() { ++g_runs; }
-
-void leaveRun()
-{
-    if (--g_runs == 0) {
-        std::vector<std::vector<Value>> vals;
-        vals.swap(g_deadVals);
-        g_deadRaw.clear();
+    std::vector<unsigned char> raw;
+    std::vector<Value> vals;
+    raw.swap(a->raw);
+    vals.swap(a->vals);
+    if (a->pins > 0) {
+        if (!raw.empty()) a->retiredRaw.push_back(std::move(raw));
+        if (!vals.empty()) a->retiredVals.push_back(std::move(vals));
     }
 }
 
@@ -451,6 +436,23 @@ Value deepCopy(const Value& v)
     return v;
 }
 
+size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit,
+                  int32_t* lbound, int32_t* count)
+{
+    size_t n = 1;
+    for (int d = 0; d < ndim; ++d) {
+        if (int64_t(hi[d]) < int64_t(lo[d])) raiseError(ERR_SUBSCRIPT);
+        size_t c = size_t(int64_t(hi[d]) - int64_t(lo[d]) + 1);
+        if (c > memoryLimit || n > memoryLimit / c) raiseError(ERR_OUT_OF_MEMORY);
+        n *= c;
+        lbound[d] = lo[d];
+        count[d] = int32_t(c);
+    }
+    size_t each = a->isRaw() ? size_t(rawSize(a->et)) : sizeof(Value) + (a->et == T_STRING ? size_t(a->fixLen) : 0);
+    if (n > memoryLimit / each) raiseError(ERR_OUT_OF_MEMORY);
+    return n;
+}
+
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit)
 {
     auto* a = new ArrObj();
@@ -462,17 +464,7 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
     a->rec = sh.rec;
     a->fixedSize = sh.fixedSize;
     if (sh.ndim <= 0) return r;
-    size_t n = 1;
-    for (int d = 0; d < sh.ndim; ++d) {
-        if (int64_t(hi[d]) < int64_t(lo[d])) raiseError(ERR_SUBSCRIPT);
-        size_t c = size_t(int64_t(hi[d]) - int64_t(lo[d]) + 1);
-        if (c > memoryLimit || n > memoryLimit / c) raiseError(ERR_OUT_OF_MEMORY);
-        n *= c;
-        a->lbound[d] = lo[d];
-        a->count[d] = int32_t(c);
-    }
-    size_t each = a->isRaw() ? size_t(rawSize(a->et)) : sizeof(Value) + (a->et == T_STRING ? size_t(a->fixLen) : 0);
-    if (n > memoryLimit / each) raiseError(ERR_OUT_OF_MEMORY);
+    size_t n = arrayCount(a, sh.ndim, lo, hi, memoryLimit, a->lbound, a->count);
     a->ndim = sh.ndim;
     a->n = n;
     try {
