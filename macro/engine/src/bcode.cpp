@@ -1787,7 +1787,7 @@ void Compiler::callStatement(Stmt& s)
                     source = alloc();
                     exprConv(s.list[1].get(), source, sw);
                 }
-                emit(OP_RAISE, num, desc, source + 1);
+                emit(OP_RAISE, num, desc, source >= 0 ? source + 1 : -1);
                 return;
             }
         }

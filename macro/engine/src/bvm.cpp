@@ -802,7 +802,9 @@ static bool runLoop(State& S, int entry)
             case OP_RAISE: {
                 int32_t n = toLong(R[i.a]);
                 std::string d = i.b >= 0 ? toStr(R[i.b]) : standardErrorText(n);
-                if (n <= 0 || n > 65535) raiseError(ERR_ILLEGAL_CALL);
+                // Err.Raise takes any number but 0 (vbObjectError + n is negative);
+                // the Error statement the numbers of BASIC's own errors
+                if (n == 0 || (i.c == 0 && (n < 0 || n > 65535))) raiseError(ERR_ILLEGAL_CALL);
                 throw RuntimeError{n, std::move(d), i.c > 0 ? toStr(R[i.c - 1]) : std::string()};
             }
             case OP_ERRGET:
