@@ -230,6 +230,10 @@ Value Compiler::constValue(Expr* e)
     case E_FLOAT: {
         Value v;
         if (e->suffix == '!') v.setSingle(float(e->fval));
+        else if (e->suffix == '@') {
+            if (!(std::fabs(e->fval) < 922337203685477.5)) throw CompileError{e->line, "Overflow"};
+            v.setCurrency(currencyFromDouble(e->fval));
+        }
         else v.setDouble(e->fval);
         return v;
     }
@@ -550,7 +554,8 @@ const Local* Compiler::implicitLocal(Expr* e)
     case '%': l.info.type = T_INT; break;
     case '&': l.info.type = T_LONG; break;
     case '!': l.info.type = T_SINGLE; break;
-    case '#': case '@': l.info.type = T_DOUBLE; break;
+    case '#': l.info.type = T_DOUBLE; break;
+    case '@': l.info.type = T_CURRENCY; break;
     case '$': l.info.type = T_STRING; break;
     default: l.info.type = T_VARIANT; break;
     }
@@ -1213,6 +1218,8 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
     m_line = line;
     auto out = [&] { return dst >= 0 ? dst : alloc(); };
     bool nl = isNum(l.t), nr = isNum(r.t);
+    // Currency runs on the generic operators, which keep it exact
+    if (l.t == T_CURRENCY || r.t == T_CURRENCY) nl = nr = false;
     auto arith3 = [&](OpCode i, OpCode lo, OpCode d, OpCode g) -> ER {
         if (nl && nr) {
             VType pt = promote(l.t, r.t);

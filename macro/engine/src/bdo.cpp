@@ -136,6 +136,7 @@ Variant toVariant(const Value& a)
     case T_LONG: v.type = Variant::Long; v.i = a.i; break;
     case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
     case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
+    case T_CURRENCY: v.type = Variant::Double; v.d = toDouble(a); break;
     case T_STRING: v.type = Variant::String; v.s = a.s(); break;
     default: break;
     }

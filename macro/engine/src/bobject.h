@@ -31,6 +31,7 @@ enum VType : uint8_t {
     T_LONG,
     T_SINGLE,    // stored in f
     T_DOUBLE,
+    T_CURRENCY,  // fixed point: the value times 10000 in c
     T_DATE,      // days since 1899-12-30 in d
     T_STRING,    // StrObj
     T_ARRAY,     // ArrObj
@@ -51,7 +52,7 @@ inline int rawSize(VType t)
     case T_BYTE: return 1;
     case T_BOOL: case T_INT: return 2;
     case T_LONG: case T_SINGLE: return 4;
-    case T_DOUBLE: case T_DATE: return 8;
+    case T_DOUBLE: case T_CURRENCY: case T_DATE: return 8;
     default: return 0;
     }
 }
@@ -75,6 +76,7 @@ struct Value {
         int32_t i;
         float f;
         double d;
+        int64_t c;
         Obj* o;
         void* p;
     };
@@ -118,6 +120,7 @@ struct Value {
     void setDouble(double v) { if (isHeapTag(tag)) release(); tag = T_DOUBLE; d = v; }
     void setSingle(float v) { if (isHeapTag(tag)) release(); tag = T_SINGLE; d = 0; f = v; }
     void setBool(bool v) { setInt(v ? -1 : 0, T_BOOL); }
+    void setCurrency(int64_t v) { if (isHeapTag(tag)) release(); tag = T_CURRENCY; c = v; }
     void setObj(Obj* obj) { release(); tag = obj->kind; o = obj; }
 
     StrObj* str() const { return static_cast<StrObj*>(o); }

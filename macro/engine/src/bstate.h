@@ -232,6 +232,10 @@ int32_t toLong(const Value& v);
 int32_t toInt(const Value& v);
 double toDouble(const Value& v);
 float toSingle(const Value& v);
+// Currency: the value times 10000, rounded half to even; Overflow past
+// the range of a 64-bit integer.
+int64_t toCurrency(const Value& v);
+int64_t currencyFromDouble(double d);
 bool toBool(const Value& v);
 std::string toStr(const Value& v);
 Value makeString(std::string s);

@@ -150,6 +150,7 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
                         case T_LONG: v.type = Variant::Long; v.i = a.i; break;
                         case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
                         case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
+                        case T_CURRENCY: v.type = Variant::Double; v.d = toDouble(a); break;
                         case T_STRING: v.type = Variant::String; v.s = a.s(); break;
                         default: raiseError(ERR_TYPE_MISMATCH);
                         }

@@ -163,6 +163,46 @@ const Program kRaisedErrors[] = {
 INSTANTIATE_TEST_SUITE_P(RaisedErrors, Rules, ::testing::ValuesIn(kRaisedErrors),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Currency is a 64-bit integer of ten-thousandths: sums of 0.1 are exact,
+// values round to four decimals half to even, past +-922337203685477.5807
+// is Overflow; with a whole number it stays Currency, with a Double it is
+// a Double, divided it is a Double.
+const Program kCurrency[] = {
+    {"exact_and_typed",
+     "Sub Main()\n"
+     " Dim c As Currency, k As Integer, d As Double\n"
+     " For k = 1 To 10: c = c + 0.1: Next\n"
+     " d = 0\n For k = 1 To 10: d = d + 0.1: Next\n"
+     " Print \"sum \" & (c = 1) & \" \" & (d = 1)\n"
+     " Print \"types \" & TypeName(c) & \" \" & VarType(c) & \" \" & TypeName(CCur(1)) & \" \" & VarType(CCur(2))\n"
+     " Print \"text \" & CCur(1.5) & \" \" & CStr(CCur(-0.25)) & \" \" & CCur(3) & \" \" & Str(CCur(1.5))\n"
+     " Print \"mixed \" & TypeName(c + 1&) & \" \" & TypeName(c * 2) & \" \" & TypeName(c * c) & \" \" & TypeName(c * 2.5) & \" \" & TypeName(c / 2)\n"
+     " Print \"times \" & (CCur(0.1) * 3 = CCur(0.3)) & \" \" & CCur(\"1.0001\") * CCur(\"1.0001\") & \" \" & CCur(10) / 4\n"
+     " Dim a(2) As Currency, x@\n a(1) = 1.03125: x = 1.09375\n"
+     " Print \"round \" & a(1) & \" \" & x & \" \" & TypeName(x) & \" \" & CCur(\"12.34565\") & \" \" & CCur(\"-0.00025\") & \" \" & CCur(1 / 3)\n"
+     " Print \"whole \" & CLng(CCur(2.5)) & \" \" & CLng(CCur(3.5)) & \" \" & CInt(CCur(\"-2.5\")) & \" \" & Int(CCur(-1.25)) & \" \" & Fix(CCur(-1.25)) & \" \" & (CCur(10) \\ 3) & \" \" & (CCur(10) Mod 3)\n"
+     " Print \"compare \" & (CCur(2) > 1) & \" \" & (CCur(\"0.0001\") > 0) & \" \" & (CCur(\"922337203685477.5807\") > CCur(\"922337203685477.5806\"))\n"
+     "End Sub\n",
+     "sum True False\ntypes Currency 6 Currency 6\ntext 1.5 -0.25 3  1.5\n"
+     "mixed Currency Currency Currency Double Double\ntimes True 1.0002 2.5\n"
+     "round 1.0312 1.0938 Currency 12.3456 -0.0002 0.3333\nwhole 2 4 -2 -2 -1 3 1\ncompare True True True\n"},
+    {"overflow",
+     "Sub Main()\n"
+     " Dim c As Currency\n"
+     " On Error Resume Next\n"
+     " c = CCur(\"922337203685477.5807\"): Print \"max \" & c\n"
+     " c = c + CCur(\"0.0001\"): Print \"past \" & c & \" \" & Err.Number: Err.Clear\n"
+     " c = -c - CCur(\"0.0001\"): Print \"min \" & c\n"
+     " c = 5: c = 1E+15: Print \"big \" & c & \" \" & Err.Number: Err.Clear\n"
+     " c = 5: c = c * CCur(\"922337203685477\"): Print \"times \" & c & \" \" & Err.Number: Err.Clear\n"
+     " c = -CCur(\"922337203685477.5807\") - CCur(\"0.0001\"): c = -c: Print \"negate \" & c & \" \" & Err.Number: Err.Clear\n"
+     "End Sub\n",
+     "max 922337203685477.5807\npast 922337203685477.5807 6\nmin -922337203685477.5808\n"
+     "big 5 6\ntimes 5 6\nnegate -922337203685477.5808 6\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Currency, Rules, ::testing::ValuesIn(kCurrency),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // ---- storage that ReDim replaces
 
 size_t heapInUse()
