@@ -203,6 +203,15 @@ const Program kCurrency[] = {
 INSTANTIATE_TEST_SUITE_P(Currency, Rules, ::testing::ValuesIn(kCurrency),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Output carries whole strings: a NUL character is text like any other.
+TEST(Output, printPassesNulCharactersToTheHost)
+{
+    Engine engine;
+    EXPECT_EQ(runMain("Sub Main()\n Dim s As String\n s = \"ab\" & Chr$(0) & \"cd\"\n Print s & \"|end\"\n"
+                      " Print Chr$(0)\nEnd Sub\n", engine),
+              std::string("ab\0cd|end\n\0\n", 12));
+}
+
 // ---- storage that ReDim replaces
 
 size_t heapInUse()
