@@ -92,6 +92,11 @@ struct MacroCase {
     std::string expected;
 };
 
+void PrintTo(const MacroCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MacroValues : public ::testing::TestWithParam<MacroCase> {};
 
 TEST_P(MacroValues, batchRunPrintsWhatTheLanguageDefines)

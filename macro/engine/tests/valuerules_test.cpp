@@ -22,6 +22,11 @@ struct Program {
     const char* expected;
 };
 
+void PrintTo(const Program& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
 std::string runMain(const char* text, Engine& engine)
 {
     std::string out;
