@@ -1078,13 +1078,18 @@ bool Compiler::mayHoldContainer(const ER& r, const Expr* e) const
              e->kind == E_STR || e->kind == E_BOOL);
 }
 
-// A register whose array or record no other variable holds: a copy, or
-// the temporary itself when nothing else refers to what it holds.
+// A register whose array or record no other variable holds: a temporary
+// copied in place (kept as it is when nothing else holds its object), or
+// a copy of a variable.
 int Compiler::unshared(ER r, const Expr* e)
 {
     if (!mayHoldContainer(r, e)) return r.reg;
+    if (r.reg >= fs->localTop) {
+        emit(OP_COPY, r.reg, r.reg, 2);
+        return r.reg;
+    }
     int t = alloc();
-    emit(OP_COPY, t, r.reg, r.reg >= fs->localTop ? 2 : 0);
+    emit(OP_COPY, t, r.reg);
     return t;
 }
 
@@ -1701,8 +1706,9 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
         if (p.info.type == T_VARIANT && !p.info.isArray) {
             // a Variant argument by value gets its own copy of an array
             ER er = compile(a, r);
-            int u = unshared(er, a);
-            if (u != r) emit(OP_MOVE, r, u);
+            if (er.reg != r) emit(OP_MOVE, r, er.reg);
+            er.reg = r;
+            unshared(er, a);
             continue;
         }
         exprConv(a, r, p.info);
@@ -1887,8 +1893,9 @@ void Compiler::assign(Expr* target, Expr* value)
         int t = alloc();
         if (info.type == T_VARIANT && !deep && !(l && l->kind == Local::RefParam)) {
             ER r = compile(value, t);
-            int u = unshared(r, value);
-            if (u != t) emit(OP_MOVE, t, u);
+            if (r.reg != t) emit(OP_MOVE, t, r.reg);
+            r.reg = t;
+            unshared(r, value);
         } else {
             exprConv(value, t, info);
         }
@@ -1913,7 +1920,13 @@ void Compiler::assign(Expr* target, Expr* value)
         ER arr = arrayReg(target);
         int first = indices(target->args);
         ER v = compile(value, -1);
-        int vr = unshared(v, value);
+        int vr = v.reg;
+        if (arr.t == T_VARIANT || arr.t == T_EMPTY) {
+            vr = unshared(v, value);
+        } else if (v.t == T_RECORD || v.arr) {
+            vr = alloc();
+            emit(OP_COPY, vr, v.reg);
+        }
         emit(OP_ARRSET, vr, arr.reg, idxList(first, int(target->args.size())));
         return;
     }
@@ -1929,11 +1942,18 @@ void Compiler::assign(Expr* target, Expr* value)
             emit(OP_FIELDGET, arr, b.reg, fi);
             int first = indices(target->args);
             ER v = compile(value, -1);
-            emit(OP_ARRSET, unshared(v, value), arr, idxList(first, int(target->args.size())));
+            const FieldDef& f = td->fields[size_t(fi)];
+            emit(OP_ARRSET, f.type == T_VARIANT ? unshared(v, value) : v.reg, arr, idxList(first, int(target->args.size())));
             return;
         }
         ER v = compile(value, -1);
-        int vr = unshared(v, value);
+        int vr = v.reg;
+        if (td->fields[size_t(fi)].type == T_VARIANT && !td->fields[size_t(fi)].count) {
+            vr = unshared(v, value);
+        } else if (v.t == T_RECORD || v.arr) {
+            vr = alloc();
+            emit(OP_COPY, vr, v.reg);
+        }
         emit(OP_FIELDSET, vr, b.reg, fi);
         return;
     }
