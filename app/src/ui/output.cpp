@@ -14,6 +14,7 @@
 #include "vtutil/basicstr.h"
 #include "vtutil/placement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -347,7 +348,10 @@ void ShowOutputWindow(HWND owner)
     HWND window = CreateDialogIndirectParam(AppInstance(), &kOutputTemplate, owner, &outputProc, 0);
     if (!window)
         return;
-    HWND edit = OutputCreate(window, kOutputText, o.buffer.c_str());
+    // the control holds no NUL: the kept text without them
+    std::string shown = o.buffer;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\0'), shown.end());
+    HWND edit = OutputCreate(window, kOutputText, shown.c_str());
     if (!o.tabStops.empty())
         OutputControl(edit, OUTPUT_TABSTOPS, static_cast<LONG>(o.tabStops.size()), o.tabStops.data());
     o.buffer.clear();
