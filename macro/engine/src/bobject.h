@@ -4,14 +4,16 @@
 // strings, arrays and records are reference-counted heap objects.  Strings
 // are shared and never changed in place except by an append to a string
 // that only one value holds.  Arrays and records are shared only by the
-// references that ByRef passing makes; an assignment copies them.  A ByRef
-// element or field points into its array or record, which the call pins
-// (State::pin) so that it outlives a new value given to its Variant.
+// references that ByRef passing makes; an assignment (to a Variant too)
+// and a ByVal argument copy them.  A ByRef element or field points into its
+// array or record, which the call pins (State::pin) so that it outlives a
+// new value given to its Variant; an array's replaced elements are kept
+// only while it is pinned.
 //
 // Numeric arrays keep their elements as raw C data (int16 for Integer and
-// Boolean, int32 for Long, float, double), so an element passed to a C
-// function is a pointer into contiguous memory; other element types are
-// Values.
+// Boolean, int32 for Long, float, double, int64 for Currency), so an
+// element passed to a C function is a pointer into contiguous memory;
+// other element types are Values.
 #pragma once
 
 #include <cstdint>
