@@ -72,7 +72,7 @@ static size_t columnOf(const std::string& text, size_t before)
 static std::string printText(const Value& v)
 {
     if (v.tag == T_NULL) return "Null";
-    if (v.tag >= T_BYTE && v.tag <= T_DOUBLE) return formatNumber(v) + ' ';
+    if (v.tag >= T_BYTE && v.tag <= T_CURRENCY) return formatNumber(v) + ' ';
     return toStr(v);
 }
 
@@ -161,6 +161,7 @@ Variant toVariant(const Value& a)
     case T_LONG: v.type = Variant::Long; v.i = a.i; break;
     case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
     case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
+    case T_CURRENCY: v.type = Variant::Double; v.d = toDouble(a); break;
     case T_STRING: v.type = Variant::String; v.s = a.s(); break;
     default: break;
     }
@@ -172,7 +173,6 @@ class Run {
 public:
     explicit Run(State& S) : S(S), m_frames(S.nframes), m_top((S.prepareStack(), S.top))
     {
-        enterRun();
         if (S.runDepth++ == 0) {
             S.executed = 0;
             S.startTime = std::chrono::steady_clock::now();
@@ -200,7 +200,6 @@ public:
             S.breakRequested.store(false);
             S.files.clear();
         }
-        leaveRun();
     }
     Status go(Proc* p, const std::vector<Variant>& args, Variant* result)
     {

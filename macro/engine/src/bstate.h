@@ -24,6 +24,7 @@ struct Module;
 struct RuntimeError {
     int code;
     std::string message;
+    std::string source; // Err.Source; empty: the module where it happened
 };
 // Ends the macro silently (break, End, step hook) or at a limit.
 struct StopSignal {
@@ -281,6 +282,10 @@ int32_t toLong(const Value& v);
 int32_t toInt(const Value& v);
 double toDouble(const Value& v);
 float toSingle(const Value& v);
+// Currency: the value times 10000, rounded half to even; Overflow past
+// the range of a 64-bit integer.
+int64_t toCurrency(const Value& v);
+int64_t currencyFromDouble(double d);
 bool toBool(const Value& v);
 std::string toStr(const Value& v);
 Value makeString(std::string s);
@@ -298,13 +303,15 @@ int compareValues(const Value& a, const Value& b); // -1, 0, 1
 bool likeMatch(const std::string& s, const std::string& pattern);
 void layoutType(TypeDef& t);
 StrObj* emptyString();
+// Elements of an array of a's element type with these bounds; bounds and
+// counts into lbound and count.  Errors past memoryLimit.
+size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit,
+                  int32_t* lbound, int32_t* count);
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit);
 Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k);
 void storeRaw(void* p, VType et, const Value& v);
 void assignInPlace(Value& dst, const Value& src);
 void retireStorage(ArrObj* a);
-void enterRun();
-void leaveRun();
 
 // the library (blib.cpp) and declared calls (bffi.cpp)
 void registerLibrary(State& S);

@@ -328,8 +328,16 @@ void onYield()
 
 void onOutput(const std::string& line)
 {
+    // VtOutput with the text's size: a line holding NUL characters arrives
+    // whole, not cut at the first of them.
     const std::string text = line + "\r\n";
-    VtOutput(text.c_str());
+    MacroRequest request {};
+    request.size = MACRO_REQUEST_SIZE;
+    request.argCount = 1;
+    request.values[0] = reinterpret_cast<LONG_PTR>(text.c_str());
+    request.flags[0] = MACRO_ARG_IN_TEXT;
+    request.sizes[0] = static_cast<LONG>(std::min<size_t>(text.size() + 1, INT32_MAX));
+    SendNamedRequest(&request, 26230, "MacroExecFunction", "VTMCALL32");
 }
 
 void onErrorReport(const vtbeng::ErrorInfo& error)

@@ -58,7 +58,12 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case MSG_MACRO_COMMAND: {
         const auto* args = reinterpret_cast<const MacroCommandArgs*>(lParam);
         if ((wParam & 0xFFFF) == 26230 && args->argCount > 0) {
-            g.output += reinterpret_cast<const char*>(args->values[0]);
+            // the length the macro library passes with the text, if any
+            const char* text = reinterpret_cast<const char*>(args->values[0]);
+            if (args->argCount > 1 && args->values[1] >= 0)
+                g.output.append(text, static_cast<size_t>(args->values[1]));
+            else
+                g.output += text;
             if (HWND edit = VtBasicEditorControl())
                 for (int line = 0; line < 50; ++line)
                     if (SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0) & CEMARK_RUNNING)
@@ -163,6 +168,14 @@ TEST_F(Host, runByNamePrintsIntoTheOutputWindowAndEndsTheRunningState)
     // No such macro: could not run.
     EXPECT_EQ(VtBasicRun(0, "Missing"), 0);
     EXPECT_EQ(VtBasicLastRunStatus(), 2);
+}
+
+TEST_F(Host, printWritesTheWholeLineWithItsNulCharacters)
+{
+    start("Option Explicit\r\nSub Main()\r\n Print \"a\" & Chr$(0) & \"b|end\"\r\n"
+          " Debug.Print \"x\" & Chr$(0)\r\nEnd Sub\r\n");
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    EXPECT_EQ(g.output, std::string("a\0b|end\r\nx\0\r\n", 13));
 }
 
 TEST_F(Host, errorsAreReportedWithMessageFileAndLine)
