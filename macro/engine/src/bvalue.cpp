@@ -820,10 +820,14 @@ Value genericArith(int op, const Value& a, const Value& b)
     }
     switch (op) {
     case TK_PLUS: case TK_MINUS: case TK_STAR: {
-        // Currency with a whole number or Currency stays exact; with a
-        // Single or Double (or a Date) it is a Double
-        if ((a.tag == T_CURRENCY || b.tag == T_CURRENCY) && (isIntTag(a.tag) || a.tag == T_CURRENCY) &&
-            (isIntTag(b.tag) || b.tag == T_CURRENCY)) {
+        // Currency with a whole number or Currency stays exact.  With a
+        // Single or Double, addition and subtraction rank Currency above
+        // Double and stay Currency, multiplication ranks it below and gives
+        // a Double (the language's two orders of precision).
+        auto exactWith = [op](uint8_t t) {
+            return isIntTag(t) || t == T_CURRENCY || (op != TK_STAR && (t == T_SINGLE || t == T_DOUBLE));
+        };
+        if ((a.tag == T_CURRENCY || b.tag == T_CURRENCY) && exactWith(a.tag) && exactWith(b.tag)) {
             int64_t x = toCurrency(a), y = toCurrency(b), z;
             if (op == TK_STAR) {
                 __int128 p = __int128(x) * y;

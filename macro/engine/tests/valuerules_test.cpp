@@ -170,8 +170,9 @@ INSTANTIATE_TEST_SUITE_P(RaisedErrors, Rules, ::testing::ValuesIn(kRaisedErrors)
 
 // Currency is a 64-bit integer of ten-thousandths: sums of 0.1 are exact,
 // values round to four decimals half to even, past +-922337203685477.5807
-// is Overflow; with a whole number it stays Currency, with a Double it is
-// a Double, divided it is a Double.
+// is Overflow; with a whole number it stays Currency, added to or taken
+// from a Single or Double it stays Currency, multiplied by one or divided
+// it is a Double.
 const Program kCurrency[] = {
     {"exact_and_typed",
      "Sub Main()\n"
@@ -181,7 +182,7 @@ const Program kCurrency[] = {
      " Print \"sum \" & (c = 1) & \" \" & (d = 1)\n"
      " Print \"types \" & TypeName(c) & \" \" & VarType(c) & \" \" & TypeName(CCur(1)) & \" \" & VarType(CCur(2))\n"
      " Print \"text \" & CCur(1.5) & \" \" & CStr(CCur(-0.25)) & \" \" & CCur(3) & \" \" & Str(CCur(1.5))\n"
-     " Print \"mixed \" & TypeName(c + 1&) & \" \" & TypeName(c * 2) & \" \" & TypeName(c * c) & \" \" & TypeName(c * 2.5) & \" \" & TypeName(c / 2)\n"
+     " Print \"mixed \" & TypeName(c + 1&) & \" \" & TypeName(c * 2) & \" \" & TypeName(c * c) & \" \" & TypeName(c * 2.5) & \" \" & TypeName(c / 2) & \" \" & TypeName(c + 2.5) & \" \" & TypeName(1.5! - c)\n"
      " Print \"times \" & (CCur(0.1) * 3 = CCur(0.3)) & \" \" & CCur(\"1.0001\") * CCur(\"1.0001\") & \" \" & CCur(10) / 4\n"
      " Dim a(2) As Currency, x@\n a(1) = 1.03125: x = 1.09375\n"
      " Print \"round \" & a(1) & \" \" & x & \" \" & TypeName(x) & \" \" & CCur(\"12.34565\") & \" \" & CCur(\"-0.00025\") & \" \" & CCur(1 / 3)\n"
@@ -189,7 +190,7 @@ const Program kCurrency[] = {
      " Print \"compare \" & (CCur(2) > 1) & \" \" & (CCur(\"0.0001\") > 0) & \" \" & (CCur(\"922337203685477.5807\") > CCur(\"922337203685477.5806\"))\n"
      "End Sub\n",
      "sum True False\ntypes Currency 6 Currency 6\ntext 1.5 -0.25 3  1.5\n"
-     "mixed Currency Currency Currency Double Double\ntimes True 1.0002 2.5\n"
+     "mixed Currency Currency Currency Double Double Currency Currency\ntimes True 1.0002 2.5\n"
      "round 1.0312 1.0938 Currency 12.3456 -0.0002 0.3333\nwhole 2 4 -2 -2 -1 3 1\ncompare True True True\n"},
     {"overflow",
      "Sub Main()\n"
