@@ -9,12 +9,14 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -75,6 +77,11 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             g.macroRunning.push_back(lParam);
         if (wParam == REQ_REGISTER_CLIENT)
             return 7;
+        if (wParam == REQ_GET_REGISTRY_KEY && lParam) {
+            // The program's settings key: the editor keeps its font and tabs there.
+            std::strcpy(reinterpret_cast<char*>(lParam), "Software\\Vistrel\\HostTest");
+            return 1;
+        }
         return 0;
     case kStopNow:
         VtBasicControl(VTB_STOP, 0, nullptr);
@@ -1001,6 +1008,62 @@ TEST_F(Host, showCodeAndTraceRunsMarkTheRunningLine)
             EXPECT_EQ(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0) & CEMARK_RUNNING, 0);
     }
     VtBasicControl(VTB_RUNMODE, 0, nullptr);
+}
+
+// The font chosen with View Font is kept ("HaveFontData" and the font
+// record "FontData" under "Macro Editor") and comes back at the first show
+// of the editor.
+TEST_F(Host, theEditorFontIsChosenKeptAndAppliedAtTheFirstShow)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    LOGFONT saved {};
+    saved.lfHeight = -17;
+    std::strcpy(saved.lfFaceName, "DejaVu Sans Mono");
+    HKEY root = OpenRootKey(main, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    SetRegistryBinary("Macro Editor", "FontData", &saved, sizeof saved, root);
+    SetRegistryInt("Macro Editor", "HaveFontData", 1, root);
+    CloseRootKey(root);
+    auto fontOf = [&] {
+        LOGFONT lf {};
+        HANDLE font = reinterpret_cast<HANDLE>(SendMessage(edit, WM_GETFONT, 0, 0));
+        if (font)
+            GetObject(font, sizeof lf, &lf);
+        return std::make_pair(std::string(lf.lfFaceName), static_cast<int>(lf.lfHeight));
+    };
+    EXPECT_EQ(fontOf().first, "") << "not before the editor is shown";
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    EXPECT_EQ(fontOf(), std::make_pair(std::string("DejaVu Sans Mono"), -17));
+
+    // View Font: another one, used and kept.
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "Liberation Mono");
+        SetDlgItemText(dialog, 1004, "15");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 32816, 0);
+    EXPECT_EQ(fontOf(), std::make_pair(std::string("Liberation Mono"), -15));
+    LOGFONT kept {};
+    root = OpenRootKey(main, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GetRegistryInt("Macro Editor", "HaveFontData", 0, root), 1);
+    EXPECT_EQ(GetRegistryBinary("Macro Editor", "FontData", &kept, sizeof kept, nullptr, 0, root), sizeof kept);
+    CloseRootKey(root);
+    EXPECT_STREQ(kept.lfFaceName, "Liberation Mono");
+    EXPECT_EQ(kept.lfHeight, -15);
+
+    // A size out of range is refused with a message; the font stays.
+    harness::clearShownMessageBoxes();
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "Tiny");
+        SetDlgItemText(dialog, 1004, "2");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 32816, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(fontOf().first, "Liberation Mono");
 }
 
 } // namespace
