@@ -1066,4 +1066,35 @@ TEST_F(Host, theEditorFontIsChosenKeptAndAppliedAtTheFirstShow)
     EXPECT_EQ(fontOf().first, "Liberation Mono");
 }
 
+// The loaded modules pane lists the modules of the shown script's engine:
+// the declaration files and the script; Quick Watch shows the word at the
+// caret with its value (none while no macro is stopped).
+TEST_F(Host, loadedModulesAndQuickWatch)
+{
+    start("Sub Main()\r\n Dim speed As Long\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    SendMessage(frame, WM_COMMAND, 32811, 0);
+    HWND loaded = GetDlgItem(frame, 105);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(IsWindowVisible(loaded));
+    std::vector<std::string> names;
+    const int n = static_cast<int>(SendMessage(loaded, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[256] = {};
+        SendMessage(loaded, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.push_back(text);
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "vtmcall32.bas") << "the declaration files first";
+    EXPECT_EQ(names.back(), "test.vtm") << "the script last";
+
+    harness::clearShownMessageBoxes();
+    caretTo(edit, 2, 8);
+    SendMessage(frame, WM_COMMAND, 32835, 0);
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(harness::shownMessageBoxes()[0].text, "speed = <out of context>");
+}
+
 } // namespace
