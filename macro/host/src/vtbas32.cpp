@@ -1356,13 +1356,56 @@ bool editorCommand(int code)
     }
 }
 
+// Breakpoints stay on their statements when lines are added or taken away
+// above them: those after the edited place move with the text, those on
+// lines that went away go too.
+void shiftBreakpoints(const std::string& path, const std::string& before, const std::string& after)
+{
+    Host& h = host();
+    auto bp = h.dbg.breakpoints.find(path);
+    if (bp == h.dbg.breakpoints.end())
+        return;
+    const long delta = static_cast<long>(std::count(after.begin(), after.end(), '\n'))
+        - static_cast<long>(std::count(before.begin(), before.end(), '\n'));
+    if (delta == 0)
+        return;
+    size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same])
+        ++same;
+    // The first line that changed, and whether the change began at its start.
+    const int changed = 1 + static_cast<int>(std::count(before.begin(), before.begin() + static_cast<long>(same), '\n'));
+    const bool atStart = same == 0 || before[same - 1] == '\n';
+    const int firstMoved = atStart ? changed : changed + 1;
+    std::set<int> moved;
+    for (int line : bp->second) {
+        if (line < firstMoved)
+            moved.insert(line);
+        else if (delta > 0 || line >= firstMoved - static_cast<int>(delta))
+            moved.insert(line + static_cast<int>(delta));
+    }
+    if (h.running && entry())
+        for (int line : bp->second)
+            entry()->setBreakpoint(*h.running, path, line, false);
+    bp->second = moved;
+    frame().clearMarks(CEMARK_BREAKPOINT);
+    for (int line : moved) {
+        frame().markLine(line, CEMARK_BREAKPOINT, true);
+        if (h.running && entry())
+            entry()->setBreakpoint(*h.running, path, line, true);
+    }
+    if (moved.empty())
+        h.dbg.breakpoints.erase(bp);
+}
+
 void editedByUser()
 {
     Host& h = host();
     auto it = h.editor.find(h.active);
     if (it == h.editor.end())
         return;
-    it->second.text = frame().text();
+    std::string text = frame().text();
+    shiftBreakpoints(h.active, it->second.text, text);
+    it->second.text = std::move(text);
     it->second.modified = true;
 }
 

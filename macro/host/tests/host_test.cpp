@@ -1097,4 +1097,42 @@ TEST_F(Host, loadedModulesAndQuickWatch)
     EXPECT_EQ(harness::shownMessageBoxes()[0].text, "speed = <out of context>");
 }
 
+// Breakpoints move with their statements when lines are added or deleted
+// above them; one on a deleted line goes away.
+TEST_F(Host, breakpointsMoveWithTheTextAboveThem)
+{
+    start("Sub Main()\r\n Print 1\r\n Print 2\r\n Print 3\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    for (int line : {3, 4}) {
+        caretTo(edit, line);
+        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    }
+    auto marked = [&] {
+        std::vector<int> lines;
+        for (int line = 1; line <= 8; ++line)
+            if (marksOf(edit, line) & CEMARK_BREAKPOINT)
+                lines.push_back(line);
+        return lines;
+    };
+    // A line typed in at the start of line 2: both move down.
+    SetFocus(edit);
+    caretTo(edit, 2);
+    harness::typeText(" x = 0\r");
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4, 5}));
+    // Typing within a line moves nothing.
+    caretTo(edit, 1, 3);
+    harness::typeText("x");
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4, 5}));
+    // Line 4 deleted whole: its breakpoint goes, line 5's moves up.
+    const LRESULT from = SendMessage(edit, EM_LINEINDEX, 3, 0), to = SendMessage(edit, EM_LINEINDEX, 4, 0);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
+    SendMessage(edit, WM_CLEAR, 0, 0);
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4}));
+    EXPECT_EQ(windowText(edit), "Subx Main()\r\n x = 0\r\n Print 1\r\n Print 3\r\nEnd Sub\r\n");
+    SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
+}
+
 } // namespace
