@@ -240,4 +240,37 @@ TEST(Debugger, throughTheEntryTable)
     entry->destroy(e);
 }
 
+// Arrays, records and Statics of the stopped procedure, and the private
+// names of its module, are in scope too; a statement may change them.
+TEST(Debugger, evaluationSeesArraysRecordsStaticsAndPrivateNames)
+{
+    Debugged d;
+    ASSERT_EQ(d.engine.loadModule("shapes",
+                  "Type Pt\n X As Long\n Y As Double\nEnd Type\n"
+                  "Private hidden As String\n"
+                  "Sub Shapes()\n"             // 6
+                  " Static calls As Integer\n"
+                  " Dim a(2) As Long, p As Pt\n"
+                  " hidden = \"h\": calls = calls + 1\n"
+                  " a(2) = 7: p.Y = 2.5\n"
+                  " Print a(2) & \",\" & p.Y & \",\" & hidden\n" // 11
+                  "End Sub\n"),
+        Status::Ok);
+    d.engine.setBreakpoint("shapes", 11, true);
+    std::vector<std::string> seen;
+    d.actions.push_back([&] {
+        for (const char* e : {"a(2) * 2", "UBound(a)", "p.Y + p.X", "calls", "hidden & \"!\""}) {
+            Variant v;
+            EXPECT_EQ(d.engine.evaluateIn(0, e, v), Status::Ok) << e << ": " << d.engine.lastError().message;
+            seen.push_back(v.toString());
+        }
+        EXPECT_EQ(d.engine.executeIn(0, "a(2) = 9: p.Y = 0.5: hidden = \"set\""), Status::Ok)
+            << d.engine.lastError().message;
+        return true;
+    });
+    EXPECT_EQ(d.engine.run("Shapes"), Status::Ok);
+    EXPECT_EQ(seen, (std::vector<std::string> {"14", "2", "2.5", "1", "h!"}));
+    EXPECT_EQ(d.out, "9,0.5,set\n");
+}
+
 } // namespace

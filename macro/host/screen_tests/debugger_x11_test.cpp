@@ -41,7 +41,8 @@ using namespace std::chrono_literals;
 
 constexpr UINT kDrive = WM_USER + 40; // the test's next look while the macro runs
 constexpr UINT kToggleBreakpoint = 32833, kStepOver = 32830, kRun = 32825, kAddWatch = 32836;
-constexpr UINT kViewStack = 32810, kViewImmediate = 32808;
+constexpr UINT kViewStack = 32810, kViewImmediate = 32808, kStepInto = 32829, kStepOut = 32831;
+constexpr UINT kRunToCursor = 32832, kClearBreakpoints = 32834, kSetNext = 32838;
 
 bool onPath(const std::string& tool)
 {
@@ -193,6 +194,19 @@ std::string windowTextOf(HWND window)
     char text[512] = {};
     GetWindowText(window, text, sizeof text);
     return text;
+}
+
+// What the immediate window answers for "?expression".
+std::string evaluateNow(const std::string& expression)
+{
+    HWND immediate = GetDlgItem(VtBasicEditorWindow(), 102);
+    const std::string line = "?" + expression;
+    SetWindowText(immediate, line.c_str());
+    SendMessage(immediate, EM_SETSEL, line.size(), static_cast<LPARAM>(line.size()));
+    SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+    std::string text = windowTextOf(immediate);
+    text = text.substr(std::min(text.size(), line.size() + 2));
+    return text.substr(0, text.find('\r'));
 }
 
 unsigned marksOf(HWND edit, int line)
@@ -428,6 +442,105 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
     EXPECT_EQ(marksOf(edit, 6) & CEMARK_RUNNING, 0u);
     EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
     EXPECT_EQ(listLines(watch), (std::vector<std::string> {"total = <out of context>"}));
+    DestroyWindow(main);
+}
+
+// Step into a call and out of it, the call stack with both procedures, set
+// next statement back to an earlier line and run to the caret's line.
+TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
+{
+    setenv("DISPLAY", m_display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    WNDCLASS wc {};
+    wc.lpfnWndProc = fakeMain;
+    wc.lpszClassName = "VtDebuggerX11Main";
+    RegisterClass(&wc);
+    HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
+    const std::string script = m_folder + "/steps.vtm";
+    std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"               // 1
+                                               "Sub Main()\r\n"                      // 2
+                                               "    Dim k As Long\r\n"               // 3
+                                               "    total = total + 1\r\n"           // 4
+                                               "    AddTo total, 41\r\n"             // 5
+                                               "    k = total\r\n"                   // 6
+                                               "End Sub\r\n"                         // 7
+                                               "Sub AddTo(x As Long, n As Long)\r\n" // 8
+                                               "    x = x + n\r\n"                   // 9
+                                               "End Sub\r\n";                        // 10
+    VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
+    VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    ASSERT_TRUE(frame && edit);
+    MoveWindow(frame, 40, 40, 760, 560, TRUE);
+    SendMessage(frame, WM_COMMAND, kViewStack, 0);
+    HWND stack = GetDlgItem(frame, 104);
+    auto caretTo = [&](int line) {
+        const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+    };
+    caretTo(5);
+    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    settle();
+
+    struct Stop {
+        int line = 0;
+        std::vector<std::string> stack;
+    };
+    std::vector<Stop> stops;
+    int movedTo = 0;
+    std::string total;
+    g_look = [&] {
+        int line = 0;
+        for (int l = 1; l <= 10; ++l)
+            if (marksOf(edit, l) & CEMARK_RUNNING)
+                line = l;
+        if (line == 0)
+            return false;
+        stops.push_back(Stop {line, listLines(stack)});
+        switch (stops.size()) {
+        case 1: // at the breakpoint: into the call
+            PostMessage(frame, WM_COMMAND, kStepInto, 0);
+            break;
+        case 2: // in AddTo, both procedures on the stack
+            shot(frame, "stopped-in-called-sub");
+            PostMessage(frame, WM_COMMAND, kStepOut, 0);
+            break;
+        case 3: // back in Main: line 4 again as the next statement
+            caretTo(4);
+            SendMessage(frame, WM_COMMAND, kSetNext, 0);
+            for (int l = 1; l <= 10; ++l)
+                if (marksOf(edit, l) & CEMARK_RUNNING)
+                    movedTo = l;
+            // no more stops at the breakpoint: to the caret's line 6
+            SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
+            caretTo(6);
+            PostMessage(frame, WM_COMMAND, kRunToCursor, 0);
+            break;
+        default: // at the caret's line
+            total = evaluateNow("total");
+            PostMessage(frame, WM_COMMAND, kRun, 0);
+            return true;
+        }
+        PostMessage(main, kDrive, 0, 0);
+        return true;
+    };
+    PostMessage(main, kDrive, 0, 0);
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    g_look = nullptr;
+    ASSERT_EQ(stops.size(), 4u);
+    EXPECT_EQ(stops[0].line, 5);
+    EXPECT_EQ(stops[1].line, 8) << "step into stops at the called Sub's line";
+    EXPECT_EQ(stops[1].stack,
+        (std::vector<std::string> {"AddTo  (steps.vtm, line 8)", "Main  (steps.vtm, line 5)"}));
+    EXPECT_EQ(stops[2].line, 6) << "step out: the statement after the call";
+    EXPECT_EQ(stops[2].stack, (std::vector<std::string> {"Main  (steps.vtm, line 6)"}));
+    EXPECT_EQ(movedTo, 4);
+    // Lines 4 and 5 ran twice: (0 + 1 + 41) + 1 + 41
+    EXPECT_EQ(stops[3].line, 6);
+    EXPECT_EQ(total, "84");
     DestroyWindow(main);
 }
 

@@ -61,6 +61,7 @@ constexpr MenuCommand kCommands[] = {
     {32809, kCodeViewWatch},
     {32810, kCodeViewStack},
     {32811, kCodeViewLoaded},
+    {32816, kCodeFont},
     {32825, kCodeRun},
     {32826, kCodePause},
     {32827, kCodeUnload},
@@ -207,6 +208,7 @@ HMENU buildMenu()
     AppendMenu(view, MF_STRING, 32810, "Call &Stack\tCtrl+T");
     AppendMenu(view, MF_STRING, 32811, "&Loaded Modules\tCtrl+L");
     AppendMenu(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(view, MF_STRING, 32816, "&Font...");
     HMENU tabs = CreatePopupMenu();
     for (UINT i = 0; i < 8; ++i)
         AppendMenu(tabs, MF_STRING, kFirstTabWidthItem + i, std::to_string(i + 1).c_str());

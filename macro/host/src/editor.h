@@ -39,6 +39,7 @@ enum EditorCode : int {
     kCodeFind = 26,
     kCodeReplace = 27,
     kCodeFindNext = 28,
+    kCodeFont = 29,
     kCodeDelete = 30,
     kCodeSelectAll = 31,
     kCodeClose = 33,

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -124,6 +125,8 @@ struct Host {
     HWND notifyWindow = nullptr;
     LONG savedId = 0, cancelledId = 0;
     Debugger dbg;
+    bool fontPending = true; // the saved font is applied at the first show
+    HFONT font = nullptr;    // the editor's font, when one was chosen or saved
 
     ~Host()
     {
@@ -910,6 +913,67 @@ void saveEncoded()
         box(format(kCannotSave, path), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The editor's font: chosen with View Font, kept under "Macro Editor" as
+// "HaveFontData" and the font record "FontData", given back at the first
+// show of the editor in a later run.
+void useFont(const LOGFONT& lf)
+{
+    Host& h = host();
+    HFONT font = CreateFontIndirect(&lf);
+    if (!font || !frame().edit())
+        return;
+    SendMessage(frame().edit(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (h.font)
+        DeleteObject(h.font);
+    h.font = font;
+}
+
+void applySavedFont()
+{
+    Host& h = host();
+    if (!h.fontPending)
+        return;
+    h.fontPending = false;
+    HKEY root = OpenRootKey(h.mainWindow, 1, KEY_READ);
+    if (!root)
+        return;
+    LOGFONT lf {};
+    if (GetRegistryInt(kEditorSection, "HaveFontData", 0, root)
+        && GetRegistryBinary(kEditorSection, "FontData", &lf, sizeof lf, nullptr, 0, root) == sizeof lf)
+        useFont(lf);
+    CloseRootKey(root);
+}
+
+void chooseFont()
+{
+    Host& h = host();
+    LOGFONT lf {};
+    if (!h.font || GetObject(h.font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) {
+        std::strcpy(lf.lfFaceName, "Monospace");
+        lf.lfHeight = -13;
+    }
+    std::string face = lf.lfFaceName, size = std::to_string(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight);
+    if (!frame().askText("Font", "Font:", face, "Size (pixels):", &size) || face.empty())
+        return;
+    const int pixels = std::atoi(size.c_str());
+    if (pixels < 4 || pixels > 96) {
+        box("The size must be 4 to 96 pixels.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    LOGFONT chosen {};
+    chosen.lfHeight = -pixels;
+    chosen.lfWeight = FW_NORMAL;
+    chosen.lfPitchAndFamily = FIXED_PITCH;
+    std::snprintf(chosen.lfFaceName, sizeof chosen.lfFaceName, "%s", face.c_str());
+    useFont(chosen);
+    h.fontPending = false;
+    if (HKEY root = OpenRootKey(h.mainWindow, 1, KEY_ALL_ACCESS)) {
+        SetRegistryBinary(kEditorSection, "FontData", &chosen, sizeof chosen, root);
+        SetRegistryInt(kEditorSection, "HaveFontData", 1, root);
+        CloseRootKey(root);
+    }
+}
+
 // The editor's tabs; the user's choice is kept under "Macro Editor".
 void setTabWidth(int columns, bool keep)
 {
@@ -1234,6 +1298,9 @@ bool editorCommand(int code)
     case vtbas::kCodeNew:
         newModule();
         return true;
+    case vtbas::kCodeFont:
+        chooseFont();
+        return true;
     case vtbas::kCodePrint:
         printModule();
         return true;
@@ -1297,13 +1364,56 @@ bool editorCommand(int code)
     }
 }
 
+// Breakpoints stay on their statements when lines are added or taken away
+// above them: those after the edited place move with the text, those on
+// lines that went away go too.
+void shiftBreakpoints(const std::string& path, const std::string& before, const std::string& after)
+{
+    Host& h = host();
+    auto bp = h.dbg.breakpoints.find(path);
+    if (bp == h.dbg.breakpoints.end())
+        return;
+    const long delta = static_cast<long>(std::count(after.begin(), after.end(), '\n'))
+        - static_cast<long>(std::count(before.begin(), before.end(), '\n'));
+    if (delta == 0)
+        return;
+    size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same])
+        ++same;
+    // The first line that changed, and whether the change began at its start.
+    const int changed = 1 + static_cast<int>(std::count(before.begin(), before.begin() + static_cast<long>(same), '\n'));
+    const bool atStart = same == 0 || before[same - 1] == '\n';
+    const int firstMoved = atStart ? changed : changed + 1;
+    std::set<int> moved;
+    for (int line : bp->second) {
+        if (line < firstMoved)
+            moved.insert(line);
+        else if (delta > 0 || line >= firstMoved - static_cast<int>(delta))
+            moved.insert(line + static_cast<int>(delta));
+    }
+    if (h.running && entry())
+        for (int line : bp->second)
+            entry()->setBreakpoint(*h.running, path, line, false);
+    bp->second = moved;
+    frame().clearMarks(CEMARK_BREAKPOINT);
+    for (int line : moved) {
+        frame().markLine(line, CEMARK_BREAKPOINT, true);
+        if (h.running && entry())
+            entry()->setBreakpoint(*h.running, path, line, true);
+    }
+    if (moved.empty())
+        h.dbg.breakpoints.erase(bp);
+}
+
 void editedByUser()
 {
     Host& h = host();
     auto it = h.editor.find(h.active);
     if (it == h.editor.end())
         return;
-    it->second.text = frame().text();
+    std::string text = frame().text();
+    shiftBreakpoints(h.active, it->second.text, text);
+    it->second.text = std::move(text);
     it->second.modified = true;
 }
 
@@ -1472,6 +1582,7 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
     case VTB_OPEN:
         if (argument) {
             h.shown = true;
+            applySavedFont();
             frame().show();
         }
         if (text && *text) {
@@ -1628,6 +1739,7 @@ VT_EXPORT LONG VtBasicEditButtonFunction(LPCSTR scriptPath, HWND notifyWindow, L
     h.cancelledId = cancelledId;
     h.shown = true;
     activate(scriptPath);
+    applySavedFont();
     frame().show();
     return 1;
 }

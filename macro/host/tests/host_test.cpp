@@ -9,12 +9,14 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -80,6 +82,11 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             g.macroRunning.push_back(lParam);
         if (wParam == REQ_REGISTER_CLIENT)
             return 7;
+        if (wParam == REQ_GET_REGISTRY_KEY && lParam) {
+            // The program's settings key: the editor keeps its font and tabs there.
+            std::strcpy(reinterpret_cast<char*>(lParam), "Software\\Vistrel\\HostTest");
+            return 1;
+        }
         return 0;
     case kStopNow:
         VtBasicControl(VTB_STOP, 0, nullptr);
@@ -1014,6 +1021,131 @@ TEST_F(Host, showCodeAndTraceRunsMarkTheRunningLine)
             EXPECT_EQ(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0) & CEMARK_RUNNING, 0);
     }
     VtBasicControl(VTB_RUNMODE, 0, nullptr);
+}
+
+// The font chosen with View Font is kept ("HaveFontData" and the font
+// record "FontData" under "Macro Editor") and comes back at the first show
+// of the editor.
+TEST_F(Host, theEditorFontIsChosenKeptAndAppliedAtTheFirstShow)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    LOGFONT saved {};
+    saved.lfHeight = -17;
+    std::strcpy(saved.lfFaceName, "DejaVu Sans Mono");
+    HKEY root = OpenRootKey(main, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    SetRegistryBinary("Macro Editor", "FontData", &saved, sizeof saved, root);
+    SetRegistryInt("Macro Editor", "HaveFontData", 1, root);
+    CloseRootKey(root);
+    auto fontOf = [&] {
+        LOGFONT lf {};
+        HANDLE font = reinterpret_cast<HANDLE>(SendMessage(edit, WM_GETFONT, 0, 0));
+        if (font)
+            GetObject(font, sizeof lf, &lf);
+        return std::make_pair(std::string(lf.lfFaceName), static_cast<int>(lf.lfHeight));
+    };
+    EXPECT_EQ(fontOf().first, "") << "not before the editor is shown";
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    EXPECT_EQ(fontOf(), std::make_pair(std::string("DejaVu Sans Mono"), -17));
+
+    // View Font: another one, used and kept.
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "Liberation Mono");
+        SetDlgItemText(dialog, 1004, "15");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 32816, 0);
+    EXPECT_EQ(fontOf(), std::make_pair(std::string("Liberation Mono"), -15));
+    LOGFONT kept {};
+    root = OpenRootKey(main, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GetRegistryInt("Macro Editor", "HaveFontData", 0, root), 1);
+    EXPECT_EQ(GetRegistryBinary("Macro Editor", "FontData", &kept, sizeof kept, nullptr, 0, root), sizeof kept);
+    CloseRootKey(root);
+    EXPECT_STREQ(kept.lfFaceName, "Liberation Mono");
+    EXPECT_EQ(kept.lfHeight, -15);
+
+    // A size out of range is refused with a message; the font stays.
+    harness::clearShownMessageBoxes();
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "Tiny");
+        SetDlgItemText(dialog, 1004, "2");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 32816, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(fontOf().first, "Liberation Mono");
+}
+
+// The loaded modules pane lists the modules of the shown script's engine:
+// the declaration files and the script; Quick Watch shows the word at the
+// caret with its value (none while no macro is stopped).
+TEST_F(Host, loadedModulesAndQuickWatch)
+{
+    start("Sub Main()\r\n Dim speed As Long\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    SendMessage(frame, WM_COMMAND, 32811, 0);
+    HWND loaded = GetDlgItem(frame, 105);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(IsWindowVisible(loaded));
+    std::vector<std::string> names;
+    const int n = static_cast<int>(SendMessage(loaded, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[256] = {};
+        SendMessage(loaded, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.push_back(text);
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "vtmcall32.bas") << "the declaration files first";
+    EXPECT_EQ(names.back(), "test.vtm") << "the script last";
+
+    harness::clearShownMessageBoxes();
+    caretTo(edit, 2, 8);
+    SendMessage(frame, WM_COMMAND, 32835, 0);
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(harness::shownMessageBoxes()[0].text, "speed = <out of context>");
+}
+
+// Breakpoints move with their statements when lines are added or deleted
+// above them; one on a deleted line goes away.
+TEST_F(Host, breakpointsMoveWithTheTextAboveThem)
+{
+    start("Sub Main()\r\n Print 1\r\n Print 2\r\n Print 3\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    for (int line : {3, 4}) {
+        caretTo(edit, line);
+        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    }
+    auto marked = [&] {
+        std::vector<int> lines;
+        for (int line = 1; line <= 8; ++line)
+            if (marksOf(edit, line) & CEMARK_BREAKPOINT)
+                lines.push_back(line);
+        return lines;
+    };
+    // A line typed in at the start of line 2: both move down.
+    SetFocus(edit);
+    caretTo(edit, 2);
+    harness::typeText(" x = 0\r");
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4, 5}));
+    // Typing within a line moves nothing.
+    caretTo(edit, 1, 3);
+    harness::typeText("x");
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4, 5}));
+    // Line 4 deleted whole: its breakpoint goes, line 5's moves up.
+    const LRESULT from = SendMessage(edit, EM_LINEINDEX, 3, 0), to = SendMessage(edit, EM_LINEINDEX, 4, 0);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
+    SendMessage(edit, WM_CLEAR, 0, 0);
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4}));
+    EXPECT_EQ(windowText(edit), "Subx Main()\r\n x = 0\r\n Print 1\r\n Print 3\r\nEnd Sub\r\n");
+    SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
 }
 
 } // namespace

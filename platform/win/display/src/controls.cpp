@@ -4,12 +4,17 @@
 // drawing code of their own.  Owner-drawn controls show their surface.
 #include "screen.h"
 
+#include "vtsys/wingdi.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace vtdisplay {
 
@@ -158,6 +163,17 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
 {
     const QPalette pal = QApplication::palette();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The font given with WM_SETFONT, when there is one.
+    LOGFONT lf {};
+    if (HANDLE chosen = reinterpret_cast<HANDLE>(SendMessage(h, WM_GETFONT, 0, 0));
+        chosen && GetObject(chosen, sizeof lf, &lf) == static_cast<int>(sizeof lf) && lf.lfFaceName[0]) {
+        font = QFont(QString::fromLocal8Bit(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE))));
+        font.setStyleHint(QFont::Monospace);
+        if (lf.lfHeight != 0)
+            font.setPixelSize(std::abs(static_cast<int>(lf.lfHeight)));
+        font.setBold(lf.lfWeight >= FW_SEMIBOLD);
+        font.setItalic(lf.lfItalic != 0);
+    }
     p.setFont(font);
     const QFontMetrics fm(font);
     const std::string text = textOf(h);

@@ -23,6 +23,7 @@ constexpr const char* kCellProperty = "VtCodeEditCell";
 constexpr const char* kOriginProperty = "VtCodeEditOrigin";
 constexpr const char* kMarksProperty = "VtCodeEditMarks";
 constexpr const char* kTabProperty = "VtCodeEditTab";
+constexpr const char* kFontProperty = "VtCodeEditFont";
 
 // Marks by 0-based line; owned by the window (freed with it).
 using Marks = std::map<int, unsigned>;
@@ -167,10 +168,19 @@ LRESULT codeEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case CEM_GETTABWIDTH:
         return tabColumns(hwnd);
+    case WM_SETFONT:
+        // The font is the caller's; the control only shows its text in it.
+        SetProp(hwnd, kFontProperty, reinterpret_cast<HANDLE>(wParam));
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(GetProp(hwnd, kFontProperty));
     case WM_NCDESTROY:
         RemoveProp(hwnd, kCellProperty);
         RemoveProp(hwnd, kOriginProperty);
         RemoveProp(hwnd, kTabProperty);
+        RemoveProp(hwnd, kFontProperty);
         delete static_cast<Marks*>(RemoveProp(hwnd, kMarksProperty));
         break;
     case WM_GETDLGCODE:
