@@ -170,7 +170,7 @@ TEST_F(BatchRun, printOutputGoesToStandardOutputAndTheProgramEndsWithTheMacro)
     ASSERT_EQ(PublishMainWindow(frame), 1);
     const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "hello 3\nline 1\nline 2\n");
+    EXPECT_EQ(o.out, "hello 3 \nline 1 \nline 2 \n"); // a number prints with a space after it
     EXPECT_EQ(o.err.find("File:"), std::string::npos) << o.err;
     // Loading the file made it a proper script and wrote it back.
     EXPECT_EQ(readFile(script).compare(0, 17, "Option Explicit\r\n"), 0);
@@ -343,8 +343,9 @@ TEST_F(RecordAndReplay, theRecordedMacroGivesTheSameAreaChecksum)
 }
 
 // A macro in the dialect users write: a record filled inside With, a
-// ParamArray sum, named arguments, RSet and LSet, a GoSub, and Option
-// Compare Text for =, <, InStr and Select Case.  The expected text follows
+// ParamArray sum, named arguments, RSet and LSet, a GoSub, Option Compare
+// Text for =, <, InStr and Select Case, Empty and vbCrLf (a line break:
+// the output shows two lines).  The expected text follows
 // from the language's rules.
 constexpr const char* kLanguage = "Option Explicit\r\n"
                                   "Option Compare Text\r\n"
@@ -362,7 +363,7 @@ constexpr const char* kLanguage = "Option Explicit\r\n"
                                   "    Describe = Trim$(s.Name) & \"=\" & s.Value & unit\r\n"
                                   "End Function\r\n"
                                   "Sub Main()\r\n"
-                                  "    Dim s As Sample, label As String, n As Long\r\n"
+                                  "    Dim s As Sample, label As String, n As Long, e As Variant\r\n"
                                   "    With s\r\n"
                                   "        .Name = \"Area\"\r\n"
                                   "        .Value = Total(1.5, 2, 3.5)\r\n"
@@ -382,6 +383,7 @@ constexpr const char* kLanguage = "Option Explicit\r\n"
                                   "        Case \"YES\": Print \"case YES\"\r\n"
                                   "        Case Else: Print \"case else\"\r\n"
                                   "    End Select\r\n"
+                                  "    Print IsEmpty(e) & \" \" & VarType(Empty) & \" \" & Len(vbCrLf) & Asc(vbCrLf) & vbCrLf & \"second\"\r\n"
                                   "    Exit Sub\r\n"
                                   "Twice:\r\n"
                                   "    n = n * 2\r\n"
@@ -394,7 +396,7 @@ TEST_F(BatchRun, aMacroInTheDialectUsersWritePrintsWhatTheRulesGive)
     writeText(language, kLanguage);
     const Outcome o = runProgram({"--headless", "-S", language, "-M", "Main"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "Area=7 um\n[      42]\n[left    ]\nn=4 0 2005\nTrue 2 True\ncase YES\n") << o.err;
+    EXPECT_EQ(o.out, "Area=7 um\n[      42]\n[left    ]\nn=4 0 2005\nTrue 2 True\ncase YES\nTrue 0 213\nsecond\n") << o.err;
 }
 
 } // namespace
