@@ -394,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(Strings, Library, ::testing::Values(
     caseName);
 
 // A German locale writes "1,5" from printf and reads "1.5" as 1 with
-// strtod: Write #, Input #, Str and Val keep the '.' whatever the locale.
+// strtod: number literals, Write #, Input #, Str, Val and Format keep the
+// '.' whatever the locale.
 TEST(LibraryLocale, numbersKeepThePointInACommaLocale)
 {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
@@ -411,9 +412,9 @@ TEST(LibraryLocale, numbersKeepThePointInACommaLocale)
                                 "Open ScratchFile For Input As #f\n"
                                 "Input #f, a, b\n"
                                 "Close #f\n"
-                                "Print line; \"|\"; a + b; \"|\"; Str(3.5); \"|\"; Val(\"2.75\")");
+                                "Print line; \"|\"; a + b; \"|\"; Str(3.5); \"|\"; Val(\"2.75\"); \"|\"; Format(1234.5, \"#,##0.00\")");
     std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_EQ(out, "1.5,-0.25| 1.25 | 3.5| 2.75 \n");
+    EXPECT_EQ(out, "1.5,-0.25| 1.25 | 3.5| 2.75 |1,234.50\n");
 }
 
 } // namespace
