@@ -206,7 +206,8 @@ void fVal(State&, Value* a, int, Value& r)
     double d = 0;
     if (digits) {
         auto res = std::from_chars(num.data(), num.data() + num.size(), d);
-        if (res.ec == std::errc::result_out_of_range && std::fabs(d) > 1) raiseError(ERR_OVERFLOW);
+        // too large is an overflow, too small is zero
+        if (res.ec == std::errc::result_out_of_range && num.find("e-") == std::string::npos) raiseError(ERR_OVERFLOW);
         if (res.ec == std::errc::result_out_of_range) d = 0;
     }
     r.setDouble(neg ? -d : d);

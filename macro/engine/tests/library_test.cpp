@@ -371,6 +371,10 @@ INSTANTIATE_TEST_SUITE_P(Strings, Library, ::testing::Values(
          "Replace(\"abc\", \"b\", \"-\", 5); \"][\"; Replace(\"\", \"a\", \"b\"); \"][\"; Replace(\"abc\", \"b\", \"-\", 1, 0); "
          "\"][\"; Replace(\"aaa\", \"aa\", \"b\"); \"]\"",
          "a-b-c\nb-c-\na-b-cX\na-b-c\naXb-c\nbx\n[abc][ac][][][abc][ba]\n"},
+    Case{"val_of_a_number_too_large_is_an_overflow",
+         "Print Val(\"1e-400\")\n"
+         "Print Val(\"1e400\")",
+         " 0 \nERROR 3: Overflow\n"},
     Case{"replace_with_a_bad_start_is_an_invalid_call",
          "Print Replace(\"abc\", \"b\", \"-\", 0)",
          "ERROR 2: Invalid procedure call or argument\n"},
