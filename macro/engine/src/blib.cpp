@@ -156,7 +156,7 @@ void fStr(State&, Value* a, int, Value& r)
     else if (v.tag == T_EMPTY) v.setInt(0, T_INT);
     std::string s = formatNumber(v);
     size_t sign = !s.empty() && (s[0] == ' ' || s[0] == '-') ? 1 : 0;
-    if ((v.tag == T_SINGLE || v.tag == T_DOUBLE) && s.compare(sign, 2, "0.") == 0) s.erase(sign, 1);
+    if (s.compare(sign, 2, "0.") == 0) s.erase(sign, 1);
     r = makeString(std::move(s));
 }
 // Val: the longest number at the start of the text, blanks anywhere
