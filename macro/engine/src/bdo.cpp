@@ -161,6 +161,7 @@ Variant toVariant(const Value& a)
     case T_LONG: v.type = Variant::Long; v.i = a.i; break;
     case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
     case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
+    case T_CURRENCY: v.type = Variant::Double; v.d = toDouble(a); break;
     case T_STRING: v.type = Variant::String; v.s = a.s(); break;
     default: break;
     }
@@ -172,7 +173,6 @@ class Run {
 public:
     explicit Run(State& S) : S(S), m_frames(S.nframes), m_top((S.prepareStack(), S.top))
     {
-        enterRun();
         if (S.runDepth++ == 0) {
             S.executed = 0;
             S.startTime = std::chrono::steady_clock::now();
@@ -193,11 +193,13 @@ public:
         S.unpinFrom(m_top);
         S.top = m_top;
         if (--S.runDepth == 0) {
+            // a step that was under way ends with the run
+            S.debug.mode = StepMode::Run;
+            S.updateStepping();
             if (!S.printLine.empty()) S.flushOutput();
             S.breakRequested.store(false);
             S.files.clear();
         }
-        leaveRun();
     }
     Status go(Proc* p, const std::vector<Variant>& args, Variant* result)
     {
@@ -220,6 +222,19 @@ public:
                     raiseError(ERR_ARGUMENT_NOT_OPTIONAL, "Argument not optional: " + pi.name);
                 }
             }
+            S.call(p, base);
+            if (result) *result = p->isFunction ? toVariant(base[0]) : Variant();
+            base[0].release();
+        });
+    }
+    // The arguments are references the caller made (the debugger's scope).
+    Status goBound(Proc* p, const std::vector<Value>& refs, Variant* result)
+    {
+        return guard([&] {
+            Value* base = S.top;
+            size_t n = std::max<size_t>(refs.size(), 1);
+            if (base + n + p->nregs + 1 > S.stack.data() + S.stack.size()) raiseError(ERR_STACK);
+            for (size_t k = 0; k < refs.size(); ++k) base[k] = refs[k];
             S.call(p, base);
             if (result) *result = p->isFunction ? toVariant(base[0]) : Variant();
             base[0].release();
@@ -359,16 +374,14 @@ Status Engine::run(const std::string& name, const std::vector<Variant>& args, Va
     return r.go(p, args, result);
 }
 
-namespace {
-
 // Compiles immediate statements (or one expression) as a scratch procedure
 // and runs it; what it declared is dropped again unless a run is under way.
-Status runScratch(State& S, const std::string& source, bool expression, Variant* result)
+Status runScratch(State& S, const std::string& source, bool expression, Variant* result, const ScratchScope* scope)
 {
     LoadMark mark = markState(S);
     Proc* p = nullptr;
     try {
-        p = compileScratch(S, source, expression);
+        p = compileScratch(S, source, expression, scope);
     } catch (const CompileError& e) {
         rollbackState(S, mark);
         S.lastError = ErrorInfo{"(immediate)", e.line, 0, e.message};
@@ -381,22 +394,20 @@ Status runScratch(State& S, const std::string& source, bool expression, Variant*
     Status st;
     {
         Run r(S);
-        st = r.go(p, {}, result);
+        st = scope ? r.goBound(p, scope->refs, result) : r.go(p, {}, result);
     }
-    if (S.runDepth == 0) rollbackState(S, mark);
+    if (S.runDepth == 0 || scope) rollbackState(S, mark);
     return st;
 }
 
-} // namespace
-
 Status Engine::execute(const std::string& statements)
 {
-    return runScratch(*m_state, statements, false, nullptr);
+    return runScratch(*m_state, statements, false, nullptr, nullptr);
 }
 
 Status Engine::evaluate(const std::string& expression, Variant& result)
 {
-    return runScratch(*m_state, expression, true, &result);
+    return runScratch(*m_state, expression, true, &result, nullptr);
 }
 
 void Engine::requestBreak()
@@ -406,7 +417,8 @@ void Engine::requestBreak()
 
 void Engine::setStepping(bool on)
 {
-    m_state->stepping.store(on);
+    m_state->debug.stepRequested.store(on);
+    m_state->updateStepping();
 }
 
 bool Engine::isRunning() const { return m_state->runDepth > 0; }

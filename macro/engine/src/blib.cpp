@@ -348,6 +348,7 @@ void fCInt(State&, Value* a, int, Value& r) { r.setInt(toInt(a[0]), T_INT); }
 void fCLng(State&, Value* a, int, Value& r) { r.setLong(toLong(a[0])); }
 void fCSng(State&, Value* a, int, Value& r) { r.setSingle(toSingle(a[0])); }
 void fCDbl(State&, Value* a, int, Value& r) { r.setDouble(toDouble(a[0])); }
+void fCCur(State&, Value* a, int, Value& r) { r.setCurrency(toCurrency(a[0])); }
 void fCStr(State&, Value* a, int, Value& r) { r = makeString(toStr(a[0])); }
 void fCBool(State&, Value* a, int, Value& r) { r = convertTo(a[0], T_BOOL); }
 void fCByte(State&, Value* a, int, Value& r) { r = convertTo(a[0], T_BYTE); }
@@ -357,6 +358,7 @@ void keepType(const Value& src, double d, Value& r)
 {
     if (src.tag >= T_BOOL && src.tag <= T_LONG) r.setInt(int32_t(d), src.tag == T_BOOL ? uint8_t(T_INT) : src.tag);
     else if (src.tag == T_SINGLE) r.setSingle(float(d));
+    else if (src.tag == T_CURRENCY) r.setCurrency(currencyFromDouble(d));
     else r.setDouble(d);
 }
 // Int, Fix, Abs and Round answer a Variant: Null in, Null out.
@@ -430,7 +432,7 @@ void fIsNumeric(State&, Value* a, int, Value& r)
         try { toDouble(a[0]); r.setBool(!a[0].s().empty()); } catch (RuntimeError&) { r.setBool(false); }
         return;
     }
-    r.setBool(a[0].tag <= T_DOUBLE);
+    r.setBool(a[0].tag <= T_CURRENCY);
 }
 void fIsEmpty(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_EMPTY); }
 void fIsArray(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_ARRAY); }
@@ -445,7 +447,7 @@ void fTypeName(State&, Value* a, int, Value& r)
 }
 void fVarType(State&, Value* a, int, Value& r)
 {
-    static const int codes[T_NTYPES] = {0, 11, 17, 2, 3, 4, 5, 7, 8, 8192, 36, 0, 12, 10, 1, 9};
+    static const int codes[T_NTYPES] = {0, 11, 17, 2, 3, 4, 5, 6, 7, 8, 8192, 36, 0, 12, 10, 1, 9};
     int c = a[0].tag < T_NTYPES ? codes[a[0].tag] : 0;
     if (a[0].tag == T_ARRAY) c = 8192 + (static_cast<ArrObj*>(a[0].o)->et < T_NTYPES ? codes[static_cast<ArrObj*>(a[0].o)->et] : 12);
     r.setInt(c, T_INT);
@@ -1030,7 +1032,7 @@ const LibEntry library[] = {
     {"split", fSplit, 1, 2, T_VARIANT, 0}, {"join", fJoin, 1, 2, T_STRING, 0}, {"hex", fHex, 1, 1, T_STRING, 0},
     {"oct", fOct, 1, 1, T_STRING, 0}, {"format", fFormat, 1, 2, T_STRING, 0},
     {"cint", fCInt, 1, 1, T_INT, 0}, {"clng", fCLng, 1, 1, T_LONG, 0}, {"csng", fCSng, 1, 1, T_SINGLE, 0},
-    {"cdbl", fCDbl, 1, 1, T_DOUBLE, 0}, {"cstr", fCStr, 1, 1, T_STRING, 0}, {"cbool", fCBool, 1, 1, T_BOOL, 0},
+    {"cdbl", fCDbl, 1, 1, T_DOUBLE, 0}, {"ccur", fCCur, 1, 1, T_CURRENCY, 0}, {"cstr", fCStr, 1, 1, T_STRING, 0}, {"cbool", fCBool, 1, 1, T_BOOL, 0},
     {"cbyte", fCByte, 1, 1, T_BYTE, 0}, {"cvar", fCVar, 1, 1, T_VARIANT, 0}, {"cdate", fCDate, 1, 1, T_DATE, 0},
     {"int", fInt, 1, 1, T_VARIANT, 0}, {"fix", fFix, 1, 1, T_VARIANT, 0}, {"abs", fAbs, 1, 1, T_VARIANT, 0},
     {"sgn", fSgn, 1, 1, T_INT, 0}, {"sqr", fSqr, 1, 1, T_DOUBLE, 0}, {"sin", fSin, 1, 1, T_DOUBLE, 0},
