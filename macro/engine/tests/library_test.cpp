@@ -127,8 +127,12 @@ INSTANTIATE_TEST_SUITE_P(EmptyNullNothing, Library, ::testing::Values(
          "Print Err.Number\n"
          "Err.Clear\n"
          "s = CStr(v)\n"
+         "Print Err.Number\n"
+         "Err.Clear\n"
+         "Dim c As Currency\n"
+         "c = v\n"
          "Print Err.Number",
-         " 94 Invalid use of Null\n 94 \n 94 \n 94 \n"},
+         " 94 Invalid use of Null\n 94 \n 94 \n 94 \n 94 \n"},
     Case{"null_to_a_long_stops_at_its_line",
          "Dim i As Long\n"
          "i = Null",
