@@ -1664,6 +1664,7 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
         return {base, d->isFunction ? d->ret.type : T_VARIANT};
     }
     if (nat < 0 && s && s->kind == Symbol::Native_) nat = s->index;
+    if (nat >= 0 && ast.optionBase == 1 && key == "array") nat = nativeOf("array base 1");
     if (nat >= 0) {
         const Native& nv = S.natives[size_t(nat)];
         int n = int(args.size());

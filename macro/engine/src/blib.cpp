@@ -196,6 +196,20 @@ void fStrReverse(State&, Value* a, int, Value& r)
     std::reverse(s.begin(), s.end());
     r = makeString(std::move(s));
 }
+// A one-dimensional array of n elements from lo; with none it still has
+// one dimension, LBound lo and UBound lo - 1, as Split("") and Array() give.
+Value makeList(State& S, VType et, int32_t lo, size_t n)
+{
+    if (n == 0) {
+        Value r = makeArray(ArrayShape{et, 0, nullptr, 0, false}, nullptr, nullptr, S.opt.memoryLimit);
+        auto* arr = static_cast<ArrObj*>(r.o);
+        arr->ndim = 1;
+        arr->lbound[0] = lo;
+        return r;
+    }
+    int32_t hi = lo + int32_t(n) - 1;
+    return makeArray(ArrayShape{et, 0, nullptr, 1, false}, &lo, &hi, S.opt.memoryLimit);
+}
 void fSplit(State& S, Value* a, int n, Value& r)
 {
     std::string s = sArg(a, 0), d = has(a, n, 1) ? sArg(a, 1) : " ";
@@ -208,9 +222,7 @@ void fSplit(State& S, Value* a, int n, Value& r)
             parts.push_back(s.substr(p));
         }
     }
-    ArrayShape sh{T_STRING, 0, nullptr, parts.empty() ? 0 : 1, false};
-    int32_t lo = 0, hi = int32_t(parts.size()) - 1;
-    r = makeArray(sh, &lo, &hi, S.opt.memoryLimit);
+    r = makeList(S, T_STRING, 0, parts.size());
     auto* arr = static_cast<ArrObj*>(r.o);
     for (size_t k = 0; k < parts.size(); ++k) arr->vals[k] = makeString(parts[k]);
 }
@@ -381,14 +393,15 @@ void bound(Value* a, int n, Value& r, bool upper)
 }
 void fLBound(State&, Value* a, int n, Value& r) { bound(a, n, r, false); }
 void fUBound(State&, Value* a, int n, Value& r) { bound(a, n, r, true); }
-void fArray(State& S, Value* a, int n, Value& r)
+void fillArray(State& S, Value* a, int n, Value& r, int32_t lo)
 {
-    ArrayShape sh{T_VARIANT, 0, nullptr, n ? 1 : 0, false};
-    int32_t lo = 0, hi = n - 1;
-    r = makeArray(sh, &lo, &hi, S.opt.memoryLimit);
+    r = makeList(S, T_VARIANT, lo, size_t(n));
     auto* arr = static_cast<ArrObj*>(r.o);
     for (int k = 0; k < n; ++k) arr->vals[size_t(k)] = a[k];
 }
+void fArray(State& S, Value* a, int n, Value& r) { fillArray(S, a, n, r, 0); }
+// Array in a module with Option Base 1
+void fArrayBase1(State& S, Value* a, int n, Value& r) { fillArray(S, a, n, r, 1); }
 void fIIf(State&, Value* a, int, Value& r) { r = toBool(a[0]) ? a[1] : a[2]; }
 void fErrorText(State& S, Value* a, int n, Value& r)
 {
@@ -463,11 +476,69 @@ void fDay(State&, Value* a, int, Value& r) { datePart(a, r, 2); }
 void fHour(State&, Value* a, int, Value& r) { datePart(a, r, 3); }
 void fMinute(State&, Value* a, int, Value& r) { datePart(a, r, 4); }
 void fSecond(State&, Value* a, int, Value& r) { datePart(a, r, 5); }
-void fWeekday(State&, Value* a, int, Value& r)
+int weekdayOf(double serial, int firstDay)
 {
-    long long days = (long long)std::floor(dArg(a, 0));
-    // 1899-12-30 was a Saturday (7)
-    r.setInt(int(((days + 6) % 7 + 7) % 7) + 1, T_INT);
+    // 1899-12-30 was a Saturday (7 when weeks begin on Sunday, 1)
+    long long days = (long long)std::floor(serial);
+    return int(((days + 6 - (firstDay - 1)) % 7 + 7) % 7) + 1;
+}
+int firstDayArg(Value* a, int n, int k)
+{
+    int f = has(a, n, k) ? lArg(a, k) : 1;
+    if (f == 0) f = 1; // the system's first day: Sunday
+    if (f < 1 || f > 7) raiseError(ERR_ILLEGAL_CALL);
+    return f;
+}
+void fWeekday(State&, Value* a, int n, Value& r) { r.setInt(weekdayOf(dArg(a, 0), firstDayArg(a, n, 1)), T_INT); }
+// DateAdd(interval, number, date): months, quarters and years keep the day
+// unless the month is shorter, then its last day; the time of day stays.
+void fDateAdd(State&, Value* a, int, Value& r)
+{
+    std::string iv = lower(sArg(a, 0));
+    int32_t k = lArg(a, 1);
+    double s = dArg(a, 2);
+    int months = iv == "yyyy" ? 12 : iv == "q" ? 3 : iv == "m" ? 1 : 0;
+    if (months) {
+        int y, m, d;
+        civilOf(s, y, m, d);
+        int64_t total = int64_t(y) * 12 + (m - 1) + int64_t(k) * months;
+        int64_t ny = total >= 0 ? total / 12 : (total - 11) / 12;
+        int nm = int(total - ny * 12) + 1;
+        if (ny < 100 || ny > 9999) raiseError(ERR_ILLEGAL_CALL);
+        int last = int(serialOf(int(ny), nm == 12 ? 1 : nm + 1, 1) - serialOf(int(ny), nm, 1));
+        if (nm == 12) last = 31;
+        setDate(r, serialOf(int(ny), nm, std::min(d, last)) + (s - std::floor(s)));
+        return;
+    }
+    double unit = iv == "d" || iv == "y" || iv == "w" ? 1 : iv == "ww" ? 7 : iv == "h" ? 1 / 24.0
+                : iv == "n" ? 1 / 1440.0 : iv == "s" ? 1 / 86400.0 : 0;
+    if (unit == 0) raiseError(ERR_ILLEGAL_CALL);
+    setDate(r, s + k * unit);
+}
+// DatePart(interval, date[, firstdayofweek]): weeks of the year count from
+// the week that holds January 1.
+void fDatePart(State&, Value* a, int n, Value& r)
+{
+    std::string iv = lower(sArg(a, 0));
+    double s = dArg(a, 1);
+    int first = firstDayArg(a, n, 2);
+    int y, m, d;
+    civilOf(s, y, m, d);
+    long long secs = std::llround((s - std::floor(s)) * 86400.0) % 86400;
+    int doy = int(serialOf(y, m, d) - serialOf(y, 1, 1)) + 1;
+    int v;
+    if (iv == "yyyy") v = y;
+    else if (iv == "q") v = (m - 1) / 3 + 1;
+    else if (iv == "m") v = m;
+    else if (iv == "y") v = doy;
+    else if (iv == "d") v = d;
+    else if (iv == "w") v = weekdayOf(s, first);
+    else if (iv == "ww") v = (doy - 1 + weekdayOf(serialOf(y, 1, 1), first) - 1) / 7 + 1;
+    else if (iv == "h") v = int(secs / 3600);
+    else if (iv == "n") v = int(secs / 60 % 60);
+    else if (iv == "s") v = int(secs % 60);
+    else raiseError(ERR_ILLEGAL_CALL);
+    r.setInt(v, T_INT);
 }
 void fDateSerial(State&, Value* a, int, Value& r)
 {
@@ -975,13 +1046,14 @@ const LibEntry library[] = {
     {"isarray", fIsArray, 1, 1, T_BOOL, 0}, {"ismissing", fIsMissing, 1, 1, T_BOOL, 0},
     {"isnull", fIsNull, 1, 1, T_BOOL, 0}, {"typename", fTypeName, 1, 1, T_STRING, 0},
     {"vartype", fVarType, 1, 1, T_INT, 0}, {"lbound", fLBound, 1, 2, T_LONG, 0}, {"ubound", fUBound, 1, 2, T_LONG, 0},
-    {"array", fArray, 0, 255, T_VARIANT, 0}, {"iif", fIIf, 3, 3, T_VARIANT, 0}, {"error", fErrorText, 0, 1, T_STRING, 0},
+    {"array", fArray, 0, 255, T_VARIANT, 0}, {"array base 1", fArrayBase1, 0, 255, T_VARIANT, 0}, {"iif", fIIf, 3, 3, T_VARIANT, 0}, {"error", fErrorText, 0, 1, T_STRING, 0},
     {"environ", fEnviron, 1, 1, T_STRING, 0},
     {"now", fNow, 0, 0, T_DATE, 0}, {"date", fDate, 0, 0, T_DATE, 0}, {"time", fTime, 0, 0, T_DATE, 0},
     {"timer", fTimer, 0, 0, T_SINGLE, 0}, {"year", fYear, 1, 1, T_INT, 0}, {"month", fMonth, 1, 1, T_INT, 0},
     {"day", fDay, 1, 1, T_INT, 0}, {"hour", fHour, 1, 1, T_INT, 0}, {"minute", fMinute, 1, 1, T_INT, 0},
     {"second", fSecond, 1, 1, T_INT, 0}, {"weekday", fWeekday, 1, 2, T_INT, 0},
-    {"dateserial", fDateSerial, 3, 3, T_DATE, 0}, {"timeserial", fTimeSerial, 3, 3, T_DATE, 0},
+    {"dateserial", fDateSerial, 3, 3, T_DATE, 0}, {"dateadd", fDateAdd, 3, 3, T_DATE, 0},
+    {"datepart", fDatePart, 2, 4, T_INT, 0}, {"timeserial", fTimeSerial, 3, 3, T_DATE, 0},
     {"msgbox", fMsgBox, 1, 5, T_INT, 0}, {"inputbox", fInputBox, 1, 5, T_STRING, 0},
     {"doevents", fDoEvents, 0, 0, T_INT, 0}, {"beep", fNoOp, 0, 0, T_VARIANT, 0},
     {"open#", fOpen, 4, 4, T_VARIANT, 0}, {"close#", fClose, 0, 255, T_VARIANT, 0},
