@@ -861,7 +861,7 @@ void fOpen(State& S, Value* a, int, Value&)
     const char* m = mode == 1 ? "rb" : mode == 2 ? "wb" : mode == 8 ? "ab" : "r+b";
     std::FILE* fp = std::fopen(path.c_str(), m);
     if (!fp && (mode == 32 || mode == 4)) fp = std::fopen(path.c_str(), "w+b");
-    if (!fp) raiseError(mode == 1 ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS, (mode == 1 ? "File not found: " : "Cannot open for writing: ") + path);
+    if (!fp) raiseError(mode == 1 ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS);
     auto f = std::make_unique<OpenFile>();
     f->number = num;
     f->mode = mode;
@@ -966,15 +966,31 @@ void fFreeFile(State& S, Value*, int, Value& r)
 void fKill(State& S, Value* a, int, Value&)
 {
     checkFiles(S);
+    // the name part may hold the wildcards * and ?: every match goes
     std::string p = sArg(a, 0);
-    if (std::remove(p.c_str()) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
+    auto slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : p.substr(0, slash + 1);
+    std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (mask.find_first_of("*?") == std::string::npos) {
+        if (std::remove(p.c_str()) != 0) raiseError(ERR_FILE_NOT_FOUND);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_type != DT_DIR && fnmatch(mask.c_str(), e->d_name, FNM_PERIOD) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    if (names.empty()) raiseError(ERR_FILE_NOT_FOUND);
+    for (const std::string& nm : names)
+        if (std::remove((slash == std::string::npos ? nm : dir + nm).c_str()) != 0) raiseError(ERR_PATH_ACCESS);
 }
 void fFileLen(State& S, Value* a, int, Value& r)
 {
     checkFiles(S);
     struct stat st;
     std::string p = sArg(a, 0);
-    if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
+    if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND);
     r.setLong(int32_t(st.st_size));
 }
 // ---- binary and random access
