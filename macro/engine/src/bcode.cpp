@@ -209,6 +209,8 @@ static VType promote(VType a, VType b)
     auto norm = [](VType t) { return (t == T_BOOL || t == T_BYTE) ? T_INT : t == T_DATE ? T_DOUBLE : t; };
     a = norm(a);
     b = norm(b);
+    // a Single cannot hold every Long
+    if ((a == T_SINGLE && b == T_LONG) || (a == T_LONG && b == T_SINGLE)) return T_DOUBLE;
     return a > b ? a : b;
 }
 static bool isNum(VType t) { return isNumericType(t); }
@@ -1160,6 +1162,11 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
                 int a = conv(l, T_INT), b = conv(r, T_INT);
                 int o = out();
                 emit(i, o, a, b);
+                if (l.t == T_BYTE && r.t == T_BYTE) {
+                    // Byte with Byte stays a Byte: outside 0..255 is an overflow
+                    emit(OP_CVT, o, o, T_BYTE);
+                    return {o, T_BYTE};
+                }
                 return {o, T_INT};
             }
             if ((pt == T_INT || pt == T_LONG) && lo != OP_COUNT) {
@@ -1174,6 +1181,12 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
             if (pt == T_SINGLE) {
                 emit(OP_CVT, o, o, T_SINGLE);
                 return {o, T_SINGLE};
+            }
+            // a date moved by a number is a date; two dates apart are days
+            bool dates = (l.t == T_DATE || r.t == T_DATE) && d != OP_MUL_D && !(d == OP_SUB_D && l.t == T_DATE && r.t == T_DATE);
+            if (dates) {
+                emit(OP_CVT, o, o, T_DATE);
+                return {o, T_DATE};
             }
             return {o, T_DOUBLE};
         }

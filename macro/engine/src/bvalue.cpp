@@ -684,14 +684,17 @@ Value genericArith(int op, const Value& a, const Value& b)
             int64_t x = a.tag == T_EMPTY ? 0 : a.i, y = b.tag == T_EMPTY ? 0 : b.i;
             int64_t z = op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y;
             bool bothSmall = a.tag <= T_INT && b.tag <= T_INT;
-            if (bothSmall && z >= -32768 && z <= 32767) r.setInt(int32_t(z), T_INT);
+            if (a.tag == T_BYTE && b.tag == T_BYTE && z >= 0 && z <= 255) r.setInt(int32_t(z), T_BYTE);
+            else if (bothSmall && z >= -32768 && z <= 32767) r.setInt(int32_t(z), T_INT);
             else if (z >= INT32_MIN && z <= INT32_MAX) r.setLong(int32_t(z));
             else r.setDouble(double(z));
             return r;
         }
         double x = toDouble(a), y = toDouble(b);
         r.setDouble(op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y);
-        if (a.tag == T_DATE && op != TK_STAR) r.tag = T_DATE;
+        // a date moved by a number is a date; two dates apart are days
+        if ((a.tag == T_DATE || b.tag == T_DATE) && op != TK_STAR && !(op == TK_MINUS && a.tag == T_DATE && b.tag == T_DATE))
+            r.tag = T_DATE;
         return r;
     }
     case TK_SLASH: {
