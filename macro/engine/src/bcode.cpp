@@ -1678,6 +1678,26 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
     }
     if (nat < 0 && s && s->kind == Symbol::Native_) nat = s->index;
     if (nat >= 0 && ast.optionBase == 1 && key == "array") nat = nativeOf("array base 1");
+    if (nat >= 0 && key == "len" && args.size() == 1 && args[0]->kind != E_MISSING) {
+        // Len of a variable of a number type is its size in bytes
+        VarInfo vi;
+        int size = 0;
+        if (lvalueInfo(args[0].get(), vi) && !vi.isArray) {
+            switch (vi.type) {
+            case T_BYTE: size = 1; break;
+            case T_BOOL: case T_INT: size = 2; break;
+            case T_LONG: case T_SINGLE: size = 4; break;
+            case T_DOUBLE: case T_DATE: size = 8; break;
+            default: break;
+            }
+        }
+        if (size) {
+            alloc();
+            emit(OP_LOADI, base, size, T_LONG);
+            fs->nactive = base + 1;
+            return {base, T_LONG};
+        }
+    }
     if (nat >= 0) {
         const Native& nv = S.natives[size_t(nat)];
         int n = int(args.size());
