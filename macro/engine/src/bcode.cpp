@@ -496,7 +496,7 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
             if (s->kind == S_DIM) {
                 m_line = s->line;
                 for (auto& d : s->decls) {
-                    declareLocal(d, s->flag);
+                    declareLocal(d, s->flag || pd.isStatic);
                     const Local& l = fs->locals[lowerCase(d.name)];
                     if (l.kind == Local::Reg) fs->inits.emplace_back(l.index, l.info);
                 }
