@@ -62,6 +62,14 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     }
     ArrObj* a = static_cast<ArrObj*>(v.o);
     if (a->fixedSize) raiseError(ERR_FIXED_ARRAY);
+    if (preserve && a->ndim) {
+        // Preserve keeps the number of dimensions and every bound but the
+        // upper bound of the last dimension
+        if (a->ndim != n) raiseError(ERR_SUBSCRIPT);
+        for (int d = 0; d < n; ++d)
+            if (lo[d] != a->lbound[d] || (d < n - 1 && int64_t(hi[d]) != int64_t(a->lbound[d]) + a->count[d] - 1))
+                raiseError(ERR_SUBSCRIPT);
+    }
     ArrayShape sh{a->et, a->fixLen, a->rec, n, false};
     Value nv = makeArray(sh, lo, hi, limit);
     ArrObj* b = static_cast<ArrObj*>(nv.o);
