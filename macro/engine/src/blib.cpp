@@ -1000,7 +1000,9 @@ void fFileLen(State& S, Value* a, int, Value& r)
 // 8 bytes), a fixed-length string as its bytes, a variable-length string as
 // its current length (in a Random file after a 2-byte length), a record as
 // its fields one after the other without padding, an array as its elements.
-// A Variant moves as the value it holds.  Positions count from 1: bytes in
+// A Variant variable, element or field moves as 2 bytes of its VarType and
+// then its value (a String with a 2-byte length), so that Get gives back
+// the type that Put wrote.  Positions count from 1: bytes in
 // a Binary file, records of Len bytes in a Random file.  Reading past the
 // end gives zero bytes.
 static_assert(std::endian::native == std::endian::little, "Get and Put write the C layout as little-endian");
@@ -1048,13 +1050,42 @@ VType heldType(const Value& v, VType declared)
 
 void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool random, size_t limit);
 
+// VarType codes of the values a Variant written to a file can hold
+int fileVarType(VType t)
+{
+    switch (t) {
+    case T_EMPTY: return 0;
+    case T_INT: return 2;
+    case T_LONG: return 3;
+    case T_SINGLE: return 4;
+    case T_DOUBLE: return 5;
+    case T_DATE: return 7;
+    case T_STRING: return 8;
+    case T_BOOL: return 11;
+    case T_BYTE: return 17;
+    default: return -1;
+    }
+}
+
+void writeVariant(std::string& out, const Value& v, size_t limit)
+{
+    int code = fileVarType(VType(v.tag));
+    if (code < 0) raiseError(ERR_TYPE_MISMATCH);
+    uint16_t c = uint16_t(code);
+    out.append(reinterpret_cast<const char*>(&c), 2);
+    writeBytes(out, v, VType(v.tag), 0, true, limit);
+}
+
 void writeArray(std::string& out, const ArrObj* a, bool random, size_t limit)
 {
     if (a->isRaw()) {
         out.append(reinterpret_cast<const char*>(a->raw.data()), a->n * size_t(rawSize(a->et)));
         return;
     }
-    for (const Value& e : a->vals) writeBytes(out, e, heldType(e, a->et), a->fixLen, random, limit);
+    for (const Value& e : a->vals) {
+        if (a->et == T_VARIANT) writeVariant(out, e, limit);
+        else writeBytes(out, e, heldType(e, a->et), a->fixLen, random, limit);
+    }
 }
 
 void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool random, size_t limit)
@@ -1088,6 +1119,7 @@ void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool rand
             const FieldDef& fd = r->def->fields[k];
             const Value& fv = r->fields[k];
             if (fd.count) writeArray(out, static_cast<const ArrObj*>(fv.o), random, limit);
+            else if (fd.type == T_VARIANT) writeVariant(out, fv, limit);
             else writeBytes(out, fv, heldType(fv, fd.type), fd.fixLen, random, limit);
         }
         return;
@@ -1115,13 +1147,30 @@ struct ByteReader {
 
 void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random);
 
+void readVariant(ByteReader& in, Value& slot)
+{
+    uint16_t code = 0;
+    in.read(&code, 2);
+    static const VType types[] = {T_EMPTY, T_INT, T_LONG, T_SINGLE, T_DOUBLE, T_DATE, T_STRING, T_BOOL, T_BYTE};
+    for (VType t : types) {
+        if (fileVarType(t) != code) continue;
+        if (t == T_EMPTY) slot = Value();
+        else readInto(in, slot, t, 0, true);
+        return;
+    }
+    raiseError(ERR_TYPE_MISMATCH);
+}
+
 void readArray(ByteReader& in, ArrObj* a, bool random)
 {
     if (a->isRaw()) {
         in.read(a->raw.data(), a->n * size_t(rawSize(a->et)));
         return;
     }
-    for (Value& e : a->vals) readInto(in, e, heldType(e, a->et), a->fixLen, random);
+    for (Value& e : a->vals) {
+        if (a->et == T_VARIANT) readVariant(in, e);
+        else readInto(in, e, heldType(e, a->et), a->fixLen, random);
+    }
 }
 
 void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random)
@@ -1156,6 +1205,7 @@ void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random)
             const FieldDef& fd = r->def->fields[k];
             Value& fv = r->fields[k];
             if (fd.count) readArray(in, static_cast<ArrObj*>(fv.o), random);
+            else if (fd.type == T_VARIANT) readVariant(in, fv);
             else readInto(in, fv, heldType(fv, fd.type), fd.fixLen, random);
         }
         return;
@@ -1181,7 +1231,8 @@ void fPutFile(State& S, Value* a, int, Value&)
     if (x.tag == T_REF) {
         VType et = VType(x.et & 0x7F);
         Value v = loadRef(x);
-        writeBytes(out, v, heldType(v, et), x.fixLen, random, S.opt.memoryLimit);
+        if (et == T_VARIANT && v.tag != T_ARRAY) writeVariant(out, v, S.opt.memoryLimit);
+        else writeBytes(out, v, heldType(v, et), x.fixLen, random, S.opt.memoryLimit);
     } else {
         writeBytes(out, x, VType(x.tag), 0, random, S.opt.memoryLimit);
     }
@@ -1209,7 +1260,8 @@ void fGetFile(State& S, Value* a, int, Value&)
     } else {
         // the new value goes through the reference: its type and length hold
         Value v = loadRef(ref);
-        readInto(in, v, heldType(v, et), ref.fixLen, random);
+        if (et == T_VARIANT && v.tag != T_ARRAY) readVariant(in, v);
+        else readInto(in, v, heldType(v, et), ref.fixLen, random);
         storeRef(ref, v);
     }
     if (random && in.count > size_t(f->recLen)) raiseError(ERR_BAD_RECORD_LENGTH);
