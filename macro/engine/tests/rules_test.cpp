@@ -1156,4 +1156,143 @@ End Sub
 
 INSTANTIATE_TEST_SUITE_P(Declare, BasicRules, ::testing::ValuesIn(declare), caseName);
 
+// ---- binary: Get and Put, bytes as the language lays them out
+
+const char* const dump = R"B(
+Function Dump(path As String) As String
+    Dim f As Integer, b As Byte, k As Long, s As String
+    f = FreeFile
+    Open path For Binary As #f
+    For k = 1 To LOF(f)
+        Get #f, , b
+        s = s & Right("0" & Hex(b), 2) & " "
+    Next
+    Close #f
+    Dump = RTrim(s)
+End Function
+)B";
+
+std::string withDump(const char* body) { return std::string(dump) + "Sub Main()\n" + body + "End Sub\n"; }
+
+const std::string binaryText[] = {
+    withDump(R"B(
+    Dim p As String, i As Integer, l As Long, sg As Single, d As Double, bo As Boolean, by As Byte
+    p = Environ("BASIC_SCRATCH") & "/rules_binary_1.bin"
+    Open p For Output As #1: Close #1
+    i = -2: l = &H12345678: sg = -0.25: d = 1.5: bo = True: by = 200
+    Open p For Binary As #1
+    Put #1, , i: Put #1, , l: Put #1, , sg: Put #1, , d: Put #1, , bo: Put #1, , by
+    Print Loc(1) & " " & Seek(1) & " " & LOF(1)
+    Close #1
+    Print Dump(p)
+    Kill p
+)B"),
+    withDump(R"B(
+    Dim p As String, v As Variant, w As Variant, s As String, f As String * 3
+    p = Environ("BASIC_SCRATCH") & "/rules_binary_2.bin"
+    Open p For Output As #1: Close #1
+    v = 513: w = "ab": s = "xyz": f = "q"
+    Open p For Binary As #1
+    Put #1, , v: Put #1, , w: Put #1, , s: Put #1, , f
+    Close #1
+    Print Dump(p)
+    Dim v2 As Variant, w2 As Variant
+    Open p For Binary As #1
+    Get #1, 1, v2
+    Get #1, , w2
+    Print TypeName(v2) & " " & v2 & " " & TypeName(w2) & " " & w2
+    Close #1
+    Kill p
+)B"),
+    withDump(R"B(
+    Dim p As String, s As String
+    p = Environ("BASIC_SCRATCH") & "/rules_binary_3.bin"
+    Open p For Output As #1: Close #1
+    Dim n As Integer, l As Long
+    Open p For Random As #1 Len = 6
+    s = "ab": Put #1, 1, s
+    Put #1, 2, 7&
+    Print LOF(1) & " " & Loc(1)
+    s = ""
+    Get #1, 1, s
+    Get #1, 1, n
+    Get #1, 2, l
+    Print s & " " & n & " " & l & " " & Loc(1)
+    Close #1
+    Kill p
+)B"),
+};
+
+const Case binary[] = {
+    {"numbersInTheirLittleEndianLayout", binaryText[0].c_str(),
+     "21 22 21\nFE FF 78 56 34 12 00 00 80 BE 00 00 00 00 00 00 F8 3F FF FF C8\n"},
+    {"aVariantCarriesItsTypeAStringVariableOnlyItsText", binaryText[1].c_str(),
+     "02 00 01 02 08 00 02 00 61 62 78 79 7A 71 20 20\nInteger 513 String ab\n"},
+    {"randomRecordsAndTheirStringLength", binaryText[2].c_str(),
+     "10 2\nab 2 7 2\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Binary, BasicRules, ::testing::ValuesIn(binary), caseName);
+
+// ---- what the engine does not do yet: the language's rules, not run
+//
+// Print puts a space after every number it prints (and before one that
+// is not negative); the engine prints no space after.  Every golden script
+// prints numbers, so this changes with all of their .out files at once.
+TEST(BasicRulesNotYet, DISABLED_printPutsASpaceAfterEveryNumber)
+{
+    EXPECT_EQ(runProgram(R"B(
+    Print 1; 2; -3
+    Print "["; 5; "]"; 2.5; "|"
+    Print CSng(1) / 3
+    Print True; 7
+    Open Environ("BASIC_SCRATCH") & "/rules_print_space.txt" For Output As #1
+    Print #1, 42; "x"
+    Close #1
+    Dim t As String
+    Open Environ("BASIC_SCRATCH") & "/rules_print_space.txt" For Input As #1
+    Line Input #1, t
+    Close #1
+    Kill Environ("BASIC_SCRATCH") & "/rules_print_space.txt"
+    Print "[" & t & "]"
+)B"),
+              " 1  2 -3 \n[ 5 ] 2.5 |\n 0.3333333 \nTrue 7 \n[ 42 x]\n");
+}
+
+// Two Variants, one holding a number and one a string, compare with the
+// number as the smaller; the engine compares them as numbers.
+TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
+{
+    EXPECT_EQ(runProgram(R"B(
+    Dim a, b
+    a = "5": b = 10
+    Print a > b; b < a; a = 5
+)B"),
+              "TrueTrueFalse\n");
+}
+
+// An array whose element is passed ByRef is locked until the call returns:
+// ReDim or assigning the array there is error 10.  The engine lets the
+// callee replace the storage and keeps the reference on the old one.
+TEST(BasicRulesNotYet, DISABLED_redimOfAnArrayWhileAnElementIsPassedByRefIsError10)
+{
+    EXPECT_EQ(runProgram(R"B(
+Dim g() As Long
+
+Sub Grow(x As Long)
+    On Error Resume Next
+    ReDim g(10)
+    Print CStr(Err.Number)
+    x = 5
+End Sub
+
+Sub Main()
+    ReDim g(3)
+    Grow g(1)
+    Print g(1) & " " & UBound(g)
+End Sub
+)B"),
+              "10\n5 3\n");
+}
+
 } // namespace
