@@ -711,6 +711,11 @@ static bool runLoop(State& S, int entry)
                 break;
             }
             case OP_RET: {
+                if (f->inHandler) {
+                    // leaving a procedure from its error handler ends the error
+                    S.errNumber = 0;
+                    S.errDescription.clear();
+                }
                 if (i.b) R[0] = std::move(R[i.a]);
                 for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
                 if (!S.pins.empty()) S.unpinFrom(R);

@@ -988,6 +988,30 @@ outer:
     Print "outer " & Err.Number
 End Sub
 )B", "outer 13\n"},
+    {"leavingAProcedureFromItsHandlerClearsErr", R"B(
+Sub Handled()
+    Dim x As Integer
+    On Error GoTo h
+    x = 1 \ 0
+    Exit Sub
+h:
+    Print "handled " & Err.Number
+    Exit Sub
+End Sub
+
+Function HandledToo() As Integer
+    On Error GoTo h
+    HandledToo = 1 \ 0
+h:
+End Function
+
+Sub Main()
+    Handled
+    Print "after Exit Sub " & Err.Number
+    HandledToo
+    Print "after End Function " & Err.Number
+End Sub
+)B", "handled 11\nafter Exit Sub 0\nafter End Function 0\n"},
     {"resumeWithoutAnErrorIsError20", R"B(
 Sub Main()
     On Error GoTo h
