@@ -8,6 +8,7 @@
 #include "bstate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 #include <cmath>
@@ -859,9 +860,12 @@ void fOpen(State& S, Value* a, int, Value&)
     if (recLen < 0 || recLen > 32767) raiseError(ERR_ILLEGAL_CALL, "Bad record length");
     if (mode == 4 && recLen == 0) recLen = 128;
     const char* m = mode == 1 ? "rb" : mode == 2 ? "wb" : mode == 8 ? "ab" : "r+b";
+    // a folder opens for reading here, but holds no lines or bytes to read
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raiseError(ERR_PATH_ACCESS);
     std::FILE* fp = std::fopen(path.c_str(), m);
     if (!fp && (mode == 32 || mode == 4)) fp = std::fopen(path.c_str(), "w+b");
-    if (!fp) raiseError(mode == 1 ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS);
+    if (!fp) raiseError(mode == 1 && errno == ENOENT ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS);
     auto f = std::make_unique<OpenFile>();
     f->number = num;
     f->mode = mode;

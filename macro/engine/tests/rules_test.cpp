@@ -1103,6 +1103,15 @@ const Case files[] = {
     Open p For Input As #1: Print CStr(Err.Number): Err.Clear
     Print "[" & Dir(p) & "]"
 )B", "1\n2\n6\n55\n54\nabcdef True\n62\n54\n53\n53\n[]\n"},
+    {"aFolderIsNoFileToOpen", R"B(
+    On Error Resume Next
+    Open Environ("BASIC_SCRATCH") For Input As #1
+    Print Err.Number & " " & Err.Description
+    Err.Clear
+    Open Environ("BASIC_SCRATCH") For Binary As #2
+    Print CStr(Err.Number)
+    Print CStr(FreeFile)
+)B", "75 Path/File access error\n75\n1\n"},
     {"dirAndKillTakeWildcards", R"B(
     Dim root As String, s As String, n As Integer
     root = Environ("BASIC_SCRATCH") & "/"
