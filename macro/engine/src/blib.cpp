@@ -213,13 +213,23 @@ Value makeList(State& S, VType et, int32_t lo, size_t n)
 }
 void fSplit(State& S, Value* a, int n, Value& r)
 {
+    // Split(text[, delimiter[, limit[, compare]]]): at most limit parts (-1:
+    // all), the last one holding the rest; compare 1 finds the delimiter
+    // in any case
     std::string s = sArg(a, 0), d = has(a, n, 1) ? sArg(a, 1) : " ";
+    int32_t limit = has(a, n, 2) ? lArg(a, 2) : -1;
+    if (limit < -1) raiseError(ERR_ILLEGAL_CALL);
+    bool text = has(a, n, 3) && lArg(a, 3) == 1;
+    std::string hay = text ? lower(s) : s, needle = text ? lower(d) : d;
     std::vector<std::string> parts;
-    if (!s.empty()) {
+    if (!s.empty() && limit != 0) {
         if (d.empty()) parts.push_back(s);
         else {
             size_t p = 0, q;
-            while ((q = s.find(d, p)) != std::string::npos) { parts.push_back(s.substr(p, q - p)); p = q + d.size(); }
+            while ((limit < 0 || int32_t(parts.size()) < limit - 1) && (q = hay.find(needle, p)) != std::string::npos) {
+                parts.push_back(s.substr(p, q - p));
+                p = q + d.size();
+            }
             parts.push_back(s.substr(p));
         }
     }
@@ -1364,7 +1374,7 @@ const LibEntry library[] = {
     {"string", fString, 2, 2, T_STRING, 0}, {"chr", fChr, 1, 1, T_STRING, 0}, {"asc", fAsc, 1, 1, T_INT, 0},
     {"str", fStr, 1, 1, T_STRING, 0}, {"val", fVal, 1, 1, T_DOUBLE, 0}, {"replace", fReplace, 3, 3, T_STRING, 0},
     {"strcomp", fStrComp, 2, 3, T_INT, 0}, {"strreverse", fStrReverse, 1, 1, T_STRING, 0},
-    {"split", fSplit, 1, 2, T_VARIANT, 0}, {"join", fJoin, 1, 2, T_STRING, 0}, {"hex", fHex, 1, 1, T_STRING, 0},
+    {"split", fSplit, 1, 4, T_VARIANT, 0}, {"join", fJoin, 1, 2, T_STRING, 0}, {"hex", fHex, 1, 1, T_STRING, 0},
     {"oct", fOct, 1, 1, T_STRING, 0}, {"format", fFormat, 1, 2, T_STRING, 0},
     {"cint", fCInt, 1, 1, T_INT, 0}, {"clng", fCLng, 1, 1, T_LONG, 0}, {"csng", fCSng, 1, 1, T_SINGLE, 0},
     {"cdbl", fCDbl, 1, 1, T_DOUBLE, 0}, {"cstr", fCStr, 1, 1, T_STRING, 0}, {"cbool", fCBool, 1, 1, T_BOOL, 0},

@@ -244,7 +244,11 @@ const Case strings[] = {
     p = Split("one two")
     Print p(1) & " " & LBound(p)
     Print Join(Split("a-b-c", "-"), "")
-)B", "2 [] a++b\n-1\ntwo 0\nabc\n"},
+    p = Split("a,b,c,d", ",", 2)
+    Print UBound(p) & " " & p(1)
+    p = Split("aXbxc", "x", -1, 1)
+    Print UBound(p) & " " & p(1) & " " & UBound(Split("aXbxc", "x"))
+)B", "2 [] a++b\n-1\ntwo 0\nabc\n1 b,c,d\n2 b 1\n"},
     {"replaceEveryOccurrence", R"B(
     Print Replace("aaa", "a", "bb") & " " & Replace("abc", "", "x") & " " & Replace("a.b.c", ".", "") & " " & StrReverse("abc")
 )B", "bbbbbb abc abc cba\n"},
