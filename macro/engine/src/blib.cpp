@@ -44,11 +44,33 @@ std::string lower(std::string s)
 }
 
 // ---- strings
+
+// Len of a record: its fields one after the other without the padding a C
+// layout puts between them, the size Put writes
+size_t packedSize(const TypeDef* t)
+{
+    size_t n = 0;
+    for (const FieldDef& f : t->fields) {
+        size_t sz;
+        switch (f.type) {
+        case T_BYTE: sz = 1; break;
+        case T_BOOL: case T_INT: sz = 2; break;
+        case T_LONG: case T_SINGLE: sz = 4; break;
+        case T_DOUBLE: case T_DATE: sz = 8; break;
+        case T_STRING: sz = f.fixLen ? size_t(f.fixLen) : 4; break;
+        case T_RECORD: sz = packedSize(f.rec); break;
+        default: sz = 16; break;
+        }
+        n += sz * (f.count ? size_t(f.count) : 1);
+    }
+    return n;
+}
+
 void fLen(State&, Value* a, int, Value& r)
 {
     if (a[0].tag == T_STRING) r.setLong(int32_t(a[0].s().size()));
     else if (a[0].tag == T_EMPTY) r.setLong(0);
-    else if (a[0].tag == T_RECORD) r.setLong(int32_t(static_cast<RecObj*>(a[0].o)->def->size));
+    else if (a[0].tag == T_RECORD) r.setLong(int32_t(packedSize(static_cast<RecObj*>(a[0].o)->def)));
     else r.setLong(int32_t(toStr(a[0]).size()));
 }
 void fLeft(State&, Value* a, int, Value& r)

@@ -819,6 +819,13 @@ Type Shape
     weight As Double
 End Type
 
+Type Packed
+    flag As Integer
+    code As String * 3
+    size As Long
+    ratio As Double
+End Type
+
 Function MakePoint(x As Long, y As Long) As Point
     MakePoint.x = x
     MakePoint.y = y
@@ -846,19 +853,19 @@ End Sub
 )B",
     std::string(typeDecls) + R"B(
 Sub Main()
-    Dim s As Shape, p As Point
+    Dim s As Shape, p As Point, r As Packed
     Print "[" & s.name & "][" & s.code & "]" & s.origin.x & " " & s.sides(3) & " " & s.flag & " " & s.weight
     s.code = "ab"
     Print "[" & s.code & "]" & Len(s.code)
     s.code = "ABCDEFG"
-    Print "[" & s.code & "]" & " " & Len(p)
+    Print "[" & s.code & "]" & " " & Len(p) & " " & Len(s.origin) & " " & Len(r)
 End Sub
 )B",
 };
 
 const Case types[] = {
     {"recordsCopyByValue", typeText[0].c_str(), "3 30 4\nbox 7 2 copy 99 8\n3 0\n5 6\n"},
-    {"fieldsStartEmptyAndFixedFieldsPad", typeText[1].c_str(), "[][    ]0 0 False 0\n[ab  ]4\n[ABCD] 8\n"},
+    {"fieldsStartEmptyAndFixedFieldsPad", typeText[1].c_str(), "[][    ]0 0 False 0\n[ab  ]4\n[ABCD] 8 8 17\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, BasicRules, ::testing::ValuesIn(types), caseName);
