@@ -257,7 +257,10 @@ const Case strings[] = {
     Print Format(2.5, "0") & "|" & Format(-2.5, "0") & "|" & Format(0.125, "0.00") & "|" & Format(1.5, "0") & "|" & Format(3.14159, "0.00")
     Print Format(1234567.891, "Standard") & "|" & Format(5, "Fixed") & "|" & Format(0.256, "Percent") & "|" & Format(123) & "|" & Format(1.5) & "|" & Format("abc")
     Print Format(5, "0;(0)") & "|" & Format(-5, "0;(0)") & "|" & Format(5, "$0.00") & "|" & Format(0.5, "0.0%")
-)B", "1,234.50|50%|007|.5|12.00|-1,234|0.00\n3|-3|0.13|2|3.14\n1,234,567.89|5.00|25.60%|123|1.5|abc\n5|(5)|$5.00|50.0%\n"},
+    Print Format(0, "0.0;(0.0);zero") & "|" & Format(3, "\#0") & "|" & Format(3, """n=""0") & "|" & Format(0, "#") & "|" & Format(5, "#.##")
+    Print Format(1234, "0.00E+00") & "|" & Format(0.000123, "0.00E+00") & "|" & Format(0.5, "Scientific") & "|" & Format(1, "Yes/No") & "|" & Format(0, "True/False") & "|" & Format(1E+20, "#,##0")
+)B", "1,234.50|50%|007|.5|12.00|-1,234|0.00\n3|-3|0.13|2|3.14\n1,234,567.89|5.00|25.60%|123|1.5|abc\n5|(5)|$5.00|50.0%\n"
+    "zero|#3|n=3||5.\n1.23E+03|1.23E-04|5.00E-01|Yes|False|100,000,000,000,000,000,000\n"},
     {"fixedLengthStringsPadAndCut", R"B(
     Dim t As String * 5
     t = "abcdefgh"
