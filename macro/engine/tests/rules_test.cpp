@@ -1342,4 +1342,17 @@ End Sub
               "10\n5 3\n");
 }
 
+// Erl gives the last line number passed before the error, 0 in a
+// procedure without line numbers; the engine gives the line of the text.
+TEST(BasicRulesNotYet, DISABLED_erlIsZeroWithoutLineNumbers)
+{
+    EXPECT_EQ(runProgram(R"B(
+    Dim x As Integer
+    On Error Resume Next
+    x = 1 \ 0
+    Print Err.Number & " " & Erl
+)B"),
+              "11 0\n");
+}
+
 } // namespace
