@@ -298,6 +298,30 @@ const Case midstmt[] = {
     s = ""
     Mid(s, 1) = "x": Print Err.Number & " [" & s & "]"
 )B", "5 abc\n5 abc\n5 []\n"},
+    {"worksOnVariantsFieldsElementsAndArguments", R"B(
+Type Holder
+    s As String
+    fixed As String * 4
+End Type
+
+Sub Capital(t As String)
+    Mid(t, 1, 1) = UCase(Left(t, 1))
+End Sub
+
+Sub Main()
+    Dim v, h As Holder, words(2) As String, name As String
+    v = "abcdef"
+    Mid(v, 3) = "__"
+    h.s = "hello": h.fixed = "ab"
+    Mid(h.s, 2) = "EL"
+    Mid(h.fixed, 3) = "cdef"
+    words(1) = "wood"
+    Mid(words(1), 1) = "g"
+    name = "jack"
+    Capital name
+    Print v & " " & h.s & " [" & h.fixed & "] " & words(1) & " " & name
+End Sub
+)B", "ab__ef hELlo [abcd] good Jack\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Midstmt, BasicRules, ::testing::ValuesIn(midstmt), caseName);
@@ -1199,6 +1223,30 @@ Sub Main()
     Print BengAdd(2, 40) & " " & BengScale(1.5, 3) & " " & BengNegInt(-5) & " " & BengSum(p(0), 6) & " " & BengSum(p(3), 3) & " " & n
 End Sub
 )B", "42 4.5 5 21 15 42\n"},
+    {"bufferArrayAndRecordArguments", R"B(
+Declare Sub BengFillLongs Lib "bengmod_tests" (p As Long, ByVal n As Long)
+Declare Function BengGetText Lib "bengmod_tests" (ByVal buf As String, ByVal n As Long) As Long
+Declare Function BengMovePt Lib "bengmod_tests" (p As Pt, ByVal dx As Long) As Long
+
+Type Pt
+    x As Long
+    y As Long
+    v As Double
+    tag As String * 4
+End Type
+
+Sub Main()
+    Dim p(3) As Long, buf As String * 10, q As Pt, n As Long
+    p(0) = 1: p(3) = 4
+    BengFillLongs p(1), 2
+    Print p(0) & " " & p(1) & " " & p(2) & " " & p(3)
+    n = BengGetText(buf, 10)
+    Print n & " [" & Left$(buf, n) & "]"
+    q.x = 1: q.y = 2: q.v = 1.5: q.tag = "none"
+    n = BengMovePt(q, 9)
+    Print n & " " & q.x & " " & q.y & " " & q.v & " " & q.tag
+End Sub
+)B", "1 10 20 4\n6 [from C]\n24 10 4 2 done\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Declare, BasicRules, ::testing::ValuesIn(declare), caseName);
