@@ -336,12 +336,6 @@ End Function
 
 std::string withYmd(const char* body) { return std::string(ymd) + "Sub Main()\n" + body + "End Sub\n"; }
 
-struct DateCase {
-    const char* name;
-    const char* body;
-    const char* expected;
-};
-
 const std::string dateText[] = {
     withYmd(R"B(
     Print Ymd(DateSerial(2023, 13, 1)) & " " & Ymd(DateSerial(2024, 3, 0)) & " " & Ymd(DateSerial(2024, 1, -1))
