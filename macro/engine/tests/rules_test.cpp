@@ -1333,7 +1333,7 @@ TEST(BasicRulesNotYet, DISABLED_printPutsASpaceAfterEveryNumber)
     EXPECT_EQ(runProgram(R"B(
     Print 1; 2; -3
     Print "["; 5; "]"; 2.5; "|"
-    Print CSng(1) / 3
+    Print CSng(10) / 3
     Print True; 7
     Open Environ("BASIC_SCRATCH") & "/rules_print_space.txt" For Output As #1
     Print #1, 42; "x"
@@ -1345,7 +1345,7 @@ TEST(BasicRulesNotYet, DISABLED_printPutsASpaceAfterEveryNumber)
     Kill Environ("BASIC_SCRATCH") & "/rules_print_space.txt"
     Print "[" & t & "]"
 )B"),
-              " 1  2 -3 \n[ 5 ] 2.5 |\n 0.3333333 \nTrue 7 \n[ 42 x]\n");
+              " 1  2 -3 \n[ 5 ] 2.5 |\n 3.333333 \nTrue 7 \n[ 42 x]\n");
 }
 
 // Two Variants, one holding a number and one a string, compare with the
