@@ -552,8 +552,8 @@ bool isDatePattern(const std::string& sec)
 
 void fFormat(State&, Value* a, int n, Value& r)
 {
-    if (!has(a, n, 1)) { r = makeString(toStr(a[0])); return; }
-    std::string pat = sArg(a, 1);
+    std::string pat = has(a, n, 1) ? sArg(a, 1) : std::string();
+    if (pat.empty()) { r = makeString(toStr(a[0])); return; }
     std::string lp = lower(pat);
     static const std::pair<const char*, const char*> named[] = {
         {"fixed", "0.00"}, {"standard", "#,##0.00"}, {"percent", "0.00%"}, {"scientific", "0.00E+00"},

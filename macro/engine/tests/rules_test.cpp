@@ -380,6 +380,7 @@ const std::string dateText[] = {
     d = DateSerial(2024, 3, 5) + TimeSerial(13, 5, 9)
     Print Format(d, "yyyy-mm-dd") & "|" & Format(d, "d mmm yy") & "|" & Format(d, "dddd, mmmm d") & "|" & Format(d, "ddd")
     Print Format(d, "hh:nn:ss") & "|" & Format(d, "h:nn AM/PM") & "|" & Format(d, "hh:mm") & "|" & Format(d, "y") & "|" & Format(d, "q")
+    Print (Format(d, "") = CStr(d)) & " " & (Format(d) = CStr(d)) & " " & Format(TimeSerial(0, 5, 0), "h:nn am/pm")
 )B"),
 };
 
@@ -393,7 +394,7 @@ const Case dates[] = {
      "2024-2-29 2025-2-28 2024-2-29\n2025-2-28 2025-1-8 2024-2-29 2025-1-1\n2024-1-2 1\n2023-12-31 23:59\n1:30\n"},
     {"datePartOfEachInterval", dateText[5].c_str(), "2024 2 5 138 17 6 8 9 10\n1 2 5\n"},
     {"formatOfDates", dateText[6].c_str(),
-     "2024-03-05|5 Mar 24|Tuesday, March 5|Tue\n13:05:09|1:05 PM|13:05|65|1\n"},
+     "2024-03-05|5 Mar 24|Tuesday, March 5|Tue\n13:05:09|1:05 PM|13:05|65|1\nTrue True 12:05 am\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dates, BasicRules, ::testing::ValuesIn(dates), caseName);
