@@ -1181,6 +1181,21 @@ const Case misc[] = {
     Print
     Print "end"
 )B", "continued 6\nsecond statement\ndone\ndebug 2\nab\n\nend\n"},
+    {"printPutsASpaceAfterEveryNumberAndBeforeOneNotNegative", R"B(
+    Print 1; 2; -3
+    Print "["; 5; "]"; 2.5; "|"
+    Print CSng(10) / 3
+    Print True; 7
+    Open Environ("BASIC_SCRATCH") & "/rules_print_space.txt" For Output As #1
+    Print #1, 42; "x"
+    Close #1
+    Dim t As String
+    Open Environ("BASIC_SCRATCH") & "/rules_print_space.txt" For Input As #1
+    Line Input #1, t
+    Close #1
+    Kill Environ("BASIC_SCRATCH") & "/rules_print_space.txt"
+    Print "[" & t & "]"
+)B", " 1  2 -3 \n[ 5 ] 2.5 |\n 3.333333 \nTrue 7 \n[ 42 x]\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Misc, BasicRules, ::testing::ValuesIn(misc), caseName);
@@ -1326,29 +1341,6 @@ INSTANTIATE_TEST_SUITE_P(Binary, BasicRules, ::testing::ValuesIn(binary), caseNa
 
 // ---- what the engine does not do yet: the language's rules, not run
 //
-// Print puts a space after every number it prints (and before one that
-// is not negative); the engine prints no space after.  Every golden script
-// prints numbers, so this changes with all of their .out files at once.
-TEST(BasicRulesNotYet, DISABLED_printPutsASpaceAfterEveryNumber)
-{
-    EXPECT_EQ(runProgram(R"B(
-    Print 1; 2; -3
-    Print "["; 5; "]"; 2.5; "|"
-    Print CSng(10) / 3
-    Print True; 7
-    Open Environ("BASIC_SCRATCH") & "/rules_print_space.txt" For Output As #1
-    Print #1, 42; "x"
-    Close #1
-    Dim t As String
-    Open Environ("BASIC_SCRATCH") & "/rules_print_space.txt" For Input As #1
-    Line Input #1, t
-    Close #1
-    Kill Environ("BASIC_SCRATCH") & "/rules_print_space.txt"
-    Print "[" & t & "]"
-)B"),
-              " 1  2 -3 \n[ 5 ] 2.5 |\n 3.333333 \nTrue 7 \n[ 42 x]\n");
-}
-
 // Two Variants, one holding a number and one a string, compare with the
 // number as the smaller; the engine compares them as numbers.
 TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
