@@ -69,7 +69,8 @@ TEST_P(Golden, printsItsExpectedOutput)
         out += "ERROR " + engine.lastError().text() + "\n";
     }
     const fs::path expected = dir / (name + ".out");
-    fs::path actualDir = fs::current_path() / "engine-golden";
+    // beside the build, wherever the test runs from: never into the sources
+    fs::path actualDir = fs::path(VTBENG_MODULE_DIR) / "engine-golden";
     fs::create_directories(actualDir);
     std::ofstream(actualDir / (name + ".actual"), std::ios::binary) << out;
     ASSERT_TRUE(fs::exists(expected)) << "missing golden " << expected << "; actual output in " << (actualDir / (name + ".actual"));
