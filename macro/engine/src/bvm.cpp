@@ -97,6 +97,14 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     }
     ArrObj* a = static_cast<ArrObj*>(v.o);
     if (a->fixedSize) raiseError(ERR_FIXED_ARRAY);
+    if (preserve && a->ndim) {
+        // Preserve keeps the number of dimensions and every bound but the
+        // upper bound of the last dimension
+        if (a->ndim != n) raiseError(ERR_SUBSCRIPT);
+        for (int d = 0; d < n; ++d)
+            if (lo[d] != a->lbound[d] || (d < n - 1 && int64_t(hi[d]) != int64_t(a->lbound[d]) + a->count[d] - 1))
+                raiseError(ERR_SUBSCRIPT);
+    }
     if (preserve && a->ndim == n && a->pins == 0 && growsInPlace(a, lo, hi, n, limit)) return;
     ArrayShape sh{a->et, a->fixLen, a->rec, n, false};
     Value nv = makeArray(sh, lo, hi, limit);
@@ -766,6 +774,11 @@ static bool runLoop(State& S, int entry)
                 break;
             }
             case OP_RET: {
+                if (f->inHandler) {
+                    // leaving a procedure from its error handler ends the error
+                    S.errNumber = 0;
+                    S.errDescription.clear();
+                }
                 if (i.b) R[0] = std::move(R[i.a]);
                 for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
                 if (!S.pins.empty()) S.unpinFrom(R);
