@@ -512,6 +512,7 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     p->stmtStarts.push_back(here());
     emit(OP_RET, fs->resultReg >= 0 ? fs->resultReg : 0, fs->resultReg >= 0 ? 1 : 0);
     patch(jumpToInit, here());
+    p->entry = here();
     m_line = pd.line;
     for (auto& [reg, info] : fs->inits) {
         if (info.isArray) {

@@ -82,6 +82,7 @@ struct Proc {
     std::vector<int> stmtStarts;  // pc of each statement, ascending
     std::vector<Value> consts;
     std::vector<ArrayShape> shapes;
+    int entry = 0;                // pc of the locals' initialisation, where a call starts
     int defined = 0;              // 0 only declared (body compiled later)
 };
 

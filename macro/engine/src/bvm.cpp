@@ -225,6 +225,8 @@ static bool runLoop(State& S, int entry)
     int64_t budget = CHECK_EVERY * int64_t(sizeof(Instr));
     Value* stackEnd = S.stack.data() + S.stack.size();
     const Instr* ip = pc; // the instruction being run
+    // a call deeper than this is "Out of stack space"
+    const int callLimit = std::min(S.opt.maxCallDepth, int(S.frames.size()) - 1);
 
     // Dispatch: with gcc and clang each instruction's code jumps straight
     // to the next one's through a table of label addresses, so that every
@@ -690,20 +692,25 @@ static bool runLoop(State& S, int entry)
             vmcase(CALL) {
                 Proc* p = S.procs[size_t(ip->b)].get();
                 Value* nb = R + ip->a;
-                if (S.nframes >= S.opt.maxCallDepth || S.nframes + 1 >= int(S.frames.size()) || nb + p->nregs + 1 > stackEnd)
-                    raiseError(ERR_STACK);
+                if (S.nframes >= callLimit || nb + p->nregs + 1 > stackEnd) raiseError(ERR_STACK);
                 f->pc = pc;
                 BACKJUMP(pc - 1);
                 Frame& nf = S.frames[size_t(S.nframes++)];
-                nf = Frame{};
+                code = p->code.data();
+                // the step mode stops at the Sub line first; otherwise the
+                // call starts at the initialisation of the locals
+                pc = STEP ? code : code + p->entry;
                 nf.proc = p;
                 nf.base = nb;
-                nf.pc = p->code.data();
+                nf.pc = pc;
+                nf.handlerMode = 1;
+                nf.handlerPc = 0;
+                nf.inHandler = false;
+                nf.errPc = 0;
+                nf.entryDepth = 0;
                 f = &nf;
                 R = nb;
                 K = p->consts.data();
-                code = p->code.data();
-                pc = code;
                 S.top = nb + p->nregs;
                 vmbreak;
             }
@@ -740,18 +747,17 @@ static bool runLoop(State& S, int entry)
                 if (ip->b) R[0] = std::move(R[ip->a]);
                 for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
                 if (!S.pins.empty()) S.unpinFrom(R);
-                --S.nframes;
-                if (S.nframes <= entry) {
+                if (--S.nframes <= entry) {
                     S.top = R + 1;
                     return true;
                 }
-                f = &S.frames[size_t(S.nframes - 1)];
+                --f;
                 R = f->base;
                 pc = f->pc;
                 K = f->proc->consts.data();
                 code = f->proc->code.data();
                 S.top = R + f->proc->nregs;
-                break;
+                vmbreak;
             }
             vmcase(ONERR)
                 f->handlerMode = ip->a;
