@@ -514,6 +514,20 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     patch(jumpToInit, here());
     p->entry = here();
     m_line = pd.line;
+    p->zeroInitOnly = true;
+    p->zeroInits.clear();
+    for (auto& [reg, info] : fs->inits) {
+        switch (info.isArray ? T_ARRAY : info.type) {
+        case T_BOOL: case T_BYTE: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE:
+            p->zeroInits.emplace_back(uint16_t(reg), uint8_t(info.type));
+            break;
+        case T_VARIANT:
+            p->zeroInits.emplace_back(uint16_t(reg), uint8_t(T_EMPTY));
+            break;
+        default:
+            p->zeroInitOnly = false;
+        }
+    }
     for (auto& [reg, info] : fs->inits) {
         if (info.isArray) {
             // dynamic until a Dim with bounds runs: an empty array of the element type
@@ -808,7 +822,7 @@ void Compiler::forStat(Stmt& s)
     fs->exitFor.emplace_back();
     block(s.blocks[0]);
     m_line = s.line;
-    emit(isLong ? OP_FORLOOP_L : OP_FORLOOP_D, var, bodyStart, lim);
+    emit(!isLong ? OP_FORLOOP_D : l->info.type == T_LONG ? OP_FORLOOP_L : OP_FORLOOP_I, var, bodyStart, lim);
     patch(prep, here());
     for (int pc : fs->exitFor.back()) patch(pc, here());
     fs->exitFor.pop_back();

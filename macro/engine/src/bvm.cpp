@@ -636,18 +636,25 @@ static bool runLoop(State& S, int entry)
             }
             vmcase(FORLOOP_L) {
                 Value& var = R[ip->a];
-                int32_t step = R[ip->c + 1].i, lim = R[ip->c].i;
+                const int32_t step = R[ip->c + 1].i;
                 int32_t v;
-                if (var.tag == T_LONG) {
-                    if (__builtin_add_overflow(var.i, step, &v)) raiseError(ERR_OVERFLOW);
-                } else {
-                    int64_t w = int64_t(var.i) + step;
-                    bool fits = var.tag == T_BYTE ? (w >= 0 && w <= 255) : (w >= -32768 && w <= 32767);
-                    if (!fits) raiseError(ERR_OVERFLOW);
-                    v = int32_t(w);
-                }
+                if (__builtin_add_overflow(var.i, step, &v)) raiseError(ERR_OVERFLOW);
                 var.i = v;
-                if (step >= 0 ? v <= lim : v >= lim) {
+                if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
+                    const Instr* t = code + ip->b;
+                    BACKJUMP(t);
+                    pc = t;
+                }
+                vmbreak;
+            }
+            vmcase(FORLOOP_I) {
+                Value& var = R[ip->a];
+                const int32_t step = R[ip->c + 1].i;
+                const int64_t w = int64_t(var.i) + step;
+                if (var.tag == T_BYTE ? (w < 0 || w > 255) : (w < -32768 || w > 32767)) raiseError(ERR_OVERFLOW);
+                const int32_t v = int32_t(w);
+                var.i = v;
+                if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
                     const Instr* t = code + ip->b;
                     BACKJUMP(t);
                     pc = t;
@@ -698,8 +705,21 @@ static bool runLoop(State& S, int entry)
                 Frame& nf = S.frames[size_t(S.nframes++)];
                 code = p->code.data();
                 // the step mode stops at the Sub line first; otherwise the
-                // call starts at the initialisation of the locals
-                pc = STEP ? code : code + p->entry;
+                // call starts at the initialisation of the locals, or sets
+                // them here when they are all numbers 0 or Empty
+                if (STEP) {
+                    pc = code;
+                } else if (p->zeroInitOnly) {
+                    for (const auto& [reg, tag] : p->zeroInits) {
+                        Value& r = nb[reg];
+                        if (isHeapTag(r.tag)) r.release();
+                        r.d = 0;
+                        r.tag = tag;
+                    }
+                    pc = code + 1;
+                } else {
+                    pc = code + p->entry;
+                }
                 nf.proc = p;
                 nf.base = nb;
                 nf.pc = pc;
@@ -745,7 +765,8 @@ static bool runLoop(State& S, int entry)
             }
             vmcase(RET) {
                 if (ip->b) R[0] = std::move(R[ip->a]);
-                for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
+                for (Value *r = R + 1, *e = R + f->proc->nregs; r < e; ++r)
+                    if (isHeapTag(r->tag)) r->release();
                 if (!S.pins.empty()) S.unpinFrom(R);
                 if (--S.nframes <= entry) {
                     S.top = R + 1;
