@@ -32,6 +32,18 @@ constexpr int64_t CHECK_EVERY = 4096;
 #endif
 
 inline void setBoolReg(Value& r, bool b) { r.setInt(b ? -1 : 0, T_BOOL); }
+// A typed result into a register that most often holds that type already
+// (a variable of the type): the tag stays, only the payload changes.
+inline void putInt(Value& r, int32_t v, uint8_t tag)
+{
+    if (r.tag == tag) r.i = v;
+    else r.setInt(v, tag);
+}
+inline void putDouble(Value& r, double v)
+{
+    if (r.tag == T_DOUBLE) r.d = v;
+    else r.setDouble(v);
+}
 inline bool bothStrings(const Value& a, const Value& b) { return a.tag == T_STRING && b.tag == T_STRING; }
 
 inline bool truth(const Value& v)
@@ -429,37 +441,37 @@ static bool runLoop(State& S, int entry)
                 int32_t x = R[ip->b].i, y = R[ip->c].i;
                 int32_t z = ip->op == OP_ADD_I ? x + y : ip->op == OP_SUB_I ? x - y : x * y;
                 if (z < -32768 || z > 32767) raiseError(ERR_OVERFLOW);
-                R[ip->a].setInt(z, T_INT);
+                putInt(R[ip->a], z, T_INT);
                 break;
             }
             vmcase(ADD_L) {
                 int32_t z;
                 if (__builtin_add_overflow(R[ip->b].i, R[ip->c].i, &z)) raiseError(ERR_OVERFLOW);
-                R[ip->a].setLong(z);
+                putInt(R[ip->a], z, T_LONG);
                 vmbreak;
             }
             vmcase(ADDI_L) {
                 int32_t z;
                 if (__builtin_add_overflow(R[ip->b].i, ip->c, &z)) raiseError(ERR_OVERFLOW);
-                R[ip->a].setLong(z);
+                putInt(R[ip->a], z, T_LONG);
                 vmbreak;
             }
             vmcase(ADDI_I) {
                 int32_t z = R[ip->b].i + ip->c;
                 if (z < -32768 || z > 32767) raiseError(ERR_OVERFLOW);
-                R[ip->a].setInt(z, T_INT);
+                putInt(R[ip->a], z, T_INT);
                 vmbreak;
             }
             vmcase(SUB_L) {
                 int32_t z;
                 if (__builtin_sub_overflow(R[ip->b].i, R[ip->c].i, &z)) raiseError(ERR_OVERFLOW);
-                R[ip->a].setLong(z);
+                putInt(R[ip->a], z, T_LONG);
                 vmbreak;
             }
             vmcase(MUL_L) {
                 int32_t z;
                 if (__builtin_mul_overflow(R[ip->b].i, R[ip->c].i, &z)) raiseError(ERR_OVERFLOW);
-                R[ip->a].setLong(z);
+                putInt(R[ip->a], z, T_LONG);
                 vmbreak;
             }
             vmcase(IDIV_L)
@@ -473,8 +485,8 @@ static bool runLoop(State& S, int entry)
                 R[ip->a].setLong(ip->op == OP_MOD_L ? x % y : x / y);
                 break;
             }
-            vmcase(ADD_D) R[ip->a].setDouble(R[ip->b].d + R[ip->c].d); vmbreak;
-            vmcase(SUB_D) R[ip->a].setDouble(R[ip->b].d - R[ip->c].d); vmbreak;
+            vmcase(ADD_D) putDouble(R[ip->a], R[ip->b].d + R[ip->c].d); vmbreak;
+            vmcase(SUB_D) putDouble(R[ip->a], R[ip->b].d - R[ip->c].d); vmbreak;
             vmcase(MUL_D) {
                 double z = R[ip->b].d * R[ip->c].d;
                 if (std::isinf(z) && std::isfinite(R[ip->b].d) && std::isfinite(R[ip->c].d)) raiseError(ERR_OVERFLOW);
@@ -641,7 +653,7 @@ static bool runLoop(State& S, int entry)
                 if (__builtin_add_overflow(var.i, step, &v)) raiseError(ERR_OVERFLOW);
                 var.i = v;
                 if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
-                    const Instr* t = code + ip->b;
+                    const Instr* t = ip + ip->b;
                     BACKJUMP(t);
                     pc = t;
                 }
@@ -655,7 +667,7 @@ static bool runLoop(State& S, int entry)
                 const int32_t v = int32_t(w);
                 var.i = v;
                 if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
-                    const Instr* t = code + ip->b;
+                    const Instr* t = ip + ip->b;
                     BACKJUMP(t);
                     pc = t;
                 }
@@ -671,7 +683,7 @@ static bool runLoop(State& S, int entry)
                 double step = R[ip->c + 1].d;
                 var.d += step;
                 if (step >= 0 ? var.d <= R[ip->c].d : var.d >= R[ip->c].d) {
-                    const Instr* t = code + ip->b;
+                    const Instr* t = ip + ip->b;
                     BACKJUMP(t);
                     pc = t;
                 }
