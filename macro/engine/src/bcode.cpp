@@ -822,7 +822,8 @@ void Compiler::forStat(Stmt& s)
     fs->exitFor.emplace_back();
     block(s.blocks[0]);
     m_line = s.line;
-    emit(!isLong ? OP_FORLOOP_D : l->info.type == T_LONG ? OP_FORLOOP_L : OP_FORLOOP_I, var, bodyStart - here(), lim);
+    OpCode loop = !isLong ? OP_FORLOOP_D : l->info.type != T_LONG ? OP_FORLOOP_I : s.e3 ? OP_FORLOOP_L : OP_FORINC_L;
+    emit(loop, var, bodyStart - here(), lim);
     patch(prep, here());
     for (int pc : fs->exitFor.back()) patch(pc, here());
     fs->exitFor.pop_back();

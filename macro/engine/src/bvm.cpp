@@ -659,6 +659,18 @@ static bool runLoop(State& S, int entry)
                 }
                 vmbreak;
             }
+            vmcase(FORINC_L) {
+                Value& var = R[ip->a];
+                if (var.i == INT32_MAX) raiseError(ERR_OVERFLOW);
+                const int32_t v = var.i + 1;
+                var.i = v;
+                if (v <= R[ip->c].i) {
+                    const Instr* t = ip + ip->b;
+                    BACKJUMP(t);
+                    pc = t;
+                }
+                vmbreak;
+            }
             vmcase(FORLOOP_I) {
                 Value& var = R[ip->a];
                 const int32_t step = R[ip->c + 1].i;
