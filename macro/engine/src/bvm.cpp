@@ -570,7 +570,7 @@ static bool runLoop(State& S, int entry)
                 z.reserve(x.size() + y.size());
                 z.append(x).append(y);
                 R[ip->a] = makeString(std::move(z));
-                vmbreak;
+                break; // not vmbreak: leaving the scope of z runs its destructor
             }
             vmcase(APPEND) {
                 Value& t = R[ip->a];
@@ -771,7 +771,7 @@ static bool runLoop(State& S, int entry)
                 if (!S.pins.empty()) S.unpinFrom(R + ip->a);
                 R[ip->a] = std::move(ret);
                 G = S.globals.data();
-                vmbreak;
+                break; // not vmbreak: leaving the scope of ret runs its destructor
             }
             vmcase(CALLD) {
                 BACKJUMP(pc - 1);
@@ -785,7 +785,7 @@ static bool runLoop(State& S, int entry)
                 if (!S.pins.empty()) S.unpinFrom(R + ip->a);
                 R[ip->a] = std::move(ret);
                 G = S.globals.data();
-                vmbreak;
+                break; // not vmbreak: leaving the scope of ret runs its destructor
             }
             vmcase(RET) {
                 if (ip->b) R[0] = std::move(R[ip->a]);
