@@ -744,14 +744,7 @@ static bool runLoop(State& S, int entry)
                 } else {
                     pc = code + p->entry;
                 }
-                nf.proc = p;
-                nf.base = nb;
-                nf.pc = pc;
-                nf.handlerMode = 1;
-                nf.handlerPc = 0;
-                nf.inHandler = false;
-                nf.errPc = 0;
-                nf.entryDepth = 0;
+                nf = Frame{p, nb, pc}; // every other field as a new frame has it
                 f = &nf;
                 R = nb;
                 K = p->consts.data();
