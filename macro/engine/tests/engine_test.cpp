@@ -316,8 +316,8 @@ TEST(BasicControl, instructionLimitEndsEveryKindOfLongLoop)
         "Sub Main()\n Dim i As Long\n For i = 2000000000 To 1 Step -1\n Next\nEnd Sub\n",
         "Sub Main()\n Dim i As Integer, k As Long\n Do\n  For i = 1 To 30000\n  Next\n Loop\nEnd Sub\n",
         "Sub Main()\n Dim d As Double\n For d = 0 To 1E+300 Step 0.5\n Next\nEnd Sub\n",
-        "Function F(ByVal x As Long) As Long\n F = x + 1\nEnd Function\n"
-        "Sub Main()\n Dim i As Long, s As Long\n For i = 1 To 2000000000\n  s = F(0)\n Next\nEnd Sub\n",
+        ("Function F(ByVal x As Long) As Long\n F = x + 1\nEnd Function\n"
+         "Sub Main()\n Dim i As Long, s As Long\n For i = 1 To 2000000000\n  s = F(0)\n Next\nEnd Sub\n"),
     };
     for (const char* text : programs) {
         vtbeng::Options opt;
