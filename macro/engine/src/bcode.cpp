@@ -529,7 +529,22 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     p->stmtStarts.push_back(here());
     emit(OP_RET, fs->resultReg >= 0 ? fs->resultReg : 0, fs->resultReg >= 0 ? 1 : 0);
     patch(jumpToInit, here());
+    p->entry = here();
     m_line = pd.line;
+    p->zeroInitOnly = true;
+    p->zeroInits.clear();
+    for (auto& [reg, info] : fs->inits) {
+        switch (info.isArray ? T_ARRAY : info.type) {
+        case T_BOOL: case T_BYTE: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE:
+            p->zeroInits.emplace_back(uint16_t(reg), uint8_t(info.type));
+            break;
+        case T_VARIANT:
+            p->zeroInits.emplace_back(uint16_t(reg), uint8_t(T_EMPTY));
+            break;
+        default:
+            p->zeroInitOnly = false;
+        }
+    }
     for (auto& [reg, info] : fs->inits) {
         if (info.isArray) {
             // dynamic until a Dim with bounds runs: an empty array of the element type
@@ -835,7 +850,8 @@ void Compiler::forStat(Stmt& s)
     fs->exitFor.emplace_back();
     block(s.blocks[0]);
     m_line = s.line;
-    emit(isLong ? OP_FORLOOP_L : OP_FORLOOP_D, var, bodyStart, lim);
+    OpCode loop = !isLong ? OP_FORLOOP_D : l->info.type != T_LONG ? OP_FORLOOP_I : s.e3 ? OP_FORLOOP_L : OP_FORINC_L;
+    emit(loop, var, bodyStart - here(), lim);
     patch(prep, here());
     for (int pc : fs->exitFor.back()) patch(pc, here());
     fs->exitFor.pop_back();
