@@ -1378,8 +1378,8 @@ End Sub
 }
 
 // Erl gives the last line number passed before the error, 0 in a
-// procedure without line numbers; the engine gives the line of the text.
-TEST(BasicRulesNotYet, DISABLED_erlIsZeroWithoutLineNumbers)
+// procedure without line numbers.
+TEST(BasicRulesErl, erlIsZeroWithoutLineNumbers)
 {
     EXPECT_EQ(runProgram(R"B(
     Dim x As Integer
