@@ -864,6 +864,7 @@ static bool runLoop(State& S, int entry)
                     // leaving a procedure from its error handler ends the error
                     S.errNumber = 0;
                     S.errDescription.clear();
+                    S.errSource.clear();
                 }
                 if (ip->b) R[0] = std::move(R[ip->a]);
                 for (Value *r = R + 1, *e = R + f->proc->nregs; r < e; ++r)

@@ -1042,9 +1042,9 @@ Sub Main()
     Handled
     Print "after Exit Sub " & Err.Number
     HandledToo
-    Print "after End Function " & Err.Number
+    Print "after End Function " & Err.Number & " [" & Err.Source & "] [" & Err.Description & "]"
 End Sub
-)B", "handled 11\nafter Exit Sub 0\nafter End Function 0\n"},
+)B", "handled 11\nafter Exit Sub 0\nafter End Function 0 [] []\n"},
     {"resumeWithoutAnErrorIsError20", R"B(
 Sub Main()
     On Error GoTo h
