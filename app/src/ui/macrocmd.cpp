@@ -11,7 +11,9 @@
 #include "model/menu.h"
 #include "model/toolmod.h"
 #include "model/undo.h"
+#include "toolevent.h"
 #include "ui/output.h"
+#include "ui/statusbar.h"
 #include "ui/state.h"
 #include "ui/toolbar.h"
 #include "progress.h"
@@ -26,8 +28,10 @@
 #include "vtutil/display.h"
 #include "vtutil32.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -90,6 +94,91 @@ LRESULT createImage(const Args& a)
         }
     const std::string name = NextUntitledName(nullptr, nullptr);
     return documentIdOf(OpenImageWindow(nullptr, image, name.c_str(), 0));
+}
+
+// The image window of a document id; DOCSEL_ACTIVE (-3) is the active one.
+HWND documentWindow(HWND active, int doc)
+{
+    constexpr int kActiveDocument = -3;
+    if (doc == kActiveDocument)
+        return active;
+    HWND view = nullptr;
+    return FindWindowByDocId(&view, static_cast<int16_t>(doc)) ? view : nullptr;
+}
+
+// VtWsGetName (doc, name, mode): mode 0 the window's name, 1 the file the
+// image was read from or saved to (empty for an image never saved).  The
+// name buffer holds kNameRoom bytes.
+LRESULT documentName(HWND active, const Args& a)
+{
+    constexpr size_t kNameRoom = 4096;
+    char* out = reinterpret_cast<char*>(a.at(1));
+    const int mode = a.i16(2);
+    if (!out || (mode != 0 && mode != 1))
+        return kBadArgument;
+    HWND view = documentWindow(active, a.i16(0));
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    if (!record)
+        return kNoImage;
+    std::string name;
+    if (mode == 0) {
+        name = record->title;
+    } else {
+        char file[COR_MAX_PATH + 1] = "";
+        if (CorImgControl(record->image, COR_CTL_FILE_NAME, 0, 0, file) >= 0) {
+            file[COR_MAX_PATH] = '\0';
+            name = file;
+        }
+    }
+    const size_t n = std::min(name.size(), kNameRoom - 1);
+    std::memcpy(out, name.data(), n);
+    out[n] = '\0';
+    return 0;
+}
+
+// VtWsGetId (title, id): the document id of the window of that name.
+LRESULT documentIdByName(const Args& a)
+{
+    auto* out = reinterpret_cast<unsigned char*>(a.at(1));
+    int16_t id = -1;
+    if (!out || !a.text(0))
+        return kBadArgument;
+    if (!FindDocIdByName(&id, a.text(0)))
+        return kNoImage;
+    std::memcpy(out, &id, sizeof id);
+    return 0;
+}
+
+// VtWsSelectFrames (first, count): the working frame range of the active
+// sequence; first -1 switches it off and keeps it, count -1 reaches to the
+// last frame.  -8 for a range outside the frames.
+LRESULT selectFrames(HWND mainWindow, HWND active, const Args& a)
+{
+    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    if (!record)
+        return kNoImage;
+    const auto first = static_cast<int32_t>(a.at(0));
+    const auto count = static_cast<int32_t>(a.at(1));
+    constexpr LRESULT kRefused = -8;
+    COR_FRAME_RANGE range {};
+    LONG frames = 0;
+    if (CorImgControl(record->image, COR_CTL_FRAME_RANGE, 0, 0, &range) < 0
+        || CorImgControl(record->image, COR_CTL_FRAME_COUNT, 0, 0, &frames) < 0)
+        return kRefused;
+    if (first == -1) {
+        range.on = 0;
+    } else {
+        if (first < 0 || first >= frames || count < -1 || count == 0)
+            return kRefused;
+        range.first = first;
+        range.count = count == -1 ? frames - first : count;
+        range.on = 1;
+    }
+    if (CorImgControl(record->image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range) < 0)
+        return kRefused;
+    BroadcastToolEvent(mainWindow, 1, TE_SEQUENCE_UPDATE, 0, reinterpret_cast<LPARAM>(active));
+    UpdateStatusControls();
+    return 0;
 }
 
 // Area-of-interest commands of the active image window; after the shape
@@ -574,6 +663,30 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         if (!active)
             return kNoImage;
         return zoom(active, a.i16(0));
+    case 23270: // VtWsRulerShow
+        if (!active)
+            return kNoImage;
+        SetRulersVisible(active, a.i16(0) != 0 ? 1 : 0);
+        return 0;
+    case 23271: { // VtWsRulerType: 0 cm, 1 inch, 2 pixels
+        ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+        if (!record)
+            return kNoImage;
+        const int units = a.i16(0);
+        if (units < 0 || units > 2)
+            return kBadArgument;
+        if (record->rulerUnits != units) {
+            record->rulerUnits = units;
+            InvalidateRulers(active, 1);
+        }
+        return 0;
+    }
+    case 23150:
+        return documentIdByName(a);
+    case 23160:
+        return documentName(active, a);
+    case 23394:
+        return selectFrames(mainWindow, active, a);
     case 23000: // VtWsChangeDescription
     case 23010: // VtWsChangeInfo
         if (!active)

@@ -1,0 +1,332 @@
+// Macro commands that fill a macro's arrays and strings, run from a BASIC
+// macro in a headless batch run: a buffer smaller than the data gets -7,
+// nothing is written into it and the program runs on; a buffer of the right
+// size gets the data.  And the commands of image documents and settings
+// that answer with names, frame ranges and the paste options.
+#include "batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using batch_run::dataFolder;
+using batch_run::Outcome;
+using batch_run::runProgram;
+using batch_run::writeText;
+
+// Each line of the macro's output is "label value".
+constexpr const char* kHelpers = "Sub Show(ByVal label As String, ByVal v As Long)\r\n"
+                                 " Print label & \" \" & CStr(v)\r\n"
+                                 "End Sub\r\n";
+
+Outcome runMacro(const std::string& name, const std::string& body)
+{
+    const std::string script = dataFolder() + name + ".vtm";
+    writeText(script, std::string(kHelpers) + body);
+    return runProgram({"--headless", "-S", script, "-M", name});
+}
+
+// A grey 8-bit image of 100 x 3 pixels travels widened: a row is 200 bytes
+// (100 Integers), the whole image 600 bytes (300 Integers).  The pixel
+// values are put first (i Mod 200 at place i) and read back.
+TEST(MacroBuffers, aTooSmallArrayGetsMinus7AndNothingAndTheRightSizeGetsTheData)
+{
+    const Outcome o = runMacro("Pixels",
+        "Sub Pixels()\r\n"
+        " Dim doc As Long, h As Long, i As Integer, rc As Long, same As Long\r\n"
+        " Dim rect(0 To 3) As Long\r\n"
+        " Dim small(0 To 9) As Integer, row(0 To 99) As Integer, area(0 To 299) As Integer\r\n"
+        " Dim back(0 To 299) As Integer, big(0 To 149) As Integer\r\n"
+        " doc = VtWsCreate(100, 3, 72, IMC_GRAY)\r\n"
+        " rect(0) = 0: rect(1) = 0: rect(2) = 99: rect(3) = 2\r\n"
+        " For i = 0 To 299: area(i) = i Mod 200: Next i\r\n"
+        " For i = 0 To 9: small(i) = 7: Next i\r\n"
+        " Show \"put-small\", VtDocPutArea(doc, rect(0), small(0), 2)\r\n"
+        " Show \"put\", VtDocPutArea(doc, rect(0), area(0), 2)\r\n"
+        " Show \"area-small\", VtDocGetArea(doc, rect(0), small(0), 1)\r\n"
+        " Show \"area-half\", VtDocGetArea(doc, rect(0), big(0), 1)\r\n"
+        " Show \"area-late\", VtDocGetArea(doc, rect(0), back(1), 1)\r\n"
+        " Show \"area\", VtDocGetArea(doc, rect(0), back(0), 1)\r\n"
+        " same = 0\r\n"
+        " For i = 0 To 299\r\n"
+        "  If back(i) = i Mod 200 Then same = same + 1\r\n"
+        " Next i\r\n"
+        " Show \"area-same\", same\r\n"
+        " h = VtDocOpenVri(doc, 1, rect(0))\r\n"
+        " Show \"line-small\", VtDocGetLine(h, 1, small(0))\r\n"
+        " Show \"line-late\", VtDocGetLine(h, 1, row(50))\r\n"
+        " Show \"line\", VtDocGetLine(h, 1, row(0))\r\n"
+        " same = 0\r\n"
+        " For i = 0 To 99\r\n"
+        "  If row(i) = (100 + i) Mod 200 Then same = same + 1\r\n"
+        " Next i\r\n"
+        " Show \"line-same\", same\r\n"
+        " Show \"putline-small\", VtDocPutLine(h, 1, small(0), 0)\r\n"
+        " rc = VtDocCloseVri(h)\r\n"
+        " same = 0\r\n"
+        " For i = 0 To 9\r\n"
+        "  If small(i) = 7 Then same = same + 1\r\n"
+        " Next i\r\n"
+        " Show \"small-untouched\", same\r\n"
+        " Print \"running\"\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "put-small -7\n"
+        "put 0\n"
+        "area-small -7\n"
+        "area-half -7\n"
+        "area-late -7\n"
+        "area 0\n"
+        "area-same 300\n"
+        "line-small -7\n"
+        "line-late -7\n"
+        "line 0\n"
+        "line-same 100\n"
+        "putline-small -7\n"
+        "small-untouched 10\n"
+        "running\n")
+        << o.err;
+}
+
+// The point list: four Longs hold two points.  A text of three points is
+// refused whole and leaves the array as it was; VtMorePts cannot add past
+// the array given to VtListPts either.
+TEST(MacroBuffers, thePointListRefusesPointsThatDoNotFitTheArray)
+{
+    const Outcome o = runMacro("Points",
+        "Sub Points()\r\n"
+        " Dim p(0 To 3) As Long, q(0 To 9) As Long, i As Integer, kept As Long\r\n"
+        " For i = 0 To 3: p(i) = -1: Next i\r\n"
+        " Show \"three\", VtListPts(p(0), \"1 2 3 4 5 6\")\r\n"
+        " kept = 0\r\n"
+        " For i = 0 To 3\r\n"
+        "  If p(i) = -1 Then kept = kept + 1\r\n"
+        " Next i\r\n"
+        " Show \"kept\", kept\r\n"
+        " Show \"late\", VtListPts(p(1), \"1 2 3 4\")\r\n"
+        " Show \"two\", VtListPts(p(0), \"1 2 3 4\")\r\n"
+        " Show \"values\", p(0) * 1000 + p(1) * 100 + p(2) * 10 + p(3)\r\n"
+        " Show \"more\", VtMorePts(\"5 6\")\r\n"
+        " Show \"pending\", VtListPts(p(0), \"1 2 3 4 9 \")\r\n"
+        " Show \"q\", VtListPts(q(0), \"1 2 3 4 5 6\")\r\n"
+        " Show \"q-more\", VtMorePts(\"7 8\")\r\n"
+        " Show \"q4\", q(6) * 10 + q(7)\r\n"
+        " Print \"running\"\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "three -7\n"
+        "kept 4\n"
+        "late -7\n"
+        "two 2\n"
+        "values 1234\n"
+        "more -7\n"
+        "pending -7\n"
+        "q 3\n"
+        "q-more 4\n"
+        "q4 78\n"
+        "running\n")
+        << o.err;
+}
+
+// Texts: "img###.tif" and 7 give "img007.tif" (10 characters and a NUL).
+// A string holds its length and the terminator behind it: an empty String
+// variable, a String of 9 blanks and a String * 9 are too small; 10 blanks
+// and a String * 10 hold it.  The same for a text a request brings (the caption), a 16-bit value a
+// request brings and a value the library writes itself.
+TEST(MacroBuffers, textsAndValuesThatDoNotFitTheVariableGetMinus7)
+{
+    const Outcome o = runMacro("Texts",
+        "Sub Texts()\r\n"
+        " Dim s As String, f9 As String * 9, f10 As String * 10, c As String * 255\r\n"
+        " Dim b As Byte, n As Integer, doc As Long\r\n"
+        " Show \"empty\", VtStAutoName(\"img###.tif\", 7, s)\r\n"
+        " Print \"empty-is [\" & s & \"]\"\r\n"
+        " s = Space$(9)\r\n"
+        " Show \"nine\", VtStAutoName(\"img###.tif\", 7, s)\r\n"
+        " Print \"nine-is [\" & s & \"]\"\r\n"
+        " Show \"fixed9\", VtStAutoName(\"img###.tif\", 7, f9)\r\n"
+        " s = Space$(10)\r\n"
+        " Show \"ten\", VtStAutoName(\"img###.tif\", 7, s)\r\n"
+        " Print \"ten-is [\" & s & \"]\"\r\n"
+        " Show \"fixed10\", VtStAutoName(\"img###.tif\", 7, f10)\r\n"
+        " Print \"fixed10-is [\" & f10 & \"]\"\r\n"
+        " s = \"\"\r\n"
+        " Show \"caption-empty\", VtAppGet(11, 0, s)\r\n"
+        " Show \"caption\", VtAppGet(11, 0, c)\r\n"
+        " Show \"caption-long\", Abs(Len(RTrim$(Left$(c, InStr(c, Chr$(0)) - 1))) > 0)\r\n"
+        " Show \"paste-byte\", VtAppGet(50, 0, b)\r\n"
+        " Show \"paste-integer\", VtAppGet(50, 0, n)\r\n"
+        " doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n"
+        " Show \"docid-byte\", VtDocGet(1, -3, b)\r\n"
+        " Show \"docid\", VtDocGet(1, -3, n)\r\n"
+        " Show \"docid-same\", Abs(n = doc)\r\n"
+        " Print \"running\"\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "empty -7\n"
+        "empty-is []\n"
+        "nine -7\n"
+        "nine-is [         ]\n"
+        "fixed9 -7\n"
+        "ten 0\n"
+        "ten-is [img007.tif]\n"
+        "fixed10 0\n"
+        "fixed10-is [img007.tif]\n"
+        "caption-empty -7\n"
+        "caption 0\n"
+        "caption-long 1\n"
+        "paste-byte -7\n"
+        "paste-integer 0\n"
+        "docid-byte -7\n"
+        "docid 0\n"
+        "docid-same 1\n"
+        "running\n")
+        << o.err;
+}
+
+// The paste options: 50 blend preview, 51 blend apply, 52 apply type (0 to
+// 2), 53 source percent (0 to 100); a value outside its range is refused
+// with -7 and changes nothing; other attributes are unknown (-5).
+TEST(MacroSettings, thePasteOptionsAreSetAndReadBack)
+{
+    const Outcome o = runMacro("Paste",
+        "Sub Paste()\r\n"
+        " Dim v As Integer\r\n"
+        " Show \"set50\", VtAppSet(50, 0)\r\n"
+        " Show \"set51\", VtAppSet(51, 0)\r\n"
+        " Show \"set52\", VtAppSet(52, 2)\r\n"
+        " Show \"set53\", VtAppSet(53, 40)\r\n"
+        " Show \"get50\", VtAppGet(50, 0, v): Show \"v50\", v\r\n"
+        " Show \"get51\", VtAppGet(51, 0, v): Show \"v51\", v\r\n"
+        " Show \"get52\", VtAppGet(52, 0, v): Show \"v52\", v\r\n"
+        " Show \"get53\", VtAppGet(53, 0, v): Show \"v53\", v\r\n"
+        " Show \"set52-3\", VtAppSet(52, 3)\r\n"
+        " Show \"set53-101\", VtAppSet(53, 101)\r\n"
+        " Show \"set53-neg\", VtAppSet(53, -1)\r\n"
+        " Show \"get52\", VtAppGet(52, 0, v): Show \"v52\", v\r\n"
+        " Show \"get53\", VtAppGet(53, 0, v): Show \"v53\", v\r\n"
+        " Show \"set50-1\", VtAppSet(50, 1)\r\n"
+        " Show \"get50\", VtAppGet(50, 0, v): Show \"v50\", v\r\n"
+        " Show \"set49\", VtAppSet(49, 0)\r\n"
+        " Show \"set58\", VtAppSet(58, 0)\r\n"
+        " Show \"get58\", VtAppGet(58, 0, v)\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "set50 0\nset51 0\nset52 0\nset53 0\n"
+        "get50 0\nv50 0\nget51 0\nv51 0\nget52 0\nv52 2\nget53 0\nv53 40\n"
+        "set52-3 -7\nset53-101 -7\nset53-neg -7\n"
+        "get52 0\nv52 2\nget53 0\nv53 40\n"
+        "set50-1 0\nget50 0\nv50 1\n"
+        "set49 -5\nset58 -5\nget58 -5\n")
+        << o.err;
+}
+
+// VtWsGetName: mode 0 the window's name (as VtWsChangeDescription 27 set
+// it), of a document id or of the active window (-3); a buffer too small
+// for it gets -7; an unknown document -6, an unknown mode -7.  VtWsGetId
+// finds the id by the name.
+TEST(MacroWorkspace, getNameAnswersTheWindowsName)
+{
+    const Outcome o = runMacro("Names",
+        "Sub Names()\r\n"
+        " Dim doc As Long, other As Long, s As String * 64, t As String * 3, id As Integer\r\n"
+        " Show \"noimage\", VtWsGetName(-3, s, 0)\r\n"
+        " doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n"
+        " Show \"rename\", VtWsChangeDescription(27, \"alpha\")\r\n"
+        " other = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n"
+        " Show \"rename2\", VtWsChangeDescription(27, \"beta gamma\")\r\n"
+        " Show \"byid\", VtWsGetName(doc, s, 0)\r\n"
+        " Print \"[\" & Left$(s, InStr(s, Chr$(0)) - 1) & \"]\"\r\n"
+        " Show \"active\", VtWsGetName(-3, s, 0)\r\n"
+        " Print \"[\" & Left$(s, InStr(s, Chr$(0)) - 1) & \"]\"\r\n"
+        " Show \"small\", VtWsGetName(doc, t, 0)\r\n"
+        " Show \"unknown\", VtWsGetName(999, s, 0)\r\n"
+        " Show \"badmode\", VtWsGetName(doc, s, 7)\r\n"
+        " Show \"file\", VtWsGetName(doc, s, 1)\r\n"
+        " Print \"[\" & Left$(s, InStr(s, Chr$(0)) - 1) & \"]\"\r\n"
+        " Show \"getid\", VtWsGetId(\"beta gamma\", id)\r\n"
+        " Show \"idsame\", Abs(id = other)\r\n"
+        " Show \"getid-none\", VtWsGetId(\"delta\", id)\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "noimage -6\n"
+        "rename 0\nrename2 0\n"
+        "byid 0\n[alpha]\n"
+        "active 0\n[beta gamma]\n"
+        "small -7\nunknown -6\nbadmode -7\n"
+        "file 0\n[]\n"
+        "getid 0\nidsame 1\ngetid-none -6\n")
+        << o.err;
+}
+
+// VtWsSelectFrames sets the working frame range of the active sequence:
+// a property written to the range (frame selector -2) reaches frames 1 and
+// 2 only.  Ranges outside the five frames are refused with -8, without an
+// image -6; first -1 switches the range off.
+TEST(MacroWorkspace, selectFramesSetsTheWorkingRange)
+{
+    const Outcome o = runMacro("Frames",
+        "Sub Frames()\r\n"
+        " Dim doc As Long, f As Long, z As Double, marks As String\r\n"
+        " Show \"noimage\", VtWsSelectFrames(0, 1)\r\n"
+        " doc = VtWsCreateEx(8, 8, 72, IMC_GRAY, 5)\r\n"
+        " Show \"select\", VtWsSelectFrames(1, 2)\r\n"
+        " Show \"beyond\", VtWsSelectFrames(4, 3)\r\n"
+        " Show \"outside\", VtWsSelectFrames(5, 1)\r\n"
+        " Show \"negative\", VtWsSelectFrames(-2, 1)\r\n"
+        " Show \"empty\", VtWsSelectFrames(0, 0)\r\n"
+        " Show \"write\", VtDocSetPropDbl(-3, DOCPROP_ZPOSITION, -2, 2.5)\r\n"
+        " marks = \"\"\r\n"
+        " For f = 0 To 4\r\n"
+        "  z = 0\r\n"
+        "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 And z = 2.5 Then marks = marks & \"x\" Else marks = marks & \"-\"\r\n"
+        " Next f\r\n"
+        " Print \"range \" & marks\r\n"
+        " Show \"tolast\", VtWsSelectFrames(3, -1)\r\n"
+        " Show \"write\", VtDocSetPropDbl(-3, DOCPROP_ZPOSITION, -2, 7.5)\r\n"
+        " marks = \"\"\r\n"
+        " For f = 0 To 4\r\n"
+        "  z = 0\r\n"
+        "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 And z = 7.5 Then marks = marks & \"x\" Else marks = marks & \"-\"\r\n"
+        " Next f\r\n"
+        " Print \"range \" & marks\r\n"
+        " Show \"off\", VtWsSelectFrames(-1, 0)\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "noimage -6\n"
+        "select 0\nbeyond -8\noutside -8\nnegative -8\nempty -8\n"
+        "write 0\nrange -xx--\n"
+        "tolast 0\nwrite 0\nrange ---xx\n"
+        "off 0\n")
+        << o.err;
+}
+
+// The ruler statements the view records replay: shown or hidden, units 0
+// (cm), 1 (inch) or 2 (pixels); other units -7, no image -6.
+TEST(MacroWorkspace, rulerStatementsReplay)
+{
+    const Outcome o = runMacro("Rulers",
+        "Sub Rulers()\r\n"
+        " Dim doc As Long\r\n"
+        " Show \"noimage\", VtWsRulerShow(1)\r\n"
+        " Show \"noimage-type\", VtWsRulerType(1)\r\n"
+        " doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n"
+        " Show \"show\", VtWsRulerShow(1)\r\n"
+        " Show \"pixels\", VtWsRulerType(2)\r\n"
+        " Show \"three\", VtWsRulerType(3)\r\n"
+        " Show \"negative\", VtWsRulerType(-1)\r\n"
+        " Show \"hide\", VtWsRulerShow(0)\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "noimage -6\nnoimage-type -6\nshow 0\npixels 0\nthree -7\nnegative -7\nhide 0\n") << o.err;
+}
+
+} // namespace
