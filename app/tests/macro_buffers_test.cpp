@@ -189,6 +189,110 @@ TEST(MacroBuffers, textsAndValuesThatDoNotFitTheVariableGetMinus7)
         << o.err;
 }
 
+// More commands that write into a variable or array of the macro, each
+// with a buffer one size too small (-7, the variable unchanged) and one
+// that holds the data.  The prompts answer without a dialog headless: OK
+// with the initial value.
+TEST(MacroBuffers, everyCommandThatFillsAVariableChecksItsSize)
+{
+    const std::string folder = dataFolder();
+    const Outcome o = runMacro("Variables",
+        "Sub Variables()\r\n"
+        " Dim b As Byte, n As Integer, l As Long, g As Single, x As Double, doc As Long\r\n"
+        " Dim s As String, f3 As String * 3, f32 As String * 32, f260 As String * 260\r\n"
+        " Dim two(0 To 1) As Long, four(0 To 3) As Long, box(0 To 3) As Long\r\n"
+        " b = 9: n = 9\r\n"
+        " Show \"getint-byte\", VtStGetInt(\"p\", b, 5, 0, 10): Show \"b\", b\r\n"
+        " Show \"getint\", VtStGetInt(\"p\", n, 5, 0, 10): Show \"n\", n\r\n"
+        " n = 9\r\n"
+        " Show \"getlong-integer\", VtStGetLong(\"p\", n, 5, 0, 10): Show \"n\", n\r\n"
+        " Show \"getlong\", VtStGetLong(\"p\", l, 6, 0, 10): Show \"l\", l\r\n"
+        " Show \"getdouble-single\", VtStGetDouble(\"p\", g, 1.5, 0, 10, 1)\r\n"
+        " Show \"getdouble\", VtStGetDouble(\"p\", x, 1.5, 0, 10, 1): Show \"x10\", x * 10\r\n"
+        " s = Space$(5)\r\n"
+        " Show \"getstring-short\", VtStGetString(\"p\", s, 20)\r\n"
+        " s = Space$(20)\r\n"
+        " Show \"getstring\", VtStGetString(\"p\", s, 20)\r\n"
+        " Show \"trackget-two\", VtTrackGet(two(0), 3)\r\n"
+        " Show \"trackget\", VtTrackGet(four(0), 3)\r\n"
+        " n = 0\r\n"
+        " Show \"window-integer\", VtAppGet(4, 0, n): Show \"n\", n\r\n"
+        " Show \"window\", VtAppGet(4, 0, l)\r\n"
+        " s = \"\"\r\n"
+        " Show \"system-empty\", VtAppGet(13, 0, s)\r\n"
+        " Show \"system\", VtAppGet(13, 0, f260)\r\n"
+        " s = \"\"\r\n"
+        " Show \"search-empty\", VtStSearchDir(\"" + folder + "\", \"Variables.vtm\", 0, s)\r\n"
+        " Show \"search\", VtStSearchDir(\"" + folder + "\", \"Variables.vtm\", 0, f260)\r\n"
+        " Print \"found \" & Right$(Left$(f260, InStr(f260, Chr$(0)) - 1), 13)\r\n"
+        " doc = VtWsCreate(20, 10, 72, IMC_GRAY)\r\n"
+        " Show \"rename\", VtWsChangeDescription(27, \"alpha\")\r\n"
+        " Show \"getid-byte\", VtWsGetId(\"alpha\", b)\r\n"
+        " Show \"getid\", VtWsGetId(\"alpha\", n): Show \"same\", Abs(n = doc)\r\n"
+        " Show \"title-short\", VtAppWindow(f3, l, 0)\r\n"
+        " Show \"title\", VtAppWindow(f32, l, 0)\r\n"
+        " Show \"docid-integer\", VtAppWindow(f32, n, 1)\r\n"
+        " Show \"setstr\", VtDocSetPropStr(-3, 10, 0, \"hello world\")\r\n"
+        " Show \"getstr-short\", VtDocGetPropStr(-3, 10, 0, f3)\r\n"
+        " Show \"getstr\", VtDocGetPropStr(-3, 10, 0, f32)\r\n"
+        " Print \"[\" & Left$(f32, InStr(f32, Chr$(0)) - 1) & \"]\"\r\n"
+        " Show \"setdbl\", VtDocSetPropDbl(-3, 2, 0, 2.5)\r\n"
+        " Show \"getdbl-single\", VtDocGetPropDbl(-3, 2, 0, g)\r\n"
+        " Show \"getdbl\", VtDocGetPropDbl(-3, 2, 0, x): Show \"x10\", x * 10\r\n"
+        " Show \"getlong-integer\", VtDocGetPropLong(-3, 2, 0, n)\r\n"
+        " box(0) = 2: box(1) = 3: box(2) = 11: box(3) = 7\r\n"
+        " Show \"box-short\", VtAoiCreateBox(two(0))\r\n"
+        " Show \"box\", VtAoiCreateBox(box(0))\r\n"
+        " two(0) = -1: two(1) = -1\r\n"
+        " Show \"aoirect-short\", VtAoiGet(101, 0, two(0)): Show \"two\", two(0) + two(1)\r\n"
+        " Show \"aoirect\", VtAoiGet(101, 0, four(0))\r\n"
+        " Show \"corner\", four(0) * 100 + four(1)\r\n"
+        " Show \"aoicount-byte\", VtAoiGet(100, 0, b)\r\n"
+        " Print \"running\"\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "getint-byte -7\nb 9\n"
+        "getint 1\nn 5\n"
+        "getlong-integer -7\nn 9\n"
+        "getlong 1\nl 6\n"
+        "getdouble-single -7\n"
+        "getdouble 1\nx10 15\n"
+        "getstring-short -7\n"
+        "getstring 1\n"
+        "trackget-two -7\n"
+        "trackget 0\n"
+        "window-integer -7\nn 0\n"
+        "window 0\n"
+        "system-empty -7\n"
+        "system 0\n"
+        "search-empty -7\n"
+        "search 1\n"
+        "found Variables.vtm\n"
+        "rename 0\n"
+        "getid-byte -7\n"
+        "getid 0\nsame 1\n"
+        "title-short -7\n"
+        "title 0\n"
+        "docid-integer -7\n"
+        "setstr 0\n"
+        "getstr-short -7\n"
+        "getstr 0\n"
+        "[hello world]\n"
+        "setdbl 0\n"
+        "getdbl-single -7\n"
+        "getdbl 0\nx10 25\n"
+        "getlong-integer -7\n"
+        "box-short -7\n"
+        "box 0\n"
+        "aoirect-short -7\ntwo -2\n"
+        "aoirect 0\n"
+        "corner 203\n"
+        "aoicount-byte -7\n"
+        "running\n")
+        << o.err;
+}
+
 // The paste options: 50 blend preview, 51 blend apply, 52 apply type (0 to
 // 2), 53 source percent (0 to 100); a value outside its range is refused
 // with -7 and changes nothing; other attributes are unknown (-5).
