@@ -413,6 +413,92 @@ TEST(MacroWorkspace, selectFramesSetsTheWorkingRange)
         << o.err;
 }
 
+// Frame editing of a sequence of five frames whose Z positions are 0, 10,
+// 20, 30, 40: a frame that is no longer there has no position ("-").
+constexpr const char* kFrameMarks = "Function Marks() As String\r\n"
+                                    " Dim f As Long, z As Double, m As String\r\n"
+                                    " For f = 0 To 5\r\n"
+                                    "  z = -1\r\n"
+                                    "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 Then m = m & CStr(z) & \" \" Else m = m & \"- \"\r\n"
+                                    " Next f\r\n"
+                                    " Marks = m\r\n"
+                                    "End Function\r\n"
+                                    "Sub Five()\r\n"
+                                    " Dim doc As Long, f As Long, rc As Long\r\n"
+                                    " doc = VtWsCreateEx(8, 8, 72, IMC_GRAY, 5)\r\n"
+                                    " For f = 0 To 4\r\n"
+                                    "  rc = VtDocSetPropDbl(-3, DOCPROP_ZPOSITION, f, f * 10)\r\n"
+                                    " Next f\r\n"
+                                    "End Sub\r\n";
+
+// VtWsDeleteFrames takes frames out of the sequence (count -1: to the
+// last); frames outside it are refused with -8, without an image -6.
+TEST(MacroWorkspace, deleteFramesTakesFramesOut)
+{
+    std::string macro = kFrameMarks;
+    macro.append("Sub Deleting()\r\n"
+              " Show \"noimage\", VtWsDeleteFrames(0, 1)\r\n"
+              " Five\r\n"
+              " Print Marks()\r\n"
+              " Show \"outside\", VtWsDeleteFrames(5, 1)\r\n"
+              " Show \"toomany\", VtWsDeleteFrames(3, 3)\r\n"
+              " Show \"negative\", VtWsDeleteFrames(-2, 1)\r\n"
+              " Show \"none\", VtWsDeleteFrames(1, 0)\r\n"
+              " Print Marks()\r\n"
+              " Show \"delete\", VtWsDeleteFrames(1, 2)\r\n"
+              " Print Marks()\r\n"
+              " Show \"tolast\", VtWsDeleteFrames(1, -1)\r\n"
+              " Print Marks()\r\n"
+              "End Sub\r\n");
+    const Outcome o = runMacro("Deleting", macro);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "noimage -6\n"
+        "0 10 20 30 40 - \n"
+        "outside -8\ntoomany -8\nnegative -8\nnone -8\n"
+        "0 10 20 30 40 - \n"
+        "delete 0\n"
+        "0 30 40 - - - \n"
+        "tolast 0\n"
+        "0 - - - - - \n")
+        << o.err;
+}
+
+// VtWsSubSampleFrames opens a new window with every interval-th frame of
+// the working range from its frame start on; a start outside the range or
+// an interval below 2 is refused with -8.
+TEST(MacroWorkspace, subSampleFramesMakesANewSequence)
+{
+    std::string macro = kFrameMarks;
+    macro.append("Sub Sampling()\r\n"
+              " Dim doc As Long, id As Integer\r\n"
+              " Show \"noimage\", VtWsSubSampleFrames(0, 2)\r\n"
+              " Five\r\n"
+              " Show \"interval1\", VtWsSubSampleFrames(0, 1)\r\n"
+              " Show \"startout\", VtWsSubSampleFrames(5, 2)\r\n"
+              " Show \"all\", VtWsSubSampleFrames(0, 2)\r\n"
+              " Print Marks()\r\n"
+              " Show \"back\", VtAppSelectDoc(DOCSEL_PREVID) >= 0\r\n"
+              " Print Marks()\r\n"
+              " Show \"range\", VtWsSelectFrames(1, 4)\r\n"
+              " Show \"ranged\", VtWsSubSampleFrames(1, 2)\r\n"
+              " Print Marks()\r\n"
+              "End Sub\r\n");
+    const Outcome o = runMacro("Sampling", macro);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "noimage -6\n"
+        "interval1 -8\nstartout -8\n"
+        "all 0\n"
+        "0 20 40 - - - \n"
+        "back -1\n"
+        "0 10 20 30 40 - \n"
+        "range 0\n"
+        "ranged 0\n"
+        "20 40 - - - - \n")
+        << o.err;
+}
+
 // The ruler statements the view records replay: shown or hidden, units 0
 // (cm), 1 (inch) or 2 (pixels); other units -7, no image -6.
 TEST(MacroWorkspace, rulerStatementsReplay)

@@ -4,6 +4,7 @@
 #include "ui/macrocmd.h"
 
 #include "app.h"
+#include "corcnv.h"
 #include "corimg.h"
 #include "macromsg.h"
 #include "model/aoistate.h"
@@ -17,6 +18,7 @@
 #include "ui/state.h"
 #include "ui/toolbar.h"
 #include "progress.h"
+#include "strings_app.h"
 #include "requests/state.h"
 #include "ksgrid32.h"
 #include "opxhst.h"
@@ -26,10 +28,12 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/display.h"
+#include "vtutil/imageprops.h"
 #include "vtutil32.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -179,6 +183,116 @@ LRESULT selectFrames(HWND mainWindow, HWND active, const Args& a)
     BroadcastToolEvent(mainWindow, 1, TE_SEQUENCE_UPDATE, 0, reinterpret_cast<LPARAM>(active));
     UpdateStatusControls();
     return 0;
+}
+
+int frameCountOf(int image)
+{
+    LONG frames = 0;
+    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames) < 0 ? 0 : static_cast<int>(frames);
+}
+
+// VtWsDeleteFrames (first, count): count -1 reaches to the last frame.
+// Deleting every frame closes the window; otherwise the frames move into an
+// image of their own that the frame undo keeps.  -8 for frames outside
+// the sequence.
+LRESULT deleteFrames(HWND active, const Args& a)
+{
+    constexpr LRESULT kRefused = -8;
+    ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    if (!record)
+        return kNoImage;
+    const int image = record->image;
+    const int frames = frameCountOf(image);
+    int first = static_cast<int32_t>(a.at(0));
+    int count = static_cast<int32_t>(a.at(1));
+    if (count == -1)
+        count = frames - first;
+    if (first < 0 || first >= frames || count <= 0 || count > frames - first)
+        return kRefused;
+    if (count == frames) {
+        HWND frame = FindFrameOfView(active);
+        PostMessage(frame ? frame : active, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    LONG type = 0;
+    WORD size[2] = {};
+    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, size) < 0)
+        return kRefused;
+    const int extracted = CorImgCreateEx(size[0], size[1], 0, static_cast<int>(type), 0);
+    if (extracted < 0)
+        return kRefused;
+    if (CorImgCopyFrames(extracted, image, first, count, -1) < 0) {
+        CorImgFree(extracted);
+        return kRefused;
+    }
+    const LONG remaining = frameCountOf(image);
+    COR_FRAME_RANGE all {0, remaining, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
+    CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    InvalidateRect(active, nullptr, FALSE);
+    RefreshSequenceWindow(active);
+    // The undo takes the extracted image (and frees it when frame undo is off).
+    SaveFrameUndo(record, 3, extracted, first, count, nullptr, LoadText(IDS_DELETE_FRAMES));
+    return 0;
+}
+
+// VtWsSubSampleFrames (start, interval): a new window with every
+// interval-th frame of the working range (of all frames while the range is
+// off), from the range's frame start on.  -8 for a start outside the range,
+// an interval below 2 or a range of fewer than 2 frames.
+LRESULT subSampleFrames(HWND active, const Args& a)
+{
+    constexpr LRESULT kRefused = -8;
+    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    if (!record)
+        return kNoImage;
+    const int image = record->image;
+    COR_FRAME_RANGE range {};
+    CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range);
+    int runFirst = 0, runCount = frameCountOf(image);
+    if (range.on) {
+        runFirst = range.first;
+        runCount = range.count;
+    }
+    const int start = static_cast<int32_t>(a.at(0));
+    const int interval = static_cast<int32_t>(a.at(1));
+    if (runCount < 2 || start < 0 || start >= runCount || interval < 2)
+        return kRefused;
+    LONG type = 0;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    CORAREA source = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+    if (!source)
+        return kRefused;
+    int result = -1;
+    int taken = 0;
+    for (int f = runFirst + start; f < runFirst + runCount; f += interval, ++taken) {
+        const int one = CorCnvToTypeEx(source, static_cast<int>(type), f, 1, nullptr);
+        if (one < 0) {
+            taken = -1;
+            break;
+        }
+        if (result < 0) {
+            result = one;
+            KsCopyImageProperties(result, image, TRUE);
+        } else if (CorImgCopyFrames(result, one, 0, 1, -1) < 0) {
+            CorImgFree(one);
+            taken = -1;
+            break;
+        } else {
+            CorImgFree(one);
+        }
+        KsCopyFrameProperties(result, taken, image, f);
+    }
+    CorImgCloseArea(source);
+    if (taken < 0) {
+        if (result >= 0)
+            CorImgFree(result);
+        return kRefused;
+    }
+    CorImgControl(result, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    char title[IMAGEWIN_TITLE_MAX + 64];
+    std::snprintf(title, sizeof title, LoadText(IDS_SUBSAMPLED_TITLE), record->title);
+    return OpenImageWindow(nullptr, result, title, 0) ? 0 : kRefused;
 }
 
 // Area-of-interest commands of the active image window; after the shape
@@ -685,8 +799,12 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         return documentIdByName(a);
     case 23160:
         return documentName(active, a);
+    case 23392:
+        return deleteFrames(active, a);
     case 23394:
         return selectFrames(mainWindow, active, a);
+    case 23395:
+        return subSampleFrames(active, a);
     case 23000: // VtWsChangeDescription
     case 23010: // VtWsChangeInfo
         if (!active)
