@@ -191,14 +191,15 @@ struct ArgExtent {
 // The declared calls running on this thread, innermost first; each one's
 // extents live on its own stack frame.
 struct RunningCall {
-    const std::vector<ArgExtent>* extents;
+    const ArgExtent* extents;
+    size_t count;
     const RunningCall* outer;
 };
 thread_local const RunningCall* t_running = nullptr;
 
 class RunningCallScope {
 public:
-    explicit RunningCallScope(const std::vector<ArgExtent>& extents) : m_call {&extents, t_running} { t_running = &m_call; }
+    RunningCallScope(const ArgExtent* extents, size_t count) : m_call {extents, count, t_running} { t_running = &m_call; }
     ~RunningCallScope() { t_running = m_call.outer; }
     RunningCallScope(const RunningCallScope&) = delete;
     RunningCallScope& operator=(const RunningCallScope&) = delete;
@@ -291,9 +292,13 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
         VType type;
     };
     std::vector<CopyBack> back;
-    std::vector<ArgExtent> extents;
+    // At most one extent per parameter; small calls keep them on the stack.
+    ArgExtent extentBuf[kSmall];
+    std::vector<ArgExtent> extentBig(np > kSmall ? np : 0);
+    ArgExtent* extents = np > kSmall ? extentBig.data() : extentBuf;
+    size_t extentCount = 0;
     auto extent = [&](const void* p, size_t size) {
-        if (p) extents.push_back({static_cast<const unsigned char*>(p), size});
+        if (p) extents[extentCount++] = {static_cast<const unsigned char*>(p), size};
     };
     for (size_t k = 0; k < np; ++k) {
         const ParamInfo& p = d.params[k];
@@ -365,7 +370,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
     void* rvp = &big;
     if (data->ret == &ffi_type_float || data->ret == &ffi_type_double || data->ret == &ffi_type_pointer) rvp = &rv;
     {
-        RunningCallScope running(extents);
+        RunningCallScope running(extents, extentCount);
         ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues);
     }
     // copy results back into the macro's variables
@@ -407,7 +412,9 @@ extern "C" VTBENG_API int64_t vtbengArgCapacity(const void* address)
     const vtbeng::RunningCall* call = vtbeng::t_running;
     if (!call || !address) return -1;
     const auto* p = static_cast<const unsigned char*>(address);
-    for (const vtbeng::ArgExtent& e : *call->extents)
+    for (size_t k = 0; k < call->count; ++k) {
+        const vtbeng::ArgExtent& e = call->extents[k];
         if (p >= e.start && p < e.start + e.size) return int64_t(e.start + e.size - p);
+    }
     return -1;
 }
