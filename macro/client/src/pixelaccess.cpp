@@ -189,7 +189,7 @@ LONG serveArea(HWND mainWindow, const MacroRequest* r, bool write)
 // sent to it from another.
 LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
 {
-    if (!buffer)
+    if (!buffer || (rect && !vtmcall::callerHolds(rect, 16)))
         return kBadArgument;
     doc = static_cast<int16_t>(doc);
     mode = static_cast<int16_t>(mode);

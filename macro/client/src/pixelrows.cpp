@@ -418,6 +418,9 @@ LONG openHere(LONG doc, LONG mode, const void* rect, bool aoi)
 {
     doc = static_cast<int16_t>(doc);
     mode = static_cast<int16_t>(mode);
+    // The rectangle is four Longs.
+    if (rect && !vtmcall::callerHolds(rect, 16))
+        return kBadArgument;
     if (!vtmcall::isMainProcess())
         return openRemote(doc, mode, rect, aoi);
     RECT r {};
