@@ -436,7 +436,8 @@ constexpr const char* kFrameMarks = "Function Marks() As String\r\n"
                                     "End Sub\r\n";
 
 // VtWsDeleteFrames takes frames out of the sequence (count -1: to the
-// last); frames outside it are refused with -8, without an image -6.
+// last) and the undo puts them back; frames outside it are refused with
+// -8, without an image -6.
 TEST(MacroWorkspace, deleteFramesTakesFramesOut)
 {
     std::string macro = kFrameMarks;
@@ -451,6 +452,10 @@ TEST(MacroWorkspace, deleteFramesTakesFramesOut)
               " Print Marks()\r\n"
               " Show \"delete\", VtWsDeleteFrames(1, 2)\r\n"
               " Print Marks()\r\n"
+              " Show \"undo\", VtWsUndo(0)\r\n"
+              " Print Marks()\r\n"
+              " Show \"again\", VtWsDeleteFrames(1, 2)\r\n"
+              " Print Marks()\r\n"
               " Show \"tolast\", VtWsDeleteFrames(1, -1)\r\n"
               " Print Marks()\r\n"
               "End Sub\r\n");
@@ -462,6 +467,10 @@ TEST(MacroWorkspace, deleteFramesTakesFramesOut)
         "outside -8\ntoomany -8\nnegative -8\nnone -8\n"
         "0 10 20 30 40 - \n"
         "delete 0\n"
+        "0 30 40 - - - \n"
+        "undo 0\n"
+        "0 10 20 30 40 - \n"
+        "again 0\n"
         "0 30 40 - - - \n"
         "tolast 0\n"
         "0 - - - - - \n")
