@@ -109,4 +109,17 @@ inline void writeText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Writes the macro body into a script of its own (with a helper Sub
+// Show(label, value) that prints "label value") and runs its Sub `name`.
+inline Outcome runMacro(const std::string& name, const std::string& body)
+{
+    const std::string script = dataFolder() + name + ".vtm";
+    std::string text = "Sub Show(ByVal label As String, ByVal v As Long)\r\n"
+                       " Print label & \" \" & CStr(v)\r\n"
+                       "End Sub\r\n";
+    text += body;
+    writeText(script, text);
+    return runProgram({"--headless", "-S", script, "-M", name});
+}
+
 } // namespace batch_run
