@@ -78,9 +78,11 @@ TEST(MacroEditorOnScreen, EditMacroShowsTheScriptWithLineNumbersAndTheCaretPlace
     ASSERT_NE(widget, nullptr);
     auto* bar = widget->findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
-    ASSERT_GE(bar->actions().size(), 5);
+    ASSERT_GE(bar->actions().size(), 7);
     EXPECT_EQ(bar->actions()[0]->text(), "&File");
-    EXPECT_EQ(bar->actions()[3]->text(), "&Sheet");
+    EXPECT_EQ(bar->actions()[2]->text(), "&View");
+    EXPECT_EQ(bar->actions()[4]->text(), "&Debug");
+    EXPECT_EQ(bar->actions()[5]->text(), "&Sheet");
 
     const QImage shot = vtdisplay::grabWindow(editor).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());

@@ -198,6 +198,11 @@ const std::string& GetProgramFolder()
         ResolveProgramPaths(executableFolder());
     return app().programFolder;
 }
+const std::string& GetSiteProfilePath()
+{
+    GetProgramFolder();
+    return app().siteProfilePath;
+}
 const std::string& GetProfilePath()
 {
     GetProgramFolder();
@@ -367,8 +372,14 @@ void ResolveProgramPaths(const std::string& programFolder)
 {
     app().programFolder = withSlash(programFolder);
     const std::string& f = app().programFolder;
-    app().profilePath = f + "vtwin32.ini";
-    app().defaultDataFolder = f + "Documents and Settings/";
+    app().siteProfilePath = f + "vtwin32.ini";
+    // The folder that holds the user's settings (GetWindowsDirectory
+    // answers it), not the program's folder, which an installation keeps
+    // read-only.
+    char config[MAX_PATH] = {};
+    GetWindowsDirectory(config, sizeof config);
+    app().profilePath = withSlash(config) + "vtwin32.ini";
+    app().defaultDataFolder = withSlash(DataHomeFolder()) + "VistrelPrime/";
     if (app().userDataFolder.empty())
         app().userDataFolder = app().defaultDataFolder;
     app().logsFolder = f + "Logs";
@@ -376,9 +387,35 @@ void ResolveProgramPaths(const std::string& programFolder)
     app().supportHelpFile = f + "Help/Support6.chm";
 }
 
+void ResolveDataFolders(int folderType, const std::string& siteFolder)
+{
+    if (!siteFolder.empty()) {
+        const std::string folder = withSlash(siteFolder);
+        SetUserDataFolder(folder[0] == '/' ? folder : GetProgramFolder() + folder);
+        return;
+    }
+    if (folderType == 2) {
+        if (const char* home = std::getenv("HOME"); home && *home) {
+            SetUserDataFolder(withSlash(home) + "Documents/" + GetNameAndVersion());
+            return;
+        }
+    }
+    SetUserDataFolder(GetDefaultDataFolder());
+}
+
+void SeedUserProfile()
+{
+    const std::string& user = GetProfilePath();
+    const std::string& site = GetSiteProfilePath();
+    if (!fileExists(user) && fileExists(site))
+        CopyFile(site.c_str(), user.c_str(), TRUE);
+}
+
 void ChooseFftLibrary()
 {
-    const std::string& ini = GetProfilePath();
+    // The site's switch of the FFT library variant, in the program folder
+    // as the libraries it copies.
+    const std::string& ini = GetSiteProfilePath();
     if (GetPrivateProfileInt("FFTLIB", "SwitchMode", 0, ini.c_str()) != 1)
         return;
     WritePrivateProfileString("FFTLIB", "SwitchMode", "0", ini.c_str());
@@ -584,8 +621,8 @@ int PublishMainWindow(HWND window)
     if (app().sharedWindow && !app().sharedView)
         app().sharedView = MapViewOfFile(app().sharedWindow, FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (app().sharedView) {
-        const uint32_t id = vtHandleId(window);
-        std::memcpy(app().sharedView, &id, sizeof id);
+        app().publishedId = vtHandleId(window);
+        std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(app().sharedView)).store(app().publishedId);
     }
     if (app().startupMutex)
         ReleaseMutex(app().startupMutex);
@@ -595,8 +632,11 @@ int PublishMainWindow(HWND window)
 int WithdrawMainWindow()
 {
     if (app().sharedView) {
-        const uint32_t zero = 0;
-        std::memcpy(app().sharedView, &zero, sizeof zero);
+        // Only the window this process wrote is taken back: a record that
+        // names another instance by now stays as it is.
+        uint32_t expected = app().publishedId;
+        std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(app().sharedView)).compare_exchange_strong(expected, 0);
+        app().publishedId = 0;
         UnmapViewOfFile(app().sharedView);
         app().sharedView = nullptr;
     }
@@ -803,6 +843,7 @@ bool CVtwinApp::startInstance()
     ResetStatementBuffer();
     setAppName(GetAppName());
     setProfileName("vtwin32.ini");
+    SeedUserProfile();
     ReadMenuFileOption(args());
     HWND frame = CreateMainFrame(AppInstance());
     if (!frame)
@@ -818,7 +859,12 @@ bool CVtwinApp::startInstance()
     SetProgressCallback(&AppProgressCallback);
     // Sets an option of the area library; the answer is of no use here.
     OpxAoiGetInfo(nullptr, AOI_INFO_OPTION, 1, 1, nullptr);
-    InitIpc(frame, &AppProgressCallback);
+    // A batch run serves its own macro only: other processes keep reaching
+    // the instance the user runs.
+    if (m_options.batch)
+        InitIpcPrivate(frame, &AppProgressCallback);
+    else
+        InitIpc(frame, &AppProgressCallback);
     SetMacroCommandHandler(&DispatchMacroCommand);
     SetOutputToStdout(vtsysIsHeadless() != 0);
     PreloadTools();
@@ -897,7 +943,8 @@ bool CVtwinApp::onIdle(LONG count)
         app().firstIdle = false;
         HWND main = GetMainWindow();
         BroadcastToolEvent(main, 1, TE_STARTUP_DONE, 0, 0);
-        if (HKEY root = OpenRootKey(main, 1, KEY_ALL_ACCESS)) {
+        HKEY root = m_options.batch ? nullptr : OpenRootKey(main, 1, KEY_ALL_ACCESS);
+        if (root) {
             SetRegistryInt(PREFERENCES_SECTION, "SkinSafeMode", 0, root);
             CloseRootKey(root);
         }

@@ -29,10 +29,26 @@ int GetMenuLock();
 int GetAllowNewLook();
 
 const std::string& GetProgramFolder(); // with a trailing '/'; also the tool folder
-const std::string& GetProfilePath();   // program folder + "vtwin32.ini"
+// The site's settings beside the program (program folder + "vtwin32.ini"):
+// read, never written by the program.
+const std::string& GetSiteProfilePath();
+// The user's own "vtwin32.ini" in the user's configuration folder: what the
+// program and its tools read and write as their private profile.
+const std::string& GetProfilePath();
+// The user's data folder of the default settings-folder type: "VistrelPrime"
+// below the user's data home (DataHomeFolder), with a trailing '/'.
 const std::string& GetDefaultDataFolder();
 const std::string& GetUserDataFolder(); // trailing '/'
 void SetUserDataFolder(const std::string& folder);
+// Chooses the user data folder: the site's SettingsFolder when it names one
+// (relative to the program folder), else by the settings-folder type: 2 the
+// user's documents folder ($HOME/Documents) + the name and version, any
+// other type the default data folder.  Nothing is created here: the files
+// written there create their folders.
+void ResolveDataFolders(int folderType, const std::string& siteFolder);
+// Gives the user a profile of their own on first use: a copy of the site's,
+// so that tools find the site's values there.
+void SeedUserProfile();
 const std::string& GetLogsFolder();   // program folder + "Logs"
 const std::string& GetMenuFileName(); // "Complete.mnu" unless -I names another
 void SetMenuFileName(const std::string& name);

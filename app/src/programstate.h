@@ -13,6 +13,7 @@
 #include "vtsys/windows.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ struct AppInfo {
     int menuLock = 1;
     int allowNewLook = 1;
     std::string programFolder;
+    std::string siteProfilePath;
     std::string profilePath;
     std::string defaultDataFolder;
     std::string userDataFolder;
@@ -81,6 +83,7 @@ struct AppInfo {
     HANDLE startupMutex = nullptr;
     HANDLE sharedWindow = nullptr;
     void* sharedView = nullptr;
+    uint32_t publishedId = 0; // the window id written into the shared record
 };
 
 struct ProgramState {

@@ -87,7 +87,7 @@ TEST_F(BatchRun, printOutputGoesToStandardOutputAndTheProgramEndsWithTheMacro)
     ASSERT_EQ(PublishMainWindow(frame), 1);
     const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "hello 3\nline 1\nline 2\n");
+    EXPECT_EQ(o.out, "hello 3 \nline 1 \nline 2 \n"); // a number prints with a space after it
     EXPECT_EQ(o.err.find("File:"), std::string::npos) << o.err;
     // Loading the file made it a proper script and wrote it back.
     EXPECT_EQ(readFile(script).compare(0, 17, "Option Explicit\r\n"), 0);

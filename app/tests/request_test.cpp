@@ -157,8 +157,10 @@ TEST(AppRequest, FoldersAndProfilePath)
     char buffer[REQ_TEXT_BUFFER_SIZE];
     request(REQ_GET_MODULE_FOLDER, reinterpret_cast<LPARAM>(buffer));
     EXPECT_EQ(std::string(buffer), testBinaryFolder());
+    // The profile tools write is the user's own, in the user's
+    // configuration folder: the program folder may not be writable.
     request(REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(buffer));
-    EXPECT_EQ(std::string(buffer), testBinaryFolder() + "vtwin32.ini");
+    EXPECT_EQ(std::string(buffer), std::string(std::getenv("XDG_CONFIG_HOME")) + "/VistrelPrime/vtwin32.ini");
 }
 
 TEST(AppRequest, RegisterAndUnregisterClients)

@@ -757,6 +757,24 @@ TEST_F(Script, theClosedWindowBufferKeepsTheNewestWholeLines)
     ResetOutput();
 }
 
+// A text with the length the macro library passes arrives whole: the
+// kept text has its NUL characters, the window shows it without them.
+TEST_F(Script, outputTextWithNulCharactersArrivesWhole)
+{
+    ResetOutput();
+    static const char text[] = "a\0b\r\n";
+    EXPECT_EQ(command(frame, 26230, {reinterpret_cast<LONG_PTR>(text), 5}), 0);
+    EXPECT_EQ(OutputText(), std::string("a\0b\r\n", 5));
+    EXPECT_EQ(command(frame, 26200, {1}), 0);
+    ASSERT_NE(GetOutputWindow(), nullptr);
+    EXPECT_EQ(OutputText(), "ab\r\n");
+    EXPECT_EQ(command(frame, 26230, {reinterpret_cast<LONG_PTR>(text), 5}), 0);
+    EXPECT_EQ(command(frame, 26230, {reinterpret_cast<LONG_PTR>(text), -1}), 0);
+    EXPECT_EQ(OutputText(), "ab\r\nab\r\na");
+    EXPECT_EQ(command(frame, 26200, {0}), 0);
+    ResetOutput();
+}
+
 // One text longer than 32767 characters is taken whole (its length does
 // not wrap): its newest part is kept.
 TEST_F(Script, regression_output_text_longer_than_16_bits)

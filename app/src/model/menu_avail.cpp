@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -43,6 +45,36 @@ bool endsWithNoCase(const std::string& s, const char* suffix)
     return vtbase::endsWithNoCase(s, suffix);
 }
 
+// The names in a folder.  A menu file asks about the same folder once per
+// item, so the list is kept while the folder's modification time (which a
+// file added or removed changes) stays the same.
+const std::vector<std::string>& folderNames(const std::string& folder)
+{
+    struct Listing {
+        std::string folder;
+        timespec modified {};
+        std::vector<std::string> names;
+    };
+    static Listing kept;
+    const std::string path = folder.empty() ? "." : folder;
+    struct stat st {};
+    const bool known = stat(path.c_str(), &st) == 0;
+    if (known && kept.folder == path && kept.modified.tv_sec == st.st_mtim.tv_sec
+        && kept.modified.tv_nsec == st.st_mtim.tv_nsec)
+        return kept.names;
+    kept = Listing {};
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* e = readdir(dir))
+            kept.names.emplace_back(e->d_name);
+        closedir(dir);
+    }
+    if (known) {
+        kept.folder = path;
+        kept.modified = st.st_mtim;
+    }
+    return kept.names;
+}
+
 // A tool library named "x.dll" is the file itself or the shared object the
 // module loader would take for it (x.so or libx.so, case ignored).
 bool moduleFileInFolder(const std::string& folder, std::string name)
@@ -61,19 +93,12 @@ bool moduleFileInFolder(const std::string& folder, std::string name)
     const std::string want2 = "lib" + stem + ".so";
     if (opensForReading(folder + want1) || opensForReading(folder + want2))
         return true;
-    bool found = false;
-    if (DIR* dir = opendir(folder.empty() ? "." : folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (menuCompareNoCase(e->d_name, want1.c_str()) == 0 || menuCompareNoCase(e->d_name, want2.c_str()) == 0
-                || menuCompareNoCase(e->d_name, name.c_str()) == 0) {
-                found = opensForReading(folder + e->d_name);
-                if (found)
-                    break;
-            }
-        }
-        closedir(dir);
-    }
-    return found;
+    for (const std::string& entry : folderNames(folder))
+        if ((menuCompareNoCase(entry.c_str(), want1.c_str()) == 0 || menuCompareNoCase(entry.c_str(), want2.c_str()) == 0
+                || menuCompareNoCase(entry.c_str(), name.c_str()) == 0)
+            && opensForReading(folder + entry))
+            return true;
+    return false;
 }
 
 // Reads the integration list once; found when it names the executable's folder.

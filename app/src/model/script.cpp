@@ -58,8 +58,12 @@ std::string resolveScriptName(const std::string& name)
     return inScripts;
 }
 
+// A batch run leaves the user's session alone: the editor's hand-shake
+// values and the current script belong to the instance the user runs.
 void setEditorValue(const char* name, int value)
 {
+    if (script().batch)
+        return;
     if (HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS)) {
         SetRegistryInt(kEditorSection, name, value, root);
         CloseRootKey(root);
@@ -68,6 +72,8 @@ void setEditorValue(const char* name, int value)
 
 void rememberCurrentScript(const std::string& path)
 {
+    if (script().batch)
+        return;
     if (HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS)) {
         SetRegistryString(PREFERENCES_SECTION, "CurrentScript", path.c_str(), root);
         CloseRootKey(root);
@@ -136,7 +142,8 @@ int LoadScript(const std::string& name, bool showErrors)
     VtBasicControl(VTB_FILENAME, 1, handed.data());
     rememberCurrentScript(handed);
     rebuildMenus();
-    WritePrivateProfileString(PREFERENCES_SECTION, "CompileFailed", "0", GetProfilePath().c_str());
+    if (!script().batch)
+        WritePrivateProfileString(PREFERENCES_SECTION, "CompileFailed", "0", GetProfilePath().c_str());
     return 1;
 }
 

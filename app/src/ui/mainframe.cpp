@@ -248,6 +248,10 @@ constexpr const char* kDockStateSection = "DockState";
 
 void saveFrameState(HWND window)
 {
+    // A batch run's frame is nobody's session: the user's bars, placement
+    // and preferences stay as the user's own instance keeps them.
+    if (IsBatchRun())
+        return;
     if (auto* frame = dynamic_cast<appfw::FrameWnd*>(appfw::Window::fromHandle(window)))
         frame->saveBarState(kDockStateSection);
     SaveWindowPlacement(window, window, PREFERENCES_SECTION, "AppWinPos");
@@ -287,8 +291,10 @@ HWND CreateMainFrame(HINSTANCE instance)
     // published before any setting is read.
     SetMainWindow(frame);
     auto& env = preferenceEnvironment();
-    env.iniPath = GetProfilePath();
+    env.iniPath = GetSiteProfilePath();
     env.logsFolder = GetLogsFolder();
+    env.resolveDataFolders
+        = [](const ProgramSettings& s) { ResolveDataFolders(s.prfSettingsFolderType, s.settingsFolder); };
     LoadMenuPromptSettings(frame);
     ChooseMenuFileAtStart(frame);
 

@@ -14,6 +14,7 @@
 #include "vtutil/basicstr.h"
 #include "vtutil/placement.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -292,16 +293,31 @@ void SetOutputToStdout(bool on)
 
 void AddOutputText(const char* text)
 {
-    if (!text || !*text)
+    if (text)
+        AddOutputText(text, std::strlen(text));
+}
+
+void AddOutputText(const char* text, size_t length)
+{
+    if (!text || length == 0)
         return;
     // The length is the text's whole length: a text of more than 32767
     // characters is no shorter (nor negative) for the window.
-    const size_t length = std::strlen(text);
     OutputWindowContext& o = output();
     if (o.toStdout)
         writeStdout(text, length);
     if (HWND edit = textControl()) {
-        OutputControl(edit, OUTPUT_APPEND, static_cast<LONG>(kOutputLimit), const_cast<char*>(text));
+        // the control holds no NUL: the pieces between them
+        std::string piece;
+        for (size_t start = 0; start < length;) {
+            const char* nul = static_cast<const char*>(std::memchr(text + start, '\0', length - start));
+            const size_t end = nul ? static_cast<size_t>(nul - text) : length;
+            if (end > start) {
+                piece.assign(text + start, end - start);
+                OutputControl(edit, OUTPUT_APPEND, static_cast<LONG>(kOutputLimit), piece.data());
+            }
+            start = end + 1;
+        }
         return;
     }
     appendToBuffer(o.buffer, text, length);
@@ -332,7 +348,10 @@ void ShowOutputWindow(HWND owner)
     HWND window = CreateDialogIndirectParam(AppInstance(), &kOutputTemplate, owner, &outputProc, 0);
     if (!window)
         return;
-    HWND edit = OutputCreate(window, kOutputText, o.buffer.c_str());
+    // the control holds no NUL: the kept text without them
+    std::string shown = o.buffer;
+    shown.erase(std::remove(shown.begin(), shown.end(), '\0'), shown.end());
+    HWND edit = OutputCreate(window, kOutputText, shown.c_str());
     if (!o.tabStops.empty())
         OutputControl(edit, OUTPUT_TABSTOPS, static_cast<LONG>(o.tabStops.size()), o.tabStops.data());
     o.buffer.clear();
@@ -453,7 +472,11 @@ LRESULT OutputMacroCommand(HWND mainWindow, UINT command, const LONG_PTR* values
         ClearOutput();
         return 0;
     case 26230:
-        AddOutputText(text(0));
+        // a length from the macro library; -1 (or none): up to the NUL
+        if (count >= 2 && value(1) >= 0)
+            AddOutputText(text(0), static_cast<size_t>(value(1)));
+        else
+            AddOutputText(text(0));
         return 0;
     case 26240: {
         if (static_cast<int16_t>(value(0)) != 126)

@@ -24,6 +24,9 @@ struct OutputWindowContext {
 // Adds a text (any length) to the window, or to the buffer while it is
 // closed; an empty or null text does nothing.
 void AddOutputText(const char* text);
+// length bytes of text, NUL characters included (the window shows the
+// text without them; standard output and the kept text have them).
+void AddOutputText(const char* text, size_t length);
 // The whole text of the window or the buffer.
 std::string OutputText();
 void ShowOutputWindow(HWND owner);

@@ -119,6 +119,11 @@ VT_EXPORT int64_t VtMcallArgCapacity(const void* address);
 /* 1 when the main window was published; 0 when already initialised or the
  * shared memory could not be created or mapped. */
 VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback);
+/* The same for a main program that serves only its own process (a batch
+ * run beside the user's own instance): requests of this process reach the
+ * window, but nothing is published for other processes and CloseIpc leaves
+ * the shared record alone.  1 when set, 0 when already initialised. */
+VT_EXPORT LONG InitIpcPrivate(HWND mainWindow, ProgressCallback callback);
 /* Writes the main window and progress callback known here; returns 1. */
 VT_EXPORT LONG IpcInitialize(HWND* mainWindow, ProgressCallback* callback);
 /* Code 1 keeps the low 16 bits of value as the option word and returns 0;
@@ -126,8 +131,9 @@ VT_EXPORT LONG IpcInitialize(HWND* mainWindow, ProgressCallback* callback);
  * consult the option word. */
 VT_EXPORT LONG ControlIpc(LONG code, LONG value, LONG reserved);
 /* Ends the programs started by VtAppRun with flag 1 that still run,
- * forgets the main window and closes "VT4IPCSharedMem": the result of
- * closing it, 0 when it was not open. */
+ * forgets the main window and closes "VT4IPCSharedMem", blanking the record
+ * only while it still names this process's window: the result of closing
+ * it, 0 when it was not open. */
 VT_EXPORT LONG CloseIpc(void);
 /* Serves one MSG_MACRO_REQUEST (wParam packetId, lParam request): a
  * request of this process by address (packetId 0), or the packet of another

@@ -66,12 +66,21 @@ LONG storeShort(const MacroRequest* r, LRESULT value)
     return 0;
 }
 
+constexpr WORD kOutputText = 26230;
+
 LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
 {
     MacroCommandArgs args {};
     args.argCount = static_cast<SHORT>(std::clamp<int>(r->argCount, 0, MACRO_MAX_ARGS));
     for (int i = 0; i < args.argCount; ++i)
         args.values[i] = r->values[i];
+    if (command == kOutputText && args.argCount >= 1) {
+        // The text's length, NULs inside it included, from the size the
+        // transport copied (a measured text: -1, up to its first NUL).
+        args.argCount = 2;
+        const bool sized = (r->flags[0] & MACRO_ARG_IN) && r->sizes[0] > 0;
+        args.values[1] = sized ? r->sizes[0] - 1 : -1;
+    }
     return static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
 }
 

@@ -54,6 +54,7 @@ struct Transport {
     std::mutex publishMutex; // "VT4IPCSharedMem" of the main program
     HANDLE mapping = nullptr;
     void* view = nullptr;
+    uint32_t publishedId = 0; // the window id this process wrote there
 };
 
 Transport& transport()
@@ -359,15 +360,35 @@ VT_EXPORT void VtMcallSetNextPacketId(DWORD id)
     t.nextPacketId = id == 0 ? 1 : id;
 }
 
+namespace {
+
+// The main window and progress callback of this process: 1 when set, 0 when
+// already initialised.
+bool takeMainWindow(Transport& t, HWND mainWindow, ProgressCallback callback)
+{
+    if (t.mainWindow.load())
+        return false;
+    t.mainWindow.store(mainWindow);
+    t.callback.store(callback);
+    t.inMainProcess.store(true);
+    return true;
+}
+
+// The published record as a 32-bit word that every process changes only
+// as a whole.
+std::atomic_ref<uint32_t> sharedWord(void* view)
+{
+    return std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(view));
+}
+
+} // namespace
+
 VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback)
 {
     Transport& t = transport();
     std::lock_guard lock(t.publishMutex);
-    if (t.mainWindow.load())
+    if (!takeMainWindow(t, mainWindow, callback))
         return 0;
-    t.mainWindow.store(mainWindow);
-    t.callback.store(callback);
-    t.inMainProcess.store(true);
     // Requests inside this process work without the published record, so
     // a failure here leaves window and callback in place.
     t.mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD), kMainWindowMemory);
@@ -379,9 +400,16 @@ VT_EXPORT LONG InitIpc(HWND mainWindow, ProgressCallback callback)
         t.mapping = nullptr;
         return 0;
     }
-    const DWORD id = vtHandleId(mainWindow);
-    std::memcpy(t.view, &id, sizeof id);
+    t.publishedId = vtHandleId(mainWindow);
+    sharedWord(t.view).store(t.publishedId);
     return 1;
+}
+
+VT_EXPORT LONG InitIpcPrivate(HWND mainWindow, ProgressCallback callback)
+{
+    Transport& t = transport();
+    std::lock_guard lock(t.publishMutex);
+    return takeMainWindow(t, mainWindow, callback) ? 1 : 0;
 }
 
 VT_EXPORT LONG IpcInitialize(HWND* mainWindow, ProgressCallback* callback)
@@ -412,13 +440,16 @@ VT_EXPORT LONG CloseIpc(void)
     if (!t.mapping)
         return 0;
     if (t.view) {
-        // Another process that opens the record in between finds no window.
-        const DWORD none = 0;
-        std::memcpy(t.view, &none, sizeof none);
+        // Another process that opens the record in between finds no window;
+        // a record that names another program by now (one that started
+        // after this one) stays as it is.
+        uint32_t expected = t.publishedId;
+        sharedWord(t.view).compare_exchange_strong(expected, 0);
         UnmapViewOfFile(t.view);
         t.view = nullptr;
     }
     const BOOL closed = CloseHandle(t.mapping);
     t.mapping = nullptr;
+    t.publishedId = 0;
     return closed;
 }

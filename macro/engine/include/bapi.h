@@ -96,6 +96,18 @@ struct Options {
     bool fileAccess = true;         // false: Open, Kill, Dir ... fail (fuzzing, untrusted text)
 };
 
+// Where a stopped macro stops next (the debugger): at the next statement
+// anywhere (Into), the next one of the stopped procedure or its callers
+// (Over), the next one of a caller (Out); Run stops only at breakpoints.
+enum class StepMode { Run, Into, Over, Out };
+
+// One procedure call of a running macro, as the debugger shows it.
+struct StackFrame {
+    std::string procedure;
+    std::string module;
+    int line = 0; // 1-based line of its running statement
+};
+
 // A host function callable from macros by name.  A non-empty error turns
 // into a run-time error at the calling line.
 using NativeFunction = std::function<Variant(const std::vector<Variant>& args, std::string& error)>;
@@ -137,6 +149,29 @@ public:
     void registerFunction(const std::string& name, NativeFunction fn);
     void registerConstant(const std::string& name, const Variant& value);
 
+    // The debugger (bdebug.cpp).  A breakpoint stops a run before the
+    // statement that starts on that line: the step callback is called as
+    // when stepping.  While the run is stopped there (inside the step
+    // callback), the host may look at the call stack, evaluate and execute
+    // in the scope of a frame, choose the next statement and the step mode
+    // for the stop after.
+    void setBreakpoint(const std::string& module, int line, bool on);
+    void clearBreakpoints();
+    std::vector<std::pair<std::string, int>> breakpoints() const;
+    // Counted from the stopped frame when the run is stopped, from the
+    // outermost one otherwise.
+    void setStepMode(StepMode mode);
+    int callDepth() const;                  // procedures of the run, 0 when idle
+    std::vector<StackFrame> callStack() const; // innermost first
+    // Frame 0 is the innermost: its parameters, locals and Statics, the
+    // private names of its module and everything public are in scope.
+    Status evaluateIn(int frame, const std::string& expression, Variant& result);
+    Status executeIn(int frame, const std::string& statements);
+    // While stopped: the stopped procedure goes on at the statement that
+    // starts on line; false when no statement of it starts there.
+    bool setNextStatement(int line);
+    std::vector<std::string> modules() const; // names, in load order
+
     State* state() { return m_state.get(); }
 
 private:
@@ -163,8 +198,22 @@ struct EngineEntry {
     const ErrorInfo& (*lastError)(const Engine&);
     void (*registerFunction)(Engine&, const std::string& name, NativeFunction fn);
     void (*registerConstant)(Engine&, const std::string& name, const Variant& value);
+    // version 2: evaluation, stepping and the debugger
+    Status (*evaluate)(Engine&, const std::string& expression, Variant& result);
+    void (*setStepping)(Engine&, bool on);
+    int (*currentLine)(const Engine&);
+    std::string (*currentModule)(const Engine&);
+    void (*setBreakpoint)(Engine&, const std::string& module, int line, bool on);
+    void (*clearBreakpoints)(Engine&);
+    void (*setStepMode)(Engine&, StepMode mode);
+    int (*callDepth)(const Engine&);
+    std::vector<StackFrame> (*callStack)(const Engine&);
+    Status (*evaluateIn)(Engine&, int frame, const std::string& expression, Variant& result);
+    Status (*executeIn)(Engine&, int frame, const std::string& statements);
+    bool (*setNextStatement)(Engine&, int line);
+    std::vector<std::string> (*modules)(const Engine&);
 };
-constexpr int kEngineEntryVersion = 1;
+constexpr int kEngineEntryVersion = 2;
 
 } // namespace vtbeng
 

@@ -67,7 +67,7 @@ public:
 
     void compileDeclarations();
     void compileBodies();
-    Proc* compileScratchProc(bool isExpr);
+    Proc* compileScratchProc(bool isExpr, const ScratchScope* scope);
     void commit();
 
 private:
@@ -80,6 +80,8 @@ private:
         if (n != newPublic.end()) return &n->second;
         auto g = S.publicNames.find(key);
         if (g != S.publicNames.end()) return &g->second;
+        auto b = S.builtinNames.find(key);
+        if (b != S.builtinNames.end()) return &b->second;
         return nullptr;
     }
     int nativeOf(const std::string& key) const
@@ -160,6 +162,7 @@ private:
     void forEachStat(Stmt& s);
     void selectStat(Stmt& s);
     void printStat(Stmt& s);
+    int positionItem(Expr* e) const;
     void dimStat(Stmt& s);
     void fileStat(Stmt& s);
 
@@ -168,6 +171,9 @@ private:
     ER compile(Expr* e, int dst);      // into dst, or anywhere when dst < 0
     void exprTo(Expr* e, int dst);     // into dst, as it is
     void exprConv(Expr* e, int dst, const VarInfo& want);
+    void storeInto(Expr* e, int var, const VarInfo& want);
+    bool mayHoldContainer(const ER& r, const Expr* e) const;
+    int unshared(ER r, const Expr* e);
     int conv(ER er, VType t);          // register holding er converted to t
     ER binary(Tok op, ER l, ER r, int dst, int line);
     ER nameExpr(Expr* e, int dst);
@@ -212,6 +218,11 @@ static VType promote(VType a, VType b)
     return a > b ? a : b;
 }
 static bool isNum(VType t) { return isNumericType(t); }
+// Static type of a constant: Empty, Null and Nothing are what a Variant holds.
+static VType staticTypeOf(const Value& v)
+{
+    return v.tag == T_EMPTY || v.tag == T_NULL || v.tag == T_NOTHING ? T_VARIANT : VType(v.tag);
+}
 // Storage type of a reference: the declared type and String * n length.
 static int refType(const VarInfo& v) { return (v.isArray ? T_ARRAY : v.type) | (v.fixLen << 8); }
 
@@ -227,6 +238,10 @@ Value Compiler::constValue(Expr* e)
     case E_FLOAT: {
         Value v;
         if (e->suffix == '!') v.setSingle(float(e->fval));
+        else if (e->suffix == '@') {
+            if (!(std::fabs(e->fval) < 922337203685477.5)) throw CompileError{e->line, "Overflow"};
+            v.setCurrency(currencyFromDouble(e->fval));
+        }
         else v.setDouble(e->fval);
         return v;
     }
@@ -314,7 +329,7 @@ void Compiler::compileDeclarations()
                     throw CompileError{d.line, e.message};
                 }
             }
-            sym.info.type = d.type.given ? d.type.type : VType(v.tag);
+            sym.info.type = d.type.given ? d.type.type : staticTypeOf(v);
             sym.value = v;
             define(d.name, d.line, std::move(sym), item.global);
             break;
@@ -528,6 +543,16 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
         if (it == fs->labels.end()) throw CompileError{f.line, "Label not defined: " + f.label};
         fs->proc->code[size_t(f.pc)].b = it->second;
     }
+    for (const auto& [key, l] : fs->locals) {
+        DebugLocal d;
+        d.kind = DebugLocal::Kind(l.kind);
+        d.name = key;
+        d.index = l.index;
+        d.info = l.info;
+        d.value = l.value;
+        p->debugLocals.push_back(std::move(d));
+    }
+    if (fs->resultReg >= 0) p->debugLocals.push_back(DebugLocal{DebugLocal::Reg, fs->procKey, fs->resultReg, p->ret, {}});
     p->defined = 1;
     fs = nullptr;
 }
@@ -547,7 +572,8 @@ const Local* Compiler::implicitLocal(Expr* e)
     case '%': l.info.type = T_INT; break;
     case '&': l.info.type = T_LONG; break;
     case '!': l.info.type = T_SINGLE; break;
-    case '#': case '@': l.info.type = T_DOUBLE; break;
+    case '#': l.info.type = T_DOUBLE; break;
+    case '@': l.info.type = T_CURRENCY; break;
     case '$': l.info.type = T_STRING; break;
     default: l.info.type = T_VARIANT; break;
     }
@@ -671,7 +697,7 @@ void Compiler::statement(Stmt& s)
             if (d.type.given) v = convertTo(v, d.type.type);
             Local l;
             l.kind = Local::Const;
-            l.info.type = VType(v.tag);
+            l.info.type = staticTypeOf(v);
             l.value = v;
             fs->locals[key] = l;
         }
@@ -845,6 +871,18 @@ void Compiler::forEachStat(Stmt& s)
     fs->localTop = std::max(saveTop, fs->implicitTop);
 }
 
+// Tab(n), Tab and Spc(n) in a Print list, unless the macro has its own
+// procedure of that name: the kind of OP_PRINT they make, else 0.
+int Compiler::positionItem(Expr* e) const
+{
+    if (e->kind != E_NAME || e->args.size() > 1) return 0;
+    std::string key = lowerCase(e->name);
+    if (key != "tab" && key != "spc") return 0;
+    if (findLocal(key) || lookup(key)) return 0;
+    if (key == "spc") return e->args.size() == 1 && e->args[0]->kind != E_MISSING ? 7 : 0;
+    return e->args.empty() || e->args[0]->kind != E_MISSING ? 6 : 0;
+}
+
 void Compiler::printStat(Stmt& s)
 {
     int file = -1;
@@ -859,8 +897,20 @@ void Compiler::printStat(Stmt& s)
     bool isWrite = s.kind == S_WRITE;
     for (size_t k = 0; k < s.list.size(); ++k) {
         fs->nactive = base;
-        if (s.list[k]->kind != E_MISSING) {
-            ER v = expr(s.list[k].get());
+        Expr* item = s.list[k].get();
+        if (int pos = isWrite ? 0 : positionItem(item)) {
+            // Tab(n) and Spc(n) move the print position; Tab alone, to the next zone
+            if (item->args.empty()) {
+                emit(OP_PRINT, 0, file, 2);
+            } else {
+                VarInfo lw;
+                lw.type = T_LONG;
+                int n = alloc();
+                exprConv(item->args[0].get(), n, lw);
+                emit(OP_PRINT, n, file, pos);
+            }
+        } else if (item->kind != E_MISSING) {
+            ER v = expr(item);
             emit(OP_PRINT, v.reg, file, isWrite ? 4 : 0);
         }
         Tok sep = k < s.seps.size() ? s.seps[k] : TK_EOF_;
@@ -1047,6 +1097,68 @@ void Compiler::exprConv(Expr* e, int dst, const VarInfo& want)
         emit(OP_MOVE, dst, r.reg);
 }
 
+// Which instructions write R[a] and nothing else, never reading it first:
+// their destination may be a variable's own register.
+static bool writesOnlyA(uint16_t op)
+{
+    switch (op) {
+    case OP_MOVE: case OP_LOADK: case OP_LOADI: case OP_LOADEMPTY: case OP_CVT: case OP_GETG:
+    case OP_GETREF: case OP_ARRGET: case OP_FIELDGET: case OP_ERRGET:
+        return true;
+    default:
+        return (op >= OP_ADD_I && op <= OP_CONCAT) || (op >= OP_GADD && op <= OP_GLIKE);
+    }
+}
+
+// An array or record, or a Variant that may hold one: assigning it copies.
+bool Compiler::mayHoldContainer(const ER& r, const Expr* e) const
+{
+    if (r.arr || r.t == T_RECORD) return true;
+    if (r.t != T_VARIANT && r.t != T_EMPTY) return false;
+    // an operator or a constant never makes an array
+    return !(e->kind == E_BINARY || e->kind == E_UNARY || e->kind == E_INT || e->kind == E_FLOAT ||
+             e->kind == E_STR || e->kind == E_BOOL);
+}
+
+// A register whose array or record no other variable holds: a temporary
+// copied in place (kept as it is when nothing else holds its object), or
+// a copy of a variable.
+int Compiler::unshared(ER r, const Expr* e)
+{
+    if (!mayHoldContainer(r, e)) return r.reg;
+    if (r.reg >= fs->localTop) {
+        emit(OP_COPY, r.reg, r.reg, 2);
+        return r.reg;
+    }
+    int t = alloc();
+    emit(OP_COPY, t, r.reg);
+    return t;
+}
+
+// var = e for a variable in a register.  The value is made in a temporary
+// and only a complete, converted value reaches the variable: a conversion
+// that fails (an Integer overflow, "x" into a number) leaves the variable
+// as it was, for a handler that resumes.  When no conversion is due, the
+// instruction that made the value writes the variable directly.
+void Compiler::storeInto(Expr* e, int var, const VarInfo& want)
+{
+    int save = fs->nactive;
+    ER r = compile(e, -1);
+    bool same = want.type == T_VARIANT ? !mayHoldContainer(r, e)
+                                       : r.t == want.type && !want.fixLen && want.type != T_SINGLE;
+    if (want.type == T_VARIANT && !same) {
+        // an array or record held by another name is copied, not shared
+        emit(OP_COPY, var, r.reg, r.reg >= fs->localTop ? 2 : 0);
+    } else if (!same) {
+        emit(OP_CVT, var, r.reg, want.type | (want.fixLen << 8));
+    } else if (r.reg != var) {
+        Instr& last = fs->proc->code.back();
+        if (r.reg >= fs->localTop && last.a == r.reg && writesOnlyA(last.op) && here() > 0) last.a = uint16_t(var);
+        else emit(OP_MOVE, var, r.reg);
+    }
+    fs->nactive = save;
+}
+
 int Compiler::conv(ER er, VType t)
 {
     if (er.t == t) return er.reg;
@@ -1086,7 +1198,9 @@ ER Compiler::compile(Expr* e, int dst)
     }
     case E_NOTHING: {
         int r = target();
-        emit(OP_LOADEMPTY, r);
+        Value nothing;
+        nothing.tag = T_NOTHING;
+        emit(OP_LOADK, r, konst(nothing));
         return {r, T_VARIANT};
     }
     case E_MISSING:
@@ -1153,6 +1267,8 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
     m_line = line;
     auto out = [&] { return dst >= 0 ? dst : alloc(); };
     bool nl = isNum(l.t), nr = isNum(r.t);
+    // Currency runs on the generic operators, which keep it exact
+    if (l.t == T_CURRENCY || r.t == T_CURRENCY) nl = nr = false;
     auto arith3 = [&](OpCode i, OpCode lo, OpCode d, OpCode g) -> ER {
         if (nl && nr) {
             VType pt = promote(l.t, r.t);
@@ -1203,6 +1319,14 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
         }
         return {o, T_BOOL};
     };
+    // a date plus or minus a number is a date; the difference of two dates
+    // is a number of days
+    auto dated = [&](ER res) -> ER {
+        if (res.t != T_DOUBLE || (l.t != T_DATE && r.t != T_DATE) || (op == TK_MINUS && l.t == T_DATE && r.t == T_DATE))
+            return res;
+        emit(OP_CVT, res.reg, res.reg, T_DATE);
+        return {res.reg, T_DATE};
+    };
     switch (op) {
     case TK_PLUS:
         if (l.t == T_STRING && r.t == T_STRING) {
@@ -1210,8 +1334,8 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
             emit(OP_CONCAT, o, l.reg, r.reg);
             return {o, T_STRING};
         }
-        return arith3(OP_ADD_I, OP_ADD_L, OP_ADD_D, OP_GADD);
-    case TK_MINUS: return arith3(OP_SUB_I, OP_SUB_L, OP_SUB_D, OP_GSUB);
+        return dated(arith3(OP_ADD_I, OP_ADD_L, OP_ADD_D, OP_GADD));
+    case TK_MINUS: return dated(arith3(OP_SUB_I, OP_SUB_L, OP_SUB_D, OP_GSUB));
     case TK_STAR: return arith3(OP_MUL_I, OP_MUL_L, OP_MUL_D, OP_GMUL);
     case TK_SLASH: {
         if (nl && nr) {
@@ -1631,6 +1755,14 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
                 throw CompileError{line, "Expected an array for '" + p.name + "' of '" + name + "'"};
             }
         }
+        if (p.info.type == T_VARIANT && !p.info.isArray) {
+            // a Variant argument by value gets its own copy of an array
+            ER er = compile(a, r);
+            if (er.reg != r) emit(OP_MOVE, r, er.reg);
+            er.reg = r;
+            unshared(er, a);
+            continue;
+        }
         exprConv(a, r, p.info);
         if (p.info.type == T_RECORD || p.info.isArray) emit(OP_COPY, r, r);
     }
@@ -1708,14 +1840,19 @@ void Compiler::callStatement(Stmt& s)
                 VarInfo lw;
                 lw.type = T_LONG;
                 exprConv(s.list[0].get(), num, lw);
+                VarInfo sw;
+                sw.type = T_STRING;
                 int desc = -1;
                 if (s.list.size() >= 3 && s.list[2]->kind != E_MISSING) {
                     desc = alloc();
-                    VarInfo sw;
-                    sw.type = T_STRING;
                     exprConv(s.list[2].get(), desc, sw);
                 }
-                emit(OP_RAISE, num, desc);
+                int source = -1;
+                if (s.list.size() >= 2 && s.list[1]->kind != E_MISSING) {
+                    source = alloc();
+                    exprConv(s.list[1].get(), source, sw);
+                }
+                emit(OP_RAISE, num, desc, source >= 0 ? source + 1 : -1);
                 return;
             }
         }
@@ -1802,11 +1939,18 @@ void Compiler::assign(Expr* target, Expr* value)
                 emit(OP_COPY, l->index, r.reg, 1);
                 return;
             }
-            exprConv(value, l->index, info);
+            storeInto(value, l->index, info);
             return;
         }
         int t = alloc();
-        exprConv(value, t, info);
+        if (info.type == T_VARIANT && !deep && !(l && l->kind == Local::RefParam)) {
+            ER r = compile(value, t);
+            if (r.reg != t) emit(OP_MOVE, t, r.reg);
+            r.reg = t;
+            unshared(r, value);
+        } else {
+            exprConv(value, t, info);
+        }
         if (deep) emit(OP_COPY, t, t);
         if (l && l->kind == Local::RefParam) emit(OP_SETREF, t, l->index);
         else emit(OP_SETG, t, l ? l->index : g->index);
@@ -1829,7 +1973,9 @@ void Compiler::assign(Expr* target, Expr* value)
         int first = indices(target->args);
         ER v = compile(value, -1);
         int vr = v.reg;
-        if (v.t == T_RECORD || v.arr) {
+        if (arr.t == T_VARIANT || arr.t == T_EMPTY) {
+            vr = unshared(v, value);
+        } else if (v.t == T_RECORD || v.arr) {
             vr = alloc();
             emit(OP_COPY, vr, v.reg);
         }
@@ -1848,12 +1994,15 @@ void Compiler::assign(Expr* target, Expr* value)
             emit(OP_FIELDGET, arr, b.reg, fi);
             int first = indices(target->args);
             ER v = compile(value, -1);
-            emit(OP_ARRSET, v.reg, arr, idxList(first, int(target->args.size())));
+            const FieldDef& f = td->fields[size_t(fi)];
+            emit(OP_ARRSET, f.type == T_VARIANT ? unshared(v, value) : v.reg, arr, idxList(first, int(target->args.size())));
             return;
         }
         ER v = compile(value, -1);
         int vr = v.reg;
-        if (v.t == T_RECORD || v.arr) {
+        if (td->fields[size_t(fi)].type == T_VARIANT && !td->fields[size_t(fi)].count) {
+            vr = unshared(v, value);
+        } else if (v.t == T_RECORD || v.arr) {
             vr = alloc();
             emit(OP_COPY, vr, v.reg);
         }
@@ -1863,7 +2012,7 @@ void Compiler::assign(Expr* target, Expr* value)
     throw CompileError{target->line, "Cannot assign to this expression"};
 }
 
-Proc* Compiler::compileScratchProc(bool isExpr)
+Proc* Compiler::compileScratchProc(bool isExpr, const ScratchScope* scope)
 {
     ProcDecl pd;
     pd.name = isExpr ? "__eval__" : "__exec__";
@@ -1874,6 +2023,7 @@ Proc* Compiler::compileScratchProc(bool isExpr)
     p->name = pd.name;
     p->module = M;
     p->isFunction = isExpr;
+    if (scope) p->params = scope->params;
     Proc* raw = p.get();
     S.procs.push_back(std::move(p));
     compileProc(pd, raw);
@@ -1915,18 +2065,22 @@ void compileModule(State& S, const std::string& name, std::string_view text)
     }
 }
 
-Proc* compileScratch(State& S, std::string_view text, bool isExpression)
+Proc* compileScratch(State& S, std::string_view text, bool isExpression, const ScratchScope* scope)
 {
     std::string src = isExpression ? "__eval__ = " + std::string(text) : std::string(text);
     ModuleAst ast = parseModule(src, true);
     auto mod = std::make_unique<Module>();
     mod->name = "(immediate)";
     Module* M = mod.get();
+    if (scope) {
+        if (scope->module) M->privateNames = scope->module->privateNames;
+        for (const auto& [key, sym] : scope->names) M->privateNames[key] = sym;
+    }
     S.modules.push_back(std::move(mod));
     Compiler c(S, M, ast);
     c.compileDeclarations();
     c.compileBodies();
-    return c.compileScratchProc(isExpression);
+    return c.compileScratchProc(isExpression, scope);
 }
 
 } // namespace vtbeng

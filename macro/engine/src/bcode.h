@@ -20,6 +20,6 @@ void compileModule(State& S, const std::string& name, std::string_view text);
 
 // Compiles statements (execute) or an expression (evaluate) into a
 // procedure of a scratch module; the caller rolls it back after the run.
-Proc* compileScratch(State& S, std::string_view text, bool isExpression);
+Proc* compileScratch(State& S, std::string_view text, bool isExpression, const ScratchScope* scope = nullptr);
 
 } // namespace vtbeng

@@ -18,6 +18,7 @@ State::State()
 {
     globals.reserve(size_t(1) << 16);
     registerLibrary(*this);
+    registerConstants(*this);
 }
 
 // The register stack and the frames are sized from the options at the
@@ -59,39 +60,63 @@ OpenFile* findFile(State& S, int n)
     return nullptr;
 }
 
+// The column a line has reached: characters after its last line end.
+static size_t columnOf(const std::string& text, size_t before)
+{
+    size_t nl = text.rfind('\n');
+    return nl == std::string::npos ? before + text.size() : text.size() - nl - 1;
+}
+
+// Print's form of a value: a number with a space before it (where a minus
+// would stand) and one after it; Null as the word.
+static std::string printText(const Value& v)
+{
+    if (v.tag == T_NULL) return "Null";
+    if (v.tag >= T_BYTE && v.tag <= T_CURRENCY) return formatNumber(v) + ' ';
+    return toStr(v);
+}
+
+// Print and Write #: kind as OP_PRINT's c.  A comma moves to the next print
+// zone of 14 columns, Tab(n) to column n (on the next line when the line is
+// already past it), Spc(n) writes n spaces.
 void printTo(State& S, int file, int kind, const Value& v)
 {
     std::string text;
     switch (kind) {
-    case 0: text = isNumericType(VType(v.tag)) && v.tag != T_BOOL && v.tag != T_DATE ? formatNumber(v) : toStr(v); break;
-    case 4: text = v.tag == T_STRING ? "\"" + v.s() + "\"" : v.tag == T_BOOL ? (v.i ? "#TRUE#" : "#FALSE#") : toStr(v); break;
+    case 0: text = printText(v); break;
+    case 4: text = writeField(v); break;
     case 5: text = ","; break;
     default: break;
     }
-    if (file < 0) {
-        if (kind == 3) {
-            S.flushOutput();
-            return;
-        }
-        if (kind == 2) {
-            size_t col = S.printLine.size();
-            text.assign(14 - col % 14, ' ');
-        }
+    OpenFile* f = nullptr;
+    if (file >= 0) {
+        f = findFile(S, file);
+        if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+        if (f->mode == 1) raiseError(ERR_BAD_FILE_MODE);
+    }
+    const size_t column = f ? size_t(f->column) : columnOf(S.printLine, 0);
+    bool newLine = kind == 3;
+    if (kind == 2) text.assign(14 - column % 14, ' ');
+    if (kind == 6 || kind == 7) {
+        int32_t n = std::max(toLong(v), kind == 6 ? 1 : 0);
+        if (n > 32767) raiseError(ERR_ILLEGAL_CALL);
+        const size_t want = kind == 6 ? size_t(n) - 1 : column + size_t(n);
+        if (want < column) newLine = true;
+        text.assign(want < column ? want : want - column, ' ');
+    }
+    if (!f) {
+        if (newLine) S.flushOutput();
+        if (kind == 3) return;
         if (S.printLine.size() + text.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
         S.output(text);
         return;
     }
-    OpenFile* f = findFile(S, file);
-    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
-    if (f->mode == 1) raiseError(ERR_BAD_FILE_MODE);
-    if (kind == 3) {
+    if (newLine) {
         std::fputc('\n', f->fp);
         f->column = 0;
-        return;
     }
-    if (kind == 2) text.assign(size_t(14 - f->column % 14), ' ');
     std::fwrite(text.data(), 1, text.size(), f->fp);
-    f->column += int(text.size());
+    f->column = int(std::min<size_t>(columnOf(text, size_t(f->column)), INT32_MAX));
 }
 
 std::string Variant::toString() const
@@ -136,6 +161,7 @@ Variant toVariant(const Value& a)
     case T_LONG: v.type = Variant::Long; v.i = a.i; break;
     case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
     case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
+    case T_CURRENCY: v.type = Variant::Double; v.d = toDouble(a); break;
     case T_STRING: v.type = Variant::String; v.s = a.s(); break;
     default: break;
     }
@@ -147,7 +173,6 @@ class Run {
 public:
     explicit Run(State& S) : S(S), m_frames(S.nframes), m_top((S.prepareStack(), S.top))
     {
-        enterRun();
         if (S.runDepth++ == 0) {
             S.executed = 0;
             S.startTime = std::chrono::steady_clock::now();
@@ -168,11 +193,13 @@ public:
         S.unpinFrom(m_top);
         S.top = m_top;
         if (--S.runDepth == 0) {
+            // a step that was under way ends with the run
+            S.debug.mode = StepMode::Run;
+            S.updateStepping();
             if (!S.printLine.empty()) S.flushOutput();
             S.breakRequested.store(false);
             S.files.clear();
         }
-        leaveRun();
     }
     Status go(Proc* p, const std::vector<Variant>& args, Variant* result)
     {
@@ -195,6 +222,19 @@ public:
                     raiseError(ERR_ARGUMENT_NOT_OPTIONAL, "Argument not optional: " + pi.name);
                 }
             }
+            S.call(p, base);
+            if (result) *result = p->isFunction ? toVariant(base[0]) : Variant();
+            base[0].release();
+        });
+    }
+    // The arguments are references the caller made (the debugger's scope).
+    Status goBound(Proc* p, const std::vector<Value>& refs, Variant* result)
+    {
+        return guard([&] {
+            Value* base = S.top;
+            size_t n = std::max<size_t>(refs.size(), 1);
+            if (base + n + p->nregs + 1 > S.stack.data() + S.stack.size()) raiseError(ERR_STACK);
+            for (size_t k = 0; k < refs.size(); ++k) base[k] = refs[k];
             S.call(p, base);
             if (result) *result = p->isFunction ? toVariant(base[0]) : Variant();
             base[0].release();
@@ -334,16 +374,14 @@ Status Engine::run(const std::string& name, const std::vector<Variant>& args, Va
     return r.go(p, args, result);
 }
 
-namespace {
-
 // Compiles immediate statements (or one expression) as a scratch procedure
 // and runs it; what it declared is dropped again unless a run is under way.
-Status runScratch(State& S, const std::string& source, bool expression, Variant* result)
+Status runScratch(State& S, const std::string& source, bool expression, Variant* result, const ScratchScope* scope)
 {
     LoadMark mark = markState(S);
     Proc* p = nullptr;
     try {
-        p = compileScratch(S, source, expression);
+        p = compileScratch(S, source, expression, scope);
     } catch (const CompileError& e) {
         rollbackState(S, mark);
         S.lastError = ErrorInfo{"(immediate)", e.line, 0, e.message};
@@ -356,22 +394,20 @@ Status runScratch(State& S, const std::string& source, bool expression, Variant*
     Status st;
     {
         Run r(S);
-        st = r.go(p, {}, result);
+        st = scope ? r.goBound(p, scope->refs, result) : r.go(p, {}, result);
     }
-    if (S.runDepth == 0) rollbackState(S, mark);
+    if (S.runDepth == 0 || scope) rollbackState(S, mark);
     return st;
 }
 
-} // namespace
-
 Status Engine::execute(const std::string& statements)
 {
-    return runScratch(*m_state, statements, false, nullptr);
+    return runScratch(*m_state, statements, false, nullptr, nullptr);
 }
 
 Status Engine::evaluate(const std::string& expression, Variant& result)
 {
-    return runScratch(*m_state, expression, true, &result);
+    return runScratch(*m_state, expression, true, &result, nullptr);
 }
 
 void Engine::requestBreak()
@@ -381,7 +417,8 @@ void Engine::requestBreak()
 
 void Engine::setStepping(bool on)
 {
-    m_state->stepping.store(on);
+    m_state->debug.stepRequested.store(on);
+    m_state->updateStepping();
 }
 
 bool Engine::isRunning() const { return m_state->runDepth > 0; }

@@ -25,6 +25,21 @@ const EngineEntry kEntry = {
     [](const Engine& e) -> const ErrorInfo& { return e.lastError(); },
     [](Engine& e, const std::string& name, NativeFunction fn) { e.registerFunction(name, std::move(fn)); },
     [](Engine& e, const std::string& name, const Variant& value) { e.registerConstant(name, value); },
+    [](Engine& e, const std::string& expression, Variant& result) { return e.evaluate(expression, result); },
+    [](Engine& e, bool on) { e.setStepping(on); },
+    [](const Engine& e) { return e.currentLine(); },
+    [](const Engine& e) { return e.currentModule(); },
+    [](Engine& e, const std::string& module, int line, bool on) { e.setBreakpoint(module, line, on); },
+    [](Engine& e) { e.clearBreakpoints(); },
+    [](Engine& e, StepMode mode) { e.setStepMode(mode); },
+    [](const Engine& e) { return e.callDepth(); },
+    [](const Engine& e) { return e.callStack(); },
+    [](Engine& e, int frame, const std::string& expression, Variant& result) {
+        return e.evaluateIn(frame, expression, result);
+    },
+    [](Engine& e, int frame, const std::string& statements) { return e.executeIn(frame, statements); },
+    [](Engine& e, int line) { return e.setNextStatement(line); },
+    [](const Engine& e) { return e.modules(); },
 };
 
 } // namespace

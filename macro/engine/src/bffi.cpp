@@ -41,6 +41,7 @@ ffi_type* byValType(VType t)
     case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return &ffi_type_sint32;
     case T_SINGLE: return &ffi_type_float;
     case T_DOUBLE: case T_DATE: return &ffi_type_double;
+    case T_CURRENCY: return &ffi_type_sint64;
     default: return &ffi_type_pointer;
     }
 }
@@ -78,6 +79,7 @@ void bind(State& S, DeclaredFn& d)
     case T_BOOL: case T_LONG: data->ret = &ffi_type_sint32; break;
     case T_SINGLE: data->ret = &ffi_type_float; break;
     case T_DOUBLE: case T_DATE: data->ret = &ffi_type_double; break;
+    case T_CURRENCY: data->ret = &ffi_type_sint64; break;
     default: data->ret = &ffi_type_pointer; break;
     }
     if (ffi_prep_cif(&data->cif, FFI_DEFAULT_ABI, unsigned(data->args.size()), data->ret,
@@ -105,7 +107,7 @@ void packRecord(const RecObj* r, unsigned char* out, std::deque<std::string>& ke
                 ev = a->isRaw() ? loadRaw(a->rawAt(size_t(e)), a->et) : a->vals[size_t(e)];
             }
             switch (f.type) {
-            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE: {
+            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_CURRENCY: case T_DATE: {
                 storeRaw(p, f.type, ev);
                 p += rawSize(f.type);
                 break;
@@ -147,7 +149,7 @@ void unpackRecord(RecObj* r, const unsigned char* in)
             Value ev;
             bool set = true;
             switch (f.type) {
-            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE:
+            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_CURRENCY: case T_DATE:
                 ev = loadRaw(p, f.type);
                 p += rawSize(f.type);
                 break;
@@ -320,6 +322,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
             if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            S.pin(&a, arr); // its elements outlive a ReDim from a callback
             slots[k].p = arr->raw.data();
             extent(slots[k].p, arr->raw.size());
         } else if (p.byVal) {
@@ -329,6 +332,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
             case T_LONG: slots[k].i = toLong(v); break;
             case T_SINGLE: slots[k].f = toSingle(v); break;
             case T_DOUBLE: case T_DATE: slots[k].d = toDouble(v); break;
+            case T_CURRENCY: slots[k].l = toCurrency(v); break;
             case T_EMPTY: slots[k].p = nullptr; break;
             default:
                 if (p.info.type == T_VARIANT && isNumericType(VType(v.tag))) slots[k].p = reinterpret_cast<void*>(intptr_t(toLong(v)));
@@ -350,6 +354,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
         } else if (t == T_ARRAY) {
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            S.pin(&a, arr);
             slots[k].p = arr->raw.data();
             extent(slots[k].p, arr->raw.size());
         } else if (isNumericType(t)) {
@@ -400,6 +405,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
     case T_SINGLE: ret.setSingle(rv.f); break;
     case T_DOUBLE: ret.setDouble(rv.d); break;
     case T_DATE: ret.setDouble(rv.d); ret.tag = T_DATE; break;
+    case T_CURRENCY: ret.setCurrency(int64_t(big)); break;
     case T_STRING: ret = makeString(rv.p ? static_cast<const char*>(rv.p) : ""); break;
     default: ret.setLong(int32_t(big)); break;
     }

@@ -1,6 +1,8 @@
 // Lexer of the BASIC engine.
 #include "blex.h"
 
+#include <charconv>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -79,7 +81,9 @@ Token Lexer::readNumber(int line)
     }
     std::string digits(m_text.substr(start, m_pos - start));
     for (char& c : digits) if (c == 'd' || c == 'D') c = 'e';
-    double v = std::strtod(digits.c_str(), nullptr);
+    // from_chars reads '.' as the point whatever the C locale says
+    double v = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (m_pos < m_text.size() && std::strchr("%&!#@", m_text[m_pos])) t.suffix = m_text[m_pos++];
     if (isFloat || v > 2147483647.0 || t.suffix == '!' || t.suffix == '#' || t.suffix == '@') {
         t.tok = TK_FLOATLIT;

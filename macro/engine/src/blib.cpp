@@ -8,6 +8,7 @@
 #include "bstate.h"
 
 #include <algorithm>
+#include <charconv>
 #include <bit>
 #include <cstring>
 #include <cmath>
@@ -149,38 +150,92 @@ void fAsc(State&, Value* a, int, Value& r)
 }
 void fStr(State&, Value* a, int, Value& r)
 {
+    // Str keeps the older form of a fraction: no zero before the point
     Value v = a[0];
     if (v.tag == T_STRING) v.setDouble(toDouble(v));
-    r = makeString(formatNumber(v));
+    else if (v.tag == T_EMPTY) v.setInt(0, T_INT);
+    std::string s = formatNumber(v);
+    size_t sign = !s.empty() && (s[0] == ' ' || s[0] == '-') ? 1 : 0;
+    if ((v.tag == T_SINGLE || v.tag == T_DOUBLE) && s.compare(sign, 2, "0.") == 0) s.erase(sign, 1);
+    r = makeString(std::move(s));
 }
+// Val: the longest number at the start of the text, blanks anywhere
+// skipped: decimal with an exponent (E or D), &H hexadecimal, &O or &
+// octal.  No number gives 0.
 void fVal(State&, Value* a, int, Value& r)
 {
-    // the longest leading number; spaces inside are skipped, as Val does
-    std::string s = sArg(a, 0), t;
-    for (char c : s) if (c != ' ' && c != '\t') t += c;
-    if (t.size() > 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h')) {
-        r.setDouble(double(int32_t(std::strtoul(t.c_str() + 2, nullptr, 16))));
+    std::string t;
+    for (char c : sArg(a, 0))
+        if (c != ' ' && c != '\t' && c != '\n') t += c;
+    size_t q = 0;
+    if (t.size() > 1 && t[0] == '&') {
+        int base = 8;
+        q = 1;
+        if (t[1] == 'H' || t[1] == 'h') base = 16;
+        if (base == 16 || t[1] == 'O' || t[1] == 'o') q = 2;
+        uint64_t v = 0;
+        for (; q < t.size(); ++q) {
+            int d = std::isdigit(static_cast<unsigned char>(t[q])) ? t[q] - '0'
+                  : std::isxdigit(static_cast<unsigned char>(t[q])) ? std::toupper(static_cast<unsigned char>(t[q])) - 'A' + 10 : 99;
+            if (d >= base) break;
+            v = v * uint64_t(base) + uint64_t(d);
+            if (v > 0xFFFFFFFFu) raiseError(ERR_OVERFLOW);
+        }
+        // up to four hex digits the number is an Integer, so &HFFFF is -1
+        r.setDouble(v <= 0xFFFF ? double(int16_t(v)) : double(int32_t(uint32_t(v))));
         return;
     }
-    char* end;
-    double d = std::strtod(t.c_str(), &end);
-    if (std::isnan(d) || std::isinf(d)) d = 0;
-    for (const char* q = t.c_str(); q < end; ++q)
-        if (std::isalpha(static_cast<unsigned char>(*q)) && *q != 'e' && *q != 'E') { d = 0; break; }
-    r.setDouble(d);
+    bool neg = false;
+    if (q < t.size() && (t[q] == '+' || t[q] == '-')) neg = t[q++] == '-';
+    std::string num;
+    bool digits = false, point = false;
+    for (; q < t.size(); ++q) {
+        if (std::isdigit(static_cast<unsigned char>(t[q]))) digits = true;
+        else if (t[q] == '.' && !point) point = true;
+        else break;
+        num += t[q];
+    }
+    if (digits && q < t.size() && std::strchr("eEdD", t[q])) {
+        size_t e = q + 1;
+        std::string ex = "e";
+        if (e < t.size() && (t[e] == '+' || t[e] == '-')) ex += t[e++];
+        size_t first = e;
+        while (e < t.size() && std::isdigit(static_cast<unsigned char>(t[e]))) ex += t[e++];
+        if (e > first) num += ex;
+    }
+    double d = 0;
+    if (digits) {
+        auto res = std::from_chars(num.data(), num.data() + num.size(), d);
+        if (res.ec == std::errc::result_out_of_range && std::fabs(d) > 1) raiseError(ERR_OVERFLOW);
+        if (res.ec == std::errc::result_out_of_range) d = 0;
+    }
+    r.setDouble(neg ? -d : d);
 }
-void fReplace(State& S, Value* a, int, Value& r)
+// Replace(expression, find, replacement[, start[, count[, compare]]]): the
+// text from start on, with at most count (-1: every) finds replaced.
+void fReplace(State& S, Value* a, int n, Value& r)
 {
     std::string s = sArg(a, 0), f = sArg(a, 1), w = sArg(a, 2);
-    if (f.empty()) { r = makeString(s); return; }
+    int32_t start = has(a, n, 3) ? lArg(a, 3) : 1;
+    int32_t count = has(a, n, 4) ? lArg(a, 4) : -1;
+    int32_t compare = has(a, n, 5) ? lArg(a, 5) : -1;
+    if (start < 1 || count < -1 || compare < -1 || compare > 1) raiseError(ERR_ILLEGAL_CALL);
+    if (size_t(start) > s.size()) { r = makeString({}); return; }
+    s.erase(0, size_t(start - 1));
+    if (f.empty() || count == 0) { r = makeString(std::move(s)); return; }
+    // a text compare finds in lower case and copies from the original
+    const std::string hay = compare == 1 ? lower(s) : std::string(), needle = compare == 1 ? lower(f) : f;
+    const std::string& in = compare == 1 ? hay : s;
     std::string out;
     size_t p = 0, q;
-    while ((q = s.find(f, p)) != std::string::npos) {
+    while (count != 0 && (q = in.find(needle, p)) != std::string::npos) {
         out.append(s, p, q - p).append(w);
         checkLength(S, out.size());
         p = q + f.size();
+        if (count > 0) --count;
     }
     out.append(s, p, std::string::npos);
+    checkLength(S, out.size());
     r = makeString(std::move(out));
 }
 void fStrComp(State&, Value* a, int n, Value& r)
@@ -249,11 +304,13 @@ void fFormat(State&, Value* a, int n, Value& r)
     std::string pat = sArg(a, 1);
     std::string lp = lower(pat);
     if (a[0].tag == T_STRING && !(lp == "fixed" || lp == "standard" || lp == "percent")) {
-        double d;
-        char* end;
-        d = std::strtod(a[0].s().c_str(), &end);
-        if (end == a[0].s().c_str()) { r = makeString(a[0].s()); return; }
-        (void)d;
+        // a text that is no number comes back as it is
+        try {
+            toDouble(a[0]);
+        } catch (const RuntimeError&) {
+            r = makeString(a[0].s());
+            return;
+        }
     }
     double v = dArg(a, 0);
     if (lp == "fixed") pat = "0.00";
@@ -268,16 +325,19 @@ void fFormat(State&, Value* a, int n, Value& r)
     int minInt = 0;
     for (size_t k = 0; k < (dot == std::string::npos ? pat.size() : dot); ++k) if (pat[k] == '0') ++minInt;
     bool group = pat.find(',') != std::string::npos;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(v));
-    std::string num = buf;
+    // to_chars writes '.' as the point whatever the C locale says
+    std::string num(size_t(decimals) + 400, '\0');
+    auto res = std::to_chars(num.data(), num.data() + num.size(), std::fabs(v), std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) raiseError(ERR_ILLEGAL_CALL);
+    num.resize(size_t(res.ptr - num.data()));
     std::string ip = num.substr(0, num.find('.'));
     std::string fp = num.find('.') == std::string::npos ? "" : num.substr(num.find('.'));
     if (ip == "0" && minInt == 0) ip.clear();
     while (int(ip.size()) < minInt) ip.insert(ip.begin(), '0');
     if (group)
         for (int k = int(ip.size()) - 3; k > 0; k -= 3) ip.insert(size_t(k), ",");
-    std::string out = (v < 0 && std::stod(num) != 0 ? "-" : "") + ip + fp;
+    const bool zero = num.find_first_of("123456789") == std::string::npos;
+    std::string out = (v < 0 && !zero ? "-" : "") + ip + fp;
     if (percent) out += "%";
     r = makeString(out);
 }
@@ -287,8 +347,9 @@ void fCInt(State&, Value* a, int, Value& r) { r.setInt(toInt(a[0]), T_INT); }
 void fCLng(State&, Value* a, int, Value& r) { r.setLong(toLong(a[0])); }
 void fCSng(State&, Value* a, int, Value& r) { r.setSingle(toSingle(a[0])); }
 void fCDbl(State&, Value* a, int, Value& r) { r.setDouble(toDouble(a[0])); }
+void fCCur(State&, Value* a, int, Value& r) { r.setCurrency(toCurrency(a[0])); }
 void fCStr(State&, Value* a, int, Value& r) { r = makeString(toStr(a[0])); }
-void fCBool(State&, Value* a, int, Value& r) { r.setBool(toBool(a[0])); }
+void fCBool(State&, Value* a, int, Value& r) { r = convertTo(a[0], T_BOOL); }
 void fCByte(State&, Value* a, int, Value& r) { r = convertTo(a[0], T_BYTE); }
 void fCVar(State&, Value* a, int, Value& r) { r = a[0]; }
 void fCDate(State&, Value* a, int, Value& r) { r.setDouble(toDouble(a[0])); r.tag = T_DATE; }
@@ -296,12 +357,26 @@ void keepType(const Value& src, double d, Value& r)
 {
     if (src.tag >= T_BOOL && src.tag <= T_LONG) r.setInt(int32_t(d), src.tag == T_BOOL ? uint8_t(T_INT) : src.tag);
     else if (src.tag == T_SINGLE) r.setSingle(float(d));
+    else if (src.tag == T_CURRENCY) r.setCurrency(currencyFromDouble(d));
     else r.setDouble(d);
 }
-void fInt(State&, Value* a, int, Value& r) { keepType(a[0], std::floor(dArg(a, 0)), r); }
-void fFix(State&, Value* a, int, Value& r) { keepType(a[0], std::trunc(dArg(a, 0)), r); }
+// Int, Fix, Abs and Round answer a Variant: Null in, Null out.
+void fInt(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_NULL) r = nullValue();
+    else keepType(a[0], std::floor(dArg(a, 0)), r);
+}
+void fFix(State&, Value* a, int, Value& r)
+{
+    if (a[0].tag == T_NULL) r = nullValue();
+    else keepType(a[0], std::trunc(dArg(a, 0)), r);
+}
 void fAbs(State&, Value* a, int, Value& r)
 {
+    if (a[0].tag == T_NULL) {
+        r = nullValue();
+        return;
+    }
     if (a[0].tag == T_LONG && a[0].i == INT32_MIN) raiseError(ERR_OVERFLOW);
     if (a[0].tag == T_INT && a[0].i == -32768) raiseError(ERR_OVERFLOW);
     keepType(a[0], std::fabs(dArg(a, 0)), r);
@@ -321,6 +396,10 @@ void fExp(State&, Value* a, int, Value& r)
 }
 void fRound(State&, Value* a, int n, Value& r)
 {
+    if (a[0].tag == T_NULL) {
+        r = nullValue();
+        return;
+    }
     int d = has(a, n, 1) ? lArg(a, 1) : 0;
     if (d < 0 || d > 15) raiseError(ERR_ILLEGAL_CALL);
     double m = std::pow(10.0, d);
@@ -352,12 +431,13 @@ void fIsNumeric(State&, Value* a, int, Value& r)
         try { toDouble(a[0]); r.setBool(!a[0].s().empty()); } catch (RuntimeError&) { r.setBool(false); }
         return;
     }
-    r.setBool(a[0].tag <= T_DOUBLE);
+    r.setBool(a[0].tag <= T_CURRENCY);
 }
 void fIsEmpty(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_EMPTY); }
 void fIsArray(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_ARRAY); }
 void fIsMissing(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_ERRVAL); }
-void fIsNull(State&, Value*, int, Value& r) { r.setBool(false); }
+void fIsNull(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_NULL); }
+void fIsObject(State&, Value* a, int, Value& r) { r.setBool(a[0].tag == T_NOTHING); }
 void fTypeName(State&, Value* a, int, Value& r)
 {
     if (a[0].tag == T_ARRAY) r = makeString(std::string(typeName(static_cast<ArrObj*>(a[0].o)->et)) + "()");
@@ -366,9 +446,9 @@ void fTypeName(State&, Value* a, int, Value& r)
 }
 void fVarType(State&, Value* a, int, Value& r)
 {
-    static const int codes[] = {0, 11, 17, 2, 3, 4, 5, 7, 8, 8192, 36, 0, 12, 10};
-    int c = a[0].tag < 14 ? codes[a[0].tag] : 0;
-    if (a[0].tag == T_ARRAY) c = 8192 + (static_cast<ArrObj*>(a[0].o)->et < 14 ? codes[static_cast<ArrObj*>(a[0].o)->et] : 12);
+    static const int codes[T_NTYPES] = {0, 11, 17, 2, 3, 4, 5, 6, 7, 8, 8192, 36, 0, 12, 10, 1, 9};
+    int c = a[0].tag < T_NTYPES ? codes[a[0].tag] : 0;
+    if (a[0].tag == T_ARRAY) c = 8192 + (static_cast<ArrObj*>(a[0].o)->et < T_NTYPES ? codes[static_cast<ArrObj*>(a[0].o)->et] : 12);
     r.setInt(c, T_INT);
 }
 void bound(Value* a, int n, Value& r, bool upper)
@@ -401,6 +481,8 @@ void fEnviron(State&, Value* a, int, Value& r)
 }
 
 // ---- dates: days since 1899-12-30, the fraction the time of day
+} // namespace
+
 double serialOf(int y, int m, int d)
 {
     // days from civil (proleptic Gregorian), then shifted to 1899-12-30
@@ -412,6 +494,9 @@ double serialOf(int y, int m, int d)
     double days = double(era) * 146097 + double(doe) - 719468;
     return days + 25569;
 }
+
+namespace {
+
 void civilOf(double serial, int& y, int& m, int& d)
 {
     long long z = (long long)std::floor(serial) - 25569 + 719468;
@@ -463,11 +548,16 @@ void fDay(State&, Value* a, int, Value& r) { datePart(a, r, 2); }
 void fHour(State&, Value* a, int, Value& r) { datePart(a, r, 3); }
 void fMinute(State&, Value* a, int, Value& r) { datePart(a, r, 4); }
 void fSecond(State&, Value* a, int, Value& r) { datePart(a, r, 5); }
-void fWeekday(State&, Value* a, int, Value& r)
+void fWeekday(State&, Value* a, int n, Value& r)
 {
     long long days = (long long)std::floor(dArg(a, 0));
+    // the first day of the week, 1 Sunday .. 7 Saturday; 0 the system's, Sunday
+    int first = has(a, n, 1) ? lArg(a, 1) : 1;
+    if (first < 0 || first > 7) raiseError(ERR_ILLEGAL_CALL);
+    if (first == 0) first = 1;
     // 1899-12-30 was a Saturday (7)
-    r.setInt(int(((days + 6) % 7 + 7) % 7) + 1, T_INT);
+    int sunday1 = int(((days + 6) % 7 + 7) % 7) + 1;
+    r.setInt((sunday1 - first + 7) % 7 + 1, T_INT);
 }
 void fDateSerial(State&, Value* a, int, Value& r)
 {
@@ -583,31 +673,8 @@ void fLineInput(State& S, Value* a, int, Value&)
 }
 void fInput(State& S, Value* a, int, Value&)
 {
-    // one comma-separated field; quotes enclose a text with commas
     OpenFile* f = inputFile(S, a[0]);
-    int c;
-    do c = std::fgetc(f->fp); while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
-    if (c == EOF) raiseError(ERR_INPUT_PAST_END);
-    std::string field;
-    bool quoted = c == '"';
-    if (quoted) {
-        while ((c = std::fgetc(f->fp)) != EOF && c != '"') field += char(c);
-        do c = std::fgetc(f->fp); while (c == ' ');
-    } else {
-        while (c != EOF && c != ',' && c != '\n' && c != '\r') { field += char(c); c = std::fgetc(f->fp); }
-        while (!field.empty() && field.back() == ' ') field.pop_back();
-    }
-    if (c == '\r') { int d = std::fgetc(f->fp); if (d != '\n' && d != EOF) std::ungetc(d, f->fp); }
-    VType t = VType(a[1].et & 0x7F);
-    if (quoted || t == T_STRING) {
-        storeRef(a[1], makeString(field));
-    } else if (t == T_VARIANT) {
-        Value v = makeString(field);
-        double d;
-        try { d = toDouble(v); Value n; n.setDouble(d); storeRef(a[1], n); } catch (RuntimeError&) { storeRef(a[1], v); }
-    } else {
-        storeRef(a[1], makeString(field));
-    }
+    readInputField(S, f->fp, a[1]);
 }
 void fEOF(State& S, Value* a, int, Value& r)
 {
@@ -959,12 +1026,12 @@ const LibEntry library[] = {
     {"lcase", fLCase, 1, 1, T_STRING, 0}, {"ucase", fUCase, 1, 1, T_STRING, 0}, {"ltrim", fLTrim, 1, 1, T_STRING, 0},
     {"rtrim", fRTrim, 1, 1, T_STRING, 0}, {"trim", fTrim, 1, 1, T_STRING, 0}, {"space", fSpace, 1, 1, T_STRING, 0},
     {"string", fString, 2, 2, T_STRING, 0}, {"chr", fChr, 1, 1, T_STRING, 0}, {"asc", fAsc, 1, 1, T_INT, 0},
-    {"str", fStr, 1, 1, T_STRING, 0}, {"val", fVal, 1, 1, T_DOUBLE, 0}, {"replace", fReplace, 3, 3, T_STRING, 0},
+    {"str", fStr, 1, 1, T_STRING, 0}, {"val", fVal, 1, 1, T_DOUBLE, 0}, {"replace", fReplace, 3, 6, T_STRING, 0},
     {"strcomp", fStrComp, 2, 3, T_INT, 0}, {"strreverse", fStrReverse, 1, 1, T_STRING, 0},
     {"split", fSplit, 1, 2, T_VARIANT, 0}, {"join", fJoin, 1, 2, T_STRING, 0}, {"hex", fHex, 1, 1, T_STRING, 0},
     {"oct", fOct, 1, 1, T_STRING, 0}, {"format", fFormat, 1, 2, T_STRING, 0},
     {"cint", fCInt, 1, 1, T_INT, 0}, {"clng", fCLng, 1, 1, T_LONG, 0}, {"csng", fCSng, 1, 1, T_SINGLE, 0},
-    {"cdbl", fCDbl, 1, 1, T_DOUBLE, 0}, {"cstr", fCStr, 1, 1, T_STRING, 0}, {"cbool", fCBool, 1, 1, T_BOOL, 0},
+    {"cdbl", fCDbl, 1, 1, T_DOUBLE, 0}, {"ccur", fCCur, 1, 1, T_CURRENCY, 0}, {"cstr", fCStr, 1, 1, T_STRING, 0}, {"cbool", fCBool, 1, 1, T_BOOL, 0},
     {"cbyte", fCByte, 1, 1, T_BYTE, 0}, {"cvar", fCVar, 1, 1, T_VARIANT, 0}, {"cdate", fCDate, 1, 1, T_DATE, 0},
     {"int", fInt, 1, 1, T_VARIANT, 0}, {"fix", fFix, 1, 1, T_VARIANT, 0}, {"abs", fAbs, 1, 1, T_VARIANT, 0},
     {"sgn", fSgn, 1, 1, T_INT, 0}, {"sqr", fSqr, 1, 1, T_DOUBLE, 0}, {"sin", fSin, 1, 1, T_DOUBLE, 0},
@@ -973,7 +1040,7 @@ const LibEntry library[] = {
     {"rnd", fRnd, 0, 1, T_SINGLE, 0}, {"randomize", fRandomize, 0, 1, T_VARIANT, 0},
     {"isnumeric", fIsNumeric, 1, 1, T_BOOL, 0}, {"isempty", fIsEmpty, 1, 1, T_BOOL, 0},
     {"isarray", fIsArray, 1, 1, T_BOOL, 0}, {"ismissing", fIsMissing, 1, 1, T_BOOL, 0},
-    {"isnull", fIsNull, 1, 1, T_BOOL, 0}, {"typename", fTypeName, 1, 1, T_STRING, 0},
+    {"isnull", fIsNull, 1, 1, T_BOOL, 0}, {"isobject", fIsObject, 1, 1, T_BOOL, 0}, {"typename", fTypeName, 1, 1, T_STRING, 0},
     {"vartype", fVarType, 1, 1, T_INT, 0}, {"lbound", fLBound, 1, 2, T_LONG, 0}, {"ubound", fUBound, 1, 2, T_LONG, 0},
     {"array", fArray, 0, 255, T_VARIANT, 0}, {"iif", fIIf, 3, 3, T_VARIANT, 0}, {"error", fErrorText, 0, 1, T_STRING, 0},
     {"environ", fEnviron, 1, 1, T_STRING, 0},

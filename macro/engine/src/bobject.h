@@ -4,14 +4,16 @@
 // strings, arrays and records are reference-counted heap objects.  Strings
 // are shared and never changed in place except by an append to a string
 // that only one value holds.  Arrays and records are shared only by the
-// references that ByRef passing makes; an assignment copies them.  A ByRef
-// element or field points into its array or record, which the call pins
-// (State::pin) so that it outlives a new value given to its Variant.
+// references that ByRef passing makes; an assignment (to a Variant too)
+// and a ByVal argument copy them.  A ByRef element or field points into its
+// array or record, which the call pins (State::pin) so that it outlives a
+// new value given to its Variant; an array's replaced elements are kept
+// only while it is pinned.
 //
 // Numeric arrays keep their elements as raw C data (int16 for Integer and
-// Boolean, int32 for Long, float, double), so an element passed to a C
-// function is a pointer into contiguous memory; other element types are
-// Values.
+// Boolean, int32 for Long, float, double, int64 for Currency), so an
+// element passed to a C function is a pointer into contiguous memory;
+// other element types are Values.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,7 @@ enum VType : uint8_t {
     T_LONG,
     T_SINGLE,    // stored in f
     T_DOUBLE,
+    T_CURRENCY,  // fixed point: the value times 10000 in c
     T_DATE,      // days since 1899-12-30 in d
     T_STRING,    // StrObj
     T_ARRAY,     // ArrObj
@@ -38,6 +41,8 @@ enum VType : uint8_t {
     T_REF,       // a ByRef parameter: p points at storage of type et
     T_VARIANT,   // only as a declared type
     T_ERRVAL,    // missing Optional argument
+    T_NULL,      // Variant holding Null: no valid data
+    T_NOTHING,   // Variant holding the empty object reference
     T_NTYPES
 };
 
@@ -51,7 +56,7 @@ inline int rawSize(VType t)
     case T_BYTE: return 1;
     case T_BOOL: case T_INT: return 2;
     case T_LONG: case T_SINGLE: return 4;
-    case T_DOUBLE: case T_DATE: return 8;
+    case T_DOUBLE: case T_CURRENCY: case T_DATE: return 8;
     default: return 0;
     }
 }
@@ -75,6 +80,7 @@ struct Value {
         int32_t i;
         float f;
         double d;
+        int64_t c;
         Obj* o;
         void* p;
     };
@@ -118,6 +124,7 @@ struct Value {
     void setDouble(double v) { if (isHeapTag(tag)) release(); tag = T_DOUBLE; d = v; }
     void setSingle(float v) { if (isHeapTag(tag)) release(); tag = T_SINGLE; d = 0; f = v; }
     void setBool(bool v) { setInt(v ? -1 : 0, T_BOOL); }
+    void setCurrency(int64_t v) { if (isHeapTag(tag)) release(); tag = T_CURRENCY; c = v; }
     void setObj(Obj* obj) { release(); tag = obj->kind; o = obj; }
 
     StrObj* str() const { return static_cast<StrObj*>(o); }
@@ -169,6 +176,12 @@ struct ArrObj : Obj {
     std::vector<unsigned char> raw; // numeric elements
     std::vector<Value> vals;        // other elements
     bool fixedSize = false;  // Dim with bounds: ReDim refused
+    // ByRef elements point into raw or vals: while any is pinned, storage
+    // that ReDim, Erase or an assignment replaces waits here, and is freed
+    // with the last pin.
+    int32_t pins = 0;
+    std::vector<std::vector<unsigned char>> retiredRaw;
+    std::vector<std::vector<Value>> retiredVals;
     ArrObj() : Obj(T_ARRAY) {}
     bool isRaw() const { return rawSize(et) != 0; }
     void* rawAt(size_t k) { return raw.data() + k * rawSize(et); }

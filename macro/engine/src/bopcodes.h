@@ -20,7 +20,7 @@ namespace vtbeng {
 
 #define BASIC_OPCODES(X) \
     X(MOVE,      "R[a] = R[b]") \
-    X(COPY,      "R[a] = a deep copy of R[b] (arrays, records); c = 1: into the record or array R[a] holds") \
+    X(COPY,      "R[a] = a deep copy of R[b] (arrays, records); c = 1: into the record or array R[a] holds; c = 2: R[b] is a temporary, taken when nothing else holds its object") \
     X(LOADK,     "R[a] = K[b]") \
     X(LOADI,     "R[a] = b, tagged with type c") \
     X(LOADEMPTY, "R[a] = Empty") \
@@ -100,10 +100,10 @@ namespace vtbeng {
     X(RET,   "return from the procedure; b = 1: the result R[a] goes to R[0]") \
     X(ONERR, "error handler: a = 0 jump to b, 1 none, 2 resume next") \
     X(RESUME, "leave the handler: a = 0 retry, 1 next statement, 2 jump to b") \
-    X(RAISE, "raise error R[a] (description R[b] when b >= 0)") \
+    X(RAISE, "raise error R[a] (description R[b] when b >= 0); c = 0: the Error statement, else Err.Raise with the source R[c - 1] when c > 0") \
     X(ERRGET, "R[a] = Err.Number (b = 0), Err.Description (1), Err.Source (2), Erl (3)") \
     X(ERRCLEAR, "Err.Clear") \
-    X(PRINT, "print R[a] to file R[b] (b < 0: output); c: 0 value, 2 next print zone, 3 line end, 4 Write item, 5 Write separator") \
+    X(PRINT, "print R[a] to file R[b] (b < 0: output); c: 0 value, 2 next print zone, 3 line end, 4 Write item, 5 Write separator, 6 Tab(R[a]), 7 Spc(R[a])") \
     X(END,   "End: stop the macro") \
     X(CHECKTYPE, "run-time error when R[a] is not an array (b = 0)")
 

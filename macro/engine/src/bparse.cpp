@@ -142,7 +142,7 @@ private:
         case '&': t.type = T_LONG; break;
         case '!': t.type = T_SINGLE; break;
         case '#': t.type = T_DOUBLE; break;
-        case '@': t.type = T_DOUBLE; break;
+        case '@': t.type = T_CURRENCY; break;
         case '$': t.type = T_STRING; break;
         default: return t;
         }
@@ -264,7 +264,8 @@ TypeSpec Parser::asClause(char suffix)
     if (n == "integer") t.type = T_INT;
     else if (n == "long") t.type = T_LONG;
     else if (n == "single") t.type = T_SINGLE;
-    else if (n == "double" || n == "currency") t.type = T_DOUBLE;
+    else if (n == "double") t.type = T_DOUBLE;
+    else if (n == "currency") t.type = T_CURRENCY;
     else if (n == "boolean") t.type = T_BOOL;
     else if (n == "byte") t.type = T_BYTE;
     else if (n == "date") t.type = T_DATE;

@@ -24,6 +24,7 @@ struct Module;
 struct RuntimeError {
     int code;
     std::string message;
+    std::string source; // Err.Source; empty: the module where it happened
 };
 // Ends the macro silently (break, End, step hook) or at a limit.
 struct StopSignal {
@@ -41,7 +42,7 @@ enum ErrCode {
     ERR_STACK = 28, ERR_BAD_FILE_NAME_OR_NUMBER = 52, ERR_FILE_NOT_FOUND = 53,
     ERR_BAD_FILE_MODE = 54, ERR_FILE_ALREADY_OPEN = 55, ERR_INPUT_PAST_END = 62,
     ERR_PATH_ACCESS = 75, ERR_DLL_NOT_FOUND = 48, ERR_ENTRY_NOT_FOUND = 453,
-    ERR_ARGUMENT_NOT_OPTIONAL = 449,
+    ERR_ARGUMENT_NOT_OPTIONAL = 449, ERR_INVALID_NULL = 94,
 };
 
 // Declared type of a variable, parameter, field or result.
@@ -70,6 +71,16 @@ struct ArrayShape {
     bool fixedSize;
 };
 
+// A name of a procedure as the debugger sees it: a register of its frame
+// (a ByRef parameter's holds a reference), a Static's global, or a Const.
+struct DebugLocal {
+    enum Kind { Reg, RefParam, Static, Const } kind = Reg;
+    std::string name;
+    int index = 0;
+    VarInfo info;
+    Value value; // Const
+};
+
 struct Proc {
     std::string name;
     Module* module = nullptr;
@@ -83,6 +94,7 @@ struct Proc {
     std::vector<Value> consts;
     std::vector<ArrayShape> shapes;
     int defined = 0;              // 0 only declared (body compiled later)
+    std::vector<DebugLocal> debugLocals; // parameters, locals, Statics and Consts by name
 };
 
 // A C function named by a Declare statement; bound to its module and
@@ -124,6 +136,10 @@ struct Module {
     std::string name;
     std::vector<std::string> lines; // kept for error reporting
     std::unordered_map<std::string, Symbol> privateNames;
+    // Breakpoint lines of this module (index: line), rebuilt from the
+    // state's list when its epoch differs.
+    std::vector<uint8_t> breakLines;
+    unsigned breakEpoch = 0;
 };
 
 struct OpenFile {
@@ -152,6 +168,20 @@ struct Frame {
     int entryDepth = 0;       // nesting of execute() this frame belongs to
 };
 
+// The debugger's state (bdebug.cpp).  Breakpoints and a step mode keep
+// the VM in its stepping loop; stopAt() decides per statement whether the
+// step callback is called.
+struct Debugger {
+    std::vector<std::pair<std::string, int>> breakpoints; // lower-case module, line
+    unsigned breakEpoch = 1;
+    StepMode mode = StepMode::Run;
+    int modeDepth = 0;        // frames when the mode was set
+    int stoppedFrames = 0;    // frames of the run stopped in the step callback; 0 when not stopped
+    int jumpTo = -1;          // pc the stopped frame goes on at (set next statement)
+    int suspended = 0;        // evaluations of the debugger in progress: no stops
+    std::atomic<bool> stepRequested{false}; // the host's setStepping
+};
+
 struct State {
     State();
     ~State();
@@ -166,6 +196,9 @@ struct State {
     std::vector<Native> natives;
     std::unordered_map<std::string, int> nativeIndex;
     std::unordered_map<std::string, Symbol> publicNames;
+    // The language's own constants (vbCrLf, Null ...): found after every
+    // other name, so a macro's own name of the same spelling wins.
+    std::unordered_map<std::string, Symbol> builtinNames;
     std::vector<Value> globals;
     std::vector<VarInfo> globalInfo;
 
@@ -201,6 +234,7 @@ struct State {
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point lastYield;
     int runDepth = 0;
+    Debugger debug;
     int lastStepLine = -1;
     const Proc* lastStepProc = nullptr;
 
@@ -219,6 +253,10 @@ struct State {
     void call(Proc* p, Value* base);
     void execute(int entryFrame);
     void checkInterrupt();
+    // Whether the step callback is called before the statement of f at line.
+    bool stopAt(const Frame& f, int line);
+    // Stepping is needed for the host's step mode, a breakpoint or a step mode.
+    void updateStepping();
     void prepareStack();
     int lineOf(const Frame& f) const;
     void flushOutput();
@@ -226,11 +264,28 @@ struct State {
     size_t strLimit() const { return opt.memoryLimit; }
 };
 
+// The names of a stopped frame that immediate text sees (bdebug.cpp):
+// its registers as ByRef parameters, its Statics and Consts, its module's
+// private names.
+struct ScratchScope {
+    const Module* module = nullptr;
+    std::vector<ParamInfo> params;
+    std::vector<Value> refs; // what each parameter refers to
+    std::vector<std::pair<std::string, Symbol>> names;
+};
+// Compiles and runs immediate statements or an expression; with a scope,
+// in that frame's names, and what it declared is dropped afterwards.
+Status runScratch(State& S, const std::string& source, bool expression, Variant* result, const ScratchScope* scope);
+
 // value helpers shared by the VM and the library
 int32_t toLong(const Value& v);
 int32_t toInt(const Value& v);
 double toDouble(const Value& v);
 float toSingle(const Value& v);
+// Currency: the value times 10000, rounded half to even; Overflow past
+// the range of a 64-bit integer.
+int64_t toCurrency(const Value& v);
+int64_t currencyFromDouble(double d);
 bool toBool(const Value& v);
 std::string toStr(const Value& v);
 Value makeString(std::string s);
@@ -242,20 +297,28 @@ void storeRef(const Value& ref, const Value& v);
 Value loadRef(const Value& ref);
 std::string formatNumber(const Value& v);
 Value genericArith(int op, const Value& a, const Value& b);
+Value concatValues(const Value& a, const Value& b, size_t limit); // a & b: Null counts as ""
+Value nullValue();
 int compareValues(const Value& a, const Value& b); // -1, 0, 1
 bool likeMatch(const std::string& s, const std::string& pattern);
 void layoutType(TypeDef& t);
 StrObj* emptyString();
+// Elements of an array of a's element type with these bounds; bounds and
+// counts into lbound and count.  Errors past memoryLimit.
+size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit,
+                  int32_t* lbound, int32_t* count);
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit);
 Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k);
 void storeRaw(void* p, VType et, const Value& v);
 void assignInPlace(Value& dst, const Value& src);
 void retireStorage(ArrObj* a);
-void enterRun();
-void leaveRun();
 
 // the library (blib.cpp) and declared calls (bffi.cpp)
 void registerLibrary(State& S);
+void registerConstants(State& S);
+double serialOf(int y, int m, int d);   // a date as days since 1899-12-30
+std::string writeField(const Value& v); // a value as Write # writes it
+void readInputField(State& S, std::FILE* fp, const Value& ref); // Input # into a reference
 void callDeclared(State& S, int index, Value* args, int n, Value& ret);
 void freeDeclared(DeclaredFn* d);
 

@@ -2,6 +2,7 @@
 #include "blex.h"
 #include "bstate.h"
 
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -14,7 +15,8 @@ namespace vtbeng {
 const char* typeName(VType t)
 {
     static const char* const names[T_NTYPES] = {"Empty", "Boolean", "Byte", "Integer", "Long", "Single", "Double",
-                                                "Date", "String", "Array", "Record", "Reference", "Variant", "Missing"};
+                                                "Currency", "Date", "String", "Array", "Record", "Reference", "Variant", "Missing",
+                                                "Null", "Nothing"};
     return t < T_NTYPES ? names[t] : "?";
 }
 
@@ -72,7 +74,7 @@ Value fromVariant(const Variant& v)
 [[noreturn]] void raiseError(int code, std::string message)
 {
     if (message.empty()) message = standardErrorText(code);
-    throw RuntimeError{code, std::move(message)};
+    throw RuntimeError{code, std::move(message), {}};
 }
 
 std::string standardErrorText(int code)
@@ -97,6 +99,7 @@ std::string standardErrorText(int code)
     case 62: return "Input past end of file";
     case 70: return "Permission denied";
     case 75: return "Path/File access error";
+    case 94: return "Invalid use of Null";
     case 449: return "Argument not optional";
     case 453: return "Specified DLL function not found";
     default: return "Application-defined or object-defined error";
@@ -104,30 +107,29 @@ std::string standardErrorText(int code)
 }
 
 // Parses a number the way Val does, but the whole text must be a number.
+// The decimal point is always '.', whatever the C locale says.
 static bool parseNumber(const std::string& s, double& out)
 {
     const char* p = s.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '&' && (p[1] == 'H' || p[1] == 'h' || p[1] == 'O' || p[1] == 'o')) {
-        char* end;
-        long long v = std::strtoll(p + 2, &end, (p[1] == 'H' || p[1] == 'h') ? 16 : 8);
-        if (end == p + 2) return false;
-        while (*end == ' ') ++end;
-        if (*end) return false;
-        out = double(v <= 0xFFFF ? int16_t(v) : int32_t(v));
+    const char* e = p + s.size();
+    while (p < e && (*p == ' ' || *p == '\t')) ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    if (p == e) return false;
+    if (*p == '&' && e - p > 2 && (p[1] == 'H' || p[1] == 'h' || p[1] == 'O' || p[1] == 'o')) {
+        const bool hex = p[1] == 'H' || p[1] == 'h';
+        uint64_t v = 0;
+        auto [q, ec] = std::from_chars(p + 2, e, v, hex ? 16 : 8);
+        if (ec != std::errc() || q != e || v > 0xFFFFFFFFu) return false;
+        out = double(v <= 0xFFFF ? int16_t(v) : int32_t(uint32_t(v)));
         return true;
     }
-    if (!*p) return false;
-    char* end;
-    out = std::strtod(p, &end);
-    if (end == p) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    // strtod reads "inf" and "nan"; BASIC does not
-    if (*end || std::isnan(out) || std::isinf(out)) {
-        if (*end) return false;
-        for (const char* q = p; q < end; ++q)
-            if (std::isalpha(static_cast<unsigned char>(*q)) && *q != 'e' && *q != 'E') return false;
-    }
+    bool neg = false;
+    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    // digits or a point must follow: from_chars would also read "inf" and "nan"
+    if (p == e || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.')) return false;
+    auto [q, ec] = std::from_chars(p, e, out);
+    if (ec != std::errc() || q != e) return false;
+    if (neg) out = -out;
     return true;
 }
 
@@ -138,13 +140,28 @@ static int32_t roundToLong(double d)
     return int32_t(std::nearbyint(d));
 }
 
+// Currency to a whole number, halves to even.
+static int64_t roundCurrency(int64_t c)
+{
+    int64_t q = c / 10000, r = c % 10000;
+    if (r > 5000 || (r == 5000 && (q & 1))) ++q;
+    else if (r < -5000 || (r == -5000 && (q & 1))) --q;
+    return q;
+}
+
 int32_t toLong(const Value& v)
 {
     switch (v.tag) {
+    case T_CURRENCY: {
+        int64_t q = roundCurrency(v.c);
+        if (q < INT32_MIN || q > INT32_MAX) raiseError(ERR_OVERFLOW);
+        return int32_t(q);
+    }
     case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return v.i;
     case T_SINGLE: return roundToLong(v.f);
     case T_DOUBLE: case T_DATE: return roundToLong(v.d);
     case T_EMPTY: return 0;
+    case T_NULL: raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         const std::string& s = v.s();
         std::string l;
@@ -167,13 +184,76 @@ int32_t toInt(const Value& v)
     return x;
 }
 
+int64_t currencyFromDouble(double d)
+{
+    double x = d * 10000.0;
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) raiseError(ERR_OVERFLOW);
+    return int64_t(std::nearbyint(x));
+}
+
+// A decimal text read exactly: [sign] digits [. digits]; false for any
+// other form (exponents, hexadecimal), which goes through Double.
+static bool parseCurrencyText(const std::string& s, int64_t& out)
+{
+    size_t k = 0, n = s.size();
+    while (k < n && (s[k] == ' ' || s[k] == '\t')) ++k;
+    bool neg = false;
+    if (k < n && (s[k] == '-' || s[k] == '+')) neg = s[k++] == '-';
+    __int128 v = 0;
+    int digits = 0, decimals = -1;
+    int roundDigit = -1;
+    bool sticky = false;
+    for (; k < n; ++k) {
+        char ch = s[k];
+        if (ch == '.' && decimals < 0) { decimals = 0; continue; }
+        if (ch < '0' || ch > '9') break;
+        ++digits;
+        if (decimals >= 4) {
+            if (roundDigit < 0) roundDigit = ch - '0';
+            else if (ch != '0') sticky = true;
+            continue;
+        }
+        v = v * 10 + (ch - '0');
+        if (v > (__int128(1) << 70)) return false;
+        if (decimals >= 0) ++decimals;
+    }
+    while (k < n && (s[k] == ' ' || s[k] == '\t')) ++k;
+    if (k != n || digits == 0) return false;
+    for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d) v *= 10;
+    if (roundDigit > 5 || (roundDigit == 5 && (sticky || (v & 1)))) ++v;
+    if (neg) v = -v;
+    if (v < INT64_MIN || v > INT64_MAX) raiseError(ERR_OVERFLOW);
+    out = int64_t(v);
+    return true;
+}
+
+int64_t toCurrency(const Value& v)
+{
+    switch (v.tag) {
+    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return int64_t(v.i) * 10000;
+    case T_SINGLE: return currencyFromDouble(v.f);
+    case T_DOUBLE: case T_DATE: return currencyFromDouble(v.d);
+    case T_CURRENCY: return v.c;
+    case T_EMPTY: return 0;
+    case T_STRING: {
+        int64_t c;
+        if (parseCurrencyText(v.s(), c)) return c;
+        return currencyFromDouble(toDouble(v));
+    }
+    case T_REF: return toCurrency(loadRef(v));
+    default: raiseError(ERR_TYPE_MISMATCH);
+    }
+}
+
 double toDouble(const Value& v)
 {
     switch (v.tag) {
+    case T_CURRENCY: return double(v.c) / 10000.0;
     case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return v.i;
     case T_SINGLE: return v.f;
     case T_DOUBLE: case T_DATE: return v.d;
     case T_EMPTY: return 0;
+    case T_NULL: raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         double d;
         std::string l;
@@ -202,7 +282,9 @@ bool toBool(const Value& v)
     case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return v.i != 0;
     case T_SINGLE: return v.f != 0;
     case T_DOUBLE: case T_DATE: return v.d != 0;
+    case T_CURRENCY: return v.c != 0;
     case T_EMPTY: return false;
+    case T_NULL: return false; // a condition that is Null is not met
     default: return toDouble(v) != 0;
     }
 }
@@ -210,9 +292,10 @@ bool toBool(const Value& v)
 static std::string formatDouble(double d, int digits)
 {
     if (d == 0) return "0";
+    // to_chars, unlike printf, writes '.' whatever the C locale says
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", digits, d);
-    std::string s = buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits);
+    std::string s(buf, res.ptr);
     // "1e+20" -> "1E+20"
     for (char& c : s) if (c == 'e') c = 'E';
     auto e = s.find('E');
@@ -224,7 +307,6 @@ static std::string formatDouble(double d, int digits)
         while (digitsOnly.size() > 2 && digitsOnly[0] == '0') digitsOnly.erase(0, 1);
         s = mant + "E" + sign + digitsOnly;
     }
-    // "0.5" stays; BASIC writes ".5"? We keep the leading zero for clarity.
     return s;
 }
 
@@ -254,8 +336,22 @@ std::string toStr(const Value& v)
     case T_BYTE: case T_INT: case T_LONG: return std::to_string(v.i);
     case T_SINGLE: return formatDouble(v.f, 7);
     case T_DOUBLE: return formatDouble(v.d, 15);
+    case T_CURRENCY: {
+        // up to four decimals, without trailing zeros
+        uint64_t m = v.c < 0 ? uint64_t(0) - uint64_t(v.c) : uint64_t(v.c);
+        std::string s = (v.c < 0 ? "-" : "") + std::to_string(m / 10000);
+        if (unsigned frac = unsigned(m % 10000)) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%04u", frac);
+            std::string f = buf;
+            while (f.back() == '0') f.pop_back();
+            s += "." + f;
+        }
+        return s;
+    }
     case T_DATE: return formatDate(v.d);
     case T_EMPTY: case T_ERRVAL: return "";
+    case T_NULL: raiseError(ERR_INVALID_NULL);
     case T_REF: return toStr(loadRef(v));
     default: raiseError(ERR_TYPE_MISMATCH);
     }
@@ -264,7 +360,7 @@ std::string toStr(const Value& v)
 std::string formatNumber(const Value& v)
 {
     std::string s = toStr(v);
-    if (v.tag >= T_BYTE && v.tag <= T_DOUBLE && !s.empty() && s[0] != '-') s.insert(s.begin(), ' ');
+    if (v.tag >= T_BYTE && v.tag <= T_CURRENCY && !s.empty() && s[0] != '-') s.insert(s.begin(), ' ');
     return s;
 }
 
@@ -279,6 +375,7 @@ Value defaultValue(const VarInfo& info)
     case T_BOOL: case T_BYTE: case T_INT: case T_LONG: v.setInt(0, info.type); break;
     case T_SINGLE: v.setSingle(0); break;
     case T_DOUBLE: v.setDouble(0); break;
+    case T_CURRENCY: v.setCurrency(0); break;
     case T_DATE: v.setDouble(0); v.tag = T_DATE; break;
     case T_STRING: v = makeString(std::string(size_t(info.fixLen), ' ')); break;
     case T_RECORD: {
@@ -309,7 +406,10 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
 {
     Value r;
     switch (t) {
-    case T_BOOL: r.setBool(toBool(v)); break;
+    case T_BOOL:
+        if (v.tag == T_NULL) raiseError(ERR_INVALID_NULL);
+        r.setBool(toBool(v));
+        break;
     case T_BYTE: {
         int32_t x = toLong(v);
         if (x < 0 || x > 255) raiseError(ERR_OVERFLOW);
@@ -320,6 +420,7 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
     case T_LONG: r.setLong(toLong(v)); break;
     case T_SINGLE: r.setSingle(toSingle(v)); break;
     case T_DOUBLE: r.setDouble(toDouble(v)); break;
+    case T_CURRENCY: r.setCurrency(toCurrency(v)); break;
     case T_DATE: r.setDouble(toDouble(v)); r.tag = T_DATE; break;
     case T_STRING: {
         if (v.tag == T_STRING && !fixLen) return v;
@@ -344,32 +445,17 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
     return r;
 }
 
-// Storage that references may still point into: an array's elements
-// replaced by ReDim, Erase or an assignment.  It is freed when the last run
-// of any engine on this thread ends, never while a macro could hold a
-// ByRef element of it.
-namespace {
-thread_local std::vector<std::vector<unsigned char>> g_deadRaw;
-thread_local std::vector<std::vector<Value>> g_deadVals;
-thread_local int g_runs = 0;
-}
-
+// Replaces an array's elements: freed at once, or kept while a ByRef
+// element of the array may still point into them.
 void retireStorage(ArrObj* a)
 {
-    if (!a->raw.empty()) g_deadRaw.push_back(std::move(a->raw));
-    if (!a->vals.empty()) g_deadVals.push_back(std::move(a->vals));
-    a->raw = {};
-    a->vals = {};
-}
-
-void enterRun() { ++g_runs; }
-
-void leaveRun()
-{
-    if (--g_runs == 0) {
-        std::vector<std::vector<Value>> vals;
-        vals.swap(g_deadVals);
-        g_deadRaw.clear();
+    std::vector<unsigned char> raw;
+    std::vector<Value> vals;
+    raw.swap(a->raw);
+    vals.swap(a->vals);
+    if (a->pins > 0) {
+        if (!raw.empty()) a->retiredRaw.push_back(std::move(raw));
+        if (!vals.empty()) a->retiredVals.push_back(std::move(vals));
     }
 }
 
@@ -451,6 +537,23 @@ Value deepCopy(const Value& v)
     return v;
 }
 
+size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit,
+                  int32_t* lbound, int32_t* count)
+{
+    size_t n = 1;
+    for (int d = 0; d < ndim; ++d) {
+        if (int64_t(hi[d]) < int64_t(lo[d])) raiseError(ERR_SUBSCRIPT);
+        size_t c = size_t(int64_t(hi[d]) - int64_t(lo[d]) + 1);
+        if (c > memoryLimit || n > memoryLimit / c) raiseError(ERR_OUT_OF_MEMORY);
+        n *= c;
+        lbound[d] = lo[d];
+        count[d] = int32_t(c);
+    }
+    size_t each = a->isRaw() ? size_t(rawSize(a->et)) : sizeof(Value) + (a->et == T_STRING ? size_t(a->fixLen) : 0);
+    if (n > memoryLimit / each) raiseError(ERR_OUT_OF_MEMORY);
+    return n;
+}
+
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit)
 {
     auto* a = new ArrObj();
@@ -462,17 +565,7 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
     a->rec = sh.rec;
     a->fixedSize = sh.fixedSize;
     if (sh.ndim <= 0) return r;
-    size_t n = 1;
-    for (int d = 0; d < sh.ndim; ++d) {
-        if (int64_t(hi[d]) < int64_t(lo[d])) raiseError(ERR_SUBSCRIPT);
-        size_t c = size_t(int64_t(hi[d]) - int64_t(lo[d]) + 1);
-        if (c > memoryLimit || n > memoryLimit / c) raiseError(ERR_OUT_OF_MEMORY);
-        n *= c;
-        a->lbound[d] = lo[d];
-        a->count[d] = int32_t(c);
-    }
-    size_t each = a->isRaw() ? size_t(rawSize(a->et)) : sizeof(Value) + (a->et == T_STRING ? size_t(a->fixLen) : 0);
-    if (n > memoryLimit / each) raiseError(ERR_OUT_OF_MEMORY);
+    size_t n = arrayCount(a, sh.ndim, lo, hi, memoryLimit, a->lbound, a->count);
     a->ndim = sh.ndim;
     a->n = n;
     try {
@@ -520,6 +613,7 @@ Value loadRaw(const void* p, VType et)
     case T_SINGLE: { float x; std::memcpy(&x, p, 4); v.setSingle(x); break; }
     case T_DOUBLE: { double x; std::memcpy(&x, p, 8); v.setDouble(x); break; }
     case T_DATE: { double x; std::memcpy(&x, p, 8); v.setDouble(x); v.tag = T_DATE; break; }
+    case T_CURRENCY: { int64_t x; std::memcpy(&x, p, 8); v.setCurrency(x); break; }
     default: break;
     }
     return v;
@@ -534,11 +628,15 @@ void storeRaw(void* p, VType et, const Value& v)
         *static_cast<uint8_t*>(p) = uint8_t(x);
         break;
     }
-    case T_BOOL: *static_cast<int16_t*>(p) = toBool(v) ? -1 : 0; break;
+    case T_BOOL:
+        if (v.tag == T_NULL) raiseError(ERR_INVALID_NULL);
+        *static_cast<int16_t*>(p) = toBool(v) ? -1 : 0;
+        break;
     case T_INT: *static_cast<int16_t*>(p) = int16_t(toInt(v)); break;
     case T_LONG: { int32_t x = toLong(v); std::memcpy(p, &x, 4); break; }
     case T_SINGLE: { float x = toSingle(v); std::memcpy(p, &x, 4); break; }
     case T_DOUBLE: case T_DATE: { double x = toDouble(v); std::memcpy(p, &x, 8); break; }
+    case T_CURRENCY: { int64_t x = toCurrency(v); std::memcpy(p, &x, 8); break; }
     default: break;
     }
 }
@@ -578,7 +676,7 @@ void layoutType(TypeDef& t)
         case T_BYTE: sz = 1; al = 1; break;
         case T_BOOL: case T_INT: sz = 2; al = 2; break;
         case T_LONG: case T_SINGLE: sz = 4; al = 4; break;
-        case T_DOUBLE: case T_DATE: sz = 8; al = 8; break;
+        case T_DOUBLE: case T_CURRENCY: case T_DATE: sz = 8; al = 8; break;
         case T_STRING:
             if (f.fixLen) { sz = size_t(f.fixLen); al = 1; }
             else { sz = sizeof(char*); al = alignof(char*); }
@@ -609,16 +707,76 @@ int compareValues(const Value& a, const Value& b)
     }
     if (a.tag == T_STRING && b.tag == T_EMPTY) return a.s().empty() ? 0 : 1;
     if (b.tag == T_STRING && a.tag == T_EMPTY) return b.s().empty() ? 0 : -1;
+    if ((a.tag == T_CURRENCY && (isIntTag(b.tag) || b.tag == T_CURRENCY)) ||
+        (b.tag == T_CURRENCY && isIntTag(a.tag))) {
+        int64_t x = toCurrency(a), y = toCurrency(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
     double x = toDouble(a), y = toDouble(b);
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-Value genericArith(int op, const Value& a, const Value& b)
+Value nullValue()
+{
+    Value v;
+    v.tag = T_NULL;
+    return v;
+}
+
+Value concatValues(const Value& a, const Value& b, size_t limit)
+{
+    if (a.tag == T_NULL && b.tag == T_NULL) return nullValue();
+    std::string x = a.tag == T_NULL ? std::string() : toStr(a);
+    std::string y = b.tag == T_NULL ? std::string() : toStr(b);
+    if (x.size() + y.size() > limit) raiseError(ERR_STRING_SPACE);
+    return makeString(x + y);
+}
+
+// An operator with a Null operand.  Null is an unknown value: the result is
+// Null unless the other operand decides it alone (False And Null is False,
+// True Or Null is True, False Imp Null is True).
+static Value nullArith(int op, const Value& a, const Value& b)
 {
     Value r;
+    const bool an = a.tag == T_NULL, bn = b.tag == T_NULL;
+    const Value& other = an ? b : a;
+    auto known = [&](int32_t x) {
+        if (other.tag == T_BOOL) r.setBool(x != 0);
+        else r.setInt(x, other.tag == T_INT || other.tag == T_BYTE ? T_INT : T_LONG);
+        return r;
+    };
     switch (op) {
     case TK_AMP:
-        return makeString(toStr(a) + toStr(b));
+        return concatValues(a, b, SIZE_MAX);
+    case TK_AND:
+        if (!(an && bn) && toLong(other) == 0) return known(0);
+        break;
+    case TK_OR:
+        if (!(an && bn) && toLong(other) == -1) return known(-1);
+        break;
+    case TK_IMP:
+        if (an && !bn && toLong(b) == -1) return known(-1);
+        if (bn && !an && toLong(a) == 0) return known(-1);
+        break;
+    default:
+        break;
+    }
+    return nullValue();
+}
+
+Value genericArith(int op, const Value& a, const Value& b)
+{
+    if (a.tag == T_NULL || b.tag == T_NULL) [[unlikely]]
+        return nullArith(op, a, b);
+    Value r;
+    // Nothing is only ever the same as Nothing (x Is Nothing)
+    if ((a.tag == T_NOTHING || b.tag == T_NOTHING) && (op == TK_EQ || op == TK_NE)) {
+        r.setBool((a.tag == b.tag) == (op == TK_EQ));
+        return r;
+    }
+    switch (op) {
+    case TK_AMP:
+        return concatValues(a, b, SIZE_MAX);
     case TK_EQ: r.setBool(compareValues(a, b) == 0); return r;
     case TK_NE: r.setBool(compareValues(a, b) != 0); return r;
     case TK_LT: r.setBool(compareValues(a, b) < 0); return r;
@@ -662,6 +820,28 @@ Value genericArith(int op, const Value& a, const Value& b)
     }
     switch (op) {
     case TK_PLUS: case TK_MINUS: case TK_STAR: {
+        // Currency with a whole number or Currency stays exact.  With a
+        // Single or Double, addition and subtraction rank Currency above
+        // Double and stay Currency, multiplication ranks it below and gives
+        // a Double (the language's two orders of precision).
+        auto exactWith = [op](uint8_t t) {
+            return isIntTag(t) || t == T_CURRENCY || (op != TK_STAR && (t == T_SINGLE || t == T_DOUBLE));
+        };
+        if ((a.tag == T_CURRENCY || b.tag == T_CURRENCY) && exactWith(a.tag) && exactWith(b.tag)) {
+            int64_t x = toCurrency(a), y = toCurrency(b), z;
+            if (op == TK_STAR) {
+                __int128 p = __int128(x) * y;
+                __int128 q = p / 10000, rem = p % 10000;
+                if (rem > 5000 || (rem == 5000 && (q & 1))) ++q;
+                else if (rem < -5000 || (rem == -5000 && (q & 1))) --q;
+                if (q < INT64_MIN || q > INT64_MAX) raiseError(ERR_OVERFLOW);
+                z = int64_t(q);
+            } else if (op == TK_PLUS ? __builtin_add_overflow(x, y, &z) : __builtin_sub_overflow(x, y, &z)) {
+                raiseError(ERR_OVERFLOW);
+            }
+            r.setCurrency(z);
+            return r;
+        }
         if (ints) {
             int64_t x = a.tag == T_EMPTY ? 0 : a.i, y = b.tag == T_EMPTY ? 0 : b.i;
             int64_t z = op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y;
@@ -673,7 +853,9 @@ Value genericArith(int op, const Value& a, const Value& b)
         }
         double x = toDouble(a), y = toDouble(b);
         r.setDouble(op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y);
-        if (a.tag == T_DATE && op != TK_STAR) r.tag = T_DATE;
+        // a date plus or minus a number is a date; two dates differ by days
+        if (op != TK_STAR && (a.tag == T_DATE) != (b.tag == T_DATE)) r.tag = T_DATE;
+        if (op == TK_PLUS && a.tag == T_DATE && b.tag == T_DATE) r.tag = T_DATE;
         return r;
     }
     case TK_SLASH: {

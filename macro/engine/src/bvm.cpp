@@ -46,6 +46,41 @@ RecObj* recordOf(const Value& v)
     return static_cast<RecObj*>(v.o);
 }
 
+// ReDim Preserve that keeps every lower bound and every count but the
+// last: the elements stay where they are and the storage grows or shrinks
+// at its end, by the amortised growth of a vector.
+bool growsInPlace(ArrObj* a, const int32_t* lo, const int32_t* hi, int n, size_t limit)
+{
+    for (int d = 0; d < n; ++d) {
+        if (lo[d] != a->lbound[d]) return false;
+        if (d + 1 < n && int64_t(hi[d]) - lo[d] + 1 != a->count[d]) return false;
+    }
+    int32_t lbound[8], count[8];
+    size_t m = arrayCount(a, n, lo, hi, limit, lbound, count);
+    try {
+        if (a->isRaw()) {
+            a->raw.resize(m * size_t(rawSize(a->et)));
+        } else if (m < a->vals.size()) {
+            a->vals.resize(m);
+        } else {
+            VarInfo ei;
+            ei.type = a->et;
+            ei.fixLen = a->fixLen;
+            ei.rec = a->rec;
+            if (a->et == T_RECORD) {
+                while (a->vals.size() < m) a->vals.push_back(defaultValue(ei));
+            } else {
+                a->vals.resize(m, defaultValue(ei));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        raiseError(ERR_OUT_OF_MEMORY);
+    }
+    a->count[n - 1] = count[n - 1];
+    a->n = m;
+    return true;
+}
+
 void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool preserve, size_t limit)
 {
     int32_t lo[8], hi[8];
@@ -62,6 +97,7 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     }
     ArrObj* a = static_cast<ArrObj*>(v.o);
     if (a->fixedSize) raiseError(ERR_FIXED_ARRAY);
+    if (preserve && a->ndim == n && a->pins == 0 && growsInPlace(a, lo, hi, n, limit)) return;
     ArrayShape sh{a->et, a->fixLen, a->rec, n, false};
     Value nv = makeArray(sh, lo, hi, limit);
     ArrObj* b = static_cast<ArrObj*>(nv.o);
@@ -114,6 +150,7 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
                         case T_LONG: v.type = Variant::Long; v.i = a.i; break;
                         case T_SINGLE: v.type = Variant::Single; v.d = a.f; break;
                         case T_DOUBLE: case T_DATE: v.type = Variant::Double; v.d = a.d; break;
+                        case T_CURRENCY: v.type = Variant::Double; v.d = toDouble(a); break;
                         case T_STRING: v.type = Variant::String; v.s = a.s(); break;
                         default: raiseError(ERR_TYPE_MISMATCH);
                         }
@@ -133,7 +170,9 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
         Value v = convertTo(src, t, fix);
         dst = std::move(v);
     } catch (RuntimeError&) {
-        // the register keeps a value of its declared type
+        // a variable converted into keeps its value; a register converted
+        // in place keeps a value of its declared type
+        if (&dst != &src) throw;
         VarInfo vi;
         vi.type = t;
         vi.fixLen = fix;
@@ -182,6 +221,7 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     // the same object pinned at a register no higher lives at least as long
     if (!pins.empty() && pins.back().obj == o && pins.back().reg <= reg) return;
     ++o->rc;
+    if (o->kind == T_ARRAY) ++static_cast<ArrObj*>(o)->pins;
     pins.push_back({reg, o});
 }
 
@@ -190,6 +230,15 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     while (!pins.empty() && pins.back().reg >= reg) {
         Obj* o = pins.back().obj;
         pins.pop_back();
+        if (o->kind == T_ARRAY) {
+            auto* a = static_cast<ArrObj*>(o);
+            if (--a->pins == 0 && (!a->retiredRaw.empty() || !a->retiredVals.empty())) {
+                // the last element reference is gone: so is the storage it kept
+                std::vector<std::vector<Value>> vals;
+                vals.swap(a->retiredVals);
+                a->retiredRaw.clear();
+            }
+        }
         if (--o->rc == 0) Value::freeObj(o);
     }
 }
@@ -218,6 +267,7 @@ static bool runLoop(State& S, int entry)
     Value* G = S.globals.data();
     int64_t budget = CHECK_EVERY;
     Value* stackEnd = S.stack.data() + S.stack.size();
+    [[maybe_unused]] const Instr* resumed = nullptr; // a statement the debugger moved to
 
 #define BACKJUMP(target)                                          \
     do {                                                          \
@@ -239,26 +289,45 @@ static bool runLoop(State& S, int entry)
             if constexpr (STEP) {
                 // before each statement, and each round of a loop back to one
                 const auto& st = f->proc->stmtStarts;
-                if (std::binary_search(st.begin(), st.end(), int(pc - code))) {
+                if (pc != resumed && std::binary_search(st.begin(), st.end(), int(pc - code))) {
                     int line = f->proc->lines[size_t(pc - code)];
                     S.lastStepLine = line;
                     S.lastStepProc = f->proc;
-                    f->pc = pc + 1;
-                    if (S.cb.step && !S.cb.step(f->proc->module->name, line)) throw StopSignal{Status::Stopped};
-                    if (S.breakRequested.load()) throw StopSignal{Status::Stopped};
-                    if (!S.stepping.load()) {
-                        f->pc = pc;
-                        return false;
+                    if (S.stopAt(*f, line)) {
+                        f->pc = pc + 1;
+                        S.debug.stoppedFrames = S.nframes;
+                        S.debug.jumpTo = -1;
+                        const bool goOn = !S.cb.step || S.cb.step(f->proc->module->name, line);
+                        S.debug.stoppedFrames = 0;
+                        if (!goOn) throw StopSignal{Status::Stopped};
+                        if (S.breakRequested.load()) throw StopSignal{Status::Stopped};
+                        if (S.debug.jumpTo >= 0) {
+                            // the statement chosen while stopped runs without a stop of its own
+                            pc = code + S.debug.jumpTo;
+                            resumed = pc;
+                            S.debug.jumpTo = -1;
+                        }
+                        if (!S.stepping.load()) {
+                            f->pc = pc;
+                            return false;
+                        }
+                        if (pc == resumed) continue;
                     }
                 }
+                resumed = nullptr;
             }
             const Instr i = *pc++;
             switch (OpCode(i.op)) {
             case OP_MOVE: R[i.a] = R[i.b]; break;
             case OP_COPY:
-                if (i.c) assignInPlace(R[i.a], R[i.b]);
-                else if (R[i.b].tag == T_ARRAY || R[i.b].tag == T_RECORD) R[i.a] = deepCopy(R[i.b]);
-                else if (i.a != i.b) R[i.a] = R[i.b];
+                if (i.c == 1) {
+                    assignInPlace(R[i.a], R[i.b]);
+                } else if (R[i.b].tag == T_ARRAY || R[i.b].tag == T_RECORD) {
+                    if (i.c == 2 && R[i.b].o->rc == 1) R[i.a] = std::move(R[i.b]);
+                    else R[i.a] = deepCopy(R[i.b]);
+                } else if (i.a != i.b) {
+                    R[i.a] = R[i.b];
+                }
                 break;
             case OP_LOADK: R[i.a] = K[i.b]; break;
             case OP_LOADI: R[i.a].setInt(i.b, uint8_t(i.c)); break;
@@ -553,13 +622,7 @@ static bool runLoop(State& S, int entry)
                 R[i.a] = genericArith(TK_MINUS, zero, R[i.b]);
                 break;
             }
-            case OP_GCONCAT: {
-                std::string z = toStr(R[i.b]);
-                std::string y = toStr(R[i.c]);
-                if (z.size() + y.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
-                R[i.a] = makeString(z + y);
-                break;
-            }
+            case OP_GCONCAT: R[i.a] = concatValues(R[i.b], R[i.c], S.opt.memoryLimit); break;
             case OP_GEQ: R[i.a] = genericArith(TK_EQ, R[i.b], R[i.c]); break;
             case OP_GNE: R[i.a] = genericArith(TK_NE, R[i.b], R[i.c]); break;
             case OP_GLT: R[i.a] = genericArith(TK_LT, R[i.b], R[i.c]); break;
@@ -724,6 +787,7 @@ static bool runLoop(State& S, int entry)
                 f->handlerPc = i.b;
                 S.errNumber = 0;
                 S.errDescription.clear();
+                S.errSource.clear();
                 break;
             case OP_RESUME: {
                 if (!f->inHandler) raiseError(ERR_RESUME_WITHOUT_ERROR);
@@ -739,6 +803,7 @@ static bool runLoop(State& S, int entry)
                 f->inHandler = false;
                 S.errNumber = 0;
                 S.errDescription.clear();
+                S.errSource.clear();
                 const Instr* t = code + target;
                 if (t < pc) BACKJUMP(t);
                 pc = t;
@@ -747,8 +812,10 @@ static bool runLoop(State& S, int entry)
             case OP_RAISE: {
                 int32_t n = toLong(R[i.a]);
                 std::string d = i.b >= 0 ? toStr(R[i.b]) : standardErrorText(n);
-                if (n <= 0 || n > 65535) raiseError(ERR_ILLEGAL_CALL);
-                raiseError(n, d);
+                // Err.Raise takes any number but 0 (vbObjectError + n is negative);
+                // the Error statement the numbers of BASIC's own errors
+                if (n == 0 || (i.c == 0 && (n < 0 || n > 65535))) raiseError(ERR_ILLEGAL_CALL);
+                throw RuntimeError{n, std::move(d), i.c > 0 ? toStr(R[i.c - 1]) : std::string()};
             }
             case OP_ERRGET:
                 switch (i.b) {
@@ -761,6 +828,7 @@ static bool runLoop(State& S, int entry)
             case OP_ERRCLEAR:
                 S.errNumber = 0;
                 S.errDescription.clear();
+                S.errSource.clear();
                 break;
             case OP_PRINT:
                 f->pc = pc;
@@ -790,6 +858,8 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
     // jump: each handled error counts against the limits.
     S.executed += 256;
     S.checkInterrupt();
+    // Err.Source of an error that did not name one: the module it happened in
+    const std::string failedIn = S.nframes > 0 ? S.frames[size_t(S.nframes - 1)].proc->module->name : std::string();
     for (int k = S.nframes - 1; k >= entry; --k) {
         Frame& h = S.frames[size_t(k)];
         if (h.handlerMode == 1 || h.inHandler) continue;
@@ -805,7 +875,7 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
         int errPc = int(h.pc - h.proc->code.data()) - 1;
         S.errNumber = e.code;
         S.errDescription = e.message;
-        S.errSource = h.proc->module->name;
+        S.errSource = e.source.empty() ? failedIn : e.source;
         S.errLine = h.proc->lines[size_t(std::max(errPc, 0))];
         if (h.handlerMode == 0) {
             h.inHandler = true;

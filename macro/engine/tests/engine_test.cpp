@@ -91,7 +91,7 @@ TEST(BasicEngine, errorInACalledModuleNamesThatModuleAndLine)
     EXPECT_EQ(h.engine.lastError().module, "lib.bas");
     EXPECT_EQ(h.engine.lastError().line, 3);
     EXPECT_EQ(h.engine.lastError().text(), "lib.bas(3): Division by zero");
-    EXPECT_EQ(h.out, " 2\n");
+    EXPECT_EQ(h.out, " 2 \n");
 }
 
 TEST(BasicEngine, regression_overflow_16bit_after_handler_keeps_integer)
@@ -100,7 +100,7 @@ TEST(BasicEngine, regression_overflow_16bit_after_handler_keeps_integer)
     Host h;
     ASSERT_EQ(h.load("m", "Sub Main()\n Dim i As Integer\n On Error Resume Next\n i = 40000\n Print i + 1\nEnd Sub\n"), Status::Ok);
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
-    EXPECT_EQ(h.out, " 1\n");
+    EXPECT_EQ(h.out, " 1 \n");
 }
 
 // ---- declared C functions
@@ -139,7 +139,7 @@ TEST(BasicDeclare, longArrayElementIsTwentyFourContiguousBytes)
                           " For i = 0 To 5: Print p(i);: Next\n Print\n Print BengSumLongs(p(0), 6)\nEnd Sub\n"),
               Status::Ok) << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
-    EXPECT_EQ(h.out, " 10 20 30 40 50 60\n 210\n");
+    EXPECT_EQ(h.out, " 10  20  30  40  50  60 \n 210 \n");
 }
 
 TEST(BasicDeclare, missingModuleAndEntryAreErrorsAtTheCall)
@@ -184,7 +184,7 @@ TEST(BasicDeclare, subRunsReentrantlyWhileAMacroWaitsInADeclaredCall)
                           "  Print BengCallHost(k); s\n Next\nEnd Sub\n"),
               Status::Ok) << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
-    EXPECT_EQ(h.out, "nested 1\n 2kept\nnested 2\n 4kept\nnested 3\n 6kept\n");
+    EXPECT_EQ(h.out, "nested 1 \n 2 kept\nnested 2 \n 4 kept\nnested 3 \n 6 kept\n");
     // after the nested run the macro's own line is current again
     EXPECT_EQ(g_nested, "10;10;10;");
     setCb(nullptr);
@@ -268,7 +268,7 @@ TEST(BasicLoad, cEntryTableRunsAMacro)
     Variant result;
     EXPECT_EQ(entry->run(*e, "Twice", {Variant::fromLong(21)}, &result), Status::Ok);
     EXPECT_EQ(result.i, 42);
-    EXPECT_EQ(out, " 21\n"); // a positive number prints with its sign blank
+    EXPECT_EQ(out, " 21 \n"); // a positive number prints with its sign blank and a space after it
     EXPECT_EQ(entry->execute(*e, "Error 5"), Status::RuntimeError);
     EXPECT_NE(entry->lastError(*e).message, "");
     entry->destroy(e);
@@ -350,7 +350,7 @@ TEST(BasicLoad, declarationsAreSharedAndAFailedLoadCanBeRetried)
     ASSERT_EQ(h.load("decls2.bas", decls2), Status::Ok) << h.engine.lastError().text() << h.engine.lastError().line;
     ASSERT_EQ(h.load("user.bas", user), Status::Ok) << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
-    EXPECT_EQ(h.out, " 42 0\n");
+    EXPECT_EQ(h.out, " 42  0 \n");
 }
 
 TEST(BasicLoad, encodedModulesAreReadThroughTheHost)
@@ -382,7 +382,7 @@ TEST(BasicLoad, executeAndEvaluateSeeTheLoadedModules)
     Variant v;
     ASSERT_EQ(h.engine.evaluate("Total * 2 & \"!\"", v), Status::Ok) << h.engine.lastError().text();
     EXPECT_EQ(v.s, "34!");
-    EXPECT_EQ(h.out, " 17\n");
+    EXPECT_EQ(h.out, " 17 \n");
     EXPECT_EQ(h.engine.evaluate("1 +", v), Status::CompileError);
     EXPECT_EQ(h.engine.run("NoSuch"), Status::NotFound);
 }

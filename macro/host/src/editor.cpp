@@ -4,6 +4,8 @@
 
 #include "vtutil/placement.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -24,6 +26,10 @@ constexpr UINT kSheetFirst = 32840;   // first item of the Sheet menu
 constexpr UINT kCloseAllItem = 32841; // module i is 32841 + i
 constexpr UINT kExit = 57665;
 constexpr int kMostSheetModules = 9;
+constexpr int kCaptionHeight = 16;
+// The panes' controls; the immediate window is child 102 of the editor.
+constexpr int kPaneIds[kPaneCount] = {102, 103, 104, 105};
+constexpr const char* kPaneCaptions[kPaneCount] = {"Immediate", "Watch", "Call Stack", "Loaded Modules"};
 
 struct MenuCommand {
     UINT id;
@@ -31,24 +37,48 @@ struct MenuCommand {
 };
 // The frame's menu items and the editor codes they stand for.
 constexpr MenuCommand kCommands[] = {
+    {32769, kCodeNew},
     {32773, kCodeOpen},
     {32774, kCodeClose},
     {32775, kCodeSave},
     {32776, kCodeSaveAs},
     {32777, kCodeSaveAll},
     {57666, kCodeSaveEncoded},
+    {32778, kCodePrint},
     {32789, kCodeUndo},
+    {32790, kCodeRedo},
     {32791, kCodeCut},
     {32792, kCodeCopy},
     {32793, kCodePaste},
     {32794, kCodeDelete},
     {32795, kCodeSelectAll},
+    {32796, kCodeIndent},
+    {32797, kCodeOutdent},
+    {32799, kCodeFind},
+    {32800, kCodeReplace},
+    {32801, kCodeFindNext},
+    {32808, kCodeViewImmediate},
+    {32809, kCodeViewWatch},
+    {32810, kCodeViewStack},
+    {32811, kCodeViewLoaded},
+    {32816, kCodeFont},
     {32825, kCodeRun},
     {32826, kCodePause},
     {32827, kCodeUnload},
+    {32829, kCodeStepInto},
+    {32830, kCodeStepOver},
+    {32831, kCodeStepOut},
+    {32832, kCodeRunToCursor},
+    {32833, kCodeToggleBreakpoint},
+    {32834, kCodeClearBreakpoints},
+    {32835, kCodeQuickWatch},
+    {32836, kCodeAddWatch},
+    {32838, kCodeSetNextStatement},
+    {32839, kCodeShowNextStatement},
     {kCloseAllItem, kCodeCloseAll},
     {57667, kCodeLanguageHelp},
 };
+constexpr UINT kFirstTabWidthItem = 32817; // tab widths 1-8: 32817-32824
 
 int codeOf(UINT id)
 {
@@ -57,6 +87,8 @@ int codeOf(UINT id)
             return c.code;
     if (id > kCloseAllItem && id <= kCloseAllItem + kMostSheetModules)
         return kCodeFirstModule + static_cast<int>(id - kCloseAllItem - 1);
+    if (id >= kFirstTabWidthItem && id < kFirstTabWidthItem + 8)
+        return kCodeFirstTabWidth + static_cast<int>(id - kFirstTabWidthItem);
     return -1;
 }
 
@@ -68,31 +100,80 @@ UINT acceleratorOf(UINT key, bool ctrl, bool shift)
         if (key >= '1' && key <= '9')
             return kCloseAllItem + 1 + (key - '1');
         switch (key) {
+        case 'E':
+            return 32808;
+        case 'F':
+            return 32799;
+        case 'L':
+            return 32811;
+        case 'N':
+            return 32769;
         case 'O':
             return 32773;
+        case 'P':
+            return 32778;
+        case 'R':
+            return 32800;
         case 'S':
             return 32775;
+        case 'T':
+            return 32810;
+        case 'W':
+            return 32809;
+        case 'Y':
+            return 32790;
+        case VK_F8:
+            return 32831;
+        case VK_F9:
+            return 32836;
         default:
             return 0;
         }
     }
     if (!ctrl && !shift) {
         switch (key) {
+        case VK_F3:
+            return 32801;
         case VK_F5:
             return 32825;
+        case VK_F7:
+            return 32832;
+        case VK_F8:
+            return 32829;
+        case VK_F9:
+            return 32833;
         case VK_ESCAPE:
             return 32826;
         default:
             return 0;
         }
     }
-    return 0;
+    if (shift && !ctrl) {
+        switch (key) {
+        case VK_F8:
+            return 32830;
+        case VK_F9:
+            return 32835;
+        default:
+            return 0;
+        }
+    }
+    // Ctrl+Shift
+    switch (key) {
+    case VK_F8:
+        return 32831;
+    case VK_F9:
+        return 32834;
+    default:
+        return 0;
+    }
 }
 
 HMENU buildMenu()
 {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
+    AppendMenu(file, MF_STRING, 32769, "&New\tCtrl+N");
     AppendMenu(file, MF_STRING, 32773, "&Open...\tCtrl+O");
     AppendMenu(file, MF_STRING, 32774, "&Close");
     AppendMenu(file, MF_STRING, 32775, "&Save\tCtrl+S");
@@ -100,22 +181,59 @@ HMENU buildMenu()
     AppendMenu(file, MF_STRING, 32777, "Save A&ll");
     AppendMenu(file, MF_STRING, 57666, "Save &Encoded...");
     AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(file, MF_STRING, 32778, "&Print...\tCtrl+P");
+    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
     AppendMenu(file, MF_STRING, kExit, "E&xit");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     HMENU edit = CreatePopupMenu();
     AppendMenu(edit, MF_STRING, 32789, "&Undo\tCtrl+Z");
+    AppendMenu(edit, MF_STRING, 32790, "&Redo\tCtrl+Y");
     AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
     AppendMenu(edit, MF_STRING, 32791, "Cu&t\tCtrl+X");
     AppendMenu(edit, MF_STRING, 32792, "&Copy\tCtrl+C");
     AppendMenu(edit, MF_STRING, 32793, "&Paste\tCtrl+V");
     AppendMenu(edit, MF_STRING, 32794, "&Delete\tDel");
     AppendMenu(edit, MF_STRING, 32795, "Select &All");
+    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(edit, MF_STRING, 32796, "&Indent\tTab");
+    AppendMenu(edit, MF_STRING, 32797, "&Outdent\tShift+Tab");
+    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(edit, MF_STRING, 32799, "&Find...\tCtrl+F");
+    AppendMenu(edit, MF_STRING, 32800, "R&eplace...\tCtrl+R");
+    AppendMenu(edit, MF_STRING, 32801, "Find &Next\tF3");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    HMENU view = CreatePopupMenu();
+    AppendMenu(view, MF_STRING, 32808, "&Immediate\tCtrl+E");
+    AppendMenu(view, MF_STRING, 32809, "&Watch\tCtrl+W");
+    AppendMenu(view, MF_STRING, 32810, "Call &Stack\tCtrl+T");
+    AppendMenu(view, MF_STRING, 32811, "&Loaded Modules\tCtrl+L");
+    AppendMenu(view, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(view, MF_STRING, 32816, "&Font...");
+    HMENU tabs = CreatePopupMenu();
+    for (UINT i = 0; i < 8; ++i)
+        AppendMenu(tabs, MF_STRING, kFirstTabWidthItem + i, std::to_string(i + 1).c_str());
+    AppendMenu(view, MF_POPUP, reinterpret_cast<UINT_PTR>(tabs), "&Tab Width");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
     HMENU macro = CreatePopupMenu();
     AppendMenu(macro, MF_STRING, 32825, "&Load\tF5");
     AppendMenu(macro, MF_STRING, 32826, "&Pause\tEsc");
     AppendMenu(macro, MF_STRING, 32827, "&Unload");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(macro), "&Macro");
+    HMENU debug = CreatePopupMenu();
+    AppendMenu(debug, MF_STRING, 32829, "Step &Into\tF8");
+    AppendMenu(debug, MF_STRING, 32830, "Step &Over\tShift+F8");
+    AppendMenu(debug, MF_STRING, 32831, "Step O&ut\tCtrl+F8");
+    AppendMenu(debug, MF_STRING, 32832, "&Run to Cursor\tF7");
+    AppendMenu(debug, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(debug, MF_STRING, 32833, "Toggle &Breakpoint\tF9");
+    AppendMenu(debug, MF_STRING, 32834, "&Clear All Breakpoints\tShift+Ctrl+F9");
+    AppendMenu(debug, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(debug, MF_STRING, 32835, "&Quick Watch\tShift+F9");
+    AppendMenu(debug, MF_STRING, 32836, "&Add Watch\tCtrl+F9");
+    AppendMenu(debug, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(debug, MF_STRING, 32838, "Set &Next Statement");
+    AppendMenu(debug, MF_STRING, 32839, "Show Ne&xt Statement");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(debug), "&Debug");
     HMENU sheet = CreatePopupMenu();
     AppendMenu(sheet, MF_STRING | MF_GRAYED, kSheetFirst, "Open &Uses");
     AppendMenu(sheet, MF_STRING, 32774, "&Close");
@@ -172,6 +290,21 @@ bool EditorFrame::create(HWND owner, EditorEvents events)
     }
     m_editProc
         = reinterpret_cast<WNDPROC>(SetWindowLongPtr(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&editSubclass)));
+    for (int k = 0; k < kPaneCount; ++k) {
+        m_captions[k] = CreateWindowEx(0, "STATIC", kPaneCaptions[k], WS_CHILD | SS_LEFT, 0, 0, 10, 10, m_frame,
+            nullptr, nullptr, nullptr);
+        const bool text = k == kPaneImmediate;
+        m_panes[k] = CreateWindowEx(WS_EX_CLIENTEDGE, text ? "EDIT" : "LISTBOX", "",
+            WS_CHILD | WS_VSCROLL | WS_TABSTOP
+                | (text ? ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN : LBS_NOTIFY | LBS_NOINTEGRALHEIGHT),
+            0, 0, 10, 10, m_frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPaneIds[k])), nullptr, nullptr);
+        if (!m_captions[k] || !m_panes[k]) {
+            destroy();
+            return false;
+        }
+        m_paneProc[k] = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(m_panes[k], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&paneSubclass)));
+    }
     layout();
     showCaret();
     return true;
@@ -182,6 +315,10 @@ void EditorFrame::destroy()
     if (m_frame)
         DestroyWindow(m_frame);
     m_frame = m_edit = m_status = nullptr;
+    for (int k = 0; k < kPaneCount; ++k) {
+        m_panes[k] = m_captions[k] = nullptr;
+        m_shown[k] = false;
+    }
 }
 
 bool EditorFrame::visible() const
@@ -300,9 +437,153 @@ void EditorFrame::layout()
 {
     RECT rc {};
     GetClientRect(m_frame, &rc);
-    const int width = rc.right - rc.left, height = rc.bottom - rc.top;
-    MoveWindow(m_edit, 0, 0, width, std::max(0, height - kStatusHeight), TRUE);
-    MoveWindow(m_status, 0, std::max(0, height - kStatusHeight), width, kStatusHeight, TRUE);
+    const int width = rc.right - rc.left, height = std::max(0, static_cast<int>(rc.bottom - rc.top) - kStatusHeight);
+    int shown = 0;
+    for (bool on : m_shown)
+        shown += on ? 1 : 0;
+    // The panes share a row under the text, a third of the height.
+    const int paneHeight = shown ? std::max(80, height / 3) : 0;
+    const int textHeight = std::max(0, height - paneHeight);
+    MoveWindow(m_edit, 0, 0, width, textHeight, TRUE);
+    int x = 0, k = 0;
+    for (int p = 0; p < kPaneCount; ++p) {
+        if (!m_panes[p])
+            continue;
+        ShowWindow(m_captions[p], m_shown[p] ? SW_SHOW : SW_HIDE);
+        ShowWindow(m_panes[p], m_shown[p] ? SW_SHOW : SW_HIDE);
+        if (!m_shown[p])
+            continue;
+        ++k;
+        const int right = k == shown ? width : width * k / shown;
+        MoveWindow(m_captions[p], x + 4, textHeight + 2, right - x - 4, kCaptionHeight - 2, TRUE);
+        MoveWindow(m_panes[p], x, textHeight + kCaptionHeight, right - x, std::max(0, paneHeight - kCaptionHeight), TRUE);
+        x = right;
+    }
+    MoveWindow(m_status, 0, height, width, kStatusHeight, TRUE);
+}
+
+void EditorFrame::showPane(int pane, bool shown)
+{
+    if (pane < 0 || pane >= kPaneCount || !m_frame)
+        return;
+    m_shown[pane] = shown;
+    layout();
+    InvalidateRect(m_frame, nullptr, TRUE);
+}
+
+bool EditorFrame::paneShown(int pane) const
+{
+    return pane >= 0 && pane < kPaneCount && m_shown[pane];
+}
+
+HWND EditorFrame::pane(int pane) const
+{
+    return pane >= 0 && pane < kPaneCount ? m_panes[pane] : nullptr;
+}
+
+void EditorFrame::setPaneLines(int pane, const std::vector<std::string>& lines)
+{
+    HWND list = this->pane(pane);
+    if (!list || pane == kPaneImmediate)
+        return;
+    const int selected = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& line : lines)
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    if (selected >= 0 && selected < static_cast<int>(lines.size()))
+        SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+std::vector<std::string> EditorFrame::paneLines(int pane) const
+{
+    std::vector<std::string> lines;
+    HWND list = this->pane(pane);
+    if (!list)
+        return lines;
+    if (pane == kPaneImmediate) {
+        const int length = GetWindowTextLength(list);
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        GetWindowText(list, text.data(), length + 1);
+        text.resize(static_cast<size_t>(length));
+        size_t at = 0;
+        while (at <= text.size()) {
+            const size_t end = text.find('\n', at);
+            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            if (end == std::string::npos)
+                break;
+            at = end + 1;
+        }
+        return lines;
+    }
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        const int length = static_cast<int>(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0));
+        std::string line(static_cast<size_t>(std::max(0, length)) + 1, '\0');
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
+        line.resize(static_cast<size_t>(std::max(0, length)));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void EditorFrame::appendImmediate(const std::string& text)
+{
+    HWND edit = m_panes[kPaneImmediate];
+    if (!edit)
+        return;
+    const int length = GetWindowTextLength(edit);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(length), length);
+    SendMessage(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    InvalidateRect(edit, nullptr, TRUE);
+}
+
+void EditorFrame::markLine(int line, unsigned mask, bool on)
+{
+    if (m_edit && line >= 1)
+        SendMessage(m_edit, CEM_SETLINEMARK, static_cast<WPARAM>(line - 1), MAKELPARAM(mask, on ? mask : 0));
+}
+
+unsigned EditorFrame::lineMarks(int line) const
+{
+    return m_edit && line >= 1
+        ? static_cast<unsigned>(SendMessage(m_edit, CEM_GETLINEMARK, static_cast<WPARAM>(line - 1), 0))
+        : 0;
+}
+
+void EditorFrame::clearMarks(unsigned mask)
+{
+    if (m_edit)
+        SendMessage(m_edit, CEM_CLEARMARKS, mask, 0);
+}
+
+int EditorFrame::caretLine() const
+{
+    if (!m_edit)
+        return 0;
+    DWORD start = 0, end = 0;
+    SendMessage(m_edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return static_cast<int>(SendMessage(m_edit, EM_LINEFROMCHAR, start, 0)) + 1;
+}
+
+std::string EditorFrame::selectionOrWord() const
+{
+    if (!m_edit)
+        return {};
+    DWORD start = 0, end = 0;
+    SendMessage(m_edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const std::string all = text();
+    if (end > start && end <= all.size())
+        return all.substr(start, end - start);
+    auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    size_t from = std::min<size_t>(start, all.size()), to = from;
+    while (from > 0 && isWord(all[from - 1]))
+        --from;
+    while (to < all.size() && isWord(all[to]))
+        ++to;
+    return all.substr(from, to - from);
 }
 
 void EditorFrame::fillSheetMenu(HMENU sheet)
@@ -324,9 +605,21 @@ void EditorFrame::fillSheetMenu(HMENU sheet)
 
 void EditorFrame::carryOut(int code)
 {
+    if (code >= kCodeFirstTabWidth && code < kCodeFirstTabWidth + 8) {
+        SendMessage(m_edit, CEM_SETTABWIDTH, static_cast<WPARAM>(code - kCodeFirstTabWidth + 1), 0);
+        return;
+    }
     switch (code) {
     case kCodeUndo:
         SendMessage(m_edit, WM_UNDO, 0, 0);
+        m_canRedo = true;
+        break;
+    case kCodeRedo:
+        // The text control keeps one level: undoing the undo redoes it.
+        if (!m_canRedo)
+            return;
+        SendMessage(m_edit, WM_UNDO, 0, 0);
+        m_canRedo = false;
         break;
     case kCodeCut:
         SendMessage(m_edit, WM_CUT, 0, 0);
@@ -343,10 +636,239 @@ void EditorFrame::carryOut(int code)
     case kCodeSelectAll:
         SendMessage(m_edit, EM_SETSEL, 0, -1);
         break;
+    case kCodeIndent:
+    case kCodeOutdent:
+        indent(code == kCodeIndent);
+        break;
+    case kCodeFind:
+        if (!askText("Find", "Find what:", m_find) || m_find.empty())
+            return;
+        findNext(false);
+        break;
+    case kCodeReplace:
+        if (!askText("Replace", "Find what:", m_find, "Replace with:", &m_replace) || m_find.empty())
+            return;
+        // Every occurrence from the caret on, each replaced once.
+        while (findNext(true)) {
+        }
+        break;
+    case kCodeFindNext:
+        if (m_find.empty())
+            return carryOut(kCodeFind);
+        findNext(false);
+        break;
+    case kCodeViewImmediate:
+    case kCodeViewWatch:
+    case kCodeViewStack:
+    case kCodeViewLoaded: {
+        const int pane = code - kCodeViewImmediate;
+        showPane(pane, !paneShown(pane));
+        if (paneShown(pane))
+            SetFocus(m_panes[pane]);
+        return;
+    }
     default:
         return;
     }
     showCaret();
+}
+
+// Tab before every selected line, or one tab (or up to a tab's width of
+// blanks) taken from its start; the lines stay selected.
+void EditorFrame::indent(bool in)
+{
+    DWORD start = 0, end = 0;
+    SendMessage(m_edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const int first = static_cast<int>(SendMessage(m_edit, EM_LINEFROMCHAR, start, 0));
+    int last = static_cast<int>(SendMessage(m_edit, EM_LINEFROMCHAR, end, 0));
+    // A selection that ends at the start of a line leaves that line alone.
+    if (last > first && static_cast<LRESULT>(end) == SendMessage(m_edit, EM_LINEINDEX, static_cast<WPARAM>(last), 0))
+        --last;
+    const int tab = static_cast<int>(SendMessage(m_edit, CEM_GETTABWIDTH, 0, 0));
+    std::string all = text();
+    const size_t from = static_cast<size_t>(SendMessage(m_edit, EM_LINEINDEX, static_cast<WPARAM>(first), 0));
+    LRESULT next = SendMessage(m_edit, EM_LINEINDEX, static_cast<WPARAM>(last + 1), 0);
+    const size_t to = next < 0 ? all.size() : static_cast<size_t>(next);
+    std::string block = all.substr(from, to - from), out;
+    size_t at = 0;
+    while (at < block.size()) {
+        size_t end = block.find('\n', at);
+        end = end == std::string::npos ? block.size() : end + 1;
+        std::string line = block.substr(at, end - at);
+        if (in) {
+            if (line != "\n" && line != "\r\n")
+                line.insert(line.begin(), '\t');
+        } else if (!line.empty() && line[0] == '\t') {
+            line.erase(0, 1);
+        } else {
+            size_t blanks = 0;
+            while (blanks < line.size() && blanks < static_cast<size_t>(tab) && line[blanks] == ' ')
+                ++blanks;
+            line.erase(0, blanks);
+        }
+        out += line;
+        at = end;
+    }
+    if (out == block)
+        return;
+    SendMessage(m_edit, EM_SETSEL, from, static_cast<LPARAM>(to));
+    SendMessage(m_edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(out.c_str()));
+    SendMessage(m_edit, EM_SETSEL, from, static_cast<LPARAM>(from + out.size()));
+}
+
+// Selects the next occurrence of the find text after the caret (from the
+// start again when there is none after it), without regard to case; with
+// replace, a selected occurrence is replaced first.  False when there is
+// nothing (more) to do.
+bool EditorFrame::findNext(bool replace)
+{
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    DWORD start = 0, end = 0;
+    SendMessage(m_edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    std::string all = lower(text());
+    const std::string what = lower(m_find);
+    size_t from = end;
+    if (replace) {
+        // From where the replace began: no wrap, so every occurrence is
+        // replaced once even when the new text holds the old one.
+        size_t at = all.find(what, start);
+        if (at == std::string::npos)
+            return false;
+        SendMessage(m_edit, EM_SETSEL, at, static_cast<LPARAM>(at + m_find.size()));
+        SendMessage(m_edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(m_replace.c_str()));
+        const size_t after = at + m_replace.size();
+        SendMessage(m_edit, EM_SETSEL, after, static_cast<LPARAM>(after));
+        return true;
+    }
+    size_t at = all.find(what, from);
+    if (at == std::string::npos)
+        at = all.find(what);
+    if (at == std::string::npos) {
+        MessageBeep(MB_ICONINFORMATION);
+        return false;
+    }
+    SendMessage(m_edit, EM_SETSEL, at, static_cast<LPARAM>(at + what.size()));
+    SendMessage(m_edit, EM_SCROLLCARET, 0, 0);
+    return true;
+}
+
+namespace {
+
+constexpr int kAskLabel = 1001, kAskValue = 1002, kAskLabel2 = 1003, kAskValue2 = 1004;
+
+struct Ask {
+    const char* label;
+    std::string* value;
+    const char* label2;
+    std::string* value2;
+};
+
+std::string itemText(HWND dialog, int id)
+{
+    char buffer[1024] = {};
+    GetDlgItemText(dialog, id, buffer, sizeof buffer);
+    return buffer;
+}
+
+INT_PTR CALLBACK askProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* ask = reinterpret_cast<Ask*>(lParam);
+        SetWindowLongPtr(dialog, DWLP_USER, lParam);
+        SetDlgItemText(dialog, kAskLabel, ask->label);
+        SetDlgItemText(dialog, kAskValue, ask->value->c_str());
+        if (ask->label2) {
+            SetDlgItemText(dialog, kAskLabel2, ask->label2);
+            SetDlgItemText(dialog, kAskValue2, ask->value2->c_str());
+        } else {
+            ShowWindow(GetDlgItem(dialog, kAskLabel2), SW_HIDE);
+            ShowWindow(GetDlgItem(dialog, kAskValue2), SW_HIDE);
+        }
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            auto* ask = reinterpret_cast<Ask*>(GetWindowLongPtr(dialog, DWLP_USER));
+            *ask->value = itemText(dialog, kAskValue);
+            if (ask->value2)
+                *ask->value2 = itemText(dialog, kAskValue2);
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+const VtDlgItem kAskItems[] = {
+    {kAskLabel, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 9, 60, 10},
+    {kAskValue, "EDIT", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 7, 170, 12},
+    {kAskLabel2, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 27, 60, 10},
+    {kAskValue2, "EDIT", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 25, 170, 12},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 136, 46, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 190, 46, 50, 14},
+};
+
+} // namespace
+
+bool EditorFrame::askText(const char* title, const char* label, std::string& value, const char* label2, std::string* value2)
+{
+    VtDlgTemplate dialog = {nullptr, 0, title, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 247, 67,
+        kAskItems, static_cast<int>(std::size(kAskItems)), "MS Sans Serif", 8};
+    Ask ask {label, &value, label2, value2};
+    return DialogBoxIndirectParam(nullptr, &dialog, m_frame, &askProc, reinterpret_cast<LPARAM>(&ask)) == IDOK;
+}
+
+LRESULT CALLBACK EditorFrame::paneSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    EditorFrame& f = editorFrame();
+    int pane = 0;
+    while (pane < kPaneCount && f.m_panes[pane] != window)
+        ++pane;
+    if (pane == kPaneCount)
+        return DefWindowProc(window, message, wParam, lParam);
+    if (message == WM_KEYDOWN && pane == kPaneImmediate && wParam == VK_RETURN) {
+        // The line of the caret is run; what it answers goes under it.
+        DWORD start = 0, end = 0;
+        CallWindowProc(f.m_paneProc[pane], window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+            reinterpret_cast<LPARAM>(&end));
+        const std::vector<std::string> lines = f.paneLines(kPaneImmediate);
+        const int line = static_cast<int>(CallWindowProc(f.m_paneProc[pane], window, EM_LINEFROMCHAR, start, 0));
+        const std::string entered = line >= 0 && line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)] : "";
+        // To the end of that line, then a new line.
+        const LRESULT lineStart = CallWindowProc(f.m_paneProc[pane], window, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+        const LRESULT lineEnd = lineStart + static_cast<LRESULT>(entered.size());
+        CallWindowProc(f.m_paneProc[pane], window, EM_SETSEL, static_cast<WPARAM>(lineEnd), lineEnd);
+        std::string answer = f.m_events.immediate && !entered.empty() ? f.m_events.immediate(entered) : std::string();
+        std::string insert = "\r\n";
+        if (!answer.empty())
+            insert += answer + "\r\n";
+        CallWindowProc(f.m_paneProc[pane], window, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(insert.c_str()));
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    }
+    if (message == WM_CHAR && pane == kPaneImmediate && (wParam == '\r' || wParam == '\n'))
+        return 0;
+    if (message == WM_KEYDOWN && pane == kPaneWatch && (wParam == VK_DELETE || wParam == VK_RETURN)) {
+        const int selected = static_cast<int>(CallWindowProc(f.m_paneProc[pane], window, LB_GETCURSEL, 0, 0));
+        if (selected >= 0 && f.m_events.watchChosen)
+            f.m_events.watchChosen(selected, wParam == VK_DELETE);
+        return 0;
+    }
+    return CallWindowProc(f.m_paneProc[pane], window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK EditorFrame::frameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -359,6 +881,16 @@ LRESULT CALLBACK EditorFrame::editSubclass(HWND window, UINT message, WPARAM wPa
     EditorFrame& f = editorFrame();
     if (message == WM_KEYDOWN) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+        if (wParam == VK_TAB && !ctrl) {
+            DWORD start = 0, end = 0;
+            SendMessage(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            // A selection over lines, or Shift+Tab, indents; a plain Tab types one.
+            if (shift || SendMessage(window, EM_LINEFROMCHAR, start, 0) != SendMessage(window, EM_LINEFROMCHAR, end, 0)) {
+                f.m_swallowChar = true;
+                f.command(shift ? 32797 : 32796);
+                return 0;
+            }
+        }
         if (const UINT id = acceleratorOf(static_cast<UINT>(wParam), ctrl, shift)) {
             // The character the key may also make is not typed.
             f.m_swallowChar = true;
@@ -420,6 +952,14 @@ LRESULT EditorFrame::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                 m_events.edited();
             return 0;
         }
+        if (lParam && reinterpret_cast<HWND>(lParam) == m_panes[kPaneWatch]) {
+            const int selected = static_cast<int>(SendMessage(m_panes[kPaneWatch], LB_GETCURSEL, 0, 0));
+            if (HIWORD(wParam) == LBN_DBLCLK && selected >= 0 && m_events.watchChosen)
+                m_events.watchChosen(selected, false);
+            return 0;
+        }
+        if (lParam)
+            return 0; // the other panes' notifications
         if (id == kExit || id == IDCANCEL) {
             if (!m_events.hideRequested || m_events.hideRequested())
                 hide();

@@ -31,12 +31,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+extern "C" int vtsysIsHeadless(void);
 
 namespace {
 
@@ -51,6 +55,7 @@ constexpr const char* kCannotSave = "The script file %s cannot be written.";
 constexpr const char* kErrorFormat = "%s\nFile: %s, Line: %d";
 constexpr const char* kCannotStart = "Cannot start the Basic editor.";
 constexpr const char* kCurrentCannotClose = "The current script cannot be closed.";
+constexpr const char* kNoNextStatement = "The next statement must be a statement of the stopped procedure.";
 constexpr const char* kEditorSection = "Macro Editor";
 constexpr const char* kMacroFilter
     = "VTBasic macros (*.vtm;*.enc)\0*.vtm;*.enc\0Declaration files (*.bas)\0*.bas\0All files\0*\0";
@@ -66,6 +71,25 @@ constexpr double kYieldInterval = 0.05;
 struct EditorFile {
     std::string text;
     bool modified = false;
+};
+
+// The editor's debugger: breakpoints by file and line, watches, and where a
+// stopped macro waits (inside the engine's step callback, serving the
+// program's messages until the user chooses how it goes on).
+struct Debugger {
+    enum Resume { kWaiting, kContinue, kInto, kOver, kOut, kStop };
+    std::map<std::string, std::set<int>> breakpoints;
+    std::vector<std::string> watches;
+    bool stopped = false;
+    std::string module; // where it stopped
+    int line = 0;
+    Resume resume = kWaiting;
+    bool stepping = false; // a step was asked for: the next stop is its end
+    Resume stepKind = kInto;
+    int stepDepth = 0;     // procedures of the run when the step began
+    std::string runTo;     // the temporary breakpoint of run to cursor
+    int runToLine = 0;
+    int shownLine = 0;     // the line a show-code or trace run marks
 };
 
 struct Compiled {
@@ -101,6 +125,9 @@ struct Host {
     std::string buttonFile;
     HWND notifyWindow = nullptr;
     LONG savedId = 0, cancelledId = 0;
+    Debugger dbg;
+    bool fontPending = true; // the saved font is applied at the first show
+    HFONT font = nullptr;    // the editor's font, when one was chosen or saved
 
     ~Host()
     {
@@ -195,6 +222,15 @@ void showActive()
     auto it = h.editor.find(h.active);
     frame().setText(it == h.editor.end() ? std::string() : it->second.text);
     frame().setTitle(h.active.empty() ? kCaption : std::string(kCaption) + " - " + displayName(h.active));
+    // The margin shows the marks of the module shown.
+    frame().clearMarks(CEMARK_BREAKPOINT | CEMARK_RUNNING);
+    if (auto bp = h.dbg.breakpoints.find(h.active); bp != h.dbg.breakpoints.end())
+        for (int line : bp->second)
+            frame().markLine(line, CEMARK_BREAKPOINT, true);
+    if (h.dbg.stopped && h.dbg.module == h.active)
+        frame().markLine(h.dbg.line, CEMARK_RUNNING, true);
+    else if (h.dbg.shownLine > 0 && h.running)
+        frame().markLine(h.dbg.shownLine, CEMARK_RUNNING, true);
 }
 
 void activate(const std::string& path)
@@ -296,8 +332,16 @@ void onYield()
 
 void onOutput(const std::string& line)
 {
+    // VtOutput with the text's size: a line holding NUL characters arrives
+    // whole, not cut at the first of them.
     const std::string text = line + "\r\n";
-    VtOutput(text.c_str());
+    MacroRequest request {};
+    request.size = MACRO_REQUEST_SIZE;
+    request.argCount = 1;
+    request.values[0] = reinterpret_cast<LONG_PTR>(text.c_str());
+    request.flags[0] = MACRO_ARG_IN_TEXT;
+    request.sizes[0] = static_cast<LONG>(std::min<size_t>(text.size() + 1, INT32_MAX));
+    SendNamedRequest(&request, 26230, "MacroExecFunction", "VTMCALL32");
 }
 
 void onErrorReport(const vtbeng::ErrorInfo& error)
@@ -347,6 +391,200 @@ int onMsgBox(const std::string& prompt, int buttons, const std::string& title)
 {
     return MessageBox(
         host().mainWindow, prompt.c_str(), title.empty() ? kCaption : title.c_str(), static_cast<UINT>(buttons));
+}
+
+// ---- the debugger
+
+// A value as the immediate window and the watches show it (the engine's
+// own conversions live in the engine, which this library does not link).
+std::string valueText(const vtbeng::Variant& v)
+{
+    char buffer[64];
+    switch (v.type) {
+    case vtbeng::Variant::Boolean:
+        return v.i ? "True" : "False";
+    case vtbeng::Variant::Integer:
+    case vtbeng::Variant::Long:
+        return std::to_string(v.i);
+    case vtbeng::Variant::Single:
+        std::snprintf(buffer, sizeof buffer, "%.7g", v.d);
+        return buffer;
+    case vtbeng::Variant::Double:
+        std::snprintf(buffer, sizeof buffer, "%.15g", v.d);
+        return buffer;
+    case vtbeng::Variant::String:
+        return v.s;
+    default:
+        return {};
+    }
+}
+
+std::string watchValue(const vtbeng::Variant& v)
+{
+    return v.type == vtbeng::Variant::String ? "\"" + v.s + "\"" : v.type == vtbeng::Variant::Empty ? "Empty" : valueText(v);
+}
+
+// A watch's value in the stopped frame; outside a stop there is none.
+std::string evaluateWatch(const std::string& expression)
+{
+    Host& h = host();
+    if (!h.dbg.stopped || !h.running || !entry())
+        return "<out of context>";
+    vtbeng::Variant v;
+    if (entry()->evaluateIn(*h.running, 0, expression, v) != Status::Ok)
+        return "<" + entry()->lastError(*h.running).message + ">";
+    return watchValue(v);
+}
+
+void refreshPanes()
+{
+    Host& h = host();
+    std::vector<std::string> lines;
+    for (const std::string& w : h.dbg.watches)
+        lines.push_back(w + " = " + evaluateWatch(w));
+    frame().setPaneLines(vtbas::kPaneWatch, lines);
+    lines.clear();
+    if (h.running && entry())
+        for (const vtbeng::StackFrame& f : entry()->callStack(*h.running))
+            lines.push_back(f.procedure + "  (" + displayName(f.module) + ", line " + std::to_string(f.line) + ")");
+    frame().setPaneLines(vtbas::kPaneStack, lines);
+    lines.clear();
+    Engine* engine = h.running;
+    if (!engine) {
+        auto it = h.compiled.find(h.active);
+        engine = it == h.compiled.end() ? nullptr : it->second.engine;
+    }
+    if (engine && entry())
+        for (const std::string& m : entry()->modules(*engine))
+            lines.push_back(displayName(m));
+    frame().setPaneLines(vtbas::kPaneLoaded, lines);
+}
+
+// The run's engine gets the editor's breakpoints.  Headless the debugger is
+// off: each breakpoint of the run's module is named on standard error and
+// ignored.
+void applyBreakpoints(Engine& engine, const std::string& path)
+{
+    Host& h = host();
+    entry()->clearBreakpoints(engine);
+    if (vtsysIsHeadless()) {
+        if (auto bp = h.dbg.breakpoints.find(path); bp != h.dbg.breakpoints.end())
+            for (int line : bp->second)
+                std::fprintf(stderr, "%s: the breakpoint at line %d of %s is ignored: the debugger is off in a headless run\n",
+                    kCaption, line, path.c_str());
+        return;
+    }
+    for (const auto& [file, lines] : h.dbg.breakpoints)
+        for (int line : lines)
+            entry()->setBreakpoint(engine, file, line, true);
+    if (!h.dbg.runTo.empty())
+        entry()->setBreakpoint(engine, h.dbg.runTo, h.dbg.runToLine, true);
+}
+
+void showLine(const std::string& module, int line, bool select)
+{
+    Host& h = host();
+    if (h.editor.count(module))
+        activate(module);
+    if (module != h.active)
+        return;
+    frame().clearMarks(CEMARK_RUNNING);
+    frame().markLine(line, CEMARK_RUNNING, true);
+    if (select) {
+        // The caret at the line's start, scrolled into view.
+        HWND edit = frame().edit();
+        const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+        SendMessage(edit, EM_SCROLLCARET, 0, 0);
+        frame().showCaret();
+    }
+}
+
+// Before each statement of a run with breakpoints, steps, or a shown
+// running line.  A stop waits here, serving the program's messages, until
+// the user continues, steps or ends the macro.
+bool onStep(const std::string& module, int line)
+{
+    Host& h = host();
+    Debugger& d = h.dbg;
+    if (!h.running)
+        return true;
+    const auto bp = d.breakpoints.find(module);
+    const bool atBreakpoint = (bp != d.breakpoints.end() && bp->second.count(line))
+        || (module == d.runTo && line == d.runToLine);
+    const int depth = entry()->callDepth(*h.running);
+    const bool stepEnds = d.stepping
+        && (d.stepKind == Debugger::kInto || (d.stepKind == Debugger::kOver && depth <= d.stepDepth)
+            || (d.stepKind == Debugger::kOut && depth < d.stepDepth));
+    if ((!stepEnds && !atBreakpoint) || vtsysIsHeadless()) {
+        // A show-code or trace run: the running line is shown as it goes
+        // (headless too: the editor's text is there, only nobody to stop for).
+        d.shownLine = line;
+        showLine(module, line, h.trace != 0);
+        if (h.trace) {
+            UpdateWindow(frame().frame());
+            onYield();
+        }
+        return true;
+    }
+    if (!d.runTo.empty()) {
+        // Run to cursor's breakpoint is used up at the first stop, unless
+        // the user has one there too.
+        const auto user = d.breakpoints.find(d.runTo);
+        if (user == d.breakpoints.end() || !user->second.count(d.runToLine))
+            entry()->setBreakpoint(*h.running, d.runTo, d.runToLine, false);
+        d.runTo.clear();
+    }
+    d.stepping = false;
+    d.stopped = true;
+    d.module = module;
+    d.line = line;
+    d.resume = Debugger::kWaiting;
+    frame().show();
+    showLine(module, line, true);
+    refreshPanes();
+    SetFocus(frame().edit());
+    MSG msg;
+    while (d.resume == Debugger::kWaiting) {
+        if (!frame().visible()) {
+            // The editor was closed: nobody is there to step; the macro goes on.
+            d.resume = Debugger::kContinue;
+            break;
+        }
+        if (!GetMessage(&msg, nullptr, 0, 0)) {
+            // The loop that ends the program must still see it.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            d.resume = Debugger::kStop;
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    d.stopped = false;
+    frame().clearMarks(CEMARK_RUNNING);
+    const Debugger::Resume resume = d.resume;
+    d.resume = Debugger::kWaiting;
+    if (!h.running)
+        return false;
+    d.stepKind = resume;
+    d.stepDepth = entry()->callDepth(*h.running);
+    d.stepping = resume == Debugger::kInto || resume == Debugger::kOver || resume == Debugger::kOut;
+    switch (resume) {
+    case Debugger::kInto:
+        entry()->setStepMode(*h.running, vtbeng::StepMode::Into);
+        break;
+    case Debugger::kOver:
+        entry()->setStepMode(*h.running, vtbeng::StepMode::Over);
+        break;
+    case Debugger::kOut:
+        entry()->setStepMode(*h.running, vtbeng::StepMode::Out);
+        break;
+    default:
+        entry()->setStepMode(*h.running, vtbeng::StepMode::Run);
+        break;
+    }
+    refreshPanes();
+    return resume != Debugger::kStop;
 }
 
 // ---- declaration files
@@ -452,6 +690,7 @@ Engine* newEngine()
     cb.msgBox = &onMsgBox;
     cb.readContent = &readEncoded;
     cb.resolveModule = &resolveModule;
+    cb.step = &onStep;
     entry()->setCallbacks(*engine, cb);
     entry()->registerFunction(*engine, "DebugClear",
         [](const std::vector<vtbeng::Variant>&, std::string&) { return vtbeng::Variant::fromLong(DebugClear()); });
@@ -519,8 +758,20 @@ LONG runSub(const std::string& path, const char* name)
     h.runResult = 1;
     ++h.runDepth;
     h.running = engine;
+    applyBreakpoints(*engine, path);
+    // Stepping from the start: the first statement is the first stop.
+    if (h.dbg.stepping && !vtsysIsHeadless())
+        entry()->setStepMode(*engine, vtbeng::StepMode::Into);
+    const bool showRunning = h.showCode || h.trace;
+    entry()->setStepping(*engine, showRunning);
     const Status status = entry()->run(*engine, name, {}, nullptr);
+    entry()->setStepping(*engine, false);
     h.running = nullptr;
+    h.dbg.stepping = false;
+    h.dbg.runTo.clear();
+    h.dbg.shownLine = 0;
+    frame().clearMarks(CEMARK_RUNNING);
+    refreshPanes();
     --h.runDepth;
     h.runByName = false;
     LONG result = h.runResult;
@@ -552,6 +803,8 @@ void stopRunning()
 {
     if (host().running && entry())
         entry()->requestBreak(*host().running);
+    if (host().dbg.stopped)
+        host().dbg.resume = Debugger::kStop;
 }
 
 LONG closeQuery()
@@ -675,10 +928,277 @@ void saveEncoded()
         box(format(kCannotSave, path), MB_OK | MB_ICONEXCLAMATION);
 }
 
+// The editor's font: chosen with View Font, kept under "Macro Editor" as
+// "HaveFontData" and the font record "FontData", given back at the first
+// show of the editor in a later run.
+void useFont(const LOGFONT& lf)
+{
+    Host& h = host();
+    HFONT font = CreateFontIndirect(&lf);
+    if (!font || !frame().edit())
+        return;
+    SendMessage(frame().edit(), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (h.font)
+        DeleteObject(h.font);
+    h.font = font;
+}
+
+void applySavedFont()
+{
+    Host& h = host();
+    if (!h.fontPending)
+        return;
+    h.fontPending = false;
+    HKEY root = OpenRootKey(h.mainWindow, 1, KEY_READ);
+    if (!root)
+        return;
+    LOGFONT lf {};
+    if (GetRegistryInt(kEditorSection, "HaveFontData", 0, root)
+        && GetRegistryBinary(kEditorSection, "FontData", &lf, sizeof lf, nullptr, 0, root) == sizeof lf)
+        useFont(lf);
+    CloseRootKey(root);
+}
+
+void chooseFont()
+{
+    Host& h = host();
+    LOGFONT lf {};
+    if (!h.font || GetObject(h.font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) {
+        std::strcpy(lf.lfFaceName, "Monospace");
+        lf.lfHeight = -13;
+    }
+    std::string face = lf.lfFaceName, size = std::to_string(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight);
+    if (!frame().askText("Font", "Font:", face, "Size (pixels):", &size) || face.empty())
+        return;
+    const int pixels = std::atoi(size.c_str());
+    if (pixels < 4 || pixels > 96) {
+        box("The size must be 4 to 96 pixels.", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    LOGFONT chosen {};
+    chosen.lfHeight = -pixels;
+    chosen.lfWeight = FW_NORMAL;
+    chosen.lfPitchAndFamily = FIXED_PITCH;
+    std::snprintf(chosen.lfFaceName, sizeof chosen.lfFaceName, "%s", face.c_str());
+    useFont(chosen);
+    h.fontPending = false;
+    if (HKEY root = OpenRootKey(h.mainWindow, 1, KEY_ALL_ACCESS)) {
+        SetRegistryBinary(kEditorSection, "FontData", &chosen, sizeof chosen, root);
+        SetRegistryInt(kEditorSection, "HaveFontData", 1, root);
+        CloseRootKey(root);
+    }
+}
+
+// The editor's tabs; the user's choice is kept under "Macro Editor".
+void setTabWidth(int columns, bool keep)
+{
+    if (columns < 1 || columns > 8 || !frame().edit())
+        return;
+    SendMessage(frame().edit(), CEM_SETTABWIDTH, static_cast<WPARAM>(columns), 0);
+    if (!keep)
+        return;
+    if (HKEY root = OpenRootKey(host().mainWindow, 1, KEY_ALL_ACCESS)) {
+        SetRegistryInt(kEditorSection, "TabWidth", columns, root);
+        CloseRootKey(root);
+    }
+}
+
+void restoreTabWidth()
+{
+    if (HKEY root = OpenRootKey(host().mainWindow, 1, KEY_READ)) {
+        setTabWidth(static_cast<int>(GetRegistryInt(kEditorSection, "TabWidth", 0, root)), false);
+        CloseRootKey(root);
+    }
+}
+
+// File New: an empty module under a free name of the last-used folder; it
+// is written there at its first save.
+void newModule()
+{
+    Host& h = host();
+    for (int n = 1; n < 1000; ++n) {
+        const std::string path = h.lastFolder + "Untitled" + std::to_string(n) + ".vtm";
+        if (h.editor.count(path) || access(path.c_str(), F_OK) == 0)
+            continue;
+        h.editor[path] = EditorFile {};
+        h.order.push_back(path);
+        activate(path);
+        return;
+    }
+}
+
+// File Print: the shown module on the printer the user chooses, a header
+// with its name and page number, then its lines, tabs expanded.
+void printModule()
+{
+    Host& h = host();
+    if (h.active.empty())
+        return;
+    PRINTDLG pd {};
+    pd.lStructSize = sizeof pd;
+    pd.hwndOwner = frame().frame();
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
+    if (!PrintDlg(&pd) || !pd.hDC)
+        return;
+    HDC dc = pd.hDC;
+    const std::string title = displayName(h.active);
+    DOCINFO doc {};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = title.c_str();
+    TEXTMETRIC tm {};
+    GetTextMetrics(dc, &tm);
+    const int pitch = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
+    const int height = GetDeviceCaps(dc, VERTRES), margin = GetDeviceCaps(dc, LOGPIXELSY) / 2;
+    const int tab = static_cast<int>(SendMessage(frame().edit(), CEM_GETTABWIDTH, 0, 0));
+    const int perPage = std::max(1, (height - 2 * margin) / pitch - 2);
+    std::vector<std::string> lines;
+    const std::string& text = h.editor[h.active].text;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string expanded;
+        for (char c : line)
+            if (c == '\t')
+                expanded.append(static_cast<size_t>(tab - static_cast<int>(expanded.size()) % tab), ' ');
+            else
+                expanded += c;
+        lines.push_back(expanded);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    bool ok = StartDoc(dc, &doc) > 0;
+    const int pages = static_cast<int>((lines.size() + static_cast<size_t>(perPage) - 1) / static_cast<size_t>(perPage));
+    for (int page = 0; ok && page < std::max(1, pages); ++page) {
+        ok = StartPage(dc) > 0;
+        const std::string header = title + "  -  page " + std::to_string(page + 1);
+        TextOut(dc, margin, margin, header.c_str(), static_cast<int>(header.size()));
+        for (int k = 0; k < perPage; ++k) {
+            const size_t i = static_cast<size_t>(page) * static_cast<size_t>(perPage) + static_cast<size_t>(k);
+            if (i >= lines.size())
+                break;
+            TextOut(dc, margin, margin + (k + 2) * pitch, lines[i].c_str(), static_cast<int>(lines[i].size()));
+        }
+        ok = EndPage(dc) > 0 && ok;
+    }
+    if (ok)
+        EndDoc(dc);
+    else
+        AbortDoc(dc);
+    DeleteDC(dc);
+    if (!ok)
+        box("The module could not be printed.", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void toggleBreakpoint(const std::string& module, int line)
+{
+    Host& h = host();
+    if (module.empty() || line < 1)
+        return;
+    std::set<int>& lines = h.dbg.breakpoints[module];
+    const bool on = !lines.count(line);
+    if (on)
+        lines.insert(line);
+    else
+        lines.erase(line);
+    if (lines.empty())
+        h.dbg.breakpoints.erase(module);
+    frame().markLine(line, CEMARK_BREAKPOINT, on);
+    if (h.running && entry())
+        entry()->setBreakpoint(*h.running, module, line, on);
+}
+
+// Step into, over, out and run to cursor: while stopped they say how the
+// macro goes on; otherwise the active module's Main starts, stopping at
+// its first statement (or, run to cursor, at the caret's line).
+void debugStep(int code)
+{
+    Host& h = host();
+    Debugger& d = h.dbg;
+    if (vtsysIsHeadless()) {
+        std::fprintf(stderr, "%s: the debugger is off in a headless run\n", kCaption);
+        return;
+    }
+    if (code == vtbas::kCodeRunToCursor) {
+        d.runTo = h.active;
+        d.runToLine = frame().caretLine();
+        if (d.stopped && h.running)
+            entry()->setBreakpoint(*h.running, d.runTo, d.runToLine, true);
+    }
+    if (d.stopped) {
+        d.resume = code == vtbas::kCodeStepInto ? Debugger::kInto
+            : code == vtbas::kCodeStepOver      ? Debugger::kOver
+            : code == vtbas::kCodeStepOut       ? Debugger::kOut
+                                                : Debugger::kContinue;
+        return;
+    }
+    if (macroActive() || h.active.empty())
+        return;
+    d.stepping = code != vtbas::kCodeRunToCursor;
+    d.stepKind = Debugger::kInto;
+    runSub(h.active, "Main");
+}
+
+// A line of the immediate window: "?expression" shows its value, anything
+// else runs as statements; in the stopped frame's scope while stopped.
+std::string immediateLine(const std::string& line)
+{
+    Host& h = host();
+    if (!entry())
+        return vtbas::engineModule().error;
+    Engine* engine = h.running;
+    if (!engine) {
+        if (h.runDepth > 0)
+            return "<a macro is running>";
+        engine = compiledScript(h.active.empty() ? h.currentScript : h.active);
+        if (!engine)
+            return "<the module does not compile>";
+    }
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos)
+        return {};
+    if (line[at] == '?') {
+        vtbeng::Variant v;
+        if (entry()->evaluateIn(*engine, 0, line.substr(at + 1), v) != Status::Ok)
+            return entry()->lastError(*engine).message;
+        return valueText(v);
+    }
+    if (entry()->executeIn(*engine, 0, line.substr(at)) != Status::Ok)
+        return entry()->lastError(*engine).message;
+    refreshPanes();
+    return {};
+}
+
+void watchChosen(int index, bool remove)
+{
+    Host& h = host();
+    if (index < 0 || index >= static_cast<int>(h.dbg.watches.size()))
+        return;
+    auto it = h.dbg.watches.begin() + index;
+    if (remove) {
+        h.dbg.watches.erase(it);
+    } else {
+        std::string expression = *it;
+        if (!frame().askText("Edit Watch", "Expression:", expression))
+            return;
+        if (expression.empty())
+            h.dbg.watches.erase(it);
+        else
+            *it = expression;
+    }
+    refreshPanes();
+}
+
 // A command of the editor's menu; false leaves it to the editor window.
 bool editorCommand(int code)
 {
     Host& h = host();
+    if (code >= vtbas::kCodeFirstTabWidth && code < vtbas::kCodeFirstTabWidth + 8) {
+        setTabWidth(code - vtbas::kCodeFirstTabWidth + 1, true);
+        return true;
+    }
     if (code >= vtbas::kCodeFirstModule && code < vtbas::kCodeFirstModule + 9) {
         const size_t i = static_cast<size_t>(code - vtbas::kCodeFirstModule);
         if (i < h.order.size())
@@ -723,6 +1243,10 @@ bool editorCommand(int code)
         return true;
     }
     case vtbas::kCodeRun: {
+        if (h.dbg.stopped) {
+            h.dbg.resume = Debugger::kContinue;
+            return true;
+        }
         if (macroActive() || h.active.empty())
             return true;
         HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -738,8 +1262,17 @@ bool editorCommand(int code)
         return true;
     }
     case vtbas::kCodePause:
-        // The engine has no debugger to pause in: Esc ends the macro.
         frame().show();
+        if (h.dbg.stopped)
+            return true;
+        if (h.running && !vtsysIsHeadless()) {
+            // The macro stops at its next statement, in the debugger.
+            h.dbg.stepping = true;
+            h.dbg.stepKind = Debugger::kInto;
+            entry()->setStepMode(*h.running, vtbeng::StepMode::Into);
+            return true;
+        }
+        // Headless there is no debugger to pause in: Esc ends the macro.
         stopRunning();
         return true;
     case vtbas::kCodeUnload:
@@ -777,11 +1310,114 @@ bool editorCommand(int code)
     case vtbas::kCodeSaveEncoded:
         saveEncoded();
         return true;
+    case vtbas::kCodeNew:
+        newModule();
+        return true;
+    case vtbas::kCodeFont:
+        chooseFont();
+        return true;
+    case vtbas::kCodePrint:
+        printModule();
+        return true;
+    case vtbas::kCodeStepInto:
+    case vtbas::kCodeStepOver:
+    case vtbas::kCodeStepOut:
+    case vtbas::kCodeRunToCursor:
+        debugStep(code);
+        return true;
+    case vtbas::kCodeToggleBreakpoint:
+        toggleBreakpoint(h.active, frame().caretLine());
+        return true;
+    case vtbas::kCodeClearBreakpoints:
+        h.dbg.breakpoints.clear();
+        frame().clearMarks(CEMARK_BREAKPOINT);
+        if (h.running && entry())
+            applyBreakpoints(*h.running, h.active);
+        return true;
+    case vtbas::kCodeQuickWatch: {
+        const std::string expression = frame().selectionOrWord();
+        if (!expression.empty())
+            box(expression + " = " + evaluateWatch(expression), MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+    case vtbas::kCodeAddWatch: {
+        std::string expression = frame().selectionOrWord();
+        if (frame().askText("Add Watch", "Expression:", expression) && !expression.empty()) {
+            h.dbg.watches.push_back(expression);
+            frame().showPane(vtbas::kPaneWatch, true);
+            refreshPanes();
+        }
+        return true;
+    }
+    case vtbas::kCodeSetNextStatement:
+        if (h.dbg.stopped && h.running && h.active == h.dbg.module) {
+            const int line = frame().caretLine();
+            if (entry()->setNextStatement(*h.running, line)) {
+                h.dbg.line = line;
+                showLine(h.dbg.module, line, false);
+                refreshPanes();
+            } else {
+                box(kNoNextStatement, MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+        return true;
+    case vtbas::kCodeShowNextStatement:
+        frame().show();
+        if (h.dbg.stopped)
+            showLine(h.dbg.module, h.dbg.line, true);
+        return true;
+    case vtbas::kCodeViewImmediate:
+    case vtbas::kCodeViewWatch:
+    case vtbas::kCodeViewStack:
+    case vtbas::kCodeViewLoaded:
+        refreshPanes();
+        return false; // the frame shows or hides the pane
     case vtbas::kCodeLanguageHelp:
         return true;
     default:
         return false;
     }
+}
+
+// Breakpoints stay on their statements when lines are added or taken away
+// above them: those after the edited place move with the text, those on
+// lines that went away go too.
+void shiftBreakpoints(const std::string& path, const std::string& before, const std::string& after)
+{
+    Host& h = host();
+    auto bp = h.dbg.breakpoints.find(path);
+    if (bp == h.dbg.breakpoints.end())
+        return;
+    const long delta = static_cast<long>(std::count(after.begin(), after.end(), '\n'))
+        - static_cast<long>(std::count(before.begin(), before.end(), '\n'));
+    if (delta == 0)
+        return;
+    size_t same = 0;
+    while (same < before.size() && same < after.size() && before[same] == after[same])
+        ++same;
+    // The first line that changed, and whether the change began at its start.
+    const int changed = 1 + static_cast<int>(std::count(before.begin(), before.begin() + static_cast<long>(same), '\n'));
+    const bool atStart = same == 0 || before[same - 1] == '\n';
+    const int firstMoved = atStart ? changed : changed + 1;
+    std::set<int> moved;
+    for (int line : bp->second) {
+        if (line < firstMoved)
+            moved.insert(line);
+        else if (delta > 0 || line >= firstMoved - static_cast<int>(delta))
+            moved.insert(line + static_cast<int>(delta));
+    }
+    if (h.running && entry())
+        for (int line : bp->second)
+            entry()->setBreakpoint(*h.running, path, line, false);
+    bp->second = moved;
+    frame().clearMarks(CEMARK_BREAKPOINT);
+    for (int line : moved) {
+        frame().markLine(line, CEMARK_BREAKPOINT, true);
+        if (h.running && entry())
+            entry()->setBreakpoint(*h.running, path, line, true);
+    }
+    if (moved.empty())
+        h.dbg.breakpoints.erase(bp);
 }
 
 void editedByUser()
@@ -790,7 +1426,9 @@ void editedByUser()
     auto it = h.editor.find(h.active);
     if (it == h.editor.end())
         return;
-    it->second.text = frame().text();
+    std::string text = frame().text();
+    shiftBreakpoints(h.active, it->second.text, text);
+    it->second.text = std::move(text);
     it->second.modified = true;
 }
 
@@ -855,11 +1493,14 @@ LONG start(HWND mainWindow, const char* baseFolder)
     events.edited = &editedByUser;
     events.hideRequested = &mayHideEditor;
     events.modules = &editorModules;
+    events.immediate = &immediateLine;
+    events.watchChosen = &watchChosen;
     if (!frame().create(mainWindow, std::move(events))) {
         MessageBox(GetActiveWindow(), kCannotStart, kCaption, MB_OK);
         return 0;
     }
     h.started = true;
+    restoreTabWidth();
     h.base = withSlash(baseFolder ? baseFolder : "");
     h.lastFolder = h.base;
     return 1;
@@ -873,9 +1514,13 @@ bool setFeature(const char* name, LONG value)
         return false;
     for (const char* known : kKnown)
         if (std::strcmp(name, known) == 0) {
-            if (std::strcmp(known, "$Feature TabWidth") == 0 && (value < 1 || value > 8))
+            const bool tabWidth = std::strcmp(known, "$Feature TabWidth") == 0;
+            if (tabWidth && (value < 1 || value > 8))
                 return false;
             host().features[known] = value;
+            // The editor takes the tab width at once.
+            if (tabWidth && frame().edit())
+                SendMessage(frame().edit(), CEM_SETTABWIDTH, static_cast<WPARAM>(value), 0);
             return true;
         }
     return false;
@@ -952,6 +1597,7 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
     case VTB_OPEN:
         if (argument) {
             h.shown = true;
+            applySavedFont();
             frame().show();
         }
         if (text && *text) {
@@ -1078,9 +1724,13 @@ VT_EXPORT LONG VtBasicRegisterFree(void)
 
 VT_EXPORT LONG DebugClear(void)
 {
-    // The editor has no output pane of its own: its output is the main
-    // program's output window.
-    return 0;
+    // The immediate window is the editor's child 102.
+    HWND immediate = frame().frame() ? GetDlgItem(frame().frame(), 102) : nullptr;
+    if (!immediate)
+        return 0;
+    SetWindowText(immediate, "");
+    InvalidateRect(immediate, nullptr, TRUE);
+    return 1;
 }
 
 VT_EXPORT int WINAPI VtBasicClientProc(HWND, int, int, UINT event, WPARAM, LPARAM lParam)
@@ -1104,6 +1754,7 @@ VT_EXPORT LONG VtBasicEditButtonFunction(LPCSTR scriptPath, HWND notifyWindow, L
     h.cancelledId = cancelledId;
     h.shown = true;
     activate(scriptPath);
+    applySavedFont();
     frame().show();
     return 1;
 }

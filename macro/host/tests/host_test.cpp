@@ -9,12 +9,14 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -39,6 +41,7 @@ struct Seen {
     int endWaits = 0;
     int scriptSaved = 0;          // WM_ACTIVATEAPP from the host after a save
     std::vector<WPARAM> commands; // WM_COMMAND ids the button window received
+    std::vector<int> runningLines; // the editor's running line at each output
 } g;
 
 int WINAPI progress(int, LPARAM, LPARAM, LPARAM)
@@ -56,8 +59,18 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             reinterpret_cast<MacroRequest*>(lParam), &g_callback);
     case MSG_MACRO_COMMAND: {
         const auto* args = reinterpret_cast<const MacroCommandArgs*>(lParam);
-        if ((wParam & 0xFFFF) == 26230 && args->argCount > 0)
-            g.output += reinterpret_cast<const char*>(args->values[0]);
+        if ((wParam & 0xFFFF) == 26230 && args->argCount > 0) {
+            // the length the macro library passes with the text, if any
+            const char* text = reinterpret_cast<const char*>(args->values[0]);
+            if (args->argCount > 1 && args->values[1] >= 0)
+                g.output.append(text, static_cast<size_t>(args->values[1]));
+            else
+                g.output += text;
+            if (HWND edit = VtBasicEditorControl())
+                for (int line = 0; line < 50; ++line)
+                    if (SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0) & CEMARK_RUNNING)
+                        g.runningLines.push_back(line + 1);
+        }
         return 0;
     }
     case MSG_MACRO_MESSAGE:
@@ -69,6 +82,11 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             g.macroRunning.push_back(lParam);
         if (wParam == REQ_REGISTER_CLIENT)
             return 7;
+        if (wParam == REQ_GET_REGISTRY_KEY && lParam) {
+            // The program's settings key: the editor keeps its font and tabs there.
+            std::strcpy(reinterpret_cast<char*>(lParam), "Software\\Vistrel\\HostTest");
+            return 1;
+        }
         return 0;
     case kStopNow:
         VtBasicControl(VTB_STOP, 0, nullptr);
@@ -151,12 +169,20 @@ TEST_F(Host, runByNamePrintsIntoTheOutputWindowAndEndsTheRunningState)
           " ret = VtOutput(\"direct\")\r\nEnd Sub\r\n");
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
     EXPECT_EQ(VtBasicLastRunStatus(), 0);
-    EXPECT_EQ(g.output, "hello 2\r\ndirect");
+    EXPECT_EQ(g.output, "hello 2 \r\ndirect");
     ASSERT_FALSE(g.macroRunning.empty());
     EXPECT_EQ(g.macroRunning.back(), 0);
     // No such macro: could not run.
     EXPECT_EQ(VtBasicRun(0, "Missing"), 0);
     EXPECT_EQ(VtBasicLastRunStatus(), 2);
+}
+
+TEST_F(Host, printWritesTheWholeLineWithItsNulCharacters)
+{
+    start("Option Explicit\r\nSub Main()\r\n Print \"a\" & Chr$(0) & \"b|end\"\r\n"
+          " Debug.Print \"x\" & Chr$(0)\r\nEnd Sub\r\n");
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    EXPECT_EQ(g.output, std::string("a\0b|end\r\nx\0\r\n", 13));
 }
 
 TEST_F(Host, errorsAreReportedWithMessageFileAndLine)
@@ -227,7 +253,7 @@ TEST_F(Host, recordedStatementsEditAndSaveTheCurrentScript)
     // An empty text changes nothing.
     VtBasicControl(VTB_APPENDLINE, 0, const_cast<char*>(""));
     EXPECT_EQ(VtBasicRun(0, "Second"), 1);
-    EXPECT_EQ(g.output, " 2\r\n");
+    EXPECT_EQ(g.output, " 2 \r\n");
     EXPECT_EQ(readText(scriptPath), "Sub First()\r\nEnd Sub\r\n") << "not saved yet";
     EXPECT_EQ(VtBasicControl(VTB_SAVE, 2, nullptr), 1);
     EXPECT_EQ(readText(scriptPath), "Sub First()\r\nEnd Sub\r\nSub Second()\r\n\tPrint 2\r\nEnd Sub\r\n");
@@ -323,7 +349,7 @@ TEST_F(Host, declarationFilesLoadInRetryPasses)
     start("Sub Main()\n Print Twice\nEnd Sub\n", base);
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
     EXPECT_TRUE(harness::shownMessageBoxes().empty());
-    EXPECT_EQ(g.output, " 42\r\n");
+    EXPECT_EQ(g.output, " 42 \r\n");
 }
 
 TEST_F(Host, aDeclarationFileThatNeverLoadsIsNamedAndNothingRuns)
@@ -383,7 +409,7 @@ TEST_F(Host, theEditorShowsTheCurrentScriptAndTheUsersEditsRun)
     EXPECT_EQ(windowText(status), "     Ln 3, Col 1");
     // The run takes the edited text, unsaved.
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-    EXPECT_EQ(g.output, " 7\r\n 1\r\n");
+    EXPECT_EQ(g.output, " 7 \r\n 1 \r\n");
     EXPECT_EQ(readText(scriptPath), "Sub Main()\r\n Print 1\r\nEnd Sub\r\n");
 
     // Save from the editor's menu writes the file and tells the main
@@ -509,7 +535,7 @@ TEST_F(Host, theSheetMenuListsNineModulesAndMarksModifiedOnes)
         VtBasicControl(VTB_OPEN, 0, const_cast<char*>(path.c_str()));
     }
     HWND frame = VtBasicEditorWindow();
-    HMENU sheet = GetSubMenu(GetMenu(frame), 3);
+    HMENU sheet = GetSubMenu(GetMenu(frame), 5); // File, Edit, View, Macro, Debug, Sheet
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(GetMenuItemID(sheet, 0), 32840u);
     // The last module opened is shown; the user changes it.
@@ -716,6 +742,410 @@ TEST_F(Host, encodedDeclarationFilesAreReadThroughTheDecoder)
     EXPECT_EQ(VtBasicRun(0, "Main"), 1);
     EXPECT_EQ(VtBasicLastRunStatus(), 0);
     EXPECT_TRUE(harness::shownMessageBoxes().empty());
+}
+
+
+// ---- the editor's debugger and editing commands (headless: the debugger
+// is off, so breakpoints are shown but a run ignores them)
+
+constexpr UINT kToggleBreakpoint = 32833, kClearBreakpoints = 32834, kAddWatch = 32836, kStepInto = 32829;
+constexpr UINT kViewImmediate = 32808, kViewWatch = 32809, kFind = 32799, kReplace = 32800, kFindNext = 32801;
+constexpr UINT kIndent = 32796, kOutdent = 32797, kUndo = 32789, kRedo = 32790;
+
+void caretTo(HWND edit, int line, int column = 0)
+{
+    const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0) + column;
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+}
+
+unsigned marksOf(HWND edit, int line)
+{
+    return static_cast<unsigned>(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line - 1), 0));
+}
+
+TEST_F(Host, breakpointsShowInTheMarginAndAHeadlessRunIgnoresThemOnStandardError)
+{
+    start("Sub Main()\r\n Print \"a\"\r\n Print \"b\"\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    caretTo(edit, 2, 3);
+    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    caretTo(edit, 3);
+    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    EXPECT_EQ(marksOf(edit, 1), 0u);
+    EXPECT_EQ(marksOf(edit, 2), unsigned(CEMARK_BREAKPOINT));
+    EXPECT_EQ(marksOf(edit, 3), unsigned(CEMARK_BREAKPOINT));
+    // F9 again on line 3 takes its breakpoint away.
+    SetFocus(edit);
+    harness::keyDown(VK_F9);
+    harness::keyUp(VK_F9);
+    harness::pumpPending();
+    EXPECT_EQ(marksOf(edit, 3), 0u);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g.output, "a\r\nb\r\n") << "the run went through";
+    EXPECT_NE(err.find("breakpoint at line 2 of " + scriptPath + " is ignored"), std::string::npos) << err;
+    EXPECT_EQ(err.find("line 3"), std::string::npos) << err;
+
+    // Step commands say the debugger is off and run nothing.
+    g.output.clear();
+    testing::internal::CaptureStderr();
+    SendMessage(frame, WM_COMMAND, kStepInto, 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("debugger is off"), std::string::npos);
+    EXPECT_EQ(g.output, "");
+
+    SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
+    EXPECT_EQ(marksOf(edit, 2), 0u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(Host, watchesAreAddedEditedAndDeleted)
+{
+    start("Sub Main()\r\n Dim total As Long\r\n total = 4\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    HWND watch = GetDlgItem(frame, 103);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_FALSE(IsWindowVisible(watch));
+    // The word at the caret is offered; the dialog's OK takes it.
+    caretTo(edit, 3, 3);
+    SendMessage(frame, WM_COMMAND, kAddWatch, 0);
+    EXPECT_TRUE(IsWindowVisible(watch)) << "the watch pane comes up";
+    auto lines = [&] {
+        std::vector<std::string> out;
+        const int n = static_cast<int>(SendMessage(watch, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[256] = {};
+            SendMessage(watch, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    };
+    // Not stopped: no value to show.
+    EXPECT_EQ(lines(), (std::vector<std::string> {"total = <out of context>"}));
+    // A second one typed into the dialog.
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "total * 2");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, kAddWatch, 0);
+    EXPECT_EQ(lines().size(), 2u);
+    EXPECT_EQ(lines()[1], "total * 2 = <out of context>");
+    // Return on the first edits it; Cancel keeps it.
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "total + 1");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(watch, LB_SETCURSEL, 0, 0);
+    SendMessage(watch, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(lines()[0], "total + 1 = <out of context>");
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "changed");
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessage(watch, LB_SETCURSEL, 1, 0);
+    SendMessage(watch, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(lines()[1], "total * 2 = <out of context>");
+    harness::setDialogResponder(nullptr);
+    // Del deletes the selected one.
+    SendMessage(watch, LB_SETCURSEL, 0, 0);
+    SendMessage(watch, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(lines(), (std::vector<std::string> {"total * 2 = <out of context>"}));
+    SendMessage(watch, LB_SETCURSEL, 0, 0);
+    SendMessage(watch, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(lines().empty());
+    SendMessage(frame, WM_COMMAND, kViewWatch, 0);
+    EXPECT_FALSE(IsWindowVisible(watch));
+}
+
+// The immediate window: "?expression" shows its value in the script's
+// scope, a statement runs; DebugClear empties it.
+TEST_F(Host, theImmediateWindowEvaluatesAndRunsInTheScriptsScope)
+{
+    start("Const Factor = 6\r\nDim shared As Long\r\nSub Main()\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    HWND frame = VtBasicEditorWindow();
+    SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
+    HWND immediate = GetDlgItem(frame, 102);
+    ASSERT_NE(immediate, nullptr);
+    EXPECT_TRUE(IsWindowVisible(immediate));
+    auto enter = [&](const std::string& line) {
+        SetFocus(immediate);
+        const int length = GetWindowTextLength(immediate);
+        SendMessage(immediate, EM_SETSEL, static_cast<WPARAM>(length), length);
+        SendMessage(immediate, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+        SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+    };
+    enter("?Factor * 7");
+    enter("Print \"from immediate\" & (Factor + 1)");
+    enter("?1 +");
+    const std::string text = windowText(immediate);
+    EXPECT_EQ(text.substr(0, text.find("?1 +")), "?Factor * 7\r\n42\r\nPrint \"from immediate\" & (Factor + 1)\r\n");
+    EXPECT_GT(text.size(), text.find("?1 +\r\n") + 6) << "an error message follows the wrong line: " << text;
+    EXPECT_EQ(g.output, "from immediate7\r\n");
+    EXPECT_EQ(DebugClear(), 1);
+    EXPECT_EQ(windowText(immediate), "");
+    SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
+    EXPECT_FALSE(IsWindowVisible(immediate));
+}
+
+TEST_F(Host, findReplaceIndentAndRedoEditTheText)
+{
+    start("Sub Main()\r\nPrint \"one\"\r\nPrint \"two\"\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    // Find: the next "print" after the caret, without regard to case; F3
+    // goes on to the one after.
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "print");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    caretTo(edit, 1);
+    SendMessage(frame, WM_COMMAND, kFind, 0);
+    const DWORD second = static_cast<DWORD>(SendMessage(edit, EM_LINEINDEX, 1, 0));
+    EXPECT_EQ(selection(edit), std::make_pair(second, second + 5));
+    SendMessage(frame, WM_COMMAND, kFindNext, 0);
+    const DWORD third = static_cast<DWORD>(SendMessage(edit, EM_LINEINDEX, 2, 0));
+    EXPECT_EQ(selection(edit), std::make_pair(third, third + 5));
+    // Replace: every occurrence from the caret on, the new text holding the old.
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "Print");
+        SetDlgItemText(dialog, 1004, "Debug.Print");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    caretTo(edit, 1);
+    SendMessage(frame, WM_COMMAND, kReplace, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\nDebug.Print \"one\"\r\nDebug.Print \"two\"\r\nEnd Sub\r\n");
+    EXPECT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
+    // Indent and outdent the two middle lines.
+    const LRESULT from = SendMessage(edit, EM_LINEINDEX, 1, 0), to = SendMessage(edit, EM_LINEINDEX, 3, 0);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
+    SendMessage(frame, WM_COMMAND, kIndent, 0);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n\tDebug.Print \"one\"\r\n\tDebug.Print \"two\"\r\nEnd Sub\r\n");
+    SendMessage(frame, WM_COMMAND, kOutdent, 0);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\nDebug.Print \"one\"\r\nDebug.Print \"two\"\r\nEnd Sub\r\n");
+    SendMessage(frame, WM_COMMAND, kIndent, 0);
+    // Undo takes the indent back; Redo does it again; a second Redo has nothing to redo.
+    SendMessage(frame, WM_COMMAND, kUndo, 0);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\nDebug.Print \"one\"\r\nDebug.Print \"two\"\r\nEnd Sub\r\n");
+    SendMessage(frame, WM_COMMAND, kRedo, 0);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n\tDebug.Print \"one\"\r\n\tDebug.Print \"two\"\r\nEnd Sub\r\n");
+    SendMessage(frame, WM_COMMAND, kRedo, 0);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n\tDebug.Print \"one\"\r\n\tDebug.Print \"two\"\r\nEnd Sub\r\n");
+    // The edited text runs.
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    EXPECT_EQ(g.output, "one\r\ntwo\r\n");
+}
+
+// Control code 10 with the tab width changes the editor's tabs at once.
+TEST_F(Host, theTabWidthFeatureActsOnTheEditor)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    HWND edit = VtBasicEditorControl();
+    VtBasicFeature feature {"$Feature TabWidth", 2};
+    EXPECT_EQ(VtBasicControl(VTB_PENDING, 0, reinterpret_cast<LPSTR>(&feature)), 1);
+    EXPECT_EQ(SendMessage(edit, CEM_GETTABWIDTH, 0, 0), 2);
+    feature.value = 9;
+    EXPECT_EQ(VtBasicControl(VTB_PENDING, 0, reinterpret_cast<LPSTR>(&feature)), 0);
+    EXPECT_EQ(SendMessage(edit, CEM_GETTABWIDTH, 0, 0), 2);
+    // The View menu's tab widths too (1 to 8).
+    SendMessage(VtBasicEditorWindow(), WM_COMMAND, 32817 + 7, 0);
+    EXPECT_EQ(SendMessage(edit, CEM_GETTABWIDTH, 0, 0), 8);
+    feature.value = 4;
+    VtBasicControl(VTB_PENDING, 0, reinterpret_cast<LPSTR>(&feature));
+}
+
+// File New shows an empty module that a save writes beside the current
+// script; Print sends the shown module to the printer (a PDF job here).
+TEST_F(Host, fileNewMakesAnEmptyModuleAndPrintWritesAPrintJob)
+{
+    start("Sub Main()\r\n\tPrint \"x\"\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    const std::string printDir = folder + "print";
+    mkdir(printDir.c_str(), 0700);
+    setenv("VISTREL_PRINTER", VTSYS_PDF_PRINTER_NAME, 1);
+    setenv("VISTREL_PRINT_DIR", printDir.c_str(), 1);
+    SendMessage(frame, WM_COMMAND, 32778, 0);
+    unsetenv("VISTREL_PRINT_DIR");
+    const std::string listing = [&] {
+        std::string out;
+        if (FILE* p = popen(("ls '" + printDir + "'").c_str(), "r")) {
+            char buf[512];
+            for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+                out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }();
+    EXPECT_NE(listing.find(".pdf"), std::string::npos) << "one print job: " << listing;
+
+    SendMessage(frame, WM_COMMAND, 32769, 0);
+    EXPECT_EQ(windowText(edit), "");
+    EXPECT_NE(windowText(frame).find("Untitled1.vtm"), std::string::npos) << windowText(frame);
+    SetFocus(edit);
+    harness::typeText("' new module");
+    harness::pumpPending();
+    SendMessage(frame, WM_COMMAND, kSave, 0);
+    EXPECT_EQ(readText(folder + "Untitled1.vtm"), "' new module");
+    // The current script is still there to go back to.
+    SendMessage(frame, WM_COMMAND, kClose, 0);
+    EXPECT_EQ(windowText(edit), "Sub Main()\r\n\tPrint \"x\"\r\nEnd Sub\r\n");
+}
+
+// Show-code and trace runs (run modes 1 and 2) show the editor with the
+// running line marked as the macro goes; a plain run marks nothing.
+TEST_F(Host, showCodeAndTraceRunsMarkTheRunningLine)
+{
+    start("Sub Main()\r\n Print \"a\"\r\n x = 1\r\n Print \"b\"\r\nEnd Sub\r\n");
+    HWND edit = VtBasicEditorControl();
+    struct Case {
+        LONG mode;
+        std::vector<int> lines;
+    };
+    for (const Case& c : {Case {0, {}}, Case {1, {2, 4}}, Case {2, {2, 4}}}) {
+        SCOPED_TRACE(c.mode);
+        g.runningLines.clear();
+        g.output.clear();
+        VtBasicControl(VTB_RUNMODE, c.mode, nullptr);
+        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+        EXPECT_EQ(g.output, "a\r\nb\r\n");
+        EXPECT_EQ(g.runningLines, c.lines);
+        if (c.mode) {
+            EXPECT_TRUE(IsWindowVisible(VtBasicEditorWindow())) << "the editor shows the code";
+        }
+        // Afterwards nothing is marked as running.
+        for (int line = 0; line < 6; ++line)
+            EXPECT_EQ(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0) & CEMARK_RUNNING, 0);
+    }
+    VtBasicControl(VTB_RUNMODE, 0, nullptr);
+}
+
+// The font chosen with View Font is kept ("HaveFontData" and the font
+// record "FontData" under "Macro Editor") and comes back at the first show
+// of the editor.
+TEST_F(Host, theEditorFontIsChosenKeptAndAppliedAtTheFirstShow)
+{
+    start("Sub Main()\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    LOGFONT saved {};
+    saved.lfHeight = -17;
+    std::strcpy(saved.lfFaceName, "DejaVu Sans Mono");
+    HKEY root = OpenRootKey(main, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    SetRegistryBinary("Macro Editor", "FontData", &saved, sizeof saved, root);
+    SetRegistryInt("Macro Editor", "HaveFontData", 1, root);
+    CloseRootKey(root);
+    auto fontOf = [&] {
+        LOGFONT lf {};
+        HANDLE font = reinterpret_cast<HANDLE>(SendMessage(edit, WM_GETFONT, 0, 0));
+        if (font)
+            GetObject(font, sizeof lf, &lf);
+        return std::make_pair(std::string(lf.lfFaceName), static_cast<int>(lf.lfHeight));
+    };
+    EXPECT_EQ(fontOf().first, "") << "not before the editor is shown";
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    EXPECT_EQ(fontOf(), std::make_pair(std::string("DejaVu Sans Mono"), -17));
+
+    // View Font: another one, used and kept.
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "Liberation Mono");
+        SetDlgItemText(dialog, 1004, "15");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 32816, 0);
+    EXPECT_EQ(fontOf(), std::make_pair(std::string("Liberation Mono"), -15));
+    LOGFONT kept {};
+    root = OpenRootKey(main, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(GetRegistryInt("Macro Editor", "HaveFontData", 0, root), 1);
+    EXPECT_EQ(GetRegistryBinary("Macro Editor", "FontData", &kept, sizeof kept, nullptr, 0, root), sizeof kept);
+    CloseRootKey(root);
+    EXPECT_STREQ(kept.lfFaceName, "Liberation Mono");
+    EXPECT_EQ(kept.lfHeight, -15);
+
+    // A size out of range is refused with a message; the font stays.
+    harness::clearShownMessageBoxes();
+    harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, 1002, "Tiny");
+        SetDlgItemText(dialog, 1004, "2");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    SendMessage(frame, WM_COMMAND, 32816, 0);
+    harness::setDialogResponder(nullptr);
+    EXPECT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(fontOf().first, "Liberation Mono");
+}
+
+// The loaded modules pane lists the modules of the shown script's engine:
+// the declaration files and the script; Quick Watch shows the word at the
+// caret with its value (none while no macro is stopped).
+TEST_F(Host, loadedModulesAndQuickWatch)
+{
+    start("Sub Main()\r\n Dim speed As Long\r\nEnd Sub\r\n");
+    VtBasicControl(VTB_OPEN, 1, scriptPath.data());
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    SendMessage(frame, WM_COMMAND, 32811, 0);
+    HWND loaded = GetDlgItem(frame, 105);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(IsWindowVisible(loaded));
+    std::vector<std::string> names;
+    const int n = static_cast<int>(SendMessage(loaded, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[256] = {};
+        SendMessage(loaded, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.push_back(text);
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "vtmcall32.bas") << "the declaration files first";
+    EXPECT_EQ(names.back(), "test.vtm") << "the script last";
+
+    harness::clearShownMessageBoxes();
+    caretTo(edit, 2, 8);
+    SendMessage(frame, WM_COMMAND, 32835, 0);
+    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(harness::shownMessageBoxes()[0].text, "speed = <out of context>");
+}
+
+// Breakpoints move with their statements when lines are added or deleted
+// above them; one on a deleted line goes away.
+TEST_F(Host, breakpointsMoveWithTheTextAboveThem)
+{
+    start("Sub Main()\r\n Print 1\r\n Print 2\r\n Print 3\r\nEnd Sub\r\n");
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    for (int line : {3, 4}) {
+        caretTo(edit, line);
+        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    }
+    auto marked = [&] {
+        std::vector<int> lines;
+        for (int line = 1; line <= 8; ++line)
+            if (marksOf(edit, line) & CEMARK_BREAKPOINT)
+                lines.push_back(line);
+        return lines;
+    };
+    // A line typed in at the start of line 2: both move down.
+    SetFocus(edit);
+    caretTo(edit, 2);
+    harness::typeText(" x = 0\r");
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4, 5}));
+    // Typing within a line moves nothing.
+    caretTo(edit, 1, 3);
+    harness::typeText("x");
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4, 5}));
+    // Line 4 deleted whole: its breakpoint goes, line 5's moves up.
+    const LRESULT from = SendMessage(edit, EM_LINEINDEX, 3, 0), to = SendMessage(edit, EM_LINEINDEX, 4, 0);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(from), to);
+    SendMessage(edit, WM_CLEAR, 0, 0);
+    harness::pumpPending();
+    EXPECT_EQ(marked(), (std::vector<int> {4}));
+    EXPECT_EQ(windowText(edit), "Subx Main()\r\n x = 0\r\n Print 1\r\n Print 3\r\nEnd Sub\r\n");
+    SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
 }
 
 } // namespace

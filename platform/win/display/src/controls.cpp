@@ -4,12 +4,17 @@
 // drawing code of their own.  Owner-drawn controls show their surface.
 #include "screen.h"
 
+#include "vtsys/wingdi.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTextLayout>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace vtdisplay {
 
@@ -100,6 +105,9 @@ bool paintEdit(QPainter& p, HWND h, const QRect& r)
     const DWORD style = styleOf(h);
     const QPalette pal = QApplication::palette();
     p.fillRect(r, IsWindowEnabled(h) && !(style & ES_READONLY) ? pal.base() : pal.window());
+    // The frame before the text: the style's panel fills what it frames.
+    if (style & WS_BORDER || GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
+        sunkenFrame(p, h, r);
     std::string text = textOf(h);
     if (style & ES_PASSWORD)
         text.assign(text.size(), '*');
@@ -146,8 +154,6 @@ bool paintEdit(QPainter& p, HWND h, const QRect& r)
         if (y > r.bottom())
             break;
     }
-    if (style & WS_BORDER || GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)
-        sunkenFrame(p, h, r);
     return true;
 }
 
@@ -157,6 +163,17 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
 {
     const QPalette pal = QApplication::palette();
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // The font given with WM_SETFONT, when there is one.
+    LOGFONT lf {};
+    if (HANDLE chosen = reinterpret_cast<HANDLE>(SendMessage(h, WM_GETFONT, 0, 0));
+        chosen && GetObject(chosen, sizeof lf, &lf) == static_cast<int>(sizeof lf) && lf.lfFaceName[0]) {
+        font = QFont(QString::fromLocal8Bit(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE))));
+        font.setStyleHint(QFont::Monospace);
+        if (lf.lfHeight != 0)
+            font.setPixelSize(std::abs(static_cast<int>(lf.lfHeight)));
+        font.setBold(lf.lfWeight >= FW_SEMIBOLD);
+        font.setItalic(lf.lfItalic != 0);
+    }
     p.setFont(font);
     const QFontMetrics fm(font);
     const std::string text = textOf(h);
@@ -165,14 +182,18 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
     const int lineCount = std::max(1, static_cast<int>(SendMessage(h, EM_GETLINECOUNT, 0, 0)));
     const int first = static_cast<int>(SendMessage(h, EM_GETFIRSTVISIBLELINE, 0, 0));
     const int caretLine = static_cast<int>(SendMessage(h, EM_LINEFROMCHAR, selEnd, 0));
-    const int gutter = fm.horizontalAdvance(QString::number(lineCount)) + 12;
+    // Room for the numbers and, right of them, the marks of breakpoints
+    // and of the line a stopped macro runs next.
+    const int markWidth = std::max(10, fm.height() - 2);
+    const int numbers = fm.horizontalAdvance(QString::number(lineCount)) + 6;
+    const int gutter = numbers + 6 + markWidth;
     const bool focus = GetFocus() == h;
     p.fillRect(r, pal.base());
     // The frame first: the style's panel fills what it frames.
     sunkenFrame(p, h, r);
     p.fillRect(QRect(r.left() + 1, r.top() + 1, gutter - 1, r.height() - 2), pal.alternateBase());
     QTextOption option;
-    option.setTabStopDistance(4 * fm.horizontalAdvance(' '));
+    option.setTabStopDistance(static_cast<qreal>(SendMessage(h, CEM_GETTABWIDTH, 0, 0)) * fm.horizontalAdvance(' '));
     option.setWrapMode(QTextOption::NoWrap);
     const int pitch = std::max(1, fm.height());
     const int x0 = r.left() + gutter + 4;
@@ -184,8 +205,38 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
         const size_t length = static_cast<size_t>(SendMessage(h, EM_LINELENGTH, start, 0));
         const std::string bytes = start < text.size() ? text.substr(start, length) : std::string();
         const QString q = QString::fromStdString(bytes);
-        if (line == caretLine)
-            p.fillRect(QRect(r.left() + gutter, y, r.width() - gutter, pitch), pal.alternateBase());
+        const auto marks = static_cast<unsigned>(SendMessage(h, CEM_GETLINEMARK, static_cast<WPARAM>(line), 0));
+        const QRect textRow(r.left() + gutter, y, r.width() - gutter, pitch);
+        if (marks & CEMARK_RUNNING)
+            p.fillRect(textRow, QColor(255, 238, 98));
+        else if (marks & CEMARK_BREAKPOINT)
+            p.fillRect(textRow, QColor(240, 190, 190));
+        else if (line == caretLine)
+            p.fillRect(textRow, pal.alternateBase());
+        const QRect markBox(r.left() + numbers + 3, y + (pitch - markWidth + 2) / 2, markWidth - 2, markWidth - 2);
+        if (marks & CEMARK_BREAKPOINT) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(120, 0, 0));
+            p.setBrush(QColor(200, 30, 30));
+            p.drawEllipse(markBox);
+            p.restore();
+        }
+        if (marks & CEMARK_RUNNING) {
+            // an arrow pointing at the line
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(90, 80, 0));
+            p.setBrush(QColor(255, 220, 0));
+            const QPointF arrow[] = {QPointF(markBox.left(), markBox.top() + markBox.height() * 0.3),
+                QPointF(markBox.center().x(), markBox.top() + markBox.height() * 0.3),
+                QPointF(markBox.center().x(), markBox.top()), QPointF(markBox.right(), markBox.center().y()),
+                QPointF(markBox.center().x(), markBox.bottom()),
+                QPointF(markBox.center().x(), markBox.top() + markBox.height() * 0.7),
+                QPointF(markBox.left(), markBox.top() + markBox.height() * 0.7)};
+            p.drawPolygon(arrow, 7);
+            p.restore();
+        }
         QTextLayout layout(q, font);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -206,7 +257,7 @@ bool paintCodeEdit(QPainter& p, HWND h, const QRect& r)
         if (focus && line == caretLine)
             p.fillRect(QRect(xOf(selEnd), y, 1, pitch), pal.text());
         p.setPen(pal.color(QPalette::PlaceholderText));
-        p.drawText(QRect(r.left(), y, gutter - 6, pitch), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
+        p.drawText(QRect(r.left(), y, numbers, pitch), Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
     }
     return true;
 }

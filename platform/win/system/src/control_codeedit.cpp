@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace vtsys::controls {
@@ -20,6 +21,28 @@ constexpr DWORD kAlwaysOn = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_A
 constexpr int kTabColumns = 4;
 constexpr const char* kCellProperty = "VtCodeEditCell";
 constexpr const char* kOriginProperty = "VtCodeEditOrigin";
+constexpr const char* kMarksProperty = "VtCodeEditMarks";
+constexpr const char* kTabProperty = "VtCodeEditTab";
+constexpr const char* kFontProperty = "VtCodeEditFont";
+
+// Marks by 0-based line; owned by the window (freed with it).
+using Marks = std::map<int, unsigned>;
+
+Marks* marksOf(HWND hwnd, bool make)
+{
+    auto* marks = static_cast<Marks*>(GetProp(hwnd, kMarksProperty));
+    if (!marks && make) {
+        marks = new Marks;
+        SetProp(hwnd, kMarksProperty, marks);
+    }
+    return marks;
+}
+
+int tabColumns(HWND hwnd)
+{
+    const auto set = static_cast<int>(reinterpret_cast<intptr_t>(GetProp(hwnd, kTabProperty)));
+    return set >= 1 && set <= 8 ? set : kTabColumns;
+}
 
 struct Cell {
     int width = 8, height = 16, originX = 0;
@@ -63,7 +86,8 @@ size_t positionAt(HWND hwnd, int x, int y)
     int column = 0;
     size_t at = start;
     while (at < start + length && at < text.size()) {
-        const int next = text[at] == '\t' ? (column / kTabColumns + 1) * kTabColumns : column + 1;
+        const int tab = tabColumns(hwnd);
+        const int next = text[at] == '\t' ? (column / tab + 1) * tab : column + 1;
         if (next > wanted)
             break;
         column = next;
@@ -105,9 +129,59 @@ LRESULT codeEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
+    case CEM_SETLINEMARK: {
+        const unsigned mask = LOWORD(lParam), bits = HIWORD(lParam) & mask;
+        Marks* marks = marksOf(hwnd, bits != 0);
+        if (!marks)
+            return 0;
+        const int line = static_cast<int>(wParam);
+        const unsigned now = ((*marks)[line] & ~mask) | bits;
+        if (now)
+            (*marks)[line] = now;
+        else
+            marks->erase(line);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
+    case CEM_GETLINEMARK: {
+        const Marks* marks = marksOf(hwnd, false);
+        if (!marks)
+            return 0;
+        const auto it = marks->find(static_cast<int>(wParam));
+        return it == marks->end() ? 0 : static_cast<LRESULT>(it->second);
+    }
+    case CEM_CLEARMARKS:
+        if (Marks* marks = marksOf(hwnd, false)) {
+            for (auto it = marks->begin(); it != marks->end();)
+                if ((it->second &= ~static_cast<unsigned>(wParam)) == 0)
+                    it = marks->erase(it);
+                else
+                    ++it;
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    case CEM_SETTABWIDTH:
+        if (wParam < 1 || wParam > 8)
+            return FALSE;
+        SetProp(hwnd, kTabProperty, reinterpret_cast<HANDLE>(static_cast<intptr_t>(wParam)));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return TRUE;
+    case CEM_GETTABWIDTH:
+        return tabColumns(hwnd);
+    case WM_SETFONT:
+        // The font is the caller's; the control only shows its text in it.
+        SetProp(hwnd, kFontProperty, reinterpret_cast<HANDLE>(wParam));
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(GetProp(hwnd, kFontProperty));
     case WM_NCDESTROY:
         RemoveProp(hwnd, kCellProperty);
         RemoveProp(hwnd, kOriginProperty);
+        RemoveProp(hwnd, kTabProperty);
+        RemoveProp(hwnd, kFontProperty);
+        delete static_cast<Marks*>(RemoveProp(hwnd, kMarksProperty));
         break;
     case WM_GETDLGCODE:
         // Every key is the editor's, Tab and Return included.

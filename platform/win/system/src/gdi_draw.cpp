@@ -413,6 +413,20 @@ BOOL fillDeviceRegion(DeviceContext& dc, const QRegion& region, BrushObject* bru
     const QRect box = drawBox(dc, region.boundingRect(), 0);
     if (box.isEmpty())
         return TRUE;
+    // A solid brush copied into a surface needs no coverage mask: each
+    // covered span of a row takes the one colour.
+    if (Surface* s = brush && rop2 == R2_COPYPEN ? dc.surface() : nullptr) {
+        const BrushFill fill(dc, *brush, s);
+        if (fill.none)
+            return TRUE;
+        if (fill.style == BS_SOLID) {
+            const uint32_t raw = fill.solid & s->rawMask();
+            for (const QRect& r : region & QRegion(box) & dc.effectiveClip())
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    s->fillSpan(y, r.left(), r.right() + 1, raw);
+            return TRUE;
+        }
+    }
     Mask m(box);
     for (const QRect& r : region& QRegion(box))
         for (int y = r.top(); y <= r.bottom(); ++y)

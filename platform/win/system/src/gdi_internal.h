@@ -117,6 +117,8 @@ struct Surface {
     }
     uint32_t get(int x, int y) const;
     void set(int x, int y, uint32_t raw);
+    // Sets the pixels [x0, x1) of row y to one stored value.
+    void fillSpan(int y, int x0, int x1, uint32_t raw);
     // Mask of the bits a stored pixel has.
     uint32_t rawMask() const { return bpp >= 32 ? 0xFFFFFFFFu : ((1u << bpp) - 1u); }
     // Stored value for a plain RGB colour, and back.

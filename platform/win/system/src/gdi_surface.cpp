@@ -1,6 +1,8 @@
 // Pixels of bitmaps and window surfaces in the DIB layout.
 #include "gdi_internal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace vtsys::gdi {
@@ -152,6 +154,25 @@ void Surface::set(int x, int y, uint32_t v)
         break;
     default:
         reinterpret_cast<uint32_t*>(r)[x] = v;
+        break;
+    }
+}
+
+void Surface::fillSpan(int y, int x0, int x1, uint32_t v)
+{
+    if (x1 <= x0)
+        return;
+    uint8_t* r = row(y);
+    switch (bpp) {
+    case 8:
+        std::memset(r + x0, static_cast<uint8_t>(v), static_cast<size_t>(x1 - x0));
+        break;
+    case 32:
+        std::fill(reinterpret_cast<uint32_t*>(r) + x0, reinterpret_cast<uint32_t*>(r) + x1, v);
+        break;
+    default:
+        for (int x = x0; x < x1; ++x)
+            set(x, y, v);
         break;
     }
 }

@@ -38,8 +38,7 @@ std::shared_ptr<Surface> blankWindowSurface(int w, int h)
         return nullptr;
     const uint32_t white = s->rawOf(RGB(255, 255, 255));
     for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x)
-            s->set(x, y, white);
+        s->fillSpan(y, 0, s->width, white);
     return s;
 }
 
@@ -63,9 +62,14 @@ std::shared_ptr<Surface> surfaceFor(HWND hwnd)
         return nullptr;
     if (slot && slot->bpp == fresh->bpp) {
         const int cw = std::min(w, slot->width), ch = std::min(h, slot->height);
-        for (int y = 0; y < ch; ++y)
+        for (int y = 0; y < ch; ++y) {
+            if (fresh->bpp >= 8) {
+                std::memcpy(fresh->row(y), slot->row(y), static_cast<size_t>(cw) * (fresh->bpp / 8));
+                continue;
+            }
             for (int x = 0; x < cw; ++x)
                 fresh->set(x, y, slot->get(x, y));
+        }
     }
     slot = fresh;
     return slot;

@@ -94,6 +94,18 @@
  * line height) in pixels, lParam the x of the text's first column.  Until
  * then 8 x 16 and 0 are taken. */
 #define CEM_SETCELLSIZE (WM_USER + 0x7C0)
+/* Marks of a line (wParam: 0-based line) that the screen shows in the
+ * margin: CEM_SETLINEMARK sets the bits of lParam's low word to its high
+ * word (MAKELPARAM(mask, bits)); CEM_GETLINEMARK answers the line's bits;
+ * CEM_CLEARMARKS clears the bits of wParam on every line. */
+#define CEM_SETLINEMARK (WM_USER + 0x7C1)
+#define CEM_GETLINEMARK (WM_USER + 0x7C2)
+#define CEM_CLEARMARKS (WM_USER + 0x7C3)
+#define CEMARK_BREAKPOINT 0x1 /* a breakpoint: a red dot */
+#define CEMARK_RUNNING 0x2    /* the statement a stopped macro runs next: marked in yellow */
+/* Columns of a tab (wParam, 1 to 8; 4 until set); CEM_GETTABWIDTH answers it. */
+#define CEM_SETTABWIDTH (WM_USER + 0x7C4)
+#define CEM_GETTABWIDTH (WM_USER + 0x7C5)
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 

@@ -1,0 +1,361 @@
+// A batch run (VTWIN32 --headless -S FILE -M NAME) beside the instance the
+// user runs: the running program stays the one other processes reach, its
+// single-instance record and its settings stay as they were, and neither
+// program writes user files into the program folder.  Every program here
+// is a process of its own: the running instance, the batch run, vtmacro as
+// a third process that sends a macro request, and a later plain start.
+#include "app.h"
+#include "model/settings.h"
+#include "test_paths.h"
+
+#include <vtsys/winreg.h>
+#include <vtsys/winshare.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// A program of the build folder started with this process's environment
+// plus `extraEnv`; its standard output and error are collected together.
+class Process {
+public:
+    Process(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
+    {
+        const std::string path = testBinaryFolder() + program;
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        args.insert(args.begin(), path);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool replaced = false;
+            for (const std::string& x : extraEnv)
+                replaced = replaced || x.compare(0, name.size() + 1, name + "=") == 0;
+            if (!replaced)
+                env.push_back(entry);
+        }
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        m_out = out[0];
+    }
+    ~Process()
+    {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0)
+            close(m_out);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool running()
+    {
+        drain();
+        return m_pid > 0 && !m_done && waitpid(m_pid, &m_status, WNOHANG) == 0;
+    }
+    // Exit status; -1 when the program did not end within the bound, which
+    // only keeps a broken program from hanging the test run.
+    int wait(int boundMs = 60000)
+    {
+        for (int waited = 0; waited <= boundMs; waited += 10) {
+            drain();
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                drain();
+                return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+    const std::string& output()
+    {
+        drain();
+        return m_text;
+    }
+
+private:
+    void drain()
+    {
+        char buffer[4096];
+        pollfd p {m_out, POLLIN, 0};
+        while (m_out >= 0 && poll(&p, 1, 0) > 0) {
+            const ssize_t n = read(m_out, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            m_text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_status = 0;
+    bool m_done = false;
+    std::string m_text;
+};
+
+uint32_t sharedWindowId(const char* name)
+{
+    HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, name);
+    if (!mapping)
+        return 0;
+    uint32_t id = 0;
+    if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof id)) {
+        std::memcpy(&id, view, sizeof id);
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return id;
+}
+
+constexpr const char* kMacroRecord = "VT4IPCSharedMem";
+
+// Every value below the key, by path and name, with its type and bytes.
+void collectValues(HKEY key, const std::string& path, std::map<std::string, std::string>& values)
+{
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD nameSize = sizeof name, type = 0;
+        BYTE data[4096];
+        DWORD dataSize = sizeof data;
+        if (RegEnumValue(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+            break;
+        values[path + "|" + name] = std::to_string(type) + ":" + std::string(reinterpret_cast<char*>(data), dataSize);
+    }
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD nameSize = sizeof name;
+        if (RegEnumKeyEx(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        HKEY child = nullptr;
+        if (RegOpenKeyEx(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) {
+            collectValues(child, path + "\\" + name, values);
+            RegCloseKey(child);
+        }
+    }
+}
+
+std::map<std::string, std::string> programSettingsSnapshot()
+{
+    std::map<std::string, std::string> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        collectValues(key, "", values);
+        RegCloseKey(key);
+    }
+    return values;
+}
+
+std::string registryString(const char* name)
+{
+    std::map<std::string, std::string> values = programSettingsSnapshot();
+    const auto it = values.find(std::string("\\") + PREFERENCES_SECTION + "|" + name);
+    if (it == values.end())
+        return {};
+    std::string text = it->second.substr(it->second.find(':') + 1);
+    return text.substr(0, text.find('\0'));
+}
+
+// What the program folder holds of user data: the state (absent, or size
+// and modification time) of each name, so that a file written there shows.
+std::map<std::string, std::string> programFolderUserFiles()
+{
+    std::map<std::string, std::string> state;
+    for (const char* name : {"vtwin32.ini", ".vtwin32.ini.lock", "Documents and Settings", "Scripts"}) {
+        struct stat st {};
+        const std::string path = testBinaryFolder() + name;
+        state[name] = stat(path.c_str(), &st) != 0
+            ? std::string("absent")
+            : std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "."
+                + std::to_string(st.st_mtim.tv_nsec);
+    }
+    return state;
+}
+
+std::string freshFolder(const std::string& name)
+{
+    const char* base = std::getenv("VT_TEST_ROOT");
+    const std::string folder = std::string(base && *base ? base : "/tmp") + "/" + name;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Waits (bounded) until both shared records name a window.
+bool waitForPublication(Process& first)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (sharedWindowId(APP_SHARED_HWND_NAME) != 0 && sharedWindowId(kMacroRecord) != 0)
+            return true;
+        if (!first.running())
+            return false;
+        usleep(10000);
+    }
+    return false;
+}
+
+// Waits (bounded) until the program reached its first idle moment, the
+// end of its start: it notes that start in the settings then.
+bool waitForStartupDone(Process& first)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (programSettingsSnapshot().count(std::string("\\") + PREFERENCES_SECTION + "|SkinSafeMode"))
+            return true;
+        if (!first.running())
+            return false;
+        usleep(10000);
+    }
+    return false;
+}
+
+// A macro request from vtmacro, a process of its own, to whatever main
+// program the shared record names: its output ("result R", "out1 TEXT").
+std::string requestCaptionFromAnotherProcess()
+{
+    Process peer("vtmacro", {"VTMCALL32", "MacroExecFunction", "3170", "o:256"});
+    peer.wait();
+    return peer.output();
+}
+
+TEST(BatchBesideRunningInstance, theRunningInstanceStaysReachableAndItsSessionUntouched)
+{
+    const std::string folder = freshFolder("batch-beside");
+    const std::string home = freshFolder("batch-beside/home");
+    const std::string data = freshFolder("batch-beside/data");
+    const std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + data};
+    const auto programFolderBefore = programFolderUserFiles();
+
+    Process first("VTWIN32", {"--headless"}, env);
+    ASSERT_TRUE(waitForPublication(first)) << first.output();
+    ASSERT_TRUE(waitForStartupDone(first)) << first.output();
+    const uint32_t firstWindow = sharedWindowId(APP_SHARED_HWND_NAME);
+    EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
+    // The running instance's current script lives in the user's data
+    // folder: the default script is made there at start.
+    const std::string defaultScript = data + "/VistrelPrime/Scripts/Default.vtm";
+    EXPECT_TRUE(std::filesystem::exists(defaultScript)) << first.output();
+    EXPECT_EQ(registryString("CurrentScript"), defaultScript);
+    ASSERT_EQ(requestCaptionFromAnotherProcess(), "result 0\nout1 Vistrel Prime\n");
+    const auto settingsBefore = programSettingsSnapshot();
+
+    // The batch run's macro asks its own program: its requests reach it
+    // while the running instance keeps its record.
+    const std::string script = folder + "/batch.vtm";
+    std::ofstream(script, std::ios::binary) << "Sub Main()\r\n"
+                                               " Dim caption As String * 64\r\n"
+                                               " Print \"ret=\" & VtAppGet(11, 0, caption)\r\n"
+                                               "End Sub\r\n";
+    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, env);
+    EXPECT_EQ(batch.wait(), 0) << batch.output();
+    EXPECT_EQ(batch.output().substr(0, 6), "ret=0\n") << batch.output();
+
+    ASSERT_TRUE(first.running());
+    EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
+    EXPECT_EQ(sharedWindowId(APP_SHARED_HWND_NAME), firstWindow);
+    EXPECT_EQ(requestCaptionFromAnotherProcess(), "result 0\nout1 Vistrel Prime\n");
+    // Neither the bars, the window placement, the preferences nor the
+    // current script of the user's session were written by the batch run.
+    EXPECT_EQ(programSettingsSnapshot(), settingsBefore);
+    EXPECT_EQ(registryString("CurrentScript"), defaultScript);
+
+    // A plain start still hands its command line to the running instance.
+    Process later("VTWIN32", {"--headless", folder + "/no such image.tif"}, env);
+    EXPECT_EQ(later.wait(), 0) << later.output();
+    EXPECT_TRUE(first.running());
+    EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
+
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << first.output();
+    EXPECT_EQ(sharedWindowId(kMacroRecord), 0u);
+    EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+}
+
+TEST(BatchBesideRunningInstance, aBatchRunAloneIsNotPublishedAsTheSessionsProgram)
+{
+    const std::string folder = freshFolder("batch-alone");
+    const std::string script = folder + "/alone.vtm";
+    // While the batch macro runs, the records name no program: another
+    // start would become the user's instance, and requests from other
+    // processes find nobody instead of a program about to end.
+    std::ofstream(script, std::ios::binary) << "Sub Main()\r\n"
+                                               " Print \"running\"\r\n"
+                                               " Dim t As Double\r\n"
+                                               " t = Timer\r\n"
+                                               " Do While Timer - t < 3 And Timer >= t\r\n"
+                                               "  DoEvents\r\n"
+                                               " Loop\r\n"
+                                               "End Sub\r\n";
+    const auto programFolderBefore = programFolderUserFiles();
+    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"},
+        {"XDG_DATA_HOME=" + freshFolder("batch-alone/data")});
+    for (int i = 0; i < 3000 && batch.output().find("running") == std::string::npos && batch.running(); ++i)
+        usleep(10000);
+    ASSERT_NE(batch.output().find("running"), std::string::npos) << batch.output();
+    EXPECT_EQ(sharedWindowId(kMacroRecord), 0u);
+    EXPECT_EQ(sharedWindowId(APP_SHARED_HWND_NAME), 0u);
+    EXPECT_EQ(requestCaptionFromAnotherProcess(), "result -1\nout1 \n");
+    EXPECT_EQ(batch.wait(), 0) << batch.output();
+    EXPECT_EQ(programSettingsSnapshot(), (std::map<std::string, std::string> {}));
+    EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+}
+
+TEST(UserDataFolder, theUsersDocumentsTypeKeepsTheCurrentScriptInTheDocumentsFolder)
+{
+    const std::string home = freshFolder("documents-type/home");
+    HKEY key = nullptr;
+    const std::string preferences = GetRegistrySubKey() + "\\" + PREFERENCES_SECTION;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, preferences.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr),
+        ERROR_SUCCESS);
+    const DWORD type = 2;
+    RegSetValueEx(key, "PrfSettingsFolderType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof type);
+    RegCloseKey(key);
+
+    Process first("VTWIN32", {"--headless"}, {"HOME=" + home, "XDG_DATA_HOME=" + freshFolder("documents-type/data")});
+    ASSERT_TRUE(waitForStartupDone(first)) << first.output();
+    kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.wait(), 0) << first.output();
+    const std::string script = home + "/Documents/" + GetNameAndVersion() + "/Scripts/Default.vtm";
+    EXPECT_TRUE(std::filesystem::exists(script)) << first.output();
+    EXPECT_EQ(registryString("CurrentScript"), script);
+}
+
+} // namespace

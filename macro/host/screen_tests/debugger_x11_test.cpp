@@ -1,0 +1,547 @@
+// The editor's debugger on a real X server: an Xvfb of the test's own with
+// a window manager, the editor shown through Qt's X11 platform.  A
+// breakpoint set in the editor stops the running macro at its line, step
+// over moves one line, and the watch shows the changed value.  The
+// editor's window is read back from the server with xwd at each stop and
+// kept as a PNG under the build's bin/debugger-screens for a person to look
+// at.  Skipped when Xvfb, xwd or openbox is not installed.
+#include "vtbas32.h"
+
+#include "vtdisplay/display.h"
+#include "vtproto/appmsg.h"
+#include "vtsys/harness.h"
+#include "vtsys/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr UINT kDrive = WM_USER + 40; // the test's next look while the macro runs
+constexpr UINT kToggleBreakpoint = 32833, kStepOver = 32830, kRun = 32825, kAddWatch = 32836;
+constexpr UINT kViewStack = 32810, kViewImmediate = 32808, kStepInto = 32829, kStepOut = 32831;
+constexpr UINT kRunToCursor = 32832, kClearBreakpoints = 32834, kSetNext = 32838;
+
+bool onPath(const std::string& tool)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string d; std::getline(dirs, d, ':');)
+        if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& display, const std::string& log, int keepFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                close(fd);
+        if (!display.empty())
+            setenv("DISPLAY", display.c_str(), 1);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t& pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+// A window read back from the X server (24-bit ZPixmap, as Xvfb gives).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0xRRGGBB
+    // Pixels darker than mid grey (text) in a rectangle.
+    int darkIn(int x0, int y0, int w, int h) const
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y0 + h); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x0 + w); ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y * width + x)];
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100)
+                    ++n;
+            }
+        return n;
+    }
+    // Pixels close to the colour c.
+    int near(uint32_t c) const
+    {
+        int n = 0;
+        for (uint32_t p : pixels) {
+            const int dr = int((p >> 16) & 0xFF) - int((c >> 16) & 0xFF), dg = int((p >> 8) & 0xFF) - int((c >> 8) & 0xFF),
+                      db = int(p & 0xFF) - int(c & 0xFF);
+            if (dr * dr + dg * dg + db * db < 30 * 30)
+                ++n;
+        }
+        return n;
+    }
+};
+
+bool readXwd(const std::string& data, Picture& pic)
+{
+    if (data.size() < 100)
+        return false;
+    auto word = [&](size_t i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
+        return static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    };
+    const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
+    const uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+    if (format != 2 || bitsPerPixel != 32)
+        return false;
+    const size_t offset = headerSize + static_cast<size_t>(colours) * 12;
+    if (data.size() < offset + static_cast<size_t>(bytesPerLine) * height)
+        return false;
+    pic.width = static_cast<int>(width);
+    pic.height = static_cast<int>(height);
+    pic.pixels.resize(static_cast<size_t>(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * 4;
+            pic.pixels[y * width + x]
+                = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
+        }
+    return true;
+}
+
+// The test's look at the stopped macro: called on the host's thread while
+// the macro waits in the debugger.
+std::function<bool()> g_look;
+
+LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case kDrive:
+        // Not yet where the test wants to look: again a little later.
+        if (g_look && !g_look()) {
+            std::this_thread::sleep_for(20ms);
+            PostMessage(window, kDrive, 0, 0);
+        }
+        return 0;
+    case MSG_APP_REQUEST:
+        return wParam == REQ_REGISTER_CLIENT ? 3 : 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+std::vector<std::string> listLines(HWND list)
+{
+    std::vector<std::string> out;
+    const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[256] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::string windowTextOf(HWND window)
+{
+    char text[512] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+// What the immediate window answers for "?expression".
+std::string evaluateNow(const std::string& expression)
+{
+    HWND immediate = GetDlgItem(VtBasicEditorWindow(), 102);
+    const std::string line = "?" + expression;
+    SetWindowText(immediate, line.c_str());
+    SendMessage(immediate, EM_SETSEL, line.size(), static_cast<LPARAM>(line.size()));
+    SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+    std::string text = windowTextOf(immediate);
+    text = text.substr(std::min(text.size(), line.size() + 2));
+    return text.substr(0, text.find('\r'));
+}
+
+unsigned marksOf(HWND edit, int line)
+{
+    return static_cast<unsigned>(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line - 1), 0));
+}
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == kDrive) {
+                // the test's own look waits for its turn
+                PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+                break;
+            }
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(30ms);
+    }
+}
+
+class DebuggerOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
+            if (!onPath(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        char folder[] = "/tmp/vtdebugx11-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"},
+            "", m_folder + "/xvfb.log", fds[1]);
+        close(fds[1]);
+        std::string number;
+        pollfd p {fds[0], POLLIN, 0};
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c[16];
+            const ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0)
+                break;
+            number.append(c, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos);
+        m_display = ":" + number.substr(0, number.find('\n'));
+        m_wm = spawn({"openbox", "--sm-disable"}, m_display, m_folder + "/wm.log");
+        std::this_thread::sleep_for(500ms);
+    }
+
+    void TearDown() override
+    {
+        stop(m_wm);
+        stop(m_server);
+        if (!m_folder.empty())
+            run("rm -rf '" + m_folder + "'");
+    }
+
+    // The window read back from the server; kept as xwd and, when convert
+    // is there, as PNG under the build's folder.
+    Picture shot(HWND frame, const std::string& name)
+    {
+        UpdateWindow(frame);
+        settle();
+        Picture pic;
+        QWidget* w = vtdisplay::widgetOf(frame);
+        if (!w)
+            return pic;
+        std::string id = std::to_string(static_cast<unsigned long>(w->winId()));
+        const std::string client = id;
+        // The window manager's frame around it, with the title, when there
+        // is one: the ancestor that is a child of the root window.
+        const std::string root = run("xwininfo -display " + m_display + " -root 2>/dev/null");
+        for (int up = 0; up < 6; ++up) {
+            const std::string tree = run("xwininfo -display " + m_display + " -tree -id " + id + " 2>/dev/null");
+            const auto parentAt = tree.find("Parent window id: ");
+            if (parentAt == std::string::npos)
+                break;
+            std::stringstream words(tree.substr(parentAt + 18));
+            std::string parent;
+            words >> parent;
+            if (parent.empty() || root.find("Window id: " + parent) != std::string::npos)
+                break;
+            id = parent;
+        }
+        if (!readXwd(run("xwd -display " + m_display + " -silent -id " + id), pic) && id != client)
+            readXwd(run("xwd -display " + m_display + " -silent -id " + client), pic);
+        std::fprintf(stderr, "shot %s: %dx%d of %s (client %s)\n", name.c_str(), pic.width, pic.height, id.c_str(), client.c_str());
+        const std::string base = std::string(VTBAS32_BIN_DIR) + "/debugger-screens/" + name;
+        mkdir((std::string(VTBAS32_BIN_DIR) + "/debugger-screens").c_str(), 0755);
+        QImage png(pic.width, pic.height, QImage::Format_RGB32);
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
+        png.save(QString::fromStdString(base + ".png"));
+        return pic;
+    }
+
+    std::string m_folder, m_display;
+    pid_t m_server = -1, m_wm = -1;
+};
+
+TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
+{
+    setenv("DISPLAY", m_display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    WNDCLASS wc {};
+    wc.lpfnWndProc = fakeMain;
+    wc.lpszClassName = "VtDebuggerX11Main";
+    RegisterClass(&wc);
+    HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
+    const std::string script = m_folder + "/debugme.vtm";
+    std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"          // 1
+                                               "Sub Main()\r\n"                 // 2
+                                               "    Dim k As Long\r\n"          // 3
+                                               "    total = 1\r\n"              // 4
+                                               "    AddTo total, 41\r\n"        // 5
+                                               "    k = total\r\n"              // 6
+                                               "End Sub\r\n"                    // 7
+                                               "Sub AddTo(x As Long, n As Long)\r\n" // 8
+                                               "    x = x + n\r\n"              // 9
+                                               "End Sub\r\n";                   // 10
+    VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
+    VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    ASSERT_TRUE(frame && edit);
+    MoveWindow(frame, 40, 40, 760, 560, TRUE);
+    settle();
+
+    // Breakpoint on line 5, the caret there and F9 from the menu.
+    const LRESULT line5 = SendMessage(edit, EM_LINEINDEX, 4, 0);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(line5), line5);
+    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
+    // A watch on total, typed into the Add Watch dialog when it is up; the
+    // call stack shown.
+    g_look = [] {
+        HWND dialog = FindWindow(nullptr, "Add Watch");
+        if (!dialog || !IsWindowVisible(dialog))
+            return false;
+        SetDlgItemText(dialog, 1002, "total");
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        return true;
+    };
+    PostMessage(main, kDrive, 0, 0);
+    SendMessage(frame, WM_COMMAND, kAddWatch, 0);
+    g_look = nullptr;
+    SendMessage(frame, WM_COMMAND, kViewStack, 0);
+    SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
+    HWND watch = GetDlgItem(frame, 103), stack = GetDlgItem(frame, 104);
+    ASSERT_TRUE(watch && stack);
+    EXPECT_EQ(listLines(watch), (std::vector<std::string> {"total = <out of context>"}));
+    Picture idle = shot(frame, "editor-with-breakpoint");
+    EXPECT_GT(idle.near(0xC81E1E), 20) << "the breakpoint's red dot";
+
+    // What the test sees at each stop.
+    struct Stop {
+        int line = 0;
+        std::vector<std::string> watch, stack;
+        std::string immediate;
+        Picture picture;
+    };
+    std::vector<Stop> stops;
+    int phase = 0;
+    g_look = [&] {
+        // Stopped: the running line is marked.
+        int line = 0;
+        for (int l = 1; l <= 10; ++l)
+            if (marksOf(edit, l) & CEMARK_RUNNING)
+                line = l;
+        if (line == 0 || (phase == 1 && line == stops.back().line))
+            return false;
+        Stop s;
+        s.line = line;
+        s.watch = listLines(watch);
+        s.stack = listLines(stack);
+        if (phase == 0) {
+            // The immediate window sees the stopped procedure's local and the global.
+            HWND immediate = GetDlgItem(frame, 102);
+            SetWindowText(immediate, "?total + 100 * (k + 1)");
+            SendMessage(immediate, EM_SETSEL, 22, 22);
+            SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+            s.immediate = windowTextOf(immediate);
+        }
+        s.picture = shot(frame, phase == 0 ? "stopped-at-breakpoint" : "after-step-over");
+        stops.push_back(s);
+        if (phase++ == 0) {
+            PostMessage(frame, WM_COMMAND, kStepOver, 0);
+            PostMessage(main, kDrive, 0, 0);
+        } else {
+            PostMessage(frame, WM_COMMAND, kRun, 0);
+        }
+        return true;
+    };
+    PostMessage(main, kDrive, 0, 0);
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    g_look = nullptr;
+    EXPECT_EQ(VtBasicLastRunStatus(), 0);
+
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0].line, 5) << "stopped at the breakpoint's line";
+    EXPECT_EQ(stops[0].watch, (std::vector<std::string> {"total = 1"}));
+    ASSERT_FALSE(stops[0].stack.empty());
+    EXPECT_EQ(stops[0].stack[0], "Main  (debugme.vtm, line 5)");
+    EXPECT_EQ(stops[0].immediate, "?total + 100 * (k + 1)\r\n101\r\n");
+    // ... and shows it: text in the immediate window's box (a bordered
+    // text box once painted its frame over its text).
+    HWND immediate = GetDlgItem(frame, 102);
+    RECT box {};
+    GetClientRect(immediate, &box);
+    const QPoint at = vtdisplay::clientOffsetIn(frame, immediate);
+    EXPECT_GT(stops[0].picture.darkIn(at.x() + 2, at.y() + 2, box.right - 4, box.bottom - 4), 40);
+    // Step over: the call runs whole, the next line of Main.
+    EXPECT_EQ(stops[1].line, 6);
+    EXPECT_EQ(stops[1].watch, (std::vector<std::string> {"total = 42"}));
+    // The pictures: the yellow running line at each stop.
+    EXPECT_GT(stops[0].picture.near(0xFFEE62), 500) << "the running line is marked in yellow";
+    EXPECT_NE(stops[0].picture.pixels, stops[1].picture.pixels);
+    // After the run nothing is marked as running, the breakpoint stays.
+    EXPECT_EQ(marksOf(edit, 6) & CEMARK_RUNNING, 0u);
+    EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
+    EXPECT_EQ(listLines(watch), (std::vector<std::string> {"total = <out of context>"}));
+    DestroyWindow(main);
+}
+
+// Step into a call and out of it, the call stack with both procedures, set
+// next statement back to an earlier line and run to the caret's line.
+TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
+{
+    setenv("DISPLAY", m_display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    WNDCLASS wc {};
+    wc.lpfnWndProc = fakeMain;
+    wc.lpszClassName = "VtDebuggerX11Main";
+    RegisterClass(&wc);
+    HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
+    const std::string script = m_folder + "/steps.vtm";
+    std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"               // 1
+                                               "Sub Main()\r\n"                      // 2
+                                               "    Dim k As Long\r\n"               // 3
+                                               "    total = total + 1\r\n"           // 4
+                                               "    AddTo total, 41\r\n"             // 5
+                                               "    k = total\r\n"                   // 6
+                                               "End Sub\r\n"                         // 7
+                                               "Sub AddTo(x As Long, n As Long)\r\n" // 8
+                                               "    x = x + n\r\n"                   // 9
+                                               "End Sub\r\n";                        // 10
+    VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
+    VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
+    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+    ASSERT_TRUE(frame && edit);
+    MoveWindow(frame, 40, 40, 760, 560, TRUE);
+    SendMessage(frame, WM_COMMAND, kViewStack, 0);
+    HWND stack = GetDlgItem(frame, 104);
+    auto caretTo = [&](int line) {
+        const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+    };
+    caretTo(5);
+    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    settle();
+
+    struct Stop {
+        int line = 0;
+        std::vector<std::string> stack;
+    };
+    std::vector<Stop> stops;
+    int movedTo = 0;
+    std::string total;
+    g_look = [&] {
+        int line = 0;
+        for (int l = 1; l <= 10; ++l)
+            if (marksOf(edit, l) & CEMARK_RUNNING)
+                line = l;
+        if (line == 0)
+            return false;
+        stops.push_back(Stop {line, listLines(stack)});
+        switch (stops.size()) {
+        case 1: // at the breakpoint: into the call
+            PostMessage(frame, WM_COMMAND, kStepInto, 0);
+            break;
+        case 2: // in AddTo, both procedures on the stack
+            shot(frame, "stopped-in-called-sub");
+            PostMessage(frame, WM_COMMAND, kStepOut, 0);
+            break;
+        case 3: // back in Main: line 4 again as the next statement
+            caretTo(4);
+            SendMessage(frame, WM_COMMAND, kSetNext, 0);
+            for (int l = 1; l <= 10; ++l)
+                if (marksOf(edit, l) & CEMARK_RUNNING)
+                    movedTo = l;
+            // no more stops at the breakpoint: to the caret's line 6
+            SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
+            caretTo(6);
+            PostMessage(frame, WM_COMMAND, kRunToCursor, 0);
+            break;
+        default: // at the caret's line
+            total = evaluateNow("total");
+            PostMessage(frame, WM_COMMAND, kRun, 0);
+            return true;
+        }
+        PostMessage(main, kDrive, 0, 0);
+        return true;
+    };
+    PostMessage(main, kDrive, 0, 0);
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    g_look = nullptr;
+    ASSERT_EQ(stops.size(), 4u);
+    EXPECT_EQ(stops[0].line, 5);
+    EXPECT_EQ(stops[1].line, 8) << "step into stops at the called Sub's line";
+    EXPECT_EQ(stops[1].stack,
+        (std::vector<std::string> {"AddTo  (steps.vtm, line 8)", "Main  (steps.vtm, line 5)"}));
+    EXPECT_EQ(stops[2].line, 6) << "step out: the statement after the call";
+    EXPECT_EQ(stops[2].stack, (std::vector<std::string> {"Main  (steps.vtm, line 6)"}));
+    EXPECT_EQ(movedTo, 4);
+    // Lines 4 and 5 ran twice: (0 + 1 + 41) + 1 + 41
+    EXPECT_EQ(stops[3].line, 6);
+    EXPECT_EQ(total, "84");
+    DestroyWindow(main);
+}
+
+} // namespace
