@@ -47,7 +47,8 @@ TEST_P(ArgRoom, isWhatTheLanguageGivesTheArgument)
         + c.setup + "\n Print " + c.argument + "\nEnd Sub\n";
     ASSERT_EQ(h.engine.loadModule("m", text), vtbeng::Status::Ok) << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), vtbeng::Status::Ok) << h.engine.lastError().text();
-    EXPECT_EQ(h.out, (c.room < 0 ? "" : " ") + std::to_string(c.room) + "\n");
+    // Print writes a number with a blank (or its sign) before and a blank after.
+    EXPECT_EQ(h.out, (c.room < 0 ? "" : " ") + std::to_string(c.room) + " \n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArgRoom, ::testing::Values(
@@ -79,7 +80,7 @@ TEST(ArgRoomOutside, anAddressThatIsNoArgumentIsNotKnown)
         vtbeng::Status::Ok)
         << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), vtbeng::Status::Ok) << h.engine.lastError().text();
-    EXPECT_EQ(h.out, "-1\n");
+    EXPECT_EQ(h.out, "-1 \n");
     int here = 0;
     EXPECT_EQ(vtbengArgCapacity(&here), -1);
 }
