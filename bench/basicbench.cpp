@@ -1,27 +1,47 @@
 // Speed of the BASIC engine beside Lua 5.4 and CPython running the same
-// programs: ten million Long additions in a loop, a string built by a
-// million appends, and a million calls of a C function.
+// programs: ten million Long additions in a For loop, a million calls of a
+// user function with a ByVal Long, a million string appends, and a million
+// calls of a C function.
 //
-// Each program times itself (the reference interpreters with their own
-// clocks, so start-up is not counted) and runs several rounds; the table
-// gives median, min and max in milliseconds.  A reference interpreter that
-// is not installed is skipped.  Notes on fairness:
+// Figures are CPU time of the running process (the engine and Lua from
+// this program's clock, CPython from its own process clock), so start-up
+// is not counted and a busy machine counts less than in wall time.  Each
+// program runs once cold (its first run after loading), then in warm
+// rounds; the engine and Lua take turns round by round so that a load on
+// the machine falls on both alike.  The table gives the cold run and the
+// warm median with min and max in milliseconds.  Lua runs embedded
+// (liblua5.4); a reference that is not installed is skipped.
+//
+// Notes on fairness:
 // - appends: Lua's idiom is a table and table.concat (s = s .. "x" is
 //   quadratic there); CPython and the engine append in place.
-// - C calls: the engine and CPython (ctypes) call BengAdd of the test
-//   module through libffi; standard Lua has no foreign calls, so its row
-//   calls the built-in C function math.max instead.
+// - C calls: each side calls BenchAdd of basicbench_c.so, a shared
+//   library built beside this program: the engine through a Declare
+//   statement, Lua through a function registered with the Lua C API that
+//   calls it, CPython through ctypes.
+// - user function calls: Lua's function is a local (an upvalue of the
+//   loop), its fastest form.
 #include "bapi.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#ifdef BENCH_HAVE_LUA
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+#endif
 
 namespace {
 
@@ -40,6 +60,24 @@ Stats stats(std::vector<double> t)
     return s;
 }
 
+// CPU time of this process in milliseconds.
+double cpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Threads of this process, as the kernel counts them.
+int threadCount()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+    return -1;
+}
+
 std::string programFolder()
 {
     char buf[4096];
@@ -55,24 +93,17 @@ bool haveProgram(const char* name)
     return std::system(cmd.c_str()) == 0;
 }
 
-// Runs a reference script that prints one line per round (milliseconds).
-std::vector<double> runReference(const char* interpreter, const std::string& script, const char* ext)
-{
-    std::vector<double> times;
-    auto path = std::filesystem::temp_directory_path() / (std::string("basicbench_ref.") + ext);
-    std::ofstream(path) << script;
-    std::string cmd = std::string(interpreter) + " " + path.string();
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        double ms;
-        while (std::fscanf(p, "%lf", &ms) == 1) times.push_back(ms);
-        pclose(p);
-    }
-    std::filesystem::remove(path);
-    return times;
-}
+constexpr int kPrograms = 4;
+const char* const kLabels[kPrograms] = {"10M Long additions (For loop)", "1M user Function calls (ByVal)",
+                                        "1M string appends", "1M C calls (BenchAdd)"};
+const char* const kBasicNames[kPrograms] = {"Arith", "Calls", "Build", "CCalls"};
+const char* const kLuaNames[kPrograms] = {"arith", "calls", "build", "ccalls"};
+const long kExpected[kPrograms] = {10000000, 1000000, 1000000, 1000000};
+// Programs with a target: at most this ratio to Lua's warm median.
+const double kTarget[kPrograms] = {1.0, 1.0, 0, 0};
 
 const char* kBasic = R"(
-Declare Function BengAdd Lib "bengmod_tests" (ByVal a As Long, ByVal b As Long) As Long
+Declare Function BenchAdd Lib "basicbench_c" (ByVal a As Long, ByVal b As Long) As Long
 
 Function Arith() As Long
     Dim i As Long, s As Long
@@ -80,6 +111,18 @@ Function Arith() As Long
         s = s + 1
     Next
     Arith = s
+End Function
+
+Function Inc(ByVal x As Long) As Long
+    Inc = x + 1
+End Function
+
+Function Calls() As Long
+    Dim i As Long, s As Long
+    For i = 1 To 1000000
+        s = Inc(s)
+    Next
+    Calls = s
 End Function
 
 Function Build() As Long
@@ -93,41 +136,107 @@ End Function
 Function CCalls() As Long
     Dim i As Long, s As Long
     For i = 1 To 1000000
-        s = BengAdd(s, 1)
+        s = BenchAdd(s, 1)
     Next
     CCalls = s
 End Function
 )";
 
-std::string luaScript(int rounds)
-{
-    return "local function arith() local s = 0 for i = 1, 10000000 do s = s + 1 end return s end\n"
-           "local function build() local t = {} for i = 1, 1000000 do t[#t + 1] = 'x' end return #table.concat(t) end\n"
-           "local function calls() local s, mx = 0, math.max for i = 1, 1000000 do s = mx(s, i) end return s end\n"
-           "for _, f in ipairs({arith, build, calls}) do\n"
-           "  for r = 1, " + std::to_string(rounds) + " do local t = os.clock() f() print((os.clock() - t) * 1000) end\n"
-           "end\n";
-}
+const char* kLua = R"(
+function arith() local s = 0 for i = 1, 10000000 do s = s + 1 end return s end
+local function inc(x) return x + 1 end
+function calls() local s = 0 for i = 1, 1000000 do s = inc(s) end return s end
+function build() local t = {} for i = 1, 1000000 do t[#t + 1] = 'x' end return #table.concat(t) end
+function ccalls() local s, add = 0, BenchAdd for i = 1, 1000000 do s = add(s, 1) end return s end
+)";
 
 std::string pythonScript(int rounds, const std::string& module)
 {
     return "import time, ctypes\n"
            "lib = ctypes.CDLL('" + module + "')\n"
-           "add = lib.BengAdd\nadd.argtypes = [ctypes.c_int32, ctypes.c_int32]\nadd.restype = ctypes.c_int32\n"
+           "add = lib.BenchAdd\nadd.argtypes = [ctypes.c_int32, ctypes.c_int32]\nadd.restype = ctypes.c_int32\n"
            "def arith():\n  s = 0\n  for i in range(1, 10000001):\n    s += 1\n  return s\n"
+           "def inc(x):\n  return x + 1\n"
+           "def calls():\n  s = 0\n  for i in range(1000000):\n    s = inc(s)\n  return s\n"
            "def build():\n  s = ''\n  for i in range(1000000):\n    s += 'x'\n  return len(s)\n"
-           "def calls():\n  s = 0\n  for i in range(1000000):\n    s = add(s, 1)\n  return s\n"
-           "for f in (arith, build, calls):\n"
-           "  for r in range(" + std::to_string(rounds) + "):\n"
-           "    t = time.perf_counter(); f(); print((time.perf_counter() - t) * 1000, flush=True)\n";
+           "def ccalls():\n  s = 0\n  for i in range(1000000):\n    s = add(s, 1)\n  return s\n"
+           "for f in (arith, calls, build, ccalls):\n"
+           "  for r in range(" + std::to_string(rounds + 1) + "):\n"
+           "    t = time.process_time(); f(); print((time.process_time() - t) * 1000, flush=True)\n"
+           "for line in open('/proc/self/status'):\n"
+           "  if line.startswith('Threads:'): print(line.split()[1])\n";
+}
+
+// Runs the CPython script: per program the cold run and the warm rounds,
+// then its thread count.
+bool runPython(const std::string& script, int rounds, std::vector<double> (&times)[kPrograms], int& threads)
+{
+    auto path = std::filesystem::temp_directory_path() / ("basicbench_ref_" + std::to_string(getpid()) + ".py");
+    std::ofstream(path) << script;
+    std::vector<double> all;
+    std::string cmd = "python3 " + path.string();
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        double ms;
+        while (std::fscanf(p, "%lf", &ms) == 1) all.push_back(ms);
+        pclose(p);
+    }
+    std::filesystem::remove(path);
+    const size_t per = size_t(rounds) + 1;
+    if (all.size() != per * kPrograms + 1) return false;
+    for (int k = 0; k < kPrograms; ++k) times[k].assign(all.begin() + long(k * per), all.begin() + long((k + 1) * per));
+    threads = int(all.back());
+    return true;
+}
+
+#ifdef BENCH_HAVE_LUA
+using AddFn = int32_t (*)(int32_t, int32_t);
+AddFn g_benchAdd = nullptr;
+
+// BenchAdd as Lua sees it: a C function registered through the C API.
+int luaBenchAdd(lua_State* L)
+{
+    const lua_Integer a = luaL_checkinteger(L, 1), b = luaL_checkinteger(L, 2);
+    lua_pushinteger(L, g_benchAdd(int32_t(a), int32_t(b)));
+    return 1;
+}
+
+// Calls a global function of the Lua state; its result, or -1.
+long runLua(lua_State* L, const char* name)
+{
+    lua_getglobal(L, name);
+    if (lua_pcall(L, 0, 1, 0) != LUA_OK) {
+        std::fprintf(stderr, "basicbench: Lua: %s\n", lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return -1;
+    }
+    long r = long(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    return r;
+}
+#endif
+
+std::string cell(const std::vector<double>& t)
+{
+    char buf[64];
+    if (t.empty()) return "(not installed)";
+    Stats s = stats(std::vector<double>(t.begin() + 1, t.end()));
+    std::snprintf(buf, sizeof buf, "%7.1f %7.1f [%.1f, %.1f]", t.front(), s.med, s.min, s.max);
+    return buf;
+}
+
+double warmMedian(const std::vector<double>& t)
+{
+    return t.size() < 2 ? -1 : stats(std::vector<double>(t.begin() + 1, t.end())).med;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::string folder = programFolder();
+    const std::string cmodule = folder + "/basicbench_c.so";
+
     vtbeng::Engine engine;
     vtbeng::Options opt;
     opt.programFolder = folder;
@@ -136,41 +245,84 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "basicbench: %s\n", engine.lastError().text().c_str());
         return 1;
     }
-    const char* names[3] = {"Arith", "Build", "CCalls"};
-    const char* labels[3] = {"10M Long additions (For loop)", "1M string appends", "1M declared C calls"};
-    std::vector<double> ours[3];
-    for (int k = 0; k < 3; ++k) {
-        for (int r = 0; r < rounds; ++r) {
-            auto t0 = std::chrono::steady_clock::now();
+
+    bool haveLua = false;
+#ifdef BENCH_HAVE_LUA
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    void* lib = dlopen(cmodule.c_str(), RTLD_NOW);
+    g_benchAdd = lib ? reinterpret_cast<AddFn>(dlsym(lib, "BenchAdd")) : nullptr;
+    if (!g_benchAdd) {
+        std::fprintf(stderr, "basicbench: cannot load BenchAdd from %s\n", cmodule.c_str());
+        return 1;
+    }
+    lua_register(L, "BenchAdd", luaBenchAdd);
+    if (luaL_dostring(L, kLua) != LUA_OK) {
+        std::fprintf(stderr, "basicbench: Lua: %s\n", lua_tostring(L, -1));
+        return 1;
+    }
+    haveLua = true;
+#endif
+
+    // the engine and Lua in turn: the cold run, then the warm rounds
+    std::vector<double> ours[kPrograms], lua[kPrograms], py[kPrograms];
+    for (int k = 0; k < kPrograms; ++k) {
+        for (int r = 0; r <= rounds; ++r) {
             vtbeng::Variant result;
-            if (engine.run(names[k], {}, &result) != vtbeng::Status::Ok) {
+            double t0 = cpuMs();
+            vtbeng::Status st = engine.run(kBasicNames[k], {}, &result);
+            double t1 = cpuMs();
+            if (st != vtbeng::Status::Ok) {
                 std::fprintf(stderr, "basicbench: %s\n", engine.lastError().text().c_str());
                 return 1;
             }
-            ours[k].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (result.i != kExpected[k]) {
+                std::fprintf(stderr, "basicbench: %s gave %lld, not %ld\n", kBasicNames[k], (long long)result.i, kExpected[k]);
+                return 1;
+            }
+            ours[k].push_back(t1 - t0);
+#ifdef BENCH_HAVE_LUA
+            t0 = cpuMs();
+            long lr = runLua(L, kLuaNames[k]);
+            t1 = cpuMs();
+            if (lr != kExpected[k]) {
+                std::fprintf(stderr, "basicbench: Lua's %s gave %ld, not %ld\n", kLuaNames[k], lr, kExpected[k]);
+                return 1;
+            }
+            lua[k].push_back(t1 - t0);
+#endif
         }
     }
-    std::vector<double> lua, py;
-    if (haveProgram("lua5.4")) lua = runReference("lua5.4", luaScript(rounds), "lua");
-    if (haveProgram("python3")) py = runReference("python3", pythonScript(rounds, folder + "/bengmod_tests.so"), "py");
+    const int ourThreads = threadCount();
+#ifdef BENCH_HAVE_LUA
+    lua_close(L);
+#endif
+    int pyThreads = -1;
+    if (haveProgram("python3") && !runPython(pythonScript(rounds, cmodule), rounds, py, pyThreads))
+        std::fprintf(stderr, "basicbench: the CPython run failed\n");
 
-    std::printf("basicbench: %d rounds, milliseconds as median [min, max]\n", rounds);
-    std::printf("%-32s %-26s %-26s %-26s %8s\n", "program", "BASIC engine", "Lua 5.4", "CPython", "vs Lua");
-    for (int k = 0; k < 3; ++k) {
-        auto cell = [](const Stats& s) {
-            char buf[64];
-            if (s.med < 0) std::snprintf(buf, sizeof buf, "(not installed)");
-            else std::snprintf(buf, sizeof buf, "%8.1f [%.1f, %.1f]", s.med, s.min, s.max);
-            return std::string(buf);
-        };
-        auto slice = [&](const std::vector<double>& all) {
-            if (all.size() < size_t(rounds) * 3) return std::vector<double>();
-            return std::vector<double>(all.begin() + k * rounds, all.begin() + (k + 1) * rounds);
-        };
-        Stats o = stats(ours[k]), l = stats(slice(lua)), p = stats(slice(py));
+    std::printf("basicbench: CPU time in milliseconds; per side the first (cold) run, then the median [min, max] of %d warm rounds\n", rounds);
+    std::printf("threads: BASIC engine %d, Lua 5.4 %s, CPython %s\n", ourThreads,
+                haveLua ? std::to_string(ourThreads).c_str() : "-", pyThreads > 0 ? std::to_string(pyThreads).c_str() : "-");
+    std::printf("%-31s %-31s %-31s %-31s %7s\n", "program", "BASIC engine: cold  warm", "Lua 5.4: cold  warm",
+                "CPython: cold  warm", "vs Lua");
+    for (int k = 0; k < kPrograms; ++k) {
         char ratio[32] = "-";
-        if (l.med > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", o.med / l.med);
-        std::printf("%-32s %-26s %-26s %-26s %8s\n", labels[k], cell(o).c_str(), cell(l).c_str(), cell(p).c_str(), ratio);
+        double l = warmMedian(lua[k]);
+        if (l > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", warmMedian(ours[k]) / l);
+        std::printf("%-31s %-31s %-31s %-31s %7s\n", kLabels[k], cell(ours[k]).c_str(), cell(lua[k]).c_str(),
+                    cell(py[k]).c_str(), ratio);
+    }
+    std::printf("targets (warm medians):\n");
+    for (int k = 0; k < kPrograms; ++k) {
+        if (kTarget[k] <= 0) continue;
+        double l = warmMedian(lua[k]);
+        if (l <= 0) {
+            std::printf("  %s, at most %.1fx Lua 5.4: not judged (Lua not built in)\n", kLabels[k], kTarget[k]);
+            continue;
+        }
+        double q = warmMedian(ours[k]) / l;
+        std::printf("  %s, at most %.1fx Lua 5.4: %.2fx, %s\n", kLabels[k], kTarget[k], q, q <= kTarget[k] ? "met" : "NOT met");
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app.h"
 #include "model/settings.h"
 #include "test_paths.h"
+#include "ui/mainframe.h"
 
 #include <vtsys/winreg.h>
 #include <vtsys/winshare.h>
@@ -356,6 +357,32 @@ TEST(UserDataFolder, theUsersDocumentsTypeKeepsTheCurrentScriptInTheDocumentsFol
     const std::string script = home + "/Documents/" + GetNameAndVersion() + "/Scripts/Default.vtm";
     EXPECT_TRUE(std::filesystem::exists(script)) << first.output();
     EXPECT_EQ(registryString("CurrentScript"), script);
+}
+
+// A site that keeps its users' files elsewhere names the folder in the
+// program folder's INI file; a relative name is taken in the program folder.
+TEST(UserDataFolder, aSiteSettingsFolderIsWhereTheFrameKeepsUserFiles)
+{
+    const std::string programFolder = freshFolder("site-program");
+    std::ofstream(programFolder + "/vtwin32.ini") << "[" << PREFERENCES_SECTION << "]\nSettingsFolder=site data\n";
+    ResolveProgramPaths(programFolder);
+    programSettings() = ProgramSettings {};
+    EXPECT_EQ(GetUserDataFolder(), GetDefaultDataFolder());
+    HWND frame = CreateMainFrame(AppInstance());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(GetUserDataFolder(), programFolder + "/site data/");
+    // The profile the program writes is never the site's.
+    EXPECT_EQ(GetSiteProfilePath(), programFolder + "/vtwin32.ini");
+    EXPECT_EQ(GetProfilePath(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/VistrelPrime/vtwin32.ini");
+
+    if (IsWindow(frame))
+        DestroyWindow(frame);
+    SetMainWindow(nullptr);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    programSettings() = ProgramSettings {};
+    SetUserDataFolder(GetDefaultDataFolder());
+    ResolveProgramPaths(testBinaryFolder());
 }
 
 } // namespace

@@ -271,7 +271,10 @@ TEST_F(Recording, TheBuiltInFolderMovesToTheUsersDataWhenTheProgramFolderCannotB
 TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
 {
     const std::string programFolder = makeFolder("record-run");
-    unlink((programFolder + "/Logs/" + todaysLogName()).c_str());
+    // The built-in log folder is the user's, not the program folder.
+    const std::string logPath
+        = std::string(std::getenv("XDG_DATA_HOME")) + "/" + GetNameAndVersion() + "/Logs/" + todaysLogName();
+    unlink(logPath.c_str());
     {
         std::ofstream ini(programFolder + "/vtwin32.ini");
         ini << "[" << PREFERENCES_SECTION << "]\nMacroLogging=1\n";
@@ -299,7 +302,9 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
     EXPECT_EQ(ExecuteMenuItem(frame, 472, 0), 1);
     unsetenv("VTTESTTOOL_RECORD");
     FlushAuditLog();
-    const std::string log = readFile(programFolder + "/Logs/" + todaysLogName());
+    const std::string log = readFile(logPath);
+    struct stat programLogs {};
+    EXPECT_NE(stat((programFolder + "/Logs").c_str(), &programLogs), 0);
     std::vector<std::string> steps;
     for (const auto& line : crlfLines(log))
         if (line.find("VtTestStep") != std::string::npos)

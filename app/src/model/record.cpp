@@ -59,13 +59,8 @@ std::string withoutSlash(std::string folder)
     return folder;
 }
 
-bool writableFolder(const std::string& folder)
-{
-    return access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-// The user's own data folder, for a program folder that only an
-// administrator may write to.
+// The built-in log folder: the user's own data folder, never the program
+// folder, which an installation keeps read-only and a clean build removes.
 std::string userLogsFolder()
 {
     return withoutSlash(DataHomeFolder()) + "/" + GetNameAndVersion() + "/Logs";
@@ -77,13 +72,6 @@ std::string logFolder()
     const std::string standard = withoutSlash(GetLogsFolder());
     if (!configured.empty() && configured != standard)
         return configured;
-    // The built-in folder is the program folder's Logs while the program
-    // may write there.
-    if (writableFolder(standard))
-        return standard;
-    const std::string programFolder = withoutSlash(GetProgramFolder());
-    if (access(standard.c_str(), F_OK) != 0 && writableFolder(programFolder))
-        return standard;
     return userLogsFolder();
 }
 

@@ -64,7 +64,7 @@ std::string defaultScriptPath(int target)
 {
     if (target == 1) {
         const std::string& configured = programSettings().toolbarSourceScript;
-        return configured.empty() ? GetProgramFolder() + "scripts/VTToolbarFunctions.vtm" : configured;
+        return configured.empty() ? GetUserDataFolder() + "Scripts/VTToolbarFunctions.vtm" : configured;
     }
     return GetUserDataFolder() + "Scripts/Default.vtm";
 }

@@ -128,7 +128,7 @@ struct ProgramSettings {
 struct PreferenceEnvironment {
     std::string iniPath;         // program folder + "vtwin32.ini"
     std::string logsFolder;      // program folder + "Logs"
-    std::string toolbarScript;   // program folder + "scripts/VTToolbarFunctions.vtm"
+    std::string toolbarScript;   // the user's Scripts/VTToolbarFunctions.vtm
     std::string newWindowPrefix; // the word for "new" (string 30159)
     // Called right after PrfSettingsFolderType has been read.
     std::function<void(const ProgramSettings&)> resolveDataFolders;

@@ -293,6 +293,8 @@ HWND CreateMainFrame(HINSTANCE instance)
     auto& env = preferenceEnvironment();
     env.iniPath = GetSiteProfilePath();
     env.logsFolder = GetLogsFolder();
+    // Recording into the toolbar's script writes it: it is the user's.
+    env.toolbarScript = GetDefaultDataFolder() + "Scripts/VTToolbarFunctions.vtm";
     env.resolveDataFolders
         = [](const ProgramSettings& s) { ResolveDataFolders(s.prfSettingsFolderType, s.settingsFolder); };
     LoadMenuPromptSettings(frame);

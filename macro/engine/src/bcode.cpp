@@ -215,6 +215,8 @@ static VType promote(VType a, VType b)
     auto norm = [](VType t) { return (t == T_BOOL || t == T_BYTE) ? T_INT : t == T_DATE ? T_DOUBLE : t; };
     a = norm(a);
     b = norm(b);
+    // a Single cannot hold every Long
+    if ((a == T_SINGLE && b == T_LONG) || (a == T_LONG && b == T_SINGLE)) return T_DOUBLE;
     return a > b ? a : b;
 }
 static bool isNum(VType t) { return isNumericType(t); }
@@ -509,7 +511,7 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
             if (s->kind == S_DIM) {
                 m_line = s->line;
                 for (auto& d : s->decls) {
-                    declareLocal(d, s->flag);
+                    declareLocal(d, s->flag || pd.isStatic);
                     const Local& l = fs->locals[lowerCase(d.name)];
                     if (l.kind == Local::Reg) fs->inits.emplace_back(l.index, l.info);
                 }
@@ -527,7 +529,22 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     p->stmtStarts.push_back(here());
     emit(OP_RET, fs->resultReg >= 0 ? fs->resultReg : 0, fs->resultReg >= 0 ? 1 : 0);
     patch(jumpToInit, here());
+    p->entry = here();
     m_line = pd.line;
+    p->zeroInitOnly = true;
+    p->zeroInits.clear();
+    for (auto& [reg, info] : fs->inits) {
+        switch (info.isArray ? T_ARRAY : info.type) {
+        case T_BOOL: case T_BYTE: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE:
+            p->zeroInits.emplace_back(uint16_t(reg), uint8_t(info.type));
+            break;
+        case T_VARIANT:
+            p->zeroInits.emplace_back(uint16_t(reg), uint8_t(T_EMPTY));
+            break;
+        default:
+            p->zeroInitOnly = false;
+        }
+    }
     for (auto& [reg, info] : fs->inits) {
         if (info.isArray) {
             // dynamic until a Dim with bounds runs: an empty array of the element type
@@ -833,7 +850,8 @@ void Compiler::forStat(Stmt& s)
     fs->exitFor.emplace_back();
     block(s.blocks[0]);
     m_line = s.line;
-    emit(isLong ? OP_FORLOOP_L : OP_FORLOOP_D, var, bodyStart, lim);
+    OpCode loop = !isLong ? OP_FORLOOP_D : l->info.type != T_LONG ? OP_FORLOOP_I : s.e3 ? OP_FORLOOP_L : OP_FORINC_L;
+    emit(loop, var, bodyStart - here(), lim);
     patch(prep, here());
     for (int pc : fs->exitFor.back()) patch(pc, here());
     fs->exitFor.pop_back();
@@ -1276,6 +1294,11 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
                 int a = conv(l, T_INT), b = conv(r, T_INT);
                 int o = out();
                 emit(i, o, a, b);
+                if (l.t == T_BYTE && r.t == T_BYTE) {
+                    // Byte with Byte stays a Byte: outside 0..255 is an overflow
+                    emit(OP_CVT, o, o, T_BYTE);
+                    return {o, T_BYTE};
+                }
                 return {o, T_INT};
             }
             if ((pt == T_INT || pt == T_LONG) && lo != OP_COUNT) {
@@ -1796,6 +1819,27 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
         return {base, d->isFunction ? d->ret.type : T_VARIANT};
     }
     if (nat < 0 && s && s->kind == Symbol::Native_) nat = s->index;
+    if (nat >= 0 && ast.optionBase == 1 && key == "array") nat = nativeOf("array base 1");
+    if (nat >= 0 && key == "len" && args.size() == 1 && args[0]->kind != E_MISSING) {
+        // Len of a variable of a number type is its size in bytes
+        VarInfo vi;
+        int size = 0;
+        if (lvalueInfo(args[0].get(), vi) && !vi.isArray) {
+            switch (vi.type) {
+            case T_BYTE: size = 1; break;
+            case T_BOOL: case T_INT: size = 2; break;
+            case T_LONG: case T_SINGLE: size = 4; break;
+            case T_DOUBLE: case T_DATE: size = 8; break;
+            default: break;
+            }
+        }
+        if (size) {
+            alloc();
+            emit(OP_LOADI, base, size, T_LONG);
+            fs->nactive = base + 1;
+            return {base, T_LONG};
+        }
+    }
     if (nat >= 0) {
         const Native& nv = S.natives[size_t(nat)];
         int n = int(args.size());

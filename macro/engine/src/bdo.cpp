@@ -72,7 +72,7 @@ static size_t columnOf(const std::string& text, size_t before)
 static std::string printText(const Value& v)
 {
     if (v.tag == T_NULL) return "Null";
-    if (v.tag >= T_BYTE && v.tag <= T_CURRENCY) return formatNumber(v) + ' ';
+    if (isNumericType(VType(v.tag)) && v.tag != T_BOOL && v.tag != T_DATE) return formatNumber(v) + ' ';
     return toStr(v);
 }
 

@@ -33,7 +33,16 @@ struct FfiData {
     ffi_cif cif;
     std::vector<ffi_type*> args;
     ffi_type* ret;
+    bool numbersOnly = false; // every parameter a ByVal number: the short path
 };
+
+bool isPlainNumber(VType t)
+{
+    switch (t) {
+    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE: return true;
+    default: return false;
+    }
+}
 
 ffi_type* byValType(VType t)
 {
@@ -87,6 +96,9 @@ void bind(State& S, DeclaredFn& d)
         delete data;
         raiseError(ERR_ILLEGAL_CALL, "Cannot call " + d.name);
     }
+    data->numbersOnly = true;
+    for (const ParamInfo& p : d.params)
+        if (!p.byVal || p.info.isArray || !isPlainNumber(p.info.type)) data->numbersOnly = false;
     d.ffi = data;
     d.fn = fn;
 }
@@ -256,17 +268,12 @@ void freeDeclared(DeclaredFn* d)
     delete d;
 }
 
-void callDeclared(State& S, int index, Value* args, int n, Value& ret)
+namespace {
+
+// Any other parameters: strings, references, records, arrays, Variants.
+void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp, Slot* slotBuf, void** avalueBuf, size_t kSmall)
 {
-    DeclaredFn& d = *S.declares[size_t(index)];
-    if (!d.fn) bind(S, d);
-    auto* data = static_cast<FfiData*>(d.ffi);
     size_t np = d.params.size();
-    if (size_t(n) != np) raiseError(ERR_ILLEGAL_CALL);
-    // Small calls use the stack: no allocation per call.
-    constexpr size_t kSmall = 12;
-    Slot slotBuf[kSmall];
-    void* avalueBuf[kSmall];
     std::vector<Slot> slotBig;
     std::vector<void*> avalueBig;
     Slot* slots = slotBuf;
@@ -295,9 +302,10 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
     };
     std::vector<CopyBack> back;
     // At most one extent per parameter; small calls keep them on the stack.
-    ArgExtent extentBuf[kSmall];
-    std::vector<ArgExtent> extentBig(np > kSmall ? np : 0);
-    ArgExtent* extents = np > kSmall ? extentBig.data() : extentBuf;
+    constexpr size_t kExtentsOnStack = 12;
+    ArgExtent extentBuf[kExtentsOnStack];
+    std::vector<ArgExtent> extentBig(np > kExtentsOnStack ? np : 0);
+    ArgExtent* extents = np > kExtentsOnStack ? extentBig.data() : extentBuf;
     size_t extentCount = 0;
     auto extent = [&](const void* p, size_t size) {
         if (p) extents[extentCount++] = {static_cast<const unsigned char*>(p), size};
@@ -369,11 +377,6 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
         avalues[k] = p.byVal && !p.info.isArray && t != T_STRING && !(p.info.type == T_VARIANT && v.tag == T_STRING)
                          ? static_cast<void*>(&slots[k]) : static_cast<void*>(&slots[k].p);
     }
-    Slot rv;
-    rv.l = 0;
-    ffi_arg big = 0;
-    void* rvp = &big;
-    if (data->ret == &ffi_type_float || data->ret == &ffi_type_double || data->ret == &ffi_type_pointer) rvp = &rv;
     {
         RunningCallScope running(extents, extentCount);
         ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues);
@@ -395,6 +398,46 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
             unpackRecord(static_cast<RecObj*>(static_cast<Value*>(a.p)->o), tempOf(c.k).data());
             break;
         }
+    }
+}
+
+} // namespace
+
+void callDeclared(State& S, int index, Value* args, int n, Value& ret)
+{
+    DeclaredFn& d = *S.declares[size_t(index)];
+    if (!d.fn) bind(S, d);
+    auto* data = static_cast<FfiData*>(d.ffi);
+    size_t np = d.params.size();
+    if (size_t(n) != np) raiseError(ERR_ILLEGAL_CALL);
+    // Small calls use the stack: no allocation per call.
+    constexpr size_t kSmall = 12;
+    Slot slotBuf[kSmall];
+    void* avalueBuf[kSmall];
+    Slot rv;
+    rv.l = 0;
+    ffi_arg big = 0;
+    void* rvp = &big;
+    if (data->ret == &ffi_type_float || data->ret == &ffi_type_double || data->ret == &ffi_type_pointer) rvp = &rv;
+    bool plain = data->numbersOnly && np <= kSmall;
+    for (size_t k = 0; plain && k < np; ++k)
+        if (args[k].tag == T_REF) plain = false;
+    if (plain) {
+        // numbers by value: nothing to keep alive or copy back
+        for (size_t k = 0; k < np; ++k) {
+            const Value& v = args[k];
+            switch (d.params[k].info.type) {
+            case T_BOOL: slotBuf[k].i = toBool(v) ? -1 : 0; break;
+            case T_BYTE: case T_INT: slotBuf[k].i = toInt(v); break;
+            case T_LONG: slotBuf[k].i = v.tag == T_LONG ? v.i : toLong(v); break;
+            case T_SINGLE: slotBuf[k].f = toSingle(v); break;
+            default: slotBuf[k].d = v.tag == T_DOUBLE ? v.d : toDouble(v); break;
+            }
+            avalueBuf[k] = &slotBuf[k];
+        }
+        ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalueBuf);
+    } else {
+        callGeneral(S, d, data, args, rvp, slotBuf, avalueBuf, kSmall);
     }
     if (!d.isFunction) return;
     switch (d.ret.type) {

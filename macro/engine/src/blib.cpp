@@ -8,6 +8,7 @@
 #include "bstate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <bit>
 #include <cstring>
@@ -44,11 +45,33 @@ std::string lower(std::string s)
 }
 
 // ---- strings
+
+// Len of a record: its fields one after the other without the padding a C
+// layout puts between them, the size Put writes
+size_t packedSize(const TypeDef* t)
+{
+    size_t n = 0;
+    for (const FieldDef& f : t->fields) {
+        size_t sz;
+        switch (f.type) {
+        case T_BYTE: sz = 1; break;
+        case T_BOOL: case T_INT: sz = 2; break;
+        case T_LONG: case T_SINGLE: sz = 4; break;
+        case T_DOUBLE: case T_DATE: sz = 8; break;
+        case T_STRING: sz = f.fixLen ? size_t(f.fixLen) : 4; break;
+        case T_RECORD: sz = packedSize(f.rec); break;
+        default: sz = 16; break;
+        }
+        n += sz * (f.count ? size_t(f.count) : 1);
+    }
+    return n;
+}
+
 void fLen(State&, Value* a, int, Value& r)
 {
     if (a[0].tag == T_STRING) r.setLong(int32_t(a[0].s().size()));
     else if (a[0].tag == T_EMPTY) r.setLong(0);
-    else if (a[0].tag == T_RECORD) r.setLong(int32_t(static_cast<RecObj*>(a[0].o)->def->size));
+    else if (a[0].tag == T_RECORD) r.setLong(int32_t(packedSize(static_cast<RecObj*>(a[0].o)->def)));
     else r.setLong(int32_t(toStr(a[0]).size()));
 }
 void fLeft(State&, Value* a, int, Value& r)
@@ -156,7 +179,7 @@ void fStr(State&, Value* a, int, Value& r)
     else if (v.tag == T_EMPTY) v.setInt(0, T_INT);
     std::string s = formatNumber(v);
     size_t sign = !s.empty() && (s[0] == ' ' || s[0] == '-') ? 1 : 0;
-    if ((v.tag == T_SINGLE || v.tag == T_DOUBLE) && s.compare(sign, 2, "0.") == 0) s.erase(sign, 1);
+    if (s.compare(sign, 2, "0.") == 0) s.erase(sign, 1);
     r = makeString(std::move(s));
 }
 // Val: the longest number at the start of the text, blanks anywhere
@@ -206,7 +229,8 @@ void fVal(State&, Value* a, int, Value& r)
     double d = 0;
     if (digits) {
         auto res = std::from_chars(num.data(), num.data() + num.size(), d);
-        if (res.ec == std::errc::result_out_of_range && std::fabs(d) > 1) raiseError(ERR_OVERFLOW);
+        // too large is an overflow, too small is zero
+        if (res.ec == std::errc::result_out_of_range && num.find("e-") == std::string::npos) raiseError(ERR_OVERFLOW);
         if (res.ec == std::errc::result_out_of_range) d = 0;
     }
     r.setDouble(neg ? -d : d);
@@ -251,21 +275,43 @@ void fStrReverse(State&, Value* a, int, Value& r)
     std::reverse(s.begin(), s.end());
     r = makeString(std::move(s));
 }
+// A one-dimensional array of n elements from lo; with none it still has
+// one dimension, LBound lo and UBound lo - 1, as Split("") and Array() give.
+Value makeList(State& S, VType et, int32_t lo, size_t n)
+{
+    if (n == 0) {
+        Value r = makeArray(ArrayShape{et, 0, nullptr, 0, false}, nullptr, nullptr, S.opt.memoryLimit);
+        auto* arr = static_cast<ArrObj*>(r.o);
+        arr->ndim = 1;
+        arr->lbound[0] = lo;
+        return r;
+    }
+    int32_t hi = lo + int32_t(n) - 1;
+    return makeArray(ArrayShape{et, 0, nullptr, 1, false}, &lo, &hi, S.opt.memoryLimit);
+}
 void fSplit(State& S, Value* a, int n, Value& r)
 {
+    // Split(text[, delimiter[, limit[, compare]]]): at most limit parts (-1:
+    // all), the last one holding the rest; compare 1 finds the delimiter
+    // in any case
     std::string s = sArg(a, 0), d = has(a, n, 1) ? sArg(a, 1) : " ";
+    int32_t limit = has(a, n, 2) ? lArg(a, 2) : -1;
+    if (limit < -1) raiseError(ERR_ILLEGAL_CALL);
+    bool text = has(a, n, 3) && lArg(a, 3) == 1;
+    std::string hay = text ? lower(s) : s, needle = text ? lower(d) : d;
     std::vector<std::string> parts;
-    if (!s.empty()) {
+    if (!s.empty() && limit != 0) {
         if (d.empty()) parts.push_back(s);
         else {
             size_t p = 0, q;
-            while ((q = s.find(d, p)) != std::string::npos) { parts.push_back(s.substr(p, q - p)); p = q + d.size(); }
+            while ((limit < 0 || int32_t(parts.size()) < limit - 1) && (q = hay.find(needle, p)) != std::string::npos) {
+                parts.push_back(s.substr(p, q - p));
+                p = q + d.size();
+            }
             parts.push_back(s.substr(p));
         }
     }
-    ArrayShape sh{T_STRING, 0, nullptr, parts.empty() ? 0 : 1, false};
-    int32_t lo = 0, hi = int32_t(parts.size()) - 1;
-    r = makeArray(sh, &lo, &hi, S.opt.memoryLimit);
+    r = makeList(S, T_STRING, 0, parts.size());
     auto* arr = static_cast<ArrObj*>(r.o);
     for (size_t k = 0; k < parts.size(); ++k) arr->vals[k] = makeString(parts[k]);
 }
@@ -296,14 +342,288 @@ void fOct(State&, Value* a, int, Value& r)
     r = makeString(buf);
 }
 
-// Format(value, pattern): the numeric patterns "0", "0.00", "#,##0.0",
-// "0%", the named "Fixed", "Standard", "Percent", and no pattern.
+// Format(value, pattern).  A pattern is up to three sections split by ";"
+// (positive, negative, zero).  Number sections: 0 a digit always shown, #
+// a digit shown when significant, "." the decimal point, "," between digit
+// places thousands groups, % a percentage, E+ E- a power of ten; other
+// characters, "\x" and "quoted text" are shown as they are.  Numbers round
+// half away from zero on their 15-digit decimal form (unlike CInt and
+// Round, which round half to even).  Date sections: yyyy yy y q mmmm mmm mm m
+// dddd ddd dd d ww w hh h nn n ss s AM/PM am/pm A/P a/p; m after h or before
+// s is the minute.  The named formats Fixed, Standard, Percent, Scientific,
+// General Number, Yes/No, True/False, On/Off and the date and time names.
+void civilOf(double serial, int& y, int& m, int& d);
+int weekdayOf(double serial, int firstDay);
+
+namespace fmt {
+
+// |v| rounded half away from zero to `decimals` places of its 15-digit
+// decimal form: integer digits ("0" when none) and exactly `decimals`
+// fraction digits.
+void roundedDigits(double v, int decimals, std::string& ip, std::string& fp)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    std::string mant;
+    for (const char* c = buf; *c && *c != 'e'; ++c)
+        if (*c >= '0' && *c <= '9') mant += *c;
+    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    // digits d[0..] with the decimal point after `point` digits
+    int point = exp + 1;
+    std::string d = mant;
+    if (point < 0) { d.insert(0, size_t(-point), '0'); point = 0; }
+    if (int(d.size()) < point + decimals + 1) d.append(size_t(point + decimals + 1 - int(d.size())), '0');
+    int keep = point + decimals;
+    bool up = d[size_t(keep)] >= '5';
+    d.resize(size_t(keep));
+    for (int k = keep - 1; up && k >= 0; --k) {
+        if (d[size_t(k)] == '9') d[size_t(k)] = '0';
+        else { ++d[size_t(k)]; up = false; }
+    }
+    if (up) { d.insert(d.begin(), '1'); ++point; }
+    ip = d.substr(0, size_t(point));
+    fp = d.substr(size_t(point));
+    size_t nz = ip.find_first_not_of('0');
+    ip = nz == std::string::npos ? "0" : ip.substr(nz);
+}
+
+std::vector<std::string> sections(const std::string& pat)
+{
+    std::vector<std::string> out(1);
+    bool quoted = false;
+    for (size_t k = 0; k < pat.size(); ++k) {
+        char c = pat[k];
+        if (c == '"') quoted = !quoted;
+        if (c == '\\' && !quoted && k + 1 < pat.size()) { out.back() += pat.substr(k, 2); ++k; continue; }
+        if (c == ';' && !quoted) { out.emplace_back(); continue; }
+        out.back() += c;
+    }
+    return out;
+}
+
+// One piece of a section: a format character, or literal text.
+struct Piece {
+    bool literal;
+    std::string text;
+};
+
+std::vector<Piece> pieces(const std::string& sec)
+{
+    std::vector<Piece> out;
+    auto lit = [&](const std::string& t) {
+        if (!out.empty() && out.back().literal) out.back().text += t;
+        else out.push_back({true, t});
+    };
+    for (size_t k = 0; k < sec.size(); ++k) {
+        char c = sec[k];
+        if (c == '\\' && k + 1 < sec.size()) { lit(sec.substr(++k, 1)); continue; }
+        if (c == '"') {
+            size_t e = sec.find('"', k + 1);
+            if (e == std::string::npos) e = sec.size();
+            lit(sec.substr(k + 1, e - k - 1));
+            k = e;
+            continue;
+        }
+        out.push_back({false, std::string(1, c)});
+    }
+    return out;
+}
+
+std::string number(double v, const std::string& sec, bool withSign)
+{
+    std::vector<Piece> ps = pieces(sec);
+    int intZeros = 0, decimals = 0, decZeros = 0, expDigits = -1;
+    bool dot = false, group = false, percent = false, expPlus = false;
+    int first = -1, last = -1;
+    for (size_t k = 0; k < ps.size(); ++k) {
+        if (ps[k].literal) continue;
+        char c = ps[k].text[0];
+        if (expDigits >= 0) {
+            if (c == '0' || c == '#') { ++expDigits; last = int(k); }
+            continue;
+        }
+        if (c == '0' || c == '#') {
+            if (first < 0) first = int(k);
+            last = int(k);
+            if (dot) { ++decimals; if (c == '0') decZeros = decimals; }
+            else if (c == '0') ++intZeros;
+        } else if (c == '.' && !dot) {
+            dot = true;
+            if (first < 0) first = int(k);
+            last = int(k);
+        } else if (c == ',' && first >= 0 && !dot) {
+            group = true;
+        } else if (c == '%') {
+            percent = true;
+        } else if ((c == 'E' || c == 'e') && k + 1 < ps.size() && !ps[k + 1].literal &&
+                   (ps[k + 1].text == "+" || ps[k + 1].text == "-")) {
+            expPlus = ps[k + 1].text == "+";
+            expDigits = 0;
+            ++k;
+        }
+    }
+    if (percent) v *= 100;
+    int exponent = 0;
+    if (expDigits >= 0 && v != 0) {
+        int intPlaces = 0;
+        for (const Piece& pc : ps) {
+            if (pc.literal) continue;
+            if (pc.text == ".") break;
+            if (pc.text == "0" || pc.text == "#") ++intPlaces;
+            if (pc.text == "E" || pc.text == "e") break;
+        }
+        exponent = int(std::floor(std::log10(std::fabs(v)))) - (std::max(intPlaces, 1) - 1);
+        v /= std::pow(10.0, exponent);
+        std::string ip, fp;
+        roundedDigits(v, decimals, ip, fp);
+        if (int(ip.size()) > std::max(intPlaces, 1)) { ++exponent; v /= 10; }
+    }
+    std::string ip, fp;
+    roundedDigits(v, decimals, ip, fp);
+    while (int(fp.size()) > decZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
+    if (ip == "0" && intZeros == 0) ip.clear();
+    while (int(ip.size()) < intZeros) ip.insert(ip.begin(), '0');
+    if (group)
+        for (int k = int(ip.size()) - 3; k > 0; k -= 3) ip.insert(size_t(k), ",");
+    bool negative = v < 0 && (ip.find_first_not_of("0,") != std::string::npos || fp.find_first_not_of('0') != std::string::npos);
+    std::string num = ip + (dot ? "." + fp : std::string());
+    if (expDigits >= 0) {
+        std::string e = std::to_string(std::abs(exponent));
+        while (int(e.size()) < expDigits) e.insert(e.begin(), '0');
+        num += std::string("E") + (exponent < 0 ? "-" : expPlus ? "+" : "") + e;
+    }
+    // literals before the first digit place, the number, literals after
+    std::string out = withSign && negative ? "-" : "";
+    bool placed = false;
+    for (size_t k = 0; k < ps.size(); ++k) {
+        if (first >= 0 && int(k) >= first && int(k) <= last) {
+            if (!placed) { out += num; placed = true; }
+            continue;
+        }
+        if (ps[k].literal) out += ps[k].text;
+        else if (ps[k].text != ",") out += ps[k].text;
+    }
+    if (!placed) out += num;
+    return out;
+}
+
+const char* const monthNames[] = {"January", "February", "March", "April", "May", "June", "July",
+                                  "August", "September", "October", "November", "December"};
+const char* const dayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+std::string twoDigits(int v) { char b[16]; std::snprintf(b, sizeof b, "%02d", v); return b; }
+
+std::string date(double serial, const std::string& sec)
+{
+    int y, m, d;
+    civilOf(serial, y, m, d);
+    long long secs = std::llround((serial - std::floor(serial)) * 86400.0);
+    if (secs >= 86400) { secs -= 86400; civilOf(serial + 1, y, m, d); }
+    int hh = int(secs / 3600), nn = int(secs / 60 % 60), ss = int(secs % 60);
+    int wd = weekdayOf(serial, 1);
+    int doy = int(serialOf(y, m, d) - serialOf(y, 1, 1)) + 1;
+    std::vector<Piece> ps = pieces(sec);
+    // group runs of one letter into tokens
+    struct Tok { bool literal; std::string t; };
+    std::vector<Tok> toks;
+    for (size_t k = 0; k < ps.size(); ++k) {
+        if (ps[k].literal) { toks.push_back({true, ps[k].text}); continue; }
+        std::string low = lower(ps[k].text);
+        std::string rest;
+        for (size_t j = k; j < ps.size() && !ps[j].literal; ++j) rest += ps[j].text;
+        std::string lr = lower(rest);
+        if (lr.rfind("am/pm", 0) == 0 || lr.rfind("a/p", 0) == 0) {
+            size_t len = lr.rfind("am/pm", 0) == 0 ? 5 : 3;
+            toks.push_back({false, rest.substr(0, len)});
+            k += len - 1;
+            continue;
+        }
+        char c = low[0];
+        if (std::strchr("ymdhnsqw", c)) {
+            std::string t(1, c);
+            while (k + 1 < ps.size() && !ps[k + 1].literal && lower(ps[k + 1].text)[0] == c) { t += c; ++k; }
+            toks.push_back({false, t});
+        } else {
+            toks.push_back({true, ps[k].text});
+        }
+    }
+    bool twelve = false;
+    for (const Tok& t : toks)
+        if (!t.literal && (lower(t.t) == "am/pm" || lower(t.t) == "a/p")) twelve = true;
+    std::string out;
+    for (size_t k = 0; k < toks.size(); ++k) {
+        const Tok& t = toks[k];
+        if (t.literal) { out += t.t; continue; }
+        const std::string& x = t.t;
+        if (x[0] == 'm' && x.size() <= 2) {
+            // a minute after an hour or before a second
+            bool minute = false;
+            for (size_t j = k; j-- > 0;) if (!toks[j].literal) { minute = toks[j].t[0] == 'h'; break; }
+            for (size_t j = k + 1; !minute && j < toks.size(); ++j) if (!toks[j].literal) { minute = toks[j].t[0] == 's'; break; }
+            if (minute) { out += x.size() == 2 ? twoDigits(nn) : std::to_string(nn); continue; }
+        }
+        int h12 = hh % 12 == 0 ? 12 : hh % 12;
+        std::string lx = lower(x);
+        if (lx == "am/pm") out += hh < 12 ? (x[0] == 'a' ? "am" : "AM") : (x[0] == 'a' ? "pm" : "PM");
+        else if (lx == "a/p") out += hh < 12 ? (x[0] == 'a' ? "a" : "A") : (x[0] == 'a' ? "p" : "P");
+        else if (x == "yyyy" || (x.size() > 4 && x[0] == 'y')) out += std::to_string(y);
+        else if (x == "yy" || x == "yyy") out += twoDigits(y % 100);
+        else if (x == "y") out += std::to_string(doy);
+        else if (x == "q") out += std::to_string((m - 1) / 3 + 1);
+        else if (x == "m") out += std::to_string(m);
+        else if (x == "mm") out += twoDigits(m);
+        else if (x == "mmm") out += std::string(monthNames[m - 1]).substr(0, 3);
+        else if (x[0] == 'm') out += monthNames[m - 1];
+        else if (x == "d") out += std::to_string(d);
+        else if (x == "dd") out += twoDigits(d);
+        else if (x == "ddd") out += std::string(dayNames[wd - 1]).substr(0, 3);
+        else if (x[0] == 'd') out += dayNames[wd - 1];
+        else if (x == "h") out += std::to_string(twelve ? h12 : hh);
+        else if (x[0] == 'h') out += twoDigits(twelve ? h12 : hh);
+        else if (x == "n") out += std::to_string(nn);
+        else if (x[0] == 'n') out += twoDigits(nn);
+        else if (x == "s") out += std::to_string(ss);
+        else if (x[0] == 's') out += twoDigits(ss);
+        else if (x == "w") out += std::to_string(wd);
+        else if (x == "ww") out += std::to_string((doy - 1 + weekdayOf(serialOf(y, 1, 1), 1) - 1) / 7 + 1);
+        else out += x;
+    }
+    return out;
+}
+
+bool isDatePattern(const std::string& sec)
+{
+    bool digits = false, dateChars = false;
+    for (const Piece& p : pieces(sec)) {
+        if (p.literal) continue;
+        char c = char(std::tolower(static_cast<unsigned char>(p.text[0])));
+        if (c == '0' || c == '#') digits = true;
+        if (std::strchr("ymdhnsqw", c)) dateChars = true;
+    }
+    return dateChars && !digits;
+}
+
+} // namespace fmt
+
 void fFormat(State&, Value* a, int n, Value& r)
 {
-    if (!has(a, n, 1)) { r = makeString(toStr(a[0])); return; }
-    std::string pat = sArg(a, 1);
+    std::string pat = has(a, n, 1) ? sArg(a, 1) : std::string();
+    if (pat.empty()) { r = makeString(toStr(a[0])); return; }
     std::string lp = lower(pat);
-    if (a[0].tag == T_STRING && !(lp == "fixed" || lp == "standard" || lp == "percent")) {
+    static const std::pair<const char*, const char*> named[] = {
+        {"fixed", "0.00"}, {"standard", "#,##0.00"}, {"percent", "0.00%"}, {"scientific", "0.00E+00"},
+        {"long date", "dddd, mmmm d, yyyy"}, {"medium date", "dd-mmm-yy"}, {"short date", "yyyy-mm-dd"},
+        {"long time", "h:nn:ss AM/PM"}, {"medium time", "hh:nn AM/PM"}, {"short time", "hh:nn"},
+    };
+    for (const auto& [name, p] : named)
+        if (lp == name) pat = p;
+    if (lp == "general number" || lp == "general date") { r = makeString(toStr(a[0])); return; }
+    if (lp == "yes/no" || lp == "true/false" || lp == "on/off") {
+        bool t = toDouble(a[0]) != 0;
+        r = makeString(lp == "yes/no" ? (t ? "Yes" : "No") : lp == "on/off" ? (t ? "On" : "Off") : (t ? "True" : "False"));
+        return;
+    }
+    if (a[0].tag == T_STRING) {
         // a text that is no number comes back as it is
         try {
             toDouble(a[0]);
@@ -312,34 +632,15 @@ void fFormat(State&, Value* a, int n, Value& r)
             return;
         }
     }
+    std::vector<std::string> secs = fmt::sections(pat);
     double v = dArg(a, 0);
-    if (lp == "fixed") pat = "0.00";
-    else if (lp == "standard") pat = "#,##0.00";
-    else if (lp == "percent") pat = "0.00%";
-    bool percent = pat.find('%') != std::string::npos;
-    if (percent) v *= 100;
-    size_t dot = pat.find('.');
-    int decimals = 0;
-    if (dot != std::string::npos)
-        for (size_t k = dot + 1; k < pat.size() && (pat[k] == '0' || pat[k] == '#'); ++k) ++decimals;
-    int minInt = 0;
-    for (size_t k = 0; k < (dot == std::string::npos ? pat.size() : dot); ++k) if (pat[k] == '0') ++minInt;
-    bool group = pat.find(',') != std::string::npos;
-    // to_chars writes '.' as the point whatever the C locale says
-    std::string num(size_t(decimals) + 400, '\0');
-    auto res = std::to_chars(num.data(), num.data() + num.size(), std::fabs(v), std::chars_format::fixed, decimals);
-    if (res.ec != std::errc()) raiseError(ERR_ILLEGAL_CALL);
-    num.resize(size_t(res.ptr - num.data()));
-    std::string ip = num.substr(0, num.find('.'));
-    std::string fp = num.find('.') == std::string::npos ? "" : num.substr(num.find('.'));
-    if (ip == "0" && minInt == 0) ip.clear();
-    while (int(ip.size()) < minInt) ip.insert(ip.begin(), '0');
-    if (group)
-        for (int k = int(ip.size()) - 3; k > 0; k -= 3) ip.insert(size_t(k), ",");
-    const bool zero = num.find_first_of("123456789") == std::string::npos;
-    std::string out = (v < 0 && !zero ? "-" : "") + ip + fp;
-    if (percent) out += "%";
-    r = makeString(out);
+    if (fmt::isDatePattern(secs[0])) {
+        r = makeString(fmt::date(v, secs[0]));
+        return;
+    }
+    if (v < 0 && secs.size() > 1 && !secs[1].empty()) r = makeString(fmt::number(-v, secs[1], false));
+    else if (v == 0 && secs.size() > 2 && !secs[2].empty()) r = makeString(fmt::number(v, secs[2], false));
+    else r = makeString(fmt::number(v, secs[0], true));
 }
 
 // ---- conversions and math
@@ -461,14 +762,15 @@ void bound(Value* a, int n, Value& r, bool upper)
 }
 void fLBound(State&, Value* a, int n, Value& r) { bound(a, n, r, false); }
 void fUBound(State&, Value* a, int n, Value& r) { bound(a, n, r, true); }
-void fArray(State& S, Value* a, int n, Value& r)
+void fillArray(State& S, Value* a, int n, Value& r, int32_t lo)
 {
-    ArrayShape sh{T_VARIANT, 0, nullptr, n ? 1 : 0, false};
-    int32_t lo = 0, hi = n - 1;
-    r = makeArray(sh, &lo, &hi, S.opt.memoryLimit);
+    r = makeList(S, T_VARIANT, lo, size_t(n));
     auto* arr = static_cast<ArrObj*>(r.o);
     for (int k = 0; k < n; ++k) arr->vals[size_t(k)] = a[k];
 }
+void fArray(State& S, Value* a, int n, Value& r) { fillArray(S, a, n, r, 0); }
+// Array in a module with Option Base 1
+void fArrayBase1(State& S, Value* a, int n, Value& r) { fillArray(S, a, n, r, 1); }
 void fIIf(State&, Value* a, int, Value& r) { r = toBool(a[0]) ? a[1] : a[2]; }
 void fErrorText(State& S, Value* a, int n, Value& r)
 {
@@ -548,16 +850,69 @@ void fDay(State&, Value* a, int, Value& r) { datePart(a, r, 2); }
 void fHour(State&, Value* a, int, Value& r) { datePart(a, r, 3); }
 void fMinute(State&, Value* a, int, Value& r) { datePart(a, r, 4); }
 void fSecond(State&, Value* a, int, Value& r) { datePart(a, r, 5); }
-void fWeekday(State&, Value* a, int n, Value& r)
+int weekdayOf(double serial, int firstDay)
 {
-    long long days = (long long)std::floor(dArg(a, 0));
-    // the first day of the week, 1 Sunday .. 7 Saturday; 0 the system's, Sunday
-    int first = has(a, n, 1) ? lArg(a, 1) : 1;
-    if (first < 0 || first > 7) raiseError(ERR_ILLEGAL_CALL);
-    if (first == 0) first = 1;
-    // 1899-12-30 was a Saturday (7)
-    int sunday1 = int(((days + 6) % 7 + 7) % 7) + 1;
-    r.setInt((sunday1 - first + 7) % 7 + 1, T_INT);
+    // 1899-12-30 was a Saturday (7 when weeks begin on Sunday, 1)
+    long long days = (long long)std::floor(serial);
+    return int(((days + 6 - (firstDay - 1)) % 7 + 7) % 7) + 1;
+}
+int firstDayArg(Value* a, int n, int k)
+{
+    int f = has(a, n, k) ? lArg(a, k) : 1;
+    if (f == 0) f = 1; // the system's first day: Sunday
+    if (f < 1 || f > 7) raiseError(ERR_ILLEGAL_CALL);
+    return f;
+}
+void fWeekday(State&, Value* a, int n, Value& r) { r.setInt(weekdayOf(dArg(a, 0), firstDayArg(a, n, 1)), T_INT); }
+// DateAdd(interval, number, date): months, quarters and years keep the day
+// unless the month is shorter, then its last day; the time of day stays.
+void fDateAdd(State&, Value* a, int, Value& r)
+{
+    std::string iv = lower(sArg(a, 0));
+    int32_t k = lArg(a, 1);
+    double s = dArg(a, 2);
+    int months = iv == "yyyy" ? 12 : iv == "q" ? 3 : iv == "m" ? 1 : 0;
+    if (months) {
+        int y, m, d;
+        civilOf(s, y, m, d);
+        int64_t total = int64_t(y) * 12 + (m - 1) + int64_t(k) * months;
+        int64_t ny = total >= 0 ? total / 12 : (total - 11) / 12;
+        int nm = int(total - ny * 12) + 1;
+        if (ny < 100 || ny > 9999) raiseError(ERR_ILLEGAL_CALL);
+        int last = int(serialOf(int(ny), nm == 12 ? 1 : nm + 1, 1) - serialOf(int(ny), nm, 1));
+        if (nm == 12) last = 31;
+        setDate(r, serialOf(int(ny), nm, std::min(d, last)) + (s - std::floor(s)));
+        return;
+    }
+    double unit = iv == "d" || iv == "y" || iv == "w" ? 1 : iv == "ww" ? 7 : iv == "h" ? 1 / 24.0
+                : iv == "n" ? 1 / 1440.0 : iv == "s" ? 1 / 86400.0 : 0;
+    if (unit == 0) raiseError(ERR_ILLEGAL_CALL);
+    setDate(r, s + k * unit);
+}
+// DatePart(interval, date[, firstdayofweek]): weeks of the year count from
+// the week that holds January 1.
+void fDatePart(State&, Value* a, int n, Value& r)
+{
+    std::string iv = lower(sArg(a, 0));
+    double s = dArg(a, 1);
+    int first = firstDayArg(a, n, 2);
+    int y, m, d;
+    civilOf(s, y, m, d);
+    long long secs = std::llround((s - std::floor(s)) * 86400.0) % 86400;
+    int doy = int(serialOf(y, m, d) - serialOf(y, 1, 1)) + 1;
+    int v;
+    if (iv == "yyyy") v = y;
+    else if (iv == "q") v = (m - 1) / 3 + 1;
+    else if (iv == "m") v = m;
+    else if (iv == "y") v = doy;
+    else if (iv == "d") v = d;
+    else if (iv == "w") v = weekdayOf(s, first);
+    else if (iv == "ww") v = (doy - 1 + weekdayOf(serialOf(y, 1, 1), first) - 1) / 7 + 1;
+    else if (iv == "h") v = int(secs / 3600);
+    else if (iv == "n") v = int(secs / 60 % 60);
+    else if (iv == "s") v = int(secs % 60);
+    else raiseError(ERR_ILLEGAL_CALL);
+    r.setInt(v, T_INT);
 }
 void fDateSerial(State&, Value* a, int, Value& r)
 {
@@ -618,9 +973,12 @@ void fOpen(State& S, Value* a, int, Value&)
     if (recLen < 0 || recLen > 32767) raiseError(ERR_ILLEGAL_CALL, "Bad record length");
     if (mode == 4 && recLen == 0) recLen = 128;
     const char* m = mode == 1 ? "rb" : mode == 2 ? "wb" : mode == 8 ? "ab" : "r+b";
+    // a folder opens for reading here, but holds no lines or bytes to read
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raiseError(ERR_PATH_ACCESS);
     std::FILE* fp = std::fopen(path.c_str(), m);
     if (!fp && (mode == 32 || mode == 4)) fp = std::fopen(path.c_str(), "w+b");
-    if (!fp) raiseError(mode == 1 ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS, (mode == 1 ? "File not found: " : "Cannot open for writing: ") + path);
+    if (!fp) raiseError(mode == 1 && errno == ENOENT ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS);
     auto f = std::make_unique<OpenFile>();
     f->number = num;
     f->mode = mode;
@@ -702,15 +1060,31 @@ void fFreeFile(State& S, Value*, int, Value& r)
 void fKill(State& S, Value* a, int, Value&)
 {
     checkFiles(S);
+    // the name part may hold the wildcards * and ?: every match goes
     std::string p = sArg(a, 0);
-    if (std::remove(p.c_str()) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
+    auto slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : p.substr(0, slash + 1);
+    std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (mask.find_first_of("*?") == std::string::npos) {
+        if (std::remove(p.c_str()) != 0) raiseError(ERR_FILE_NOT_FOUND);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_type != DT_DIR && fnmatch(mask.c_str(), e->d_name, FNM_PERIOD) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    if (names.empty()) raiseError(ERR_FILE_NOT_FOUND);
+    for (const std::string& nm : names)
+        if (std::remove((slash == std::string::npos ? nm : dir + nm).c_str()) != 0) raiseError(ERR_PATH_ACCESS);
 }
 void fFileLen(State& S, Value* a, int, Value& r)
 {
     checkFiles(S);
     struct stat st;
     std::string p = sArg(a, 0);
-    if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND, "File not found: " + p);
+    if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND);
     r.setLong(int32_t(st.st_size));
 }
 // ---- binary and random access
@@ -720,7 +1094,9 @@ void fFileLen(State& S, Value* a, int, Value& r)
 // 8 bytes), a fixed-length string as its bytes, a variable-length string as
 // its current length (in a Random file after a 2-byte length), a record as
 // its fields one after the other without padding, an array as its elements.
-// A Variant moves as the value it holds.  Positions count from 1: bytes in
+// A Variant variable, element or field moves as 2 bytes of its VarType and
+// then its value (a String with a 2-byte length), so that Get gives back
+// the type that Put wrote.  Positions count from 1: bytes in
 // a Binary file, records of Len bytes in a Random file.  Reading past the
 // end gives zero bytes.
 static_assert(std::endian::native == std::endian::little, "Get and Put write the C layout as little-endian");
@@ -768,13 +1144,42 @@ VType heldType(const Value& v, VType declared)
 
 void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool random, size_t limit);
 
+// VarType codes of the values a Variant written to a file can hold
+int fileVarType(VType t)
+{
+    switch (t) {
+    case T_EMPTY: return 0;
+    case T_INT: return 2;
+    case T_LONG: return 3;
+    case T_SINGLE: return 4;
+    case T_DOUBLE: return 5;
+    case T_DATE: return 7;
+    case T_STRING: return 8;
+    case T_BOOL: return 11;
+    case T_BYTE: return 17;
+    default: return -1;
+    }
+}
+
+void writeVariant(std::string& out, const Value& v, size_t limit)
+{
+    int code = fileVarType(VType(v.tag));
+    if (code < 0) raiseError(ERR_TYPE_MISMATCH);
+    uint16_t c = uint16_t(code);
+    out.append(reinterpret_cast<const char*>(&c), 2);
+    writeBytes(out, v, VType(v.tag), 0, true, limit);
+}
+
 void writeArray(std::string& out, const ArrObj* a, bool random, size_t limit)
 {
     if (a->isRaw()) {
         out.append(reinterpret_cast<const char*>(a->raw.data()), a->n * size_t(rawSize(a->et)));
         return;
     }
-    for (const Value& e : a->vals) writeBytes(out, e, heldType(e, a->et), a->fixLen, random, limit);
+    for (const Value& e : a->vals) {
+        if (a->et == T_VARIANT) writeVariant(out, e, limit);
+        else writeBytes(out, e, heldType(e, a->et), a->fixLen, random, limit);
+    }
 }
 
 void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool random, size_t limit)
@@ -808,6 +1213,7 @@ void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool rand
             const FieldDef& fd = r->def->fields[k];
             const Value& fv = r->fields[k];
             if (fd.count) writeArray(out, static_cast<const ArrObj*>(fv.o), random, limit);
+            else if (fd.type == T_VARIANT) writeVariant(out, fv, limit);
             else writeBytes(out, fv, heldType(fv, fd.type), fd.fixLen, random, limit);
         }
         return;
@@ -835,13 +1241,30 @@ struct ByteReader {
 
 void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random);
 
+void readVariant(ByteReader& in, Value& slot)
+{
+    uint16_t code = 0;
+    in.read(&code, 2);
+    static const VType types[] = {T_EMPTY, T_INT, T_LONG, T_SINGLE, T_DOUBLE, T_DATE, T_STRING, T_BOOL, T_BYTE};
+    for (VType t : types) {
+        if (fileVarType(t) != code) continue;
+        if (t == T_EMPTY) slot = Value();
+        else readInto(in, slot, t, 0, true);
+        return;
+    }
+    raiseError(ERR_TYPE_MISMATCH);
+}
+
 void readArray(ByteReader& in, ArrObj* a, bool random)
 {
     if (a->isRaw()) {
         in.read(a->raw.data(), a->n * size_t(rawSize(a->et)));
         return;
     }
-    for (Value& e : a->vals) readInto(in, e, heldType(e, a->et), a->fixLen, random);
+    for (Value& e : a->vals) {
+        if (a->et == T_VARIANT) readVariant(in, e);
+        else readInto(in, e, heldType(e, a->et), a->fixLen, random);
+    }
 }
 
 void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random)
@@ -876,6 +1299,7 @@ void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random)
             const FieldDef& fd = r->def->fields[k];
             Value& fv = r->fields[k];
             if (fd.count) readArray(in, static_cast<ArrObj*>(fv.o), random);
+            else if (fd.type == T_VARIANT) readVariant(in, fv);
             else readInto(in, fv, heldType(fv, fd.type), fd.fixLen, random);
         }
         return;
@@ -901,7 +1325,8 @@ void fPutFile(State& S, Value* a, int, Value&)
     if (x.tag == T_REF) {
         VType et = VType(x.et & 0x7F);
         Value v = loadRef(x);
-        writeBytes(out, v, heldType(v, et), x.fixLen, random, S.opt.memoryLimit);
+        if (et == T_VARIANT && v.tag != T_ARRAY) writeVariant(out, v, S.opt.memoryLimit);
+        else writeBytes(out, v, heldType(v, et), x.fixLen, random, S.opt.memoryLimit);
     } else {
         writeBytes(out, x, VType(x.tag), 0, random, S.opt.memoryLimit);
     }
@@ -929,7 +1354,8 @@ void fGetFile(State& S, Value* a, int, Value&)
     } else {
         // the new value goes through the reference: its type and length hold
         Value v = loadRef(ref);
-        readInto(in, v, heldType(v, et), ref.fixLen, random);
+        if (et == T_VARIANT && v.tag != T_ARRAY) readVariant(in, v);
+        else readInto(in, v, heldType(v, et), ref.fixLen, random);
         storeRef(ref, v);
     }
     if (random && in.count > size_t(f->recLen)) raiseError(ERR_BAD_RECORD_LENGTH);
@@ -1028,7 +1454,7 @@ const LibEntry library[] = {
     {"string", fString, 2, 2, T_STRING, 0}, {"chr", fChr, 1, 1, T_STRING, 0}, {"asc", fAsc, 1, 1, T_INT, 0},
     {"str", fStr, 1, 1, T_STRING, 0}, {"val", fVal, 1, 1, T_DOUBLE, 0}, {"replace", fReplace, 3, 6, T_STRING, 0},
     {"strcomp", fStrComp, 2, 3, T_INT, 0}, {"strreverse", fStrReverse, 1, 1, T_STRING, 0},
-    {"split", fSplit, 1, 2, T_VARIANT, 0}, {"join", fJoin, 1, 2, T_STRING, 0}, {"hex", fHex, 1, 1, T_STRING, 0},
+    {"split", fSplit, 1, 4, T_VARIANT, 0}, {"join", fJoin, 1, 2, T_STRING, 0}, {"hex", fHex, 1, 1, T_STRING, 0},
     {"oct", fOct, 1, 1, T_STRING, 0}, {"format", fFormat, 1, 2, T_STRING, 0},
     {"cint", fCInt, 1, 1, T_INT, 0}, {"clng", fCLng, 1, 1, T_LONG, 0}, {"csng", fCSng, 1, 1, T_SINGLE, 0},
     {"cdbl", fCDbl, 1, 1, T_DOUBLE, 0}, {"ccur", fCCur, 1, 1, T_CURRENCY, 0}, {"cstr", fCStr, 1, 1, T_STRING, 0}, {"cbool", fCBool, 1, 1, T_BOOL, 0},
@@ -1042,13 +1468,14 @@ const LibEntry library[] = {
     {"isarray", fIsArray, 1, 1, T_BOOL, 0}, {"ismissing", fIsMissing, 1, 1, T_BOOL, 0},
     {"isnull", fIsNull, 1, 1, T_BOOL, 0}, {"isobject", fIsObject, 1, 1, T_BOOL, 0}, {"typename", fTypeName, 1, 1, T_STRING, 0},
     {"vartype", fVarType, 1, 1, T_INT, 0}, {"lbound", fLBound, 1, 2, T_LONG, 0}, {"ubound", fUBound, 1, 2, T_LONG, 0},
-    {"array", fArray, 0, 255, T_VARIANT, 0}, {"iif", fIIf, 3, 3, T_VARIANT, 0}, {"error", fErrorText, 0, 1, T_STRING, 0},
+    {"array", fArray, 0, 255, T_VARIANT, 0}, {"array base 1", fArrayBase1, 0, 255, T_VARIANT, 0}, {"iif", fIIf, 3, 3, T_VARIANT, 0}, {"error", fErrorText, 0, 1, T_STRING, 0},
     {"environ", fEnviron, 1, 1, T_STRING, 0},
     {"now", fNow, 0, 0, T_DATE, 0}, {"date", fDate, 0, 0, T_DATE, 0}, {"time", fTime, 0, 0, T_DATE, 0},
     {"timer", fTimer, 0, 0, T_SINGLE, 0}, {"year", fYear, 1, 1, T_INT, 0}, {"month", fMonth, 1, 1, T_INT, 0},
     {"day", fDay, 1, 1, T_INT, 0}, {"hour", fHour, 1, 1, T_INT, 0}, {"minute", fMinute, 1, 1, T_INT, 0},
     {"second", fSecond, 1, 1, T_INT, 0}, {"weekday", fWeekday, 1, 2, T_INT, 0},
-    {"dateserial", fDateSerial, 3, 3, T_DATE, 0}, {"timeserial", fTimeSerial, 3, 3, T_DATE, 0},
+    {"dateserial", fDateSerial, 3, 3, T_DATE, 0}, {"dateadd", fDateAdd, 3, 3, T_DATE, 0},
+    {"datepart", fDatePart, 2, 4, T_INT, 0}, {"timeserial", fTimeSerial, 3, 3, T_DATE, 0},
     {"msgbox", fMsgBox, 1, 5, T_INT, 0}, {"inputbox", fInputBox, 1, 5, T_STRING, 0},
     {"doevents", fDoEvents, 0, 0, T_INT, 0}, {"beep", fNoOp, 0, 0, T_VARIANT, 0},
     {"open#", fOpen, 4, 4, T_VARIANT, 0}, {"close#", fClose, 0, 255, T_VARIANT, 0},

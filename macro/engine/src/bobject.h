@@ -94,19 +94,26 @@ struct Value {
         if (isHeapTag(tag)) ++o->rc;
     }
     Value(Value&& v) noexcept : d(v.d), tag(v.tag), et(v.et), fixLen(v.fixLen) { v.tag = T_EMPTY; }
+    // Assignments copy the 16 bytes at once (payload, tag and the rest),
+    // read before the old value goes: v may live inside the object that
+    // this value held.
     Value& operator=(const Value& v)
     {
         if (isHeapTag(v.tag)) ++v.o->rc;
-        release();
-        d = v.d; tag = v.tag; et = v.et; fixLen = v.fixLen;
+        unsigned char bits[sizeof(Value)];
+        std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
+        if (isHeapTag(tag) && --o->rc == 0) freeObj(o);
+        std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
         return *this;
     }
     Value& operator=(Value&& v) noexcept
     {
         if (this != &v) {
-            release();
-            d = v.d; tag = v.tag; et = v.et; fixLen = v.fixLen;
+            unsigned char bits[sizeof(Value)];
+            std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
             v.tag = T_EMPTY;
+            if (isHeapTag(tag) && --o->rc == 0) freeObj(o);
+            std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
         }
         return *this;
     }

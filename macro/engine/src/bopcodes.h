@@ -89,7 +89,9 @@ namespace vtbeng {
     X(JMPT, "if R[a] is true: pc = b") \
     X(JMPF, "if R[a] is false: pc = b") \
     X(FORPREP_L, "if R[a] is past the limit R[c] (step R[c+1]): pc = b; Long or Integer R[a]") \
-    X(FORLOOP_L, "R[a] += R[c+1]; if R[a] is not past R[c]: pc = b") \
+    X(FORLOOP_L, "R[a] += R[c+1]; if R[a] is not past R[c]: go b instructions from here; Long R[a], overflow checked") \
+    X(FORLOOP_I, "as FORLOOP_L, Integer or Byte R[a], overflow checked at its range") \
+    X(FORINC_L, "as FORLOOP_L, the step 1 (a loop without Step)") \
     X(FORPREP_D, "as FORPREP_L, Double") \
     X(FORLOOP_D, "as FORLOOP_L, Double") \
     X(FEPREP, "for each over the array R[a]: R[a+1] = 0; if empty: pc = b") \

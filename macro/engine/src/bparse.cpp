@@ -184,7 +184,7 @@ ModuleAst Parser::module()
 // moduleitem -> OPTION (EXPLICIT | BASE n | COMPARE name)
 //             | [PUBLIC|PRIVATE|GLOBAL|DIM|STATIC] decllist
 //             | [PUBLIC|PRIVATE|GLOBAL] CONST constlist
-//             | [PUBLIC|PRIVATE] (SUB|FUNCTION) procedure | DECLARE declare | TYPE typedecl
+//             | [PUBLIC|PRIVATE] [STATIC] (SUB|FUNCTION) procedure | DECLARE declare | TYPE typedecl
 //             | statement   (execute texts only)
 void Parser::moduleItem(ModuleAst& m)
 {
@@ -209,6 +209,12 @@ void Parser::moduleItem(ModuleAst& m)
     if (check(TK_PUBLIC) || check(TK_GLOBAL)) { isGlobal = true; sawScope = true; advance(); }
     else if (check(TK_PRIVATE)) { isPrivate = true; sawScope = true; advance(); }
     if (accept(TK_DECLARE)) { declare(m); return; }
+    if (check(TK_STATIC) && (peek().tok == TK_SUB || peek().tok == TK_FUNCTION)) {
+        advance();
+        procedure(m, isPrivate);
+        m.procs.back().isStatic = true;
+        return;
+    }
     if (check(TK_SUB) || check(TK_FUNCTION)) { procedure(m, isPrivate); return; }
     if (check(TK_TYPE)) { typeDecl(m); return; }
     if (accept(TK_CONST)) {

@@ -115,6 +115,7 @@ struct ProcDecl {
     int endLine = 0;
     bool isFunction = false;
     bool isPrivate = false;
+    bool isStatic = false; // Static Sub/Function: every local keeps its value between calls
     std::vector<Param> params;
     TypeSpec ret;
     Block body;

@@ -93,6 +93,11 @@ struct Proc {
     std::vector<int> stmtStarts;  // pc of each statement, ascending
     std::vector<Value> consts;
     std::vector<ArrayShape> shapes;
+    int entry = 0;                // pc of the locals' initialisation, where a call starts
+    // When every local starts as a number 0 or Empty, a call sets them
+    // itself and starts at pc 1: the registers and tags.
+    bool zeroInitOnly = false;
+    std::vector<std::pair<uint16_t, uint8_t>> zeroInits;
     int defined = 0;              // 0 only declared (body compiled later)
     std::vector<DebugLocal> debugLocals; // parameters, locals, Statics and Consts by name
 };

@@ -235,6 +235,7 @@ int64_t toCurrency(const Value& v)
     case T_DOUBLE: case T_DATE: return currencyFromDouble(v.d);
     case T_CURRENCY: return v.c;
     case T_EMPTY: return 0;
+    case T_NULL: raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         int64_t c;
         if (parseCurrencyText(v.s(), c)) return c;
@@ -459,6 +460,22 @@ void retireStorage(ArrObj* a)
     }
 }
 
+// A fixed array field of a record keeps its storage when the record is
+// assigned: the elements are copied into it (the shapes are those of the
+// one field definition), so references to them stay valid.
+static void copyElements(Value& dst, const Value& src)
+{
+    auto* d = static_cast<ArrObj*>(dst.o);
+    const auto* s = static_cast<const ArrObj*>(src.o);
+    if (src.tag != T_ARRAY || d->raw.size() != s->raw.size() || d->vals.size() != s->vals.size())
+        raiseError(ERR_TYPE_MISMATCH);
+    std::copy(s->raw.begin(), s->raw.end(), d->raw.begin());
+    for (size_t k = 0; k < d->vals.size(); ++k) {
+        if (d->vals[k].tag == T_RECORD) assignInPlace(d->vals[k], s->vals[k]);
+        else d->vals[k] = deepCopy(s->vals[k]);
+    }
+}
+
 // Assigns a record or an array into the object that a variable declared
 // as that record or array already holds, so that references to its fields
 // or elements stay valid.  Anything else is a type mismatch: a typed
@@ -472,8 +489,10 @@ void assignInPlace(Value& dst, const Value& src)
         auto* d = static_cast<RecObj*>(dst.o);
         auto* s = static_cast<RecObj*>(src.o);
         for (size_t k = 0; k < d->fields.size(); ++k) {
-            if (d->fields[k].tag == T_RECORD || d->fields[k].tag == T_ARRAY) assignInPlace(d->fields[k], s->fields[k]);
-            else d->fields[k] = s->fields[k];
+            Value& df = d->fields[k];
+            if (df.tag == T_ARRAY && static_cast<ArrObj*>(df.o)->fixedSize) copyElements(df, s->fields[k]);
+            else if (df.tag == T_RECORD || df.tag == T_ARRAY) assignInPlace(df, s->fields[k]);
+            else df = s->fields[k];
         }
         return;
     }
@@ -846,7 +865,8 @@ Value genericArith(int op, const Value& a, const Value& b)
             int64_t x = a.tag == T_EMPTY ? 0 : a.i, y = b.tag == T_EMPTY ? 0 : b.i;
             int64_t z = op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y;
             bool bothSmall = a.tag <= T_INT && b.tag <= T_INT;
-            if (bothSmall && z >= -32768 && z <= 32767) r.setInt(int32_t(z), T_INT);
+            if (a.tag == T_BYTE && b.tag == T_BYTE && z >= 0 && z <= 255) r.setInt(int32_t(z), T_BYTE);
+            else if (bothSmall && z >= -32768 && z <= 32767) r.setInt(int32_t(z), T_INT);
             else if (z >= INT32_MIN && z <= INT32_MAX) r.setLong(int32_t(z));
             else r.setDouble(double(z));
             return r;

@@ -25,7 +25,25 @@ namespace {
 
 constexpr int64_t CHECK_EVERY = 4096;
 
+#if defined(__GNUC__) || defined(__clang__)
+#define VM_THREADED 1
+#else
+#define VM_THREADED 0
+#endif
+
 inline void setBoolReg(Value& r, bool b) { r.setInt(b ? -1 : 0, T_BOOL); }
+// A typed result into a register that most often holds that type already
+// (a variable of the type): the tag stays, only the payload changes.
+inline void putInt(Value& r, int32_t v, uint8_t tag)
+{
+    if (r.tag == tag) r.i = v;
+    else r.setInt(v, tag);
+}
+inline void putDouble(Value& r, double v)
+{
+    if (r.tag == T_DOUBLE) r.d = v;
+    else r.setDouble(v);
+}
 inline bool bothStrings(const Value& a, const Value& b) { return a.tag == T_STRING && b.tag == T_STRING; }
 
 inline bool truth(const Value& v)
@@ -97,6 +115,14 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     }
     ArrObj* a = static_cast<ArrObj*>(v.o);
     if (a->fixedSize) raiseError(ERR_FIXED_ARRAY);
+    if (preserve && a->ndim) {
+        // Preserve keeps the number of dimensions and every bound but the
+        // upper bound of the last dimension
+        if (a->ndim != n) raiseError(ERR_SUBSCRIPT);
+        for (int d = 0; d < n; ++d)
+            if (lo[d] != a->lbound[d] || (d < n - 1 && int64_t(hi[d]) != int64_t(a->lbound[d]) + a->count[d] - 1))
+                raiseError(ERR_SUBSCRIPT);
+    }
     if (preserve && a->ndim == n && a->pins == 0 && growsInPlace(a, lo, hi, n, limit)) return;
     ArrayShape sh{a->et, a->fixLen, a->rec, n, false};
     Value nv = makeArray(sh, lo, hi, limit);
@@ -265,16 +291,43 @@ static bool runLoop(State& S, int entry)
     const Value* K = f->proc->consts.data();
     const Instr* code = f->proc->code.data();
     Value* G = S.globals.data();
-    int64_t budget = CHECK_EVERY;
+    int64_t budget = CHECK_EVERY * int64_t(sizeof(Instr));
     Value* stackEnd = S.stack.data() + S.stack.size();
+    const Instr* ip = pc; // the instruction being run
+    // a call deeper than this is "Out of stack space"
+    const int callLimit = std::min(S.opt.maxCallDepth, int(S.frames.size()) - 1);
+
+    // Dispatch: with gcc and clang each instruction's code jumps straight
+    // to the next one's through a table of label addresses, so that every
+    // jump is predicted on its own; elsewhere the switch dispatches.  In
+    // step mode each instruction goes back to the loop's top, where the
+    // statement check runs.
+#if VM_THREADED
+    static const void* const dispatch[OP_COUNT + 1] = {
+#define X(id, meaning) &&L_##id,
+        BASIC_OPCODES(X)
+#undef X
+        &&L_COUNT};
+#define vmcase(id) case OP_##id: L_##id:
+#define vmbreak                       \
+    if constexpr (STEP) break;        \
+    else {                            \
+        ip = pc++;                    \
+        goto* dispatch[ip->op];       \
+    }
+#else
+#define vmcase(id) case OP_##id:
+#define vmbreak break
+#endif
     [[maybe_unused]] const Instr* resumed = nullptr; // a statement the debugger moved to
 
+    // the budget counts bytes of code: no division by the instruction size
 #define BACKJUMP(target)                                          \
     do {                                                          \
-        budget -= (pc - (target)) + 1;                            \
+        budget -= (reinterpret_cast<const char*>(pc) - reinterpret_cast<const char*>(target)) + int64_t(sizeof(Instr)); \
         if (budget <= 0) {                                        \
-            S.executed += uint64_t(CHECK_EVERY - budget);         \
-            budget = CHECK_EVERY;                                 \
+            S.executed += uint64_t(CHECK_EVERY * int64_t(sizeof(Instr)) - budget) / sizeof(Instr); \
+            budget = CHECK_EVERY * int64_t(sizeof(Instr));        \
             f->pc = pc;                                           \
             S.checkInterrupt();                                   \
             if (S.stepping.load(std::memory_order_relaxed) != STEP) { \
@@ -316,63 +369,66 @@ static bool runLoop(State& S, int entry)
                 }
                 resumed = nullptr;
             }
-            const Instr i = *pc++;
-            switch (OpCode(i.op)) {
-            case OP_MOVE: R[i.a] = R[i.b]; break;
-            case OP_COPY:
-                if (i.c == 1) {
-                    assignInPlace(R[i.a], R[i.b]);
-                } else if (R[i.b].tag == T_ARRAY || R[i.b].tag == T_RECORD) {
-                    if (i.c == 2 && R[i.b].o->rc == 1) R[i.a] = std::move(R[i.b]);
-                    else R[i.a] = deepCopy(R[i.b]);
-                } else if (i.a != i.b) {
-                    R[i.a] = R[i.b];
+            ip = pc++;
+#if VM_THREADED
+            goto* dispatch[ip->op];
+#endif
+            switch (OpCode(ip->op)) {
+            vmcase(MOVE) R[ip->a] = R[ip->b]; vmbreak;
+            vmcase(COPY)
+                if (ip->c == 1) {
+                    assignInPlace(R[ip->a], R[ip->b]);
+                } else if (R[ip->b].tag == T_ARRAY || R[ip->b].tag == T_RECORD) {
+                    if (ip->c == 2 && R[ip->b].o->rc == 1) R[ip->a] = std::move(R[ip->b]);
+                    else R[ip->a] = deepCopy(R[ip->b]);
+                } else if (ip->a != ip->b) {
+                    R[ip->a] = R[ip->b];
                 }
                 break;
-            case OP_LOADK: R[i.a] = K[i.b]; break;
-            case OP_LOADI: R[i.a].setInt(i.b, uint8_t(i.c)); break;
-            case OP_LOADEMPTY: R[i.a].release(); break;
-            case OP_CVT: {
-                Value& src = R[i.b];
-                VType t = VType(i.c & 0xFF);
-                int fix = i.c >> 8;
-                if (t == T_LONG && src.tag >= T_BOOL && src.tag <= T_LONG) { int32_t x = src.i; R[i.a].setLong(x); break; }
-                if (t == T_DOUBLE && src.tag >= T_BOOL && src.tag <= T_LONG) { double x = src.i; R[i.a].setDouble(x); break; }
-                if (t == T_STRING && !fix && src.tag == T_STRING) { if (i.a != i.b) R[i.a] = src; break; }
-                opCvt(R[i.a], src, i.c);
+            vmcase(LOADK) R[ip->a] = K[ip->b]; vmbreak;
+            vmcase(LOADI) R[ip->a].setInt(ip->b, uint8_t(ip->c)); vmbreak;
+            vmcase(LOADEMPTY) R[ip->a].release(); vmbreak;
+            vmcase(CVT) {
+                Value& src = R[ip->b];
+                VType t = VType(ip->c & 0xFF);
+                int fix = ip->c >> 8;
+                if (t == T_LONG && src.tag >= T_BOOL && src.tag <= T_LONG) { int32_t x = src.i; R[ip->a].setLong(x); vmbreak; }
+                if (t == T_DOUBLE && src.tag >= T_BOOL && src.tag <= T_LONG) { double x = src.i; R[ip->a].setDouble(x); vmbreak; }
+                if (t == T_STRING && !fix && src.tag == T_STRING) { if (ip->a != ip->b) R[ip->a] = src; vmbreak; }
+                opCvt(R[ip->a], src, ip->c);
+                vmbreak;
+            }
+            vmcase(GETG) R[ip->a] = G[ip->b]; vmbreak;
+            vmcase(SETG) {
+                const VarInfo& gi = S.globalInfo[size_t(ip->b)];
+                if (gi.isArray || gi.type == T_RECORD) assignInPlace(G[ip->b], R[ip->a]);
+                else G[ip->b] = R[ip->a];
                 break;
             }
-            case OP_GETG: R[i.a] = G[i.b]; break;
-            case OP_SETG: {
-                const VarInfo& gi = S.globalInfo[size_t(i.b)];
-                if (gi.isArray || gi.type == T_RECORD) assignInPlace(G[i.b], R[i.a]);
-                else G[i.b] = R[i.a];
-                break;
-            }
-            case OP_GETREF:
-                if (R[i.b].tag == T_REF) R[i.a] = loadRef(R[i.b]);
-                else R[i.a] = R[i.b];
-                break;
-            case OP_SETREF:
-                if (R[i.b].tag == T_REF) storeRef(R[i.b], R[i.a]);
-                else R[i.b] = R[i.a];
-                break;
-            case OP_REFLOCAL:
-            case OP_REFGLOBAL: {
-                Value* target = i.op == OP_REFLOCAL ? &R[i.b] : &G[i.b];
-                if (target->tag == T_REF) { Value copy = *target; R[i.a] = copy; break; }
+            vmcase(GETREF)
+                if (R[ip->b].tag == T_REF) R[ip->a] = loadRef(R[ip->b]);
+                else R[ip->a] = R[ip->b];
+                vmbreak;
+            vmcase(SETREF)
+                if (R[ip->b].tag == T_REF) storeRef(R[ip->b], R[ip->a]);
+                else R[ip->b] = R[ip->a];
+                vmbreak;
+            vmcase(REFLOCAL)
+            vmcase(REFGLOBAL) {
+                Value* target = ip->op == OP_REFLOCAL ? &R[ip->b] : &G[ip->b];
+                if (target->tag == T_REF) { Value copy = *target; R[ip->a] = copy; break; }
                 Value r;
                 r.tag = T_REF;
                 r.p = target;
-                r.et = uint8_t(i.c & 0x7F);
-                r.fixLen = uint16_t(i.c >> 8);
-                R[i.a] = r;
+                r.et = uint8_t(ip->c & 0x7F);
+                r.fixLen = uint16_t(ip->c >> 8);
+                R[ip->a] = r;
                 break;
             }
-            case OP_REFELEM: {
-                ArrObj* a = arrayOf(R[i.b]);
+            vmcase(REFELEM) {
+                ArrObj* a = arrayOf(R[ip->b]);
                 size_t k;
-                Value* slot = elementSlot(a, &R[i.c & 0xFFFFFF], i.c >> 24, k);
+                Value* slot = elementSlot(a, &R[ip->c & 0xFFFFFF], ip->c >> 24, k);
                 Value r;
                 r.tag = T_REF;
                 if (slot) {
@@ -383,42 +439,42 @@ static bool runLoop(State& S, int entry)
                     r.p = a->rawAt(k);
                     r.et = uint8_t(a->et | 0x80);
                 }
-                S.pin(&R[i.a], a);
-                R[i.a] = r;
+                S.pin(&R[ip->a], a);
+                R[ip->a] = r;
                 break;
             }
-            case OP_REFFIELD: {
-                RecObj* rec = recordOf(R[i.b]);
-                const FieldDef& fd = rec->def->fields[size_t(i.c)];
+            vmcase(REFFIELD) {
+                RecObj* rec = recordOf(R[ip->b]);
+                const FieldDef& fd = rec->def->fields[size_t(ip->c)];
                 Value r;
                 r.tag = T_REF;
-                r.p = &rec->fields[size_t(i.c)];
+                r.p = &rec->fields[size_t(ip->c)];
                 r.et = fd.count ? T_ARRAY : fd.type;
                 r.fixLen = uint16_t(fd.fixLen);
-                S.pin(&R[i.a], rec);
-                R[i.a] = r;
+                S.pin(&R[ip->a], rec);
+                R[ip->a] = r;
                 break;
             }
-            case OP_ARRGET: {
-                ArrObj* a = arrayOf(R[i.b]);
+            vmcase(ARRGET) {
+                ArrObj* a = arrayOf(R[ip->b]);
                 size_t k;
-                Value* slot = elementSlot(a, &R[i.c & 0xFFFFFF], i.c >> 24, k);
+                Value* slot = elementSlot(a, &R[ip->c & 0xFFFFFF], ip->c >> 24, k);
                 if (slot) {
-                    R[i.a] = *slot;
+                    R[ip->a] = *slot;
                 } else if (a->et == T_LONG) {
                     int32_t x;
                     std::memcpy(&x, a->rawAt(k), 4);
-                    R[i.a].setLong(x);
+                    R[ip->a].setLong(x);
                 } else {
-                    R[i.a] = loadRaw(a->rawAt(k), a->et);
+                    R[ip->a] = loadRaw(a->rawAt(k), a->et);
                 }
-                break;
+                vmbreak;
             }
-            case OP_ARRSET: {
-                ArrObj* a = arrayOf(R[i.b]);
+            vmcase(ARRSET) {
+                ArrObj* a = arrayOf(R[ip->b]);
                 size_t k;
-                Value* slot = elementSlot(a, &R[i.c & 0xFFFFFF], i.c >> 24, k);
-                const Value& v = R[i.a];
+                Value* slot = elementSlot(a, &R[ip->c & 0xFFFFFF], ip->c >> 24, k);
+                const Value& v = R[ip->a];
                 if (!slot) {
                     if (a->et == T_LONG && v.tag == T_LONG) std::memcpy(a->rawAt(k), &v.i, 4);
                     else if (a->et == T_DOUBLE && v.tag == T_DOUBLE) std::memcpy(a->rawAt(k), &v.d, 8);
@@ -430,173 +486,173 @@ static bool runLoop(State& S, int entry)
                 } else {
                     *slot = convertTo(v, a->et, a->fixLen, a->rec);
                 }
+                vmbreak;
+            }
+            vmcase(FIELDGET) R[ip->a] = recordOf(R[ip->b])->fields[size_t(ip->c)]; vmbreak;
+            vmcase(FIELDSET) {
+                RecObj* rec = recordOf(R[ip->b]);
+                const FieldDef& fd = rec->def->fields[size_t(ip->c)];
+                Value& field = rec->fields[size_t(ip->c)];
+                if (fd.count || fd.type == T_RECORD) assignInPlace(field, R[ip->a]);
+                else if (fd.type == T_VARIANT) field = R[ip->a];
+                else rec->fields[size_t(ip->c)] = convertTo(R[ip->a], fd.type, fd.fixLen, fd.rec);
                 break;
             }
-            case OP_FIELDGET: R[i.a] = recordOf(R[i.b])->fields[size_t(i.c)]; break;
-            case OP_FIELDSET: {
-                RecObj* rec = recordOf(R[i.b]);
-                const FieldDef& fd = rec->def->fields[size_t(i.c)];
-                Value& field = rec->fields[size_t(i.c)];
-                if (fd.count || fd.type == T_RECORD) assignInPlace(field, R[i.a]);
-                else if (fd.type == T_VARIANT) field = R[i.a];
-                else rec->fields[size_t(i.c)] = convertTo(R[i.a], fd.type, fd.fixLen, fd.rec);
+            vmcase(NEWARR)
+                opNewArr(S, R[ip->a], f->proc->shapes[size_t(ip->b)], &R[ip->c]);
                 break;
-            }
-            case OP_NEWARR:
-                opNewArr(S, R[i.a], f->proc->shapes[size_t(i.b)], &R[i.c]);
+            vmcase(REDIM)
+                reDim(R[ip->a], f->proc->shapes[size_t(ip->b >> 1)], &R[ip->c & 0xFFFFFF], ip->c >> 24, ip->b & 1, S.opt.memoryLimit);
                 break;
-            case OP_REDIM:
-                reDim(R[i.a], f->proc->shapes[size_t(i.b >> 1)], &R[i.c & 0xFFFFFF], i.c >> 24, i.b & 1, S.opt.memoryLimit);
-                break;
-            case OP_NEWREC: {
+            vmcase(NEWREC) {
                 VarInfo vi;
                 vi.type = T_RECORD;
-                vi.rec = S.types[size_t(i.b)].get();
-                R[i.a] = defaultValue(vi);
+                vi.rec = S.types[size_t(ip->b)].get();
+                R[ip->a] = defaultValue(vi);
                 break;
             }
-            case OP_ERASE:
-                opErase(R[i.a]);
+            vmcase(ERASE)
+                opErase(R[ip->a]);
                 break;
-            case OP_ADD_I: case OP_SUB_I: case OP_MUL_I: {
-                int32_t x = R[i.b].i, y = R[i.c].i;
-                int32_t z = i.op == OP_ADD_I ? x + y : i.op == OP_SUB_I ? x - y : x * y;
+            vmcase(ADD_I) vmcase(SUB_I) vmcase(MUL_I) {
+                int32_t x = R[ip->b].i, y = R[ip->c].i;
+                int32_t z = ip->op == OP_ADD_I ? x + y : ip->op == OP_SUB_I ? x - y : x * y;
                 if (z < -32768 || z > 32767) raiseError(ERR_OVERFLOW);
-                R[i.a].setInt(z, T_INT);
+                putInt(R[ip->a], z, T_INT);
                 break;
             }
-            case OP_ADD_L: {
+            vmcase(ADD_L) {
                 int32_t z;
-                if (__builtin_add_overflow(R[i.b].i, R[i.c].i, &z)) raiseError(ERR_OVERFLOW);
-                R[i.a].setLong(z);
-                break;
+                if (__builtin_add_overflow(R[ip->b].i, R[ip->c].i, &z)) raiseError(ERR_OVERFLOW);
+                putInt(R[ip->a], z, T_LONG);
+                vmbreak;
             }
-            case OP_ADDI_L: {
+            vmcase(ADDI_L) {
                 int32_t z;
-                if (__builtin_add_overflow(R[i.b].i, i.c, &z)) raiseError(ERR_OVERFLOW);
-                R[i.a].setLong(z);
-                break;
+                if (__builtin_add_overflow(R[ip->b].i, ip->c, &z)) raiseError(ERR_OVERFLOW);
+                putInt(R[ip->a], z, T_LONG);
+                vmbreak;
             }
-            case OP_ADDI_I: {
-                int32_t z = R[i.b].i + i.c;
+            vmcase(ADDI_I) {
+                int32_t z = R[ip->b].i + ip->c;
                 if (z < -32768 || z > 32767) raiseError(ERR_OVERFLOW);
-                R[i.a].setInt(z, T_INT);
-                break;
+                putInt(R[ip->a], z, T_INT);
+                vmbreak;
             }
-            case OP_SUB_L: {
+            vmcase(SUB_L) {
                 int32_t z;
-                if (__builtin_sub_overflow(R[i.b].i, R[i.c].i, &z)) raiseError(ERR_OVERFLOW);
-                R[i.a].setLong(z);
-                break;
+                if (__builtin_sub_overflow(R[ip->b].i, R[ip->c].i, &z)) raiseError(ERR_OVERFLOW);
+                putInt(R[ip->a], z, T_LONG);
+                vmbreak;
             }
-            case OP_MUL_L: {
+            vmcase(MUL_L) {
                 int32_t z;
-                if (__builtin_mul_overflow(R[i.b].i, R[i.c].i, &z)) raiseError(ERR_OVERFLOW);
-                R[i.a].setLong(z);
-                break;
+                if (__builtin_mul_overflow(R[ip->b].i, R[ip->c].i, &z)) raiseError(ERR_OVERFLOW);
+                putInt(R[ip->a], z, T_LONG);
+                vmbreak;
             }
-            case OP_IDIV_L:
-            case OP_MOD_L: {
-                int32_t x = R[i.b].i, y = R[i.c].i;
+            vmcase(IDIV_L)
+            vmcase(MOD_L) {
+                int32_t x = R[ip->b].i, y = R[ip->c].i;
                 if (y == 0) raiseError(ERR_DIV_ZERO);
                 if (x == INT32_MIN && y == -1) {
-                    if (i.op == OP_MOD_L) { R[i.a].setLong(0); break; }
+                    if (ip->op == OP_MOD_L) { R[ip->a].setLong(0); break; }
                     raiseError(ERR_OVERFLOW);
                 }
-                R[i.a].setLong(i.op == OP_MOD_L ? x % y : x / y);
+                R[ip->a].setLong(ip->op == OP_MOD_L ? x % y : x / y);
                 break;
             }
-            case OP_ADD_D: R[i.a].setDouble(R[i.b].d + R[i.c].d); break;
-            case OP_SUB_D: R[i.a].setDouble(R[i.b].d - R[i.c].d); break;
-            case OP_MUL_D: {
-                double z = R[i.b].d * R[i.c].d;
-                if (std::isinf(z) && std::isfinite(R[i.b].d) && std::isfinite(R[i.c].d)) raiseError(ERR_OVERFLOW);
-                R[i.a].setDouble(z);
-                break;
+            vmcase(ADD_D) putDouble(R[ip->a], R[ip->b].d + R[ip->c].d); vmbreak;
+            vmcase(SUB_D) putDouble(R[ip->a], R[ip->b].d - R[ip->c].d); vmbreak;
+            vmcase(MUL_D) {
+                double z = R[ip->b].d * R[ip->c].d;
+                if (std::isinf(z) && std::isfinite(R[ip->b].d) && std::isfinite(R[ip->c].d)) raiseError(ERR_OVERFLOW);
+                R[ip->a].setDouble(z);
+                vmbreak;
             }
-            case OP_DIV_D: {
-                double y = R[i.c].d;
-                if (y == 0) raiseError(R[i.b].d == 0 ? ERR_OVERFLOW : ERR_DIV_ZERO);
-                double z = R[i.b].d / y;
-                if (std::isinf(z) && std::isfinite(R[i.b].d)) raiseError(ERR_OVERFLOW);
-                R[i.a].setDouble(z);
-                break;
+            vmcase(DIV_D) {
+                double y = R[ip->c].d;
+                if (y == 0) raiseError(R[ip->b].d == 0 ? ERR_OVERFLOW : ERR_DIV_ZERO);
+                double z = R[ip->b].d / y;
+                if (std::isinf(z) && std::isfinite(R[ip->b].d)) raiseError(ERR_OVERFLOW);
+                R[ip->a].setDouble(z);
+                vmbreak;
             }
-            case OP_POW_D: {
-                double z = std::pow(R[i.b].d, R[i.c].d);
+            vmcase(POW_D) {
+                double z = std::pow(R[ip->b].d, R[ip->c].d);
                 if (std::isnan(z)) raiseError(ERR_ILLEGAL_CALL);
                 if (std::isinf(z)) raiseError(ERR_OVERFLOW);
-                R[i.a].setDouble(z);
+                R[ip->a].setDouble(z);
                 break;
             }
-            case OP_NEG_L:
-                if (R[i.b].i == INT32_MIN) raiseError(ERR_OVERFLOW);
-                R[i.a].setLong(-R[i.b].i);
-                break;
-            case OP_NEG_D: R[i.a].setDouble(-R[i.b].d); break;
-            case OP_NOT_L: { uint8_t t = R[i.b].tag; R[i.a].setInt(~R[i.b].i, t == T_BYTE ? uint8_t(T_INT) : t); if (t == T_BYTE) R[i.a].i &= 0xFF, R[i.a].tag = T_BYTE; break; }
-            case OP_AND_L: case OP_OR_L: case OP_XOR_L: {
-                int32_t x = R[i.b].i, y = R[i.c].i;
-                uint8_t t = std::max(R[i.b].tag, R[i.c].tag);
-                R[i.a].setInt(i.op == OP_AND_L ? (x & y) : i.op == OP_OR_L ? (x | y) : (x ^ y), t);
+            vmcase(NEG_L)
+                if (R[ip->b].i == INT32_MIN) raiseError(ERR_OVERFLOW);
+                R[ip->a].setLong(-R[ip->b].i);
+                vmbreak;
+            vmcase(NEG_D) R[ip->a].setDouble(-R[ip->b].d); vmbreak;
+            vmcase(NOT_L) { uint8_t t = R[ip->b].tag; R[ip->a].setInt(~R[ip->b].i, t == T_BYTE ? uint8_t(T_INT) : t); if (t == T_BYTE) R[ip->a].i &= 0xFF, R[ip->a].tag = T_BYTE; break; }
+            vmcase(AND_L) vmcase(OR_L) vmcase(XOR_L) {
+                int32_t x = R[ip->b].i, y = R[ip->c].i;
+                uint8_t t = std::max(R[ip->b].tag, R[ip->c].tag);
+                R[ip->a].setInt(ip->op == OP_AND_L ? (x & y) : ip->op == OP_OR_L ? (x | y) : (x ^ y), t);
                 break;
             }
-            case OP_EQ_L: setBoolReg(R[i.a], R[i.b].i == R[i.c].i); break;
-            case OP_NE_L: setBoolReg(R[i.a], R[i.b].i != R[i.c].i); break;
-            case OP_LT_L: setBoolReg(R[i.a], R[i.b].i < R[i.c].i); break;
-            case OP_LE_L: setBoolReg(R[i.a], R[i.b].i <= R[i.c].i); break;
-            case OP_GT_L: setBoolReg(R[i.a], R[i.b].i > R[i.c].i); break;
-            case OP_GE_L: setBoolReg(R[i.a], R[i.b].i >= R[i.c].i); break;
-            case OP_EQ_D: setBoolReg(R[i.a], R[i.b].d == R[i.c].d); break;
-            case OP_NE_D: setBoolReg(R[i.a], R[i.b].d != R[i.c].d); break;
-            case OP_LT_D: setBoolReg(R[i.a], R[i.b].d < R[i.c].d); break;
-            case OP_LE_D: setBoolReg(R[i.a], R[i.b].d <= R[i.c].d); break;
-            case OP_GT_D: setBoolReg(R[i.a], R[i.b].d > R[i.c].d); break;
-            case OP_GE_D: setBoolReg(R[i.a], R[i.b].d >= R[i.c].d); break;
-            case OP_EQ_S:
-                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() == R[i.c].s());
-                else R[i.a] = genericArith(TK_EQ, R[i.b], R[i.c]);
-                break;
-            case OP_NE_S:
-                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() != R[i.c].s());
-                else R[i.a] = genericArith(TK_NE, R[i.b], R[i.c]);
-                break;
-            case OP_LT_S:
-                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() < R[i.c].s());
-                else R[i.a] = genericArith(TK_LT, R[i.b], R[i.c]);
-                break;
-            case OP_LE_S:
-                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() <= R[i.c].s());
-                else R[i.a] = genericArith(TK_LE, R[i.b], R[i.c]);
-                break;
-            case OP_GT_S:
-                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() > R[i.c].s());
-                else R[i.a] = genericArith(TK_GT, R[i.b], R[i.c]);
-                break;
-            case OP_GE_S:
-                if (bothStrings(R[i.b], R[i.c])) setBoolReg(R[i.a], R[i.b].s() >= R[i.c].s());
-                else R[i.a] = genericArith(TK_GE, R[i.b], R[i.c]);
-                break;
-            case OP_CONCAT: {
+            vmcase(EQ_L) setBoolReg(R[ip->a], R[ip->b].i == R[ip->c].i); vmbreak;
+            vmcase(NE_L) setBoolReg(R[ip->a], R[ip->b].i != R[ip->c].i); vmbreak;
+            vmcase(LT_L) setBoolReg(R[ip->a], R[ip->b].i < R[ip->c].i); vmbreak;
+            vmcase(LE_L) setBoolReg(R[ip->a], R[ip->b].i <= R[ip->c].i); vmbreak;
+            vmcase(GT_L) setBoolReg(R[ip->a], R[ip->b].i > R[ip->c].i); vmbreak;
+            vmcase(GE_L) setBoolReg(R[ip->a], R[ip->b].i >= R[ip->c].i); vmbreak;
+            vmcase(EQ_D) setBoolReg(R[ip->a], R[ip->b].d == R[ip->c].d); vmbreak;
+            vmcase(NE_D) setBoolReg(R[ip->a], R[ip->b].d != R[ip->c].d); vmbreak;
+            vmcase(LT_D) setBoolReg(R[ip->a], R[ip->b].d < R[ip->c].d); vmbreak;
+            vmcase(LE_D) setBoolReg(R[ip->a], R[ip->b].d <= R[ip->c].d); vmbreak;
+            vmcase(GT_D) setBoolReg(R[ip->a], R[ip->b].d > R[ip->c].d); vmbreak;
+            vmcase(GE_D) setBoolReg(R[ip->a], R[ip->b].d >= R[ip->c].d); vmbreak;
+            vmcase(EQ_S)
+                if (bothStrings(R[ip->b], R[ip->c])) setBoolReg(R[ip->a], R[ip->b].s() == R[ip->c].s());
+                else R[ip->a] = genericArith(TK_EQ, R[ip->b], R[ip->c]);
+                vmbreak;
+            vmcase(NE_S)
+                if (bothStrings(R[ip->b], R[ip->c])) setBoolReg(R[ip->a], R[ip->b].s() != R[ip->c].s());
+                else R[ip->a] = genericArith(TK_NE, R[ip->b], R[ip->c]);
+                vmbreak;
+            vmcase(LT_S)
+                if (bothStrings(R[ip->b], R[ip->c])) setBoolReg(R[ip->a], R[ip->b].s() < R[ip->c].s());
+                else R[ip->a] = genericArith(TK_LT, R[ip->b], R[ip->c]);
+                vmbreak;
+            vmcase(LE_S)
+                if (bothStrings(R[ip->b], R[ip->c])) setBoolReg(R[ip->a], R[ip->b].s() <= R[ip->c].s());
+                else R[ip->a] = genericArith(TK_LE, R[ip->b], R[ip->c]);
+                vmbreak;
+            vmcase(GT_S)
+                if (bothStrings(R[ip->b], R[ip->c])) setBoolReg(R[ip->a], R[ip->b].s() > R[ip->c].s());
+                else R[ip->a] = genericArith(TK_GT, R[ip->b], R[ip->c]);
+                vmbreak;
+            vmcase(GE_S)
+                if (bothStrings(R[ip->b], R[ip->c])) setBoolReg(R[ip->a], R[ip->b].s() >= R[ip->c].s());
+                else R[ip->a] = genericArith(TK_GE, R[ip->b], R[ip->c]);
+                vmbreak;
+            vmcase(CONCAT) {
                 // A GoTo into a block can skip what set these registers:
                 // check before trusting a string.
-                if (!bothStrings(R[i.b], R[i.c])) {
-                    R[i.a] = genericArith(TK_AMP, R[i.b], R[i.c]);
-                    break;
+                if (!bothStrings(R[ip->b], R[ip->c])) {
+                    R[ip->a] = genericArith(TK_AMP, R[ip->b], R[ip->c]);
+                    vmbreak;
                 }
-                const std::string& x = R[i.b].s();
-                const std::string& y = R[i.c].s();
+                const std::string& x = R[ip->b].s();
+                const std::string& y = R[ip->c].s();
                 if (x.size() + y.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
                 std::string z;
                 z.reserve(x.size() + y.size());
                 z.append(x).append(y);
-                R[i.a] = makeString(std::move(z));
-                break;
+                R[ip->a] = makeString(std::move(z));
+                break; // not vmbreak: leaving the scope of z runs its destructor
             }
-            case OP_APPEND: {
-                Value& t = R[i.a];
-                if (R[i.b].tag != T_STRING) R[i.b] = makeString(toStr(R[i.b]));
-                const std::string& y = R[i.b].s();
+            vmcase(APPEND) {
+                Value& t = R[ip->a];
+                if (R[ip->b].tag != T_STRING) R[ip->b] = makeString(toStr(R[ip->b]));
+                const std::string& y = R[ip->b].s();
                 if (t.tag != T_STRING) t = makeString(toStr(t));
                 if (t.s().size() + y.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
                 if (t.o->rc == 1) {
@@ -607,197 +663,232 @@ static bool runLoop(State& S, int entry)
                     z.append(t.s()).append(y);
                     t = makeString(std::move(z));
                 }
-                break;
+                vmbreak;
             }
-            case OP_GADD: R[i.a] = genericArith(TK_PLUS, R[i.b], R[i.c]); break;
-            case OP_GSUB: R[i.a] = genericArith(TK_MINUS, R[i.b], R[i.c]); break;
-            case OP_GMUL: R[i.a] = genericArith(TK_STAR, R[i.b], R[i.c]); break;
-            case OP_GDIV: R[i.a] = genericArith(TK_SLASH, R[i.b], R[i.c]); break;
-            case OP_GIDIV: R[i.a] = genericArith(TK_BSLASH, R[i.b], R[i.c]); break;
-            case OP_GMOD: R[i.a] = genericArith(TK_MOD, R[i.b], R[i.c]); break;
-            case OP_GPOW: R[i.a] = genericArith(TK_CARET, R[i.b], R[i.c]); break;
-            case OP_GNEG: {
+            vmcase(GADD) R[ip->a] = genericArith(TK_PLUS, R[ip->b], R[ip->c]); break;
+            vmcase(GSUB) R[ip->a] = genericArith(TK_MINUS, R[ip->b], R[ip->c]); break;
+            vmcase(GMUL) R[ip->a] = genericArith(TK_STAR, R[ip->b], R[ip->c]); break;
+            vmcase(GDIV) R[ip->a] = genericArith(TK_SLASH, R[ip->b], R[ip->c]); break;
+            vmcase(GIDIV) R[ip->a] = genericArith(TK_BSLASH, R[ip->b], R[ip->c]); break;
+            vmcase(GMOD) R[ip->a] = genericArith(TK_MOD, R[ip->b], R[ip->c]); break;
+            vmcase(GPOW) R[ip->a] = genericArith(TK_CARET, R[ip->b], R[ip->c]); break;
+            vmcase(GNEG) {
                 Value zero;
                 zero.setInt(0, T_INT);
-                R[i.a] = genericArith(TK_MINUS, zero, R[i.b]);
+                R[ip->a] = genericArith(TK_MINUS, zero, R[ip->b]);
                 break;
             }
-            case OP_GCONCAT: R[i.a] = concatValues(R[i.b], R[i.c], S.opt.memoryLimit); break;
-            case OP_GEQ: R[i.a] = genericArith(TK_EQ, R[i.b], R[i.c]); break;
-            case OP_GNE: R[i.a] = genericArith(TK_NE, R[i.b], R[i.c]); break;
-            case OP_GLT: R[i.a] = genericArith(TK_LT, R[i.b], R[i.c]); break;
-            case OP_GLE: R[i.a] = genericArith(TK_LE, R[i.b], R[i.c]); break;
-            case OP_GGT: R[i.a] = genericArith(TK_GT, R[i.b], R[i.c]); break;
-            case OP_GGE: R[i.a] = genericArith(TK_GE, R[i.b], R[i.c]); break;
-            case OP_GAND: R[i.a] = genericArith(TK_AND, R[i.b], R[i.c]); break;
-            case OP_GOR: R[i.a] = genericArith(TK_OR, R[i.b], R[i.c]); break;
-            case OP_GXOR: R[i.a] = genericArith(TK_XOR, R[i.b], R[i.c]); break;
-            case OP_GEQV: R[i.a] = genericArith(TK_EQV, R[i.b], R[i.c]); break;
-            case OP_GIMP: R[i.a] = genericArith(TK_IMP, R[i.b], R[i.c]); break;
-            case OP_GNOT: R[i.a] = genericArith(TK_NOT, R[i.b], R[i.b]); break;
-            case OP_GLIKE: R[i.a] = genericArith(TK_LIKE, R[i.b], R[i.c]); break;
-            case OP_JMP: {
-                const Instr* t = code + i.b;
+            vmcase(GCONCAT) R[ip->a] = concatValues(R[ip->b], R[ip->c], S.opt.memoryLimit); break;
+            vmcase(GEQ) R[ip->a] = genericArith(TK_EQ, R[ip->b], R[ip->c]); break;
+            vmcase(GNE) R[ip->a] = genericArith(TK_NE, R[ip->b], R[ip->c]); break;
+            vmcase(GLT) R[ip->a] = genericArith(TK_LT, R[ip->b], R[ip->c]); break;
+            vmcase(GLE) R[ip->a] = genericArith(TK_LE, R[ip->b], R[ip->c]); break;
+            vmcase(GGT) R[ip->a] = genericArith(TK_GT, R[ip->b], R[ip->c]); break;
+            vmcase(GGE) R[ip->a] = genericArith(TK_GE, R[ip->b], R[ip->c]); break;
+            vmcase(GAND) R[ip->a] = genericArith(TK_AND, R[ip->b], R[ip->c]); break;
+            vmcase(GOR) R[ip->a] = genericArith(TK_OR, R[ip->b], R[ip->c]); break;
+            vmcase(GXOR) R[ip->a] = genericArith(TK_XOR, R[ip->b], R[ip->c]); break;
+            vmcase(GEQV) R[ip->a] = genericArith(TK_EQV, R[ip->b], R[ip->c]); break;
+            vmcase(GIMP) R[ip->a] = genericArith(TK_IMP, R[ip->b], R[ip->c]); break;
+            vmcase(GNOT) R[ip->a] = genericArith(TK_NOT, R[ip->b], R[ip->b]); break;
+            vmcase(GLIKE) R[ip->a] = genericArith(TK_LIKE, R[ip->b], R[ip->c]); break;
+            vmcase(JMP) {
+                const Instr* t = code + ip->b;
                 if (t < pc) BACKJUMP(t);
                 pc = t;
-                break;
+                vmbreak;
             }
-            case OP_JMPT:
-                if (truth(R[i.a])) {
-                    const Instr* t = code + i.b;
+            vmcase(JMPT)
+                if (truth(R[ip->a])) {
+                    const Instr* t = code + ip->b;
                     if (t < pc) BACKJUMP(t);
                     pc = t;
                 }
-                break;
-            case OP_JMPF:
-                if (!truth(R[i.a])) {
-                    const Instr* t = code + i.b;
+                vmbreak;
+            vmcase(JMPF)
+                if (!truth(R[ip->a])) {
+                    const Instr* t = code + ip->b;
                     if (t < pc) BACKJUMP(t);
                     pc = t;
                 }
-                break;
-            case OP_FORPREP_L: {
-                int32_t v = R[i.a].i, lim = R[i.c].i, step = R[i.c + 1].i;
-                if (step >= 0 ? v > lim : v < lim) pc = code + i.b;
-                break;
+                vmbreak;
+            vmcase(FORPREP_L) {
+                int32_t v = R[ip->a].i, lim = R[ip->c].i, step = R[ip->c + 1].i;
+                if (step >= 0 ? v > lim : v < lim) pc = code + ip->b;
+                vmbreak;
             }
-            case OP_FORLOOP_L: {
-                Value& var = R[i.a];
-                int32_t step = R[i.c + 1].i, lim = R[i.c].i;
+            vmcase(FORLOOP_L) {
+                Value& var = R[ip->a];
+                const int32_t step = R[ip->c + 1].i;
                 int32_t v;
-                if (var.tag == T_LONG) {
-                    if (__builtin_add_overflow(var.i, step, &v)) raiseError(ERR_OVERFLOW);
-                } else {
-                    int64_t w = int64_t(var.i) + step;
-                    bool fits = var.tag == T_BYTE ? (w >= 0 && w <= 255) : (w >= -32768 && w <= 32767);
-                    if (!fits) raiseError(ERR_OVERFLOW);
-                    v = int32_t(w);
-                }
+                if (__builtin_add_overflow(var.i, step, &v)) raiseError(ERR_OVERFLOW);
                 var.i = v;
-                if (step >= 0 ? v <= lim : v >= lim) {
-                    const Instr* t = code + i.b;
+                if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
+                    const Instr* t = ip + ip->b;
                     BACKJUMP(t);
                     pc = t;
                 }
-                break;
+                vmbreak;
             }
-            case OP_FORPREP_D: {
-                double v = R[i.a].d, lim = R[i.c].d, step = R[i.c + 1].d;
-                if (step >= 0 ? v > lim : v < lim) pc = code + i.b;
-                break;
+            vmcase(FORINC_L) {
+                Value& var = R[ip->a];
+                if (var.i == INT32_MAX) raiseError(ERR_OVERFLOW);
+                const int32_t v = var.i + 1;
+                var.i = v;
+                if (v <= R[ip->c].i) {
+                    const Instr* t = ip + ip->b;
+                    BACKJUMP(t);
+                    pc = t;
+                }
+                vmbreak;
             }
-            case OP_FORLOOP_D: {
-                Value& var = R[i.a];
-                double step = R[i.c + 1].d;
+            vmcase(FORLOOP_I) {
+                Value& var = R[ip->a];
+                const int32_t step = R[ip->c + 1].i;
+                const int64_t w = int64_t(var.i) + step;
+                if (var.tag == T_BYTE ? (w < 0 || w > 255) : (w < -32768 || w > 32767)) raiseError(ERR_OVERFLOW);
+                const int32_t v = int32_t(w);
+                var.i = v;
+                if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
+                    const Instr* t = ip + ip->b;
+                    BACKJUMP(t);
+                    pc = t;
+                }
+                vmbreak;
+            }
+            vmcase(FORPREP_D) {
+                double v = R[ip->a].d, lim = R[ip->c].d, step = R[ip->c + 1].d;
+                if (step >= 0 ? v > lim : v < lim) pc = code + ip->b;
+                vmbreak;
+            }
+            vmcase(FORLOOP_D) {
+                Value& var = R[ip->a];
+                double step = R[ip->c + 1].d;
                 var.d += step;
-                if (step >= 0 ? var.d <= R[i.c].d : var.d >= R[i.c].d) {
-                    const Instr* t = code + i.b;
+                if (step >= 0 ? var.d <= R[ip->c].d : var.d >= R[ip->c].d) {
+                    const Instr* t = ip + ip->b;
                     BACKJUMP(t);
                     pc = t;
                 }
+                vmbreak;
+            }
+            vmcase(FEPREP) {
+                ArrObj* a = arrayOf(R[ip->a]);
+                R[ip->a + 1].setLong(0);
+                if (a->n == 0) pc = code + ip->b;
                 break;
             }
-            case OP_FEPREP: {
-                ArrObj* a = arrayOf(R[i.a]);
-                R[i.a + 1].setLong(0);
-                if (a->n == 0) pc = code + i.b;
-                break;
-            }
-            case OP_FENEXT: {
-                ArrObj* a = arrayOf(R[i.a]);
-                if (R[i.a + 1].tag != T_LONG) raiseError(ERR_ILLEGAL_CALL);
-                size_t k = size_t(R[i.a + 1].i);
+            vmcase(FENEXT) {
+                ArrObj* a = arrayOf(R[ip->a]);
+                if (R[ip->a + 1].tag != T_LONG) raiseError(ERR_ILLEGAL_CALL);
+                size_t k = size_t(R[ip->a + 1].i);
                 if (k >= a->n) {
-                    pc = code + i.b;
+                    pc = code + ip->b;
                     break;
                 }
-                if (a->isRaw()) R[i.c] = loadRaw(a->rawAt(k), a->et);
-                else R[i.c] = a->vals[k];
-                R[i.a + 1].i = int32_t(k + 1);
+                if (a->isRaw()) R[ip->c] = loadRaw(a->rawAt(k), a->et);
+                else R[ip->c] = a->vals[k];
+                R[ip->a + 1].i = int32_t(k + 1);
                 break;
             }
-            case OP_CALL: {
-                Proc* p = S.procs[size_t(i.b)].get();
-                Value* nb = R + i.a;
-                if (S.nframes >= S.opt.maxCallDepth || S.nframes + 1 >= int(S.frames.size()) || nb + p->nregs + 1 > stackEnd)
-                    raiseError(ERR_STACK);
+            vmcase(CALL) {
+                Proc* p = S.procs[size_t(ip->b)].get();
+                Value* nb = R + ip->a;
+                if (S.nframes >= callLimit || nb + p->nregs + 1 > stackEnd) raiseError(ERR_STACK);
                 f->pc = pc;
                 BACKJUMP(pc - 1);
                 Frame& nf = S.frames[size_t(S.nframes++)];
-                nf = Frame{};
-                nf.proc = p;
-                nf.base = nb;
-                nf.pc = p->code.data();
+                code = p->code.data();
+                // the step mode stops at the Sub line first; otherwise the
+                // call starts at the initialisation of the locals, or sets
+                // them here when they are all numbers 0 or Empty
+                if (STEP) {
+                    pc = code;
+                } else if (p->zeroInitOnly) {
+                    for (const auto& [reg, tag] : p->zeroInits) {
+                        Value& r = nb[reg];
+                        if (isHeapTag(r.tag)) r.release();
+                        r.d = 0;
+                        r.tag = tag;
+                    }
+                    pc = code + 1;
+                } else {
+                    pc = code + p->entry;
+                }
+                nf = Frame{p, nb, pc}; // every other field as a new frame has it
                 f = &nf;
                 R = nb;
                 K = p->consts.data();
-                code = p->code.data();
-                pc = code;
                 S.top = nb + p->nregs;
-                break;
+                vmbreak;
             }
-            case OP_CALLN: {
+            vmcase(CALLN) {
                 f->pc = pc;
                 Value* savedTop = S.top;
-                S.top = R + i.a + std::max(i.c, 1) + 1;
+                S.top = R + ip->a + (ip->c > 1 ? ip->c : 1) + 1;
                 if (S.top < savedTop) S.top = savedTop;
-                const Native& nv = S.natives[size_t(i.b)];
+                const Native& nv = S.natives[size_t(ip->b)];
                 Value ret;
-                if (nv.fn) nv.fn(S, R + i.a, i.c, ret);
-                else callHost(nv, R + i.a, i.c, ret);
+                if (nv.fn) nv.fn(S, R + ip->a, ip->c, ret);
+                else callHost(nv, R + ip->a, ip->c, ret);
                 S.top = savedTop;
-                if (!S.pins.empty()) S.unpinFrom(R + i.a);
-                R[i.a] = std::move(ret);
+                if (!S.pins.empty()) S.unpinFrom(R + ip->a);
+                R[ip->a] = std::move(ret);
                 G = S.globals.data();
-                break;
+                break; // not vmbreak: leaving the scope of ret runs its destructor
             }
-            case OP_CALLD: {
+            vmcase(CALLD) {
                 BACKJUMP(pc - 1);
                 f->pc = pc;
                 Value* savedTop = S.top;
-                S.top = R + i.a + std::max(i.c, 1) + 1;
+                S.top = R + ip->a + (ip->c > 1 ? ip->c : 1) + 1;
                 if (S.top < savedTop) S.top = savedTop;
                 Value ret;
-                callDeclared(S, i.b, R + i.a, i.c, ret);
+                callDeclared(S, ip->b, R + ip->a, ip->c, ret);
                 S.top = savedTop;
-                if (!S.pins.empty()) S.unpinFrom(R + i.a);
-                R[i.a] = std::move(ret);
+                if (!S.pins.empty()) S.unpinFrom(R + ip->a);
+                R[ip->a] = std::move(ret);
                 G = S.globals.data();
-                break;
+                break; // not vmbreak: leaving the scope of ret runs its destructor
             }
-            case OP_RET: {
-                if (i.b) R[0] = std::move(R[i.a]);
-                for (int k = 1; k < f->proc->nregs; ++k) R[k].release();
+            vmcase(RET) {
+                if (f->inHandler) {
+                    // leaving a procedure from its error handler ends the error
+                    S.errNumber = 0;
+                    S.errDescription.clear();
+                }
+                if (ip->b) R[0] = std::move(R[ip->a]);
+                for (Value *r = R + 1, *e = R + f->proc->nregs; r < e; ++r)
+                    if (isHeapTag(r->tag)) r->release();
                 if (!S.pins.empty()) S.unpinFrom(R);
-                --S.nframes;
-                if (S.nframes <= entry) {
+                if (--S.nframes <= entry) {
                     S.top = R + 1;
                     return true;
                 }
-                f = &S.frames[size_t(S.nframes - 1)];
+                --f;
                 R = f->base;
                 pc = f->pc;
                 K = f->proc->consts.data();
                 code = f->proc->code.data();
                 S.top = R + f->proc->nregs;
-                break;
+                vmbreak;
             }
-            case OP_ONERR:
-                f->handlerMode = i.a;
-                f->handlerPc = i.b;
+            vmcase(ONERR)
+                f->handlerMode = ip->a;
+                f->handlerPc = ip->b;
                 S.errNumber = 0;
                 S.errDescription.clear();
                 S.errSource.clear();
                 break;
-            case OP_RESUME: {
+            vmcase(RESUME) {
                 if (!f->inHandler) raiseError(ERR_RESUME_WITHOUT_ERROR);
                 const auto& st = f->proc->stmtStarts;
                 int target;
-                if (i.a == 2) {
-                    target = i.b;
+                if (ip->a == 2) {
+                    target = ip->b;
                 } else {
                     auto it = std::upper_bound(st.begin(), st.end(), f->errPc);
-                    if (i.a == 0) target = it == st.begin() ? 0 : *(it - 1);
+                    if (ip->a == 0) target = it == st.begin() ? 0 : *(it - 1);
                     else target = it == st.end() ? int(f->proc->code.size()) - 1 : *it;
                 }
                 f->inHandler = false;
@@ -809,37 +900,37 @@ static bool runLoop(State& S, int entry)
                 pc = t;
                 break;
             }
-            case OP_RAISE: {
-                int32_t n = toLong(R[i.a]);
-                std::string d = i.b >= 0 ? toStr(R[i.b]) : standardErrorText(n);
+            vmcase(RAISE) {
+                int32_t n = toLong(R[ip->a]);
+                std::string d = ip->b >= 0 ? toStr(R[ip->b]) : standardErrorText(n);
                 // Err.Raise takes any number but 0 (vbObjectError + n is negative);
                 // the Error statement the numbers of BASIC's own errors
-                if (n == 0 || (i.c == 0 && (n < 0 || n > 65535))) raiseError(ERR_ILLEGAL_CALL);
-                throw RuntimeError{n, std::move(d), i.c > 0 ? toStr(R[i.c - 1]) : std::string()};
+                if (n == 0 || (ip->c == 0 && (n < 0 || n > 65535))) raiseError(ERR_ILLEGAL_CALL);
+                throw RuntimeError{n, std::move(d), ip->c > 0 ? toStr(R[ip->c - 1]) : std::string()};
             }
-            case OP_ERRGET:
-                switch (i.b) {
-                case 0: R[i.a].setLong(S.errNumber); break;
-                case 1: R[i.a] = makeString(S.errDescription); break;
-                case 2: R[i.a] = makeString(S.errSource); break;
-                default: R[i.a].setLong(S.errLine); break;
+            vmcase(ERRGET)
+                switch (ip->b) {
+                case 0: R[ip->a].setLong(S.errNumber); break;
+                case 1: R[ip->a] = makeString(S.errDescription); break;
+                case 2: R[ip->a] = makeString(S.errSource); break;
+                default: R[ip->a].setLong(S.errLine); break;
                 }
                 break;
-            case OP_ERRCLEAR:
+            vmcase(ERRCLEAR)
                 S.errNumber = 0;
                 S.errDescription.clear();
                 S.errSource.clear();
                 break;
-            case OP_PRINT:
+            vmcase(PRINT)
                 f->pc = pc;
-                printTo(S, i.b < 0 ? -1 : toLong(R[i.b]), i.c, R[i.a]);
+                printTo(S, ip->b < 0 ? -1 : toLong(R[ip->b]), ip->c, R[ip->a]);
                 break;
-            case OP_END:
+            vmcase(END)
                 throw StopSignal{Status::Stopped};
-            case OP_CHECKTYPE:
-                arrayOf(R[i.a]);
+            vmcase(CHECKTYPE)
+                arrayOf(R[ip->a]);
                 break;
-            case OP_COUNT:
+            vmcase(COUNT)
                 raiseError(ERR_ILLEGAL_CALL, "Bad instruction");
             }
         }
@@ -848,6 +939,8 @@ static bool runLoop(State& S, int entry)
         throw;
     }
 #undef BACKJUMP
+#undef vmcase
+#undef vmbreak
 }
 
 // Finds the handler for an error: in the failing frame or, going out, in

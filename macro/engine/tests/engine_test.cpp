@@ -307,6 +307,27 @@ TEST(BasicControl, instructionLimitEndsAnEndlessLoop)
     EXPECT_NE(h.engine.lastError().message.find("Instruction limit"), std::string::npos);
 }
 
+// Every kind of loop counts against the limit: For loops over Long,
+// Integer and Double counters with and without Step, and a loop of calls.
+TEST(BasicControl, instructionLimitEndsEveryKindOfLongLoop)
+{
+    const char* programs[] = {
+        "Sub Main()\n Dim i As Long\n For i = 1 To 2000000000\n Next\nEnd Sub\n",
+        "Sub Main()\n Dim i As Long\n For i = 2000000000 To 1 Step -1\n Next\nEnd Sub\n",
+        "Sub Main()\n Dim i As Integer, k As Long\n Do\n  For i = 1 To 30000\n  Next\n Loop\nEnd Sub\n",
+        "Sub Main()\n Dim d As Double\n For d = 0 To 1E+300 Step 0.5\n Next\nEnd Sub\n",
+        ("Function F(ByVal x As Long) As Long\n F = x + 1\nEnd Function\n"
+         "Sub Main()\n Dim i As Long, s As Long\n For i = 1 To 2000000000\n  s = F(0)\n Next\nEnd Sub\n"),
+    };
+    for (const char* text : programs) {
+        vtbeng::Options opt;
+        opt.instructionLimit = 100000;
+        Host h(opt);
+        ASSERT_EQ(h.load("m", text), Status::Ok) << text;
+        EXPECT_EQ(h.engine.run("Main"), Status::Limit) << text;
+    }
+}
+
 TEST(BasicControl, timeLimitEndsAnEndlessRecursionFreeLoop)
 {
     vtbeng::Options opt;

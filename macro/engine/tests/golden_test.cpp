@@ -1,9 +1,10 @@
 // Golden scripts: each tests/basic/NAME.bas runs its Sub Main and must
 // print exactly tests/basic/NAME.out.  An uncaught error is printed as
 // "ERROR module(line): message" and is part of the expected output.
-// A missing .out fails; the actual output is written beside the build
-// (engine-golden/NAME.actual) for a person to compare and, when right, to
-// copy over the .out.
+// The .out files are written by hand from the language's rules.  A missing
+// .out fails; the actual output is written beside the build
+// (engine-golden/NAME.actual) for a person to compare with the rules, never
+// to copy over the .out.
 #include "bapi.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,8 @@ TEST_P(Golden, printsItsExpectedOutput)
         out += "ERROR " + engine.lastError().text() + "\n";
     }
     const fs::path expected = dir / (name + ".out");
-    fs::path actualDir = fs::current_path() / "engine-golden";
+    // beside the build, wherever the test runs from: never into the sources
+    fs::path actualDir = fs::path(VTBENG_MODULE_DIR) / "engine-golden";
     fs::create_directories(actualDir);
     std::ofstream(actualDir / (name + ".actual"), std::ios::binary) << out;
     ASSERT_TRUE(fs::exists(expected)) << "missing golden " << expected << "; actual output in " << (actualDir / (name + ".actual"));

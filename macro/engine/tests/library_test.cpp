@@ -127,8 +127,12 @@ INSTANTIATE_TEST_SUITE_P(EmptyNullNothing, Library, ::testing::Values(
          "Print Err.Number\n"
          "Err.Clear\n"
          "s = CStr(v)\n"
+         "Print Err.Number\n"
+         "Err.Clear\n"
+         "Dim c As Currency\n"
+         "c = v\n"
          "Print Err.Number",
-         " 94 Invalid use of Null\n 94 \n 94 \n 94 \n"},
+         " 94 Invalid use of Null\n 94 \n 94 \n 94 \n 94 \n"},
     Case{"null_to_a_long_stops_at_its_line",
          "Dim i As Long\n"
          "i = Null",
@@ -371,6 +375,10 @@ INSTANTIATE_TEST_SUITE_P(Strings, Library, ::testing::Values(
          "Replace(\"abc\", \"b\", \"-\", 5); \"][\"; Replace(\"\", \"a\", \"b\"); \"][\"; Replace(\"abc\", \"b\", \"-\", 1, 0); "
          "\"][\"; Replace(\"aaa\", \"aa\", \"b\"); \"]\"",
          "a-b-c\nb-c-\na-b-cX\na-b-c\naXb-c\nbx\n[abc][ac][][][abc][ba]\n"},
+    Case{"val_of_a_number_too_large_is_an_overflow",
+         "Print Val(\"1e-400\")\n"
+         "Print Val(\"1e400\")",
+         " 0 \nERROR 3: Overflow\n"},
     Case{"replace_with_a_bad_start_is_an_invalid_call",
          "Print Replace(\"abc\", \"b\", \"-\", 0)",
          "ERROR 2: Invalid procedure call or argument\n"},
@@ -394,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(Strings, Library, ::testing::Values(
     caseName);
 
 // A German locale writes "1,5" from printf and reads "1.5" as 1 with
-// strtod: Write #, Input #, Str and Val keep the '.' whatever the locale.
+// strtod: number literals, Write #, Input #, Str, Val and Format keep the
+// '.' whatever the locale.
 TEST(LibraryLocale, numbersKeepThePointInACommaLocale)
 {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
@@ -411,9 +420,9 @@ TEST(LibraryLocale, numbersKeepThePointInACommaLocale)
                                 "Open ScratchFile For Input As #f\n"
                                 "Input #f, a, b\n"
                                 "Close #f\n"
-                                "Print line; \"|\"; a + b; \"|\"; Str(3.5); \"|\"; Val(\"2.75\")");
+                                "Print line; \"|\"; a + b; \"|\"; Str(3.5); \"|\"; Val(\"2.75\"); \"|\"; Format(1234.5, \"#,##0.00\")");
     std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_EQ(out, "1.5,-0.25| 1.25 | 3.5| 2.75 \n");
+    EXPECT_EQ(out, "1.5,-0.25| 1.25 | 3.5| 2.75 |1,234.50\n");
 }
 
 } // namespace

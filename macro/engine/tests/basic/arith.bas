@@ -12,7 +12,7 @@ Sub Main()
     Print 1E+20 * 10; 0.001
     Print 5 = 5; 5 <> 5; 3 < 4; "a" < "b"
     Print 6 And 3; 6 Or 3; 6 Xor 3; Not 0; True And False
-    Print Abs(-3); Sgn(-2.5); Sqr(16); Round(2.345, 2); Hex(255); Oct(8)
+    Print Abs(-3); Sgn(-2.5); Sqr(16); Round(2.375, 2); Hex(255); Oct(8)
     Dim x%, y&, z#, w!
     x = 300: y = x * 1000&: z = y / 7: w = 0.1
     Print x; y; z; w

@@ -79,16 +79,22 @@ Sub Main()
     Get #1, , s2
     Get #1, 12, v2
     Print "["; f2; "] ["; s2; "]"; v2; TypeName(v2)
-    ' a Variant without a value has no size to read
+    ' a Variant reads the type its bytes begin with
     Dim e As Variant
-    On Error Resume Next
-    Get #1, 1, e
-    Print "empty Variant error"; Err.Number
-    Err.Clear
-    Dim cell(1) As Variant
-    Get #1, 1, cell
-    Print "Variant array error"; Err.Number
-    On Error GoTo 0
+    Get #1, 12, e
+    Print "Variant"; e; TypeName(e)
+    Close #1
+    ' Variant elements carry their type, strings their length
+    Kill path
+    Dim cell(1) As Variant, back(1) As Variant
+    cell(0) = 5: cell(1) = "hi"
+    Open path For Binary As #1
+    Put #1, , cell
+    Close #1
+    Print Dump(path)
+    Open path For Binary As #1
+    Get #1, , back
+    Print back(0); TypeName(back(0)); " "; back(1); TypeName(back(1))
     Close #1
 
     ' records and arrays

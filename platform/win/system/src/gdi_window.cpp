@@ -91,7 +91,14 @@ public:
         , m_surface(std::move(s))
     {
     }
-    Surface* surface() override { return m_surface.get(); }
+    Surface* surface() override
+    {
+        // A screen context made only to measure text never needs the
+        // screen's pixels: they are made at the first drawing.
+        if (!m_surface)
+            m_surface = surfaceFor(hwnd);
+        return m_surface.get();
+    }
     int deviceCaps(int index) const override { return screenCaps(index); }
     int dpiY() const override { return 96; }
     std::optional<QRegion> systemClip() const override { return m_paintClip; }
@@ -163,8 +170,8 @@ std::shared_ptr<Surface> makeScreenSurface(int width, int height)
 
 HDC createWindowDc(HWND hwnd)
 {
-    if (!hwnd)
-        hwnd = GetDesktopWindow();
+    if (!hwnd || hwnd == GetDesktopWindow())
+        return addHandle<HDC>(std::make_unique<WindowDc>(GetDesktopWindow(), nullptr));
     auto s = surfaceFor(hwnd);
     if (!s)
         return nullptr;

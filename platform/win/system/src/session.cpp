@@ -204,7 +204,11 @@ Db database()
         chmod(path.c_str(), 0600);
         sqlite3_busy_timeout(db, 10000);
         exec(db, "PRAGMA journal_mode=WAL;");
-        exec(db, "PRAGMA synchronous=NORMAL;");
+        // What the session holds lives only as long as its processes (the
+        // runtime folder does not outlive a restart), so it is never
+        // flushed to the disk: a process that dies loses nothing of it,
+        // and only a machine that stops would, which ends the session too.
+        exec(db, "PRAGMA synchronous=OFF;");
         if (!exec(db, kSchema)) {
             sqlite3_close(db);
             return result;
