@@ -17,6 +17,8 @@ const VtStringEntry kStrings[] = {
     {IDS_PARAMS_ONLY_ABOVE, "Only the parameters up to that number are processed."},
     {IDS_PARAMS_OVERFLOW, " - parameter overflow"},
     {IDS_NOT_ENOUGH_MEMORY, "There is not enough memory to run %s."},
+    {IDS_SUBSAMPLED_TITLE, "%s sub-sampling"},
+    {IDS_DELETE_FRAMES, "Delete frames"},
     {IDS_WELCOME, "Welcome to"},
     {IDS_LOW_COLOURS_1, "The display shows too few colours."},
     {IDS_LOW_COLOURS_2, "256 colours or more are recommended"},

@@ -628,7 +628,6 @@ const RequestEntry kImageWindowRequests[] = {
     {REQ_COPY_IMAGE, &handleCopyPaste},
     {REQ_BEGIN_PASTE, &handleCopyPaste},
     {REQ_CANCEL_PASTE, &handleCopyPaste},
-    {REQ_PASTE_PARAMS, &handleCopyPaste},
     {REQ_ZOOM_MENU, &handleZoomMenu},
     {REQ_ZOOM_COMMAND, &handleZoomCommand},
     {REQ_IMAGE_FROM_BITMAP, &handleImageFromBitmap},

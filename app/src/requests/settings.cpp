@@ -92,6 +92,25 @@ LRESULT handleSetTileOptions(const RequestContext& /*ctx*/, WPARAM /*code*/, LPA
     return setTileOptions(lParam);
 }
 
+// The paste options as five 32-bit values: operation (0 read, 1 write),
+// blend preview, blend apply, source percent, apply type.  They are the
+// options the next paste uses (the overlay options are their own).
+LRESULT handlePasteParams(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    if (lParam <= 0)
+        return 0;
+    auto* record = reinterpret_cast<int32_t*>(lParam);
+    PasteOptions& options = programSettings().pasteOptions;
+    int32_t* fields[] = {&options.blendPreview, &options.blendApply, &options.sourcePercent, &options.applyType};
+    for (int i = 0; i < 4; ++i) {
+        if (record[0] != 0)
+            *fields[i] = record[i + 1];
+        else
+            record[i + 1] = *fields[i];
+    }
+    return 0;
+}
+
 LRESULT handleGetVersion(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     CopyRequestText(lParam, APP_VERSION_TEXT, sizeof APP_VERSION_TEXT);
@@ -210,6 +229,7 @@ const RequestEntry kSettingRequests[] = {
     {REQ_UNDO_ENABLED, &handleUndoEnabled},
     {REQ_SET_NO_RECENT, &handleSetNoRecent},
     {REQ_NEXT_UNTITLED_NAME, &handleNextUntitledName},
+    {REQ_PASTE_PARAMS, &handlePasteParams},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ui/macrocmd.h"
 
 #include "app.h"
+#include "corcnv.h"
 #include "corimg.h"
 #include "macromsg.h"
 #include "model/aoistate.h"
@@ -11,10 +12,13 @@
 #include "model/menu.h"
 #include "model/toolmod.h"
 #include "model/undo.h"
+#include "toolevent.h"
 #include "ui/output.h"
+#include "ui/statusbar.h"
 #include "ui/state.h"
 #include "ui/toolbar.h"
 #include "progress.h"
+#include "strings_app.h"
 #include "requests/state.h"
 #include "ksgrid32.h"
 #include "opxhst.h"
@@ -24,10 +28,14 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/display.h"
+#include "vtutil/imageprops.h"
 #include "vtutil32.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -90,6 +98,201 @@ LRESULT createImage(const Args& a)
         }
     const std::string name = NextUntitledName(nullptr, nullptr);
     return documentIdOf(OpenImageWindow(nullptr, image, name.c_str(), 0));
+}
+
+// The image window of a document id; DOCSEL_ACTIVE (-3) is the active one.
+HWND documentWindow(HWND active, int doc)
+{
+    constexpr int kActiveDocument = -3;
+    if (doc == kActiveDocument)
+        return active;
+    HWND view = nullptr;
+    return FindWindowByDocId(&view, static_cast<int16_t>(doc)) ? view : nullptr;
+}
+
+// VtWsGetName (doc, name, mode): mode 0 the window's name, 1 the file the
+// image was read from or saved to (empty for an image never saved).  The
+// name buffer holds kNameRoom bytes.
+LRESULT documentName(HWND active, const Args& a)
+{
+    constexpr size_t kNameRoom = 4096;
+    char* out = reinterpret_cast<char*>(a.at(1));
+    const int mode = a.i16(2);
+    if (!out || (mode != 0 && mode != 1))
+        return kBadArgument;
+    HWND view = documentWindow(active, a.i16(0));
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    if (!record)
+        return kNoImage;
+    std::string name;
+    if (mode == 0) {
+        name = record->title;
+    } else {
+        char file[COR_MAX_PATH + 1] = "";
+        if (CorImgControl(record->image, COR_CTL_FILE_NAME, 0, 0, file) >= 0) {
+            file[COR_MAX_PATH] = '\0';
+            name = file;
+        }
+    }
+    const size_t n = std::min(name.size(), kNameRoom - 1);
+    std::memcpy(out, name.data(), n);
+    out[n] = '\0';
+    return 0;
+}
+
+// VtWsGetId (title, id): the document id of the window of that name.
+LRESULT documentIdByName(const Args& a)
+{
+    auto* out = reinterpret_cast<unsigned char*>(a.at(1));
+    int16_t id = -1;
+    if (!out || !a.text(0))
+        return kBadArgument;
+    if (!FindDocIdByName(&id, a.text(0)))
+        return kNoImage;
+    std::memcpy(out, &id, sizeof id);
+    return 0;
+}
+
+// VtWsSelectFrames (first, count): the working frame range of the active
+// sequence; first -1 switches it off and keeps it, count -1 reaches to the
+// last frame.  -8 for a range outside the frames.
+LRESULT selectFrames(HWND mainWindow, HWND active, const Args& a)
+{
+    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    if (!record)
+        return kNoImage;
+    const auto first = static_cast<int32_t>(a.at(0));
+    const auto count = static_cast<int32_t>(a.at(1));
+    constexpr LRESULT kRefused = -8;
+    COR_FRAME_RANGE range {};
+    LONG frames = 0;
+    if (CorImgControl(record->image, COR_CTL_FRAME_RANGE, 0, 0, &range) < 0
+        || CorImgControl(record->image, COR_CTL_FRAME_COUNT, 0, 0, &frames) < 0)
+        return kRefused;
+    if (first == -1) {
+        range.on = 0;
+    } else {
+        if (first < 0 || first >= frames || count < -1 || count == 0)
+            return kRefused;
+        range.first = first;
+        range.count = count == -1 ? frames - first : count;
+        range.on = 1;
+    }
+    if (CorImgControl(record->image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range) < 0)
+        return kRefused;
+    BroadcastToolEvent(mainWindow, 1, TE_SEQUENCE_UPDATE, 0, reinterpret_cast<LPARAM>(active));
+    UpdateStatusControls();
+    return 0;
+}
+
+int frameCountOf(int image)
+{
+    LONG frames = 0;
+    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames) < 0 ? 0 : static_cast<int>(frames);
+}
+
+// VtWsDeleteFrames (first, count): count -1 reaches to the last frame.
+// Deleting every frame closes the window; otherwise the frames move into an
+// image of their own that the frame undo keeps.  -8 for frames outside
+// the sequence.
+LRESULT deleteFrames(HWND active, const Args& a)
+{
+    constexpr LRESULT kRefused = -8;
+    ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    if (!record)
+        return kNoImage;
+    const int image = record->image;
+    const int frames = frameCountOf(image);
+    int first = static_cast<int32_t>(a.at(0));
+    int count = static_cast<int32_t>(a.at(1));
+    if (count == -1)
+        count = frames - first;
+    if (first < 0 || first >= frames || count <= 0 || count > frames - first)
+        return kRefused;
+    if (count == frames) {
+        HWND frame = FindFrameOfView(active);
+        PostMessage(frame ? frame : active, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    LONG type = 0;
+    WORD size[2] = {};
+    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, size) < 0)
+        return kRefused;
+    const int extracted = CorImgCreateEx(size[0], size[1], 0, static_cast<int>(type), 0);
+    if (extracted < 0)
+        return kRefused;
+    if (CorImgCopyFrames(extracted, image, first, count, -1) < 0) {
+        CorImgFree(extracted);
+        return kRefused;
+    }
+    const LONG remaining = frameCountOf(image);
+    COR_FRAME_RANGE all {0, remaining, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
+    CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    InvalidateRect(active, nullptr, FALSE);
+    RefreshSequenceWindow(active);
+    // The undo takes the extracted image (and frees it when frame undo is off).
+    SaveFrameUndo(record, 3, extracted, first, count, nullptr, LoadText(IDS_DELETE_FRAMES));
+    return 0;
+}
+
+// VtWsSubSampleFrames (start, interval): a new window with every
+// interval-th frame of the working range (of all frames while the range is
+// off), from the range's frame start on.  -8 for a start outside the range,
+// an interval below 2 or a range of fewer than 2 frames.
+LRESULT subSampleFrames(HWND active, const Args& a)
+{
+    constexpr LRESULT kRefused = -8;
+    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+    if (!record)
+        return kNoImage;
+    const int image = record->image;
+    COR_FRAME_RANGE range {};
+    CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range);
+    int runFirst = 0, runCount = frameCountOf(image);
+    if (range.on) {
+        runFirst = range.first;
+        runCount = range.count;
+    }
+    const int start = static_cast<int32_t>(a.at(0));
+    const int interval = static_cast<int32_t>(a.at(1));
+    if (runCount < 2 || start < 0 || start >= runCount || interval < 2)
+        return kRefused;
+    LONG type = 0;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    CORAREA source = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+    if (!source)
+        return kRefused;
+    int result = -1;
+    int taken = 0;
+    for (int f = runFirst + start; f < runFirst + runCount; f += interval, ++taken) {
+        const int one = CorCnvToTypeEx(source, static_cast<int>(type), f, 1, nullptr);
+        if (one < 0) {
+            taken = -1;
+            break;
+        }
+        if (result < 0) {
+            result = one;
+            KsCopyImageProperties(result, image, TRUE);
+        } else if (CorImgCopyFrames(result, one, 0, 1, -1) < 0) {
+            CorImgFree(one);
+            taken = -1;
+            break;
+        } else {
+            CorImgFree(one);
+        }
+        KsCopyFrameProperties(result, taken, image, f);
+    }
+    CorImgCloseArea(source);
+    if (taken < 0) {
+        if (result >= 0)
+            CorImgFree(result);
+        return kRefused;
+    }
+    CorImgControl(result, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    char title[IMAGEWIN_TITLE_MAX + 64];
+    std::snprintf(title, sizeof title, LoadText(IDS_SUBSAMPLED_TITLE), record->title);
+    return OpenImageWindow(nullptr, result, title, 0) ? 0 : kRefused;
 }
 
 // Area-of-interest commands of the active image window; after the shape
@@ -574,6 +777,34 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
         if (!active)
             return kNoImage;
         return zoom(active, a.i16(0));
+    case 23270: // VtWsRulerShow
+        if (!active)
+            return kNoImage;
+        SetRulersVisible(active, a.i16(0) != 0 ? 1 : 0);
+        return 0;
+    case 23271: { // VtWsRulerType: 0 cm, 1 inch, 2 pixels
+        ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
+        if (!record)
+            return kNoImage;
+        const int units = a.i16(0);
+        if (units < 0 || units > 2)
+            return kBadArgument;
+        if (record->rulerUnits != units) {
+            record->rulerUnits = units;
+            InvalidateRulers(active, 1);
+        }
+        return 0;
+    }
+    case 23150:
+        return documentIdByName(a);
+    case 23160:
+        return documentName(active, a);
+    case 23392:
+        return deleteFrames(active, a);
+    case 23394:
+        return selectFrames(mainWindow, active, a);
+    case 23395:
+        return subSampleFrames(active, a);
     case 23000: // VtWsChangeDescription
     case 23010: // VtWsChangeInfo
         if (!active)

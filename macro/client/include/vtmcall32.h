@@ -10,6 +10,8 @@
 #ifndef VTMCALL32_H
 #define VTMCALL32_H
 
+#include <stdint.h>
+
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
@@ -102,6 +104,17 @@ VT_EXPORT const char* LoadLibraryText(UINT id);
 
 /* Test hook: the next packet id that a request of this process takes. */
 VT_EXPORT void VtMcallSetNextPacketId(DWORD id);
+
+/* The macro host names the function that tells, while a macro calls a
+ * command, how many bytes the command may write from an address it got as
+ * an argument (-1: not known, as for a caller in C).  Every command that
+ * writes into the caller's memory asks it and answers -7, writing nothing,
+ * when its data does not fit. */
+typedef int64_t (*VtArgCapacityQuery)(const void* address);
+VT_EXPORT void VtMcallSetArgCapacityQuery(VtArgCapacityQuery query);
+/* The answer of that function for address (-1 when none is set): for the
+ * libraries a command hands its caller's buffers to. */
+VT_EXPORT int64_t VtMcallArgCapacity(const void* address);
 
 /* 1 when the main window was published; 0 when already initialised or the
  * shared memory could not be created or mapped. */

@@ -6,6 +6,7 @@
 // entry (module "VTMCALL32", macroentry.cpp).
 #include "appsettings.h"
 #include "appcommands.h"
+#include "capacity.h"
 #include "macrostub.h"
 #include "state.h"
 
@@ -88,7 +89,7 @@ VT_EXPORT LONG VtAppGet(LONG attribute, LONG parameter, void* out)
     const auto second = static_cast<LONG>(static_cast<int16_t>(parameter));
     switch (static_cast<int16_t>(attribute)) {
     case 4: {
-        if (!out)
+        if (!out || !vtmcall::callerHolds(out, sizeof(uint32_t)))
             return kBadArgument;
         const uint32_t id = vtHandleId(mainWindow);
         std::memcpy(out, &id, sizeof id);
@@ -104,8 +105,7 @@ VT_EXPORT LONG VtAppGet(LONG attribute, LONG parameter, void* out)
         if (!out)
             return kBadArgument;
         const std::string text = systemVersion();
-        std::memcpy(out, text.c_str(), text.size() + 1);
-        return 0;
+        return vtmcall::putCallerText(static_cast<char*>(out), text, text.size() + 1);
     }
     case 14:
         return getText(3135, out, 260);
@@ -174,6 +174,8 @@ VT_EXPORT LONG VtTrackGet(LONG_PTR* out, LONG value)
 {
     if (!out)
         return MCR_NO_MAIN_WINDOW;
+    if (!vtmcall::callerHolds(out, 2 * sizeof(LONG_PTR)))
+        return kBadArgument;
     if (!vtmcall::isMainProcess())
         return kNotMainProcess;
     out[0] = reinterpret_cast<LONG_PTR>(vtmcall::knownProgressCallback());
@@ -206,14 +208,14 @@ VT_EXPORT LONG VtAoiGet(LONG attribute, LONG parameter, void* out)
     const LONG base = hasShape ? 0 : -2;
     switch (a) {
     case 100: {
-        if (!out)
+        if (!out || !vtmcall::callerHolds(out, sizeof(int16_t)))
             return kBadArgument;
         const int16_t count = block.count();
         std::memcpy(out, &count, sizeof count);
         return base;
     }
     case 101:
-        if (!out)
+        if (!out || !vtmcall::callerHolds(out, 16))
             return kBadArgument;
         std::memcpy(out, block.bytes + 8, 16);
         return base;
@@ -229,7 +231,7 @@ VT_EXPORT LONG VtAoiGet(LONG attribute, LONG parameter, void* out)
         return count;
     }
     default: {
-        if (!out)
+        if (!out || !vtmcall::callerHolds(out, sizeof(int16_t)))
             return kBadArgument;
         int16_t kind = 0;
         switch (block.shape()) {

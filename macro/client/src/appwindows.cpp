@@ -2,6 +2,7 @@
 // arranging, placing, selecting and updating them.  Each command runs in
 // the main program's process (see appcommands.h).
 #include "appcommands.h"
+#include "capacity.h"
 #include "state.h"
 
 #include "vtproto/appmsg.h"
@@ -30,10 +31,19 @@ LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
         return rc;
     MacroRequest r {};
     r.size = MACRO_REQUEST_SIZE;
+    CallerTexts texts;
     for (const AppArg& a : args) {
         if (r.argCount == MACRO_MAX_ARGS)
             break;
-        r.values[r.argCount] = a.value;
+        LONG_PTR value = a.value;
+        if (value && a.size > 0 && (a.flags & MACRO_ARG_OUT)) {
+            auto* p = reinterpret_cast<char*>(value);
+            if (a.flags & MACRO_ARG_TEXT)
+                value = reinterpret_cast<LONG_PTR>(texts.substitute(p, static_cast<size_t>(a.size), (a.flags & MACRO_ARG_IN) != 0));
+            else if (!callerHolds(p, static_cast<size_t>(a.size)))
+                return kDoesNotFit;
+        }
+        r.values[r.argCount] = value;
         r.flags[r.argCount] = a.flags;
         r.sizes[r.argCount] = a.size;
         ++r.argCount;
@@ -41,9 +51,9 @@ LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
     if (isMainProcess()) {
         LONG result = 0;
         serveAppCommand(mainWindow, command, &r, &result);
-        return result;
+        return texts.deliver(result);
     }
-    return SendNamedRequest(&r, command, "MacroExecFunction", "VTMCALL32");
+    return texts.deliver(SendNamedRequest(&r, command, "MacroExecFunction", "VTMCALL32"));
 }
 
 LRESULT sendAsMacro(HWND mainWindow, HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -2,6 +2,7 @@
 // (8165 read, 8170 written) and its frame and image properties (8171 read,
 // 8172 written), served in the main program's process.
 #include "docinfo.h"
+#include "capacity.h"
 #include "pixelaccess.h"
 #include "requestargs.h"
 #include "state.h"
@@ -808,6 +809,8 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     case 41:
         if (!buffer)
             return kBadArgument;
+        if (!vtmcall::callerHolds(buffer, attribute == 2 ? sizeof(uint32_t) : sizeof(int16_t)))
+            return kBadArgument;
         break;
     default:
         break;
@@ -856,15 +859,20 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     r.argCount = 3;
     r.values[0] = attribute;
     r.values[1] = doc;
+    vtmcall::CallerTexts texts;
+    if (flags & MACRO_ARG_TEXT)
+        buffer = texts.substitute(static_cast<char*>(buffer), static_cast<size_t>(size), false);
+    else if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(size)))
+        return kBadArgument;
     r.values[2] = reinterpret_cast<LONG_PTR>(buffer);
     r.flags[2] = flags;
     r.sizes[2] = size;
     if (vtmcall::isMainProcess()) {
         LONG result = 0;
         vtmcall::serveDocInfoCommand(mainWindow, 8070, &r, &result);
-        return result;
+        return texts.deliver(result);
     }
-    return SendNamedRequest(&r, 8070, "MacroExecFunction", "VTMCALL32");
+    return texts.deliver(SendNamedRequest(&r, 8070, "MacroExecFunction", "VTMCALL32"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // VtStSearchDir, VtListPts and VtMorePts.  Paths may separate their parts
 // with '\' or '/'.
 #include "localutil.h"
+#include "capacity.h"
 #include "macrostub.h"
 
 #include "vtsys/commdlg.h"
@@ -22,12 +23,11 @@ constexpr size_t kMaxPath = 259; // characters of a name, without the NUL
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Copies at most kMaxPath characters and a NUL.
-void putName(char* destination, const std::string& name)
+// Copies at most kMaxPath characters and a NUL; false, writing nothing,
+// when the caller's buffer is known to be too small for them.
+bool putName(char* destination, const std::string& name)
 {
-    const size_t n = std::min(name.size(), kMaxPath);
-    std::memcpy(destination, name.data(), n);
-    destination[n] = '\0';
+    return vtmcall::putCallerText(destination, name, kMaxPath + 1) == 0;
 }
 
 std::string limited(const char* text)
@@ -57,7 +57,9 @@ struct PointList {
     std::mutex lock;
     bool started = false;
     LONG* array = nullptr;
-    size_t capacity = 0;           // points the caller's array holds
+    size_t capacity = 0;           // values (two per point) the caller's array holds
+    bool strict = false;           // a text that does not fit is refused whole
+    size_t touched = 0;            // values of the array the last parse reached
     std::vector<LONG> points;      // x, y of every complete point
 };
 
@@ -69,8 +71,10 @@ PointList& pointList()
 
 void store(PointList& list, size_t index, int coordinate, LONG value)
 {
-    if (list.array && index < list.capacity)
-        list.array[2 * index + static_cast<size_t>(coordinate)] = value;
+    const size_t at = 2 * index + static_cast<size_t>(coordinate);
+    list.touched = std::max(list.touched, at + 1);
+    if (list.array && at < list.capacity)
+        list.array[at] = value;
 }
 
 // Tokens of at most 30 characters separated by spaces and tabs, up to the
@@ -113,6 +117,16 @@ void parsePoints(PointList& list, const char* text)
         finish();
 }
 
+// True when parsing text from the list's present end writes nothing past
+// the caller's array.
+bool textFits(const PointList& list, const char* text)
+{
+    PointList probe;
+    probe.points = list.points;
+    parsePoints(probe, text);
+    return probe.touched <= list.capacity;
+}
+
 LONG publish(PointList& list)
 {
     MacroPointList& shared = macroPointList();
@@ -152,8 +166,7 @@ VT_EXPORT LONG VtStAutoName(const char* templ, LONG number, char* destination)
         else
             result = name + digits;
     }
-    putName(destination, result);
-    return 0;
+    return putName(destination, result) ? 0 : vtmcall::kDoesNotFit;
 }
 
 VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index, char* destination)
@@ -183,7 +196,8 @@ VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index
         FindClose(find);
         if (!have)
             return 0;
-        putName(destination ? destination : nullptr, base + separator + entry.cFileName);
+        if (destination && !putName(destination, base + separator + entry.cFileName))
+            return vtmcall::kDoesNotFit;
         return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
     } catch (...) {
         return 0;
@@ -221,25 +235,43 @@ VT_EXPORT LONG VtStGetName(const char* title, const char* path, const char* patt
         if (!GetOpenFileName(&ofn))
             return 0;
         file[kMaxPath] = '\0';
-        if (destination)
-            putName(destination, file);
+        if (destination && !putName(destination, file))
+            return vtmcall::kDoesNotFit;
         return GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES ? 2 : 1;
     } catch (...) {
         return 0;
     }
 }
 
+namespace {
+
+// values: the LONGs the caller's array holds; strict: a text whose points
+// do not all fit there is refused (-7) and changes nothing.
+LONG startList(void* points, size_t values, bool strict, const char* text)
+{
+    PointList& list = pointList();
+    std::lock_guard guard(list.lock);
+    if (strict && points) {
+        PointList probe;
+        probe.capacity = values;
+        if (!textFits(probe, text))
+            return vtmcall::kDoesNotFit;
+    }
+    list.started = true;
+    list.array = static_cast<LONG*>(points);
+    list.capacity = points ? values : 0;
+    list.strict = strict && points;
+    list.points.clear();
+    parsePoints(list, text);
+    return publish(list);
+}
+
+} // namespace
+
 VT_EXPORT LONG VtListPtsCapacity(void* points, size_t capacity, const char* text)
 {
     try {
-        PointList& list = pointList();
-        std::lock_guard guard(list.lock);
-        list.started = true;
-        list.array = static_cast<LONG*>(points);
-        list.capacity = points ? capacity : 0;
-        list.points.clear();
-        parsePoints(list, text);
-        return publish(list);
+        return startList(points, capacity > std::numeric_limits<size_t>::max() / 2 ? capacity : 2 * capacity, false, text);
     } catch (...) {
         return 0;
     }
@@ -247,8 +279,16 @@ VT_EXPORT LONG VtListPtsCapacity(void* points, size_t capacity, const char* text
 
 VT_EXPORT LONG VtListPts(void* points, const char* text)
 {
-    // Without a capacity the array holds what the texts give (see the header).
-    return VtListPtsCapacity(points, std::numeric_limits<size_t>::max() / (2 * sizeof(LONG)), text);
+    try {
+        // A macro's array is as large as the engine says; without a size
+        // the array holds what the texts give (see the header).
+        const int64_t room = vtmcall::callerCapacity(points);
+        if (room >= 0)
+            return startList(points, static_cast<size_t>(room) / sizeof(LONG), true, text);
+        return startList(points, std::numeric_limits<size_t>::max(), false, text);
+    } catch (...) {
+        return 0;
+    }
 }
 
 VT_EXPORT LONG VtMorePts(const char* text)
@@ -258,6 +298,8 @@ VT_EXPORT LONG VtMorePts(const char* text)
         std::lock_guard guard(list.lock);
         if (!list.started)
             return 0;
+        if (list.strict && !textFits(list, text))
+            return vtmcall::kDoesNotFit;
         parsePoints(list, text);
         return publish(list);
     } catch (...) {

@@ -1,5 +1,6 @@
 // VtIniFile: the macros' own settings file, vtmacro.ini beside the main
 // program's profile file, values in section "General" as decimal text.
+#include "capacity.h"
 #include "localutil.h"
 
 #include "vtutil/files.h"
@@ -69,6 +70,8 @@ try {
         const std::string text = readValue(file, key, 59);
         if (text.empty())
             return kMissing;
+        if (!vtmcall::callerHolds(value, what == 1 ? sizeof(int16_t) : sizeof(float)))
+            return kBadArgument;
         if (what == 1) {
             const auto v = static_cast<int16_t>(std::atoi(text.c_str()));
             std::memcpy(value, &v, sizeof v);
@@ -81,15 +84,21 @@ try {
     case 3: {
         // The String buffer holds 256 bytes.
         const std::string text = readValue(file, key, 255);
+        if (!vtmcall::callerHolds(value, text.size() + 1))
+            return kBadArgument;
         std::memcpy(value, text.c_str(), text.size() + 1);
         return text.empty() ? kMissing : 0;
     }
     case 5: {
+        if (!vtmcall::callerHolds(value, sizeof(int16_t)))
+            return kBadArgument;
         int16_t v;
         std::memcpy(&v, value, sizeof v);
         return writeValue(file, key, std::to_string(v).c_str());
     }
     case 6: {
+        if (!vtmcall::callerHolds(value, sizeof(float)))
+            return kBadArgument;
         float v;
         std::memcpy(&v, value, sizeof v);
         char text[64] = "";

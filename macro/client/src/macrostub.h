@@ -4,6 +4,7 @@
 #ifndef MACROSTUB_H
 #define MACROSTUB_H
 
+#include "capacity.h"
 #include "vtmcall32_commands.h"
 
 class MacroStub {
@@ -18,19 +19,28 @@ public:
     void single(float v);
     // S: a text the tool reads, measured by the transport.
     void text(const char* s) { add(pointer(s), MACRO_ARG_IN_TEXT, -1); }
-    void input(const void* p, LONG n) { add(pointer(p), 0x4000, n); }
-    void output(void* p, LONG n) { add(pointer(p), MACRO_ARG_OUT, n); }
-    void inOut(void* p, LONG n) { add(pointer(p), 0x6000, n); }
-    // Texts the tool writes: n is the capacity including the NUL.
-    void outputText(char* p, LONG n) { add(pointer(p), MACRO_ARG_OUT_TEXT, n); }
-    void inOutText(char* p, LONG n) { add(pointer(p), 0x7000, n); }
+    // A block the tool reads: one known to be smaller than n is refused too.
+    void input(const void* p, LONG n) { addBlock(p, 0x4000, n); }
+    // Blocks the tool writes: a caller's buffer known to be smaller than n
+    // makes send() answer -7 without a request.
+    void output(void* p, LONG n) { addBlock(p, MACRO_ARG_OUT, n); }
+    void inOut(void* p, LONG n) { addBlock(p, 0x6000, n); }
+    // Texts the tool writes: n is the capacity including the NUL.  When the
+    // caller's buffer is known to be smaller, the tool writes into one of
+    // this stub, and the text goes to the caller only if it fits there.
+    void outputText(char* p, LONG n) { addText(p, MACRO_ARG_OUT_TEXT, n); }
+    void inOutText(char* p, LONG n) { addText(p, 0x7000, n); }
 
     LONG send(WORD command);
 
 private:
     static LONG_PTR pointer(const void* p) { return reinterpret_cast<LONG_PTR>(p); }
     void add(LONG_PTR value, DWORD flags, LONG size);
+    void addBlock(const void* p, DWORD flags, LONG n);
+    void addText(char* p, DWORD flags, LONG n);
 
+    vtmcall::CallerTexts m_texts;
+    bool m_tooSmall = false;
     MacroRequest m_request {};
     const char* m_module;
     const char* m_entry;

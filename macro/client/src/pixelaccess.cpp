@@ -2,6 +2,7 @@
 // pixels of a rectangle read (8140) and written (8150), and the exports
 // VtDocGetArea and VtDocPutArea that send them.
 #include "pixelaccess.h"
+#include "capacity.h"
 #include "requestargs.h"
 #include "state.h"
 
@@ -188,7 +189,7 @@ LONG serveArea(HWND mainWindow, const MacroRequest* r, bool write)
 // sent to it from another.
 LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
 {
-    if (!buffer)
+    if (!buffer || (rect && !vtmcall::callerHolds(rect, 16)))
         return kBadArgument;
     doc = static_cast<int16_t>(doc);
     mode = static_cast<int16_t>(mode);
@@ -219,6 +220,9 @@ LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
     if (answer != 0)
         return answer;
     if (size <= 0)
+        return kBadArgument;
+    // The caller's block moves whole: one smaller than the area is refused.
+    if (!vtmcall::callerHolds(buffer, static_cast<size_t>(size)))
         return kBadArgument;
     const LONG_PTR dataValues[] = {doc, reinterpret_cast<LONG_PTR>(rect), reinterpret_cast<LONG_PTR>(buffer), mode};
     const DWORD dataFlags[] = {MACRO_ARG_VALUE, flags[1], command == 8140 ? DWORD {MACRO_ARG_OUT} : DWORD {MACRO_ARG_IN}, MACRO_ARG_VALUE};

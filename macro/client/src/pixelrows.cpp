@@ -8,6 +8,7 @@
 // handle.  A caller in another process moves each row through a shared
 // pixel block of one row that it created and named after a packet id; the
 // record then holds the main program's own view of it.
+#include "capacity.h"
 #include "packet.h"
 #include "pixelaccess.h"
 #include "requestargs.h"
@@ -167,6 +168,8 @@ LONG readLine(CORAREA area, LONG_PTR row, void* buffer, int32_t* count)
     const LONG travel = travelBytes(area, record);
     if (!destination || bytes <= 0 || (!buffer && vtsysViewSize(record.view) < static_cast<SIZE_T>(travel)))
         return kBadArgument;
+    if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(travel)))
+        return kBadArgument;
     if (CorImgReadRow(area, static_cast<int16_t>(row), destination, 0) != 0)
         return kBadArgument;
     if (record.widen) {
@@ -190,6 +193,8 @@ LONG writeLine(CORAREA area, LONG_PTR row, const void* buffer, LONG_PTR masked)
     const void* source = buffer ? buffer : record.view;
     const LONG bytes = rowBytes(area);
     if (!source || bytes <= 0 || (!buffer && vtsysViewSize(record.view) < static_cast<SIZE_T>(travelBytes(area, record))))
+        return kBadArgument;
+    if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(travelBytes(area, record))))
         return kBadArgument;
     if (record.widen) {
         const auto* in = static_cast<const uint8_t*>(source);
@@ -388,7 +393,7 @@ LONG getLineRemote(LONG handle, LONG row, void* buffer)
     const LONG answer = send(&read, 8120);
     if (answer != 0)
         return answer;
-    if (count < 0 || count > h.size)
+    if (count < 0 || count > h.size || !vtmcall::callerHolds(buffer, static_cast<size_t>(count)))
         return kBadArgument;
     std::memcpy(buffer, h.view, static_cast<size_t>(count));
     return 0;
@@ -398,6 +403,8 @@ LONG putLineRemote(LONG handle, LONG row, const void* buffer, LONG masked)
 {
     PixelAccessHandle h;
     if (!remoteHandle(handle, &h))
+        return kBadArgument;
+    if (!vtmcall::callerHolds(buffer, static_cast<size_t>(h.size)))
         return kBadArgument;
     std::memcpy(h.view, buffer, static_cast<size_t>(h.size));
     MacroRequest write = newRequest();
@@ -411,6 +418,9 @@ LONG openHere(LONG doc, LONG mode, const void* rect, bool aoi)
 {
     doc = static_cast<int16_t>(doc);
     mode = static_cast<int16_t>(mode);
+    // The rectangle is four Longs.
+    if (rect && !vtmcall::callerHolds(rect, 16))
+        return kBadArgument;
     if (!vtmcall::isMainProcess())
         return openRemote(doc, mode, rect, aoi);
     RECT r {};

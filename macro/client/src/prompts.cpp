@@ -3,6 +3,7 @@
 // dialog 200 with DlgGetInt, VtStGetFloat and VtStGetDouble dialog 300 with
 // DlgGetFloat (a numeric edit control as 101).  The caption is "Vistrel";
 // the last position of every prompt is kept under Scriptel/StWinPos.
+#include "capacity.h"
 #include "localutil.h"
 #include "state.h"
 
@@ -215,6 +216,8 @@ template<typename T> LONG askNumber(int dialogId, DLGPROC procedure, const char*
 {
     if (!value)
         return -1;
+    if (!vtmcall::callerHolds(value, sizeof(T)))
+        return vtmcall::kDoesNotFit;
     T copy = initial;
     PromptRecord record {};
     record.prompt = prompt;
@@ -278,6 +281,9 @@ try {
     record.prompt = prompt;
     record.buffer = destination;
     record.maxLength = static_cast<int16_t>(length);
+    // The dialog writes up to maxLength characters and a NUL.
+    if (destination && record.maxLength > 0 && !vtmcall::callerHolds(destination, static_cast<size_t>(record.maxLength) + 1))
+        return vtmcall::kDoesNotFit;
     // The default answer ends the dialog without a command: OK with the
     // destination as it was.
     return runPrompt(kStringDialog, DlgGetString, &record);

@@ -38,7 +38,22 @@ void MacroStub::add(LONG_PTR value, DWORD flags, LONG size)
     m_request.argCount = static_cast<SHORT>(i + 1);
 }
 
+void MacroStub::addBlock(const void* p, DWORD flags, LONG n)
+{
+    if (n > 0 && !vtmcall::callerHolds(p, static_cast<size_t>(n)))
+        m_tooSmall = true;
+    add(pointer(p), flags, n);
+}
+
+void MacroStub::addText(char* p, DWORD flags, LONG n)
+{
+    char* address = n > 0 ? m_texts.substitute(p, static_cast<size_t>(n), (flags & MACRO_ARG_IN) != 0) : p;
+    add(pointer(address), flags, n);
+}
+
 LONG MacroStub::send(WORD command)
 {
-    return SendNamedRequest(&m_request, command, m_entry, m_module);
+    if (m_tooSmall)
+        return vtmcall::kDoesNotFit;
+    return m_texts.deliver(SendNamedRequest(&m_request, command, m_entry, m_module));
 }

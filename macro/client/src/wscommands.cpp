@@ -4,6 +4,7 @@
 // display table of the active image (VtLutData), whose size follows the
 // image's type.
 #include "appcommands.h"
+#include "capacity.h"
 #include "docinfo.h"
 #include "pixelaccess.h"
 #include "state.h"
@@ -153,7 +154,7 @@ VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
     r.values[0] = k;
     r.values[1] = reinterpret_cast<LONG_PTR>(buffer);
     if (k == 1 || k == 2) {
-        if (!buffer)
+        if (!buffer || !vtmcall::callerHolds(buffer, static_cast<size_t>(length)))
             return kBadArgument;
         r.flags[1] = k == 1 ? MACRO_ARG_OUT : MACRO_ARG_IN;
         r.sizes[1] = length;

@@ -220,3 +220,12 @@ constexpr int kEngineEntryVersion = 2;
 // Name of the C entry: const vtbeng::EngineEntry* vtbengEntry(void).
 #define VTBENG_ENTRY_NAME "vtbengEntry"
 extern "C" VTBENG_API const vtbeng::EngineEntry* vtbengEntry(void);
+
+// While the engine calls a declared C function, that function may ask how
+// many bytes it may write from an address it received as an argument (the
+// rest of the macro's array from an element, a string's length and its
+// terminator, a variable's size): the answer, or -1 for an address that is
+// no argument of the call running on this thread.  Name of the C entry:
+// int64_t vtbengArgCapacity(const void* address).
+#define VTBENG_ARG_CAPACITY_NAME "vtbengArgCapacity"
+extern "C" VTBENG_API int64_t vtbengArgCapacity(const void* address);

@@ -14,6 +14,11 @@
 //                                  copied back
 //   ByRef record                   pointer to a temporary with the Type's C
 //                                  layout, copied back field by field
+//
+// While the C function runs, vtbengArgCapacity tells it how many bytes it
+// may write from an address it received: the C side of a Declare has no
+// size, and a command that fills a macro's array or string must not write
+// past it.
 #include "bstate.h"
 
 #include <deque>
@@ -191,6 +196,46 @@ void unpackRecord(RecObj* r, const unsigned char* in)
     }
 }
 
+// The memory behind one pointer argument of a running declared call.
+struct ArgExtent {
+    const unsigned char* start;
+    size_t size;
+};
+
+// The declared calls running on this thread, innermost first; each one's
+// extents live on its own stack frame.
+struct RunningCall {
+    const ArgExtent* extents;
+    size_t count;
+    const RunningCall* outer;
+};
+thread_local const RunningCall* t_running = nullptr;
+
+class RunningCallScope {
+public:
+    RunningCallScope(const ArgExtent* extents, size_t count) : m_call {extents, count, t_running} { t_running = &m_call; }
+    ~RunningCallScope() { t_running = m_call.outer; }
+    RunningCallScope(const RunningCallScope&) = delete;
+    RunningCallScope& operator=(const RunningCallScope&) = delete;
+
+private:
+    RunningCall m_call;
+};
+
+// An element passed ByRef points into its array's memory: the array is the
+// one pinned for the reference that holds the address.
+size_t bytesToArrayEnd(const State& S, const void* element, VType et)
+{
+    const auto* p = static_cast<const unsigned char*>(element);
+    for (auto it = S.pins.rbegin(); it != S.pins.rend(); ++it) {
+        if (it->obj->kind != T_ARRAY) continue;
+        const auto* arr = static_cast<const ArrObj*>(it->obj);
+        const unsigned char* begin = arr->raw.data();
+        if (begin && p >= begin && p < begin + arr->raw.size()) return size_t(begin + arr->raw.size() - p);
+    }
+    return size_t(rawSize(et));
+}
+
 union Slot {
     int32_t i;
     float f;
@@ -256,6 +301,15 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
         VType type;
     };
     std::vector<CopyBack> back;
+    // At most one extent per parameter; small calls keep them on the stack.
+    constexpr size_t kExtentsOnStack = 12;
+    ArgExtent extentBuf[kExtentsOnStack];
+    std::vector<ArgExtent> extentBig(np > kExtentsOnStack ? np : 0);
+    ArgExtent* extents = np > kExtentsOnStack ? extentBig.data() : extentBuf;
+    size_t extentCount = 0;
+    auto extent = [&](const void* p, size_t size) {
+        if (p) extents[extentCount++] = {static_cast<const unsigned char*>(p), size};
+    };
     for (size_t k = 0; k < np; ++k) {
         const ParamInfo& p = d.params[k];
         Value& a = args[k];
@@ -270,14 +324,15 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
             size_t len = stringOf(k).size();
             stringOf(k).push_back('\0');
             slots[k].p = stringOf(k).data();
+            extent(slots[k].p, len + 1);
             if (isRef) back.push_back({k, CopyBack::String, T_STRING});
-            (void)len;
         } else if (p.info.isArray) {
             if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
             S.pin(&a, arr); // its elements outlive a ReDim from a callback
             slots[k].p = arr->raw.data();
+            extent(slots[k].p, arr->raw.size());
         } else if (p.byVal) {
             switch (t) {
             case T_BOOL: slots[k].i = toBool(v) ? -1 : 0; break;
@@ -295,22 +350,26 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
         } else if (isRef && (a.et & 0x80) && (p.info.type == T_VARIANT || p.info.type == VType(a.et & 0x7F))) {
             // an element of a numeric array: the array's own memory
             slots[k].p = a.p;
+            extent(a.p, bytesToArrayEnd(S, a.p, VType(a.et & 0x7F)));
         } else if (t == T_RECORD) {
             if (v.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
             auto* r = static_cast<RecObj*>(v.o);
             tempOf(k).assign(r->def->size + 16, 0);
             packRecord(r, tempOf(k).data(), keep);
             slots[k].p = tempOf(k).data();
+            extent(slots[k].p, r->def->size);
             if (isRef) back.push_back({k, CopyBack::Record, T_RECORD});
         } else if (t == T_ARRAY) {
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
             S.pin(&a, arr);
             slots[k].p = arr->raw.data();
+            extent(slots[k].p, arr->raw.size());
         } else if (isNumericType(t)) {
             tempOf(k).assign(8, 0);
             storeRaw(tempOf(k).data(), t, v);
             slots[k].p = tempOf(k).data();
+            extent(slots[k].p, size_t(rawSize(t)));
             if (isRef) back.push_back({k, CopyBack::Number, t});
         } else {
             raiseError(ERR_TYPE_MISMATCH, "Argument " + p.name + " of " + d.name + " has no C form");
@@ -318,7 +377,10 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
         avalues[k] = p.byVal && !p.info.isArray && t != T_STRING && !(p.info.type == T_VARIANT && v.tag == T_STRING)
                          ? static_cast<void*>(&slots[k]) : static_cast<void*>(&slots[k].p);
     }
-    ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues);
+    {
+        RunningCallScope running(extents, extentCount);
+        ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues);
+    }
     // copy results back into the macro's variables
     for (const CopyBack& c : back) {
         Value& a = args[c.k];
@@ -393,3 +455,15 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
 }
 
 } // namespace vtbeng
+
+extern "C" VTBENG_API int64_t vtbengArgCapacity(const void* address)
+{
+    const vtbeng::RunningCall* call = vtbeng::t_running;
+    if (!call || !address) return -1;
+    const auto* p = static_cast<const unsigned char*>(address);
+    for (size_t k = 0; k < call->count; ++k) {
+        const vtbeng::ArgExtent& e = call->extents[k];
+        if (p >= e.start && p < e.start + e.size) return int64_t(e.start + e.size - p);
+    }
+    return -1;
+}

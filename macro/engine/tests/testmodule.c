@@ -63,3 +63,23 @@ typedef int32_t (*BengCallback)(int32_t);
 static BengCallback g_callback;
 void BengSetCallback(BengCallback cb) { g_callback = cb; }
 int32_t BengCallHost(int32_t v) { return g_callback ? g_callback(v) : -1; }
+
+/* The room the engine reports behind p (-1: not an argument of the call);
+ * asked by name, as a command library does. */
+#include <dlfcn.h>
+int32_t BengArgRoom(const void* p)
+{
+    typedef int64_t (*Room)(const void*);
+    Room room = (Room)dlsym(RTLD_DEFAULT, "vtbengArgCapacity");
+    return room ? (int32_t)room(p) : -100;
+}
+
+/* The same for an address the function makes itself. */
+int32_t BengOwnRoom(const void* p)
+{
+    int32_t local = 0;
+    (void)p;
+    typedef int64_t (*Room)(const void*);
+    Room room = (Room)dlsym(RTLD_DEFAULT, "vtbengArgCapacity");
+    return room ? (int32_t)room(&local) : -100;
+}

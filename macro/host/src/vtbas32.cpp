@@ -17,6 +17,7 @@
 
 #include "vtbase/file.h"
 #include "vtsys/commdlg.h"
+#include "vtmcall32.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -660,11 +661,25 @@ bool loadDeclarations(Engine& engine)
     return true;
 }
 
+// The commands learn from the engine how large the macro's buffers are.
+void connectArgCapacity()
+{
+    static const bool connected = [] {
+        void* handle = vtbas::engineModule().handle;
+        auto query = handle ? reinterpret_cast<VtArgCapacityQuery>(dlsym(handle, VTBENG_ARG_CAPACITY_NAME)) : nullptr;
+        if (query)
+            VtMcallSetArgCapacityQuery(query);
+        return query != nullptr;
+    }();
+    (void)connected;
+}
+
 Engine* newEngine()
 {
     Engine* engine = entry()->create();
     if (!engine)
         return nullptr;
+    connectArgCapacity();
     vtbeng::Options options;
     options.programFolder = host().base;
     options.yieldInterval = kYieldInterval;

@@ -1,0 +1,70 @@
+// The room behind a caller's buffer, as the macro host's engine reports it.
+#include "capacity.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::atomic<VtArgCapacityQuery> g_query {nullptr};
+
+} // namespace
+
+namespace vtmcall {
+
+int64_t callerCapacity(const void* p)
+{
+    const VtArgCapacityQuery query = g_query.load();
+    return query && p ? query(p) : -1;
+}
+
+LONG putCallerText(char* destination, const std::string& text, size_t limit)
+{
+    if (!destination || limit == 0)
+        return kDoesNotFit;
+    const size_t length = std::min(text.size(), limit - 1);
+    if (!callerHolds(destination, length + 1))
+        return kDoesNotFit;
+    std::memcpy(destination, text.data(), length);
+    destination[length] = '\0';
+    return 0;
+}
+
+char* CallerTexts::substitute(char* p, size_t size, bool readFirst)
+{
+    const int64_t room = callerCapacity(p);
+    if (!p || size == 0 || room < 0 || static_cast<uint64_t>(room) >= size)
+        return p;
+    auto buffer = std::make_unique<char[]>(size);
+    if (readFirst && room > 0)
+        std::memcpy(buffer.get(), p, strnlen(p, static_cast<size_t>(room) - 1));
+    char* address = buffer.get();
+    m_copies.push_back({p, static_cast<size_t>(room), size, std::move(buffer)});
+    return address;
+}
+
+LONG CallerTexts::deliver(LONG result)
+{
+    for (const Copy& c : m_copies)
+        if (strnlen(c.buffer.get(), c.size) >= c.room)
+            return result < 0 ? result : kDoesNotFit;
+    for (const Copy& c : m_copies) {
+        const size_t length = strnlen(c.buffer.get(), c.size);
+        std::memcpy(c.caller, c.buffer.get(), length);
+        c.caller[length] = '\0';
+    }
+    return result;
+}
+
+} // namespace vtmcall
+
+VT_EXPORT void VtMcallSetArgCapacityQuery(VtArgCapacityQuery query)
+{
+    g_query.store(query);
+}
+
+VT_EXPORT int64_t VtMcallArgCapacity(const void* address)
+{
+    return vtmcall::callerCapacity(address);
+}
