@@ -3,6 +3,7 @@
 // a string and its terminator, of a record, or of the array from the
 // element passed to its end.
 #include "bapi.h"
+#include "testhost.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,7 @@
 
 namespace {
 
-struct Host {
-    vtbeng::Engine engine;
-    std::string out;
-    Host()
-    {
-        vtbeng::Options opt;
-        opt.programFolder = VTBENG_MODULE_DIR;
-        engine.setOptions(opt);
-        vtbeng::HostCallbacks cb;
-        cb.output = [this](const std::string& s) { out += s + "\n"; };
-        engine.setCallbacks(cb);
-    }
-};
+using Host = TestHost;
 
 struct RoomCase {
     const char* name;

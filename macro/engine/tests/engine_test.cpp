@@ -2,6 +2,7 @@
 // limits, break and step, declared C functions, loading rules and
 // re-entrant runs.
 #include "bapi.h"
+#include "testhost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +18,8 @@ using vtbeng::Variant;
 
 namespace {
 
-struct Host {
-    Engine engine;
-    std::string out;
-    explicit Host(vtbeng::Options opt = {})
-    {
-        opt.programFolder = VTBENG_MODULE_DIR;
-        engine.setOptions(opt);
-        vtbeng::HostCallbacks cb;
-        cb.output = [this](const std::string& s) { out += s + "\n"; };
-        engine.setCallbacks(cb);
-    }
+struct Host : TestHost {
+    using TestHost::TestHost;
     Status load(const std::string& name, const std::string& text) { return engine.loadModule(name, text); }
 };
 

@@ -6,6 +6,7 @@
 // (engine-golden/NAME.actual) for a person to compare with the rules, never
 // to copy over the .out.
 #include "bapi.h"
+#include "testhost.h"
 
 #include <gtest/gtest.h>
 
@@ -41,28 +42,11 @@ TEST_P(Golden, printsItsExpectedOutput)
 {
     const std::string name = GetParam();
     const fs::path dir = fs::path(VTBENG_TEST_DIR) / "basic";
-    vtbeng::Engine engine;
     vtbeng::Options opt;
-    opt.programFolder = VTBENG_MODULE_DIR;
     opt.memoryLimit = size_t(64) << 20;
-    engine.setOptions(opt);
-    std::string out;
-    vtbeng::HostCallbacks cb;
-    cb.output = [&](const std::string& line) { out += line + "\n"; };
-    cb.msgBox = [&](const std::string& text, int buttons, const std::string&) {
-        out += "[MsgBox " + std::to_string(buttons) + "] " + text + "\n";
-        return 6;
-    };
-    cb.inputBox = [&](const std::string& prompt, const std::string&, const std::string& def, std::string& answer) {
-        out += "[InputBox] " + prompt + "\n";
-        answer = def + "!";
-        return true;
-    };
-    engine.setCallbacks(cb);
-    // a script may need a scratch folder
-    const char* root = std::getenv("VT_TEST_ROOT");
-    if (root) setenv("BASIC_SCRATCH", root, 1);
-    else setenv("BASIC_SCRATCH", fs::temp_directory_path().c_str(), 1);
+    TestHost host(opt, TestHost::WrittenDialogs);
+    vtbeng::Engine& engine = host.engine;
+    std::string& out = host.out;
     if (engine.loadFile((dir / (name + ".bas")).string()) != vtbeng::Status::Ok) {
         out += "LOAD " + engine.lastError().text() + "\n";
     } else if (engine.run("Main") == vtbeng::Status::RuntimeError) {

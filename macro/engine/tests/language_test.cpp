@@ -7,6 +7,7 @@
 // Numbers are printed joined with & so that the text is CStr's, free of the
 // spaces Print puts around a number.
 #include "bapi.h"
+#include "testhost.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +21,15 @@ using vtbeng::Variant;
 
 namespace {
 
-struct Host {
-    Engine engine;
-    std::string out;
-    Host()
-    {
-        // a program may need a scratch folder
-        const char* root = std::getenv("VT_TEST_ROOT");
-        setenv("BASIC_SCRATCH", root ? root : std::filesystem::temp_directory_path().c_str(), 1);
-        vtbeng::Options opt;
-        opt.programFolder = VTBENG_MODULE_DIR;
-        opt.instructionLimit = 10000000;
-        engine.setOptions(opt);
-        vtbeng::HostCallbacks cb;
-        cb.output = [this](const std::string& s) { out += s + "\n"; };
-        cb.msgBox = [this](const std::string& text, int buttons, const std::string& title) {
-            out += "[MsgBox " + std::to_string(buttons) + " " + title + "] " + text + "\n";
-            return 6;
-        };
-        engine.setCallbacks(cb);
-    }
+vtbeng::Options limited()
+{
+    vtbeng::Options opt;
+    opt.instructionLimit = 10000000;
+    return opt;
+}
+
+struct Host : TestHost {
+    Host() : TestHost(limited(), WrittenDialogsWithTitle) {}
 };
 
 struct RunCase {

@@ -4,6 +4,7 @@
 // the language's rules give for it; an uncaught error adds
 // "ERROR line: message".
 #include "bapi.h"
+#include "testhost.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,9 @@ std::string scratchFile()
 // answered with Yes, and an uncaught error.
 std::string run(const std::string& program)
 {
-    vtbeng::Engine engine;
-    std::string out;
-    vtbeng::HostCallbacks cb;
-    cb.output = [&](const std::string& line) { out += line + "\n"; };
-    cb.msgBox = [&](const std::string& text, int buttons, const std::string&) {
-        out += "[MsgBox " + std::to_string(buttons) + "] " + text + "\n";
-        return 6;
-    };
-    engine.setCallbacks(cb);
+    TestHost host({}, TestHost::WrittenDialogs);
+    vtbeng::Engine& engine = host.engine;
+    std::string& out = host.out;
     const std::string path = scratchFile();
     engine.registerConstant("ScratchFile", vtbeng::Variant::fromString(path));
     std::string text = program;

@@ -9,6 +9,7 @@
 // ";", so that each expectation depends only on the rule a case is about.
 // A program without "Sub Main" is the body of one.
 #include "bapi.h"
+#include "testhost.h"
 
 #include <gtest/gtest.h>
 
@@ -35,27 +36,12 @@ std::string runProgram(const std::string& program)
 {
     std::string text = program;
     if (text.find("Sub Main") == std::string::npos) text = "Sub Main()\n" + text + "End Sub\n";
-    vtbeng::Engine engine;
     vtbeng::Options opt;
-    opt.programFolder = VTBENG_MODULE_DIR;
     opt.memoryLimit = size_t(64) << 20;
     opt.timeLimitSeconds = 20;
-    engine.setOptions(opt);
-    std::string out;
-    vtbeng::HostCallbacks cb;
-    cb.output = [&](const std::string& line) { out += line + "\n"; };
-    cb.msgBox = [&](const std::string& t, int buttons, const std::string& title) {
-        out += "[MsgBox " + std::to_string(buttons) + " " + title + "] " + t + "\n";
-        return 6;
-    };
-    cb.inputBox = [&](const std::string& prompt, const std::string&, const std::string& def, std::string& answer) {
-        out += "[InputBox] " + prompt + "\n";
-        answer = def + "!";
-        return true;
-    };
-    engine.setCallbacks(cb);
-    const char* root = std::getenv("VT_TEST_ROOT");
-    setenv("BASIC_SCRATCH", root ? root : fs::temp_directory_path().c_str(), 1);
+    TestHost host(opt, TestHost::WrittenDialogsWithTitle);
+    vtbeng::Engine& engine = host.engine;
+    std::string& out = host.out;
     if (engine.loadModule("rules.bas", text) != vtbeng::Status::Ok)
         out += "LOAD " + engine.lastError().text() + "\n";
     else if (engine.run("Main") != vtbeng::Status::Ok)
