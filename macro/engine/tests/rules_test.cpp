@@ -1328,7 +1328,9 @@ INSTANTIATE_TEST_SUITE_P(Binary, BasicRules, ::testing::ValuesIn(binary), caseNa
 // ---- what the engine does not do yet: the language's rules, not run
 //
 // Two Variants, one holding a number and one a string, compare with the
-// number as the smaller; the engine compares them as numbers.
+// number as the smaller; the engine compares them as numbers.  A Variant
+// string against a number that is not a Variant (the literal 5) is still a
+// numeric comparison.
 TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
 {
     EXPECT_EQ(runProgram(R"B(
@@ -1336,7 +1338,7 @@ TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
     a = "5": b = 10
     Print a > b; b < a; a = 5
 )B"),
-              "TrueTrueFalse\n");
+              "TrueTrueTrue\n");
 }
 
 // An array whose element is passed ByRef is locked until the call returns:
