@@ -1519,8 +1519,8 @@ bool setFeature(const char* name, LONG value)
                 return false;
             host().features[known] = value;
             // The editor takes the tab width at once.
-            if (tabWidth && frame().edit())
-                SendMessage(frame().edit(), CEM_SETTABWIDTH, static_cast<WPARAM>(value), 0);
+            if (tabWidth)
+                setTabWidth(static_cast<int>(value), false);
             return true;
         }
     return false;
@@ -1724,8 +1724,7 @@ VT_EXPORT LONG VtBasicRegisterFree(void)
 
 VT_EXPORT LONG DebugClear(void)
 {
-    // The immediate window is the editor's child 102.
-    HWND immediate = frame().frame() ? GetDlgItem(frame().frame(), 102) : nullptr;
+    HWND immediate = frame().pane(vtbas::kPaneImmediate);
     if (!immediate)
         return 0;
     SetWindowText(immediate, "");
