@@ -64,15 +64,11 @@ RecObj* recordOf(const Value& v)
     return static_cast<RecObj*>(v.o);
 }
 
-// ReDim Preserve that keeps every lower bound and every count but the
+// ReDim Preserve, which keeps every lower bound and every count but the
 // last: the elements stay where they are and the storage grows or shrinks
 // at its end, by the amortised growth of a vector.
-bool growsInPlace(ArrObj* a, const int32_t* lo, const int32_t* hi, int n, size_t limit)
+void growInPlace(ArrObj* a, const int32_t* lo, const int32_t* hi, int n, size_t limit)
 {
-    for (int d = 0; d < n; ++d) {
-        if (lo[d] != a->lbound[d]) return false;
-        if (d + 1 < n && int64_t(hi[d]) - lo[d] + 1 != a->count[d]) return false;
-    }
     int32_t lbound[8], count[8];
     size_t m = arrayCount(a, n, lo, hi, limit, lbound, count);
     try {
@@ -96,7 +92,6 @@ bool growsInPlace(ArrObj* a, const int32_t* lo, const int32_t* hi, int n, size_t
     }
     a->count[n - 1] = count[n - 1];
     a->n = m;
-    return true;
 }
 
 void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool preserve, size_t limit)
@@ -123,7 +118,10 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
             if (lo[d] != a->lbound[d] || (d < n - 1 && int64_t(hi[d]) != int64_t(a->lbound[d]) + a->count[d] - 1))
                 raiseError(ERR_SUBSCRIPT);
     }
-    if (preserve && a->ndim == n && a->pins == 0 && growsInPlace(a, lo, hi, n, limit)) return;
+    if (preserve && a->ndim == n && a->pins == 0) {
+        growInPlace(a, lo, hi, n, limit);
+        return;
+    }
     ArrayShape sh{a->et, a->fixLen, a->rec, n, false};
     Value nv = makeArray(sh, lo, hi, limit);
     ArrObj* b = static_cast<ArrObj*>(nv.o);
@@ -145,8 +143,6 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
             if (a->isRaw()) std::memcpy(b->rawAt(k), a->rawAt(off), size_t(rawSize(a->et)));
             else b->vals[k] = std::move(a->vals[off]);
         }
-    } else if (preserve && a->ndim && a->ndim != n) {
-        raiseError(ERR_SUBSCRIPT);
     }
     // in place, so that references to the array object see the new shape;
     // the old elements stay until the run ends (a ByRef element may point there)
