@@ -749,17 +749,13 @@ int compareValues(const Value& a, const Value& b)
 // "A" = "a" and "a" < "B"; any other pair compares as without the option.
 Value compareText(int op, const Value& a, const Value& b)
 {
-    auto lower = [](std::string s) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
     if (op == TK_LIKE && a.tag != T_NULL && b.tag != T_NULL) {
         Value r;
-        r.setBool(likeMatch(lower(toStr(a)), lower(toStr(b))));
+        r.setBool(likeMatch(lowerCase(toStr(a)), lowerCase(toStr(b))));
         return r;
     }
     if (a.tag != T_STRING || b.tag != T_STRING) return genericArith(op, a, b);
-    return genericArith(op, makeString(lower(a.s())), makeString(lower(b.s())));
+    return genericArith(op, makeString(lowerCase(a.s())), makeString(lowerCase(b.s())));
 }
 
 Value nullValue()
