@@ -380,7 +380,7 @@ static bool runLoop(State& S, int entry)
                 } else if (ip->a != ip->b) {
                     R[ip->a] = R[ip->b];
                 }
-                break;
+                vmbreak;
             vmcase(LOADK) R[ip->a] = K[ip->b]; vmbreak;
             vmcase(LOADI) R[ip->a].setInt(ip->b, uint8_t(ip->c)); vmbreak;
             vmcase(LOADEMPTY) R[ip->a].release(); vmbreak;
@@ -399,7 +399,7 @@ static bool runLoop(State& S, int entry)
                 const VarInfo& gi = S.globalInfo[size_t(ip->b)];
                 if (gi.isArray || gi.type == T_RECORD) assignInPlace(G[ip->b], R[ip->a]);
                 else G[ip->b] = R[ip->a];
-                break;
+                vmbreak;
             }
             vmcase(GETREF)
                 if (R[ip->b].tag == T_REF) R[ip->a] = loadRef(R[ip->b]);
@@ -491,8 +491,8 @@ static bool runLoop(State& S, int entry)
                 Value& field = rec->fields[size_t(ip->c)];
                 if (fd.count || fd.type == T_RECORD) assignInPlace(field, R[ip->a]);
                 else if (fd.type == T_VARIANT) field = R[ip->a];
-                else rec->fields[size_t(ip->c)] = convertTo(R[ip->a], fd.type, fd.fixLen, fd.rec);
-                break;
+                else field = convertTo(R[ip->a], fd.type, fd.fixLen, fd.rec);
+                vmbreak;
             }
             vmcase(NEWARR)
                 opNewArr(S, R[ip->a], f->proc->shapes[size_t(ip->b)], &R[ip->c]);
@@ -515,7 +515,7 @@ static bool runLoop(State& S, int entry)
                 int32_t z = ip->op == OP_ADD_I ? x + y : ip->op == OP_SUB_I ? x - y : x * y;
                 if (z < -32768 || z > 32767) raiseError(ERR_OVERFLOW);
                 putInt(R[ip->a], z, T_INT);
-                break;
+                vmbreak;
             }
             vmcase(ADD_L) {
                 int32_t z;
@@ -556,7 +556,7 @@ static bool runLoop(State& S, int entry)
                     raiseError(ERR_OVERFLOW);
                 }
                 R[ip->a].setLong(ip->op == OP_MOD_L ? x % y : x / y);
-                break;
+                vmbreak;
             }
             vmcase(ADD_D) putDouble(R[ip->a], R[ip->b].d + R[ip->c].d); vmbreak;
             vmcase(SUB_D) putDouble(R[ip->a], R[ip->b].d - R[ip->c].d); vmbreak;
@@ -586,12 +586,12 @@ static bool runLoop(State& S, int entry)
                 R[ip->a].setLong(-R[ip->b].i);
                 vmbreak;
             vmcase(NEG_D) R[ip->a].setDouble(-R[ip->b].d); vmbreak;
-            vmcase(NOT_L) { uint8_t t = R[ip->b].tag; R[ip->a].setInt(~R[ip->b].i, t == T_BYTE ? uint8_t(T_INT) : t); if (t == T_BYTE) R[ip->a].i &= 0xFF, R[ip->a].tag = T_BYTE; break; }
+            vmcase(NOT_L) { uint8_t t = R[ip->b].tag; R[ip->a].setInt(~R[ip->b].i, t == T_BYTE ? uint8_t(T_INT) : t); if (t == T_BYTE) R[ip->a].i &= 0xFF, R[ip->a].tag = T_BYTE; vmbreak; }
             vmcase(AND_L) vmcase(OR_L) vmcase(XOR_L) {
                 int32_t x = R[ip->b].i, y = R[ip->c].i;
                 uint8_t t = std::max(R[ip->b].tag, R[ip->c].tag);
                 R[ip->a].setInt(ip->op == OP_AND_L ? (x & y) : ip->op == OP_OR_L ? (x | y) : (x ^ y), t);
-                break;
+                vmbreak;
             }
             vmcase(EQ_L) setBoolReg(R[ip->a], R[ip->b].i == R[ip->c].i); vmbreak;
             vmcase(NE_L) setBoolReg(R[ip->a], R[ip->b].i != R[ip->c].i); vmbreak;
@@ -792,7 +792,7 @@ static bool runLoop(State& S, int entry)
                 if (a->isRaw()) R[ip->c] = loadRaw(a->rawAt(k), a->et);
                 else R[ip->c] = a->vals[k];
                 R[ip->a + 1].i = int32_t(k + 1);
-                break;
+                vmbreak;
             }
             vmcase(CALL) {
                 Proc* p = S.procs[size_t(ip->b)].get();
