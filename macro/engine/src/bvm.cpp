@@ -974,7 +974,7 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
     S.executed += 256;
     S.checkInterrupt();
     // Err.Source of an error that did not name one: the module it happened in
-    const std::string failedIn = S.nframes > 0 ? S.frames[size_t(S.nframes - 1)].proc->module->name : std::string();
+    const Module* failedIn = S.nframes > 0 ? S.frames[size_t(S.nframes - 1)].proc->module : nullptr;
     for (int k = S.nframes - 1; k >= entry; --k) {
         Frame& h = S.frames[size_t(k)];
         if (h.handlerMode == 1 || h.inHandler) continue;
@@ -991,10 +991,14 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
         int errPc = int(h.pc - h.proc->code.data()) - 1;
         S.errNumber = e.code;
         S.errDescription = e.message;
-        S.errSource = e.source.empty() ? failedIn : e.source;
+        if (!e.source.empty()) S.errSource = e.source;
+        else if (failedIn) S.errSource = failedIn->name;
+        else S.errSource.clear();
         S.errLine = 0;
-        for (const auto& [pc, number] : h.proc->lineNumbers)
-            if (pc <= errPc) S.errLine = number;
+        for (const auto& [pc, number] : h.proc->lineNumbers) {
+            if (pc > errPc) break; // ascending
+            S.errLine = number;
+        }
         if (h.handlerMode == 0) {
             h.inHandler = true;
             h.errPc = errPc;
