@@ -605,13 +605,15 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
     return r;
 }
 
-Value makeVariantArray(size_t n, size_t memoryLimit)
+Value makeList(VType et, int32_t lo, size_t n, size_t memoryLimit)
 {
-    if (n > size_t(INT32_MAX)) raiseError(ERR_OUT_OF_MEMORY);
-    int32_t lo = 0, hi = int32_t(n) - 1;
-    ArrayShape sh{T_VARIANT, 0, nullptr, n ? 1 : 0, false};
+    if (n > size_t(INT32_MAX) || int64_t(lo) + int64_t(n) - 1 > INT32_MAX) raiseError(ERR_OUT_OF_MEMORY);
+    int32_t hi = int32_t(int64_t(lo) + int64_t(n) - 1);
+    ArrayShape sh{et, 0, nullptr, n ? 1 : 0, false};
     Value r = makeArray(sh, &lo, &hi, memoryLimit);
-    static_cast<ArrObj*>(r.o)->ndim = 1;
+    auto* a = static_cast<ArrObj*>(r.o);
+    a->ndim = 1;
+    a->lbound[0] = lo;
     return r;
 }
 
