@@ -140,10 +140,12 @@ static int32_t roundToLong(double d)
     return int32_t(std::nearbyint(d));
 }
 
-// Currency to a whole number, halves to even.
-static int64_t roundCurrency(int64_t c)
+// Currency (or the product of two, in 128 bits) to a whole number of its
+// unit, halves to even.
+template <typename I>
+static I roundCurrency(I c)
 {
-    int64_t q = c / 10000, r = c % 10000;
+    I q = c / 10000, r = c % 10000;
     if (r > 5000 || (r == 5000 && (q & 1))) ++q;
     else if (r < -5000 || (r == -5000 && (q & 1))) --q;
     return q;
@@ -874,10 +876,7 @@ Value genericArith(int op, const Value& a, const Value& b)
         if ((a.tag == T_CURRENCY || b.tag == T_CURRENCY) && exactWith(a.tag) && exactWith(b.tag)) {
             int64_t x = toCurrency(a), y = toCurrency(b), z;
             if (op == TK_STAR) {
-                __int128 p = __int128(x) * y;
-                __int128 q = p / 10000, rem = p % 10000;
-                if (rem > 5000 || (rem == 5000 && (q & 1))) ++q;
-                else if (rem < -5000 || (rem == -5000 && (q & 1))) --q;
+                const __int128 q = roundCurrency(__int128(x) * y);
                 if (q < INT64_MIN || q > INT64_MAX) raiseError(ERR_OVERFLOW);
                 z = int64_t(q);
             } else if (op == TK_PLUS ? __builtin_add_overflow(x, y, &z) : __builtin_sub_overflow(x, y, &z)) {
