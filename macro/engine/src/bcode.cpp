@@ -2056,11 +2056,13 @@ void Compiler::placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::s
     args = std::move(placed);
 }
 
-// Under Option Compare Text the string functions whose compare argument is
-// left out get 1 (text); InStr(s, f) becomes InStr(, s, f, 1).
+// Under Option Compare Text, InStr and StrComp without their compare
+// argument get 1 (text); InStr(s, f) becomes InStr(, s, f, 1).  InStrRev,
+// Replace and Split compare binary when it is left out, whatever the
+// module's option.
 void Compiler::textCompareArgs(const std::string& key, const Native& nv, std::vector<ExprP>& args, int line)
 {
-    size_t at = key == "instr" || key == "instrrev" ? 3 : key == "strcomp" ? 2 : key == "replace" ? 5 : 0;
+    size_t at = key == "instr" ? 3 : key == "strcomp" ? 2 : 0;
     if (!at || int(at) >= nv.maxArgs) return;
     if (key == "instr" && args.size() == 2) args.insert(args.begin(), missingArg(line));
     while (args.size() <= at) args.push_back(missingArg(line));
