@@ -2105,15 +2105,7 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
         // Len of a variable of a number type is its size in bytes
         VarInfo vi;
         int size = 0;
-        if (lvalueInfo(args[0].get(), vi) && !vi.isArray) {
-            switch (vi.type) {
-            case T_BYTE: size = 1; break;
-            case T_BOOL: case T_INT: size = 2; break;
-            case T_LONG: case T_SINGLE: size = 4; break;
-            case T_DOUBLE: case T_DATE: size = 8; break;
-            default: break;
-            }
-        }
+        if (lvalueInfo(args[0].get(), vi) && !vi.isArray) size = rawSize(vi.type);
         if (size) {
             alloc();
             emit(OP_LOADI, base, size, T_LONG);

@@ -52,16 +52,10 @@ size_t packedSize(const TypeDef* t)
 {
     size_t n = 0;
     for (const FieldDef& f : t->fields) {
-        size_t sz;
-        switch (f.type) {
-        case T_BYTE: sz = 1; break;
-        case T_BOOL: case T_INT: sz = 2; break;
-        case T_LONG: case T_SINGLE: sz = 4; break;
-        case T_DOUBLE: case T_DATE: sz = 8; break;
-        case T_STRING: sz = f.fixLen ? size_t(f.fixLen) : 4; break;
-        case T_RECORD: sz = packedSize(f.rec); break;
-        default: sz = 16; break;
-        }
+        size_t sz = size_t(rawSize(f.type));
+        if (f.type == T_STRING) sz = f.fixLen ? size_t(f.fixLen) : 4;
+        else if (f.type == T_RECORD) sz = packedSize(f.rec);
+        else if (!sz) sz = 16; // a Variant
         n += sz * (f.count ? size_t(f.count) : 1);
     }
     return n;

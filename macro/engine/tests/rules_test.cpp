@@ -197,10 +197,10 @@ const Case strings[] = {
     n = InStr(0, "abc", "a"): Print CStr(Err.Number)
 )B", "3 6 0 1 2 0 0 2\n6 3 0\n5\n"},
     {"lenOfEachKindOfVariable", R"B(
-    Dim i As Integer, l As Long, d As Double, v, f As String * 6, b As Byte
-    v = 12345
-    Print Len("") & " " & Len("abc") & " " & Len(i) & " " & Len(l) & " " & Len(d) & " " & Len(v) & " " & Len(f) & " " & Len(b)
-)B", "0 3 2 4 8 5 6 1\n"},
+    Dim i As Integer, l As Long, d As Double, v, f As String * 6, b As Byte, c As Currency
+    v = 12345: c = 12345.5
+    Print Len("") & " " & Len("abc") & " " & Len(i) & " " & Len(l) & " " & Len(d) & " " & Len(v) & " " & Len(f) & " " & Len(b) & " " & Len(c)
+)B", "0 3 2 4 8 5 6 1 8\n"},
     {"trimCutsSpacesOnly", R"B(
     Print "[" & Trim("  a b  ") & "][" & LTrim("  x ") & "][" & RTrim(" y  ") & "]" & Len(Trim(Chr(9) & "a "))
     Print UCase("Hello, World 1") & " " & LCase$("ABC def")
@@ -832,6 +832,7 @@ Type Packed
     code As String * 3
     size As Long
     ratio As Double
+    cost As Currency
 End Type
 
 Function MakePoint(x As Long, y As Long) As Point
@@ -873,7 +874,7 @@ End Sub
 
 const Case types[] = {
     {"recordsCopyByValue", typeText[0].c_str(), "3 30 4\nbox 7 2 copy 99 8\n3 0\n5 6\n"},
-    {"fieldsStartEmptyAndFixedFieldsPad", typeText[1].c_str(), "[][    ]0 0 False 0\n[ab  ]4\n[ABCD] 8 8 17\n"},
+    {"fieldsStartEmptyAndFixedFieldsPad", typeText[1].c_str(), "[][    ]0 0 False 0\n[ab  ]4\n[ABCD] 8 8 25\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, BasicRules, ::testing::ValuesIn(types), caseName);
