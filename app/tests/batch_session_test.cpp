@@ -5,6 +5,7 @@
 // is a process of its own: the running instance, the batch run, vtmacro as
 // a third process that sends a macro request, and a later plain start.
 #include "app.h"
+#include "frame_fixture.h"
 #include "batch_run.h"
 #include "model/settings.h"
 #include "test_paths.h"
@@ -273,11 +274,7 @@ TEST(UserDataFolder, aSiteSettingsFolderIsWhereTheFrameKeepsUserFiles)
     EXPECT_EQ(GetSiteProfilePath(), programFolder + "/vtwin32.ini");
     EXPECT_EQ(GetProfilePath(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/VistrelPrime/vtwin32.ini");
 
-    if (IsWindow(frame))
-        DestroyWindow(frame);
-    SetMainWindow(nullptr);
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    destroyMainFrame(frame);
     programSettings() = ProgramSettings {};
     SetUserDataFolder(GetDefaultDataFolder());
     ResolveProgramPaths(testBinaryFolder());
