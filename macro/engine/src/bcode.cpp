@@ -208,6 +208,7 @@ private:
     void storeInto(Expr* e, int var, const VarInfo& want);
     bool mayHoldContainer(const ER& r, const Expr* e) const;
     int unshared(ER r, const Expr* e);
+    void unsharedTo(Expr* e, int r);
     int conv(ER er, VType t);          // register holding er converted to t
     ER binary(Tok op, ER l, ER r, int dst, int line);
     ER nameExpr(Expr* e, int dst);
@@ -1317,6 +1318,15 @@ int Compiler::unshared(ER r, const Expr* e)
     return t;
 }
 
+// e into the temporary r, an array or record in it unshared as above.
+void Compiler::unsharedTo(Expr* e, int r)
+{
+    ER er = compile(e, r);
+    if (er.reg != r) emit(OP_MOVE, r, er.reg);
+    er.reg = r;
+    unshared(er, e);
+}
+
 // var = e for a variable in a register.  The value is made in a temporary
 // and only a complete, converted value reaches the variable: a conversion
 // that fails (an Integer overflow, "x" into a number) leaves the variable
@@ -1991,10 +2001,7 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
         }
         if (p.info.type == T_VARIANT && !p.info.isArray) {
             // a Variant argument by value gets its own copy of an array
-            ER er = compile(a, r);
-            if (er.reg != r) emit(OP_MOVE, r, er.reg);
-            er.reg = r;
-            unshared(er, a);
+            unsharedTo(a, r);
             continue;
         }
         exprConv(a, r, p.info);
@@ -2049,11 +2056,13 @@ void Compiler::placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::s
     args = std::move(placed);
 }
 
-// Under Option Compare Text the string functions whose compare argument is
-// left out get 1 (text); InStr(s, f) becomes InStr(, s, f, 1).
+// Under Option Compare Text, InStr and StrComp without their compare
+// argument get 1 (text); InStr(s, f) becomes InStr(, s, f, 1).  InStrRev,
+// Replace and Split compare binary when it is left out, whatever the
+// module's option.
 void Compiler::textCompareArgs(const std::string& key, const Native& nv, std::vector<ExprP>& args, int line)
 {
-    size_t at = key == "instr" || key == "instrrev" ? 3 : key == "strcomp" ? 2 : key == "replace" ? 5 : 0;
+    size_t at = key == "instr" ? 3 : key == "strcomp" ? 2 : 0;
     if (!at || int(at) >= nv.maxArgs) return;
     if (key == "instr" && args.size() == 2) args.insert(args.begin(), missingArg(line));
     while (args.size() <= at) args.push_back(missingArg(line));
@@ -2273,14 +2282,8 @@ void Compiler::assign(Expr* target, Expr* value)
             return;
         }
         int t = alloc();
-        if (info.type == T_VARIANT && !deep && !(l && l->kind == Local::RefParam)) {
-            ER r = compile(value, t);
-            if (r.reg != t) emit(OP_MOVE, t, r.reg);
-            r.reg = t;
-            unshared(r, value);
-        } else {
-            exprConv(value, t, info);
-        }
+        if (info.type == T_VARIANT && !deep && !(l && l->kind == Local::RefParam)) unsharedTo(value, t);
+        else exprConv(value, t, info);
         if (deep) emit(OP_COPY, t, t);
         if (l && l->kind == Local::RefParam) emit(OP_SETREF, t, l->index);
         else emit(OP_SETG, t, l ? l->index : g->index);

@@ -215,7 +215,7 @@ public:
             if (args.size() > p->params.size() && !rest) raiseError(ERR_ILLEGAL_CALL, "Too many arguments to " + p->name);
             if (rest) {
                 // the arguments past the fixed ones, as the ParamArray's Variant array
-                Value arr = makeVariantArray(args.size() > fixed ? args.size() - fixed : 0, S.opt.memoryLimit);
+                Value arr = makeList(T_VARIANT, 0, args.size() > fixed ? args.size() - fixed : 0, S.opt.memoryLimit);
                 auto* a = static_cast<ArrObj*>(arr.o);
                 for (size_t k = fixed; k < args.size(); ++k) a->vals[k - fixed] = fromVariant(args[k]);
                 base[fixed] = std::move(arr);

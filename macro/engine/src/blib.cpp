@@ -282,18 +282,6 @@ void fStrReverse(State&, Value* a, int, Value& r)
 }
 // A one-dimensional array of n elements from lo; with none it still has
 // one dimension, LBound lo and UBound lo - 1, as Split("") and Array() give.
-Value makeList(State& S, VType et, int32_t lo, size_t n)
-{
-    if (n == 0) {
-        Value r = makeArray(ArrayShape{et, 0, nullptr, 0, false}, nullptr, nullptr, S.opt.memoryLimit);
-        auto* arr = static_cast<ArrObj*>(r.o);
-        arr->ndim = 1;
-        arr->lbound[0] = lo;
-        return r;
-    }
-    int32_t hi = lo + int32_t(n) - 1;
-    return makeArray(ArrayShape{et, 0, nullptr, 1, false}, &lo, &hi, S.opt.memoryLimit);
-}
 void fSplit(State& S, Value* a, int n, Value& r)
 {
     // Split(text[, delimiter[, limit[, compare]]]): at most limit parts (-1:
@@ -316,7 +304,7 @@ void fSplit(State& S, Value* a, int n, Value& r)
             parts.push_back(s.substr(p));
         }
     }
-    r = makeList(S, T_STRING, 0, parts.size());
+    r = makeList(T_STRING, 0, parts.size(), S.opt.memoryLimit);
     auto* arr = static_cast<ArrObj*>(r.o);
     for (size_t k = 0; k < parts.size(); ++k) arr->vals[k] = makeString(parts[k]);
 }
@@ -769,7 +757,7 @@ void fLBound(State&, Value* a, int n, Value& r) { bound(a, n, r, false); }
 void fUBound(State&, Value* a, int n, Value& r) { bound(a, n, r, true); }
 void fillArray(State& S, Value* a, int n, Value& r, int32_t lo)
 {
-    r = makeList(S, T_VARIANT, lo, size_t(n));
+    r = makeList(T_VARIANT, lo, size_t(n), S.opt.memoryLimit);
     auto* arr = static_cast<ArrObj*>(r.o);
     for (int k = 0; k < n; ++k) arr->vals[size_t(k)] = a[k];
 }

@@ -9,6 +9,7 @@
 // the locale, Booleans, dates and Null between '#', Empty as nothing.
 // Input # reads a field up to a comma or the line end; a blank line or
 // nothing between two commas is Empty.
+#include "blex.h"
 #include "bstate.h"
 
 #include <cstdio>
@@ -74,8 +75,7 @@ Value plainValue(const std::string& text, VType t)
     Value s = makeString(text);
     if (t != T_VARIANT) return s; // the store converts it or fails with Type mismatch
     // only a number becomes a number: True and False are marked #TRUE# and #FALSE#
-    std::string key = text;
-    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key = lowerCase(text);
     if (key == "true" || key == "false") return s;
     try {
         Value n;

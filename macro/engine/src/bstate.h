@@ -321,8 +321,9 @@ StrObj* emptyString();
 size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit,
                   int32_t* lbound, int32_t* count);
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit);
-// A Variant array of n elements from 0 (UBound -1 when n is 0), as Array() makes.
-Value makeVariantArray(size_t n, size_t memoryLimit);
+// A one-dimensional array of n elements of type et from lo (UBound lo - 1
+// when n is 0), as Array() and Split() make.
+Value makeList(VType et, int32_t lo, size_t n, size_t memoryLimit);
 Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k);
 void storeRaw(void* p, VType et, const Value& v);
 void assignInPlace(Value& dst, const Value& src);

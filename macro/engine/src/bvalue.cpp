@@ -140,10 +140,12 @@ static int32_t roundToLong(double d)
     return int32_t(std::nearbyint(d));
 }
 
-// Currency to a whole number, halves to even.
-static int64_t roundCurrency(int64_t c)
+// Currency (or the product of two, in 128 bits) to a whole number of its
+// unit, halves to even.
+template <typename I>
+static I roundCurrency(I c)
 {
-    int64_t q = c / 10000, r = c % 10000;
+    I q = c / 10000, r = c % 10000;
     if (r > 5000 || (r == 5000 && (q & 1))) ++q;
     else if (r < -5000 || (r == -5000 && (q & 1))) --q;
     return q;
@@ -605,13 +607,15 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
     return r;
 }
 
-Value makeVariantArray(size_t n, size_t memoryLimit)
+Value makeList(VType et, int32_t lo, size_t n, size_t memoryLimit)
 {
-    if (n > size_t(INT32_MAX)) raiseError(ERR_OUT_OF_MEMORY);
-    int32_t lo = 0, hi = int32_t(n) - 1;
-    ArrayShape sh{T_VARIANT, 0, nullptr, n ? 1 : 0, false};
+    if (n > size_t(INT32_MAX) || int64_t(lo) + int64_t(n) - 1 > INT32_MAX) raiseError(ERR_OUT_OF_MEMORY);
+    int32_t hi = int32_t(int64_t(lo) + int64_t(n) - 1);
+    ArrayShape sh{et, 0, nullptr, n ? 1 : 0, false};
     Value r = makeArray(sh, &lo, &hi, memoryLimit);
-    static_cast<ArrObj*>(r.o)->ndim = 1;
+    auto* a = static_cast<ArrObj*>(r.o);
+    a->ndim = 1;
+    a->lbound[0] = lo;
     return r;
 }
 
@@ -749,17 +753,13 @@ int compareValues(const Value& a, const Value& b)
 // "A" = "a" and "a" < "B"; any other pair compares as without the option.
 Value compareText(int op, const Value& a, const Value& b)
 {
-    auto lower = [](std::string s) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
     if (op == TK_LIKE && a.tag != T_NULL && b.tag != T_NULL) {
         Value r;
-        r.setBool(likeMatch(lower(toStr(a)), lower(toStr(b))));
+        r.setBool(likeMatch(lowerCase(toStr(a)), lowerCase(toStr(b))));
         return r;
     }
     if (a.tag != T_STRING || b.tag != T_STRING) return genericArith(op, a, b);
-    return genericArith(op, makeString(lower(a.s())), makeString(lower(b.s())));
+    return genericArith(op, makeString(lowerCase(a.s())), makeString(lowerCase(b.s())));
 }
 
 Value nullValue()
@@ -876,10 +876,7 @@ Value genericArith(int op, const Value& a, const Value& b)
         if ((a.tag == T_CURRENCY || b.tag == T_CURRENCY) && exactWith(a.tag) && exactWith(b.tag)) {
             int64_t x = toCurrency(a), y = toCurrency(b), z;
             if (op == TK_STAR) {
-                __int128 p = __int128(x) * y;
-                __int128 q = p / 10000, rem = p % 10000;
-                if (rem > 5000 || (rem == 5000 && (q & 1))) ++q;
-                else if (rem < -5000 || (rem == -5000 && (q & 1))) --q;
+                const __int128 q = roundCurrency(__int128(x) * y);
                 if (q < INT64_MIN || q > INT64_MAX) raiseError(ERR_OVERFLOW);
                 z = int64_t(q);
             } else if (op == TK_PLUS ? __builtin_add_overflow(x, y, &z) : __builtin_sub_overflow(x, y, &z)) {

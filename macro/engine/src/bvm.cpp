@@ -64,15 +64,11 @@ RecObj* recordOf(const Value& v)
     return static_cast<RecObj*>(v.o);
 }
 
-// ReDim Preserve that keeps every lower bound and every count but the
+// ReDim Preserve, which keeps every lower bound and every count but the
 // last: the elements stay where they are and the storage grows or shrinks
 // at its end, by the amortised growth of a vector.
-bool growsInPlace(ArrObj* a, const int32_t* lo, const int32_t* hi, int n, size_t limit)
+void growInPlace(ArrObj* a, const int32_t* lo, const int32_t* hi, int n, size_t limit)
 {
-    for (int d = 0; d < n; ++d) {
-        if (lo[d] != a->lbound[d]) return false;
-        if (d + 1 < n && int64_t(hi[d]) - lo[d] + 1 != a->count[d]) return false;
-    }
     int32_t lbound[8], count[8];
     size_t m = arrayCount(a, n, lo, hi, limit, lbound, count);
     try {
@@ -96,7 +92,6 @@ bool growsInPlace(ArrObj* a, const int32_t* lo, const int32_t* hi, int n, size_t
     }
     a->count[n - 1] = count[n - 1];
     a->n = m;
-    return true;
 }
 
 void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool preserve, size_t limit)
@@ -123,7 +118,10 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
             if (lo[d] != a->lbound[d] || (d < n - 1 && int64_t(hi[d]) != int64_t(a->lbound[d]) + a->count[d] - 1))
                 raiseError(ERR_SUBSCRIPT);
     }
-    if (preserve && a->ndim == n && a->pins == 0 && growsInPlace(a, lo, hi, n, limit)) return;
+    if (preserve && a->ndim == n && a->pins == 0) {
+        growInPlace(a, lo, hi, n, limit);
+        return;
+    }
     ArrayShape sh{a->et, a->fixLen, a->rec, n, false};
     Value nv = makeArray(sh, lo, hi, limit);
     ArrObj* b = static_cast<ArrObj*>(nv.o);
@@ -145,8 +143,6 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
             if (a->isRaw()) std::memcpy(b->rawAt(k), a->rawAt(off), size_t(rawSize(a->et)));
             else b->vals[k] = std::move(a->vals[off]);
         }
-    } else if (preserve && a->ndim && a->ndim != n) {
-        raiseError(ERR_SUBSCRIPT);
     }
     // in place, so that references to the array object see the new shape;
     // the old elements stay until the run ends (a ByRef element may point there)
@@ -384,7 +380,7 @@ static bool runLoop(State& S, int entry)
                 } else if (ip->a != ip->b) {
                     R[ip->a] = R[ip->b];
                 }
-                break;
+                vmbreak;
             vmcase(LOADK) R[ip->a] = K[ip->b]; vmbreak;
             vmcase(LOADI) R[ip->a].setInt(ip->b, uint8_t(ip->c)); vmbreak;
             vmcase(LOADEMPTY) R[ip->a].release(); vmbreak;
@@ -403,7 +399,7 @@ static bool runLoop(State& S, int entry)
                 const VarInfo& gi = S.globalInfo[size_t(ip->b)];
                 if (gi.isArray || gi.type == T_RECORD) assignInPlace(G[ip->b], R[ip->a]);
                 else G[ip->b] = R[ip->a];
-                break;
+                vmbreak;
             }
             vmcase(GETREF)
                 if (R[ip->b].tag == T_REF) R[ip->a] = loadRef(R[ip->b]);
@@ -495,8 +491,8 @@ static bool runLoop(State& S, int entry)
                 Value& field = rec->fields[size_t(ip->c)];
                 if (fd.count || fd.type == T_RECORD) assignInPlace(field, R[ip->a]);
                 else if (fd.type == T_VARIANT) field = R[ip->a];
-                else rec->fields[size_t(ip->c)] = convertTo(R[ip->a], fd.type, fd.fixLen, fd.rec);
-                break;
+                else field = convertTo(R[ip->a], fd.type, fd.fixLen, fd.rec);
+                vmbreak;
             }
             vmcase(NEWARR)
                 opNewArr(S, R[ip->a], f->proc->shapes[size_t(ip->b)], &R[ip->c]);
@@ -519,7 +515,7 @@ static bool runLoop(State& S, int entry)
                 int32_t z = ip->op == OP_ADD_I ? x + y : ip->op == OP_SUB_I ? x - y : x * y;
                 if (z < -32768 || z > 32767) raiseError(ERR_OVERFLOW);
                 putInt(R[ip->a], z, T_INT);
-                break;
+                vmbreak;
             }
             vmcase(ADD_L) {
                 int32_t z;
@@ -560,7 +556,7 @@ static bool runLoop(State& S, int entry)
                     raiseError(ERR_OVERFLOW);
                 }
                 R[ip->a].setLong(ip->op == OP_MOD_L ? x % y : x / y);
-                break;
+                vmbreak;
             }
             vmcase(ADD_D) putDouble(R[ip->a], R[ip->b].d + R[ip->c].d); vmbreak;
             vmcase(SUB_D) putDouble(R[ip->a], R[ip->b].d - R[ip->c].d); vmbreak;
@@ -590,12 +586,12 @@ static bool runLoop(State& S, int entry)
                 R[ip->a].setLong(-R[ip->b].i);
                 vmbreak;
             vmcase(NEG_D) R[ip->a].setDouble(-R[ip->b].d); vmbreak;
-            vmcase(NOT_L) { uint8_t t = R[ip->b].tag; R[ip->a].setInt(~R[ip->b].i, t == T_BYTE ? uint8_t(T_INT) : t); if (t == T_BYTE) R[ip->a].i &= 0xFF, R[ip->a].tag = T_BYTE; break; }
+            vmcase(NOT_L) { uint8_t t = R[ip->b].tag; R[ip->a].setInt(~R[ip->b].i, t == T_BYTE ? uint8_t(T_INT) : t); if (t == T_BYTE) R[ip->a].i &= 0xFF, R[ip->a].tag = T_BYTE; vmbreak; }
             vmcase(AND_L) vmcase(OR_L) vmcase(XOR_L) {
                 int32_t x = R[ip->b].i, y = R[ip->c].i;
                 uint8_t t = std::max(R[ip->b].tag, R[ip->c].tag);
                 R[ip->a].setInt(ip->op == OP_AND_L ? (x & y) : ip->op == OP_OR_L ? (x | y) : (x ^ y), t);
-                break;
+                vmbreak;
             }
             vmcase(EQ_L) setBoolReg(R[ip->a], R[ip->b].i == R[ip->c].i); vmbreak;
             vmcase(NE_L) setBoolReg(R[ip->a], R[ip->b].i != R[ip->c].i); vmbreak;
@@ -796,7 +792,7 @@ static bool runLoop(State& S, int entry)
                 if (a->isRaw()) R[ip->c] = loadRaw(a->rawAt(k), a->et);
                 else R[ip->c] = a->vals[k];
                 R[ip->a + 1].i = int32_t(k + 1);
-                break;
+                vmbreak;
             }
             vmcase(CALL) {
                 Proc* p = S.procs[size_t(ip->b)].get();
@@ -978,7 +974,7 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
     S.executed += 256;
     S.checkInterrupt();
     // Err.Source of an error that did not name one: the module it happened in
-    const std::string failedIn = S.nframes > 0 ? S.frames[size_t(S.nframes - 1)].proc->module->name : std::string();
+    const Module* failedIn = S.nframes > 0 ? S.frames[size_t(S.nframes - 1)].proc->module : nullptr;
     for (int k = S.nframes - 1; k >= entry; --k) {
         Frame& h = S.frames[size_t(k)];
         if (h.handlerMode == 1 || h.inHandler) continue;
@@ -995,10 +991,14 @@ static bool handleError(State& S, const RuntimeError& e, int entry)
         int errPc = int(h.pc - h.proc->code.data()) - 1;
         S.errNumber = e.code;
         S.errDescription = e.message;
-        S.errSource = e.source.empty() ? failedIn : e.source;
+        if (!e.source.empty()) S.errSource = e.source;
+        else if (failedIn) S.errSource = failedIn->name;
+        else S.errSource.clear();
         S.errLine = 0;
-        for (const auto& [pc, number] : h.proc->lineNumbers)
-            if (pc <= errPc) S.errLine = number;
+        for (const auto& [pc, number] : h.proc->lineNumbers) {
+            if (pc > errPc) break; // ascending
+            S.errLine = number;
+        }
         if (h.handlerMode == 0) {
             h.inHandler = true;
             h.errPc = errPc;

@@ -200,7 +200,8 @@ TEST(BasicControl, breakFromAnotherThreadEndsAnEndlessLoopSilently)
     EXPECT_EQ(h.out, "start\n");
     // the engine runs again afterwards
     ASSERT_EQ(h.load("n", "Sub Again()\n Print \"again\"\nEnd Sub\n"), Status::Ok);
-    EXPECT_EQ(h.engine.run("Again"), Status::Ok);
+    EXPECT_EQ(h.engine.run("Again"), Status::Ok) << h.engine.lastError().text();
+    EXPECT_EQ(h.out, "start\nagain\n");
 }
 
 TEST(BasicControl, breakFromTheYieldCallbackEndsTheMacro)

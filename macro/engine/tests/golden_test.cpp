@@ -49,7 +49,7 @@ TEST_P(Golden, printsItsExpectedOutput)
     std::string& out = host.out;
     if (engine.loadFile((dir / (name + ".bas")).string()) != vtbeng::Status::Ok) {
         out += "LOAD " + engine.lastError().text() + "\n";
-    } else if (engine.run("Main") == vtbeng::Status::RuntimeError) {
+    } else if (engine.run("Main") != vtbeng::Status::Ok) {
         out += "ERROR " + engine.lastError().text() + "\n";
     }
     const fs::path expected = dir / (name + ".out");

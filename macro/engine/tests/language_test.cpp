@@ -210,12 +210,12 @@ INSTANTIATE_TEST_SUITE_P(OptionCompareText, BasicLanguage, ::testing::Values(
             " Select Case \"Apple\"\n Case \"APPLE\": Print \"case matched\"\n Case Else: Print \"no match\"\n End Select\n"
             " Select Case \"m\"\n Case \"A\" To \"Z\": Print \"in range\"\n Case Else: Print \"out of range\"\n End Select\nEnd Sub\n",
             "True,True,True,False,True,True\nTrue,True,True\ncase matched\nin range\n"},
-    RunCase{"string_functions_default_to_text",
+    RunCase{"instr_and_strcomp_default_to_text_instrrev_and_replace_to_binary",
             "Option Compare Text\nSub Main()\n"
             " Print InStr(\"Banana\", \"N\") & \",\" & InStr(4, \"Banana\", \"N\") & \",\" & InStrRev(\"Banana\", \"A\") & \",\" & StrComp(\"abc\", \"ABC\")\n"
             " Print InStr(1, \"Banana\", \"N\", 0) & \",\" & StrComp(\"abc\", \"ABC\", 0) & \",\" & InStrRev(\"Banana\", \"A\", -1, 0)\n"
             " Print Replace(\"aXbx\", \"x\", \"-\") & \",\" & Replace(\"aXbx\", \"x\", \"-\", compare:=vbBinaryCompare) & \",\" & InStr(1, \"aXbx\", \"x\", vbTextCompare)\nEnd Sub\n",
-            "3,5,6,0\n0,1,0\na-b-,aXb-,2\n"},
+            "3,5,0,0\n0,1,0\naXb-,aXb-,2\n"},
     RunCase{"binary_is_the_default_and_can_be_named",
             "Option Compare Binary\nSub Main()\n Print (\"abc\" = \"ABC\") & \",\" & (\"a\" < \"B\") & \",\" & (\"X\" Like \"[a-z]\") & \",\" & InStr(\"Banana\", \"N\") & \",\" & StrComp(\"abc\", \"ABC\") & \",\" & Replace(\"aXbx\", \"x\", \"-\")\nEnd Sub\n",
             "False,False,False,0,1,aXb-\n"}),

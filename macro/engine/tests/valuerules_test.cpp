@@ -5,12 +5,12 @@
 // is a module whose Sub Main prints lines; the expected lines follow from
 // the language's rules.
 #include "bapi.h"
+#include "testhost.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
-using vtbeng::Engine;
 using vtbeng::Status;
 using vtbeng::Variant;
 
@@ -27,23 +27,19 @@ void PrintTo(const Program& p, std::ostream* os)
     *os << p.name;
 }
 
-std::string runMain(const char* text, Engine& engine)
+std::string runMain(const char* text, TestHost& host)
 {
-    std::string out;
-    vtbeng::HostCallbacks cb;
-    cb.output = [&](const std::string& line) { out += line + "\n"; };
-    engine.setCallbacks(cb);
-    if (engine.loadModule("prog", text) != Status::Ok) return "LOAD " + engine.lastError().text() + "\n";
-    if (engine.run("Main") != Status::Ok) out += "ERROR " + engine.lastError().text() + "\n";
-    return out;
+    if (host.engine.loadModule("prog", text) != Status::Ok) return "LOAD " + host.engine.lastError().text() + "\n";
+    if (host.engine.run("Main") != Status::Ok) host.out += "ERROR " + host.engine.lastError().text() + "\n";
+    return host.out;
 }
 
 class Rules : public ::testing::TestWithParam<Program> {};
 
 TEST_P(Rules, printWhatTheLanguageDefines)
 {
-    Engine engine;
-    EXPECT_EQ(runMain(GetParam().text, engine), GetParam().expected);
+    TestHost host;
+    EXPECT_EQ(runMain(GetParam().text, host), GetParam().expected);
 }
 
 // Under On Error Resume Next every failed assignment leaves a value that
@@ -212,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Currency, Rules, ::testing::ValuesIn(kCurrency),
 // Output carries whole strings: a NUL character is text like any other.
 TEST(Output, printPassesNulCharactersToTheHost)
 {
-    Engine engine;
+    TestHost host;
     EXPECT_EQ(runMain("Sub Main()\n Dim s As String\n s = \"ab\" & Chr$(0) & \"cd\"\n Print s & \"|end\"\n"
-                      " Print Chr$(0)\nEnd Sub\n", engine),
+                      " Print Chr$(0)\nEnd Sub\n", host),
               std::string("ab\0cd|end\n\0\n", 12));
 }
 
@@ -229,8 +225,8 @@ size_t heapInUse()
 // arrays, not to every size they had.
 TEST(ReDimStorage, growingOneElementAtATimeKeepsNoOldCopies)
 {
-    Engine engine;
-    engine.registerFunction("HeapInUse", [](const std::vector<Variant>&, std::string&) {
+    TestHost host;
+    host.engine.registerFunction("HeapInUse", [](const std::vector<Variant>&, std::string&) {
         return Variant::fromDouble(double(heapInUse()));
     });
     const char* text =
@@ -247,7 +243,7 @@ TEST(ReDimStorage, growingOneElementAtATimeKeepsNoOldCopies)
         " For k = 0 To 999\n  ReDim d(k)\n Next\n"
         " Print \"bounded \" & UBound(d) & \" \" & ((HeapInUse() - before) < 4000000)\n"
         "End Sub\n";
-    EXPECT_EQ(runMain(text, engine), "sum 14997\nbounded 999 True\n");
+    EXPECT_EQ(runMain(text, host), "sum 14997\nbounded 999 True\n");
 }
 
 // An element passed ByRef stays valid when its array is re-dimensioned or
@@ -255,7 +251,7 @@ TEST(ReDimStorage, growingOneElementAtATimeKeepsNoOldCopies)
 // sanitizer build checks that nothing is read after it was freed.
 TEST(ReDimStorage, elementHeldByReferenceOutlivesReDimAndErase)
 {
-    Engine engine;
+    TestHost host;
     const char* text =
         "Dim g() As Long\n"
         "Dim s() As String\n"
@@ -279,7 +275,7 @@ TEST(ReDimStorage, elementHeldByReferenceOutlivesReDimAndErase)
         " n = UBound(s)\n"
         " Print \"erased \" & n & \" \" & Err.Number\n"
         "End Sub\n";
-    EXPECT_EQ(runMain(text, engine), "held 7 5\nafter 0 5\nheld text!\nerased -1 9\n");
+    EXPECT_EQ(runMain(text, host), "held 7 5\nafter 0 5\nheld text!\nerased -1 9\n");
 }
 
 } // namespace

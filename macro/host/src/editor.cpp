@@ -605,10 +605,6 @@ void EditorFrame::fillSheetMenu(HMENU sheet)
 
 void EditorFrame::carryOut(int code)
 {
-    if (code >= kCodeFirstTabWidth && code < kCodeFirstTabWidth + 8) {
-        SendMessage(m_edit, CEM_SETTABWIDTH, static_cast<WPARAM>(code - kCodeFirstTabWidth + 1), 0);
-        return;
-    }
     switch (code) {
     case kCodeUndo:
         SendMessage(m_edit, WM_UNDO, 0, 0);

@@ -210,6 +210,8 @@ vtbas::EditorFrame& frame()
     return vtbas::editorFrame();
 }
 
+void showEditor();
+
 std::string displayName(const std::string& path)
 {
     return fileNameOf(path);
@@ -352,7 +354,7 @@ void onErrorReport(const vtbeng::ErrorInfo& error)
     }
     const std::string& file = error.module;
     // The editor comes up on the line of the error when it holds its file.
-    frame().show();
+    showEditor();
     if (host().editor.count(file)) {
         activate(file);
         frame().selectLine(error.line);
@@ -540,7 +542,7 @@ bool onStep(const std::string& module, int line)
     d.module = module;
     d.line = line;
     d.resume = Debugger::kWaiting;
-    frame().show();
+    showEditor();
     showLine(module, line, true);
     refreshPanes();
     SetFocus(frame().edit());
@@ -752,7 +754,7 @@ LONG runSub(const std::string& path, const char* name)
     }
     if (h.showCode) {
         tellMain(kSetMacroRunning, 1);
-        frame().show();
+        showEditor();
     }
     h.runByName = true;
     h.runResult = 1;
@@ -957,6 +959,14 @@ void applySavedFont()
         && GetRegistryBinary(kEditorSection, "FontData", &lf, sizeof lf, nullptr, 0, root) == sizeof lf)
         useFont(lf);
     CloseRootKey(root);
+}
+
+// The editor comes up, in the saved font the first time, by whatever way
+// it is shown.
+void showEditor()
+{
+    applySavedFont();
+    frame().show();
 }
 
 void chooseFont()
@@ -1262,7 +1272,7 @@ bool editorCommand(int code)
         return true;
     }
     case vtbas::kCodePause:
-        frame().show();
+        showEditor();
         if (h.dbg.stopped)
             return true;
         if (h.running && !vtsysIsHeadless()) {
@@ -1362,7 +1372,7 @@ bool editorCommand(int code)
         }
         return true;
     case vtbas::kCodeShowNextStatement:
-        frame().show();
+        showEditor();
         if (h.dbg.stopped)
             showLine(h.dbg.module, h.dbg.line, true);
         return true;
@@ -1519,8 +1529,8 @@ bool setFeature(const char* name, LONG value)
                 return false;
             host().features[known] = value;
             // The editor takes the tab width at once.
-            if (tabWidth && frame().edit())
-                SendMessage(frame().edit(), CEM_SETTABWIDTH, static_cast<WPARAM>(value), 0);
+            if (tabWidth)
+                setTabWidth(static_cast<int>(value), false);
             return true;
         }
     return false;
@@ -1597,8 +1607,7 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
     case VTB_OPEN:
         if (argument) {
             h.shown = true;
-            applySavedFont();
-            frame().show();
+            showEditor();
         }
         if (text && *text) {
             if (openInEditor(text, true))
@@ -1724,8 +1733,7 @@ VT_EXPORT LONG VtBasicRegisterFree(void)
 
 VT_EXPORT LONG DebugClear(void)
 {
-    // The immediate window is the editor's child 102.
-    HWND immediate = frame().frame() ? GetDlgItem(frame().frame(), 102) : nullptr;
+    HWND immediate = frame().pane(vtbas::kPaneImmediate);
     if (!immediate)
         return 0;
     SetWindowText(immediate, "");
@@ -1754,8 +1762,7 @@ VT_EXPORT LONG VtBasicEditButtonFunction(LPCSTR scriptPath, HWND notifyWindow, L
     h.cancelledId = cancelledId;
     h.shown = true;
     activate(scriptPath);
-    applySavedFont();
-    frame().show();
+    showEditor();
     return 1;
 }
 

@@ -1079,6 +1079,33 @@ TEST_F(Host, theEditorFontIsChosenKeptAndAppliedAtTheFirstShow)
     EXPECT_EQ(fontOf().first, "Liberation Mono");
 }
 
+// The saved font comes with the editor's first show whatever brings it up:
+// here a show-code run, before the editor was ever opened.
+TEST_F(Host, theSavedEditorFontComesWithAShowCodeRunsFirstShow)
+{
+    start("Sub Main()\r\n Print \"a\"\r\nEnd Sub\r\n");
+    HWND edit = VtBasicEditorControl();
+    LOGFONT saved {};
+    saved.lfHeight = -19;
+    std::strcpy(saved.lfFaceName, "DejaVu Sans Mono");
+    HKEY root = OpenRootKey(main, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    SetRegistryBinary("Macro Editor", "FontData", &saved, sizeof saved, root);
+    SetRegistryInt("Macro Editor", "HaveFontData", 1, root);
+    CloseRootKey(root);
+    VtBasicControl(VTB_RUNMODE, 1, nullptr);
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    VtBasicControl(VTB_RUNMODE, 0, nullptr);
+    EXPECT_EQ(g.output, "a\r\n");
+    ASSERT_TRUE(IsWindowVisible(VtBasicEditorWindow())) << "the run showed the code";
+    LOGFONT lf {};
+    HANDLE font = reinterpret_cast<HANDLE>(SendMessage(edit, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << "the editor came up without the saved font";
+    ASSERT_EQ(GetObject(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_STREQ(lf.lfFaceName, "DejaVu Sans Mono");
+    EXPECT_EQ(lf.lfHeight, -19);
+}
+
 // The loaded modules pane lists the modules of the shown script's engine:
 // the declaration files and the script; Quick Watch shows the word at the
 // caret with its value (none while no macro is stopped).
