@@ -1,10 +1,11 @@
 // The whole process of an empty macro run headless: VTWIN32 --headless -S
 // empty.vtm -M Main with "Sub Main: End Sub", started N times (default 10),
 // each with a fresh home, configuration, data and runtime folder as a
-// first start on a user's account has.  Prints the median, minimum and
-// maximum of the wall-clock time and of the processor time (user + system)
-// the program used; beside it the same for "VTWIN32 --version", the cost of
-// loading the program and its libraries alone.
+// first start on a user's account has, one run at a time.  Prints the
+// first (cold) run, then the median, minimum and maximum of the warm runs
+// after it, for the wall-clock time and for the processor time (user +
+// system) the program used; beside it the same for "VTWIN32 --version",
+// the cost of loading the program and its libraries alone.
 //
 //   startbench [runs]          (run from anywhere: VTWIN32 is looked for
 //                               beside this program)
@@ -108,18 +109,25 @@ Sample runOnce(const std::vector<std::string>& args)
     return sample;
 }
 
-void report(const char* what, std::vector<double> values)
+void report(const char* what, double cold, std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("  %-22s median %7.1f ms   min %7.1f ms   max %7.1f ms\n", what, median, values.front(), values.back());
+    std::printf("  %-22s cold %7.1f ms   median %7.1f ms   min %7.1f ms   max %7.1f ms\n", what, cold, median,
+        values.front(), values.back());
 }
 
 bool measure(const char* title, const std::vector<std::string>& args, int runs)
 {
     std::vector<double> wall, cpu;
-    runOnce(args); // the disk cache warmed, as the figures are given for
+    // The first run finds the disk cache cold; the warm runs after it give
+    // the figures the target is judged by.
+    const Sample cold = runOnce(args);
+    if (cold.status != 0) {
+        std::fprintf(stderr, "startbench: %s ended with status %d\n", title, cold.status);
+        return false;
+    }
     for (int i = 0; i < runs; ++i) {
         const Sample s = runOnce(args);
         if (s.status != 0) {
@@ -129,9 +137,9 @@ bool measure(const char* title, const std::vector<std::string>& args, int runs)
         wall.push_back(s.wallMs);
         cpu.push_back(s.cpuMs);
     }
-    std::printf("%s (%d runs)\n", title, runs);
-    report("wall clock", wall);
-    report("user + system", cpu);
+    std::printf("%s (1 cold and %d warm runs, one process at a time)\n", title, runs);
+    report("wall clock", cold.wallMs, wall);
+    report("user + system", cold.cpuMs, cpu);
     return true;
 }
 

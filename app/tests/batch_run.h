@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -27,29 +28,137 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs VTWIN32 with the arguments; signalAfterMs >= 0 sends SIGTERM then.
-inline Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1, int boundMs = 30000)
+// Starts the program of the build folder with the arguments and this
+// process's environment, in which each NAME=VALUE of `extraEnv` takes the
+// place of a variable of that name; its standard output goes to `outFd` and
+// its error to `errFd`.  Returns the process id, or -1.
+inline pid_t spawnProgram(const std::string& program, std::vector<std::string> args, int outFd, int errFd,
+    const std::vector<std::string>& extraEnv = {})
 {
-    Outcome o;
-    const std::string path = testBinaryFolder() + "VTWIN32";
-    int out[2], err[2];
-    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-        return o;
+    const std::string path = testBinaryFolder() + program;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     args.insert(args.begin(), path);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& x : extraEnv)
+            replaced = replaced || x.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// A program of the build folder running beside the test; its standard
+// output and error are collected together.
+class Process {
+public:
+    Process(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
+    {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        m_pid = spawnProgram(program, std::move(args), out[1], out[1], extraEnv);
+        close(out[1]);
+        m_out = out[0];
+    }
+    ~Process()
+    {
+        if (m_pid > 0 && !m_done) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0)
+            close(m_out);
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool running()
+    {
+        drain();
+        return m_pid > 0 && !m_done && waitpid(m_pid, &m_status, WNOHANG) == 0;
+    }
+    // Exit status; -1 when the program did not end within the bound, which
+    // only keeps a broken program from hanging the test run.
+    int wait(int boundMs = 60000)
+    {
+        for (int waited = 0; waited <= boundMs; waited += 10) {
+            drain();
+            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_done = true;
+                drain();
+                return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+    const std::string& output()
+    {
+        drain();
+        return m_text;
+    }
+    // Waits (bounded) until the program wrote the text.
+    bool waitForOutput(const std::string& text, int boundMs = 30000)
+    {
+        for (int waited = 0; waited <= boundMs; waited += 10) {
+            if (output().find(text) != std::string::npos)
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
+private:
+    void drain()
+    {
+        char buffer[4096];
+        pollfd p {m_out, POLLIN, 0};
+        while (m_out >= 0 && poll(&p, 1, 0) > 0) {
+            const ssize_t n = read(m_out, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            m_text.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_status = 0;
+    bool m_done = false;
+    std::string m_text;
+};
+
+// Runs VTWIN32 with the arguments; signalAfterMs >= 0 sends SIGTERM then.
+inline Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1, int boundMs = 30000)
+{
+    Outcome o;
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return o;
+    const pid_t pid = spawnProgram("VTWIN32", std::move(args), out[1], err[1]);
     close(out[1]);
     close(err[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(out[0]);
         close(err[0]);
         return o;

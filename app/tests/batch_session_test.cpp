@@ -5,6 +5,8 @@
 // is a process of its own: the running instance, the batch run, vtmacro as
 // a third process that sends a macro request, and a later plain start.
 #include "app.h"
+#include "frame_fixture.h"
+#include "batch_run.h"
 #include "model/settings.h"
 #include "test_paths.h"
 #include "ui/mainframe.h"
@@ -14,15 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,107 +29,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-// A program of the build folder started with this process's environment
-// plus `extraEnv`; its standard output and error are collected together.
-class Process {
-public:
-    Process(const std::string& program, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
-    {
-        const std::string path = testBinaryFolder() + program;
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-        args.insert(args.begin(), path);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            bool replaced = false;
-            for (const std::string& x : extraEnv)
-                replaced = replaced || x.compare(0, name.size() + 1, name + "=") == 0;
-            if (!replaced)
-                env.push_back(entry);
-        }
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        m_out = out[0];
-    }
-    ~Process()
-    {
-        if (m_pid > 0 && !m_done) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0)
-            close(m_out);
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    pid_t pid() const { return m_pid; }
-    bool running()
-    {
-        drain();
-        return m_pid > 0 && !m_done && waitpid(m_pid, &m_status, WNOHANG) == 0;
-    }
-    // Exit status; -1 when the program did not end within the bound, which
-    // only keeps a broken program from hanging the test run.
-    int wait(int boundMs = 60000)
-    {
-        for (int waited = 0; waited <= boundMs; waited += 10) {
-            drain();
-            if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
-                m_done = true;
-                drain();
-                return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
-            }
-            usleep(10000);
-        }
-        return -1;
-    }
-    const std::string& output()
-    {
-        drain();
-        return m_text;
-    }
-
-private:
-    void drain()
-    {
-        char buffer[4096];
-        pollfd p {m_out, POLLIN, 0};
-        while (m_out >= 0 && poll(&p, 1, 0) > 0) {
-            const ssize_t n = read(m_out, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            m_text.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_status = 0;
-    bool m_done = false;
-    std::string m_text;
-};
+using batch_run::Process;
 
 uint32_t sharedWindowId(const char* name)
 {
@@ -375,11 +274,7 @@ TEST(UserDataFolder, aSiteSettingsFolderIsWhereTheFrameKeepsUserFiles)
     EXPECT_EQ(GetSiteProfilePath(), programFolder + "/vtwin32.ini");
     EXPECT_EQ(GetProfilePath(), std::string(std::getenv("XDG_CONFIG_HOME")) + "/VistrelPrime/vtwin32.ini");
 
-    if (IsWindow(frame))
-        DestroyWindow(frame);
-    SetMainWindow(nullptr);
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    destroyMainFrame(frame);
     programSettings() = ProgramSettings {};
     SetUserDataFolder(GetDefaultDataFolder());
     ResolveProgramPaths(testBinaryFolder());

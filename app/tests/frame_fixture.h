@@ -51,3 +51,14 @@ inline void closeMainFrame(HWND frame)
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
 }
+
+// Destroys a frame the program made (CreateMainFrame) through its whole
+// destroy sequence, and drops what it left in the queue.
+inline void destroyMainFrame(HWND frame)
+{
+    if (IsWindow(frame))
+        DestroyWindow(frame);
+    SetMainWindow(nullptr);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+}

@@ -2,6 +2,7 @@
 // starting instance, and closing on signals: the built VTWIN32 program run
 // as a second process.
 #include "app.h"
+#include "batch_run.h"
 #include "vtproto/appmsg.h"
 #include "model/settings.h"
 #include "test_paths.h"
@@ -13,110 +14,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-// VTWIN32 started with posix_spawn; its standard output and error are kept.
-class Program {
+// VTWIN32 running beside the test; its standard output and error are kept.
+class Program : public batch_run::Process {
 public:
-    explicit Program(std::vector<std::string> args, std::vector<std::string> extraEnv = {})
+    explicit Program(std::vector<std::string> args, const std::vector<std::string>& extraEnv = {})
+        : Process("VTWIN32", std::move(args), extraEnv)
     {
-        const std::string path = testBinaryFolder() + "VTWIN32";
-        int err[2];
-        if (pipe2(err, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        std::vector<std::string> argv {path};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv)
-            cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> cenv;
-        for (auto& e : env)
-            cenv.push_back(e.data());
-        cenv.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, cargv.data(), cenv.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(err[1]);
-        m_err = err[0];
     }
-    ~Program()
-    {
-        if (m_pid > 0 && !m_done) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_err >= 0)
-            close(m_err);
-    }
-    pid_t pid() const { return m_pid; }
-    // Exit status, or -1 when it did not end within the bound (which only
-    // keeps a broken program from hanging the test run).
-    int wait(int boundMs = 30000)
-    {
-        for (int waited = 0; waited <= boundMs; waited += 10) {
-            drain();
-            int status = 0;
-            const pid_t r = waitpid(m_pid, &status, WNOHANG);
-            if (r == m_pid) {
-                m_done = true;
-                drain();
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(10000);
-        }
-        return -1;
-    }
-    const std::string& standardError() const { return m_errText; }
-    // Waits (bounded) until the program wrote the text.
-    bool waitForOutput(const std::string& text, int boundMs = 30000)
-    {
-        for (int waited = 0; waited <= boundMs; waited += 10) {
-            drain();
-            if (m_errText.find(text) != std::string::npos)
-                return true;
-            usleep(10000);
-        }
-        return false;
-    }
-
-private:
-    void drain()
-    {
-        char buffer[512];
-        pollfd p {m_err, POLLIN, 0};
-        while (m_err >= 0 && poll(&p, 1, 0) > 0) {
-            const ssize_t n = read(m_err, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            m_errText.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    pid_t m_pid = -1;
-    int m_err = -1;
-    bool m_done = false;
-    std::string m_errText;
 };
 
 struct Received {
@@ -229,7 +142,7 @@ TEST(SingleInstance, SecondStartGivesUpWhenTheFirstNeverPublishes)
     ReleaseMutex(mutex);
     CloseHandle(mutex);
     EXPECT_EQ(status, 1);
-    EXPECT_NE(second.standardError().find("did not answer in time"), std::string::npos) << second.standardError();
+    EXPECT_NE(second.output().find("did not answer in time"), std::string::npos) << second.output();
     // It did not carry on as a first instance.
     EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, APP_SHARED_HWND_NAME), nullptr);
 }
@@ -254,7 +167,7 @@ bool waitForPublication(Program& program)
     for (int i = 0; i < 3000; ++i) {
         if (publishedWindowId() != 0)
             return true;
-        if (waitpid(program.pid(), nullptr, WNOHANG) != 0)
+        if (!program.running())
             return false;
         usleep(10000);
     }
@@ -266,7 +179,7 @@ TEST(Signals, SigtermClosesTheProgramCleanly)
     Program first({});
     ASSERT_TRUE(waitForPublication(first));
     kill(first.pid(), SIGTERM);
-    EXPECT_EQ(first.wait(), 0) << first.standardError();
+    EXPECT_EQ(first.wait(), 0) << first.output();
     EXPECT_EQ(publishedWindowId(), 0u);
 }
 
@@ -275,7 +188,7 @@ TEST(Signals, SigintClosesTheProgramCleanly)
     Program first({});
     ASSERT_TRUE(waitForPublication(first));
     kill(first.pid(), SIGINT);
-    EXPECT_EQ(first.wait(), 0) << first.standardError();
+    EXPECT_EQ(first.wait(), 0) << first.output();
 }
 
 TEST(Signals, AFileHandedToARunningProgramThenSigterm)
@@ -285,18 +198,18 @@ TEST(Signals, AFileHandedToARunningProgramThenSigterm)
     Program second({"somefile.tif"});
     EXPECT_EQ(second.wait(), 0);
     kill(first.pid(), SIGTERM);
-    EXPECT_EQ(first.wait(), 0) << first.standardError();
+    EXPECT_EQ(first.wait(), 0) << first.output();
 }
 
 TEST(CommandLine, HelpAndVersionAnswerWithoutStarting)
 {
     Program version({"--version"});
     EXPECT_EQ(version.wait(), 0);
-    EXPECT_EQ(version.standardError(), std::string("Vistrel Prime ") + VTWIN32_VERSION + "\n");
+    EXPECT_EQ(version.output(), std::string("Vistrel Prime ") + VTWIN32_VERSION + "\n");
     Program help({"x.tif", "--help"});
     EXPECT_EQ(help.wait(), 0);
-    EXPECT_EQ(help.standardError().rfind("Usage: VTWIN32 ", 0), 0u) << help.standardError();
-    EXPECT_NE(help.standardError().find("--headless"), std::string::npos);
+    EXPECT_EQ(help.output().rfind("Usage: VTWIN32 ", 0), 0u) << help.output();
+    EXPECT_NE(help.output().find("--headless"), std::string::npos);
     // Neither started an instance.
     EXPECT_EQ(publishedWindowId(), 0u);
 }
@@ -308,9 +221,9 @@ TEST(CommandLine, AHeadlessRunTellsOfAFileItCannotOpen)
 {
     Program first({"--headless", "/nonexistent/missing image.tif"});
     ASSERT_TRUE(waitForPublication(first));
-    EXPECT_TRUE(first.waitForOutput("/nonexistent/missing image.tif")) << first.standardError();
+    EXPECT_TRUE(first.waitForOutput("/nonexistent/missing image.tif")) << first.output();
     kill(first.pid(), SIGTERM);
-    EXPECT_EQ(first.wait(), 2) << first.standardError();
+    EXPECT_EQ(first.wait(), 2) << first.output();
 }
 
 // The program's settings key, as the program started from the test folder
@@ -340,7 +253,7 @@ TEST(MenuChoice, AHeadlessFirstStartRemembersTheMenuItRead)
     Program first({"--headless"});
     ASSERT_TRUE(waitForPublication(first));
     kill(first.pid(), SIGTERM);
-    EXPECT_EQ(first.wait(), 0) << first.standardError();
+    EXPECT_EQ(first.wait(), 0) << first.output();
 
     root = programKey();
     ASSERT_NE(root, nullptr);

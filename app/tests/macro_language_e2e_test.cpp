@@ -2,6 +2,7 @@
 // -S FILE -M Main with Empty, Null, vbCrLf, Print zones and Tab, and a
 // Write # / Input # round trip through a file; standard output holds what
 // the language's rules print.
+#include "file_text.h"
 #include "test_paths.h"
 
 #include <vttest/serving_run.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -20,14 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string sp(size_t n) { return std::string(n, ' '); }
-
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST(MacroLanguageBatch, emptyNullConstantsPrintZonesAndAWriteInputRoundTrip)
 {
@@ -72,7 +64,7 @@ TEST(MacroLanguageBatch, emptyNullConstantsPrintZonesAndAWriteInputRoundTrip)
     const std::string out = vttest::runServing("'" + testBinaryFolder() + "VTWIN32' --headless -S '" + script.string() +
                                                    "' -M Main 2>'" + errors.string() + "'",
                                                60, &status);
-    EXPECT_EQ(status, 0) << readText(errors);
+    EXPECT_EQ(status, 0) << readFile(errors.string());
     EXPECT_EQ(out, "True 0  1 []\n"
                    "True 1 NullTrueab\n"
                    "else\n"
@@ -83,7 +75,7 @@ TEST(MacroLanguageBatch, emptyNullConstantsPrintZonesAndAWriteInputRoundTrip)
                    "\"comma, inside\",-40000,12.5,#TRUE#,#2024-02-29 13:05:00#,#NULL#,\n"
                    "[x" + sp(13) + "y]\n"
                    "TrueTrueTrueTrueTrueTrueTrue\n")
-        << readText(errors);
+        << readFile(errors.string());
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -3,87 +3,23 @@
 // Print writes whole strings (NUL characters included), a failed
 // assignment under On Error Resume Next keeps the old value, an assigned
 // array is a copy and Currency sums are exact.
-#include "test_paths.h"
+#include "batch_run.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <string>
-#include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using batch_run::Outcome;
 
-std::string scratchFolder()
+// Runs the macro Main of a script in a batch run (killed after 60 s).
+Outcome runMain(const std::string& name, const std::string& text)
 {
-    const char* base = std::getenv("XDG_DATA_HOME");
-    std::string folder = std::string(base && *base ? base : "/tmp") + "/values-" + std::to_string(getpid());
-    mkdir(folder.c_str(), 0700);
-    return folder + "/";
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs the macro Main of a script in a batch run; standard output and
-// error go to files read when it has ended (killed after 60 s).
-Outcome runMain(const std::string& folder, const std::string& name, const std::string& text)
-{
-    const std::string script = folder + name + ".vtm";
-    std::ofstream(script, std::ios::binary) << text;
-    const std::string outPath = folder + name + ".out", errPath = folder + name + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args {testBinaryFolder() + "VTWIN32", "--headless", "-S", script, "-M", "Main"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Outcome o;
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return o;
-    const auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFEXITED(status))
-        o.status = WEXITSTATUS(status);
-    o.out = readAll(outPath);
-    o.err = readAll(errPath);
-    return o;
+    const std::string script = batch_run::dataFolder() + name + ".vtm";
+    batch_run::writeText(script, text);
+    return batch_run::runProgram({"--headless", "-S", script, "-M", "Main"}, -1, 60000);
 }
 
 struct MacroCase {
@@ -102,7 +38,7 @@ class MacroValues : public ::testing::TestWithParam<MacroCase> {};
 TEST_P(MacroValues, batchRunPrintsWhatTheLanguageDefines)
 {
     const MacroCase& c = GetParam();
-    const Outcome o = runMain(scratchFolder(), c.name, std::string("Sub Main()\r\n") + c.body + "End Sub\r\n");
+    const Outcome o = runMain(c.name, std::string("Sub Main()\r\n") + c.body + "End Sub\r\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, c.expected) << o.err;
 }
@@ -139,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MacroValues,
 // its terminator: what the macro prints after it still arrives.
 TEST(MacroValuesCaption, textAfterAFilledFixedStringIsPrinted)
 {
-    const Outcome o = runMain(scratchFolder(), "caption",
+    const Outcome o = runMain("caption",
         "Sub Main()\r\n"
         " Dim caption As String * 64, ret As Long\r\n"
         " ret = VtAppGet(11, 0, caption)\r\n"

@@ -402,10 +402,7 @@ TEST(DockState, TheToolsToolbarsPlaceIsSavedWithTheFrameAndRestoredByTheNext)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->dockSide(), appfw::CBRS_ALIGN_TOP);
     bar->setDockSide(appfw::CBRS_ALIGN_LEFT);
-    DestroyWindow(frame);
-    SetMainWindow(nullptr);
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    destroyMainFrame(frame);
     EXPECT_EQ(application.getProfileInt("DockState-Summary", "Bars", 0), 1);
     EXPECT_EQ(application.getProfileInt("DockState-Bar0", "Docking", 0), static_cast<int>(appfw::CBRS_ALIGN_LEFT));
 
@@ -414,9 +411,7 @@ TEST(DockState, TheToolsToolbarsPlaceIsSavedWithTheFrameAndRestoredByTheNext)
     bar = dynamic_cast<appfw::ControlBar*>(appfw::Window::fromHandle(GetAoiToolbar()));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->dockSide(), appfw::CBRS_ALIGN_LEFT);
-    DestroyWindow(frame);
-    SetMainWindow(nullptr);
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    destroyMainFrame(frame);
     menuItemTable().reset();
 }
 

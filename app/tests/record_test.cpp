@@ -2,6 +2,7 @@
 // recorded, what is logged, and that the log only ever grows.
 #include "file_text.h"
 #include "app.h"
+#include "frame_fixture.h"
 #include "vtproto/appmsg.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
@@ -315,11 +316,7 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
     menuItemTable().reset();
     ClearToolEventTable();
     UnloadAllTools();
-    if (IsWindow(frame))
-        DestroyWindow(frame);
-    SetMainWindow(nullptr);
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+    destroyMainFrame(frame);
     programSettings() = ProgramSettings {};
     ResolveProgramPaths(testBinaryFolder());
 }
