@@ -1,26 +1,90 @@
 #include "plans.h"
 
+#include "vtimg/threadpool.h"
+
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <unistd.h>
+#include <vector>
 
 namespace opxfft {
 namespace {
 
-// The planner is not thread-safe: planning, wisdom and the plan table are
-// guarded by one lock.  Executing a finished plan on new arrays is safe.
-std::mutex& plannerLock()
+enum Kind { R2C, C2R, C2C_BACK, FWD_1D };
+// kind, width, height, threads
+using Key = std::tuple<int, int, int, int>;
+using Plan = std::shared_ptr<std::remove_pointer_t<fftwf_plan>>;
+
+// A size measured in the background, and the wisdom file it is saved to
+// (the cache folder as it was when the size was first used).
+struct Job {
+    Key key;
+    std::string wisdom;
+};
+
+// FFTW's planner is not thread-safe (only executing a finished plan is):
+// planning, destroying plans, wisdom, the thread count of new plans and the
+// plan table are all guarded by `planner`.  A transform takes a reference
+// to its plan under the lock and executes it outside, so a measurement in
+// the background never holds up a transform whose plan exists.
+//
+// The state lives as long as the process (never destroyed): the worker may
+// still be measuring while the process ends.
+struct State {
+    std::mutex planner;
+    bool initialised = false;
+    struct Entry {
+        Plan plan;
+        bool estimated = false; // to be measured once it is used
+    };
+    std::map<Key, Entry> table;
+
+    std::mutex queueLock; // guards the members below
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::vector<fftwf_plan> retired; // replaced plans no transform runs any more
+    std::thread worker;
+    bool busy = false;
+    bool stopping = false;
+};
+
+State& state()
 {
-    static std::mutex m;
-    return m;
+    static State* s = new State;
+    return *s;
 }
+
+// Ends the worker with the library: joined when idle; a worker in the
+// middle of a measurement is left to the end of the process.
+struct WorkerStop {
+    ~WorkerStop()
+    {
+        State& s = state();
+        std::unique_lock l(s.queueLock);
+        s.stopping = true;
+        s.wake.notify_all();
+        if (!s.worker.joinable())
+            return;
+        if (s.busy) {
+            s.worker.detach();
+            return;
+        }
+        l.unlock();
+        s.worker.join();
+    }
+} g_workerStop;
 
 std::string wisdomPath()
 {
@@ -34,9 +98,9 @@ std::string wisdomPath()
     return base + "/vistrel/fftw-wisdom-f";
 }
 
-void saveWisdom()
+// Called with the planner lock held.
+void saveWisdom(const std::string& path)
 {
-    const std::string path = wisdomPath();
     if (path.empty())
         return;
     const std::string dir = path.substr(0, path.rfind('/'));
@@ -51,79 +115,178 @@ void saveWisdom()
         std::remove(tmp.c_str());
 }
 
-bool g_initialised = false;
-
-enum Kind { R2C, C2R, C2C_BACK, FWD_1D };
-// The plans of the process; given back when the library unloads, so that
-// nothing FFTW holds outlives it.
-struct PlanTable {
-    std::map<std::tuple<int, int, int>, fftwf_plan> plans;
-    ~PlanTable()
-    {
-        for (auto& p : plans)
-            fftwf_destroy_plan(p.second);
-        if (g_initialised) {
-            fftwf_cleanup_threads();
-            fftwf_cleanup();
-        }
-    }
-};
-
-std::map<std::tuple<int, int, int>, fftwf_plan>& plans()
+// Called with the planner lock held.
+void initLocked(State& s)
 {
-    static PlanTable table;
-    return table.plans;
-}
-
-void initLocked()
-{
-    if (g_initialised)
+    if (s.initialised)
         return;
-    plans(); // constructed before first use, so it is destroyed after
-    g_initialised = true;
+    s.initialised = true;
     fftwf_init_threads();
     const std::string path = wisdomPath();
     if (!path.empty())
         fftwf_import_wisdom_from_filename(path.c_str());
 }
 
-fftwf_plan planFor(Kind kind, int w, int h)
+// Destroys the plans given back since the last call (planner lock held).
+void destroyRetired(State& s)
 {
-    std::lock_guard g(plannerLock());
-    initLocked();
-    auto& table = plans();
-    const auto key = std::make_tuple(int(kind), w, h);
-    if (auto it = table.find(key); it != table.end())
-        return it->second;
-    const unsigned flags = kind == FWD_1D ? FFTW_ESTIMATE : planFlags(w, h);
-    fftwf_plan_with_nthreads(kind == FWD_1D ? 1 : planThreads(w, h));
+    std::vector<fftwf_plan> doomed;
+    {
+        std::lock_guard q(s.queueLock);
+        doomed.swap(s.retired);
+    }
+    for (fftwf_plan p : doomed)
+        fftwf_destroy_plan(p);
+}
+
+// A plan owned by the table and by the transforms running on it; the last
+// one to let go hands it to the next holder of the planner lock, so that
+// letting go never waits for a measurement.
+Plan own(fftwf_plan p)
+{
+    return Plan(p, [](fftwf_plan q) {
+        State& s = state();
+        std::lock_guard l(s.queueLock);
+        s.retired.push_back(q);
+    });
+}
+
+// A new plan (planner lock held); null when FFTW makes none (with
+// FFTW_WISDOM_ONLY: the wisdom does not have it).
+fftwf_plan makePlan(const Key& key, unsigned flags)
+{
+    const auto [kind, w, h, threads] = key;
+    fftwf_plan_with_nthreads(threads);
     const size_t n = size_t(w) * size_t(h);
-    // Planning with FFTW_MEASURE overwrites its arrays: scratch ones.
-    auto real = fftwBuffer<float>(n);
-    auto cplx = fftwBuffer<fftwf_complex>(n);
-    auto cplx2 = fftwBuffer<fftwf_complex>(n);
-    fftwf_plan p = nullptr;
+    // Measuring overwrites the arrays: scratch ones (untouched memory costs
+    // nothing while estimating).
+    FftwBuffer<float> real;
+    FftwBuffer<fftwf_complex> cplx, cplx2;
     switch (kind) {
     case R2C:
-        p = fftwf_plan_dft_r2c_2d(h, w, real.get(), cplx.get(), flags);
-        break;
+        real = fftwBuffer<float>(n);
+        cplx = fftwBuffer<fftwf_complex>(size_t(w / 2 + 1) * size_t(h));
+        return fftwf_plan_dft_r2c_2d(h, w, real.get(), cplx.get(), flags);
     case C2R:
-        p = fftwf_plan_dft_c2r_2d(h, w, cplx.get(), real.get(), flags);
-        break;
+        real = fftwBuffer<float>(n);
+        cplx = fftwBuffer<fftwf_complex>(size_t(w / 2 + 1) * size_t(h));
+        return fftwf_plan_dft_c2r_2d(h, w, cplx.get(), real.get(), flags);
     case C2C_BACK:
-        p = fftwf_plan_dft_2d(h, w, cplx.get(), cplx2.get(), FFTW_BACKWARD, flags);
-        break;
-    case FWD_1D:
-        p = fftwf_plan_dft_1d(w, cplx.get(), cplx2.get(), FFTW_FORWARD, flags);
-        break;
+        cplx = fftwBuffer<fftwf_complex>(n);
+        cplx2 = fftwBuffer<fftwf_complex>(n);
+        return fftwf_plan_dft_2d(h, w, cplx.get(), cplx2.get(), FFTW_BACKWARD, flags);
+    default:
+        cplx = fftwBuffer<fftwf_complex>(n);
+        cplx2 = fftwBuffer<fftwf_complex>(n);
+        return fftwf_plan_dft_1d(w, cplx.get(), cplx2.get(), FFTW_FORWARD, flags);
+    }
+}
+
+// Measures one size and puts its plan in place of the estimated one.
+void measure(State& s, const Job& job)
+{
+    std::lock_guard l(s.planner);
+    destroyRetired(s);
+    const auto [kind, w, h, threads] = job.key;
+    fftwf_plan p = nullptr;
+    try {
+        p = makePlan(job.key, planFlags(w, h));
+    } catch (const std::bad_alloc&) {
+        return; // the estimated plan stays
     }
     if (!p)
-        throw std::bad_alloc();
-    table[key] = p;
+        return;
+    s.table[job.key] = {own(p), false};
+    saveWisdom(job.wisdom);
+}
+
+void workerLoop()
+{
+    State& s = state();
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock q(s.queueLock);
+            s.busy = false;
+            s.wake.wait(q, [&] { return s.stopping || !s.jobs.empty(); });
+            if (s.stopping)
+                return;
+            job = std::move(s.jobs.front());
+            s.jobs.pop_front();
+            s.busy = true;
+        }
+        measure(s, job);
+    }
+}
+
+// Queues a size for measurement (planner lock held).
+void queueMeasurement(State& s, const Key& key)
+{
+    std::lock_guard q(s.queueLock);
+    if (s.stopping)
+        return;
+    s.jobs.push_back(Job {key, wisdomPath()});
+    if (!s.worker.joinable()) {
+        try {
+            s.worker = std::thread(workerLoop);
+        } catch (const std::system_error&) {
+            s.jobs.clear(); // no thread: the estimated plan stays
+            return;
+        }
+    }
+    s.wake.notify_one();
+}
+
+// A plan of a new size: from the wisdom, or for a size to be measured that
+// the wisdom lacks, an estimated one (planner lock held).
+State::Entry newEntry(const Key& key)
+{
+    const auto [kind, w, h, threads] = key;
+    const unsigned flags = kind == FWD_1D ? FFTW_ESTIMATE : planFlags(w, h);
+    fftwf_plan p = nullptr;
+    bool estimated = false;
     // FFTW_MEASURE is no bit (0): a plan is measured unless it is estimated.
-    if (!(flags & FFTW_ESTIMATE))
-        saveWisdom();
-    return p;
+    if (!(flags & FFTW_ESTIMATE)) {
+        p = makePlan(key, flags | FFTW_WISDOM_ONLY);
+        if (!p) {
+            p = makePlan(key, FFTW_ESTIMATE);
+            estimated = true;
+        }
+    } else
+        p = makePlan(key, flags);
+    if (!p)
+        throw std::bad_alloc();
+    return {own(p), estimated};
+}
+
+// The plan of a size: the one made before, or a new one.  An estimated plan
+// is measured by the worker once it is used, for the next transforms and
+// processes.  The first use of a two-dimensional size plans its three kinds
+// at once (estimating takes milliseconds), so that the way back after a
+// forward transform never waits for the planner while the worker measures.
+Plan planFor(Kind kind, int w, int h)
+{
+    State& s = state();
+    const int threads = kind == FWD_1D ? 1 : planThreads(w, h);
+    const Key key {int(kind), w, h, threads};
+    std::lock_guard l(s.planner);
+    initLocked(s);
+    destroyRetired(s);
+    auto it = s.table.find(key);
+    if (it == s.table.end()) {
+        it = s.table.emplace(key, newEntry(key)).first;
+        if (kind != FWD_1D)
+            for (Kind other : {R2C, C2R, C2C_BACK}) {
+                const Key k {int(other), w, h, threads};
+                if (!s.table.count(k))
+                    s.table.emplace(k, newEntry(k));
+            }
+    }
+    if (it->second.estimated) {
+        it->second.estimated = false; // measured once
+        queueMeasurement(s, key);
+    }
+    return it->second.plan;
 }
 
 } // namespace
@@ -137,31 +300,35 @@ int planThreads(int w, int h)
 {
     if (size_t(w) * size_t(h) < (size_t(1) << 18))
         return 1;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return int(hw < 1 ? 1 : (hw > 4 ? 4 : hw));
+    return std::max(1, vtimg::poolThreads());
 }
 
 void initFftw()
 {
-    std::lock_guard g(plannerLock());
-    initLocked();
+    State& s = state();
+    std::lock_guard l(s.planner);
+    initLocked(s);
 }
 
 void forwardR2C(int w, int h, float* in, fftwf_complex* out)
 {
-    fftwf_execute_dft_r2c(planFor(R2C, w, h), in, out);
+    const Plan p = planFor(R2C, w, h);
+    fftwf_execute_dft_r2c(p.get(), in, out);
 }
 void inverseC2R(int w, int h, fftwf_complex* in, float* out)
 {
-    fftwf_execute_dft_c2r(planFor(C2R, w, h), in, out);
+    const Plan p = planFor(C2R, w, h);
+    fftwf_execute_dft_c2r(p.get(), in, out);
 }
 void inverseC2C(int w, int h, fftwf_complex* in, fftwf_complex* out)
 {
-    fftwf_execute_dft(planFor(C2C_BACK, w, h), in, out);
+    const Plan p = planFor(C2C_BACK, w, h);
+    fftwf_execute_dft(p.get(), in, out);
 }
 void forward1D(int n, fftwf_complex* in, fftwf_complex* out)
 {
-    fftwf_execute_dft(planFor(FWD_1D, n, 1), in, out);
+    const Plan p = planFor(FWD_1D, n, 1);
+    fftwf_execute_dft(p.get(), in, out);
 }
 
 } // namespace opxfft
