@@ -512,6 +512,7 @@ try {
             return s.code();
         input = converted.get();
     }
+    const bool scratch = converted != nullptr; // ours to use up
     if (!progress.step(1))
         return COR_ERR_CANCELLED;
     // Half-plane data has FFTW's own layout: the transform writes straight
@@ -526,10 +527,10 @@ try {
             return COR_ERR_NO_MEMORY;
         auto* out = static_cast<fftwf_complex*>(CorImgGetDataPtr(o));
         if (out && fftwAligned(out)) {
-            forwardR2C(w, h, const_cast<float*>(input), out);
+            forwardR2C(w, h, input, scratch, out);
         } else {
             auto tmp = fftwBuffer<fftwf_complex>(cw * size_t(h));
-            forwardR2C(w, h, const_cast<float*>(input), tmp.get());
+            forwardR2C(w, h, input, scratch, tmp.get());
             for (int y = 0; y < h; ++y)
                 std::memcpy(dataRow(o, y), tmp.get() + size_t(y) * cw, sizeof(fftwf_complex) * cw);
         }
@@ -541,7 +542,7 @@ try {
         return img.release();
     }
     auto out = fftwBuffer<fftwf_complex>(cw * size_t(h));
-    forwardR2C(w, h, const_cast<float*>(input), out.get());
+    forwardR2C(w, h, input, scratch, out.get());
     if (!progress.step(2))
         return COR_ERR_CANCELLED;
     return newDataImage(w, h, false, nullptr, out.get());

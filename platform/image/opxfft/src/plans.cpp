@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -48,6 +49,7 @@ struct State {
     struct Entry {
         Plan plan;
         bool estimated = false; // to be measured once it is used
+        bool destroysInput = false;
     };
     std::map<Key, Entry> table;
 
@@ -196,7 +198,7 @@ void measure(State& s, const Job& job)
     }
     if (!p)
         return;
-    s.table[job.key] = {own(p), false};
+    s.table[job.key] = {own(p), false, false};
     saveWisdom(job.wisdom);
 }
 
@@ -249,14 +251,17 @@ State::Entry newEntry(const Key& key)
     if (!(flags & FFTW_ESTIMATE)) {
         p = makePlan(key, flags | FFTW_WISDOM_ONLY);
         if (!p) {
-            p = makePlan(key, FFTW_ESTIMATE);
+            // Allowed to use up its input, FFTW's estimate for a large
+            // forward transform runs on threads about as fast as a measured
+            // plan (preserving it, twice as slow); the caller copies.
+            p = makePlan(key, FFTW_ESTIMATE | (kind == R2C ? FFTW_DESTROY_INPUT : 0));
             estimated = true;
         }
     } else
         p = makePlan(key, flags);
     if (!p)
         throw std::bad_alloc();
-    return {own(p), estimated};
+    return {own(p), estimated, estimated && kind == R2C};
 }
 
 // The plan of a size: the one made before, or a new one.  An estimated plan
@@ -264,7 +269,7 @@ State::Entry newEntry(const Key& key)
 // processes.  The first use of a two-dimensional size plans its three kinds
 // at once (estimating takes milliseconds), so that the way back after a
 // forward transform never waits for the planner while the worker measures.
-Plan planFor(Kind kind, int w, int h)
+State::Entry planFor(Kind kind, int w, int h)
 {
     State& s = state();
     const int threads = kind == FWD_1D ? 1 : planThreads(w, h);
@@ -282,11 +287,12 @@ Plan planFor(Kind kind, int w, int h)
                     s.table.emplace(k, newEntry(k));
             }
     }
+    const State::Entry found = it->second;
     if (it->second.estimated) {
         it->second.estimated = false; // measured once
         queueMeasurement(s, key);
     }
-    return it->second.plan;
+    return found;
 }
 
 } // namespace
@@ -310,25 +316,29 @@ void initFftw()
     initLocked(s);
 }
 
-void forwardR2C(int w, int h, float* in, fftwf_complex* out)
+void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out)
 {
-    const Plan p = planFor(R2C, w, h);
-    fftwf_execute_dft_r2c(p.get(), in, out);
+    const State::Entry e = planFor(R2C, w, h);
+    if (e.destroysInput && !scratch) {
+        const size_t n = size_t(w) * size_t(h);
+        auto copy = fftwBuffer<float>(n);
+        std::memcpy(copy.get(), in, sizeof(float) * n);
+        fftwf_execute_dft_r2c(e.plan.get(), copy.get(), out);
+        return;
+    }
+    fftwf_execute_dft_r2c(e.plan.get(), const_cast<float*>(in), out);
 }
 void inverseC2R(int w, int h, fftwf_complex* in, float* out)
 {
-    const Plan p = planFor(C2R, w, h);
-    fftwf_execute_dft_c2r(p.get(), in, out);
+    fftwf_execute_dft_c2r(planFor(C2R, w, h).plan.get(), in, out);
 }
 void inverseC2C(int w, int h, fftwf_complex* in, fftwf_complex* out)
 {
-    const Plan p = planFor(C2C_BACK, w, h);
-    fftwf_execute_dft(p.get(), in, out);
+    fftwf_execute_dft(planFor(C2C_BACK, w, h).plan.get(), in, out);
 }
 void forward1D(int n, fftwf_complex* in, fftwf_complex* out)
 {
-    const Plan p = planFor(FWD_1D, n, 1);
-    fftwf_execute_dft(p.get(), in, out);
+    fftwf_execute_dft(planFor(FWD_1D, n, 1).plan.get(), in, out);
 }
 
 } // namespace opxfft

@@ -50,8 +50,9 @@ inline bool fftwAligned(const void* p) { return fftwf_alignment_of(static_cast<f
 // Loads the wisdom and starts FFTW's threads (once).
 void initFftw();
 
-// Real h x w rows to h x (w/2 + 1) complex values.
-void forwardR2C(int w, int h, float* in, fftwf_complex* out);
+// Real h x w rows to h x (w/2 + 1) complex values.  `in` is left alone
+// unless `scratch` (the caller's own copy, which the transform may use up).
+void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out);
 // h x (w/2 + 1) complex values (destroyed) to real h x w, unnormalised.
 void inverseC2R(int w, int h, fftwf_complex* in, float* out);
 // Full complex h x w, backward, unnormalised.

@@ -155,7 +155,8 @@ TEST(OpxFft, WideImagesGoThereAndBack)
 }
 
 // Threads using sizes for the first time at once, while the sizes before
-// them are measured in the background, all get right results.
+// them are measured in the background, all get right results, and a
+// floating-point image transformed where it lies is left as it was.
 TEST(OpxFft, FirstUsesOnManyThreadsAtOnce)
 {
     ASSERT_NE(OpxFftInit(), 0);
@@ -167,12 +168,19 @@ TEST(OpxFft, FirstUsesOnManyThreadsAtOnce)
                 // Past 65536 pixels (measured) and sizes no other test uses.
                 const int w = 270 + 2 * t, h = 250 + k;
                 const auto v = noise(w * h, 255, unsigned(t * 10 + k));
-                const CORIMG img = make(IMC_GRAY, w, h, v);
+                const int type = k == 1 ? IMC_FLOAT : IMC_GRAY;
+                const CORIMG img = make(type, w, h, v);
                 const CORIMG d = forward(img, k % 2);
-                const CORIMG out = CorImgCreate(w, h, IMC_GRAY, 0);
+                const CORIMG out = CorImgCreate(w, h, type, 0);
                 CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
-                if (d < 0 || OpxFftToArea(a, d, nullptr) != 0 || read(out) != v)
+                if (d < 0 || OpxFftToArea(a, d, nullptr) != 0 || read(img) != v)
                     ++wrong;
+                const auto back = read(out);
+                for (size_t i = 0; i < v.size(); ++i)
+                    if (std::fabs(back[i] - v[i]) > (type == IMC_FLOAT ? 0.05 : 0.0)) {
+                        ++wrong;
+                        break;
+                    }
                 CorImgCloseArea(a);
                 for (CORIMG i : {img, d, out})
                     CorImgFree(i);
