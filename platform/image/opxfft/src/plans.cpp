@@ -36,16 +36,19 @@ struct Job {
 };
 
 // FFTW's planner is not thread-safe (only executing a finished plan is):
-// planning, destroying plans, wisdom, the thread count of new plans and the
-// plan table are all guarded by `planner`.  A transform takes a reference
-// to its plan under the lock and executes it outside, so a measurement in
-// the background never holds up a transform whose plan exists.
+// planning, destroying plans, wisdom and the thread count of new plans are
+// guarded by `planner`.  The plan table has a lock of its own, taken after
+// `planner` when both are held: a transform takes a reference to its plan
+// under the table lock only and executes it unlocked, so a measurement in
+// the background (which holds `planner` for seconds) never holds up a
+// transform whose plan exists.
 //
 // The state lives as long as the process (never destroyed): the worker may
 // still be measuring while the process ends.
 struct State {
     std::mutex planner;
     bool initialised = false;
+    std::mutex tableLock; // guards `table`
     struct Entry {
         Plan plan;
         bool estimated = false; // to be measured once it is used
@@ -198,7 +201,11 @@ void measure(State& s, const Job& job)
     }
     if (!p)
         return;
-    s.table[job.key] = {own(p), false, false};
+    const Plan measured = own(p);
+    {
+        std::lock_guard t(s.tableLock);
+        s.table[job.key] = {measured, false, false};
+    }
     saveWisdom(job.wisdom);
 }
 
@@ -265,34 +272,66 @@ State::Entry newEntry(const Key& key)
 }
 
 // The plan of a size: the one made before, or a new one.  An estimated plan
-// is measured by the worker once it is used, for the next transforms and
-// processes.  The first use of a two-dimensional size plans its three kinds
-// at once (estimating takes milliseconds), so that the way back after a
-// forward transform never waits for the planner while the worker measures.
-State::Entry planFor(Kind kind, int w, int h)
+// is marked `estimated` for its first user only, who has it measured.  The
+// first use of a two-dimensional size plans its three kinds at once
+// (estimating takes milliseconds), so that the way back after a forward
+// transform never waits for the planner while the worker measures.
+State::Entry planFor(const Key& key)
 {
     State& s = state();
-    const int threads = kind == FWD_1D ? 1 : planThreads(w, h);
-    const Key key {int(kind), w, h, threads};
+    const auto [kind, w, h, threads] = key;
+    auto known = [&](State::Entry& found) {
+        std::lock_guard t(s.tableLock);
+        auto it = s.table.find(key);
+        if (it == s.table.end())
+            return false;
+        found = it->second;
+        it->second.estimated = false; // measured once
+        return true;
+    };
+    State::Entry found;
+    if (known(found))
+        return found;
     std::lock_guard l(s.planner);
     initLocked(s);
     destroyRetired(s);
-    auto it = s.table.find(key);
-    if (it == s.table.end()) {
-        it = s.table.emplace(key, newEntry(key)).first;
-        if (kind != FWD_1D)
-            for (Kind other : {R2C, C2R, C2C_BACK}) {
+    if (known(found)) // planned while this thread waited
+        return found;
+    std::vector<std::pair<Key, State::Entry>> made;
+    made.emplace_back(key, newEntry(key));
+    if (kind != FWD_1D)
+        for (Kind other : {R2C, C2R, C2C_BACK})
+            if (other != kind) {
                 const Key k {int(other), w, h, threads};
-                if (!s.table.count(k))
-                    s.table.emplace(k, newEntry(k));
+                bool have;
+                {
+                    std::lock_guard t(s.tableLock);
+                    have = s.table.count(k) != 0;
+                }
+                if (!have)
+                    made.emplace_back(k, newEntry(k));
             }
-    }
-    const State::Entry found = it->second;
-    if (it->second.estimated) {
-        it->second.estimated = false; // measured once
+    std::lock_guard t(s.tableLock);
+    for (auto& m : made)
+        s.table.emplace(m.first, m.second);
+    found = made.front().second;
+    s.table[key].estimated = false;
+    return found;
+}
+
+// Runs a transform on the plan of a size; the first transform on an
+// estimated plan then has the size measured (after it, so that the
+// measurement does not compete with it for the processors).
+template<typename Run> void transform(Kind kind, int w, int h, Run&& run)
+{
+    const Key key {int(kind), w, h, kind == FWD_1D ? 1 : planThreads(w, h)};
+    const State::Entry e = planFor(key);
+    run(e);
+    if (e.estimated) {
+        State& s = state();
+        std::lock_guard l(s.planner);
         queueMeasurement(s, key);
     }
-    return found;
 }
 
 } // namespace
@@ -318,27 +357,27 @@ void initFftw()
 
 void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out)
 {
-    const State::Entry e = planFor(R2C, w, h);
-    if (e.destroysInput && !scratch) {
-        const size_t n = size_t(w) * size_t(h);
-        auto copy = fftwBuffer<float>(n);
-        std::memcpy(copy.get(), in, sizeof(float) * n);
-        fftwf_execute_dft_r2c(e.plan.get(), copy.get(), out);
-        return;
-    }
-    fftwf_execute_dft_r2c(e.plan.get(), const_cast<float*>(in), out);
+    transform(R2C, w, h, [&](const State::Entry& e) {
+        if (e.destroysInput && !scratch) {
+            const size_t n = size_t(w) * size_t(h);
+            auto copy = fftwBuffer<float>(n);
+            std::memcpy(copy.get(), in, sizeof(float) * n);
+            fftwf_execute_dft_r2c(e.plan.get(), copy.get(), out);
+        } else
+            fftwf_execute_dft_r2c(e.plan.get(), const_cast<float*>(in), out);
+    });
 }
 void inverseC2R(int w, int h, fftwf_complex* in, float* out)
 {
-    fftwf_execute_dft_c2r(planFor(C2R, w, h).plan.get(), in, out);
+    transform(C2R, w, h, [&](const State::Entry& e) { fftwf_execute_dft_c2r(e.plan.get(), in, out); });
 }
 void inverseC2C(int w, int h, fftwf_complex* in, fftwf_complex* out)
 {
-    fftwf_execute_dft(planFor(C2C_BACK, w, h).plan.get(), in, out);
+    transform(C2C_BACK, w, h, [&](const State::Entry& e) { fftwf_execute_dft(e.plan.get(), in, out); });
 }
 void forward1D(int n, fftwf_complex* in, fftwf_complex* out)
 {
-    fftwf_execute_dft(planFor(FWD_1D, n, 1).plan.get(), in, out);
+    transform(FWD_1D, n, 1, [&](const State::Entry& e) { fftwf_execute_dft(e.plan.get(), in, out); });
 }
 
 } // namespace opxfft
