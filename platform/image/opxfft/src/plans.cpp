@@ -196,8 +196,8 @@ void measure(State& s, const Job& job)
     fftwf_plan p = nullptr;
     try {
         p = makePlan(job.key, planFlags(w, h));
-    } catch (const std::bad_alloc&) {
-        return; // the estimated plan stays
+    } catch (...) {
+        return; // out of memory: the estimated plan stays
     }
     if (!p)
         return;
