@@ -211,7 +211,7 @@ vtimg::Status dataOf(CORIMG image, Data& d)
         d.half = false;
     }
     d.stored = d.half ? d.width / 2 + 1 : d.width;
-    if (d.width < 1 || d.height < 1 || d.stored * 2 > dw)
+    if (d.width < 1 || d.height < 1 || int64_t(d.stored) * 2 > dw)
         return COR_ERR_BAD_SIZE;
     return vtimg::Status::ok();
 }
@@ -448,6 +448,8 @@ try {
             p <<= 1;
         return p;
     };
+    if (a.width > (1 << 30) || a.height > (1 << 30))
+        return COR_ERR_BAD_SIZE; // no power of two above it fits an int
     const int pw = pow2(a.width), ph = pow2(a.height);
     const LONG inBytes = CorImgLineBytes(a.width, a.type), outBytes = CorImgLineBytes(pw, a.type);
     std::vector<uint8_t> in(size_t(inBytes) + 8), out(size_t(outBytes) + 8);

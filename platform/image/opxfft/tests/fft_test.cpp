@@ -400,6 +400,25 @@ TEST(OpxFft, DataWithoutItsTagIsReadByItsWidth)
     CorImgFree(img);
 }
 
+// A size tag that does not fit its image (set by any caller of the image
+// core) is refused, also when doubling the stored width passes the largest
+// int.
+TEST(OpxFft, SizeTagLargerThanTheImageIsRefused)
+{
+    const CORIMG img = make(IMC_FLOAT, 8, 4, std::vector<double>(32, 1.0));
+    struct Tag {
+        LONG width, height, half;
+    };
+    for (const Tag& t : {Tag {2147483647, 4, 1}, Tag {2147483647, 4, 0}, Tag {100, 4, 1}, Tag {-6, 4, 1}}) {
+        SCOPED_TRACE(t.width);
+        ASSERT_EQ(CorImgSetData(img, &t, sizeof t, 0x46465444), 0);
+        int w = 0, h = 0, stored = 0;
+        EXPECT_LT(OpxFftGetSize(img, &w, &h, &stored), 0);
+        EXPECT_LT(OpxFftInverse(img, OPXFFT_FLOAT, OPXFFT_MAGNITUDE, 1.0, nullptr), 0);
+    }
+    CorImgFree(img);
+}
+
 TEST(OpxFft, OneDimensionalTransformIsNormalised)
 {
     // The filter-response plot: n values 1/n give 1 at index 0 and the
