@@ -126,6 +126,38 @@ TEST(BmpDamaged, FilesThatLieFailCleanly)
     expectReadErrors(kBmp, dir() + "/bad.bmp", bad);
 }
 
+// 16-bit bit fields: the three masks follow the 40-byte header and lie
+// before the pixels; masks that are the pixels themselves are refused.
+TEST(BmpRead, regression_bit_field_masks_lie_before_the_pixels)
+{
+    auto le32 = [](uint32_t v) {
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += char((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    // 2 x 1 pixels of 5-6-5: pure red (0xF800) and pure blue (0x001F),
+    // padded to 4 bytes.
+    const std::string masks = le32(0xF800) + le32(0x07E0) + le32(0x001F);
+    const std::string pixels("\x00\xF8\x1F\x00", 4);
+    writeAll(dir() + "/fields.bmp", header(2, 1, 16, 3, 54 + 12, 0) + masks + pixels);
+    Image im;
+    ASSERT_EQ(readImage(kBmp, dir() + "/fields.bmp", im), 0);
+    EXPECT_EQ(im.model, CORFFL_MODEL_RGB);
+    EXPECT_EQ(im.pixels, (std::vector<uint8_t> {255, 0, 0, 0, 0, 255}));
+
+    const Bad bad[] = {
+        // The pixel offset says the pixels start right after the header:
+        // the "masks" would be the pixels.
+        {"masks inside the pixels", header(2, 1, 16, 3, 54, 0) + pixels + pixels + pixels, CORFFL_ERR_BAD_HEADER},
+        {"masks straddling the pixels", header(2, 1, 16, 3, 54 + 8, 0) + masks.substr(0, 8) + pixels + pixels,
+            CORFFL_ERR_BAD_HEADER},
+        {"no masks at all", header(2, 1, 16, 3, 54 + 12, 0) + std::string(12, '\0') + pixels,
+            CORFFL_ERR_BAD_HEADER},
+    };
+    expectReadErrors(kBmp, dir() + "/badfields.bmp", bad);
+}
+
 TEST(BmpRead, RleRunsPastTheRowAndDeltasStayInside)
 {
     // 4x3 RLE8: a run of 200 on the bottom row (cut at the width), a delta
