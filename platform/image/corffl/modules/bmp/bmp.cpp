@@ -180,18 +180,16 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
         const int most = 1 << bpp;
         entries = used == 0 || used > uint32_t(most) ? most : int(used);
         const size_t quad = core ? 3 : 4;
+        // The table lies between the headers and the pixels; some writers
+        // count more colours than they store there, and entries read from
+        // the pixels would make colours up: only what lies before the
+        // pixels is taken.
+        const size_t room = offset > infoStart + infoSize ? (offset - infoStart - infoSize) / quad : 0;
+        entries = int(std::min<size_t>(room, size_t(entries)));
         Cursor t(data, size, infoStart + infoSize);
         const uint8_t* table = t.take(quad * size_t(entries));
-        if (!table) {
-            // Some writers count more colours than they store: take what
-            // lies between the headers and the pixels.
-            const size_t room = offset > infoStart + infoSize ? (offset - infoStart - infoSize) / quad : 0;
-            entries = int(std::min<size_t>(room, size_t(entries)));
-            Cursor t2(data, size, infoStart + infoSize);
-            table = t2.take(quad * size_t(entries));
-            if (!table || entries == 0)
-                return CORFFL_ERR_BAD_HEADER;
-        }
+        if (!table || entries == 0)
+            return CORFFL_ERR_BAD_HEADER;
         for (int i = 0; i < entries; ++i) {
             r.palette[i * 3] = table[i * quad + 2];
             r.palette[i * 3 + 1] = table[i * quad + 1];

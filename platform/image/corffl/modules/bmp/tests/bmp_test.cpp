@@ -158,6 +158,28 @@ TEST(BmpRead, regression_bit_field_masks_lie_before_the_pixels)
     expectReadErrors(kBmp, dir() + "/badfields.bmp", bad);
 }
 
+// An 8-bit bitmap that counts 256 colours (colours used 0) but stores two
+// before its pixels: indices beyond the stored entries are not coloured
+// from the pixel bytes.
+TEST(BmpRead, regression_colour_table_ends_where_the_pixels_start)
+{
+    const std::string table("\x00\x00\xFF\x00" "\xFF\x00\x00\x00", 8); // red, blue (B,G,R,0)
+    // 1028 x 1 pixels: 0, 1, 2, 3, then 7s, enough bytes after the two
+    // entries for the 254 missing ones; index 2 and 3 have no stored colour.
+    writeAll(dir() + "/short.bmp",
+        header(1028, 1, 8, 0, 54 + 8, 0) + table + std::string("\x00\x01\x02\x03", 4) + std::string(1024, '\x07'));
+    Image im;
+    ASSERT_EQ(readImage(kBmp, dir() + "/short.bmp", im), 0);
+    ASSERT_EQ(im.model, CORFFL_MODEL_PALETTE);
+    EXPECT_EQ(std::vector<uint8_t>(im.pixels.begin(), im.pixels.begin() + 5), (std::vector<uint8_t> {0, 1, 2, 3, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(im.palette.begin(), im.palette.begin() + 12),
+        (std::vector<uint8_t> {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0}));
+    // Pixels right after the header leave no room for a table at all.
+    const Bad bad[] = {{"no room for the table", header(4, 1, 8, 0, 54, 0) + std::string(1028, '\x01'),
+        CORFFL_ERR_BAD_HEADER}};
+    expectReadErrors(kBmp, dir() + "/notable.bmp", bad);
+}
+
 TEST(BmpRead, RleRunsPastTheRowAndDeltasStayInside)
 {
     // 4x3 RLE8: a run of 200 on the bottom row (cut at the width), a delta
