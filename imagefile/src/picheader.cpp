@@ -101,7 +101,11 @@ bool writePicHeader(const std::string& path, const std::string& extension, CORIM
 bool calibrationFromPicHeader(HWND window, CORIMG image, const std::string& path)
 {
     unsigned char block[kBlockSize] = {};
-    FILE* f = std::fopen(path.c_str(), "rb");
+    std::string file = path;
+    for (char& c : file)
+        if (c == '\\')
+            c = '/';
+    FILE* f = std::fopen(file.c_str(), "rb");
     if (!f)
         return false;
     const bool whole = std::fread(block, 1, kBlockSize, f) == kBlockSize;
