@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+extern "C" int vtsysIsHeadless(void);
+
 namespace stdfile {
 
 HWND libraryWindow(HWND given)
@@ -24,9 +26,13 @@ std::string appCaption(HWND window)
 
 void showError(HWND window, const std::string& text)
 {
-    // Macros run unattended: their failures come back as results.
-    if (window && IsWindow(window) && SendMessage(window, MSG_APP_REQUEST, REQ_MACRO_RUNNING, 0) != 0)
+    // Macros run unattended: their failures come back as results, and a
+    // run without a screen says why on standard error.
+    if (window && IsWindow(window) && SendMessage(window, MSG_APP_REQUEST, REQ_MACRO_RUNNING, 0) != 0) {
+        if (vtsysIsHeadless())
+            std::fprintf(stderr, "%s: %s\n", appCaption(window).c_str(), text.c_str());
         return;
+    }
     MessageBox(window, text.c_str(), appCaption(window).c_str(), MB_OK | MB_ICONERROR);
 }
 

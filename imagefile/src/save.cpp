@@ -7,6 +7,7 @@
 #include "stdfile_internal.h"
 #include "docio_internal.h" // workspace files, private tags
 #include "picheader.h"
+#include "savelists.h"
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
@@ -468,10 +469,11 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
     FILETIME imageDate {};
-    const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0;
+    const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0 && hasDate(imageDate);
     // One frame written alone carries its own date, where it has one.
     FILETIME pageDate = imageDate;
-    const bool pageHasDate = (count == 1 && CorImgControl(image, COR_CTL_FRAME_DATE, 3, first, &pageDate) == 0)
+    const bool pageHasDate
+        = (count == 1 && CorImgControl(image, COR_CTL_FRAME_DATE, 3, first, &pageDate) == 0 && hasDate(pageDate))
         || (pageDate = imageDate, haveDate);
     if (pageHasDate) {
         const std::string text = textFromFileTime(pageDate);
@@ -572,7 +574,8 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         }
         // The page's date: the frame's own, else the image's.
         FILETIME frameDate {};
-        const bool frameHasDate = CorImgControl(image, COR_CTL_FRAME_DATE, 3, first + j, &frameDate) == 0;
+        const bool frameHasDate
+            = CorImgControl(image, COR_CTL_FRAME_DATE, 3, first + j, &frameDate) == 0 && hasDate(frameDate);
         if (!writeError && count > 1 && (frameHasDate || haveDate)) {
             const std::string text = textFromFileTime(frameHasDate ? frameDate : imageDate);
             if (!text.empty())
@@ -654,6 +657,23 @@ void takeNewName(CORIMG image, const SaveRequest& request)
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
 }
 
+// What the Save As dialog would have chosen for the row where the request
+// holds no choice of its own: a class the row stores and a compression it
+// offers for that class (an option carried over from another format may
+// mean nothing to this one).  A row that cannot store the class is left to
+// the writer, which says so.
+void fitToRow(SaveRequest& request)
+{
+    const FileFormatEntry* row = formatEntry(request.FormatIndex);
+    SaveForm form {};
+    if (!row || request.OptionsChosen || (row->HandlerFlags & FF_AVI)
+        || !chooseSaveForm(*row, static_cast<int>(request.ImageClass), request.Option, form))
+        return;
+    request.ImageClass = static_cast<unsigned>(form.storedClass);
+    request.Option = form.option;
+    request.FileBits = static_cast<unsigned>(form.bits);
+}
+
 // A save request for a document's image (or the part `rect` names).
 bool startSave(HWND window, LONG docId, CORIMG image, const LONG* rect, bool cutExtension, SaveRequest& request)
 {
@@ -679,12 +699,14 @@ VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* r
             bool refused = false;
             if (!selectSaveFile(window, request, &refused))
                 return -5;
+            fitToRow(request);
             result = saveImageFile(window, request, image, area, progress);
             if (result >= 0) {
                 takeNewName(image, request);
                 recordStatement(window, saveStatement(request));
             }
         } else {
+            fitToRow(request);
             result = saveImageFile(window, request, image, area, progress);
             recordStatement(window, "VtWsSave()");
         }
@@ -714,6 +736,7 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
         bool refused = false;
         if (!selectSaveFile(window, request, &refused))
             return refused ? -5 : 5;
+        fitToRow(request);
         const int result = saveImageFile(window, request, image, area, progress);
         if (result == 0) {
             if (!hadName || wholeImage)

@@ -50,8 +50,11 @@ std::string fileNameOnly(const std::string& path);
 bool fileTimeFromText(const char* text, FILETIME& out);
 // "YYYY:MM:DD HH:MM:SS", or empty for a time outside the years 1601-9999.
 std::string textFromFileTime(const FILETIME& ft);
-// The current image's date: its date text, else the file's time.
-bool fileDate(CorFflFile& file, FILETIME& out);
+// The current image's date: its date text, else the time the file (by its
+// module's handle, else by `path`) was last written.
+bool fileDate(CorFflFile& file, const char* path, FILETIME& out);
+// False for the zero time of a date that was never set.
+bool hasDate(const FILETIME& ft);
 
 // ---- image texts (save.cpp)
 // A text attribute of the image (COR_CTL_TITLE, ...), empty when it has none.
