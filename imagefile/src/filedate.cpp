@@ -21,6 +21,16 @@ FILETIME fileTimeOf(long long unixSeconds)
     return ft;
 }
 
+// A file system time as the wall-clock time of this place, the way the
+// date texts of image files are written.
+FILETIME wallClockOf(time_t t)
+{
+    std::tm tm {};
+    if (!localtime_r(&t, &tm))
+        return fileTimeOf(static_cast<long long>(t));
+    return fileTimeOf(static_cast<long long>(timegm(&tm)));
+}
+
 } // namespace
 
 namespace stdfile {
@@ -78,12 +88,12 @@ bool fileDate(CorFflFile& file, const char* path, FILETIME& out)
     int fd = -1;
     struct stat st { };
     if (CorFflControl(&file, CORFFL_CTL_SYSTEM_HANDLE, 0, 0, &fd) == 0 && fd >= 0 && ::fstat(fd, &st) == 0) {
-        out = fileTimeOf(static_cast<long long>(st.st_mtime));
+        out = wallClockOf(st.st_mtime);
         return true;
     }
     // Most format modules do not lend their handle: the file by its name.
     if (path && *path && ::stat(path, &st) == 0) {
-        out = fileTimeOf(static_cast<long long>(st.st_mtime));
+        out = wallClockOf(st.st_mtime);
         return true;
     }
     return false;
