@@ -657,20 +657,19 @@ void takeNewName(CORIMG image, const SaveRequest& request)
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
 }
 
-// What the Save As dialog would have chosen for the row where the request
-// holds no choice of its own: a class the row stores and a compression it
-// offers for that class (an option carried over from another format may
-// mean nothing to this one).  A row that cannot store the class is left to
-// the writer, which says so.
-void fitToRow(SaveRequest& request)
+// A class the row cannot store goes as the class the Save As dialog would
+// have listed for it (colour as palette into GIF, palette as grey into
+// JPEG); the writer converts the rows on the way.  Everything else, the
+// compression above all, stays as the request has it.
+void fitClassToRow(SaveRequest& request)
 {
     const FileFormatEntry* row = formatEntry(request.FormatIndex);
     SaveForm form {};
-    if (!row || request.OptionsChosen || (row->HandlerFlags & FF_AVI)
-        || !chooseSaveForm(*row, static_cast<int>(request.ImageClass), request.Option, form))
+    if (!row || request.ImageClass > 3 || (row->HandlerFlags & FF_AVI)
+        || !chooseSaveForm(*row, static_cast<int>(request.ImageClass), request.Option, form)
+        || form.storedClass == static_cast<int>(request.ImageClass))
         return;
     request.ImageClass = static_cast<unsigned>(form.storedClass);
-    request.Option = form.option;
     request.FileBits = static_cast<unsigned>(form.bits);
 }
 
@@ -699,14 +698,14 @@ VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* r
             bool refused = false;
             if (!selectSaveFile(window, request, &refused))
                 return -5;
-            fitToRow(request);
+            fitClassToRow(request);
             result = saveImageFile(window, request, image, area, progress);
             if (result >= 0) {
                 takeNewName(image, request);
                 recordStatement(window, saveStatement(request));
             }
         } else {
-            fitToRow(request);
+            fitClassToRow(request);
             result = saveImageFile(window, request, image, area, progress);
             recordStatement(window, "VtWsSave()");
         }
@@ -736,7 +735,7 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
         bool refused = false;
         if (!selectSaveFile(window, request, &refused))
             return refused ? -5 : 5;
-        fitToRow(request);
+        fitClassToRow(request);
         const int result = saveImageFile(window, request, image, area, progress);
         if (result == 0) {
             if (!hadName || wholeImage)
