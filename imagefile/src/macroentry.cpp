@@ -217,7 +217,11 @@ int saveEx(const Call& call)
     if (!path || !*path || !format || std::strlen(path) >= 520)
         return kBadArgument;
     SaveRequest request;
-    request.Window = call.main;
+    stdfile::initSaveRequest(call.main, request);
+    if (const HWND window = reinterpret_cast<HWND>(call.request(REQ_ACTIVE_WINDOW))) {
+        const LRESULT docId = call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
+        request.DocId = docId > 0 ? static_cast<unsigned>(docId) : 0;
+    }
     if (!stdfile::fillSaveRequest(request, image, nullptr, false))
         return kFailed;
     std::strcpy(request.Path, path);

@@ -11,6 +11,8 @@
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
 #include "corcnv.h"
 #include "corimg_guards.h"
 #include "corxfm.h"
@@ -220,6 +222,15 @@ void initSaveRequest(HWND window, SaveRequest& request)
 
 bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool cutExtension)
 {
+    // Tools hear of the save before anything is read from the image, so
+    // that what they keep with it is up to date when it is written.
+    if (request.Window && IsWindow(request.Window)) {
+        BroadcastRequest event {};
+        event.event = TE_SAVE_STARTING;
+        event.wParam = cutExtension ? 1 : 0;
+        event.lParam = static_cast<LPARAM>(request.DocId);
+        SendMessage(request.Window, MSG_APP_REQUEST, REQ_BROADCAST, reinterpret_cast<LPARAM>(&event));
+    }
     LONG cls = -1;
     if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls) != 0 || cls < 0)
         return false;
@@ -721,17 +732,27 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
 {
     try {
         const HWND window = libraryWindow(mainWindow);
+        // The whole image is the whole rectangle and, for a sequence, all
+        // its frames; with the frame range off only the frame shown is
+        // written, which the user is asked about first.
+        const RECT area = rectOf(image, rect);
+        RECT whole {};
+        CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+        LONG frames = 1;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        COR_FRAME_RANGE range {};
+        const bool rangeOn = CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on;
+        const bool allFrames = frames <= 1 || (rangeOn && range.first == 0 && range.count >= frames);
+        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right
+            && area.bottom == whole.bottom && allFrames;
+        if (frames > 1 && !rangeOn && !confirmCurrentFrameOnly(window))
+            return -2;
         SaveRequest request;
         if (!startSave(window, docId, image, rect, true, request))
             return -5;
         const bool hadName = request.HasName != 0;
         if (request.FormatIndex < 0)
             request.FormatIndex = tiffIndex();
-        const RECT area = rectOf(image, rect);
-        RECT whole {};
-        CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
-        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right
-            && area.bottom == whole.bottom;
         bool refused = false;
         if (!selectSaveFile(window, request, &refused))
             return refused ? -5 : 5;

@@ -100,6 +100,10 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
 // cancelled.  A format that cannot be written here is reported and counts
 // as a cancel with *refused set.
 bool selectSaveFile(HWND window, SaveRequest& request, bool* refused);
+// The frames warning (dialog 621) before only the frame shown of a sequence
+// is exported: true to go on.  Its check box stops the warning for the
+// rest of the session; once stopped it answers true without asking.
+bool confirmCurrentFrameOnly(HWND window);
 // The Open dialog: the chosen path; false when cancelled.
 bool selectOpenFile(HWND window, std::string& path);
 
