@@ -153,6 +153,25 @@ std::vector<Rgb> tiffColours(const std::string& path)
     return out;
 }
 
+// The file read by ImageMagick, as colours; empty where it is not
+// installed.
+std::vector<Rgb> magickColours(const std::string& path, size_t pixels)
+{
+    std::vector<Rgb> out;
+    if (access("/usr/bin/convert", X_OK) != 0)
+        return out;
+    const std::string command = "/usr/bin/convert '" + path + "' -depth 8 rgb:- 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::vector<unsigned char> bytes(pixels * 3 + 1);
+        const size_t n = fread(bytes.data(), 1, bytes.size(), pipe);
+        pclose(pipe);
+        if (n == pixels * 3)
+            for (size_t i = 0; i < pixels; ++i)
+                out.push_back({bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
+    }
+    return out;
+}
+
 std::string tiffDate(const std::string& path)
 {
     std::string date;
@@ -228,6 +247,10 @@ TEST_F(MacroSave, saveAsWritesAnImageOfEveryReadFormatIntoEveryWrittenFormat)
     for (int i = 0; i < kWidth * kHeight; ++i)
         picture.push_back(patternAt(i));
     const std::set<std::string> lossy = {"jpg"};
+    // The formats an independent reader checks besides this library's
+    // loader: libtiff for TIFF, ImageMagick (where installed) for others.
+    // ImageMagick 6.9 cannot unpack the packed colour rows of a PICT file.
+    const std::set<std::string> magickReads = {"bmp", "tga", "pcx", "gif", "jpg", "cut"};
     for (const std::string& s : kSources) {
         // The source as this library reads it: the picture itself, but
         // for the lossy format.
@@ -247,6 +270,10 @@ TEST_F(MacroSave, saveAsWritesAnImageOfEveryReadFormatIntoEveryWrittenFormat)
             const bool grey = ((d == "jpg" || d == "flf") && (s == "gif" || s == "cut")) || lossy.count(d) > 0;
             const int tolerance = lossy.count(d) ? 40 : lossy.count(s) && (d == "gif" || d == "cut") ? 43 : 0;
             EXPECT_LE(distance(loadColours(path), source, grey), tolerance) << s << " -> " << d;
+            if (magickReads.count(d) && access("/usr/bin/convert", X_OK) == 0) {
+                EXPECT_LE(distance(magickColours(path, source.size()), source, grey), tolerance)
+                    << "ImageMagick: " << s << " -> " << d;
+            }
             if (d == "tif" || d == "seq") {
                 EXPECT_LE(distance(tiffColours(path), source, grey), tolerance) << "libtiff: " << s << " -> " << d;
             }
