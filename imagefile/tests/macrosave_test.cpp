@@ -249,7 +249,8 @@ TEST_F(MacroSave, saveAsWritesAnImageOfEveryReadFormatIntoEveryWrittenFormat)
     const std::set<std::string> lossy = {"jpg"};
     // The formats an independent reader checks besides this library's
     // loader: libtiff for TIFF, ImageMagick (where installed) for others.
-    // ImageMagick 6.9 cannot unpack the packed colour rows of a PICT file.
+    // ImageMagick 6.9 does not read colour rows stored unpacked (pack type
+    // 1) in a PICT file, which is how they are written here.
     const std::set<std::string> magickReads = {"bmp", "tga", "pcx", "gif", "jpg", "cut"};
     for (const std::string& s : kSources) {
         // The source as this library reads it: the picture itself, but
