@@ -158,9 +158,9 @@ const VtDlgItem kFramesWarningItems[] = {
     {IDOK, "BUTTON", "Yes", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 122, 62, 50, 14},
     {IDCANCEL, "BUTTON", "No", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 180, 62, 50, 14},
 };
-const VtDlgTemplate kFramesWarningTemplate = {nullptr, kDlgFramesWarning, "Save",
-    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 240, 84, kFramesWarningItems,
-    static_cast<int>(std::size(kFramesWarningItems)), "MS Sans Serif", 8};
+const VtDlgTemplate kFramesWarningTemplate
+    = {nullptr, kDlgFramesWarning, "Save", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 240, 84,
+        kFramesWarningItems, static_cast<int>(std::size(kFramesWarningItems)), "MS Sans Serif", 8};
 
 INT_PTR CALLBACK framesWarningProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 {

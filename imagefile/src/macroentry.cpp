@@ -164,8 +164,8 @@ int saveAs(const Call& call)
     const int index = stdfile::formatIndexFromExt(wanted.c_str());
     const FileFormatEntry* row = stdfile::formatEntry(index);
     if (!row) {
-        stdfile::showError(call.main,
-            "Cannot save " + std::string(path) + ": \"" + wanted + "\" is not a known file format.");
+        stdfile::showError(
+            call.main, "Cannot save " + std::string(path) + ": \"" + wanted + "\" is not a known file format.");
         return kFailed;
     }
     LONG cls = -1;

@@ -138,7 +138,8 @@ bool chooseSaveForm(const FileFormatEntry& row, int imageClass, int option, Save
     form.option = chosen;
     const std::vector<SaveListItem> bits = saveBitsItems(row, imageClass, listed, chosen);
     static const int kClassBits[] = {1, 8, 8, 24, 12, 32, 16, 8, 36, 48};
-    form.bits = !bits.empty() ? bits.front().value : kClassBits[form.storedClass >= 0 && form.storedClass <= 9 ? form.storedClass : 1];
+    form.bits = !bits.empty() ? bits.front().value
+                              : kClassBits[form.storedClass >= 0 && form.storedClass <= 9 ? form.storedClass : 1];
     return true;
 }
 

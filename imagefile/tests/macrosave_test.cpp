@@ -129,8 +129,8 @@ int distance(const std::vector<Rgb>& got, const std::vector<Rgb>& want, bool gre
         if (grey)
             worst = std::max(worst, std::abs(greyOf(got[i]) - greyOf(want[i])));
         else
-            worst = std::max(
-                {worst, std::abs(got[i].r - want[i].r), std::abs(got[i].g - want[i].g), std::abs(got[i].b - want[i].b)});
+            worst = std::max({worst, std::abs(got[i].r - want[i].r), std::abs(got[i].g - want[i].g),
+                std::abs(got[i].b - want[i].b)});
     }
     return worst;
 }
@@ -292,12 +292,10 @@ TEST_F(MacroSave, saveAsTakesTheExtensionForAnEmptyFormatAndExplainsAFailure)
                     " Dim rect(0 To 3) As Long\r\n"
                     " Dim a(0 To 143) As Integer\r\n")
             + kMakePicture + " Print \"tif \" & VtWsSaveAs(\"" + dir + "/a.tif\", \"tif\")\r\n"
-            + " Print \"empty \" & VtWsSaveAs(\"" + dir + "/b.bmp\", \"\")\r\n"
-            + " Print \"unknown \" & VtWsSaveAs(\"" + dir + "/c.xyz\", \"xyz\")\r\n"
-            + " Print \"noext \" & VtWsSaveAs(\"" + dir + "/d\", \"\")\r\n"
-            + " Print \"grey16 \" & VtWsCreate(4, 4, 72, IMC_GRAY16)\r\n"
-            + " Print \"16tobmp \" & VtWsSaveAs(\"" + dir + "/e.bmp\", \"bmp\")\r\n"
-            + "End Sub\r\n");
+            + " Print \"empty \" & VtWsSaveAs(\"" + dir + "/b.bmp\", \"\")\r\n" + " Print \"unknown \" & VtWsSaveAs(\""
+            + dir + "/c.xyz\", \"xyz\")\r\n" + " Print \"noext \" & VtWsSaveAs(\"" + dir + "/d\", \"\")\r\n"
+            + " Print \"grey16 \" & VtWsCreate(4, 4, 72, IMC_GRAY16)\r\n" + " Print \"16tobmp \" & VtWsSaveAs(\"" + dir
+            + "/e.bmp\", \"bmp\")\r\n" + "End Sub\r\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find("grey16")), "tif 0\nempty 0\nunknown -1000\nnoext -1000\n");
     EXPECT_NE(run.out.find("16tobmp -1000"), std::string::npos) << run.out;
@@ -307,7 +305,7 @@ TEST_F(MacroSave, saveAsTakesTheExtensionForAnEmptyFormatAndExplainsAFailure)
     EXPECT_NE(run.err.find(dir + "/d: \"\" is not a known file format"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(dir + "/e.bmp: files of the type .bmp cannot hold this kind of image"), std::string::npos)
         << run.err;
-    struct stat st {};
+    struct stat st { };
     EXPECT_NE(stat((dir + "/c.xyz").c_str(), &st), 0);
     EXPECT_NE(stat((dir + "/e.bmp").c_str(), &st), 0);
 }
@@ -334,10 +332,10 @@ TEST_F(MacroSave, aBitmapSavedAsTiffCarriesTheBitmapsModificationTime)
     run = runMacro(dir,
         "Sub Main()\r\n"
         " Print VtWsLoad(\""
-            + dir + "/src.bmp\", \"\") >= 0\r\n" + " Print CStr(VtWsSaveEx(\"" + dir + "/copy.tif\", \"tif\", 0, 24))\r\n"
-            + " Print CStr(VtWsSaveAs(\"" + dir + "/copy2.tif\", \"tif\"))\r\n"
-            + "End Sub\r\n");
-    ASSERT_EQ(run.out, "True\n0\n0\n") << run.err;
+            + dir + "/src.bmp\", \"\") >= 0\r\n" + " Print CStr(VtWsSaveEx(\"" + dir
+            + "/copy.tif\", \"tif\", 0, 24))\r\n" + " Print CStr(VtWsSaveAs(\"" + dir + "/copy2.tif\", \"tif\"))\r\n"
+            + " Print CStr(VtWsSaveAs(\"" + dir + "/copy.jpg\", \"jpg\"))\r\n" + "End Sub\r\n");
+    ASSERT_EQ(run.out, "True\n0\n0\n0\n") << run.err;
     // The date a TIFF holds is the local wall-clock time.
     std::tm local {};
     localtime_r(&when, &local);
@@ -345,6 +343,18 @@ TEST_F(MacroSave, aBitmapSavedAsTiffCarriesTheBitmapsModificationTime)
     std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
     EXPECT_EQ(tiffDate(dir + "/copy.tif"), text);
     EXPECT_EQ(tiffDate(dir + "/copy2.tif"), text);
+    // JPEG keeps it as EXIF DateTime (306), read here by ImageMagick.
+    if (access("/usr/bin/identify", X_OK) == 0) {
+        std::string exif;
+        if (FILE* pipe
+            = popen(("/usr/bin/identify -format '%[EXIF:DateTime]' '" + dir + "/copy.jpg' 2>/dev/null").c_str(), "r")) {
+            char line[64] = {};
+            if (fgets(line, sizeof line, pipe))
+                exif = line;
+            pclose(pipe);
+        }
+        EXPECT_EQ(exif, text);
+    }
 }
 
 } // namespace
