@@ -175,12 +175,20 @@ int saveAs(const Call& call)
     // Another format than the one the image came from starts with option 1.
     // The rows are told by the names' extensions: the new file need not exist.
     const std::string old = imageFileName(image);
+    bool carriedOver = false;
     if (!old.empty()
         && stdfile::formatIndexFromExt(stdfile::pathExtension(old).c_str())
-            != stdfile::formatIndexFromExt(stdfile::pathExtension(path).c_str()))
+            != stdfile::formatIndexFromExt(stdfile::pathExtension(path).c_str())) {
         option = 1;
-    // The option must be one the new row offers for the class it stores,
-    // as the Save As dialog would have chosen it.
+        carriedOver = true;
+    }
+    char oldFormat[COR_MAX_PATH] = {};
+    CorImgControl(image, COR_CTL_FORMAT, 0, sizeof oldFormat, oldFormat);
+    const std::string oldExtension(oldFormat, std::strcspn(oldFormat, ","));
+    carriedOver = carriedOver || stdfile::formatIndexFromExt(oldExtension.c_str()) != index;
+    // An option that came from another format must be one the new row
+    // offers for the class it stores, as the Save As dialog would have
+    // chosen it; within a format the option stays as the file had it.
     stdfile::SaveForm form {};
     if (!(row->HandlerFlags & FF_AVI)) {
         if (!stdfile::chooseSaveForm(*row, static_cast<int>(cls), option, form)) {
@@ -189,10 +197,9 @@ int saveAs(const Call& call)
                     + " cannot hold this kind of image.");
             return kFailed;
         }
-        option = form.option;
+        if (carriedOver)
+            option = form.option;
     }
-    char oldFormat[COR_MAX_PATH] = {};
-    CorImgControl(image, COR_CTL_FORMAT, 0, sizeof oldFormat, oldFormat);
     setFormat(image, stdfile::extensionOf(*row), option);
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
     const LRESULT docId = window ? call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)) : 0;

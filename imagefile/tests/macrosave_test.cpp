@@ -358,3 +358,37 @@ TEST_F(MacroSave, aBitmapSavedAsTiffCarriesTheBitmapsModificationTime)
 }
 
 } // namespace
+
+namespace {
+
+int tiffCompression(const std::string& path)
+{
+    uint16_t compression = 0;
+    if (TIFF* tif = TIFFOpen(path.c_str(), "r")) {
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFClose(tif);
+    }
+    return compression;
+}
+
+// Within a format the compression stays as the file had it, also one the
+// Save As lists do not offer for the class the image loaded as (a
+// black-and-white CCITT file loads as 8-bit grey); a new format takes one
+// it offers.
+TEST_F(MacroSave, saveAsKeepsTheCompressionWithinAFormat)
+{
+    const MacroRun run = runMacro(dir,
+        "Sub Main()\r\n"
+        " Dim doc As Long\r\n"
+        " doc = VtWsCreate(16, 8, 72, IMC_GRAY)\r\n"
+        " Print CStr(VtWsSaveEx(\""
+            + dir + "/g4.tif\", \"tif\", 5, 1))\r\n" + " Print CStr(VtDocClose())\r\n" + " Print CStr(VtWsLoad(\"" + dir
+            + "/g4.tif\", \"\") >= 0)\r\n" + " Print CStr(VtWsSaveAs(\"" + dir + "/again.tif\", \"tif\"))\r\n"
+            + " Print CStr(VtWsSaveAs(\"" + dir + "/other.gif\", \"gif\"))\r\n" + "End Sub\r\n");
+    ASSERT_EQ(run.out, "0\n0\nTrue\n0\n0\n") << run.err;
+    EXPECT_EQ(tiffCompression(dir + "/g4.tif"), COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(tiffCompression(dir + "/again.tif"), COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(docio_test::readFile(dir + "/other.gif").substr(0, 3), "GIF");
+}
+
+} // namespace
