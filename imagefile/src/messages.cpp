@@ -7,8 +7,6 @@
 
 #include <cstdio>
 
-extern "C" int vtsysIsHeadless(void);
-
 namespace stdfile {
 
 HWND libraryWindow(HWND given)
@@ -26,11 +24,10 @@ std::string appCaption(HWND window)
 
 void showError(HWND window, const std::string& text)
 {
-    // Macros run unattended: their failures come back as results, and a
-    // run without a screen says why on standard error.
+    // Macros run unattended: their failures come back as results, and the
+    // words go to the error output, where a batch run's log keeps them.
     if (window && IsWindow(window) && SendMessage(window, MSG_APP_REQUEST, REQ_MACRO_RUNNING, 0) != 0) {
-        if (vtsysIsHeadless())
-            std::fprintf(stderr, "%s: %s\n", appCaption(window).c_str(), text.c_str());
+        std::fprintf(stderr, "%s: %s\n", appCaption(window).c_str(), text.c_str());
         return;
     }
     MessageBox(window, text.c_str(), appCaption(window).c_str(), MB_OK | MB_ICONERROR);
