@@ -529,7 +529,8 @@ try {
             return COR_ERR_NO_MEMORY;
         auto* out = static_cast<fftwf_complex*>(CorImgGetDataPtr(o));
         if (out && fftwAligned(out)) {
-            forwardR2C(w, h, input, scratch, out);
+            const bool padded = h == 1 || dataRow(o, 1) == out + cw;
+            forwardR2C(w, h, input, scratch, out, padded);
         } else {
             auto tmp = fftwBuffer<fftwf_complex>(cw * size_t(h));
             forwardR2C(w, h, input, scratch, tmp.get());

@@ -23,7 +23,10 @@
 namespace opxfft {
 namespace {
 
-enum Kind { R2C, C2R, C2C_BACK, FWD_1D };
+// R2C_PADDED: in place on rows padded to w/2 + 1 complex values, only ever
+// estimated (the first transform of a size writes its input straight into
+// the result instead of into a copy).
+enum Kind { R2C, C2R, C2C_BACK, FWD_1D, R2C_PADDED };
 // kind, width, height, threads
 using Key = std::tuple<int, int, int, int>;
 using Plan = std::shared_ptr<std::remove_pointer_t<fftwf_plan>>;
@@ -180,6 +183,9 @@ fftwf_plan makePlan(const Key& key, unsigned flags)
         cplx = fftwBuffer<fftwf_complex>(n);
         cplx2 = fftwBuffer<fftwf_complex>(n);
         return fftwf_plan_dft_2d(h, w, cplx.get(), cplx2.get(), FFTW_BACKWARD, flags);
+    case R2C_PADDED:
+        cplx = fftwBuffer<fftwf_complex>(size_t(w / 2 + 1) * size_t(h));
+        return fftwf_plan_dft_r2c_2d(h, w, reinterpret_cast<float*>(cplx.get()), cplx.get(), flags);
     default:
         cplx = fftwBuffer<fftwf_complex>(n);
         cplx2 = fftwBuffer<fftwf_complex>(n);
@@ -251,7 +257,7 @@ void queueMeasurement(State& s, const Key& key)
 State::Entry newEntry(const Key& key)
 {
     const auto [kind, w, h, threads] = key;
-    const unsigned flags = kind == FWD_1D ? FFTW_ESTIMATE : planFlags(w, h);
+    const unsigned flags = kind == FWD_1D || kind == R2C_PADDED ? FFTW_ESTIMATE : planFlags(w, h);
     fftwf_plan p = nullptr;
     bool estimated = false;
     // FFTW_MEASURE is no bit (0): a plan is measured unless it is estimated.
@@ -299,7 +305,7 @@ State::Entry planFor(const Key& key)
         return found;
     std::vector<std::pair<Key, State::Entry>> made;
     made.emplace_back(key, newEntry(key));
-    if (kind != FWD_1D)
+    if (kind != FWD_1D && kind != R2C_PADDED)
         for (Kind other : {R2C, C2R, C2C_BACK})
             if (other != kind) {
                 const Key k {int(other), w, h, threads};
@@ -355,16 +361,28 @@ void initFftw()
     initLocked(s);
 }
 
-void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out)
+void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out, bool padded)
 {
     transform(R2C, w, h, [&](const State::Entry& e) {
-        if (e.destroysInput && !scratch) {
-            const size_t n = size_t(w) * size_t(h);
-            auto copy = fftwBuffer<float>(n);
-            std::memcpy(copy.get(), in, sizeof(float) * n);
-            fftwf_execute_dft_r2c(e.plan.get(), copy.get(), out);
-        } else
+        if (!e.destroysInput || scratch) {
             fftwf_execute_dft_r2c(e.plan.get(), const_cast<float*>(in), out);
+            return;
+        }
+        const size_t cw = size_t(w / 2 + 1);
+        if (padded) {
+            // The rows go into the result, which the transform then works on
+            // in place: no copy of the input in fresh memory.
+            auto* rows = reinterpret_cast<float*>(out);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(rows + size_t(y) * 2 * cw, in + size_t(y) * size_t(w), sizeof(float) * size_t(w));
+            transform(R2C_PADDED, w, h,
+                [&](const State::Entry& p) { fftwf_execute_dft_r2c(p.plan.get(), rows, out); });
+            return;
+        }
+        const size_t n = size_t(w) * size_t(h);
+        auto copy = fftwBuffer<float>(n);
+        std::memcpy(copy.get(), in, sizeof(float) * n);
+        fftwf_execute_dft_r2c(e.plan.get(), copy.get(), out);
     });
 }
 void inverseC2R(int w, int h, fftwf_complex* in, float* out)

@@ -52,7 +52,9 @@ void initFftw();
 
 // Real h x w rows to h x (w/2 + 1) complex values.  `in` is left alone
 // unless `scratch` (the caller's own copy, which the transform may use up).
-void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out);
+// `padded`: the rows of `out` follow one another, so that the transform may
+// run in place there.
+void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out, bool padded = false);
 // h x (w/2 + 1) complex values (destroyed) to real h x w, unnormalised.
 void inverseC2R(int w, int h, fftwf_complex* in, float* out);
 // Full complex h x w, backward, unnormalised.
