@@ -102,13 +102,17 @@ std::vector<Run> hullRuns(const Set& s, size_t i)
 // a pixel that touches a pixel of another basin with a lower label becomes
 // a dam (left out).  Basins grow and dams cut with the set's connectivity,
 // so no piece of an 8-connected set touches another even diagonally, and
-// an 8-connected line, one plateau of distance 1, stays one piece.
+// an 8-connected line, one plateau of distance 1, stays one piece.  The
+// plateaus of the maxima are 8-connected whatever the set's connectivity:
+// the ridge between the centres of two discs that touch on a slant is a
+// diagonal staircase of equal distances, one maximum, not one for each
+// step.
 std::vector<std::vector<Run>> splitObject(const LocalMask& L, bool eight)
 {
     const int W = L.W, H = L.H;
     const std::vector<uint32_t> d = vtimg::squaredDistance(L.m.data(), W, H);
     std::vector<int32_t> basin;
-    if (vtimg::seedLabels(d, L.m.data(), W, H, eight, 0, basin) < 2)
+    if (vtimg::seedLabels(d, L.m.data(), W, H, true, 0, basin) < 2)
         return {runsOf(L.m, W, H, L.ox, L.oy)};
     vtimg::floodFromSeeds(d, L.m.data(), W, H, eight, basin);
     std::vector<uint8_t> kept(L.m.size(), 0);

@@ -10,7 +10,10 @@ stop count e, the pixels deeper than e added to the markers (what survives
 e erosions is one seed).  The last column is the count with peak_local_max
 (3 x 3 footprint) markers instead: it also seeds the flat shoulders of a
 ridge, which are no maxima, so it can find more parts than there are discs
-(r 20 discs 24 apart: 3).  Run it and paste its lines into the table:
+(r 20 discs 24 apart: 3).  The comment gives the count with the basins
+grown 4-connected (plateaus and markers stay 8-connected), for the object
+library's automatic split of 4-connected sets
+(OpxBlbSplit.AutoSplitCountsMatchTheReference).  Run it and paste its lines into the table:
 
     /usr/bin/python3 watershed_discs.py
 """
@@ -37,6 +40,8 @@ CASES = [
     ([(80, 70, 25), (120, 70, 20)], 0),
     ([(80, 70, 25), (115, 70, 20)], 0),
     ([(80, 70, 25), (111, 70, 20)], 0),
+    ([(80, 70, 25), (106, 70, 20)], 0),
+    ([(80, 70, 25), (104, 70, 20)], 0),
     ([(80, 60, 20), (104, 84, 20)], 0),
     ([(80, 60, 15), (100, 78, 15)], 0),
     ([(50, 70, 18), (80, 70, 18), (110, 70, 18)], 0),
@@ -62,7 +67,7 @@ def disc_image(discs):
     return img
 
 
-def reference(img, stop, peaks=False):
+def reference(img, stop, peaks=False, connectivity=2):
     d = ndi.distance_transform_edt(img)
     if peaks:
         found = peak_local_max(d, footprint=np.ones((3, 3)), labels=label(img), exclude_border=False)
@@ -73,10 +78,11 @@ def reference(img, stop, peaks=False):
     if stop > 0:
         seed |= d > stop
     markers = label(seed, connectivity=2)
-    return watershed(-d, markers, mask=img).max()
+    return watershed(-d, markers, mask=img, connectivity=connectivity).max()
 
 
 for discs, stop in CASES:
     img = disc_image(discs)
     text = ", ".join("{%d, %d, %d}" % c for c in discs)
-    print("        {{%s}, %d, %d, %d}," % (text, stop, reference(img, stop), reference(img, stop, True)))
+    print("        {{%s}, %d, %d, %d}, // 4-connected: %d"
+          % (text, stop, reference(img, stop), reference(img, stop, True), reference(img, stop, False, 1)))
