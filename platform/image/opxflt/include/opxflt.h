@@ -157,7 +157,7 @@ VT_EXPORT int OpxFltKernelDilate(CORAREA area, const OpxFltKernel* kernel, void*
    pixel wide, or pruning (mode 1) of the end pixels of such lines; stops
    after `stop` rounds (0 or 65535: when nothing changes any more).  Thinning
    keeps every object and its holes: an object stays connected and never
-   loses its last pixels (a 2 x 2 square thins to two).  The area becomes
+   loses its last pixels (a 2 x 2 square thins to one).  The area becomes
    the top value on the result and 0 elsewhere. */
 VT_EXPORT int OpxFltThin(CORAREA area, double threshold, int mode, int stop, void* progress);
 /* The skeleton of the objects and the kinds of its points that `types`

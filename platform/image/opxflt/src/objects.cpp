@@ -69,11 +69,29 @@ inline void neighboursInside(const BinMap& b, int x, int y, int p[8])
     p[7] = in(x - 1, y - 1);
 }
 
-// Zhang-Suen thinning, at most `rounds` rounds (each two sub-iterations).
-// Only pixels with a background neighbour can go, so each sub-iteration
-// looks at those alone: the first ones found, then the survivors and the
-// object neighbours of every pixel removed.  The cost follows the objects'
-// borders, not the image.
+// The connectivity number of a pixel with neighbours p (N, NE, E, SE, S,
+// SW, W, NW): the number of 8-connected runs of object pixels around it
+// that a 4-neighbour in the background separates.  Exactly 1: removing the
+// pixel changes no object's connections nor any hole (the pixel is
+// simple); 0: an isolated or an inner pixel.
+inline int connectivity8(const int p[8])
+{
+    int c = 0;
+    for (int k = 0; k < 8; k += 2)
+        c += (!p[(k + 2) % 8] && (p[(k + 1) % 8] || p[k])) ? 1 : 0;
+    return c;
+}
+
+// Guo and Hall's two-sub-iteration thinning (algorithm A1), at most
+// `rounds` rounds.  A pixel is marked when it is simple, has 2 or 3 pairs
+// of neighbours (so it is no line end and no inner pixel), and lies on
+// the east or south-east side (first sub-iteration) or the west or
+// north-west side (second).  Unlike Zhang and Suen's rule it thins
+// diagonal staircases to lines one pixel wide.  Only pixels with a
+// background neighbour can go, so each sub-iteration looks at those alone:
+// the first ones found, then the survivors and the object neighbours of
+// every pixel removed.  The cost follows the objects' borders, not the
+// image.
 bool thinMap(BinMap& b, int rounds, Progress* progress)
 {
     const size_t n = b.m.size();
@@ -103,34 +121,30 @@ bool thinMap(BinMap& b, int rounds, Progress* progress)
                 const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
                 int p[8];
                 neighbours(b, x, y, p);
-                int cnt = 0, t = 0;
-                for (int k = 0; k < 8; ++k) {
-                    cnt += p[k];
-                    t += (!p[k] && p[(k + 1) % 8]) ? 1 : 0;
-                }
-                if (cnt < 2 || cnt > 6 || t != 1)
+                if (connectivity8(p) != 1)
                     continue;
-                const bool ok = sub == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
-                                         : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
-                if (ok)
+                const int n1 = (p[2] || p[1]) + (p[0] || p[7]) + (p[6] || p[5]) + (p[4] || p[3]);
+                const int n2 = (p[1] || p[0]) + (p[7] || p[6]) + (p[5] || p[4]) + (p[3] || p[2]);
+                const int pairs = std::min(n1, n2);
+                if (pairs < 2 || pairs > 3)
+                    continue;
+                const bool side = sub == 0 ? ((p[1] || p[0] || !p[3]) && p[2]) : ((p[5] || p[4] || !p[7]) && p[6]);
+                if (!side)
                     del.push_back(i);
             }
-            // The marked pixels go one by one, each only while it still has
-            // 2 to 6 neighbours in one run: a pixel stays when the pixels
-            // removed before it left it the last of its object or its
-            // object's only link.  Removed all at once, a 2 x 2 square or
-            // a disc centred on a pixel corner would vanish whole.
+            // The marked pixels go one by one, each only while it is still
+            // simple: a pixel stays when the pixels removed before it left
+            // it the last of its object or its object's only link.
+            // Removed all at once, a 2 x 2 square or a disc centred on a
+            // pixel corner would vanish whole.  An end pixel made by this
+            // pass may go, as it would with all removed at once; keeping it
+            // would leave a spur behind every such pixel, one a pass.
             size_t kept = 0;
             for (size_t i : del) {
                 const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
                 int p[8];
                 neighboursInside(b, x, y, p);
-                int cnt = 0, t = 0;
-                for (int k = 0; k < 8; ++k) {
-                    cnt += p[k];
-                    t += (!p[k] && p[(k + 1) % 8]) ? 1 : 0;
-                }
-                if (cnt >= 2 && cnt <= 6 && t == 1) {
+                if (connectivity8(p) == 1) {
                     b.m[i] = 0;
                     del[kept++] = i;
                 }

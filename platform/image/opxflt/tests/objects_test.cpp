@@ -3,6 +3,7 @@
 // number comes from).
 #include "fltfixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -220,7 +221,8 @@ TEST(OpxFltObjects, ThinningKeepsEveryObjectAsSkeletonizeDoes)
     // 264 blobs (squares from 1 x 1, discs centred on pixels and on pixel
     // corners, rings, bars two pixels thick, diagonal bars, plus signs).
     // scikit-image's skeletonize keeps every blob as one 8-connected part
-    // and every ring's hole (oracle/thin_blobs.py: 264 parts, 38 holes);
+    // and every ring's hole (oracle/thin_blobs.py: 264 parts, 38 holes,
+    // 2681 pixels);
     // so must the thinning, blob by blob.
     const int cols = 12, rows = 22, cell = 24, w = cols * cell, h = rows * cell;
     std::vector<double> v(size_t(w * h), 0);
@@ -234,6 +236,10 @@ TEST(OpxFltObjects, ThinningKeepsEveryObjectAsSkeletonizeDoes)
     const auto out = filtered(w, h, IMC_GRAY, v, [](CORAREA a) { return OpxFltThin(a, 50.0, 0, 65535, nullptr); });
     EXPECT_EQ(parts(out, w, h, true), 264);
     EXPECT_EQ(holes(out, w, h), 38);
+    // skeletonize leaves 2681 pixels; another order of removal moves a few
+    // pixels, but a line left behind where none belongs adds many.
+    const auto on = std::count(out.begin(), out.end(), 255.0);
+    EXPECT_NEAR(double(on), 2681, 2681 * 0.05);
     for (int k = 0; k < cols * rows; ++k) {
         std::vector<double> one(size_t(cell * cell));
         for (int y = 0; y < cell; ++y)

@@ -12,9 +12,9 @@ blob, of kind k % 7 and size k / 7 (blobInCell in the test draws the same):
   4 bar two pixels thick, length 3 + s % 10, across for even s, down for odd
   5 diagonal bar two pixels thick, length 3 + s % 10
   6 plus sign, arms 3 + s % 6 long and 2 + s % 2 thick
-Prints the number of blobs, of 8-connected skeleton parts and of holes in
-the skeletons (4-connected background parts enclosed by a skeleton), and
-the blobs whose skeleton is not one part.
+Prints the number of blobs, of 8-connected skeleton parts, of holes in
+the skeletons (4-connected background parts enclosed by a skeleton) and of
+skeleton pixels, and the blobs whose skeleton is not one part.
 
     /usr/bin/python3 thin_blobs.py
 """
@@ -73,7 +73,7 @@ holes = sum(1 for l in range(1, nbg + 1) if l not in edge)
 bghole, nbh = ndi.label(~img)
 edgeb = set(np.unique(np.concatenate([bghole[0], bghole[-1], bghole[:, 0], bghole[:, -1]])))
 print("blobs %d, blob holes %d" % (blobs, sum(1 for l in range(1, nbh + 1) if l not in edgeb)))
-print("skeleton parts %d, skeleton holes %d" % (parts, holes))
+print("skeleton parts %d, skeleton holes %d, skeleton pixels %d" % (parts, holes, sk.sum()))
 for k in range(COLS * ROWS):
     oy, ox = (k // COLS) * CELL, (k % COLS) * CELL
     _, n = ndi.label(sk[oy:oy + CELL, ox:ox + CELL], structure=eight)
