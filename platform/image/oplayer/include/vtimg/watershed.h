@@ -17,6 +17,7 @@
 // rounding of a chamfer map would make false ones.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <queue>
@@ -194,29 +195,73 @@ inline int seedLabels(const std::vector<uint32_t>& d, const uint8_t* mask, int w
 // Floods the set pixels from the seeds in `label`, deepest first and, among
 // equal depths, in the order they were reached; every pixel reached takes
 // the label of the pixel it was reached from.  Pixels of the mask that no
-// seed reaches (parts without a seed) keep 0.
+// seed reaches (parts without a seed) keep 0.  Depths up to about four
+// million (distances up to 2048) go into one bucket per depth that occurs;
+// deeper maps use a heap, which takes the pixels in the same order.
 inline void floodFromSeeds(
     const std::vector<uint32_t>& d, const uint8_t* mask, int w, int h, bool eight, std::vector<int32_t>& label)
 {
+    using watershed_detail::forNeighbours;
+    uint32_t top = 0;
+    for (size_t i = 0; i < d.size(); ++i)
+        if (mask[i])
+            top = std::max(top, d[i]);
+    if (top < (1u << 22)) {
+        // The bucket of each depth that occurs, in rising order.
+        std::vector<uint32_t> rank(size_t(top) + 1, 0);
+        for (size_t i = 0; i < d.size(); ++i)
+            if (mask[i])
+                rank[d[i]] = 1;
+        uint32_t levels = 0;
+        for (uint32_t& r : rank)
+            r = r ? levels++ : 0;
+        std::vector<std::vector<size_t>> bucket(levels);
+        std::vector<size_t> head(levels, 0);
+        int64_t cursor = -1; // the deepest bucket that may hold pixels
+        auto push = [&](size_t i) {
+            const uint32_t l = rank[d[i]];
+            bucket[l].push_back(i);
+            cursor = std::max<int64_t>(cursor, l);
+        };
+        for (size_t i = 0; i < d.size(); ++i)
+            if (label[i])
+                push(i);
+        while (cursor >= 0) {
+            std::vector<size_t>& b = bucket[size_t(cursor)];
+            size_t& at = head[size_t(cursor)];
+            if (at == b.size()) {
+                b.clear();
+                at = 0;
+                --cursor;
+                continue;
+            }
+            const size_t c = b[at++];
+            forNeighbours(c, w, h, eight, [&](size_t q) {
+                if (mask[q] && !label[q]) {
+                    label[q] = label[c];
+                    push(q);
+                }
+            });
+        }
+        return;
+    }
     using Item = std::pair<uint32_t, int64_t>; // depth, minus the order reached
     std::priority_queue<Item> queue;
-    int64_t order = 0;
-    for (size_t i = 0; i < d.size(); ++i)
-        if (label[i])
-            queue.push({d[i], -(order++)});
     std::vector<size_t> at; // the pixel of each order number
     at.reserve(d.size());
     for (size_t i = 0; i < d.size(); ++i)
-        if (label[i])
+        if (label[i]) {
+            queue.push({d[i], -int64_t(at.size())});
             at.push_back(i);
+        }
     while (!queue.empty()) {
         const size_t c = at[size_t(-queue.top().second)];
         queue.pop();
-        watershed_detail::forNeighbours(c, w, h, eight, [&](size_t q) {
+        forNeighbours(c, w, h, eight, [&](size_t q) {
             if (mask[q] && !label[q]) {
                 label[q] = label[c];
+                queue.push({d[q], -int64_t(at.size())});
                 at.push_back(q);
-                queue.push({d[q], -(order++)});
             }
         });
     }
