@@ -60,11 +60,11 @@ inline std::vector<uint32_t> squaredDistance(const uint8_t* mask, int w, int h)
     std::vector<uint32_t> out(n, kNoBackground);
     if (n == 0)
         return out;
-    constexpr int64_t kFar = -1; // a column without background
+    constexpr int32_t kFar = -1; // a column without background
     // Vertical distance to the nearest background pixel of the column.
-    std::vector<int64_t> g(n, kFar);
+    std::vector<int32_t> g(n, kFar);
     for (int x = 0; x < w; ++x) {
-        int64_t last = kFar;
+        int32_t last = kFar;
         for (int y = 0; y < h; ++y) {
             const size_t i = size_t(y) * size_t(w) + size_t(x);
             if (!mask[i])
@@ -83,8 +83,8 @@ inline std::vector<uint32_t> squaredDistance(const uint8_t* mask, int w, int h)
     std::vector<int> v(size_t(w) + 1);
     std::vector<double> z(size_t(w) + 2);
     for (int y = 0; y < h; ++y) {
-        const int64_t* row = g.data() + size_t(y) * size_t(w);
-        auto f = [&](int q) { return row[q] * row[q]; };
+        const int32_t* row = g.data() + size_t(y) * size_t(w);
+        auto f = [&](int q) { return int64_t(row[q]) * row[q]; };
         int k = -1;
         for (int q = 0; q < w; ++q) {
             if (row[q] == kFar)
@@ -138,26 +138,49 @@ inline int seedLabels(const std::vector<uint32_t>& d, const uint8_t* mask, int w
     using watershed_detail::forNeighbours;
     const size_t n = d.size();
     const uint64_t deep = uint64_t(stop) * uint64_t(stop);
-    // Flag the plateaus that have a higher neighbour.
-    std::vector<uint8_t> seed(n, 0), seen(n, 0);
+    // Most pixels lie on a slope: a higher neighbour rules them out at once,
+    // and only the plateaus around the other pixels are followed.
+    constexpr uint8_t kHigher = 1, kSeen = 2;
+    std::vector<uint8_t> flag(n, 0), seed(n, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (!mask[i])
+                continue;
+            const uint32_t v = d[i];
+            bool higher = false;
+            for (int dy = -1; dy <= 1 && !higher; ++dy) {
+                const int ny = y + dy;
+                if (ny < 0 || ny >= h)
+                    continue;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx;
+                    if (nx < 0 || nx >= w || (!eight && dx != 0 && dy != 0))
+                        continue;
+                    const size_t q = size_t(ny) * size_t(w) + size_t(nx);
+                    if (mask[q] && d[q] > v) {
+                        higher = true;
+                        break;
+                    }
+                }
+            }
+            flag[i] = higher ? kHigher : 0;
+        }
     std::vector<size_t> stack, plateau;
     for (size_t i = 0; i < n; ++i) {
-        if (!mask[i] || seen[i])
+        if (!mask[i] || flag[i])
             continue;
         bool top = true;
         plateau.assign(1, i);
         stack.assign(1, i);
-        seen[i] = 1;
+        flag[i] |= kSeen;
         while (!stack.empty()) {
             const size_t c = stack.back();
             stack.pop_back();
             forNeighbours(c, w, h, eight, [&](size_t q) {
-                if (!mask[q])
-                    return;
-                if (d[q] > d[c])
-                    top = false;
-                else if (d[q] == d[c] && !seen[q]) {
-                    seen[q] = 1;
+                if (mask[q] && d[q] == d[c] && !(flag[q] & kSeen)) {
+                    top = top && !(flag[q] & kHigher);
+                    flag[q] |= kSeen;
                     stack.push_back(q);
                     plateau.push_back(q);
                 }
