@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace opxblb {
 
@@ -12,29 +14,40 @@ const int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 // Direction index of the step (dx, dy), -1 for none.
 const int kDirOf[3][3] = {{5, 6, 7}, {4, -1, 0}, {3, 2, 1}};
 
+// Fills the `from` region around `start` with `to`, a row span at a time:
+// each span is widened to its ends on its row, and the `from` spans of the
+// rows above and below that touch it (with the diagonal neighbours when
+// `eight`) are queued by their first pixel.
 void flood(std::vector<uint8_t>& w, int W, int H, int start, uint8_t from, uint8_t to, bool eight,
     std::vector<int>& stack, double* count)
 {
+    uint8_t* p = w.data();
     stack.clear();
     stack.push_back(start);
-    w[size_t(start)] = to;
+    const int reach = eight ? 1 : 0;
     while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
+        if (p[i] != from)
+            continue;
+        const int y = i / W;
+        uint8_t* row = p + size_t(y) * size_t(W);
+        int x0 = i - y * W, x1 = x0;
+        while (x0 > 0 && row[x0 - 1] == from)
+            --x0;
+        while (x1 + 1 < W && row[x1 + 1] == from)
+            ++x1;
+        std::fill(row + x0, row + x1 + 1, to);
         if (count)
-            *count += 1;
-        const int x = i % W, y = i / W;
-        for (int k = 0; k < 8; ++k) {
-            if (!eight && (k & 1))
+            *count += x1 - x0 + 1;
+        const int a = std::max(0, x0 - reach), b = std::min(W - 1, x1 + reach);
+        for (int ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= H)
                 continue;
-            const int nx = x + kDx[k], ny = y + kDy[k];
-            if (nx < 0 || ny < 0 || nx >= W || ny >= H)
-                continue;
-            const int j = ny * W + nx;
-            if (w[size_t(j)] == from) {
-                w[size_t(j)] = to;
-                stack.push_back(j);
-            }
+            const uint8_t* r = p + size_t(ny) * size_t(W);
+            for (int x = a; x <= b; ++x)
+                if (r[x] == from && (x == a || r[x - 1] != from))
+                    stack.push_back(ny * W + x);
         }
     }
 }
@@ -57,6 +70,24 @@ void LocalMask::build(const Object& o, const Run* runs, size_t n)
 void fillHolesLocal(const LocalMask& L, bool connect8, std::vector<uint8_t>& filled, std::vector<uint8_t>& work,
     double* holeArea, double* holes, std::vector<int>* stackIn)
 {
+    // A mask with at most one run on every row has no holes: each
+    // background pixel reaches the margin along its row.
+    bool simple = true;
+    for (int y = 1; y + 1 < L.H && simple; ++y) {
+        const uint8_t* row = L.m.data() + size_t(y) * size_t(L.W);
+        int starts = 0;
+        for (int x = 1; x < L.W; ++x)
+            starts += row[x] & (row[x - 1] ^ 1);
+        simple = starts <= 1;
+    }
+    if (simple) {
+        filled = L.m;
+        if (holeArea)
+            *holeArea = 0;
+        if (holes)
+            *holes = 0;
+        return;
+    }
     std::vector<int> own;
     std::vector<int>& stack = stackIn ? *stackIn : own;
     work = L.m;
@@ -139,6 +170,16 @@ double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, st
         const uint8_t* r0 = m.data() + size_t(y) * size_t(W);
         const uint8_t* r1 = r0 + W;
         for (int x = 0; x + 1 < W; ++x) {
+            // Eight equal bytes on both rows (all outside or all inside):
+            // the seven cells they hold have no isoline.
+            while (x + 8 < W) {
+                uint64_t a, b;
+                std::memcpy(&a, r0 + x, 8);
+                std::memcpy(&b, r1 + x, 8);
+                if (a != b || (a != 0 && a != 0x0101010101010101ull))
+                    break;
+                x += 7;
+            }
             const int p = r0[x] | (r0[x + 1] << 1) | (r1[x + 1] << 2) | (r1[x] << 3);
             if (p == 0 || p == 15)
                 continue;
