@@ -129,7 +129,8 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
     int c = start;
     int kb = 4; // the pixel to the west of the first pixel in scan order is background
     int second = -1;
-    points.push_back(POINT {c % W + ox, c / W + oy});
+    LONG px = c % W + ox, py = c / W + oy;
+    points.push_back(POINT {px, py});
     const long limit = 4L * W * H + 8;
     for (long step = 0; step < limit; ++step) {
         int found = -1;
@@ -152,7 +153,9 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
         const int kp = (found + 7) & 7;
         kb = kDirOf[kDy[kp] - kDy[found] + 1][kDx[kp] - kDx[found] + 1];
         c = n;
-        points.push_back(POINT {c % W + ox, c / W + oy});
+        px += kDx[found];
+        py += kDy[found];
+        points.push_back(POINT {px, py});
     }
     if (points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y)
         points.pop_back();

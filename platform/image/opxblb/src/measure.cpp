@@ -154,12 +154,15 @@ double cornerCountLength(const std::vector<uint8_t>& codes)
 {
     if (codes.empty())
         return kPi;
-    double even = 0, odd = 0, corners = 0;
-    for (size_t i = 0; i < codes.size(); ++i) {
-        (codes[i] & 1 ? odd : even) += 1;
-        corners += codes[i] != codes[(i + codes.size() - 1) % codes.size()];
+    size_t odd = 0, corners = 0;
+    uint8_t prev = codes.back();
+    for (uint8_t c : codes) {
+        odd += c & 1;
+        corners += c != prev;
+        prev = c;
     }
-    return 0.980 * even + 1.406 * odd - 0.091 * corners + kPi;
+    const double even = double(codes.size() - odd);
+    return 0.980 * even + 1.406 * double(odd) - 0.091 * double(corners) + kPi;
 }
 
 // End points, dendrites and their length on a mask of one-pixel-wide lines
@@ -556,10 +559,11 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             for (size_t i = 0; i < sc.dist.size(); ++i)
                 dmax = std::max(dmax, sc.dist[i]);
             double num = 0, den = 0;
+            const double scale = 1.0 / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
             for (size_t i = 0; i < sc.dist.size(); ++i)
                 if (L.m[i]) {
                     // Distance measured from the pixel's outer edge, not its centre.
-                    const double d = (sc.dist[i] - 1.5) / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
+                    const double d = (sc.dist[i] - 1.5) * scale;
                     num += sc.grey[i] * std::max(0.0, d);
                     den += sc.grey[i];
                 }
