@@ -410,9 +410,9 @@ double polygonPerimeter(const std::vector<PointD>& poly)
     if (poly.size() < 2)
         return 0;
     double p = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
+    for (size_t i = 0, n = poly.size(); i < n; ++i) {
         const PointD& a = poly[i];
-        const PointD& b = poly[(i + 1) % poly.size()];
+        const PointD& b = poly[i + 1 < n ? i + 1 : 0];
         p += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     }
     return poly.size() == 2 ? p : p;
@@ -421,9 +421,9 @@ double polygonPerimeter(const std::vector<PointD>& poly)
 double polygonArea(const std::vector<POINT>& poly)
 {
     double a = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
+    for (size_t i = 0, n = poly.size(); i < n; ++i) {
         const POINT& p = poly[i];
-        const POINT& q = poly[(i + 1) % poly.size()];
+        const POINT& q = poly[i + 1 < n ? i + 1 : 0];
         a += double(p.x) * q.y - double(q.x) * p.y;
     }
     return std::fabs(a) / 2;
@@ -431,25 +431,42 @@ double polygonArea(const std::vector<POINT>& poly)
 
 void hullWidths(const std::vector<PointD>& hull, double& wmin, double& wmax)
 {
-    wmax = 0;
-    for (size_t i = 0; i < hull.size(); ++i)
-        for (size_t j = i + 1; j < hull.size(); ++j) {
-            const double dx = hull[i].x - hull[j].x, dy = hull[i].y - hull[j].y;
-            wmax = std::max(wmax, dx * dx + dy * dy);
-        }
-    wmax = std::sqrt(wmax);
-    wmin = hull.size() < 3 ? 0 : 1e300;
-    for (size_t i = 0; i < hull.size() && hull.size() >= 3; ++i) {
-        const PointD& a = hull[i];
-        const PointD& b = hull[(i + 1) % hull.size()];
-        const double ex = b.x - a.x, ey = b.y - a.y, len = std::sqrt(ex * ex + ey * ey);
-        if (len <= 0)
-            continue;
-        double far = 0;
-        for (const PointD& p : hull)
-            far = std::max(far, std::fabs((p.x - a.x) * ey - (p.y - a.y) * ex) / len);
-        wmin = std::min(wmin, far);
+    const size_t h = hull.size();
+    if (h < 3) {
+        wmax = 0;
+        for (size_t i = 0; i < h; ++i)
+            for (size_t j = i + 1; j < h; ++j) {
+                const double dx = hull[i].x - hull[j].x, dy = hull[i].y - hull[j].y;
+                wmax = std::max(wmax, dx * dx + dy * dy);
+            }
+        wmax = std::sqrt(wmax);
+        wmin = 0;
+        return;
     }
+    // Rotating calipers: for each edge the vertex farthest from its line
+    // (the distance rises and then falls round a convex polygon, so the
+    // farthest vertex only moves on); the widest pair of vertices is among
+    // the edge ends and the farthest vertex and its successor.
+    auto next = [h](size_t i) { return i + 1 < h ? i + 1 : 0; };
+    auto d2 = [&](size_t i, size_t j) {
+        const double dx = hull[i].x - hull[j].x, dy = hull[i].y - hull[j].y;
+        return dx * dx + dy * dy;
+    };
+    double best2 = 0;
+    wmin = 1e300;
+    size_t j = 1;
+    for (size_t i = 0; i < h; ++i) {
+        const PointD& a = hull[i];
+        const PointD& b = hull[next(i)];
+        const double ex = b.x - a.x, ey = b.y - a.y, len = std::sqrt(ex * ex + ey * ey);
+        auto off = [&](size_t k) { return std::fabs((hull[k].x - a.x) * ey - (hull[k].y - a.y) * ex); };
+        for (size_t steps = 0; steps < h && off(next(j)) > off(j); ++steps)
+            j = next(j);
+        best2 = std::max({best2, d2(i, j), d2(next(i), j), d2(i, next(j)), d2(next(i), next(j))});
+        if (len > 0)
+            wmin = std::min(wmin, off(j) / len);
+    }
+    wmax = std::sqrt(best2);
 }
 
 double extentAlong(const std::vector<PointD>& hull, double ux, double uy)
@@ -477,14 +494,15 @@ double dividerDimension(const std::vector<POINT>& outline, int bw, int bh)
         for (;;) {
             size_t j = i + 1;
             while (j <= n) {
-                const double ex = outline[j % n].x - p.x, ey = outline[j % n].y - p.y;
+                const POINT& q = outline[j < n ? j : j - n];
+                const double ex = q.x - p.x, ey = q.y - p.y;
                 if (ex * ex + ey * ey >= double(step) * step)
                     break;
                 ++j;
             }
             if (j > n)
                 break;
-            p = outline[j % n];
+            p = outline[j < n ? j : j - n];
             i = j;
             steps += 1;
             if (i >= n)

@@ -185,12 +185,12 @@ void skeletonFigures(
         const uint8_t* a = sk.data() + size_t(y - 1) * size_t(W);
         const uint8_t* b = a + W;
         const uint8_t* c = b + W;
-        int ends = 0;
-        for (int x = 1; x < W - 1; ++x) {
-            const int n = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1];
-            ends += b[x] & (n == 1);
+        for (int x = 1; x < W - 1 && !any; ++x) {
+            // Only the ends of a row's runs can have a single neighbour.
+            if (!b[x] || (b[x - 1] & b[x + 1]))
+                continue;
+            any = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1] == 1;
         }
-        any = ends > 0;
     }
     if (!any)
         return;
