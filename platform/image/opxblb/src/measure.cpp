@@ -584,7 +584,8 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
     if (image >= 0 && !withImage)
         return OPXBLB_ERR_NO_IMAGE;
     const size_t n = s.objs.size();
-    std::vector<double> values(n * kMeas, 0.0);
+    // Unset here: each object's row is cleared by the thread that measures it.
+    std::vector<double, UnsetAllocator<double>> values(n * kMeas);
 
     struct Poll final : vtimg::BandPoll {
         OpxBlbProgressFn fn = nullptr;
@@ -604,6 +605,7 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
             int(n), chunk,
             [&](int, int i0, int i1) {
                 Scratch sc;
+                std::fill(values.data() + size_t(i0) * kMeas, values.data() + size_t(i1) * kMeas, 0.0);
                 for (int i = i0; i < i1; ++i)
                     measureWith(s, size_t(i), withImage ? &view : nullptr, want, values.data() + size_t(i) * kMeas, sc);
             },
