@@ -68,12 +68,12 @@ void LocalMask::build(const Object& o, const Run* runs, size_t n)
 }
 
 void fillHolesLocal(const LocalMask& L, bool connect8, std::vector<uint8_t>& filled, std::vector<uint8_t>& work,
-    double* holeArea, double* holes, std::vector<int>* stackIn)
+    double* holeArea, double* holes, std::vector<int>* stackIn, bool oneRunARow)
 {
     // A mask with at most one run on every row has no holes: each
     // background pixel reaches the margin along its row.
     bool simple = true;
-    for (int y = 1; y + 1 < L.H && simple; ++y) {
+    for (int y = 1; y + 1 < L.H && simple && !oneRunARow; ++y) {
         const uint8_t* row = L.m.data() + size_t(y) * size_t(L.W);
         int starts = 0;
         for (int x = 1; x < L.W; ++x)

@@ -371,7 +371,8 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 
     if (shape) {
         double holeArea = 0, holes = 0;
-        fillHolesLocal(L, s.connect8, sc.filled, sc.work, &holeArea, &holes, &sc.stack);
+        // An object of one run a row (most) has no holes.
+        fillHolesLocal(L, s.connect8, sc.filled, sc.work, &holeArea, &holes, &sc.stack, nRuns == size_t(bh));
         put(OPXBLB_M_HOLEAREA, holeArea);
         put(OPXBLB_M_NUMHOLES, holes);
         put(OPXBLB_M_HOLEAREARATIO, area / (area + holeArea));
