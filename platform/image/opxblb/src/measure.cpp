@@ -229,7 +229,8 @@ void skeletonFigures(
 }
 
 // Chamfer (3-4) distance of every object pixel to the nearest background
-// pixel (margin included).
+// pixel (margin included).  Each pass takes a row's steps from the row
+// before it in one independent loop, then the steps along the row in order.
 void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<int>& d)
 {
     const int big = 1 << 28;
@@ -237,24 +238,31 @@ void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<int>& d)
     for (size_t i = 0; i < m.size(); ++i)
         d[i] = m[i] ? big : 0;
     int* p = d.data();
-    for (int y = 1; y < H - 1; ++y)
+    const uint8_t* mk = m.data();
+    for (int y = 1; y < H - 1; ++y) {
+        int* r = p + size_t(y) * size_t(W);
+        const int* u = r - W;
+        const uint8_t* mr = mk + size_t(y) * size_t(W);
         for (int x = 1; x < W - 1; ++x) {
-            const int i = y * W + x;
-            int v = std::min(p[i], p[i - 1] + 3);
-            v = std::min(v, p[i - W] + 3);
-            v = std::min(v, p[i - W - 1] + 4);
-            v = std::min(v, p[i - W + 1] + 4);
-            p[i] = m[size_t(i)] ? v : 0;
+            const int v = std::min(std::min(r[x], u[x] + 3), std::min(u[x - 1] + 4, u[x + 1] + 4));
+            r[x] = mr[x] ? v : 0;
         }
-    for (int y = H - 2; y >= 1; --y)
-        for (int x = W - 2; x >= 1; --x) {
-            const int i = y * W + x;
-            int v = std::min(p[i], p[i + 1] + 3);
-            v = std::min(v, p[i + W] + 3);
-            v = std::min(v, p[i + W + 1] + 4);
-            v = std::min(v, p[i + W - 1] + 4);
-            p[i] = m[size_t(i)] ? v : 0;
+        for (int x = 1; x < W - 1; ++x)
+            if (mr[x])
+                r[x] = std::min(r[x], r[x - 1] + 3);
+    }
+    for (int y = H - 2; y >= 1; --y) {
+        int* r = p + size_t(y) * size_t(W);
+        const int* b = r + W;
+        const uint8_t* mr = mk + size_t(y) * size_t(W);
+        for (int x = 1; x < W - 1; ++x) {
+            const int v = std::min(std::min(r[x], b[x] + 3), std::min(b[x - 1] + 4, b[x + 1] + 4));
+            r[x] = mr[x] ? v : 0;
         }
+        for (int x = W - 2; x >= 1; --x)
+            if (mr[x])
+                r[x] = std::min(r[x], r[x + 1] + 3);
+    }
 }
 
 void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_t* want, double* out, Scratch& sc)
