@@ -129,7 +129,8 @@ struct Scratch {
     LocalMask local;
     std::vector<uint8_t> filled, work;
     std::vector<float> grey, rgb, rowGrey, rowRgb;
-    std::vector<int> dist, stack;
+    std::vector<float> dist;
+    std::vector<int> stack;
     std::vector<uint8_t> codes;
     std::vector<Segment> contour;
     ContourSoA soa;
@@ -229,39 +230,40 @@ void skeletonFigures(
 }
 
 // Chamfer (3-4) distance of every object pixel to the nearest background
-// pixel (margin included).  Each pass takes a row's steps from the row
-// before it in one independent loop, then the steps along the row in order.
-void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<int>& d)
+// pixel (margin included), in floats: whole numbers up to 2^24 are exact,
+// and the minimum of floats vectorises where that of ints needs SSE4.1.
+// Each pass takes a row's steps from the row before it in one independent
+// loop, then the steps along the row in order.
+void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
 {
-    const int big = 1 << 28;
+    const float big = float(1 << 28); // no distance; big + 3 stays big
     d.resize(m.size());
     for (size_t i = 0; i < m.size(); ++i)
-        d[i] = m[i] ? big : 0;
-    int* p = d.data();
+        d[i] = m[i] ? big : 0.0f;
+    float* p = d.data();
     const uint8_t* mk = m.data();
-    for (int y = 1; y < H - 1; ++y) {
-        int* r = p + size_t(y) * size_t(W);
-        const int* u = r - W;
-        const uint8_t* mr = mk + size_t(y) * size_t(W);
+    // A row and the row it takes steps from never overlap.
+    auto across = [W](float* __restrict r, const float* __restrict u, const uint8_t* __restrict mr) {
         for (int x = 1; x < W - 1; ++x) {
-            const int v = std::min(std::min(r[x], u[x] + 3), std::min(u[x - 1] + 4, u[x + 1] + 4));
-            r[x] = mr[x] ? v : 0;
+            const float v = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
+            r[x] = v * float(mr[x]);
         }
+    };
+    for (int y = 1; y < H - 1; ++y) {
+        float* r = p + size_t(y) * size_t(W);
+        const uint8_t* mr = mk + size_t(y) * size_t(W);
+        across(r, r - W, mr);
         for (int x = 1; x < W - 1; ++x)
             if (mr[x])
-                r[x] = std::min(r[x], r[x - 1] + 3);
+                r[x] = std::min(r[x], r[x - 1] + 3.0f);
     }
     for (int y = H - 2; y >= 1; --y) {
-        int* r = p + size_t(y) * size_t(W);
-        const int* b = r + W;
+        float* r = p + size_t(y) * size_t(W);
         const uint8_t* mr = mk + size_t(y) * size_t(W);
-        for (int x = 1; x < W - 1; ++x) {
-            const int v = std::min(std::min(r[x], b[x] + 3), std::min(b[x - 1] + 4, b[x + 1] + 4));
-            r[x] = mr[x] ? v : 0;
-        }
+        across(r, r + W, mr);
         for (int x = W - 2; x >= 1; --x)
             if (mr[x])
-                r[x] = std::min(r[x], r[x + 1] + 3);
+                r[x] = std::min(r[x], r[x + 1] + 3.0f);
     }
 }
 
@@ -564,9 +566,10 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         }
         if (want[OPXBLB_M_MARGINATION]) {
             chamfer(L.m, W, H, sc.dist);
-            int dmax = 0;
+            float top = 0;
             for (size_t i = 0; i < sc.dist.size(); ++i)
-                dmax = std::max(dmax, sc.dist[i]);
+                top = std::max(top, sc.dist[i]);
+            const double dmax = top;
             double num = 0, den = 0;
             const double scale = 1.0 / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
             for (size_t i = 0; i < sc.dist.size(); ++i)
