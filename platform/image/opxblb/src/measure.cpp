@@ -552,16 +552,15 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             het = hetCount;
             put(OPXBLB_M_HETEROGENEITY, het / area);
             if (want[OPXBLB_M_CLUMPINESS]) {
-                double left = 0;
-                for (int y = 1; y < H - 1; ++y)
-                    for (int x = 1; x < W - 1; ++x) {
-                        const size_t i = size_t(y) * size_t(W) + size_t(x);
-                        const uint8_t* a = sc.work.data() + i - size_t(W);
-                        const uint8_t* b = sc.work.data() + i;
-                        const uint8_t* c = sc.work.data() + i + size_t(W);
-                        left += a[-1] & a[0] & a[1] & b[-1] & b[0] & b[1] & c[-1] & c[0] & c[1];
-                    }
-                put(OPXBLB_M_CLUMPINESS, het > 0 ? left / het : 0.0);
+                int left = 0; // a whole count, summed in a loop that vectorises
+                for (int y = 1; y < H - 1; ++y) {
+                    const uint8_t* b = sc.work.data() + size_t(y) * size_t(W);
+                    const uint8_t* a = b - W;
+                    const uint8_t* c = b + W;
+                    for (int x = 1; x < W - 1; ++x)
+                        left += a[x - 1] & a[x] & a[x + 1] & b[x - 1] & b[x] & b[x + 1] & c[x - 1] & c[x] & c[x + 1];
+                }
+                put(OPXBLB_M_CLUMPINESS, het > 0 ? double(left) / het : 0.0);
             }
         }
         if (want[OPXBLB_M_MARGINATION]) {
