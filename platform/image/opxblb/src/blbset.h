@@ -52,7 +52,7 @@ constexpr float kFloatMax = 3.4028234663852886e38f;
 
 struct Set {
     // Objects.
-    std::vector<Run> runs;
+    std::vector<Run, UnsetAllocator<Run>> runs;
     std::vector<Object> objs;
 
     // Counting parameters.

@@ -309,7 +309,7 @@ int countArea(Set& s, CORAREA area)
             o.area = areas[l];
             pos += runCount[l];
         }
-    std::vector<Run> grouped(pos);
+    std::vector<Run, UnsetAllocator<Run>> grouped(pos); // every run written below
     std::vector<uint32_t> fill(kept, 0);
     for (int b = 0; b < bands; ++b) {
         const Band& band = out[size_t(b)];
