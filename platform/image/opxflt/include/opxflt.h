@@ -146,7 +146,8 @@ VT_EXPORT int OpxFltLocHistEq(CORAREA area, int window, int step, double deviati
 /* ---- Morphology -------------------------------------------------------- */
 
 /* Grey erosion (minimum) and dilation (maximum) by each structuring element
-   of the list in turn (OPXFLT_ELEM_*). */
+   of the list in turn (OPXFLT_ELEM_*); a code that names no element gives
+   COR_ERR_BAD_PARAMETER and leaves the area as it was. */
 VT_EXPORT int OpxFltErode(CORAREA area, const int* elements, int count, void* progress);
 VT_EXPORT int OpxFltDilate(CORAREA area, const int* elements, int count, void* progress);
 /* Erosion and dilation by a kernel's non-zero cells around its centre.  A
