@@ -299,7 +299,9 @@ namespace {
 // standard error and the program ends with exit code 3.  A fault outside
 // a declared call goes to the handler that was there before.
 
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+// SIGBUS is left to whoever handles it: a reader of shared memory that
+// another process shrank survives it on its own.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGILL, SIGFPE};
 struct sigaction g_previous[std::size(kFaultSignals)];
 thread_local sigjmp_buf* t_faultJump = nullptr;
 thread_local volatile sig_atomic_t t_faultSignal = 0;
