@@ -4,6 +4,8 @@
 #include "stdfile_internal.h"
 
 #include "vtsys/commdlg.h"
+#include "vtsys/winctrl.h"
+#include "vtutil/placement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,9 +144,88 @@ std::vector<std::string> quotedNames(const std::string& text)
     return names;
 }
 
+// ---- The resolution choice (dialog 624): one line "W X H" per image of
+// a file whose images are several resolutions of one picture; the first is
+// selected, so that OK (or a run without a screen) takes the first image.
+constexpr int kResolutionList = 250;
+
+const VtDlgItem kResolutionItems[] = {
+    {IDC_STATIC, "STATIC", "This file holds the picture in several sizes. Choose the one to open:", WS_VISIBLE, 0, 7,
+        7, 170, 18},
+    {kResolutionList, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 28, 170, 80},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 66, 114, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 127, 114, 50, 14},
+};
+
+const VtDlgTemplate kResolutionTemplate = {nullptr, 624, "Select Resolution",
+    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 184, 135, kResolutionItems,
+    static_cast<int>(sizeof kResolutionItems / sizeof kResolutionItems[0]), "MS Sans Serif", 8};
+
+struct ResolutionState {
+    const std::vector<stdfile::ImageSize>* sizes;
+    int chosen = -1;
+};
+
+// OK or a double-click takes the selected line; nothing selected keeps the
+// dialog open.
+void takeResolution(HWND dialog, ResolutionState& state)
+{
+    const LRESULT selected = SendDlgItemMessage(dialog, kResolutionList, LB_GETCURSEL, 0, 0);
+    if (selected < 0 || selected >= static_cast<LRESULT>(state.sizes->size()))
+        return;
+    state.chosen = static_cast<int>(selected);
+    EndDialog(dialog, 1);
+}
+
+INT_PTR CALLBACK resolutionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* state = reinterpret_cast<ResolutionState*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+    switch (message) {
+    case WM_INITDIALOG: {
+        state = reinterpret_cast<ResolutionState*>(lParam);
+        SetWindowLongPtr(dialog, GWLP_USERDATA, lParam);
+        CenterDlgBox(dialog, GetParent(dialog));
+        for (const stdfile::ImageSize& size : *state->sizes) {
+            const std::string line = std::to_string(size.width) + " X " + std::to_string(size.height);
+            SendDlgItemMessage(dialog, kResolutionList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        }
+        SendDlgItemMessage(dialog, kResolutionList, LB_SETCURSEL, 0, 0);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (!state)
+            return FALSE;
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            takeResolution(dialog, *state);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            return TRUE;
+        case kResolutionList:
+            if (HIWORD(wParam) == LBN_DBLCLK)
+                takeResolution(dialog, *state);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
 } // namespace
 
 namespace stdfile {
+
+int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes)
+{
+    if (sizes.empty())
+        return -1;
+    ResolutionState state {&sizes};
+    const HINSTANCE self = vtsysModuleFromAddress(reinterpret_cast<const void*>(&chooseResolution));
+    const INT_PTR answer = DialogBoxIndirectParam(
+        self, &kResolutionTemplate, owner, resolutionProc, reinterpret_cast<LPARAM>(&state));
+    return answer == 1 ? state.chosen : -1;
+}
 
 bool selectSaveFile(HWND window, SaveRequest& request, bool* refused)
 {

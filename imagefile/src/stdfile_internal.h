@@ -10,6 +10,7 @@
 #include "vtfile32_save.h"
 
 #include <string>
+#include <vector>
 
 namespace stdfile {
 
@@ -99,5 +100,11 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
 bool selectSaveFile(HWND window, SaveRequest& request, bool* refused);
 // The Open dialog: the chosen path; false when cancelled.
 bool selectOpenFile(HWND window, std::string& path);
+// The resolution dialog for the images of a file of several resolutions:
+// the index of the chosen image, -1 when cancelled.
+struct ImageSize {
+    LONG width, height;
+};
+int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes);
 
 } // namespace stdfile
