@@ -166,15 +166,21 @@ struct ResolutionState {
     int chosen = -1;
 };
 
-// OK or a double-click takes the selected line; nothing selected keeps the
-// dialog open.
-void takeResolution(HWND dialog, ResolutionState& state)
+// The selected line follows the list; OK or a double-click ends the dialog
+// with it, nothing selected keeps the dialog open.
+void followSelection(HWND dialog, ResolutionState& state)
 {
     const LRESULT selected = SendDlgItemMessage(dialog, kResolutionList, LB_GETCURSEL, 0, 0);
-    if (selected < 0 || selected >= static_cast<LRESULT>(state.sizes->size()))
-        return;
-    state.chosen = static_cast<int>(selected);
-    EndDialog(dialog, 1);
+    state.chosen = selected >= 0 && selected < static_cast<LRESULT>(state.sizes->size()) ? static_cast<int>(selected)
+                                                                                          : -1;
+    EnableWindow(GetDlgItem(dialog, IDOK), state.chosen >= 0);
+}
+
+void takeResolution(HWND dialog, ResolutionState& state)
+{
+    followSelection(dialog, state);
+    if (state.chosen >= 0)
+        EndDialog(dialog, IDOK);
 }
 
 INT_PTR CALLBACK resolutionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -190,6 +196,7 @@ INT_PTR CALLBACK resolutionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             SendDlgItemMessage(dialog, kResolutionList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         }
         SendDlgItemMessage(dialog, kResolutionList, LB_SETCURSEL, 0, 0);
+        followSelection(dialog, *state);
         return TRUE;
     }
     case WM_COMMAND:
@@ -203,7 +210,9 @@ INT_PTR CALLBACK resolutionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             EndDialog(dialog, 0);
             return TRUE;
         case kResolutionList:
-            if (HIWORD(wParam) == LBN_DBLCLK)
+            if (HIWORD(wParam) == LBN_SELCHANGE)
+                followSelection(dialog, *state);
+            else if (HIWORD(wParam) == LBN_DBLCLK)
                 takeResolution(dialog, *state);
             return TRUE;
         }
@@ -224,7 +233,7 @@ int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes)
     const HINSTANCE self = vtsysModuleFromAddress(reinterpret_cast<const void*>(&chooseResolution));
     const INT_PTR answer = DialogBoxIndirectParam(
         self, &kResolutionTemplate, owner, resolutionProc, reinterpret_cast<LPARAM>(&state));
-    return answer == 1 ? state.chosen : -1;
+    return answer == IDOK ? state.chosen : -1;
 }
 
 bool selectSaveFile(HWND window, SaveRequest& request, bool* refused)
