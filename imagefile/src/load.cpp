@@ -460,8 +460,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         if (range.first < 0 || range.count < 1 || range.first + range.count > pages) {
             showError(owner,
                 "Cannot open " + std::string(path) + ": it holds " + std::to_string(pages)
-                    + (pages == 1 ? " image" : " images") + "; images " + std::to_string(range.first) + " to "
-                    + std::to_string(static_cast<long long>(range.first) + range.count - 1) + " were asked for.");
+                    + (pages == 1 ? " image" : " images") + "; the range asked for (first image "
+                    + std::to_string(range.first) + ", " + std::to_string(range.count)
+                    + " images, counted from 0) does not fit.");
             return -5;
         }
         range.step = std::max(1, request.FrameStep);

@@ -490,13 +490,17 @@ TEST_F(Registry, OneOfSeveralResolutions)
     start();
     const std::string path = writeSizes(dir + "/pyramid.tif", {{8, 6}, {4, 3}, {2, 2}});
     int w = 0, h = 0;
-    // Nothing chosen: the first (largest) image; no resolution remembered.
+    // Nothing chosen: the resolution dialog asks; as it comes up it takes
+    // the first (largest) image, which the image remembers.
+    vtsys::harness::clearShownDialogs();
     const CORIMG first = StdFileLoad(main, path.c_str(), nullptr, nullptr);
     ASSERT_GE(first, 0);
+    EXPECT_EQ(vtsys::harness::shownDialogs(), (std::vector<std::string> {"Select Resolution"}));
     allPixels(first, &w, &h);
     EXPECT_EQ(w, 8);
     WORD index = 99;
-    EXPECT_NE(CorImgGetData(first, -913, &index), 0);
+    ASSERT_EQ(CorImgGetData(first, -913, &index), 0);
+    EXPECT_EQ(index, 0);
 
     // The smallest, once.
     StdFileLoadSelection()->Smallest = 1;
@@ -526,6 +530,42 @@ TEST_F(Registry, OneOfSeveralResolutions)
     CorImgCloseArea(area);
     EXPECT_EQ(StdFileLoadInVri(main, path.c_str(), 0, chosen, nullptr), chosen);
     EXPECT_EQ(allPixels(chosen)[0], 64);
+}
+
+// Images of several sizes are no sequence: a range over more than one is
+// refused with words that say why, the whole file loads the image chosen.
+TEST_F(Registry, ARangeOverImagesOfSeveralSizesIsRefusedInWords)
+{
+    start();
+    const std::string path = writeSizes(dir + "/sizes.tif", {{8, 6}, {4, 3}});
+    struct Case {
+        LONG first, count;
+        const char* words; // of the refusal; nullptr: it loads
+        int width;
+    };
+    const Case cases[] = {
+        {0, 2, "as a sequence: its images differ in size or kind (image 0 is 8 x 6 grey 8-bit, image 1 is 4 x 3 grey 8-bit)", 0},
+        {1, 5, "it holds 2 images; the range asked for (first image 1, 5 images, counted from 0) does not fit", 0},
+        {1, 1, nullptr, 4},
+        {0, -1, nullptr, 8}, // the whole file: the resolution dialog's first line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        vtsys::harness::clearShownMessageBoxes();
+        const CORIMG image = SequenceFileLoad(main, -1, path.c_str(), nullptr, c.first, c.count, nullptr);
+        if (!c.words) {
+            ASSERT_GE(image, 0);
+            int w = 0;
+            allPixels(image, &w);
+            EXPECT_EQ(w, c.width);
+            CorImgFree(image);
+            continue;
+        }
+        EXPECT_LT(image, 0);
+        ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+        EXPECT_NE(vtsys::harness::shownMessageBoxes()[0].text.find(c.words), std::string::npos)
+            << vtsys::harness::shownMessageBoxes()[0].text;
+    }
 }
 
 TEST_F(Registry, ACropInThePreviewOfOneResolutionIsCutFromThatImage)
