@@ -641,7 +641,7 @@ void applyFluoViewStamps(HWND window, CorFflFile& file, CORIMG image, const Fluo
         LONG size = 0;
         if (stamped && CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) == 0
             && CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kTagFluoViewStamps), 0, &size) == 0
-            && size >= 8 && size % 8 == 0) {
+            && size >= 8 && size % 8 == 0 && size <= LONG(kFluoViewStampsMax * 8)) {
             std::vector<uint8_t> bytes(static_cast<size_t>(size));
             if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTagFluoViewStamps), size, bytes.data())
                 == 0) {
