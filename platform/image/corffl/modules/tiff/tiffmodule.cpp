@@ -529,15 +529,76 @@ void signedToFloat(const uint8_t* src, size_t step, float* dst, size_t n)
     }
 }
 
+// Pixels are moved as fixed-size blocks, the size chosen once per row or
+// image (pixelMover), so that each move is a plain load and store.
+template <size_t N>
+void mirrorPixels(uint8_t* row, size_t pixels)
+{
+    uint8_t swap[N];
+    for (size_t a = 0, b = pixels ? pixels - 1 : 0; a < b; ++a, --b) {
+        std::memcpy(swap, row + a * N, N);
+        std::memcpy(row + a * N, row + b * N, N);
+        std::memcpy(row + b * N, swap, N);
+    }
+}
+
+// Row y of the turned picture (H x W pixels of N bytes) from the stored
+// image (W x H): see turnUpright.  Blocks of 32 x 32 pixels keep both
+// images' rows in the cache.
+template <size_t N>
+void turnPixels(const uint8_t* stored, uint8_t* out, size_t W, size_t H, bool fromBottom, bool fromRight)
+{
+    constexpr size_t kBlock = 32;
+    for (size_t y0 = 0; y0 < W; y0 += kBlock)
+        for (size_t x0 = 0; x0 < H; x0 += kBlock)
+            for (size_t y = y0; y < std::min(W, y0 + kBlock); ++y) {
+                const size_t c = fromRight ? W - 1 - y : y;
+                uint8_t* o = out + y * H * N;
+                for (size_t x = x0; x < std::min(H, x0 + kBlock); ++x) {
+                    const size_t r = fromBottom ? H - 1 - x : x;
+                    std::memcpy(o + x * N, stored + (r * W + c) * N, N);
+                }
+            }
+}
+
+struct PixelMover {
+    void (*mirror)(uint8_t*, size_t);
+    void (*turn)(const uint8_t*, uint8_t*, size_t, size_t, bool, bool);
+};
+
+template <size_t N>
+constexpr PixelMover moverOf()
+{
+    return {mirrorPixels<N>, turnPixels<N>};
+}
+
+// Delivered pixels are 1, 2, 3, 4, 6 or 8 bytes (RGB with a fourth 16-bit
+// sample); 8 is the largest.
+PixelMover pixelMover(size_t bytes)
+{
+    switch (bytes) {
+    case 1:
+        return moverOf<1>();
+    case 2:
+        return moverOf<2>();
+    case 3:
+        return moverOf<3>();
+    case 4:
+        return moverOf<4>();
+    case 6:
+        return moverOf<6>();
+    case 8:
+        return moverOf<8>();
+    default:
+        return {nullptr, nullptr};
+    }
+}
+
 // Reverses the order of the pixels of a delivered row.
 void mirrorRow(uint8_t* row, size_t pixels, size_t pixelBytes)
 {
-    uint8_t swap[16];
-    for (size_t a = 0, b = pixels ? pixels - 1 : 0; a < b; ++a, --b) {
-        std::memcpy(swap, row + a * pixelBytes, pixelBytes);
-        std::memcpy(row + a * pixelBytes, row + b * pixelBytes, pixelBytes);
-        std::memcpy(row + b * pixelBytes, swap, pixelBytes);
-    }
+    if (const auto mirror = pixelMover(pixelBytes).mirror)
+        mirror(row, pixels);
 }
 
 void deliverStoredRow(const TiffFile& f, const uint8_t* src, uint8_t* dst);
@@ -642,6 +703,9 @@ LONG readStoredRows(TiffFile& f, uint8_t* out, LONG rows);
 LONG turnUpright(TiffFile& f)
 {
     const size_t W = f.width, H = f.height, px = f.rowBytes / f.width;
+    const auto turn = pixelMover(px).turn;
+    if (!turn || f.rowBytes != W * px)
+        return CORFFL_ERR_CORE_UNSUPPORTED;
     std::vector<uint8_t> stored(H * f.rowBytes);
     f.nextRow = 0;
     if (LONG rc = readStoredRows(f, stored.data(), static_cast<LONG>(H)); rc != 0)
@@ -652,14 +716,7 @@ LONG turnUpright(TiffFile& f)
     f.upright.resize(stored.size());
     const bool fromBottom = f.orientation == ORIENTATION_RIGHTTOP || f.orientation == ORIENTATION_RIGHTBOT;
     const bool fromRight = f.orientation == ORIENTATION_RIGHTBOT || f.orientation == ORIENTATION_LEFTBOT;
-    for (size_t y = 0; y < W; ++y) {
-        const size_t c = fromRight ? W - 1 - y : y;
-        uint8_t* out = &f.upright[y * H * px];
-        for (size_t x = 0; x < H; ++x) {
-            const size_t r = fromBottom ? H - 1 - x : x;
-            std::memcpy(out + x * px, &stored[r * f.rowBytes + c * px], px);
-        }
-    }
+    turn(stored.data(), f.upright.data(), W, H, fromBottom, fromRight);
     return 0;
 }
 
