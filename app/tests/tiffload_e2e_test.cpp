@@ -182,14 +182,15 @@ Rows viewed(const Rows& stored, int n)
     }
 }
 
-// Samples of a 5 x 3 picture, `at`(y, x) each.
-Rows picture(const std::function<long long(int, int)>& at, int samplesPerPixel = 1)
+// Samples of a 5 x 3 picture, `at`(y, x) each (colour sample c adds 60 c);
+// `inks` gives 255 minus each, the colour of cyan, magenta and yellow inks.
+Rows picture(const std::function<long long(int, int)>& at, int samplesPerPixel = 1, bool inks = false)
 {
     Rows rows(3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             for (int c = 0; c < samplesPerPixel; ++c)
-                rows[size_t(y)].push_back(at(y, x) + 60 * c);
+                rows[size_t(y)].push_back(inks ? 255 - (at(y, x) + 60 * c) : at(y, x) + 60 * c);
     return rows;
 }
 
@@ -236,6 +237,8 @@ TEST(TiffLoad, everyOrientationLoadsUprightAsViewersShowIt)
         cases.push_back({"orient" + std::to_string(n) + ".tif", n, grey, 1});
     cases.push_back({"orient16_7.tif", 7, picture([](int y, int x) { return 1000 * y + x + 1; }), 1});
     cases.push_back({"orient_rgb6.tif", 6, picture([](int y, int x) { return 10 * y + x + 1; }, 3), 3});
+    // Through libtiff's RGBA reader: CMYK without black.
+    cases.push_back({"orient_cmyk8.tif", 8, picture([](int y, int x) { return 10 * y + x + 1; }, 3, true), 3});
     std::string body, expected;
     for (const Case& c : cases) {
         body += " DumpWords " + quoted(fixture(c.file)) + "\r\n";

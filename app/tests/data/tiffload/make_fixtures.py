@@ -34,3 +34,8 @@ tifffile.imwrite("orient_rgb6.tif", rgb, photometric="rgb", extratags=[(ORIENTAT
 with tifffile.TiffWriter("twosizes.tif") as t:
     t.write(np.arange(1, 25, dtype=np.uint8).reshape(4, 6), contiguous=False)
     t.write(np.arange(101, 107, dtype=np.uint8).reshape(2, 3), contiguous=False)
+
+# CMYK (no black) of the 5 x 3 picture under orientation 8: read through
+# libtiff's RGBA reader, red = 255 - cyan and so on.
+cmyk = np.stack([stored + 60 * c for c in range(3)] + [np.zeros_like(stored)], axis=-1).astype(np.uint8)
+tifffile.imwrite("orient_cmyk8.tif", cmyk, photometric="separated", extratags=[(ORIENTATION, "H", 1, 8, True)])
