@@ -331,8 +331,9 @@ TEST_F(Metadata, FluoViewStampsGiveEachFrameItsZAndTime)
     world().tool = [&](WPARAM kind, DOCFILEIO& r) {
         if (kind != DOCFILEIO_TIFF || !r.writing || !r.perFrame || r.frame < 0)
             return;
-        if (r.frame == 0)
+        if (r.frame == 0) {
             EXPECT_EQ(StdFileWriteTag(0, r.handle, 34361, header.data(), LONG(header.size())), 1);
+        }
         const double stamps[4] = {0, 0, double(r.frame), 10.0 * r.frame};
         EXPECT_EQ(StdFileWriteTag(0, r.handle, 34362, stamps, LONG(sizeof stamps)), 1);
     };
