@@ -191,8 +191,15 @@ INT_PTR CALLBACK resolutionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         state = reinterpret_cast<ResolutionState*>(lParam);
         SetWindowLongPtr(dialog, GWLP_USERDATA, lParam);
         CenterDlgBox(dialog, GetParent(dialog));
+        // Images of one size but of different kinds (pages of a file that
+        // is no sequence) are told apart by their kind.
         for (const stdfile::ImageSize& size : *state->sizes) {
-            const std::string line = std::to_string(size.width) + " X " + std::to_string(size.height);
+            std::string line = std::to_string(size.width) + " X " + std::to_string(size.height);
+            for (const stdfile::ImageSize& other : *state->sizes)
+                if (&other != &size && other.width == size.width && other.height == size.height) {
+                    line += " (" + size.kind + ")";
+                    break;
+                }
             SendDlgItemMessage(dialog, kResolutionList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
         }
         SendDlgItemMessage(dialog, kResolutionList, LB_SETCURSEL, 0, 0);

@@ -84,23 +84,27 @@ bool scanPages(CorFflFile& file, LONG& pages)
     return same && pages > 1;
 }
 
-// Width and height of every image of the file, as far as they can be
+std::string kindText(const PageShape& s)
+{
+    static const char* const kModels[] = {"bilevel", "grey", "palette", "RGB", "RGB", "RGB", "colour"};
+    const char* model = s.model >= 0 && s.model <= 6 ? kModels[s.model] : "other";
+    return std::string(model) + " " + std::to_string(s.bits) + "-bit";
+}
+
+std::string shapeText(const PageShape& s)
+{
+    return std::to_string(s.width) + " x " + std::to_string(s.height) + " " + kindText(s);
+}
+
+// Width, height and kind of every image of the file, as far as they can be
 // selected; page 0 is current after.
 std::vector<stdfile::ImageSize> imageSizes(CorFflFile& file, int pages, int total)
 {
     std::vector<stdfile::ImageSize> sizes;
     for (int p = 0; p < total && (p == 0 || selectImage(file, p, pages)); ++p)
-        sizes.push_back({file.width, file.height});
+        sizes.push_back({file.width, file.height, kindText(shapeOf(file))});
     selectPage(file, 0);
     return sizes;
-}
-
-std::string shapeText(const PageShape& s)
-{
-    static const char* const kModels[] = {"bilevel", "grey", "palette", "RGB", "RGB", "RGB", "colour"};
-    const char* model = s.model >= 0 && s.model <= 6 ? kModels[s.model] : "other";
-    return std::to_string(s.width) + " x " + std::to_string(s.height) + " " + model + " "
-        + std::to_string(s.bits) + "-bit";
 }
 
 // Words for the first page that differs from page 0; page 0 is current

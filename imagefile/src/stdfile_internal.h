@@ -111,6 +111,7 @@ bool selectOpenFile(HWND window, std::string& path);
 // the index of the chosen image, -1 when cancelled.
 struct ImageSize {
     LONG width, height;
+    std::string kind; // "grey 16-bit": shown when two images have one size
 };
 int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes);
 

@@ -568,6 +568,52 @@ TEST_F(Registry, ARangeOverImagesOfSeveralSizesIsRefusedInWords)
     }
 }
 
+// Pages of one size and two kinds: the dialog tells them apart by kind, and
+// the line chosen is the page that loads.
+TEST_F(Registry, PagesOfOneSizeAndTwoKindsAreToldApartInTheResolutionDialog)
+{
+    start();
+    const std::string path = dir + "/kinds.tif";
+    CorFflFile f {};
+    f.module = "pxftif32.dll";
+    f.colorModel = CORFFL_MODEL_GREY;
+    f.width = 4;
+    f.height = 3;
+    for (int page = 0; page < 2; ++page) {
+        f.bitsPerSample = page == 0 ? 8 : 16;
+        if (page == 0)
+            ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+        else
+            ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr), 0);
+        if (page == 1)
+            CorFflControl(&f, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
+        const std::vector<uint16_t> words(12, 300);
+        const std::vector<BYTE> bytes(12, 7);
+        ASSERT_EQ(CorFflWriteRows(&f, page == 0 ? static_cast<const void*>(bytes.data()) : words.data(), 3), 0);
+    }
+    ASSERT_EQ(CorFflClose(&f), 0);
+    std::vector<std::string> lines;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        const HWND list = GetDlgItem(dialog, 250);
+        for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char text[64] = {};
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            lines.push_back(text);
+        }
+        SendMessage(list, LB_SETCURSEL, 1, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(250, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    vtsys::harness::setDialogResponder(nullptr);
+    ASSERT_GE(image, 0);
+    EXPECT_EQ(lines, (std::vector<std::string> {"4 X 3 (grey 8-bit)", "4 X 3 (grey 16-bit)"}));
+    LONG cls = -1;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls);
+    EXPECT_EQ(cls, IMC_GRAY16);
+    CorImgFree(image);
+}
+
 TEST_F(Registry, ACropInThePreviewOfOneResolutionIsCutFromThatImage)
 {
     start();
