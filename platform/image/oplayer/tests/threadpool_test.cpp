@@ -72,6 +72,42 @@ TEST(ThreadPool, BandHeightDependsOnTheWorkOnly)
     EXPECT_EQ(vtimg::bandCount(11, 5), 3);
 }
 
+TEST(ThreadPool, HelpersAreWokenOnlyForWorkWorthThem)
+{
+    struct Case {
+        int64_t elapsedNs;
+        int done, left, threads, idle, helpers;
+    };
+    for (const Case c : {
+             Case {10'000, 10, 1000, 8, 8, 0},      // still probing: alone
+             Case {100'000, 10, 10, 8, 8, 0},       // 100 us left: not worth a wakeup
+             Case {100'000, 10, 20, 8, 8, 1},       // 200 us left: one helper
+             Case {100'000, 1, 100, 8, 8, 7},       // ample work: every thread
+             Case {100'000, 1, 100, 8, 3, 3},       // a busy machine: only its idle processors
+             Case {100'000, 1, 100, 8, 0, 0},       // no idle processor: alone
+             Case {100'000, 1, 100, 1, 8, 0},       // one thread asked for
+             Case {1'000'000, 1, 3, 8, 8, 2},       // no more helpers than bands left but one
+             Case {1'000'000, 0, 3, 8, 8, 0},
+         }) {
+        EXPECT_EQ(vtimg::helpersFor(c.elapsedNs, c.done, c.left, c.threads, c.idle), c.helpers)
+            << c.elapsedNs << " ns for " << c.done << " bands, " << c.left << " left, " << c.threads << " threads, "
+            << c.idle << " idle";
+    }
+}
+
+TEST(ThreadPool, ASmallJobRunsOnTheCallingThreadAlone)
+{
+    ThreadCount tc(8);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere {0};
+    for (int round = 0; round < 100; ++round)
+        vtimg::forEachBand(64, 1, [&](int, int, int) {
+            if (std::this_thread::get_id() != caller)
+                elsewhere.fetch_add(1);
+        });
+    EXPECT_EQ(elsewhere.load(), 0);
+}
+
 TEST(ThreadPool, AnExceptionInABandReachesTheCallerAfterTheOtherBandsEnded)
 {
     for (int threads : {1, 4}) {
