@@ -424,6 +424,15 @@ CORCNV_AVX2 inline void floatToGrayAvx2(u8* __restrict dst, const float* __restr
     }
     floatToGraySse2(dst + i, src + i, n - i, fr);
 }
+
+// ---- deep grey onto 8 bits, fixed point -------------------------------------
+// The plain loop with 32-bit multiplies of eight lanes (vpmulld); the
+// baseline has no 32-bit lane multiply and runs the plain kernel.
+CORCNV_AVX2 inline void deepToByteFixedAvx2(
+    u8* __restrict dst, const u16* __restrict src, int n, int32_t mul, int32_t add, int shift)
+{
+    deepToByteFixed(dst, src, n, mul, add, shift);
+}
 #endif
 
 } // namespace corcnv::fast

@@ -9,7 +9,9 @@
 
 #include "corcnv.h"
 #include "corimg_guards.h"
+#include "fastkernels.h"
 #include "typekernels.h"
+#include "vtbase/cpu.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/progress.h"
 #include "vtimg/threadpool.h"
@@ -100,12 +102,30 @@ EncodeFn encoderFor(int t, int channels)
 using corimg::AreaOwner;
 using corimg::ImageOwner;
 
+using FixedRowFn = void (*)(u8*, const u16*, int, int32_t, int32_t, int);
+
+void deepToByteFixedPlain(u8* dst, const u16* src, int n, int32_t mul, int32_t add, int shift)
+{
+    deepToByteFixed(dst, src, n, mul, add, shift);
+}
+
+// The widest fixed-point kernel the processor has (asked once a plan).
+FixedRowFn fixedRowKernel()
+{
+#if defined(CORCNV_X86)
+    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2))
+        return fast::deepToByteFixedAvx2;
+#endif
+    return deepToByteFixedPlain;
+}
+
 // Levels of 12-bit and 16-bit grey samples on 8 bits:
 // clamp((v x mul + add) >> shift, 0, 255) in 32-bit integers, or table[v].
 struct DeepToByte {
     bool fixed = false;
     int32_t mul = 0, add = 0;
     int shift = 0;
+    FixedRowFn fixedRow = nullptr;
     std::vector<uint8_t> table;
 
     bool active() const { return fixed || !table.empty(); }
@@ -113,12 +133,7 @@ struct DeepToByte {
     void row(uint8_t* d, const uint16_t* s, int n) const
     {
         if (fixed) {
-            const int32_t m = mul, a = add;
-            const int sh = shift;
-            for (int i = 0; i < n; ++i) {
-                const int32_t x = (int32_t(s[i]) * m + a) >> sh;
-                d[i] = uint8_t(x < 0 ? 0 : x > 255 ? 255 : x);
-            }
+            fixedRow(d, s, n, mul, add, shift);
         } else {
             const uint8_t* t = table.data();
             for (int i = 0; i < n; ++i)
@@ -159,6 +174,7 @@ DeepToByte deepToByte(const Transform& t)
                 for (int64_t add : {std::llround(std::floor(as)), std::llround(std::floor(as)) + 1}) {
                     if (matches(mul, add, shift)) {
                         d.fixed = true;
+                        d.fixedRow = fixedRowKernel();
                         d.mul = int32_t(mul);
                         d.add = int32_t(add);
                         d.shift = shift;
