@@ -102,38 +102,32 @@ EncodeFn encoderFor(int t, int channels)
 using corimg::AreaOwner;
 using corimg::ImageOwner;
 
-using FixedRowFn = void (*)(u8*, const u16*, int, int32_t, int32_t, int);
+using LevelsRowFn = void (*)(u8*, const u16*, int, float, float, float);
 
-void deepToByteFixedPlain(u8* dst, const u16* src, int n, int32_t mul, int32_t add, int shift)
-{
-    deepToByteFixed(dst, src, n, mul, add, shift);
-}
-
-// The widest fixed-point kernel the processor has (asked once a plan).
-FixedRowFn fixedRowKernel()
-{
-#if defined(CORCNV_X86)
-    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2))
-        return fast::deepToByteFixedAvx2;
-#endif
-    return deepToByteFixedPlain;
-}
-
-// Levels of 12-bit and 16-bit grey samples on 8 bits:
+// Levels of 12-bit and 16-bit grey samples on 8 bits: the float transform
+// itself on eight samples at a time where the processor has AVX2, else
 // clamp((v x mul + add) >> shift, 0, 255) in 32-bit integers, or table[v].
 struct DeepToByte {
+    LevelsRowFn levels = nullptr;
+    Transform xf;
     bool fixed = false;
     int32_t mul = 0, add = 0;
     int shift = 0;
-    FixedRowFn fixedRow = nullptr;
     std::vector<uint8_t> table;
 
-    bool active() const { return fixed || !table.empty(); }
+    bool active() const { return levels || fixed || !table.empty(); }
 
     void row(uint8_t* d, const uint16_t* s, int n) const
     {
-        if (fixed) {
-            fixedRow(d, s, n, mul, add, shift);
+        if (levels) {
+            levels(d, s, n, xf.a, xf.b, xf.top);
+        } else if (fixed) {
+            const int32_t m = mul, a = add;
+            const int sh = shift;
+            for (int i = 0; i < n; ++i) {
+                const int32_t x = (int32_t(s[i]) * m + a) >> sh;
+                d[i] = uint8_t(x < 0 ? 0 : x > 255 ? 255 : x);
+            }
         } else {
             const uint8_t* t = table.data();
             for (int i = 0; i < n; ++i)
@@ -151,6 +145,13 @@ struct DeepToByte {
 DeepToByte deepToByte(const Transform& t)
 {
     DeepToByte d;
+#if defined(CORCNV_X86)
+    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2)) {
+        d.levels = fast::deepToByteLevelsAvx2;
+        d.xf = t;
+        return d;
+    }
+#endif
     d.table.resize(65536);
     for (int v = 0; v < 65536; ++v)
         d.table[size_t(v)] = uint8_t(level(float(v), t));
@@ -174,7 +175,6 @@ DeepToByte deepToByte(const Transform& t)
                 for (int64_t add : {std::llround(std::floor(as)), std::llround(std::floor(as)) + 1}) {
                     if (matches(mul, add, shift)) {
                         d.fixed = true;
-                        d.fixedRow = fixedRowKernel();
                         d.mul = int32_t(mul);
                         d.add = int32_t(add);
                         d.shift = shift;
