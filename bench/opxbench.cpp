@@ -33,8 +33,10 @@
 // operation (8-bit add) and a Gaussian (13 taps, sigma 2, OPXFLT32 beside
 // cv::GaussianBlur) on 256^2 to 8192^2 pixels, on one thread and on N.
 //
-//   opxbench [rounds]   median, min and max of `rounds` (default 7; the
-//                       smaller images of the second table take more)
+//   opxbench [rounds [only]]   median, min and max of `rounds` (default 7;
+//                              the smaller images of the second table take
+//                              more); `only`: the rows whose name holds it
+//                              ("threads" for the second table alone)
 #include "bench_stats.h"
 #include "corcnv.h"
 #include "corimg.h"
@@ -50,6 +52,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -60,6 +63,11 @@ constexpr size_t kPixels = size_t(kW) * kH;
 
 // Both sides on `threads` threads (0: our pool's default, the machine's).
 int g_machineThreads = 1;
+const char* g_only = nullptr;
+bool want(const char* name)
+{
+    return !g_only || std::strstr(name, g_only);
+}
 void useThreads(int threads)
 {
     vtimg::setPoolThreads(threads == 1 ? 1 : 0);
@@ -221,6 +229,7 @@ void scalingTable(int rounds)
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    g_only = argc > 2 ? argv[2] : nullptr;
     g_machineThreads = vtimg::poolThreads();
     std::printf("opxbench: %d x %d pixels, %d rounds; each row on 1 thread and on %d, ours and OpenCV %s alike\n", kW,
         kH, rounds, g_machineThreads, CV_VERSION);
@@ -255,6 +264,8 @@ int main(int argc, char** argv)
             [](const cv::Mat& a, const cv::Mat& b, cv::Mat& o) { cv::add(a, b, o); }},
     };
     for (const Binary& op : binaries) {
+        if (!want(op.name))
+            continue;
         Pair a(op.type, op.cvType), b(op.type, op.cvType);
         randomFill(a.mat, 1);
         randomFill(b.mat, 2);
@@ -273,7 +284,7 @@ int main(int argc, char** argv)
         rows.push_back(r);
     }
 
-    {
+    if (want("8-bit times 0.5")) {
         Pair a(IMC_GRAY, CV_8UC1);
         randomFill(a.mat, 3);
         const cv::Mat original = a.mat.clone();
@@ -290,7 +301,7 @@ int main(int argc, char** argv)
         rows.push_back(r);
     }
 
-    {
+    if (want("16 to 8 bits, range (new image)")) {
         // A conversion into a new image: 16-bit grey with a range onto 8 bits;
         // OpenCV converts into a new matrix each call.
         Pair a(IMC_GRAY16, CV_16UC1);
@@ -315,7 +326,7 @@ int main(int argc, char** argv)
         rows.push_back(r);
     }
 
-    {
+    if (want("16-bit histogram, 65536 bins") || want("16-bit histogram, 256 bins")) {
         Pair a(IMC_GRAY16, CV_16UC1);
         randomFill(a.mat, 4);
         std::vector<DWORD> counts(65536);
@@ -366,6 +377,8 @@ int main(int argc, char** argv)
         {"16-bit turn 90 clockwise", CORXFM_ROTATE_RIGHT, [](const cv::Mat& a, cv::Mat& o) { cv::rotate(a, o, cv::ROTATE_90_CLOCKWISE); }},
     };
     for (const Turn& t : turns) {
+        if (!want(t.name))
+            continue;
         const bool deep = std::string(t.name).rfind("16", 0) == 0;
         Pair a(deep ? IMC_GRAY16 : IMC_GRAY, deep ? CV_16UC1 : CV_8UC1);
         randomFill(a.mat, 5);
@@ -389,7 +402,9 @@ int main(int argc, char** argv)
         rows.push_back(r);
     }
 
-    printRows(rows, rounds);
-    scalingTable(rounds);
+    if (!rows.empty())
+        printRows(rows, rounds);
+    if (want("threads by work"))
+        scalingTable(rounds);
     return 0;
 }

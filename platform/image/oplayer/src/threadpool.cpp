@@ -52,6 +52,8 @@ constexpr int64_t kProbeNs = 60'000;
 // Estimated remaining work that makes one helper worth its wakeup, its
 // cache misses and the risk of waiting for it.
 constexpr int64_t kWorkPerHelperNs = 150'000;
+// A job that found no helper worth waking looks again after this long.
+constexpr int64_t kRecheckNs = 1'000'000;
 
 struct Shared {
     BandJob job;
@@ -364,8 +366,12 @@ bool runBands(const BandJob& job)
                 const int helpers = helpersFor(spent, b, bands - b, threads, idleProcessors());
                 if (helpers > 0)
                     return runShared(job, b, bands, threads, helpers);
+                // A busy machine: asked again now and then, at a cost
+                // that stays small beside the work.
+                nextLook = wallNs() + kRecheckNs;
+            } else {
+                nextLook = wallNs() + (kProbeNs - spent);
             }
-            nextLook = wallNs() + std::max<int64_t>(kProbeNs - spent, kProbeNs / 4);
         }
         // Bands run here alone may start jobs of their own on the pool.
         int y0, y1;

@@ -42,6 +42,8 @@ struct PointKernels {
     // sample's width (the caller makes sure the product fits them)
     ScaleRow<uint8_t> scaleU8;
     ScaleRow<uint16_t> scaleU16;
+    // d = d & s, d | s, d ^ s over bytes (any integer samples; top unused)
+    BinaryRow<uint8_t> andBytes, orBytes, xorBytes;
     // d = d + s + 0, d - s + 0 (the + 0 turns -0 into +0 as the double
     // path of the other operations does)
     FloatRow addF32, subF32;
@@ -102,6 +104,24 @@ template<typename T> OPXOP_ROW_INLINE void maxOf(T* d, const T* s, int n, T)
 {
     for (int i = 0; i < n; ++i)
         d[i] = s[i] > d[i] ? s[i] : d[i];
+}
+
+OPXOP_ROW_INLINE void andOf(uint8_t* d, const uint8_t* s, int n, uint8_t)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = uint8_t(d[i] & s[i]);
+}
+
+OPXOP_ROW_INLINE void orOf(uint8_t* d, const uint8_t* s, int n, uint8_t)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = uint8_t(d[i] | s[i]);
+}
+
+OPXOP_ROW_INLINE void xorOf(uint8_t* d, const uint8_t* s, int n, uint8_t)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = uint8_t(d[i] ^ s[i]);
 }
 
 template<typename T> OPXOP_ROW_INLINE void scaleFixed(T* d, int n, uint32_t mul, uint32_t add, int shift)
