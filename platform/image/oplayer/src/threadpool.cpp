@@ -243,6 +243,11 @@ int idleProcessors() noexcept
     return std::max(0, processors - running + 1);
 }
 
+int64_t wallNs() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
 // Workers are started on first use and live as long as the process (never
 // joined: the pool may be needed by destructors of other libraries).
 Pool& pool(int workers)
@@ -327,22 +332,6 @@ int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads, int
         0, kMaxThreads));
 }
 
-// Processor time of the calling thread so far: what its bands cost,
-// without the time it waited for a processor on a busy machine.
-int64_t threadNs() noexcept
-{
-#if defined(__linux__)
-    timespec t {};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
-        return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-#endif
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-int64_t wallNs() noexcept
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
 
 bool runBands(const BandJob& job)
 {
@@ -350,27 +339,24 @@ bool runBands(const BandJob& job)
     if (bands == 0)
         return !(job.poll && job.poll->cancelled(0));
     const int threads = t_inBand ? 1 : std::min(poolThreads(), bands);
-    // The wall clock is cheap to read after every band; the thread's
-    // processor time (a system call) only once the wall clock says the
-    // probe may be over.
-    const int64_t wallStart = threads > 1 ? wallNs() : 0;
-    const int64_t cpuStart = threads > 1 ? threadNs() : 0;
-    int64_t nextLook = wallStart + kProbeNs;
+    // The clock is read after every band only while helpers may still be
+    // woken (a read costs some 20 ns; the job's processor time would cost
+    // a system call of microseconds, more than a small job's bands).
+    const int64_t start = threads > 1 ? wallNs() : 0;
+    int64_t nextLook = start + kProbeNs;
     int done = 0;
     for (int b = 0; b < bands; ++b) {
         if (job.poll && job.poll->cancelled(done))
             return false;
-        if (threads > 1 && b > 0 && wallNs() >= nextLook) {
-            const int64_t spent = threadNs() - cpuStart;
-            if (spent >= kProbeNs) {
-                const int helpers = helpersFor(spent, b, bands - b, threads, idleProcessors());
+        if (threads > 1 && b > 0) {
+            const int64_t now = wallNs();
+            if (now >= nextLook) {
+                const int helpers = helpersFor(now - start, b, bands - b, threads, idleProcessors());
                 if (helpers > 0)
                     return runShared(job, b, bands, threads, helpers);
-                // A busy machine: asked again now and then, at a cost
-                // that stays small beside the work.
-                nextLook = wallNs() + kRecheckNs;
-            } else {
-                nextLook = wallNs() + (kProbeNs - spent);
+                // Not worth it, or a busy machine: asked again now and
+                // then, at a cost that stays small beside the work.
+                nextLook = now + kRecheckNs;
             }
         }
         // Bands run here alone may start jobs of their own on the pool.
