@@ -20,9 +20,12 @@
 // (our pool's default, and as many for OpenCV).  OpenCV threads none of
 // these operations, so its second row shows what it does given the threads
 // (its time on N over its time on 1 is printed beside it).  The floor is the
-// plain memory work: reading the inputs and writing the output once (a copy
-// of the inputs onto the output; for the histogram, a read of the image),
-// on the pool with as many threads.  Both sides work in place where ours
+// plain memory work: reading the inputs and writing the output once, on the
+// pool with as many threads.  For an operation in place that is a copy of
+// the source onto a buffer as large as the target (the copy reads each of
+// its lines before writing it, as the operation reads its target); for a
+// new image a copy of the source onto it; for the histogram a read of the
+// image.  Both sides work in place where ours
 // does (OpenCV writes into its first operand) and make a new image where
 // ours does (OpenCV a new matrix each call).  The cold column is the first
 // call of the process at that thread count: the pool's threads start in the
@@ -169,8 +172,24 @@ void printRows(const std::vector<Row>& rows, int rounds)
             benchstats::ratio(r.oursN, r.floorN).c_str(), cvGain, cvGain > 0.85 ? " (does not thread)" : "");
     }
     std::printf("times in ms: median (min-max) of %d rounds; cold: the first call at that thread count; floor: a copy "
-                "of the inputs onto the output (histogram: a read of the image) on as many threads\n",
+                "of the source onto a buffer of the output's size (histogram: a read of the image) on as many threads\n",
         rounds);
+}
+
+// The machine's load as /proc/loadavg gives it: threads ready to run now
+// and the one-minute average.
+std::string machineLoad()
+{
+    double one = 0;
+    int running = 0, total = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %*f %*f %d/%d", &one, &running, &total) != 3)
+            running = 0;
+        std::fclose(f);
+    }
+    char s[96];
+    std::snprintf(s, sizeof s, "machine: load %.2f, %d threads ready to run", one, running);
+    return s;
 }
 
 // The pool's choice of threads: ours on one thread and on N, OpenCV beside
@@ -192,12 +211,14 @@ void scalingTable(int rounds)
     col.xOffset = 0;
     col.yOffset = 6;
 
-    std::printf("\nthreads by work: ours on 1 thread and on %d (the pool decides how many it wakes)\n", g_machineThreads);
+    std::printf("\nthreads by work: ours on 1 thread and on %d (the pool decides how many it wakes); %s\n",
+        g_machineThreads, machineLoad().c_str());
     std::printf("%-24s %10s %6s %24s %24s %8s %24s %24s\n", "operation", "size", "rounds", "ours, 1 thread",
         "ours, N threads", "N/1", "OpenCV, 1 thread", "OpenCV, N threads");
     for (const int side : {256, 1024, 4096, 8192}) {
         const double scale = double(kW) * kH / (double(side) * side);
-        const int n = int(std::clamp(double(rounds) * scale, double(rounds), 201.0)) | 1;
+        const int least = std::max(rounds, 15);
+        const int n = int(std::clamp(double(least) * scale, double(least), 201.0)) | 1;
         Pair a(IMC_GRAY, CV_8UC1, side, side), b(IMC_GRAY, CV_8UC1, side, side);
         randomFill(a.mat, 11);
         randomFill(b.mat, 12);
@@ -216,12 +237,13 @@ void scalingTable(int rounds)
             std::printf("%-24s %10s %6d %24s %24s %8s %24s %24s%s\n", name, size, n, benchstats::show(o1, 3).c_str(),
                 benchstats::show(oN, 3).c_str(), benchstats::ratio(oN, o1).c_str(),
                 c1 ? benchstats::show(*c1, 3).c_str() : "-", cN ? benchstats::show(*cN, 3).c_str() : "-",
-                oN.median > o1.median ? "  N slower than 1" : "");
+                oN.median > 1.05 * o1.median ? "  N slower than 1" : "");
         };
         line("8-bit add, saturating", f[0], f[1], nullptr, nullptr);
         line("Gaussian 13 taps, 8-bit", f[2], f[3], &f[4], &f[5]);
     }
-    std::printf("times in ms: median (min-max); N/1: the median on N threads over the one on 1\n");
+    std::printf("times in ms: median (min-max), at least 15 rounds; N/1: the median on N threads over the one on 1 "
+                "(flagged past 1.05)\n");
 }
 
 } // namespace
@@ -231,8 +253,8 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     g_only = argc > 2 ? argv[2] : nullptr;
     g_machineThreads = vtimg::poolThreads();
-    std::printf("opxbench: %d x %d pixels, %d rounds; each row on 1 thread and on %d, ours and OpenCV %s alike\n", kW,
-        kH, rounds, g_machineThreads, CV_VERSION);
+    std::printf("opxbench: %d x %d pixels, %d rounds; each row on 1 thread and on %d, ours and OpenCV %s alike; %s\n",
+        kW, kH, rounds, g_machineThreads, CV_VERSION, machineLoad().c_str());
     std::vector<uint8_t> floorIn(kPixels * 8, 1), floorOut(kPixels * 4, 0);
     auto copyFloor = [&](size_t in, size_t out) {
         return [&, in, out] { poolFloor(floorIn.data(), in, floorOut.data(), out); };
@@ -274,7 +296,7 @@ int main(int argc, char** argv)
         // Repeated runs change the pixels; the work does not depend on them.
         Row r = timeOp(
             op.name, rounds, [&] { op.ours(a.area, b.area); }, [&] { op.theirs(theirs, b.mat, theirs); },
-            copyFloor(a.bytes() * 2, a.bytes()));
+            copyFloor(a.bytes(), a.bytes()));
         original.copyTo(a.mat);
         original.copyTo(theirs);
         if (op.ours(a.area, b.area) != 0)
