@@ -52,8 +52,7 @@ template<typename P> int runRow(const Operands& o, void* progress, BinaryRow<typ
 {
     using T = typename P::Sample;
     constexpr int C = P::channels;
-    const T top = T(P::maxValue);
-    return runPixels<P, T, C>(o, progress, [row, top](T* d, const T* s, int, int n) { row(d, s, n * C, top); });
+    return runPixels<P, T, C>(o, progress, [row](T* d, const T* s, int, int n) { row(d, s, n * C, T(P::maxValue)); });
 }
 
 template<typename P> int imageArith(const Operands& o, const double* values, int operation, void* progress)

@@ -9,6 +9,8 @@
 
 #include "vtbase/simd.h"
 
+#include <cstddef>
+
 namespace opxop {
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -34,7 +36,7 @@ template<bool Add, typename T> OPXOP_AVX2 void saturatingAvx2(T* d, const T* s, 
     // A source that starts less than the loop's 64 bytes before the target
     // (shifted within the target's image) would be read before the loop
     // wrote it; such rows run as written, sample by sample.
-    const ptrdiff_t gap = reinterpret_cast<const char*>(s) - reinterpret_cast<const char*>(d);
+    const std::ptrdiff_t gap = reinterpret_cast<const char*>(s) - reinterpret_cast<const char*>(d);
     if (gap >= 0 || gap <= -64) {
         for (; i + 2 * step <= n; i += 2 * step) {
             const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
