@@ -52,8 +52,6 @@ constexpr int64_t kProbeNs = 60'000;
 // Estimated remaining work that makes one helper worth its wakeup, its
 // cache misses and the risk of waiting for it.
 constexpr int64_t kWorkPerHelperNs = 150'000;
-// A job that found no helper worth waking looks again after this long.
-constexpr int64_t kRecheckNs = 1'000'000;
 
 struct Shared {
     BandJob job;
@@ -339,24 +337,21 @@ bool runBands(const BandJob& job)
     if (bands == 0)
         return !(job.poll && job.poll->cancelled(0));
     const int threads = t_inBand ? 1 : std::min(poolThreads(), bands);
-    // The clock is read after every band only while helpers may still be
-    // woken (a read costs some 20 ns; the job's processor time would cost
-    // a system call of microseconds, more than a small job's bands).
+    // The clock is read after bands 1, 2, 4, 8 ... only: a few reads for a
+    // job of many tiny bands, an early look for one of a few large bands.
     const int64_t start = threads > 1 ? wallNs() : 0;
-    int64_t nextLook = start + kProbeNs;
+    int look = 1;
     int done = 0;
     for (int b = 0; b < bands; ++b) {
         if (job.poll && job.poll->cancelled(done))
             return false;
-        if (threads > 1 && b > 0) {
-            const int64_t now = wallNs();
-            if (now >= nextLook) {
-                const int helpers = helpersFor(now - start, b, bands - b, threads, idleProcessors());
+        if (threads > 1 && b == look) {
+            look *= 2;
+            const int64_t elapsed = wallNs() - start;
+            if (elapsed >= kProbeNs) {
+                const int helpers = helpersFor(elapsed, b, bands - b, threads, idleProcessors());
                 if (helpers > 0)
                     return runShared(job, b, bands, threads, helpers);
-                // Not worth it, or a busy machine: asked again now and
-                // then, at a cost that stays small beside the work.
-                nextLook = now + kRecheckNs;
             }
         }
         // Bands run here alone may start jobs of their own on the pool.
