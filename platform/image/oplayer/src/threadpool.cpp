@@ -199,6 +199,7 @@ int defaultThreads() noexcept
 }
 
 std::atomic<int> g_threads {0};
+std::atomic<bool> g_alwaysShares {false};
 
 // Threads of the whole machine ready to run now, read from /proc/loadavg
 // ("0.50 0.40 0.30 3/250 1234": the fourth field's first number); -1 when
@@ -310,6 +311,11 @@ void setPoolThreads(int threads) noexcept
     g_threads.store(std::clamp(threads, 0, kMaxThreads), std::memory_order_relaxed);
 }
 
+void setPoolAlwaysShares(bool on) noexcept
+{
+    g_alwaysShares.store(on, std::memory_order_relaxed);
+}
+
 int bandRows(int rows, int64_t bytesPerRow) noexcept
 {
     if (rows <= 0)
@@ -339,6 +345,11 @@ bool runBands(const BandJob& job)
     const int threads = t_inBand ? 1 : std::min(poolThreads(), bands);
     // The clock is read after bands 1, 2, 4, 8 ... only: a few reads for a
     // job of many tiny bands, an early look for one of a few large bands.
+    if (threads > 1 && g_alwaysShares.load(std::memory_order_relaxed)) {
+        if (job.poll && job.poll->cancelled(0))
+            return false;
+        return runShared(job, 0, bands, threads, threads - 1);
+    }
     const int64_t start = threads > 1 ? wallNs() : 0;
     int look = 1;
     int done = 0;

@@ -14,9 +14,20 @@
 
 namespace {
 
+// n threads, and with `shared` every job run on the pool's threads from
+// its first band (small jobs on an idle machine would otherwise run on the
+// caller alone, and every job on a busy one).
 struct ThreadCount {
-    explicit ThreadCount(int n) { vtimg::setPoolThreads(n); }
-    ~ThreadCount() { vtimg::setPoolThreads(0); }
+    explicit ThreadCount(int n, bool shared = true)
+    {
+        vtimg::setPoolThreads(n);
+        vtimg::setPoolAlwaysShares(shared);
+    }
+    ~ThreadCount()
+    {
+        vtimg::setPoolThreads(0);
+        vtimg::setPoolAlwaysShares(false);
+    }
 };
 
 TEST(ThreadPool, EveryRowRunsOnceWhateverTheThreadCount)
@@ -72,6 +83,19 @@ TEST(ThreadPool, BandHeightDependsOnTheWorkOnly)
     EXPECT_EQ(vtimg::bandCount(11, 5), 3);
 }
 
+TEST(ThreadPool, SharedJobsRunOnSeveralThreads)
+{
+    ThreadCount tc(4);
+    std::atomic<int> elsewhere {0};
+    const std::thread::id caller = std::this_thread::get_id();
+    vtimg::forEachBand(64, 1, [&](int, int, int) {
+        if (std::this_thread::get_id() != caller)
+            elsewhere.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    });
+    EXPECT_GT(elsewhere.load(), 0);
+}
+
 TEST(ThreadPool, HelpersAreWokenOnlyForWorkWorthThem)
 {
     struct Case {
@@ -97,7 +121,7 @@ TEST(ThreadPool, HelpersAreWokenOnlyForWorkWorthThem)
 
 TEST(ThreadPool, ASmallJobRunsOnTheCallingThreadAlone)
 {
-    ThreadCount tc(8);
+    ThreadCount tc(8, false);
     const std::thread::id caller = std::this_thread::get_id();
     // A round whose caller lost its processor for longer than the probe
     // may look like work worth a helper: a few such rounds are allowed.

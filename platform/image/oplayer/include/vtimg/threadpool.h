@@ -46,6 +46,11 @@ VTIMG_POOL_API int poolThreads() noexcept;
 // 0 returns to the default.  Not to be called while bands run.
 VTIMG_POOL_API void setPoolThreads(int threads) noexcept;
 
+// Tests of the shared path: with `on`, every job of more than one band
+// wakes its helpers before the first band, whatever its work and the
+// machine's load.  Not to be called while bands run.
+VTIMG_POOL_API void setPoolAlwaysShares(bool on) noexcept;
+
 // Height of one band for `rows` rows of about `bytesPerRow` bytes of work
 // each: bands of about 256 KB, at least one row; the whole image in one
 // band when it is smaller than about 1 MB (threads would cost more than
