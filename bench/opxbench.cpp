@@ -34,7 +34,8 @@
 //
 // A second table shows the pool's choice of threads: one pointwise
 // operation (8-bit add) and a Gaussian (13 taps, sigma 2, OPXFLT32 beside
-// cv::GaussianBlur) on 256^2 to 8192^2 pixels, on one thread and on N.
+// cv::GaussianBlur) on 256^2 to 8192^2 pixels, on one thread, on N as the
+// pool chooses, and on N with every job made to wake all helpers.
 //
 //   opxbench [rounds [only]]   median, min and max of `rounds` (default 7;
 //                              the smaller images of the second table take
@@ -213,8 +214,8 @@ void scalingTable(int rounds)
 
     std::printf("\nthreads by work: ours on 1 thread and on %d (the pool decides how many it wakes); %s\n",
         g_machineThreads, machineLoad().c_str());
-    std::printf("%-24s %10s %6s %24s %24s %8s %24s %24s\n", "operation", "size", "rounds", "ours, 1 thread",
-        "ours, N threads", "N/1", "OpenCV, 1 thread", "OpenCV, N threads");
+    std::printf("%-24s %10s %6s %24s %24s %8s %24s %8s %24s %24s\n", "operation", "size", "rounds", "ours, 1 thread",
+        "ours, N threads", "N/1", "ours, N, every job shared", "shared/1", "OpenCV, 1 thread", "OpenCV, N threads");
     for (const int side : {256, 1024, 4096, 8192}) {
         const double scale = double(kW) * kH / (double(side) * side);
         const int least = std::max(rounds, 15);
@@ -228,22 +229,30 @@ void scalingTable(int rounds)
         auto cvGauss = [&] { cv::GaussianBlur(b.mat, out, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); };
         auto one = [] { useThreads(1); };
         auto all = [] { useThreads(0); };
-        const auto f = benchstats::timeInTurn(n, {add, add, gauss, gauss, cvGauss, cvGauss}, {one, all, one, all, one, all});
+        auto forced = [] {
+            useThreads(0);
+            vtimg::setPoolAlwaysShares(true);
+        };
+        auto unforce = [] { vtimg::setPoolAlwaysShares(false); };
+        const auto f = benchstats::timeInTurn(n, {add, add, add, unforce, gauss, gauss, gauss, unforce, cvGauss, cvGauss},
+            {one, all, forced, nullptr, one, all, forced, nullptr, one, all});
+        unforce();
         useThreads(0);
         char size[32];
         std::snprintf(size, sizeof size, "%dx%d", side, side);
         auto line = [&](const char* name, const benchstats::Figure& o1, const benchstats::Figure& oN,
-                        const benchstats::Figure* c1, const benchstats::Figure* cN) {
-            std::printf("%-24s %10s %6d %24s %24s %8s %24s %24s%s\n", name, size, n, benchstats::show(o1, 3).c_str(),
-                benchstats::show(oN, 3).c_str(), benchstats::ratio(oN, o1).c_str(),
-                c1 ? benchstats::show(*c1, 3).c_str() : "-", cN ? benchstats::show(*cN, 3).c_str() : "-",
-                oN.median > 1.05 * o1.median ? "  N slower than 1" : "");
+                        const benchstats::Figure& oAll, const benchstats::Figure* c1, const benchstats::Figure* cN) {
+            std::printf("%-24s %10s %6d %24s %24s %8s %24s %8s %24s %24s%s\n", name, size, n, benchstats::show(o1, 3).c_str(),
+                benchstats::show(oN, 3).c_str(), benchstats::ratio(oN, o1).c_str(), benchstats::show(oAll, 3).c_str(),
+                benchstats::ratio(oAll, o1).c_str(), c1 ? benchstats::show(*c1, 3).c_str() : "-",
+                cN ? benchstats::show(*cN, 3).c_str() : "-", oN.median > 1.05 * o1.median ? "  N slower than 1" : "");
         };
-        line("8-bit add, saturating", f[0], f[1], nullptr, nullptr);
-        line("Gaussian 13 taps, 8-bit", f[2], f[3], &f[4], &f[5]);
+        line("8-bit add, saturating", f[0], f[1], f[2], nullptr, nullptr);
+        line("Gaussian 13 taps, 8-bit", f[4], f[5], f[6], &f[8], &f[9]);
     }
     std::printf("times in ms: median (min-max), at least 15 rounds; N/1: the median on N threads over the one on 1 "
-                "(flagged past 1.05)\n");
+                "(flagged past 1.05); every job shared: the pool made to wake all its helpers for every job, whatever "
+                "the work and the machine's load (as it did before it chose)\n");
 }
 
 } // namespace

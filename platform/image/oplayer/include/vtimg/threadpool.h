@@ -46,7 +46,7 @@ VTIMG_POOL_API int poolThreads() noexcept;
 // 0 returns to the default.  Not to be called while bands run.
 VTIMG_POOL_API void setPoolThreads(int threads) noexcept;
 
-// Tests of the shared path: with `on`, every job of more than one band
+// Tests of the shared path and benchmarks of the choice: with `on`, every job of more than one band
 // wakes its helpers before the first band, whatever its work and the
 // machine's load.  Not to be called while bands run.
 VTIMG_POOL_API void setPoolAlwaysShares(bool on) noexcept;
