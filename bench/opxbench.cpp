@@ -28,8 +28,9 @@
 // image.  Both sides work in place where ours
 // does (OpenCV writes into its first operand) and make a new image where
 // ours does (OpenCV a new matrix each call).  The cold column is the first
-// call of the process at that thread count: the pool's threads start in the
-// first row's call on N threads, and new images take fresh pages.  Each
+// call at that thread count (new images take fresh pages); a line before the
+// table times the very first job of the process that wakes the pool's
+// threads (they start then) beside the same call warm.  Each
 // result is compared with OpenCV's after the timing.
 //
 // A second table shows the pool's choice of threads: one pointwise
@@ -264,6 +265,22 @@ int main(int argc, char** argv)
     g_machineThreads = vtimg::poolThreads();
     std::printf("opxbench: %d x %d pixels, %d rounds; each row on 1 thread and on %d, ours and OpenCV %s alike; %s\n",
         kW, kH, rounds, g_machineThreads, CV_VERSION, machineLoad().c_str());
+    // The pool's threads start on the first job that wakes helpers: that
+    // first call, made to share, beside the next ones (before anything
+    // else of the process touches the pool).
+    if (want("first pool start")) {
+        Pair a(IMC_GRAY, CV_8UC1), b(IMC_GRAY, CV_8UC1);
+        randomFill(a.mat, 7);
+        randomFill(b.mat, 8);
+        vtimg::setPoolAlwaysShares(true);
+        auto add = [&] { OpxOpImageEx(a.area, b.area, nullptr, OPA_ADD, nullptr); };
+        const double first = benchstats::msOf(add);
+        const auto warm = benchstats::timeInTurn(rounds, {add});
+        vtimg::setPoolAlwaysShares(false);
+        std::printf("first pool start: 8-bit add on %d threads, every job shared: first call %.2f ms (the pool's "
+                    "threads start), then %.2f ms warm (%s)\n",
+            g_machineThreads, first, warm[0].median, benchstats::show(warm[0]).c_str());
+    }
     std::vector<uint8_t> floorIn(kPixels * 8, 1), floorOut(kPixels * 4, 0);
     auto copyFloor = [&](size_t in, size_t out) {
         return [&, in, out] { poolFloor(floorIn.data(), in, floorOut.data(), out); };
