@@ -693,8 +693,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     copyText(file, image, CORFFL_CTL_DESCRIPTION, COR_CTL_SET_COMMENT);
     copyText(file, image, CORFFL_CTL_ARTIST, COR_CTL_SET_AUTHOR);
     copyText(file, image, CORFFL_CTL_FURTHER_TEXT, COR_CTL_SET_TEXT2);
+    // The file's date, else the time it was last written; a file held in
+    // memory has neither.
+    const char* datedPath = fromMemory ? nullptr : request.Path;
     FILETIME imageDate {};
-    if (fileDate(file, imageDate))
+    if (fileDate(file, datedPath, imageDate))
         CorImgControl(image, COR_CTL_SET_DATE, 3, 0, &imageDate);
     if (havePalette)
         CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
@@ -832,9 +835,10 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         }
         if (squareRoots && !readError && !cancelled)
             squareSamples(base, width, height, lineBytes, cls == IMC_GRAY12 ? 4095 : 65535);
-        // Each frame's date: its page's own, else the image's.
+        // Each frame's date: its page's own, else the image's; a frame gets
+        // none when neither exists.
         FILETIME frameDate {};
-        if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))
+        if (!readError && (fileDate(file, datedPath, frameDate) || (frameDate = imageDate, hasDate(imageDate))))
             for (int c = 0; c < channels; ++c)
                 CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, c * frames + i, &frameDate);
         if (!cancelled && !readError) // private tags of the page: tags.cpp

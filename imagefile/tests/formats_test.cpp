@@ -201,10 +201,21 @@ TEST_F(Formats, FlatEveryWritableClassIsExact)
         EXPECT_EQ(imageClass(back), cls);
         EXPECT_EQ(pixels(back), pixels(image)) << cls;
     }
-    // The flat format has no palette layout: refused, nothing written.
+    // The flat format has no palette layout: a palette image goes as the
+    // grey (ITU-R 601 luma) of its colours, as the Save As dialog lists it.
     const CORIMG palette = makeImage(IMC_PALETTE, 4, 4);
-    EXPECT_EQ(save(palette, dir + "/p.flf", "flf,0"), -5);
-    EXPECT_TRUE(readFile(dir + "/p.flf").empty());
+    EXPECT_EQ(save(palette, dir + "/p.flf", "flf,0"), 0);
+    const CORIMG grey = StdFileLoad(main, (dir + "/p.flf").c_str(), nullptr, nullptr);
+    ASSERT_GE(grey, 0);
+    EXPECT_EQ(imageClass(grey), IMC_GRAY);
+    BYTE colours[768] = {};
+    CorImgControl(palette, COR_CTL_PALETTE, 0, 0, colours);
+    const std::vector<BYTE> indices = pixels(palette), greys = pixels(grey);
+    ASSERT_EQ(greys.size(), indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const BYTE* c = colours + 3 * indices[i];
+        EXPECT_NEAR(greys[i], (c[0] * 299 + c[1] * 587 + c[2] * 114) / 1000.0, 1.0) << i;
+    }
 }
 
 TEST_F(Formats, JpegGreyAndColourWithinTheQuality)
