@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,10 @@ struct Shared {
 
 thread_local bool t_inBand = false;
 
+// Helpers inside a job right now (they are among the machine's runnable
+// threads but not other programs' load).
+std::atomic<int> g_helping {0};
+
 void bandBounds(const BandJob& job, int band, int& y0, int& y1)
 {
     y0 = band * job.bandRows;
@@ -103,7 +108,7 @@ void leave(Shared& s)
 }
 
 // A helper: takes and runs bands until none is left or the job stopped.
-void help(Shared& s)
+void helpBands(Shared& s)
 {
     for (;;) {
         s.inside.fetch_add(1);
@@ -119,6 +124,13 @@ void help(Shared& s)
         runShared(s, band);
         leave(s);
     }
+}
+
+void help(Shared& s)
+{
+    g_helping.fetch_add(1, std::memory_order_relaxed);
+    helpBands(s);
+    g_helping.fetch_sub(1, std::memory_order_relaxed);
 }
 
 class Pool {
@@ -203,16 +215,10 @@ std::atomic<bool> g_alwaysShares {false};
 
 // Threads of the whole machine ready to run now, read from /proc/loadavg
 // ("0.50 0.40 0.30 3/250 1234": the fourth field's first number); -1 when
-// unknown.  Read at most every few milliseconds: jobs come in bursts.
+// unknown.
 int runnableThreads() noexcept
 {
 #if defined(__linux__)
-    static std::atomic<int64_t> lastNs {INT64_MIN / 2};
-    static std::atomic<int> last {-1};
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-    if (now - lastNs.load(std::memory_order_relaxed) < 5'000'000)
-        return last.load(std::memory_order_relaxed);
-    lastNs.store(now, std::memory_order_relaxed);
     int running = -1;
     const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -224,22 +230,41 @@ int runnableThreads() noexcept
         if (n > 0 && std::sscanf(text, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5)
             running = -1;
     }
-    last.store(running, std::memory_order_relaxed);
     return running;
 #else
     return -1;
 #endif
 }
 
-// Helpers the machine has room for: its processors less the threads
-// already ready to run (the caller is one of them).
+int64_t wallNs() noexcept;
+
+// Helpers the machine has room for: its processors less the caller and
+// the threads of other programs ready to run.  That count jumps from one
+// moment to the next on a machine where builds run, and a helper that
+// loses its processor in the middle of a band keeps the caller waiting;
+// so the largest count seen lately is used, forgotten at one thread every
+// 50 ms.  Read at most every 5 ms (a read costs some 10 us).
 int idleProcessors() noexcept
 {
     static const int processors = usableProcessors();
+    static std::mutex lock;
+    static int64_t lastNs = INT64_MIN / 2;
+    static double peak = 0;
+    static int idle = processors;
+    std::lock_guard<std::mutex> g(lock);
+    const int64_t now = wallNs();
+    if (now - lastNs < 5'000'000)
+        return idle;
     const int running = runnableThreads();
-    if (running < 0)
-        return processors;
-    return std::max(0, processors - running + 1);
+    if (running < 0) {
+        lastNs = now;
+        return idle = processors;
+    }
+    const int others = std::max(0, running - 1 - g_helping.load(std::memory_order_relaxed));
+    peak = std::max(double(others), peak - double(now - lastNs) / 50e6);
+    lastNs = now;
+    idle = std::max(0, processors - 1 - int(std::ceil(peak)));
+    return idle;
 }
 
 int64_t wallNs() noexcept
