@@ -11,6 +11,7 @@
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
 #include "vtbase/cpu.h"
+#include "vtimg/threadpool.h"
 
 #include <immintrin.h>
 
@@ -28,12 +29,13 @@ template<typename T> inline void sort2(T& a, T& b)
     a = lo;
 }
 
-template<typename T> __attribute__((always_inline)) inline void median3Row(const T* r0, const T* r1, const T* r2, T* out, int n)
+// The 3 x 3 median of floating-point samples (a network of 19 exchanges).
+inline void median3Float(const float* r0, const float* r1, const float* r2, float* out, int n)
 {
     for (int x = 0; x < n; ++x) {
-        T p0 = r0[x], p1 = r0[x + 1], p2 = r0[x + 2];
-        T p3 = r1[x], p4 = r1[x + 1], p5 = r1[x + 2];
-        T p6 = r2[x], p7 = r2[x + 1], p8 = r2[x + 2];
+        float p0 = r0[x], p1 = r0[x + 1], p2 = r0[x + 2];
+        float p3 = r1[x], p4 = r1[x + 1], p5 = r1[x + 2];
+        float p6 = r2[x], p7 = r2[x + 1], p8 = r2[x + 2];
         sort2(p1, p2); sort2(p4, p5); sort2(p7, p8); sort2(p0, p1);
         sort2(p3, p4); sort2(p6, p7); sort2(p1, p2); sort2(p4, p5);
         sort2(p7, p8); sort2(p0, p3); sort2(p5, p8); sort2(p4, p7);
@@ -42,12 +44,9 @@ template<typename T> __attribute__((always_inline)) inline void median3Row(const
         out[x] = p4;
     }
 }
-
-template<typename T> void median3Base(const T* r0, const T* r1, const T* r2, T* out, int n) { median3Row(r0, r1, r2, out, n); }
-template<typename T>
-__attribute__((target("avx2"))) void median3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
+__attribute__((target("avx2"))) void median3FloatAvx2(const float* r0, const float* r1, const float* r2, float* out, int n)
 {
-    median3Row(r0, r1, r2, out, n);
+    median3Float(r0, r1, r2, out, n);
 }
 
 // Keeps the original where it is within `limit` of the filtered value.
@@ -171,6 +170,8 @@ namespace basecols {
 #define RANK_INLINE __attribute__((always_inline)) inline
 #define RANK_AVX2 0
 #include "rankcolumns.h"
+#include "rankbytes.h"
+#include "ranknetworks.h"
 #undef RANK_INLINE
 #undef RANK_AVX2
 } // namespace basecols
@@ -179,6 +180,8 @@ namespace avx2cols {
 #define RANK_INLINE __attribute__((always_inline, target("avx2"))) inline
 #define RANK_AVX2 1
 #include "rankcolumns.h"
+#include "rankbytes.h"
+#include "ranknetworks.h"
 #undef RANK_INLINE
 #undef RANK_AVX2
 } // namespace avx2cols
@@ -196,10 +199,78 @@ __attribute__((target("avx2"))) void rankColumnsAvx2(
     avx2cols::rankColumnsBand(src, out, size, k, y0, y1, blocks);
 }
 
+void rankBytesBase(const Plane<uint8_t>& src, Plane<uint8_t>& out, int size, int k, int y0, int y1)
+{
+    basecols::rankBytesBand(src, out, size, k, y0, y1);
+}
+__attribute__((target("avx2"))) void rankBytesAvx2(
+    const Plane<uint8_t>& src, Plane<uint8_t>& out, int size, int k, int y0, int y1)
+{
+    avx2cols::rankBytesBand(src, out, size, k, y0, y1);
+}
+
+template<typename T> void median3Base(const T* r0, const T* r1, const T* r2, T* out, int n)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        median3Float(r0, r1, r2, out, n);
+    else
+        basecols::median3Rows(r0, r1, r2, out, n);
+}
+template<typename T>
+__attribute__((target("avx2"))) void median3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        median3FloatAvx2(r0, r1, r2, out, n);
+    else
+        avx2cols::median3Rows(r0, r1, r2, out, n);
+}
+template<typename T> void median5Base(const T* const* r, T* out, int n) { basecols::median5Rows(r, out, n); }
+template<typename T> __attribute__((target("avx2"))) void median5Avx2(const T* const* r, T* out, int n)
+{
+    avx2cols::median5Rows(r, out, n);
+}
+
+// Rows of the 5 x 5 median read as they are: the windows inside the row
+// go through the network a register at a time, the two columns at each
+// edge through copies of their windows (the edge pixel repeated).
+template<typename T> void median5Line(const T* const* r, T* o, int w, void (*kernel)(const T* const*, T*, int))
+{
+    auto edge = [&](int x0, int x1) {
+        T t[5][16];
+        const T* tr[5];
+        for (int i = 0; i < 5; ++i) {
+            for (int c = 0; c < x1 - x0 + 4; ++c)
+                t[i][c] = r[i][std::clamp(x0 - 2 + c, 0, w - 1)];
+            tr[i] = t[i];
+        }
+        basecols::median5Rows(tr, o + x0, x1 - x0);
+    };
+    if (w < 5) {
+        edge(0, w);
+        return;
+    }
+    kernel(r, o + 2, w - 4);
+    edge(0, 2);
+    edge(w - 2, w);
+}
+
+// Band height of the column-histogram filters: a band fills its strip's
+// histograms from `size` rows first, so bands are tall; more bands than
+// threads keep the threads busy to the end.  The result does not depend on
+// the bands (the filters are exact).
+int histogramBandRows(int height)
+{
+    const int threads = std::max(1, vtimg::poolThreads());
+    return std::max(64, std::min(512, (height + 2 * threads - 1) / (2 * threads)));
+}
+
 // Windows from this size on use the column histograms (below it sliding
 // one row's histogram costs less than keeping four levels of columns).
 constexpr int kColumnHistogramSize = 5;
 constexpr int kColumnHistogramMaxSize = 127;
+// 8-bit windows from this size on: two levels of 16 bins cost less than
+// sliding one histogram of 256 bins along the row.
+constexpr int kByteHistogramSize = 4;
 
 template<typename T>
 bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double thresholdPercent, Progress* progress)
@@ -208,41 +279,68 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const int n = size * size;
     const int k = std::clamp(int(std::floor(rankPercent / 100.0 * (n - 1) + 0.5)), 0, n - 1);
     const double limit = thresholdPercent > 0 ? (r.top - r.low) * thresholdPercent / 100.0 : 0;
-    // The 3 x 3 median reads the rows as they are and treats the two edge
-    // columns apart; the other sizes read rows widened by their margins.
-    const bool median3Fast = size == 3 && k == 4;
-    const Plane<T> src = median3Fast ? Plane<T>() : widen(p, a, size - 1 - a);
-    Plane<T> out(p.width, p.height);
+    const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+    // The 3 x 3 and 5 x 5 medians of integers read the rows as they are and
+    // treat the edge columns apart; the other filters read rows widened by
+    // their margins.
+    constexpr bool kInteger = !std::is_floating_point_v<T>;
     const bool median3 = size == 3 && k == 4;
-    const auto median3Kernel = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &median3Avx2<T> : &median3Base<T>;
-    auto median3Line = [&](const T* r0, const T* r1, const T* r2, T* o, int w) {
+    const bool median5 = kInteger && size == 5 && k == 12;
+    const Plane<T> src = median3 || median5 ? Plane<T>() : widen(p, a, size - 1 - a);
+    Plane<T> out(p.width, p.height);
+    auto median3Line = [&, kernel = avx2 ? &median3Avx2<T> : &median3Base<T>](
+                           const T* r0, const T* r1, const T* r2, T* o, int w) {
         if (w > 2)
-            median3Kernel(r0, r1, r2, o + 1, w - 2);
+            kernel(r0, r1, r2, o + 1, w - 2);
         // The edge columns: the window repeats the edge pixel.
         for (int x : {0, w - 1}) {
             const int l = std::max(0, x - 1), c = x, rr = std::min(w - 1, x + 1);
             const T t0[3] = {r0[l], r0[c], r0[rr]}, t1[3] = {r1[l], r1[c], r1[rr]}, t2[3] = {r2[l], r2[c], r2[rr]};
-            median3Row(t0, t1, t2, o + x, 1);
+            median3Base(t0, t1, t2, o + x, 1);
         }
     };
     if (median3 && limit <= 0 && p.isView() && !(progress && progress->canCancel())) {
         inPlace3(p, median3Line);
         return true;
     }
+    auto finish = [&](bool done) {
+        if (done)
+            p = std::move(out);
+        return done;
+    };
+    if constexpr (kInteger) {
+        if (median5) {
+            const auto kernel = avx2 ? &median5Avx2<T> : &median5Base<T>;
+            return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y) {
+                    const T* rows[5];
+                    for (int j = 0; j < 5; ++j)
+                        rows[j] = p.clampedRow(y + j - 2);
+                    median5Line(rows, out.row(y), p.width, kernel);
+                    applyThreshold(p.row(y), out.row(y), p.width, limit);
+                }
+            }));
+        }
+    }
+    if constexpr (std::is_same_v<T, uint8_t>) {
+        if (size >= kByteHistogramSize) {
+            const auto band = avx2 ? &rankBytesAvx2 : &rankBytesBase;
+            return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
+                band(src, out, size, k, y0, y1);
+                for (int y = y0; y < y1; ++y)
+                    applyThreshold(p.row(y), out.row(y), p.width, limit);
+            }, histogramBandRows(p.height)));
+        }
+    }
     if constexpr (std::is_same_v<T, uint16_t>) {
         if (size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize) {
-            const auto band = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &rankColumnsAvx2 : &rankColumnsBase;
+            const auto band = avx2 ? &rankColumnsAvx2 : &rankColumnsBase;
             HistogramBlocks blocks;
-            // Tall bands: filling a strip's column histograms costs `size`
-            // rows of updates per band.
-            const bool done = forRows(p.height, progress, 0, [&](int y0, int y1) {
+            return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
                 band(src, out, size, k, y0, y1, blocks);
                 for (int y = y0; y < y1; ++y)
                     applyThreshold(p.row(y), out.row(y), p.width, limit);
-            }, std::max(64, std::min(256, p.height / 16)));
-            if (done)
-                p = std::move(out);
-            return done;
+            }, histogramBandRows(p.height)));
         }
     }
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
