@@ -132,7 +132,8 @@ template<class O, typename V> RANK_INLINE void keepMax(V* p, int a, int b)
     p[b] = O::max(p[a], p[b]);
 }
 
-// The median of a 5 x 5 window whose column j is p[5j] <= ... <= p[5j + 4].
+// The median of a 5 x 5 window whose column j is p[5j] <= ... <= p[5j + 4]
+// (119 minimum and maximum operations).
 template<class O, typename V> RANK_INLINE V median25Sorted(V* p)
 {
     // clang-format off
@@ -143,17 +144,16 @@ template<class O, typename V> RANK_INLINE V median25Sorted(V* p)
     sortPair<O>(p, 17, 15); sortPair<O>(p, 11, 16); sortPair<O>(p, 13, 18); sortPair<O>(p, 13, 16);
     sortPair<O>(p, 11, 12); sortPair<O>(p, 13, 14); sortPair<O>(p, 16, 17); sortPair<O>(p, 18, 15);
     sortPair<O>(p, 10, 20); sortPair<O>(p, 15, 20); sortPair<O>(p, 14, 24); sortPair<O>(p, 14, 15);
-    sortPair<O>(p, 24, 20); sortPair<O>(p, 12, 22); sortPair<O>(p, 17, 22); sortPair<O>(p, 12, 14);
+    keepMin<O>(p, 24, 20); sortPair<O>(p, 12, 22); sortPair<O>(p, 17, 22); sortPair<O>(p, 12, 14);
     sortPair<O>(p, 17, 15); sortPair<O>(p, 22, 24); sortPair<O>(p, 11, 21); sortPair<O>(p, 19, 21);
     sortPair<O>(p, 16, 19); sortPair<O>(p, 13, 23); sortPair<O>(p, 18, 23); sortPair<O>(p, 13, 16);
-    sortPair<O>(p, 18, 19); sortPair<O>(p, 23, 21); sortPair<O>(p, 11, 12); sortPair<O>(p, 13, 14);
-    sortPair<O>(p, 16, 17); sortPair<O>(p, 18, 15); sortPair<O>(p, 19, 22); sortPair<O>(p, 23, 24);
-    keepMin<O>(p, 21, 20); keepMax<O>(p, 0, 10); keepMin<O>(p, 5, 15); keepMax<O>(p, 5, 10); keepMax<O>(p, 4, 14);
-    keepMin<O>(p, 24, 14); keepMin<O>(p, 24, 10); keepMax<O>(p, 2, 12); keepMin<O>(p, 22, 12);
-    keepMin<O>(p, 7, 17); keepMax<O>(p, 7, 22); keepMax<O>(p, 22, 24); keepMax<O>(p, 1, 11); keepMin<O>(p, 9, 19);
-    keepMax<O>(p, 9, 11); keepMax<O>(p, 6, 16); keepMin<O>(p, 21, 16); keepMin<O>(p, 21, 11); keepMax<O>(p, 3, 13);
-    keepMin<O>(p, 23, 13); keepMin<O>(p, 8, 18); keepMax<O>(p, 8, 23); keepMin<O>(p, 23, 21);
-    keepMax<O>(p, 23, 24);
+    sortPair<O>(p, 18, 19); keepMin<O>(p, 23, 21); sortPair<O>(p, 13, 14); sortPair<O>(p, 16, 17);
+    sortPair<O>(p, 18, 15); sortPair<O>(p, 19, 22); sortPair<O>(p, 23, 24); keepMax<O>(p, 0, 10);
+    keepMin<O>(p, 5, 15); keepMax<O>(p, 5, 10); keepMax<O>(p, 4, 14); keepMin<O>(p, 24, 14); keepMin<O>(p, 24, 10);
+    keepMax<O>(p, 2, 12); keepMin<O>(p, 22, 12); keepMin<O>(p, 7, 17); keepMax<O>(p, 7, 22); keepMax<O>(p, 22, 24);
+    keepMax<O>(p, 1, 11); keepMin<O>(p, 9, 19); keepMax<O>(p, 9, 11); keepMax<O>(p, 6, 16); keepMin<O>(p, 21, 16);
+    keepMin<O>(p, 21, 11); keepMax<O>(p, 3, 13); keepMin<O>(p, 23, 13); keepMin<O>(p, 8, 18); keepMax<O>(p, 8, 23);
+    keepMin<O>(p, 23, 21); keepMax<O>(p, 23, 24);
     // clang-format on
     return p[24];
 }
