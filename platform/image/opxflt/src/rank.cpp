@@ -1,13 +1,17 @@
 // Median and rank filters.
 //
-// The 3 x 3 median is a fixed network of minimum and maximum operations run
-// over whole rows (it vectorises).  Larger windows over 16-bit samples keep
-// a histogram of every column of the window (see rankcolumns.h), so the
-// cost of a pixel does not grow with the window.  Other sizes and ranks of
-// integer samples slide a two-level histogram along each row (coarse bins
-// of the high bits, fine bins of the value): moving one column costs one
-// column of updates.  Floating-point samples are selected from a copy of the
-// window.
+// The 3 x 3 and 5 x 5 medians of integer samples are fixed networks of
+// minimum and maximum operations run a register of samples at a time
+// across whole rows (ranknetworks.h).  Larger windows and other ranks keep
+// a histogram of every column of the window, so the cost of a pixel does
+// not grow with the window: two levels of 16 bins for 8-bit samples
+// (rankbytes.h), four levels for 16-bit ones (rankcolumns.h).  Other sizes
+// and ranks of 16-bit samples slide a two-level histogram along each row
+// (coarse bins of the high bits, fine bins of the value): moving one column
+// costs one column of updates.  Floating-point samples are selected from a
+// copy of the window.
+//
+// Outside the image the window repeats the nearest edge pixel.
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
 #include "vtbase/cpu.h"
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace opxflt {
 namespace {
@@ -209,21 +214,31 @@ __attribute__((target("avx2"))) void rankBytesAvx2(
     avx2cols::rankBytesBand(src, out, size, k, y0, y1);
 }
 
-template<typename T> void median3Base(const T* r0, const T* r1, const T* r2, T* out, int n)
+// The 3 x 3 rank K (4: the median) of a row; floating-point samples only
+// for the median.
+template<typename T, int K> void rank3Base(const T* r0, const T* r1, const T* r2, T* out, int n)
 {
     if constexpr (std::is_floating_point_v<T>)
         median3Float(r0, r1, r2, out, n);
     else
-        basecols::median3Rows(r0, r1, r2, out, n);
+        basecols::rank3Rows<T, K>(r0, r1, r2, out, n);
 }
-template<typename T>
-__attribute__((target("avx2"))) void median3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
+template<typename T, int K>
+__attribute__((target("avx2"))) void rank3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
 {
     if constexpr (std::is_floating_point_v<T>)
         median3FloatAvx2(r0, r1, r2, out, n);
     else
-        avx2cols::median3Rows(r0, r1, r2, out, n);
+        avx2cols::rank3Rows<T, K>(r0, r1, r2, out, n);
 }
+template<typename T> using Rank3Kernel = void (*)(const T*, const T*, const T*, T*, int);
+template<typename T, int... K> Rank3Kernel<T> rank3Kernel(int k, bool avx2, std::integer_sequence<int, K...>)
+{
+    Rank3Kernel<T> f = nullptr;
+    ((f = k == K ? (avx2 ? &rank3Avx2<T, K> : &rank3Base<T, K>) : f), ...);
+    return f;
+}
+
 template<typename T> void median5Base(const T* const* r, T* out, int n) { basecols::median5Rows(r, out, n); }
 template<typename T> __attribute__((target("avx2"))) void median5Avx2(const T* const* r, T* out, int n)
 {
@@ -280,27 +295,27 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const int k = std::clamp(int(std::floor(rankPercent / 100.0 * (n - 1) + 0.5)), 0, n - 1);
     const double limit = thresholdPercent > 0 ? (r.top - r.low) * thresholdPercent / 100.0 : 0;
     const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
-    // The 3 x 3 and 5 x 5 medians of integers read the rows as they are and
-    // treat the edge columns apart; the other filters read rows widened by
-    // their margins.
+    // The 3 x 3 ranks (floating point: the median) and the 5 x 5 median of
+    // integers read the rows as they are and treat the edge columns apart;
+    // the other filters read rows widened by their margins.
     constexpr bool kInteger = !std::is_floating_point_v<T>;
-    const bool median3 = size == 3 && k == 4;
+    const bool rank3 = size == 3 && (k == 4 || kInteger);
     const bool median5 = kInteger && size == 5 && k == 12;
-    const Plane<T> src = median3 || median5 ? Plane<T>() : widen(p, a, size - 1 - a);
+    const Plane<T> src = rank3 || median5 ? Plane<T>() : widen(p, a, size - 1 - a);
     Plane<T> out(p.width, p.height);
-    auto median3Line = [&, kernel = avx2 ? &median3Avx2<T> : &median3Base<T>](
-                           const T* r0, const T* r1, const T* r2, T* o, int w) {
+    const Rank3Kernel<T> kernel3 = rank3 ? rank3Kernel<T>(k, avx2, std::make_integer_sequence<int, 9>()) : nullptr;
+    auto rank3Line = [&, kernel = kernel3](const T* r0, const T* r1, const T* r2, T* o, int w) {
         if (w > 2)
             kernel(r0, r1, r2, o + 1, w - 2);
         // The edge columns: the window repeats the edge pixel.
         for (int x : {0, w - 1}) {
             const int l = std::max(0, x - 1), c = x, rr = std::min(w - 1, x + 1);
             const T t0[3] = {r0[l], r0[c], r0[rr]}, t1[3] = {r1[l], r1[c], r1[rr]}, t2[3] = {r2[l], r2[c], r2[rr]};
-            median3Base(t0, t1, t2, o + x, 1);
+            kernel(t0, t1, t2, o + x, 1);
         }
     };
-    if (median3 && limit <= 0 && p.isView() && !(progress && progress->canCancel())) {
-        inPlace3(p, median3Line);
+    if (rank3 && limit <= 0 && p.isView() && !(progress && progress->canCancel())) {
+        inPlace3(p, rank3Line);
         return true;
     }
     auto finish = [&](bool done) {
@@ -344,9 +359,9 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
         }
     }
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
-        if (median3) {
+        if (rank3) {
             for (int y = y0; y < y1; ++y) {
-                median3Line(p.clampedRow(y - 1), p.row(y), p.clampedRow(y + 1), out.row(y), p.width);
+                rank3Line(p.clampedRow(y - 1), p.row(y), p.clampedRow(y + 1), out.row(y), p.width);
                 applyThreshold(p.row(y), out.row(y), p.width, limit);
             }
             return;

@@ -1,4 +1,4 @@
-// The 3 x 3 and 5 x 5 medians of integer samples as fixed networks of
+// The 3 x 3 ranks and the 5 x 5 median of integer samples as fixed networks of
 // minimum and maximum operations, run on a register of samples at a time
 // across a row.  Included by rank.cpp once per instruction set, inside a
 // namespace of its own, with
@@ -132,6 +132,33 @@ template<class O, typename V> RANK_INLINE void keepMax(V* p, int a, int b)
     p[b] = O::max(p[a], p[b]);
 }
 
+// A 3 x 3 window of sorted columns (column j at p[3j .. 3j + 2]) sorted
+// whole by odd-even merges of the columns (checked like the 5 x 5 network):
+// the i-th smallest ends at p[kSorted9[i]].  Where one output is used the
+// compiler keeps only the operations that lead to it.
+constexpr int kSorted9[9] = {0, 1, 2, 4, 3, 5, 8, 7, 6};
+template<class O, typename V> RANK_INLINE void sort9Sorted(V* p)
+{
+    // clang-format off
+    sortPair<O>(p, 0, 3); sortPair<O>(p, 2, 5); sortPair<O>(p, 2, 3); sortPair<O>(p, 1, 4); sortPair<O>(p, 1, 2);
+    sortPair<O>(p, 4, 3); sortPair<O>(p, 0, 6); sortPair<O>(p, 3, 6); sortPair<O>(p, 2, 8); sortPair<O>(p, 2, 3);
+    sortPair<O>(p, 8, 6); sortPair<O>(p, 1, 7); sortPair<O>(p, 5, 7); sortPair<O>(p, 4, 5); sortPair<O>(p, 1, 2);
+    sortPair<O>(p, 4, 3); sortPair<O>(p, 5, 8); sortPair<O>(p, 7, 6);
+    // clang-format on
+}
+
+// The K-th smallest (from 0) of a 3 x 3 window of sorted columns.
+template<class O, int K, typename V> RANK_INLINE V rank9Sorted(V l0, V l1, V l2, V m0, V m1, V m2, V h0, V h1, V h2)
+{
+    if constexpr (K == 4) {
+        return median9Sorted<O>(l0, l1, l2, m0, m1, m2, h0, h1, h2);
+    } else {
+        V p[9] = {l0, m0, h0, l1, m1, h1, l2, m2, h2};
+        sort9Sorted<O>(p);
+        return p[kSorted9[K]];
+    }
+}
+
 // The median of a 5 x 5 window whose column j is p[5j] <= ... <= p[5j + 4]
 // (119 minimum and maximum operations).
 template<class O, typename V> RANK_INLINE V median25Sorted(V* p)
@@ -158,9 +185,9 @@ template<class O, typename V> RANK_INLINE V median25Sorted(V* p)
     return p[24];
 }
 
-// out[x] for x in [0, n): the median of the 3 x 3 window with rows r0, r1,
-// r2 and columns x .. x + 2.
-template<typename T> RANK_INLINE void median3Rows(const T* r0, const T* r1, const T* r2, T* out, int n)
+// out[x] for x in [0, n): the K-th smallest (4: the median) of the 3 x 3
+// window with rows r0, r1, r2 and columns x .. x + 2.
+template<typename T, int K> RANK_INLINE void rank3Rows(const T* r0, const T* r1, const T* r2, T* out, int n)
 {
     using V = VecOps<T>;
     using S = ScalarOps<T>;
@@ -192,7 +219,7 @@ template<typename T> RANK_INLINE void median3Rows(const T* r0, const T* r1, cons
         if (m >= kLanes) {
             for (int x = 0;; x += kLanes) {
                 x = std::min(x, m - kLanes);
-                const NetVec r = median9Sorted<V>(netLoad(&s[0][x]), netLoad(&s[0][x + 1]), netLoad(&s[0][x + 2]),
+                const NetVec r = rank9Sorted<V, K>(netLoad(&s[0][x]), netLoad(&s[0][x + 1]), netLoad(&s[0][x + 2]),
                     netLoad(&s[1][x]), netLoad(&s[1][x + 1]), netLoad(&s[1][x + 2]), netLoad(&s[2][x]),
                     netLoad(&s[2][x + 1]), netLoad(&s[2][x + 2]));
                 netStore(o + x, r);
@@ -201,7 +228,7 @@ template<typename T> RANK_INLINE void median3Rows(const T* r0, const T* r1, cons
             }
         } else {
             for (int x = 0; x < m; ++x)
-                o[x] = median9Sorted<S>(s[0][x], s[0][x + 1], s[0][x + 2], s[1][x], s[1][x + 1], s[1][x + 2], s[2][x],
+                o[x] = rank9Sorted<S, K>(s[0][x], s[0][x + 1], s[0][x + 2], s[1][x], s[1][x + 1], s[1][x + 2], s[2][x],
                     s[2][x + 1], s[2][x + 2]);
         }
     }

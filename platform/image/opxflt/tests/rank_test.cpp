@@ -194,11 +194,12 @@ std::vector<double> sortedRank(const std::vector<double>& in, int w, int h, int 
     return out;
 }
 
-TEST(OpxFltMedian, NetworksMatchSortingAtEveryWidth)
+TEST(OpxFltRank, NetworksMatchSortingAtEveryWidth)
 {
     // Every width from 1 to 67 and 127 to 140 puts the row's tail at each
     // place of a register of 8- and 16-bit lanes; 1100 crosses the kernels'
-    // chunks of 512 columns.
+    // chunks of 512 columns.  Every rank of the 3 x 3 window, the median of
+    // the 5 x 5 one.
     std::vector<int> widths;
     for (int w = 1; w <= 67; ++w)
         widths.push_back(w);
@@ -206,18 +207,20 @@ TEST(OpxFltMedian, NetworksMatchSortingAtEveryWidth)
         widths.push_back(w);
     widths.push_back(1100);
     for (int type : {IMC_GRAY, IMC_GRAY12, IMC_GRAY16})
-        for (int size : {3, 5})
+        for (auto [size, k] :
+            {std::pair {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {3, 6}, {3, 7}, {3, 8}, {5, 12}})
             for (int w : widths)
                 for (int h : {1, 4}) {
-                    SCOPED_TRACE(testing::Message() << type << " size " << size << " " << w << "x" << h);
+                    SCOPED_TRACE(
+                        testing::Message() << type << " size " << size << " rank " << k << " " << w << "x" << h);
                     std::mt19937 rng(unsigned(w * 7 + h));
                     const unsigned top = type == IMC_GRAY ? 255 : type == IMC_GRAY12 ? 4095 : 65535;
                     std::vector<double> in(size_t(w) * size_t(h));
                     for (auto& v : in)
                         v = double(rng() % (top + 1));
-                    const auto out
-                        = filtered(w, h, type, in, [&](CORAREA a) { return OpxFltMedian(a, size, 0.0, nullptr); });
-                    EXPECT_EQ(out, sortedRank(in, w, h, size, size * size / 2));
+                    const auto out = filtered(w, h, type, in,
+                        [&](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
+                    EXPECT_EQ(out, sortedRank(in, w, h, size, k));
                 }
 }
 
