@@ -269,6 +269,36 @@ template<typename T> void median5Line(const T* const* r, T* o, int w, void (*ker
     edge(w - 2, w);
 }
 
+// Runs a 3-row pass in place on a view of an image's rows, as inPlace3
+// does, with one copy a row: each output row waits in a buffer until the
+// row below it, which still reads the original, has been made.  The rows
+// at the edges of the bands are copied before any band writes.
+template<typename T, typename RowFn> void inPlaceDelayed3(Plane<T>& p, RowFn&& row)
+{
+    const int h = p.height, w = p.width;
+    const int band = std::max(8, std::min(64, h / 64));
+    const int bands = (h + band - 1) / band;
+    Plane<T> edges(w, 2 * bands); // per band: the row above it, the row below it
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        std::copy(p.clampedRow(y0 - 1), p.clampedRow(y0 - 1) + w, edges.row(2 * b));
+        std::copy(p.clampedRow(y1), p.clampedRow(y1) + w, edges.row(2 * b + 1));
+    });
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        Plane<T> outs(w, 2);
+        for (int y = y0; y < y1; ++y) {
+            const T* up = y == y0 ? edges.row(2 * b) : p.row(y - 1);
+            const T* down = y + 1 < y1 ? p.row(y + 1) : edges.row(2 * b + 1);
+            T* o = outs.row((y - y0) & 1);
+            row(up, p.row(y), down, o, w);
+            if (y > y0)
+                std::copy(outs.row((y - 1 - y0) & 1), outs.row((y - 1 - y0) & 1) + w, p.row(y - 1));
+        }
+        std::copy(outs.row((y1 - 1 - y0) & 1), outs.row((y1 - 1 - y0) & 1) + w, p.row(y1 - 1));
+    });
+}
+
 // Band height of the column-histogram filters: a band fills its strip's
 // histograms from `size` rows first, so bands are tall; more bands than
 // threads keep the threads busy to the end.  The result does not depend on
@@ -315,7 +345,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
         }
     };
     if (rank3 && limit <= 0 && p.isView() && !(progress && progress->canCancel())) {
-        inPlace3(p, rank3Line);
+        inPlaceDelayed3(p, rank3Line);
         return true;
     }
     auto finish = [&](bool done) {
