@@ -191,6 +191,17 @@ namespace avx2cols {
 #undef RANK_AVX2
 } // namespace avx2cols
 
+// The networks once more where AVX-512 may be used: the same 256-bit
+// operations with 32 registers, which hold a 5 x 5 window's 25 vectors
+// without spilling them to the stack.
+namespace avx512net {
+#define RANK_INLINE __attribute__((always_inline, target("avx2,avx512f,avx512bw,avx512vl"))) inline
+#define RANK_AVX2 1
+#include "ranknetworks.h"
+#undef RANK_INLINE
+#undef RANK_AVX2
+} // namespace avx512net
+
 // Output rows y0..y1 of the rank filter of 16-bit samples, `src` widened by
 // the window's margins.
 void rankColumnsBase(
@@ -243,6 +254,11 @@ template<typename T> void median5Base(const T* const* r, T* out, int n) { baseco
 template<typename T> __attribute__((target("avx2"))) void median5Avx2(const T* const* r, T* out, int n)
 {
     avx2cols::median5Rows(r, out, n);
+}
+template<typename T>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void median5Avx512(const T* const* r, T* out, int n)
+{
+    avx512net::median5Rows(r, out, n);
 }
 
 // Rows of the 5 x 5 median read as they are: the windows inside the row
@@ -355,7 +371,8 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     };
     if constexpr (kInteger) {
         if (median5) {
-            const auto kernel = avx2 ? &median5Avx2<T> : &median5Base<T>;
+            const bool avx512 = avx2 && vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
+            const auto kernel = avx512 ? &median5Avx512<T> : avx2 ? &median5Avx2<T> : &median5Base<T>;
             return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
                 for (int y = y0; y < y1; ++y) {
                     const T* rows[5];
