@@ -41,15 +41,30 @@ inline void median3Float(const float* r0, const float* r1, const float* r2, floa
         float p0 = r0[x], p1 = r0[x + 1], p2 = r0[x + 2];
         float p3 = r1[x], p4 = r1[x + 1], p5 = r1[x + 2];
         float p6 = r2[x], p7 = r2[x + 1], p8 = r2[x + 2];
-        sort2(p1, p2); sort2(p4, p5); sort2(p7, p8); sort2(p0, p1);
-        sort2(p3, p4); sort2(p6, p7); sort2(p1, p2); sort2(p4, p5);
-        sort2(p7, p8); sort2(p0, p3); sort2(p5, p8); sort2(p4, p7);
-        sort2(p3, p6); sort2(p1, p4); sort2(p2, p5); sort2(p4, p7);
-        sort2(p4, p2); sort2(p6, p4); sort2(p4, p2);
+        sort2(p1, p2);
+        sort2(p4, p5);
+        sort2(p7, p8);
+        sort2(p0, p1);
+        sort2(p3, p4);
+        sort2(p6, p7);
+        sort2(p1, p2);
+        sort2(p4, p5);
+        sort2(p7, p8);
+        sort2(p0, p3);
+        sort2(p5, p8);
+        sort2(p4, p7);
+        sort2(p3, p6);
+        sort2(p1, p4);
+        sort2(p2, p5);
+        sort2(p4, p7);
+        sort2(p4, p2);
+        sort2(p6, p4);
+        sort2(p4, p2);
         out[x] = p4;
     }
 }
-__attribute__((target("avx2"))) void median3FloatAvx2(const float* r0, const float* r1, const float* r2, float* out, int n)
+__attribute__((target("avx2"))) void median3FloatAvx2(
+    const float* r0, const float* r1, const float* r2, float* out, int n)
 {
     median3Float(r0, r1, r2, out, n);
 }
@@ -250,7 +265,10 @@ template<typename T, int... K> Rank3Kernel<T> rank3Kernel(int k, bool avx2, std:
     return f;
 }
 
-template<typename T> void median5Base(const T* const* r, T* out, int n) { basecols::median5Rows(r, out, n); }
+template<typename T> void median5Base(const T* const* r, T* out, int n)
+{
+    basecols::median5Rows(r, out, n);
+}
 template<typename T> __attribute__((target("avx2"))) void median5Avx2(const T* const* r, T* out, int n)
 {
     avx2cols::median5Rows(r, out, n);
@@ -285,33 +303,45 @@ template<typename T> void median5Line(const T* const* r, T* o, int w, void (*ker
     edge(w - 2, w);
 }
 
-// Runs a 3-row pass in place on a view of an image's rows, as inPlace3
-// does, with one copy a row: each output row waits in a buffer until the
-// row below it, which still reads the original, has been made.  The rows
-// at the edges of the bands are copied before any band writes.
-template<typename T, typename RowFn> void inPlaceDelayed3(Plane<T>& p, RowFn&& row)
+// Runs an R-row pass (R odd) in place on a view of an image's rows, as
+// inPlace3 does, with one copy a row: row(rows, out, width) makes an output
+// row from the original rows around it (rows[R / 2] the row itself), and
+// the output waits in a buffer until the R / 2 rows below it, which still
+// read the original, have been made.  The rows around the edges of the
+// bands are copied before any band writes.  Only where nothing can cancel.
+template<int R, typename T, typename RowFn> void inPlaceRows(Plane<T>& p, RowFn&& row)
 {
+    constexpr int a = R / 2;
     const int h = p.height, w = p.width;
     const int band = std::max(8, std::min(64, h / 64));
     const int bands = (h + band - 1) / band;
-    Plane<T> edges(w, 2 * bands); // per band: the row above it, the row below it
+    // Per band: the a rows above it, then the a rows below it.
+    Plane<T> edges(w, 2 * a * bands);
     parallelFor(bands, [&](int b) {
         const int y0 = b * band, y1 = std::min(h, y0 + band);
-        std::copy(p.clampedRow(y0 - 1), p.clampedRow(y0 - 1) + w, edges.row(2 * b));
-        std::copy(p.clampedRow(y1), p.clampedRow(y1) + w, edges.row(2 * b + 1));
+        for (int i = 0; i < a; ++i) {
+            std::copy(p.clampedRow(y0 - a + i), p.clampedRow(y0 - a + i) + w, edges.row(2 * a * b + i));
+            std::copy(p.clampedRow(y1 + i), p.clampedRow(y1 + i) + w, edges.row(2 * a * b + a + i));
+        }
     });
     parallelFor(bands, [&](int b) {
         const int y0 = b * band, y1 = std::min(h, y0 + band);
-        Plane<T> outs(w, 2);
+        Plane<T> outs(w, a + 1);
+        auto write = [&](int y) { std::copy(outs.row(y % (a + 1)), outs.row(y % (a + 1)) + w, p.row(y)); };
         for (int y = y0; y < y1; ++y) {
-            const T* up = y == y0 ? edges.row(2 * b) : p.row(y - 1);
-            const T* down = y + 1 < y1 ? p.row(y + 1) : edges.row(2 * b + 1);
-            T* o = outs.row((y - y0) & 1);
-            row(up, p.row(y), down, o, w);
-            if (y > y0)
-                std::copy(outs.row((y - 1 - y0) & 1), outs.row((y - 1 - y0) & 1) + w, p.row(y - 1));
+            const T* rows[R];
+            for (int j = 0; j < R; ++j) {
+                const int yy = y + j - a;
+                rows[j] = yy < y0 ? edges.row(2 * a * b + (yy - (y0 - a)))
+                    : yy >= y1    ? edges.row(2 * a * b + a + (yy - y1))
+                                  : p.row(yy);
+            }
+            row(rows, outs.row(y % (a + 1)), w);
+            if (y - a >= y0)
+                write(y - a);
         }
-        std::copy(outs.row((y1 - 1 - y0) & 1), outs.row((y1 - 1 - y0) & 1) + w, p.row(y1 - 1));
+        for (int y = std::max(y0, y1 - a); y < y1; ++y)
+            write(y);
     });
 }
 
@@ -360,8 +390,11 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
             kernel(t0, t1, t2, o + x, 1);
         }
     };
-    if (rank3 && limit <= 0 && p.isView() && !(progress && progress->canCancel())) {
-        inPlaceDelayed3(p, rank3Line);
+    // Without a threshold or a cancel the image's own rows can be worked in
+    // place (a cancel must leave the area as it was).
+    const bool inPlace = limit <= 0 && p.isView() && !(progress && progress->canCancel());
+    if (rank3 && inPlace) {
+        inPlaceRows<3>(p, [&](const T* const* rows, T* o, int w) { rank3Line(rows[0], rows[1], rows[2], o, w); });
         return true;
     }
     auto finish = [&](bool done) {
@@ -371,8 +404,13 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     };
     if constexpr (kInteger) {
         if (median5) {
-            const bool avx512 = avx2 && vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
+            const bool avx512
+                = avx2 && vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
             const auto kernel = avx512 ? &median5Avx512<T> : avx2 ? &median5Avx2<T> : &median5Base<T>;
+            if (inPlace) {
+                inPlaceRows<5>(p, [&](const T* const* rows, T* o, int w) { median5Line(rows, o, w, kernel); });
+                return true;
+            }
             return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
                 for (int y = y0; y < y1; ++y) {
                     const T* rows[5];
@@ -387,22 +425,28 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     if constexpr (std::is_same_v<T, uint8_t>) {
         if (size >= kByteHistogramSize) {
             const auto band = avx2 ? &rankBytesAvx2 : &rankBytesBase;
-            return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
-                band(src, out, size, k, y0, y1);
-                for (int y = y0; y < y1; ++y)
-                    applyThreshold(p.row(y), out.row(y), p.width, limit);
-            }, histogramBandRows(p.height)));
+            return finish(forRows(
+                p.height, progress, 0,
+                [&](int y0, int y1) {
+                    band(src, out, size, k, y0, y1);
+                    for (int y = y0; y < y1; ++y)
+                        applyThreshold(p.row(y), out.row(y), p.width, limit);
+                },
+                histogramBandRows(p.height)));
         }
     }
     if constexpr (std::is_same_v<T, uint16_t>) {
         if (size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize) {
             const auto band = avx2 ? &rankColumnsAvx2 : &rankColumnsBase;
             HistogramBlocks blocks;
-            return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
-                band(src, out, size, k, y0, y1, blocks);
-                for (int y = y0; y < y1; ++y)
-                    applyThreshold(p.row(y), out.row(y), p.width, limit);
-            }, histogramBandRows(p.height)));
+            return finish(forRows(
+                p.height, progress, 0,
+                [&](int y0, int y1) {
+                    band(src, out, size, k, y0, y1, blocks);
+                    for (int y = y0; y < y1; ++y)
+                        applyThreshold(p.row(y), out.row(y), p.width, limit);
+                },
+                histogramBandRows(p.height)));
         }
     }
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
@@ -465,10 +509,13 @@ int rankFilter(CORAREA area, int size, double threshold, double rank, void* prog
         || !(rank >= 0 && rank <= 100))
         return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
-        progress.begin(long(plane.height));
-        return rankPlane(plane, r, size, rank, threshold, &progress) ? 0 : COR_ERR_CANCELLED;
-    }, true);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range& r, int) {
+            progress.begin(long(plane.height));
+            return rankPlane(plane, r, size, rank, threshold, &progress) ? 0 : COR_ERR_CANCELLED;
+        },
+        true);
 }
 
 } // namespace

@@ -224,6 +224,25 @@ TEST(OpxFltRank, NetworksMatchSortingAtEveryWidth)
                 }
 }
 
+TEST(OpxFltRank, InPlaceNetworksMatchSortingOverBands)
+{
+    // Images taller than a band of rows: the in-place pass keeps copies of
+    // the rows around each band and writes each row when the rows below it
+    // no longer need the original.
+    for (int type : {IMC_GRAY, IMC_GRAY16})
+        for (auto [size, k] : {std::pair {3, 4}, {3, 7}, {5, 12}})
+            for (auto [w, h] : {std::pair {33, 9}, {70, 37}, {5, 100}, {19, 130}}) {
+                SCOPED_TRACE(testing::Message() << type << " size " << size << " rank " << k << " " << w << "x" << h);
+                std::mt19937 rng(unsigned(w + h));
+                std::vector<double> in(size_t(w) * size_t(h));
+                for (auto& v : in)
+                    v = double(rng() % (type == IMC_GRAY ? 256 : 65536));
+                const auto out = filtered(w, h, type, in,
+                    [&](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
+                EXPECT_EQ(out, sortedRank(in, w, h, size, k));
+            }
+}
+
 TEST(OpxFltRank, ByteHistogramsMatchSortingOverBands)
 {
     // Taller than a band of rows (bands fill their histograms afresh) and
