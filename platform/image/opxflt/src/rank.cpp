@@ -74,10 +74,21 @@ template<typename T> void applyThreshold(const T* orig, T* out, int n, double li
 {
     if (limit <= 0)
         return;
-    for (int x = 0; x < n; ++x) {
-        const double d = double(out[x]) - double(orig[x]);
-        if (std::fabs(d) <= limit)
-            out[x] = orig[x];
+    if constexpr (std::is_floating_point_v<T>) {
+        for (int x = 0; x < n; ++x) {
+            const double d = double(out[x]) - double(orig[x]);
+            if (std::fabs(d) <= limit)
+                out[x] = orig[x];
+        }
+    } else {
+        // Integer differences are within the limit where they are within its
+        // whole part; a select without a branch (noisy images would
+        // mispredict one per pixel).
+        const int whole = int(std::min(std::floor(limit), 65536.0));
+        for (int x = 0; x < n; ++x) {
+            const int d = int(out[x]) - int(orig[x]);
+            out[x] = (d <= whole && -d <= whole) ? orig[x] : out[x];
+        }
     }
 }
 

@@ -267,4 +267,26 @@ TEST(OpxFltRank, ByteHistogramsMatchSortingOverBands)
     }
 }
 
+TEST(OpxFltMedian, ThresholdKeepsPixelsWithinTheLimitOfTheirMedian)
+{
+    // A 3 x 3 image of 100s with a centre c: the median is 100, and the
+    // centre stays where |c - 100| is within the threshold's share of the
+    // sample range (1% of 255 is 2.55 levels, of 65535 655.35).
+    struct Case {
+        int type;
+        double centre, threshold, expected;
+    } cases[] = {{IMC_GRAY, 102, 1.0, 102}, {IMC_GRAY, 103, 1.0, 100}, {IMC_GRAY, 98, 1.0, 98},
+        {IMC_GRAY, 97, 1.0, 100}, {IMC_GRAY16, 755, 1.0, 755}, {IMC_GRAY16, 756, 1.0, 100}, {IMC_GRAY16, 0, 0.16, 0},
+        {IMC_GRAY16, 0, 0.153, 0}, {IMC_GRAY16, 0, 0.152, 100}, {IMC_GRAY16, 1, 0.152, 1}, {IMC_GRAY, 255, 100.0, 255}};
+    for (const Case& c : cases)
+        for (int size : {3, 5}) {
+            SCOPED_TRACE(testing::Message() << c.type << " centre " << c.centre << " threshold " << c.threshold);
+            std::vector<double> in(size_t(size * size), 100.0);
+            in[size_t(size * size / 2)] = c.centre;
+            const auto out = filtered(
+                size, size, c.type, in, [&](CORAREA a) { return OpxFltMedian(a, size, c.threshold, nullptr); });
+            EXPECT_EQ(out[size_t(size * size / 2)], c.expected);
+        }
+}
+
 } // namespace
