@@ -314,6 +314,16 @@ template<typename T> void median5Line(const T* const* r, T* o, int w, void (*ker
     edge(w - 2, w);
 }
 
+// Band height of the network passes: bands of the pool's size (about
+// 256 KB; a small image is one band on the calling thread).  A band of a
+// few microseconds' work costs less than the pool's taking and ending of it,
+// so a 512 x 512 image in bands of 8 rows took longer on 8 threads than on
+// one.
+template<typename T> int networkBandRows(const Plane<T>& p)
+{
+    return std::max(1, vtimg::bandRows(p.height, int64_t(p.width) * int64_t(sizeof(T))));
+}
+
 // Runs an R-row pass (R odd) in place on a view of an image's rows, as
 // inPlace3 does, with one copy a row: row(rows, out, width) makes an output
 // row from the original rows around it (rows[R / 2] the row itself), and
@@ -324,7 +334,7 @@ template<int R, typename T, typename RowFn> void inPlaceRows(Plane<T>& p, RowFn&
 {
     constexpr int a = R / 2;
     const int h = p.height, w = p.width;
-    const int band = std::max(8, std::min(64, h / 64));
+    const int band = networkBandRows(p);
     const int bands = (h + band - 1) / band;
     // Per band: the a rows above it, then the a rows below it.
     Plane<T> edges(w, 2 * a * bands);
@@ -422,15 +432,18 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
                 inPlaceRows<5>(p, [&](const T* const* rows, T* o, int w) { median5Line(rows, o, w, kernel); });
                 return true;
             }
-            return finish(forRows(p.height, progress, 0, [&](int y0, int y1) {
-                for (int y = y0; y < y1; ++y) {
-                    const T* rows[5];
-                    for (int j = 0; j < 5; ++j)
-                        rows[j] = p.clampedRow(y + j - 2);
-                    median5Line(rows, out.row(y), p.width, kernel);
-                    applyThreshold(p.row(y), out.row(y), p.width, limit);
-                }
-            }));
+            return finish(forRows(
+                p.height, progress, 0,
+                [&](int y0, int y1) {
+                    for (int y = y0; y < y1; ++y) {
+                        const T* rows[5];
+                        for (int j = 0; j < 5; ++j)
+                            rows[j] = p.clampedRow(y + j - 2);
+                        median5Line(rows, out.row(y), p.width, kernel);
+                        applyThreshold(p.row(y), out.row(y), p.width, limit);
+                    }
+                },
+                networkBandRows(p)));
         }
     }
     if constexpr (std::is_same_v<T, uint8_t>) {
@@ -460,55 +473,58 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
                 histogramBandRows(p.height)));
         }
     }
-    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
-        if (rank3) {
-            for (int y = y0; y < y1; ++y) {
-                rank3Line(p.clampedRow(y - 1), p.row(y), p.clampedRow(y + 1), out.row(y), p.width);
-                applyThreshold(p.row(y), out.row(y), p.width, limit);
+    const bool ok = forRows(
+        p.height, progress, 0,
+        [&](int y0, int y1) {
+            if (rank3) {
+                for (int y = y0; y < y1; ++y) {
+                    rank3Line(p.clampedRow(y - 1), p.row(y), p.clampedRow(y + 1), out.row(y), p.width);
+                    applyThreshold(p.row(y), out.row(y), p.width, limit);
+                }
+                return;
             }
-            return;
-        }
-        if constexpr (std::is_floating_point_v<T>) {
-            std::vector<T> win(static_cast<size_t>(n));
-            for (int y = y0; y < y1; ++y) {
-                for (int x = 0; x < p.width; ++x) {
-                    size_t i = 0;
-                    for (int j = 0; j < size; ++j) {
-                        const T* s = src.clampedRow(y + j - a) + x;
+            if constexpr (std::is_floating_point_v<T>) {
+                std::vector<T> win(static_cast<size_t>(n));
+                for (int y = y0; y < y1; ++y) {
+                    for (int x = 0; x < p.width; ++x) {
+                        size_t i = 0;
+                        for (int j = 0; j < size; ++j) {
+                            const T* s = src.clampedRow(y + j - a) + x;
+                            for (int c = 0; c < size; ++c)
+                                win[i++] = s[c];
+                        }
+                        std::nth_element(win.begin(), win.begin() + k, win.end());
+                        out.row(y)[x] = win[size_t(k)];
+                    }
+                    applyThreshold(p.row(y), out.row(y), p.width, limit);
+                }
+            } else {
+                SlidingHistogram h(sizeof(T) == 1 ? 8 : 16);
+                std::vector<const T*> rows(static_cast<size_t>(size));
+                for (int y = y0; y < y1; ++y) {
+                    for (int j = 0; j < size; ++j)
+                        rows[size_t(j)] = src.clampedRow(y + j - a);
+                    for (int j = 0; j < size; ++j)
                         for (int c = 0; c < size; ++c)
-                            win[i++] = s[c];
+                            h.add(rows[size_t(j)][c]);
+                    T* o = out.row(y);
+                    o[0] = T(h.select(k));
+                    for (int x = 1; x < p.width; ++x) {
+                        for (int j = 0; j < size; ++j) {
+                            h.remove(rows[size_t(j)][x - 1]);
+                            h.add(rows[size_t(j)][x - 1 + size]);
+                        }
+                        o[x] = T(h.select(k));
                     }
-                    std::nth_element(win.begin(), win.begin() + k, win.end());
-                    out.row(y)[x] = win[size_t(k)];
+                    // Empty the histogram for the next row.
+                    for (int j = 0; j < size; ++j)
+                        for (int c = 0; c < size; ++c)
+                            h.remove(rows[size_t(j)][p.width - 1 + c]);
+                    applyThreshold(p.row(y), o, p.width, limit);
                 }
-                applyThreshold(p.row(y), out.row(y), p.width, limit);
             }
-        } else {
-            SlidingHistogram h(sizeof(T) == 1 ? 8 : 16);
-            std::vector<const T*> rows(static_cast<size_t>(size));
-            for (int y = y0; y < y1; ++y) {
-                for (int j = 0; j < size; ++j)
-                    rows[size_t(j)] = src.clampedRow(y + j - a);
-                for (int j = 0; j < size; ++j)
-                    for (int c = 0; c < size; ++c)
-                        h.add(rows[size_t(j)][c]);
-                T* o = out.row(y);
-                o[0] = T(h.select(k));
-                for (int x = 1; x < p.width; ++x) {
-                    for (int j = 0; j < size; ++j) {
-                        h.remove(rows[size_t(j)][x - 1]);
-                        h.add(rows[size_t(j)][x - 1 + size]);
-                    }
-                    o[x] = T(h.select(k));
-                }
-                // Empty the histogram for the next row.
-                for (int j = 0; j < size; ++j)
-                    for (int c = 0; c < size; ++c)
-                        h.remove(rows[size_t(j)][p.width - 1 + c]);
-                applyThreshold(p.row(y), o, p.width, limit);
-            }
-        }
-    });
+        },
+        rank3 ? networkBandRows(p) : 0);
     if (ok)
         p = std::move(out);
     return ok;
