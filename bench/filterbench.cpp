@@ -221,13 +221,14 @@ int main(int argc, char** argv)
     }
 
     // The 16-bit 3 x 3 median as the image grows: ns per pixel should stay
-    // flat (the image's rows are worked in place, band by band).
+    // flat, and never be worse on many threads than on one (bands too small
+    // for the pool once made 512 x 512 slower on 8 threads than on one).
     std::printf("\n16-bit 3x3 median by image size, ns per pixel: warm median (min-max) of %d rounds\n", rounds);
     std::printf("%-12s %-8s %-28s %-28s\n", "size", "threads", "ours", "OpenCV");
     for (const int threads : {1, machine}) {
         vtimg::setPoolThreads(threads);
         cv::setNumThreads(threads);
-        for (int n : {256, 512, 1024, 2048, 4096}) {
+        for (int n : {256, 512, 768, 1024, 2048, 4096}) {
             Image img(IMC_GRAY16, n, n);
             std::vector<uint16_t> s(size_t(n) * n);
             for (auto& v : s)
