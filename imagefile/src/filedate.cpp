@@ -21,6 +21,16 @@ FILETIME fileTimeOf(long long unixSeconds)
     return ft;
 }
 
+// A file system time as the wall-clock time of this place, the way the
+// date texts of image files are written.
+FILETIME wallClockOf(time_t t)
+{
+    std::tm tm {};
+    if (!localtime_r(&t, &tm))
+        return fileTimeOf(static_cast<long long>(t));
+    return fileTimeOf(static_cast<long long>(timegm(&tm)));
+}
+
 } // namespace
 
 namespace stdfile {
@@ -48,6 +58,9 @@ bool fileTimeFromText(const char* text, FILETIME& out)
 std::string textFromFileTime(const FILETIME& ft)
 {
     const unsigned long long ticks = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    // A time of 0 is a date nobody set, not 1 January 1601.
+    if (ticks == 0)
+        return {};
     const time_t t = static_cast<time_t>(static_cast<long long>(ticks / 10000000ULL) - kUnixEpochIn1601);
     std::tm tm {};
     if (!gmtime_r(&t, &tm) || tm.tm_year + 1900 > 9999)
@@ -58,7 +71,12 @@ std::string textFromFileTime(const FILETIME& ft)
     return text;
 }
 
-bool fileDate(CorFflFile& file, FILETIME& out)
+bool hasDate(const FILETIME& ft)
+{
+    return ft.dwLowDateTime != 0 || ft.dwHighDateTime != 0;
+}
+
+bool fileDate(CorFflFile& file, const char* path, FILETIME& out)
 {
     LONG length = 0;
     if (CorFflControl(&file, CORFFL_CTL_DATE | CORFFL_CTL_LENGTH, 0, 0, &length) == 0 && length > 0 && length < 64) {
@@ -70,7 +88,12 @@ bool fileDate(CorFflFile& file, FILETIME& out)
     int fd = -1;
     struct stat st { };
     if (CorFflControl(&file, CORFFL_CTL_SYSTEM_HANDLE, 0, 0, &fd) == 0 && fd >= 0 && ::fstat(fd, &st) == 0) {
-        out = fileTimeOf(static_cast<long long>(st.st_mtime));
+        out = wallClockOf(st.st_mtime);
+        return true;
+    }
+    // Most format modules do not lend their handle: the file by its name.
+    if (path && *path && ::stat(path, &st) == 0) {
+        out = wallClockOf(st.st_mtime);
         return true;
     }
     return false;

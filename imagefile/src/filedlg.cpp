@@ -4,6 +4,7 @@
 #include "stdfile_internal.h"
 
 #include "vtsys/commdlg.h"
+#include "vtsys/winctrl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -142,9 +143,53 @@ std::vector<std::string> quotedNames(const std::string& text)
     return names;
 }
 
+// The frames warning: Yes (the default button) goes on, No stops; the
+// check box decides whether the warning is shown again.
+constexpr int kDlgFramesWarning = 621;
+constexpr int kIdNoMoreWarning = 1062;
+bool g_framesWarning = true;
+
+const VtDlgItem kFramesWarningItems[] = {
+    {IDC_STATIC, "STATIC",
+        "The multiple-frame option is not selected: only the frame shown will be saved.\n\nDo you want to continue?",
+        WS_VISIBLE | SS_LEFT, 0, 7, 7, 226, 34},
+    {kIdNoMoreWarning, "BUTTON", "Do not show this warning again", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 46,
+        160, 10},
+    {IDOK, "BUTTON", "Yes", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 122, 62, 50, 14},
+    {IDCANCEL, "BUTTON", "No", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 180, 62, 50, 14},
+};
+const VtDlgTemplate kFramesWarningTemplate
+    = {nullptr, kDlgFramesWarning, "Save", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 240, 84,
+        kFramesWarningItems, static_cast<int>(std::size(kFramesWarningItems)), "MS Sans Serif", 8};
+
+INT_PTR CALLBACK framesWarningProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            g_framesWarning = IsDlgButtonChecked(dialog, kIdNoMoreWarning) != BST_CHECKED;
+            EndDialog(dialog, LOWORD(wParam) == IDOK ? IDOK : 0);
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
 } // namespace
 
 namespace stdfile {
+
+bool confirmCurrentFrameOnly(HWND window)
+{
+    if (!g_framesWarning)
+        return true;
+    return DialogBoxIndirectParam(nullptr, &kFramesWarningTemplate, window, &framesWarningProc, 0) == IDOK;
+}
 
 bool selectSaveFile(HWND window, SaveRequest& request, bool* refused)
 {

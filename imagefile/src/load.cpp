@@ -7,6 +7,8 @@
 #include "stdfile_internal.h"
 #include "docio_internal.h" // workspace files, private tags
 #include "vtfile32_sequence.h"
+#include "compix.h"
+#include "picheader.h"
 
 #include "corimg_guards.h"
 #include "vtutil/datafile.h"
@@ -478,13 +480,22 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     BYTE palette[768] = {};
     bool havePalette = false;
     std::vector<BYTE> greyMap;
+    std::vector<uint8_t> compixTable; // planar R, G, B
     if (file.colorModel == CORFFL_MODEL_PALETTE) {
         const LONG rc = CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette);
         if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED) {
             showError(owner, std::string("File read error: ") + path + " (2)");
             return -5;
         }
-        if (rc == 0) {
+        if (rc == 0 && isCompixPalette(file, palette)) {
+            // A grey image whose palette is its pseudo-colour table: kept
+            // as the table once the rows are in (compix.cpp).
+            cls = IMC_GRAY;
+            compixTable.resize(kLutBytes);
+            for (int i = 0; i < 256; ++i)
+                for (int c = 0; c < 3; ++c)
+                    compixTable[size_t(c) * 256 + size_t(i)] = palette[i * 3 + c];
+        } else if (rc == 0) {
             bool grey = true, identity = true;
             for (int i = 0; i < 256; ++i) {
                 const BYTE r = palette[i * 3], g = palette[i * 3 + 1], b = palette[i * 3 + 2];
@@ -682,8 +693,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     copyText(file, image, CORFFL_CTL_DESCRIPTION, COR_CTL_SET_COMMENT);
     copyText(file, image, CORFFL_CTL_ARTIST, COR_CTL_SET_AUTHOR);
     copyText(file, image, CORFFL_CTL_FURTHER_TEXT, COR_CTL_SET_TEXT2);
+    // The file's date, else the time it was last written; a file held in
+    // memory has neither.
+    const char* datedPath = fromMemory ? nullptr : request.Path;
     FILETIME imageDate {};
-    if (fileDate(file, imageDate))
+    if (fileDate(file, datedPath, imageDate))
         CorImgControl(image, COR_CTL_SET_DATE, 3, 0, &imageDate);
     if (havePalette)
         CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
@@ -821,9 +835,10 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         }
         if (squareRoots && !readError && !cancelled)
             squareSamples(base, width, height, lineBytes, cls == IMC_GRAY12 ? 4095 : 65535);
-        // Each frame's date: its page's own, else the image's.
+        // Each frame's date: its page's own, else the image's; a frame gets
+        // none when neither exists.
         FILETIME frameDate {};
-        if (!readError && (fileDate(file, frameDate) || (frameDate = imageDate, true)))
+        if (!readError && (fileDate(file, datedPath, frameDate) || (frameDate = imageDate, hasDate(imageDate))))
             for (int c = 0; c < channels; ++c)
                 CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, c * frames + i, &frameDate);
         if (!cancelled && !readError) // private tags of the page: tags.cpp
@@ -844,6 +859,9 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     }
 
     tagsAfterFileRead(owner, file, *entry, image, path); // private tags of the file: tags.cpp
+    uint8_t table[kLutBytes];
+    if (!compixTable.empty() && !lutOf(image, -1, table))
+        attachLut(image, -1, compixTable.data());
 
     // Where the image came from, its format and resolution.
     if (partial) {
@@ -889,6 +907,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
     if (!writtenHere(file))
         announceFileRead(owner, *entry, request.Path, image);
+    if (!fromMemory) // a calibration block at the start of the file: picheader.cpp
+        calibrationFromPicHeader(owner, image, request.Path);
     return targetImage >= 0 ? targetImage : created.release();
 }
 

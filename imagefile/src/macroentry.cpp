@@ -2,6 +2,7 @@
 // commands of a macro to MacroExecFunction with its argument block.  Each
 // works on the main program's active image, or loads or saves a file.
 #include "docio_internal.h"
+#include "savelists.h"
 
 #include "corimg_guards.h"
 #include "vtproto/appmsg.h"
@@ -158,21 +159,59 @@ int saveAs(const Call& call)
         return 0;
     if (!path || !*path || !format || std::strlen(path) >= MAX_PATH)
         return kBadArgument;
+    // An empty format is the one the name's extension says.
+    const std::string wanted = *format ? std::string(format) : stdfile::pathExtension(path);
+    const int index = stdfile::formatIndexFromExt(wanted.c_str());
+    const FileFormatEntry* row = stdfile::formatEntry(index);
+    if (!row) {
+        stdfile::showError(
+            call.main, "Cannot save " + std::string(path) + ": \"" + wanted + "\" is not a known file format.");
+        return kFailed;
+    }
+    LONG cls = -1;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls);
     const HWND window = reinterpret_cast<HWND>(call.request(REQ_ACTIVE_WINDOW));
     int option = optionOfImage(image);
     // Another format than the one the image came from starts with option 1.
     // The rows are told by the names' extensions: the new file need not exist.
     const std::string old = imageFileName(image);
+    bool carriedOver = false;
     if (!old.empty()
         && stdfile::formatIndexFromExt(stdfile::pathExtension(old).c_str())
-            != stdfile::formatIndexFromExt(stdfile::pathExtension(path).c_str()))
+            != stdfile::formatIndexFromExt(stdfile::pathExtension(path).c_str())) {
         option = 1;
-    setFormat(image, format, option);
+        carriedOver = true;
+    }
+    char oldFormat[COR_MAX_PATH] = {};
+    CorImgControl(image, COR_CTL_FORMAT, 0, sizeof oldFormat, oldFormat);
+    const std::string oldExtension(oldFormat, std::strcspn(oldFormat, ","));
+    carriedOver = carriedOver || stdfile::formatIndexFromExt(oldExtension.c_str()) != index;
+    // An option that came from another format must be one the new row
+    // offers for the class it stores, as the Save As dialog would have
+    // chosen it; within a format the option stays as the file had it.
+    stdfile::SaveForm form {};
+    if (!(row->HandlerFlags & FF_AVI)) {
+        if (!stdfile::chooseSaveForm(*row, static_cast<int>(cls), option, form)) {
+            stdfile::showError(call.main,
+                "Cannot save " + std::string(path) + ": files of the type ." + stdfile::extensionOf(*row)
+                    + " cannot hold this kind of image.");
+            return kFailed;
+        }
+        if (carriedOver)
+            option = form.option;
+    }
+    setFormat(image, stdfile::extensionOf(*row), option);
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
     const LRESULT docId = window ? call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)) : 0;
     // The whole image is saved, whatever part of it the window shows.
     const LONG rc = StdFilePut(call.main, docId > 0 ? static_cast<LONG>(docId) : 0, image, nullptr, call.progress);
-    return rc != 0 ? kFailed : 0;
+    if (rc != 0) {
+        // Nothing was written: the image keeps the name and format it had.
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(old.c_str()));
+        CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, oldFormat);
+        return kFailed;
+    }
+    return 0;
 }
 
 int saveEx(const Call& call)
@@ -185,11 +224,20 @@ int saveEx(const Call& call)
     if (!path || !*path || !format || std::strlen(path) >= 520)
         return kBadArgument;
     SaveRequest request;
-    request.Window = call.main;
+    stdfile::initSaveRequest(call.main, request);
+    if (const HWND window = reinterpret_cast<HWND>(call.request(REQ_ACTIVE_WINDOW))) {
+        const LRESULT docId = call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
+        request.DocId = docId > 0 ? static_cast<unsigned>(docId) : 0;
+    }
     if (!stdfile::fillSaveRequest(request, image, nullptr, false))
         return kFailed;
     std::strcpy(request.Path, path);
     request.FormatIndex = stdfile::formatIndexFromExt(format);
+    if (request.FormatIndex < 0) {
+        stdfile::showError(
+            call.main, "Cannot save " + std::string(path) + ": \"" + format + "\" is not a known file format.");
+        return kFailed;
+    }
     request.Option = call.integer(2);
     request.FileBits = static_cast<unsigned>(call.integer(3));
     request.BilevelMethod = request.BilevelParam = 0;

@@ -24,9 +24,12 @@ std::string appCaption(HWND window)
 
 void showError(HWND window, const std::string& text)
 {
-    // Macros run unattended: their failures come back as results.
-    if (window && IsWindow(window) && SendMessage(window, MSG_APP_REQUEST, REQ_MACRO_RUNNING, 0) != 0)
+    // Macros run unattended: their failures come back as results, and the
+    // words go to the error output, where a batch run's log keeps them.
+    if (window && IsWindow(window) && SendMessage(window, MSG_APP_REQUEST, REQ_MACRO_RUNNING, 0) != 0) {
+        std::fprintf(stderr, "%s: %s\n", appCaption(window).c_str(), text.c_str());
         return;
+    }
     MessageBox(window, text.c_str(), appCaption(window).c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -9,10 +9,16 @@
 //   38   2  u16 image height - 1
 // The block overwrites the start of the file: it is written only where the
 // format's writer reserved those bytes (left them zero), never over a
-// header or pixels of the file itself.
+// header or pixels of the file itself.  On loading, any file that begins
+// with "DISK PARAMETERS" gives the image the block's calibration: the unit
+// code read as a 32-bit value, square pixels of 1 / the float at 20, and
+// the name "<magnification>X Magnification".
 #include "picheader.h"
 
 #include "opxcal.h"
+#include "vtproto/appmsg.h"
+
+#include <cmath>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +39,12 @@ int unitCode(const char* unit)
         if (std::strcmp(unit, names[i]) == 0)
             return i + 2;
     return 0;
+}
+
+const char* unitName(uint32_t code)
+{
+    static const char* const names[] = {"\xC2\xB5m", "mm", "minch", "inch", "m", "km"};
+    return code >= 1 && code <= 6 ? names[code - 1] : nullptr;
 }
 
 } // namespace
@@ -84,6 +96,51 @@ bool writePicHeader(const std::string& path, const std::string& extension, CORIM
     }
     written = std::fclose(f) == 0 && written;
     return written;
+}
+
+bool calibrationFromPicHeader(HWND window, CORIMG image, const std::string& path)
+{
+    unsigned char block[kBlockSize] = {};
+    std::string file = path;
+    for (char& c : file)
+        if (c == '\\')
+            c = '/';
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return false;
+    const bool whole = std::fread(block, 1, kBlockSize, f) == kBlockSize;
+    std::fclose(f);
+    if (!whole || std::memcmp(block, "DISK PARAMETERS", 15) != 0)
+        return false;
+    float magnification = 0, perPixel = 0;
+    uint32_t code = 0;
+    std::memcpy(&magnification, block + 16, 4);
+    std::memcpy(&perPixel, block + 20, 4);
+    std::memcpy(&code, block + 24, 4);
+    const char* unit = unitName(code);
+    if (!unit || !std::isfinite(perPixel) || perPixel <= 0 || !std::isfinite(magnification)
+        || std::fabs(magnification) > 1e9f)
+        return false;
+    OPXCAL cal = OpxCalCreateSpatial();
+    if (!cal)
+        return false;
+    char name[OPXCAL_TEXT_SIZE] = {};
+    std::snprintf(name, sizeof name, "%iX %s", static_cast<int>(magnification), "Magnification");
+    OpxCalSpatialAttr(cal, OPXCAL_SP_SET_NAME, 0, 0, name);
+    OpxCalSpatialAttr(cal, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(unit));
+    double size = 1.0 / static_cast<double>(perPixel);
+    OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &size);
+    OpxCalSpatialAttr(cal, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &size);
+    // The main program answers an equal calibration it already keeps, or
+    // this one.
+    OPXCAL use = cal;
+    if (window && IsWindow(window))
+        if (const LRESULT answer = SendMessage(window, MSG_APP_REQUEST, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(cal)))
+            use = reinterpret_cast<OPXCAL>(answer);
+    OpxCalSetSpatial(image, use);
+    if (use != cal)
+        OpxCalFreeSpatial(cal);
+    return true;
 }
 
 } // namespace stdfile

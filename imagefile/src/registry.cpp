@@ -3,6 +3,7 @@
 // by file.
 #include "stdfile_internal.h"
 #include "vtbase/text.h"
+#include "vtfile32_docio.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/settings.h"
 
@@ -340,6 +341,13 @@ int formatIndexFromFile(const char* path, int* error)
         return kNoSuchFile;
     if (S_ISDIR(st.st_mode))
         return kIsFolder;
+    // A workspace is known by its storage signature and its "ImageInfo"
+    // stream, whatever it is named.
+    if (IsWorkspaceFile(p.c_str())) {
+        const int workspace = formatIndexFromExt("vtw");
+        if (workspace >= 0)
+            return workspace;
+    }
     const std::vector<FileFormatEntry>& table = rows();
     const int byExt = formatIndexFromExt(pathExtension(p).c_str());
     if (byExt >= 0) {

@@ -7,9 +7,12 @@
 #include "stdfile_internal.h"
 #include "docio_internal.h" // workspace files, private tags
 #include "picheader.h"
+#include "savelists.h"
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
 #include "corcnv.h"
 #include "corimg_guards.h"
 #include "corxfm.h"
@@ -219,6 +222,15 @@ void initSaveRequest(HWND window, SaveRequest& request)
 
 bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool cutExtension)
 {
+    // Tools hear of the save before anything is read from the image, so
+    // that what they keep with it is up to date when it is written.
+    if (request.Window && IsWindow(request.Window)) {
+        BroadcastRequest event {};
+        event.event = TE_SAVE_STARTING;
+        event.wParam = cutExtension ? 1 : 0;
+        event.lParam = static_cast<LPARAM>(request.DocId);
+        SendMessage(request.Window, MSG_APP_REQUEST, REQ_BROADCAST, reinterpret_cast<LPARAM>(&event));
+    }
     LONG cls = -1;
     if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls) != 0 || cls < 0)
         return false;
@@ -468,10 +480,11 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     writeText(file, image, COR_CTL_COMMENT, CORFFL_CTL_DESCRIPTION);
     writeText(file, image, COR_CTL_TEXT2, CORFFL_CTL_FURTHER_TEXT);
     FILETIME imageDate {};
-    const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0;
+    const bool haveDate = CorImgControl(image, COR_CTL_DATE, 3, 0, &imageDate) == 0 && hasDate(imageDate);
     // One frame written alone carries its own date, where it has one.
     FILETIME pageDate = imageDate;
-    const bool pageHasDate = (count == 1 && CorImgControl(image, COR_CTL_FRAME_DATE, 3, first, &pageDate) == 0)
+    const bool pageHasDate
+        = (count == 1 && CorImgControl(image, COR_CTL_FRAME_DATE, 3, first, &pageDate) == 0 && hasDate(pageDate))
         || (pageDate = imageDate, haveDate);
     if (pageHasDate) {
         const std::string text = textFromFileTime(pageDate);
@@ -572,7 +585,8 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         }
         // The page's date: the frame's own, else the image's.
         FILETIME frameDate {};
-        const bool frameHasDate = CorImgControl(image, COR_CTL_FRAME_DATE, 3, first + j, &frameDate) == 0;
+        const bool frameHasDate
+            = CorImgControl(image, COR_CTL_FRAME_DATE, 3, first + j, &frameDate) == 0 && hasDate(frameDate);
         if (!writeError && count > 1 && (frameHasDate || haveDate)) {
             const std::string text = textFromFileTime(frameHasDate ? frameDate : imageDate);
             if (!text.empty())
@@ -654,6 +668,22 @@ void takeNewName(CORIMG image, const SaveRequest& request)
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
 }
 
+// A class the row cannot store goes as the class the Save As dialog would
+// have listed for it (colour as palette into GIF, palette as grey into
+// JPEG); the writer converts the rows on the way.  Everything else, the
+// compression above all, stays as the request has it.
+void fitClassToRow(SaveRequest& request)
+{
+    const FileFormatEntry* row = formatEntry(request.FormatIndex);
+    SaveForm form {};
+    if (!row || request.ImageClass > 3 || (row->HandlerFlags & FF_AVI)
+        || !chooseSaveForm(*row, static_cast<int>(request.ImageClass), request.Option, form)
+        || form.storedClass == static_cast<int>(request.ImageClass))
+        return;
+    request.ImageClass = static_cast<unsigned>(form.storedClass);
+    request.FileBits = static_cast<unsigned>(form.bits);
+}
+
 // A save request for a document's image (or the part `rect` names).
 bool startSave(HWND window, LONG docId, CORIMG image, const LONG* rect, bool cutExtension, SaveRequest& request)
 {
@@ -679,12 +709,14 @@ VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* r
             bool refused = false;
             if (!selectSaveFile(window, request, &refused))
                 return -5;
+            fitClassToRow(request);
             result = saveImageFile(window, request, image, area, progress);
             if (result >= 0) {
                 takeNewName(image, request);
                 recordStatement(window, saveStatement(request));
             }
         } else {
+            fitClassToRow(request);
             result = saveImageFile(window, request, image, area, progress);
             recordStatement(window, "VtWsSave()");
         }
@@ -700,20 +732,31 @@ VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG
 {
     try {
         const HWND window = libraryWindow(mainWindow);
+        // The whole image is the whole rectangle and, for a sequence, all
+        // its frames; with the frame range off only the frame shown is
+        // written, which the user is asked about first.
+        const RECT area = rectOf(image, rect);
+        RECT whole {};
+        CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+        LONG frames = 1;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+        COR_FRAME_RANGE range {};
+        const bool rangeOn = CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on;
+        const bool allFrames = frames <= 1 || (rangeOn && range.first == 0 && range.count >= frames);
+        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right
+            && area.bottom == whole.bottom && allFrames;
+        if (frames > 1 && !rangeOn && !confirmCurrentFrameOnly(window))
+            return -2;
         SaveRequest request;
         if (!startSave(window, docId, image, rect, true, request))
             return -5;
         const bool hadName = request.HasName != 0;
         if (request.FormatIndex < 0)
             request.FormatIndex = tiffIndex();
-        const RECT area = rectOf(image, rect);
-        RECT whole {};
-        CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
-        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right
-            && area.bottom == whole.bottom;
         bool refused = false;
         if (!selectSaveFile(window, request, &refused))
             return refused ? -5 : 5;
+        fitClassToRow(request);
         const int result = saveImageFile(window, request, image, area, progress);
         if (result == 0) {
             if (!hadName || wholeImage)

@@ -126,6 +126,23 @@ std::vector<SaveListItem> saveBitsItems(const FileFormatEntry& row, int imageCla
     }
 }
 
+bool chooseSaveForm(const FileFormatEntry& row, int imageClass, int option, SaveForm& form)
+{
+    const std::vector<int> classes = listSaveClasses(row, imageClass);
+    if (classes.empty())
+        return false;
+    const int listed = classes.back();
+    int chosen = 0;
+    saveCompressionItems(row, listed, option, &chosen);
+    form.storedClass = imageClass >= 0 && imageClass <= 3 ? listed : imageClass;
+    form.option = chosen;
+    const std::vector<SaveListItem> bits = saveBitsItems(row, imageClass, listed, chosen);
+    static const int kClassBits[] = {1, 8, 8, 24, 12, 32, 16, 8, 36, 48};
+    form.bits = !bits.empty() ? bits.front().value
+                              : kClassBits[form.storedClass >= 0 && form.storedClass <= 9 ? form.storedClass : 1];
+    return true;
+}
+
 bool saveOptionsButtonShown(const FileFormatEntry& row, int compression)
 {
     if (isWorkspace(row))

@@ -30,6 +30,17 @@ std::vector<SaveListItem> saveCompressionItems(const FileFormatEntry& row, int l
 // stores 8-bit grey or 24-bit colour.
 std::vector<SaveListItem> saveBitsItems(const FileFormatEntry& row, int imageClass, int listedClass, int compression);
 
+// What a save into the row stores when nobody chose in the dialog: the
+// class listed last (deep classes keep their own), the compression `option`
+// when the row offers it for that class, else the row's first, and the bits
+// of the bits list.  False when the row cannot store the class at all.
+struct SaveForm {
+    int storedClass;
+    int option;
+    int bits;
+};
+bool chooseSaveForm(const FileFormatEntry& row, int imageClass, int option, SaveForm& form);
+
 // Whether the Options button shows for the row and compression.
 bool saveOptionsButtonShown(const FileFormatEntry& row, int compression);
 

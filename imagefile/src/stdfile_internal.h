@@ -50,8 +50,11 @@ std::string fileNameOnly(const std::string& path);
 bool fileTimeFromText(const char* text, FILETIME& out);
 // "YYYY:MM:DD HH:MM:SS", or empty for a time outside the years 1601-9999.
 std::string textFromFileTime(const FILETIME& ft);
-// The current image's date: its date text, else the file's time.
-bool fileDate(CorFflFile& file, FILETIME& out);
+// The current image's date: its date text, else the time the file (by its
+// module's handle, else by `path`) was last written.
+bool fileDate(CorFflFile& file, const char* path, FILETIME& out);
+// False for the zero time of a date that was never set.
+bool hasDate(const FILETIME& ft);
 
 // ---- image texts (save.cpp)
 // A text attribute of the image (COR_CTL_TITLE, ...), empty when it has none.
@@ -97,6 +100,10 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
 // cancelled.  A format that cannot be written here is reported and counts
 // as a cancel with *refused set.
 bool selectSaveFile(HWND window, SaveRequest& request, bool* refused);
+// The frames warning (dialog 621) before only the frame shown of a sequence
+// is exported: true to go on.  Its check box stops the warning for the
+// rest of the session; once stopped it answers true without asking.
+bool confirmCurrentFrameOnly(HWND window);
 // The Open dialog: the chosen path; false when cancelled.
 bool selectOpenFile(HWND window, std::string& path);
 

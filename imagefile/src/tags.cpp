@@ -336,7 +336,9 @@ double unitToMillimetres(const std::string& unit)
         double millimetres;
         std::vector<const char*> names;
     };
-    // A mile is 1,609,344 mm.
+    // A mile is 1,609,344 mm, not the 4,828,032 mm (three miles) it has
+    // been given: that value would write every calibration in miles into
+    // tag 50291 three times too coarse.
     static const Group groups[] = {
         {0.001, {"\xC2\xB5m", "\xB5m", "um", "ums", "micron", "microns"}},
         {1, {"mm", "millimeter", "millimeters", "millimetre", "millimetres"}},

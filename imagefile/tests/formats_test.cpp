@@ -201,10 +201,21 @@ TEST_F(Formats, FlatEveryWritableClassIsExact)
         EXPECT_EQ(imageClass(back), cls);
         EXPECT_EQ(pixels(back), pixels(image)) << cls;
     }
-    // The flat format has no palette layout: refused, nothing written.
+    // The flat format has no palette layout: a palette image goes as the
+    // grey (ITU-R 601 luma) of its colours, as the Save As dialog lists it.
     const CORIMG palette = makeImage(IMC_PALETTE, 4, 4);
-    EXPECT_EQ(save(palette, dir + "/p.flf", "flf,0"), -5);
-    EXPECT_TRUE(readFile(dir + "/p.flf").empty());
+    EXPECT_EQ(save(palette, dir + "/p.flf", "flf,0"), 0);
+    const CORIMG grey = StdFileLoad(main, (dir + "/p.flf").c_str(), nullptr, nullptr);
+    ASSERT_GE(grey, 0);
+    EXPECT_EQ(imageClass(grey), IMC_GRAY);
+    BYTE colours[768] = {};
+    CorImgControl(palette, COR_CTL_PALETTE, 0, 0, colours);
+    const std::vector<BYTE> indices = pixels(palette), greys = pixels(grey);
+    ASSERT_EQ(greys.size(), indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+        const BYTE* c = colours + 3 * indices[i];
+        EXPECT_NEAR(greys[i], (c[0] * 299 + c[1] * 587 + c[2] * 114) / 1000.0, 1.0) << i;
+    }
 }
 
 TEST_F(Formats, JpegGreyAndColourWithinTheQuality)
@@ -513,7 +524,7 @@ TEST_F(Formats, regression_a_failed_frame_fails_the_load)
 
 } // namespace
 
-TEST_F(Formats, GreyWithAPseudoColourTableSavesAsAPaletteImage)
+TEST_F(Formats, GreyWithAPseudoColourTableSavesAsAPaletteImageAndLoadsBackGrey)
 {
     const CORIMG image = CorImgCreate(4, 2, IMC_GRAY, 0);
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
@@ -533,17 +544,28 @@ TEST_F(Formats, GreyWithAPseudoColourTableSavesAsAPaletteImage)
 
     const std::string path = dir + "/pseudo.tif";
     ASSERT_EQ(save(image, path, "tif,6"), 0);
-    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
-    ASSERT_GE(back, 0);
-    ASSERT_EQ(imageClass(back), IMC_PALETTE);
-    EXPECT_EQ(pixels(back), pixels(image));
+    // The file is a palette image whose palette is the table...
+    CorFflFile file {};
+    file.module = "pxftif32.dll";
+    ASSERT_EQ(CorFflOpen(&file, path.c_str(), CORFFL_READ), 0);
+    EXPECT_EQ(file.colorModel, CORFFL_MODEL_PALETTE);
     BYTE palette[768] = {};
-    CorImgControl(back, COR_CTL_PALETTE, 1, 0, palette);
+    ASSERT_EQ(CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette), 0);
+    CorFflClose(&file);
     for (int i : {0, 1, 127, 255}) {
         EXPECT_EQ(palette[i * 3], i) << i;
         EXPECT_EQ(palette[i * 3 + 1], 255 - i) << i;
         EXPECT_EQ(palette[i * 3 + 2], i / 2) << i;
     }
+    // ...and loads back as the grey image with its table.
+    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(imageClass(back), IMC_GRAY);
+    EXPECT_EQ(pixels(back), pixels(image));
+    const BYTE* loaded = nullptr;
+    ASSERT_EQ(CorImgGetData(back, COR_TAG_LUT_PTR, &loaded), 0);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(std::vector<BYTE>(loaded, loaded + 768), std::vector<BYTE>(table, table + 768));
 
     // A format without palette images keeps the image grey.
     ASSERT_EQ(save(image, dir + "/pseudo.flf", "flf,0"), 0);

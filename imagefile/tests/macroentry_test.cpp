@@ -121,12 +121,12 @@ TEST_F(MacroEntry, SaveAsKeepsTheOptionWithinAFormatAndResetsItAcrossFormats)
     EXPECT_EQ(text(image, COR_CTL_FORMAT), "tif,0");
     EXPECT_EQ(text(image, COR_CTL_FILE_NAME), second);
     EXPECT_EQ(world().recorded, std::vector<std::string> {"VtWsSave()"}) << "a named image saves as itself";
-    // Another format: option 1 before the save (which fails here: no
-    // writer of that format is installed).
+    // Another format: option 1, which a bitmap does not offer, so the
+    // first compression it offers for grey images (none, code 0).
     vtsys::harness::clearShownMessageBoxes();
-    EXPECT_EQ(run(23290, makeArgs(textArg(other.c_str()), textArg("bmp"))), -1000);
-    EXPECT_EQ(text(image, COR_CTL_FORMAT), "bmp,1");
-    EXPECT_FALSE(exists(other));
+    EXPECT_EQ(run(23290, makeArgs(textArg(other.c_str()), textArg("bmp"))), 0);
+    EXPECT_EQ(text(image, COR_CTL_FORMAT), "bmp,0");
+    EXPECT_TRUE(exists(other));
     CorImgFree(image);
 }
 

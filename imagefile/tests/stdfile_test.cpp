@@ -6,6 +6,8 @@
 #include "vtfile32_sequence.h"
 
 #include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtsys/winctrl.h"
 #include "corffl.h"
 #include "corimg.h"
 #include "vtsys/harness.h"
@@ -25,6 +27,8 @@ using docio_test::readFile;
 namespace {
 
 std::vector<std::string> g_recorded;
+// Tool events the library broadcast: event, wParam, lParam.
+std::vector<std::vector<long long>> g_events;
 
 LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -35,6 +39,11 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == MSG_APP_REQUEST && wParam == REQ_GET_CAPTION) {
         std::strcpy(reinterpret_cast<char*>(lParam), "Vistrel Test");
         return 1;
+    }
+    if (msg == MSG_APP_REQUEST && wParam == REQ_BROADCAST) {
+        const auto* b = reinterpret_cast<const BroadcastRequest*>(lParam);
+        g_events.push_back({b->event, static_cast<long long>(b->wParam), static_cast<long long>(b->lParam)});
+        return 0;
     }
     if (msg == MSG_APP_REQUEST)
         return 0;
@@ -53,11 +62,14 @@ protected:
         ASSERT_EQ(InitializeStdFile(main), 1);
         dir = docio_test::freshTestDir("stdfile");
         g_recorded.clear();
+        g_events.clear();
         vtsys::harness::clearShownMessageBoxes();
+        vtsys::harness::clearShownDialogs();
     }
     void TearDown() override
     {
         vtsys::harness::setFileDialogResponder(nullptr);
+        vtsys::harness::setDialogResponder(nullptr);
         DestroyWindow(main);
     }
 
@@ -229,6 +241,84 @@ TEST_F(StdFile, ARecordedSaveReadsBackAsTheSameName)
     ASSERT_TRUE(KsBasicReadString(statement, pos, format)) << statement;
     EXPECT_EQ(format, "tif");
     EXPECT_EQ(statement.substr(pos), ")");
+}
+
+// Tools hear that an image is about to be saved (event 2042) before the
+// request is filled: wParam 1 for an export, 0 for a save, lParam the
+// document id.
+TEST_F(StdFile, SavesAnnounceThemselvesToToolsFirst)
+{
+    const CORIMG image = makeImage(IMC_GRAY, 8, 8);
+    const std::string path = dir + "/announced.tif";
+    std::vector<size_t> eventsWhenAsked;
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        eventsWhenAsked.push_back(g_events.size());
+        return std::vector<std::string> {path};
+    });
+    ASSERT_EQ(StdFileExport(main, 7, image, nullptr, nullptr), 0);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), (std::vector<long long> {2042, 1, 7}));
+    ASSERT_EQ(eventsWhenAsked.size(), 1u);
+    EXPECT_EQ(eventsWhenAsked[0], 1u) << "announced before the dialog, once";
+    g_events.clear();
+    ASSERT_EQ(StdFilePut(main, 9, image, nullptr, nullptr), 0);
+    ASSERT_FALSE(g_events.empty());
+    EXPECT_EQ(g_events.front(), (std::vector<long long> {2042, 0, 9}));
+}
+
+// Exporting a sequence whose frame range is off writes only the frame
+// shown, after the frames warning: No gives -2 and writes, asks and
+// records nothing; Yes (the default, taken when nobody answers) writes
+// that frame; its check box stops the warning.
+TEST_F(StdFile, ExportOfTheFrameShownOfASequenceAsksFirst)
+{
+    const CORIMG image = makeImage(IMC_GRAY, 8, 6, 20);
+    const COR_FRAME_RANGE off {0, 20, 0};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, const_cast<COR_FRAME_RANGE*>(&off));
+    CorImgControl(image, COR_CTL_SET_CURRENT_FRAME, 3, 0, nullptr);
+    const std::string sequence = dir + "/sequence.tif", path = dir + "/frame.tif";
+    CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(sequence.c_str()));
+    int fileDialogs = 0;
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        ++fileDialogs;
+        return std::vector<std::string> {path};
+    });
+    vtsys::harness::setDialogResponder([](HWND dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), -2);
+    EXPECT_EQ(vtsys::harness::shownDialogs().size(), 1u);
+    EXPECT_EQ(fileDialogs, 0);
+    EXPECT_TRUE(readFile(path).empty());
+    EXPECT_TRUE(g_recorded.empty());
+    EXPECT_TRUE(g_events.empty());
+
+    // Nobody answers: the default button, Yes.
+    vtsys::harness::setDialogResponder(nullptr);
+    ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
+    EXPECT_EQ(vtsys::harness::shownDialogs().size(), 2u);
+    const CORIMG back = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(back, 0);
+    LONG frames = 0;
+    CorImgControl(back, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(pixels(back, 0), pixels(image, 3));
+    // Only a frame was written: the sequence keeps its own name.
+    EXPECT_EQ(text(image, COR_CTL_FILE_NAME), sequence);
+
+    // "Do not show this warning again", then Yes: not asked any more.
+    vtsys::harness::setDialogResponder([](HWND dialog) {
+        CheckDlgButton(dialog, 1062, BST_CHECKED);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
+    EXPECT_EQ(vtsys::harness::shownDialogs().size(), 3u);
+    ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
+    EXPECT_EQ(vtsys::harness::shownDialogs().size(), 3u);
+
+    // With the frame range on, all its frames are written, unasked.
+    const COR_FRAME_RANGE on {0, 20, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, const_cast<COR_FRAME_RANGE*>(&on));
+    ASSERT_EQ(StdFileExport(main, 0, image, nullptr, nullptr), 0);
+    CorImgFree(back);
 }
 
 TEST_F(StdFile, ExportAsksForTheNameAndRecordsIt)

@@ -175,7 +175,7 @@ int SaveImageWindow(HWND window)
     RECT r {};
     GetWindowRectOrImage(&r, record, 0);
     const LONG rect[4] = {r.left, r.top, r.right, r.bottom};
-    const LONG result = StdFilePut(GetMainWindow(), 0, image, rect, GetProgressCallback());
+    const LONG result = StdFilePut(GetMainWindow(), record->docId, image, rect, GetProgressCallback());
     CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &kept);
     if (result == 0)
         NotifyImageOpened(record, openedCode(true));
@@ -194,7 +194,7 @@ int SaveImageAs()
     LONG result = 0;
     {
         HelpContext help(215);
-        result = StdFileExport(GetMainWindow(), 0, record->image, rect, GetProgressCallback());
+        result = StdFileExport(GetMainWindow(), record->docId, record->image, rect, GetProgressCallback());
     }
     if (result != 0)
         return static_cast<int>(result);

@@ -120,6 +120,9 @@ typedef struct tagClientRegistration {
 #define TE_ARRANGE_CHANGED 2038
 #define TE_WINDOW_CREATED 2040
 #define TE_HELP_CONTEXT 2041
+/* An image is about to be saved: wParam 1 for an export (a copy), 0 for a
+   save; lParam the document id of its window (0 when none is known). */
+#define TE_SAVE_STARTING 2042
 #define TE_FILE_BATCH 2043
 
 #endif /* VT_TOOLPROTO_H */

@@ -37,16 +37,35 @@ inline void writeInput(const std::string& path, const uint8_t* data, size_t size
     std::fclose(f);
 }
 
-// Reads the current image of an open file as the loader would.
+// Asks for the row layout the loader asks for with the file's model and
+// depth, so that every layout a module delivers is decoded.
+inline void chooseLayout(CorFflFile& f)
+{
+    if (f.colorModel == CORFFL_MODEL_BILEVEL)
+        CorFflControl(&f, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_BILEVEL_BYTES, 0, nullptr);
+    else if (f.colorModel == CORFFL_MODEL_GREY && f.bitsPerSample == 32)
+        CorFflControl(&f, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_FLOAT, 0, nullptr);
+    else if (f.colorModel != CORFFL_MODEL_PALETTE && (f.bitsPerSample == 12 || f.bitsPerSample == 16))
+        CorFflControl(&f, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
+}
+
+// Reads the current image of an open file as the loader would: one row,
+// then blocks of rows, each into a buffer of exactly the bytes the module
+// declares, so that a module writing past its rows is caught at once.
 inline void readImage(CorFflFile& f)
 {
+    chooseLayout(f);
     LONG rowBytes = 0;
     if (CorFflControl(&f, CORFFL_CTL_ROW_BYTES, 0, 0, &rowBytes) != 0 || rowBytes <= 0)
         return;
-    std::vector<uint8_t> row(size_t(rowBytes) + 64);
-    for (LONG r = 0; r < f.height; ++r)
-        if (CorFflReadRows(&f, row.data(), 1) != 0)
+    constexpr LONG kBlock = 3;
+    for (LONG r = 0; r < f.height;) {
+        const LONG n = r == 0 ? 1 : (f.height - r < kBlock ? f.height - r : kBlock);
+        std::vector<uint8_t> rows(size_t(rowBytes) * size_t(n));
+        if (CorFflReadRows(&f, rows.data(), n) != 0)
             break;
+        r += n;
+    }
     uint8_t palette[768];
     CorFflControl(&f, CORFFL_CTL_PALETTE, 0, 0, palette);
     LONG value = 0;

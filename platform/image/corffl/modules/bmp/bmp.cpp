@@ -8,7 +8,7 @@
 //                            u32 compression (0 none, 1 RLE8, 2 RLE4, 3 bit fields),
 //                            u32 image size, i32 x and y pixels per metre,
 //                            u32 colours used, u32 colours important
-//   [three u32 masks for bit fields after a 40-byte header]
+//   [three u32 masks for bit fields after a 40-byte header, before the pixels]
 //   colour table:            B,G,R,0 quads (B,G,R triples after a core header)
 //   pixels:                  rows bottom-up, each padded to 4 bytes; RLE rows end in 0,0
 //
@@ -155,10 +155,15 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
     if (compression == kBitFields) {
         if (bpp != 16 && bpp != 32)
             return CORFFL_ERR_BAD_HEADER;
+        // The masks follow the first 40 bytes of the header (inside the
+        // larger headers) and must end before the pixels start: masks read
+        // from the pixels would make the colours up.
+        if (uint64_t(infoStart) + 40 + 12 > offset)
+            return CORFFL_ERR_BAD_HEADER;
         Cursor m(data, size, infoStart + 40);
         for (uint32_t& mask : masks)
             mask = m.le32();
-        if (!m.ok())
+        if (!m.ok() || (masks[0] | masks[1] | masks[2]) == 0)
             return CORFFL_ERR_BAD_HEADER;
     } else if (compression == kRle8 ? bpp != 8 : compression == kRle4 ? bpp != 4 : compression != kRgb) {
         return compression > kBitFields ? CORFFL_ERR_UNSUPPORTED : CORFFL_ERR_BAD_HEADER;
@@ -175,18 +180,16 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
         const int most = 1 << bpp;
         entries = used == 0 || used > uint32_t(most) ? most : int(used);
         const size_t quad = core ? 3 : 4;
+        // The table lies between the headers and the pixels; some writers
+        // count more colours than they store there, and entries read from
+        // the pixels would make colours up: only what lies before the
+        // pixels is taken.
+        const size_t room = offset > infoStart + infoSize ? (offset - infoStart - infoSize) / quad : 0;
+        entries = int(std::min<size_t>(room, size_t(entries)));
         Cursor t(data, size, infoStart + infoSize);
         const uint8_t* table = t.take(quad * size_t(entries));
-        if (!table) {
-            // Some writers count more colours than they store: take what
-            // lies between the headers and the pixels.
-            const size_t room = offset > infoStart + infoSize ? (offset - infoStart - infoSize) / quad : 0;
-            entries = int(std::min<size_t>(room, size_t(entries)));
-            Cursor t2(data, size, infoStart + infoSize);
-            table = t2.take(quad * size_t(entries));
-            if (!table || entries == 0)
-                return CORFFL_ERR_BAD_HEADER;
-        }
+        if (!table || entries == 0)
+            return CORFFL_ERR_BAD_HEADER;
         for (int i = 0; i < entries; ++i) {
             r.palette[i * 3] = table[i * quad + 2];
             r.palette[i * 3 + 1] = table[i * quad + 1];

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -57,6 +58,11 @@ void onError(j_common_ptr cinfo)
 void onMessage(j_common_ptr cinfo, int level)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    // A file that ends early is missing rows (baseline) or the scans that
+    // refine every row (progressive, whose scans are all read before the
+    // first row): libjpeg would fill the gap and go on as if it were whole.
+    if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF)
+        std::longjmp(err->jump, 1);
     if (level < 0 && ++err->warnings > kMaxWarnings)
         std::longjmp(err->jump, 1);
 }

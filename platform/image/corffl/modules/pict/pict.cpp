@@ -23,8 +23,10 @@
 //
 // Bitmaps draw 1 as black; colour tables of 16-bit components are reduced to
 // 8 bits.  Written: bilevel, grey and palette as PackBitsRect (grey and
-// bilevel with their tables), colour as DirectBitsRect of 32-bit pixels,
-// component-packed or as they are.
+// bilevel with their tables), colour as DirectBitsRect of 32-bit pixels in
+// R, G, B planes (pack type 4), packed whenever a row holds 8 bytes or more:
+// other readers take every such row as packed.  Rows of pack type 4 shorter
+// than 8 bytes hold the planes as they are.
 #include "pict.h"
 
 #include <algorithm>
@@ -225,6 +227,8 @@ LONG decodePixmap(Cursor& in, uint16_t op, Raster& r)
     r.compression = raw || triples ? CORFFL_COMP_NONE : CORFFL_COMP_RLE;
     const size_t w = size_t(width);
     const size_t planes = cmpCount == 4 ? 4 : 3;
+    // Component planes (pack type 4) short enough to be stored as they are.
+    const bool rawPlanes = raw && packed && direct && pixelSize == 32 && packType == 4 && w * planes <= rowBytes;
     const size_t lineBytes = triples ? w * 3 : (direct && pixelSize == 32 && !raw) ? w * planes : rowBytes;
     std::vector<uint8_t> line(std::max(lineBytes, rowBytes));
     for (LONG y = 0; y < r.height; ++y) {
@@ -258,7 +262,7 @@ LONG decodePixmap(Cursor& in, uint16_t op, Raster& r)
             }
         } else if (triples) {
             std::memcpy(d, line.data(), w * 3);
-        } else if (raw) {
+        } else if (raw && !rawPlanes) {
             for (size_t x = 0; x < w; ++x)
                 for (int k = 0; k < 3; ++k)
                     d[x * 3 + k] = line[x * 4 + 1 + k];
@@ -363,14 +367,16 @@ LONG encode(const Raster& r, const char*, Out& out)
     const bool bilevel = r.model == CORFFL_MODEL_BILEVEL;
     size_t rowBytes = direct ? w * 4 : bilevel ? (w + 7) / 8 : w;
     rowBytes += rowBytes & 1;
-    const bool packedColour = direct && r.compression == CORFFL_COMP_RLE;
+    // Colour is always written as component planes (pack type 4), packed
+    // unless a row is shorter than 8 bytes: readers of other programs take
+    // any longer row as packed, whatever the pack type says.
     out.be16(direct ? 0x9A : 0x98);
     if (direct)
         out.be32(0xFF);
     out.be16(unsigned(rowBytes | 0x8000));
     rect(out, r.width, r.height);
     out.be16(0);
-    out.be16(direct ? (packedColour ? 4 : 1) : 0);
+    out.be16(direct ? 4 : 0);
     out.be32(0);
     out.be32(hRes), out.be32(vRes);
     out.be16(direct ? 16 : 0);
@@ -404,18 +410,14 @@ LONG encode(const Raster& r, const char*, Out& out)
         } else if (!direct) {
             std::memcpy(line.data(), s, w);
             packedRow(line.data(), rowBytes, rowBytes, out);
-        } else if (packedColour && rowBytes >= 8) {
+        } else {
             for (size_t x = 0; x < w; ++x)
                 for (int k = 0; k < 3; ++k)
                     line[k * w + x] = s[x * 3 + k];
-            packedRow(line.data(), w * 3, rowBytes, out);
-        } else {
-            for (size_t x = 0; x < w; ++x) {
-                line[x * 4] = 0;
-                for (int k = 0; k < 3; ++k)
-                    line[x * 4 + 1 + k] = s[x * 3 + k];
-            }
-            out.put(line.data(), rowBytes);
+            if (rowBytes >= 8)
+                packedRow(line.data(), w * 3, rowBytes, out);
+            else
+                out.put(line.data(), rowBytes);
         }
     }
     if ((out.size() - 512) & 1)

@@ -126,6 +126,60 @@ TEST(BmpDamaged, FilesThatLieFailCleanly)
     expectReadErrors(kBmp, dir() + "/bad.bmp", bad);
 }
 
+// 16-bit bit fields: the three masks follow the 40-byte header and lie
+// before the pixels; masks that are the pixels themselves are refused.
+TEST(BmpRead, regression_bit_field_masks_lie_before_the_pixels)
+{
+    auto le32 = [](uint32_t v) {
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += char((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    // 2 x 1 pixels of 5-6-5: pure red (0xF800) and pure blue (0x001F),
+    // padded to 4 bytes.
+    const std::string masks = le32(0xF800) + le32(0x07E0) + le32(0x001F);
+    const std::string pixels("\x00\xF8\x1F\x00", 4);
+    writeAll(dir() + "/fields.bmp", header(2, 1, 16, 3, 54 + 12, 0) + masks + pixels);
+    Image im;
+    ASSERT_EQ(readImage(kBmp, dir() + "/fields.bmp", im), 0);
+    EXPECT_EQ(im.model, CORFFL_MODEL_RGB);
+    EXPECT_EQ(im.pixels, (std::vector<uint8_t> {255, 0, 0, 0, 0, 255}));
+
+    const Bad bad[] = {
+        // The pixel offset says the pixels start right after the header:
+        // the "masks" would be the pixels.
+        {"masks inside the pixels", header(2, 1, 16, 3, 54, 0) + pixels + pixels + pixels, CORFFL_ERR_BAD_HEADER},
+        {"masks straddling the pixels", header(2, 1, 16, 3, 54 + 8, 0) + masks.substr(0, 8) + pixels + pixels,
+            CORFFL_ERR_BAD_HEADER},
+        {"no masks at all", header(2, 1, 16, 3, 54 + 12, 0) + std::string(12, '\0') + pixels,
+            CORFFL_ERR_BAD_HEADER},
+    };
+    expectReadErrors(kBmp, dir() + "/badfields.bmp", bad);
+}
+
+// An 8-bit bitmap that counts 256 colours (colours used 0) but stores two
+// before its pixels: indices beyond the stored entries are not coloured
+// from the pixel bytes.
+TEST(BmpRead, regression_colour_table_ends_where_the_pixels_start)
+{
+    const std::string table("\x00\x00\xFF\x00" "\xFF\x00\x00\x00", 8); // red, blue (B,G,R,0)
+    // 1028 x 1 pixels: 0, 1, 2, 3, then 7s, enough bytes after the two
+    // entries for the 254 missing ones; index 2 and 3 have no stored colour.
+    writeAll(dir() + "/short.bmp",
+        header(1028, 1, 8, 0, 54 + 8, 0) + table + std::string("\x00\x01\x02\x03", 4) + std::string(1024, '\x07'));
+    Image im;
+    ASSERT_EQ(readImage(kBmp, dir() + "/short.bmp", im), 0);
+    ASSERT_EQ(im.model, CORFFL_MODEL_PALETTE);
+    EXPECT_EQ(std::vector<uint8_t>(im.pixels.begin(), im.pixels.begin() + 5), (std::vector<uint8_t> {0, 1, 2, 3, 7}));
+    EXPECT_EQ(std::vector<uint8_t>(im.palette.begin(), im.palette.begin() + 12),
+        (std::vector<uint8_t> {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0}));
+    // Pixels right after the header leave no room for a table at all.
+    const Bad bad[] = {{"no room for the table", header(4, 1, 8, 0, 54, 0) + std::string(1028, '\x01'),
+        CORFFL_ERR_BAD_HEADER}};
+    expectReadErrors(kBmp, dir() + "/notable.bmp", bad);
+}
+
 TEST(BmpRead, RleRunsPastTheRowAndDeltasStayInside)
 {
     // 4x3 RLE8: a run of 200 on the bottom row (cut at the width), a delta

@@ -75,6 +75,48 @@ TEST(PcdRead, ChromaIsSharedByTwoByTwoPixels)
     }
 }
 
+// A base image laid out by hand: every 2 x 2 block of pixels shares one
+// chroma pair.  Four blocks of the first pair of rows are set, the rest is
+// luma 100 with neutral chroma (156, 137).  The colours stated are Kodak's
+// PhotoYCC equations worked by hand:
+//   L = 1.3584 Y, C1' = 2.2179 (C1 - 156), C2' = 1.8215 (C2 - 137),
+//   R = L + C2', G = L - 0.194 C1' - 0.509 C2', B = L + C1', rounded, clipped.
+TEST(PcdGolden, HandLaidBlocksGiveThePublishedColours)
+{
+    std::vector<uint8_t> luma(768 * 512, 100), c1(384 * 256, 156), c2(384 * 256, 137);
+    struct Block {
+        int column;         // chroma column: pixels 2 column and 2 column + 1
+        uint8_t y, u, v;    // luma of its 4 pixels, C1, C2
+        uint8_t rgb[3];
+    } blocks[] = {
+        {0, 100, 156, 137, {136, 136, 136}}, // L 135.84
+        {1, 100, 200, 137, {136, 117, 233}}, // C1' 97.59: G 135.84 - 18.93, B 233.43
+        {2, 150, 156, 200, {255, 145, 204}}, // L 203.76, C2' 114.75: R 318.5 clipped
+        {3, 10, 60, 60, {0, 126, 0}},        // L 13.58, C1' -212.92, C2' -140.26
+        {383, 0, 255, 255, {215, 0, 220}},   // the last column: C2' 214.94, C1' 219.57
+    };
+    for (const Block& b : blocks) {
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < 2; ++k)
+                luma[size_t(row) * 768 + size_t(b.column) * 2 + size_t(k)] = b.y;
+        c1[size_t(b.column)] = b.u;
+        c2[size_t(b.column)] = b.v;
+    }
+    writeAll(dir() + "/blocks.pcd", photoCd(luma, c1, c2));
+    Image im;
+    ASSERT_EQ(readImage(kPcd, dir() + "/blocks.pcd", im), 0);
+    for (const Block& b : blocks)
+        for (int row = 0; row < 2; ++row)
+            for (int k = 0; k < 2; ++k) {
+                const uint8_t* p = &im.pixels[(size_t(row) * 768 + size_t(b.column) * 2 + size_t(k)) * 3];
+                EXPECT_EQ(std::vector<uint8_t>(p, p + 3), std::vector<uint8_t>(b.rgb, b.rgb + 3))
+                    << "block " << b.column << " row " << row;
+            }
+    // The third row belongs to the next pair: neutral again.
+    const uint8_t* next = &im.pixels[(2 * 768 + 2) * 3];
+    EXPECT_EQ(std::vector<uint8_t>(next, next + 3), (std::vector<uint8_t> {136, 136, 136}));
+}
+
 TEST(PcdRead, DamagedOrForeignFilesFailAndWritingIsRefused)
 {
     std::vector<uint8_t> luma(768 * 512, 1), c(384 * 256, 150);

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <utility>
+
 namespace {
 
 using namespace pxftest;
@@ -30,6 +35,54 @@ TEST(PictRoundTrip, EveryWritableClassIsExact)
         {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 101, 3}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 2},
     };
     expectRoundTrips(kPict, dir() + "/rt.pct", cases);
+}
+
+// The pixel map of a colour file as written: the opcode after the header
+// (26 bytes), hilite (2) and clip (12); then base address (4), row bytes (2),
+// bounds (8), version (2) and the pack type.
+uint16_t colourPackType(const std::string& file)
+{
+    const size_t op = 512 + 10 + 4 + 26 + 2 + 12;
+    if (file.size() < op + 2 + 4 + 2 + 8 + 2 + 2 || uint8_t(file[op + 1]) != 0x9A)
+        return 0xFFFF;
+    const size_t at = op + 2 + 4 + 2 + 8 + 2;
+    return uint16_t(uint8_t(file[at]) << 8 | uint8_t(file[at + 1]));
+}
+
+// Readers of other programs take every colour row of 8 bytes or more as
+// packed, whatever the pack type says (ImageMagick does): colour is always
+// written packed, with or without compression asked for, and those readers
+// show the pixels written.
+TEST(PictWrite, regression_uncompressed_colour_reads_in_other_readers)
+{
+    const char* magick = nullptr;
+    for (const char* candidate : {"/usr/bin/convert-im6.q16", "/usr/bin/magick", "/usr/bin/convert"})
+        if (!magick && access(candidate, X_OK) == 0)
+            magick = candidate;
+    for (LONG compression : {CORFFL_COMP_NONE, CORFFL_COMP_RLE}) {
+        for (auto [w, h] : {std::pair<LONG, LONG> {1, 1}, {2, 2}, {13, 7}, {101, 3}}) {
+            SCOPED_TRACE(std::to_string(compression) + ": " + std::to_string(w) + " x " + std::to_string(h));
+            const std::string path = dir() + "/other.pct";
+            const Image im = pattern(CORFFL_MODEL_RGB, w, h, unsigned(w));
+            ASSERT_EQ(writeImage(kPict, path, im, compression), 0);
+            EXPECT_EQ(colourPackType(readAll(path)), 4);
+            Image back;
+            ASSERT_EQ(readImage(kPict, path, back), 0);
+            EXPECT_EQ(back.pixels, im.pixels);
+            // ImageMagick 6 cannot read colour pictures 2 pixels wide, not
+            // even those it writes itself.
+            if (!magick || w == 2)
+                continue;
+            const std::string raw = dir() + "/other.rgb";
+            std::remove(raw.c_str());
+            const std::string command = std::string(magick) + " '" + path + "' -depth 8 'rgb:" + raw + "' 2>/dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            const std::string shown = readAll(raw);
+            EXPECT_EQ(std::vector<uint8_t>(shown.begin(), shown.end()), im.pixels);
+        }
+    }
+    if (!magick)
+        GTEST_SKIP() << "no ImageMagick to read the files back";
 }
 
 TEST(PictRead, PictureWithoutTheApplicationHeaderReads)

@@ -1,0 +1,394 @@
+// Saving from a macro the way a recorded session replays it: the program
+// runs a BASIC macro headless (VTWIN32 --headless -S FILE -M Main) that
+// loads an image from every format it reads and saves it with VtWsSaveAs
+// into every format it writes.  The files are then read back with this
+// library's loader and, for TIFF, with libtiff.
+#include "docio_fixture.h"
+#include "vtfile32.h"
+
+#include "vtproto/appmsg.h"
+#include "corimg.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == MSG_APP_REQUEST)
+        return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+std::string binaryFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+struct MacroRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs Sub Main of the macro text in the program, headless.
+MacroRun runMacro(const std::string& dir, const std::string& text)
+{
+    const std::string script = dir + "/m.vtm";
+    std::ofstream(script, std::ios::binary) << text;
+    const std::string command = "'" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
+        + "/out.txt' 2> '" + dir + "/err.txt'";
+    MacroRun run;
+    const int rc = std::system(command.c_str());
+    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = docio_test::readFile(dir + "/out.txt");
+    run.err = docio_test::readFile(dir + "/err.txt");
+    return run;
+}
+
+// The colours of the test picture, 8 x 6 pixels: each one a colour of the
+// 3-3-2 palette (red and green in 8 steps, blue in 4), so that a file that
+// stores palette images only holds it exactly.
+struct Rgb {
+    int r, g, b;
+};
+Rgb patternAt(int i)
+{
+    const auto level = [](int l) { return (l * 3643 + 50) / 100; }; // MulDiv(l, 3643, 100)
+    return {level((i * 3) % 8), level((i * 5) % 8), (i % 4) * 85};
+}
+constexpr int kWidth = 8, kHeight = 6;
+
+const char* const kMakePicture = " doc = VtWsCreate(8, 6, 72, IMC_RGB)\r\n"
+                                 " rect(0) = 0: rect(1) = 0: rect(2) = 7: rect(3) = 5\r\n"
+                                 " For i = 0 To 47\r\n"
+                                 "  a(3 * i) = (((i * 3) Mod 8) * 3643 + 50) \\ 100\r\n"
+                                 "  a(3 * i + 1) = (((i * 5) Mod 8) * 3643 + 50) \\ 100\r\n"
+                                 "  a(3 * i + 2) = (i Mod 4) * 85\r\n"
+                                 " Next i\r\n"
+                                 " rc = VtDocPutArea(doc, rect(0), a(0), 2)\r\n";
+
+// The pixels of an image as colours (grey as three equal values, palette
+// indices through the palette); empty when it has another class.
+std::vector<Rgb> coloursOf(CORIMG image)
+{
+    LONG type = -1;
+    WORD size[2] = {};
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    BYTE palette[768] = {};
+    if (type == IMC_PALETTE)
+        CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
+    if (type != IMC_GRAY && type != IMC_PALETTE && type != IMC_RGB)
+        return {};
+    const std::vector<BYTE> bytes = docio_test::framePixels(image, 0);
+    const LONG line = CorImgLineBytes(size[0], type);
+    std::vector<Rgb> out;
+    for (int y = 0; y < size[1]; ++y)
+        for (int x = 0; x < size[0]; ++x) {
+            const BYTE* p = bytes.data() + size_t(y) * size_t(line);
+            if (type == IMC_RGB)
+                out.push_back({p[3 * x], p[3 * x + 1], p[3 * x + 2]});
+            else if (type == IMC_PALETTE)
+                out.push_back({palette[3 * p[x]], palette[3 * p[x] + 1], palette[3 * p[x] + 2]});
+            else
+                out.push_back({p[x], p[x], p[x]});
+        }
+    return out;
+}
+
+int greyOf(const Rgb& c)
+{
+    return (c.r * 299 + c.g * 587 + c.b * 114 + 500) / 1000;
+}
+
+// How far two pictures are apart, the largest difference of any sample;
+// with `grey`, of their ITU-R 601 luma.
+int distance(const std::vector<Rgb>& got, const std::vector<Rgb>& want, bool grey)
+{
+    if (got.size() != want.size())
+        return 1000;
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (grey)
+            worst = std::max(worst, std::abs(greyOf(got[i]) - greyOf(want[i])));
+        else
+            worst = std::max({worst, std::abs(got[i].r - want[i].r), std::abs(got[i].g - want[i].g),
+                std::abs(got[i].b - want[i].b)});
+    }
+    return worst;
+}
+
+// The same file read by libtiff, as colours.
+std::vector<Rgb> tiffColours(const std::string& path)
+{
+    std::vector<Rgb> out;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return out;
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    std::vector<uint32_t> raster(size_t(w) * h);
+    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
+        for (uint32_t v : raster)
+            out.push_back({int(TIFFGetR(v)), int(TIFFGetG(v)), int(TIFFGetB(v))});
+    TIFFClose(tif);
+    return out;
+}
+
+// The file read by ImageMagick, as colours; empty where it is not
+// installed.
+std::vector<Rgb> magickColours(const std::string& path, size_t pixels)
+{
+    std::vector<Rgb> out;
+    if (access("/usr/bin/convert", X_OK) != 0)
+        return out;
+    const std::string command = "/usr/bin/convert '" + path + "' -depth 8 rgb:- 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::vector<unsigned char> bytes(pixels * 3 + 1);
+        const size_t n = fread(bytes.data(), 1, bytes.size(), pipe);
+        pclose(pipe);
+        if (n == pixels * 3)
+            for (size_t i = 0; i < pixels; ++i)
+                out.push_back({bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
+    }
+    return out;
+}
+
+std::string tiffDate(const std::string& path)
+{
+    std::string date;
+    if (TIFF* tif = TIFFOpen(path.c_str(), "r")) {
+        char* text = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_DATETIME, &text) && text)
+            date = text;
+        TIFFClose(tif);
+    }
+    return date;
+}
+
+class MacroSave : public ::testing::Test {
+protected:
+    HWND main = nullptr;
+    std::string dir;
+
+    void SetUp() override
+    {
+        main = docio_test::createMainWindow("MacroSaveTestMain", mainProc);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(InitializeStdFile(main), 1);
+        dir = docio_test::freshTestDir("macrosave");
+    }
+    void TearDown() override { DestroyWindow(main); }
+
+    std::vector<Rgb> loadColours(const std::string& path)
+    {
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        if (image < 0)
+            return {};
+        std::vector<Rgb> colours = coloursOf(image);
+        CorImgFree(image);
+        return colours;
+    }
+};
+
+// The formats read and written here.  JPEG is lossy; GIF and CUT store
+// palette images only, so a colour image becomes a palette image there;
+// EPS is written and not read.
+const std::vector<std::string> kSources = {"tif", "seq", "jpg", "flf", "tga", "bmp", "pct", "cut", "pcx", "gif", "vtw"};
+const std::vector<std::string> kTargets
+    = {"tif", "seq", "jpg", "flf", "tga", "bmp", "pct", "cut", "pcx", "gif", "eps", "vtw"};
+
+TEST_F(MacroSave, saveAsWritesAnImageOfEveryReadFormatIntoEveryWrittenFormat)
+{
+    std::string macro = "Sub Main()\r\n"
+                        " Dim doc As Long, rc As Long, i As Integer\r\n"
+                        " Dim rect(0 To 3) As Long\r\n"
+                        " Dim a(0 To 143) As Integer\r\n";
+    for (const std::string& s : kSources) {
+        macro += kMakePicture;
+        macro += " Print \"make " + s + " \" & VtWsSaveAs(\"" + dir + "/src." + s + "\", \"" + s + "\")\r\n";
+        macro += " rc = VtDocClose()\r\n";
+        macro += " rc = VtWsLoad(\"" + dir + "/src." + s + "\", \"\")\r\n";
+        for (const std::string& d : kTargets)
+            macro += " Print \"" + s + ">" + d + " \" & VtWsSaveAs(\"" + dir + "/" + s + "." + d + "\", \"" + d
+                + "\")\r\n";
+        macro += " rc = VtDocClose()\r\n";
+    }
+    macro += "End Sub\r\n";
+    const MacroRun run = runMacro(dir, macro);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const std::string& s : kSources) {
+        expected += "make " + s + " 0\n";
+        for (const std::string& d : kTargets)
+            expected += s + ">" + d + " 0\n";
+    }
+    EXPECT_EQ(run.out, expected) << run.err;
+
+    std::vector<Rgb> picture;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        picture.push_back(patternAt(i));
+    const std::set<std::string> lossy = {"jpg"};
+    // The formats an independent reader checks besides this library's
+    // loader: libtiff for TIFF, ImageMagick (where installed) for others.
+    // ImageMagick 6.9 does not read colour rows stored unpacked (pack type
+    // 1) in a PICT file, which is how they are written here.
+    const std::set<std::string> magickReads = {"bmp", "tga", "pcx", "gif", "jpg", "cut"};
+    for (const std::string& s : kSources) {
+        // The source as this library reads it: the picture itself, but
+        // for the lossy format.
+        const std::vector<Rgb> source = loadColours(dir + "/src." + s);
+        ASSERT_EQ(source.size(), picture.size()) << s;
+        // JPEG keeps the colours at half resolution: its files are
+        // compared by their luma.
+        EXPECT_LE(distance(source, picture, lossy.count(s) > 0), lossy.count(s) ? 40 : 0) << s;
+        for (const std::string& d : kTargets) {
+            if (d == "eps") {
+                EXPECT_GT(docio_test::readFile(dir + "/" + s + ".eps").size(), 0u) << s;
+                continue;
+            }
+            const std::string path = dir + "/" + s + "." + d;
+            // JPEG and flat files do not store palette images: they go as
+            // grey.
+            const bool grey = ((d == "jpg" || d == "flf") && (s == "gif" || s == "cut")) || lossy.count(d) > 0;
+            const int tolerance = lossy.count(d) ? 40 : lossy.count(s) && (d == "gif" || d == "cut") ? 43 : 0;
+            EXPECT_LE(distance(loadColours(path), source, grey), tolerance) << s << " -> " << d;
+            if (magickReads.count(d) && access("/usr/bin/convert", X_OK) == 0) {
+                EXPECT_LE(distance(magickColours(path, source.size()), source, grey), tolerance)
+                    << "ImageMagick: " << s << " -> " << d;
+            }
+            if (d == "tif" || d == "seq") {
+                EXPECT_LE(distance(tiffColours(path), source, grey), tolerance) << "libtiff: " << s << " -> " << d;
+            }
+        }
+    }
+}
+
+// An empty format is the one the name's extension says; an unknown one,
+// or a format that cannot hold the image, fails with -1000 and says why.
+TEST_F(MacroSave, saveAsTakesTheExtensionForAnEmptyFormatAndExplainsAFailure)
+{
+    const MacroRun run = runMacro(dir,
+        std::string("Sub Main()\r\n"
+                    " Dim doc As Long, rc As Long, i As Integer\r\n"
+                    " Dim rect(0 To 3) As Long\r\n"
+                    " Dim a(0 To 143) As Integer\r\n")
+            + kMakePicture + " Print \"tif \" & VtWsSaveAs(\"" + dir + "/a.tif\", \"tif\")\r\n"
+            + " Print \"empty \" & VtWsSaveAs(\"" + dir + "/b.bmp\", \"\")\r\n" + " Print \"unknown \" & VtWsSaveAs(\""
+            + dir + "/c.xyz\", \"xyz\")\r\n" + " Print \"noext \" & VtWsSaveAs(\"" + dir + "/d\", \"\")\r\n"
+            + " Print \"grey16 \" & VtWsCreate(4, 4, 72, IMC_GRAY16)\r\n" + " Print \"16tobmp \" & VtWsSaveAs(\"" + dir
+            + "/e.bmp\", \"bmp\")\r\n" + "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("grey16")), "tif 0\nempty 0\nunknown -1000\nnoext -1000\n");
+    EXPECT_NE(run.out.find("16tobmp -1000"), std::string::npos) << run.out;
+    EXPECT_EQ(docio_test::readFile(dir + "/b.bmp").substr(0, 2), "BM");
+    EXPECT_EQ(distance(loadColours(dir + "/b.bmp"), loadColours(dir + "/a.tif"), false), 0);
+    EXPECT_NE(run.err.find(dir + "/c.xyz: \"xyz\" is not a known file format"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(dir + "/d: \"\" is not a known file format"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(dir + "/e.bmp: files of the type .bmp cannot hold this kind of image"), std::string::npos)
+        << run.err;
+    struct stat st { };
+    EXPECT_NE(stat((dir + "/c.xyz").c_str(), &st), 0);
+    EXPECT_NE(stat((dir + "/e.bmp").c_str(), &st), 0);
+}
+
+// A file without a date of its own gives the image the time it was last
+// written, and that is the date a copy saved from it carries; a date that
+// was never set is never written as 1 January 1601.
+TEST_F(MacroSave, aBitmapSavedAsTiffCarriesTheBitmapsModificationTime)
+{
+    MacroRun run = runMacro(dir,
+        std::string("Sub Main()\r\n"
+                    " Dim doc As Long, rc As Long, i As Integer\r\n"
+                    " Dim rect(0 To 3) As Long\r\n"
+                    " Dim a(0 To 143) As Integer\r\n")
+            + kMakePicture + " Print CStr(VtWsSaveAs(\"" + dir + "/new.tif\", \"tif\"))\r\n"
+            + " Print CStr(VtWsSaveEx(\"" + dir + "/src.bmp\", \"bmp\", 0, 24))\r\n" + "End Sub\r\n");
+    ASSERT_EQ(run.out, "0\n0\n") << run.err;
+    // A new image has no date: its file has none.
+    EXPECT_EQ(tiffDate(dir + "/new.tif"), "");
+
+    const time_t when = 1614834367; // 2021-03-04 05:06:07 UTC
+    const timeval times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimes((dir + "/src.bmp").c_str(), times), 0);
+    run = runMacro(dir,
+        "Sub Main()\r\n"
+        " Print VtWsLoad(\""
+            + dir + "/src.bmp\", \"\") >= 0\r\n" + " Print CStr(VtWsSaveEx(\"" + dir
+            + "/copy.tif\", \"tif\", 0, 24))\r\n" + " Print CStr(VtWsSaveAs(\"" + dir + "/copy2.tif\", \"tif\"))\r\n"
+            + " Print CStr(VtWsSaveAs(\"" + dir + "/copy.jpg\", \"jpg\"))\r\n" + "End Sub\r\n");
+    ASSERT_EQ(run.out, "True\n0\n0\n0\n") << run.err;
+    // The date a TIFF holds is the local wall-clock time.
+    std::tm local {};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &local);
+    EXPECT_EQ(tiffDate(dir + "/copy.tif"), text);
+    EXPECT_EQ(tiffDate(dir + "/copy2.tif"), text);
+    // JPEG keeps it as EXIF DateTime (306), read here by ImageMagick.
+    if (access("/usr/bin/identify", X_OK) == 0) {
+        std::string exif;
+        if (FILE* pipe
+            = popen(("/usr/bin/identify -format '%[EXIF:DateTime]' '" + dir + "/copy.jpg' 2>/dev/null").c_str(), "r")) {
+            char line[64] = {};
+            if (fgets(line, sizeof line, pipe))
+                exif = line;
+            pclose(pipe);
+        }
+        EXPECT_EQ(exif, text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+int tiffCompression(const std::string& path)
+{
+    uint16_t compression = 0;
+    if (TIFF* tif = TIFFOpen(path.c_str(), "r")) {
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFClose(tif);
+    }
+    return compression;
+}
+
+// Within a format the compression stays as the file had it, also one the
+// Save As lists do not offer for the class the image loaded as (a
+// black-and-white CCITT file loads as 8-bit grey); a new format takes one
+// it offers.
+TEST_F(MacroSave, saveAsKeepsTheCompressionWithinAFormat)
+{
+    const MacroRun run = runMacro(dir,
+        "Sub Main()\r\n"
+        " Dim doc As Long\r\n"
+        " doc = VtWsCreate(16, 8, 72, IMC_GRAY)\r\n"
+        " Print CStr(VtWsSaveEx(\""
+            + dir + "/g4.tif\", \"tif\", 5, 1))\r\n" + " Print CStr(VtDocClose())\r\n" + " Print CStr(VtWsLoad(\"" + dir
+            + "/g4.tif\", \"\") >= 0)\r\n" + " Print CStr(VtWsSaveAs(\"" + dir + "/again.tif\", \"tif\"))\r\n"
+            + " Print CStr(VtWsSaveAs(\"" + dir + "/other.gif\", \"gif\"))\r\n" + "End Sub\r\n");
+    ASSERT_EQ(run.out, "0\n0\nTrue\n0\n0\n") << run.err;
+    EXPECT_EQ(tiffCompression(dir + "/g4.tif"), COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(tiffCompression(dir + "/again.tif"), COMPRESSION_CCITTFAX4);
+    EXPECT_EQ(docio_test::readFile(dir + "/other.gif").substr(0, 3), "GIF");
+}
+
+} // namespace
