@@ -1,109 +1,356 @@
 // fftbench: OpxFftForward of a 4096 x 4096 floating-point image (reading the
-// area, the transform, writing the Fourier data image) beside FFTW's own
-// r2c transform of the same pixels with the same plan flags and threads
-// (FFTW_MEASURE, 4 threads; wisdom from the same cache file, so neither
-// side plans inside the timing).  Freeing the previous result is not timed.
+// area, the transform, writing the Fourier data image, half plane) beside
+// what a user would otherwise pick, each side on the same threads (1, then
+// the image libraries' thread count: VISTREL_THREADS or the processor count,
+// at most 8):
 //
-// FFTW writes into an output that already exists, while the Fourier data
-// image is new memory, which the system hands out zeroed as the transform
-// first writes it.  The floor printed below is FFTW's transform into fresh
-// memory of the same size (2 MB aligned, advised for large pages, freed
-// untimed): the part that no new image escapes.  Last, the result is
-// compared with FFTW's.
+//   FFTW    FFTW's own r2c transform of the same pixels with the plan the
+//           library measured (same flags, same threads, same wisdom), into
+//           an output that already exists;
+//   OpenCV  cv::dft of the same float image to its packed real spectrum
+//           (its cheapest output) after cv::setNumThreads(threads);
+//   floor   FFTW's transform into fresh memory of the result's size (2 MB
+//           aligned, advised for large pages, freed untimed): the part no
+//           new image escapes.
 //
-//   fftbench [rounds]   (default 7)
-#include "bench_stats.h"
+// Cold rows: the first transform of the size in a fresh process with an
+// empty wisdom folder (XDG_CACHE_HOME of its own) -- ours (estimated plan,
+// measured in the background), FFTW planning with FFTW_MEASURE first as the
+// library did before, and OpenCV's first call -- beside the warm rounds and
+// beside ours in a fresh process whose wisdom holds the measured plan.  The
+// target: a first use with no plan saved at most 2x a first use with one.
+//
+//   fftbench [rounds] [cold rounds]   (default 7 and 3)
 #include "corimg.h"
 #include "opxfft.h"
+#include "vtimg/threadpool.h"
 
 #include <fftw3.h>
+#ifdef BENCH_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
-int main(int argc, char** argv)
+namespace {
+
+constexpr int kW = 4096, kH = 4096;
+using Clock = std::chrono::steady_clock;
+
+struct Figure {
+    double median = 0, min = 0, max = 0; // ms
+    size_t n = 0;
+};
+
+Figure figureOf(std::vector<double> t)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    constexpr int kW = 4096, kH = 4096;
-    OpxFftInit();
+    Figure f;
+    if (t.empty())
+        return f;
+    std::sort(t.begin(), t.end());
+    f.median = t[t.size() / 2];
+    f.min = t.front();
+    f.max = t.back();
+    f.n = t.size();
+    return f;
+}
+
+double msOf(const std::function<void()>& body)
+{
+    const auto a = Clock::now();
+    body();
+    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
+}
+
+// Each body once to warm up, then `rounds` rounds of every body in turn;
+// prepare[i] runs untimed before each run of body i.
+std::vector<Figure> timeInTurn(int rounds, const std::vector<std::function<void()>>& bodies,
+    const std::vector<std::function<void()>>& prepare)
+{
+    auto ready = [&](size_t i) {
+        if (i < prepare.size() && prepare[i])
+            prepare[i]();
+    };
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        ready(i);
+        bodies[i]();
+    }
+    std::vector<std::vector<double>> t(bodies.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            ready(i);
+            t[i].push_back(msOf(bodies[i]));
+        }
+    std::vector<Figure> out;
+    for (auto& v : t)
+        out.push_back(figureOf(std::move(v)));
+    return out;
+}
+
+std::string show(const Figure& f)
+{
+    char s[96];
+    std::snprintf(s, sizeof s, "%.1f (%.1f-%.1f)", f.median, f.min, f.max);
+    return s;
+}
+
+std::string ratio(const Figure& a, const Figure& b)
+{
+    if (b.median <= 0)
+        return "-";
+    char s[32];
+    std::snprintf(s, sizeof s, "%.2fx", a.median / b.median);
+    return s;
+}
+
+// The test image: the same pixels in every process.
+CORIMG testImage()
+{
     const CORIMG img = CorImgCreate(kW, kH, IMC_FLOAT, 0);
-    CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    CORAREA area = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
     auto* pixels = static_cast<float*>(CorImgGetDataPtr(area));
     std::mt19937 rng(1);
     for (size_t i = 0; i < size_t(kW) * kH; ++i)
         pixels[i] = float(rng() % 4096);
+    CorImgCloseArea(area);
+    return img;
+}
 
-    fftwf_init_threads();
-    fftwf_plan_with_nthreads(4);
-    if (const char* home = std::getenv("HOME")) {
-        const char* xdg = std::getenv("XDG_CACHE_HOME");
-        const std::string path
-            = (xdg && *xdg ? std::string(xdg) : std::string(home) + "/.cache") + "/vistrel/fftw-wisdom-f";
-        fftwf_import_wisdom_from_filename(path.c_str());
+std::string wisdomFile()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    return std::string(xdg ? xdg : "") + "/vistrel/fftw-wisdom-f";
+}
+
+long long mtimeOf(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Waits (at most 10 minutes) until the library saved wisdom after `before`:
+// its background measurement of the size ended.
+bool waitForWisdom(long long before)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (mtimeOf(wisdomFile()) != before)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    return false;
+}
+
+// One cold first use in this process: prints its ms.
+int coldChild(const std::string& side, int threads)
+{
+    const CORIMG img = testImage();
+    CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    double ms = 0;
+    if (side == "ours") {
+        vtimg::setPoolThreads(threads);
+        CORIMG d = -1;
+        ms = msOf([&] {
+            OpxFftInit();
+            d = OpxFftForward(area, 1, nullptr);
+        });
+        if (d < 0)
+            return 1;
+    } else if (side == "fftw") {
+        auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(kW) * kH));
+        auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(kW / 2 + 1) * kH));
+        ms = msOf([&] {
+            fftwf_init_threads();
+            fftwf_plan_with_nthreads(threads);
+            fftwf_plan p = fftwf_plan_dft_r2c_2d(kH, kW, in, out, FFTW_MEASURE);
+            std::memcpy(in, CorImgGetDataPtr(area), sizeof(float) * size_t(kW) * kH);
+            fftwf_execute(p);
+        });
+    } else {
+#ifdef BENCH_HAVE_OPENCV
+        cv::setNumThreads(threads);
+        cv::Mat src(kH, kW, CV_32F, CorImgGetDataPtr(area)), dst;
+        ms = msOf([&] { cv::dft(src, dst); });
+#else
+        return 1;
+#endif
+    }
+    std::printf("%.3f\n", ms);
+    std::fflush(stdout);
+    // The process ends at once, a background measurement still running.
+    std::_Exit(0);
+}
+
+// `rounds` cold first uses, each in a fresh process with a fresh wisdom
+// folder, empty or holding a copy of `wisdom`.
+Figure coldRuns(const char* self, const std::string& side, int threads, int rounds, const std::string& wisdom = {})
+{
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        char dir[] = "/tmp/fftbench-cold-XXXXXX";
+        if (!::mkdtemp(dir))
+            break;
+        if (!wisdom.empty()) {
+            const std::string cp = std::string("mkdir '") + dir + "/vistrel' && cp '" + wisdom + "' '" + dir + "/vistrel/'";
+            if (std::system(cp.c_str()) != 0)
+                std::fprintf(stderr, "could not copy %s\n", wisdom.c_str());
+        }
+        const std::string cmd = std::string("XDG_CACHE_HOME=") + dir + " '" + self + "' --cold " + side + " "
+            + std::to_string(threads);
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            double ms = 0;
+            if (std::fscanf(p, "%lf", &ms) == 1)
+                t.push_back(ms);
+            ::pclose(p);
+        }
+        const std::string rm = std::string("rm -rf '") + dir + "'";
+        if (std::system(rm.c_str()) != 0)
+            std::fprintf(stderr, "could not remove %s\n", dir);
+    }
+    return figureOf(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 3 && std::strcmp(argv[1], "--cold") == 0)
+        return coldChild(argv[2], std::atoi(argv[3]));
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int coldRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    // The warm rounds plan in a private wisdom folder, so that no earlier
+    // run decides them.
+    char dir[] = "/tmp/fftbench-warm-XXXXXX";
+    if (!::mkdtemp(dir))
+        return 1;
+    ::setenv("XDG_CACHE_HOME", dir, 1);
+    const int machine = vtimg::poolThreads();
+    const CORIMG img = testImage();
+    CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    const auto* pixels = static_cast<const float*>(CorImgGetDataPtr(area));
+    OpxFftInit();
+
+    std::printf("fftbench %dx%d float, forward half plane, %d warm rounds, %d cold rounds, ms: median (min-max)\n", kW,
+        kH, rounds, coldRounds);
+    std::printf("machine: %u processors, image libraries' threads %d (VISTREL_THREADS %s)\n",
+        std::thread::hardware_concurrency(), machine, std::getenv("VISTREL_THREADS") ? std::getenv("VISTREL_THREADS") : "unset");
     const size_t outBytes = sizeof(fftwf_complex) * size_t(kW / 2 + 1) * kH;
     auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(kW) * kH));
     auto* out = static_cast<fftwf_complex*>(fftwf_malloc(outBytes));
-    fftwf_plan plan = fftwf_plan_dft_r2c_2d(kH, kW, in, out, FFTW_MEASURE);
-    std::memcpy(in, pixels, sizeof(float) * size_t(kW) * kH);
+    std::vector<int> threadCounts {1};
+    if (machine > 1)
+        threadCounts.push_back(machine);
+    for (int threads : threadCounts) {
+        vtimg::setPoolThreads(threads);
+        // The first use plans by estimate and measures in the background:
+        // wait for the measured plan before the warm rounds.
+        const long long before = mtimeOf(wisdomFile());
+        CORIMG first = OpxFftForward(area, 1, nullptr);
+        CorImgFree(first);
+        if (!waitForWisdom(before))
+            std::printf("  (the background measurement did not end)\n");
+        fftwf_plan_with_nthreads(threads);
+        fftwf_plan plan = fftwf_plan_dft_r2c_2d(kH, kW, in, out, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+        const bool sameWisdom = plan != nullptr;
+        if (!plan)
+            plan = fftwf_plan_dft_r2c_2d(kH, kW, in, out, FFTW_MEASURE);
+        std::memcpy(in, pixels, sizeof(float) * size_t(kW) * kH);
 
-    constexpr size_t kLargePage = size_t(2) << 20;
-    const size_t freshBytes = (outBytes + kLargePage - 1) / kLargePage * kLargePage;
-    CORIMG last = -1;
-    void* fresh = nullptr;
-    auto freeLast = [&] {
-        if (last >= 0)
-            CorImgFree(last);
-        last = -1;
-    };
-    auto freeFresh = [&] {
-        std::free(fresh);
-        fresh = nullptr;
-    };
-    const auto f = benchstats::timeInTurn(rounds,
-        {[&] { last = OpxFftForward(area, 1, nullptr); }, [&] { fftwf_execute(plan); },
+        constexpr size_t kLargePage = size_t(2) << 20;
+        const size_t freshBytes = (outBytes + kLargePage - 1) / kLargePage * kLargePage;
+        CORIMG last = -1;
+        void* fresh = nullptr;
+        auto freeLast = [&] {
+            if (last >= 0)
+                CorImgFree(last);
+            last = -1;
+        };
+        auto freeFresh = [&] {
+            std::free(fresh);
+            fresh = nullptr;
+        };
+        std::vector<std::function<void()>> bodies {[&] { last = OpxFftForward(area, 1, nullptr); },
+            [&] { fftwf_execute(plan); },
             [&] {
                 fresh = std::aligned_alloc(kLargePage, freshBytes);
 #ifdef MADV_HUGEPAGE
                 madvise(fresh, freshBytes, MADV_HUGEPAGE);
 #endif
                 fftwf_execute_dft_r2c(plan, in, static_cast<fftwf_complex*>(fresh));
-            }},
-        {freeLast, nullptr, freeFresh});
-    std::printf("fftbench %dx%d float, %d rounds, ms: median (min-max)\n", kW, kH, rounds);
-    std::printf("forward r2c   ours %-24s FFTW %-24s ratio %s\n", benchstats::show(f[0], 1).c_str(),
-        benchstats::show(f[1], 1).c_str(), benchstats::ratio(f[0], f[1]).c_str());
-    std::printf("  floor: FFTW into fresh memory %-24s ours/floor %s\n", benchstats::show(f[2], 1).c_str(),
-        benchstats::ratio(f[0], f[2]).c_str());
-    // The last result beside FFTW's: the same plan on the same pixels.
-    if (last >= 0) {
-        CORAREA r = CorImgOpenArea(last, COR_ACCESS_READ, nullptr);
-        const auto* ours = static_cast<const float*>(CorImgGetDataPtr(r));
-        const auto* theirs = reinterpret_cast<const float*>(out);
-        const size_t n = outBytes / sizeof(float);
-        size_t differ = 0;
-        double most = 0;
-        for (size_t i = 0; i < n; ++i)
-            if (ours[i] != theirs[i]) {
-                ++differ;
-                most = std::max(most, double(std::fabs(ours[i] - theirs[i])));
-            }
-        std::printf("  results: %zu of %zu values differ from FFTW's, by at most %g\n", differ, n, most);
-        CorImgCloseArea(r);
+            }};
+        std::vector<std::function<void()>> prepare {freeLast, nullptr, freeFresh};
+#ifdef BENCH_HAVE_OPENCV
+        cv::setNumThreads(threads);
+        cv::Mat src(kH, kW, CV_32F, const_cast<float*>(pixels)), dst;
+        bodies.push_back([&] { cv::dft(src, dst); });
+#endif
+        const auto f = timeInTurn(rounds, bodies, prepare);
+        std::printf("threads %d (ours %d, FFTW %d%s, OpenCV %d)\n", threads, threads, threads,
+            sameWisdom ? ", plan from the library's wisdom" : ", own plan", threads);
+        std::printf("  warm  ours   %-22s FFTW   %-22s ours/FFTW   %s\n", show(f[0]).c_str(), show(f[1]).c_str(),
+            ratio(f[0], f[1]).c_str());
+        std::printf("  floor FFTW into fresh memory %-22s ours/floor  %s\n", show(f[2]).c_str(),
+            ratio(f[0], f[2]).c_str());
+#ifdef BENCH_HAVE_OPENCV
+        std::printf("  warm  OpenCV cv::dft %-22s ours/OpenCV %s\n", show(f[3]).c_str(), ratio(f[0], f[3]).c_str());
+#endif
+        const Figure coldOurs = coldRuns(argv[0], "ours", threads, coldRounds);
+        const Figure coldPlanned = coldRuns(argv[0], "ours", threads, coldRounds, wisdomFile());
+        std::printf("  cold  ours, first use with the size's plan saved %-22s (n=%zu) /warm %s\n",
+            show(coldPlanned).c_str(), coldPlanned.n, ratio(coldPlanned, f[0]).c_str());
+        std::printf("  cold  ours, first use with no plan saved         %-22s (n=%zu) /warm %s  /first use planned %s"
+                    "  target <= 2x planned: %s\n",
+            show(coldOurs).c_str(), coldOurs.n, ratio(coldOurs, f[0]).c_str(), ratio(coldOurs, coldPlanned).c_str(),
+            coldOurs.n && coldOurs.median <= 2 * coldPlanned.median ? "met" : "MISSED");
+        const Figure coldFftw = coldRuns(argv[0], "fftw", threads, 1);
+        std::printf("  cold  FFTW planning FFTW_MEASURE first (the library before) %-22s (n=%zu) cold/warm %s\n",
+            show(coldFftw).c_str(), coldFftw.n, ratio(coldFftw, f[1]).c_str());
+#ifdef BENCH_HAVE_OPENCV
+        const Figure coldCv = coldRuns(argv[0], "opencv", threads, coldRounds);
+        std::printf("  cold  OpenCV first call %-22s (n=%zu) cold/warm %s\n", show(coldCv).c_str(), coldCv.n,
+            ratio(coldCv, f[3]).c_str());
+#endif
+        // The last result beside FFTW's: the same plan on the same pixels.
+        if (last >= 0) {
+            CORAREA r = CorImgOpenArea(last, COR_ACCESS_READ, nullptr);
+            const auto* ours = static_cast<const float*>(CorImgGetDataPtr(r));
+            const auto* theirs = reinterpret_cast<const float*>(out);
+            const size_t n = outBytes / sizeof(float);
+            size_t differ = 0;
+            double most = 0;
+            for (size_t i = 0; i < n; ++i)
+                if (ours[i] != theirs[i]) {
+                    ++differ;
+                    most = std::max(most, double(std::fabs(ours[i] - theirs[i])));
+                }
+            std::printf("  results: %zu of %zu values differ from FFTW's, by at most %g\n", differ, n, most);
+            CorImgCloseArea(r);
+        }
+        freeLast();
+        freeFresh();
+        fftwf_destroy_plan(plan);
     }
-    freeLast();
-    freeFresh();
-    fftwf_destroy_plan(plan);
     fftwf_free(in);
     fftwf_free(out);
     CorImgCloseArea(area);
     CorImgFree(img);
+    const std::string rm = std::string("rm -rf '") + dir + "'";
+    if (std::system(rm.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", dir);
     return 0;
 }

@@ -11,8 +11,10 @@
 //   open    floor: reading the file's bytes once, into the pixels (the one
 //           copy a loader of an uncompressed file needs; a smaller,
 //           compressed file is read and the rest of the pixels written),
-//           into a buffer kept between rounds; alt: the same into newly
-//           allocated pixels, first-touch page faults included, as any load
+//           into a buffer kept between rounds; alt: the same into the
+//           pixels of a new image made and freed through the image core (so
+//           allocated as a load's image is: large frames are fresh mappings
+//           on large pages), first-touch page faults included, as any load
 //           into a new image must
 //   draw    floor: a copy of the view's output bytes (4 a pixel); alt: that
 //           copy plus reading the bytes of every source row the zoom
@@ -208,9 +210,38 @@ public:
                 m_sink = m_sink + pixels[got / 2];
             };
             auto floor = [&] { readInto(m_fileBytes.data()); };
+            // The same into the pixels of a new image of the core (made and
+            // freed as a load makes and the row frees them: its frames of
+            // 32 MB and more are fresh mappings on large pages), page faults
+            // of the first touch included; bytes of the file beyond the
+            // pixels go to the kept buffer.
             auto fresh = [&] {
-                std::unique_ptr<uint8_t[]> pixels(new uint8_t[capacity]);
-                readInto(pixels.get());
+                const CORIMG image = CorImgCreate(kW, kH, IMC_GRAY16, 0);
+                CORAREA area = image >= 0 ? CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr) : nullptr;
+                auto* pixels = area ? static_cast<uint8_t*>(CorImgGetRowPtr(area, 0)) : nullptr;
+                if (!pixels) {
+                    std::fprintf(stderr, "imagewinbench: no new image for the floor\n");
+                } else {
+                    const int fd = open(f.path.c_str(), O_RDONLY);
+                    size_t got = 0;
+                    while (fd >= 0) {
+                        uint8_t* to = got < kPixelBytes ? pixels + got : m_fileBytes.data() + (got - kPixelBytes);
+                        const size_t room = got < kPixelBytes ? kPixelBytes - got : capacity - got;
+                        const ssize_t n = room > 0 ? read(fd, to, room) : 0;
+                        if (n <= 0)
+                            break;
+                        got += size_t(n);
+                    }
+                    if (fd >= 0)
+                        close(fd);
+                    if (got < kPixelBytes)
+                        std::memset(pixels + got, 0, kPixelBytes - got);
+                    m_sink = m_sink + pixels[std::min(got, kPixelBytes) / 2];
+                }
+                if (area)
+                    CorImgCloseArea(area);
+                if (image >= 0)
+                    CorImgFree(image);
             };
             const auto fig = benchstats::timeInTurn(m_runs, {load, floor, fresh});
             char name[96];

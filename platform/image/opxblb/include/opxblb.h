@@ -308,8 +308,11 @@ VT_EXPORT int OpxBlbFillHoles(OpxBlbSet set);
 /* amount n >= 0: n openings (erosion then dilation, 3 x 3) that keep each
    object's pixels inside its own; ~n (negative): convex hulls. */
 VT_EXPORT int OpxBlbSmooth(OpxBlbSet set, LONG amount);
-/* Splits touching objects at the saddles of their distance map (watershed
-   of the chamfer distance from markers at its regional maxima). */
+/* Splits touching objects at the saddles of their distance map: the
+   watershed of the Euclidean distance from markers at its regional maxima
+   (each plateau one marker), basins grown with the set's connectivity and
+   one-pixel dams left out between them, so touching discs become as many
+   objects as there are discs. */
 VT_EXPORT int OpxBlbAutoSplit(OpxBlbSet set, const OPXBLB_PROGRESS* progress);
 /* Cuts along the polyline of `count` points (one pixel wide, 8-connected
    lines); objects cut in pieces become several objects. */

@@ -59,7 +59,7 @@ void describe(Object& o, const Run* runs, size_t n)
 
 void Set::setObjects(std::vector<std::vector<Run>>&& pieces, const std::vector<uint32_t>& flags)
 {
-    std::vector<Run> all;
+    std::vector<Run, UnsetAllocator<Run>> all;
     std::vector<Object> list;
     size_t total = 0;
     for (const auto& p : pieces)

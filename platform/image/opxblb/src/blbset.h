@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace opxblb {
@@ -27,11 +30,29 @@ struct Object {
 };
 
 constexpr int kMeas = OPXBLB_MEAS_COUNT;
+
+// An allocator whose vectors leave new elements of plain types unset, for
+// buffers that are written whole afterwards: no zeroing pass, and the pages
+// are first touched by the threads that fill them.
+template<typename T> struct UnsetAllocator : std::allocator<T> {
+    template<typename U> struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template<typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template<typename U, typename... A> void construct(U* p, A&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
+};
 constexpr float kFloatMax = 3.4028234663852886e38f;
 
 struct Set {
     // Objects.
-    std::vector<Run> runs;
+    std::vector<Run, UnsetAllocator<Run>> runs;
     std::vector<Object> objs;
 
     // Counting parameters.
@@ -51,7 +72,7 @@ struct Set {
     std::array<std::array<float, 2>, kMeas> filter {};
 
     // Measured values: objs.size() x kMeas, valid when `measuredMask` names them.
-    std::vector<double> values;
+    std::vector<double, UnsetAllocator<double>> values;
     std::array<uint8_t, kMeas> measuredMask {};
     bool measured = false;
     bool withImage = false;

@@ -7,11 +7,11 @@
 #include <vtimg/exportguard.h>
 #include <vtimg/pixeltraits.h>
 #include <vtimg/threadpool.h>
+#include <vtimg/watershed.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <queue>
 #include <utility>
 
 using namespace opxblb;
@@ -97,115 +97,46 @@ std::vector<Run> hullRuns(const Set& s, size_t i)
     return out;
 }
 
-// Splits one object's mask along the saddles of its chamfer distance map.
-// Pixels are flooded from the highest distance down; a pixel that touches
-// two basins whose peaks both rise more than `depth` above it becomes a dam
-// (left out), shallower basins are merged.  Basins grow 4-connected, so a
-// dam line separates them.
-std::vector<std::vector<Run>> splitObject(const LocalMask& L, int depth)
+// Splits one object's mask where its Euclidean distance map has two
+// regional maxima (vtimg/watershed.h): every maximum floods a basin, and
+// a pixel that touches a pixel of another basin with a lower label becomes
+// a dam (left out).  Basins grow and dams cut with the set's connectivity,
+// so no piece of an 8-connected set touches another even diagonally, and
+// an 8-connected line, one plateau of distance 1, stays one piece.  The
+// plateaus of the maxima are 8-connected whatever the set's connectivity:
+// the ridge between the centres of two discs that touch on a slant is a
+// diagonal staircase of equal distances, one maximum, not one for each
+// step.
+std::vector<std::vector<Run>> splitObject(const LocalMask& L, bool eight)
 {
     const int W = L.W, H = L.H;
-    const size_t N = L.m.size();
-    std::vector<int> d(N, 0);
-    {
-        const int big = 1 << 28;
-        for (size_t i = 0; i < N; ++i)
-            d[i] = L.m[i] ? big : 0;
-        for (int y = 1; y < H - 1; ++y)
-            for (int x = 1; x < W - 1; ++x) {
-                const int i = y * W + x;
-                if (d[size_t(i)])
-                    d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i - 1)] + 3, d[size_t(i - W)] + 3,
-                        d[size_t(i - W - 1)] + 4, d[size_t(i - W + 1)] + 4});
-            }
-        for (int y = H - 2; y >= 1; --y)
-            for (int x = W - 2; x >= 1; --x) {
-                const int i = y * W + x;
-                if (d[size_t(i)])
-                    d[size_t(i)] = std::min({d[size_t(i)], d[size_t(i + 1)] + 3, d[size_t(i + W)] + 3,
-                        d[size_t(i + W + 1)] + 4, d[size_t(i + W - 1)] + 4});
-            }
-    }
-    // Pixels by falling distance, scan order among equals (a counting sort).
-    int dmax = 0;
-    for (size_t i = 0; i < N; ++i)
-        dmax = std::max(dmax, d[i]);
-    std::vector<int> start(size_t(dmax) + 2, 0);
-    for (size_t i = 0; i < N; ++i)
-        if (L.m[i])
-            ++start[size_t(dmax - d[i]) + 1];
-    for (size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-    std::vector<int> order(size_t(start.back()));
-    for (size_t i = 0; i < N; ++i)
-        if (L.m[i])
-            order[size_t(start[size_t(dmax - d[i])]++)] = int(i);
-    std::vector<int> basin(N, -1); // -1 unset, -2 dam
-    std::vector<int> parent, peak;
-    auto find = [&](int b) {
-        while (parent[size_t(b)] != b)
-            b = parent[size_t(b)] = parent[size_t(parent[size_t(b)])];
-        return b;
-    };
-    const int off[4] = {1, -1, W, -W};
-    for (int i : order) {
-        const int level = d[size_t(i)];
-        int roots[4];
-        int nr = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int b = basin[size_t(i + off[k])];
-            if (b < 0)
-                continue;
-            const int r = find(b);
-            if (std::find(roots, roots + nr, r) == roots + nr)
-                roots[nr++] = r;
-        }
-        if (nr == 0) {
-            basin[size_t(i)] = int(parent.size());
-            parent.push_back(int(parent.size()));
-            peak.push_back(level);
+    const std::vector<uint32_t> d = vtimg::squaredDistance(L.m.data(), W, H);
+    std::vector<int32_t> basin;
+    if (vtimg::seedLabels(d, L.m.data(), W, H, true, 0, basin) < 2)
+        return {runsOf(L.m, W, H, L.ox, L.oy)};
+    vtimg::floodFromSeeds(d, L.m.data(), W, H, eight, basin);
+    std::vector<uint8_t> kept(L.m.size(), 0);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (!basin[i])
             continue;
-        }
-        for (int k = 1; k < nr; ++k) // deepest first
-            for (int j = k; j > 0 && peak[size_t(roots[j])] > peak[size_t(roots[j - 1])]; --j)
-                std::swap(roots[j], roots[j - 1]);
-        int deep = 0;
-        for (int k = 0; k < nr; ++k)
-            deep += peak[size_t(roots[k])] - level > depth;
-        if (deep >= 2) {
-            basin[size_t(i)] = -2;
-            continue;
-        }
-        for (int k = 1; k < nr; ++k)
-            parent[size_t(roots[k])] = roots[0];
-        basin[size_t(i)] = roots[0];
-    }
-    // One pass over the pixels: each basin's runs, basins in the order of
-    // their first pixel.
-    std::vector<int> slot(parent.size(), -1);
-    std::vector<std::vector<Run>> out;
-    for (int y = 0; y < H; ++y) {
-        int cur = -1, start = 0;
-        for (int x = 0; x <= W; ++x) {
-            const size_t i = size_t(y) * size_t(W) + size_t(x);
-            int sl = -1;
-            if (x < W && basin[i] >= 0) {
-                const int r = find(basin[i]);
-                if (slot[size_t(r)] < 0) {
-                    slot[size_t(r)] = int(out.size());
-                    out.emplace_back();
+        bool dam = false;
+        const int x = int(i % size_t(W)), y = int(i / size_t(W));
+        for (int dy = -1; dy <= 1 && !dam; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!eight && dx != 0 && dy != 0)
+                    continue;
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= W || ny >= H)
+                    continue;
+                const int32_t b = basin[size_t(ny) * size_t(W) + size_t(nx)];
+                if (b && b < basin[i]) {
+                    dam = true;
+                    break;
                 }
-                sl = slot[size_t(r)];
             }
-            if (sl != cur) {
-                if (cur >= 0)
-                    out[size_t(cur)].push_back(Run {y + L.oy, start + L.ox, x - 1 + L.ox});
-                cur = sl;
-                start = x;
-            }
-        }
+        kept[i] = dam ? 0 : 1;
     }
-    return out;
+    return piecesOf(kept, W, H, L.ox, L.oy, eight);
 }
 
 // The pixels of a polyline, each step 4-connected so that the line
@@ -368,7 +299,7 @@ try {
             [&](size_t i, std::vector<std::vector<Run>>& out, std::vector<uint32_t>& fl) {
                 LocalMask L;
                 L.build(s->objs[i], s->runs.data() + s->objs[i].first, s->objs[i].count);
-                for (auto& p : splitObject(L, 6)) {
+                for (auto& p : splitObject(L, s->connect8)) {
                     out.push_back(std::move(p));
                     fl.push_back(s->objs[i].flags);
                 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace opxblb {
 
@@ -12,29 +14,40 @@ const int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 // Direction index of the step (dx, dy), -1 for none.
 const int kDirOf[3][3] = {{5, 6, 7}, {4, -1, 0}, {3, 2, 1}};
 
+// Fills the `from` region around `start` with `to`, a row span at a time:
+// each span is widened to its ends on its row, and the `from` spans of the
+// rows above and below that touch it (with the diagonal neighbours when
+// `eight`) are queued by their first pixel.
 void flood(std::vector<uint8_t>& w, int W, int H, int start, uint8_t from, uint8_t to, bool eight,
     std::vector<int>& stack, double* count)
 {
+    uint8_t* p = w.data();
     stack.clear();
     stack.push_back(start);
-    w[size_t(start)] = to;
+    const int reach = eight ? 1 : 0;
     while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
+        if (p[i] != from)
+            continue;
+        const int y = i / W;
+        uint8_t* row = p + size_t(y) * size_t(W);
+        int x0 = i - y * W, x1 = x0;
+        while (x0 > 0 && row[x0 - 1] == from)
+            --x0;
+        while (x1 + 1 < W && row[x1 + 1] == from)
+            ++x1;
+        std::fill(row + x0, row + x1 + 1, to);
         if (count)
-            *count += 1;
-        const int x = i % W, y = i / W;
-        for (int k = 0; k < 8; ++k) {
-            if (!eight && (k & 1))
+            *count += x1 - x0 + 1;
+        const int a = std::max(0, x0 - reach), b = std::min(W - 1, x1 + reach);
+        for (int ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= H)
                 continue;
-            const int nx = x + kDx[k], ny = y + kDy[k];
-            if (nx < 0 || ny < 0 || nx >= W || ny >= H)
-                continue;
-            const int j = ny * W + nx;
-            if (w[size_t(j)] == from) {
-                w[size_t(j)] = to;
-                stack.push_back(j);
-            }
+            const uint8_t* r = p + size_t(ny) * size_t(W);
+            for (int x = a; x <= b; ++x)
+                if (r[x] == from && (x == a || r[x - 1] != from))
+                    stack.push_back(ny * W + x);
         }
     }
 }
@@ -55,8 +68,26 @@ void LocalMask::build(const Object& o, const Run* runs, size_t n)
 }
 
 void fillHolesLocal(const LocalMask& L, bool connect8, std::vector<uint8_t>& filled, std::vector<uint8_t>& work,
-    double* holeArea, double* holes, std::vector<int>* stackIn)
+    double* holeArea, double* holes, std::vector<int>* stackIn, bool oneRunARow)
 {
+    // A mask with at most one run on every row has no holes: each
+    // background pixel reaches the margin along its row.
+    bool simple = true;
+    for (int y = 1; y + 1 < L.H && simple && !oneRunARow; ++y) {
+        const uint8_t* row = L.m.data() + size_t(y) * size_t(L.W);
+        int starts = 0;
+        for (int x = 1; x < L.W; ++x)
+            starts += row[x] & (row[x - 1] ^ 1);
+        simple = starts <= 1;
+    }
+    if (simple) {
+        filled = L.m;
+        if (holeArea)
+            *holeArea = 0;
+        if (holes)
+            *holes = 0;
+        return;
+    }
     std::vector<int> own;
     std::vector<int>& stack = stackIn ? *stackIn : own;
     work = L.m;
@@ -98,7 +129,8 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
     int c = start;
     int kb = 4; // the pixel to the west of the first pixel in scan order is background
     int second = -1;
-    points.push_back(POINT {c % W + ox, c / W + oy});
+    LONG px = c % W + ox, py = c / W + oy;
+    points.push_back(POINT {px, py});
     const long limit = 4L * W * H + 8;
     for (long step = 0; step < limit; ++step) {
         int found = -1;
@@ -121,7 +153,9 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
         const int kp = (found + 7) & 7;
         kb = kDirOf[kDy[kp] - kDy[found] + 1][kDx[kp] - kDx[found] + 1];
         c = n;
-        points.push_back(POINT {c % W + ox, c / W + oy});
+        px += kDx[found];
+        py += kDy[found];
+        points.push_back(POINT {px, py});
     }
     if (points.size() > 1 && points.back().x == points.front().x && points.back().y == points.front().y)
         points.pop_back();
@@ -139,6 +173,16 @@ double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, st
         const uint8_t* r0 = m.data() + size_t(y) * size_t(W);
         const uint8_t* r1 = r0 + W;
         for (int x = 0; x + 1 < W; ++x) {
+            // Eight equal bytes on both rows (all outside or all inside):
+            // the seven cells they hold have no isoline.
+            while (x + 8 < W) {
+                uint64_t a, b;
+                std::memcpy(&a, r0 + x, 8);
+                std::memcpy(&b, r1 + x, 8);
+                if (a != b || (a != 0 && a != 0x0101010101010101ull))
+                    break;
+                x += 7;
+            }
             const int p = r0[x] | (r0[x + 1] << 1) | (r1[x + 1] << 2) | (r1[x] << 3);
             if (p == 0 || p == 15)
                 continue;
@@ -366,9 +410,9 @@ double polygonPerimeter(const std::vector<PointD>& poly)
     if (poly.size() < 2)
         return 0;
     double p = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
+    for (size_t i = 0, n = poly.size(); i < n; ++i) {
         const PointD& a = poly[i];
-        const PointD& b = poly[(i + 1) % poly.size()];
+        const PointD& b = poly[i + 1 < n ? i + 1 : 0];
         p += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
     }
     return poly.size() == 2 ? p : p;
@@ -377,9 +421,9 @@ double polygonPerimeter(const std::vector<PointD>& poly)
 double polygonArea(const std::vector<POINT>& poly)
 {
     double a = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
+    for (size_t i = 0, n = poly.size(); i < n; ++i) {
         const POINT& p = poly[i];
-        const POINT& q = poly[(i + 1) % poly.size()];
+        const POINT& q = poly[i + 1 < n ? i + 1 : 0];
         a += double(p.x) * q.y - double(q.x) * p.y;
     }
     return std::fabs(a) / 2;
@@ -387,25 +431,42 @@ double polygonArea(const std::vector<POINT>& poly)
 
 void hullWidths(const std::vector<PointD>& hull, double& wmin, double& wmax)
 {
-    wmax = 0;
-    for (size_t i = 0; i < hull.size(); ++i)
-        for (size_t j = i + 1; j < hull.size(); ++j) {
-            const double dx = hull[i].x - hull[j].x, dy = hull[i].y - hull[j].y;
-            wmax = std::max(wmax, dx * dx + dy * dy);
-        }
-    wmax = std::sqrt(wmax);
-    wmin = hull.size() < 3 ? 0 : 1e300;
-    for (size_t i = 0; i < hull.size() && hull.size() >= 3; ++i) {
-        const PointD& a = hull[i];
-        const PointD& b = hull[(i + 1) % hull.size()];
-        const double ex = b.x - a.x, ey = b.y - a.y, len = std::sqrt(ex * ex + ey * ey);
-        if (len <= 0)
-            continue;
-        double far = 0;
-        for (const PointD& p : hull)
-            far = std::max(far, std::fabs((p.x - a.x) * ey - (p.y - a.y) * ex) / len);
-        wmin = std::min(wmin, far);
+    const size_t h = hull.size();
+    if (h < 3) {
+        wmax = 0;
+        for (size_t i = 0; i < h; ++i)
+            for (size_t j = i + 1; j < h; ++j) {
+                const double dx = hull[i].x - hull[j].x, dy = hull[i].y - hull[j].y;
+                wmax = std::max(wmax, dx * dx + dy * dy);
+            }
+        wmax = std::sqrt(wmax);
+        wmin = 0;
+        return;
     }
+    // Rotating calipers: for each edge the vertex farthest from its line
+    // (the distance rises and then falls round a convex polygon, so the
+    // farthest vertex only moves on); the widest pair of vertices is among
+    // the edge ends and the farthest vertex and its successor.
+    auto next = [h](size_t i) { return i + 1 < h ? i + 1 : 0; };
+    auto d2 = [&](size_t i, size_t j) {
+        const double dx = hull[i].x - hull[j].x, dy = hull[i].y - hull[j].y;
+        return dx * dx + dy * dy;
+    };
+    double best2 = 0;
+    wmin = 1e300;
+    size_t j = 1;
+    for (size_t i = 0; i < h; ++i) {
+        const PointD& a = hull[i];
+        const PointD& b = hull[next(i)];
+        const double ex = b.x - a.x, ey = b.y - a.y, len = std::sqrt(ex * ex + ey * ey);
+        auto off = [&](size_t k) { return std::fabs((hull[k].x - a.x) * ey - (hull[k].y - a.y) * ex); };
+        for (size_t steps = 0; steps < h && off(next(j)) > off(j); ++steps)
+            j = next(j);
+        best2 = std::max({best2, d2(i, j), d2(next(i), j), d2(i, next(j)), d2(next(i), next(j))});
+        if (len > 0)
+            wmin = std::min(wmin, off(j) / len);
+    }
+    wmax = std::sqrt(best2);
 }
 
 double extentAlong(const std::vector<PointD>& hull, double ux, double uy)
@@ -433,14 +494,15 @@ double dividerDimension(const std::vector<POINT>& outline, int bw, int bh)
         for (;;) {
             size_t j = i + 1;
             while (j <= n) {
-                const double ex = outline[j % n].x - p.x, ey = outline[j % n].y - p.y;
+                const POINT& q = outline[j < n ? j : j - n];
+                const double ex = q.x - p.x, ey = q.y - p.y;
                 if (ex * ex + ey * ey >= double(step) * step)
                     break;
                 ++j;
             }
             if (j > n)
                 break;
-            p = outline[j % n];
+            p = outline[j < n ? j : j - n];
             i = j;
             steps += 1;
             if (i >= n)

@@ -26,9 +26,11 @@ struct LocalMask {
 
 // filled = object plus holes (background not reached from the margin; the
 // background is 4-connected for 8-connected objects and 8-connected for
-// 4-connected ones).  Hole area and count when asked.
+// 4-connected ones).  Hole area and count when asked.  `oneRunARow`: the
+// caller knows that every row of the mask holds at most one run (so there
+// are no holes).
 void fillHolesLocal(const LocalMask& L, bool connect8, std::vector<uint8_t>& filled, std::vector<uint8_t>& work,
-    double* holeArea, double* holes, std::vector<int>* stack = nullptr);
+    double* holeArea, double* holes, std::vector<int>* stack = nullptr, bool oneRunARow = false);
 
 // Moore-neighbour tracing (clockwise on screen, Jacob's stopping rule) of
 // the outer boundary of the first object pixel in scan order.  Points in

@@ -136,14 +136,16 @@ struct Forest {
     }
 };
 
-// Joins the runs [a0, a1) of one row with the touching runs [b0, b1) of the
-// next; both are sorted by column.  `reach` is 1 for 8-connectivity.
-void joinRows(const std::vector<Run>& runs, uint32_t a0, uint32_t a1, uint32_t b0, uint32_t b1, int reach, Forest& f)
+// Joins the runs [a0, a1) of one row (in `ra`, tree nodes from `oa` on)
+// with the touching runs [b0, b1) of the next (in `rb`, nodes from `ob`
+// on); both are sorted by column.  `reach` is 1 for 8-connectivity.
+void joinRows(const Run* ra, uint32_t a0, uint32_t a1, uint32_t oa, const Run* rb, uint32_t b0, uint32_t b1,
+    uint32_t ob, int reach, Forest& f)
 {
     uint32_t i = a0, j = b0;
     while (i < a1 && j < b1) {
-        const Run& a = runs[i];
-        const Run& b = runs[j];
+        const Run& a = ra[i];
+        const Run& b = rb[j];
         if (a.x1 + reach < b.x0) {
             ++i;
             continue;
@@ -152,7 +154,7 @@ void joinRows(const std::vector<Run>& runs, uint32_t a0, uint32_t a1, uint32_t b
             ++j;
             continue;
         }
-        f.join(i, j);
+        f.join(oa + i, ob + j);
         if (a.x1 < b.x1)
             ++i;
         else
@@ -234,58 +236,62 @@ int countArea(Set& s, CORAREA area)
         for (uint32_t i = 0; i < f.parent.size(); ++i)
             f.parent[i] = i;
         for (int r = 1; r < y1 - y0; ++r)
-            joinRows(band.runs, band.rowStart[size_t(r - 1)], band.rowStart[size_t(r)], band.rowStart[size_t(r)],
-                band.rowStart[size_t(r + 1)], reach, f);
+            joinRows(band.runs.data(), band.rowStart[size_t(r - 1)], band.rowStart[size_t(r)], 0, band.runs.data(),
+                band.rowStart[size_t(r)], band.rowStart[size_t(r + 1)], 0, reach, f);
         band.parent = std::move(f.parent);
     });
 
-    // Join the bands.
+    // Join the bands: one forest over the runs of all bands in order (no
+    // copy of the runs themselves), linked across the band edges.
     size_t total = 0;
-    std::vector<size_t> offset(size_t(bands) + 1, 0);
+    std::vector<uint32_t> offset(size_t(bands) + 1, 0);
     for (int b = 0; b < bands; ++b) {
-        offset[size_t(b)] = total;
+        offset[size_t(b)] = uint32_t(total);
         total += out[size_t(b)].runs.size();
     }
-    offset[size_t(bands)] = total;
-    std::vector<Run> runs;
-    runs.reserve(total);
+    offset[size_t(bands)] = uint32_t(total);
     Forest f;
-    f.parent.resize(total);
+    f.parent.reserve(total);
     for (int b = 0; b < bands; ++b) {
-        const Band& band = out[size_t(b)];
-        runs.insert(runs.end(), band.runs.begin(), band.runs.end());
-        const uint32_t o = uint32_t(offset[size_t(b)]);
-        for (size_t i = 0; i < band.parent.size(); ++i)
-            f.parent[o + i] = band.parent[i] + o;
+        Band& band = out[size_t(b)];
+        const uint32_t o = offset[size_t(b)];
+        for (uint32_t p : band.parent)
+            f.parent.push_back(p + o);
+        std::vector<uint32_t>().swap(band.parent);
     }
     for (int b = 1; b < bands; ++b) {
         const Band& prev = out[size_t(b - 1)];
         const Band& cur = out[size_t(b)];
-        const uint32_t po = uint32_t(offset[size_t(b - 1)]), co = uint32_t(offset[size_t(b)]);
         const size_t lastRow = prev.rowStart.size() - 2;
-        joinRows(runs, po + prev.rowStart[lastRow], po + prev.rowStart[lastRow + 1], co + cur.rowStart[0],
-            co + cur.rowStart[1], reach, f);
+        joinRows(prev.runs.data(), prev.rowStart[lastRow], prev.rowStart[lastRow + 1], offset[size_t(b - 1)],
+            cur.runs.data(), cur.rowStart[0], cur.rowStart[1], offset[size_t(b)], reach, f);
     }
     int64_t areaPixels = 0;
     for (int64_t c : covered)
         areaPixels += c;
 
-    // Flatten: labels in the order of the roots (first runs in scan order).
-    std::vector<uint32_t> label(total);
+    // Flatten in place: labels in the order of the roots (first runs in scan
+    // order).  Every link points at a smaller index, so the node a run points
+    // at already holds its tree's label.
+    std::vector<uint32_t>& label = f.parent;
     uint32_t labels = 0;
     for (uint32_t i = 0; i < total; ++i) {
-        const uint32_t r = f.find(i);
-        label[i] = r == i ? labels++ : label[r];
+        const uint32_t p = label[i];
+        label[i] = p == i ? labels++ : label[p];
     }
     std::vector<int64_t> areas(labels, 0);
     std::vector<uint8_t> drop(labels, 0);
     std::vector<uint32_t> runCount(labels, 0);
-    for (uint32_t i = 0; i < total; ++i) {
-        const Run& r = runs[i];
-        areas[label[i]] += r.x1 - r.x0 + 1;
-        ++runCount[label[i]];
-        if (s.border == 1 && (r.y == rect.top || r.y == rect.bottom || r.x0 == rect.left || r.x1 == rect.right))
-            drop[label[i]] = 1;
+    for (int b = 0; b < bands; ++b) {
+        const Band& band = out[size_t(b)];
+        const uint32_t* l = label.data() + offset[size_t(b)];
+        for (size_t i = 0; i < band.runs.size(); ++i) {
+            const Run& r = band.runs[i];
+            areas[l[i]] += r.x1 - r.x0 + 1;
+            ++runCount[l[i]];
+            if (s.border == 1 && (r.y == rect.top || r.y == rect.bottom || r.x0 == rect.left || r.x1 == rect.right))
+                drop[l[i]] = 1;
+        }
     }
     std::vector<uint32_t> newIndex(labels, UINT32_MAX);
     uint32_t kept = 0;
@@ -303,14 +309,17 @@ int countArea(Set& s, CORAREA area)
             o.area = areas[l];
             pos += runCount[l];
         }
-    std::vector<Run> grouped(pos);
+    std::vector<Run, UnsetAllocator<Run>> grouped(pos); // every run written below
     std::vector<uint32_t> fill(kept, 0);
-    for (uint32_t i = 0; i < total; ++i) {
-        const uint32_t k = newIndex[label[i]];
-        if (k == UINT32_MAX)
-            continue;
-        Object& o = objs[k];
-        grouped[o.first + fill[k]++] = runs[i];
+    for (int b = 0; b < bands; ++b) {
+        const Band& band = out[size_t(b)];
+        const uint32_t* l = label.data() + offset[size_t(b)];
+        for (size_t i = 0; i < band.runs.size(); ++i) {
+            const uint32_t k = newIndex[l[i]];
+            if (k == UINT32_MAX)
+                continue;
+            grouped[objs[k].first + fill[k]++] = band.runs[i];
+        }
     }
     for (uint32_t k = 0; k < kept; ++k) {
         Object& o = objs[k];

@@ -129,7 +129,8 @@ struct Scratch {
     LocalMask local;
     std::vector<uint8_t> filled, work;
     std::vector<float> grey, rgb, rowGrey, rowRgb;
-    std::vector<int> dist, stack;
+    std::vector<float> dist;
+    std::vector<int> stack;
     std::vector<uint8_t> codes;
     std::vector<Segment> contour;
     ContourSoA soa;
@@ -154,12 +155,15 @@ double cornerCountLength(const std::vector<uint8_t>& codes)
 {
     if (codes.empty())
         return kPi;
-    double even = 0, odd = 0, corners = 0;
-    for (size_t i = 0; i < codes.size(); ++i) {
-        (codes[i] & 1 ? odd : even) += 1;
-        corners += codes[i] != codes[(i + codes.size() - 1) % codes.size()];
+    size_t odd = 0, corners = 0;
+    uint8_t prev = codes.back();
+    for (uint8_t c : codes) {
+        odd += c & 1;
+        corners += c != prev;
+        prev = c;
     }
-    return 0.980 * even + 1.406 * odd - 0.091 * corners + kPi;
+    const double even = double(codes.size() - odd);
+    return 0.980 * even + 1.406 * double(odd) - 0.091 * double(corners) + kPi;
 }
 
 // End points, dendrites and their length on a mask of one-pixel-wide lines
@@ -182,12 +186,12 @@ void skeletonFigures(
         const uint8_t* a = sk.data() + size_t(y - 1) * size_t(W);
         const uint8_t* b = a + W;
         const uint8_t* c = b + W;
-        int ends = 0;
-        for (int x = 1; x < W - 1; ++x) {
-            const int n = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1];
-            ends += b[x] & (n == 1);
+        for (int x = 1; x < W - 1 && !any; ++x) {
+            // Only the ends of a row's runs can have a single neighbour.
+            if (!b[x] || (b[x - 1] & b[x + 1]))
+                continue;
+            any = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1] == 1;
         }
-        any = ends > 0;
     }
     if (!any)
         return;
@@ -226,32 +230,41 @@ void skeletonFigures(
 }
 
 // Chamfer (3-4) distance of every object pixel to the nearest background
-// pixel (margin included).
-void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<int>& d)
+// pixel (margin included), in floats: whole numbers up to 2^24 are exact,
+// and the minimum of floats vectorises where that of ints needs SSE4.1.
+// Each pass takes a row's steps from the row before it in one independent
+// loop, then the steps along the row in order.
+void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
 {
-    const int big = 1 << 28;
+    const float big = float(1 << 28); // no distance; big + 3 stays big
     d.resize(m.size());
     for (size_t i = 0; i < m.size(); ++i)
-        d[i] = m[i] ? big : 0;
-    int* p = d.data();
-    for (int y = 1; y < H - 1; ++y)
+        d[i] = m[i] ? big : 0.0f;
+    float* p = d.data();
+    const uint8_t* mk = m.data();
+    // A row and the row it takes steps from never overlap.
+    auto across = [W](float* __restrict r, const float* __restrict u, const uint8_t* __restrict mr) {
         for (int x = 1; x < W - 1; ++x) {
-            const int i = y * W + x;
-            int v = std::min(p[i], p[i - 1] + 3);
-            v = std::min(v, p[i - W] + 3);
-            v = std::min(v, p[i - W - 1] + 4);
-            v = std::min(v, p[i - W + 1] + 4);
-            p[i] = m[size_t(i)] ? v : 0;
+            const float v = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
+            r[x] = v * float(mr[x]);
         }
-    for (int y = H - 2; y >= 1; --y)
-        for (int x = W - 2; x >= 1; --x) {
-            const int i = y * W + x;
-            int v = std::min(p[i], p[i + 1] + 3);
-            v = std::min(v, p[i + W] + 3);
-            v = std::min(v, p[i + W + 1] + 4);
-            v = std::min(v, p[i + W - 1] + 4);
-            p[i] = m[size_t(i)] ? v : 0;
-        }
+    };
+    for (int y = 1; y < H - 1; ++y) {
+        float* r = p + size_t(y) * size_t(W);
+        const uint8_t* mr = mk + size_t(y) * size_t(W);
+        across(r, r - W, mr);
+        for (int x = 1; x < W - 1; ++x)
+            if (mr[x])
+                r[x] = std::min(r[x], r[x - 1] + 3.0f);
+    }
+    for (int y = H - 2; y >= 1; --y) {
+        float* r = p + size_t(y) * size_t(W);
+        const uint8_t* mr = mk + size_t(y) * size_t(W);
+        across(r, r + W, mr);
+        for (int x = W - 2; x >= 1; --x)
+            if (mr[x])
+                r[x] = std::min(r[x], r[x + 1] + 3.0f);
+    }
 }
 
 void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_t* want, double* out, Scratch& sc)
@@ -368,7 +381,8 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 
     if (shape) {
         double holeArea = 0, holes = 0;
-        fillHolesLocal(L, s.connect8, sc.filled, sc.work, &holeArea, &holes, &sc.stack);
+        // An object of one run a row (most) has no holes.
+        fillHolesLocal(L, s.connect8, sc.filled, sc.work, &holeArea, &holes, &sc.stack, nRuns == size_t(bh));
         put(OPXBLB_M_HOLEAREA, holeArea);
         put(OPXBLB_M_NUMHOLES, holes);
         put(OPXBLB_M_HOLEAREARATIO, area / (area + holeArea));
@@ -538,28 +552,29 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             het = hetCount;
             put(OPXBLB_M_HETEROGENEITY, het / area);
             if (want[OPXBLB_M_CLUMPINESS]) {
-                double left = 0;
-                for (int y = 1; y < H - 1; ++y)
-                    for (int x = 1; x < W - 1; ++x) {
-                        const size_t i = size_t(y) * size_t(W) + size_t(x);
-                        const uint8_t* a = sc.work.data() + i - size_t(W);
-                        const uint8_t* b = sc.work.data() + i;
-                        const uint8_t* c = sc.work.data() + i + size_t(W);
-                        left += a[-1] & a[0] & a[1] & b[-1] & b[0] & b[1] & c[-1] & c[0] & c[1];
-                    }
-                put(OPXBLB_M_CLUMPINESS, het > 0 ? left / het : 0.0);
+                int left = 0; // a whole count, summed in a loop that vectorises
+                for (int y = 1; y < H - 1; ++y) {
+                    const uint8_t* b = sc.work.data() + size_t(y) * size_t(W);
+                    const uint8_t* a = b - W;
+                    const uint8_t* c = b + W;
+                    for (int x = 1; x < W - 1; ++x)
+                        left += a[x - 1] & a[x] & a[x + 1] & b[x - 1] & b[x] & b[x + 1] & c[x - 1] & c[x] & c[x + 1];
+                }
+                put(OPXBLB_M_CLUMPINESS, het > 0 ? double(left) / het : 0.0);
             }
         }
         if (want[OPXBLB_M_MARGINATION]) {
             chamfer(L.m, W, H, sc.dist);
-            int dmax = 0;
+            float top = 0;
             for (size_t i = 0; i < sc.dist.size(); ++i)
-                dmax = std::max(dmax, sc.dist[i]);
+                top = std::max(top, sc.dist[i]);
+            const double dmax = top;
             double num = 0, den = 0;
+            const double scale = 1.0 / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
             for (size_t i = 0; i < sc.dist.size(); ++i)
                 if (L.m[i]) {
                     // Distance measured from the pixel's outer edge, not its centre.
-                    const double d = (sc.dist[i] - 1.5) / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
+                    const double d = (sc.dist[i] - 1.5) * scale;
                     num += sc.grey[i] * std::max(0.0, d);
                     den += sc.grey[i];
                 }
@@ -580,7 +595,8 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
     if (image >= 0 && !withImage)
         return OPXBLB_ERR_NO_IMAGE;
     const size_t n = s.objs.size();
-    std::vector<double> values(n * kMeas, 0.0);
+    // Unset here: each object's row is cleared by the thread that measures it.
+    std::vector<double, UnsetAllocator<double>> values(n * kMeas);
 
     struct Poll final : vtimg::BandPoll {
         OpxBlbProgressFn fn = nullptr;
@@ -600,6 +616,7 @@ int measureSet(Set& s, CORIMG image, const uint8_t* wantIn, const OPXBLB_PROGRES
             int(n), chunk,
             [&](int, int i0, int i1) {
                 Scratch sc;
+                std::fill(values.data() + size_t(i0) * kMeas, values.data() + size_t(i1) * kMeas, 0.0);
                 for (int i = i0; i < i1; ++i)
                     measureWith(s, size_t(i), withImage ? &view : nullptr, want, values.data() + size_t(i) * kMeas, sc);
             },

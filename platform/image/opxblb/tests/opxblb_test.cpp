@@ -401,6 +401,33 @@ TEST(OpxBlbMeasure, BarsGiveTheirDirectionAndCalipers)
     }
 }
 
+// A staircase triangle of legs n (row y holds n - y pixels): the hull of its
+// pixel squares has the corners (-1/2, -1/2), (n - 1/2, -1/2),
+// (n - 1/2, 1/2), (1/2, n - 1/2) and (-1/2, n - 1/2) about its corner pixel.
+// Its widest pair is the two ends of the long side, n sqrt 2 apart; its
+// narrowest width is across the long side to the far corner, (n + 1) / sqrt 2
+// (below the legs' n).  The same in each of the four turns.
+TEST(OpxBlbMeasure, CalipersOfATriangleInEachTurn)
+{
+    const int n = 10, o = 20;
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(turn);
+        Image img(50, 50);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n - y; ++x) {
+                const int u = turn & 1 ? n - 1 - x : x, v = turn & 2 ? n - 1 - y : y;
+                img.set(o + u, o + v, 255);
+            }
+        SetOwner set;
+        enableAll(set);
+        ASSERT_EQ(count(img, set), 0);
+        ASSERT_EQ(OpxBlbObjectCount(set), 1);
+        EXPECT_NEAR(measure(set, OPXBLB_M_MAXCALIP), n * std::sqrt(2.0), 1e-9);
+        EXPECT_NEAR(measure(set, OPXBLB_M_MINCALIP), (n + 1) / std::sqrt(2.0), 1e-9);
+        EXPECT_EQ(measure(set, OPXBLB_M_NUMHOLES), 0);
+    }
+}
+
 TEST(OpxBlbMeasure, CrossHasFourDendrites)
 {
     Image img(40, 40);

@@ -9,6 +9,7 @@
 #include "corimg_guards.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -60,6 +61,19 @@ bool isPow2(int v)
     return v >= 2 && (v & (v - 1)) == 0;
 }
 
+// Width and height of an image.  Read from its rectangle: the size control
+// holds 16-bit sides and refuses wider images (Fourier data of a 40000
+// pixel row is 80000 floats wide).
+bool imageSize(CORIMG image, int& w, int& h)
+{
+    RECT r {};
+    if (image < 0 || CorImgControl(image, COR_CTL_RECT, 0, 0, &r) != 0)
+        return false;
+    w = int(r.right + 1);
+    h = int(r.bottom + 1);
+    return w > 0 && h > 0;
+}
+
 struct AreaInfo {
     int type = 0, width = 0, height = 0, channels = 1;
 };
@@ -69,13 +83,13 @@ vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
     if (!area)
         return COR_ERR_BAD_PARAMETER;
     LONG type = 0;
-    WORD size[2] = {};
+    RECT r {};
     if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
-        || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0)
+        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &r) != 0)
         return COR_ERR_BAD_PARAMETER;
     a.type = type;
-    a.width = size[0];
-    a.height = size[1];
+    a.width = int(r.right - r.left + 1);
+    a.height = int(r.bottom - r.top + 1);
     a.channels = vtimg::channelsOf(type);
     if (a.width < 1 || a.height < 1)
         return COR_ERR_BAD_SIZE;
@@ -177,15 +191,12 @@ struct Data {
 vtimg::Status dataOf(CORIMG image, Data& d)
 {
     LONG type = 0;
-    WORD size[2] = {};
-    if (image < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0
-        || CorImgControl(image, COR_CTL_SIZE, 0, 0, size) != 0)
+    int dw = 0;
+    if (image < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0 || !imageSize(image, dw, d.height))
         return COR_ERR_BAD_IMAGE;
     if (type != IMC_FLOAT)
         return COR_ERR_BAD_TYPE;
-    const int dw = size[0];
     d.image = image;
-    d.height = size[1];
     DataInfo info {};
     LONG bytes = 0;
     if (CorImgGetDataSize(image, kDataTag, &bytes) == 0 && bytes == LONG(sizeof info)
@@ -200,7 +211,7 @@ vtimg::Status dataOf(CORIMG image, Data& d)
         d.half = false;
     }
     d.stored = d.half ? d.width / 2 + 1 : d.width;
-    if (d.width < 1 || d.height < 1 || d.stored * 2 > dw)
+    if (d.width < 1 || d.height < 1 || int64_t(d.stored) * 2 > dw)
         return COR_ERR_BAD_SIZE;
     return vtimg::Status::ok();
 }
@@ -263,6 +274,8 @@ CORIMG newDataImage(
     int w, int h, bool half, const std::vector<std::complex<float>>* full, const fftwf_complex* halfData)
 {
     const int stored = half ? w / 2 + 1 : w;
+    if (stored > INT_MAX / 2)
+        return COR_ERR_BAD_SIZE; // two floats a value: no image is that wide
     CORAREA a;
     const CORIMG img = createWithArea(2 * stored, h, IMC_FLOAT, a);
     if (img < 0)
@@ -350,13 +363,11 @@ template<typename G> int applyGain(CORIMG target, int flags, G&& g)
 {
     if (flags & OPXFFT_MAGTARGET) {
         LONG type = 0;
-        WORD size[2] = {};
-        if (target < 0 || CorImgControl(target, COR_CTL_TYPE, 0, 0, &type) != 0
-            || CorImgControl(target, COR_CTL_SIZE, 0, 0, size) != 0)
+        int w = 0, h = 0;
+        if (target < 0 || CorImgControl(target, COR_CTL_TYPE, 0, 0, &type) != 0 || !imageSize(target, w, h))
             return COR_ERR_BAD_IMAGE;
         if (type != IMC_FLOAT)
             return COR_ERR_BAD_TYPE;
-        const int w = size[0], h = size[1];
         CORAREA a = CorImgOpenArea(target, COR_ACCESS_READWRITE, nullptr);
         if (!a)
             return COR_ERR_BAD_IMAGE;
@@ -437,6 +448,8 @@ try {
             p <<= 1;
         return p;
     };
+    if (a.width > (1 << 30) || a.height > (1 << 30))
+        return COR_ERR_BAD_SIZE; // no power of two above it fits an int
     const int pw = pow2(a.width), ph = pow2(a.height);
     const LONG inBytes = CorImgLineBytes(a.width, a.type), outBytes = CorImgLineBytes(pw, a.type);
     std::vector<uint8_t> in(size_t(inBytes) + 8), out(size_t(outBytes) + 8);
@@ -481,6 +494,8 @@ try {
         return s.code();
     Progress progress(progressRecord, 2);
     const int w = a.width, h = a.height;
+    if (!halfPlane && w > INT_MAX / 2)
+        return COR_ERR_BAD_SIZE; // two floats a value: no image is that wide
     const size_t cw = size_t(w / 2 + 1);
     // The transform reads a float area in place when its rows follow one
     // another and FFTW can run on its alignment (a real-to-complex transform
@@ -499,6 +514,7 @@ try {
             return s.code();
         input = converted.get();
     }
+    const bool scratch = converted != nullptr; // ours to use up
     if (!progress.step(1))
         return COR_ERR_CANCELLED;
     // Half-plane data has FFTW's own layout: the transform writes straight
@@ -513,10 +529,11 @@ try {
             return COR_ERR_NO_MEMORY;
         auto* out = static_cast<fftwf_complex*>(CorImgGetDataPtr(o));
         if (out && fftwAligned(out)) {
-            forwardR2C(w, h, const_cast<float*>(input), out);
+            const bool padded = h == 1 || dataRow(o, 1) == out + cw;
+            forwardR2C(w, h, input, scratch, out, padded);
         } else {
             auto tmp = fftwBuffer<fftwf_complex>(cw * size_t(h));
-            forwardR2C(w, h, const_cast<float*>(input), tmp.get());
+            forwardR2C(w, h, input, scratch, tmp.get());
             for (int y = 0; y < h; ++y)
                 std::memcpy(dataRow(o, y), tmp.get() + size_t(y) * cw, sizeof(fftwf_complex) * cw);
         }
@@ -528,7 +545,7 @@ try {
         return img.release();
     }
     auto out = fftwBuffer<fftwf_complex>(cw * size_t(h));
-    forwardR2C(w, h, const_cast<float*>(input), out.get());
+    forwardR2C(w, h, input, scratch, out.get());
     if (!progress.step(2))
         return COR_ERR_CANCELLED;
     return newDataImage(w, h, false, nullptr, out.get());
@@ -677,16 +694,15 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 VT_EXPORT CORIMG OpxFftMultiply(CORIMG magnitude, CORIMG phase)
 try {
     LONG tm = 0, tp = 0;
-    WORD sm[2] = {}, sp[2] = {};
+    int w = 0, h = 0, pw = 0, ph = 0;
     if (magnitude < 0 || phase < 0 || CorImgControl(magnitude, COR_CTL_TYPE, 0, 0, &tm) != 0
-        || CorImgControl(phase, COR_CTL_TYPE, 0, 0, &tp) != 0 || CorImgControl(magnitude, COR_CTL_SIZE, 0, 0, sm) != 0
-        || CorImgControl(phase, COR_CTL_SIZE, 0, 0, sp) != 0)
+        || CorImgControl(phase, COR_CTL_TYPE, 0, 0, &tp) != 0 || !imageSize(magnitude, w, h)
+        || !imageSize(phase, pw, ph))
         return COR_ERR_BAD_IMAGE;
     if (tm != IMC_FLOAT || tp != IMC_FLOAT)
         return COR_ERR_BAD_TYPE;
-    if (sm[0] != sp[0] || sm[1] != sp[1])
+    if (w != pw || h != ph)
         return COR_ERR_BAD_SIZE;
-    const int w = sm[0], h = sm[1];
     std::vector<std::complex<float>> full(size_t(w) * size_t(h));
     CORAREA am = CorImgOpenArea(magnitude, COR_ACCESS_READ, nullptr);
     CORAREA ap = CorImgOpenArea(phase, COR_ACCESS_READ, nullptr);
@@ -733,11 +749,8 @@ try {
     // pixel is caught; the step is taken from the target's size below.
     int w = 0, h = 0;
     if (flags & OPXFFT_MAGTARGET) {
-        WORD size[2] = {};
-        if (CorImgControl(target, COR_CTL_SIZE, 0, 0, size) != 0)
+        if (!imageSize(target, w, h))
             return COR_ERR_BAD_IMAGE;
-        w = size[0];
-        h = size[1];
     } else {
         Data d;
         if (vtimg::Status s = dataOf(target, d); !s)

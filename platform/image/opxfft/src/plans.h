@@ -1,6 +1,8 @@
-// FFTW plans of the library: made once per size and kind, kept for the
-// process, measured for large sizes with the wisdom kept in the user's cache
-// folder.  Buffers come from fftwf_malloc so that every plan runs on them.
+// FFTW plans of the library: made once per size, kind and thread count and
+// kept for the process.  A large size is measured once, in the background,
+// with the result kept as wisdom in the user's cache folder; until then it
+// runs on an estimated plan.  Buffers come from fftwf_malloc so that every
+// plan runs on them.
 #pragma once
 
 #include <fftw3.h>
@@ -48,8 +50,11 @@ inline bool fftwAligned(const void* p) { return fftwf_alignment_of(static_cast<f
 // Loads the wisdom and starts FFTW's threads (once).
 void initFftw();
 
-// Real h x w rows to h x (w/2 + 1) complex values.
-void forwardR2C(int w, int h, float* in, fftwf_complex* out);
+// Real h x w rows to h x (w/2 + 1) complex values.  `in` is left alone
+// unless `scratch` (the caller's own copy, which the transform may use up).
+// `padded`: the rows of `out` follow one another, so that the transform may
+// run in place there.
+void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out, bool padded = false);
 // h x (w/2 + 1) complex values (destroyed) to real h x w, unnormalised.
 void inverseC2R(int w, int h, fftwf_complex* in, float* out);
 // Full complex h x w, backward, unnormalised.
@@ -57,8 +62,11 @@ void inverseC2C(int w, int h, fftwf_complex* in, fftwf_complex* out);
 // One dimension, forward, unnormalised.
 void forward1D(int n, fftwf_complex* in, fftwf_complex* out);
 
-// The plan flags of a size (what the benchmark sets FFTW's own plans to).
+// The plan flags a size is finally planned with (FFTW_MEASURE for large
+// sizes, FFTW_ESTIMATE for small ones).
 unsigned planFlags(int w, int h);
+// FFTW threads of a two-dimensional size: one for small sizes, else the
+// image libraries' thread count (VISTREL_THREADS or the processor count).
 int planThreads(int w, int h);
 
 } // namespace opxfft

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace fixture;
@@ -46,6 +49,25 @@ std::vector<double> cosine(int w, int h, double px, double py)
         for (int x = 0; x < w; ++x)
             v[size_t(y * w + x)] = 128 + 100 * std::cos(2 * M_PI * (px ? x / px : 0) + 2 * M_PI * (py ? y / py : 0));
     return v;
+}
+
+// The samples of a grey or floating-point image of any width (its size
+// read from its rectangle).
+std::vector<double> readAnyWidth(CORIMG img)
+{
+    RECT r {};
+    LONG type = 0;
+    std::vector<double> out;
+    if (CorImgControl(img, COR_CTL_RECT, 0, 0, &r) != 0 || CorImgControl(img, COR_CTL_TYPE, 0, 0, &type) != 0)
+        return out;
+    const CORAREA a = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    for (int y = 0; y <= r.bottom; ++y) {
+        const void* row = CorImgGetRowPtr(a, y);
+        for (int x = 0; x <= r.right; ++x)
+            out.push_back(type == IMC_FLOAT ? static_cast<const float*>(row)[x] : static_cast<const uint8_t*>(row)[x]);
+    }
+    CorImgCloseArea(a);
+    return out;
 }
 
 } // namespace
@@ -82,6 +104,91 @@ TEST(OpxFft, ForwardThenToAreaReturnsTheImage)
         CorImgFree(d);
         CorImgFree(img);
     }
+}
+
+// Fourier data of rows wider than 65535 floats (a 40000 pixel full-plane
+// row is 80000 floats; a 70000 pixel image is wider than that itself) is
+// read by every entry: its size, its spectrum, filters and the way back.
+TEST(OpxFft, WideImagesGoThereAndBack)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    struct Case {
+        int w, h, half;
+    };
+    for (const Case& c : {Case {40000, 2, 0}, {40000, 2, 1}, {70000, 1, 1}, {70000, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " half " << c.half);
+        const auto v = noise(c.w * c.h, 255, 7);
+        const CORIMG img = make(IMC_GRAY, c.w, c.h, v);
+        const CORIMG d = forward(img, c.half);
+        ASSERT_GE(d, 0);
+        int w = 0, h = 0, stored = 0;
+        ASSERT_EQ(OpxFftGetSize(d, &w, &h, &stored), 0);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ(stored, c.half ? c.w / 2 + 1 : c.w);
+        // The zero frequency (centre of the magnitude image) is the sum.
+        const CORIMG mag = OpxFftInverse(d, OPXFFT_FLOAT, OPXFFT_MAGNITUDE, 1.0, nullptr);
+        ASSERT_GE(mag, 0);
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        const auto m = readAnyWidth(mag);
+        ASSERT_EQ(m.size(), v.size());
+        EXPECT_NEAR(m[size_t((c.h / 2) * c.w + c.w / 2)], sum, sum * 1e-5);
+        // A low pass past the highest frequency keeps everything.
+        EXPECT_EQ(OpxFftLoPass(d, 0, 0.6, 0.6, nullptr), 0);
+        const CORIMG out = CorImgCreate(c.w, c.h, IMC_GRAY, 0);
+        {
+            CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+            CorImgCloseArea(a);
+        }
+        const auto back = readAnyWidth(out);
+        ASSERT_EQ(back.size(), v.size());
+        size_t off = 0;
+        for (size_t i = 0; i < v.size(); ++i)
+            off += back[i] != v[i];
+        EXPECT_EQ(off, 0u);
+        for (CORIMG i : {img, d, mag, out})
+            CorImgFree(i);
+    }
+}
+
+// Threads using sizes for the first time at once, while the sizes before
+// them are measured in the background, all get right results, and a
+// floating-point image transformed where it lies is left as it was.
+TEST(OpxFft, FirstUsesOnManyThreadsAtOnce)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong {0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int k = 0; k < 3; ++k) {
+                // Past 65536 pixels (measured) and sizes no other test uses.
+                const int w = 270 + 2 * t, h = 250 + k;
+                const auto v = noise(w * h, 255, unsigned(t * 10 + k));
+                const int type = k == 1 ? IMC_FLOAT : IMC_GRAY;
+                const CORIMG img = make(type, w, h, v);
+                const CORIMG d = forward(img, k % 2);
+                const CORIMG out = CorImgCreate(w, h, type, 0);
+                CORAREA a = CorImgOpenArea(out, COR_ACCESS_READWRITE, nullptr);
+                if (d < 0 || OpxFftToArea(a, d, nullptr) != 0 || read(img) != v)
+                    ++wrong;
+                const auto back = read(out);
+                for (size_t i = 0; i < v.size(); ++i)
+                    if (std::fabs(back[i] - v[i]) > (type == IMC_FLOAT ? 0.05 : 0.0)) {
+                        ++wrong;
+                        break;
+                    }
+                CorImgCloseArea(a);
+                for (CORIMG i : {img, d, out})
+                    CorImgFree(i);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(OpxFft, CosinePeaksWherePosToFreqSays)
@@ -293,6 +400,25 @@ TEST(OpxFft, DataWithoutItsTagIsReadByItsWidth)
     CorImgFree(img);
 }
 
+// A size tag that does not fit its image (set by any caller of the image
+// core) is refused, also when doubling the stored width passes the largest
+// int.
+TEST(OpxFft, SizeTagLargerThanTheImageIsRefused)
+{
+    const CORIMG img = make(IMC_FLOAT, 8, 4, std::vector<double>(32, 1.0));
+    struct Tag {
+        LONG width, height, half;
+    };
+    for (const Tag& t : {Tag {2147483647, 4, 1}, Tag {2147483647, 4, 0}, Tag {100, 4, 1}, Tag {-6, 4, 1}}) {
+        SCOPED_TRACE(t.width);
+        ASSERT_EQ(CorImgSetData(img, &t, sizeof t, 0x46465444), 0);
+        int w = 0, h = 0, stored = 0;
+        EXPECT_LT(OpxFftGetSize(img, &w, &h, &stored), 0);
+        EXPECT_LT(OpxFftInverse(img, OPXFFT_FLOAT, OPXFFT_MAGNITUDE, 1.0, nullptr), 0);
+    }
+    CorImgFree(img);
+}
+
 TEST(OpxFft, OneDimensionalTransformIsNormalised)
 {
     // The filter-response plot: n values 1/n give 1 at index 0 and the
@@ -352,6 +478,9 @@ TEST(OpxFft, MeasuredPlansAreKeptInTheCacheFolder)
     const std::string saved = was ? was : "";
     setenv("XDG_CACHE_HOME", dir, 1);
     // 264 x 250: past 65536 pixels, so measured; a size no other test plans.
+    // The first transform runs at once on an estimated plan; the measured
+    // one follows in the background and is saved where the cache folder was
+    // when the size was first used.
     const CORIMG img = make(IMC_FLOAT, 264, 250, noise(264 * 250, 255, 5));
     const CORIMG d = forward(img, 1);
     if (was)
@@ -360,8 +489,12 @@ TEST(OpxFft, MeasuredPlansAreKeptInTheCacheFolder)
         unsetenv("XDG_CACHE_HOME");
     EXPECT_GE(d, 0);
     const std::string path = std::string(dir) + "/vistrel/fftw-wisdom-f";
-    std::ifstream file(path);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (int i = 0; i < 1200 && text.find("fftwf_wisdom") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream file(path);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     EXPECT_NE(text.find("fftwf_wisdom"), std::string::npos) << path;
     std::remove(path.c_str());
     std::remove((std::string(dir) + "/vistrel").c_str());

@@ -146,7 +146,8 @@ VT_EXPORT int OpxFltLocHistEq(CORAREA area, int window, int step, double deviati
 /* ---- Morphology -------------------------------------------------------- */
 
 /* Grey erosion (minimum) and dilation (maximum) by each structuring element
-   of the list in turn (OPXFLT_ELEM_*). */
+   of the list in turn (OPXFLT_ELEM_*); a code that names no element gives
+   COR_ERR_BAD_PARAMETER and leaves the area as it was. */
 VT_EXPORT int OpxFltErode(CORAREA area, const int* elements, int count, void* progress);
 VT_EXPORT int OpxFltDilate(CORAREA area, const int* elements, int count, void* progress);
 /* Erosion and dilation by a kernel's non-zero cells around its centre.  A
@@ -155,7 +156,9 @@ VT_EXPORT int OpxFltKernelErode(CORAREA area, const OpxFltKernel* kernel, void* 
 VT_EXPORT int OpxFltKernelDilate(CORAREA area, const OpxFltKernel* kernel, void* progress);
 /* Thinning (mode 0) of the objects at or above the threshold to lines one
    pixel wide, or pruning (mode 1) of the end pixels of such lines; stops
-   after `stop` rounds (0 or 65535: when nothing changes any more).  The area becomes
+   after `stop` rounds (0 or 65535: when nothing changes any more).  Thinning
+   keeps every object and its holes: an object stays connected and never
+   loses its last pixels (a 2 x 2 square thins to one).  The area becomes
    the top value on the result and 0 elsewhere. */
 VT_EXPORT int OpxFltThin(CORAREA area, double threshold, int mode, int stop, void* progress);
 /* The skeleton of the objects and the kinds of its points that `types`
@@ -184,11 +187,14 @@ VT_EXPORT CORIMG OpxFltDistance(CORAREA area, double threshold, int w1, int w2, 
 VT_EXPORT CORIMG OpxFltReduce(CORAREA area, double threshold, int type, void* progress);
 /* Separation of touching objects: an 8-bit image, 255 on object pixels and 0
    on the background and on the lines between objects.  Seeds are the
-   centres of the objects (the maxima of their Euclidean distance map); with
-   a stop count e in code >> 8 the parts of an object that survive e
-   erosions (distance above e) are its seeds; objects thinner than that keep
-   their own seed.  The lines cut both 4- and 8-connections (the low byte of
-   the code, 4 from every caller, is reserved). */
+   regional maxima of the objects' Euclidean distance map (a plateau of equal
+   distances is one seed), so touching discs come apart into as many parts
+   as there are discs.  A stop count e in code >> 8 limits the erosion to e
+   pixels: every connected part of the pixels deeper than e is one seed, so
+   only necks deeper than e are cut; maxima no deeper than e stay seeds.  An
+   area without background pixels is one object.  The lines cut both 4- and
+   8-connections (the low byte of the code, 4 from every caller, is
+   reserved). */
 VT_EXPORT CORIMG OpxFltWatershed(CORAREA area, double threshold, int code, void* progress);
 /* The background under objects narrower than `width` pixels: an opening
    (background 1, dark: bright objects removed) or a closing (background 0,

@@ -129,12 +129,20 @@ bool localEqPlane(Plane<T>& p, const Range& r, int window, int step, double devi
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
                     const double v = double(p.row(y)[x]);
+                    if (std::isnan(v))
+                        continue; // NaN: no value to count
                     hist[size_t(binOf(v))] += 1;
                     sum += v;
                     sum2 += v * v;
                     count += 1;
                 }
             double* m = &maps[(size_t(j) * size_t(tx) + size_t(i)) * kBins];
+            if (count == 0) {
+                // A window of nothing but NaN maps every level to itself.
+                for (int k = 0; k < kBins; ++k)
+                    m[k] = lo + span * k / (kBins - 1);
+                continue;
+            }
             if (base == 3) {
                 const double mean = sum / count;
                 const double sd = std::sqrt(std::max(0.0, sum2 / count - mean * mean));
@@ -175,6 +183,10 @@ bool localEqPlane(Plane<T>& p, const Range& r, int window, int step, double devi
             const T* in = p.row(y);
             T* o = out.row(y);
             for (int x = 0; x < w; ++x) {
+                if (isNaN(in[x])) {
+                    o[x] = in[x]; // NaN stays NaN
+                    continue;
+                }
                 const double fx = (double(x) - step / 2) / step;
                 const int i0 = std::clamp(int(std::floor(fx)), 0, tx - 1), i1 = std::min(tx - 1, i0 + 1);
                 const double wx = std::clamp(fx - i0, 0.0, 1.0);

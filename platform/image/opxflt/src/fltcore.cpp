@@ -5,7 +5,10 @@
 #include "vtimg/pixeltraits.h"
 #include "vtimg/threadpool.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace opxflt {
@@ -61,16 +64,23 @@ Range rangeOf(int type)
 
 void spanOf(const Plane<float>& p, Range& r)
 {
-    if (p.width < 1 || p.height < 1)
-        return;
-    float lo = p.row(0)[0], hi = lo;
-    for (int y = 0; y < p.height; ++y)
+    // NaN pixels are no values: they are skipped wherever they sit, and a
+    // plane of nothing but NaN keeps the type's range.
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (int y = 0; y < p.height; ++y) {
+        const float* row = p.row(y);
         for (int x = 0; x < p.width; ++x) {
-            lo = std::min(lo, p.row(y)[x]);
-            hi = std::max(hi, p.row(y)[x]);
+            const float v = row[x];
+            if (!std::isnan(v)) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
         }
-    r.low = lo;
-    r.top = hi;
+    }
+    if (lo <= hi) {
+        r.low = lo;
+        r.top = hi;
+    }
 }
 
 namespace {

@@ -268,6 +268,15 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
 }
 
 // Rounds and keeps a value within [0, top] for integer samples.
+// A floating-point sample that holds no value.
+template<typename T> inline bool isNaN(T v)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isnan(v);
+    else
+        return (void)v, false;
+}
+
 template<typename T> inline T toSample(double v, double top)
 {
     if constexpr (std::is_floating_point_v<T>) {

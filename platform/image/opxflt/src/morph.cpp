@@ -344,6 +344,9 @@ int elementMorph(CORAREA area, const int* elements, int count, bool max, void* p
 {
     if (!area || count < 0 || (count > 0 && !elements))
         return COR_ERR_BAD_PARAMETER;
+    for (int i = 0; i < count; ++i)
+        if (elements[i] < OPXFLT_ELEM_2x2SQUARE || elements[i] > OPXFLT_ELEM_5x5OCTAGON)
+            return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
     return forEachChannel(area, true, [&](auto& plane, const Range&, int) {
         progress.begin(long(plane.height));

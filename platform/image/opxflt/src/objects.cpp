@@ -6,9 +6,9 @@
 #include "morph.h"
 #include "opxaoi.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/watershed.h"
 
 #include <cstring>
-#include <queue>
 
 namespace opxflt {
 namespace {
@@ -51,11 +51,47 @@ inline void neighbours(const BinMap& b, int x, int y, int p[8])
     p[7] = b.at(x - 1, y - 1);
 }
 
-// Zhang-Suen thinning, at most `rounds` rounds (each two sub-iterations).
-// Only pixels with a background neighbour can go, so each sub-iteration
-// looks at those alone: the first ones found, then the survivors and the
-// object neighbours of every pixel removed.  The cost follows the objects'
-// borders, not the image.
+// The same with nothing beyond the edge: whether a pixel may go without
+// changing the topology is a question about the image alone (repeated edge
+// pixels would count a pixel at a corner as its own neighbour).
+inline void neighboursInside(const BinMap& b, int x, int y, int p[8])
+{
+    auto in = [&](int nx, int ny) {
+        return nx >= 0 && ny >= 0 && nx < b.w && ny < b.h ? int(b.m[size_t(ny) * size_t(b.w) + size_t(nx)]) : 0;
+    };
+    p[0] = in(x, y - 1);
+    p[1] = in(x + 1, y - 1);
+    p[2] = in(x + 1, y);
+    p[3] = in(x + 1, y + 1);
+    p[4] = in(x, y + 1);
+    p[5] = in(x - 1, y + 1);
+    p[6] = in(x - 1, y);
+    p[7] = in(x - 1, y - 1);
+}
+
+// The connectivity number of a pixel with neighbours p (N, NE, E, SE, S,
+// SW, W, NW): the number of 8-connected runs of object pixels around it
+// that a 4-neighbour in the background separates.  Exactly 1: removing the
+// pixel changes no object's connections nor any hole (the pixel is
+// simple); 0: an isolated or an inner pixel.
+inline int connectivity8(const int p[8])
+{
+    int c = 0;
+    for (int k = 0; k < 8; k += 2)
+        c += (!p[(k + 2) % 8] && (p[(k + 1) % 8] || p[k])) ? 1 : 0;
+    return c;
+}
+
+// Guo and Hall's two-sub-iteration thinning (algorithm A1), at most
+// `rounds` rounds.  A pixel is marked when it is simple, has 2 or 3 pairs
+// of neighbours (so it is no line end and no inner pixel), and lies on
+// the east or south-east side (first sub-iteration) or the west or
+// north-west side (second).  Unlike Zhang and Suen's rule it thins
+// diagonal staircases to lines one pixel wide.  Only pixels with a
+// background neighbour can go, so each sub-iteration looks at those alone:
+// the first ones found, then the survivors and the object neighbours of
+// every pixel removed.  The cost follows the objects' borders, not the
+// image.
 bool thinMap(BinMap& b, int rounds, Progress* progress)
 {
     const size_t n = b.m.size();
@@ -85,20 +121,35 @@ bool thinMap(BinMap& b, int rounds, Progress* progress)
                 const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
                 int p[8];
                 neighbours(b, x, y, p);
-                int cnt = 0, t = 0;
-                for (int k = 0; k < 8; ++k) {
-                    cnt += p[k];
-                    t += (!p[k] && p[(k + 1) % 8]) ? 1 : 0;
-                }
-                if (cnt < 2 || cnt > 6 || t != 1)
+                if (connectivity8(p) != 1)
                     continue;
-                const bool ok = sub == 0 ? (!(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6]))
-                                         : (!(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]));
-                if (ok)
+                const int n1 = (p[2] || p[1]) + (p[0] || p[7]) + (p[6] || p[5]) + (p[4] || p[3]);
+                const int n2 = (p[1] || p[0]) + (p[7] || p[6]) + (p[5] || p[4]) + (p[3] || p[2]);
+                const int pairs = std::min(n1, n2);
+                if (pairs < 2 || pairs > 3)
+                    continue;
+                const bool side = sub == 0 ? ((p[1] || p[0] || !p[3]) && p[2]) : ((p[5] || p[4] || !p[7]) && p[6]);
+                if (!side)
                     del.push_back(i);
             }
-            for (size_t i : del)
-                b.m[i] = 0;
+            // The marked pixels go one by one, each only while it is still
+            // simple: a pixel stays when the pixels removed before it left
+            // it the last of its object or its object's only link.
+            // Removed all at once, a 2 x 2 square or a disc centred on a
+            // pixel corner would vanish whole.  An end pixel made by this
+            // pass may go, as it would with all removed at once; keeping it
+            // would leave a spur behind every such pixel, one a pass.
+            size_t kept = 0;
+            for (size_t i : del) {
+                const int x = int(i % size_t(b.w)), y = int(i / size_t(b.w));
+                int p[8];
+                neighboursInside(b, x, y, p);
+                if (connectivity8(p) == 1) {
+                    b.m[i] = 0;
+                    del[kept++] = i;
+                }
+            }
+            del.resize(kept);
             changed = changed || !del.empty();
             // The next candidates: the survivors and the object pixels
             // around every removed one.
@@ -263,32 +314,6 @@ CORIMG imageOf8(const BinMap& b, const std::vector<uint8_t>& values)
     });
 }
 
-// Connected components (8 neighbours) of the set pixels of `set`; labels from
-// 1, 0 for unset pixels.
-int labelComponents(const std::vector<uint8_t>& set, int w, int h, std::vector<int32_t>& label)
-{
-    label.assign(set.size(), 0);
-    int next = 0;
-    std::vector<size_t> stack;
-    for (size_t i = 0; i < set.size(); ++i) {
-        if (!set[i] || label[i])
-            continue;
-        label[i] = ++next;
-        stack.push_back(i);
-        while (!stack.empty()) {
-            const size_t c = stack.back();
-            stack.pop_back();
-            forBlock3(c, w, h, [&](size_t n) {
-                if (set[n] && !label[n]) {
-                    label[n] = next;
-                    stack.push_back(n);
-                }
-            });
-        }
-    }
-    return next;
-}
-
 // The box mean of a plane, size n (two running-sum passes in double).
 template<typename T> void boxMean(Plane<T>& p, int n, const Range& r)
 {
@@ -447,64 +472,15 @@ try {
     progress.begin(3);
     const int w = b.w, h = b.h;
     const size_t n = b.m.size();
-    const std::vector<int32_t> d = chamfer(b, 17, 24, 38);
-    // Seeds.  Without a stop count: the pixels within half a pixel of the
-    // largest distance of their 5 x 5 neighbourhood (so a ridge of equal
-    // distances is one seed); with one: the pixels deeper than e pixels.
-    std::vector<uint8_t> seed(n, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (!b.m[i])
-                continue;
-            if (stop > 0) {
-                seed[i] = d[i] > stop * 17 ? 1 : 0;
-                continue;
-            }
-            int32_t best = 0;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < w && ny < h)
-                        best = std::max(best, d[size_t(ny) * size_t(w) + size_t(nx)]);
-                }
-            seed[i] = d[i] * 2 + 17 >= best * 2 ? 1 : 0;
-        }
+    // Seeds: the regional maxima of the Euclidean distance map, or with a
+    // stop count what survives that many erosions (see vtimg/watershed.h).
+    // An area without background is one plateau and so one object.
+    const std::vector<uint32_t> d = vtimg::squaredDistance(b.m.data(), w, h);
     std::vector<int32_t> label;
-    int labels = labelComponents(seed, w, h, label);
+    vtimg::seedLabels(d, b.m.data(), w, h, true, stop, label);
     if (!progress.step(1))
         return COR_ERR_CANCELLED;
-    // Flooding from the seeds, deepest pixels first; a pixel takes the label
-    // of the neighbour it was reached from.
-    using Item = std::pair<int32_t, size_t>;
-    std::priority_queue<Item> queue;
-    for (size_t i = 0; i < n; ++i)
-        if (label[i])
-            queue.push({d[i], i});
-    while (!queue.empty()) {
-        const size_t c = queue.top().second;
-        queue.pop();
-        forBlock3(c, w, h, [&](size_t q) {
-            if (b.m[q] && !label[q]) {
-                label[q] = label[c];
-                queue.push({d[q], q});
-            }
-        });
-    }
-    // Objects without a seed (thinner than the stop count) keep their own
-    // labels.
-    std::vector<uint8_t> rest(n, 0);
-    bool anyRest = false;
-    for (size_t i = 0; i < n; ++i)
-        if (b.m[i] && !label[i])
-            rest[i] = 1, anyRest = true;
-    if (anyRest) {
-        std::vector<int32_t> extra;
-        labelComponents(rest, w, h, extra);
-        for (size_t i = 0; i < n; ++i)
-            if (extra[i])
-                label[i] = labels + extra[i];
-    }
+    vtimg::floodFromSeeds(d, b.m.data(), w, h, true, label);
     if (!progress.step(2))
         return COR_ERR_CANCELLED;
     // Lines: a pixel touching (8 neighbours) a pixel of a smaller label is

@@ -496,56 +496,6 @@ TEST(OpxFltKernelFile, ShippedKernelsLoadAndKeepFlatAreasFlat)
     }
 }
 
-TEST(OpxFltObjects, ThinningMatchesAPlainZhangSuen)
-{
-    // Random blobs thinned by the library against the plain algorithm that
-    // scans every pixel each sub-iteration (edges repeat as everywhere).
-    std::mt19937 rng(12);
-    const int w = 40, h = 30;
-    for (int trial = 0; trial < 4; ++trial) {
-        std::vector<int> m(size_t(w * h), 0);
-        for (int k = 0; k < 6; ++k) {
-            const int cx = int(rng() % w), cy = int(rng() % h), r = 2 + int(rng() % 6);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-                        m[size_t(y * w + x)] = 1;
-        }
-        std::vector<double> img(m.size());
-        for (size_t i = 0; i < m.size(); ++i)
-            img[i] = m[i] ? 255 : 0;
-        const auto got = filtered(w, h, IMC_GRAY, img, [](CORAREA a) { return OpxFltThin(a, 50.0, 0, 65535, nullptr); });
-        auto at = [&](int x, int y) { return m[size_t(std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1))]; };
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (int sub = 0; sub < 2; ++sub) {
-                std::vector<size_t> del;
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        if (!m[size_t(y * w + x)])
-                            continue;
-                        const int p[8] = {at(x, y - 1), at(x + 1, y - 1), at(x + 1, y), at(x + 1, y + 1), at(x, y + 1),
-                            at(x - 1, y + 1), at(x - 1, y), at(x - 1, y - 1)};
-                        int n = 0, t = 0;
-                        for (int i = 0; i < 8; ++i) {
-                            n += p[i];
-                            t += (!p[i] && p[(i + 1) % 8]) ? 1 : 0;
-                        }
-                        const bool ok = sub == 0 ? !(p[0] && p[2] && p[4]) && !(p[2] && p[4] && p[6])
-                                                 : !(p[0] && p[2] && p[6]) && !(p[0] && p[4] && p[6]);
-                        if (n >= 2 && n <= 6 && t == 1 && ok)
-                            del.push_back(size_t(y * w + x));
-                    }
-                for (size_t i : del)
-                    m[i] = 0;
-                changed = changed || !del.empty();
-            }
-        }
-        for (size_t i = 0; i < m.size(); ++i)
-            ASSERT_EQ(got[i] != 0, m[i] != 0) << trial << " at " << i;
-    }
-}
-
 TEST(OpxFltObjects, PruningUntilStableRemovesSpursAndKeepsLoops)
 {
     // A square outline with a spur of 6 pixels: the spur goes but for the

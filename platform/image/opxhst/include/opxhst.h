@@ -77,11 +77,14 @@ VT_EXPORT int OpxHstPlaneStats(const double* counts, const double* binValues, in
 VT_EXPORT int OpxHstStatsInt(const int* counts, int bins, double* five);
 VT_EXPORT int OpxHstStatsDouble(const double* counts, int bins, double* five);
 /* Five doubles (sum, minimum, maximum, standard deviation, mean) of
-   `count` values; a count below 1 gives zeros and -1. */
+   `count` values, NaN entries skipped; no values (a count below 1, or only
+   NaN) give zeros and -1. */
 VT_EXPORT int OpxHstArrayStats(const double* values, int count, double* five);
 
 /* Statistics of an area's covered samples (all channels together): minimum,
-   maximum, mean, standard deviation, sum, pixel count. */
+   maximum, mean, standard deviation, sum, pixel count.  NaN pixels of a
+   floating-point area are skipped by all six: they are neither values nor
+   counted pixels. */
 VT_EXPORT int OpxHstAreaStats(CORAREA area, double* six);
 /* The lowest and highest value of the area's covered samples (NaN skipped);
    for any type. */

@@ -63,13 +63,21 @@ template<typename P> Moments momentsOf(const AreaView& a, bool withSums)
         for (int y = y0; y < y1; ++y) {
             const T* row = a.row<const T>(y);
             forSpans(a, cover, y, [&](int x0, int x1) {
-                T lo = std::numeric_limits<T>::max(), hi = std::numeric_limits<T>::lowest();
+                // Floating point starts from the infinities, so that an area
+                // of +-infinity reports them; integers from their limits.
+                T lo = std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
+                                                            : std::numeric_limits<T>::max();
+                T hi = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity()
+                                                            : std::numeric_limits<T>::lowest();
                 double s = 0, sq = 0;
+                int64_t nan = 0;
                 for (int i = x0 * C; i < x1 * C; ++i) {
                     const T v = row[i];
                     if constexpr (P::isFloat)
-                        if (std::isnan(v))
+                        if (std::isnan(v)) {
+                            ++nan;
                             continue;
+                        }
                     lo = std::min(lo, v);
                     hi = std::max(hi, v);
                     if (withSums) {
@@ -84,7 +92,9 @@ template<typename P> Moments momentsOf(const AreaView& a, bool withSums)
                 }
                 m.sum += s;
                 m.sumSq += sq;
-                m.pixels += x1 - x0;
+                // A NaN pixel holds no value: it is no pixel of the count
+                // either (floating point has one channel).
+                m.pixels += x1 - x0 - nan;
             });
         }
         part[size_t(b)] = m;

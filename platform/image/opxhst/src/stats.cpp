@@ -110,20 +110,28 @@ VT_EXPORT int OpxHstArrayStats(const double* values, int count, double* five)
         five[k] = 0;
     if (!values || count < 1)
         return -1;
-    double sum = 0, lo = values[0], hi = values[0];
+    // NaN entries are no values, wherever they stand.
+    double sum = 0, lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    int64_t n = 0;
     for (int i = 0; i < count; ++i) {
+        if (std::isnan(values[i]))
+            continue;
         sum += values[i];
         lo = std::min(lo, values[i]);
         hi = std::max(hi, values[i]);
+        ++n;
     }
-    const double mean = sum / count;
+    if (n == 0)
+        return -1;
+    const double mean = sum / double(n);
     double sq = 0;
     for (int i = 0; i < count; ++i)
-        sq += (values[i] - mean) * (values[i] - mean);
+        if (!std::isnan(values[i]))
+            sq += (values[i] - mean) * (values[i] - mean);
     five[OPXHST_FIVE_SUM] = sum;
     five[OPXHST_FIVE_MIN] = lo;
     five[OPXHST_FIVE_MAX] = hi;
-    five[OPXHST_FIVE_STDDEV] = std::sqrt(sq / count);
+    five[OPXHST_FIVE_STDDEV] = std::sqrt(sq / double(n));
     five[OPXHST_FIVE_MEAN] = mean;
     return 0;
 }

@@ -288,6 +288,70 @@ TEST(OpxHstStats, ArraysAndAreas)
     EXPECT_EQ(range[1], 7);
 }
 
+// NaN pixels hold no value: every statistic skips them wherever they sit.
+// Expected values are numpy's nanmin, nanmax, nanmean, nanstd (ddof 0) and
+// nansum of the six values, and the count of the values that are not NaN.
+TEST(OpxHstStats, NaNIsSkippedWhereverItSits)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> v; // 3 x 2, row after row
+        double min, max, mean, stddev, sum, count;
+    };
+    const double n = NAN;
+    const std::vector<Case> cases = {
+        {"no NaN", {2, -1, 4, 0.5, 3, 7.5}, -1, 7.5, 8.0 / 3, 2.702879123371143, 16, 6},
+        {"first pixel", {n, -1, 4, 0.5, 3, 7.5}, -1, 7.5, 2.8, 2.9427877939124323, 14, 5},
+        {"middle", {2, -1, 4, n, 3, 7.5}, -1, 7.5, 3.1, 2.764054992217051, 15.5, 5},
+        {"last pixel", {2, -1, 4, 0.5, 3, n}, -1, 4, 1.7, 1.7776388834631176, 8.5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img(IMC_FLOAT, 3, 2, c.v);
+        Area a(img, COR_ACCESS_READ);
+        double six[6];
+        ASSERT_EQ(OpxHstAreaStats(a, six), 0);
+        EXPECT_EQ(six[0], c.min);
+        EXPECT_EQ(six[1], c.max);
+        EXPECT_NEAR(six[2], c.mean, 1e-12);
+        EXPECT_NEAR(six[3], c.stddev, 1e-9);
+        EXPECT_EQ(six[4], c.sum);
+        EXPECT_EQ(six[5], c.count) << "the count is of the pixels in the sum";
+        double range[2];
+        ASSERT_EQ(OpxHstFloatRange(a, range), 0);
+        EXPECT_EQ(range[0], c.min);
+        EXPECT_EQ(range[1], c.max);
+        double five[5];
+        ASSERT_EQ(OpxHstArrayStats(c.v.data(), int(c.v.size()), five), 0);
+        EXPECT_EQ(five[OPXHST_FIVE_MIN], c.min);
+        EXPECT_EQ(five[OPXHST_FIVE_MAX], c.max);
+        EXPECT_NEAR(five[OPXHST_FIVE_MEAN], c.mean, 1e-12);
+        EXPECT_NEAR(five[OPXHST_FIVE_STDDEV], c.stddev, 1e-12);
+        EXPECT_EQ(five[OPXHST_FIVE_SUM], c.sum);
+        // The histogram over the area's own span counts the same pixels.
+        std::vector<double> h(16);
+        ASSERT_EQ(OpxHstAreaHistogram(a, h.data(), 16, 0), 0);
+        EXPECT_EQ(std::accumulate(h.begin(), h.end(), 0.0), c.count);
+    }
+
+    // Nothing but NaN: no values at all.
+    Image none(IMC_FLOAT, 3, 2, {n, n, n, n, n, n});
+    Area a(none, COR_ACCESS_READ);
+    double six[6] = {9, 9, 9, 9, 9, 9};
+    ASSERT_EQ(OpxHstAreaStats(a, six), 0);
+    for (double v : six)
+        EXPECT_EQ(v, 0);
+    double range[2] = {9, 9};
+    ASSERT_EQ(OpxHstFloatRange(a, range), 0);
+    EXPECT_EQ(range[0], 0);
+    EXPECT_EQ(range[1], 0);
+    const double values[3] = {n, n, n};
+    double five[5] = {9, 9, 9, 9, 9};
+    EXPECT_EQ(OpxHstArrayStats(values, 3, five), -1);
+    for (double v : five)
+        EXPECT_EQ(v, 0);
+}
+
 TEST(OpxHstProfile, LinesAndPathsVisitEachPixelOnce)
 {
     // Pixel value = 10 y + x on a 5 x 4 image.
