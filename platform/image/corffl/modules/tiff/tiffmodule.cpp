@@ -49,6 +49,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,9 @@ struct TiffFile {
     bool signedInts = false; // signed grey samples, delivered as floats
     bool mirror = false;     // rows stored right to left (orientations 2, 3)
     bool turned = false;     // rows stored as the picture's columns (5-8)
-    std::vector<uint8_t> upright; // the turned image, made at the first read
+    // The turned image, made at the first read (uninitialised until then:
+    // every byte is written).
+    std::unique_ptr<uint8_t[]> upright;
     uint32_t uprightRow = 0;      // next row of it to deliver
     uint64_t fileSize = 0;
     LONG model = 0;
@@ -402,7 +405,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     f.band.clear();
     f.bandStart = -1;
     f.nextRow = 0;
-    f.upright.clear();
+    f.upright.reset();
     f.uprightRow = 0;
     // The RGBA reader is asked for the stored order too, so that every
     // layout is turned upright by the same steps below.
@@ -706,17 +709,23 @@ LONG turnUpright(TiffFile& f)
     const auto turn = pixelMover(px).turn;
     if (!turn || f.rowBytes != W * px)
         return CORFFL_ERR_CORE_UNSUPPORTED;
-    std::vector<uint8_t> stored(H * f.rowBytes);
+    // Both images are written whole before they are read: no clearing.
+    const size_t bytes = H * f.rowBytes;
+    std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[bytes]);
+    if (!stored)
+        return CORFFL_ERR_NO_MEMORY;
     f.nextRow = 0;
-    if (LONG rc = readStoredRows(f, stored.data(), static_cast<LONG>(H)); rc != 0)
+    if (LONG rc = readStoredRows(f, stored.get(), static_cast<LONG>(H)); rc != 0)
         return rc;
     f.band.clear();
     f.band.shrink_to_fit();
     f.bandStart = -1;
-    f.upright.resize(stored.size());
+    f.upright.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!f.upright)
+        return CORFFL_ERR_NO_MEMORY;
     const bool fromBottom = f.orientation == ORIENTATION_RIGHTTOP || f.orientation == ORIENTATION_RIGHTBOT;
     const bool fromRight = f.orientation == ORIENTATION_RIGHTBOT || f.orientation == ORIENTATION_LEFTBOT;
-    turn(stored.data(), f.upright.data(), W, H, fromBottom, fromRight);
+    turn(stored.get(), f.upright.get(), W, H, fromBottom, fromRight);
     return 0;
 }
 
@@ -727,7 +736,7 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
     const size_t rowBytes = size_t(f.height) * (f.rowBytes / f.width);
     if (uint64_t(f.uprightRow) + uint64_t(rows) > f.width)
         return CORFFL_ERR_READ;
-    if (f.upright.empty())
+    if (!f.upright)
         if (LONG rc = turnUpright(f); rc != 0)
             return rc;
     std::memcpy(out, &f.upright[f.uprightRow * rowBytes], size_t(rows) * rowBytes);
