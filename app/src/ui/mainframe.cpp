@@ -455,6 +455,8 @@ int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
         bool consumed = OfferToResidentHook(&msg) != 0;
         if (!consumed && GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
             consumed = true;
+        if (!consumed && GetMainWindow() && TranslateMenuAccelerator(GetMainWindow(), &msg))
+            consumed = true;
         if (!consumed) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
