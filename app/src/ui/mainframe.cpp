@@ -117,7 +117,14 @@ void showMenuHelp(UINT id, UINT flags, HMENU menu)
     const MenuItemEntry* entry = findMenuEntry(id);
     const bool closing = flags == 0xFFFF && !menu;
     if (entry) {
-        if (closing || (flags & MF_POPUP) || !entry->module.empty() || entry->kind == MEK_HTMLHELP)
+        if (closing || (flags & MF_POPUP))
+            return;
+        // A greyed tool says why: its module is not there.
+        if (entry->flags & MIF_UNAVAILABLE) {
+            SetStatusText(0, LoadText(IDS_TOOL_NOT_INSTALLED));
+            return;
+        }
+        if (!entry->module.empty() || entry->kind == MEK_HTMLHELP)
             return;
         if (!entry->text.empty())
             SetStatusText(0, entry->text.c_str());
