@@ -720,6 +720,15 @@ void TopWidget::wheelEvent(QWheelEvent* e)
 
 void TopWidget::keyPressEvent(QKeyEvent* e)
 {
+    // A modifier released while a popup (a menu opened by Alt+letter) had
+    // the keyboard never came here: it is up if the key's modifiers say so.
+    static const struct {
+        Qt::KeyboardModifier modifier;
+        UINT key;
+    } modifiers[] = {{Qt::AltModifier, VK_MENU}, {Qt::ControlModifier, VK_CONTROL}, {Qt::ShiftModifier, VK_SHIFT}};
+    for (const auto& m : modifiers)
+        if (!(e->modifiers() & m.modifier) && GetAsyncKeyState(static_cast<int>(m.key)) < 0)
+            vtsys::harness::keyUp(m.key);
     const QString text = e->text();
     const bool plainText
         = !text.isEmpty() && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -744,6 +753,10 @@ void TopWidget::keyReleaseEvent(QKeyEvent* e)
 
 bool TopWidget::event(QEvent* e)
 {
+    // The window's keys come here, not to its menu bar: the menu bar hands
+    // the focus back after Alt+letter only to the widget that had it.
+    if (e->type() == QEvent::WindowActivate && (!focusWidget() || focusWidget() == m_menuBar))
+        setFocus(Qt::ActiveWindowFocusReason);
     // Tab belongs to the dialogs, not to Qt's focus chain.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
