@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
@@ -110,6 +111,7 @@ std::vector<HWND> childrenBottomUp(HWND h)
 class DropList : public QListWidget {
 public:
     std::function<void()> onEnter;
+    std::function<void(QListWidgetItem*)> onChoose;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -123,6 +125,16 @@ protected:
             return;
         }
         QListWidget::keyPressEvent(e);
+    }
+    // The button coming up over an item chooses it, also when its press
+    // was the one that opened the list.
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (QListWidgetItem* item = itemAt(e->position().toPoint()); item && onChoose) {
+            onChoose(item);
+            return;
+        }
+        QListWidget::mouseReleaseEvent(e);
     }
 };
 
@@ -582,7 +594,7 @@ int ScreenBackend::trackDropList(
         chosen = list.row(item);
         list.close();
     };
-    QObject::connect(&list, &QListWidget::itemClicked, &list, choose);
+    list.onChoose = choose;
     QObject::connect(&list, &QListWidget::itemActivated, &list, choose);
     list.onEnter = [&] {
         if (QListWidgetItem* item = list.currentItem())
