@@ -355,7 +355,7 @@ TEST_F(KeysOnX11, ShortcutsMenuKeysAndF1Work)
 }
 
 // File > New's combo boxes open a list of their items under the field and
-// close it on Escape; closed, they cover none of the fields
+// close it on a choice or Escape; closed, they cover none of the fields
 // below them.
 TEST_F(KeysOnX11, ComboBoxesOfFileNewOpenListAndClose)
 {
@@ -391,8 +391,24 @@ TEST_F(KeysOnX11, ComboBoxesOfFileNewOpenListAndClose)
         EXPECT_GT(items.darkCount(), 30) << "the list shows no items";
         xdo("key Escape");
         EXPECT_TRUE(waitGone(isPopup)) << "Escape did not close the list";
-        EXPECT_FALSE(waitFor(newDialog, 1s).id.empty()) << "Escape closed the dialog with the list";
+        dialog = waitFor(newDialog, 1s);
+        ASSERT_FALSE(dialog.id.empty()) << "Escape closed the dialog with the list";
+
+        // Open again: a click on the last item chooses it and closes the list.
+        xdo("mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1");
+        list = waitFor(isPopup);
+        ASSERT_FALSE(list.id.empty()) << "the list did not open again";
+        std::this_thread::sleep_for(300ms);
+        xdo("mousemove " + std::to_string(list.x + 20) + " " + std::to_string(list.y + list.height - 6) + " click 1");
+        EXPECT_TRUE(waitGone(isPopup)) << "a choice did not close the list";
+        dialog = waitFor(newDialog, 1s);
+        ASSERT_FALSE(dialog.id.empty()) << "the choice closed the dialog";
     }
+    // The choices changed what the dialog shows.
+    std::this_thread::sleep_for(300ms);
+    const Picture chosen = grab(dialog, "new_chosen");
+    ASSERT_EQ(chosen.pixels.size(), closed.pixels.size());
+    EXPECT_NE(chosen.pixels, closed.pixels) << "the choices show nowhere";
 }
 
 // The item of a tool that is not installed is greyed, and the status bar

@@ -600,7 +600,9 @@ int ScreenBackend::trackDropList(
         if (QListWidgetItem* item = list.currentItem())
             choose(item);
     };
-    const int rowHeight = std::max(list.sizeHintForRow(0), list.fontMetrics().height() + 2);
+    // The list is as high as its rows: no empty band under the last item.
+    const int hint = list.sizeHintForRow(0);
+    const int rowHeight = hint > 0 ? hint : list.fontMetrics().height() + 2;
     list.resize(width, rows * rowHeight + 2 * list.frameWidth());
     QPoint at = top->mapToGlobal(QPoint(below.left, below.bottom) - top->origin());
     // Above the field when the screen ends below it.
