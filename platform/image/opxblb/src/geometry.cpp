@@ -405,6 +405,46 @@ void convexHullSorted(const std::vector<PointD>& pts, std::vector<PointD>& hull)
     hull.resize(k - 1);
 }
 
+void convexHullRowEnds(const std::vector<PointD>& pts, std::vector<PointD>& hull)
+{
+    const size_t n = pts.size();
+    if (n < 3) {
+        convexHullSorted(pts, hull);
+        return;
+    }
+    auto cross = [](const PointD& o, const PointD& a, const PointD& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    // First pass, top to bottom down the right side (y grows downwards): the
+    // points of the first and last rows and the last point of every other
+    // row.  A side of the hull is monotone in y with a horizontal edge only
+    // at the top or bottom, so no other point can be on it, and the chain of
+    // exact turns (coordinates are halves of small whole numbers) is the one
+    // that all the points give.
+    const double yFirst = pts.front().y, yLast = pts.back().y;
+    hull.resize(2 * n);
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const PointD& p = pts[i];
+        if (p.y != yFirst && p.y != yLast && i + 1 < n && pts[i + 1].y == p.y)
+            continue; // not the last of its row
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    // Second pass, bottom to top up the left side: the first point of every
+    // middle row.
+    for (size_t i = n - 1, t = k + 1; i > 0; --i) {
+        const PointD& p = pts[i - 1];
+        if (p.y != yFirst && p.y != yLast && i - 1 > 0 && pts[i - 2].y == p.y)
+            continue; // not the first of its row
+        while (k >= t && cross(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    hull.resize(k - 1);
+}
+
 double polygonPerimeter(const std::vector<PointD>& poly)
 {
     if (poly.size() < 2)

@@ -447,7 +447,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
                     sc.pts.push_back({sc.rowHi[size_t(line)] + 0.5, y});
                 }
             }
-            convexHullSorted(sc.pts, sc.hull);
+            convexHullRowEnds(sc.pts, sc.hull);
             const double pc = polygonPerimeter(sc.hull);
             put(OPXBLB_M_PCONVEX, pc);
             put(OPXBLB_M_PRATIO, perimeter > 0 ? pc / perimeter : 0.0);
@@ -479,7 +479,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             if (hi != lo - 1)
                 sc.pts.push_back({hi + 0.5, v});
         }
-        convexHullSorted(sc.pts, sc.hull);
+        convexHullRowEnds(sc.pts, sc.hull);
         double wmin = 0, wmax = 0;
         hullWidths(sc.hull, wmin, wmax);
         put(OPXBLB_M_MINCALIP, wmin);
