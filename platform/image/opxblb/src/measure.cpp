@@ -168,8 +168,8 @@ double cornerCountLength(const std::vector<uint8_t>& codes)
 
 // End points, dendrites and their length on a mask of one-pixel-wide lines
 // (the object as counted, 8-connected).
-void skeletonFigures(
-    const std::vector<uint8_t>& sk, int W, int H, double& branchLen, double& dendrites, double& endPoints)
+void skeletonFigures(const std::vector<uint8_t>& sk, int W, int H, const Run* runs, size_t nRuns, int ox, int oy,
+    double& branchLen, double& dendrites, double& endPoints)
 {
     static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static const int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -181,17 +181,14 @@ void skeletonFigures(
     };
     branchLen = dendrites = endPoints = 0;
     // End points first, without branches: most objects have none.
+    // Only the ends of a row's runs can have a single neighbour.
     bool any = false;
-    for (int y = 1; y < H - 1 && !any; ++y) {
-        const uint8_t* a = sk.data() + size_t(y - 1) * size_t(W);
-        const uint8_t* b = a + W;
+    for (size_t k = 0; k < nRuns && !any; ++k) {
+        const uint8_t* b = sk.data() + size_t(runs[k].y - oy) * size_t(W);
+        const uint8_t* a = b - W;
         const uint8_t* c = b + W;
-        for (int x = 1; x < W - 1 && !any; ++x) {
-            // Only the ends of a row's runs can have a single neighbour.
-            if (!b[x] || (b[x - 1] & b[x + 1]))
-                continue;
-            any = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1] == 1;
-        }
+        for (int x : {runs[k].x0 - ox, runs[k].x1 - ox})
+            any = any || a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1] == 1;
     }
     if (!any)
         return;
@@ -457,7 +454,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 
         if (wants(want, {OPXBLB_M_BRANCHLEN, OPXBLB_M_DENDRITES, OPXBLB_M_ENDPOINTS})) {
             double len = 0, den = 0, ends = 0;
-            skeletonFigures(L.m, W, H, len, den, ends);
+            skeletonFigures(L.m, W, H, runs, nRuns, L.ox, L.oy, len, den, ends);
             put(OPXBLB_M_BRANCHLEN, len);
             put(OPXBLB_M_DENDRITES, den);
             put(OPXBLB_M_ENDPOINTS, ends);
@@ -498,8 +495,47 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         if (colour)
             sc.rowRgb.resize(size_t(maxRun) * 3);
         double sum = 0, sum2 = 0, mn = 1e300, mx = -1e300, sxI = 0, syI = 0, sr = 0, sg = 0, sb = 0;
+        uint64_t iSum = 0, iSum2 = 0, iSx = 0, iSy = 0;
         const float* lut = view->lut.empty() ? nullptr : view->lut.data();
-        for (size_t k = 0; k < nRuns; ++k) {
+        // Bytes without calibration: every sum is a whole number, exact in a
+        // 64-bit integer, and below 2^53 it is the same in a double summed
+        // in any order.
+        const double limit = 9007199254740992.0 / (255.0 * 255.0);
+        const bool bytes = view->type == IMC_GRAY && !lut && area * std::max(1.0, double(o.box.right)) < limit
+            && area * std::max(1.0, double(o.box.bottom)) < limit;
+        for (size_t k = 0; k < nRuns && bytes; ++k) {
+            const Run& r = runs[k];
+            const int n = r.x1 - r.x0 + 1;
+            const auto* px = static_cast<const uint8_t*>(view->row(r.y));
+            if (!px)
+                continue;
+            px += r.x0;
+            float* g = sc.grey.data() + size_t(r.y - L.oy) * size_t(W) + size_t(r.x0 - L.ox);
+            uint64_t s1 = 0, s2 = 0, sx = 0;
+            unsigned lo = 255, hi = 0;
+            for (int i = 0; i < n; ++i) {
+                const unsigned v = px[i];
+                g[i] = float(v);
+                s1 += v;
+                s2 += v * v;
+                sx += uint64_t(v) * unsigned(i);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            iSum += s1;
+            iSum2 += s2;
+            iSx += sx + s1 * uint64_t(r.x0);
+            iSy += s1 * uint64_t(r.y);
+            mn = std::min(mn, double(lo));
+            mx = std::max(mx, double(hi));
+        }
+        if (bytes) {
+            sum = double(iSum);
+            sum2 = double(iSum2);
+            sxI = double(iSx);
+            syI = double(iSy);
+        }
+        for (size_t k = 0; k < nRuns && !bytes; ++k) {
             const Run& r = runs[k];
             const int n = r.x1 - r.x0 + 1;
             const void* rowPtr = view->row(r.y);
