@@ -230,7 +230,8 @@ void skeletonFigures(const std::vector<uint8_t>& sk, int W, int H, const Run* ru
 // pixel (margin included), in floats: whole numbers up to 2^24 are exact,
 // and the minimum of floats vectorises where that of ints needs SSE4.1.
 // Each pass takes a row's steps from the row before it in one independent
-// loop, then the steps along the row in order.
+// loop, then the steps along the row in order.  A background pixel holds 0
+// and every step adds at least 3, so it stays 0 without looking at the mask.
 void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
 {
     const float big = float(1 << 28); // no distance; big + 3 stays big
@@ -238,29 +239,22 @@ void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
     for (size_t i = 0; i < m.size(); ++i)
         d[i] = m[i] ? big : 0.0f;
     float* p = d.data();
-    const uint8_t* mk = m.data();
     // A row and the row it takes steps from never overlap.
-    auto across = [W](float* __restrict r, const float* __restrict u, const uint8_t* __restrict mr) {
-        for (int x = 1; x < W - 1; ++x) {
-            const float v = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
-            r[x] = v * float(mr[x]);
-        }
+    auto across = [W](float* __restrict r, const float* __restrict u) {
+        for (int x = 1; x < W - 1; ++x)
+            r[x] = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
     };
     for (int y = 1; y < H - 1; ++y) {
         float* r = p + size_t(y) * size_t(W);
-        const uint8_t* mr = mk + size_t(y) * size_t(W);
-        across(r, r - W, mr);
+        across(r, r - W);
         for (int x = 1; x < W - 1; ++x)
-            if (mr[x])
-                r[x] = std::min(r[x], r[x - 1] + 3.0f);
+            r[x] = std::min(r[x], r[x - 1] + 3.0f);
     }
     for (int y = H - 2; y >= 1; --y) {
         float* r = p + size_t(y) * size_t(W);
-        const uint8_t* mr = mk + size_t(y) * size_t(W);
-        across(r, r + W, mr);
+        across(r, r + W);
         for (int x = W - 2; x >= 1; --x)
-            if (mr[x])
-                r[x] = std::min(r[x], r[x + 1] + 3.0f);
+            r[x] = std::min(r[x], r[x + 1] + 3.0f);
     }
 }
 
