@@ -574,10 +574,17 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             sc.work.assign(size_t(W) * size_t(H), 0);
             double het = 0;
             int hetCount = 0;
-            for (size_t i = 0; i < sc.work.size(); ++i) {
-                const uint8_t h = L.m[i] & uint8_t(std::fabs(sc.grey[i] - float(mean)) >= float(tol));
-                sc.work[i] = h;
-                hetCount += h;
+            // Background pixels are never heterogeneous: only the runs.
+            const float meanF = float(mean), tolF = float(tol);
+            for (size_t k = 0; k < nRuns; ++k) {
+                const size_t at = size_t(runs[k].y - L.oy) * size_t(W) + size_t(runs[k].x0 - L.ox);
+                const float* g = sc.grey.data() + at;
+                uint8_t* h = sc.work.data() + at;
+                const int n = runs[k].x1 - runs[k].x0 + 1;
+                for (int i = 0; i < n; ++i) {
+                    h[i] = uint8_t(std::fabs(g[i] - meanF) >= tolF);
+                    hetCount += h[i];
+                }
             }
             het = hetCount;
             put(OPXBLB_M_HETEROGENEITY, het / area);
@@ -595,19 +602,42 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         }
         if (want[OPXBLB_M_MARGINATION]) {
             chamfer(L.m, W, H, sc.dist);
+            // The sums run in raster order: over the runs when they are in
+            // it (as counted), else over the whole box.
+            bool raster = true;
+            for (size_t k = 1; k < nRuns && raster; ++k)
+                raster = runs[k].y > runs[k - 1].y || (runs[k].y == runs[k - 1].y && runs[k].x0 > runs[k - 1].x1);
             float top = 0;
-            for (size_t i = 0; i < sc.dist.size(); ++i)
-                top = std::max(top, sc.dist[i]);
-            const double dmax = top;
             double num = 0, den = 0;
-            const double scale = 1.0 / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
-            for (size_t i = 0; i < sc.dist.size(); ++i)
-                if (L.m[i]) {
-                    // Distance measured from the pixel's outer edge, not its centre.
-                    const double d = (sc.dist[i] - 1.5) * scale;
-                    num += sc.grey[i] * std::max(0.0, d);
-                    den += sc.grey[i];
+            if (raster) {
+                for (size_t k = 0; k < nRuns; ++k) {
+                    const float* d = sc.dist.data() + size_t(runs[k].y - L.oy) * size_t(W) + size_t(runs[k].x0 - L.ox);
+                    for (int i = 0, n = runs[k].x1 - runs[k].x0 + 1; i < n; ++i)
+                        top = std::max(top, d[i]);
                 }
+            } else {
+                for (size_t i = 0; i < sc.dist.size(); ++i)
+                    top = std::max(top, sc.dist[i]);
+            }
+            const double dmax = top;
+            const double scale = 1.0 / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
+            // Distance measured from the pixel's outer edge, not its centre.
+            auto add = [&](size_t i) {
+                const double d = (sc.dist[i] - 1.5) * scale;
+                num += sc.grey[i] * std::max(0.0, d);
+                den += sc.grey[i];
+            };
+            if (raster) {
+                for (size_t k = 0; k < nRuns; ++k) {
+                    const size_t at = size_t(runs[k].y - L.oy) * size_t(W) + size_t(runs[k].x0 - L.ox);
+                    for (size_t i = at, e = at + size_t(runs[k].x1 - runs[k].x0 + 1); i < e; ++i)
+                        add(i);
+                }
+            } else {
+                for (size_t i = 0; i < sc.dist.size(); ++i)
+                    if (L.m[i])
+                        add(i);
+            }
             put(OPXBLB_M_MARGINATION, den != 0 ? num / den : 0.0);
         }
     }
