@@ -405,43 +405,55 @@ void convexHullSorted(const std::vector<PointD>& pts, std::vector<PointD>& hull)
     hull.resize(k - 1);
 }
 
-void convexHullRowEnds(const std::vector<PointD>& pts, std::vector<PointD>& hull)
+void convexHullLevels(const std::vector<Level>& lv, std::vector<PointD>& hull)
 {
-    const size_t n = pts.size();
+    const size_t m = lv.size();
+    size_t n = 0;
+    for (size_t i = 0; i < m && n < 3; ++i)
+        n += lv[i].xl != lv[i].xr ? 2 : 1;
     if (n < 3) {
+        std::vector<PointD> pts;
+        for (const Level& l : lv) {
+            pts.push_back({l.xl, l.y});
+            if (l.xl != l.xr)
+                pts.push_back({l.xr, l.y});
+        }
         convexHullSorted(pts, hull);
         return;
     }
     auto cross = [](const PointD& o, const PointD& a, const PointD& b) {
         return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
     };
-    // First pass, top to bottom down the right side (y grows downwards): the
-    // points of the first and last rows and the last point of every other
-    // row.  A side of the hull is monotone in y with a horizontal edge only
-    // at the top or bottom, so no other point can be on it, and the chain of
-    // exact turns (coordinates are halves of small whole numbers) is the one
-    // that all the points give.
-    const double yFirst = pts.front().y, yLast = pts.back().y;
-    hull.resize(2 * n);
+    hull.resize(2 * m + 4);
     size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const PointD& p = pts[i];
-        if (p.y != yFirst && p.y != yLast && i + 1 < n && pts[i + 1].y == p.y)
-            continue; // not the last of its row
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], p) <= 0)
-            --k;
-        hull[k++] = p;
-    }
-    // Second pass, bottom to top up the left side: the first point of every
-    // middle row.
-    for (size_t i = n - 1, t = k + 1; i > 0; --i) {
-        const PointD& p = pts[i - 1];
-        if (p.y != yFirst && p.y != yLast && i - 1 > 0 && pts[i - 2].y == p.y)
-            continue; // not the first of its row
+    auto push = [&](double x, double y, size_t t) {
+        const PointD p {x, y};
         while (k >= t && cross(hull[k - 2], hull[k - 1], p) <= 0)
             --k;
         hull[k++] = p;
-    }
+    };
+    // The monotone chain on the points of the levels in (y, x) order, each
+    // pass along one side (y grows downwards): down the right ends, then up
+    // the left ends.  A side of the hull is monotone in y with a horizontal
+    // edge only at the top or bottom, so no other point can be on it, and the
+    // chain of exact turns (coordinates are halves of small whole numbers) is
+    // the one that all the points give.
+    if (lv[0].xl != lv[0].xr)
+        push(lv[0].xl, lv[0].y, 2);
+    for (size_t i = 0; i + 1 < m; ++i)
+        push(lv[i].xr, lv[i].y, 2);
+    if (lv[m - 1].xl != lv[m - 1].xr)
+        push(lv[m - 1].xl, lv[m - 1].y, 2);
+    push(lv[m - 1].xr, lv[m - 1].y, 2);
+    const size_t t = k + 1;
+    if (m > 1 && lv[m - 1].xl != lv[m - 1].xr)
+        push(lv[m - 1].xl, lv[m - 1].y, t);
+    for (size_t i = m - 1; i-- > 1;)
+        push(lv[i].xl, lv[i].y, t);
+    if (m > 1)
+        push(lv[0].xr, lv[0].y, t);
+    if (lv[0].xl != lv[0].xr)
+        push(lv[0].xl, lv[0].y, t);
     hull.resize(k - 1);
 }
 

@@ -60,9 +60,12 @@ void radii(const std::vector<Segment>& contour, double cx, double cy, double& rm
 void convexHull(std::vector<PointD>& pts, std::vector<PointD>& hull);
 // The same for points already in a lexicographic order, (x, y) or (y, x).
 void convexHullSorted(const std::vector<PointD>& pts, std::vector<PointD>& hull);
-// The same for points in (y, x) order with at most two points a row (its
-// ends): each pass walks one side only.
-void convexHullRowEnds(const std::vector<PointD>& pts, std::vector<PointD>& hull);
+// The same for points in (y, x) order given as levels, top to bottom: the
+// left and right end of a row of points (one point when they are equal).
+struct Level {
+    double xl, xr, y;
+};
+void convexHullLevels(const std::vector<Level>& levels, std::vector<PointD>& hull);
 double polygonPerimeter(const std::vector<PointD>& poly);
 double polygonArea(const std::vector<POINT>& poly);
 void hullWidths(const std::vector<PointD>& hull, double& wmin, double& wmax);

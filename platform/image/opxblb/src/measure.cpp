@@ -134,7 +134,8 @@ struct Scratch {
     std::vector<uint8_t> codes;
     std::vector<Segment> contour;
     ContourSoA soa;
-    std::vector<PointD> pts, hull;
+    std::vector<PointD> hull;
+    std::vector<Level> levels;
     std::vector<int> rowLo, rowHi;
     std::vector<POINT> outline;
 };
@@ -422,23 +423,17 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             // a row end and the row above or below lie inside the contour, so
             // the ends of each row give the same hull, already in (y, x) order.
             rowExtremes();
-            sc.pts.clear();
+            sc.levels.clear();
             const int rows = int(bh);
             for (int line = 0; line <= rows; ++line) {
                 const auto [lo, hi] = extremesAround(line);
-                if (lo <= hi) {
-                    const double v = o.box.top + line - 0.5;
-                    sc.pts.push_back({double(lo), v});
-                    if (hi != lo)
-                        sc.pts.push_back({double(hi), v});
-                }
-                if (line < rows && sc.rowLo[size_t(line)] <= sc.rowHi[size_t(line)]) {
-                    const double y = o.box.top + line;
-                    sc.pts.push_back({sc.rowLo[size_t(line)] - 0.5, y});
-                    sc.pts.push_back({sc.rowHi[size_t(line)] + 0.5, y});
-                }
+                if (lo <= hi)
+                    sc.levels.push_back({double(lo), double(hi), o.box.top + line - 0.5});
+                if (line < rows && sc.rowLo[size_t(line)] <= sc.rowHi[size_t(line)])
+                    sc.levels.push_back(
+                        {sc.rowLo[size_t(line)] - 0.5, sc.rowHi[size_t(line)] + 0.5, double(o.box.top + line)});
             }
-            convexHullRowEnds(sc.pts, sc.hull);
+            convexHullLevels(sc.levels, sc.hull);
             const double pc = polygonPerimeter(sc.hull);
             put(OPXBLB_M_PCONVEX, pc);
             put(OPXBLB_M_PRATIO, perimeter > 0 ? pc / perimeter : 0.0);
@@ -458,19 +453,15 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
     if (hullWanted) {
         // The hull of the pixel squares is that of the outermost corners on
         // each horizontal grid line, produced here in (y, x) order.
-        sc.pts.clear();
+        sc.levels.clear();
         const int rows = int(bh);
         rowExtremes();
         for (int line = 0; line <= rows; ++line) {
             const auto [lo, hi] = extremesAround(line);
-            if (lo > hi)
-                continue;
-            const double v = o.box.top + line - 0.5;
-            sc.pts.push_back({lo - 0.5, v});
-            if (hi != lo - 1)
-                sc.pts.push_back({hi + 0.5, v});
+            if (lo <= hi)
+                sc.levels.push_back({lo - 0.5, hi + 0.5, o.box.top + line - 0.5});
         }
-        convexHullRowEnds(sc.pts, sc.hull);
+        convexHullLevels(sc.levels, sc.hull);
         double wmin = 0, wmax = 0;
         hullWidths(sc.hull, wmin, wmax);
         put(OPXBLB_M_MINCALIP, wmin);
