@@ -233,7 +233,10 @@ void skeletonFigures(const std::vector<uint8_t>& sk, int W, int H, const Run* ru
 // Each pass takes a row's steps from the row before it in one independent
 // loop, then the steps along the row in order.  A background pixel holds 0
 // and every step adds at least 3, so it stays 0 without looking at the mask.
-void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
+// `runs` (in the mask's coordinates, offset ox, oy), when given, are the
+// object's runs in raster order: only their pixels are visited.
+void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d, const Run* runs = nullptr,
+    size_t nRuns = 0, int ox = 0, int oy = 0)
 {
     const float big = float(1 << 28); // no distance; big + 3 stays big
     d.resize(m.size());
@@ -245,6 +248,27 @@ void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
         for (int x = 1; x < W - 1; ++x)
             r[x] = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
     };
+    if (runs) {
+        // Rows in order down, then up; a row's runs are independent.
+        auto pass = [&](const Run& run, int dir) {
+            float* r = p + size_t(run.y - oy) * size_t(W);
+            const int x0 = run.x0 - ox, x1 = run.x1 - ox;
+            const float* u = r - ptrdiff_t(dir) * W;
+            for (int x = x0; x <= x1; ++x)
+                r[x] = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
+            if (dir > 0)
+                for (int x = x0; x <= x1; ++x)
+                    r[x] = std::min(r[x], r[x - 1] + 3.0f);
+            else
+                for (int x = x1; x >= x0; --x)
+                    r[x] = std::min(r[x], r[x + 1] + 3.0f);
+        };
+        for (size_t k = 0; k < nRuns; ++k)
+            pass(runs[k], 1);
+        for (size_t k = nRuns; k-- > 0;)
+            pass(runs[k], -1);
+        return;
+    }
     for (int y = 1; y < H - 1; ++y) {
         float* r = p + size_t(y) * size_t(W);
         across(r, r - W);
@@ -580,24 +604,25 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             het = hetCount;
             put(OPXBLB_M_HETEROGENEITY, het / area);
             if (want[OPXBLB_M_CLUMPINESS]) {
-                int left = 0; // a whole count, summed in a loop that vectorises
-                for (int y = 1; y < H - 1; ++y) {
-                    const uint8_t* b = sc.work.data() + size_t(y) * size_t(W);
+                // A whole count; only object pixels can be heterogeneous.
+                int left = 0;
+                for (size_t k = 0; k < nRuns; ++k) {
+                    const uint8_t* b = sc.work.data() + size_t(runs[k].y - L.oy) * size_t(W);
                     const uint8_t* a = b - W;
                     const uint8_t* c = b + W;
-                    for (int x = 1; x < W - 1; ++x)
+                    for (int x = runs[k].x0 - L.ox, e = runs[k].x1 - L.ox; x <= e; ++x)
                         left += a[x - 1] & a[x] & a[x + 1] & b[x - 1] & b[x] & b[x + 1] & c[x - 1] & c[x] & c[x + 1];
                 }
                 put(OPXBLB_M_CLUMPINESS, het > 0 ? double(left) / het : 0.0);
             }
         }
         if (want[OPXBLB_M_MARGINATION]) {
-            chamfer(L.m, W, H, sc.dist);
             // The sums run in raster order: over the runs when they are in
             // it (as counted), else over the whole box.
             bool raster = true;
             for (size_t k = 1; k < nRuns && raster; ++k)
                 raster = runs[k].y > runs[k - 1].y || (runs[k].y == runs[k - 1].y && runs[k].x0 > runs[k - 1].x1);
+            chamfer(L.m, W, H, sc.dist, raster ? runs : nullptr, nRuns, L.ox, L.oy);
             float top = 0;
             double num = 0, den = 0;
             if (raster) {
