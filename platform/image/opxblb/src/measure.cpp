@@ -233,10 +233,7 @@ void skeletonFigures(const std::vector<uint8_t>& sk, int W, int H, const Run* ru
 // Each pass takes a row's steps from the row before it in one independent
 // loop, then the steps along the row in order.  A background pixel holds 0
 // and every step adds at least 3, so it stays 0 without looking at the mask.
-// `runs` (in the mask's coordinates, offset ox, oy), when given, are the
-// object's runs in raster order: only their pixels are visited.
-void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d, const Run* runs = nullptr,
-    size_t nRuns = 0, int ox = 0, int oy = 0)
+void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
 {
     const float big = float(1 << 28); // no distance; big + 3 stays big
     d.resize(m.size());
@@ -248,27 +245,6 @@ void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d,
         for (int x = 1; x < W - 1; ++x)
             r[x] = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
     };
-    if (runs) {
-        // Rows in order down, then up; a row's runs are independent.
-        auto pass = [&](const Run& run, int dir) {
-            float* r = p + size_t(run.y - oy) * size_t(W);
-            const int x0 = run.x0 - ox, x1 = run.x1 - ox;
-            const float* u = r - ptrdiff_t(dir) * W;
-            for (int x = x0; x <= x1; ++x)
-                r[x] = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
-            if (dir > 0)
-                for (int x = x0; x <= x1; ++x)
-                    r[x] = std::min(r[x], r[x - 1] + 3.0f);
-            else
-                for (int x = x1; x >= x0; --x)
-                    r[x] = std::min(r[x], r[x + 1] + 3.0f);
-        };
-        for (size_t k = 0; k < nRuns; ++k)
-            pass(runs[k], 1);
-        for (size_t k = nRuns; k-- > 0;)
-            pass(runs[k], -1);
-        return;
-    }
     for (int y = 1; y < H - 1; ++y) {
         float* r = p + size_t(y) * size_t(W);
         across(r, r - W);
@@ -622,7 +598,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             bool raster = true;
             for (size_t k = 1; k < nRuns && raster; ++k)
                 raster = runs[k].y > runs[k - 1].y || (runs[k].y == runs[k - 1].y && runs[k].x0 > runs[k - 1].x1);
-            chamfer(L.m, W, H, sc.dist, raster ? runs : nullptr, nRuns, L.ox, L.oy);
+            chamfer(L.m, W, H, sc.dist);
             float top = 0;
             double num = 0, den = 0;
             if (raster) {
