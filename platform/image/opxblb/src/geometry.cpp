@@ -161,7 +161,8 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
         points.pop_back();
 }
 
-double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments)
+double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments,
+    const int* rowLo, const int* rowHi)
 {
     static const double kHalfDiag = 0.70710678118654752440;
     static const double kLen[16] = {0, kHalfDiag, kHalfDiag, 1, kHalfDiag, 2 * kHalfDiag, 1, kHalfDiag, kHalfDiag, 1,
@@ -172,7 +173,22 @@ double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, st
     for (int y = 0; y + 1 < H; ++y) {
         const uint8_t* r0 = m.data() + size_t(y) * size_t(W);
         const uint8_t* r1 = r0 + W;
-        for (int x = 0; x + 1 < W; ++x) {
+        int x0 = 0, x1 = W - 2;
+        if (rowLo) {
+            // Cells beyond the ends of the two rows (mask rows y and y + 1
+            // are rows y - 1 and y of the box) hold only background.
+            int lo = INT32_MAX, hi = INT32_MIN;
+            for (int b = y - 1; b <= y; ++b)
+                if (b >= 0 && b < H - 2 && rowLo[b] <= rowHi[b]) {
+                    lo = std::min(lo, rowLo[b] - ox);
+                    hi = std::max(hi, rowHi[b] - ox);
+                }
+            if (lo > hi)
+                continue;
+            x0 = std::max(0, lo - 1);
+            x1 = std::min(W - 2, hi);
+        }
+        for (int x = x0; x <= x1; ++x) {
             // Eight equal bytes on both rows (all outside or all inside):
             // the seven cells they hold have no isoline.
             while (x + 8 < W) {

@@ -40,7 +40,11 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
     std::vector<uint8_t>* codes);
 
 // Length of the marching-squares isoline at 1/2; its segments when asked.
-double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments);
+// rowLo, rowHi (when given): the first and last pixel (image x) of each row
+// of the object's box (H - 2 rows; lo > hi when empty), which bound every
+// row of m.
+double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments,
+    const int* rowLo = nullptr, const int* rowHi = nullptr);
 
 // Length of the line through (cx, cy) at angle theta between its farthest
 // crossings with the contour.

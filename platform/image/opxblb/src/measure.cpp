@@ -384,10 +384,13 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         const double chain = chainLength(codes);
         put(OPXBLB_M_PERIMETER3, chain);
 
-        const double msFilled = contourOf(sc.filled, W, H, L.ox, L.oy, &sc.contour);
+        // The filled mask has the object's row ends.
+        rowExtremes();
+        const double msFilled
+            = contourOf(sc.filled, W, H, L.ox, L.oy, &sc.contour, sc.rowLo.data(), sc.rowHi.data());
         double msAll = msFilled;
         if (holeArea > 0 && want[OPXBLB_M_PERIMETER2])
-            msAll = contourOf(L.m, W, H, L.ox, L.oy, nullptr);
+            msAll = contourOf(L.m, W, H, L.ox, L.oy, nullptr, sc.rowLo.data(), sc.rowHi.data());
         const double perimeter = cornerCountLength(codes);
         put(OPXBLB_M_PERIMETER, perimeter);
         put(OPXBLB_M_PERIMETER2, chain + (msAll - msFilled));
