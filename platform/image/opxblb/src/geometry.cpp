@@ -323,11 +323,12 @@ void ContourSoA::load(const std::vector<Segment>& contour, double cx, double cy)
         far[k] = -1;
         near[k] = 1e300;
     }
-    auto hit = [&](int k, double ax, double ay, double ex, double ey) {
+    // num: the segment's own part of the crossing, the same for every ray.
+    auto hit = [&](int k, double num, double ex, double ey) {
         const double den = R.dx[k] * ey - R.dy[k] * ex;
         if (den == 0)
             return;
-        const double t = (ax * ey - ay * ex) / den;
+        const double t = num / den;
         if (t < 0)
             return;
         far[k] = std::max(far[k], t);
@@ -336,10 +337,12 @@ void ContourSoA::load(const std::vector<Segment>& contour, double cx, double cy)
     for (const Segment& g : contour) {
         const double ax = g.a.x - cx, ay = g.a.y - cy, bx = g.b.x - cx, by = g.b.y - cy;
         const double ex = bx - ax, ey = by - ay;
-        if ((ax == 0 && ay == 0) || (bx == 0 && by == 0) || ax * by - ay * bx == 0) {
+        const double num = ax * ey - ay * ex;
+        // An end at the centre gives a zero cross product too.
+        if (ax * by - ay * bx == 0) {
             // Through or along a line through the centre: test every ray.
             for (int k = 0; k < Rays::kRays; ++k)
-                hit(k, ax, ay, ex, ey);
+                hit(k, num, ex, ey);
             continue;
         }
         double lo = pseudoAngle(ax, ay), hi = pseudoAngle(bx, by);
@@ -349,7 +352,7 @@ void ContourSoA::load(const std::vector<Segment>& contour, double cx, double cy)
             const int b = std::clamp(int(from * (Rays::kBins / 4.0)), 0, Rays::kBins);
             for (int i = std::max(0, R.first[b] - 1); i < Rays::kRays && R.sortedPa(i) <= to; ++i)
                 if (R.sortedPa(i) >= from)
-                    hit(R.rayAt(i), ax, ay, ex, ey);
+                    hit(R.rayAt(i), num, ex, ey);
         };
         if (hi - lo <= 2) {
             span(lo, hi);
