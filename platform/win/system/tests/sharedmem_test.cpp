@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
 
@@ -128,6 +129,44 @@ TEST(SharedMemory, BlockOfAKilledHolderIsNotMistakenForALiveOne)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view[0], 0);
     UnmapViewOfFile(view);
+}
+
+// Whether an object of this user for the named block lies in /dev/shm.
+bool inDevShm(const std::string& name)
+{
+    const std::string prefix = "vistrel." + std::to_string(getuid()) + ".";
+    const std::string suffix = ".f." + name;
+    bool found = false;
+    if (DIR* dir = opendir("/dev/shm")) {
+        while (dirent* e = readdir(dir)) {
+            const std::string entry = e->d_name;
+            found = found
+                || (entry.compare(0, prefix.size(), prefix) == 0 && entry.size() > suffix.size()
+                    && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0);
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+TEST(SharedMemory, BlocksOfKilledProcessesAreRemovedAtTheNextStart)
+{
+    PeerProcess killed(kPeer, {"shm-hold", "VT4IPCPacket_424242", "4096", "left behind"});
+    ASSERT_EQ(killed.readLine(), "ready");
+    killed.kill9();
+    killed.wait();
+    ASSERT_TRUE(inDevShm("VT4IPCPacket_424242"));
+    PeerProcess live(kPeer, {"shm-hold", "VT4IPCPacket_424243", "4096", "still held"});
+    ASSERT_EQ(live.readLine(), "ready");
+
+    // The next process that uses shared memory clears what nobody holds.
+    PeerProcess next(kPeer, {"shm-read", "NoSuchBlock", "4"});
+    EXPECT_EQ(next.wait(), 3);
+    EXPECT_FALSE(inDevShm("VT4IPCPacket_424242"));
+    EXPECT_TRUE(inDevShm("VT4IPCPacket_424243"));
+    live.closeInput();
+    EXPECT_EQ(live.wait(), 0);
+    EXPECT_FALSE(inDevShm("VT4IPCPacket_424243"));
 }
 
 TEST(SharedMemory, AViewKeepsTheBlockAfterItsHandleIsClosed)
