@@ -174,6 +174,8 @@ TEST_F(HostileProcess, EveryMessageWithAnAddressIsMarshalledOrRefused)
         {MSG_APP_REQUEST, REQ_LOAD_TOOL, "1 0 \n"},
         {MSG_APP_REQUEST, REQ_INTERFACE_VERSION, "1 41 \n"},
     };
+    // Recording, so that statements are taken (and addresses would be read).
+    EXPECT_EQ(peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_SET_RECORDING), "1"}), "1 0 \n");
     for (const uint32_t window : {m_main, desktopOf(m_main)}) {
         for (const Case& c : cases) {
             SCOPED_TRACE("window " + number(window) + " message " + number(c.message) + " wParam " + number(c.wParam));
@@ -194,6 +196,7 @@ TEST_F(HostileProcess, EveryMessageWithAnAddressIsMarshalledOrRefused)
         EXPECT_EQ(peer({"send", number(window), number(WM_GETTEXT), "7", "16"}), "1 6 Rename\n");
         EXPECT_EQ(peer({"send", number(window), number(WM_GETTEXTLENGTH), "0", "16"}), "1 17 \n");
     }
+    EXPECT_EQ(peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_SET_RECORDING), "0"}), "1 1 \n");
     // A macro-running flag switched from outside is switched back.
     EXPECT_EQ(peer({"send", number(m_main), number(MSG_MACRO_RUNNING), "0", "16"}), "1 0 \n");
     EXPECT_EQ(peer({"send", number(m_main), number(MSG_MACRO_RUNNING), "0", "0"}), "1 1 \n");
