@@ -9,7 +9,9 @@
 
 #include "corcnv.h"
 #include "corimg_guards.h"
+#include "fastkernels.h"
 #include "typekernels.h"
+#include "vtbase/cpu.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/progress.h"
 #include "vtimg/threadpool.h"
@@ -100,19 +102,26 @@ EncodeFn encoderFor(int t, int channels)
 using corimg::AreaOwner;
 using corimg::ImageOwner;
 
-// Levels of 12-bit and 16-bit grey samples on 8 bits:
+using LevelsRowFn = void (*)(u8*, const u16*, int, float, float, float);
+
+// Levels of 12-bit and 16-bit grey samples on 8 bits: the float transform
+// itself on eight samples at a time where the processor has AVX2, else
 // clamp((v x mul + add) >> shift, 0, 255) in 32-bit integers, or table[v].
 struct DeepToByte {
+    LevelsRowFn levels = nullptr;
+    Transform xf;
     bool fixed = false;
     int32_t mul = 0, add = 0;
     int shift = 0;
     std::vector<uint8_t> table;
 
-    bool active() const { return fixed || !table.empty(); }
+    bool active() const { return levels || fixed || !table.empty(); }
 
     void row(uint8_t* d, const uint16_t* s, int n) const
     {
-        if (fixed) {
+        if (levels) {
+            levels(d, s, n, xf.a, xf.b, xf.top);
+        } else if (fixed) {
             const int32_t m = mul, a = add;
             const int sh = shift;
             for (int i = 0; i < n; ++i) {
@@ -136,6 +145,13 @@ struct DeepToByte {
 DeepToByte deepToByte(const Transform& t)
 {
     DeepToByte d;
+#if defined(CORCNV_X86)
+    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2)) {
+        d.levels = fast::deepToByteLevelsAvx2;
+        d.xf = t;
+        return d;
+    }
+#endif
     d.table.resize(65536);
     for (int v = 0; v < 65536; ++v)
         d.table[size_t(v)] = uint8_t(level(float(v), t));
