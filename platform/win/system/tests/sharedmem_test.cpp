@@ -169,6 +169,35 @@ TEST(SharedMemory, BlocksOfKilledProcessesAreRemovedAtTheNextStart)
     EXPECT_FALSE(inDevShm("VT4IPCPacket_424243"));
 }
 
+// Plain reads and writes of a block stop at its end and never grow it.
+TEST(SharedMemory, ReadsAndWritesOfTheObjectStopAtItsEnd)
+{
+    Handle block(createBlock("PlainCopies", 100));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(vtsysMappingSize(block.h), 100u);
+    const std::string text(40, 'a');
+    const struct {
+        ULONGLONG offset;
+        SIZE_T count, written, read;
+    } cases[] = {{0, 40, 40, 40}, {60, 40, 40, 40}, {90, 40, 10, 10}, {99, 1, 1, 1}, {100, 1, 0, 0}, {1000, 40, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.count));
+        EXPECT_EQ(vtsysWriteMapping(block.h, c.offset, text.data(), c.count), c.written);
+        std::string back(c.count, '-');
+        EXPECT_EQ(vtsysReadMapping(block.h, c.offset, back.data(), c.count), c.read);
+        EXPECT_EQ(back.substr(0, c.read), text.substr(0, c.read));
+        EXPECT_EQ(vtsysMappingSize(block.h), 100u);
+    }
+    Handle reader(OpenFileMapping(FILE_MAP_READ, FALSE, "PlainCopies"));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(vtsysWriteMapping(reader.h, 0, text.data(), 1), 0u);
+    char byte = 0;
+    EXPECT_EQ(vtsysReadMapping(reader.h, 0, &byte, 1), 1u);
+    EXPECT_EQ(byte, 'a');
+    EXPECT_EQ(vtsysReadMapping(nullptr, 0, &byte, 1), 0u);
+    EXPECT_EQ(vtsysMappingSize(nullptr), 0u);
+}
+
 TEST(SharedMemory, AViewKeepsTheBlockAfterItsHandleIsClosed)
 {
     HANDLE h = createBlock("ViewHeld", 100);
