@@ -19,9 +19,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -71,12 +73,49 @@ uint32_t desktopOf(uint32_t window)
     return (window & ~0xFFFFFu) | 0xFFFFFu;
 }
 
+// An 8 x 8 colour image as a BMP file.
+std::string writeImage(const std::string& path)
+{
+    const int side = 8, rowBytes = side * 3;
+    std::string bmp = "BM";
+    auto put32 = [&](uint32_t v) { bmp.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { bmp.append(reinterpret_cast<const char*>(&v), 2); };
+    put32(54 + rowBytes * side);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(side);
+    put32(side);
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(rowBytes * side);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int i = 0; i < rowBytes * side; ++i)
+        bmp += static_cast<char>(i * 7);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return {};
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+    return path;
+}
+
 class HostileProcess : public testing::Test {
 protected:
+    // What the program is started with besides --headless.
+    virtual std::vector<std::string> files() { return {}; }
+
     void SetUp() override
     {
         const std::string folder = freshFolder("hostile-peer");
-        m_program = std::make_unique<Process>("VTWIN32", std::vector<std::string> {"--headless"},
+        std::vector<std::string> arguments {"--headless"};
+        for (const std::string& file : files())
+            arguments.push_back(file);
+        m_program = std::make_unique<Process>("VTWIN32", arguments,
             std::vector<std::string> {"HOME=" + freshFolder("hostile-peer/home"),
                 "XDG_DATA_HOME=" + freshFolder("hostile-peer/data"),
                 "XDG_CONFIG_HOME=" + freshFolder("hostile-peer/config")});
@@ -200,6 +239,36 @@ TEST_F(HostileProcess, EveryMessageWithAnAddressIsMarshalledOrRefused)
     // A macro-running flag switched from outside is switched back.
     EXPECT_EQ(peer({"send", number(m_main), number(MSG_MACRO_RUNNING), "0", "16"}), "1 0 \n");
     EXPECT_EQ(peer({"send", number(m_main), number(MSG_MACRO_RUNNING), "0", "0"}), "1 1 \n");
+    expectAnswering();
+}
+
+// The program with an image open: its image window and view too.
+class HostileProcessWithImage : public HostileProcess {
+protected:
+    std::vector<std::string> files() override
+    {
+        return {writeImage(freshFolder("hostile-peer/images") + "/plate.bmp")};
+    }
+};
+
+// Every window of the program, every message in the ranges its windows
+// handle, with the address 16 in both parameters.
+TEST_F(HostileProcessWithImage, EveryWindowTakesEveryMessageWithAnAddress)
+{
+    const uint32_t first = (m_main & ~0xFFFFFu) | 1;
+    // The image window is open once the program lists it.
+    std::string listed;
+    for (int i = 0; i < 500 && listed.rfind("1 1 ", 0) != 0; ++i) {
+        listed = peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_LIST_IMAGES), "0"});
+        if (listed.rfind("1 1 ", 0) != 0)
+            usleep(20000);
+    }
+    ASSERT_EQ(listed, "1 1 \n") << m_program->output();
+    int status = -1;
+    const std::string out = peer({"sweep", number(first), number(first + 399)}, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.substr(0, 8), "windows ") << out;
+    std::cout << out;
     expectAnswering();
 }
 

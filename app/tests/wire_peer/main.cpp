@@ -10,6 +10,10 @@
 //       such window; the text that came back, if any)
 //   wire_peer settext WINDOW TEXT
 //       sends WM_SETTEXT with the text in the frame and lParam 16
+//   wire_peer sweep FIRST LAST
+//       sends every message the program's windows handle, with the
+//       address 16 as both parameters, to every window with an id from
+//       FIRST to LAST; prints "windows N messages M"
 //   wire_peer flood WINDOW COUNT
 //       sends COUNT window queries and reads no reply; prints
 //       "sent N" when it stops (N < COUNT when the program dropped it)
@@ -40,6 +44,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -144,6 +149,50 @@ int sendOne(uint32_t window, UINT message, uint64_t wParam, int64_t lParam, cons
     return 0;
 }
 
+// Sends every message of the ranges the program's windows handle, with
+// wParam and lParam 16, to every window of the program whose id lies in
+// [first, last]; prints "windows N messages M".  Messages that end windows
+// or the program by design (WM_CLOSE, WM_QUIT, the end of the session) are
+// left out.
+int sweep(uint32_t first, uint32_t last)
+{
+    const int fd = connectToOwner(first);
+    if (fd < 0)
+        return 3;
+    std::vector<UINT> messages;
+    for (UINT m = 0; m < 0x600; ++m)
+        if (m != WM_CLOSE && m != WM_QUIT && m != WM_QUERYENDSESSION && m != WM_ENDSESSION)
+            messages.push_back(m);
+    for (UINT m = WM_USER + 0x7C0; m <= WM_USER + 0x7CF; ++m)
+        messages.push_back(m);
+    for (UINT m = 0x1400; m <= 0x1404; ++m)
+        messages.push_back(m);
+    for (UINT m = 0x1500; m <= 0x1511; ++m)
+        messages.push_back(m);
+    messages.push_back(20000);
+    uint64_t id = 1;
+    long windows = 0, sent = 0;
+    for (uint32_t window = first; window <= last; ++window) {
+        Frame answer {};
+        std::string text;
+        if (!sendFrame(fd, frame(4, id, window, 0, 0, 0)) || !reply(fd, id++, &answer, &text))
+            return 4;
+        if (answer.status != 1)
+            continue;
+        ++windows;
+        for (UINT m : messages) {
+            if (!sendFrame(fd, frame(1, id, window, m, 16, 16)) || !reply(fd, id++, &answer, &text)) {
+                std::printf("no reply from window %u to message %u\n", window, m);
+                return 4;
+            }
+            ++sent;
+        }
+    }
+    std::printf("windows %ld messages %ld\n", windows, sent);
+    close(fd);
+    return 0;
+}
+
 int flood(uint32_t window, long count)
 {
     const int fd = connectToOwner(window);
@@ -243,6 +292,8 @@ int main(int argc, char** argv)
             std::strtoull(argv[4], nullptr, 0), std::strtoll(argv[5], nullptr, 0), {});
     else if (command == "settext" && argc == 4)
         rc = sendOne(window, WM_SETTEXT, 0, 16, argv[3]);
+    else if (command == "sweep" && argc == 4)
+        rc = sweep(window, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
     else if (command == "flood" && argc == 4)
         rc = flood(window, std::strtol(argv[3], nullptr, 0));
     else if (command == "shrink" && argc == 4)
