@@ -158,6 +158,7 @@ struct State {
     std::set<uint64_t> awaiting;          // request ids whose reply is wanted
     std::map<uint64_t, Datagram> replies; // arrived, not yet taken
     uint64_t nextRequest = 1;
+    bool servingBlockedWrite = false; // a blocked write serves; one inside it does not
 };
 
 State& state()
@@ -333,6 +334,7 @@ State& ready()
         s.incoming.clear();
         s.awaiting.clear();
         s.replies.clear();
+        s.servingBlockedWrite = false;
         s.slot = 0;
         s.listenFd = s.epollFd = -1;
         s.tried = false;
@@ -564,9 +566,16 @@ bool writeRequest(State& s, int fd, const Datagram& d, Clock::time_point deadlin
         const int left = remainingMs(deadline);
         if (left == 0)
             return false;
+        // Only the outermost blocked write serves: one inside a handler it
+        // served waits without serving, so a peer that keeps its queue full
+        // and sends requests cannot stack writes without end.
+        const bool serve = s.epollFd >= 0 && !s.servingBlockedWrite;
         pollfd p[2] = {{fd, POLLOUT, 0}, {s.epollFd, POLLIN, 0}};
-        if (poll(p, s.epollFd >= 0 ? 2 : 1, std::min(left, kAliveCheckMs)) > 0 && (p[1].revents & POLLIN))
+        if (poll(p, serve ? 2 : 1, std::min(left, kAliveCheckMs)) > 0 && serve && (p[1].revents & POLLIN)) {
+            s.servingBlockedWrite = true;
             serveAll(s);
+            s.servingBlockedWrite = false;
+        }
     }
 }
 
