@@ -628,6 +628,10 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSG_APP_REQUEST:
         return DispatchAppRequest(window, wParam, lParam);
     case MSG_MACRO_RECORD:
+        // The statement is an address of the sender: another process hands
+        // its statements over through the shared block (WM_COMMAND 0x1500).
+        if (lParam && vtsysMessageSenderProcess() != 0)
+            return 0;
         return HandleMacroRecord(window, wParam, lParam);
     case MSG_TOOL_NOTIFY:
         BroadcastToolEvent(window, 1, message, wParam, lParam);
