@@ -1018,13 +1018,18 @@ void InstallImageWindowServices()
             doc.saveTiff = [image](const std::string& path) {
                 // The file library writes the format its name's extension
                 // names; the image keeps its own file name.
+                // A new image has no format yet: the recovery copy is a
+                // plain TIFF whatever the image was read from.
                 const std::string keep = ImageTextAttribute(image, COR_CTL_FILE_NAME);
+                const std::string keepFormat = ImageTextAttribute(image, COR_CTL_FORMAT);
                 CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+                CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
                 RECT r {};
                 CorImgControl(image, COR_CTL_RECT, 0, 0, &r);
                 const LONG rect[4] = {r.left, r.top, r.right, r.bottom};
                 const LONG result = StdFilePut(GetMainWindow(), 0, image, rect, nullptr);
                 CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(keep.c_str()));
+                CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(keepFormat.c_str()));
                 return result == 0;
             };
             documents.push_back(std::move(doc));
