@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Figure {
     double median = 0, min = 0, max = 0; // ms
+    double cold = 0; // ms of the first run (timeInTurn): caches, pages and threads not yet warm
 };
 
 inline Figure figureOf(std::vector<double> t)
@@ -47,9 +48,10 @@ inline double msOf(const std::function<void()>& body)
     return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
 }
 
-// Each body once to warm the caches and page in its buffers, then `rounds`
-// rounds in which every body runs once, in turn.  `prepare[i]`, when given,
-// runs untimed before each run of body i.
+// Each body once to warm the caches and page in its buffers (that first
+// run's time is kept as the figure's `cold`), then `rounds` rounds in which
+// every body runs once, in turn.  `prepare[i]`, when given, runs untimed
+// before each run of body i.
 inline std::vector<Figure> timeInTurn(int rounds, const std::vector<std::function<void()>>& bodies,
     const std::vector<std::function<void()>>& prepare = {})
 {
@@ -57,9 +59,10 @@ inline std::vector<Figure> timeInTurn(int rounds, const std::vector<std::functio
         if (i < prepare.size() && prepare[i])
             prepare[i]();
     };
+    std::vector<double> cold(bodies.size());
     for (size_t i = 0; i < bodies.size(); ++i) {
         ready(i);
-        bodies[i]();
+        cold[i] = msOf(bodies[i]);
     }
     std::vector<std::vector<double>> t(bodies.size());
     for (int r = 0; r < rounds; ++r)
@@ -68,8 +71,10 @@ inline std::vector<Figure> timeInTurn(int rounds, const std::vector<std::functio
             t[i].push_back(msOf(bodies[i]));
         }
     std::vector<Figure> out;
-    for (auto& v : t)
-        out.push_back(figureOf(std::move(v)));
+    for (size_t i = 0; i < t.size(); ++i) {
+        out.push_back(figureOf(std::move(t[i])));
+        out.back().cold = cold[i];
+    }
     return out;
 }
 

@@ -4,6 +4,10 @@
 // moved once through the page cache) and beside tiffcp copying the file
 // (libtiff's own tool: a reference, run as a program, so it includes its
 // start).  The operations and their floors take turns in every round.
+// Reads of the same file marked with orientation 3 (rows mirrored) and 6
+// (rows are the picture's columns: the module turns the whole image at the
+// first read) show what loading such files upright costs.  All single
+// threaded.
 //
 //   filebench [runs]        median, min and max of `runs` rounds (default 5)
 #include "corffl.h"
@@ -13,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -78,6 +83,38 @@ void plainRead(const std::string& path, std::vector<uint8_t>& bytes)
         ::close(fd);
 }
 
+// A copy of a little-endian TIFF of one directory with its Orientation
+// (tag 274, SHORT) set to `value`.
+bool withOrientation(const std::string& from, const std::string& to, uint16_t value)
+{
+    std::error_code error;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    const int fd = ::open(to.c_str(), O_RDWR);
+    if (error || fd < 0)
+        return false;
+    uint8_t head[8] = {};
+    uint16_t count = 0;
+    bool done = ::pread(fd, head, 8, 0) == 8 && head[0] == 'I';
+    uint32_t ifd = 0;
+    std::memcpy(&ifd, head + 4, 4);
+    done = done && ::pread(fd, &count, 2, ifd) == 2;
+    for (uint16_t i = 0; done && i < count; ++i) {
+        uint8_t entry[12];
+        if (::pread(fd, entry, 12, ifd + 2 + 12 * i) != 12)
+            break;
+        if (entry[0] == 274 % 256 && entry[1] == 274 / 256) {
+            ::close(fd);
+            const int out = ::open(to.c_str(), O_RDWR);
+            const bool ok = out >= 0 && ::pwrite(out, &value, 2, ifd + 2 + 12 * i + 8) == 2;
+            if (out >= 0)
+                ::close(out);
+            return ok;
+        }
+    }
+    ::close(fd);
+    return false;
+}
+
 void plainWrite(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -120,6 +157,14 @@ int main(int argc, char** argv)
         if (std::system(command.c_str()) != 0)
             std::fprintf(stderr, "filebench: %s failed\n", command.c_str());
     };
+    const std::string mirrored = dir + "/mirrored.tif", turned = dir + "/turned.tif";
+    if (!withOrientation(raw, mirrored, 3) || !withOrientation(raw, turned, 6)) {
+        std::fprintf(stderr, "filebench: cannot mark the orientation\n");
+        return 1;
+    }
+    // The first read of a turned file, with the file's bytes already cached.
+    plainRead(turned, bytes);
+    const double turnedCold = benchstats::msOf([&] { readTiff(turned, back); });
     const bool haveTiffcp = std::system("command -v tiffcp >/dev/null 2>&1") == 0;
     std::vector<std::function<void()>> bodies = {
         [&] { plainRead(raw, bytes); },
@@ -128,6 +173,8 @@ int main(int argc, char** argv)
         [&] { plainWrite(plain, bytes); },
         [&] { writeTiff(out, px, CORFFL_COMP_NONE); },
         [&] { writeTiff(out, px, CORFFL_COMP_LZW); },
+        [&] { readTiff(mirrored, back); },
+        [&] { readTiff(turned, back); },
     };
     if (haveTiffcp) {
         bodies.push_back([&] { run("tiffcp -c none '" + raw + "' '" + copy + "'"); });
@@ -136,7 +183,7 @@ int main(int argc, char** argv)
     const auto f = benchstats::timeInTurn(runs, bodies);
 
     const double mb = double(rawBytes) / (1 << 20);
-    std::printf("4096 x 4096 16-bit grey TIFF (%.0f MB; LZW %.1f MB), %d rounds: median (min-max) ms\n", mb,
+    std::printf("4096 x 4096 16-bit grey TIFF (%.0f MB; LZW %.1f MB), 1 thread, %d rounds: median (min-max) ms\n", mb,
         double(lzwBytes) / (1 << 20), runs);
     std::printf("  %-34s %s\n", "plain read of the file's bytes", benchstats::show(f[0]).c_str());
     std::printf("  %-34s %s   x%.2f of the plain read\n", "read, uncompressed", benchstats::show(f[1]).c_str(),
@@ -146,9 +193,14 @@ int main(int argc, char** argv)
     std::printf("  %-34s %s   x%.2f of the plain write\n", "write, uncompressed", benchstats::show(f[4]).c_str(),
         f[4].median / f[3].median);
     std::printf("  %-34s %s   x%.2f\n", "write, LZW", benchstats::show(f[5]).c_str(), f[5].median / f[3].median);
+    std::printf("  %-34s %s   x%.2f of the plain read\n", "read, orientation 3 (mirrored)",
+        benchstats::show(f[6]).c_str(), f[6].median / f[0].median);
+    std::printf("  %-34s %s   x%.2f\n", "read, orientation 6 (turned)", benchstats::show(f[7]).c_str(),
+        f[7].median / f[0].median);
+    std::printf("  %-34s %.1f\n", "read, orientation 6, first (cold)", turnedCold);
     if (haveTiffcp) {
-        std::printf("  %-34s %s\n", "tiffcp copy, uncompressed", benchstats::show(f[6]).c_str());
-        std::printf("  %-34s %s\n", "tiffcp copy to LZW", benchstats::show(f[7]).c_str());
+        std::printf("  %-34s %s\n", "tiffcp copy, uncompressed", benchstats::show(f[8]).c_str());
+        std::printf("  %-34s %s\n", "tiffcp copy to LZW", benchstats::show(f[9]).c_str());
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -64,6 +64,26 @@ TEST_F(LineBlock, EachTextFollowsItsHeaderAndSubLinesKeepRoomForARename)
     EXPECT_EQ(texts(buffer), (std::vector<std::string> {"Sub " + longName + "()", "\tx"}));
 }
 
+// A Sub line that comes last near the end of the block keeps its whole
+// reservation inside the block: a rename writes no byte past it, and the
+// next line goes in behind the reservation.
+TEST_F(LineBlock, ASubLineAtTheEndOfTheBlockKeepsItsReservationInside)
+{
+    for (size_t length = kMacroBlockStep - 200; length < kMacroBlockStep - 40; ++length) {
+        MacroRecordBuffer b {};
+        const std::string filler(length, 'f');
+        ASSERT_EQ(AppendBufferLine(b, filler.c_str(), MACRO_LINE_STATEMENT, false), 1);
+        ASSERT_EQ(AppendBufferLine(b, "Sub A()", MACRO_LINE_SUB, false), 1);
+        const MacroRecordLine* sub = b.firstLine->next;
+        const char* blockEnd = reinterpret_cast<const char*>(b.firstLine) + b.capacity;
+        EXPECT_LE(sub->text + kSubLineReserve, blockEnd) << length;
+        ASSERT_EQ(AppendBufferLine(b, "x", MACRO_LINE_STATEMENT, false), 1);
+        ASSERT_EQ(RenameSubLine(b.firstLine->next, std::string(73, 'n').c_str()), 1);
+        EXPECT_EQ(texts(b), (std::vector<std::string> {filler, "Sub " + std::string(73, 'n') + "()", "x"})) << length;
+        ClearMacroBuffer(b);
+    }
+}
+
 TEST_F(LineBlock, GrowingPastOneStepKeepsEveryLineInOrder)
 {
     ASSERT_EQ(AppendBufferLine(buffer, "Sub Renamed()", MACRO_LINE_SUB, false), 1);

@@ -5,6 +5,7 @@
 
 #include "vtsys/commdlg.h"
 #include "vtsys/winctrl.h"
+#include "vtutil/placement.h"
 
 #include <algorithm>
 #include <cstring>
@@ -143,6 +144,90 @@ std::vector<std::string> quotedNames(const std::string& text)
     return names;
 }
 
+// ---- The resolution choice (dialog 624): one line "W X H" per image of
+// a file whose images are several resolutions of one picture; the first is
+// selected, so that OK (or a run without a screen) takes the first image.
+constexpr int kResolutionList = 250;
+
+const VtDlgItem kResolutionItems[] = {
+    {IDC_STATIC, "STATIC", "This file holds the picture in several sizes. Choose the one to open:", WS_VISIBLE, 0, 7,
+        7, 170, 18},
+    {kResolutionList, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 28, 170, 80},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 66, 114, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 127, 114, 50, 14},
+};
+
+const VtDlgTemplate kResolutionTemplate = {nullptr, 624, "Select Resolution",
+    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 184, 135, kResolutionItems,
+    static_cast<int>(sizeof kResolutionItems / sizeof kResolutionItems[0]), "MS Sans Serif", 8};
+
+struct ResolutionState {
+    const std::vector<stdfile::ImageSize>* sizes;
+    int chosen = -1;
+};
+
+// The selected line follows the list; OK or a double-click ends the dialog
+// with it, nothing selected keeps the dialog open.
+void followSelection(HWND dialog, ResolutionState& state)
+{
+    const LRESULT selected = SendDlgItemMessage(dialog, kResolutionList, LB_GETCURSEL, 0, 0);
+    state.chosen = selected >= 0 && selected < static_cast<LRESULT>(state.sizes->size()) ? static_cast<int>(selected)
+                                                                                          : -1;
+    EnableWindow(GetDlgItem(dialog, IDOK), state.chosen >= 0);
+}
+
+void takeResolution(HWND dialog, ResolutionState& state)
+{
+    followSelection(dialog, state);
+    if (state.chosen >= 0)
+        EndDialog(dialog, IDOK);
+}
+
+INT_PTR CALLBACK resolutionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* state = reinterpret_cast<ResolutionState*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+    switch (message) {
+    case WM_INITDIALOG: {
+        state = reinterpret_cast<ResolutionState*>(lParam);
+        SetWindowLongPtr(dialog, GWLP_USERDATA, lParam);
+        CenterDlgBox(dialog, GetParent(dialog));
+        // Images of one size but of different kinds (pages of a file that
+        // is no sequence) are told apart by their kind.
+        for (const stdfile::ImageSize& size : *state->sizes) {
+            std::string line = std::to_string(size.width) + " X " + std::to_string(size.height);
+            for (const stdfile::ImageSize& other : *state->sizes)
+                if (&other != &size && other.width == size.width && other.height == size.height) {
+                    line += " (" + size.kind + ")";
+                    break;
+                }
+            SendDlgItemMessage(dialog, kResolutionList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        }
+        SendDlgItemMessage(dialog, kResolutionList, LB_SETCURSEL, 0, 0);
+        followSelection(dialog, *state);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (!state)
+            return FALSE;
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            takeResolution(dialog, *state);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            return TRUE;
+        case kResolutionList:
+            if (HIWORD(wParam) == LBN_SELCHANGE)
+                followSelection(dialog, *state);
+            else if (HIWORD(wParam) == LBN_DBLCLK)
+                takeResolution(dialog, *state);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
 // The frames warning: Yes (the default button) goes on, No stops; the
 // check box decides whether the warning is shown again.
 constexpr int kDlgFramesWarning = 621;
@@ -183,6 +268,17 @@ INT_PTR CALLBACK framesWarningProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 } // namespace
 
 namespace stdfile {
+
+int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes)
+{
+    if (sizes.empty())
+        return -1;
+    ResolutionState state {&sizes};
+    const HINSTANCE self = vtsysModuleFromAddress(reinterpret_cast<const void*>(&chooseResolution));
+    const INT_PTR answer = DialogBoxIndirectParam(
+        self, &kResolutionTemplate, owner, resolutionProc, reinterpret_cast<LPARAM>(&state));
+    return answer == IDOK ? state.chosen : -1;
+}
 
 bool confirmCurrentFrameOnly(HWND window)
 {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,6 +82,46 @@ bool scanPages(CorFflFile& file, LONG& pages)
         selectPage(file, 0);
     pages = usable;
     return same && pages > 1;
+}
+
+std::string kindText(const PageShape& s)
+{
+    static const char* const kModels[] = {"bilevel", "grey", "palette", "RGB", "RGB", "RGB", "colour"};
+    const char* model = s.model >= 0 && s.model <= 6 ? kModels[s.model] : "other";
+    return std::string(model) + " " + std::to_string(s.bits) + "-bit";
+}
+
+std::string shapeText(const PageShape& s)
+{
+    return std::to_string(s.width) + " x " + std::to_string(s.height) + " " + kindText(s);
+}
+
+// Width, height and kind of every image of the file, as far as they can be
+// selected; page 0 is current after.
+std::vector<stdfile::ImageSize> imageSizes(CorFflFile& file, int pages, int total)
+{
+    std::vector<stdfile::ImageSize> sizes;
+    for (int p = 0; p < total && (p == 0 || selectImage(file, p, pages)); ++p)
+        sizes.push_back({file.width, file.height, kindText(shapeOf(file))});
+    selectPage(file, 0);
+    return sizes;
+}
+
+// Words for the first page that differs from page 0; page 0 is current
+// after.
+std::string differingPage(CorFflFile& file, LONG pages)
+{
+    const PageShape first = shapeOf(file);
+    std::string text = "its images differ in size or kind";
+    for (LONG p = 1; p < pages && selectPage(file, p); ++p) {
+        if (!(shapeOf(file) == first)) {
+            text += " (image 0 is " + shapeText(first) + ", image " + std::to_string(p) + " is "
+                + shapeText(shapeOf(file)) + ")";
+            break;
+        }
+    }
+    selectPage(file, 0);
+    return text;
 }
 
 // The first image with the fewest pixels; page 0 is current after.
@@ -397,11 +438,17 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     Range range;
     int resolution = -1; // the image chosen of several resolutions
     bool rememberResolution = false;
+    // The whole file asked for (File Open's recorded VtWsLoad, a sequence
+    // load of every frame) of a file whose images are no sequence: one of
+    // them is chosen as for a file opened without a range, so that a
+    // recorded load replays the image the user opened.
+    const bool wholeFile = request.FirstFrame == 0 && request.FrameCount == -2;
+    const bool oneOfSeveral = !sequence && totalImages > 1;
     if (choiceStands) {
         // A choice made before the load (a macro's or a dialog's) stands.
         resolution = selection.ResolutionChoice - 1;
         rememberResolution = true;
-    } else if (request.FirstFrame != -1 && request.FrameCount != -1) {
+    } else if (request.FirstFrame != -1 && request.FrameCount != -1 && !(wholeFile && oneOfSeveral)) {
         range.first = request.FirstFrame;
         range.count = request.FrameCount;
         if (range.count == -2)
@@ -416,11 +463,20 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         // {2, 2} of a three-page file loads page 2 alone.
         if (range.first >= 0 && range.count > 0 && range.first + range.count == pages + 1)
             --range.count;
-        if (range.first < 0 || range.count < 1 || range.first + range.count > pages)
+        if (range.first < 0 || range.count < 1 || range.first + range.count > pages) {
+            showError(owner,
+                "Cannot open " + std::string(path) + ": it holds " + std::to_string(pages)
+                    + (pages == 1 ? " image" : " images") + "; the range asked for (first image "
+                    + std::to_string(range.first) + ", " + std::to_string(range.count)
+                    + " images, counted from 0) does not fit.");
             return -5;
+        }
         range.step = std::max(1, request.FrameStep);
-        if (range.count > 1 && !sequence)
+        if (range.count > 1 && !sequence) {
+            showError(owner, "Cannot open " + std::string(path) + " as a sequence: " + differingPage(file, pages)
+                    + ". Open one image of it at a time.");
             return -5;
+        }
     } else if (totalImages > 1) {
         // Equal pages are a sequence (sub-images left out); otherwise the
         // images are resolutions of one picture.
@@ -453,9 +509,18 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 && kept < totalImages) {
                 resolution = kept;
             } else {
-                // The resolution dialog comes with the file dialogs; until
-                // then the first image, which is the largest, is loaded.
-                resolution = 0;
+                // Asked afresh: the user chooses (without a screen the
+                // dialog takes its first line), and the choice is recorded
+                // before the load's own statement so that a replay loads the
+                // same image without asking.
+                selection.ResolutionChoice = 0;
+                const int chosen = chooseResolution(owner, imageSizes(file, pages, totalImages));
+                if (chosen < 0)
+                    return -1;
+                selection.ResolutionChoice = static_cast<LONG>(chosen + 1);
+                resolution = chosen;
+                rememberResolution = true;
+                recordStatement(owner, "VtWsLoadSetRes(" + std::to_string(chosen) + ")");
             }
         }
     }

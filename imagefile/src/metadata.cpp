@@ -477,6 +477,11 @@ struct FluoViewRecord {
     bool calibrated = false;
     double pixelX = 0, pixelY = 0;
     std::string unit;
+    // Dimensions 2-9 of the header: the one named with a Z and the one
+    // named with a T (-1 none), with their step and, for T, the days of
+    // one unit.  Each page's stamps (tag 34362) give its place along them.
+    int zIndex = -1, tIndex = -1;
+    double zScale = 0, tScale = 0, tDays = 0;
 };
 
 // The text of a section: from its heading to the next heading.
@@ -587,6 +592,77 @@ void parseFluoViewHeader(RawTiff& raw, FluoViewRecord& r)
     const char* unit = reinterpret_cast<const char*>(&header[284 + size_t(x) * 100 + 36]);
     r.unit.assign(unit, strnlen(unit, 64));
     r.calibrated = std::isfinite(r.pixelX) && std::isfinite(r.pixelY) && r.pixelX > 0 && r.pixelY > 0;
+    const int dimensions = static_cast<int>(std::min<size_t>((header.size() - 284) / 100, 10));
+    for (int d = 2; d < dimensions; ++d) {
+        const std::string n = name(d);
+        const double step = resolution(d);
+        if (!std::isfinite(step))
+            continue;
+        if (r.zIndex < 0 && n.find('Z') != std::string::npos) {
+            r.zIndex = d;
+            r.zScale = step;
+        } else if (r.tIndex < 0 && n.find('T') != std::string::npos) {
+            // The unit's first letter: seconds, minutes or hours.
+            const char first = header[284 + size_t(d) * 100 + 36];
+            r.tDays = first == 'S' ? 1.0 / 86400 : first == 'M' ? 1.0 / 1440 : first == 'H' ? 1.0 / 24 : 0;
+            if (r.tDays > 0) {
+                r.tIndex = d;
+                r.tScale = step;
+            }
+        }
+    }
+}
+
+// Tag 34362 of each page: one double per dimension of the header, the
+// page's place along it.  A frame's Z is its Z stamp times the Z step; its
+// time the image's creation time plus its T stamp in the T unit.  Every
+// frame is numbered as the program's own acquisitions are.
+constexpr WORD kTagFluoViewStamps = 34362;
+constexpr size_t kFluoViewStampsMax = 64;
+
+void applyFluoViewStamps(HWND window, CorFflFile& file, CORIMG image, const FluoViewRecord& r)
+{
+    LONG frames = 1;
+    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    const LoadSelection& chosen = loadSelection();
+    FILETIME created {};
+    double createdDays = 0;
+    const bool haveCreated
+        = CorImgControl(image, COR_CTL_DATE, 3, 0, &created) >= 0 && KsFileTimeToDate(created, &createdDays);
+    const LONG step = std::max<LONG>(1, chosen.Step);
+    // The frames are the pages chosen (not the planes of a stack, nor a
+    // reduced-resolution image).
+    const bool pagesLoaded = frames == chosen.FramesToRead && chosen.FirstFrame >= 0
+        && static_cast<long long>(chosen.FirstFrame) + static_cast<long long>(frames - 1) * step < chosen.Pages;
+    const bool stamped = (r.zIndex >= 0 || r.tIndex >= 0) && pagesLoaded;
+    for (LONG i = 0; i < frames; ++i) {
+        const LONG page = chosen.FirstFrame + i * step;
+        std::vector<double> stamps;
+        LONG size = 0;
+        if (stamped && CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) == 0
+            && CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kTagFluoViewStamps), 0, &size) == 0
+            && size >= 8 && size % 8 == 0 && size <= LONG(kFluoViewStampsMax * 8)) {
+            std::vector<uint8_t> bytes(static_cast<size_t>(size));
+            if (CorFflControl(&file, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTagFluoViewStamps), size, bytes.data())
+                == 0) {
+                stamps.resize(std::min(bytes.size() / 8, kFluoViewStampsMax));
+                std::memcpy(stamps.data(), bytes.data(), stamps.size() * 8);
+            }
+        }
+        if (r.zIndex >= 0 && size_t(r.zIndex) < stamps.size() && std::isfinite(stamps[size_t(r.zIndex)])) {
+            const double z = stamps[size_t(r.zIndex)] * r.zScale;
+            CorImgSetFrameData(image, &z, 8, -880, static_cast<int>(i));
+        }
+        if (r.tIndex >= 0 && size_t(r.tIndex) < stamps.size() && haveCreated) {
+            const double days = createdDays + stamps[size_t(r.tIndex)] * r.tScale * r.tDays;
+            FILETIME time {};
+            if (std::isfinite(days) && KsDateToFileTime(days, &time))
+                CorImgSetFrameData(image, &time, 8, -863, static_cast<int>(i));
+        }
+        numberFrame(window, image, i);
+    }
+    if (stamped)
+        CorFflControl(&file, CORFFL_CTL_SELECT_IMAGE, 0, chosen.FirstFrame, nullptr);
 }
 
 void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
@@ -1116,6 +1192,7 @@ void readVendorMetadata(HWND window, CorFflFile& file, CORIMG image, const char*
     if (!haveLsm && parseFluoViewText(imageText(image, COR_CTL_COMMENT), fluoView)) {
         parseFluoViewHeader(raw, fluoView);
         applyFluoViewRecord(window, image, fluoView);
+        applyFluoViewStamps(window, file, image, fluoView);
     }
     if (haveCamera) {
         applyCameraRecord(window, image, camera, path);

@@ -10,6 +10,7 @@
 #include "vtfile32_save.h"
 
 #include <string>
+#include <vector>
 
 namespace stdfile {
 
@@ -106,5 +107,12 @@ bool selectSaveFile(HWND window, SaveRequest& request, bool* refused);
 bool confirmCurrentFrameOnly(HWND window);
 // The Open dialog: the chosen path; false when cancelled.
 bool selectOpenFile(HWND window, std::string& path);
+// The resolution dialog for the images of a file of several resolutions:
+// the index of the chosen image, -1 when cancelled.
+struct ImageSize {
+    LONG width, height;
+    std::string kind; // "grey 16-bit": shown when two images have one size
+};
+int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes);
 
 } // namespace stdfile

@@ -306,6 +306,63 @@ TEST_F(Metadata, FluoViewTablesRangeNamesAndCalibration)
     }
 }
 
+// FluoView Z and T: the header's dimensions 2 and 3 are "Z" (step 0.5 um)
+// and "Time" (step 2, unit "Sec"); page i stamps (tag 34362, one double per
+// dimension) {0, 0, i, 10 i}.  Frame i's Z is i x 0.5; its time the image's
+// creation time plus 10 i x 2 seconds.
+TEST_F(Metadata, FluoViewStampsGiveEachFrameItsZAndTime)
+{
+    const std::string path = dir + "/fluoviewzt.tif";
+    const int frames = 3;
+    const CORIMG image = makeImage(IMC_GRAY16, 6, 4, frames);
+    COR_FRAME_RANGE range {0, frames, 1};
+    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+    const std::string text = fluoViewText(1);
+    CorImgControl(image, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>(text.c_str()));
+    CorImgControl(image, COR_CTL_SET_DATE, 0, 0, const_cast<char*>("2024:05:06 07:08:09"));
+    std::vector<uint8_t> header = fluoViewHeader(0.2, 0.2, false);
+    auto dimension = [&](int d, const char* name, double step, const char* unit) {
+        std::memcpy(&header[284 + size_t(d) * 100], name, std::strlen(name));
+        std::memcpy(&header[284 + size_t(d) * 100 + 28], &step, 8);
+        std::memcpy(&header[284 + size_t(d) * 100 + 36], unit, std::strlen(unit));
+    };
+    dimension(2, "Z", 0.5, "um");
+    dimension(3, "Time", 2.0, "Sec");
+    world().tool = [&](WPARAM kind, DOCFILEIO& r) {
+        if (kind != DOCFILEIO_TIFF || !r.writing || !r.perFrame || r.frame < 0)
+            return;
+        if (r.frame == 0) {
+            EXPECT_EQ(StdFileWriteTag(0, r.handle, 34361, header.data(), LONG(header.size())), 1);
+        }
+        const double stamps[4] = {0, 0, double(r.frame), 10.0 * r.frame};
+        EXPECT_EQ(StdFileWriteTag(0, r.handle, 34362, stamps, LONG(sizeof stamps)), 1);
+    };
+    ASSERT_EQ(saveAs(image, path, "tif,6"), 0);
+    world().tool = nullptr;
+    const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    ASSERT_GE(loaded, 0);
+    FILETIME created {};
+    ASSERT_GE(CorImgControl(loaded, COR_CTL_DATE, 3, 0, &created), 0);
+    const uint64_t start = uint64_t(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+    for (int i = 0; i < frames; ++i) {
+        SCOPED_TRACE(i);
+        double z = -1;
+        ASSERT_EQ(CorImgGetFrameData(loaded, -880, i, &z), 0);
+        EXPECT_DOUBLE_EQ(z, 0.5 * i);
+        FILETIME time {};
+        ASSERT_EQ(CorImgGetFrameData(loaded, -863, i, &time), 0);
+        const uint64_t at = uint64_t(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+        // 100-ns units; the day fractions the times travel as round to a
+        // few microseconds.
+        EXPECT_NEAR(double(at - start), 20.0 * i * 1e7, 100.0);
+        LONG numbered = 0;
+        EXPECT_EQ(CorImgGetFrameData(loaded, -838, i, &numbered), 0);
+        EXPECT_EQ(numbered, 1);
+    }
+    CorImgFree(loaded);
+    CorImgFree(image);
+}
+
 // The camera parameter record of tag 34988 (with its mark, tag 34987).
 std::vector<uint8_t> cameraRecord(const std::vector<std::pair<uint16_t, uint32_t>>& entries)
 {

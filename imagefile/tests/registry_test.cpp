@@ -490,13 +490,17 @@ TEST_F(Registry, OneOfSeveralResolutions)
     start();
     const std::string path = writeSizes(dir + "/pyramid.tif", {{8, 6}, {4, 3}, {2, 2}});
     int w = 0, h = 0;
-    // Nothing chosen: the first (largest) image; no resolution remembered.
+    // Nothing chosen: the resolution dialog asks; as it comes up it takes
+    // the first (largest) image, which the image remembers.
+    vtsys::harness::clearShownDialogs();
     const CORIMG first = StdFileLoad(main, path.c_str(), nullptr, nullptr);
     ASSERT_GE(first, 0);
+    EXPECT_EQ(vtsys::harness::shownDialogs(), (std::vector<std::string> {"Select Resolution"}));
     allPixels(first, &w, &h);
     EXPECT_EQ(w, 8);
     WORD index = 99;
-    EXPECT_NE(CorImgGetData(first, -913, &index), 0);
+    ASSERT_EQ(CorImgGetData(first, -913, &index), 0);
+    EXPECT_EQ(index, 0);
 
     // The smallest, once.
     StdFileLoadSelection()->Smallest = 1;
@@ -526,6 +530,88 @@ TEST_F(Registry, OneOfSeveralResolutions)
     CorImgCloseArea(area);
     EXPECT_EQ(StdFileLoadInVri(main, path.c_str(), 0, chosen, nullptr), chosen);
     EXPECT_EQ(allPixels(chosen)[0], 64);
+}
+
+// Images of several sizes are no sequence: a range over more than one is
+// refused with words that say why, the whole file loads the image chosen.
+TEST_F(Registry, ARangeOverImagesOfSeveralSizesIsRefusedInWords)
+{
+    start();
+    const std::string path = writeSizes(dir + "/sizes.tif", {{8, 6}, {4, 3}});
+    struct Case {
+        LONG first, count;
+        const char* words; // of the refusal; nullptr: it loads
+        int width;
+    };
+    const Case cases[] = {
+        {0, 2, "as a sequence: its images differ in size or kind (image 0 is 8 x 6 grey 8-bit, image 1 is 4 x 3 grey 8-bit)", 0},
+        {1, 5, "it holds 2 images; the range asked for (first image 1, 5 images, counted from 0) does not fit", 0},
+        {1, 1, nullptr, 4},
+        {0, -1, nullptr, 8}, // the whole file: the resolution dialog's first line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        vtsys::harness::clearShownMessageBoxes();
+        const CORIMG image = SequenceFileLoad(main, -1, path.c_str(), nullptr, c.first, c.count, nullptr);
+        if (!c.words) {
+            ASSERT_GE(image, 0);
+            int w = 0;
+            allPixels(image, &w);
+            EXPECT_EQ(w, c.width);
+            CorImgFree(image);
+            continue;
+        }
+        EXPECT_LT(image, 0);
+        ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+        EXPECT_NE(vtsys::harness::shownMessageBoxes()[0].text.find(c.words), std::string::npos)
+            << vtsys::harness::shownMessageBoxes()[0].text;
+    }
+}
+
+// Pages of one size and two kinds: the dialog tells them apart by kind, and
+// the line chosen is the page that loads.
+TEST_F(Registry, PagesOfOneSizeAndTwoKindsAreToldApartInTheResolutionDialog)
+{
+    start();
+    const std::string path = dir + "/kinds.tif";
+    CorFflFile f {};
+    f.module = "pxftif32.dll";
+    f.colorModel = CORFFL_MODEL_GREY;
+    f.width = 4;
+    f.height = 3;
+    for (int page = 0; page < 2; ++page) {
+        f.bitsPerSample = page == 0 ? 8 : 16;
+        if (page == 0)
+            ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_WRITE), 0);
+        else
+            ASSERT_EQ(CorFflControl(&f, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr), 0);
+        if (page == 1)
+            CorFflControl(&f, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
+        const std::vector<uint16_t> words(12, 300);
+        const std::vector<BYTE> bytes(12, 7);
+        ASSERT_EQ(CorFflWriteRows(&f, page == 0 ? static_cast<const void*>(bytes.data()) : words.data(), 3), 0);
+    }
+    ASSERT_EQ(CorFflClose(&f), 0);
+    std::vector<std::string> lines;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        const HWND list = GetDlgItem(dialog, 250);
+        for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
+            char text[64] = {};
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            lines.push_back(text);
+        }
+        SendMessage(list, LB_SETCURSEL, 1, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(250, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+    vtsys::harness::setDialogResponder(nullptr);
+    ASSERT_GE(image, 0);
+    EXPECT_EQ(lines, (std::vector<std::string> {"4 X 3 (grey 8-bit)", "4 X 3 (grey 16-bit)"}));
+    LONG cls = -1;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls);
+    EXPECT_EQ(cls, IMC_GRAY16);
+    CorImgFree(image);
 }
 
 TEST_F(Registry, ACropInThePreviewOfOneResolutionIsCutFromThatImage)

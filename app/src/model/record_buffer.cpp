@@ -14,6 +14,7 @@
 #include <cctype>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,10 +61,13 @@ MacroRecordLine* lastLine(const MacroRecordBuffer& buffer)
 // A larger block with every line at the same offset, relinked.
 bool growBlock(MacroRecordBuffer& buffer, size_t used, size_t needed)
 {
+    // by whole steps, at least half again as large: a long file is read in
+    // time linear in its length
     size_t capacity = static_cast<size_t>(buffer.capacity);
-    do
+    const size_t half = (capacity / 2 + kMacroBlockStep - 1) / kMacroBlockStep * kMacroBlockStep;
+    capacity += std::max(half, static_cast<size_t>(kMacroBlockStep));
+    while (needed >= capacity)
         capacity += kMacroBlockStep;
-    while (needed >= capacity);
     if (capacity > 0x7FFFFFFF)
         return false;
     char* block = static_cast<char*>(CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, static_cast<DWORD>(capacity)));
@@ -132,31 +136,40 @@ MacroRecordBuffer& MacroBufferForTarget(int target)
 
 int AppendBufferLine(MacroRecordBuffer& buffer, const char* text, int kind, bool indent)
 {
+    return AppendBufferLineAfter(buffer, lastLine(buffer), text, kind, indent) ? 1 : 0;
+}
+
+MacroRecordLine* AppendBufferLineAfter(
+    MacroRecordBuffer& buffer, MacroRecordLine* last, const char* text, int kind, bool indent)
+{
     const std::string body
         = indent && (!text || text[0] != '\t') ? "\t" + std::string(text ? text : "") : std::string(text ? text : "");
+    // a Sub line keeps its reservation, inside the block
+    const bool sub = kind == MACRO_LINE_SUB || kind == MACRO_LINE_PROCEDURE;
+    const size_t room = sub ? std::max(body.size() + 1, kSubLineReserve) : body.size() + 1;
     size_t at = 0;
     if (!buffer.firstLine) {
-        const size_t needed = sizeof(MacroRecordLine) + body.size() + 1;
+        const size_t needed = sizeof(MacroRecordLine) + room;
         size_t capacity = kMacroBlockStep;
         while (needed >= capacity)
             capacity += kMacroBlockStep;
         if (capacity > 0x7FFFFFFF)
-            return 0;
+            return nullptr;
         void* block = CorImgAlloc(COR_MEM_MOVEABLE | COR_MEM_ZEROINIT, static_cast<DWORD>(capacity));
         if (!block)
-            return 0;
+            return nullptr;
         buffer.firstLine = static_cast<MacroRecordLine*>(block);
         buffer.capacity = static_cast<int32_t>(capacity);
     } else {
-        MacroRecordLine* last = lastLine(buffer);
+        const size_t lastOffset = static_cast<size_t>(reinterpret_cast<char*>(last) - blockOf(buffer));
         const size_t textOffset = static_cast<size_t>(last->text - blockOf(buffer));
         const size_t used = textOffset + reservation(last);
         at = alignUp(used);
         // A line longer than one growth step gets a block large enough for it.
-        const size_t needed = at + sizeof(MacroRecordLine) + body.size() + 1;
+        const size_t needed = at + sizeof(MacroRecordLine) + room;
         if (needed >= static_cast<size_t>(buffer.capacity) && !growBlock(buffer, used, needed))
-            return 0;
-        last = lastLine(buffer);
+            return nullptr;
+        last = reinterpret_cast<MacroRecordLine*>(blockOf(buffer) + lastOffset);
         last->next = reinterpret_cast<MacroRecordLine*>(blockOf(buffer) + at);
     }
     auto* line = reinterpret_cast<MacroRecordLine*>(blockOf(buffer) + at);
@@ -164,7 +177,7 @@ int AppendBufferLine(MacroRecordBuffer& buffer, const char* text, int kind, bool
     std::memcpy(line->text, body.c_str(), body.size() + 1);
     line->kind = static_cast<int16_t>(kind);
     line->next = nullptr;
-    return 1;
+    return line;
 }
 
 void ClearMacroBuffer(MacroRecordBuffer& buffer)
@@ -412,6 +425,7 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
     const bool hasOption = containsNoCase(data, "Option Explicit");
     bool optionPlaced = hasOption;
     MacroRecordBuffer fresh {};
+    MacroRecordLine* last = nullptr; // the lines go in at the end, in one pass
     int previous = -1;
     bool ok = true;
     for (size_t n = 0; ok && n < lines.size(); ++n) {
@@ -419,7 +433,8 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
         const std::string t = trimmed(line);
         const bool comment = !t.empty() && t[0] == '\'';
         if (!optionPlaced && !comment) {
-            ok = AppendBufferLine(fresh, "Option Explicit", MACRO_LINE_STATEMENT, false) == 1;
+            last = AppendBufferLineAfter(fresh, last, "Option Explicit", MACRO_LINE_STATEMENT, false);
+            ok = last != nullptr;
             optionPlaced = true;
             changed = true;
         }
@@ -447,8 +462,10 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
             if (ConvertPrintStatements(line))
                 changed = true;
         }
-        if (ok)
-            ok = AppendBufferLine(fresh, line.c_str(), kind, false) == 1;
+        if (ok) {
+            last = AppendBufferLineAfter(fresh, last, line.c_str(), kind, false);
+            ok = last != nullptr;
+        }
         previous = kind;
     }
     if (!ok) {

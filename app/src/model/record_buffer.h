@@ -48,6 +48,11 @@ MacroRecordBuffer& MacroBufferForTarget(int target);
 // Appends one line; with indent a text that does not begin with a tab gets
 // one.  1, or 0 when the block could not grow (the buffer is unchanged).
 int AppendBufferLine(MacroRecordBuffer& buffer, const char* text, int kind, bool indent);
+// The same after `last`, the buffer's last line (null when it is empty),
+// without looking for it: the new line (where it is after the block grew),
+// or null when the block could not grow.
+MacroRecordLine* AppendBufferLineAfter(
+    MacroRecordBuffer& buffer, MacroRecordLine* last, const char* text, int kind, bool indent);
 // Frees the lines and forgets the file name.
 void ClearMacroBuffer(MacroRecordBuffer& buffer);
 void RecountMacroBuffer(MacroRecordBuffer& buffer);

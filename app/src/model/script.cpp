@@ -341,8 +341,12 @@ bool rebuildWithout(const MacroRecordLine* from, const MacroRecordLine* to)
     const std::string path = buffer.path;
     ClearMacroBuffer(buffer);
     bool ok = true;
-    for (const auto& [text, kind] : kept)
-        ok = AppendBufferLine(buffer, text.c_str(), kind, false) && ok;
+    MacroRecordLine* last = nullptr;
+    for (const auto& [text, kind] : kept) {
+        MacroRecordLine* line = AppendBufferLineAfter(buffer, last, text.c_str(), kind, false);
+        ok = line && ok;
+        last = line ? line : last;
+    }
     std::snprintf(buffer.path, sizeof buffer.path, "%s", path.c_str());
     RecountMacroBuffer(buffer);
     buffer.dirty = 1;

@@ -118,7 +118,14 @@ void showMenuHelp(UINT id, UINT flags, HMENU menu)
     const MenuItemEntry* entry = findMenuEntry(id);
     const bool closing = flags == 0xFFFF && !menu;
     if (entry) {
-        if (closing || (flags & MF_POPUP) || !entry->module.empty() || entry->kind == MEK_HTMLHELP)
+        if (closing || (flags & MF_POPUP))
+            return;
+        // A greyed tool says why: its module is not there.
+        if (entry->flags & MIF_UNAVAILABLE) {
+            SetStatusText(0, LoadText(IDS_TOOL_NOT_INSTALLED));
+            return;
+        }
+        if (!entry->module.empty() || entry->kind == MEK_HTMLHELP)
             return;
         if (!entry->text.empty())
             SetStatusText(0, entry->text.c_str());
@@ -487,6 +494,8 @@ int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         bool consumed = OfferToResidentHook(&msg) != 0;
         if (!consumed && GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
+            consumed = true;
+        if (!consumed && GetMainWindow() && TranslateMenuAccelerator(GetMainWindow(), &msg))
             consumed = true;
         if (!consumed) {
             TranslateMessage(&msg);

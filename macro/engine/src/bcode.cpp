@@ -58,8 +58,16 @@ struct FuncState {
     std::unordered_map<std::string, Local> locals;
     int nactive = 0;
     std::unordered_map<std::string, int> labels;
-    struct Fixup { int pc; std::string label; int line; bool onError; };
+    struct Fixup { int pc; std::string label; int line; bool onError; std::vector<int> open; };
     std::vector<Fixup> fixups;
+    // The For, For Each and With blocks around the statement being
+    // compiled (their numbers), and those around each label: a jump may
+    // not enter one of them from outside, for it would skip the setting
+    // up of its counter, limit or object.
+    struct OpenBlock { int id; const char* what; };
+    std::vector<OpenBlock> open;
+    int nextBlockId = 0;
+    std::unordered_map<std::string, std::vector<OpenBlock>> labelBlocks;
     std::vector<std::vector<int>> exitFor, exitDo;
     int localTop = 0;     // temporaries start here
     int implicitTop = 0;  // above the implicit locals made so far
@@ -190,6 +198,19 @@ private:
     void dimStat(Stmt& s);
     void fileStat(Stmt& s);
     void withStat(Stmt& s);
+    void addFixup(int pc, const std::string& label, int line, bool onError)
+    {
+        FuncState::Fixup f{pc, label, line, onError, {}};
+        for (const auto& b : fs->open) f.open.push_back(b.id);
+        fs->fixups.push_back(std::move(f));
+    }
+    // a block a jump may not enter from outside
+    void closedBlock(Block& b, const char* what)
+    {
+        fs->open.push_back({fs->nextBlockId++, what});
+        block(b);
+        fs->open.pop_back();
+    }
     void lsetStat(Stmt& s);
     void onGotoStat(Stmt& s);
     void placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::string>& names, int line, const std::string& shown);
@@ -318,13 +339,19 @@ Value Compiler::constValue(Expr* e)
         return genericArith(TK_NOT, a, a);
     }
     case E_BINARY: {
-        Value a = constValue(e->a.get());
-        Value b = constValue(e->b.get());
-        try {
-            return genericArith(e->op, a, b);
-        } catch (RuntimeError& err) {
-            throw CompileError{e->line, err.message};
+        // a chain down the left side, in a loop
+        std::vector<const Expr*> spine;
+        for (const Expr* x = e; x->kind == E_BINARY; x = x->a.get()) spine.push_back(x);
+        Value a = constValue(spine.back()->a.get());
+        for (size_t i = spine.size(); i-- > 0;) {
+            Value b = constValue(spine[i]->b.get());
+            try {
+                a = genericArith(spine[i]->op, a, b);
+            } catch (RuntimeError& err) {
+                throw CompileError{spine[i]->line, err.message};
+            }
         }
+        return a;
     }
     default:
         break;
@@ -613,6 +640,9 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     for (auto& f : fs->fixups) {
         auto it = fs->labels.find(f.label);
         if (it == fs->labels.end()) throw CompileError{f.line, "Label not defined: " + f.label};
+        for (const auto& b : fs->labelBlocks[f.label])
+            if (std::find(f.open.begin(), f.open.end(), b.id) == f.open.end())
+                throw CompileError{f.line, std::string("Cannot jump into ") + b.what + " from outside it (label " + f.label + ")"};
         fs->proc->code[size_t(f.pc)].b = it->second;
     }
     for (const auto& [key, l] : fs->locals) {
@@ -672,6 +702,7 @@ void Compiler::statement(Stmt& s)
     case S_LABEL:
         if (fs->labels.count(s.label)) throw CompileError{s.line, "Label defined twice: " + s.label};
         fs->labels[s.label] = here();
+        fs->labelBlocks[s.label] = fs->open;
         if (std::isdigit(static_cast<unsigned char>(s.label[0])))
             fs->proc->lineNumbers.emplace_back(here(), int(std::min<long long>(std::atoll(s.label.c_str()), INT32_MAX)));
         break;
@@ -743,10 +774,10 @@ void Compiler::statement(Stmt& s)
         }
         break;
     case S_GOTO:
-        fs->fixups.push_back({emit(OP_JMP, 0, 0), s.label, s.line, false});
+        addFixup(emit(OP_JMP, 0, 0), s.label, s.line, false);
         break;
     case S_GOSUB:
-        fs->fixups.push_back({emit(OP_GOSUB, 0, 0), s.label, s.line, false});
+        addFixup(emit(OP_GOSUB, 0, 0), s.label, s.line, false);
         break;
     case S_RETURN:
         emit(OP_RETURN);
@@ -761,11 +792,11 @@ void Compiler::statement(Stmt& s)
         lsetStat(s);
         break;
     case S_ONERROR:
-        if (s.onErrorMode == 0) fs->fixups.push_back({emit(OP_ONERR, 0, 0), s.label, s.line, true});
+        if (s.onErrorMode == 0) addFixup(emit(OP_ONERR, 0, 0), s.label, s.line, true);
         else emit(OP_ONERR, s.onErrorMode, 0);
         break;
     case S_RESUME:
-        if (s.resumeMode == 2) fs->fixups.push_back({emit(OP_RESUME, 2, 0), s.label, s.line, false});
+        if (s.resumeMode == 2) addFixup(emit(OP_RESUME, 2, 0), s.label, s.line, false);
         else emit(OP_RESUME, s.resumeMode, 0);
         break;
     case S_PRINT:
@@ -891,7 +922,7 @@ void Compiler::withStat(Stmt& s)
         fs->localTop = std::max(fs->localTop, w.reg + 1);
     }
     withs.push_back(w);
-    block(s.blocks[0]);
+    closedBlock(s.blocks[0], "a With block");
     withs.pop_back();
     m_line = s.line;
     if (w.reg >= 0) emit(OP_LOADEMPTY, w.reg);  // the record is no longer held
@@ -953,11 +984,11 @@ void Compiler::onGotoStat(Stmt& s)
         emit(OP_LOADI, k, int32_t(j + 1), T_LONG);
         emit(OP_EQ_L, t, n, k);
         if (!s.flag) {
-            fs->fixups.push_back({emit(OP_JMPT, t, 0), s.labels[j], s.line, false});
+            addFixup(emit(OP_JMPT, t, 0), s.labels[j], s.line, false);
             continue;
         }
         int skip = emit(OP_JMPF, t, 0);
-        fs->fixups.push_back({emit(OP_GOSUB, 0, 0), s.labels[j], s.line, false});
+        addFixup(emit(OP_GOSUB, 0, 0), s.labels[j], s.line, false);
         toEnd.push_back(emit(OP_JMP, 0, 0));
         patch(skip, here());
     }
@@ -1015,7 +1046,7 @@ void Compiler::forStat(Stmt& s)
         fs->nactive = fs->localTop;
     }
     fs->exitFor.emplace_back();
-    block(s.blocks[0]);
+    closedBlock(s.blocks[0], "a For loop");
     m_line = s.line;
     OpCode loop = !isLong ? OP_FORLOOP_D : l->info.type != T_LONG ? OP_FORLOOP_I : s.e3 ? OP_FORLOOP_L : OP_FORINC_L;
     emit(loop, var, bodyStart - here(), lim);
@@ -1044,7 +1075,7 @@ void Compiler::forEachStat(Stmt& s)
     assign(s.target.get(), &src);
     hiddenReg = -1;
     fs->exitFor.emplace_back();
-    block(s.blocks[0]);
+    closedBlock(s.blocks[0], "a For Each loop");
     m_line = s.line;
     emit(OP_JMP, 0, top);
     patch(prep, here());
@@ -1444,23 +1475,43 @@ ER Compiler::compile(Expr* e, int dst)
         return {r, T_VARIANT};
     }
     case E_BINARY: {
+        // a + b + c ... hangs down the left side: compiled from its
+        // bottom up in a loop, however long the chain; the steps below the
+        // top take turns at two registers
         int save = fs->nactive;
-        ER l = compile(e->a.get(), -1);
-        // x + 1, x - 1: the constant goes in the instruction
-        if ((e->op == TK_PLUS || e->op == TK_MINUS) && e->b->kind == E_INT && !e->b->paren &&
-            (l.t == T_LONG || (l.t == T_INT && e->b->suffix != '&')) && e->b->ival >= -32767 && e->b->ival <= 32767) {
-            int32_t k = int32_t(e->op == TK_PLUS ? e->b->ival : -e->b->ival);
-            if (dst >= 0) fs->nactive = std::max(save, dst + 1);
-            else fs->nactive = std::max(fs->nactive, save);
-            int o = dst >= 0 ? dst : alloc();
-            m_line = e->line;
-            emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
-            return {o, l.t};
+        std::vector<Expr*> spine;
+        for (Expr* x = e; x->kind == E_BINARY; x = x->a.get()) spine.push_back(x);
+        int slot = -1, above = save;
+        if (spine.size() > 1) {
+            fs->nactive = std::max(save, dst + 1);
+            slot = alloc();
+            alloc();
+            above = fs->nactive;
         }
-        ER r = compile(e->b.get(), -1);
-        ER res = binary(e->op, l, r, dst, e->line);
-        if (dst >= 0) fs->nactive = std::max(save, dst + 1);
-        return res;
+        ER l = compile(spine.back()->a.get(), -1);
+        for (size_t i = spine.size(); i-- > 0;) {
+            Expr* n = spine[i];
+            int d = i == 0 ? dst : slot + int(i % 2);
+            // x + 1, x - 1: the constant goes in the instruction
+            if ((n->op == TK_PLUS || n->op == TK_MINUS) && n->b->kind == E_INT && !n->b->paren &&
+                (l.t == T_LONG || (l.t == T_INT && n->b->suffix != '&')) && n->b->ival >= -32767 && n->b->ival <= 32767) {
+                int32_t k = int32_t(n->op == TK_PLUS ? n->b->ival : -n->b->ival);
+                if (i == 0 && d >= 0) fs->nactive = std::max(save, d + 1);
+                else if (i == 0) fs->nactive = std::max(fs->nactive, save);
+                int o = d >= 0 ? d : alloc();
+                m_line = n->line;
+                emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
+                l = {o, l.t};
+            } else {
+                ER r = compile(n->b.get(), -1);
+                l = binary(n->op, l, r, d, n->line);
+                if (i == 0 && d >= 0) fs->nactive = std::max(save, d + 1);
+            }
+            // below the top the result is in a turn register: what is
+            // above them is free again
+            if (i > 0) fs->nactive = above;
+        }
+        return l;
     }
     case E_NAME:
         return nameExpr(e, dst);

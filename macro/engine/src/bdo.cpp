@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/mman.h>
+#include <type_traits>
 
 namespace vtbeng {
 
@@ -27,9 +29,30 @@ void State::prepareStack()
 {
     if (!stack.empty()) return;
     size_t depth = size_t(std::clamp(opt.maxCallDepth, 16, 100000));
-    stack.resize(std::clamp<size_t>(depth * 64, 4096, size_t(1) << 21));
+    if (!stack.reserve(std::clamp<size_t>(depth * 64, 4096, size_t(1) << 21))) throw std::bad_alloc();
     frames.resize(depth + 2);
     top = stack.data();
+}
+
+bool ValueStack::reserve(size_t n)
+{
+    static_assert(std::is_standard_layout_v<Value>, "a zero page holds Empty values");
+    void* p = mmap(nullptr, n * sizeof(Value), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    m_data = static_cast<Value*>(p);
+    m_size = n;
+    m_high = m_data;
+    return true;
+}
+
+ValueStack::~ValueStack()
+{
+    if (!m_data) return;
+    // one past the last register a call could write, and the one the
+    // checks keep free above it
+    Value* end = std::min(m_high + 1, m_data + m_size);
+    for (Value* v = m_data; v < end; ++v) v->~Value();
+    munmap(m_data, m_size * sizeof(Value));
 }
 
 State::~State()
@@ -210,6 +233,7 @@ public:
             Value* base = S.top;
             size_t n = std::max<size_t>(p->params.size(), 1);
             if (base + n + p->nregs + 1 > S.stack.data() + S.stack.size()) raiseError(ERR_STACK);
+            S.stack.reach(base + n + p->nregs + 1);
             bool rest = !p->params.empty() && p->params.back().paramArray;
             size_t fixed = p->params.size() - (rest ? 1 : 0);
             if (args.size() > p->params.size() && !rest) raiseError(ERR_ILLEGAL_CALL, "Too many arguments to " + p->name);
@@ -246,6 +270,7 @@ public:
             Value* base = S.top;
             size_t n = std::max<size_t>(refs.size(), 1);
             if (base + n + p->nregs + 1 > S.stack.data() + S.stack.size()) raiseError(ERR_STACK);
+            S.stack.reach(base + n + p->nregs + 1);
             for (size_t k = 0; k < refs.size(); ++k) base[k] = refs[k];
             S.call(p, base);
             if (result) *result = p->isFunction ? toVariant(base[0]) : Variant();

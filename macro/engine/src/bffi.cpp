@@ -21,9 +21,19 @@
 // past it.
 #include "bstate.h"
 
+#include <csetjmp>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <dlfcn.h>
 #include <ffi.h>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <setjmp.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace vtbeng {
 
@@ -55,17 +65,23 @@ ffi_type* byValType(VType t)
     }
 }
 
+// A module is found by name in the program's folder and where the system
+// keeps its libraries (dlopen's search of a bare name), or by its full
+// path; never in the current folder: a relative name with a '/' is refused.
 void* openModule(State& S, const std::string& lib)
 {
     if (S.cb.resolveModule)
         if (void* h = S.cb.resolveModule(lib)) return h;
     if (!S.opt.moduleSearch) return nullptr;
+    bool hasSlash = lib.find('/') != std::string::npos;
+    if (hasSlash && lib[0] != '/') return nullptr;
     std::vector<std::string> tries;
     bool hasExt = lib.find(".so") != std::string::npos;
     std::string file = hasExt ? lib : lib + ".so";
-    if (!S.opt.programFolder.empty()) tries.push_back(S.opt.programFolder + "/" + file);
+    if (!hasSlash && S.opt.programFolder.size() > 0 && S.opt.programFolder[0] == '/')
+        tries.push_back(S.opt.programFolder + "/" + file);
     tries.push_back(file);
-    if (!hasExt) tries.push_back("lib" + file);
+    if (!hasExt && !hasSlash) tries.push_back("lib" + file);
     for (auto& t : tries)
         if (void* h = dlopen(t.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
     return nullptr;
@@ -73,6 +89,9 @@ void* openModule(State& S, const std::string& lib)
 
 void bind(State& S, DeclaredFn& d)
 {
+    if (d.lib.find('/') != std::string::npos && d.lib[0] != '/')
+        raiseError(ERR_DLL_NOT_FOUND, "The module " + d.lib + " for " + d.name +
+                                          " is named relative to the current folder: give its bare name or its full path");
     void* h = openModule(S, d.lib);
     if (!h) raiseError(ERR_DLL_NOT_FOUND, "Cannot load the module " + d.lib + " for " + d.name);
     // The module stays loaded: functions of it may be called again.
@@ -271,6 +290,88 @@ void freeDeclared(DeclaredFn* d)
 namespace {
 
 // Any other parameters: strings, references, records, arrays, Variants.
+// ---- a fault inside a declared call
+//
+// A declared function that is given what it cannot take (strlen(0)) may
+// fault.  The fault is caught on a stack of its own and leaves the call;
+// what the function did to the process before it is unknown, so the run
+// cannot go on: the macro's file and line and the function's name go to
+// standard error and the program ends with exit code 3.  A fault outside
+// a declared call goes to the handler that was there before.
+
+// SIGBUS is left to whoever handles it: a reader of shared memory that
+// another process shrank survives it on its own.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGILL, SIGFPE};
+struct sigaction g_previous[std::size(kFaultSignals)];
+thread_local sigjmp_buf* t_faultJump = nullptr;
+thread_local volatile sig_atomic_t t_faultSignal = 0;
+
+extern "C" void onDeclaredCallFault(int sig, siginfo_t*, void*)
+{
+    if (sigjmp_buf* jump = t_faultJump) {
+        t_faultSignal = sig;
+        siglongjmp(*jump, 1);
+    }
+    // not inside a declared call: the fault comes again on return, to the
+    // handler that was there before
+    for (size_t k = 0; k < std::size(kFaultSignals); ++k)
+        if (kFaultSignals[k] == sig) sigaction(sig, &g_previous[k], nullptr);
+}
+
+void guardThisThread()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction sa {};
+        sa.sa_sigaction = &onDeclaredCallFault;
+        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigemptyset(&sa.sa_mask);
+        for (size_t k = 0; k < std::size(kFaultSignals); ++k) sigaction(kFaultSignals[k], &sa, &g_previous[k]);
+    });
+    // a fault may come from a C stack that ran out: the handler runs on a
+    // stack of its own, one per thread, unless the thread has one already
+    thread_local std::unique_ptr<char[]> altStack;
+    if (altStack) return;
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    constexpr size_t kSize = 64 * 1024;
+    altStack = std::make_unique<char[]>(kSize);
+    stack_t ss {};
+    ss.ss_sp = altStack.get();
+    ss.ss_size = kSize;
+    sigaltstack(&ss, nullptr);
+}
+
+[[noreturn]] void declaredCallFaulted(State& S, const DeclaredFn& d, int sig)
+{
+    std::string where = "(no macro)";
+    if (S.nframes > 0) {
+        const Frame& f = S.frames[size_t(S.nframes - 1)];
+        where = (f.proc && f.proc->module ? f.proc->module->name : std::string()) + "(" + std::to_string(S.lineOf(f)) + ")";
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s inside the declared function %s of %s: the program ends\n", where.c_str(),
+                 strsignal(sig), d.name.c_str(), d.lib.c_str());
+    std::fflush(stderr);
+    _exit(3);
+}
+
+// Runs call() with a fault inside it caught.
+template <class Call>
+void guardedCall(State& S, const DeclaredFn& d, Call&& call)
+{
+    guardThisThread();
+    sigjmp_buf here;
+    sigjmp_buf* outer = t_faultJump;
+    if (sigsetjmp(here, 0) != 0) {
+        t_faultJump = outer;
+        declaredCallFaulted(S, d, t_faultSignal);
+    }
+    t_faultJump = &here;
+    call();
+    t_faultJump = outer;
+}
+
 void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp, Slot* slotBuf, void** avalueBuf, size_t kSmall)
 {
     size_t np = d.params.size();
@@ -379,7 +480,7 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
     }
     {
         RunningCallScope running(extents, extentCount);
-        ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues);
+        guardedCall(S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues); });
     }
     // copy results back into the macro's variables
     for (const CopyBack& c : back) {
@@ -435,7 +536,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
             }
             avalueBuf[k] = &slotBuf[k];
         }
-        ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalueBuf);
+        guardedCall(S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalueBuf); });
     } else {
         callGeneral(S, d, data, args, rvp, slotBuf, avalueBuf, kSmall);
     }

@@ -1246,17 +1246,14 @@ ExprP Parser::expr(int minPrec)
 {
     // The parser, the code generator and the tree's destructor recurse
     // over nesting: bound it well inside the C stack.
+    // A chain a + b + c ... is read here in a loop, not by recursion: it
+    // is as deep as it is long only down its left side, which they walk
+    // in a loop too.
     DepthGuard guard(*this);
     ExprP left = unary();
-    int saved = m_depth;
     for (;;) {
         int prec = binaryPrec(m_tok.tok);
-        if (prec == 0 || prec <= minPrec) {
-            m_depth = saved;
-            return left;
-        }
-        // a chain a + b + c ... is a tree as deep as it is long
-        if (++m_depth > kMaxDepth) fail("Expression too complex");
+        if (prec == 0 || prec <= minPrec) return left;
         auto e = std::make_unique<Expr>();
         e->kind = E_BINARY;
         e->line = m_tok.line;

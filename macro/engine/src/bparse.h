@@ -42,6 +42,16 @@ struct Expr {
     std::string name;      // E_NAME, E_MEMBER; E_STR's text
     std::vector<ExprP> args;
     ExprP a, b;
+
+    Expr() = default;
+    Expr(const Expr&) = delete;
+    Expr& operator=(const Expr&) = delete;
+    // a long chain a + b + c ... hangs down its left side: freed in a loop
+    ~Expr()
+    {
+        ExprP left = std::move(a);
+        while (left && left->a) left = std::move(left->a);
+    }
 };
 
 struct TypeSpec {

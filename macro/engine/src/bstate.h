@@ -190,6 +190,34 @@ struct Debugger {
     std::atomic<bool> stepRequested{false}; // the host's setStepping
 };
 
+// The register stack: room for the deepest run is reserved as address
+// space at the first run and never moves (references point into it), but
+// memory comes to it only as deep as a run reaches: a page is zero, which
+// is an Empty value, until it is first written.  used() is the highest
+// register a call could write; only up to there values are released.
+class ValueStack {
+public:
+    ValueStack() = default;
+    ValueStack(const ValueStack&) = delete;
+    ValueStack& operator=(const ValueStack&) = delete;
+    ~ValueStack();
+    // reserves n values; false when the address space is not there
+    bool reserve(size_t n);
+    bool empty() const { return m_size == 0; }
+    size_t size() const { return m_size; }
+    Value* data() const { return m_data; }
+    // a call will use the registers below end
+    void reach(const Value* end)
+    {
+        if (end > m_high) m_high = const_cast<Value*>(end);
+    }
+
+private:
+    Value* m_data = nullptr;
+    size_t m_size = 0;
+    Value* m_high = nullptr;
+};
+
 struct State {
     State();
     ~State();
@@ -211,7 +239,7 @@ struct State {
     std::vector<VarInfo> globalInfo;
 
     // register stack and frames; fixed so that references stay valid
-    std::vector<Value> stack;
+    ValueStack stack;
     std::vector<Frame> frames;
     int nframes = 0;
     Value* top = nullptr;     // first free register

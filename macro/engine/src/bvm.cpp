@@ -798,6 +798,7 @@ static bool runLoop(State& S, int entry)
                 Proc* p = S.procs[size_t(ip->b)].get();
                 Value* nb = R + ip->a;
                 if (S.nframes >= callLimit || nb + p->nregs + 1 > stackEnd) raiseError(ERR_STACK);
+                S.stack.reach(nb + p->nregs + 1);
                 f->pc = pc;
                 BACKJUMP(pc - 1);
                 Frame& nf = S.frames[size_t(S.nframes++)];
@@ -1030,6 +1031,7 @@ void State::call(Proc* p, Value* base)
     if (nframes >= opt.maxCallDepth || nframes + 1 >= int(frames.size()) ||
         base + p->nregs + 1 > stack.data() + stack.size())
         raiseError(ERR_STACK);
+    stack.reach(base + p->nregs + 1);
     Frame& nf = frames[size_t(nframes++)];
     nf = Frame{};
     nf.proc = p;

@@ -73,6 +73,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, Errors, ::testing::Values(
     ErrorCase{"put_to_a_closed_file", "Sub Main()\n Put #3, , 1&\nEnd Sub\n", Status::RuntimeError, 2, "Bad file name or number"}),
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
+// The register stack takes memory as deep as a run goes: recursion still
+// reaches the call depth limit (Main and 3999 calls of F) and fails there
+// with "Out of stack space", a procedure with many registers fails where
+// the registers run out, and an engine that ran deep runs again.
+TEST(BasicEngine, deepRecursionStopsAtTheSameDepthAsItGrows)
+{
+    Host h;
+    ASSERT_EQ(h.load("deep.bas",
+                     "Dim deepest As Long\n"
+                     "Sub F(ByVal n As Long)\n deepest = n\n F n + 1\nEnd Sub\n"
+                     "Sub Wide(ByVal n As Long)\n"
+                     " Dim a(1 To 1) As Long, s As String, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10\n"
+                     " Dim w1, w2, w3, w4, w5, w6, w7, w8, w9, w10, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10\n"
+                     " Dim y1, y2, y3, y4, y5, y6, y7, y8, y9, y10, z1, z2, z3, z4, z5, z6, z7, z8, z9, z10\n"
+                     " Dim u1, u2, u3, u4, u5, u6, u7, u8, u9, u10, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10\n"
+                     " s = String(10, \"x\")\n deepest = n\n Wide n + 1\nEnd Sub\n"
+                     "Sub Main()\n On Error Resume Next\n F 1\n Print Err.Number & \" \" & Err.Description & \" \" & deepest\n"
+                     " Err.Clear\n deepest = 0\n Wide 1\n Print Err.Number & \" \" & (deepest > 100 And deepest < 3999)\nEnd Sub\n"),
+              Status::Ok) << h.engine.lastError().text();
+    for (int round = 0; round < 2; ++round) {
+        h.out.clear();
+        ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
+        EXPECT_EQ(h.out, "28 Out of stack space 3999\n28 True\n");
+    }
+}
+
 TEST(BasicEngine, errorInACalledModuleNamesThatModuleAndLine)
 {
     Host h;

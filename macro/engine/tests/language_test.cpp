@@ -121,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(GoSub, BasicLanguage, ::testing::Values(
 
 // ---- ParamArray
 
+// Jumps the language allows: within a loop, out of it, and into the blocks
+// that keep nothing of their own (If, Do, While, Select Case).
+INSTANTIATE_TEST_SUITE_P(Jumps, BasicLanguage, ::testing::Values(
+    RunCase{"goto_inside_and_out_of_a_for_loop",
+            "Sub Main()\n Dim i As Long, s As String\n For i = 1 To 5\n  If i = 2 Then GoTo Skip\n  If i = 4 Then GoTo Done\n"
+            "  s = s & i\nSkip:\n Next\nDone:\n Print s & \"/\" & i\nEnd Sub\n",
+            "13/4\n"},
+    RunCase{"goto_from_an_inner_loop_to_the_outer_body",
+            "Sub Main()\n Dim i As Long, j As Long, s As String\n For i = 1 To 2\n  For j = 1 To 3\n   If j = 2 Then GoTo NextI\n"
+            "   s = s & i & j & \",\"\n  Next\nNextI:\n Next\n Print s\nEnd Sub\n",
+            "11,21,\n"},
+    RunCase{"goto_into_if_do_and_select_blocks",
+            "Sub Main()\n Dim n As Long, s As String\n GoTo InIf\n If n = 99 Then\nInIf:\n  s = s & \"if,\"\n End If\n"
+            " GoTo InDo\n Do While n < 0\nInDo:\n  n = n + 1\n  s = s & \"do\" & n & \",\"\n Loop\n"
+            " GoTo InCase\n Select Case n\n Case 99\nInCase:\n  s = s & \"case\"\n End Select\n Print s\nEnd Sub\n",
+            "if,do1,case\n"}),
+    [](const ::testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(ParamArray, BasicLanguage, ::testing::Values(
     RunCase{"for_each_over_the_extra_arguments",
             "Function Sum(ParamArray xs()) As Double\n Dim v\n For Each v In xs\n  Sum = Sum + v\n Next\nEnd Function\n"
@@ -282,6 +300,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BasicLanguageRefuses, ::testing::Values(
     FailCase{"local_const_is_not_seen_by_another_sub", "Sub Main()\n Const A = 2\nEnd Sub\nSub Other()\n Const B = A + 1\nEnd Sub\n", Status::CompileError, 5, "Undefined name 'A'"},
     FailCase{"const_from_a_variable", "Sub Main()\n Dim v\n Const B = v + 1\nEnd Sub\n", Status::CompileError, 3, "'v' is a variable, not a constant"},
     FailCase{"typed_const_overflow", "Sub Main()\n Const B As Integer = 40000\nEnd Sub\n", Status::CompileError, 2, "Overflow"},
+    // a jump into a For, For Each or With block from outside would skip
+    // the setting up of its counter, limit or object (the run's "For loop
+    // not initialized"): refused at load with the jump's line
+    FailCase{"goto_into_a_for_loop", "Sub Main()\n Dim i As Long\n GoTo Inside\n For i = 1 To 3\nInside:\n  Print i\n Next\nEnd Sub\n",
+             Status::CompileError, 3, "Cannot jump into a For loop from outside it (label inside)"},
+    FailCase{"goto_backwards_into_a_for_loop", "Sub Main()\n Dim i\n For i = 1 To 3\nInside:\n  Print i\n Next\n If i < 9 Then GoTo Inside\nEnd Sub\n",
+             Status::CompileError, 7, "into a For loop from outside"},
+    FailCase{"goto_into_an_inner_loop_from_the_outer", "Sub Main()\n Dim i As Long, j As Long\n For i = 1 To 2\n  GoTo Deep\n  For j = 1 To 2\nDeep:\n  Next\n Next\nEnd Sub\n",
+             Status::CompileError, 4, "into a For loop from outside"},
+    FailCase{"gosub_into_a_for_each_loop", "Sub Main()\n Dim a(2), v\n GoSub Body\n For Each v In a\nBody:\n  Print v\n Next\nEnd Sub\n",
+             Status::CompileError, 3, "into a For Each loop from outside"},
+    FailCase{"on_goto_into_a_with_block", "Type Pt\n x As Long\nEnd Type\nSub Main()\n Dim p As Pt, n As Long\n n = 1\n On n GoTo Here\n With p\nHere:\n  .x = 1\n End With\nEnd Sub\n",
+             Status::CompileError, 7, "into a With block from outside"},
+    FailCase{"error_handler_inside_a_for_loop", "Sub Main()\n Dim i As Long\n On Error GoTo Handler\n For i = 1 To 3\nHandler:\n  Print i\n Next\nEnd Sub\n",
+             Status::CompileError, 3, "into a For loop from outside"},
     FailCase{"unknown_option_compare", "Option Compare Strict\nSub Main()\nEnd Sub\n", Status::CompileError, 1, "Option Compare"}),
     [](const ::testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
 
@@ -351,6 +384,57 @@ TEST(BasicGoSub, regression_return_after_a_nested_run_failed_inside_its_gosub)
     EXPECT_EQ(h.out, "back 40\n");
     setCb(nullptr);
     dlclose(mod);
+}
+
+} // namespace
+
+namespace {
+
+// ---- long expressions
+
+std::string chain(const char* first, const char* op, const char* term, int n)
+{
+    std::string s = first;
+    for (int i = 1; i < n; ++i) s += std::string(" ") + op + " " + term;
+    return s;
+}
+
+// A flat chain of operators is as long as the user writes it: 998 ones, and
+// far more, add up; only real nesting (parentheses) has a limit.
+TEST(BasicLongExpressions, aFlatChainOfOperatorsIsNotNesting)
+{
+    struct Chain { std::string expr; const char* expected; };
+    const Chain cases[] = {
+        {chain("1", "+", "1", 998), "998"},
+        {chain("1", "+", "1", 32768), "Overflow"}, // Integer + Integer is an Integer
+        {chain("1&", "+", "1", 100000), "100000"},
+        {chain("2", "*", "1", 5000) + " - " + chain("1", "-", "1", 5000), "-4998"}, // left to right: 2 - 1 - 1 ...
+        {"Len(" + chain("\"a\"", "&", "\"b\"", 3000) + ")", "3000"},
+        {chain("n", "+", "n", 2000), "4000"},
+    };
+    for (const Chain& c : cases) {
+        Host h;
+        std::string text = "Const K = " + chain("1", "+", "1", 1500) + "\nSub Main()\n Dim n As Long, x\n n = 2\n x = " + c.expr +
+                           "\n Print CStr(x) & \"/\" & K\nEnd Sub\n";
+        ASSERT_EQ(h.engine.loadModule("m.bas", text), Status::Ok) << h.engine.lastError().text();
+        if (std::string(c.expected) == "Overflow") {
+            EXPECT_EQ(h.engine.run("Main"), Status::RuntimeError);
+            EXPECT_EQ(h.engine.lastError().message, "Overflow") << h.engine.lastError().text();
+            EXPECT_EQ(h.engine.lastError().line, 5);
+            continue;
+        }
+        ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
+        EXPECT_EQ(h.out, std::string(c.expected) + "/1500\n") << c.expr.substr(0, 40);
+    }
+}
+
+TEST(BasicLongExpressions, deepParenthesesAreStillRefusedWithTheirLine)
+{
+    Host h;
+    std::string text = "Sub Main()\n Dim x\n x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + "\nEnd Sub\n";
+    EXPECT_EQ(h.engine.loadModule("m.bas", text), Status::CompileError);
+    EXPECT_EQ(h.engine.lastError().line, 3);
+    EXPECT_NE(h.engine.lastError().message.find("nested too deeply"), std::string::npos) << h.engine.lastError().text();
 }
 
 } // namespace

@@ -379,6 +379,8 @@ bool readEncoded(const std::string& starName, std::string& text)
 // modules "<M>.so"; one that is loaded already is taken as it is.
 void* resolveModule(const std::string& module)
 {
+    // a path is the engine's to judge: only bare names are looked up here
+    if (module.find('/') != std::string::npos) return nullptr;
     const std::string names[] = {"lib" + module + ".so", module + ".so"};
     for (const std::string& name : names)
         if (void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD))

@@ -424,6 +424,35 @@ CORCNV_AVX2 inline void floatToGrayAvx2(u8* __restrict dst, const float* __restr
     }
     floatToGraySse2(dst + i, src + i, n - i, fr);
 }
+
+// ---- deep grey onto 8 bits by the float transform ---------------------------
+// The plain loop's arithmetic on eight floats a vector: the product and the
+// sum rounded apart (no FMA), max with 0 (which gives 0 for NaN, as the
+// plain select does), min with the top, truncation.  The levels are then
+// within 0..255, so the saturating packs only narrow them; they work per
+// 128-bit lane, and one permute puts the four groups of eight in order.
+CORCNV_AVX2 inline __m256i deepLevels8(const u16* s, __m256 a, __m256 b, __m256 top)
+{
+    const __m256 v = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+    const __m256 x = _mm256_add_ps(_mm256_mul_ps(v, a), b);
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(x, _mm256_setzero_ps()), top));
+}
+
+CORCNV_AVX2 inline void deepToByteLevelsAvx2(
+    u8* __restrict dst, const u16* __restrict src, int n, float a, float b, float top)
+{
+    const __m256 va = _mm256_set1_ps(a), vb = _mm256_set1_ps(b), vtop = _mm256_set1_ps(top);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const u16* s = src + i;
+        const __m256i lo = _mm256_packs_epi32(deepLevels8(s, va, vb, vtop), deepLevels8(s + 8, va, vb, vtop));
+        const __m256i hi = _mm256_packs_epi32(deepLevels8(s + 16, va, vb, vtop), deepLevels8(s + 24, va, vb, vtop));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(dst + i), _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order));
+    }
+    deepToByteLevels(dst + i, src + i, n - i, a, b, top);
+}
 #endif
 
 } // namespace corcnv::fast

@@ -268,4 +268,21 @@ inline void deepToGrayRange(u8* __restrict dst, const u16* __restrict src, int n
     }
 }
 
+// Deep grey onto 8 bits as the conversions' float path computes each level:
+// x = v * a + b in single precision, the product and the sum each rounded
+// on their own (no fused multiply-add: the kernels are built without it),
+// clamped to 0..top (NaN to 0) and truncated.  So every v gets exactly
+// level(float(v), {a, b, top}).  Inlined into each instruction set's
+// kernel, which the compiler vectorises.
+__attribute__((always_inline)) inline void deepToByteLevels(
+    u8* __restrict dst, const u16* __restrict src, int n, float a, float b, float top)
+{
+    for (int i = 0; i < n; ++i) {
+        float x = float(int32_t(src[i])) * a + b;
+        x = x > 0.f ? x : 0.f;
+        x = x < top ? x : top;
+        dst[i] = u8(int32_t(x));
+    }
+}
+
 } // namespace corcnv

@@ -9,7 +9,10 @@
 
 #include "corcnv.h"
 #include "corimg_guards.h"
+#include "corimg_unfilled.h"
+#include "fastkernels.h"
 #include "typekernels.h"
+#include "vtbase/cpu.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/progress.h"
 #include "vtimg/threadpool.h"
@@ -100,19 +103,26 @@ EncodeFn encoderFor(int t, int channels)
 using corimg::AreaOwner;
 using corimg::ImageOwner;
 
-// Levels of 12-bit and 16-bit grey samples on 8 bits:
+using LevelsRowFn = void (*)(u8*, const u16*, int, float, float, float);
+
+// Levels of 12-bit and 16-bit grey samples on 8 bits: the float transform
+// itself on eight samples at a time where the processor has AVX2, else
 // clamp((v x mul + add) >> shift, 0, 255) in 32-bit integers, or table[v].
 struct DeepToByte {
+    LevelsRowFn levels = nullptr;
+    Transform xf;
     bool fixed = false;
     int32_t mul = 0, add = 0;
     int shift = 0;
     std::vector<uint8_t> table;
 
-    bool active() const { return fixed || !table.empty(); }
+    bool active() const { return levels || fixed || !table.empty(); }
 
     void row(uint8_t* d, const uint16_t* s, int n) const
     {
-        if (fixed) {
+        if (levels) {
+            levels(d, s, n, xf.a, xf.b, xf.top);
+        } else if (fixed) {
             const int32_t m = mul, a = add;
             const int sh = shift;
             for (int i = 0; i < n; ++i) {
@@ -136,6 +146,13 @@ struct DeepToByte {
 DeepToByte deepToByte(const Transform& t)
 {
     DeepToByte d;
+#if defined(CORCNV_X86)
+    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2)) {
+        d.levels = fast::deepToByteLevelsAvx2;
+        d.xf = t;
+        return d;
+    }
+#endif
     d.table.resize(65536);
     for (int v = 0; v < 65536; ++v)
         d.table[size_t(v)] = uint8_t(level(float(v), t));
@@ -253,10 +270,15 @@ int convertFrame(const Plan& p, CORAREA src, CORAREA dst, void* progress)
                     continue;
                 }
                 if (p.copy) {
-                    if (p.srcType == IMC_BILEVEL)
+                    if (p.srcType == IMC_BILEVEL) {
+                        // The copy keeps the bits past the row's end: they
+                        // start at 0, as in any new image.
+                        if (p.width & 7)
+                            static_cast<BYTE*>(d)[rowBytes - 1] = 0;
                         CorCnvRowCopyBits(static_cast<BYTE*>(d), static_cast<const BYTE*>(s), p.width, bitOffset, 0);
-                    else
+                    } else {
                         std::memcpy(d, s, size_t(rowBytes));
+                    }
                     continue;
                 }
                 decodeRow(p, buf.data(), s, bitOffset);
@@ -484,7 +506,9 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, 
             p.deep = deepToByte(p.xf);
     }
 
-    const CORIMG created = CorImgCreateEx(p.width, p.height, int(frames.size()), p.dstType, 0);
+    // Every row of every frame is written below; a failure or a cancel on
+    // the way frees the image, so none of its unwritten memory is seen.
+    const CORIMG created = CorImgCreateUnfilled(p.width, p.height, int(frames.size()), p.dstType);
     if (created < 0)
         return created;
     ImageOwner out(created);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../src/fastkernels.h"
+#include "../src/typekernels.h"
 #include "vtbase/cpu.h"
 
 namespace {
@@ -280,3 +281,49 @@ TEST(FastKernels, FloatToGreyMatchesThePlainKernel)
 }
 
 } // namespace
+
+// The AVX2 levels of deep grey on 8 bits against the float path's level()
+// for every 16-bit value, with transforms whose products land on exact
+// halves (the range 1000..60000), push past the top (255) and below 0, and
+// have no span at all; then every short width and offset against the plain
+// loop, so the vector body and its tail are both seen.
+TEST(FastKernels, DeepGreyLevelsMatchTheFloatPathForEveryValue)
+{
+#if defined(CORCNV_X86)
+    if (!has("avx2"))
+        GTEST_SKIP() << "no AVX2";
+    auto transform = [](float a, float b) {
+        Transform t;
+        t.a = a;
+        t.b = b;
+        t.top = 255.f;
+        return t;
+    };
+    const float rangeA = 255.f / 59000.f;
+    const Transform cases[] = {
+        transform(rangeA, 0.5f - 1000.f * rangeA), // a caller's range
+        transform(256.f / 65536.f, 0.f),           // 16 bits onto 8 by the shift
+        transform(256.f / 4096.f, 0.f),            // 12 bits onto 8 (values past 4095 saturate)
+        transform(255.f / 100.f, 0.5f - 7.f * 2.55f), // a narrow range: most values past either end
+        transform(0.f, 0.f),                       // no span: all 0
+        transform(-0.01f, 300.f),                  // falling, from past the top to below 0
+    };
+    std::vector<u16> all(65536);
+    for (size_t v = 0; v < all.size(); ++v)
+        all[v] = u16(v);
+    for (const Transform& t : cases) {
+        std::vector<u8> out(65536);
+        fast::deepToByteLevelsAvx2(out.data(), all.data(), 65536, t.a, t.b, t.top);
+        int differ = 0, first = -1;
+        for (int v = 0; v < 65536; ++v)
+            if (out[size_t(v)] != u8(level(float(v), t)) && differ++ == 0)
+                first = v;
+        EXPECT_EQ(differ, 0) << "a " << t.a << " b " << t.b << ", first at " << first;
+        expectSame<u16>(
+            randomWords(1200, 9), 1, 1, [&](u8* d, const u16* s, int n) { fast::deepToByteLevelsAvx2(d, s, n, t.a, t.b, t.top); },
+            [&](u8* d, const u16* s, int n) { deepToByteLevels(d, s, n, t.a, t.b, t.top); }, "deep grey levels");
+    }
+#else
+    GTEST_SKIP() << "not x86";
+#endif
+}

@@ -1,14 +1,32 @@
-// The process's pool of band workers.  Workers sleep on one condition
-// variable; a job is published as a shared record with an atomic band
-// counter, so threads (the caller included) take the next band until none
-// is left.  The caller alone polls for cancellation and waits for the
-// bands others took.
+// The process's pool of band workers.
+//
+// Threads cost something to use: waking a sleeping worker takes a system
+// call on the caller and tens of microseconds before the worker runs, and a
+// worker that is preempted in the middle of a band keeps the caller waiting
+// for it.  So the caller starts every job alone and measures: while the
+// bands it ran took less than kProbe, it simply goes on.  Once they took
+// longer, it estimates the time the remaining bands need and wakes one
+// helper for every kWorkPerHelper of it, never more than the pool's count
+// allows and never more than the processors that are idle at the moment
+// (other programs' runnable threads are counted).  Small images thus never
+// touch the pool, and a busy machine gets no extra threads competing for
+// its processors.
+//
+// Once helpers are woken the job is published as a shared record with an
+// atomic band counter, so threads (the caller included) take the next band
+// until none is left.  The caller alone polls for cancellation and waits for
+// the bands others took; a helper that wakes after the last band was taken
+// finds nothing to do and goes back to sleep.
 #include "vtimg/threadpool.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -16,10 +34,25 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 namespace vtimg {
 namespace {
 
 constexpr int kMaxThreads = 64;
+
+using Clock = std::chrono::steady_clock;
+
+// The caller runs bands alone for at least this long before it considers
+// helpers: jobs shorter than this cost less than waking one thread.
+constexpr int64_t kProbeNs = 60'000;
+// Estimated remaining work that makes one helper worth its wakeup, its
+// cache misses and the risk of waiting for it.
+constexpr int64_t kWorkPerHelperNs = 150'000;
 
 struct Shared {
     BandJob job;
@@ -27,54 +60,77 @@ struct Shared {
     std::atomic<int> next {0};
     std::atomic<int> rowsDone {0};
     std::atomic<bool> stop {false};
-    std::mutex lock;
-    std::condition_variable ended;
-    int running = 0; // bands taken and not yet ended, under lock
+    // Threads inside the job (between taking a band and ending it).  A
+    // thread counts itself in before it looks at `stop`; the caller sets
+    // `stop` and then waits for the count to reach 0, so no band starts
+    // after the caller has left.
+    std::atomic<int> inside {0};
+    std::mutex errorLock;
     std::exception_ptr error;
 };
 
 thread_local bool t_inBand = false;
 
-// Takes and runs bands until none is left or the job stopped.
-void work(Shared& s)
+// Helpers inside a job right now (they are among the machine's runnable
+// threads but not other programs' load).
+std::atomic<int> g_helping {0};
+
+void bandBounds(const BandJob& job, int band, int& y0, int& y1)
+{
+    y0 = band * job.bandRows;
+    y1 = std::min(job.rows, y0 + job.bandRows);
+}
+
+// Runs one band of a shared job, keeping its exception for the caller.
+void runShared(Shared& s, int band)
+{
+    int y0, y1;
+    bandBounds(s.job, band, y0, y1);
+    const bool outer = !t_inBand;
+    t_inBand = true;
+    try {
+        s.job.run(s.job.ctx, band, y0, y1);
+    } catch (...) {
+        std::lock_guard<std::mutex> g(s.errorLock);
+        if (!s.error)
+            s.error = std::current_exception();
+        s.stop.store(true);
+    }
+    if (outer)
+        t_inBand = false;
+    s.rowsDone.fetch_add(y1 - y0, std::memory_order_relaxed);
+}
+
+void leave(Shared& s)
+{
+    if (s.inside.fetch_sub(1) == 1)
+        s.inside.notify_all();
+}
+
+// A helper: takes and runs bands until none is left or the job stopped.
+void helpBands(Shared& s)
 {
     for (;;) {
-        {
-            // Checked under the lock: once the caller saw no band running
-            // and set stop, no worker starts another band of this job.
-            std::lock_guard<std::mutex> g(s.lock);
-            if (s.stop.load(std::memory_order_relaxed))
-                return;
-            ++s.running;
+        s.inside.fetch_add(1);
+        if (s.stop.load()) {
+            leave(s);
+            return;
         }
         const int band = s.next.fetch_add(1, std::memory_order_relaxed);
-        if (band < s.bands && !s.stop.load(std::memory_order_relaxed)) {
-            const int y0 = band * s.job.bandRows;
-            const int y1 = std::min(s.job.rows, y0 + s.job.bandRows);
-            const bool outer = !t_inBand;
-            t_inBand = true;
-            try {
-                s.job.run(s.job.ctx, band, y0, y1);
-            } catch (...) {
-                std::lock_guard<std::mutex> g(s.lock);
-                if (!s.error)
-                    s.error = std::current_exception();
-                s.stop.store(true, std::memory_order_relaxed);
-            }
-            if (outer)
-                t_inBand = false;
-            s.rowsDone.fetch_add(y1 - y0, std::memory_order_relaxed);
-        }
-        bool last;
-        {
-            std::lock_guard<std::mutex> g(s.lock);
-            last = --s.running == 0;
-        }
-        if (last)
-            s.ended.notify_all();
-        if (band >= s.bands)
+        if (band >= s.bands) {
+            leave(s);
             return;
+        }
+        runShared(s, band);
+        leave(s);
     }
+}
+
+void help(Shared& s)
+{
+    g_helping.fetch_add(1, std::memory_order_relaxed);
+    helpBands(s);
+    g_helping.fetch_sub(1, std::memory_order_relaxed);
 }
 
 class Pool {
@@ -85,6 +141,7 @@ public:
             m_threads.emplace_back([this] { loop(); }).detach();
     }
 
+    // Wakes `helpers` workers (one each) for the job.
     void post(const std::shared_ptr<Shared>& job, int helpers)
     {
         {
@@ -92,10 +149,8 @@ public:
             for (int i = 0; i < helpers; ++i)
                 m_queue.push_back(job);
         }
-        if (helpers == 1)
+        for (int i = 0; i < helpers; ++i)
             m_wake.notify_one();
-        else
-            m_wake.notify_all();
     }
 
     int workers() const { return int(m_threads.size()); }
@@ -111,7 +166,7 @@ private:
                 job = std::move(m_queue.front());
                 m_queue.pop_front();
             }
-            work(*job);
+            help(*job);
         }
     }
 
@@ -121,6 +176,22 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// Processors this process may run on (its affinity mask: a program started
+// under taskset gets that many).
+int usableProcessors() noexcept
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0)
+            return n;
+    }
+#endif
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
 int findDefaultThreads() noexcept
 {
     if (const char* env = std::getenv("VISTREL_THREADS")) {
@@ -128,8 +199,7 @@ int findDefaultThreads() noexcept
         if (n >= 1 && n <= kMaxThreads)
             return n;
     }
-    const int hw = int(std::thread::hardware_concurrency());
-    return std::clamp(hw, 1, 8);
+    return std::clamp(usableProcessors(), 1, 8);
 }
 
 // Worked out once a process: every operation asks, and the processor count
@@ -141,6 +211,66 @@ int defaultThreads() noexcept
 }
 
 std::atomic<int> g_threads {0};
+std::atomic<bool> g_alwaysShares {false};
+
+// Threads of the whole machine ready to run now, read from /proc/loadavg
+// ("0.50 0.40 0.30 3/250 1234": the fourth field's first number); -1 when
+// unknown.
+int runnableThreads() noexcept
+{
+#if defined(__linux__)
+    int running = -1;
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[128] = {};
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        double a, b, c;
+        int total;
+        if (n > 0 && std::sscanf(text, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5)
+            running = -1;
+    }
+    return running;
+#else
+    return -1;
+#endif
+}
+
+int64_t wallNs() noexcept;
+
+// Helpers the machine has room for: its processors less the caller and
+// the threads of other programs ready to run.  That count jumps from one
+// moment to the next on a machine where builds run, and a helper that
+// loses its processor in the middle of a band keeps the caller waiting;
+// so the largest count seen lately is used, forgotten at one thread every
+// 50 ms.  Read at most every 5 ms (a read costs some 10 us).
+int idleProcessors() noexcept
+{
+    static const int processors = usableProcessors();
+    static std::mutex lock;
+    static int64_t lastNs = INT64_MIN / 2;
+    static double peak = 0;
+    static int idle = processors;
+    std::lock_guard<std::mutex> g(lock);
+    const int64_t now = wallNs();
+    if (now - lastNs < 5'000'000)
+        return idle;
+    const int running = runnableThreads();
+    if (running < 0) {
+        lastNs = now;
+        return idle = processors;
+    }
+    const int others = std::max(0, running - 1 - g_helping.load(std::memory_order_relaxed));
+    peak = std::max(double(others), peak - double(now - lastNs) / 50e6);
+    lastNs = now;
+    idle = std::max(0, processors - 1 - int(std::ceil(peak)));
+    return idle;
+}
+
+int64_t wallNs() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // Workers are started on first use and live as long as the process (never
 // joined: the pool may be needed by destructors of other libraries).
@@ -157,6 +287,42 @@ Pool& pool(int workers)
     return *p;
 }
 
+// Runs the bands [first, bands) shared with `helpers` woken workers.
+bool runShared(const BandJob& job, int first, int bands, int threads, int helpers)
+{
+    auto s = std::make_shared<Shared>();
+    s->job = job;
+    s->bands = bands;
+    s->next.store(first, std::memory_order_relaxed);
+    s->rowsDone.store(std::min(job.rows, first * job.bandRows), std::memory_order_relaxed);
+    pool(threads - 1).post(s, helpers);
+
+    bool cancelled = false;
+    for (;;) {
+        if (s->stop.load(std::memory_order_relaxed))
+            break;
+        if (job.poll && job.poll->cancelled(s->rowsDone.load(std::memory_order_relaxed))) {
+            cancelled = true;
+            s->stop.store(true);
+            break;
+        }
+        const int band = s->next.fetch_add(1, std::memory_order_relaxed);
+        if (band >= bands)
+            break;
+        runShared(*s, band);
+    }
+    // Bands the helpers took must end before the job's context goes away;
+    // after `stop` no helper starts another.
+    s->stop.store(true);
+    for (int v = s->inside.load(); v != 0; v = s->inside.load())
+        s->inside.wait(v);
+    if (s->error)
+        std::rethrow_exception(s->error);
+    if (cancelled)
+        return false;
+    return !(job.poll && job.poll->cancelled(job.rows));
+}
+
 } // namespace
 
 int poolThreads() noexcept
@@ -170,6 +336,11 @@ void setPoolThreads(int threads) noexcept
     g_threads.store(std::clamp(threads, 0, kMaxThreads), std::memory_order_relaxed);
 }
 
+void setPoolAlwaysShares(bool on) noexcept
+{
+    g_alwaysShares.store(on, std::memory_order_relaxed);
+}
+
 int bandRows(int rows, int64_t bytesPerRow) noexcept
 {
     if (rows <= 0)
@@ -180,82 +351,52 @@ int bandRows(int rows, int64_t bytesPerRow) noexcept
     return int(std::clamp<int64_t>((int64_t(256) << 10) / perRow, 1, rows));
 }
 
+int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads, int idle) noexcept
+{
+    if (bandsDone <= 0 || bandsLeft <= 0 || elapsedNs < kProbeNs)
+        return 0;
+    const int64_t remainingNs = elapsedNs / bandsDone * bandsLeft;
+    const int64_t worth = remainingNs / kWorkPerHelperNs;
+    return int(std::clamp<int64_t>(std::min<int64_t>({worth, int64_t(threads) - 1, int64_t(bandsLeft) - 1, int64_t(idle)}),
+        0, kMaxThreads));
+}
+
+
 bool runBands(const BandJob& job)
 {
     const int bands = bandCount(job.rows, job.bandRows);
     if (bands == 0)
         return !(job.poll && job.poll->cancelled(0));
     const int threads = t_inBand ? 1 : std::min(poolThreads(), bands);
-    if (threads <= 1) {
-        int done = 0;
-        for (int b = 0; b < bands; ++b) {
-            if (job.poll && job.poll->cancelled(done))
-                return false;
-            const int y0 = b * job.bandRows;
-            const int y1 = std::min(job.rows, y0 + job.bandRows);
-            job.run(job.ctx, b, y0, y1);
-            done = y1;
-        }
-        return !(job.poll && job.poll->cancelled(done));
+    // The clock is read after bands 1, 2, 4, 8 ... only: a few reads for a
+    // job of many tiny bands, an early look for one of a few large bands.
+    if (threads > 1 && g_alwaysShares.load(std::memory_order_relaxed)) {
+        if (job.poll && job.poll->cancelled(0))
+            return false;
+        return runShared(job, 0, bands, threads, threads - 1);
     }
-
-    auto s = std::make_shared<Shared>();
-    s->job = job;
-    s->bands = bands;
-    if (job.poll && job.poll->cancelled(0))
-        return false;
-    pool(threads - 1).post(s, threads - 1);
-
-    // The caller takes bands too, polling between them.
-    bool cancelled = false;
-    for (;;) {
-        if (s->stop.load(std::memory_order_relaxed))
-            break;
-        if (job.poll && job.poll->cancelled(s->rowsDone.load(std::memory_order_relaxed))) {
-            cancelled = true;
-            s->stop.store(true, std::memory_order_relaxed);
-            break;
-        }
-        {
-            std::lock_guard<std::mutex> g(s->lock);
-            ++s->running;
-        }
-        const int band = s->next.fetch_add(1, std::memory_order_relaxed);
-        bool more = band < bands;
-        if (more) {
-            const int y0 = band * job.bandRows;
-            const int y1 = std::min(job.rows, y0 + job.bandRows);
-            t_inBand = true;
-            try {
-                job.run(job.ctx, band, y0, y1);
-            } catch (...) {
-                std::lock_guard<std::mutex> g(s->lock);
-                if (!s->error)
-                    s->error = std::current_exception();
-                s->stop.store(true, std::memory_order_relaxed);
+    const int64_t start = threads > 1 ? wallNs() : 0;
+    int look = 1;
+    int done = 0;
+    for (int b = 0; b < bands; ++b) {
+        if (job.poll && job.poll->cancelled(done))
+            return false;
+        if (threads > 1 && b == look) {
+            look *= 2;
+            const int64_t elapsed = wallNs() - start;
+            if (elapsed >= kProbeNs) {
+                const int helpers = helpersFor(elapsed, b, bands - b, threads, idleProcessors());
+                if (helpers > 0)
+                    return runShared(job, b, bands, threads, helpers);
             }
-            t_inBand = false;
-            s->rowsDone.fetch_add(y1 - y0, std::memory_order_relaxed);
         }
-        {
-            std::lock_guard<std::mutex> g(s->lock);
-            --s->running;
-        }
-        if (!more)
-            break;
+        // Bands run here alone may start jobs of their own on the pool.
+        int y0, y1;
+        bandBounds(job, b, y0, y1);
+        job.run(job.ctx, b, y0, y1);
+        done = y1;
     }
-    // Bands the workers took must end before the job's context goes away.
-    {
-        std::unique_lock<std::mutex> g(s->lock);
-        s->ended.wait(g, [&] { return s->running == 0; });
-        // No worker may take a band after this point.
-        s->stop.store(true, std::memory_order_relaxed);
-    }
-    if (s->error)
-        std::rethrow_exception(s->error);
-    if (cancelled)
-        return false;
-    return !(job.poll && job.poll->cancelled(job.rows));
+    return !(job.poll && job.poll->cancelled(done));
 }
 
 } // namespace vtimg

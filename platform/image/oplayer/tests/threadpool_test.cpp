@@ -14,9 +14,20 @@
 
 namespace {
 
+// n threads, and with `shared` every job run on the pool's threads from
+// its first band (small jobs on an idle machine would otherwise run on the
+// caller alone, and every job on a busy one).
 struct ThreadCount {
-    explicit ThreadCount(int n) { vtimg::setPoolThreads(n); }
-    ~ThreadCount() { vtimg::setPoolThreads(0); }
+    explicit ThreadCount(int n, bool shared = true)
+    {
+        vtimg::setPoolThreads(n);
+        vtimg::setPoolAlwaysShares(shared);
+    }
+    ~ThreadCount()
+    {
+        vtimg::setPoolThreads(0);
+        vtimg::setPoolAlwaysShares(false);
+    }
 };
 
 TEST(ThreadPool, EveryRowRunsOnceWhateverTheThreadCount)
@@ -70,6 +81,60 @@ TEST(ThreadPool, BandHeightDependsOnTheWorkOnly)
     EXPECT_EQ(vtimg::bandRows(0, 10), 1);
     EXPECT_EQ(vtimg::bandCount(0, 5), 0);
     EXPECT_EQ(vtimg::bandCount(11, 5), 3);
+}
+
+TEST(ThreadPool, SharedJobsRunOnSeveralThreads)
+{
+    ThreadCount tc(4);
+    std::atomic<int> elsewhere {0};
+    const std::thread::id caller = std::this_thread::get_id();
+    vtimg::forEachBand(64, 1, [&](int, int, int) {
+        if (std::this_thread::get_id() != caller)
+            elsewhere.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    });
+    EXPECT_GT(elsewhere.load(), 0);
+}
+
+TEST(ThreadPool, HelpersAreWokenOnlyForWorkWorthThem)
+{
+    struct Case {
+        int64_t elapsedNs;
+        int done, left, threads, idle, helpers;
+    };
+    for (const Case c : {
+             Case {10'000, 10, 1000, 8, 8, 0},      // still probing: alone
+             Case {100'000, 10, 10, 8, 8, 0},       // 100 us left: not worth a wakeup
+             Case {100'000, 10, 20, 8, 8, 1},       // 200 us left: one helper
+             Case {100'000, 1, 100, 8, 8, 7},       // ample work: every thread
+             Case {100'000, 1, 100, 8, 3, 3},       // a busy machine: only its idle processors
+             Case {100'000, 1, 100, 8, 0, 0},       // no idle processor: alone
+             Case {100'000, 1, 100, 1, 8, 0},       // one thread asked for
+             Case {1'000'000, 1, 3, 8, 8, 2},       // no more helpers than bands left but one
+             Case {1'000'000, 0, 3, 8, 8, 0},
+         }) {
+        EXPECT_EQ(vtimg::helpersFor(c.elapsedNs, c.done, c.left, c.threads, c.idle), c.helpers)
+            << c.elapsedNs << " ns for " << c.done << " bands, " << c.left << " left, " << c.threads << " threads, "
+            << c.idle << " idle";
+    }
+}
+
+TEST(ThreadPool, ASmallJobRunsOnTheCallingThreadAlone)
+{
+    ThreadCount tc(8, false);
+    const std::thread::id caller = std::this_thread::get_id();
+    // A round whose caller lost its processor for longer than the probe
+    // may look like work worth a helper: a few such rounds are allowed.
+    int roundsElsewhere = 0;
+    for (int round = 0; round < 100; ++round) {
+        std::atomic<int> elsewhere {0};
+        vtimg::forEachBand(64, 1, [&](int, int, int) {
+            if (std::this_thread::get_id() != caller)
+                elsewhere.fetch_add(1);
+        });
+        roundsElsewhere += elsewhere.load() > 0;
+    }
+    EXPECT_LE(roundsElsewhere, 3);
 }
 
 TEST(ThreadPool, AnExceptionInABandReachesTheCallerAfterTheOtherBandsEnded)

@@ -1,22 +1,28 @@
 // Median and rank filters.
 //
-// The 3 x 3 median is a fixed network of minimum and maximum operations run
-// over whole rows (it vectorises).  Larger windows over 16-bit samples keep
-// a histogram of every column of the window (see rankcolumns.h), so the
-// cost of a pixel does not grow with the window.  Other sizes and ranks of
-// integer samples slide a two-level histogram along each row (coarse bins
-// of the high bits, fine bins of the value): moving one column costs one
-// column of updates.  Floating-point samples are selected from a copy of the
-// window.
+// The 3 x 3 and 5 x 5 medians of integer samples are fixed networks of
+// minimum and maximum operations run a register of samples at a time
+// across whole rows (ranknetworks.h).  Larger windows and other ranks keep
+// a histogram of every column of the window, so the cost of a pixel does
+// not grow with the window: two levels of 16 bins for 8-bit samples
+// (rankbytes.h), four levels for 16-bit ones (rankcolumns.h).  Other sizes
+// and ranks of 16-bit samples slide a two-level histogram along each row
+// (coarse bins of the high bits, fine bins of the value): moving one column
+// costs one column of updates.  Floating-point samples are selected from a
+// copy of the window.
+//
+// Outside the image the window repeats the nearest edge pixel.
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
 #include "vtbase/cpu.h"
+#include "vtimg/threadpool.h"
 
 #include <immintrin.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace opxflt {
 namespace {
@@ -28,26 +34,39 @@ template<typename T> inline void sort2(T& a, T& b)
     a = lo;
 }
 
-template<typename T> __attribute__((always_inline)) inline void median3Row(const T* r0, const T* r1, const T* r2, T* out, int n)
+// The 3 x 3 median of floating-point samples (a network of 19 exchanges).
+inline void median3Float(const float* r0, const float* r1, const float* r2, float* out, int n)
 {
     for (int x = 0; x < n; ++x) {
-        T p0 = r0[x], p1 = r0[x + 1], p2 = r0[x + 2];
-        T p3 = r1[x], p4 = r1[x + 1], p5 = r1[x + 2];
-        T p6 = r2[x], p7 = r2[x + 1], p8 = r2[x + 2];
-        sort2(p1, p2); sort2(p4, p5); sort2(p7, p8); sort2(p0, p1);
-        sort2(p3, p4); sort2(p6, p7); sort2(p1, p2); sort2(p4, p5);
-        sort2(p7, p8); sort2(p0, p3); sort2(p5, p8); sort2(p4, p7);
-        sort2(p3, p6); sort2(p1, p4); sort2(p2, p5); sort2(p4, p7);
-        sort2(p4, p2); sort2(p6, p4); sort2(p4, p2);
+        float p0 = r0[x], p1 = r0[x + 1], p2 = r0[x + 2];
+        float p3 = r1[x], p4 = r1[x + 1], p5 = r1[x + 2];
+        float p6 = r2[x], p7 = r2[x + 1], p8 = r2[x + 2];
+        sort2(p1, p2);
+        sort2(p4, p5);
+        sort2(p7, p8);
+        sort2(p0, p1);
+        sort2(p3, p4);
+        sort2(p6, p7);
+        sort2(p1, p2);
+        sort2(p4, p5);
+        sort2(p7, p8);
+        sort2(p0, p3);
+        sort2(p5, p8);
+        sort2(p4, p7);
+        sort2(p3, p6);
+        sort2(p1, p4);
+        sort2(p2, p5);
+        sort2(p4, p7);
+        sort2(p4, p2);
+        sort2(p6, p4);
+        sort2(p4, p2);
         out[x] = p4;
     }
 }
-
-template<typename T> void median3Base(const T* r0, const T* r1, const T* r2, T* out, int n) { median3Row(r0, r1, r2, out, n); }
-template<typename T>
-__attribute__((target("avx2"))) void median3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
+__attribute__((target("avx2"))) void median3FloatAvx2(
+    const float* r0, const float* r1, const float* r2, float* out, int n)
 {
-    median3Row(r0, r1, r2, out, n);
+    median3Float(r0, r1, r2, out, n);
 }
 
 // Keeps the original where it is within `limit` of the filtered value.
@@ -55,10 +74,21 @@ template<typename T> void applyThreshold(const T* orig, T* out, int n, double li
 {
     if (limit <= 0)
         return;
-    for (int x = 0; x < n; ++x) {
-        const double d = double(out[x]) - double(orig[x]);
-        if (std::fabs(d) <= limit)
-            out[x] = orig[x];
+    if constexpr (std::is_floating_point_v<T>) {
+        for (int x = 0; x < n; ++x) {
+            const double d = double(out[x]) - double(orig[x]);
+            if (std::fabs(d) <= limit)
+                out[x] = orig[x];
+        }
+    } else {
+        // Integer differences are within the limit where they are within its
+        // whole part; a select without a branch (noisy images would
+        // mispredict one per pixel).
+        const int whole = int(std::min(std::floor(limit), 65536.0));
+        for (int x = 0; x < n; ++x) {
+            const int d = int(out[x]) - int(orig[x]);
+            out[x] = (d <= whole && -d <= whole) ? orig[x] : out[x];
+        }
     }
 }
 
@@ -171,6 +201,8 @@ namespace basecols {
 #define RANK_INLINE __attribute__((always_inline)) inline
 #define RANK_AVX2 0
 #include "rankcolumns.h"
+#include "rankbytes.h"
+#include "ranknetworks.h"
 #undef RANK_INLINE
 #undef RANK_AVX2
 } // namespace basecols
@@ -179,9 +211,22 @@ namespace avx2cols {
 #define RANK_INLINE __attribute__((always_inline, target("avx2"))) inline
 #define RANK_AVX2 1
 #include "rankcolumns.h"
+#include "rankbytes.h"
+#include "ranknetworks.h"
 #undef RANK_INLINE
 #undef RANK_AVX2
 } // namespace avx2cols
+
+// The networks once more where AVX-512 may be used: the same 256-bit
+// operations with 32 registers, which hold a 5 x 5 window's 25 vectors
+// without spilling them to the stack.
+namespace avx512net {
+#define RANK_INLINE __attribute__((always_inline, target("avx2,avx512f,avx512bw,avx512vl"))) inline
+#define RANK_AVX2 1
+#include "ranknetworks.h"
+#undef RANK_INLINE
+#undef RANK_AVX2
+} // namespace avx512net
 
 // Output rows y0..y1 of the rank filter of 16-bit samples, `src` widened by
 // the window's margins.
@@ -196,10 +241,148 @@ __attribute__((target("avx2"))) void rankColumnsAvx2(
     avx2cols::rankColumnsBand(src, out, size, k, y0, y1, blocks);
 }
 
+void rankBytesBase(const Plane<uint8_t>& src, Plane<uint8_t>& out, int size, int k, int y0, int y1)
+{
+    basecols::rankBytesBand(src, out, size, k, y0, y1);
+}
+__attribute__((target("avx2"))) void rankBytesAvx2(
+    const Plane<uint8_t>& src, Plane<uint8_t>& out, int size, int k, int y0, int y1)
+{
+    avx2cols::rankBytesBand(src, out, size, k, y0, y1);
+}
+
+// The 3 x 3 rank K (4: the median) of a row; floating-point samples only
+// for the median.
+template<typename T, int K> void rank3Base(const T* r0, const T* r1, const T* r2, T* out, int n)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        median3Float(r0, r1, r2, out, n);
+    else
+        basecols::rank3Rows<T, K>(r0, r1, r2, out, n);
+}
+template<typename T, int K>
+__attribute__((target("avx2"))) void rank3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        median3FloatAvx2(r0, r1, r2, out, n);
+    else
+        avx2cols::rank3Rows<T, K>(r0, r1, r2, out, n);
+}
+template<typename T> using Rank3Kernel = void (*)(const T*, const T*, const T*, T*, int);
+template<typename T, int... K> Rank3Kernel<T> rank3Kernel(int k, bool avx2, std::integer_sequence<int, K...>)
+{
+    Rank3Kernel<T> f = nullptr;
+    ((f = k == K ? (avx2 ? &rank3Avx2<T, K> : &rank3Base<T, K>) : f), ...);
+    return f;
+}
+
+template<typename T> void median5Base(const T* const* r, T* out, int n)
+{
+    basecols::median5Rows(r, out, n);
+}
+template<typename T> __attribute__((target("avx2"))) void median5Avx2(const T* const* r, T* out, int n)
+{
+    avx2cols::median5Rows(r, out, n);
+}
+template<typename T>
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void median5Avx512(const T* const* r, T* out, int n)
+{
+    avx512net::median5Rows(r, out, n);
+}
+
+// Rows of the 5 x 5 median read as they are: the windows inside the row
+// go through the network a register at a time, the two columns at each
+// edge through copies of their windows (the edge pixel repeated).
+template<typename T> void median5Line(const T* const* r, T* o, int w, void (*kernel)(const T* const*, T*, int))
+{
+    auto edge = [&](int x0, int x1) {
+        T t[5][16];
+        const T* tr[5];
+        for (int i = 0; i < 5; ++i) {
+            for (int c = 0; c < x1 - x0 + 4; ++c)
+                t[i][c] = r[i][std::clamp(x0 - 2 + c, 0, w - 1)];
+            tr[i] = t[i];
+        }
+        basecols::median5Rows(tr, o + x0, x1 - x0);
+    };
+    if (w < 5) {
+        edge(0, w);
+        return;
+    }
+    kernel(r, o + 2, w - 4);
+    edge(0, 2);
+    edge(w - 2, w);
+}
+
+// Band height of the network passes: bands of the pool's size (about
+// 256 KB; a small image is one band on the calling thread).  A band of a
+// few microseconds' work costs less than the pool's taking and ending of it,
+// so a 512 x 512 image in bands of 8 rows took longer on 8 threads than on
+// one.
+template<typename T> int networkBandRows(const Plane<T>& p)
+{
+    return std::max(1, vtimg::bandRows(p.height, int64_t(p.width) * int64_t(sizeof(T))));
+}
+
+// Runs an R-row pass (R odd) in place on a view of an image's rows, as
+// inPlace3 does, with one copy a row: row(rows, out, width) makes an output
+// row from the original rows around it (rows[R / 2] the row itself), and
+// the output waits in a buffer until the R / 2 rows below it, which still
+// read the original, have been made.  The rows around the edges of the
+// bands are copied before any band writes.  Only where nothing can cancel.
+template<int R, typename T, typename RowFn> void inPlaceRows(Plane<T>& p, RowFn&& row)
+{
+    constexpr int a = R / 2;
+    const int h = p.height, w = p.width;
+    const int band = networkBandRows(p);
+    const int bands = (h + band - 1) / band;
+    // Per band: the a rows above it, then the a rows below it.
+    Plane<T> edges(w, 2 * a * bands);
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        for (int i = 0; i < a; ++i) {
+            std::copy(p.clampedRow(y0 - a + i), p.clampedRow(y0 - a + i) + w, edges.row(2 * a * b + i));
+            std::copy(p.clampedRow(y1 + i), p.clampedRow(y1 + i) + w, edges.row(2 * a * b + a + i));
+        }
+    });
+    parallelFor(bands, [&](int b) {
+        const int y0 = b * band, y1 = std::min(h, y0 + band);
+        Plane<T> outs(w, a + 1);
+        auto write = [&](int y) { std::copy(outs.row(y % (a + 1)), outs.row(y % (a + 1)) + w, p.row(y)); };
+        for (int y = y0; y < y1; ++y) {
+            const T* rows[R];
+            for (int j = 0; j < R; ++j) {
+                const int yy = y + j - a;
+                rows[j] = yy < y0 ? edges.row(2 * a * b + (yy - (y0 - a)))
+                    : yy >= y1    ? edges.row(2 * a * b + a + (yy - y1))
+                                  : p.row(yy);
+            }
+            row(rows, outs.row(y % (a + 1)), w);
+            if (y - a >= y0)
+                write(y - a);
+        }
+        for (int y = std::max(y0, y1 - a); y < y1; ++y)
+            write(y);
+    });
+}
+
+// Band height of the column-histogram filters: a band fills its strip's
+// histograms from `size` rows first, so bands are tall; more bands than
+// threads keep the threads busy to the end.  The result does not depend on
+// the bands (the filters are exact).
+int histogramBandRows(int height)
+{
+    const int threads = std::max(1, vtimg::poolThreads());
+    return std::max(64, std::min(512, (height + 2 * threads - 1) / (2 * threads)));
+}
+
 // Windows from this size on use the column histograms (below it sliding
 // one row's histogram costs less than keeping four levels of columns).
 constexpr int kColumnHistogramSize = 5;
 constexpr int kColumnHistogramMaxSize = 127;
+// 8-bit windows from this size on: two levels of 16 bins cost less than
+// sliding one histogram of 256 bins along the row.
+constexpr int kByteHistogramSize = 4;
 
 template<typename T>
 bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double thresholdPercent, Progress* progress)
@@ -208,92 +391,140 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const int n = size * size;
     const int k = std::clamp(int(std::floor(rankPercent / 100.0 * (n - 1) + 0.5)), 0, n - 1);
     const double limit = thresholdPercent > 0 ? (r.top - r.low) * thresholdPercent / 100.0 : 0;
-    // The 3 x 3 median reads the rows as they are and treats the two edge
-    // columns apart; the other sizes read rows widened by their margins.
-    const bool median3Fast = size == 3 && k == 4;
-    const Plane<T> src = median3Fast ? Plane<T>() : widen(p, a, size - 1 - a);
+    const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+    // The 3 x 3 ranks (floating point: the median) and the 5 x 5 median of
+    // integers read the rows as they are and treat the edge columns apart;
+    // the other filters read rows widened by their margins.
+    constexpr bool kInteger = !std::is_floating_point_v<T>;
+    const bool rank3 = size == 3 && (k == 4 || kInteger);
+    const bool median5 = kInteger && size == 5 && k == 12;
+    const Plane<T> src = rank3 || median5 ? Plane<T>() : widen(p, a, size - 1 - a);
     Plane<T> out(p.width, p.height);
-    const bool median3 = size == 3 && k == 4;
-    const auto median3Kernel = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &median3Avx2<T> : &median3Base<T>;
-    auto median3Line = [&](const T* r0, const T* r1, const T* r2, T* o, int w) {
+    const Rank3Kernel<T> kernel3 = rank3 ? rank3Kernel<T>(k, avx2, std::make_integer_sequence<int, 9>()) : nullptr;
+    auto rank3Line = [&, kernel = kernel3](const T* r0, const T* r1, const T* r2, T* o, int w) {
         if (w > 2)
-            median3Kernel(r0, r1, r2, o + 1, w - 2);
+            kernel(r0, r1, r2, o + 1, w - 2);
         // The edge columns: the window repeats the edge pixel.
         for (int x : {0, w - 1}) {
             const int l = std::max(0, x - 1), c = x, rr = std::min(w - 1, x + 1);
             const T t0[3] = {r0[l], r0[c], r0[rr]}, t1[3] = {r1[l], r1[c], r1[rr]}, t2[3] = {r2[l], r2[c], r2[rr]};
-            median3Row(t0, t1, t2, o + x, 1);
+            kernel(t0, t1, t2, o + x, 1);
         }
     };
-    if (median3 && limit <= 0 && p.isView() && !(progress && progress->canCancel())) {
-        inPlace3(p, median3Line);
+    // Without a threshold or a cancel the image's own rows can be worked in
+    // place (a cancel must leave the area as it was).
+    const bool inPlace = limit <= 0 && p.isView() && !(progress && progress->canCancel());
+    if (rank3 && inPlace) {
+        inPlaceRows<3>(p, [&](const T* const* rows, T* o, int w) { rank3Line(rows[0], rows[1], rows[2], o, w); });
         return true;
+    }
+    auto finish = [&](bool done) {
+        if (done)
+            p = std::move(out);
+        return done;
+    };
+    if constexpr (kInteger) {
+        if (median5) {
+            const bool avx512
+                = avx2 && vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
+            const auto kernel = avx512 ? &median5Avx512<T> : avx2 ? &median5Avx2<T> : &median5Base<T>;
+            if (inPlace) {
+                inPlaceRows<5>(p, [&](const T* const* rows, T* o, int w) { median5Line(rows, o, w, kernel); });
+                return true;
+            }
+            return finish(forRows(
+                p.height, progress, 0,
+                [&](int y0, int y1) {
+                    for (int y = y0; y < y1; ++y) {
+                        const T* rows[5];
+                        for (int j = 0; j < 5; ++j)
+                            rows[j] = p.clampedRow(y + j - 2);
+                        median5Line(rows, out.row(y), p.width, kernel);
+                        applyThreshold(p.row(y), out.row(y), p.width, limit);
+                    }
+                },
+                networkBandRows(p)));
+        }
+    }
+    if constexpr (std::is_same_v<T, uint8_t>) {
+        if (size >= kByteHistogramSize) {
+            const auto band = avx2 ? &rankBytesAvx2 : &rankBytesBase;
+            return finish(forRows(
+                p.height, progress, 0,
+                [&](int y0, int y1) {
+                    band(src, out, size, k, y0, y1);
+                    for (int y = y0; y < y1; ++y)
+                        applyThreshold(p.row(y), out.row(y), p.width, limit);
+                },
+                histogramBandRows(p.height)));
+        }
     }
     if constexpr (std::is_same_v<T, uint16_t>) {
         if (size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize) {
-            const auto band = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2) ? &rankColumnsAvx2 : &rankColumnsBase;
+            const auto band = avx2 ? &rankColumnsAvx2 : &rankColumnsBase;
             HistogramBlocks blocks;
-            // Tall bands: filling a strip's column histograms costs `size`
-            // rows of updates per band.
-            const bool done = forRows(p.height, progress, 0, [&](int y0, int y1) {
-                band(src, out, size, k, y0, y1, blocks);
-                for (int y = y0; y < y1; ++y)
-                    applyThreshold(p.row(y), out.row(y), p.width, limit);
-            }, std::max(64, std::min(256, p.height / 16)));
-            if (done)
-                p = std::move(out);
-            return done;
+            return finish(forRows(
+                p.height, progress, 0,
+                [&](int y0, int y1) {
+                    band(src, out, size, k, y0, y1, blocks);
+                    for (int y = y0; y < y1; ++y)
+                        applyThreshold(p.row(y), out.row(y), p.width, limit);
+                },
+                histogramBandRows(p.height)));
         }
     }
-    const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
-        if (median3) {
-            for (int y = y0; y < y1; ++y) {
-                median3Line(p.clampedRow(y - 1), p.row(y), p.clampedRow(y + 1), out.row(y), p.width);
-                applyThreshold(p.row(y), out.row(y), p.width, limit);
+    const bool ok = forRows(
+        p.height, progress, 0,
+        [&](int y0, int y1) {
+            if (rank3) {
+                for (int y = y0; y < y1; ++y) {
+                    rank3Line(p.clampedRow(y - 1), p.row(y), p.clampedRow(y + 1), out.row(y), p.width);
+                    applyThreshold(p.row(y), out.row(y), p.width, limit);
+                }
+                return;
             }
-            return;
-        }
-        if constexpr (std::is_floating_point_v<T>) {
-            std::vector<T> win(static_cast<size_t>(n));
-            for (int y = y0; y < y1; ++y) {
-                for (int x = 0; x < p.width; ++x) {
-                    size_t i = 0;
-                    for (int j = 0; j < size; ++j) {
-                        const T* s = src.clampedRow(y + j - a) + x;
+            if constexpr (std::is_floating_point_v<T>) {
+                std::vector<T> win(static_cast<size_t>(n));
+                for (int y = y0; y < y1; ++y) {
+                    for (int x = 0; x < p.width; ++x) {
+                        size_t i = 0;
+                        for (int j = 0; j < size; ++j) {
+                            const T* s = src.clampedRow(y + j - a) + x;
+                            for (int c = 0; c < size; ++c)
+                                win[i++] = s[c];
+                        }
+                        std::nth_element(win.begin(), win.begin() + k, win.end());
+                        out.row(y)[x] = win[size_t(k)];
+                    }
+                    applyThreshold(p.row(y), out.row(y), p.width, limit);
+                }
+            } else {
+                SlidingHistogram h(sizeof(T) == 1 ? 8 : 16);
+                std::vector<const T*> rows(static_cast<size_t>(size));
+                for (int y = y0; y < y1; ++y) {
+                    for (int j = 0; j < size; ++j)
+                        rows[size_t(j)] = src.clampedRow(y + j - a);
+                    for (int j = 0; j < size; ++j)
                         for (int c = 0; c < size; ++c)
-                            win[i++] = s[c];
+                            h.add(rows[size_t(j)][c]);
+                    T* o = out.row(y);
+                    o[0] = T(h.select(k));
+                    for (int x = 1; x < p.width; ++x) {
+                        for (int j = 0; j < size; ++j) {
+                            h.remove(rows[size_t(j)][x - 1]);
+                            h.add(rows[size_t(j)][x - 1 + size]);
+                        }
+                        o[x] = T(h.select(k));
                     }
-                    std::nth_element(win.begin(), win.begin() + k, win.end());
-                    out.row(y)[x] = win[size_t(k)];
+                    // Empty the histogram for the next row.
+                    for (int j = 0; j < size; ++j)
+                        for (int c = 0; c < size; ++c)
+                            h.remove(rows[size_t(j)][p.width - 1 + c]);
+                    applyThreshold(p.row(y), o, p.width, limit);
                 }
-                applyThreshold(p.row(y), out.row(y), p.width, limit);
             }
-        } else {
-            SlidingHistogram h(sizeof(T) == 1 ? 8 : 16);
-            std::vector<const T*> rows(static_cast<size_t>(size));
-            for (int y = y0; y < y1; ++y) {
-                for (int j = 0; j < size; ++j)
-                    rows[size_t(j)] = src.clampedRow(y + j - a);
-                for (int j = 0; j < size; ++j)
-                    for (int c = 0; c < size; ++c)
-                        h.add(rows[size_t(j)][c]);
-                T* o = out.row(y);
-                o[0] = T(h.select(k));
-                for (int x = 1; x < p.width; ++x) {
-                    for (int j = 0; j < size; ++j) {
-                        h.remove(rows[size_t(j)][x - 1]);
-                        h.add(rows[size_t(j)][x - 1 + size]);
-                    }
-                    o[x] = T(h.select(k));
-                }
-                // Empty the histogram for the next row.
-                for (int j = 0; j < size; ++j)
-                    for (int c = 0; c < size; ++c)
-                        h.remove(rows[size_t(j)][p.width - 1 + c]);
-                applyThreshold(p.row(y), o, p.width, limit);
-            }
-        }
-    });
+        },
+        rank3 ? networkBandRows(p) : 0);
     if (ok)
         p = std::move(out);
     return ok;
@@ -305,10 +536,13 @@ int rankFilter(CORAREA area, int size, double threshold, double rank, void* prog
         || !(rank >= 0 && rank <= 100))
         return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
-        progress.begin(long(plane.height));
-        return rankPlane(plane, r, size, rank, threshold, &progress) ? 0 : COR_ERR_CANCELLED;
-    }, true);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range& r, int) {
+            progress.begin(long(plane.height));
+            return rankPlane(plane, r, size, rank, threshold, &progress) ? 0 : COR_ERR_CANCELLED;
+        },
+        true);
 }
 
 } // namespace

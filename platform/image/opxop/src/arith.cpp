@@ -4,8 +4,11 @@
 // go through doubles, rounded half up and saturated once.  Numbers on
 // integer types become a table of every value, so one-operand functions
 // cost one look-up a sample; a scaling whose table is a fixed-point product
-// runs as that integer product instead, which vectorises.
+// runs as that integer product instead, which vectorises.  The commonest
+// cases (sums and differences without an offset, minimum, maximum, mean,
+// scaling) run the row kernels of pointkernels.h, chosen once per call.
 #include "driver.h"
+#include "pointkernels.h"
 #include "vtimg/exportguard.h"
 
 namespace opxop {
@@ -35,6 +38,23 @@ template<typename P, typename F> int runBinary(const Operands& o, void* progress
     return runSpans<T, T, C>(o, progress, kernel);
 }
 
+// The kernel of the table for samples of type T.
+template<typename T, typename K8, typename K16> auto rowFor(K8 k8, K16 k16)
+{
+    if constexpr (sizeof(T) == 1)
+        return k8;
+    else
+        return k16;
+}
+
+// Runs a table kernel over the covered samples, every channel alike.
+template<typename P> int runRow(const Operands& o, void* progress, BinaryRow<typename P::Sample> row)
+{
+    using T = typename P::Sample;
+    constexpr int C = P::channels;
+    return runPixels<P, T, C>(o, progress, [row](T* d, const T* s, int, int n) { row(d, s, n * C, T(P::maxValue)); });
+}
+
 template<typename P> int imageArith(const Operands& o, const double* values, int operation, void* progress)
 {
     using T = typename P::Sample;
@@ -51,6 +71,30 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
         int iv[3] = {int(v[0]), int(v[1]), int(v[2])};
         using I = int32_t;
         auto clampI = [](I x) { return T(x < 0 ? 0 : x > I(P::maxValue) ? I(P::maxValue) : x); };
+        const PointKernels& pk = pointKernels();
+        if (wholeOffsets && same && iv[0] == 0) {
+            switch (operation) {
+            case OPA_ADD:
+            case OPA_ACC:
+                return runRow<P>(o, progress, rowFor<T>(pk.addU8, pk.addU16));
+            case OPA_SUB:
+                return runRow<P>(o, progress, rowFor<T>(pk.subU8, pk.subU16));
+            case OPA_DIFF:
+                return runRow<P>(o, progress, rowFor<T>(pk.diffU8, pk.diffU16));
+            default:
+                break;
+            }
+        }
+        switch (operation) {
+        case OPA_AVG:
+            return runRow<P>(o, progress, rowFor<T>(pk.avgU8, pk.avgU16));
+        case OPA_MAX:
+            return runRow<P>(o, progress, rowFor<T>(pk.maxU8, pk.maxU16));
+        case OPA_MIN:
+            return runRow<P>(o, progress, rowFor<T>(pk.minU8, pk.minU16));
+        default:
+            break;
+        }
         if (wholeOffsets && same) {
             const I k = iv[0];
             switch (operation) {
@@ -88,9 +132,12 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
                 break;
             }
         }
-        // Integer means round half up; the other operations share the general kernels below.
-        if (operation == OPA_AVG)
-            return runBinary<P>(o, progress, true, [](T a, T b, int) { return T((I(a) + I(b) + 1) >> 1); });
+    } else {
+        // Plain sums and differences of floats.
+        if (same && v[0] == 0 && (operation == OPA_ADD || operation == OPA_ACC || operation == OPA_SUB)) {
+            const FloatRow row = operation == OPA_SUB ? pointKernels().subF32 : pointKernels().addF32;
+            return runSpans<T, T, C>(o, progress, [row](T* d, const T* s, int, int n) { row(d, s, n * C); });
+        }
     }
 
     const double v0 = v[0], v1 = v[1], v2 = v[2];
@@ -232,18 +279,6 @@ template<typename T> bool fitFixedPoint(const std::vector<T>& table, double fact
     return false;
 }
 
-template<typename T> void scaleRow(T* d, int n, const FixedPoint& fp)
-{
-    using W = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
-    constexpr W top = W(T(~T(0)));
-    const W mul = W(fp.mul), add = W(fp.add);
-    const int shift = fp.shift;
-    for (int i = 0; i < n; ++i) {
-        const W v = W(W(W(d[i]) * mul + add) >> shift);
-        d[i] = T(v < top ? v : top);
-    }
-}
-
 bool knownArith(int operation)
 {
     return (operation >= OPA_ADD && operation <= OPA_MIN) || (operation >= OPA_ACC && operation <= OPA_SET);
@@ -306,7 +341,11 @@ template<typename P> int applyNumbers(const Operands& o, const double* values, i
             if ((operation == OPA_MULT || operation == OPA_DIV) && top == double(entries - 1) && oneTable
                 && fitFixedPoint(std::vector<T>(table.begin(), table.begin() + entries),
                     operation == OPA_MULT ? v[0] : 1.0 / v[0], fp))
-                return runSpans<T, T, C>(o, progress, [fp](T* d, const T*, int, int n) { scaleRow(d, n * C, fp); });
+            {
+                const ScaleRow<T> row = rowFor<T>(pointKernels().scaleU8, pointKernels().scaleU16);
+                return runSpans<T, T, C>(o, progress,
+                    [row, fp](T* d, const T*, int, int n) { row(d, n * C, fp.mul, fp.add, fp.shift); });
+            }
         }
         return runTable<P, T, C>(o, progress, table);
     }

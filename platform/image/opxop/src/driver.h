@@ -81,7 +81,11 @@ inline vtimg::Status openOperands(CORAREA target, CORAREA source, Operands& o)
 // of every row, in row bands on the pool; rows are of samples of Sample
 // type.  Returns 0 or COR_ERR_CANCELLED.
 // The source may hold another number of samples a pixel (SC) than the
-// target (C).
+// target (C).  Where no mask limits the areas and their rows follow one
+// another without a gap (areas as wide as their images), a band's rows are
+// one span, so the kernel runs once a band rather than once a row (a span
+// then starts at pixel 0 of the band's first row and runs on past the end
+// of a row into the next).
 template<typename DT, typename ST, int C, int SC = C, typename K>
 int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPerRow = 0)
 {
@@ -89,9 +93,16 @@ int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPe
     const int64_t rowWork = int64_t(o.width) * (C * int64_t(sizeof(DT)) + SC * int64_t(sizeof(ST))) + extraBytesPerRow;
     const int band = vtimg::bandRows(o.height, rowWork);
     const bool masked = o.dst.shape || (o.hasSource && o.src.shape);
+    const bool packed = !masked && o.width == o.dst.width && o.dst.stride == ptrdiff_t(o.width) * C * ptrdiff_t(sizeof(DT))
+        && (!o.hasSource
+            || (o.width == o.src.width && o.src.stride == ptrdiff_t(o.width) * SC * ptrdiff_t(sizeof(ST))));
     const bool done = vtimg::forEachBand(
         o.height, band,
         [&](int, int y0, int y1) {
+            if (packed) {
+                kernel(o.dst.row<DT>(y0), o.hasSource ? o.src.row<const ST>(y0) : nullptr, 0, o.width * (y1 - y0));
+                return;
+            }
             RowCover cover;
             for (int y = y0; y < y1; ++y) {
                 DT* d = o.dst.row<DT>(y);

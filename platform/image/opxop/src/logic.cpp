@@ -2,6 +2,7 @@
 // operation and type choose one row kernel; integer results are masked to
 // the type's top value so NOT of a 12-bit value stays within 12 bits.
 #include "driver.h"
+#include "pointkernels.h"
 #include "vtimg/exportguard.h"
 
 namespace opxop {
@@ -28,13 +29,21 @@ template<typename P> int imageLogic(const Operands& o, int operation, void* prog
             auto kernel = [f](T* d, const T* s, int, int n) { mapPair(d, s, n * P::channels, f); };
             return runPixels<P, T, C>(o, progress, kernel);
         };
+        // AND, OR and XOR act on the bits alike whatever the sample's width.
+        auto runBytes = [&](BinaryRow<uint8_t> row) {
+            auto kernel = [row](T* d, const T* s, int, int n) {
+                row(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n * P::channels * int(sizeof(T)), 0);
+            };
+            return runPixels<P, T, C>(o, progress, kernel);
+        };
+        const PointKernels& pk = pointKernels();
         switch (operation) {
         case OPL_AND:
-            return run([](T a, T b) { return T(a & b); });
+            return runBytes(pk.andBytes);
         case OPL_OR:
-            return run([](T a, T b) { return T(a | b); });
+            return runBytes(pk.orBytes);
         case OPL_XOR:
-            return run([](T a, T b) { return T(a ^ b); });
+            return runBytes(pk.xorBytes);
         case OPL_NAND:
             return run([](T a, T b) { return T(~(a & b) & top); });
         case OPL_NOR:

@@ -16,7 +16,10 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
@@ -107,6 +110,38 @@ std::vector<HWND> childrenBottomUp(HWND h)
     std::reverse(out.begin(), out.end());
     return out;
 }
+
+// The dropped list of a combo box: Escape closes it, Enter takes the
+// highlighted item.
+class DropList : public QListWidget {
+public:
+    std::function<void()> onEnter;
+    std::function<void(QListWidgetItem*)> onChoose;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter) {
+            onEnter();
+            return;
+        }
+        QListWidget::keyPressEvent(e);
+    }
+    // The button coming up over an item chooses it, also when its press
+    // was the one that opened the list.
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (QListWidgetItem* item = itemAt(e->position().toPoint()); item && onChoose) {
+            onChoose(item);
+            return;
+        }
+        QListWidget::mouseReleaseEvent(e);
+    }
+};
 
 void runModal(const std::function<bool()>& done)
 {
@@ -509,6 +544,8 @@ void ScreenBackend::cancelModal()
             dialog->reject();
         else if (auto* menu = qobject_cast<QMenu*>(w))
             menu->close();
+        else if (w->windowType() == Qt::Popup)
+            w->close();
     }
 }
 
@@ -531,6 +568,56 @@ UINT ScreenBackend::trackPopupMenu(HMENU menu, HWND owner, int x, int y, UINT, b
     // Actions fire after aboutToHide: one more round of events takes them.
     runModal([&] { return closed; });
     QCoreApplication::processEvents();
+    return chosen;
+}
+
+int ScreenBackend::trackDropList(
+    HWND combo, const std::vector<std::string>& items, int current, const RECT& below, int width, int rows, bool& shown)
+{
+    shown = false;
+    if (!onGuiThread())
+        return -1;
+    TopWidget* top = widget(rootOf(combo));
+    if (!top)
+        return -1;
+    shown = true;
+    // A popup window: Qt closes it on Escape and on a click outside it, and
+    // gives it the keyboard while it is up.
+    DropList list;
+    list.setWindowFlags(Qt::Popup);
+    list.setMouseTracking(true);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const std::string& text : items)
+        list.addItem(QString::fromUtf8(text.c_str()));
+    if (current >= 0 && current < list.count())
+        list.setCurrentRow(current);
+    int chosen = -1;
+    QObject::connect(&list, &QListWidget::itemEntered, &list, [&list](QListWidgetItem* item) {
+        list.setCurrentItem(item);
+    });
+    auto choose = [&](QListWidgetItem* item) {
+        chosen = list.row(item);
+        list.close();
+    };
+    list.onChoose = choose;
+    QObject::connect(&list, &QListWidget::itemActivated, &list, choose);
+    list.onEnter = [&] {
+        if (QListWidgetItem* item = list.currentItem())
+            choose(item);
+    };
+    // The list is as high as its rows: no empty band under the last item.
+    const int hint = list.sizeHintForRow(0);
+    const int rowHeight = hint > 0 ? hint : list.fontMetrics().height() + 2;
+    list.resize(width, rows * rowHeight + 2 * list.frameWidth());
+    QPoint at = top->mapToGlobal(QPoint(below.left, below.bottom) - top->origin());
+    // Above the field when the screen ends below it.
+    if (QScreen* screen = top->screen(); screen && at.y() + list.height() > screen->geometry().bottom())
+        at.setY(at.y() - (below.bottom - below.top) - list.height());
+    list.move(at);
+    list.show();
+    if (current >= 0)
+        list.scrollToItem(list.item(current));
+    runModal([&] { return !list.isVisible(); });
     return chosen;
 }
 

@@ -20,6 +20,19 @@
 // about the image and not the image plus a copy of a strip.  Files are
 // opened without mapping them: a mapped file counts against memory as well.
 //
+// Rows are delivered upright whatever the file's Orientation tag says, as
+// every viewer shows them: a mirrored row order is undone per row, a file
+// stored bottom-up says so in its row order (the loader places the rows),
+// and the four orientations whose rows are the picture's columns are turned
+// once, the whole image at the first read, because no row of the picture
+// can be had without reading every stored row.
+//
+// Signed integer samples (SampleFormat 2) have no image class of their own;
+// grey ones are delivered as 32-bit floating point holding their values
+// (exact for 8 and 16 bits, rounded to 24 significant bits beyond 2^24 for
+// 32 bits), so a sample of -100 loads as -100.  Other kinds of samples the
+// image core cannot hold are refused.
+//
 // Writing collects rows in a strip buffer (libtiff may change the data it
 // encodes in place: predictor, byte order) and encodes whole strips.
 #include "corffl_module.h"
@@ -36,6 +49,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -70,6 +84,13 @@ struct TiffFile {
     bool scanline = false; // strips read a row at a time
     uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
     bool rgba = false;     // delivered through the RGBA reader
+    bool signedInts = false; // signed grey samples, delivered as floats
+    bool mirror = false;     // rows stored right to left (orientations 2, 3)
+    bool turned = false;     // rows stored as the picture's columns (5-8)
+    // The turned image, made at the first read (uninitialised until then:
+    // every byte is written).
+    std::unique_ptr<uint8_t[]> upright;
+    uint32_t uprightRow = 0;      // next row of it to deliver
     uint64_t fileSize = 0;
     LONG model = 0;
     LONG bitsOut = 0;          // bits per delivered sample (8, 16, 32)
@@ -285,7 +306,16 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     f.rgba = false;
     f.separate = false;
     f.greyExtra = grey && f.spp > 1 && contig && (f.bps == 8 || f.bps == 16 || f.bps == 32);
-    if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) {
+    f.signedInts = f.sampleFormat == SAMPLEFORMAT_INT;
+    if (f.sampleFormat != SAMPLEFORMAT_UINT && f.sampleFormat != SAMPLEFORMAT_INT
+        && f.sampleFormat != SAMPLEFORMAT_IEEEFP && f.sampleFormat != SAMPLEFORMAT_VOID)
+        return CORFFL_ERR_CORE_UNSUPPORTED; // complex samples
+    if (f.signedInts) {
+        // Only grey signed samples have a class that holds their values.
+        if (!(grey && (f.spp == 1 || f.greyExtra) && (f.bps == 8 || f.bps == 16 || f.bps == 32)))
+            return CORFFL_ERR_CORE_UNSUPPORTED;
+        f.model = CORFFL_MODEL_GREY;
+    } else if (f.sampleFormat == SAMPLEFORMAT_IEEEFP) {
         if (!(grey && (f.spp == 1 || f.greyExtra) && f.bps == 32))
             return CORFFL_ERR_CORE_UNSUPPORTED; // only grey 32-bit floats have an image class
         f.model = CORFFL_MODEL_GREY;
@@ -315,7 +345,6 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         if (!TIFFRGBAImageBegin(&f.rgbaImage, tif, 0, message))
             return CORFFL_ERR_CORRUPT;
         f.rgbaOpen = true;
-        f.rgbaImage.req_orientation = ORIENTATION_TOPLEFT;
         f.rgba = true;
         f.model = CORFFL_MODEL_RGBX;
     }
@@ -323,6 +352,8 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     const int samples = f.rgba ? 4 : f.greyExtra ? 1 : f.spp;
     if (f.rgba) {
         f.bitsOut = 8;
+    } else if (f.signedInts) {
+        f.bitsOut = 32;
     } else if (f.model == CORFFL_MODEL_BILEVEL || f.bps < 8) {
         f.bitsOut = 8;
     } else if (f.bps == 12) {
@@ -374,14 +405,26 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     f.band.clear();
     f.bandStart = -1;
     f.nextRow = 0;
+    f.upright.reset();
+    f.uprightRow = 0;
+    // The RGBA reader is asked for the stored order too, so that every
+    // layout is turned upright by the same steps below.
+    if (f.orientation < ORIENTATION_TOPLEFT || f.orientation > ORIENTATION_LEFTBOT)
+        f.orientation = ORIENTATION_TOPLEFT;
+    if (f.rgba)
+        f.rgbaImage.req_orientation = f.orientation;
+    f.mirror = f.orientation == ORIENTATION_TOPRIGHT || f.orientation == ORIENTATION_BOTRIGHT;
+    f.turned = f.orientation >= ORIENTATION_LEFTTOP;
+    if (f.turned && uint64_t(f.height) * f.rowBytes > pxf::byteLimit())
+        return CORFFL_ERR_BAD_SIZE;
 
-    record->width = static_cast<LONG>(f.width);
-    record->height = static_cast<LONG>(f.height);
+    record->width = static_cast<LONG>(f.turned ? f.height : f.width);
+    record->height = static_cast<LONG>(f.turned ? f.width : f.height);
     record->colorModel = f.model;
-    record->bitsPerSample = f.rgba ? 8 : f.bps;
+    record->bitsPerSample = f.rgba ? 8 : f.signedInts ? 32 : f.bps;
     record->compression = compressionCode(f.compression, f.predictor);
     record->option = record->compression;
-    record->rowOrder = (!f.rgba && f.orientation == ORIENTATION_BOTLEFT) ? 1 : 0;
+    record->rowOrder = f.orientation == ORIENTATION_BOTLEFT || f.orientation == ORIENTATION_BOTRIGHT ? 1 : 0;
     record->samplesPerPixel = samples;
     return 0;
 }
@@ -478,11 +521,115 @@ LONG loadBand(TiffFile& f, uint32_t row)
     return 0;
 }
 
-// One stored row into the delivered layout.
+// Signed samples of `Bytes` bytes, `step` samples apart, as floats.
+template <typename T>
+void signedToFloat(const uint8_t* src, size_t step, float* dst, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        T v;
+        std::memcpy(&v, src + i * step * sizeof(T), sizeof v);
+        dst[i] = static_cast<float>(v);
+    }
+}
+
+// Pixels are moved as fixed-size blocks, the size chosen once per row or
+// image (pixelMover), so that each move is a plain load and store.
+template <size_t N>
+void mirrorPixels(uint8_t* row, size_t pixels)
+{
+    uint8_t swap[N];
+    for (size_t a = 0, b = pixels ? pixels - 1 : 0; a < b; ++a, --b) {
+        std::memcpy(swap, row + a * N, N);
+        std::memcpy(row + a * N, row + b * N, N);
+        std::memcpy(row + b * N, swap, N);
+    }
+}
+
+// Row y of the turned picture (H x W pixels of N bytes) from the stored
+// image (W x H): see turnUpright.  Blocks of 32 x 32 pixels keep both
+// images' rows in the cache.
+template <size_t N>
+void turnPixels(const uint8_t* stored, uint8_t* out, size_t W, size_t H, bool fromBottom, bool fromRight)
+{
+    constexpr size_t kBlock = 32;
+    for (size_t y0 = 0; y0 < W; y0 += kBlock)
+        for (size_t x0 = 0; x0 < H; x0 += kBlock)
+            for (size_t y = y0; y < std::min(W, y0 + kBlock); ++y) {
+                const size_t c = fromRight ? W - 1 - y : y;
+                uint8_t* o = out + y * H * N;
+                for (size_t x = x0; x < std::min(H, x0 + kBlock); ++x) {
+                    const size_t r = fromBottom ? H - 1 - x : x;
+                    std::memcpy(o + x * N, stored + (r * W + c) * N, N);
+                }
+            }
+}
+
+struct PixelMover {
+    void (*mirror)(uint8_t*, size_t);
+    void (*turn)(const uint8_t*, uint8_t*, size_t, size_t, bool, bool);
+};
+
+template <size_t N>
+constexpr PixelMover moverOf()
+{
+    return {mirrorPixels<N>, turnPixels<N>};
+}
+
+// Delivered pixels are 1, 2, 3, 4, 6 or 8 bytes (RGB with a fourth 16-bit
+// sample); 8 is the largest.
+PixelMover pixelMover(size_t bytes)
+{
+    switch (bytes) {
+    case 1:
+        return moverOf<1>();
+    case 2:
+        return moverOf<2>();
+    case 3:
+        return moverOf<3>();
+    case 4:
+        return moverOf<4>();
+    case 6:
+        return moverOf<6>();
+    case 8:
+        return moverOf<8>();
+    default:
+        return {nullptr, nullptr};
+    }
+}
+
+// Reverses the order of the pixels of a delivered row.
+void mirrorRow(uint8_t* row, size_t pixels, size_t pixelBytes)
+{
+    if (const auto mirror = pixelMover(pixelBytes).mirror)
+        mirror(row, pixels);
+}
+
+void deliverStoredRow(const TiffFile& f, const uint8_t* src, uint8_t* dst);
+
+// One stored row into the delivered layout, in the picture's left-to-right
+// order.
 void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
+{
+    deliverStoredRow(f, src, dst);
+    if (f.mirror)
+        mirrorRow(dst, f.width, f.rowBytes / f.width);
+}
+
+void deliverStoredRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 {
     const size_t n = size_t(f.width) * (f.greyExtra ? 1 : f.spp); // samples delivered
     const bool invert = f.photometric == PHOTOMETRIC_MINISWHITE;
+    if (f.signedInts) {
+        // Grey only; further samples (alpha) are skipped.
+        auto* out = reinterpret_cast<float*>(dst);
+        if (f.bps == 8)
+            signedToFloat<int8_t>(src, f.spp, out, f.width);
+        else if (f.bps == 16)
+            signedToFloat<int16_t>(src, f.spp, out, f.width);
+        else
+            signedToFloat<int32_t>(src, f.spp, out, f.width);
+        return;
+    }
     if (f.rgba) {
         std::memcpy(dst, src, f.rowBytes);
         return;
@@ -543,10 +690,61 @@ void deliverRow(const TiffFile& f, const uint8_t* src, uint8_t* dst)
 
 bool storedIsDelivered(const TiffFile& f)
 {
-    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12 && f.photometric != PHOTOMETRIC_MINISWHITE;
+    return !f.rgba && !f.tiled && !f.scanline && !f.separate && !f.greyExtra && f.bps >= 8 && f.bps != 12
+        && f.photometric != PHOTOMETRIC_MINISWHITE && !f.signedInts && !f.mirror;
+}
+
+LONG readStoredRows(TiffFile& f, uint8_t* out, LONG rows);
+
+// Builds the upright picture of a file whose stored rows are its columns:
+// row y of the picture, pixel x, is stored row r, pixel c with
+//   5 (left-top):     r = x,         c = y
+//   6 (right-top):    r = H - 1 - x, c = y
+//   7 (right-bottom): r = H - 1 - x, c = W - 1 - y
+//   8 (left-bottom):  r = x,         c = W - 1 - y
+// (W x H the stored size; the picture is H x W).
+LONG turnUpright(TiffFile& f)
+{
+    const size_t W = f.width, H = f.height, px = f.rowBytes / f.width;
+    const auto turn = pixelMover(px).turn;
+    if (!turn || f.rowBytes != W * px)
+        return CORFFL_ERR_CORE_UNSUPPORTED;
+    // Both images are written whole before they are read: no clearing.
+    const size_t bytes = H * f.rowBytes;
+    std::unique_ptr<uint8_t[]> stored(new (std::nothrow) uint8_t[bytes]);
+    if (!stored)
+        return CORFFL_ERR_NO_MEMORY;
+    f.nextRow = 0;
+    if (LONG rc = readStoredRows(f, stored.get(), static_cast<LONG>(H)); rc != 0)
+        return rc;
+    f.band.clear();
+    f.band.shrink_to_fit();
+    f.bandStart = -1;
+    f.upright.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!f.upright)
+        return CORFFL_ERR_NO_MEMORY;
+    const bool fromBottom = f.orientation == ORIENTATION_RIGHTTOP || f.orientation == ORIENTATION_RIGHTBOT;
+    const bool fromRight = f.orientation == ORIENTATION_RIGHTBOT || f.orientation == ORIENTATION_LEFTBOT;
+    turn(stored.get(), f.upright.get(), W, H, fromBottom, fromRight);
+    return 0;
 }
 
 LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
+{
+    if (!f.turned)
+        return readStoredRows(f, out, rows);
+    const size_t rowBytes = size_t(f.height) * (f.rowBytes / f.width);
+    if (uint64_t(f.uprightRow) + uint64_t(rows) > f.width)
+        return CORFFL_ERR_READ;
+    if (!f.upright)
+        if (LONG rc = turnUpright(f); rc != 0)
+            return rc;
+    std::memcpy(out, &f.upright[f.uprightRow * rowBytes], size_t(rows) * rowBytes);
+    f.uprightRow += uint32_t(rows);
+    return 0;
+}
+
+LONG readStoredRows(TiffFile& f, uint8_t* out, LONG rows)
 {
     if (uint64_t(f.nextRow) + uint64_t(rows) > f.height)
         return CORFFL_ERR_READ;
@@ -1050,9 +1248,9 @@ LONG writeRowsEntry(void* state, CorFflFile*, const void* buffer, LONG rows)
 LONG seekRowEntry(void* state, CorFflFile*, LONG row)
 {
     auto* f = static_cast<TiffFile*>(state);
-    if (f->writing || uint32_t(row) >= f->height)
+    if (f->writing || row < 0 || uint32_t(row) >= (f->turned ? f->width : f->height))
         return CORFFL_ERR_SEEK;
-    f->nextRow = uint32_t(row);
+    (f->turned ? f->uprightRow : f->nextRow) = uint32_t(row);
     return 0;
 }
 
@@ -1070,7 +1268,9 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
                     return rc;
             *static_cast<LONG*>(data) = static_cast<LONG>(inputRowBytes(*f));
         } else {
-            *static_cast<LONG*>(data) = static_cast<LONG>(f->rowBytes);
+            // A turned picture's rows are the stored columns.
+            const size_t bytes = f->turned ? size_t(f->height) * (f->rowBytes / f->width) : f->rowBytes;
+            *static_cast<LONG*>(data) = static_cast<LONG>(bytes);
         }
         return 0;
     case CORFFL_CTL_PALETTE: {
@@ -1239,7 +1439,7 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
                 TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
             return 0;
         }
-        return CorFflAnswerLong(data, f->sampleFormat == SAMPLEFORMAT_IEEEFP ? 1 : 0);
+        return CorFflAnswerLong(data, f->sampleFormat == SAMPLEFORMAT_IEEEFP || f->signedInts ? 1 : 0);
     case CORFFL_CTL_BIG_ENDIAN:
         return CorFflAnswerLong(data, TIFFIsBigEndian(tif) ? 1 : 0);
     case CORFFL_CTL_FILE_BYTES: {

@@ -17,9 +17,11 @@
 // and merges them in band order gives the same result on one thread as on
 // eight (floating point sums included).  Bands must write disjoint outputs.
 //
-// Small jobs (one band) run on the caller without touching the pool.  A band
-// that calls forEachBand again (an operation inside an operation) runs its
-// inner bands itself.  An exception thrown by a band stops the bands not yet
+// The caller starts every job alone and wakes helpers only once the bands
+// it ran show that the rest is worth them (see helpersFor), so small jobs
+// never touch the pool, and no more helpers are woken than the machine has
+// idle processors.  A band run by the pool's threads that calls forEachBand
+// again (an operation inside an operation) runs its inner bands itself.  An exception thrown by a band stops the bands not yet
 // started and is thrown again on the caller once every started band ended.
 #pragma once
 
@@ -36,19 +38,31 @@
 namespace vtimg {
 
 // Threads that run bands, the caller included (1: everything on the
-// caller).  The default, worked out once a process, is the processor
-// count, at most 8; the environment variable VISTREL_THREADS (1-64)
+// caller).  The default, worked out once a process, is the count of
+// processors the process may run on (its affinity), at most 8; the environment variable VISTREL_THREADS (1-64)
 // overrides it.
 VTIMG_POOL_API int poolThreads() noexcept;
 // Sets the count for the rest of the process (tests compare 1 with many);
 // 0 returns to the default.  Not to be called while bands run.
 VTIMG_POOL_API void setPoolThreads(int threads) noexcept;
 
+// Tests of the shared path and benchmarks of the choice: with `on`, every job of more than one band
+// wakes its helpers before the first band, whatever its work and the
+// machine's load.  Not to be called while bands run.
+VTIMG_POOL_API void setPoolAlwaysShares(bool on) noexcept;
+
 // Height of one band for `rows` rows of about `bytesPerRow` bytes of work
 // each: bands of about 256 KB, at least one row; the whole image in one
 // band when it is smaller than about 1 MB (threads would cost more than
 // they save).  Depends only on its arguments.
 VTIMG_POOL_API int bandRows(int rows, int64_t bytesPerRow) noexcept;
+
+// The pool's rule: helpers to wake for a job whose first `bandsDone`
+// bands took `elapsedNs` on the caller, with `bandsLeft` bands to go, on
+// `threads` threads (the caller included) and with `idle` processors free.
+// None before about 60 us of work, then one for every 150 us of the
+// estimated remaining work, at most threads - 1, bandsLeft - 1 and idle.
+VTIMG_POOL_API int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads, int idle) noexcept;
 
 // Asked by the calling thread between bands with the number of rows whose
 // bands have ended; answers true to cancel (bands not yet started are then

@@ -1,0 +1,158 @@
+// Macros that misbehave, as a batch run meets them (VTWIN32 --headless -S
+// FILE -M Main): a jump into a For loop is refused at load with its line; a
+// fault inside a declared C function ends the program with exit code 3 and
+// the macro's file and line and the function's name on standard error; a
+// declared module named relative to the current folder is refused; a long
+// chain of operators and a 100,000-line macro file load and run.
+#include "file_text.h"
+#include "test_paths.h"
+
+#include <vttest/serving_run.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Batch {
+    int status = -1;
+    std::string out, err;
+};
+
+class MacroFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("VT_TEST_ROOT");
+        dir = fs::path(root ? root : fs::temp_directory_path().string()) / ("faults-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    // Runs Main of a macro file of the given text, from the test's folder.
+    Batch run(const std::string& name, const std::string& text)
+    {
+        const fs::path script = dir / name;
+        std::ofstream(script, std::ios::binary) << text;
+        const fs::path errors = dir / "stderr.txt";
+        Batch b;
+        b.out = vttest::runServing("cd '" + dir.string() + "' && '" + testBinaryFolder() + "VTWIN32' --headless -S '" +
+                                       script.string() + "' -M Main 2>'" + errors.string() + "'",
+                                   120, &b.status);
+        b.err = readFile(errors.string());
+        return b;
+    }
+    fs::path dir;
+};
+
+TEST_F(MacroFaults, aJumpIntoAForLoopFailsAtLoadWithItsLine)
+{
+    const Batch b = run("goto.vtm", "Option Explicit\r\n"
+                                    "Sub Main()\r\n"
+                                    " Dim i As Long\r\n"
+                                    " Debug.Print \"started\"\r\n"
+                                    " GoTo Inside\r\n"
+                                    " For i = 1 To 3\r\n"
+                                    "Inside:\r\n"
+                                    "  Debug.Print i\r\n"
+                                    " Next\r\n"
+                                    "End Sub\r\n");
+    EXPECT_NE(b.status, 0);
+    EXPECT_EQ(b.out, ""); // nothing ran: the file did not load
+    EXPECT_NE(b.err.find("Cannot jump into a For loop from outside it (label inside)"), std::string::npos) << b.err;
+    EXPECT_NE(b.err.find("goto.vtm, Line: 5"), std::string::npos) << b.err;
+}
+
+TEST_F(MacroFaults, aFaultInsideADeclaredFunctionEndsTheProgramWithItsLine)
+{
+    const Batch b = run("strlen.vtm", "Option Explicit\r\n"
+                                      "Declare Function strlen Lib \"libc.so.6\" (ByVal p As Long) As Long\r\n"
+                                      "Declare Function StrLenOf Lib \"libc.so.6\" Alias \"strlen\" (ByVal s As String) As Long\r\n"
+                                      "Sub Main()\r\n"
+                                      " On Error Resume Next\r\n"
+                                      " Debug.Print StrLenOf(\"abc\")\r\n"
+                                      " Debug.Print strlen(0)\r\n"
+                                      " Debug.Print \"after\"\r\n"
+                                      "End Sub\r\n");
+    EXPECT_EQ(b.status, 3) << b.err;
+    EXPECT_EQ(b.out, " 3 \n"); // a number prints with its sign place and a blank; what ran before the fault, and nothing after it
+    EXPECT_NE(b.err.find("strlen.vtm(7): Segmentation fault inside the declared function strlen of libc.so.6"),
+              std::string::npos)
+        << b.err;
+}
+
+TEST_F(MacroFaults, aDeclaredModuleIsNeverTakenFromTheCurrentFolder)
+{
+    // a module of that name in the current folder is not what the name means
+    const std::string libc = "/lib/x86_64-linux-gnu/libc.so.6";
+    if (fs::exists(libc)) fs::copy_file(libc, dir / "libc.so.6");
+    struct Case {
+        const char* lib;
+        const char* expected; // on standard error, or the output
+        bool runs;
+    };
+    const Case cases[] = {
+        {"./libc.so.6", "is named relative to the current folder", false},
+        {"sub/libc.so.6", "is named relative to the current folder", false},
+        {"libc.so.6", " 3 \n", true},        // a bare name: the system's libraries
+        {"/lib/x86_64-linux-gnu/libc.so.6", " 3 \n", true}, // a full path
+        {"no_such_module_here", "Cannot load the module no_such_module_here", false},
+    };
+    for (const Case& c : cases) {
+        const Batch b = run("lib.vtm", std::string("Option Explicit\r\n"
+                                                   "Declare Function StrLenOf Lib \"") +
+                                           c.lib +
+                                           "\" Alias \"strlen\" (ByVal s As String) As Long\r\n"
+                                           "Sub Main()\r\n"
+                                           " Debug.Print StrLenOf(\"abc\")\r\n"
+                                           "End Sub\r\n");
+        if (c.runs) {
+            if (c.lib[0] == '/' && !fs::exists(c.lib)) continue;
+            EXPECT_EQ(b.status, 0) << c.lib << ": " << b.err;
+            EXPECT_EQ(b.out, c.expected) << c.lib;
+        } else {
+            EXPECT_NE(b.status, 0) << c.lib;
+            EXPECT_EQ(b.out, "") << c.lib;
+            EXPECT_NE(b.err.find(c.expected), std::string::npos) << c.lib << ": " << b.err;
+            EXPECT_NE(b.err.find("Line: 4"), std::string::npos) << c.lib << ": " << b.err;
+        }
+    }
+}
+
+TEST_F(MacroFaults, longChainsAndLongFilesLoadAndRun)
+{
+    // 998 terms of one sum: a flat chain, not nesting
+    std::string sum = "1&";
+    for (int i = 1; i < 998; ++i) sum += " + 1";
+    Batch b = run("sum.vtm", "Option Explicit\r\nSub Main()\r\n Dim x As Long\r\n x = " + sum + "\r\n Debug.Print x\r\nEnd Sub\r\n");
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, " 998 \n");
+
+    // 100,000 lines of recorded-looking macros, a Sub line every 15 lines
+    std::string text = "Option Explicit\r\nDim Count As Long\r\n";
+    int lines = 1, subs = 0;
+    while (lines < 100000) {
+        const std::string n = std::to_string(subs++);
+        text += "Sub Macro" + n + "()\r\n' description " + n + "\r\n\tDim x As Long, s As String\r\n\tx = " + n +
+                " * 2 + 1\r\n\ts = \"image\" & x\r\n\tIf x > 3 Then\r\n\t\tx = x - 1\r\n\tEnd If\r\n\tHelper" + n +
+                " x\r\nEnd Sub\r\nSub Helper" + n + "(ByVal y As Long)\r\n\ty = y \\ 2\r\n\tCount = Count + 1\r\nEnd Sub\r\n\r\n";
+        lines += 15;
+    }
+    text += "Sub Main()\r\n Macro0\r\n Macro" + std::to_string(subs - 1) +
+           "\r\n Debug.Print Count\r\nEnd Sub\r\n";
+    b = run("long.vtm", text);
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, " 2 \n");
+}
+
+} // namespace

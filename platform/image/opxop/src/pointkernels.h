@@ -1,0 +1,151 @@
+// The row kernels of the pointwise operations: plain loops over samples that
+// the compiler vectorises, written once here and compiled for each
+// instruction set (pointkernels.cpp for the x86-64 baseline,
+// pointkernels_avx2.cpp for AVX2).  An operation asks pointKernels() for
+// the table once per call and runs the kernel of its pixel type over every
+// row:
+//
+//     const PointKernels& k = pointKernels();
+//     runSpans<uint8_t, uint8_t, 1>(o, progress, [&k](uint8_t* d, const uint8_t* s, int, int n) {
+//         k.addU8(d, s, n, 255);
+//     });
+//
+// Integer results are those of the operation in exact arithmetic, clamped to
+// 0..top, where top is the type's top value (255, 4095, 65535; 1 for
+// unpacked bilevel rows).  Stored samples above top (a 12-bit image holds
+// 16-bit words) give what the clamp gives.  Each loop keeps its samples in
+// lanes of their own width (a sum that wraps is detected by comparing it
+// with an operand), so sixteen or thirty-two samples go through one vector
+// instruction.  The target is the first operand and is changed in place;
+// the source may be the target itself (the compiler's overlap check lets
+// equal rows through to the vector loop) or overlap it (then the loop runs
+// sample by sample, as written).
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+namespace opxop {
+
+template<typename T> using BinaryRow = void (*)(T* d, const T* s, int n, T top);
+template<typename T> using ScaleRow = void (*)(T* d, int n, uint32_t mul, uint32_t add, int shift);
+using FloatRow = void (*)(float* d, const float* s, int n);
+
+struct PointKernels {
+    // d = min(d + s, top), min(max(d - s, 0), top), min(|d - s|, top)
+    BinaryRow<uint8_t> addU8, subU8, diffU8;
+    BinaryRow<uint16_t> addU16, subU16, diffU16;
+    // d = (d + s + 1) / 2, min, max (top unused)
+    BinaryRow<uint8_t> avgU8, minU8, maxU8;
+    BinaryRow<uint16_t> avgU16, minU16, maxU16;
+    // d = min((d x mul + add) >> shift, type's top), in lanes twice the
+    // sample's width (the caller makes sure the product fits them)
+    ScaleRow<uint8_t> scaleU8;
+    ScaleRow<uint16_t> scaleU16;
+    // d = d & s, d | s, d ^ s over bytes (any integer samples; top unused)
+    BinaryRow<uint8_t> andBytes, orBytes, xorBytes;
+    // d = d + s + 0, d - s + 0 (the + 0 turns -0 into +0 as the double
+    // path of the other operations does)
+    FloatRow addF32, subF32;
+    const char* name;
+};
+
+// The table for this processor (chosen on the first call; VISTREL_CPU_MAX
+// caps it).
+const PointKernels& pointKernels();
+// Every table this processor can run, the plain baseline first (tests).
+int pointKernelTables(const PointKernels** out, int max);
+
+namespace rows {
+
+#define OPXOP_ROW_INLINE __attribute__((always_inline)) inline
+
+template<typename T> OPXOP_ROW_INLINE void addSat(T* d, const T* s, int n, T top)
+{
+    for (int i = 0; i < n; ++i) {
+        const T a = d[i];
+        T v = T(a + s[i]);
+        v = v < a ? T(~T(0)) : v;
+        d[i] = v < top ? v : top;
+    }
+}
+
+template<typename T> OPXOP_ROW_INLINE void subSat(T* d, const T* s, int n, T top)
+{
+    for (int i = 0; i < n; ++i) {
+        const T a = d[i], b = s[i];
+        const T v = a > b ? T(a - b) : T(0);
+        d[i] = v < top ? v : top;
+    }
+}
+
+template<typename T> OPXOP_ROW_INLINE void diffAbs(T* d, const T* s, int n, T top)
+{
+    for (int i = 0; i < n; ++i) {
+        const T a = d[i], b = s[i];
+        const T v = a > b ? T(a - b) : T(b - a);
+        d[i] = v < top ? v : top;
+    }
+}
+
+template<typename T> OPXOP_ROW_INLINE void avgUp(T* d, const T* s, int n, T)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = T((unsigned(d[i]) + unsigned(s[i]) + 1u) >> 1);
+}
+
+template<typename T> OPXOP_ROW_INLINE void minOf(T* d, const T* s, int n, T)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = s[i] < d[i] ? s[i] : d[i];
+}
+
+template<typename T> OPXOP_ROW_INLINE void maxOf(T* d, const T* s, int n, T)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = s[i] > d[i] ? s[i] : d[i];
+}
+
+OPXOP_ROW_INLINE void andOf(uint8_t* d, const uint8_t* s, int n, uint8_t)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = uint8_t(d[i] & s[i]);
+}
+
+OPXOP_ROW_INLINE void orOf(uint8_t* d, const uint8_t* s, int n, uint8_t)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = uint8_t(d[i] | s[i]);
+}
+
+OPXOP_ROW_INLINE void xorOf(uint8_t* d, const uint8_t* s, int n, uint8_t)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = uint8_t(d[i] ^ s[i]);
+}
+
+template<typename T> OPXOP_ROW_INLINE void scaleFixed(T* d, int n, uint32_t mul, uint32_t add, int shift)
+{
+    using W = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+    constexpr W top = W(T(~T(0)));
+    const W m = W(mul), a = W(add);
+    for (int i = 0; i < n; ++i) {
+        const W v = W(W(W(d[i]) * m + a) >> shift);
+        d[i] = T(v < top ? v : top);
+    }
+}
+
+OPXOP_ROW_INLINE void addFloat(float* d, const float* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = (d[i] + s[i]) + 0.0f;
+}
+
+OPXOP_ROW_INLINE void subFloat(float* d, const float* s, int n)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = (d[i] - s[i]) + 0.0f;
+}
+
+} // namespace rows
+} // namespace opxop

@@ -1,0 +1,89 @@
+// The pointwise row kernels compiled for AVX2: the plain loops of
+// pointkernels.h inlined into functions of that target, so the compiler
+// vectorises them 32 bytes at a time.  Saturating sums and differences use
+// the processor's saturating instructions, which the compiler does not
+// find in the plain loops (it compares and blends instead); the plain loop
+// finishes each row's tail.  Called only after the processor reported AVX2
+// (pointkernels.cpp chooses).
+#include "pointkernels.h"
+
+#include "vtbase/simd.h"
+
+#include <cstddef>
+
+namespace opxop {
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+#define OPXOP_AVX2 __attribute__((target("avx2")))
+
+// min(d + s, top) (Add) or min(d - s, top) with saturation, 32 bytes a
+// step, two steps a loop.
+template<bool Add, typename T> OPXOP_AVX2 inline __m256i saturate32(__m256i a, __m256i b, __m256i top)
+{
+    if constexpr (sizeof(T) == 1)
+        return _mm256_min_epu8(Add ? _mm256_adds_epu8(a, b) : _mm256_subs_epu8(a, b), top);
+    else
+        return _mm256_min_epu16(Add ? _mm256_adds_epu16(a, b) : _mm256_subs_epu16(a, b), top);
+}
+
+template<bool Add, typename T> OPXOP_AVX2 void saturatingAvx2(T* d, const T* s, int n, T top)
+{
+    constexpr int step = 32 / int(sizeof(T));
+    const __m256i t = sizeof(T) == 1 ? _mm256_set1_epi8(char(top)) : _mm256_set1_epi16(short(top));
+    int i = 0;
+    // A source that starts less than the loop's 64 bytes before the target
+    // (shifted within the target's image) would be read before the loop
+    // wrote it; such rows run as written, sample by sample.
+    const std::ptrdiff_t gap = reinterpret_cast<const char*>(s) - reinterpret_cast<const char*>(d);
+    if (gap >= 0 || gap <= -64) {
+        for (; i + 2 * step <= n; i += 2 * step) {
+            const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+            const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + step));
+            const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + step));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), saturate32<Add, T>(a0, b0, t));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + step), saturate32<Add, T>(a1, b1, t));
+        }
+    }
+    if constexpr (Add)
+        rows::addSat(d + i, s + i, n - i, top);
+    else
+        rows::subSat(d + i, s + i, n - i, top);
+}
+
+template<typename T> OPXOP_AVX2 void addAvx2(T* d, const T* s, int n, T top) { saturatingAvx2<true>(d, s, n, top); }
+template<typename T> OPXOP_AVX2 void subAvx2(T* d, const T* s, int n, T top) { saturatingAvx2<false>(d, s, n, top); }
+template<typename T> OPXOP_AVX2 void diffAvx2(T* d, const T* s, int n, T top) { rows::diffAbs(d, s, n, top); }
+template<typename T> OPXOP_AVX2 void avgAvx2(T* d, const T* s, int n, T top) { rows::avgUp(d, s, n, top); }
+template<typename T> OPXOP_AVX2 void minAvx2(T* d, const T* s, int n, T top) { rows::minOf(d, s, n, top); }
+template<typename T> OPXOP_AVX2 void maxAvx2(T* d, const T* s, int n, T top) { rows::maxOf(d, s, n, top); }
+template<typename T> OPXOP_AVX2 void scaleAvx2(T* d, int n, uint32_t mul, uint32_t add, int shift)
+{
+    rows::scaleFixed(d, n, mul, add, shift);
+}
+OPXOP_AVX2 void andAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top) { rows::andOf(d, s, n, top); }
+OPXOP_AVX2 void orAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top) { rows::orOf(d, s, n, top); }
+OPXOP_AVX2 void xorAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top) { rows::xorOf(d, s, n, top); }
+OPXOP_AVX2 void addFloatAvx2(float* d, const float* s, int n) { rows::addFloat(d, s, n); }
+OPXOP_AVX2 void subFloatAvx2(float* d, const float* s, int n) { rows::subFloat(d, s, n); }
+
+const PointKernels kAvx2 = {addAvx2<uint8_t>, subAvx2<uint8_t>, diffAvx2<uint8_t>, addAvx2<uint16_t>,
+    subAvx2<uint16_t>, diffAvx2<uint16_t>, avgAvx2<uint8_t>, minAvx2<uint8_t>, maxAvx2<uint8_t>, avgAvx2<uint16_t>,
+    minAvx2<uint16_t>, maxAvx2<uint16_t>, scaleAvx2<uint8_t>, scaleAvx2<uint16_t>, andAvx2, orAvx2, xorAvx2, addFloatAvx2, subFloatAvx2, "avx2"};
+
+} // namespace
+
+const PointKernels* avx2PointKernels()
+{
+    return &kAvx2;
+}
+#else
+const PointKernels* avx2PointKernels()
+{
+    return nullptr;
+}
+#endif
+
+} // namespace opxop
