@@ -13,6 +13,9 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
@@ -23,7 +26,9 @@
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -616,6 +621,35 @@ int ScreenBackend::trackDropList(
     return chosen;
 }
 
+namespace {
+
+// The file dialog's detail columns (name, size, type, date) show whole:
+// the dialog opens wide enough for them on the screen it shows on, and the
+// columns take their contents' width each time a folder has been read.
+void showColumnsWhole(QFileDialog& dlg, QWidget* parent)
+{
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    dlg.resize(std::min(880, area.width() - 40), std::min(500, area.height() - 60));
+    auto* model = dlg.findChild<QFileSystemModel*>();
+    auto* details = dlg.findChild<QTreeView*>();
+    if (!model || !details)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, details, [details] {
+        QHeaderView* header = details->header();
+        int others = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            details->resizeColumnToContents(column);
+            if (column > 0)
+                others += header->sectionSize(column);
+        }
+        // The name takes the room the other columns leave.
+        header->resizeSection(0, std::max(header->sectionSize(0), details->viewport()->width() - others));
+    });
+}
+
+} // namespace
+
 int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
 {
     if (!onGuiThread())
@@ -658,6 +692,7 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
     if (ofn.lpstrDefExt && *ofn.lpstrDefExt)
         dlg.setDefaultSuffix(QString::fromUtf8(ofn.lpstrDefExt));
     dlg.setWindowModality(Qt::ApplicationModal);
+    showColumnsWhole(dlg, parent);
     bool finished = false;
     QObject::connect(&dlg, &QFileDialog::finished, &dlg, [&finished] { finished = true; });
     dlg.open();
