@@ -138,8 +138,9 @@ LRESULT CVtMDIChildWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         record->originY = keepY;
         const int less = GetGuiStyle() == 1 ? 0 : 1;
         const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
-        const int w = std::max(out.x + 2 * fx + GetSystemMetrics(SM_CXVSCROLL) - less, MinimumImageFrameWidth());
-        const int h = out.y + 2 * fy + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL) + 1 - less;
+        // At its largest the frame shows the whole image: no scroll bars.
+        const int w = std::max(out.x + 2 * fx - less, MinimumImageFrameWidth());
+        const int h = out.y + 2 * fy + GetSystemMetrics(SM_CYCAPTION) + 1 - less;
         info->ptMaxTrackSize = POINT {w, h};
         info->ptMaxSize = POINT {w, h};
         info->ptMinTrackSize.y
