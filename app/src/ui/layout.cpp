@@ -79,8 +79,14 @@ RECT displayAreaOnScreen(HWND view, const ImageWindowRecord* record)
 // A bar shows only with a range to scroll; a hidden one keeps position 0.
 void setScrollBar(HWND view, int bar, int range, int redraw)
 {
+    const LONG bit = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    const bool wasShown = (GetWindowLong(view, GWL_STYLE) & bit) != 0;
     ShowScrollBar(view, bar, range > 0 ? TRUE : FALSE);
     SetScrollRange(view, bar, 0, range, redraw);
+    // The client area changes with the bar.
+    if (wasShown != (range > 0))
+        SetWindowPos(view, nullptr, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 } // namespace
@@ -158,8 +164,15 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
                     2 * GetSystemMetrics(SM_CYFRAME) + record->rulerHeight + std::min(ZoomScale(h, z), vh)
                         + GetSystemMetrics(SM_CYCAPTION) + (record->maxOriginX > 0 ? GetSystemMetrics(SM_CYHSCROLL) : 0)
                         + (style == 1 ? 1 : 0));
-            if (cx != width(fr) || cy != height(fr))
+            if (cx != width(fr) || cy != height(fr)) {
                 SetWindowPos(frame, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                // Mostly this runs inside the frame's own layout, which does
+                // not lay out again: the view takes the smaller frame here,
+                // or it would overhang it with the scroll bar cut off.
+                RECT inner {};
+                GetClientRect(frame, &inner);
+                MoveWindow(view, 0, 0, width(inner), height(inner), redraw);
+            }
         }
     }
 
