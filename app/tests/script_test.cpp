@@ -4,6 +4,7 @@
 // the output window's closed-window buffer.
 #include "file_text.h"
 #include "frame_fixture.h"
+#include "own_process.h"
 
 #include "corimg.h"
 #include "macromsg.h"
@@ -25,10 +26,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <csignal>
@@ -117,27 +116,14 @@ protected:
         return popup;
     }
     // The macro host is started once in a process (InitScripts), on the
-    // program's one main window, and keeps that window from then on; each
-    // test that starts it runs in a process of its own (the binary run again
-    // for this test alone), also when the binary runs whole.
+    // program's one main window, and keeps that window from then on: each
+    // test that starts it runs in a process of its own.
     template<class Body> void inOwnProcess(Body body)
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_EXIT(
-            {
-                body();
-                std::fflush(stdout);
-                unlink(path.c_str());
-                // The process's private folders (made by its main) go too.
-                if (const char* root = std::getenv("VT_TEST_ROOT");
-                    root && *root && !std::getenv("VT_KEEP_TEST_ROOT")) {
-                    std::error_code ignored;
-                    std::filesystem::remove_all(root, ignored);
-                }
-                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-            },
-            ::testing::ExitedWithCode(0), "")
-            << "the test failed in its own process: its failures are printed above";
+        ::inOwnProcess([&] {
+            body();
+            unlink(path.c_str());
+        });
     }
     HWND frame = nullptr;
     HMENU menuBar = nullptr;
