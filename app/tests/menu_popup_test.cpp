@@ -2,6 +2,7 @@
 // refresh request of the command groups and the tool-facing requests that
 // switch the tools toolbar.
 #include "aoiundo_fixture.h"
+#include "own_process.h"
 
 #include "appfw/app.h"
 #include "appfw/bars.h"
@@ -225,23 +226,27 @@ TEST_F(MenuPopup, AoiToolRequestSelectsTheToolOfTheShape)
 
 TEST_F(MenuPopup, ActiveSlotBeyondTheTableGoesBackToTheToolbarTool)
 {
-    ASSERT_NE(CreateToolsToolbar(frame), nullptr);
-    const int other = RegisterToolClient(view, CLIENT_TYPE_ALL, &slotClient);
-    ASSERT_GE(other, 0);
-    SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
-    const int rectSlot = CurrentAoiToolState();
-    ASSERT_GE(rectSlot, 0);
-    ASSERT_NE(rectSlot, other);
+    // The tools toolbar keeps the slot of its selected tool for the whole
+    // process: the test starts from a process that selected none.
+    inOwnProcess([&] {
+        ASSERT_NE(CreateToolsToolbar(frame), nullptr);
+        const int other = RegisterToolClient(view, CLIENT_TYPE_ALL, &slotClient);
+        ASSERT_GE(other, 0);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
+        const int rectSlot = CurrentAoiToolState();
+        ASSERT_GE(rectSlot, 0);
+        ASSERT_NE(rectSlot, other);
 
-    SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, other);
-    EXPECT_EQ(GetActiveToolSlot(), other);
-    SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 350);
-    EXPECT_EQ(GetActiveToolSlot(), rectSlot);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, other);
+        EXPECT_EQ(GetActiveToolSlot(), other);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 350);
+        EXPECT_EQ(GetActiveToolSlot(), rectSlot);
 
-    // No tool selected: no slot.
-    SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 0));
-    SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 0xFFFF);
-    EXPECT_EQ(GetActiveToolSlot(), -1);
+        // No tool selected: no slot.
+        SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 0));
+        SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 0xFFFF);
+        EXPECT_EQ(GetActiveToolSlot(), -1);
+    });
 }
 
 std::vector<std::pair<UINT, WPARAM>> g_seen;

@@ -100,6 +100,7 @@ protected:
         SetRecordingFlag(0);
         SetMacroCommandHandler(nullptr);
         ClearMacroBuffer(CurrentMacroBuffer());
+        CloseIpc();
         closeMainFrame(frame);
         unlink(path.c_str());
     }
