@@ -84,6 +84,12 @@ protected:
     void TearDown() override
     {
         SetMacroRunningFlag(0);
+        // The selected frame tool and its slot last as long as the process:
+        // a test leaves none selected.
+        if (SelectedAoiFrameTool() != -1) {
+            SetActiveImageWindow(view);
+            SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 0));
+        }
         SetMenu(frame, nullptr);
         DestroyMenu(bar);
         menuItemTable().reset();
@@ -258,15 +264,18 @@ int WINAPI eventClient(HWND, int, int, UINT event, WPARAM wParam, LPARAM)
 
 TEST_F(MenuPopup, ViewOperationBroadcastResetsTheFrameToolFirst)
 {
-    ASSERT_NE(CreateToolsToolbar(frame), nullptr);
-    SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
-    ASSERT_EQ(SelectedAoiFrameTool(), TOOL_CMD_RECT);
-    ASSERT_GE(RegisterToolClient(view, CLIENT_TYPE_ALL, &eventClient), 0);
-    g_seen.clear();
-    EXPECT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_VIEW_OP_BROADCAST, 7), 0);
-    EXPECT_EQ(SelectedAoiFrameTool(), -1);
-    ASSERT_FALSE(g_seen.empty());
-    EXPECT_EQ(g_seen.back(), std::make_pair(static_cast<UINT>(TE_IMAGE_CHANGED), static_cast<WPARAM>(7)));
+    // As above: from a process that selected no tool.
+    inOwnProcess([&] {
+        ASSERT_NE(CreateToolsToolbar(frame), nullptr);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
+        ASSERT_EQ(SelectedAoiFrameTool(), TOOL_CMD_RECT);
+        ASSERT_GE(RegisterToolClient(view, CLIENT_TYPE_ALL, &eventClient), 0);
+        g_seen.clear();
+        EXPECT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_VIEW_OP_BROADCAST, 7), 0);
+        EXPECT_EQ(SelectedAoiFrameTool(), -1);
+        ASSERT_FALSE(g_seen.empty());
+        EXPECT_EQ(g_seen.back(), std::make_pair(static_cast<UINT>(TE_IMAGE_CHANGED), static_cast<WPARAM>(7)));
+    });
 }
 
 TEST_F(MenuPopup, NextUntitledNameRequestTellsTheNameTheNextWindowGets)
