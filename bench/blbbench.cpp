@@ -11,7 +11,9 @@
 // image libraries' pool and OpenCV set to the same count).  Warm rows count
 // and measure into a set that held the same objects before; cold rows into
 // a new set made (untimed) before each round; the first count and the first
-// measurement of the process are shown once, as they ran.
+// measurement of the process are shown once, as they ran.  The pool wakes
+// helpers only for idle processors; one more row measures with every helper
+// woken whatever the machine's load.
 //
 //   blbbench [rounds]   median, min and max of `rounds` (default 9)
 #include "bench_stats.h"
@@ -161,6 +163,16 @@ int main(int argc, char** argv)
                 f[4].median < 50 ? "met" : "missed");
         if (machine == 1)
             break;
+    }
+    // The pool wakes no more helpers than the machine has idle processors, so
+    // on a busy machine the row above may run on fewer threads than it names:
+    // the same cold measurement with every helper woken shows what the
+    // measurement itself gains from the threads.
+    if (machine > 1) {
+        vtimg::setPoolAlwaysShares(true);
+        const auto f = benchstats::timeInTurn(rounds, {[&] { OpxBlbAttachImage(fresh, img, nullptr); }}, {renewCounted});
+        vtimg::setPoolAlwaysShares(false);
+        row("all 56 measurements, cold, helpers always woken", machine, f[0]);
     }
     // Editing, for information, at the machine's threads.
     const auto e = benchstats::timeInTurn(rounds,

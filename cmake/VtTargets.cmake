@@ -1,5 +1,11 @@
 # Helpers shared by every directory of the build.
 
+# The target "program": the main program and everything it loads at run
+# time (its shared libraries, the tool and file-format modules, the screen
+# backend), without tests, fuzz targets or benchmarks.  scripts/run builds
+# only this.
+add_custom_target(program)
+
 # vt_add_library(NAME <SHARED|MODULE> SOURCES ... [PUBLIC_LIBS ...]
 #                [PRIVATE_LIBS ...] [LIBS ...] [INCLUDES ...])
 # A deliverable: one shared object named exactly as the deliverable
@@ -22,6 +28,12 @@ function(vt_add_library name kind)
   endif()
   if(A_PRIVATE_LIBS)
     target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
+  endif()
+  # Every deliverable belongs to the program, except the modules built only
+  # for tests (named ...TEST... or ..._tests, as the installation leaves
+  # them out).
+  if(NOT name MATCHES "TEST|_tests$")
+    add_dependencies(program ${name})
   endif()
 endfunction()
 

@@ -76,6 +76,7 @@ CVtwinApp* g_theApp = nullptr;
 
 std::atomic<bool> g_closeFromSignal {false};
 std::atomic<bool> g_signalPending {false};
+std::atomic<int> g_signalsTaken {0};
 
 std::string withSlash(std::string folder)
 {
@@ -715,7 +716,8 @@ std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents
                 stderr, "%s: %s could not be saved to %s.\n", GetAppName().c_str(), doc.title.c_str(), path.c_str());
         }
     }
-    std::fprintf(stderr, "%s: modified images were saved in %s\n", GetAppName().c_str(), folder.c_str());
+    std::fprintf(stderr, ok ? "%s: modified images were saved in %s\n" : "%s: the recovery folder is %s\n",
+        GetAppName().c_str(), folder.c_str());
     if (allSaved)
         *allSaved = ok;
     return folder;
@@ -748,8 +750,12 @@ void InstallSignalHandlers()
             int sig = 0;
             if (sigwait(&set, &sig) != 0)
                 continue;
-            if (g_closeFromSignal.exchange(true))
-                _exit(128 + sig); // second signal while closing: end at once
+            // A second signal ends the program at once, also when the
+            // first one's close was refused (an image that could not be
+            // kept, a tool that said no).
+            if (g_signalsTaken.fetch_add(1) > 0)
+                _exit(128 + sig);
+            g_closeFromSignal.store(true);
             HWND main = g_mainWindow.load();
             if (main)
                 PostMessage(main, WM_CLOSE, 0, 0);

@@ -175,6 +175,10 @@ LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
             SetNestedLoopStopCode(signedParam == -1 ? kStopAll : static_cast<int>(signedParam & 0xFFFF));
         return 0;
     }
+    // The text is an address of the sender: another process can end a wait
+    // (above) or start one without a text, never have its address read.
+    if (lParam && vtsysMessageSenderProcess() != 0)
+        return 0;
     const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
     const int mode = static_cast<int>(wParam & 0xF);
     const WPARAM style = wParam & ~static_cast<WPARAM>(0xF);

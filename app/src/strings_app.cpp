@@ -41,6 +41,7 @@ const VtStringEntry kStrings[] = {
     {IDS_LOG_SESSION_STARTED, "%s: a session of %s version %d.%d.%d.%d was started by user %s."},
     {IDS_INSTANCE_BUSY, "Another instance of %s is starting and did not answer in time. This start ends."},
     {IDS_BAD_MODULE_NAME, "The module name is not a plain file name of the program folder:"},
+    {IDS_TOOL_NOT_INSTALLED, "This tool is not installed"},
     {14012, "Allocating the undo buffer..."},
     {30151, "Select the area of interest."},
     {30194, "(Redo)"},

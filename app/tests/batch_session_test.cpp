@@ -241,6 +241,40 @@ TEST(BatchBesideRunningInstance, aBatchRunAloneIsNotPublishedAsTheSessionsProgra
     });
 }
 
+// A new user with the default settings-folder type: the current script
+// is made in the XDG data folder ($XDG_DATA_HOME, else ~/.local/share),
+// and nothing is written into the program folder.
+TEST(UserDataFolder, theDefaultTypeKeepsTheCurrentScriptInTheXdgDataFolder)
+{
+    const std::string home = freshFolder("default-type/home");
+    const std::string data = freshFolder("default-type/data");
+    const struct {
+        std::string xdgDataHome, expected;
+    } cases[] = {
+        {data, data + "/VistrelPrime/Scripts/Default.vtm"},
+        {"", home + "/.local/share/VistrelPrime/Scripts/Default.vtm"},
+    };
+    for (const auto& c : cases) {
+        // A fresh user: no current script remembered from an earlier start,
+        // and no note of a start done (what waitForStartupDone looks for).
+        HKEY key = nullptr;
+        const std::string preferences = GetRegistrySubKey() + "\\" + PREFERENCES_SECTION;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, preferences.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+            RegDeleteValue(key, "CurrentScript");
+            RegDeleteValue(key, "SkinSafeMode");
+            RegCloseKey(key);
+        }
+        const auto programFolderBefore = programFolderUserFiles();
+        Process first("VTWIN32", {"--headless"}, {"HOME=" + home, "XDG_DATA_HOME=" + c.xdgDataHome});
+        ASSERT_TRUE(waitForStartupDone(first)) << first.output();
+        kill(first.pid(), SIGTERM);
+        EXPECT_EQ(first.wait(), 0) << first.output();
+        EXPECT_TRUE(std::filesystem::exists(c.expected)) << c.expected << "\n" << first.output();
+        EXPECT_EQ(registryString("CurrentScript"), c.expected);
+        EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+    }
+}
+
 TEST(UserDataFolder, theUsersDocumentsTypeKeepsTheCurrentScriptInTheDocumentsFolder)
 {
     inOwnProcess([&] {

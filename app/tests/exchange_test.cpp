@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -384,6 +389,55 @@ TEST_F(ImageExchange, CallersMemoryTooSmallOrMissingIsRefused)
     EXPECT_EQ(view[0], 0xee);
     EXPECT_EQ(pixel(image, 1, 1), 0x11);
     UnmapViewOfFile(view);
+}
+
+// Cuts the named block of this session to nothing, as another process
+// that holds it can at any time; false when it is not found.
+bool shrinkToNothing(const std::string& name)
+{
+    const std::string prefix = "vistrel." + std::to_string(getuid()) + ".";
+    const std::string suffix = ".f." + name;
+    bool done = false;
+    if (DIR* dir = opendir("/dev/shm")) {
+        while (dirent* e = readdir(dir)) {
+            const std::string entry = e->d_name;
+            if (entry.compare(0, prefix.size(), prefix) != 0 || entry.size() <= suffix.size()
+                || entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const int fd = shm_open(("/" + entry).c_str(), O_RDWR | O_CLOEXEC, 0);
+            done = fd >= 0 && ftruncate(fd, 0) == 0;
+            if (fd >= 0)
+                close(fd);
+        }
+        closedir(dir);
+    }
+    return done;
+}
+
+// The memory is read and written with bounded copies, never through a view
+// that would fault where a shrunk block now ends: the request is refused.
+TEST_F(ImageExchange, MemoryShrunkByAnotherHolderIsRefused)
+{
+    CORIMG image = grayImage(8, 6);
+    callerMemory("ShrunkBlock", 12);
+    ASSERT_TRUE(shrinkToNothing("ShrunkBlock"));
+    for (int operation : {EXCHANGE_READ_AREA, EXCHANGE_WRITE_AREA}) {
+        ImageExchangeRecord record = makeRecord(operation, image, {1, 1, 4, 3});
+        std::strcpy(record.name, "ShrunkBlock");
+        EXPECT_EQ(exchangeRequest(record), EXCHANGE_ERR_MEMORY) << operation;
+    }
+
+    ImageExchangeRecord record = makeRecord(EXCHANGE_OPEN_AREA, image, {0, 0, 7, 5});
+    ASSERT_EQ(exchangeRequest(record), 0);
+    ASSERT_TRUE(shrinkToNothing(memoryName(record)));
+    for (int operation : {EXCHANGE_READ_ROW, EXCHANGE_WRITE_ROW}) {
+        record.operation = static_cast<uint16_t>(operation);
+        record.row = 1;
+        EXPECT_EQ(exchangeRequest(record), EXCHANGE_ERR_MEMORY) << operation;
+    }
+    EXPECT_EQ(pixel(image, 1, 1), 0x11);
+    record.operation = EXCHANGE_RELEASE;
+    EXPECT_EQ(exchangeRequest(record), 0);
 }
 
 TEST_F(ImageExchange, InvalidRequestsAreRefused)

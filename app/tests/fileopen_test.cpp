@@ -275,6 +275,33 @@ TEST_F(FileOpen, AFileHandedOverByAtomOpensWithoutRecording)
     EXPECT_EQ(GlobalFindAtom(a.c_str()), 0);
 }
 
+// Files handed over one by one while no image window is active (the frame
+// lost the focus to the terminal that started the later programs): each
+// opens where no visible window sits, never hidden exactly under another.
+TEST_F(FileOpen, HandedOverFilesNeverOpenExactlyOnAVisibleWindow)
+{
+    std::vector<POINT> corners;
+    for (int i = 0; i < 4; ++i) {
+        const std::string path = writeTiff("handed" + std::to_string(i) + ".tif");
+        ASSERT_FALSE(path.empty());
+        SetActiveImageWindow(nullptr);
+        SendMessage(frame, MSG_OPEN_FILE_ATOM, GlobalAddAtom(path.c_str()), 0);
+        ASSERT_EQ(GetImageWindowCount(), i + 1);
+    }
+    HWND views[8] = {};
+    const int count = ListImageWindows(nullptr, views, 8);
+    ASSERT_EQ(count, 4);
+    for (int i = 0; i < count; ++i) {
+        HWND child = GetParent(views[i]);
+        ASSERT_TRUE(GetWindowLong(child, GWL_STYLE) & WS_VISIBLE);
+        RECT r {};
+        GetWindowRect(child, &r);
+        for (const POINT& p : corners)
+            EXPECT_FALSE(p.x == r.left && p.y == r.top) << "window " << i << " at " << r.left << "," << r.top;
+        corners.push_back(POINT {r.left, r.top});
+    }
+}
+
 TEST_F(FileOpen, ClosingAllWithSaveAllSavesEveryModifiedWindowAskingOnce)
 {
     std::vector<std::string> paths;

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -245,6 +249,48 @@ TEST(MacroWorkspace, rulerStatementsReplay)
         "End Sub\r\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "noimage -6\nnoimage-type -6\nshow 0\npixels 0\nthree -7\nnegative -7\nhide 0\n") << o.err;
+}
+
+// Headless, nobody sees a refusal but in the result: each command the
+// program refuses says why on the error output, once, with its name; one
+// that succeeds says nothing, and a save that failed in the file library
+// (which says why itself) is not said twice.
+TEST(MacroWorkspace, aRefusedCommandSaysWhyOnceOnTheErrorOutput)
+{
+    const std::string locked = std::string(std::getenv("VT_TEST_ROOT") ? std::getenv("VT_TEST_ROOT") : "/tmp")
+        + "/refused-locked.tif";
+    std::ofstream(locked) << "old";
+    chmod(locked.c_str(), 0444);
+    const Outcome o = runMacro("Refused",
+        "Sub Refused()\r\n"
+        " Dim doc As Long\r\n"
+        " Show \"zoom\", VtWsZoom(100)\r\n"
+        " Show \"saveas\", VtWsSaveAs(\"/nonexistent/x.tif\", \"tif\")\r\n"
+        " doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n"
+        " Show \"type\", VtWsRulerType(3)\r\n"
+        " Show \"bilevel\", VtWsConvertToBilevel(0, 0, 0)\r\n"
+        " Show \"shown\", VtWsRulerShow(1)\r\n"
+        " Show \"convert\", VtWsConvertFile(\"a.tif\", \"b.bmp\", \"bmp\", \"\", 0, 0, 0, 0, 0)\r\n"
+        " Show \"locked\", VtWsSaveAs(\""
+            + locked + "\", \"tif\")\r\n"
+                       "End Sub\r\n");
+    unlink(locked.c_str());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "zoom -6\nsaveas -6\ntype -7\nbilevel -1000\nshown 0\nconvert -1\nlocked -1000\n") << o.err;
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = o.err.find(text); at != std::string::npos; at = o.err.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("VtWsZoom: no image for it"), 1u) << o.err;
+    EXPECT_EQ(count("VtWsSaveAs: no image for it"), 1u) << o.err;
+    EXPECT_EQ(count("VtWsRulerType: an argument is out of range (-7)"), 1u) << o.err;
+    EXPECT_EQ(count("VtWsConvertToBilevel: not supported by this program (-1000)"), 1u) << o.err;
+    EXPECT_EQ(count("VtWsRulerShow"), 0u) << o.err;
+    EXPECT_EQ(count("VtWsConvertFile: batch conversion is not available"), 1u) << o.err;
+    EXPECT_EQ(count(locked), 1u) << o.err;
+    EXPECT_EQ(count("VtWsSaveAs:"), 1u) << o.err;
 }
 
 } // namespace

@@ -356,6 +356,41 @@ TEST_F(RecordingSession, ANameOrHotKeyAlreadyInTheFileIsRefused)
     EXPECT_NE(text.find("Sub Fresh()\r\n'<c>B\r\nEnd Sub\r\n"), std::string::npos) << text;
 }
 
+// The key list shows the keys by their names; the ones that cannot be
+// chosen (the program's own keys, a key another macro of the file has) are
+// told apart by how they are drawn, never by a mark in their text.
+TEST_F(RecordingSession, TheKeyListShowsKeyNamesAndTellsTheTakenOnesApart)
+{
+    writeScript("Sub Taken()\r\n' 321\r\nEnd Sub\r\n"); // Ctrl+A
+    struct Row {
+        int position;
+        const char* text;
+        bool grey;
+    };
+    const Row plain[] = {{0, "(none)", false}, {1, "F1", true}, {5, "F5", true}, {7, "F7", false}, {13, "A", true}};
+    const Row ctrl[] = {{13, "A", true}, {14, "B", false}, {15, "C", true}, {39, "0", false}};
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_RECORD_KEY);
+        auto expectRows = [&](const auto& rows) {
+            EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 49);
+            for (const Row& r : rows) {
+                char text[32] = {};
+                SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(r.position), reinterpret_cast<LPARAM>(text));
+                EXPECT_STREQ(text, r.text) << r.position;
+                EXPECT_EQ(SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(r.position), 0), r.grey ? 1 : 0)
+                    << r.text;
+            }
+        };
+        expectRows(plain);
+        CheckDlgButton(dialog, IDC_RECORD_CTRL, BST_CHECKED);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_RECORD_CTRL, BN_CLICKED), 0);
+        expectRows(ctrl);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    StartRecording(nullptr);
+    EXPECT_EQ(GetRecordingFlag(), 0);
+}
+
 TEST_F(RecordingSession, ShowWhileRecordingHandsEachLineToTheEditor)
 {
     writeScript("Option Explicit\r\n");

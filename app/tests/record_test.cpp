@@ -228,6 +228,40 @@ TEST_F(Recording, AWriteFailureIsReportedOnceAndRecordingGoesOn)
     unlink(path.c_str());
 }
 
+mode_t fileMode(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The log tells what the user did: it is the user's alone whatever the
+// umask, a day's file that an older version left readable by all is
+// tightened when it is opened again, and a closed log is read-only.
+TEST_F(Recording, TheLogIsTheUsersAloneOpenAndClosed)
+{
+    CloseAuditLog(1);
+    const std::string path = folder + "/" + todaysLogName();
+    const mode_t saved = umask(022);
+    for (const bool existing : {false, true}) {
+        unlink(path.c_str());
+        if (existing) {
+            std::ofstream(path) << "older line\r\n";
+            chmod(path.c_str(), 0644);
+        }
+        SetAuditLogging(true);
+        ASSERT_EQ(OpenAuditLog(1), 1);
+        EXPECT_EQ(fileMode(path), 0600u) << "existing " << existing;
+        CloseAuditLog(1);
+        EXPECT_EQ(fileMode(path), 0400u) << "existing " << existing;
+    }
+    // Reopened the same day, the read-only log is written again.
+    SetAuditLogging(true);
+    ASSERT_EQ(OpenAuditLog(1), 1);
+    EXPECT_EQ(fileMode(path), 0600u);
+    EXPECT_EQ(readFile(path).substr(0, 12), "older line\r\n");
+    umask(saved);
+}
+
 TEST_F(Recording, TheRecordTargetNamesTheMacroRunByNameOrTheOneRecorded)
 {
     char name[MAX_PATH] = "untouched";
@@ -295,6 +329,9 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
     HWND frame = CreateMainFrame(AppInstance());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(IsAuditLogOpen());
+    struct stat logStat {};
+    ASSERT_EQ(stat(logPath.c_str(), &logStat), 0);
+    EXPECT_EQ(logStat.st_mode & 0777, 0600u);
     MenuItemEntry entry;
     entry.module = "vttesttool.dll";
     entry.number = 1;

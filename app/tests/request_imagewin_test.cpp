@@ -4,10 +4,14 @@
 #include "vtproto/apprequest.h"
 #include "request_fixture.h"
 #include "requests/imagewin.h"
+#include "test_paths.h"
+
+#include <vttest/serving_run.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -29,6 +33,22 @@ TEST_F(ImageWindowRequests, HandlesAndIdsOfTheActiveAndOfANamedWindow)
     for (WPARAM code : {REQ_WINDOW_IMAGE, REQ_WINDOW_ZOOM, REQ_WINDOW_DOC_ID, REQ_WINDOW_ORIGIN})
         EXPECT_EQ(send(code, frame), -1) << code;
     EXPECT_EQ(send(REQ_VIEW_GEOMETRY, frame), 0);
+}
+
+// The addresses these requests answer mean nothing to another process and
+// would show it where our code and data lie: it gets the failure value.
+TEST_F(ImageWindowRequests, AddressAnswersAreNotGivenToAnotherProcess)
+{
+    const std::string peer = "'" + testBinaryFolder() + "wire_peer' send " + std::to_string(vtHandleId(frame)) + " "
+        + std::to_string(MSG_APP_REQUEST) + " ";
+    for (const WPARAM code : {REQ_VIEW_GEOMETRY, REQ_GET_PROGRESS_CALLBACK}) {
+        int status = -1;
+        EXPECT_EQ(vttest::runServing(peer + std::to_string(code) + " 0", 20, &status), "1 0 \n") << code;
+        EXPECT_EQ(status, 0);
+    }
+    // Inside the process they are answered.
+    EXPECT_EQ(send(REQ_VIEW_GEOMETRY, 0), reinterpret_cast<LRESULT>(&record->originX));
+    EXPECT_NE(send(REQ_GET_PROGRESS_CALLBACK, 0), 0);
 }
 
 TEST_F(ImageWindowRequests, WindowRectTellsWhetherThereIsAnAoi)

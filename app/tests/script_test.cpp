@@ -15,6 +15,7 @@
 #include "ui/macrocmd.h"
 #include "ui/macromenu.h"
 #include "ui/output.h"
+#include "ui/statusbar.h"
 #include "ui/state.h"
 #include "ui/toolbar.h"
 #include "vtbas32.h"
@@ -455,6 +456,37 @@ TEST_F(Script, theMacroDialogRunsTheChosenMacroAfterItCloses)
         harness::pumpPending();
         EXPECT_EQ(OutputText(), "two");
     });
+}
+
+// The dialog opens with the first macro chosen, its name and description
+// shown and Run ready; Run tells in the status bar which macro started.
+TEST_F(Script, theMacroDialogOpensOnTheFirstMacroAndRunTellsWhichStarted)
+{
+    InitScripts(frame);
+    BindStatusBar(frame);
+    CreateStatusBar(frame);
+    writeText(path, kThreeMacros);
+    ASSERT_EQ(LoadScript(path, true), 1);
+    std::string name, description, statusAfterRun;
+    LRESULT chosen = -2;
+    BOOL runEnabled = FALSE;
+    harness::setDialogResponder([&](HWND dialog) {
+        chosen = SendDlgItemMessage(dialog, 1908, LB_GETCURSEL, 0, 0);
+        name = itemText(dialog, 1850);
+        description = itemText(dialog, 1854);
+        runEnabled = IsWindowEnabled(GetDlgItem(dialog, 1861));
+        choose(dialog, 2);
+        SendMessage(dialog, WM_COMMAND, 1861, 0);
+        statusAfterRun = GetStatusText(0);
+    });
+    SendMessage(frame, WM_COMMAND, 751, 0);
+    harness::setDialogResponder(nullptr);
+    harness::pumpPending();
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(name, "First");
+    EXPECT_EQ(description, "Says one");
+    EXPECT_TRUE(runEnabled);
+    EXPECT_EQ(statusAfterRun, "Running macro Third");
 }
 
 // While recording the dialog does not open; the user is told to stop first.

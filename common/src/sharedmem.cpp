@@ -10,27 +10,20 @@ HANDLE openByName(LPCSTR name, DWORD access)
     return name ? OpenFileMapping(access, FALSE, name) : nullptr;
 }
 
-// Maps the bytes [0, offset + count) of a block: the system refuses a view
-// that reaches past the end, so a copy can never run off the block.
-template<typename Copy>
-int withView(LPCSTR name, HANDLE mapping, DWORD openAccess, DWORD viewAccess, DWORD offset, DWORD count, Copy copy)
+// Copies the bytes [offset, offset + count) of a block with plain reads or
+// writes (`copy`), never through a view: another process that holds the
+// block may shrink it at any time, and a view would then fault where it
+// ends.  A block smaller than the span is refused, as a view reaching past
+// its end is, and so is one shrunk during the copy.
+template<typename Copy> int withBlock(LPCSTR name, HANDLE mapping, DWORD openAccess, DWORD offset, DWORD count, Copy copy)
 {
     const bool opened = mapping == nullptr;
     if (opened)
         mapping = openByName(name, openAccess);
     if (!mapping)
         return 0;
-    const SIZE_T span = static_cast<SIZE_T>(offset) + count;
-    int ok = 0;
-    if (span > 0) {
-        if (auto* view = static_cast<BYTE*>(MapViewOfFile(mapping, viewAccess, 0, 0, span))) {
-            copy(view + offset);
-            UnmapViewOfFile(view);
-            ok = 1;
-        }
-    } else {
-        ok = 1;
-    }
+    const ULONGLONG span = static_cast<ULONGLONG>(offset) + count;
+    const int ok = count == 0 || (span <= vtsysMappingSize(mapping) && copy(mapping)) ? 1 : 0;
     if (opened)
         CloseHandle(mapping);
     return ok;
@@ -93,16 +86,16 @@ VT_EXPORT int CorReadSharedMemory(LPCSTR name, HANDLE mapping, void* destination
 {
     if (!destination && count)
         return 0;
-    return withView(name, mapping, FILE_MAP_READ, FILE_MAP_READ, offset, count,
-        [&](const BYTE* at) { std::memcpy(destination, at, count); });
+    return withBlock(name, mapping, FILE_MAP_READ, offset, count,
+        [&](HANDLE block) { return vtsysReadMapping(block, offset, destination, count) == count; });
 }
 
 VT_EXPORT int CorWriteSharedMemory(LPCSTR name, HANDLE mapping, const void* source, DWORD offset, DWORD count)
 {
     if (!source && count)
         return 0;
-    return withView(name, mapping, FILE_MAP_WRITE, FILE_MAP_ALL_ACCESS, offset, count,
-        [&](BYTE* at) { std::memcpy(at, source, count); });
+    return withBlock(name, mapping, FILE_MAP_WRITE, offset, count,
+        [&](HANDLE block) { return vtsysWriteMapping(block, offset, source, count) == count; });
 }
 
 VT_EXPORT int DisplayVri(CORIMG image, int frame)

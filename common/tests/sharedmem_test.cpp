@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <set>
@@ -55,6 +60,37 @@ TEST(SharedMemory, CopiesNeverRunPastTheBlock)
     CorFreeSharedMemory(nullptr, block);
     EXPECT_EQ(CorLockSharedMemory("VtTestMissing", nullptr, FILE_MAP_READ), nullptr);
     EXPECT_EQ(CorReadSharedMemory("VtTestMissing", nullptr, buffer, 0, 1), 0);
+}
+
+// Another process that holds a block may cut it short at any time (here
+// this process does it through the block's object in /dev/shm): copies
+// are then refused, not faulted.
+TEST(SharedMemory, CopiesOfABlockShrunkByAnotherHolderAreRefused)
+{
+    HANDLE block = CorAllocSharedMemory("VtTestShrunk", 0, 4096);
+    ASSERT_NE(block, nullptr);
+    const std::string prefix = "vistrel." + std::to_string(getuid()) + ".";
+    const std::string suffix = ".f.VtTestShrunk";
+    int cut = 0;
+    if (DIR* dir = opendir("/dev/shm")) {
+        while (dirent* e = readdir(dir)) {
+            const std::string entry = e->d_name;
+            if (entry.compare(0, prefix.size(), prefix) == 0 && entry.size() > suffix.size()
+                && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                const int fd = shm_open(("/" + entry).c_str(), O_RDWR | O_CLOEXEC, 0);
+                cut += fd >= 0 && ftruncate(fd, 0) == 0;
+                if (fd >= 0)
+                    close(fd);
+            }
+        }
+        closedir(dir);
+    }
+    ASSERT_EQ(cut, 1);
+    char buffer[16] = {};
+    EXPECT_EQ(CorReadSharedMemory(nullptr, block, buffer, 0, sizeof buffer), 0);
+    EXPECT_EQ(CorReadSharedMemory("VtTestShrunk", nullptr, buffer, 100, sizeof buffer), 0);
+    EXPECT_EQ(CorWriteSharedMemory(nullptr, block, buffer, 0, sizeof buffer), 0);
+    CorFreeSharedMemory(nullptr, block);
 }
 
 TEST(Channel, MacroRecordLineWithoutWindowReturnsLength)

@@ -342,7 +342,8 @@ try {
         return changeInfo(call);
     case 23020:
         // Batch conversion runs in its dialog, which this library does not
-        // show yet: it answers as a cancelled conversion.
+        // show yet: it answers as a cancelled conversion, and says so.
+        stdfile::showError(call.main, "VtWsConvertFile: batch conversion is not available; nothing was converted.");
         return -1;
     case 23190:
         return loadPreview(call);

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -308,6 +309,52 @@ TEST_F(MacroSave, saveAsTakesTheExtensionForAnEmptyFormatAndExplainsAFailure)
     struct stat st { };
     EXPECT_NE(stat((dir + "/c.xyz").c_str(), &st), 0);
     EXPECT_NE(stat((dir + "/e.bmp").c_str(), &st), 0);
+}
+
+// A read-only file is never replaced, whoever runs the macro (the suite
+// runs as root here, who may write any file): every format refuses it with
+// -1000, says so once on the error output, and leaves neither the file nor
+// a temporary file changed.  A file its owner may write is replaced.
+TEST_F(MacroSave, aReadOnlyTargetIsRefusedInEveryFormatAndSaidOnce)
+{
+    std::string macro = std::string("Sub Main()\r\n"
+                                    " Dim doc As Long, rc As Long, i As Integer\r\n"
+                                    " Dim rect(0 To 3) As Long\r\n"
+                                    " Dim a(0 To 143) As Integer\r\n")
+        + kMakePicture;
+    for (const std::string& t : kTargets) {
+        const std::string path = dir + "/locked." + t;
+        std::ofstream(path) << "old";
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        macro += " Print \"" + t + " \" & VtWsSaveAs(\"" + path + "\", \"" + t + "\")\r\n";
+    }
+    std::ofstream(dir + "/open.tif") << "old";
+    chmod((dir + "/open.tif").c_str(), 0644);
+    macro += " Print \"ex \" & VtWsSaveEx(\"" + dir + "/locked.tif\", \"tif\", 0, 0)\r\n";
+    macro += " Print \"open \" & VtWsSaveAs(\"" + dir + "/open.tif\", \"tif\")\r\nEnd Sub\r\n";
+    const MacroRun run = runMacro(dir, macro);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::string expected;
+    for (const std::string& t : kTargets)
+        expected += t + " -1000\n";
+    EXPECT_EQ(run.out, expected + "ex -1000\nopen 0\n") << run.err;
+    for (const std::string& t : kTargets) {
+        const std::string path = dir + "/locked." + t;
+        EXPECT_EQ(docio_test::readFile(path), "old") << t;
+        struct stat st { };
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u) << t;
+        // One line for each failed command that named the file.
+        size_t lines = 0;
+        for (size_t at = run.err.find(path + ":"); at != std::string::npos; at = run.err.find(path + ":", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, t == "tif" ? 2u : 1u) << t << "\n" << run.err;
+    }
+    EXPECT_EQ(docio_test::readFile(dir + "/open.tif").substr(0, 2), "II");
+    // No temporary file is left beside the targets.
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 // A file without a date of its own gives the image the time it was last

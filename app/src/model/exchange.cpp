@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <new>
 #include <vector>
 
 namespace {
@@ -30,26 +31,6 @@ std::map<uint32_t, ImageExchange>& exchanges()
 {
     return Model().exchanges;
 }
-
-// A view unmapped when it goes out of scope.
-class View {
-public:
-    View(HANDLE mapping, DWORD access, DWORD bytes)
-        : m_base(static_cast<BYTE*>(MapViewOfFile(mapping, access, 0, 0, bytes)))
-    {
-    }
-    ~View()
-    {
-        if (m_base)
-            UnmapViewOfFile(m_base);
-    }
-    View(const View&) = delete;
-    View& operator=(const View&) = delete;
-    BYTE* get() const { return m_base; }
-
-private:
-    BYTE* m_base;
-};
 
 // A mapping handle closed when it goes out of scope.
 class Mapping {
@@ -192,10 +173,20 @@ int moveArea(ImageExchangeRecord* record, bool toMemory)
     const uint64_t total = static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(r.bottom - r.top + 1);
     if (total > 0xffffffffull)
         return EXCHANGE_ERR_MEMORY;
-    View view(mapping.get(), toMemory ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, static_cast<DWORD>(total));
-    if (!view.get())
+    // The memory is shared with the caller's process, which may shrink it
+    // at any time: it is copied with bounded reads and writes, never
+    // through a view that would fault where it now ends.
+    if (vtsysMappingSize(mapping.get()) < total)
         return EXCHANGE_ERR_MEMORY;
-    BYTE* at = view.get();
+    std::vector<BYTE> rows;
+    try {
+        rows.resize(static_cast<size_t>(total));
+    } catch (const std::bad_alloc&) {
+        return EXCHANGE_ERR_MEMORY;
+    }
+    if (!toMemory && vtsysReadMapping(mapping.get(), 0, rows.data(), rows.size()) != rows.size())
+        return EXCHANGE_ERR_MEMORY;
+    BYTE* at = rows.data();
     for (int row = 0; row <= r.bottom - r.top; ++row) {
         BYTE* pixels = static_cast<BYTE*>(CorImgGetRowPtr(area.get(), row));
         if (toMemory) {
@@ -208,6 +199,9 @@ int moveArea(ImageExchangeRecord* record, bool toMemory)
         }
         at += rowBytes;
     }
+    const auto used = static_cast<SIZE_T>(at - rows.data());
+    if (toMemory && used > 0 && vtsysWriteMapping(mapping.get(), 0, rows.data(), used) != used)
+        return EXCHANGE_ERR_MEMORY;
     return 0;
 }
 
@@ -237,20 +231,17 @@ int openExchange(ImageExchangeRecord* record, bool clipToAoi)
     HANDLE mapping = CorAllocSharedMemory(name, SHM_ZEROINIT, size);
     if (!mapping)
         return EXCHANGE_ERR_MEMORY;
-    {
-        // A block of this name left by an earlier holder keeps its old size;
-        // one too small for the row is no use.
-        View view(mapping, FILE_MAP_ALL_ACCESS, size);
-        if (!view.get()) {
-            CloseHandle(mapping);
-            return EXCHANGE_ERR_MEMORY;
-        }
-        record->area = static_cast<int32_t>(areaId);
-        record->memory = static_cast<int32_t>(vtHandleId(mapping));
-        record->type = type;
-        record->bitsPerPixel = static_cast<uint16_t>(bits);
-        storeRect(record, r);
-        std::memcpy(view.get(), record, EXCHANGE_HEADER_BYTES);
+    // A block of this name left by an earlier holder keeps its old size;
+    // one too small for the row is no use.
+    record->area = static_cast<int32_t>(areaId);
+    record->memory = static_cast<int32_t>(vtHandleId(mapping));
+    record->type = type;
+    record->bitsPerPixel = static_cast<uint16_t>(bits);
+    storeRect(record, r);
+    if (vtsysMappingSize(mapping) < size
+        || vtsysWriteMapping(mapping, 0, record, EXCHANGE_HEADER_BYTES) != EXCHANGE_HEADER_BYTES) {
+        CloseHandle(mapping);
+        return EXCHANGE_ERR_MEMORY;
     }
     const LONG memoryId = record->memory;
     const LONG areaLongId = record->area;
@@ -271,13 +262,21 @@ int moveRow(ImageExchangeRecord* record, bool toMemory)
     if (!entry)
         return EXCHANGE_ERR_INVALID;
     CORAREA area = vtHandleFromId<CORAREA>(static_cast<uint32_t>(record->area));
-    View view(entry->mapping, toMemory ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, entry->size);
-    if (!view.get())
+    // The other process holds the block and may shrink it: header and row
+    // are copied with bounded reads and writes, never through a view.
+    std::vector<BYTE> block;
+    try {
+        block.resize(entry->size);
+    } catch (const std::bad_alloc&) {
+        return EXCHANGE_ERR_MEMORY;
+    }
+    if (block.size() < EXCHANGE_HEADER_BYTES
+        || vtsysReadMapping(entry->mapping, 0, block.data(), block.size()) != block.size())
         return EXCHANGE_ERR_MEMORY;
     const uint16_t row = record->row;
     const int32_t shapeOnly = record->shapeOnly;
     const uint16_t operation = record->operation;
-    std::memcpy(record, view.get(), EXCHANGE_HEADER_BYTES);
+    std::memcpy(record, block.data(), EXCHANGE_HEADER_BYTES);
     record->row = row;
     record->operation = operation;
     RECT r {};
@@ -286,15 +285,19 @@ int moveRow(ImageExchangeRecord* record, bool toMemory)
     const int flag = rowFlag(*record, *entry);
     // The row itself lies after the header; a flag the core does not know
     // fails in the core and is reported like an unmappable row.
+    BYTE* pixels = block.data() + EXCHANGE_HEADER_BYTES;
     int result;
     if (toMemory) {
-        result = CorImgReadRow(area, row, view.get() + EXCHANGE_HEADER_BYTES, flag);
+        result = CorImgReadRow(area, row, pixels, flag);
+        const SIZE_T rowBytes = block.size() - EXCHANGE_HEADER_BYTES;
+        if (result >= 0 && vtsysWriteMapping(entry->mapping, EXCHANGE_HEADER_BYTES, pixels, rowBytes) != rowBytes)
+            return EXCHANGE_ERR_MEMORY;
     } else {
         AOISHAPE shape = shapeOnly ? OpxAoiGetAreaShape(area) : nullptr;
         if (shape)
-            result = OpxAoiWriteRow(area, shape, row, view.get() + EXCHANGE_HEADER_BYTES, flag);
+            result = OpxAoiWriteRow(area, shape, row, pixels, flag);
         else
-            result = CorImgWriteRow(area, row, view.get() + EXCHANGE_HEADER_BYTES, flag);
+            result = CorImgWriteRow(area, row, pixels, flag);
     }
     return result < 0 ? EXCHANGE_ERR_MEMORY : 0;
 }

@@ -172,3 +172,31 @@ int recentFileAnchor();
 bool menuImageDatabaseAvailable();
 // Back to "unknown" (tests; a new environment).
 void menuForgetImageDatabase();
+
+// ---- Keyboard accelerators ----------------------------------------------------
+// The key that a menu text's accelerator text names ("&Open...\tCtrl+O").
+struct MenuKey {
+    UINT key = 0; // virtual key
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool operator==(const MenuKey&) const = default;
+};
+// Reads "Ctrl+O", "Ctrl+Shift+S", "Shift+F5", "Del", "F1" (modifier and key
+// names in any case); false when the text names no key.
+bool parseAcceleratorText(const std::string& text, MenuKey& out);
+
+// One item of a menu bar whose text carries an accelerator text.
+struct MenuAccelerator {
+    MenuKey key;
+    int topIndex = -1;    // the top-level menu that holds the item
+    HMENU owner = nullptr; // the menu that holds the item
+    int position = 0;     // its position there
+    UINT commandId = 0;   // 0 for a popup (such as Undo)
+    HMENU popup = nullptr; // the popup an accelerator of a popup title opens
+};
+// The accelerator table of a menu bar: every item at any depth whose text
+// has an accelerator text, in menu order.  The table is read from the bar
+// itself, so it follows a switched menu file and the popups that the
+// program rebuilds while it runs.
+std::vector<MenuAccelerator> menuAccelerators(HMENU bar);

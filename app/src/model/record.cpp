@@ -16,6 +16,7 @@
 #include "strings_app.h"
 #include "vtutil/timeprint.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -307,14 +308,24 @@ int OpenAuditLog(int startup)
     std::string& stored = programSettings().prfMacroLogFile;
     stored = path;
 
-    // Closing gives the file the read-only attribute; take it off again.
+    // Closing makes the file read-only; it is writable again while open.
+    // The log tells what the user did: like the settings it is the user's
+    // alone (0600), whatever the umask, also when an older file was made
+    // for others to read.
+    // Only a plain file's mode is changed, never what a link points to.
+    constexpr mode_t userOnly = S_IRUSR | S_IWUSR;
     struct stat st { };
-    if (stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
-        chmod(path.c_str(), st.st_mode | S_IWUSR);
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        chmod(path.c_str(), userOnly);
     // An audit log is only ever added to: a file of the same name (one
     // already opened today, or before the stored name was lost) keeps its
     // lines.
-    std::FILE* file = std::fopen(path.c_str(), "ab");
+    std::FILE* file = nullptr;
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, userOnly);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != userOnly)
+        fchmod(fd, userOnly);
+    if (fd >= 0 && !(file = fdopen(fd, "ab")))
+        close(fd);
     if (!file) {
         ShowAppError(owner, LoadText(IDS_LOG_OPEN_FAILED), path.c_str());
         return 0;
@@ -347,11 +358,14 @@ int CloseAuditLog(int startup)
     }
     WriteAuditLogText((std::string(footer) + "\r\n").c_str());
     programSettings().prfMacroLogging = 0;
+    // A closed log is read-only, and stays the user's alone.
+    struct stat st { };
+    if (fstat(fileno(recording().log.file), &st) == 0 && S_ISREG(st.st_mode))
+        fchmod(fileno(recording().log.file), S_IRUSR);
     if (std::fclose(recording().log.file) != 0)
         reportWriteFailure();
     recording().log.file = nullptr;
     recording().log.pendingFlush = false;
-    chmod(recording().log.path.c_str(), S_IRUSR | S_IRGRP | S_IROTH);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "vtbase/file.h"
 
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -138,7 +139,9 @@ const VtDlgItem kRecordItems[] = {
     {IDC_RECORD_DESCRIPTION, "EDIT", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 23, 120, 12},
     {IDC_RECORD_CTRL, "BUTTON", "Ctrl", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 42, 40, 10},
     {IDC_RECORD_SHIFT, "BUTTON", "Shift", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 50, 42, 40, 10},
-    {IDC_RECORD_KEY, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 56, 90, 60},
+    {IDC_RECORD_KEY, "LISTBOX", "",
+        WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 56,
+        90, 60},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 56, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 140, 74, 50, 14},
 };
@@ -172,8 +175,12 @@ void fillKeyList(HWND dialog)
     const bool ctrl = checked(dialog, IDC_RECORD_CTRL), shift = checked(dialog, IDC_RECORD_SHIFT);
     char entry[16];
     for (int i = 0; i < kKeyCount; ++i) {
+        // The list shows the key's name; a key that cannot be chosen is
+        // drawn grey (its item data), not marked in its text.
         RecordKeyListEntry(i, ctrl, shift, entry, sizeof entry);
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+        const bool grey = entry[0] == '!';
+        const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry + (grey ? 1 : 0)));
+        SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), grey ? 1 : 0);
     }
     char text[16] = {};
     int keep = selected > 0 ? selected : 0;
@@ -195,6 +202,43 @@ int usableKey(HWND dialog, int wanted, int from)
     return from;
 }
 
+// The key list draws its rows itself: the keys that cannot be chosen in
+// the system's grey text.
+WNDPROC g_keyListProc = nullptr;
+
+LRESULT CALLBACK keyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return CallWindowProc(g_keyListProc, list, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(list, &ps);
+    RECT client {};
+    GetClientRect(list, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+    const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
+    const int top = std::max(0, static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0)));
+    const int rowHeight = std::max(1, static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0)));
+    const int current = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    char text[16];
+    for (int i = top, y = client.top; i < count && y < client.bottom; ++i, y += rowHeight) {
+        RECT row {client.left, y, client.right, y + rowHeight};
+        const bool grey = SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 1;
+        if (i == current)
+            FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : i == current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        text[0] = 0;
+        if (SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < static_cast<LRESULT>(sizeof text))
+            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        row.left += 2;
+        DrawText(dc, text, -1, &row, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    SelectObject(dc, oldFont);
+    EndPaint(list, &ps);
+    return 0;
+}
+
 INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* choice = reinterpret_cast<RecordChoice*>(GetWindowLongPtr(dialog, DWLP_USER));
@@ -203,6 +247,8 @@ INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         SetWindowLongPtr(dialog, DWLP_USER, lParam);
         SendDlgItemMessage(dialog, IDC_RECORD_NAME, EM_LIMITTEXT, 30, 0);
         SendDlgItemMessage(dialog, IDC_RECORD_DESCRIPTION, EM_LIMITTEXT, 255, 0);
+        g_keyListProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+            GetDlgItem(dialog, IDC_RECORD_KEY), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&keyListProc)));
         fillKeyList(dialog);
         EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
         return TRUE;

@@ -157,13 +157,32 @@ const AddressRequest* addressRequest(WPARAM code, LPARAM lParam)
     return nullptr;
 }
 
+// Requests whose answer is an address of ours (the progress callback, a
+// window's view geometry record): meaningless to another process and a map
+// of our code and data for it.  It gets the failure value instead.
+constexpr AddressRequest kAddressAnswers[] = {
+    {REQ_GET_PROGRESS_CALLBACK, 0},
+    {REQ_VIEW_GEOMETRY, 0},
+};
+
+const AddressRequest* addressAnswer(WPARAM code)
+{
+    for (const AddressRequest& request : kAddressAnswers)
+        if (request.code == code)
+            return &request;
+    return nullptr;
+}
+
 } // namespace
 
 LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam)
 {
-    if (vtsysMessageSenderProcess() != 0)
+    if (vtsysMessageSenderProcess() != 0) {
         if (const AddressRequest* refused = addressRequest(code, lParam))
             return refused->failure;
+        if (const AddressRequest* refused = addressAnswer(code))
+            return refused->failure;
+    }
     const RequestHandler handler = FindRequestHandler(code);
     if (!handler)
         return 0;

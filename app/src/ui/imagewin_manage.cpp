@@ -968,22 +968,48 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
             resetCascade();
     }
     sizeAt(z, w, h);
-    manage().cascade.x += fx;
-    manage().cascade.y += caption + fy;
-    // Inclusive corners: the frame is sized right - left + 1 wide, which the
-    // size formula above already counts on (its "- 1").
-    RECT r {manage().cascade.x, manage().cascade.y, manage().cascade.x + w, manage().cascade.y + h};
     auto inside = [&](const RECT& rc) {
         return rc.left >= client.left && rc.top >= client.top && rc.right < client.right && rc.bottom < client.bottom;
     };
-    if (!inside(r)) {
-        r.bottom -= r.top - client.top;
-        r.top = client.top;
+    // The next slot of the cascade, moved inside the client.
+    auto nextSlot = [&] {
+        manage().cascade.x += fx;
+        manage().cascade.y += caption + fy;
+        // Inclusive corners: the frame is sized right - left + 1 wide, which
+        // the size formula above already counts on (its "- 1").
+        RECT r {manage().cascade.x, manage().cascade.y, manage().cascade.x + w, manage().cascade.y + h};
+        if (!inside(r)) {
+            r.bottom -= r.top - client.top;
+            r.top = client.top;
+        }
+        if (!inside(r)) {
+            r.right -= r.left - client.left;
+            r.left = client.left;
+        }
+        return r;
+    };
+    // A new window never lands exactly on a visible one, which would hide
+    // it whole (the cascade starts again when no image window is active,
+    // as when the frame lost the focus while files were handed over).
+    std::vector<POINT> shown;
+    if (const int count = GetImageWindowCount(); count > 0) {
+        std::vector<HWND> views(static_cast<size_t>(count));
+        const int listed = ListImageWindows(nullptr, views.data(), count);
+        for (int i = 0; i < listed; ++i) {
+            HWND f = GetParent(views[static_cast<size_t>(i)]);
+            if (f && (GetWindowLong(f, GWL_STYLE) & WS_VISIBLE) && !IsIconic(f)) {
+                const RECT fr = frameInClient(f);
+                shown.push_back(POINT {fr.left, fr.top});
+            }
+        }
     }
-    if (!inside(r)) {
-        r.right -= r.left - client.left;
-        r.left = client.left;
-    }
+    auto covers = [&](const RECT& rc) {
+        return std::any_of(
+            shown.begin(), shown.end(), [&](const POINT& p) { return p.x == rc.left && p.y == rc.top; });
+    };
+    RECT r = nextSlot();
+    for (size_t tries = 0; covers(r) && tries <= shown.size(); ++tries)
+        r = nextSlot();
     r.right = std::min<LONG>(r.right, client.right - 1);
     r.bottom = std::min<LONG>(r.bottom, client.bottom - 1);
     *out = r;
@@ -1018,13 +1044,18 @@ void InstallImageWindowServices()
             doc.saveTiff = [image](const std::string& path) {
                 // The file library writes the format its name's extension
                 // names; the image keeps its own file name.
+                // A new image has no format yet: the recovery copy is a
+                // plain TIFF whatever the image was read from.
                 const std::string keep = ImageTextAttribute(image, COR_CTL_FILE_NAME);
+                const std::string keepFormat = ImageTextAttribute(image, COR_CTL_FORMAT);
                 CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
+                CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
                 RECT r {};
                 CorImgControl(image, COR_CTL_RECT, 0, 0, &r);
                 const LONG rect[4] = {r.left, r.top, r.right, r.bottom};
                 const LONG result = StdFilePut(GetMainWindow(), 0, image, rect, nullptr);
                 CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(keep.c_str()));
+                CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(keepFormat.c_str()));
                 return result == 0;
             };
             documents.push_back(std::move(doc));

@@ -583,6 +583,49 @@ LRESULT toolbarCommand(HWND mainWindow, UINT command, const Args& a)
 
 } // namespace
 
+namespace {
+
+// Set when a tool's macro entry answered the command being served: the
+// tool says why it failed itself.
+bool toolAnswered = false;
+
+struct CommandName {
+    UINT number;
+    const char* name;
+};
+constexpr CommandName kCommandNames[] = {
+#include "command_names.inc"
+};
+
+std::string commandName(UINT command)
+{
+    for (const CommandName& c : kCommandNames)
+        if (c.number == command)
+            return c.name;
+    return "macro command " + std::to_string(command);
+}
+
+// Why the program refused a command, in words; null for the answers that
+// are not failures of the command (-4 passes it on to a tool).
+const char* refusalReason(LRESULT result)
+{
+    switch (result) {
+    case kNoImage:
+        return "no image for it (no image window is open, the document id names none, or the image could not be "
+               "made)";
+    case kBadArgument:
+        return "an argument is out of range";
+    case kNoModule:
+        return "the tool that serves it is not installed";
+    case kNotSupported:
+        return "not supported by this program";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 LRESULT CallToolMacroEntry(HWND mainWindow, int toolId, UINT command, LPARAM arguments, bool transient)
 {
     const char* module = ToolModuleName(toolId);
@@ -609,6 +652,7 @@ LRESULT CallToolMacroEntry(HWND mainWindow, int toolId, UINT command, LPARAM arg
         keep = true;
     }
     ProgressCallback callback = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+    toolAnswered = true;
     const LRESULT result = entry(mainWindow, static_cast<int>(command), reinterpret_cast<void*>(arguments), &callback);
     if (loadedHere && !keep)
         FreeLibrary(handle);
@@ -641,7 +685,9 @@ void AutoContrastActiveImage()
     SendMessage(active, VIEW_REFRESH, 0, 0);
 }
 
-LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
+namespace {
+
+LRESULT serveMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
 {
     const auto* block = reinterpret_cast<const MacroCommandArgs*>(arguments);
     Args a;
@@ -844,4 +890,21 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
     default:
         return kUnknown;
     }
+}
+
+} // namespace
+
+LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
+{
+    toolAnswered = false;
+    const LRESULT result = serveMacroCommand(mainWindow, command, arguments);
+    // Headless nobody sees a refusal but in the result: it is said once on
+    // the error output.  What a tool answered, the tool has said itself.
+    const bool fromTool = toolAnswered;
+    toolAnswered = false;
+    if (!fromTool && IsHeadless())
+        if (const char* reason = refusalReason(result))
+            std::fprintf(stderr, "%s: %s: %s (%ld)\n", GetAppName().c_str(), commandName(command).c_str(), reason,
+                static_cast<long>(result));
+    return result;
 }

@@ -10,6 +10,7 @@
 #include "model/script.h"
 #include "ui/command.h"
 #include "ui/output.h"
+#include "ui/statusbar.h"
 #include "vtsys/commdlg.h"
 #include "vtbas32.h"
 #include "vtproto/appmsg.h"
@@ -46,6 +47,7 @@ constexpr const char* kStopFirst = "Stop the recording or the macro that runs fi
 constexpr const char* kDeleteQuestion = "Delete the macro %s?";
 constexpr const char* kNameExists = "A macro of this name exists already.";
 constexpr const char* kBadName = "A macro name has 1 to 30 characters.";
+constexpr const char* kRunStarted = "Running macro ";
 constexpr const char* kChooseScript = "Choose a script file";
 constexpr const char* kScriptFilter = "Macro script files (*.vtm)\0*.vtm\0All files\0*\0";
 
@@ -143,6 +145,10 @@ void fill(HWND dialog, const std::string& keep)
             select = static_cast<int>(g_dialog.macroOfEntry.size());
         g_dialog.macroOfEntry.push_back(e.macro);
     }
+    // Without a macro to keep, the first one of the list is chosen, so that
+    // Run and the name field answer at once.
+    if (select < 0 && !entries.empty())
+        select = 0;
     SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(select), 0);
     showChosen(dialog);
 }
@@ -337,6 +343,9 @@ INT_PTR CALLBACK macroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 static OpenScriptRequest request {};
                 request = OpenScriptRequest {nullptr, nullptr, macro + 1};
                 PostMessage(GetMainWindow(), MSG_APP_REQUEST, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&request));
+                // The run starts once the dialog is gone: the status bar
+                // tells which macro was started.
+                SetStatusText(0, (std::string(kRunStarted) + MacroName(macro)).c_str());
                 closeWritten(dialog, kRun);
             }
             return TRUE;

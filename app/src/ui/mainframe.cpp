@@ -38,6 +38,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" void vtsysCancelModalWindows(void);
 
@@ -117,7 +118,14 @@ void showMenuHelp(UINT id, UINT flags, HMENU menu)
     const MenuItemEntry* entry = findMenuEntry(id);
     const bool closing = flags == 0xFFFF && !menu;
     if (entry) {
-        if (closing || (flags & MF_POPUP) || !entry->module.empty() || entry->kind == MEK_HTMLHELP)
+        if (closing || (flags & MF_POPUP))
+            return;
+        // A greyed tool says why: its module is not there.
+        if (entry->flags & MIF_UNAVAILABLE) {
+            SetStatusText(0, LoadText(IDS_TOOL_NOT_INSTALLED));
+            return;
+        }
+        if (!entry->module.empty() || entry->kind == MEK_HTMLHELP)
             return;
         if (!entry->text.empty())
             SetStatusText(0, entry->text.c_str());
@@ -129,6 +137,38 @@ void showMenuHelp(UINT id, UINT flags, HMENU menu)
         SetStatusText(0, LoadText(IDS_CHOOSE_FROM_MENU));
     else
         SetStatusText(0, "  ");
+}
+
+// Ticks of the signal-close timer while a modal window keeps the frame
+// disabled.
+int g_signalCloseTicks = 0;
+constexpr int kSignalCloseTicksLimit = 20; // 5 seconds
+
+// The signal-close timer: the close goes on once the frame is free again.
+// A modal window that does not take the Escape answer (a loop of a tool
+// that never ends, a dialog that refuses Cancel) does not keep the program
+// up: after a bound the modified images are kept in the recovery folder and
+// the program ends.
+void waitForModalEndAfterSignal(HWND window)
+{
+    if (IsWindowEnabled(window)) {
+        KillTimer(window, kSignalCloseTimer);
+        PostMessage(window, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (++g_signalCloseTicks < kSignalCloseTicksLimit) {
+        vtsysCancelModalWindows();
+        return;
+    }
+    KillTimer(window, kSignalCloseTimer);
+    std::fprintf(stderr, "%s: a dialog did not close; the program ends.\n", GetAppName().c_str());
+    std::vector<RecoveryDocument> documents;
+    if (frameState().imageHooks.modifiedDocuments)
+        documents = frameState().imageHooks.modifiedDocuments();
+    bool allSaved = true;
+    SaveRecoveryDocuments(documents, &allSaved);
+    std::fflush(stderr);
+    _exit(allSaved ? 0 : 1);
 }
 
 LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
@@ -343,8 +383,8 @@ int ConfirmCanExit(HWND owner)
         ShowAppError(owner, "%s", LoadText(IDS_CLOSE_DIALOGS_FIRST));
         return 0;
     }
-    if (IsCloseFromSignal() && IsHeadless()) {
-        // Nobody can answer a save prompt: keep the modified images in a
+    if (IsCloseFromSignal()) {
+        // Nobody answers a save prompt for a signal, on any screen: keep the modified images in a
         // recovery folder instead, and close only when all were written.
         std::vector<RecoveryDocument> documents;
         if (frameState().imageHooks.modifiedDocuments)
@@ -455,6 +495,8 @@ int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
         bool consumed = OfferToResidentHook(&msg) != 0;
         if (!consumed && GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
             consumed = true;
+        if (!consumed && GetMainWindow() && TranslateMenuAccelerator(GetMainWindow(), &msg))
+            consumed = true;
         if (!consumed) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -545,6 +587,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (IsCloseFromSignal() && !IsWindowEnabled(window)) {
             // A box or dialog is up: answer it as Escape would (nobody is
             // there to), and close once the frame is free again.
+            g_signalCloseTicks = 0;
             vtsysCancelModalWindows();
             SetTimer(window, kSignalCloseTimer, 250, nullptr);
             return 0;
@@ -604,10 +647,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == kTitleTimer)
             AlternateMainTitle();
-        if (wParam == kSignalCloseTimer && IsWindowEnabled(window)) {
-            KillTimer(window, kSignalCloseTimer);
-            PostMessage(window, WM_CLOSE, 0, 0);
-        }
+        if (wParam == kSignalCloseTimer)
+            waitForModalEndAfterSignal(window);
         return 0;
     case WM_DROPFILES:
         OpenDroppedFiles(reinterpret_cast<HANDLE>(wParam));
@@ -619,6 +660,10 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSG_APP_REQUEST:
         return DispatchAppRequest(window, wParam, lParam);
     case MSG_MACRO_RECORD:
+        // The statement is an address of the sender: another process hands
+        // its statements over through the shared block (WM_COMMAND 0x1500).
+        if (lParam && vtsysMessageSenderProcess() != 0)
+            return 0;
         return HandleMacroRecord(window, wParam, lParam);
     case MSG_TOOL_NOTIFY:
         BroadcastToolEvent(window, 1, message, wParam, lParam);

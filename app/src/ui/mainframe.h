@@ -21,6 +21,8 @@ public:
     // The status bar is not one of the framework's control bars: it keeps
     // its own place along the bottom and the MDI client takes the rest.
     void recalcLayout(bool notify = true) override;
+    // The menu bar's accelerators, for keys of every window of the program.
+    bool preTranslateMessage(MSG* msg) override;
 
 protected:
     bool preCreateWindow(CREATESTRUCT& cs) override;
@@ -45,6 +47,11 @@ int ConfirmCanExit(HWND owner);
 // whole menu bar when popup is 0) for the active image window, the
 // recording and the macro that plays.
 void UpdateMenuPopup(HMENU popup, int index);
+
+// Runs the menu command whose accelerator text names the key of a key-down
+// message (its greyed item runs nothing); true when the key is an
+// accelerator of the frame's menu bar.
+bool TranslateMenuAccelerator(HWND frame, const MSG* msg);
 
 int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode);
 int ShowContextHelp(UINT key);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -25,14 +26,12 @@ namespace vtmcall {
 
 namespace {
 
-// The packet of another process, mapped while one request is served.
+// The packet of another process, copied in while one request is served.
 class PacketView {
 public:
     PacketView() = default;
     ~PacketView()
     {
-        if (m_view)
-            UnmapViewOfFile(m_view);
         if (m_mapping)
             CloseHandle(m_mapping);
     }
@@ -40,24 +39,51 @@ public:
     PacketView& operator=(const PacketView&) = delete;
 
     // 0, or the code of the failure; the request's values then point into
-    // the view.
+    // this process's copy of the packet.  The packet is copied out with
+    // plain reads, never through a view: its sender may shrink it while we
+    // read, and a view would then fault where it ended.
     LONG open(DWORD packetId)
     {
         char name[kPacketNameSize];
         std::snprintf(name, sizeof name, kPacketNameFormat, static_cast<unsigned long>(packetId));
         m_mapping = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, name);
-        if (m_mapping)
-            m_view = MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-        if (!m_view)
+        if (!m_mapping)
             return MCR_BAD_PACKET;
-        return readPacket(m_view, vtsysViewSize(m_view), &m_request);
+        // Offsets in a packet are 32-bit: no honest packet is larger.
+        const ULONGLONG size = vtsysMappingSize(m_mapping);
+        if (size < MACRO_REQUEST_SIZE || size > INT32_MAX)
+            return MCR_BAD_PACKET;
+        try {
+            m_copy.resize(static_cast<size_t>(size));
+        } catch (const std::bad_alloc&) {
+            return MCR_BAD_PACKET;
+        }
+        if (vtsysReadMapping(m_mapping, 0, m_copy.data(), m_copy.size()) != m_copy.size())
+            return MCR_BAD_PACKET; // shrunk while we read
+        return readPacket(m_copy.data(), m_copy.size(), &m_request);
     }
     MacroRequest* request() { return &m_request; }
+
+    // Copies the output arguments back into the packet; false when the
+    // packet no longer holds them.
+    bool returnOutputs()
+    {
+        for (int i = 0; i < m_request.argCount; ++i) {
+            if (!(m_request.flags[i] & MACRO_ARG_OUT) || m_request.values[i] == 0 || m_request.sizes[i] <= 0)
+                continue;
+            const auto* data = reinterpret_cast<const unsigned char*>(m_request.values[i]);
+            const auto offset = static_cast<ULONGLONG>(data - m_copy.data());
+            const auto length = static_cast<SIZE_T>(m_request.sizes[i]);
+            if (vtsysWriteMapping(m_mapping, offset, data, length) != length)
+                return false;
+        }
+        return true;
+    }
 
 private:
     MacroRequest m_request {};
     HANDLE m_mapping = nullptr;
-    void* m_view = nullptr;
+    std::vector<unsigned char> m_copy;
 };
 
 // A module name of the tool folder: no folder, no way out of it.
@@ -199,7 +225,10 @@ VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* requ
     if (!address || vtsysModuleFromAddress(reinterpret_cast<const void*>(address)) != handle)
         return MCR_NO_PROCEDURE;
     const auto entry = reinterpret_cast<MacroExecFunctionProc>(address);
-    return entry(mainWindow, static_cast<int>(request->command & 0xFFFF), request, callbackAddress);
+    const LONG result = entry(mainWindow, static_cast<int>(request->command & 0xFFFF), request, callbackAddress);
+    if (packetId != 0 && !packet.returnOutputs())
+        return MCR_BAD_PACKET;
+    return result;
 }
 
 VT_EXPORT LONG CallIpc(LONG userData, WORD code, UiThreadProcedure procedure)

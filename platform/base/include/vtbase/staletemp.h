@@ -73,6 +73,19 @@ inline std::string temporaryNameFor(const std::string& path, const std::string& 
     return folder + "." + name + "." + std::to_string(getpid()) + "." + token + detail::kSuffix;
 }
 
+// True when an existing file must not be replaced by a write: the rename
+// that replaces it asks only for the folder's permission, so the file's own
+// is checked first.  A file without any write bit is read-only for every
+// user, root too (access() grants root every write); otherwise the caller
+// needs the right to write it.  False when the file does not exist.
+inline bool isWriteProtected(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 inline int removeStaleTemporaries(const std::string& folderIn)
 {
     const std::string folder = folderIn.empty() ? std::string(".") : folderIn;

@@ -7,6 +7,7 @@
 // error diffusion.
 #include "corcnv.h"
 #include "corimg_guards.h"
+#include "corimg_unfilled.h"
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/progress.h"
@@ -192,7 +193,8 @@ CORIMG toPalette(CORAREA area, int start, int count, bool fixed, void* progress)
             if (hist[size_t(c)])
                 cellIndex[size_t(c)] = uint8_t(nearest(pal, start, (c >> 10) * 8 + 4, ((c >> 5) & 31) * 8 + 4, (c & 31) * 8 + 4));
     }
-    ImageOwner image(CorImgCreate(a.width, a.height, IMC_PALETTE, 0));
+    // Every pixel is written below; leaving early frees the image.
+    ImageOwner image(CorImgCreateUnfilled(a.width, a.height, 1, IMC_PALETTE));
     if (!image)
         return image.get() < 0 ? image.get() : COR_ERR_NO_MEMORY;
     std::vector<uint8_t> palette(768, 0);

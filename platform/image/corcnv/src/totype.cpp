@@ -9,6 +9,7 @@
 
 #include "corcnv.h"
 #include "corimg_guards.h"
+#include "corimg_unfilled.h"
 #include "fastkernels.h"
 #include "typekernels.h"
 #include "vtbase/cpu.h"
@@ -269,10 +270,15 @@ int convertFrame(const Plan& p, CORAREA src, CORAREA dst, void* progress)
                     continue;
                 }
                 if (p.copy) {
-                    if (p.srcType == IMC_BILEVEL)
+                    if (p.srcType == IMC_BILEVEL) {
+                        // The copy keeps the bits past the row's end: they
+                        // start at 0, as in any new image.
+                        if (p.width & 7)
+                            static_cast<BYTE*>(d)[rowBytes - 1] = 0;
                         CorCnvRowCopyBits(static_cast<BYTE*>(d), static_cast<const BYTE*>(s), p.width, bitOffset, 0);
-                    else
+                    } else {
                         std::memcpy(d, s, size_t(rowBytes));
+                    }
                     continue;
                 }
                 decodeRow(p, buf.data(), s, bitOffset);
@@ -500,7 +506,9 @@ CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, 
             p.deep = deepToByte(p.xf);
     }
 
-    const CORIMG created = CorImgCreateEx(p.width, p.height, int(frames.size()), p.dstType, 0);
+    // Every row of every frame is written below; a failure or a cancel on
+    // the way frees the image, so none of its unwritten memory is seen.
+    const CORIMG created = CorImgCreateUnfilled(p.width, p.height, int(frames.size()), p.dstType);
     if (created < 0)
         return created;
     ImageOwner out(created);

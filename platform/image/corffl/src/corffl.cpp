@@ -164,14 +164,15 @@ std::string normalise(const char* path)
 }
 
 // A fresh file beside the target, created with the permissions a new file
-// gets here (the umask applies) or those of the file it will replace.
+// gets here (the umask applies) or those of the file it will replace.  An
+// existing read-only target is refused before anything is written.
 bool createTemp(const std::string& target, std::string& temp, LONG& error)
 {
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     struct stat st { };
     const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    if (exists && (S_ISDIR(st.st_mode) || vtbase::isWriteProtected(target))) {
         error = CORFFL_ERR_OPEN;
         return false;
     }
@@ -447,6 +448,11 @@ try {
     }
     if (open->streamTarget)
         return writeSource(open->streamTarget, open->memoryFd) ? 0 : CORFFL_ERR_WRITE;
+    // The target may have been made read-only while the file was written.
+    if (vtbase::isWriteProtected(open->target)) {
+        ::unlink(open->temp.c_str());
+        return CORFFL_ERR_OPEN;
+    }
     if (!syncFile(open->temp) || ::rename(open->temp.c_str(), open->target.c_str()) != 0) {
         ::unlink(open->temp.c_str());
         return CORFFL_ERR_CLOSE;

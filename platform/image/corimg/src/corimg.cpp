@@ -5,8 +5,10 @@
 // anything is allocated, so an image too large for the machine is refused
 // with COR_ERR_NO_MEMORY rather than allocated short.
 #include "corimg_internal.h"
+#include "corimg_unfilled.h"
 #include "vtimg/exportguard.h"
 
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -31,6 +33,10 @@ Blocks& blocks()
 }
 
 constexpr uint64_t kDefaultLimit = 16ull << 30;
+
+// The byte that frames made without the zero-fill start with, for tests;
+// -1: left as the memory was.
+std::atomic<int> unfilledPattern {-1};
 
 } // namespace
 
@@ -153,8 +159,9 @@ uint64_t memoryLimit(Core& c)
 // both of its ends would still fault page by page): filling a new image (a
 // turn, a conversion, a load, a transform) costs little more than the copy.
 // Fresh mappings read as zeros, as calloc's blocks do.  Smaller frames come
-// from calloc, which reuses the blocks of freed images; from 8 MB on their
-// pages are advised to be large too.
+// from calloc (from malloc for an image its maker fills in full), which
+// reuses the blocks of freed images; from 8 MB on their pages are advised to
+// be large too.
 constexpr size_t kAdviseLarge = size_t(8) << 20, kMapLarge = size_t(32) << 20;
 
 static void adviseLargePages(BYTE* pixels, size_t bytes)
@@ -214,21 +221,26 @@ void PixelDeleter::operator()(BYTE* p) const
     std::free(p);
 }
 
-FramePtr newFrame(int64_t bytes)
+FramePtr newFrame(int64_t bytes, bool zeroed)
 {
     if (bytes <= 0 || static_cast<uint64_t>(bytes) > SIZE_MAX)
         return nullptr;
+    const auto size = static_cast<size_t>(bytes);
     auto frame = std::make_shared<Frame>();
     size_t mapped = 0;
-    if (BYTE* large = mapLargeFrame(static_cast<size_t>(bytes), mapped)) {
+    if (BYTE* large = mapLargeFrame(size, mapped)) {
         frame->pixels.get_deleter().mapped = mapped;
         frame->pixels.reset(large);
-        return frame;
+    } else {
+        // Without the zero-fill a block the C library reuses (a freed image
+        // of the same size) is taken as it is: no memset, no fresh pages.
+        frame->pixels.reset(static_cast<BYTE*>(zeroed ? std::calloc(size, 1) : std::malloc(size)));
+        if (!frame->pixels)
+            return nullptr;
+        adviseLargePages(frame->pixels.get(), size);
     }
-    frame->pixels.reset(static_cast<BYTE*>(std::calloc(static_cast<size_t>(bytes), 1)));
-    if (!frame->pixels)
-        return nullptr;
-    adviseLargePages(frame->pixels.get(), static_cast<size_t>(bytes));
+    if (const int pattern = unfilledPattern.load(std::memory_order_relaxed); !zeroed && pattern >= 0)
+        std::memset(frame->pixels.get(), pattern, size);
     return frame;
 }
 
@@ -303,8 +315,8 @@ VT_EXPORT LONG CorImgTypeLevels(int type)
     return validType(type) ? levelsOf(type) : COR_ERR_BAD_TYPE;
 }
 
-VT_EXPORT CORIMG CorImgCreateEx(int width, int height, int frames, int type, int /*reserved*/)
-try {
+static CORIMG createImage(int width, int height, int frames, int type, bool zeroed)
+{
     if (width <= 0 || height <= 0 || frames < 0)
         return COR_ERR_BAD_SIZE;
     if (!validType(type))
@@ -326,7 +338,7 @@ try {
         img->lineBytes = lineBytes64(width, type);
         img->frames.reserve(static_cast<size_t>(frames));
         for (int i = 0; i < frames; ++i) {
-            FramePtr f = newFrame(imageBytes(width, height, 1, type));
+            FramePtr f = newFrame(imageBytes(width, height, 1, type), zeroed);
             if (!f)
                 return COR_ERR_NO_MEMORY;
             img->frames.push_back(std::move(f));
@@ -340,7 +352,23 @@ try {
         return COR_ERR_NO_MEMORY;
     }
 }
+
+VT_EXPORT CORIMG CorImgCreateEx(int width, int height, int frames, int type, int /*reserved*/)
+try {
+    return createImage(width, height, frames, type, true);
+}
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT CORIMG CorImgCreateUnfilled(int width, int height, int frames, int type)
+try {
+    return createImage(width, height, frames, type, false);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT void CorImgSetUnfilledPattern(int byte)
+{
+    unfilledPattern.store(byte >= 0 && byte <= 255 ? byte : -1, std::memory_order_relaxed);
+}
 
 VT_EXPORT CORIMG CorImgCreate(int width, int height, int type, int reserved)
 try {

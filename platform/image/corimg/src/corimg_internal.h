@@ -134,8 +134,8 @@ int64_t lineBytes64(int64_t width, int type);
 // Byte size of `frames` frames, or -1 for a bad argument or when it overflows.
 int64_t imageBytes(int width, int height, int frames, int type);
 uint64_t memoryLimit(Core& c);
-// A zeroed pixel buffer of `bytes`, or null.
-FramePtr newFrame(int64_t bytes);
+// A pixel buffer of `bytes`, zeroed unless its maker writes it all, or null.
+FramePtr newFrame(int64_t bytes, bool zeroed = true);
 void initAttributes(Image& img);
 // Deep types are shown through their display range.
 bool hasDeepDisplay(int type);

@@ -1,5 +1,6 @@
 // Image core: memory blocks, frame attributes and tagged data.
 #include "corimg.h"
+#include "corimg_unfilled.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +168,40 @@ TEST(CorImgCreate, LargeFramesAreZeroedKeptAndReleased)
             EXPECT_EQ(CorImgFree(other), 0);
         }
     }
+}
+
+// An image made without the zero-fill starts as the memory was (the test
+// hook makes that a known byte); one made afterwards the ordinary way, in
+// the block just freed, reads as zeros again, small or mapped on its own.
+TEST(CorImgCreate, UnfilledImagesLeaveOrdinaryOnesZeroed)
+{
+    for (const int height : {7, 4096}) { // 28 KB; 32 MB, mapped on its own
+        SCOPED_TRACE(testing::Message() << "4096 x " << height);
+        CorImgSetUnfilledPattern(0xA5);
+        const CORIMG dirty = CorImgCreateUnfilled(4096, height, 2, IMC_GRAY16);
+        CorImgSetUnfilledPattern(-1);
+        ASSERT_GE(dirty, 0);
+        for (int frame = 0; frame < 2; ++frame) {
+            CORAREA a = CorImgOpenFrameArea(dirty, COR_ACCESS_READ, nullptr, frame);
+            const auto* last = static_cast<const BYTE*>(CorImgGetRowPtr(a, height - 1));
+            EXPECT_EQ(last[0], 0xA5);
+            EXPECT_EQ(last[8191], 0xA5);
+            CorImgCloseArea(a);
+        }
+        ASSERT_EQ(CorImgFree(dirty), 0);
+        const CORIMG clean = CorImgCreateEx(4096, height, 2, IMC_GRAY16, 0);
+        ASSERT_GE(clean, 0);
+        const std::vector<BYTE> zeros(8192, 0);
+        for (int frame = 0; frame < 2; ++frame) {
+            CORAREA a = CorImgOpenFrameArea(clean, COR_ACCESS_READ, nullptr, frame);
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(std::memcmp(CorImgGetRowPtr(a, y), zeros.data(), zeros.size()), 0) << "frame " << frame << " row " << y;
+            CorImgCloseArea(a);
+        }
+        CorImgFree(clean);
+    }
+    // Bad sizes and types are refused as by CorImgCreateEx.
+    EXPECT_EQ(CorImgCreateUnfilled(0, 5, 1, IMC_GRAY), COR_ERR_BAD_SIZE);
+    EXPECT_EQ(CorImgCreateUnfilled(5, 5, 1, 7), COR_ERR_BAD_TYPE);
+    EXPECT_EQ(CorImgCreateUnfilled(1 << 30, 1 << 30, 1, IMC_RGB48), COR_ERR_NO_MEMORY);
 }

@@ -3,6 +3,7 @@
 // tiles so that both the rows read and the rows written stay in the cache.
 // Output rows are shared out in bands on the pool.
 #include "corimg_guards.h"
+#include "corimg_unfilled.h"
 #include "corxfm.h"
 #include "vtbase/cpu.h"
 #include "vtimg/areaview.h"
@@ -631,7 +632,10 @@ try {
     const Map m {code, s.width, s.height};
     const int outW = m.swapsAxes() ? s.height : s.width;
     const int outH = m.swapsAxes() ? s.width : s.height;
-    ImageOwner image(CorImgCreate(outW, outH, s.type, 0));
+    // Every pixel is written below (bits keep a row's unused ones, which
+    // start at 0); leaving early frees the image.
+    ImageOwner image(s.type == IMC_BILEVEL ? CorImgCreate(outW, outH, s.type, 0)
+                                           : CorImgCreateUnfilled(outW, outH, 1, s.type));
     if (!image)
         return image.get() < 0 ? image.get() : COR_ERR_NO_MEMORY;
     copyLook(s.image, image.get(), s.type);

@@ -2,6 +2,7 @@
 // non-square area inside a larger image, on large images with one thread
 // and many, and its refusals.
 #include "../../opxop/tests/fixtures.h"
+#include "corimg_unfilled.h"
 #include "corxfm.h"
 #include "vtimg/threadpool.h"
 
@@ -268,3 +269,77 @@ TEST(CorXfmRotateFlip, RefusesUnknownCodesAndBadAreas)
 }
 
 } // namespace
+
+namespace {
+
+// Every byte of a result, after its type and size.
+std::string bytesOf(CORIMG id)
+{
+    if (id < 0)
+        return "error " + std::to_string(id);
+    LONG type = -1;
+    WORD size[2] = {};
+    CorImgControl(id, COR_CTL_TYPE, 0, 0, &type);
+    CorImgControl(id, COR_CTL_SIZE, 0, 0, size);
+    std::string s = std::to_string(type) + " " + std::to_string(size[0]) + " " + std::to_string(size[1]) + ":";
+    CORAREA a = CorImgOpenArea(id, COR_ACCESS_READ, nullptr);
+    for (int y = 0; y < size[1]; ++y)
+        s.append(static_cast<const char*>(CorImgGetRowPtr(a, y)), size_t(CorImgLineBytes(size[0], int(type))));
+    CorImgCloseArea(a);
+    CorImgFree(id);
+    return s;
+}
+
+} // namespace
+
+// Turns and flips make their image without zero-filling it: the image
+// core's test hook fills it first with a byte of our choice, as stale memory
+// would, and the result must not depend on that byte (0 is what a zero-filled
+// image held).  Sizes take the kernels' remainders, tiles and streamed stores.
+TEST(CorXfmRotateFlip, EveryByteOfTheNewImageIsWritten)
+{
+    struct Size {
+        int w, h;
+        std::vector<int> types;
+    };
+    const std::vector<Size> sizes = {
+        {3, 2, {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48}},
+        {37, 23, {IMC_BILEVEL, IMC_GRAY, IMC_RGB, IMC_FLOAT, IMC_GRAY16, IMC_RGB48}},
+        {600, 531, {IMC_GRAY, IMC_GRAY16, IMC_RGB48}},
+        {1500, 1499, {IMC_GRAY16}},
+    };
+    for (const Size& z : sizes)
+        for (int type : z.types) {
+            const CORIMG src = CorImgCreate(z.w, z.h, type, 0);
+            ASSERT_GE(src, 0);
+            {
+                CORAREA a = CorImgOpenArea(src, COR_ACCESS_READWRITE, nullptr);
+                const LONG line = CorImgLineBytes(z.w, type);
+                for (int y = 0; y < z.h; ++y) {
+                    auto* row = static_cast<BYTE*>(CorImgGetRowPtr(a, y));
+                    for (LONG i = 0; i < line; ++i)
+                        row[i] = BYTE((i * 131 + y * 29) >> 2);
+                    if (type == IMC_FLOAT) // finite values
+                        for (int i = 0; i < z.w; ++i)
+                            reinterpret_cast<float*>(row)[i] = float(i + y);
+                }
+                CorImgCloseArea(a);
+            }
+            CORAREA a = CorImgOpenArea(src, COR_ACCESS_READ, nullptr);
+            for (const Expect& e : kCodes) {
+                SCOPED_TRACE(testing::Message() << z.w << " x " << z.h << " type " << type << " code " << e.code);
+                std::string first;
+                for (int fill : {0x00, 0xA5, 0xFF}) {
+                    CorImgSetUnfilledPattern(fill);
+                    const std::string got = bytesOf(CorXfmRotateFlip(a, e.code, nullptr));
+                    CorImgSetUnfilledPattern(-1);
+                    if (fill == 0)
+                        first = got;
+                    else
+                        EXPECT_TRUE(got == first) << "a byte depends on the memory before, fill " << fill;
+                }
+            }
+            CorImgCloseArea(a);
+            CorImgFree(src);
+        }
+}

@@ -161,7 +161,8 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
         points.pop_back();
 }
 
-double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments)
+double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments,
+    const int* rowLo, const int* rowHi)
 {
     static const double kHalfDiag = 0.70710678118654752440;
     static const double kLen[16] = {0, kHalfDiag, kHalfDiag, 1, kHalfDiag, 2 * kHalfDiag, 1, kHalfDiag, kHalfDiag, 1,
@@ -172,7 +173,22 @@ double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, st
     for (int y = 0; y + 1 < H; ++y) {
         const uint8_t* r0 = m.data() + size_t(y) * size_t(W);
         const uint8_t* r1 = r0 + W;
-        for (int x = 0; x + 1 < W; ++x) {
+        int x0 = 0, x1 = W - 2;
+        if (rowLo) {
+            // Cells beyond the ends of the two rows (mask rows y and y + 1
+            // are rows y - 1 and y of the box) hold only background.
+            int lo = INT32_MAX, hi = INT32_MIN;
+            for (int b = y - 1; b <= y; ++b)
+                if (b >= 0 && b < H - 2 && rowLo[b] <= rowHi[b]) {
+                    lo = std::min(lo, rowLo[b] - ox);
+                    hi = std::max(hi, rowHi[b] - ox);
+                }
+            if (lo > hi)
+                continue;
+            x0 = std::max(0, lo - 1);
+            x1 = std::min(W - 2, hi);
+        }
+        for (int x = x0; x <= x1; ++x) {
             // Eight equal bytes on both rows (all outside or all inside):
             // the seven cells they hold have no isoline.
             while (x + 8 < W) {
@@ -307,11 +323,12 @@ void ContourSoA::load(const std::vector<Segment>& contour, double cx, double cy)
         far[k] = -1;
         near[k] = 1e300;
     }
-    auto hit = [&](int k, double ax, double ay, double ex, double ey) {
+    // num: the segment's own part of the crossing, the same for every ray.
+    auto hit = [&](int k, double num, double ex, double ey) {
         const double den = R.dx[k] * ey - R.dy[k] * ex;
         if (den == 0)
             return;
-        const double t = (ax * ey - ay * ex) / den;
+        const double t = num / den;
         if (t < 0)
             return;
         far[k] = std::max(far[k], t);
@@ -320,10 +337,12 @@ void ContourSoA::load(const std::vector<Segment>& contour, double cx, double cy)
     for (const Segment& g : contour) {
         const double ax = g.a.x - cx, ay = g.a.y - cy, bx = g.b.x - cx, by = g.b.y - cy;
         const double ex = bx - ax, ey = by - ay;
-        if ((ax == 0 && ay == 0) || (bx == 0 && by == 0) || ax * by - ay * bx == 0) {
+        const double num = ax * ey - ay * ex;
+        // An end at the centre gives a zero cross product too.
+        if (ax * by - ay * bx == 0) {
             // Through or along a line through the centre: test every ray.
             for (int k = 0; k < Rays::kRays; ++k)
-                hit(k, ax, ay, ex, ey);
+                hit(k, num, ex, ey);
             continue;
         }
         double lo = pseudoAngle(ax, ay), hi = pseudoAngle(bx, by);
@@ -333,7 +352,7 @@ void ContourSoA::load(const std::vector<Segment>& contour, double cx, double cy)
             const int b = std::clamp(int(from * (Rays::kBins / 4.0)), 0, Rays::kBins);
             for (int i = std::max(0, R.first[b] - 1); i < Rays::kRays && R.sortedPa(i) <= to; ++i)
                 if (R.sortedPa(i) >= from)
-                    hit(R.rayAt(i), ax, ay, ex, ey);
+                    hit(R.rayAt(i), num, ex, ey);
         };
         if (hi - lo <= 2) {
             span(lo, hi);
@@ -402,6 +421,58 @@ void convexHullSorted(const std::vector<PointD>& pts, std::vector<PointD>& hull)
             --k;
         hull[k++] = pts[i - 1];
     }
+    hull.resize(k - 1);
+}
+
+void convexHullLevels(const std::vector<Level>& lv, std::vector<PointD>& hull)
+{
+    const size_t m = lv.size();
+    size_t n = 0;
+    for (size_t i = 0; i < m && n < 3; ++i)
+        n += lv[i].xl != lv[i].xr ? 2 : 1;
+    if (n < 3) {
+        std::vector<PointD> pts;
+        for (const Level& l : lv) {
+            pts.push_back({l.xl, l.y});
+            if (l.xl != l.xr)
+                pts.push_back({l.xr, l.y});
+        }
+        convexHullSorted(pts, hull);
+        return;
+    }
+    auto cross = [](const PointD& o, const PointD& a, const PointD& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    hull.resize(2 * m + 4);
+    size_t k = 0;
+    auto push = [&](double x, double y, size_t t) {
+        const PointD p {x, y};
+        while (k >= t && cross(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    };
+    // The monotone chain on the points of the levels in (y, x) order, each
+    // pass along one side (y grows downwards): down the right ends, then up
+    // the left ends.  A side of the hull is monotone in y with a horizontal
+    // edge only at the top or bottom, so no other point can be on it, and the
+    // chain of exact turns (coordinates are halves of small whole numbers) is
+    // the one that all the points give.
+    if (lv[0].xl != lv[0].xr)
+        push(lv[0].xl, lv[0].y, 2);
+    for (size_t i = 0; i + 1 < m; ++i)
+        push(lv[i].xr, lv[i].y, 2);
+    if (lv[m - 1].xl != lv[m - 1].xr)
+        push(lv[m - 1].xl, lv[m - 1].y, 2);
+    push(lv[m - 1].xr, lv[m - 1].y, 2);
+    const size_t t = k + 1;
+    if (m > 1 && lv[m - 1].xl != lv[m - 1].xr)
+        push(lv[m - 1].xl, lv[m - 1].y, t);
+    for (size_t i = m - 1; i-- > 1;)
+        push(lv[i].xl, lv[i].y, t);
+    if (m > 1)
+        push(lv[0].xr, lv[0].y, t);
+    if (lv[0].xl != lv[0].xr)
+        push(lv[0].xl, lv[0].y, t);
     hull.resize(k - 1);
 }
 

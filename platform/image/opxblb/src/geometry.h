@@ -40,7 +40,11 @@ void traceOutline(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, s
     std::vector<uint8_t>* codes);
 
 // Length of the marching-squares isoline at 1/2; its segments when asked.
-double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments);
+// rowLo, rowHi (when given): the first and last pixel (image x) of each row
+// of the object's box (H - 2 rows; lo > hi when empty), which bound every
+// row of m.
+double contourOf(const std::vector<uint8_t>& m, int W, int H, int ox, int oy, std::vector<Segment>* segments,
+    const int* rowLo = nullptr, const int* rowHi = nullptr);
 
 // Length of the line through (cx, cy) at angle theta between its farthest
 // crossings with the contour.
@@ -60,6 +64,12 @@ void radii(const std::vector<Segment>& contour, double cx, double cy, double& rm
 void convexHull(std::vector<PointD>& pts, std::vector<PointD>& hull);
 // The same for points already in a lexicographic order, (x, y) or (y, x).
 void convexHullSorted(const std::vector<PointD>& pts, std::vector<PointD>& hull);
+// The same for points in (y, x) order given as levels, top to bottom: the
+// left and right end of a row of points (one point when they are equal).
+struct Level {
+    double xl, xr, y;
+};
+void convexHullLevels(const std::vector<Level>& levels, std::vector<PointD>& hull);
 double polygonPerimeter(const std::vector<PointD>& poly);
 double polygonArea(const std::vector<POINT>& poly);
 void hullWidths(const std::vector<PointD>& hull, double& wmin, double& wmax);

@@ -134,7 +134,8 @@ struct Scratch {
     std::vector<uint8_t> codes;
     std::vector<Segment> contour;
     ContourSoA soa;
-    std::vector<PointD> pts, hull;
+    std::vector<PointD> hull;
+    std::vector<Level> levels;
     std::vector<int> rowLo, rowHi;
     std::vector<POINT> outline;
 };
@@ -168,8 +169,8 @@ double cornerCountLength(const std::vector<uint8_t>& codes)
 
 // End points, dendrites and their length on a mask of one-pixel-wide lines
 // (the object as counted, 8-connected).
-void skeletonFigures(
-    const std::vector<uint8_t>& sk, int W, int H, double& branchLen, double& dendrites, double& endPoints)
+void skeletonFigures(const std::vector<uint8_t>& sk, int W, int H, const Run* runs, size_t nRuns, int ox, int oy,
+    double& branchLen, double& dendrites, double& endPoints)
 {
     static const int dx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static const int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -181,17 +182,14 @@ void skeletonFigures(
     };
     branchLen = dendrites = endPoints = 0;
     // End points first, without branches: most objects have none.
+    // Only the ends of a row's runs can have a single neighbour.
     bool any = false;
-    for (int y = 1; y < H - 1 && !any; ++y) {
-        const uint8_t* a = sk.data() + size_t(y - 1) * size_t(W);
-        const uint8_t* b = a + W;
+    for (size_t k = 0; k < nRuns && !any; ++k) {
+        const uint8_t* b = sk.data() + size_t(runs[k].y - oy) * size_t(W);
+        const uint8_t* a = b - W;
         const uint8_t* c = b + W;
-        for (int x = 1; x < W - 1 && !any; ++x) {
-            // Only the ends of a row's runs can have a single neighbour.
-            if (!b[x] || (b[x - 1] & b[x + 1]))
-                continue;
-            any = a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1] == 1;
-        }
+        for (int x : {runs[k].x0 - ox, runs[k].x1 - ox})
+            any = any || a[x - 1] + a[x] + a[x + 1] + b[x - 1] + b[x + 1] + c[x - 1] + c[x] + c[x + 1] == 1;
     }
     if (!any)
         return;
@@ -233,7 +231,8 @@ void skeletonFigures(
 // pixel (margin included), in floats: whole numbers up to 2^24 are exact,
 // and the minimum of floats vectorises where that of ints needs SSE4.1.
 // Each pass takes a row's steps from the row before it in one independent
-// loop, then the steps along the row in order.
+// loop, then the steps along the row in order.  A background pixel holds 0
+// and every step adds at least 3, so it stays 0 without looking at the mask.
 void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
 {
     const float big = float(1 << 28); // no distance; big + 3 stays big
@@ -241,29 +240,22 @@ void chamfer(const std::vector<uint8_t>& m, int W, int H, std::vector<float>& d)
     for (size_t i = 0; i < m.size(); ++i)
         d[i] = m[i] ? big : 0.0f;
     float* p = d.data();
-    const uint8_t* mk = m.data();
     // A row and the row it takes steps from never overlap.
-    auto across = [W](float* __restrict r, const float* __restrict u, const uint8_t* __restrict mr) {
-        for (int x = 1; x < W - 1; ++x) {
-            const float v = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
-            r[x] = v * float(mr[x]);
-        }
+    auto across = [W](float* __restrict r, const float* __restrict u) {
+        for (int x = 1; x < W - 1; ++x)
+            r[x] = std::min(std::min(r[x], u[x] + 3.0f), std::min(u[x - 1] + 4.0f, u[x + 1] + 4.0f));
     };
     for (int y = 1; y < H - 1; ++y) {
         float* r = p + size_t(y) * size_t(W);
-        const uint8_t* mr = mk + size_t(y) * size_t(W);
-        across(r, r - W, mr);
+        across(r, r - W);
         for (int x = 1; x < W - 1; ++x)
-            if (mr[x])
-                r[x] = std::min(r[x], r[x - 1] + 3.0f);
+            r[x] = std::min(r[x], r[x - 1] + 3.0f);
     }
     for (int y = H - 2; y >= 1; --y) {
         float* r = p + size_t(y) * size_t(W);
-        const uint8_t* mr = mk + size_t(y) * size_t(W);
-        across(r, r + W, mr);
+        across(r, r + W);
         for (int x = W - 2; x >= 1; --x)
-            if (mr[x])
-                r[x] = std::min(r[x], r[x + 1] + 3.0f);
+            r[x] = std::min(r[x], r[x + 1] + 3.0f);
     }
 }
 
@@ -392,10 +384,13 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         const double chain = chainLength(codes);
         put(OPXBLB_M_PERIMETER3, chain);
 
-        const double msFilled = contourOf(sc.filled, W, H, L.ox, L.oy, &sc.contour);
+        // The filled mask has the object's row ends.
+        rowExtremes();
+        const double msFilled
+            = contourOf(sc.filled, W, H, L.ox, L.oy, &sc.contour, sc.rowLo.data(), sc.rowHi.data());
         double msAll = msFilled;
         if (holeArea > 0 && want[OPXBLB_M_PERIMETER2])
-            msAll = contourOf(L.m, W, H, L.ox, L.oy, nullptr);
+            msAll = contourOf(L.m, W, H, L.ox, L.oy, nullptr, sc.rowLo.data(), sc.rowHi.data());
         const double perimeter = cornerCountLength(codes);
         put(OPXBLB_M_PERIMETER, perimeter);
         put(OPXBLB_M_PERIMETER2, chain + (msAll - msFilled));
@@ -431,23 +426,17 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             // a row end and the row above or below lie inside the contour, so
             // the ends of each row give the same hull, already in (y, x) order.
             rowExtremes();
-            sc.pts.clear();
+            sc.levels.clear();
             const int rows = int(bh);
             for (int line = 0; line <= rows; ++line) {
                 const auto [lo, hi] = extremesAround(line);
-                if (lo <= hi) {
-                    const double v = o.box.top + line - 0.5;
-                    sc.pts.push_back({double(lo), v});
-                    if (hi != lo)
-                        sc.pts.push_back({double(hi), v});
-                }
-                if (line < rows && sc.rowLo[size_t(line)] <= sc.rowHi[size_t(line)]) {
-                    const double y = o.box.top + line;
-                    sc.pts.push_back({sc.rowLo[size_t(line)] - 0.5, y});
-                    sc.pts.push_back({sc.rowHi[size_t(line)] + 0.5, y});
-                }
+                if (lo <= hi)
+                    sc.levels.push_back({double(lo), double(hi), o.box.top + line - 0.5});
+                if (line < rows && sc.rowLo[size_t(line)] <= sc.rowHi[size_t(line)])
+                    sc.levels.push_back(
+                        {sc.rowLo[size_t(line)] - 0.5, sc.rowHi[size_t(line)] + 0.5, double(o.box.top + line)});
             }
-            convexHullSorted(sc.pts, sc.hull);
+            convexHullLevels(sc.levels, sc.hull);
             const double pc = polygonPerimeter(sc.hull);
             put(OPXBLB_M_PCONVEX, pc);
             put(OPXBLB_M_PRATIO, perimeter > 0 ? pc / perimeter : 0.0);
@@ -457,7 +446,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 
         if (wants(want, {OPXBLB_M_BRANCHLEN, OPXBLB_M_DENDRITES, OPXBLB_M_ENDPOINTS})) {
             double len = 0, den = 0, ends = 0;
-            skeletonFigures(L.m, W, H, len, den, ends);
+            skeletonFigures(L.m, W, H, runs, nRuns, L.ox, L.oy, len, den, ends);
             put(OPXBLB_M_BRANCHLEN, len);
             put(OPXBLB_M_DENDRITES, den);
             put(OPXBLB_M_ENDPOINTS, ends);
@@ -467,19 +456,15 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
     if (hullWanted) {
         // The hull of the pixel squares is that of the outermost corners on
         // each horizontal grid line, produced here in (y, x) order.
-        sc.pts.clear();
+        sc.levels.clear();
         const int rows = int(bh);
         rowExtremes();
         for (int line = 0; line <= rows; ++line) {
             const auto [lo, hi] = extremesAround(line);
-            if (lo > hi)
-                continue;
-            const double v = o.box.top + line - 0.5;
-            sc.pts.push_back({lo - 0.5, v});
-            if (hi != lo - 1)
-                sc.pts.push_back({hi + 0.5, v});
+            if (lo <= hi)
+                sc.levels.push_back({lo - 0.5, hi + 0.5, o.box.top + line - 0.5});
         }
-        convexHullSorted(sc.pts, sc.hull);
+        convexHullLevels(sc.levels, sc.hull);
         double wmin = 0, wmax = 0;
         hullWidths(sc.hull, wmin, wmax);
         put(OPXBLB_M_MINCALIP, wmin);
@@ -498,8 +483,47 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         if (colour)
             sc.rowRgb.resize(size_t(maxRun) * 3);
         double sum = 0, sum2 = 0, mn = 1e300, mx = -1e300, sxI = 0, syI = 0, sr = 0, sg = 0, sb = 0;
+        uint64_t iSum = 0, iSum2 = 0, iSx = 0, iSy = 0;
         const float* lut = view->lut.empty() ? nullptr : view->lut.data();
-        for (size_t k = 0; k < nRuns; ++k) {
+        // Bytes without calibration: every sum is a whole number, exact in a
+        // 64-bit integer, and below 2^53 it is the same in a double summed
+        // in any order.
+        const double limit = 9007199254740992.0 / (255.0 * 255.0);
+        const bool bytes = view->type == IMC_GRAY && !lut && area * std::max(1.0, double(o.box.right)) < limit
+            && area * std::max(1.0, double(o.box.bottom)) < limit;
+        for (size_t k = 0; k < nRuns && bytes; ++k) {
+            const Run& r = runs[k];
+            const int n = r.x1 - r.x0 + 1;
+            const auto* px = static_cast<const uint8_t*>(view->row(r.y));
+            if (!px)
+                continue;
+            px += r.x0;
+            float* g = sc.grey.data() + size_t(r.y - L.oy) * size_t(W) + size_t(r.x0 - L.ox);
+            uint64_t s1 = 0, s2 = 0, sx = 0;
+            unsigned lo = 255, hi = 0;
+            for (int i = 0; i < n; ++i) {
+                const unsigned v = px[i];
+                g[i] = float(v);
+                s1 += v;
+                s2 += v * v;
+                sx += uint64_t(v) * unsigned(i);
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            iSum += s1;
+            iSum2 += s2;
+            iSx += sx + s1 * uint64_t(r.x0);
+            iSy += s1 * uint64_t(r.y);
+            mn = std::min(mn, double(lo));
+            mx = std::max(mx, double(hi));
+        }
+        if (bytes) {
+            sum = double(iSum);
+            sum2 = double(iSum2);
+            sxI = double(iSx);
+            syI = double(iSy);
+        }
+        for (size_t k = 0; k < nRuns && !bytes; ++k) {
             const Run& r = runs[k];
             const int n = r.x1 - r.x0 + 1;
             const void* rowPtr = view->row(r.y);
@@ -544,40 +568,71 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             sc.work.assign(size_t(W) * size_t(H), 0);
             double het = 0;
             int hetCount = 0;
-            for (size_t i = 0; i < sc.work.size(); ++i) {
-                const uint8_t h = L.m[i] & uint8_t(std::fabs(sc.grey[i] - float(mean)) >= float(tol));
-                sc.work[i] = h;
-                hetCount += h;
+            // Background pixels are never heterogeneous: only the runs.
+            const float meanF = float(mean), tolF = float(tol);
+            for (size_t k = 0; k < nRuns; ++k) {
+                const size_t at = size_t(runs[k].y - L.oy) * size_t(W) + size_t(runs[k].x0 - L.ox);
+                const float* g = sc.grey.data() + at;
+                uint8_t* h = sc.work.data() + at;
+                const int n = runs[k].x1 - runs[k].x0 + 1;
+                for (int i = 0; i < n; ++i) {
+                    h[i] = uint8_t(std::fabs(g[i] - meanF) >= tolF);
+                    hetCount += h[i];
+                }
             }
             het = hetCount;
             put(OPXBLB_M_HETEROGENEITY, het / area);
             if (want[OPXBLB_M_CLUMPINESS]) {
-                int left = 0; // a whole count, summed in a loop that vectorises
-                for (int y = 1; y < H - 1; ++y) {
-                    const uint8_t* b = sc.work.data() + size_t(y) * size_t(W);
+                // A whole count; only object pixels can be heterogeneous.
+                int left = 0;
+                for (size_t k = 0; k < nRuns; ++k) {
+                    const uint8_t* b = sc.work.data() + size_t(runs[k].y - L.oy) * size_t(W);
                     const uint8_t* a = b - W;
                     const uint8_t* c = b + W;
-                    for (int x = 1; x < W - 1; ++x)
+                    for (int x = runs[k].x0 - L.ox, e = runs[k].x1 - L.ox; x <= e; ++x)
                         left += a[x - 1] & a[x] & a[x + 1] & b[x - 1] & b[x] & b[x + 1] & c[x - 1] & c[x] & c[x + 1];
                 }
                 put(OPXBLB_M_CLUMPINESS, het > 0 ? double(left) / het : 0.0);
             }
         }
         if (want[OPXBLB_M_MARGINATION]) {
+            // The sums run in raster order: over the runs when they are in
+            // it (as counted), else over the whole box.
+            bool raster = true;
+            for (size_t k = 1; k < nRuns && raster; ++k)
+                raster = runs[k].y > runs[k - 1].y || (runs[k].y == runs[k - 1].y && runs[k].x0 > runs[k - 1].x1);
             chamfer(L.m, W, H, sc.dist);
             float top = 0;
-            for (size_t i = 0; i < sc.dist.size(); ++i)
-                top = std::max(top, sc.dist[i]);
-            const double dmax = top;
             double num = 0, den = 0;
-            const double scale = 1.0 / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
-            for (size_t i = 0; i < sc.dist.size(); ++i)
-                if (L.m[i]) {
-                    // Distance measured from the pixel's outer edge, not its centre.
-                    const double d = (sc.dist[i] - 1.5) * scale;
-                    num += sc.grey[i] * std::max(0.0, d);
-                    den += sc.grey[i];
+            if (raster) {
+                for (size_t k = 0; k < nRuns; ++k) {
+                    const float* d = sc.dist.data() + size_t(runs[k].y - L.oy) * size_t(W) + size_t(runs[k].x0 - L.ox);
+                    for (int i = 0, n = runs[k].x1 - runs[k].x0 + 1; i < n; ++i)
+                        top = std::max(top, d[i]);
                 }
+            } else {
+                for (size_t i = 0; i < sc.dist.size(); ++i)
+                    top = std::max(top, sc.dist[i]);
+            }
+            const double dmax = top;
+            const double scale = 1.0 / (dmax - 1.5 > 0 ? dmax - 1.5 : 1.0);
+            // Distance measured from the pixel's outer edge, not its centre.
+            auto add = [&](size_t i) {
+                const double d = (sc.dist[i] - 1.5) * scale;
+                num += sc.grey[i] * std::max(0.0, d);
+                den += sc.grey[i];
+            };
+            if (raster) {
+                for (size_t k = 0; k < nRuns; ++k) {
+                    const size_t at = size_t(runs[k].y - L.oy) * size_t(W) + size_t(runs[k].x0 - L.ox);
+                    for (size_t i = at, e = at + size_t(runs[k].x1 - runs[k].x0 + 1); i < e; ++i)
+                        add(i);
+                }
+            } else {
+                for (size_t i = 0; i < sc.dist.size(); ++i)
+                    if (L.m[i])
+                        add(i);
+            }
             put(OPXBLB_M_MARGINATION, den != 0 ? num / den : 0.0);
         }
     }

@@ -3,6 +3,7 @@
 // the source is fitted directly (not inverted), so each output pixel is
 // one evaluation and a bilinear (or nearest) sample of the source.
 #include "corimg_guards.h"
+#include "corimg_unfilled.h"
 #include "driver.h"
 #include "vtimg/exportguard.h"
 
@@ -152,7 +153,10 @@ CORIMG warpArea(const AreaView& s, const Transform& back, int outW, int outH, do
 {
     if (outW < 1 || outH < 1 || outW > 32767 || outH > 32767)
         return COR_ERR_BAD_SIZE;
-    corimg::ImageOwner image(CorImgCreate(outW, outH, s.type, 0));
+    // Every pixel is written below (bits keep a row's unused ones, which
+    // start at 0); leaving early frees the image.
+    corimg::ImageOwner image(s.type == IMC_BILEVEL ? CorImgCreate(outW, outH, s.type, 0)
+                                                   : CorImgCreateUnfilled(outW, outH, 1, s.type));
     if (!image)
         return image.get() < 0 ? image.get() : COR_ERR_NO_MEMORY;
     if (s.type == IMC_PALETTE) {

@@ -2,9 +2,13 @@
 // turn that grows the image, registration of shifted points, and points
 // that fit no transformation.
 #include "fixtures.h"
+#include "corimg_unfilled.h"
 #include "opxop.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using fixture::Area;
 using fixture::Image;
@@ -87,6 +91,59 @@ TEST(OpxOpWarp, PointsThatFitNoTransformationAreRefused)
     EXPECT_EQ(OpxOpWarpByPoints(a, line, ok, 4, 0, nullptr), COR_ERR_BAD_PARAMETER);
     EXPECT_EQ(OpxOpWarp(a, ok, ok, 2, 0, nullptr), COR_ERR_BAD_PARAMETER);
     EXPECT_LT(OpxOpWarp(nullptr, ok, ok, 4, 0, nullptr), 0);
+}
+
+// Warps make their image without zero-filling it: the image core's test hook
+// fills it first with a byte of our choice, as stale memory would, and no
+// byte of the result may depend on it (0 is what a zero-filled image held).
+TEST(OpxOpWarp, EveryByteOfTheNewImageIsWritten)
+{
+    auto bytesOf = [](CORIMG id) {
+        if (id < 0)
+            return "error " + std::to_string(id);
+        LONG type = -1;
+        WORD size[2] = {};
+        CorImgControl(id, COR_CTL_TYPE, 0, 0, &type);
+        CorImgControl(id, COR_CTL_SIZE, 0, 0, size);
+        std::string s = std::to_string(size[0]) + " " + std::to_string(size[1]) + ":";
+        CORAREA a = CorImgOpenArea(id, COR_ACCESS_READ, nullptr);
+        for (int y = 0; y < size[1]; ++y)
+            s.append(static_cast<const char*>(CorImgGetRowPtr(a, y)), size_t(CorImgLineBytes(size[0], int(type))));
+        CorImgCloseArea(a);
+        CorImgFree(id);
+        return s;
+    };
+    // A turn by about 30 degrees with a stretch: corners fall outside.
+    const POINT from[4] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+    const POINT to[4] = {{0, 0}, {866, 500}, {366, 1366}, {-500, 900}};
+    const POINT target[3] = {{2, 1}, {9, 3}, {4, 8}};
+    const POINT reference[3] = {{1, 2}, {10, 1}, {2, 9}};
+    for (int type : {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48}) {
+        const int w = 13, h = 11, c = fixture::channelsOf(type);
+        std::vector<double> v;
+        for (int i = 0; i < w * h * c; ++i)
+            v.push_back(type == IMC_BILEVEL ? (i * 7 % 3 == 0) : double(i * 37 % 251));
+        Image img(type, w, h, v);
+        Area a(img, COR_ACCESS_READ);
+        const std::vector<std::pair<const char*, std::function<CORIMG()>>> cases = {
+            {"nearest", [&] { return OpxOpWarp(a, from, to, 4, 0, nullptr); }},
+            {"smooth, grown", [&] { return OpxOpWarp(a, from, to, 4, OPX_WARP_SMOOTH | OPX_WARP_GROW, nullptr); }},
+            {"by points", [&] { return OpxOpWarpByPoints(a, target, reference, 3, OPX_AFF_NOTILT, nullptr); }},
+        };
+        for (const auto& [name, run] : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " " << name);
+            std::string first;
+            for (int fill : {0x00, 0xA5, 0xFF}) {
+                CorImgSetUnfilledPattern(fill);
+                const std::string got = bytesOf(run());
+                CorImgSetUnfilledPattern(-1);
+                if (fill == 0)
+                    first = got;
+                else
+                    EXPECT_TRUE(got == first) << "a byte depends on the memory before, fill " << fill;
+            }
+        }
+    }
 }
 
 } // namespace

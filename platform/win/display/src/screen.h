@@ -135,6 +135,8 @@ public:
     void pumpEvents() override;
     int messageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
     UINT trackPopupMenu(HMENU, HWND owner, int x, int y, UINT flags, bool& shown) override;
+    int trackDropList(HWND combo, const std::vector<std::string>& items, int current, const RECT& below, int width,
+        int rows, bool& shown) override;
     void cancelModal() override;
     int runFileDialog(OPENFILENAMEA& ofn, bool save) override;
     bool clipboardCarries(UINT format) const override;

@@ -13,14 +13,22 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -102,6 +110,38 @@ std::vector<HWND> childrenBottomUp(HWND h)
     std::reverse(out.begin(), out.end());
     return out;
 }
+
+// The dropped list of a combo box: Escape closes it, Enter takes the
+// highlighted item.
+class DropList : public QListWidget {
+public:
+    std::function<void()> onEnter;
+    std::function<void(QListWidgetItem*)> onChoose;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onEnter) {
+            onEnter();
+            return;
+        }
+        QListWidget::keyPressEvent(e);
+    }
+    // The button coming up over an item chooses it, also when its press
+    // was the one that opened the list.
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (QListWidgetItem* item = itemAt(e->position().toPoint()); item && onChoose) {
+            onChoose(item);
+            return;
+        }
+        QListWidget::mouseReleaseEvent(e);
+    }
+};
 
 void runModal(const std::function<bool()>& done)
 {
@@ -504,6 +544,8 @@ void ScreenBackend::cancelModal()
             dialog->reject();
         else if (auto* menu = qobject_cast<QMenu*>(w))
             menu->close();
+        else if (w->windowType() == Qt::Popup)
+            w->close();
     }
 }
 
@@ -528,6 +570,85 @@ UINT ScreenBackend::trackPopupMenu(HMENU menu, HWND owner, int x, int y, UINT, b
     QCoreApplication::processEvents();
     return chosen;
 }
+
+int ScreenBackend::trackDropList(
+    HWND combo, const std::vector<std::string>& items, int current, const RECT& below, int width, int rows, bool& shown)
+{
+    shown = false;
+    if (!onGuiThread())
+        return -1;
+    TopWidget* top = widget(rootOf(combo));
+    if (!top)
+        return -1;
+    shown = true;
+    // A popup window: Qt closes it on Escape and on a click outside it, and
+    // gives it the keyboard while it is up.
+    DropList list;
+    list.setWindowFlags(Qt::Popup);
+    list.setMouseTracking(true);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (const std::string& text : items)
+        list.addItem(QString::fromUtf8(text.c_str()));
+    if (current >= 0 && current < list.count())
+        list.setCurrentRow(current);
+    int chosen = -1;
+    QObject::connect(&list, &QListWidget::itemEntered, &list, [&list](QListWidgetItem* item) {
+        list.setCurrentItem(item);
+    });
+    auto choose = [&](QListWidgetItem* item) {
+        chosen = list.row(item);
+        list.close();
+    };
+    list.onChoose = choose;
+    QObject::connect(&list, &QListWidget::itemActivated, &list, choose);
+    list.onEnter = [&] {
+        if (QListWidgetItem* item = list.currentItem())
+            choose(item);
+    };
+    // The list is as high as its rows: no empty band under the last item.
+    const int hint = list.sizeHintForRow(0);
+    const int rowHeight = hint > 0 ? hint : list.fontMetrics().height() + 2;
+    list.resize(width, rows * rowHeight + 2 * list.frameWidth());
+    QPoint at = top->mapToGlobal(QPoint(below.left, below.bottom) - top->origin());
+    // Above the field when the screen ends below it.
+    if (QScreen* screen = top->screen(); screen && at.y() + list.height() > screen->geometry().bottom())
+        at.setY(at.y() - (below.bottom - below.top) - list.height());
+    list.move(at);
+    list.show();
+    if (current >= 0)
+        list.scrollToItem(list.item(current));
+    runModal([&] { return !list.isVisible(); });
+    return chosen;
+}
+
+namespace {
+
+// The file dialog's detail columns (name, size, type, date) show whole:
+// the dialog opens wide enough for them on the screen it shows on, and the
+// columns take their contents' width each time a folder has been read.
+void showColumnsWhole(QFileDialog& dlg, QWidget* parent)
+{
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    dlg.resize(std::min(880, area.width() - 40), std::min(500, area.height() - 60));
+    auto* model = dlg.findChild<QFileSystemModel*>();
+    auto* details = dlg.findChild<QTreeView*>();
+    if (!model || !details)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, details, [details] {
+        QHeaderView* header = details->header();
+        int others = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            details->resizeColumnToContents(column);
+            if (column > 0)
+                others += header->sectionSize(column);
+        }
+        // The name takes the room the other columns leave.
+        header->resizeSection(0, std::max(header->sectionSize(0), details->viewport()->width() - others));
+    });
+}
+
+} // namespace
 
 int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
 {
@@ -571,6 +692,7 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
     if (ofn.lpstrDefExt && *ofn.lpstrDefExt)
         dlg.setDefaultSuffix(QString::fromUtf8(ofn.lpstrDefExt));
     dlg.setWindowModality(Qt::ApplicationModal);
+    showColumnsWhole(dlg, parent);
     bool finished = false;
     QObject::connect(&dlg, &QFileDialog::finished, &dlg, [&finished] { finished = true; });
     dlg.open();

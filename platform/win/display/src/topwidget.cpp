@@ -119,6 +119,63 @@ bool readMenuItem(HMENU menu, int index, char* text, UINT size, MENUITEMINFO& mi
     return GetMenuItemInfo(menu, static_cast<UINT>(index), TRUE, &mii) != 0;
 }
 
+// Reports the item under the pointer to a menu's owner.
+class HoverFilter : public QObject {
+public:
+    HoverFilter(QMenu* menu, std::function<void(QAction*)> report)
+        : QObject(menu)
+        , m_menu(menu)
+        , m_report(std::move(report))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseMove)
+            m_report(m_menu->actionAt(static_cast<QMouseEvent*>(e)->position().toPoint()));
+        return false;
+    }
+
+private:
+    QMenu* m_menu;
+    std::function<void(QAction*)> m_report;
+};
+
+// The owner hears of the item the pointer or the keyboard highlights, as
+// WM_MENUSELECT; greyed items too, as the pointer passes over them (their
+// status text may say why they are grey).
+void watchMenuHover(QMenu* qm, HWND owner)
+{
+    if (!owner || qm->property("vtHoverWatched").toBool())
+        return;
+    qm->setProperty("vtHoverWatched", true);
+    auto last = std::make_shared<QAction*>(nullptr);
+    auto report = [owner, last](QAction* a) {
+        if (a == *last)
+            return;
+        *last = a;
+        if (!a || !IsWindow(owner))
+            return;
+        const QVariant id = a->property("vtMenuId");
+        if (!id.isValid())
+            return;
+        const auto menu = static_cast<uintptr_t>(a->property("vtMenu").toULongLong());
+        SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(id.toUInt(), a->property("vtMenuFlags").toUInt()),
+            static_cast<LPARAM>(menu));
+    };
+    QObject::connect(qm, &QMenu::hovered, qm, report);
+    QObject::connect(qm, &QMenu::aboutToHide, qm, [last] { *last = nullptr; });
+    qm->installEventFilter(new HoverFilter(qm, report));
+}
+
+void tagMenuAction(QAction* a, HMENU menu, UINT id, UINT flags)
+{
+    a->setProperty("vtMenuId", id);
+    a->setProperty("vtMenuFlags", flags);
+    a->setProperty("vtMenu", static_cast<qulonglong>(reinterpret_cast<uintptr_t>(menu)));
+}
+
 } // namespace
 
 TopWidget::TopWidget(HWND h)
@@ -188,6 +245,11 @@ void TopWidget::rebuildMenu()
                 fillMenu(sub, hsub, owner, [owner](UINT id) { PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
             });
             sub->setEnabled(!(mii.fState & MFS_GRAYED));
+            // The whole menu closes: the owner's status help ends.
+            QObject::connect(sub, &QMenu::aboutToHide, sub, [owner] {
+                if (IsWindow(owner))
+                    SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+            });
         } else if (!(mii.fType & MFT_SEPARATOR)) {
             QAction* a = m_menuBar->addAction(label);
             const UINT id = mii.wID;
@@ -202,6 +264,7 @@ void TopWidget::rebuildMenu()
 
 void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>& choose)
 {
+    watchMenuHover(qm, owner);
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         char text[256] = "";
@@ -217,6 +280,7 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
             QMenu* sub = qm->addMenu(label);
             HMENU hsub = mii.hSubMenu;
             sub->setEnabled(!(mii.fState & MFS_GRAYED));
+            tagMenuAction(sub->menuAction(), menu, static_cast<UINT>(i), MF_POPUP | MF_HILITE | (mii.fState & MFS_GRAYED));
             QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, hsub, owner, i, choose] {
                 if (owner)
                     SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hsub), MAKELPARAM(i, FALSE));
@@ -227,6 +291,7 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
         }
         QAction* a = qm->addAction(label);
         a->setEnabled(!(mii.fState & MFS_GRAYED));
+        tagMenuAction(a, menu, mii.wID, MF_HILITE | (mii.fState & MFS_GRAYED));
         if (mii.fState & MFS_CHECKED) {
             a->setCheckable(true);
             a->setChecked(true);
@@ -655,6 +720,15 @@ void TopWidget::wheelEvent(QWheelEvent* e)
 
 void TopWidget::keyPressEvent(QKeyEvent* e)
 {
+    // A modifier released while a popup (a menu opened by Alt+letter) had
+    // the keyboard never came here: it is up if the key's modifiers say so.
+    static const struct {
+        Qt::KeyboardModifier modifier;
+        UINT key;
+    } modifiers[] = {{Qt::AltModifier, VK_MENU}, {Qt::ControlModifier, VK_CONTROL}, {Qt::ShiftModifier, VK_SHIFT}};
+    for (const auto& m : modifiers)
+        if (!(e->modifiers() & m.modifier) && GetAsyncKeyState(static_cast<int>(m.key)) < 0)
+            vtsys::harness::keyUp(m.key);
     const QString text = e->text();
     const bool plainText
         = !text.isEmpty() && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -679,6 +753,10 @@ void TopWidget::keyReleaseEvent(QKeyEvent* e)
 
 bool TopWidget::event(QEvent* e)
 {
+    // The window's keys come here, not to its menu bar: the menu bar hands
+    // the focus back after Alt+letter only to the widget that had it.
+    if (e->type() == QEvent::WindowActivate && (!focusWidget() || focusWidget() == m_menuBar))
+        setFocus(Qt::ActiveWindowFocusReason);
     // Tab belongs to the dialogs, not to Qt's focus chain.
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

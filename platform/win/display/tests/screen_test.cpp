@@ -1,6 +1,7 @@
 // The screen backend under Qt's offscreen platform: what a window draws
 // reaches the screen, and Qt's input reaches the window procedures.
 #include "vtdisplay/display.h"
+#include "vtsys/commdlg.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
 
@@ -8,13 +9,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -296,6 +305,80 @@ TEST_F(ScreenTest, MouseClickOnTheScreenReachesTheChildUnderIt)
     EXPECT_EQ(LOWORD(g_seen[0].wParam), 7);
     EXPECT_EQ(HIWORD(g_seen[0].wParam), BN_CLICKED);
     DestroyWindow(frame);
+}
+
+} // namespace
+
+namespace {
+
+// The Save As dialog at the size it opens with: every detail column (name,
+// size, type, date) shows its texts whole once the folder has been read.
+TEST(FileDialogOnScreen, TheDetailColumnsShowTheirTextsWhole)
+{
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    char folder[] = "/tmp/vtfiledlg-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    for (const char* name : {"/a rather long image file name.tif", "/b.tif", "/c.txt"})
+        if (FILE* f = std::fopen((std::string(folder) + name).c_str(), "w")) {
+            std::fputs("0123456789", f);
+            std::fclose(f);
+        }
+    HWND frame = CreateWindowEx(0, "VtScreenTest", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300,
+        nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::pair<int, int>> clipped; // column, width short of its texts
+    int rows = 0, attempts = 0;
+    std::function<void()> look = [&] {
+        QFileDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                dialog = d;
+        auto* details = dialog ? dialog->findChild<QTreeView*>() : nullptr;
+        rows = details && details->model() ? details->model()->rowCount(details->rootIndex()) : 0;
+        if (rows < 3 && ++attempts < 100) {
+            QTimer::singleShot(50, look);
+            return;
+        }
+        // One more round: the columns are sized when the folder was read.
+        QCoreApplication::processEvents();
+        if (details) {
+            // Each shown text needs its width in the view's font (the name
+            // also its icon).
+            const QFontMetrics metrics(details->font());
+            for (int column = 0; column < details->header()->count(); ++column) {
+                if (details->isColumnHidden(column))
+                    continue;
+                int needed = 0;
+                for (int row = 0; row < rows; ++row) {
+                    const QModelIndex at = details->model()->index(row, column, details->rootIndex());
+                    needed = std::max(needed,
+                        metrics.horizontalAdvance(at.data().toString())
+                            + (column == 0 ? details->iconSize().width() : 0));
+                }
+                if (details->columnWidth(column) < needed)
+                    clipped.emplace_back(column, needed - details->columnWidth(column));
+            }
+        }
+        if (dialog)
+            dialog->reject();
+        // A message after the answer wakes the dialog's loop.
+        PostMessage(frame, WM_NULL, 0, 0);
+    };
+    QTimer::singleShot(100, look);
+    char file[MAX_PATH] = "b.tif";
+    OPENFILENAME ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = frame;
+    ofn.lpstrFilter = "All files\0*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder;
+    ofn.lpstrTitle = "Save As";
+    EXPECT_FALSE(GetSaveFileName(&ofn));
+    EXPECT_EQ(rows, 3);
+    for (const auto& [column, short_] : clipped)
+        ADD_FAILURE() << "column " << column << " is " << short_ << " pixels short of its texts";
+    DestroyWindow(frame);
+    std::system((std::string("rm -rf '") + folder + "'").c_str());
 }
 
 } // namespace

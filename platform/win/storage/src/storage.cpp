@@ -239,7 +239,8 @@ private:
             ok = gsf_output_close(f.sink) && ok;
         g_object_unref(f.sink);
         f.sink = nullptr;
-        ok = ok && !f.failed && keep;
+        // The target may have been made read-only while it was written.
+        ok = ok && !f.failed && keep && !vtbase::isWriteProtected(f.target);
         if (ok && ::rename(f.temp.c_str(), f.target.c_str()) == 0)
             return true;
         ::unlink(f.temp.c_str());
@@ -380,6 +381,10 @@ std::unique_ptr<Storage> Storage::create(const std::string& path, std::string* e
     initGsf();
     if (path.empty()) {
         setError(error, "no file name");
+        return nullptr;
+    }
+    if (vtbase::isWriteProtected(path)) {
+        setError(error, "cannot replace " + path + ": the file is read-only");
         return nullptr;
     }
     const size_t slash = path.find_last_of('/');

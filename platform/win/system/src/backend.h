@@ -84,6 +84,18 @@ public:
         return 0;
     }
 
+    // The dropped list of a combo box, shown on the screen under `below`
+    // (the field of the combo box `combo`, screen coordinates) with `rows` visible rows:
+    // sets `shown` and returns the index chosen with the mouse or Enter,
+    // -1 when closed by Escape or a click elsewhere.  Without a display
+    // `shown` stays false and the list stays a state of the control.
+    virtual int trackDropList(HWND /*combo*/, const std::vector<std::string>& /*items*/, int /*current*/,
+        const RECT& /*below*/, int /*width*/, int /*rows*/, bool& shown)
+    {
+        shown = false;
+        return -1;
+    }
+
     // The desktop's clipboard.  The system layer's clipboard stays the
     // store of record (clipboard.cpp); a display backend mirrors the
     // formats it can carry to and from the desktop, as the bytes of the

@@ -4,6 +4,7 @@
 // CBN_EDITUPDATE / CBN_EDITCHANGE.  Selections made by messages are
 // silent; the keyboard reports CBN_SELCHANGE, and closing a dropped list
 // CBN_SELENDOK or CBN_SELENDCANCEL followed by CBN_CLOSEUP.
+#include "backend.h"
 #include "control_list.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ struct ComboState {
     bool extendedUi = false;
     int droppedWidth = 0;
     int selectionHeight = 18;
+    int listHeight = 0; // height of the dropped list, from the height the combo was created with
     int selectionAtDrop = -1;
     bool settingEdit = false; // our own changes of the edit are not the user's
 
@@ -77,10 +79,49 @@ void showDropDown(HWND hwnd, ComboState* s, bool show, bool accept)
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// The user opens the list.  On a screen it is a popup of its own over the
+// dialog, under the field, and closes on a choice, Escape or a click
+// elsewhere; without a display it stays a state of the control.
+void dropByUser(HWND hwnd, ComboState* s)
+{
+    showDropDown(hwnd, s, true, true);
+    if (!s->dropped || !s->list.hasStrings)
+        return;
+    std::vector<std::string> texts;
+    texts.reserve(s->list.items.size());
+    for (const auto& item : s->list.items)
+        texts.push_back(item.text);
+    RECT field;
+    GetWindowRect(hwnd, &field);
+    const int count = s->list.count();
+    const int fit = s->listHeight / std::max(1, s->list.itemHeight);
+    const int rows = std::clamp(fit > 0 ? fit : 8, 1, std::max(count, 1));
+    const int width = std::max<int>(s->droppedWidth, field.right - field.left);
+    bool shown = false;
+    const int chosen = backend::current().trackDropList(hwnd, texts, s->list.current, field, width, rows, shown);
+    // The dialog may have gone while the list was up.
+    if (!shown || !IsWindow(hwnd))
+        return;
+    if (chosen >= 0)
+        userSelect(hwnd, s, chosen);
+    showDropDown(hwnd, s, false, chosen >= 0);
+}
+
 LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE: {
+        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        if (cs && comboType(hwnd) >= CBS_DROPDOWN) {
+            // As on any desktop, the height a dropping combo box is created
+            // with is that of its open list: the window itself is the field,
+            // and the list (with its scroll bar) opens over what lies below.
+            const int fieldHeight = s->selectionHeight + 6;
+            s->listHeight = std::max(0, cs->cy - fieldHeight);
+            SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(styleOf(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));
+            SetWindowPos(hwnd, nullptr, 0, 0, cs->cx, std::min(cs->cy, fieldHeight),
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        }
         if (comboType(hwnd) != CBS_DROPDOWNLIST) {
             RECT rc;
             GetClientRect(hwnd, &rc);
@@ -286,13 +327,19 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
     case WM_LBUTTONDOWN:
         if (!s->edit)
             SetFocus(hwnd);
-        showDropDown(hwnd, s, !s->dropped, true);
+        if (s->dropped)
+            showDropDown(hwnd, s, false, true);
+        else
+            dropByUser(hwnd, s);
         return 0;
     case WM_KEYDOWN: {
         const int n = s->list.count();
         switch (wParam) {
         case VK_F4:
-            showDropDown(hwnd, s, !s->dropped, true);
+            if (s->dropped)
+                showDropDown(hwnd, s, false, true);
+            else
+                dropByUser(hwnd, s);
             return 0;
         case VK_RETURN:
             showDropDown(hwnd, s, false, true);
@@ -306,7 +353,10 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
         case VK_UP:
         case VK_DOWN:
             if (GetKeyState(VK_MENU) < 0) { // Alt+arrow opens and closes the list
-                showDropDown(hwnd, s, !s->dropped, true);
+                if (s->dropped)
+                    showDropDown(hwnd, s, false, true);
+                else
+                    dropByUser(hwnd, s);
                 return 0;
             }
             [[fallthrough]];
@@ -317,7 +367,7 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
             if (n == 0)
                 return 0;
             if (s->extendedUi && !s->dropped && wParam == VK_DOWN) {
-                showDropDown(hwnd, s, true, true);
+                dropByUser(hwnd, s);
                 return 0;
             }
             int i = s->list.current;

@@ -9,13 +9,28 @@
 // is registered in one epoll descriptor: that is incomingFd(), so a message
 // wait needs to watch one descriptor only.
 //
-// A frame is one datagram of fixed size (the layout of Frame below, native
-// byte order: both ends run on this machine).  Only integers travel; a
-// window id names its process by its high bits.
+// A frame is one datagram: the fixed header (the layout of Frame below,
+// native byte order: both ends run on this machine), followed for a few
+// messages by a text.  Only integers and those texts travel; a window id
+// names its process by its high bits.
+//
+// A message from another process never carries an address the receiver
+// follows: the sender's lParam means nothing here, and read or written it
+// would crash the program or let any program of the user place our data
+// where it likes.  The messages whose data this layer knows travel with
+// their data: WM_SETTEXT takes its text along, WM_GETTEXT gets the text back
+// in the reply.  Other system messages are served only when neither
+// parameter is an address (kPlainSystemMessages); the rest are refused.
+// Messages from WM_USER up belong to the window class: their handlers ask
+// vtsysMessageSenderProcess() before they take a parameter for an address.
 //
 // A sender waiting for its reply keeps serving requests that arrive (from
 // any process), so when A sends to B while B sends to A both complete.  The
 // waits nest: replies are matched by request id, whatever order they come.
+// A reply is never waited for with serving: a peer that sends requests and
+// reads no replies would otherwise have every blocked reply serve its next
+// request, one stack frame deeper each time.  A reply that cannot be
+// written within kReplyBoundMs drops the peer's connection instead.
 //
 // The message functions run on the user-interface thread; a recursive lock
 // only keeps other threads from corrupting the state.
@@ -42,6 +57,7 @@
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -62,6 +78,12 @@ constexpr int kAliveCheckMs = 1000;
 // Requests served per call of serviceIncoming, so that a flood from one
 // peer cannot keep the caller's loop from its own work.
 constexpr int kServeBatch = 256;
+// How long a reply may wait for room in a peer's queue before the peer,
+// which then reads nothing, is dropped.
+constexpr int kReplyBoundMs = 1000;
+// The longest text that travels with a message (window titles, the text
+// of WM_SETTEXT); longer texts are cut there.
+constexpr size_t kMaxText = 32 * 1024;
 
 enum FrameKind : uint32_t { kSend = 1, kPost = 2, kReply = 3, kQueryWindow = 4 };
 
@@ -74,10 +96,48 @@ struct Frame {
     uint64_t wParam;
     int64_t lParam;
     int64_t result;
-    uint32_t status; // reply: 1 delivered, 0 no such window
+    uint32_t status; // reply: kDelivered, kNoWindow or kRefused
     uint32_t senderSlot;
 };
 static_assert(sizeof(Frame) == 56, "the frame is exchanged between builds as it stands");
+
+enum ReplyStatus : uint32_t { kNoWindow = 0, kDelivered = 1, kRefused = 2 };
+
+// A frame as it arrived or leaves: the header and the text after it.
+struct Datagram {
+    Frame frame {};
+    std::string text;
+};
+
+// System messages whose parameters are values or window ids, never
+// addresses: served for other processes as they come.  WM_TIMER only with
+// lParam 0 (otherwise it names a procedure to call).
+constexpr UINT kPlainSystemMessages[] = {WM_NULL, WM_MOVE, WM_SIZE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS,
+    WM_ENABLE, WM_SETREDRAW, WM_GETTEXTLENGTH, WM_PAINT, WM_CLOSE, WM_QUERYENDSESSION, WM_QUIT, WM_QUERYOPEN,
+    WM_ENDSESSION, WM_SHOWWINDOW, WM_SYSCOLORCHANGE, WM_ACTIVATEAPP, WM_CANCELMODE, WM_SETCURSOR,
+    WM_MOUSEACTIVATE, WM_NCHITTEST, WM_NCACTIVATE, WM_CONTEXTMENU, WM_COMMAND, WM_SYSCOMMAND, WM_TIMER,
+    WM_HSCROLL, WM_VSCROLL};
+
+enum class Carriage { Plain, SetText, GetText, Refused };
+
+// How a message of another process is served.
+Carriage carriage(UINT msg, LPARAM lParam)
+{
+    if (msg >= WM_USER)
+        return Carriage::Plain;
+    if (msg == WM_SETTEXT)
+        return Carriage::SetText;
+    if (msg == WM_GETTEXT)
+        return Carriage::GetText;
+    if (msg == WM_TIMER && lParam != 0)
+        return Carriage::Refused;
+    if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST))
+        return Carriage::Plain;
+    for (UINT plain : kPlainSystemMessages)
+        if (plain == msg)
+            return Carriage::Plain;
+    return Carriage::Refused;
+}
 
 struct Connection {
     int fd = -1;
@@ -96,8 +156,9 @@ struct State {
     std::map<uint32_t, Connection> peers; // our connections to other processes
     std::set<int> incoming;               // their connections to us
     std::set<uint64_t> awaiting;          // request ids whose reply is wanted
-    std::map<uint64_t, Frame> replies;    // arrived, not yet taken
+    std::map<uint64_t, Datagram> replies; // arrived, not yet taken
     uint64_t nextRequest = 1;
+    bool servingBlockedWrite = false; // a blocked write serves; one inside it does not
 };
 
 State& state()
@@ -273,6 +334,7 @@ State& ready()
         s.incoming.clear();
         s.awaiting.clear();
         s.replies.clear();
+        s.servingBlockedWrite = false;
         s.slot = 0;
         s.listenFd = s.epollFd = -1;
         s.tried = false;
@@ -307,9 +369,55 @@ void dropPeer(State& s, uint32_t slot)
     }
 }
 
-// Sends one frame.  A full socket is waited for (serving our own requests
-// meanwhile, as the peer may be waiting for us) up to the deadline.
-bool writeFrame(State& s, int fd, const Frame& f, Clock::time_point deadline);
+// Sends one datagram without waiting: true when it went, else errno says
+// why.
+bool sendDatagram(int fd, const Frame& f, const std::string& text)
+{
+    iovec parts[2] = {{const_cast<Frame*>(&f), sizeof f}, {const_cast<char*>(text.data()), text.size()}};
+    msghdr m {};
+    m.msg_iov = parts;
+    m.msg_iovlen = text.empty() ? 1 : 2;
+    return sendmsg(fd, &m, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof f + text.size());
+}
+
+// Receives one datagram without waiting: its length (0 at the end of the
+// connection, -1 with errno).  `d` holds it when it is a frame of ours.
+ssize_t receiveDatagram(int fd, Datagram& d, bool* ours)
+{
+    thread_local std::vector<char> buffer(sizeof(Frame) + kMaxText);
+    const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    *ours = false;
+    if (n >= static_cast<ssize_t>(sizeof(Frame))) {
+        std::memcpy(&d.frame, buffer.data(), sizeof(Frame));
+        d.text.assign(buffer.data() + sizeof(Frame), static_cast<size_t>(n) - sizeof(Frame));
+        *ours = d.frame.magic == kMagic;
+    }
+    return n;
+}
+
+// Sends one request of ours.  A full socket is waited for (serving the
+// requests sent to us meanwhile, as the peer may be waiting for us) up to
+// the deadline.
+bool writeRequest(State& s, int fd, const Datagram& d, Clock::time_point deadline);
+
+// Sends a reply.  Nothing is served while the peer's queue is full (see the
+// top of the file); a peer that leaves it full past kReplyBoundMs is
+// dropped.
+void writeReply(State& s, int fd, const Datagram& d)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyBoundMs);
+    while (true) {
+        if (sendDatagram(fd, d.frame, d.text))
+            return;
+        const int left = remainingMs(deadline);
+        if ((errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || left == 0) {
+            dropIncoming(s, fd);
+            return;
+        }
+        pollfd p {fd, POLLOUT, 0};
+        poll(&p, 1, left);
+    }
+}
 
 void acceptNew(State& s)
 {
@@ -340,13 +448,55 @@ DWORD peerProcess(int fd)
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? static_cast<DWORD>(cred.pid) : 0;
 }
 
-void serve(State& s, int fd, const Frame& f)
+// Sends a message of another process to a window of ours, its data taken
+// from the datagram and never from its parameters where they would be
+// addresses.  *text receives the text that goes back (WM_GETTEXT).
+LRESULT deliver(HWND hwnd, const Datagram& in, DWORD sender, uint32_t* status, std::string* text)
 {
+    const Frame& f = in.frame;
+    const auto wParam = static_cast<WPARAM>(f.wParam);
+    const auto lParam = static_cast<LPARAM>(f.lParam);
+    *status = kDelivered;
+    LRESULT result = 0;
+    core::setForwardedSender(sender);
+    switch (carriage(f.msg, lParam)) {
+    case Carriage::Plain:
+        result = SendMessage(hwnd, f.msg, wParam, lParam);
+        break;
+    case Carriage::SetText: {
+        // Up to the first terminator, as the sender's text ended there.
+        const std::string value(in.text.c_str());
+        result = SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
+        break;
+    }
+    case Carriage::GetText: {
+        const size_t capacity = static_cast<size_t>(std::min<uint64_t>(f.wParam, kMaxText + 1));
+        if (capacity == 0)
+            break;
+        std::string buffer(capacity, '\0');
+        result = SendMessage(hwnd, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer.data()));
+        text->assign(buffer.c_str(), strnlen(buffer.c_str(), capacity - 1));
+        result = static_cast<LRESULT>(text->size());
+        break;
+    }
+    case Carriage::Refused:
+        *status = kRefused;
+        break;
+    }
+    core::takeForwardedSender();
+    return result;
+}
+
+void serve(State& s, int fd, const Datagram& in)
+{
+    const Frame& f = in.frame;
     const HWND hwnd = vtHandleFromId<HWND>(f.hwnd);
     const bool local = slotOfWindowId(f.hwnd) == s.slot;
     switch (f.kind) {
     case kPost:
-        if (local) {
+        // A posted message has no reply to bring data back and no sender
+        // waiting while its data would be read: only plain values travel.
+        if (local && carriage(f.msg, static_cast<LPARAM>(f.lParam)) == Carriage::Plain) {
             core::setForwardedSender(peerProcess(fd));
             PostMessage(hwnd, f.msg, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam));
             core::takeForwardedSender();
@@ -354,23 +504,21 @@ void serve(State& s, int fd, const Frame& f)
         return;
     case kSend:
     case kQueryWindow: {
-        Frame reply {};
-        reply.magic = kMagic;
-        reply.kind = kReply;
-        reply.requestId = f.requestId;
-        reply.hwnd = f.hwnd;
-        reply.senderSlot = s.slot;
+        Datagram reply;
+        reply.frame.magic = kMagic;
+        reply.frame.kind = kReply;
+        reply.frame.requestId = f.requestId;
+        reply.frame.hwnd = f.hwnd;
+        reply.frame.senderSlot = s.slot;
+        reply.frame.status = kNoWindow;
         if (local && IsWindow(hwnd)) {
-            reply.status = 1;
-            if (f.kind == kSend) {
-                core::setForwardedSender(peerProcess(fd));
-                reply.result = SendMessage(hwnd, f.msg, static_cast<WPARAM>(f.wParam), static_cast<LPARAM>(f.lParam));
-                core::takeForwardedSender();
-            }
+            reply.frame.status = kDelivered;
+            if (f.kind == kSend)
+                reply.frame.result = deliver(hwnd, in, peerProcess(fd), &reply.frame.status, &reply.text);
         }
         // The handler may have closed the connection in a nested wait.
         if (s.incoming.count(fd))
-            writeFrame(s, fd, reply, Clock::now() + std::chrono::milliseconds(kWriteBoundMs));
+            writeReply(s, fd, reply);
         return;
     }
     default:
@@ -391,8 +539,9 @@ void serveAll(State& s)
         for (int fd : fds) {
             if (!s.incoming.count(fd))
                 continue;
-            Frame f {};
-            const ssize_t n = recv(fd, &f, sizeof f, MSG_DONTWAIT);
+            Datagram in;
+            bool ours = false;
+            const ssize_t n = receiveDatagram(fd, in, &ours);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
             if (n <= 0) {
@@ -401,25 +550,32 @@ void serveAll(State& s)
             }
             progress = true;
             ++served;
-            if (n == static_cast<ssize_t>(sizeof f) && f.magic == kMagic)
-                serve(s, fd, f);
+            if (ours)
+                serve(s, fd, in);
         }
     }
 }
 
-bool writeFrame(State& s, int fd, const Frame& f, Clock::time_point deadline)
+bool writeRequest(State& s, int fd, const Datagram& d, Clock::time_point deadline)
 {
     while (true) {
-        if (send(fd, &f, sizeof f, MSG_DONTWAIT | MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof f))
+        if (sendDatagram(fd, d.frame, d.text))
             return true;
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return false;
         const int left = remainingMs(deadline);
         if (left == 0)
             return false;
+        // Only the outermost blocked write serves: one inside a handler it
+        // served waits without serving, so a peer that keeps its queue full
+        // and sends requests cannot stack writes without end.
+        const bool serve = s.epollFd >= 0 && !s.servingBlockedWrite;
         pollfd p[2] = {{fd, POLLOUT, 0}, {s.epollFd, POLLIN, 0}};
-        if (poll(p, s.epollFd >= 0 ? 2 : 1, std::min(left, kAliveCheckMs)) > 0 && (p[1].revents & POLLIN))
+        if (poll(p, serve ? 2 : 1, std::min(left, kAliveCheckMs)) > 0 && serve && (p[1].revents & POLLIN)) {
+            s.servingBlockedWrite = true;
             serveAll(s);
+            s.servingBlockedWrite = false;
+        }
     }
 }
 
@@ -473,9 +629,10 @@ Connection* connectTo(State& s, uint32_t slot)
     return &(s.peers[slot] = c);
 }
 
-Frame request(State& s, FrameKind kind, uint32_t hwndId, UINT msg, WPARAM wParam, LPARAM lParam)
+Datagram request(State& s, FrameKind kind, uint32_t hwndId, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    Frame f {};
+    Datagram d;
+    Frame& f = d.frame;
     f.magic = kMagic;
     f.kind = kind;
     f.requestId = s.nextRequest++;
@@ -484,36 +641,37 @@ Frame request(State& s, FrameKind kind, uint32_t hwndId, UINT msg, WPARAM wParam
     f.wParam = wParam;
     f.lParam = lParam;
     f.senderSlot = s.slot;
-    return f;
+    return d;
 }
 
 // Sends a request and waits for its reply, serving incoming requests
 // meanwhile.  timeoutMs 0: no time limit, but the peer's end still ends the
 // wait.
-bool roundTrip(State& s, uint32_t slot, Frame f, DWORD timeoutMs, Frame* reply)
+bool roundTrip(State& s, uint32_t slot, const Datagram& out, DWORD timeoutMs, Datagram* reply)
 {
     Connection* c = connectTo(s, slot);
     if (!c)
         return false;
+    const uint64_t id = out.frame.requestId;
     const bool bounded = timeoutMs != 0;
     const auto deadline = bounded ? Clock::now() + std::chrono::milliseconds(timeoutMs) : Clock::time_point::max();
     const int fd = c->fd;
     const int64_t pid = c->pid;
     const int64_t started = c->started;
-    if (!writeFrame(s, fd, f, bounded ? deadline : Clock::now() + std::chrono::milliseconds(kWriteBoundMs))) {
+    if (!writeRequest(s, fd, out, bounded ? deadline : Clock::now() + std::chrono::milliseconds(kWriteBoundMs))) {
         dropPeer(s, slot);
         return false;
     }
-    s.awaiting.insert(f.requestId);
+    s.awaiting.insert(id);
     struct Forget {
         State& s;
         uint64_t id;
         ~Forget() { s.awaiting.erase(id); }
-    } forget {s, f.requestId};
+    } forget {s, id};
 
     while (true) {
-        if (auto it = s.replies.find(f.requestId); it != s.replies.end()) {
-            *reply = it->second;
+        if (auto it = s.replies.find(id); it != s.replies.end()) {
+            *reply = std::move(it->second);
             s.replies.erase(it);
             return true;
         }
@@ -537,11 +695,12 @@ bool roundTrip(State& s, uint32_t slot, Frame f, DWORD timeoutMs, Frame* reply)
         if (n < 0)
             continue; // EINTR
         if (p[0].revents & POLLIN) {
-            Frame in {};
-            const ssize_t got = recv(fd, &in, sizeof in, MSG_DONTWAIT);
-            if (got == static_cast<ssize_t>(sizeof in) && in.magic == kMagic && in.kind == kReply) {
-                if (s.awaiting.count(in.requestId))
-                    s.replies[in.requestId] = in;
+            Datagram in;
+            bool ours = false;
+            const ssize_t got = receiveDatagram(fd, in, &ours);
+            if (ours && in.frame.kind == kReply) {
+                if (s.awaiting.count(in.frame.requestId))
+                    s.replies[in.frame.requestId] = std::move(in);
             } else if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
                 dropPeer(s, slot);
                 continue; // a reply stored by then is still taken above
@@ -609,17 +768,41 @@ bool sendMessage(uint32_t hwndId, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
     ready();
     if (!foreign(s, hwndId))
         return false;
-    Frame reply {};
-    if (!roundTrip(s, slotOfWindowId(hwndId), request(s, kSend, hwndId, msg, wParam, lParam), timeoutMs, &reply)) {
+    Datagram out = request(s, kSend, hwndId, msg, wParam, lParam);
+    // Our own addresses are read here, on our side, and their data travels.
+    const Carriage carried = carriage(msg, lParam);
+    if (carried == Carriage::SetText || carried == Carriage::GetText)
+        out.frame.lParam = 0;
+    if (carried == Carriage::SetText && lParam) {
+        const char* text = reinterpret_cast<const char*>(lParam);
+        out.text.assign(text, strnlen(text, kMaxText));
+    }
+    Datagram reply;
+    if (!roundTrip(s, slotOfWindowId(hwndId), out, timeoutMs, &reply)) {
         session::setLastError(ERROR_TIMEOUT);
         return false;
     }
-    if (!reply.status) {
+    if (reply.frame.status == kRefused) {
+        session::setLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (reply.frame.status != kDelivered) {
         session::setLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
+    LRESULT value = static_cast<LRESULT>(reply.frame.result);
+    if (carried == Carriage::GetText) {
+        value = 0;
+        if (lParam && wParam > 0) {
+            const size_t n = std::min<size_t>(reply.text.size(), wParam - 1);
+            char* buffer = reinterpret_cast<char*>(lParam);
+            std::memcpy(buffer, reply.text.data(), n);
+            buffer[n] = '\0';
+            value = static_cast<LRESULT>(n);
+        }
+    }
     if (result)
-        *result = static_cast<LRESULT>(reply.result);
+        *result = value;
     return true;
 }
 
@@ -631,13 +814,18 @@ bool postMessage(uint32_t hwndId, UINT msg, WPARAM wParam, LPARAM lParam)
     const uint32_t slot = slotOfWindowId(hwndId);
     if (!foreign(s, hwndId))
         return false;
+    if (carriage(msg, lParam) != Carriage::Plain) {
+        // Its data would have to be read after we returned.
+        session::setLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     Connection* c = connectTo(s, slot);
     if (!c) {
         session::setLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
     const int fd = c->fd;
-    if (!writeFrame(s, fd, request(s, kPost, hwndId, msg, wParam, lParam),
+    if (!writeRequest(s, fd, request(s, kPost, hwndId, msg, wParam, lParam),
             Clock::now() + std::chrono::milliseconds(kWriteBoundMs))) {
         if (auto it = s.peers.find(slot); it != s.peers.end() && it->second.fd == fd)
             dropPeer(s, slot);
@@ -654,9 +842,9 @@ bool isWindowAlive(uint32_t hwndId)
     ready();
     if (!foreign(s, hwndId))
         return false;
-    Frame reply {};
+    Datagram reply;
     return roundTrip(s, slotOfWindowId(hwndId), request(s, kQueryWindow, hwndId, 0, 0, 0), kQueryBoundMs, &reply)
-        && reply.status;
+        && reply.frame.status == kDelivered;
 }
 
 void publishWindow(uint32_t hwndId, const char* className, const char* title)

@@ -4,9 +4,12 @@
 #include "sharedmem_segment.h"
 #include "vtsys/winshare.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vtsys::sharedmem {
@@ -211,4 +214,72 @@ VT_EXPORT SIZE_T vtsysViewSize(LPCVOID lpBaseAddress)
     std::lock_guard lock(v.mutex);
     auto it = v.byAddress.find(reinterpret_cast<uintptr_t>(lpBaseAddress));
     return it == v.byAddress.end() ? 0 : it->second.length;
+}
+
+namespace {
+
+// The current size of the handle's object, or 0.
+uint64_t currentSize(const vtsys::sharedmem::Mapping& mapping)
+{
+    struct stat st {};
+    if (fstat(mapping.segment()->fd(), &st) != 0 || st.st_size < 0)
+        return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+} // namespace
+
+VT_EXPORT ULONGLONG vtsysMappingSize(HANDLE hFileMappingObject)
+{
+    using namespace vtsys;
+    auto mapping = handles::getAs<sharedmem::Mapping>(hFileMappingObject);
+    return mapping ? currentSize(*mapping) : 0;
+}
+
+VT_EXPORT SIZE_T vtsysReadMapping(HANDLE hFileMappingObject, ULONGLONG offset, LPVOID buffer, SIZE_T count)
+{
+    using namespace vtsys;
+    auto mapping = handles::getAs<sharedmem::Mapping>(hFileMappingObject);
+    if (!mapping || !buffer || offset > static_cast<uint64_t>(INT64_MAX) - count) {
+        session::setLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = pread(mapping->segment()->fd(), static_cast<char*>(buffer) + done, count - done,
+            static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the end of the object
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+VT_EXPORT SIZE_T vtsysWriteMapping(HANDLE hFileMappingObject, ULONGLONG offset, LPCVOID buffer, SIZE_T count)
+{
+    using namespace vtsys;
+    auto mapping = handles::getAs<sharedmem::Mapping>(hFileMappingObject);
+    if (!mapping || !buffer || !mapping->writable() || offset > static_cast<uint64_t>(INT64_MAX) - count) {
+        session::setLastError(mapping && !mapping->writable() ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // Only inside the object as it is now.  A shrink between this look and
+    // the write makes the write grow it again, which loses nothing.
+    const uint64_t size = currentSize(*mapping);
+    if (offset >= size)
+        return 0;
+    const size_t total = static_cast<size_t>(std::min<uint64_t>(count, size - offset));
+    size_t done = 0;
+    while (done < total) {
+        const ssize_t n = pwrite(mapping->segment()->fd(), static_cast<const char*>(buffer) + done, total - done,
+            static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
@@ -107,6 +108,53 @@ bool reserve(int fd, uint64_t size)
     return true;
 }
 
+std::string shmPrefix()
+{
+    return "vistrel." + std::to_string(getuid()) + "." + session::sessionTag() + ".";
+}
+
+// Removes the objects that nobody holds any more: those of processes that
+// crashed or were killed while they held them (their packets above all,
+// which nobody would open by name again).  The same proof as in open():
+// whoever takes a companion's flock exclusively knows that no process
+// holds its object; and under the session lock an object without its
+// companion is not being created, so it is left over too.  Only this
+// user's objects of this session are looked at.  Runs under the session
+// lock, once per process.
+void sweepLeftovers()
+{
+    const std::string prefix = shmPrefix();
+    if (DIR* dir = opendir(objectsDir().c_str())) {
+        while (dirent* e = readdir(dir)) {
+            const std::string key = e->d_name;
+            if (key.size() < 3 || key[1] != '.' || (key[0] != 'f' && key[0] != 'm'))
+                continue;
+            const std::string ref = objectsDir() + "/" + key;
+            const int fd = ::open(ref.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                shm_unlink(("/" + prefix + key).c_str());
+                unlink(ref.c_str());
+            }
+            close(fd);
+        }
+        closedir(dir);
+    }
+    if (DIR* dir = opendir("/dev/shm")) {
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            struct stat st {};
+            const std::string ref = objectsDir() + "/" + name.substr(prefix.size());
+            if (stat(ref.c_str(), &st) != 0 && errno == ENOENT)
+                shm_unlink(("/" + name).c_str());
+        }
+        closedir(dir);
+    }
+}
+
 } // namespace
 
 Segment::Opened Segment::open(
@@ -141,11 +189,15 @@ Segment::Opened Segment::open(
         return result;
     }
     mkdir(objectsDir().c_str(), 0700);
+    static pid_t swept = 0;
+    if (swept != getpid()) {
+        swept = getpid();
+        sweepLeftovers();
+    }
 
     std::shared_ptr<Segment> seg(new Segment);
     seg->m_key = key;
-    seg->m_shmName = "/vistrel." + std::to_string(getuid()) + "." + session::sessionTag() + "."
-        + std::string(1, kindChar) + "." + escaped;
+    seg->m_shmName = "/" + shmPrefix() + key;
     seg->m_refPath = objectsDir() + "/" + key;
     seg->m_refFd = ::open(seg->m_refPath.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     if (seg->m_refFd < 0) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -141,6 +142,35 @@ TEST_F(CrossProcess, AHandlerCanTellAMessageOfAnotherProcessFromItsOwn)
     DispatchMessage(&msg);
     EXPECT_EQ(g_senderOfPosted, 0u);
     DestroyWindow(host);
+}
+
+// Addresses never cross: the texts of WM_SETTEXT and WM_GETTEXT travel
+// with the message, other messages whose parameters are addresses are
+// refused, and a posted message cannot carry a text.
+TEST_F(CrossProcess, TextsTravelWithTheMessageAndOtherAddressesAreRefused)
+{
+    EXPECT_EQ(SendMessage(g_peer, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Renamed from outside")), TRUE);
+    char title[64];
+    std::memset(title, 'x', sizeof title);
+    EXPECT_EQ(SendMessage(g_peer, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)), 20);
+    EXPECT_STREQ(title, "Renamed from outside");
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(SendMessage(g_peer, WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)), 7);
+    EXPECT_STREQ(small, "Renamed");
+    EXPECT_EQ(SendMessage(g_peer, WM_GETTEXTLENGTH, 0, 0), 20);
+
+    COPYDATASTRUCT data {};
+    DWORD_PTR result = 99;
+    SetLastError(0);
+    EXPECT_EQ(SendMessageTimeout(
+                  g_peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &result),
+        0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result, 99u);
+    EXPECT_FALSE(PostMessage(g_peer, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("posted")));
+    // Values still travel.
+    EXPECT_EQ(SendMessage(g_peer, WM_USER + 2, 20, 2), 42);
 }
 
 TEST_F(CrossProcess, SendToAPeerThatDoesNotAnswerFailsAfterTheBound)

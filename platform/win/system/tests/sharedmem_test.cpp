@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <unistd.h>
 
@@ -128,6 +129,73 @@ TEST(SharedMemory, BlockOfAKilledHolderIsNotMistakenForALiveOne)
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view[0], 0);
     UnmapViewOfFile(view);
+}
+
+// Whether an object of this user for the named block lies in /dev/shm.
+bool inDevShm(const std::string& name)
+{
+    const std::string prefix = "vistrel." + std::to_string(getuid()) + ".";
+    const std::string suffix = ".f." + name;
+    bool found = false;
+    if (DIR* dir = opendir("/dev/shm")) {
+        while (dirent* e = readdir(dir)) {
+            const std::string entry = e->d_name;
+            found = found
+                || (entry.compare(0, prefix.size(), prefix) == 0 && entry.size() > suffix.size()
+                    && entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) == 0);
+        }
+        closedir(dir);
+    }
+    return found;
+}
+
+TEST(SharedMemory, BlocksOfKilledProcessesAreRemovedAtTheNextStart)
+{
+    PeerProcess killed(kPeer, {"shm-hold", "VT4IPCPacket_424242", "4096", "left behind"});
+    ASSERT_EQ(killed.readLine(), "ready");
+    killed.kill9();
+    killed.wait();
+    ASSERT_TRUE(inDevShm("VT4IPCPacket_424242"));
+    PeerProcess live(kPeer, {"shm-hold", "VT4IPCPacket_424243", "4096", "still held"});
+    ASSERT_EQ(live.readLine(), "ready");
+
+    // The next process that uses shared memory clears what nobody holds.
+    PeerProcess next(kPeer, {"shm-read", "NoSuchBlock", "4"});
+    EXPECT_EQ(next.wait(), 3);
+    EXPECT_FALSE(inDevShm("VT4IPCPacket_424242"));
+    EXPECT_TRUE(inDevShm("VT4IPCPacket_424243"));
+    live.closeInput();
+    EXPECT_EQ(live.wait(), 0);
+    EXPECT_FALSE(inDevShm("VT4IPCPacket_424243"));
+}
+
+// Plain reads and writes of a block stop at its end and never grow it.
+TEST(SharedMemory, ReadsAndWritesOfTheObjectStopAtItsEnd)
+{
+    Handle block(createBlock("PlainCopies", 100));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(vtsysMappingSize(block.h), 100u);
+    const std::string text(40, 'a');
+    const struct {
+        ULONGLONG offset;
+        SIZE_T count, written, read;
+    } cases[] = {{0, 40, 40, 40}, {60, 40, 40, 40}, {90, 40, 10, 10}, {99, 1, 1, 1}, {100, 1, 0, 0}, {1000, 40, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.count));
+        EXPECT_EQ(vtsysWriteMapping(block.h, c.offset, text.data(), c.count), c.written);
+        std::string back(c.count, '-');
+        EXPECT_EQ(vtsysReadMapping(block.h, c.offset, back.data(), c.count), c.read);
+        EXPECT_EQ(back.substr(0, c.read), text.substr(0, c.read));
+        EXPECT_EQ(vtsysMappingSize(block.h), 100u);
+    }
+    Handle reader(OpenFileMapping(FILE_MAP_READ, FALSE, "PlainCopies"));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(vtsysWriteMapping(reader.h, 0, text.data(), 1), 0u);
+    char byte = 0;
+    EXPECT_EQ(vtsysReadMapping(reader.h, 0, &byte, 1), 1u);
+    EXPECT_EQ(byte, 'a');
+    EXPECT_EQ(vtsysReadMapping(nullptr, 0, &byte, 1), 0u);
+    EXPECT_EQ(vtsysMappingSize(nullptr), 0u);
 }
 
 TEST(SharedMemory, AViewKeepsTheBlockAfterItsHandleIsClosed)

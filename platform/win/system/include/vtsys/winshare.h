@@ -72,6 +72,15 @@ VT_EXPORT BOOL FlushViewOfFile(LPCVOID lpBaseAddress, SIZE_T dwNumberOfBytesToFl
  * A receiver of a mapping named by another process checks what it reads
  * against this. */
 VT_EXPORT SIZE_T vtsysViewSize(LPCVOID lpBaseAddress);
+/* The object of a mapping as it is now: another process that holds it may
+ * shrink it at any time, and a view then faults (SIGBUS) where the object
+ * ended.  Data of another process is therefore copied with these plain
+ * reads and writes, which give a short count instead.  vtsysMappingSize is
+ * the object's current size (0 for a bad handle); the copies return the
+ * bytes copied (a write never grows the object). */
+VT_EXPORT ULONGLONG vtsysMappingSize(HANDLE hFileMappingObject);
+VT_EXPORT SIZE_T vtsysReadMapping(HANDLE hFileMappingObject, ULONGLONG offset, LPVOID buffer, SIZE_T count);
+VT_EXPORT SIZE_T vtsysWriteMapping(HANDLE hFileMappingObject, ULONGLONG offset, LPCVOID buffer, SIZE_T count);
 
 /* Mutexes: owned by a thread, recursive for the owner.  When the owner ends
  * without releasing, the next waiter gets WAIT_ABANDONED and owns it. */

@@ -1,0 +1,350 @@
+// The keyboard, combo boxes and menu help of the main program on a real X
+// server with a window manager (openbox), driven by xdotool: the shortcuts
+// the menus show, Alt+letter menu keys, F1, the dropped list of a combo
+// box, and the status text of a greyed tool.  Windows are read back with
+// xwd one by one; the pictures are left in the test's folder when a check
+// fails.  Skipped when Xvfb, openbox, xdotool or xwd is not installed.
+#include "x11_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A top-level window as xwininfo lists it.
+struct Shown {
+    std::string id;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class KeysOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwd", "xwininfo"})
+            if (!onPath(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        char folder[] = "/tmp/vtkeys-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        spawn(m_server,
+            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24",
+                "-nolisten", "tcp"},
+            {"PATH=/usr/bin:/bin"}, m_folder + "/xvfb.log", fds[1]);
+        close(fds[1]);
+        std::string number;
+        pollfd p {fds[0], POLLIN, 0};
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c[16];
+            const ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0)
+                break;
+            number.append(c, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        ASSERT_NE(number.find('\n'), std::string::npos) << readFile(m_folder + "/xvfb.log");
+        m_display = ":" + number.substr(0, number.find('\n'));
+        spawn(m_wm, {"/usr/bin/env", "openbox"}, {"PATH=/usr/bin:/bin", "DISPLAY=" + m_display, "HOME=" + m_folder},
+            m_folder + "/openbox.log");
+        // The window manager runs once it has made its own window.
+        bool managed = false;
+        for (int i = 0; i < 100 && !managed; ++i) {
+            managed = run("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
+                != std::string::npos;
+            if (!managed)
+                std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(managed) << readFile(m_folder + "/openbox.log");
+        // A help viewer that notes what it was asked to show.
+        mkdir((m_folder + "/bin").c_str(), 0700);
+        std::ofstream(m_folder + "/bin/xdg-open") << "#!/bin/sh\necho \"$@\" >> '" << m_folder << "/help.log'\n";
+        chmod((m_folder + "/bin/xdg-open").c_str(), 0700);
+    }
+
+    void TearDown() override
+    {
+        m_program.stop();
+        m_wm.stop();
+        m_server.stop();
+        if (!m_folder.empty() && !HasFailure())
+            run("rm -rf '" + m_folder + "'");
+    }
+
+    void startProgram(const std::vector<std::string>& options = {})
+    {
+        for (const char* sub : {"/config", "/data", "/runtime"})
+            mkdir((m_folder + sub).c_str(), 0700);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
+            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
+            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
+            setenv("VISTREL_BACKEND", "headless", 1);
+            rememberCompleteMenu();
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        std::vector<std::string> args {testBinaryFolder() + "VTWIN32"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<std::string> env {"DISPLAY=" + m_display, "HOME=" + m_folder,
+            "XDG_CONFIG_HOME=" + m_folder + "/config", "XDG_DATA_HOME=" + m_folder + "/data",
+            "XDG_RUNTIME_DIR=" + m_folder + "/runtime", "VISTREL_RUNTIME_DIR=" + m_folder + "/runtime",
+            "VISTREL_MACHINE_CONFIG=" + m_folder + "/machine", "PATH=" + m_folder + "/bin:/usr/bin:/bin"};
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        spawn(m_program, args, env, m_folder + "/program.log");
+        m_frame = waitFor([](const Shown& w) { return w.title == "Vistrel Prime" && w.width > 400; }, 20s);
+        ASSERT_FALSE(m_frame.id.empty()) << readFile(m_folder + "/program.log");
+        // The window manager gives the new frame the focus.
+        std::this_thread::sleep_for(700ms);
+    }
+
+    std::vector<Shown> windows()
+    {
+        std::vector<Shown> out;
+        const std::regex line(R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        std::smatch m;
+        for (std::string l; std::getline(tree, l);) {
+            if (!std::regex_search(l, m, line))
+                continue;
+            Shown w;
+            w.id = m[1];
+            w.title = m[2];
+            w.width = std::stoi(m[3]);
+            w.height = std::stoi(m[4]);
+            w.x = std::stoi(m[5]);
+            w.y = std::stoi(m[6]);
+            // Only windows on the screen: unmapped ones keep their place in the tree.
+            if (run("xwininfo -display " + m_display + " -id " + w.id + " 2>/dev/null").find("IsViewable")
+                != std::string::npos)
+                out.push_back(w);
+        }
+        return out;
+    }
+
+    template <typename Pred>
+    Shown waitFor(Pred pred, std::chrono::milliseconds limit = 5s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            for (const Shown& w : windows())
+                if (pred(w))
+                    return w;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return {};
+    }
+
+    template <typename Pred>
+    bool waitGone(Pred pred, std::chrono::milliseconds limit = 5s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            bool found = false;
+            for (const Shown& w : windows())
+                found = found || pred(w);
+            if (!found)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    void xdo(const std::string& args)
+    {
+        ASSERT_EQ(std::system(("DISPLAY=" + m_display + " xdotool " + args).c_str()), 0) << args;
+    }
+
+    // The window's picture, also written as `name`.xwd into the test's
+    // folder for a person to look at.
+    Picture grab(const Shown& w, const std::string& name)
+    {
+        Picture pic;
+        run("xwd -display " + m_display + " -silent -id " + w.id + " > '" + m_folder + "/" + name + ".xwd'");
+        readXwd(readFile(m_folder + "/" + name + ".xwd"), pic);
+        return pic;
+    }
+
+    // A popup menu or list of the program: a small window of its own.
+    static bool isPopup(const Shown& w)
+    {
+        return w.title == "Vistrel Prime" && w.width > 40 && w.width < 400 && w.height > 15;
+    }
+
+    std::string m_folder;
+    std::string m_display;
+    Child m_server;
+    Child m_wm;
+    Child m_program;
+    Shown m_frame;
+};
+
+// The keys the menus show run their commands; Alt+letter opens a menu;
+// F1 opens the help.
+TEST_F(KeysOnX11, ShortcutsMenuKeysAndF1Work)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    auto openDialog = [](const Shown& w) { return w.title == "Open Images"; };
+    xdo("key ctrl+o");
+    Shown dialog = waitFor(openDialog);
+    ASSERT_FALSE(dialog.id.empty()) << "Ctrl+O did not open the Open dialog\n" << readFile(m_folder + "/program.log");
+    EXPECT_GT(grab(dialog, "open").darkCount(), 200);
+    xdo("key Escape");
+    ASSERT_TRUE(waitGone(openDialog));
+
+    xdo("key alt+f");
+    const Shown menu = waitFor(isPopup);
+    ASSERT_FALSE(menu.id.empty()) << "Alt+F opened no menu";
+    // Below the menu bar, at the left: the File menu.
+    EXPECT_LT(menu.x, m_frame.x + 60);
+    Picture pic;
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    do {
+        pic = grab(menu, "filemenu");
+    } while (pic.darkCount() < 200 && std::chrono::steady_clock::now() < end);
+    EXPECT_GE(pic.darkCount(), 200) << "the File menu shows no items";
+    xdo("key Escape");
+    ASSERT_TRUE(waitGone(isPopup));
+    xdo("key Escape");
+
+    xdo("key ctrl+n");
+    auto newDialog = [](const Shown& w) { return w.title == "Create New Image"; };
+    ASSERT_FALSE(waitFor(newDialog).id.empty()) << "Ctrl+N did not open File > New";
+    xdo("key Escape");
+    ASSERT_TRUE(waitGone(newDialog));
+
+    xdo("key F1");
+    const auto helpEnd = std::chrono::steady_clock::now() + 5s;
+    while (readFile(m_folder + "/help.log").empty() && std::chrono::steady_clock::now() < helpEnd)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_NE(readFile(m_folder + "/help.log").find("VistrelPrimeSuite6.chm"), std::string::npos)
+        << "F1 opened no help";
+}
+
+// File > New's combo boxes open a list of their items under the field and
+// close it on a choice or Escape; closed, they cover none of the fields
+// below them.
+TEST_F(KeysOnX11, ComboBoxesOfFileNewOpenListAndClose)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    xdo("key ctrl+n");
+    auto newDialog = [](const Shown& w) { return w.title == "Create New Image"; };
+    Shown dialog = waitFor(newDialog);
+    ASSERT_FALSE(dialog.id.empty()) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(300ms);
+    const Picture closed = grab(dialog, "new_closed");
+    ASSERT_GT(closed.width, 300);
+    // The Width, Height and Frames fields (left third, lower half) show
+    // their texts and frames: no grey box lies over them.
+    EXPECT_GT(closed.darkCount(100, closed.height / 3, closed.width * 2 / 3, closed.height), 300);
+    ASSERT_TRUE(waitGone(isPopup, 1s)) << "a list is open before any click";
+
+    // The type list (first row) and the units list (second row): the
+    // arrow at the right end of each field, left of the buttons.
+    struct Combo {
+        const char* name;
+        int row;
+    };
+    for (const Combo combo : {Combo {"type", 0}, Combo {"units", 1}}) {
+        SCOPED_TRACE(combo.name);
+        const int arrowX = dialog.x + 255;
+        const int arrowY = dialog.y + 20 + combo.row * 30;
+        xdo("mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1");
+        Shown list = waitFor(isPopup);
+        ASSERT_FALSE(list.id.empty()) << "the list did not open";
+        EXPECT_GT(list.y, arrowY) << "the list opens under its field";
+        std::this_thread::sleep_for(300ms);
+        const Picture items = grab(list, std::string("list_") + combo.name);
+        EXPECT_GT(items.darkCount(), 30) << "the list shows no items";
+        xdo("key Escape");
+        EXPECT_TRUE(waitGone(isPopup)) << "Escape did not close the list";
+        dialog = waitFor(newDialog, 1s);
+        ASSERT_FALSE(dialog.id.empty()) << "Escape closed the dialog with the list";
+
+        // Open again: a click on the last item chooses it and closes the list.
+        xdo("mousemove " + std::to_string(arrowX) + " " + std::to_string(arrowY) + " click 1");
+        list = waitFor(isPopup);
+        ASSERT_FALSE(list.id.empty()) << "the list did not open again";
+        std::this_thread::sleep_for(300ms);
+        xdo("mousemove " + std::to_string(list.x + 20) + " " + std::to_string(list.y + list.height - 6) + " click 1");
+        EXPECT_TRUE(waitGone(isPopup)) << "a choice did not close the list";
+        dialog = waitFor(newDialog, 1s);
+        ASSERT_FALSE(dialog.id.empty()) << "the choice closed the dialog";
+    }
+    // The choices changed what the dialog shows.
+    std::this_thread::sleep_for(300ms);
+    const Picture chosen = grab(dialog, "new_chosen");
+    ASSERT_EQ(chosen.pixels.size(), closed.pixels.size());
+    EXPECT_NE(chosen.pixels, closed.pixels) << "the choices show nowhere";
+}
+
+// The item of a tool that is not installed is greyed, and the status bar
+// says why while the pointer is on it.
+TEST_F(KeysOnX11, GreyedToolItemSaysWhyInTheStatusBar)
+{
+    // A menu file of the user's own, named beside the shipped ones.
+    const std::string menu = m_folder + "/Missing.mnu";
+    std::ofstream(menu) << "columnbegin &File\n"
+                           "progitem E&xit, Ends the program, 111\n"
+                           "endcolumn\n"
+                           "columnbegin &Tools\n"
+                           "item &Missing Tool..., Runs a tool that is not here, VTNOSUCH32, 0, 1\n"
+                           "progitem &New Image..., Creates a new image, 101\n"
+                           "endcolumn\n"
+                           "columnbegin &Window\n"
+                           "endcolumn\n"
+                           "columnbegin &Help\n"
+                           "endcolumn\n";
+    ASSERT_NO_FATAL_FAILURE(startProgram({"-I", "../../../../../../../../../../../.." + menu}));
+    const Picture before = grab(m_frame, "frame_before");
+    ASSERT_GT(before.height, 100);
+    xdo("key alt+t");
+    const Shown popup = waitFor(isPopup);
+    ASSERT_FALSE(popup.id.empty()) << "Alt+T opened no menu\n" << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(300ms);
+    // The greyed first item, then a step to wake the pointer tracking.
+    const int itemY = popup.y + 12;
+    xdo("mousemove " + std::to_string(popup.x + 30) + " " + std::to_string(itemY));
+    xdo("mousemove " + std::to_string(popup.x + 32) + " " + std::to_string(itemY + 1));
+    std::this_thread::sleep_for(500ms);
+    const Picture after = grab(m_frame, "frame_missing");
+    ASSERT_EQ(after.height, before.height);
+    // The status bar's first pane (bottom row of the frame, left part)
+    // changed its text.
+    const int top = after.height - 24;
+    int differing = 0;
+    for (int y = top; y < after.height; ++y)
+        for (int x = 0; x < 300; ++x)
+            differing += after.pixels[static_cast<size_t>(y) * after.width + x]
+                != before.pixels[static_cast<size_t>(y) * before.width + x];
+    EXPECT_GT(differing, 50) << "no text came in the status bar";
+    xdo("key Escape");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The main program on a real X server with a window manager (openbox), as
+// a user meets it: signals that end it, files handed over to it.  Skipped
+// when Xvfb, xwd or openbox is not installed.  With VT_SCREENSHOT_DIR set,
+// the windows the tests look at are also kept there as PNG files (for a
+// person to look at; needs ImageMagick's convert).
+#include "x11_fixture.h"
+
+#include "vtutil/settings.h"
+
+#include <filesystem>
+
+namespace {
+
+class WindowManagerScreen : public X11Screen {
+protected:
+    void SetUp() override
+    {
+        X11Screen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!onPath("openbox"))
+            GTEST_SKIP() << "openbox is not installed";
+        spawn(m_manager, {"/usr/bin/env", "openbox"},
+            {"DISPLAY=" + m_display, "HOME=" + m_folder, "PATH=/usr/bin:/bin"}, m_folder + "/openbox.log");
+        // The manager runs once it has made its own window.
+        bool running = false;
+        for (int i = 0; i < 100 && !running; ++i) {
+            running = run("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
+                != std::string::npos;
+            if (!running)
+                std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(running) << readFile(m_folder + "/openbox.log");
+    }
+    void TearDown() override
+    {
+        m_program.stop();
+        m_manager.stop();
+        X11Screen::TearDown();
+    }
+
+    // The main frame's window id once its title contains `text` ("" when
+    // not within the time).
+    std::string frameTitled(const std::string& text, std::chrono::milliseconds limit = 20s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find("\"Vistrel Prime") != std::string::npos && line.find(text) != std::string::npos
+                    && geometryOf(line).width > 400) {
+                    std::stringstream words(line);
+                    std::string id;
+                    words >> id;
+                    return id;
+                }
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
+    // Keeps the window as a PNG for a person to look at.
+    void keepScreenshot(const std::string& id, const std::string& name)
+    {
+        const char* dir = std::getenv("VT_SCREENSHOT_DIR");
+        if (!dir || !*dir || !onPath("convert"))
+            return;
+        run("xwd -display " + m_display + " -silent -id " + id + " | convert xwd:- '" + dir + "/" + name + ".png'");
+    }
+
+    // A macro file that makes a modified image (a new image with two
+    // frames, one deleted), and the options that run it in the program.
+    std::vector<std::string> modifiedImageMacro()
+    {
+        const std::string path = m_folder + "/modify.vtm";
+        std::ofstream(path) << "Sub Main\r\n    VtWsCreateEx(64, 48, 72, IMC_GRAY, 2)\r\n"
+                               "    VtWsDeleteFrames(0, 1)\r\nEnd Sub\r\n";
+        return {"-S", path, "-M", "Main"};
+    }
+
+    // The files of the user's recovery folders.
+    std::vector<std::string> recoveredFiles()
+    {
+        std::vector<std::string> files;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_folder + "/data", error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_regular_file() && it->path().string().find("/Recovery/") != std::string::npos)
+                files.push_back(it->path().string());
+        return files;
+    }
+
+    Child m_manager;
+};
+
+// A signal asks nobody: the modified image goes to the recovery folder
+// (named on standard error) and the program ends in order.
+TEST_F(WindowManagerScreen, SigtermKeepsAModifiedImageInTheRecoveryFolderAndEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    startProgram(m_display, modifiedImageMacro());
+    const std::string frame = frameTitled("New000");
+    ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(500ms);
+    keepScreenshot(frame, "sigterm-before");
+    kill(m_program.pid, SIGTERM);
+    const int status = m_program.wait(20s);
+    const std::string log = readFile(m_folder + "/program.log");
+    ASSERT_NE(status, -1) << "the program did not end\n" << log;
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    const std::vector<std::string> files = recoveredFiles();
+    ASSERT_EQ(files.size(), 1u) << log;
+    EXPECT_EQ(std::filesystem::path(files[0]).filename(), "New000.tif");
+    EXPECT_GT(std::filesystem::file_size(files[0]), 64u * 48u);
+    EXPECT_NE(log.find("modified images were saved in " + std::filesystem::path(files[0]).parent_path().string()),
+        std::string::npos)
+        << log;
+    if (onPath("identify")) {
+        EXPECT_EQ(run("identify -format '%w %h' '" + files[0] + "'"), "64 48");
+    }
+}
+
+// A modal dialog up when the signal comes (the menu chooser of a first
+// start, then the Open dialog) does not keep the program up.
+TEST_F(WindowManagerScreen, SigtermEndsTheProgramWhileAModalDialogIsUp)
+{
+    startProgram(m_display, modifiedImageMacro());
+    const std::string chooser = findWindow("Select Menu");
+    ASSERT_FALSE(chooser.empty()) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(1s);
+    keepScreenshot(chooser, "sigterm-modal");
+    kill(m_program.pid, SIGTERM);
+    const int status = m_program.wait(20s);
+    const std::string log = readFile(m_folder + "/program.log");
+    ASSERT_NE(status, -1) << "the program did not end\n" << log;
+    EXPECT_TRUE(WIFEXITED(status)) << log;
+}
+
+// A second signal ends the program at once, also when the first one's
+// close could not go on (here: the recovery folder cannot be made, so the
+// program stays open rather than lose the image).
+TEST_F(WindowManagerScreen, ASecondSigtermEndsTheProgramAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    // A file where the program's data folder would be.
+    ResolveProgramPaths(testBinaryFolder());
+    ReadStartupSettings();
+    std::ofstream(m_folder + "/data/" + GetNameAndVersion()) << "not a folder";
+    startProgram(m_display, modifiedImageMacro());
+    ASSERT_FALSE(frameTitled("New000").empty()) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(500ms);
+    kill(m_program.pid, SIGTERM);
+    EXPECT_EQ(m_program.wait(3s), -1) << "the image was lost\n" << readFile(m_folder + "/program.log");
+    ASSERT_GT(m_program.pid, 0);
+    kill(m_program.pid, SIGTERM);
+    const int status = m_program.wait(2s);
+    const std::string log = readFile(m_folder + "/program.log");
+    ASSERT_NE(status, -1) << "the second signal did not end the program\n" << log;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << log;
+    EXPECT_NE(log.find("cannot be created"), std::string::npos) << log;
+}
+
+} // namespace

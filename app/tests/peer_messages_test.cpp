@@ -1,0 +1,293 @@
+// The running program against a hostile process of the same user: every
+// message the program handles, sent with the address 16 as its argument,
+// a flood of queries whose replies are never read, and macro requests
+// whose packet is shrunk while the program reads it.  The program stays
+// up and answers the requests that come after.  wire_peer speaks the
+// channel frame by frame, as any program can.
+#include "app.h"
+#include "batch_run.h"
+#include "test_paths.h"
+
+#include "vtproto/appmsg.h"
+
+#include <vtsys/winshare.h>
+#include <vtsys/winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using batch_run::Process;
+
+uint32_t publishedMainWindow()
+{
+    HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, APP_SHARED_HWND_NAME);
+    if (!mapping)
+        return 0;
+    uint32_t id = 0;
+    if (const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, sizeof id)) {
+        std::memcpy(&id, view, sizeof id);
+        UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    return id;
+}
+
+std::string freshFolder(const std::string& name)
+{
+    const char* base = std::getenv("VT_TEST_ROOT");
+    const std::string folder = std::string(base && *base ? base : "/tmp") + "/" + name;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::string peer(std::vector<std::string> args, int* status = nullptr)
+{
+    Process p("wire_peer", std::move(args));
+    const int rc = p.wait(120000);
+    if (status)
+        *status = rc;
+    return p.output();
+}
+
+std::string number(uint64_t value)
+{
+    return std::to_string(value);
+}
+
+// The desktop window of the process that owns `window`.
+uint32_t desktopOf(uint32_t window)
+{
+    return (window & ~0xFFFFFu) | 0xFFFFFu;
+}
+
+// An 8 x 8 colour image as a BMP file.
+std::string writeImage(const std::string& path)
+{
+    const int side = 8, rowBytes = side * 3;
+    std::string bmp = "BM";
+    auto put32 = [&](uint32_t v) { bmp.append(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { bmp.append(reinterpret_cast<const char*>(&v), 2); };
+    put32(54 + rowBytes * side);
+    put32(0);
+    put32(54);
+    put32(40);
+    put32(side);
+    put32(side);
+    put16(1);
+    put16(24);
+    put32(0);
+    put32(rowBytes * side);
+    put32(2835);
+    put32(2835);
+    put32(0);
+    put32(0);
+    for (int i = 0; i < rowBytes * side; ++i)
+        bmp += static_cast<char>(i * 7);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return {};
+    std::fwrite(bmp.data(), 1, bmp.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+class HostileProcess : public testing::Test {
+protected:
+    // What the program is started with besides --headless.
+    virtual std::vector<std::string> files() { return {}; }
+
+    void SetUp() override
+    {
+        const std::string folder = freshFolder("hostile-peer");
+        std::vector<std::string> arguments {"--headless"};
+        for (const std::string& file : files())
+            arguments.push_back(file);
+        m_program = std::make_unique<Process>("VTWIN32", arguments,
+            std::vector<std::string> {"HOME=" + freshFolder("hostile-peer/home"),
+                "XDG_DATA_HOME=" + freshFolder("hostile-peer/data"),
+                "XDG_CONFIG_HOME=" + freshFolder("hostile-peer/config")});
+        for (int i = 0; i < 6000 && !m_main; ++i) {
+            if (!m_program->running())
+                break;
+            m_main = publishedMainWindow();
+            if (!m_main)
+                usleep(10000);
+        }
+        ASSERT_NE(m_main, 0u) << m_program->output();
+    }
+    void TearDown() override
+    {
+        if (m_program && m_program->running()) {
+            kill(m_program->pid(), SIGTERM);
+            EXPECT_EQ(m_program->wait(), 0) << m_program->output();
+        }
+    }
+
+    // The program still answers: its interface version, through the
+    // channel as every tool asks it.
+    void expectAnswering()
+    {
+        ASSERT_TRUE(m_program->running()) << m_program->output();
+        EXPECT_EQ(peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_INTERFACE_VERSION), "1"}),
+            "1 41 \n");
+    }
+
+    std::unique_ptr<Process> m_program;
+    uint32_t m_main = 0;
+};
+
+TEST_F(HostileProcess, EveryMessageWithAnAddressIsMarshalledOrRefused)
+{
+    constexpr const char* kRefused = "2 0 \n";
+    struct Case {
+        UINT message;
+        uint64_t wParam;
+        const char* reply; // null: delivered, any result
+    };
+    const Case cases[] = {
+        // System messages whose parameters are addresses: refused.
+        {WM_CREATE, 0, kRefused},
+        {WM_NCCREATE, 0, kRefused},
+        {WM_DESTROY, 0, kRefused},
+        {WM_WINDOWPOSCHANGING, 0, kRefused},
+        {WM_WINDOWPOSCHANGED, 0, kRefused},
+        {WM_GETMINMAXINFO, 0, kRefused},
+        {WM_NCCALCSIZE, 1, kRefused},
+        {WM_COPYDATA, 0, kRefused},
+        {WM_HELP, 0, kRefused},
+        {WM_NOTIFY, 1, kRefused},
+        {WM_DRAWITEM, 1, kRefused},
+        {WM_MEASUREITEM, 1, kRefused},
+        {WM_DROPFILES, 16, kRefused},
+        {WM_INITMENUPOPUP, 16, kRefused},
+        {WM_MENUSELECT, 1, kRefused},
+        {WM_TIMER, 1, kRefused},
+        {WM_ERASEBKGND, 16, kRefused},
+        {WM_STYLECHANGED, 1, kRefused},
+        {WM_MDICREATE, 0, kRefused},
+        // Values only: served.
+        {WM_NULL, 0, "1 0 \n"},
+        {WM_SIZE, 0, nullptr},
+        {WM_MOVE, 0, nullptr},
+        {WM_ENABLE, 1, nullptr},
+        {WM_ACTIVATEAPP, 0, nullptr},
+        {WM_SYSCOLORCHANGE, 0, nullptr},
+        {WM_KEYDOWN, 'A', nullptr},
+        {WM_MOUSEMOVE, 0, nullptr},
+        {WM_COMMAND, 0, nullptr},
+        {WM_SYSCOMMAND, 0, nullptr},
+        {WM_GETTEXTLENGTH, 0, nullptr},
+        // The program's own messages: their handlers refuse addresses.
+        {MSG_OPEN_FILE_ATOM, 0, nullptr},
+        {MSG_OPEN_SCRIPT_ATOM, 0, nullptr},
+        {MSG_MACRO_RECORD, 1, "1 0 \n"},
+        {MSG_MACRO_RECORD, 2, "1 0 \n"},
+        {MSG_MACRO_COMMAND, 24000, "1 -4 \n"},
+        {MSG_MACRO_MESSAGE, 1, "1 0 \n"},
+        {MSG_MACRO_MESSAGE, 0x10 | 1, "1 0 \n"},
+        {MSG_MACRO_MESSAGE, 0, "1 0 \n"},
+        {MSG_MACRO_MESSAGE, 3, "1 0 \n"},
+        {MSG_KEY_FORWARD, 'B', "1 0 \n"},
+        {MSG_RUN_ON_UI_THREAD, 0, "1 0 \n"},
+        {MSG_MACRO_REQUEST, 0, "1 -1000 \n"},
+        {MSG_TOOL_NOTIFY, 0, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_STATUS_TEXT, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_SET_FG_PAINT, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_GET_CAPTION, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_GET_PROGRESS_CALLBACK, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_VIEW_GEOMETRY, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_LOAD_TOOL, "1 0 \n"},
+        {MSG_APP_REQUEST, REQ_INTERFACE_VERSION, "1 41 \n"},
+    };
+    // Recording, so that statements are taken (and addresses would be read).
+    EXPECT_EQ(peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_SET_RECORDING), "1"}), "1 0 \n");
+    for (const uint32_t window : {m_main, desktopOf(m_main)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("window " + number(window) + " message " + number(c.message) + " wParam " + number(c.wParam));
+            int status = -1;
+            const std::string reply = peer({"send", number(window), number(c.message), number(c.wParam), "16"}, &status);
+            EXPECT_EQ(status, 0) << reply;
+            ASSERT_TRUE(m_program->running()) << m_program->output();
+            if (window != m_main && c.message >= WM_USER)
+                EXPECT_EQ(reply.substr(0, 2), "1 ") << reply; // the desktop ignores them
+            else if (c.reply)
+                EXPECT_EQ(reply, c.reply);
+            else
+                EXPECT_EQ(reply.substr(0, 2), "1 ") << reply;
+        }
+        // The texts travel in the frame; the address 16 is not read.
+        EXPECT_EQ(peer({"settext", number(window), "Renamed by a peer"}), "1 1 \n");
+        EXPECT_EQ(peer({"send", number(window), number(WM_GETTEXT), "64", "16"}), "1 17 Renamed by a peer\n");
+        EXPECT_EQ(peer({"send", number(window), number(WM_GETTEXT), "7", "16"}), "1 6 Rename\n");
+        EXPECT_EQ(peer({"send", number(window), number(WM_GETTEXTLENGTH), "0", "16"}), "1 17 \n");
+    }
+    EXPECT_EQ(peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_SET_RECORDING), "0"}), "1 1 \n");
+    // A macro-running flag switched from outside is switched back.
+    EXPECT_EQ(peer({"send", number(m_main), number(MSG_MACRO_RUNNING), "0", "16"}), "1 0 \n");
+    EXPECT_EQ(peer({"send", number(m_main), number(MSG_MACRO_RUNNING), "0", "0"}), "1 1 \n");
+    expectAnswering();
+}
+
+// The program with an image open: its image window and view too.
+class HostileProcessWithImage : public HostileProcess {
+protected:
+    std::vector<std::string> files() override
+    {
+        return {writeImage(freshFolder("hostile-peer/images") + "/plate.bmp")};
+    }
+};
+
+// Every window of the program, every message in the ranges its windows
+// handle, with the address 16 in both parameters.
+TEST_F(HostileProcessWithImage, EveryWindowTakesEveryMessageWithAnAddress)
+{
+    const uint32_t first = (m_main & ~0xFFFFFu) | 1;
+    // The image window is open once the program lists it.
+    std::string listed;
+    for (int i = 0; i < 500 && listed.rfind("1 1 ", 0) != 0; ++i) {
+        listed = peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_LIST_IMAGES), "0"});
+        if (listed.rfind("1 1 ", 0) != 0)
+            usleep(20000);
+    }
+    ASSERT_EQ(listed, "1 1 \n") << m_program->output();
+    int status = -1;
+    const std::string out = peer({"sweep", number(first), number(first + 399)}, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.substr(0, 8), "windows ") << out;
+    std::cout << out;
+    expectAnswering();
+}
+
+TEST_F(HostileProcess, APeerThatReadsNoRepliesIsDroppedAndTheProgramStaysUp)
+{
+    int status = -1;
+    const std::string out = peer({"flood", number(m_main), "20000"}, &status);
+    EXPECT_EQ(status, 0) << out;
+    // The program stopped reading the flood when it dropped the peer.
+    EXPECT_NE(out, "sent 20000\n");
+    expectAnswering();
+}
+
+TEST_F(HostileProcess, APacketShrunkDuringTheReadIsRefused)
+{
+    int status = -1;
+    EXPECT_EQ(peer({"shrink", number(m_main), "300"}, &status), "done\n");
+    EXPECT_EQ(status, 0);
+    expectAnswering();
+}
+
+} // namespace

@@ -1,0 +1,303 @@
+// A hostile process of the user: it speaks the cross-process channel
+// itself, frame by frame, as any program of the user can, instead of going
+// through the system layer's sending side (which reads its own addresses
+// and never sends them).
+//
+//   wire_peer send WINDOW MESSAGE WPARAM LPARAM
+//       sends the message to the window (ids as the session publishes
+//       them) with the raw parameters and prints the reply:
+//       "<status> <result> <text>" (status 1 delivered, 2 refused, 0 no
+//       such window; the text that came back, if any)
+//   wire_peer settext WINDOW TEXT
+//       sends WM_SETTEXT with the text in the frame and lParam 16
+//   wire_peer sweep FIRST LAST
+//       sends every message the program's windows handle, with the
+//       address 16 as both parameters, to every window with an id from
+//       FIRST to LAST; prints "windows N messages M"
+//   wire_peer flood WINDOW COUNT
+//       sends COUNT window queries and reads no reply; prints
+//       "sent N" when it stops (N < COUNT when the program dropped it)
+//   wire_peer shrink MAINWINDOW ROUNDS
+//       sends ROUNDS macro requests whose packet another thread shrinks to
+//       nothing and restores meanwhile; prints "done"
+//
+// The frame layout is the channel's (56 bytes, native byte order):
+// magic "VTIP", kind (1 send, 2 post, 3 reply, 4 query), request id,
+// window, message, wParam, lParam, result, status, sender slot; a text may
+// follow.  Exit status: 0 done, 1 bad arguments, 3 no connection, 4 no
+// reply.
+#include <vtsys/winbase.h>
+#include <vtsys/winshare.h>
+#include <vtsys/winuser.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <vector>
+#include <unistd.h>
+
+namespace {
+
+struct Frame {
+    uint32_t magic;
+    uint32_t kind;
+    uint64_t requestId;
+    uint32_t hwnd;
+    uint32_t msg;
+    uint64_t wParam;
+    int64_t lParam;
+    int64_t result;
+    uint32_t status;
+    uint32_t senderSlot;
+};
+static_assert(sizeof(Frame) == 56);
+
+constexpr uint32_t kMagic = 0x50495456;
+
+std::string runtimeFolder()
+{
+    if (const char* env = getenv("VISTREL_RUNTIME_DIR"); env && *env)
+        return env;
+    if (const char* xdg = getenv("XDG_RUNTIME_DIR"); xdg && *xdg)
+        return std::string(xdg) + "/vistrel-prime";
+    return "/tmp/vistrel-prime-" + std::to_string(getuid());
+}
+
+// A connection to the process that owns the window; -1 when none.
+int connectToOwner(uint32_t window)
+{
+    const std::string path = runtimeFolder() + "/s" + std::to_string(window >> 20);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return -1;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return -1;
+    return fd;
+}
+
+Frame frame(uint32_t kind, uint64_t id, uint32_t window, UINT message, uint64_t wParam, int64_t lParam)
+{
+    Frame f {};
+    f.magic = kMagic;
+    f.kind = kind;
+    f.requestId = id;
+    f.hwnd = window;
+    f.msg = message;
+    f.wParam = wParam;
+    f.lParam = lParam;
+    return f;
+}
+
+bool sendFrame(int fd, const Frame& f, const std::string& text = {})
+{
+    std::string datagram(reinterpret_cast<const char*>(&f), sizeof f);
+    datagram += text;
+    return send(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(datagram.size());
+}
+
+// The reply to request `id`, waiting at most 20 s; false when none came.
+bool reply(int fd, uint64_t id, Frame* out, std::string* text)
+{
+    char buffer[sizeof(Frame) + 65536];
+    for (int waited = 0; waited < 20000;) {
+        pollfd p {fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) {
+            waited += 100;
+            continue;
+        }
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        if (n < static_cast<ssize_t>(sizeof(Frame)))
+            continue;
+        std::memcpy(out, buffer, sizeof(Frame));
+        if (out->magic == kMagic && out->kind == 3 && out->requestId == id) {
+            text->assign(buffer + sizeof(Frame), static_cast<size_t>(n) - sizeof(Frame));
+            return true;
+        }
+    }
+    return false;
+}
+
+int sendOne(uint32_t window, UINT message, uint64_t wParam, int64_t lParam, const std::string& text)
+{
+    const int fd = connectToOwner(window);
+    if (fd < 0)
+        return 3;
+    if (!sendFrame(fd, frame(1, 1, window, message, wParam, lParam), text))
+        return 3;
+    Frame answer {};
+    std::string back;
+    if (!reply(fd, 1, &answer, &back))
+        return 4;
+    std::printf("%u %lld %s\n", answer.status, static_cast<long long>(answer.result), back.c_str());
+    close(fd);
+    return 0;
+}
+
+// Sends every message of the ranges the program's windows handle, with
+// wParam and lParam 16, to every window of the program whose id lies in
+// [first, last]; prints "windows N messages M".  Messages that end windows
+// or the program by design (WM_CLOSE, WM_QUIT, the end of the session) are
+// left out.
+int sweep(uint32_t first, uint32_t last)
+{
+    const int fd = connectToOwner(first);
+    if (fd < 0)
+        return 3;
+    std::vector<UINT> messages;
+    for (UINT m = 0; m < 0x600; ++m)
+        if (m != WM_CLOSE && m != WM_QUIT && m != WM_QUERYENDSESSION && m != WM_ENDSESSION)
+            messages.push_back(m);
+    for (UINT m = WM_USER + 0x7C0; m <= WM_USER + 0x7CF; ++m)
+        messages.push_back(m);
+    for (UINT m = 0x1400; m <= 0x1404; ++m)
+        messages.push_back(m);
+    for (UINT m = 0x1500; m <= 0x1511; ++m)
+        messages.push_back(m);
+    messages.push_back(20000);
+    uint64_t id = 1;
+    long windows = 0, sent = 0;
+    for (uint32_t window = first; window <= last; ++window) {
+        Frame answer {};
+        std::string text;
+        if (!sendFrame(fd, frame(4, id, window, 0, 0, 0)) || !reply(fd, id++, &answer, &text))
+            return 4;
+        if (answer.status != 1)
+            continue;
+        ++windows;
+        for (UINT m : messages) {
+            if (!sendFrame(fd, frame(1, id, window, m, 16, 16)) || !reply(fd, id++, &answer, &text)) {
+                std::printf("no reply from window %u to message %u\n", window, m);
+                return 4;
+            }
+            ++sent;
+        }
+    }
+    std::printf("windows %ld messages %ld\n", windows, sent);
+    close(fd);
+    return 0;
+}
+
+int flood(uint32_t window, long count)
+{
+    const int fd = connectToOwner(window);
+    if (fd < 0)
+        return 3;
+    long sent = 0;
+    while (sent < count && sendFrame(fd, frame(4, static_cast<uint64_t>(sent) + 1, window, 0, 0, 0)))
+        ++sent;
+    std::printf("sent %ld\n", sent);
+    close(fd);
+    return 0;
+}
+
+// The name under which the system layer keeps a named mapping of this
+// session in /dev/shm (letters, digits, '_' and '-' stand for themselves).
+std::string objectName(const std::string& name)
+{
+    struct stat st {};
+    stat(runtimeFolder().c_str(), &st);
+    char tag[48];
+    std::snprintf(tag, sizeof tag, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+        static_cast<unsigned long long>(st.st_ino));
+    return "/vistrel." + std::to_string(getuid()) + "." + tag + ".f." + name;
+}
+
+// The macro request record of VtAppGet(11, 0, text): the caption into an
+// output text of 256 bytes, followed by 1 MiB of input data so that reading
+// the packet takes a while.
+constexpr size_t kRecordSize = 508;
+constexpr size_t kCaptionSize = 256;
+constexpr size_t kBulkSize = 1 << 20;
+
+void writeRecord(unsigned char* packet)
+{
+    std::memset(packet, 0, kRecordSize + kCaptionSize + kBulkSize);
+    auto put = [&](size_t at, uint32_t value) { std::memcpy(packet + at, &value, 4); };
+    put(0, kRecordSize);
+    std::strcpy(reinterpret_cast<char*>(packet + 4), "MacroExecFunction");
+    std::strcpy(reinterpret_cast<char*>(packet + 132), "VTMCALL32");
+    const int16_t count = 2;
+    std::memcpy(packet + 260, &count, 2);
+    put(264, kRecordSize);                // value 0: offset of the text
+    put(268, kRecordSize + kCaptionSize); // value 1: offset of the bulk
+    put(344, 0x3000);                     // output text
+    put(348, 0x4000);                     // input data
+    put(424, kCaptionSize);
+    put(428, kBulkSize);
+    put(504, 3170);
+}
+
+int shrink(uint32_t mainWindow, long rounds)
+{
+    const DWORD id = 0x7E000000u + static_cast<DWORD>(getpid() & 0xFFFFF);
+    const std::string name = "VT4IPCPacket_" + std::to_string(id);
+    const size_t size = kRecordSize + kCaptionSize + kBulkSize;
+    HANDLE mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name.c_str());
+    if (!mapping)
+        return 3;
+    const int object = shm_open(objectName(name).c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (object < 0)
+        return 3;
+    std::atomic<bool> stop {false};
+    std::thread shrinker([&] {
+        std::string record(size, '\0');
+        writeRecord(reinterpret_cast<unsigned char*>(record.data()));
+        while (!stop) {
+            if (ftruncate(object, 0) != 0 || ftruncate(object, static_cast<off_t>(size)) != 0)
+                break;
+            if (pwrite(object, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size()))
+                break;
+        }
+    });
+    HWND window = vtHandleFromId<HWND>(mainWindow);
+    for (long i = 0; i < rounds; ++i) {
+        DWORD_PTR result = 0;
+        SendMessageTimeout(window, 0x1510, id, 0, SMTO_NORMAL, 10000, &result);
+    }
+    stop = true;
+    shrinker.join();
+    close(object);
+    CloseHandle(mapping);
+    std::printf("done\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+        return 1;
+    const std::string command = argv[1];
+    const auto window = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0));
+    int rc = 1;
+    if (command == "send" && argc == 6)
+        rc = sendOne(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)),
+            std::strtoull(argv[4], nullptr, 0), std::strtoll(argv[5], nullptr, 0), {});
+    else if (command == "settext" && argc == 4)
+        rc = sendOne(window, WM_SETTEXT, 0, 16, argv[3]);
+    else if (command == "sweep" && argc == 4)
+        rc = sweep(window, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
+    else if (command == "flood" && argc == 4)
+        rc = flood(window, std::strtol(argv[3], nullptr, 0));
+    else if (command == "shrink" && argc == 4)
+        rc = shrink(window, std::strtol(argv[3], nullptr, 0));
+    std::fflush(stdout);
+    return rc;
+}

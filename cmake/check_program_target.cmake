@@ -1,0 +1,35 @@
+# The target "program" (what scripts/run builds) holds the main program and
+# every library and module beside it in the program folder, and nothing of
+# the tests, fuzz targets or benchmarks.  Run with -DBUILD_DIR=... and
+# -DNINJA=... after a whole build, so that the program folder holds every
+# output there is.
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND ${NINJA} -C ${BUILD_DIR} -t commands program
+                OUTPUT_VARIABLE commands RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ninja -t commands program failed (${rc})")
+endif()
+string(REGEX MATCHALL "-o bin/[^ \n]+" outputs "${commands}")
+set(built)
+foreach(o ${outputs})
+  string(REGEX REPLACE "^-o bin/" "" o "${o}")
+  list(APPEND built ${o})
+endforeach()
+list(REMOVE_DUPLICATES built)
+set(failed FALSE)
+foreach(o ${built})
+  if(o MATCHES "_tests$|_fuzz$|bench|TEST|_peer|^vtmacro$")
+    message(SEND_ERROR "the program target builds ${o}")
+    set(failed TRUE)
+  endif()
+endforeach()
+file(GLOB present RELATIVE ${BUILD_DIR}/bin ${BUILD_DIR}/bin/*.so ${BUILD_DIR}/bin/VTWIN32)
+foreach(p ${present})
+  if(NOT p MATCHES "_tests|TEST|PXFTST|bench" AND NOT p IN_LIST built)
+    message(SEND_ERROR "the program target misses ${p}")
+    set(failed TRUE)
+  endif()
+endforeach()
+if(NOT "VTWIN32" IN_LIST built OR NOT "libvtdisplay.so" IN_LIST built OR NOT "PXFTIF32.so" IN_LIST built)
+  message(SEND_ERROR "the program target misses the program, its screen or a format module: ${built}")
+endif()
