@@ -219,7 +219,7 @@ TEST(OpxFltRank, NetworksMatchSortingAtEveryWidth)
                     for (auto& v : in)
                         v = double(rng() % (top + 1));
                     const auto out = filtered(w, h, type, in,
-                        [&](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
+                        [size = size, k = k](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
                     EXPECT_EQ(out, sortedRank(in, w, h, size, k));
                 }
 }
@@ -238,7 +238,7 @@ TEST(OpxFltRank, InPlaceNetworksMatchSortingOverBands)
                 for (auto& v : in)
                     v = double(rng() % (type == IMC_GRAY ? 256 : 65536));
                 const auto out = filtered(w, h, type, in,
-                    [&](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
+                    [size = size, k = k](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
                 EXPECT_EQ(out, sortedRank(in, w, h, size, k));
             }
 }
