@@ -39,19 +39,11 @@ LONG sayFailure(const char* command, LONG code, const char* reason)
 
 LONG sayServerAnswer(const char* command, LONG answer)
 {
-    switch (answer) {
-    case MCR_NO_PROCEDURE: // -4: the server knows no command of that number
-        return sayFailure(command, answer);
-    case MCR_NO_MAIN_WINDOW:
-        return sayFailure(command, answer, "the main program's window is not there");
-    case MCR_BAD_PACKET:
-    case MCR_BAD_RECORD:
-        // -1000 is also the server's own "not supported", said there.
-        return answer;
-    default:
-        // -3, -6, -7 and the rest: the server or the tool said why.
-        return answer;
-    }
+    // -4: the program has no server for the command, and says nothing of
+    // it.  Every other failure the server, the tool that served it or the
+    // file library has said already (a -1 is a command's own answer there,
+    // not a missing main window: a headless run always has one).
+    return answer == MCR_NO_PROCEDURE ? sayFailure(command, answer) : answer;
 }
 
 } // namespace vtmcall

@@ -17,9 +17,9 @@ const char* failureReason(LONG code);
 // Says `command` failed with `code` (headless only); answers code.
 LONG sayFailure(const char* command, LONG code, const char* reason = nullptr);
 
-// The answer of the request server for a generated command: says the
-// failures the server leaves unsaid (-4: no server for the command), or
-// failures of the transport itself.  Answers the answer.
+// The answer of the request server for a generated command: says the one
+// failure the server leaves unsaid (-4: no server for the command).
+// Answers the answer.
 LONG sayServerAnswer(const char* command, LONG answer);
 
 } // namespace vtmcall
