@@ -1,10 +1,22 @@
 #include "failure.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 
 extern "C" int vtsysIsHeadless(void);
 
 namespace vtmcall {
+
+namespace {
+// Process-wide: the library's entry runs on the main program's thread
+// while the macro's thread waits for its answer.
+std::atomic<unsigned> g_said {0};
+} // namespace
+
+unsigned failuresSaid() { return g_said.load(); }
+
+void noteFailureSaid() { ++g_said; }
 
 const char* failureReason(LONG code)
 {
@@ -30,6 +42,7 @@ LONG sayFailure(const char* command, LONG code, const char* reason)
 {
     if (code >= 0 || !vtsysIsHeadless())
         return code;
+    ++g_said;
     if (!reason)
         reason = failureReason(code);
     std::fprintf(stderr, "Vistrel Prime: %s: %s (%ld)\n", command ? command : "macro command",
@@ -37,13 +50,18 @@ LONG sayFailure(const char* command, LONG code, const char* reason)
     return code;
 }
 
-LONG sayServerAnswer(const char* command, LONG answer)
+LONG sayServerAnswer(const char* command, const char* module, unsigned saidBefore, LONG answer)
 {
-    // -4: the program has no server for the command, and says nothing of
-    // it.  Every other failure the server, the tool that served it or the
-    // file library has said already (a -1 is a command's own answer there,
-    // not a missing main window: a headless run always has one).
-    return answer == MCR_NO_PROCEDURE ? sayFailure(command, answer) : answer;
+    if (answer >= 0 || failuresSaid() != saidBefore)
+        return answer;
+    // The library's own entry: what it decides itself nobody has said
+    // (what it hands to the main program, that one says, and the entry
+    // notes it).  A tool says why it failed itself; a missing tool or
+    // command (-3, -4) nobody says.
+    const bool ownEntry = module && std::strcmp(module, "VTMCALL32") == 0;
+    if (ownEntry || answer == MCR_NO_MODULE || answer == MCR_NO_PROCEDURE)
+        sayFailure(command, answer);
+    return answer;
 }
 
 } // namespace vtmcall

@@ -17,9 +17,26 @@ const char* failureReason(LONG code);
 // Says `command` failed with `code` (headless only); answers code.
 LONG sayFailure(const char* command, LONG code, const char* reason = nullptr);
 
-// The answer of the request server for a generated command: says the one
-// failure the server leaves unsaid (-4: no server for the command).
+// The answer of a request to `module` sent when failuresSaid() was
+// `saidBefore`: says a failure nobody has said (see failure.cpp).
 // Answers the answer.
-LONG sayServerAnswer(const char* command, LONG answer);
+LONG sayServerAnswer(const char* command, const char* module, unsigned saidBefore, LONG answer);
+
+// Failures said so far in this process, here or (noteFailureSaid) by the
+// main program.
+unsigned failuresSaid();
+void noteFailureSaid();
+
+// Runs a command's body; a failure (a negative answer) it did not say
+// itself, nor a command it called, is said under `name`, in words from
+// `reason` when given.
+template<typename Body> LONG sayingFailures(const char* name, Body body, const char* (*reason)(LONG) = nullptr)
+{
+    const unsigned before = failuresSaid();
+    const LONG answer = body();
+    if (answer < 0 && failuresSaid() == before)
+        sayFailure(name, answer, reason ? reason(answer) : nullptr);
+    return answer;
+}
 
 } // namespace vtmcall

@@ -57,7 +57,9 @@ LONG MacroStub::send(WORD command, const char* name)
     constexpr const char* kTooSmall = "a buffer the macro passed is too small for the answer";
     if (m_tooSmall)
         return vtmcall::sayFailure(name, vtmcall::kDoesNotFit, kTooSmall);
-    const LONG answer = vtmcall::sayServerAnswer(name, SendNamedRequest(&m_request, command, m_entry, m_module));
+    const unsigned said = vtmcall::failuresSaid();
+    const LONG answer
+        = vtmcall::sayServerAnswer(name, m_module, said, SendNamedRequest(&m_request, command, m_entry, m_module));
     const LONG delivered = m_texts.deliver(answer);
     if (delivered != answer)
         vtmcall::sayFailure(name, delivered, kTooSmall);

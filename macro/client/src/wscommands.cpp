@@ -168,5 +168,7 @@ VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
         r.flags[1] = k == 1 ? MACRO_ARG_OUT : MACRO_ARG_IN;
         r.sizes[1] = length;
     }
-    return vtmcall::sayServerAnswer("VtLutData", SendNamedRequest(&r, 13101, "MacroExecFunction", "VTLUT32"));
+    const unsigned said = vtmcall::failuresSaid();
+    return vtmcall::sayServerAnswer(
+        "VtLutData", "VTLUT32", said, SendNamedRequest(&r, 13101, "MacroExecFunction", "VTLUT32"));
 }
