@@ -14,7 +14,23 @@ namespace {
 std::atomic<unsigned> g_said {0};
 } // namespace
 
+// The command the macro called, while its body runs on this thread.
+thread_local const char* g_command = nullptr;
+
 unsigned failuresSaid() { return g_said.load(); }
+
+CommandScope::CommandScope(const char* name)
+    : m_outer(g_command == nullptr)
+{
+    if (m_outer)
+        g_command = name;
+}
+
+CommandScope::~CommandScope()
+{
+    if (m_outer)
+        g_command = nullptr;
+}
 
 void noteFailureSaid() { ++g_said; }
 
@@ -26,9 +42,9 @@ const char* failureReason(LONG code)
     case -4:
         return "not available in this program";
     case -5:
-        return "an argument names nothing known (unknown kind or image type)";
+        return "an argument names nothing known (an unknown kind, attribute or image type)";
     case -6:
-        return "no image for it (no image window is open, or it has no file to reload from)";
+        return "no image for it (no image window is open, or the document id names none)";
     case -7:
         return "an argument is out of range or a buffer the macro passed is too small";
     case -8:
@@ -45,6 +61,8 @@ LONG sayFailure(const char* command, LONG code, const char* reason)
     ++g_said;
     if (!reason)
         reason = failureReason(code);
+    if (g_command)
+        command = g_command; // the command the macro called, not one it uses
     std::fprintf(stderr, "Vistrel Prime: %s: %s (%ld)\n", command ? command : "macro command",
         reason ? reason : "the command failed", static_cast<long>(code));
     return code;

@@ -30,8 +30,22 @@ void noteFailureSaid();
 // Runs a command's body; a failure (a negative answer) it did not say
 // itself, nor a command it called, is said under `name`, in words from
 // `reason` when given.
+// While one lives on a thread, failures are said under its command's name
+// (the outermost one's): the command the macro called.
+class CommandScope {
+public:
+    explicit CommandScope(const char* name);
+    ~CommandScope();
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    bool m_outer;
+};
+
 template<typename Body> LONG sayingFailures(const char* name, Body body, const char* (*reason)(LONG) = nullptr)
 {
+    const CommandScope scope(name);
     const unsigned before = failuresSaid();
     const LONG answer = body();
     if (answer < 0 && failuresSaid() == before)

@@ -128,6 +128,7 @@ VT_EXPORT LONG VtWsSave(void)
 
 VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)
 {
+    const vtmcall::CommandScope scope("VtWsCreateFromVri");
     constexpr const char* kName = "VtWsCreateFromVri";
     const auto handle = static_cast<int16_t>(image);
     if (handle < 0)
@@ -151,6 +152,7 @@ VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)
 
 VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
 {
+    const vtmcall::CommandScope scope("VtLutData");
     const int k = static_cast<int16_t>(kind);
     if (k < 0 || k > 5)
         return vtmcall::sayFailure("VtLutData", kUnknown, "the kind is not 0 to 5");
