@@ -46,6 +46,8 @@ const FailureCase kWithoutImage[] = {
     {"appset", "VtAppSet(58, 0)", -5, "VtAppSet", "an argument names nothing known"},
     {"appsetrange", "VtAppSet(52, 3)", -7, "VtAppSet", "an argument is out of range"},
     {"menued", "VtMenuEdShow(1)", -3, "VtMenuEdShow", "the menu editor is not installed"},
+    {"autoname", "VtStAutoName(\"image###.tif\", 5, small)", -7, "VtStAutoName",
+        "the name does not fit in the string the macro passed"},
 };
 const FailureCase kWithImage[] = {
     {"name", "VtWsGetName(doc, small, 0)", -7, "VtWsGetName", "a buffer the macro passed is too small for the answer"},
@@ -99,10 +101,11 @@ TEST(MacroFailureReasons, eachFailureOfTheLibrarySaysWhyOnceUnderItsName)
     EXPECT_EQ(lines("VtAppSet"), 2u) << o.err;
     EXPECT_EQ(lines("VtMenuEdShow"), 1u) << o.err;
     EXPECT_EQ(lines("VtWsGetName"), 1u) << o.err;
+    EXPECT_EQ(lines("VtStAutoName"), 1u) << o.err;
     // Commands that succeeded say nothing.
     EXPECT_EQ(lines("VtWsCreate"), 0u) << o.err;
     EXPECT_EQ(lines("VtWsRulerShow"), 0u) << o.err;
-    EXPECT_EQ(count(o.err, "Vistrel Prime: "), 14u) << o.err;
+    EXPECT_EQ(count(o.err, "Vistrel Prime: "), 15u) << o.err;
 }
 
 // A file that cannot be opened: the file library says why, naming the file,

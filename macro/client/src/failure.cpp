@@ -56,7 +56,12 @@ const char* failureReason(LONG code)
 
 LONG sayFailure(const char* command, LONG code, const char* reason)
 {
-    if (code >= 0 || !vtsysIsHeadless())
+    return code < 0 ? sayAnswerFailed(command, code, reason) : code;
+}
+
+LONG sayAnswerFailed(const char* command, LONG code, const char* reason)
+{
+    if (!vtsysIsHeadless())
         return code;
     ++g_said;
     if (!reason)

@@ -16,6 +16,9 @@ const char* failureReason(LONG code);
 
 // Says `command` failed with `code` (headless only); answers code.
 LONG sayFailure(const char* command, LONG code, const char* reason = nullptr);
+// The same for a command whose answer `code` says a failure though it is
+// not negative (0 for a program that could not be started).
+LONG sayAnswerFailed(const char* command, LONG code, const char* reason);
 
 // The answer of a request to `module` sent when failuresSaid() was
 // `saidBefore`: says a failure nobody has said (see failure.cpp).
