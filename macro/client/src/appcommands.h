@@ -84,7 +84,9 @@ inline AppArg appOutText(char* p, LONG size)
 LONG preludeMainWindow(HWND* mainWindow);
 // Runs the command in the main program's process (see above) after the
 // prelude: its answer, or the prelude's or the transport's failure.
-LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args);
+// A failure is said on the error output headless under `name`.
+LONG runInMainProgram(
+    AppCommand command, std::initializer_list<AppArg> args, const char* name = __builtin_FUNCTION());
 
 // Sends a message with the main program's macro-running flag set, then
 // restores the flag as it was; the message's result.

@@ -4,6 +4,7 @@
 // (VtTrackBar, VtTrackGet) and the area of interest of the active image
 // window (VtAoiGet).  The settings travel as requests to the library's own
 // entry (module "VTMCALL32", macroentry.cpp).
+#include "failure.h"
 #include "appsettings.h"
 #include "appcommands.h"
 #include "capacity.h"
@@ -81,7 +82,7 @@ struct AreaBlock {
 
 } // namespace
 
-VT_EXPORT LONG VtAppGet(LONG attribute, LONG parameter, void* out)
+static LONG unsaidVtAppGet(LONG attribute, LONG parameter, void* out)
 {
     HWND mainWindow = nullptr;
     if (const LONG rc = vtmcall::preludeMainWindow(&mainWindow); rc != 0)
@@ -130,7 +131,12 @@ VT_EXPORT LONG VtAppGet(LONG attribute, LONG parameter, void* out)
     }
 }
 
-VT_EXPORT LONG VtAppSet(LONG attribute, LONG value)
+VT_EXPORT LONG VtAppGet(LONG attribute, LONG parameter, void* out)
+{
+    return vtmcall::sayingFailures("VtAppGet", [&] { return unsaidVtAppGet(attribute, parameter, out); });
+}
+
+static LONG unsaidVtAppSet(LONG attribute, LONG value)
 {
     HWND mainWindow = nullptr;
     if (const LONG rc = vtmcall::preludeMainWindow(&mainWindow); rc != 0)
@@ -144,7 +150,12 @@ VT_EXPORT LONG VtAppSet(LONG attribute, LONG value)
     return stub.send(kCommands[a - 50]);
 }
 
-VT_EXPORT LONG VtTrackBar(LONG mode, LONG value, const char* text)
+VT_EXPORT LONG VtAppSet(LONG attribute, LONG value)
+{
+    return vtmcall::sayingFailures("VtAppSet", [&] { return unsaidVtAppSet(attribute, value); });
+}
+
+static LONG unsaidVtTrackBar(LONG mode, LONG value, const char* text)
 {
     MacroStub stub = ownEntry();
     switch (static_cast<int16_t>(mode)) {
@@ -170,7 +181,12 @@ VT_EXPORT LONG VtTrackBar(LONG mode, LONG value, const char* text)
     }
 }
 
-VT_EXPORT LONG VtTrackGet(LONG_PTR* out, LONG value)
+VT_EXPORT LONG VtTrackBar(LONG mode, LONG value, const char* text)
+{
+    return vtmcall::sayingFailures("VtTrackBar", [&] { return unsaidVtTrackBar(mode, value, text); });
+}
+
+static LONG unsaidVtTrackGet(LONG_PTR* out, LONG value)
 {
     if (!out)
         return MCR_NO_MAIN_WINDOW;
@@ -183,7 +199,12 @@ VT_EXPORT LONG VtTrackGet(LONG_PTR* out, LONG value)
     return 0;
 }
 
-VT_EXPORT LONG VtAoiGet(LONG attribute, LONG parameter, void* out)
+VT_EXPORT LONG VtTrackGet(LONG_PTR* out, LONG value)
+{
+    return vtmcall::sayingFailures("VtTrackGet", [&] { return unsaidVtTrackGet(out, value); });
+}
+
+static LONG unsaidVtAoiGet(LONG attribute, LONG parameter, void* out)
 {
     const int a = static_cast<int16_t>(attribute);
     if (a == 201 || a == 202) {
@@ -251,4 +272,9 @@ VT_EXPORT LONG VtAoiGet(LONG attribute, LONG parameter, void* out)
         return base;
     }
     }
+}
+
+VT_EXPORT LONG VtAoiGet(LONG attribute, LONG parameter, void* out)
+{
+    return vtmcall::sayingFailures("VtAoiGet", [&] { return unsaidVtAoiGet(attribute, parameter, out); });
 }

@@ -2,6 +2,7 @@
 // arranging, placing, selecting and updating them.  Each command runs in
 // the main program's process (see appcommands.h).
 #include "appcommands.h"
+#include "failure.h"
 #include "capacity.h"
 #include "state.h"
 
@@ -24,7 +25,41 @@ LONG preludeMainWindow(HWND* mainWindow)
     return *mainWindow ? 0 : MCR_NO_MAIN_WINDOW;
 }
 
-LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
+namespace {
+
+// Why a window, menu or control command failed, in words.
+const char* appFailureReason(AppCommand command, LONG code)
+{
+    const bool controls = command >= kAppMenuSelect;
+    switch (code) {
+    case MCR_NO_MAIN_WINDOW:
+        return "the main program's window is not there";
+    case -2:
+        return controls ? "no such control or window" : nullptr;
+    case -6:
+        return controls ? "the menu item is disabled or the window is missing" : "no image window for it";
+    case -7:
+        return "an argument is out of range or a buffer the macro passed is too small";
+    case -1000:
+        return controls ? "no tool window is open" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+LONG serveInMainProgram(AppCommand command, std::initializer_list<AppArg> args);
+
+} // namespace
+
+LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args, const char* name)
+{
+    const LONG result = serveInMainProgram(command, args);
+    return sayFailure(name, result, appFailureReason(command, result));
+}
+
+namespace {
+
+LONG serveInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
 {
     HWND mainWindow = nullptr;
     if (const LONG rc = preludeMainWindow(&mainWindow); rc != 0)
@@ -55,6 +90,8 @@ LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
     }
     return texts.deliver(SendNamedRequest(&r, command, "MacroExecFunction", "VTMCALL32"));
 }
+
+} // namespace
 
 LRESULT sendAsMacro(HWND mainWindow, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

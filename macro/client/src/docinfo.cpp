@@ -1,6 +1,7 @@
 // Document information for macros: the stage position of an image's frames
 // (8165 read, 8170 written) and its frame and image properties (8171 read,
 // 8172 written), served in the main program's process.
+#include "failure.h"
 #include "docinfo.h"
 #include "capacity.h"
 #include "pixelaccess.h"
@@ -879,9 +880,14 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
 
 // The information of a document or of the program's image windows; a local
 // attribute is answered here, the others by command 8070.
-VT_EXPORT LONG VtDocGet(LONG attribute, LONG doc, void* buffer)
+static LONG unsaidVtDocGet(LONG attribute, LONG doc, void* buffer)
 try {
     return docGet(attribute, doc, buffer);
 } catch (...) {
     return kBadArgument;
+}
+
+VT_EXPORT LONG VtDocGet(LONG attribute, LONG doc, void* buffer)
+{
+    return vtmcall::sayingFailures("VtDocGet", [&] { return unsaidVtDocGet(attribute, doc, buffer); });
 }

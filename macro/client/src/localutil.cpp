@@ -1,6 +1,7 @@
 // The utility commands that run in the caller's process: VtStAutoName,
 // VtStSearchDir, VtListPts and VtMorePts.  Paths may separate their parts
 // with '\' or '/'.
+#include "failure.h"
 #include "localutil.h"
 #include "capacity.h"
 #include "macrostub.h"
@@ -139,6 +140,10 @@ LONG publish(PointList& list)
 
 } // namespace
 
+namespace {
+constexpr const char* kNoRoom = "the name does not fit in the string the macro passed";
+} // namespace
+
 VT_EXPORT LONG VtStAutoName(const char* templ, LONG number, char* destination)
 {
     if (!destination)
@@ -166,7 +171,7 @@ VT_EXPORT LONG VtStAutoName(const char* templ, LONG number, char* destination)
         else
             result = name + digits;
     }
-    return putName(destination, result) ? 0 : vtmcall::kDoesNotFit;
+    return putName(destination, result) ? 0 : vtmcall::sayFailure("VtStAutoName", vtmcall::kDoesNotFit, kNoRoom);
 }
 
 VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index, char* destination)
@@ -197,7 +202,7 @@ VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index
         if (!have)
             return 0;
         if (destination && !putName(destination, base + separator + entry.cFileName))
-            return vtmcall::kDoesNotFit;
+            return vtmcall::sayFailure("VtStSearchDir", vtmcall::kDoesNotFit, kNoRoom);
         return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
     } catch (...) {
         return 0;

@@ -5,6 +5,7 @@
 // requests or handed to the main window as MSG_MACRO_COMMAND.
 #include "appcommands.h"
 #include "docinfo.h"
+#include "failure.h"
 #include "pixelaccess.h"
 #include "requestargs.h"
 #include "state.h"
@@ -81,7 +82,13 @@ LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
         const bool sized = (r->flags[0] & MACRO_ARG_IN) && r->sizes[0] > 0;
         args.values[1] = sized ? r->sizes[0] - 1 : -1;
     }
-    return static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
+    const auto answer
+        = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
+    // The main program says why it refused a command, or the tool that
+    // served it does; only a command it has no server for (-4) is unsaid.
+    if (answer < 0 && answer != MCR_NO_PROCEDURE)
+        vtmcall::noteFailureSaid();
+    return answer;
 }
 
 // ---- Area block of VtAoiGet (2078, 2079) ---------------------------------

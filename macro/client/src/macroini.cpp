@@ -1,5 +1,6 @@
 // VtIniFile: the macros' own settings file, vtmacro.ini beside the main
 // program's profile file, values in section "General" as decimal text.
+#include "failure.h"
 #include "capacity.h"
 #include "localutil.h"
 
@@ -54,7 +55,7 @@ LONG writeValue(const std::string& file, const char* key, const char* text)
 
 } // namespace
 
-VT_EXPORT LONG VtIniFile(LONG kind, const char* key, void* value)
+static LONG unsaidVtIniFile(LONG kind, const char* key, void* value)
 try {
     const int what = static_cast<int16_t>(kind);
     if (what < 1 || what > 7 || what == 4)
@@ -112,4 +113,13 @@ try {
     }
 } catch (...) {
     return kBadArgument;
+}
+
+VT_EXPORT LONG VtIniFile(LONG kind, const char* key, void* value)
+{
+    const auto reason = [](LONG code) {
+        return code == kMissing ? "the key has no value in the macros' settings file"
+                                : "an unknown kind, no key or no value, or a value that does not fit";
+    };
+    return vtmcall::sayingFailures("VtIniFile", [&] { return unsaidVtIniFile(kind, key, value); }, +reason);
 }

@@ -31,7 +31,9 @@ public:
     void outputText(char* p, LONG n) { addText(p, MACRO_ARG_OUT_TEXT, n); }
     void inOutText(char* p, LONG n) { addText(p, 0x7000, n); }
 
-    LONG send(WORD command);
+    // Sends the request; a failure this library decides, or one the server
+    // leaves unsaid, is said on the error output headless under `name`.
+    LONG send(WORD command, const char* name = __builtin_FUNCTION());
 
 private:
     static LONG_PTR pointer(const void* p) { return reinterpret_cast<LONG_PTR>(p); }

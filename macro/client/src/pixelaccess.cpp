@@ -1,6 +1,7 @@
 // Direct pixel access for macros, whole areas: the area size (8080), the
 // pixels of a rectangle read (8140) and written (8150), and the exports
 // VtDocGetArea and VtDocPutArea that send them.
+#include "failure.h"
 #include "pixelaccess.h"
 #include "capacity.h"
 #include "requestargs.h"
@@ -269,16 +270,26 @@ bool vtmcall::servePixelCommand(HWND mainWindow, WORD command, const MacroReques
     }
 }
 
-VT_EXPORT LONG VtDocGetArea(LONG doc, const void* rect, void* buffer, LONG mode)
+static LONG unsaidVtDocGetArea(LONG doc, const void* rect, void* buffer, LONG mode)
 try {
     return moveArea(8140, doc, rect, buffer, mode);
 } catch (...) {
     return kBadArgument;
 }
 
-VT_EXPORT LONG VtDocPutArea(LONG doc, const void* rect, const void* buffer, LONG mode)
+VT_EXPORT LONG VtDocGetArea(LONG doc, const void* rect, void* buffer, LONG mode)
+{
+    return vtmcall::sayingFailures("VtDocGetArea", [&] { return unsaidVtDocGetArea(doc, rect, buffer, mode); });
+}
+
+static LONG unsaidVtDocPutArea(LONG doc, const void* rect, const void* buffer, LONG mode)
 try {
     return moveArea(8150, doc, rect, const_cast<void*>(buffer), mode);
 } catch (...) {
     return kBadArgument;
+}
+
+VT_EXPORT LONG VtDocPutArea(LONG doc, const void* rect, const void* buffer, LONG mode)
+{
+    return vtmcall::sayingFailures("VtDocPutArea", [&] { return unsaidVtDocPutArea(doc, rect, buffer, mode); });
 }

@@ -8,6 +8,7 @@
 // handle.  A caller in another process moves each row through a shared
 // pixel block of one row that it created and named after a packet id; the
 // record then holds the main program's own view of it.
+#include "failure.h"
 #include "capacity.h"
 #include "packet.h"
 #include "pixelaccess.h"
@@ -459,21 +460,31 @@ bool vtmcall::servePixelRowCommand(HWND mainWindow, WORD command, const MacroReq
     }
 }
 
-VT_EXPORT LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect)
+static LONG unsaidVtDocOpenVri(LONG doc, LONG mode, const void* rect)
 try {
     return openHere(doc, mode, rect, false);
 } catch (...) {
     return kBadArgument;
 }
 
-VT_EXPORT LONG VtDocOpenAoi(LONG doc, LONG mode)
+VT_EXPORT LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect)
+{
+    return vtmcall::sayingFailures("VtDocOpenVri", [&] { return unsaidVtDocOpenVri(doc, mode, rect); });
+}
+
+static LONG unsaidVtDocOpenAoi(LONG doc, LONG mode)
 try {
     return openHere(doc, mode, nullptr, true);
 } catch (...) {
     return kBadArgument;
 }
 
-VT_EXPORT LONG VtDocCloseVri(LONG handle)
+VT_EXPORT LONG VtDocOpenAoi(LONG doc, LONG mode)
+{
+    return vtmcall::sayingFailures("VtDocOpenAoi", [&] { return unsaidVtDocOpenAoi(doc, mode); });
+}
+
+static LONG unsaidVtDocCloseVri(LONG handle)
 try {
     if (!handle)
         return kBadArgument;
@@ -482,7 +493,12 @@ try {
     return kBadArgument;
 }
 
-VT_EXPORT LONG VtDocGetLine(LONG handle, LONG row, void* buffer)
+VT_EXPORT LONG VtDocCloseVri(LONG handle)
+{
+    return vtmcall::sayingFailures("VtDocCloseVri", [&] { return unsaidVtDocCloseVri(handle); });
+}
+
+static LONG unsaidVtDocGetLine(LONG handle, LONG row, void* buffer)
 try {
     if (!handle || !buffer)
         return kBadArgument;
@@ -493,7 +509,12 @@ try {
     return kBadArgument;
 }
 
-VT_EXPORT LONG VtDocPutLine(LONG handle, LONG row, const void* buffer, LONG masked)
+VT_EXPORT LONG VtDocGetLine(LONG handle, LONG row, void* buffer)
+{
+    return vtmcall::sayingFailures("VtDocGetLine", [&] { return unsaidVtDocGetLine(handle, row, buffer); });
+}
+
+static LONG unsaidVtDocPutLine(LONG handle, LONG row, const void* buffer, LONG masked)
 try {
     if (!handle || !buffer)
         return kBadArgument;
@@ -502,4 +523,9 @@ try {
     return writeLine(areaOf(handle), row, buffer, static_cast<int16_t>(masked));
 } catch (...) {
     return kBadArgument;
+}
+
+VT_EXPORT LONG VtDocPutLine(LONG handle, LONG row, const void* buffer, LONG masked)
+{
+    return vtmcall::sayingFailures("VtDocPutLine", [&] { return unsaidVtDocPutLine(handle, row, buffer, masked); });
 }

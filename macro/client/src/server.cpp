@@ -2,6 +2,7 @@
 // process (CallMacroFunc), and its smaller services: calls on the
 // user-interface thread (CallIpc), starting other programs (VtAppRun) and
 // the template mode command.
+#include "failure.h"
 #include "packet.h"
 #include "state.h"
 
@@ -255,7 +256,7 @@ VT_EXPORT LONG VtAppRun(const char* commandLine, WORD /*showCommand*/, WORD flag
         return 0;
     const pid_t pid = spawnProgram(commandLine);
     if (pid <= 0)
-        return 0;
+        return vtmcall::sayAnswerFailed("VtAppRun", 0, "the program could not be started");
     HWND foreground = GetForegroundWindow();
     if (flags & 2) {
         HWND main = knownMainWindow();
@@ -298,7 +299,9 @@ VT_EXPORT LONG VtTemplateMode(SHORT mode)
     request.size = MACRO_REQUEST_SIZE;
     request.argCount = 1;
     request.values[0] = mode;
-    return SendNamedRequest(&request, 24000, "MacroExecFunction", "VTMCALL32");
+    const unsigned said = vtmcall::failuresSaid();
+    return vtmcall::sayServerAnswer(
+        "VtTemplateMode", "VTMCALL32", said, SendNamedRequest(&request, 24000, "MacroExecFunction", "VTMCALL32"));
 }
 
 VT_EXPORT const char* LoadLibraryText(UINT id)

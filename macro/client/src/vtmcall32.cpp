@@ -1,6 +1,7 @@
 // Helpers of the request record and the menu editor commands.  The
 // transport is in transport.cpp (client) and server.cpp (main program), the
 // library's own macro entry in macroentry.cpp.
+#include "failure.h"
 #include "vtmcall32.h"
 
 VT_EXPORT char* MacroArgText(const MacroRequest* request, LONG index)
@@ -22,15 +23,17 @@ bool menuEdAttributeValid(LONG attribute)
 
 VT_EXPORT LONG VtMenuEdSet(LONG attribute, LONG /*value*/, void* /*data*/)
 {
-    return menuEdAttributeValid(attribute) ? MCR_NO_MODULE : -7;
+    return vtmcall::sayFailure(__builtin_FUNCTION(), menuEdAttributeValid(attribute) ? MCR_NO_MODULE : -7,
+        menuEdAttributeValid(attribute) ? "the menu editor is not installed" : "the attribute is not 1 to 7");
 }
 
 VT_EXPORT LONG VtMenuEdShow(LONG /*show*/)
 {
-    return MCR_NO_MODULE;
+    return vtmcall::sayFailure("VtMenuEdShow", MCR_NO_MODULE, "the menu editor is not installed");
 }
 
 VT_EXPORT LONG VtMenuEdGet(LONG attribute, LONG /*value*/, void* /*out*/)
 {
-    return menuEdAttributeValid(attribute) ? MCR_NO_MODULE : -7;
+    return vtmcall::sayFailure(__builtin_FUNCTION(), menuEdAttributeValid(attribute) ? MCR_NO_MODULE : -7,
+        menuEdAttributeValid(attribute) ? "the menu editor is not installed" : "the attribute is not 1 to 7");
 }

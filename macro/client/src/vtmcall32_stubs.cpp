@@ -1,5 +1,6 @@
 // What every generated macro command stub shares: the request builder and
 // the point list of the attribute readers.
+#include "failure.h"
 #include "macrostub.h"
 
 #include <cstring>
@@ -51,9 +52,16 @@ void MacroStub::addText(char* p, DWORD flags, LONG n)
     add(pointer(address), flags, n);
 }
 
-LONG MacroStub::send(WORD command)
+LONG MacroStub::send(WORD command, const char* name)
 {
+    constexpr const char* kTooSmall = "a buffer the macro passed is too small for the answer";
     if (m_tooSmall)
-        return vtmcall::kDoesNotFit;
-    return m_texts.deliver(SendNamedRequest(&m_request, command, m_entry, m_module));
+        return vtmcall::sayFailure(name, vtmcall::kDoesNotFit, kTooSmall);
+    const unsigned said = vtmcall::failuresSaid();
+    const LONG answer
+        = vtmcall::sayServerAnswer(name, m_module, said, SendNamedRequest(&m_request, command, m_entry, m_module));
+    const LONG delivered = m_texts.deliver(answer);
+    if (delivered != answer)
+        vtmcall::sayFailure(name, delivered, kTooSmall);
+    return delivered;
 }

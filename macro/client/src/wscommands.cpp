@@ -6,6 +6,7 @@
 #include "appcommands.h"
 #include "capacity.h"
 #include "docinfo.h"
+#include "failure.h"
 #include "pixelaccess.h"
 #include "state.h"
 #include "wscommands.h"
@@ -100,33 +101,42 @@ VT_EXPORT LONG VtWsLoadNumber(LONG number)
     // Bit 15 asks for the open-file command, which opens no window itself.
     const LRESULT window = menuCommand(n & 0x8000 ? 102 : 149 + n, &failure);
     if (failure)
-        return failure;
-    return window ? docIdOf(reinterpret_cast<HWND>(window)) : kNoWindow;
+        return vtmcall::sayFailure("VtWsLoadNumber", failure);
+    return window ? docIdOf(reinterpret_cast<HWND>(window))
+                  : vtmcall::sayFailure("VtWsLoadNumber", kNoWindow, "no file was opened (no such recent file)");
 }
 
 VT_EXPORT LONG VtWsReload(void)
 {
     LONG failure = 0;
     const LRESULT answer = menuCommand(112, &failure);
-    return failure ? failure : static_cast<LONG>(answer);
+    if (failure)
+        return vtmcall::sayFailure("VtWsReload", failure);
+    // -6: the main window had nothing to reload; a file that could not be
+    // read is said by the file library and answered otherwise.
+    if (answer == kNoWindow)
+        vtmcall::sayFailure("VtWsReload", kNoWindow, "no image to reload (no image window is open, or the image has no file)");
+    return static_cast<LONG>(answer);
 }
 
 VT_EXPORT LONG VtWsSave(void)
 {
     LONG failure = 0;
     menuCommand(104, &failure);
-    return failure;
+    return vtmcall::sayFailure("VtWsSave", failure);
 }
 
 VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)
 {
+    const vtmcall::CommandScope scope("VtWsCreateFromVri");
+    constexpr const char* kName = "VtWsCreateFromVri";
     const auto handle = static_cast<int16_t>(image);
     if (handle < 0)
-        return kBadArgument;
+        return vtmcall::sayFailure(kName, kBadArgument, "the image handle is negative");
     if (static_cast<int16_t>(mode) == 1)
         return copyIntoNewDocument(handle, name);
     if (!vtmcall::isMainProcess())
-        return kOtherProcess;
+        return vtmcall::sayFailure(kName, kOtherProcess);
     if (static_cast<int16_t>(mode) == 2) {
         const int16_t one = 1;
         CorImgSetData(handle, &one, sizeof one, -925);
@@ -134,17 +144,18 @@ VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)
     OpenWindowRequest request {handle, name && *name ? name : nullptr, 0};
     HWND mainWindow = nullptr;
     if (const LONG rc = vtmcall::preludeMainWindow(&mainWindow); rc != 0)
-        return rc;
+        return vtmcall::sayFailure(kName, rc);
     const auto window = reinterpret_cast<HWND>(
         SendMessage(mainWindow, MSG_APP_REQUEST, REQ_OPEN_WINDOW_EX, reinterpret_cast<LPARAM>(&request)));
-    return window ? docIdOf(window) : kNoWindowOpened;
+    return window ? docIdOf(window) : vtmcall::sayFailure(kName, kNoWindowOpened);
 }
 
 VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
 {
+    const vtmcall::CommandScope scope("VtLutData");
     const int k = static_cast<int16_t>(kind);
     if (k < 0 || k > 5)
-        return kUnknown;
+        return vtmcall::sayFailure("VtLutData", kUnknown, "the kind is not 0 to 5");
     const LONG length = displayTableLength();
     if (length < 0 || k == 0)
         return length;
@@ -155,9 +166,11 @@ VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
     r.values[1] = reinterpret_cast<LONG_PTR>(buffer);
     if (k == 1 || k == 2) {
         if (!buffer || !vtmcall::callerHolds(buffer, static_cast<size_t>(length)))
-            return kBadArgument;
+            return vtmcall::sayFailure("VtLutData", kBadArgument, "the buffer is missing or smaller than the display table");
         r.flags[1] = k == 1 ? MACRO_ARG_OUT : MACRO_ARG_IN;
         r.sizes[1] = length;
     }
-    return SendNamedRequest(&r, 13101, "MacroExecFunction", "VTLUT32");
+    const unsigned said = vtmcall::failuresSaid();
+    return vtmcall::sayServerAnswer(
+        "VtLutData", "VTLUT32", said, SendNamedRequest(&r, 13101, "MacroExecFunction", "VTLUT32"));
 }
