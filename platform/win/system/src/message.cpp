@@ -189,12 +189,10 @@ bool postToThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     {
         std::lock_guard<std::mutex> lock(q->m);
         if (pm.senderProcess) {
-            size_t& waiting = q->foreignPosted[pm.senderProcess];
-            if (waiting >= kMaxForeignPosted) {
-                if (waiting == kMaxForeignPosted) {
-                    // Said once per flood: the count stays one above the
-                    // bound until the queue drains.
-                    ++waiting;
+            auto& posts = q->foreignPosted[pm.senderProcess];
+            if (posts.waiting >= kMaxForeignPosted) {
+                if (!posts.reported) {
+                    posts.reported = true;
                     std::fprintf(stderr,
                         "vtsys: process %u posts faster than its messages are read; its messages beyond %zu "
                         "waiting are dropped\n",
@@ -202,7 +200,7 @@ bool postToThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
                 }
                 return false;
             }
-            ++waiting;
+            ++posts.waiting;
         }
         q->posted.push_back(pm);
         if (isKeyMessage(msg) || msg == WM_CHAR)
@@ -224,12 +222,7 @@ static void forgetForeignPost(ThreadQueue& q, DWORD sender)
     if (!sender)
         return;
     auto it = q.foreignPosted.find(sender);
-    if (it == q.foreignPosted.end())
-        return;
-    // One above the bound marks a flood that was reported.
-    if (it->second > kMaxForeignPosted)
-        it->second = kMaxForeignPosted;
-    if (--it->second == 0)
+    if (it != q.foreignPosted.end() && --it->second.waiting == 0)
         q.foreignPosted.erase(it);
 }
 

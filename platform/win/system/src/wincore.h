@@ -163,7 +163,11 @@ struct ThreadQueue {
     // Posted messages of other processes waiting in `posted`, per process:
     // a process that posts faster than they are read is held to
     // kMaxForeignPosted (its further posts are dropped).
-    std::map<DWORD, size_t> foreignPosted;
+    struct ForeignPosts {
+        size_t waiting = 0;
+        bool reported = false; // the drop was reported; again once they all were read
+    };
+    std::map<DWORD, ForeignPosts> foreignPosted;
     std::deque<SentPtr> sent;
     bool quitPosted = false;
     int quitCode = 0;
