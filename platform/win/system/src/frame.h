@@ -49,4 +49,18 @@ constexpr size_t kMaxDatagram = sizeof(Frame) + kMaxText;
 // text of at most kMaxText).  *out is untouched otherwise.
 bool decodeFrame(const void* bytes, size_t size, Datagram* out);
 
+// How a message of another process is served: as it comes (its parameters
+// are values), with the text of its frame (WM_SETTEXT), with the text going
+// back in the reply (WM_GETTEXT), or not at all (a parameter would be an
+// address of the sender's, which means nothing here).
+enum class Carriage { Plain, SetText, GetText, Refused };
+Carriage carriage(uint32_t msg, int64_t lParam);
+
+// The text a WM_SETTEXT of another process sets: its frame's text up to the
+// first terminator, as the sender's text ended there.
+std::string textToSet(const Datagram& d);
+// The room a WM_GETTEXT of another process asks for, terminator included:
+// its wParam, at most kMaxText + 1.
+size_t textRoomAsked(const Frame& f);
+
 } // namespace vtsys::ipc

@@ -82,36 +82,6 @@ constexpr int kServeBatch = 256;
 // which then reads nothing, is dropped.
 constexpr int kReplyBoundMs = 1000;
 
-// System messages whose parameters are values or window ids, never
-// addresses: served for other processes as they come.  WM_TIMER only with
-// lParam 0 (otherwise it names a procedure to call).
-constexpr UINT kPlainSystemMessages[] = {WM_NULL, WM_MOVE, WM_SIZE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS,
-    WM_ENABLE, WM_SETREDRAW, WM_GETTEXTLENGTH, WM_PAINT, WM_CLOSE, WM_QUERYENDSESSION, WM_QUIT, WM_QUERYOPEN,
-    WM_ENDSESSION, WM_SHOWWINDOW, WM_SYSCOLORCHANGE, WM_ACTIVATEAPP, WM_CANCELMODE, WM_SETCURSOR,
-    WM_MOUSEACTIVATE, WM_NCHITTEST, WM_NCACTIVATE, WM_CONTEXTMENU, WM_COMMAND, WM_SYSCOMMAND, WM_TIMER,
-    WM_HSCROLL, WM_VSCROLL};
-
-enum class Carriage { Plain, SetText, GetText, Refused };
-
-// How a message of another process is served.
-Carriage carriage(UINT msg, LPARAM lParam)
-{
-    if (msg >= WM_USER)
-        return Carriage::Plain;
-    if (msg == WM_SETTEXT)
-        return Carriage::SetText;
-    if (msg == WM_GETTEXT)
-        return Carriage::GetText;
-    if (msg == WM_TIMER && lParam != 0)
-        return Carriage::Refused;
-    if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST))
-        return Carriage::Plain;
-    for (UINT plain : kPlainSystemMessages)
-        if (plain == msg)
-            return Carriage::Plain;
-    return Carriage::Refused;
-}
-
 struct Connection {
     int fd = -1;
     int64_t pid = 0;
@@ -434,13 +404,12 @@ LRESULT deliver(HWND hwnd, const Datagram& in, DWORD sender, uint32_t* status, s
         result = SendMessage(hwnd, f.msg, wParam, lParam);
         break;
     case Carriage::SetText: {
-        // Up to the first terminator, as the sender's text ended there.
-        const std::string value(in.text.c_str());
+        const std::string value = textToSet(in);
         result = SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
         break;
     }
     case Carriage::GetText: {
-        const size_t capacity = static_cast<size_t>(std::min<uint64_t>(f.wParam, kMaxText + 1));
+        const size_t capacity = textRoomAsked(f);
         if (capacity == 0)
             break;
         std::string buffer(capacity, '\0');
