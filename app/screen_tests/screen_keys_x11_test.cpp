@@ -4,9 +4,7 @@
 // box, and the status text of a greyed tool.  Windows are read back with
 // xwd one by one; the pictures are left in the test's folder when a check
 // fails.  Skipped when Xvfb, openbox, xdotool or xwd is not installed.
-#include "file_text.h"
-#include "screen_fixture.h"
-#include "test_paths.h"
+#include "x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,117 +27,12 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
-bool onPath(const std::string& tool)
-{
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-struct Child {
-    pid_t pid = -1;
-    ~Child() { stop(); }
-    void stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-};
-
-void spawn(Child& child, const std::vector<std::string>& args, const std::vector<std::string>& env,
-    const std::string& output, int keepFd = -1)
-{
-    std::vector<char*> argv, envp;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    child.pid = fork();
-    if (child.pid == 0) {
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-}
-
 // A top-level window as xwininfo lists it.
 struct Shown {
     std::string id;
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;
 };
-
-// Pixels of a window read back with xwd (24/32-bit ZPixmap).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    int darkCount(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const
-    {
-        if (x1 < 0)
-            x1 = width;
-        if (y1 < 0)
-            y1 = height;
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(y1, height); ++y)
-            for (int x = std::max(0, x0); x < std::min(x1, width); ++x) {
-                const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128)
-                    ++n;
-            }
-        return n;
-    }
-};
-
-bool readXwd(const std::string& data, Picture& pic)
-{
-    if (data.size() < 100)
-        return false;
-    auto word = [&](size_t i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
-        return static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
-    };
-    const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
-    const uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
-    if (format != 2 || bitsPerPixel != 32)
-        return false;
-    const size_t offset = headerSize + static_cast<size_t>(colours) * 12;
-    if (data.size() < offset + static_cast<size_t>(bytesPerLine) * height)
-        return false;
-    pic.width = static_cast<int>(width);
-    pic.height = static_cast<int>(height);
-    pic.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * 4;
-            pic.pixels[y * width + x]
-                = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
-        }
-    return true;
-}
 
 class KeysOnX11 : public ::testing::Test {
 protected:

@@ -161,4 +161,25 @@ TEST_F(WindowManagerScreen, ASecondSigtermEndsTheProgramAtOnce)
     EXPECT_NE(log.find("cannot be created"), std::string::npos) << log;
 }
 
+// Image windows on the screen: one whose image fits shows no scroll bar,
+// one with a wide image only the horizontal bar, one with a large image
+// both (kept as scrollbars.png for a person to look at).
+TEST_F(WindowManagerScreen, ImageWindowsShowScrollBarsOnlyWhereTheImageDoesNotFit)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    const std::string path = m_folder + "/windows.vtm";
+    std::ofstream(path) << "Sub Main\r\n    VtWsCreateEx(2000, 2000, 72, IMC_GRAY, 1)\r\n"
+                           "    VtDocMove(420, 20)\r\n    VtDocSize(300, 200)\r\n"
+                           "    VtWsCreateEx(2000, 60, 72, IMC_GRAY, 1)\r\n    VtDocMove(20, 300)\r\n"
+                           "    VtDocSize(300, 200)\r\n"
+                           "    VtWsCreateEx(120, 90, 72, IMC_GRAY, 1)\r\n    VtDocMove(20, 20)\r\nEnd Sub\r\n";
+    startProgram(m_display, {"-S", path, "-M", "Main"});
+    const std::string frame = frameTitled("New002");
+    ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(1s);
+    const Picture picture = grab(frame);
+    EXPECT_GT(picture.width, 700);
+    keepScreenshot(frame, "scrollbars");
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -112,13 +113,21 @@ inline std::string run(const std::string& command)
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels; // 0xRRGGBB
-    // Pixels darker than mid grey: text, borders, check boxes.
-    int darkCount() const
+    // Pixels darker than mid grey (text, borders, check boxes), in the
+    // whole picture or in the rectangle [x0, x1) x [y0, y1).
+    int darkCount(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const
     {
+        if (x1 < 0)
+            x1 = width;
+        if (y1 < 0)
+            y1 = height;
         int n = 0;
-        for (uint32_t p : pixels)
-            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128)
-                ++n;
+        for (int y = std::max(0, y0); y < std::min(y1, height); ++y)
+            for (int x = std::max(0, x0); x < std::min(x1, width); ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 128)
+                    ++n;
+            }
         return n;
     }
 };

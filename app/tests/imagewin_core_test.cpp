@@ -548,7 +548,9 @@ TEST_F(ImageWindows, TilingWithResetZoomReducesWideImages)
 {
     MoveWindow(frame, 0, 0, 1200, 900, TRUE);
     ShowWindow(frame, SW_SHOW);
-    // The width one tiled window shows at zoom 1.
+    // The width one tiled window shows at zoom 1 (a window at a zoom that
+    // fits its image is no wider than that image, and shows no scroll bar).
+    programSettings().prfWsZoomFit = 0;
     HWND probe = open(image(4000, 8));
     ArrangeImageWindows();
     RECT client {};

@@ -445,6 +445,8 @@ TEST_F(GeomImageWindows, FrameSizeLimitsFollowTheImageAtItsZoom)
     const int less = GetGuiStyle() == 1 ? 0 : 1;
     const int borderX = 2 * GetSystemMetrics(SM_CXFRAME), borderY = 2 * GetSystemMetrics(SM_CYFRAME);
     const int bottomY = borderY + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL) + 1;
+    // At its largest the frame shows the whole image and so no scroll bar.
+    const int largestBottomY = borderY + GetSystemMetrics(SM_CYCAPTION) + 1;
     const struct {
         int width, height, zoom;
         bool rulers;
@@ -466,8 +468,8 @@ TEST_F(GeomImageWindows, FrameSizeLimitsFollowTheImageAtItsZoom)
         MINMAXINFO info {};
         SendMessage(GetParent(view), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
         // Never narrower than a readable caption.
-        const LONG maxX = std::max(c.x + borderX + GetSystemMetrics(SM_CXVSCROLL) - less, MinimumImageFrameWidth());
-        const LONG maxY = c.y + bottomY - less;
+        const LONG maxX = std::max(c.x + borderX - less, MinimumImageFrameWidth());
+        const LONG maxY = c.y + largestBottomY - less;
         EXPECT_EQ(info.ptMaxTrackSize.x, maxX);
         EXPECT_EQ(info.ptMaxTrackSize.y, maxY);
         EXPECT_EQ(info.ptMaxSize.x, maxX);
@@ -478,6 +480,81 @@ TEST_F(GeomImageWindows, FrameSizeLimitsFollowTheImageAtItsZoom)
         EXPECT_EQ(rec(view)->originY, origin.y);
         VtDocClose(view);
     }
+}
+
+// ---- Scroll bars ------------------------------------------------------------------
+
+TEST_F(GeomImageWindows, ScrollBarsShowOnlyWhereTheImageDoesNotFit)
+{
+    const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
+    const int less = GetGuiStyle() == 1 ? 0 : 1;
+    const auto shown = [](HWND view, DWORD bit) { return (GetWindowLong(view, GWL_STYLE) & bit) != 0; };
+    // The room a 400 x 300 frame has for its image without scroll bars.
+    HWND probe = open(2000, 2000);
+    SetWindowPos(GetParent(probe), nullptr, 10, 10, 400, 300, SWP_NOZORDER);
+    RECT client {};
+    GetClientRect(probe, &client);
+    ASSERT_TRUE(shown(probe, WS_HSCROLL) && shown(probe, WS_VSCROLL));
+    const int roomW = client.right + barW, roomH = client.bottom + barH;
+    VtDocClose(probe);
+
+    const struct {
+        const char* what;
+        int width, height;
+        bool horizontal, vertical;
+    } cases[] = {
+        {"fits", roomW - 40, roomH - 40, false, false},
+        {"fits exactly", roomW, roomH, false, false},
+        {"wider", roomW + 50, roomH - barH - 20, true, false},
+        {"taller", roomW - barW - 20, roomH + 50, false, true},
+        {"both", roomW + 50, roomH + 50, true, true},
+        // The horizontal bar takes the last rows, which then need the other.
+        {"wider, one bar makes the other needed", roomW + 50, roomH - barH / 2, true, true},
+        {"taller, one bar makes the other needed", roomW - barW / 2, roomH + 50, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND view = open(c.width, c.height);
+        SetWindowPos(GetParent(view), nullptr, 10, 10, 400, 300, SWP_NOZORDER);
+        EXPECT_EQ(shown(view, WS_HSCROLL), c.horizontal);
+        EXPECT_EQ(shown(view, WS_VSCROLL), c.vertical);
+        GetClientRect(view, &client);
+        // A shown bar has exactly the range the image overhangs the view by.
+        int low = 0, high = 0;
+        GetScrollRange(view, SB_HORZ, &low, &high);
+        EXPECT_EQ(rec(view)->maxOriginX, std::max(c.width - static_cast<int>(client.right), 0));
+        EXPECT_EQ(rec(view)->maxOriginY, std::max(c.height - static_cast<int>(client.bottom), 0));
+        if (c.horizontal) {
+            EXPECT_EQ(high, rec(view)->maxOriginX);
+        }
+        // Where the image fits the frame hugs it (one row more, one column
+        // less outside the 3D style), with no room kept for a bar.
+        if (!c.horizontal && c.width < roomW - (c.vertical ? barW : 0)) {
+            EXPECT_EQ(client.right, c.width - less);
+        }
+        if (!c.vertical && c.height < roomH - (c.horizontal ? barH : 0)) {
+            EXPECT_EQ(client.bottom, c.height + 1 - less);
+        }
+        VtDocClose(view);
+    }
+}
+
+TEST_F(GeomImageWindows, ZoomingOutHidesTheBarsTheImageNoLongerNeeds)
+{
+    HWND view = open(900, 700);
+    SetWindowPos(GetParent(view), nullptr, 0, 0, 400, 300, SWP_NOZORDER);
+    ASSERT_TRUE(GetWindowLong(view, GWL_STYLE) & WS_HSCROLL);
+    ASSERT_TRUE(GetWindowLong(view, GWL_STYLE) & WS_VSCROLL);
+    ScrollImageWindow(view, 100, 100, 1);
+    SetZoomFactor(view, -4);
+    EXPECT_FALSE(GetWindowLong(view, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_FALSE(GetWindowLong(view, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(rec(view)->originX, 0);
+    EXPECT_EQ(rec(view)->originY, 0);
+    SetZoomFactor(view, 1);
+    EXPECT_TRUE(GetWindowLong(view, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_TRUE(GetWindowLong(view, GWL_STYLE) & WS_VSCROLL);
+    VtDocClose(view);
 }
 
 // ---- Rendering ---------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "ui/zoom.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -138,8 +139,17 @@ LRESULT CVtMDIChildWnd::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         record->originY = keepY;
         const int less = GetGuiStyle() == 1 ? 0 : 1;
         const int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
-        const int w = std::max(out.x + 2 * fx + GetSystemMetrics(SM_CXVSCROLL) - less, MinimumImageFrameWidth());
-        const int h = out.y + 2 * fy + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL) + 1 - less;
+        // At its largest the frame shows the whole image, with a scroll bar
+        // only where it is still larger than the MDI client.
+        const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
+        int w = out.x + 2 * fx - less;
+        int h = out.y + 2 * fy + GetSystemMetrics(SM_CYCAPTION) + 1 - less;
+        RECT room {0, 0, INT_MAX / 2, INT_MAX / 2};
+        if (HWND client = GetParent(self))
+            GetClientRect(client, &room);
+        const ScrollBarNeed need = ScrollBarsNeeded(w, h, room.right, room.bottom, barW, barH);
+        w = std::max(w + (need.vertical ? barW : 0), MinimumImageFrameWidth());
+        h += need.horizontal ? barH : 0;
         info->ptMaxTrackSize = POINT {w, h};
         info->ptMaxSize = POINT {w, h};
         info->ptMinTrackSize.y

@@ -945,14 +945,18 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
     if (!GetActiveImageWindow() || programSettings().prfWsTopLeft || manage().cascade.x == INT_MIN)
         resetCascade();
     const int less = GetGuiStyle() == 0 ? 1 : 0;
-    auto sizeAt = [&](int z, int& w, int& h) {
-        // The frame is w + 1 wide.
-        w = std::max(
-            ZoomScale(width, z) + GetSystemMetrics(SM_CXVSCROLL) + 2 * fx - 1 - less, MinimumImageFrameWidth() - 1);
-        h = ZoomScale(height, z) + GetSystemMetrics(SM_CYHSCROLL) + 2 * fy + caption - less;
-    };
     const int clientW = client.right - client.left;
     const int clientH = client.bottom - client.top;
+    auto sizeAt = [&](int z, int& w, int& h) {
+        // The frame is w + 1 wide; a scroll bar only where the image does
+        // not fit the client.
+        const int barW = GetSystemMetrics(SM_CXVSCROLL), barH = GetSystemMetrics(SM_CYHSCROLL);
+        const int bare = ZoomScale(width, z) + 2 * fx - 1 - less;
+        h = ZoomScale(height, z) + 2 * fy + caption - less;
+        const ScrollBarNeed need = ScrollBarsNeeded(bare, h, clientW, clientH, barW, barH);
+        w = std::max(bare + (need.vertical ? barW : 0), MinimumImageFrameWidth() - 1);
+        h += need.horizontal ? barH : 0;
+    };
     int z = zoom && *zoom ? *zoom : 1;
     int w = 0, h = 0;
     if (programSettings().prfWsZoomFit) {

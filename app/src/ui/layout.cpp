@@ -47,7 +47,8 @@ RECT frameRectInParent(HWND frame)
     return r;
 }
 
-// Display area of the view in screen coordinates by GUI style.
+// Display area of the view in screen coordinates by GUI style, as if
+// neither scroll bar were shown.
 RECT displayAreaOnScreen(HWND view, const ImageWindowRecord* record)
 {
     RECT area {};
@@ -59,14 +60,15 @@ RECT displayAreaOnScreen(HWND view, const ImageWindowRecord* record)
         ClientToScreen(view, &tl);
         ClientToScreen(view, &br);
         area = RECT {tl.x, tl.y, br.x, br.y};
+        const LONG bits = GetWindowLong(view, GWL_STYLE);
+        if (bits & WS_VSCROLL)
+            area.right += GetSystemMetrics(SM_CXVSCROLL);
+        if (bits & WS_HSCROLL)
+            area.bottom += GetSystemMetrics(SM_CYHSCROLL);
     } else {
         GetWindowRect(view, &area);
-        if (style == 0) {
+        if (style == 0)
             InflateRect(&area, -9, -9);
-        } else {
-            area.right -= GetSystemMetrics(SM_CXVSCROLL);
-            area.bottom -= GetSystemMetrics(SM_CYHSCROLL);
-        }
     }
     area.left += record->rulerWidth;
     area.top += record->rulerHeight;
@@ -74,10 +76,17 @@ RECT displayAreaOnScreen(HWND view, const ImageWindowRecord* record)
     return area;
 }
 
+// A bar shows only with a range to scroll; a hidden one keeps position 0.
 void setScrollBar(HWND view, int bar, int range, int redraw)
 {
-    EnableScrollBar(view, bar, range == 0 ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
-    SetScrollRange(view, bar, 0, std::max(range, 1), redraw);
+    const LONG bit = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    const bool wasShown = (GetWindowLong(view, GWL_STYLE) & bit) != 0;
+    ShowScrollBar(view, bar, range > 0 ? TRUE : FALSE);
+    SetScrollRange(view, bar, 0, range, redraw);
+    // The client area changes with the bar.
+    if (wasShown != (range > 0))
+        SetWindowPos(view, nullptr, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 } // namespace
@@ -92,6 +101,16 @@ int ImageSize(const ImageWindowRecord* record, int* w, int* h)
     *w = size[0];
     *h = size[1];
     return 1;
+}
+
+ScrollBarNeed ScrollBarsNeeded(int contentW, int contentH, int areaW, int areaH, int barW, int barH)
+{
+    ScrollBarNeed need {contentW > areaW, contentH > areaH};
+    if (need.horizontal && !need.vertical)
+        need.vertical = contentH > areaH - barH;
+    else if (need.vertical && !need.horizontal)
+        need.horizontal = contentW > areaW - barW;
+    return need;
 }
 
 int IsViewLayoutRunning()
@@ -109,8 +128,11 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
     ImageSize(record, &w, &h);
 
     const RECT area = displayAreaOnScreen(view, record);
-    const int vw = static_cast<int16_t>(width(area));
-    const int vh = static_cast<int16_t>(height(area));
+    const int barsX = GetGuiStyle() == 0 ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+    const int barsY = GetGuiStyle() == 0 ? 0 : GetSystemMetrics(SM_CYHSCROLL);
+    const ScrollBarNeed need = ScrollBarsNeeded(ZoomScale(w, z), ZoomScale(h, z), width(area), height(area), barsX, barsY);
+    const int vw = static_cast<int16_t>(width(area) - (need.vertical ? barsX : 0));
+    const int vh = static_cast<int16_t>(std::max(height(area) - (need.horizontal ? barsY : 0), 0));
     int excessX = ZoomScale(w, z) - vw;
     int excessY = ZoomScale(h, z) - vh;
     const bool smallerX = excessX < 0;
@@ -136,13 +158,21 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
                 cx = std::min(cx,
                     std::max(MinimumImageFrameWidth(),
                         std::min(ZoomScale(w, z), vw) + 2 * GetSystemMetrics(SM_CXFRAME) + record->rulerWidth
-                            + GetSystemMetrics(SM_CXVSCROLL) - (style == 1 ? 0 : 1)));
+                            + (record->maxOriginY > 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0) - (style == 1 ? 0 : 1)));
             if (smallerY)
                 cy = std::min(cy,
                     2 * GetSystemMetrics(SM_CYFRAME) + record->rulerHeight + std::min(ZoomScale(h, z), vh)
-                        + GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYHSCROLL) + (style == 1 ? 1 : 0));
-            if (cx != width(fr) || cy != height(fr))
+                        + GetSystemMetrics(SM_CYCAPTION) + (record->maxOriginX > 0 ? GetSystemMetrics(SM_CYHSCROLL) : 0)
+                        + (style == 1 ? 1 : 0));
+            if (cx != width(fr) || cy != height(fr)) {
                 SetWindowPos(frame, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                // Mostly this runs inside the frame's own layout, which does
+                // not lay out again: the view takes the smaller frame here,
+                // or it would overhang it with the scroll bar cut off.
+                RECT inner {};
+                GetClientRect(frame, &inner);
+                MoveWindow(view, 0, 0, width(inner), height(inner), redraw);
+            }
         }
     }
 
@@ -167,33 +197,37 @@ void FitFrameToImage(HWND view, ImageWindowRecord* record)
     ImageSize(record, &w, &h);
     const int z = record->zoom;
 
-    // The frame's border, caption and scroll bars, measured on the frame.
+    // The frame's border and caption, measured on the frame less the
+    // scroll bars it shows now.
     RECT fr = frameRectInParent(frame);
     RECT client {};
     GetClientRect(view, &client);
-    const int overheadX = width(fr) - width(client);
-    const int overheadY = height(fr) - height(client);
+    const LONG bits = GetWindowLong(view, GWL_STYLE);
+    const int barW = GetSystemMetrics(SM_CXVSCROLL);
+    const int barH = GetSystemMetrics(SM_CYHSCROLL);
+    const int overheadX = width(fr) - width(client) - ((bits & WS_VSCROLL) ? barW : 0);
+    const int overheadY = height(fr) - height(client) - ((bits & WS_HSCROLL) ? barH : 0);
     const int neededW = ZoomScale(w, z) + record->rulerWidth + overheadX;
-    int neededH = ZoomScale(h, z) + record->rulerHeight + overheadY;
+    const int neededH = ZoomScale(h, z) + record->rulerHeight + overheadY;
 
     RECT mdi {};
     GetClientRect(mdiClient, &mdi);
     const int maxW = width(mdi) + 1;
     const int maxH = height(mdi) + 1;
+    // Bars only where the image does not fit from the frame's place.
+    const ScrollBarNeed need = ScrollBarsNeeded(neededW, neededH, maxW - fr.left, maxH - fr.top, barW, barH);
     int x = fr.left, y = fr.top, cx, cy;
-    if (fr.left + neededW > maxW) {
+    if (need.horizontal) {
         x = 0;
         cx = maxW;
-        neededH += GetSystemMetrics(SM_CYHSCROLL);
     } else {
-        cx = std::max(neededW, width(fr));
+        cx = std::max(neededW + (need.vertical ? barW : 0), width(fr));
     }
-    if (fr.top + neededH > maxH) {
+    if (need.vertical) {
         y = 0;
         cy = maxH;
-        cx = std::min(maxW, cx + GetSystemMetrics(SM_CXVSCROLL));
     } else {
-        cy = std::max(neededH, height(fr));
+        cy = std::max(neededH + (need.horizontal ? barH : 0), height(fr));
     }
     SetWindowPos(frame, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -38,6 +38,15 @@ int StartZoomTool();
 // ---- Layout and scrolling --------------------------------------------------
 
 int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw);
+
+// Which scroll bars content of contentW x contentH needs in an area of
+// areaW x areaH without bars, when the vertical bar takes barW and the
+// horizontal one barH: one bar's room can make the other needed.
+struct ScrollBarNeed {
+    bool horizontal;
+    bool vertical;
+};
+ScrollBarNeed ScrollBarsNeeded(int contentW, int contentH, int areaW, int areaH, int barW, int barH);
 void FitFrameToImage(HWND view, ImageWindowRecord* record);
 void ApplyFrameFit(HWND view);
 int ScrollStep(int position, int code, int zoom, int thumb);
