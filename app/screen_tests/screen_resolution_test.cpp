@@ -3,6 +3,7 @@
 // picture of the dialog is saved beside the test program for a person to
 // look at, and the line chosen is the image that opens.
 #include "app.h"
+#include "own_process.h"
 #include "model/imagewin.h"
 #include "ui/mainframe.h"
 #include "screen_fixture.h"
@@ -77,28 +78,33 @@ std::string fixture(const std::string& name)
 
 TEST(ResolutionDialogOnScreen, listsTheSizesAndOpensTheOneChosen)
 {
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    RegisterAppStrings();
-    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-    HWND frame = CreateMainFrame(AppInstance());
-    ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
-    UpdateWindow(frame);
+    // The program's start, with its screen, in a process of its own: an
+    // earlier test of the process may have closed its program (that end is
+    // the end of the process).
+    inOwnProcess([&] {
+        ASSERT_TRUE(vtdisplay::installScreenBackend());
+        RegisterAppStrings();
+        ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
+        HWND frame = CreateMainFrame(AppInstance());
+        ASSERT_NE(frame, nullptr);
+        ShowWindow(frame, SW_SHOW);
+        UpdateWindow(frame);
 
-    SetTimer(nullptr, 0, 50, answerDialog);
-    const LONG image = StdFileLoad(frame, fixture("twosizes.tif").c_str(), nullptr, nullptr);
-    ASSERT_GE(image, 0);
-    EXPECT_EQ(g_seen.caption, "Select Resolution") << "the dialog waited for its answer";
-    EXPECT_EQ(g_seen.lines, (std::vector<std::string> {"6 X 4", "3 X 2"}));
-    EXPECT_TRUE(g_seen.saved);
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    EXPECT_EQ(size[0], 3);
-    EXPECT_EQ(size[1], 2);
-    CorImgFree(image);
+        SetTimer(nullptr, 0, 50, answerDialog);
+        const LONG image = StdFileLoad(frame, fixture("twosizes.tif").c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0);
+        EXPECT_EQ(g_seen.caption, "Select Resolution") << "the dialog waited for its answer";
+        EXPECT_EQ(g_seen.lines, (std::vector<std::string> {"6 X 4", "3 X 2"}));
+        EXPECT_TRUE(g_seen.saved);
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        EXPECT_EQ(size[0], 3);
+        EXPECT_EQ(size[1], 2);
+        CorImgFree(image);
 
-    DestroyWindow(frame);
-    SetMainWindow(nullptr);
+        DestroyWindow(frame);
+        SetMainWindow(nullptr);
+    });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // a third process that sends a macro request, and a later plain start.
 #include "app.h"
 #include "frame_fixture.h"
+#include "own_process.h"
 #include "batch_run.h"
 #include "model/settings.h"
 #include "test_paths.h"
@@ -101,12 +102,11 @@ std::map<std::string, std::string> programFolderUserFiles()
 {
     std::map<std::string, std::string> state;
     for (const char* name : {"vtwin32.ini", ".vtwin32.ini.lock", "Documents and Settings", "Scripts"}) {
-        struct stat st {};
+        struct stat st { };
         const std::string path = testBinaryFolder() + name;
-        state[name] = stat(path.c_str(), &st) != 0
-            ? std::string("absent")
-            : std::to_string(st.st_size) + "@" + std::to_string(st.st_mtim.tv_sec) + "."
-                + std::to_string(st.st_mtim.tv_nsec);
+        state[name] = stat(path.c_str(), &st) != 0 ? std::string("absent")
+                                                   : std::to_string(st.st_size) + "@"
+                + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     return state;
 }
@@ -157,84 +157,88 @@ std::string requestCaptionFromAnotherProcess()
 
 TEST(BatchBesideRunningInstance, theRunningInstanceStaysReachableAndItsSessionUntouched)
 {
-    const std::string folder = freshFolder("batch-beside");
-    const std::string home = freshFolder("batch-beside/home");
-    const std::string data = freshFolder("batch-beside/data");
-    const std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + data};
-    const auto programFolderBefore = programFolderUserFiles();
+    inOwnProcess([&] {
+        const std::string folder = freshFolder("batch-beside");
+        const std::string home = freshFolder("batch-beside/home");
+        const std::string data = freshFolder("batch-beside/data");
+        const std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + data};
+        const auto programFolderBefore = programFolderUserFiles();
 
-    Process first("VTWIN32", {"--headless"}, env);
-    ASSERT_TRUE(waitForPublication(first)) << first.output();
-    ASSERT_TRUE(waitForStartupDone(first)) << first.output();
-    const uint32_t firstWindow = sharedWindowId(APP_SHARED_HWND_NAME);
-    EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
-    // The running instance's current script lives in the user's data
-    // folder: the default script is made there at start.
-    const std::string defaultScript = data + "/VistrelPrime/Scripts/Default.vtm";
-    EXPECT_TRUE(std::filesystem::exists(defaultScript)) << first.output();
-    EXPECT_EQ(registryString("CurrentScript"), defaultScript);
-    ASSERT_EQ(requestCaptionFromAnotherProcess(), "result 0\nout1 Vistrel Prime\n");
-    const auto settingsBefore = programSettingsSnapshot();
+        Process first("VTWIN32", {"--headless"}, env);
+        ASSERT_TRUE(waitForPublication(first)) << first.output();
+        ASSERT_TRUE(waitForStartupDone(first)) << first.output();
+        const uint32_t firstWindow = sharedWindowId(APP_SHARED_HWND_NAME);
+        EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
+        // The running instance's current script lives in the user's data
+        // folder: the default script is made there at start.
+        const std::string defaultScript = data + "/VistrelPrime/Scripts/Default.vtm";
+        EXPECT_TRUE(std::filesystem::exists(defaultScript)) << first.output();
+        EXPECT_EQ(registryString("CurrentScript"), defaultScript);
+        ASSERT_EQ(requestCaptionFromAnotherProcess(), "result 0\nout1 Vistrel Prime\n");
+        const auto settingsBefore = programSettingsSnapshot();
 
-    // The batch run's macro asks its own program: its requests reach it
-    // while the running instance keeps its record.
-    const std::string script = folder + "/batch.vtm";
-    std::ofstream(script, std::ios::binary) << "Sub Main()\r\n"
-                                               " Dim caption As String * 64\r\n"
-                                               " Print \"ret=\" & VtAppGet(11, 0, caption)\r\n"
-                                               "End Sub\r\n";
-    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, env);
-    EXPECT_EQ(batch.wait(), 0) << batch.output();
-    EXPECT_EQ(batch.output().substr(0, 6), "ret=0\n") << batch.output();
+        // The batch run's macro asks its own program: its requests reach it
+        // while the running instance keeps its record.
+        const std::string script = folder + "/batch.vtm";
+        std::ofstream(script, std::ios::binary) << "Sub Main()\r\n"
+                                                   " Dim caption As String * 64\r\n"
+                                                   " Print \"ret=\" & VtAppGet(11, 0, caption)\r\n"
+                                                   "End Sub\r\n";
+        Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, env);
+        EXPECT_EQ(batch.wait(), 0) << batch.output();
+        EXPECT_EQ(batch.output().substr(0, 6), "ret=0\n") << batch.output();
 
-    ASSERT_TRUE(first.running());
-    EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
-    EXPECT_EQ(sharedWindowId(APP_SHARED_HWND_NAME), firstWindow);
-    EXPECT_EQ(requestCaptionFromAnotherProcess(), "result 0\nout1 Vistrel Prime\n");
-    // Neither the bars, the window placement, the preferences nor the
-    // current script of the user's session were written by the batch run.
-    EXPECT_EQ(programSettingsSnapshot(), settingsBefore);
-    EXPECT_EQ(registryString("CurrentScript"), defaultScript);
+        ASSERT_TRUE(first.running());
+        EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
+        EXPECT_EQ(sharedWindowId(APP_SHARED_HWND_NAME), firstWindow);
+        EXPECT_EQ(requestCaptionFromAnotherProcess(), "result 0\nout1 Vistrel Prime\n");
+        // Neither the bars, the window placement, the preferences nor the
+        // current script of the user's session were written by the batch run.
+        EXPECT_EQ(programSettingsSnapshot(), settingsBefore);
+        EXPECT_EQ(registryString("CurrentScript"), defaultScript);
 
-    // A plain start still hands its command line to the running instance.
-    Process later("VTWIN32", {"--headless", folder + "/no such image.tif"}, env);
-    EXPECT_EQ(later.wait(), 0) << later.output();
-    EXPECT_TRUE(first.running());
-    EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
+        // A plain start still hands its command line to the running instance.
+        Process later("VTWIN32", {"--headless", folder + "/no such image.tif"}, env);
+        EXPECT_EQ(later.wait(), 0) << later.output();
+        EXPECT_TRUE(first.running());
+        EXPECT_EQ(sharedWindowId(kMacroRecord), firstWindow);
 
-    kill(first.pid(), SIGTERM);
-    EXPECT_EQ(first.wait(), 0) << first.output();
-    EXPECT_EQ(sharedWindowId(kMacroRecord), 0u);
-    EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+        kill(first.pid(), SIGTERM);
+        EXPECT_EQ(first.wait(), 0) << first.output();
+        EXPECT_EQ(sharedWindowId(kMacroRecord), 0u);
+        EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+    });
 }
 
 TEST(BatchBesideRunningInstance, aBatchRunAloneIsNotPublishedAsTheSessionsProgram)
 {
-    const std::string folder = freshFolder("batch-alone");
-    const std::string script = folder + "/alone.vtm";
-    // While the batch macro runs, the records name no program: another
-    // start would become the user's instance, and requests from other
-    // processes find nobody instead of a program about to end.
-    std::ofstream(script, std::ios::binary) << "Sub Main()\r\n"
-                                               " Print \"running\"\r\n"
-                                               " Dim t As Double\r\n"
-                                               " t = Timer\r\n"
-                                               " Do While Timer - t < 3 And Timer >= t\r\n"
-                                               "  DoEvents\r\n"
-                                               " Loop\r\n"
-                                               "End Sub\r\n";
-    const auto programFolderBefore = programFolderUserFiles();
-    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"},
-        {"XDG_DATA_HOME=" + freshFolder("batch-alone/data")});
-    for (int i = 0; i < 3000 && batch.output().find("running") == std::string::npos && batch.running(); ++i)
-        usleep(10000);
-    ASSERT_NE(batch.output().find("running"), std::string::npos) << batch.output();
-    EXPECT_EQ(sharedWindowId(kMacroRecord), 0u);
-    EXPECT_EQ(sharedWindowId(APP_SHARED_HWND_NAME), 0u);
-    EXPECT_EQ(requestCaptionFromAnotherProcess(), "result -1\nout1 \n");
-    EXPECT_EQ(batch.wait(), 0) << batch.output();
-    EXPECT_EQ(programSettingsSnapshot(), (std::map<std::string, std::string> {}));
-    EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+    inOwnProcess([&] {
+        const std::string folder = freshFolder("batch-alone");
+        const std::string script = folder + "/alone.vtm";
+        // While the batch macro runs, the records name no program: another
+        // start would become the user's instance, and requests from other
+        // processes find nobody instead of a program about to end.
+        std::ofstream(script, std::ios::binary) << "Sub Main()\r\n"
+                                                   " Print \"running\"\r\n"
+                                                   " Dim t As Double\r\n"
+                                                   " t = Timer\r\n"
+                                                   " Do While Timer - t < 3 And Timer >= t\r\n"
+                                                   "  DoEvents\r\n"
+                                                   " Loop\r\n"
+                                                   "End Sub\r\n";
+        const auto programFolderBefore = programFolderUserFiles();
+        Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"},
+            {"XDG_DATA_HOME=" + freshFolder("batch-alone/data")});
+        for (int i = 0; i < 3000 && batch.output().find("running") == std::string::npos && batch.running(); ++i)
+            usleep(10000);
+        ASSERT_NE(batch.output().find("running"), std::string::npos) << batch.output();
+        EXPECT_EQ(sharedWindowId(kMacroRecord), 0u);
+        EXPECT_EQ(sharedWindowId(APP_SHARED_HWND_NAME), 0u);
+        EXPECT_EQ(requestCaptionFromAnotherProcess(), "result -1\nout1 \n");
+        EXPECT_EQ(batch.wait(), 0) << batch.output();
+        EXPECT_EQ(programSettingsSnapshot(), (std::map<std::string, std::string> {}));
+        EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+    });
 }
 
 // A new user with the default settings-folder type: the current script
@@ -273,23 +277,26 @@ TEST(UserDataFolder, theDefaultTypeKeepsTheCurrentScriptInTheXdgDataFolder)
 
 TEST(UserDataFolder, theUsersDocumentsTypeKeepsTheCurrentScriptInTheDocumentsFolder)
 {
-    const std::string home = freshFolder("documents-type/home");
-    HKEY key = nullptr;
-    const std::string preferences = GetRegistrySubKey() + "\\" + PREFERENCES_SECTION;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, preferences.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                  nullptr),
-        ERROR_SUCCESS);
-    const DWORD type = 2;
-    RegSetValueEx(key, "PrfSettingsFolderType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof type);
-    RegCloseKey(key);
+    inOwnProcess([&] {
+        const std::string home = freshFolder("documents-type/home");
+        HKEY key = nullptr;
+        const std::string preferences = GetRegistrySubKey() + "\\" + PREFERENCES_SECTION;
+        ASSERT_EQ(RegCreateKeyEx(
+                      HKEY_CURRENT_USER, preferences.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        const DWORD type = 2;
+        RegSetValueEx(key, "PrfSettingsFolderType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof type);
+        RegCloseKey(key);
 
-    Process first("VTWIN32", {"--headless"}, {"HOME=" + home, "XDG_DATA_HOME=" + freshFolder("documents-type/data")});
-    ASSERT_TRUE(waitForStartupDone(first)) << first.output();
-    kill(first.pid(), SIGTERM);
-    EXPECT_EQ(first.wait(), 0) << first.output();
-    const std::string script = home + "/Documents/" + GetNameAndVersion() + "/Scripts/Default.vtm";
-    EXPECT_TRUE(std::filesystem::exists(script)) << first.output();
-    EXPECT_EQ(registryString("CurrentScript"), script);
+        Process first(
+            "VTWIN32", {"--headless"}, {"HOME=" + home, "XDG_DATA_HOME=" + freshFolder("documents-type/data")});
+        ASSERT_TRUE(waitForStartupDone(first)) << first.output();
+        kill(first.pid(), SIGTERM);
+        EXPECT_EQ(first.wait(), 0) << first.output();
+        const std::string script = home + "/Documents/" + GetNameAndVersion() + "/Scripts/Default.vtm";
+        EXPECT_TRUE(std::filesystem::exists(script)) << first.output();
+        EXPECT_EQ(registryString("CurrentScript"), script);
+    });
 }
 
 // A site that keeps its users' files elsewhere names the folder in the

@@ -5,6 +5,7 @@
 #include "frame_fixture.h"
 #include "model/imagewin.h"
 #include "model/menu.h"
+#include "model/settings.h"
 #include "ui/fileopen.h"
 
 #include "corimg.h"
@@ -395,6 +396,11 @@ TEST_F(LocalMacroCommands, LoadNumberOpensNoWindowForTheOpenFileCommand)
     });
     EXPECT_EQ(VtWsLoadNumber(0x8000), -6);
     EXPECT_EQ(dialogs, 1);
+    // The list of recent files lasts as long as the program (and is kept in
+    // its settings): the files other tests of the process opened go first.
+    for (int i = 0; i < kRecentFileCount && !GetRecentFilePath(0).empty(); ++i)
+        RemoveRecentFile(0);
+    ASSERT_EQ(GetRecentFilePath(0), "");
     EXPECT_EQ(VtWsLoadNumber(1), -6); // no recent file
 }
 

@@ -2,6 +2,7 @@
 // refresh request of the command groups and the tool-facing requests that
 // switch the tools toolbar.
 #include "aoiundo_fixture.h"
+#include "own_process.h"
 
 #include "appfw/app.h"
 #include "appfw/bars.h"
@@ -83,6 +84,12 @@ protected:
     void TearDown() override
     {
         SetMacroRunningFlag(0);
+        // The selected frame tool and its slot last as long as the process:
+        // a test leaves none selected.
+        if (SelectedAoiFrameTool() != -1) {
+            SetActiveImageWindow(view);
+            SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 0));
+        }
         SetMenu(frame, nullptr);
         DestroyMenu(bar);
         menuItemTable().reset();
@@ -225,23 +232,27 @@ TEST_F(MenuPopup, AoiToolRequestSelectsTheToolOfTheShape)
 
 TEST_F(MenuPopup, ActiveSlotBeyondTheTableGoesBackToTheToolbarTool)
 {
-    ASSERT_NE(CreateToolsToolbar(frame), nullptr);
-    const int other = RegisterToolClient(view, CLIENT_TYPE_ALL, &slotClient);
-    ASSERT_GE(other, 0);
-    SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
-    const int rectSlot = CurrentAoiToolState();
-    ASSERT_GE(rectSlot, 0);
-    ASSERT_NE(rectSlot, other);
+    // The tools toolbar keeps the slot of its selected tool for the whole
+    // process: the test starts from a process that selected none.
+    inOwnProcess([&] {
+        ASSERT_NE(CreateToolsToolbar(frame), nullptr);
+        const int other = RegisterToolClient(view, CLIENT_TYPE_ALL, &slotClient);
+        ASSERT_GE(other, 0);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
+        const int rectSlot = CurrentAoiToolState();
+        ASSERT_GE(rectSlot, 0);
+        ASSERT_NE(rectSlot, other);
 
-    SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, other);
-    EXPECT_EQ(GetActiveToolSlot(), other);
-    SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 350);
-    EXPECT_EQ(GetActiveToolSlot(), rectSlot);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, other);
+        EXPECT_EQ(GetActiveToolSlot(), other);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 350);
+        EXPECT_EQ(GetActiveToolSlot(), rectSlot);
 
-    // No tool selected: no slot.
-    SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 0));
-    SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 0xFFFF);
-    EXPECT_EQ(GetActiveToolSlot(), -1);
+        // No tool selected: no slot.
+        SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 0));
+        SendMessage(frame, MSG_APP_REQUEST, REQ_SET_ACTIVE_SLOT, 0xFFFF);
+        EXPECT_EQ(GetActiveToolSlot(), -1);
+    });
 }
 
 std::vector<std::pair<UINT, WPARAM>> g_seen;
@@ -253,15 +264,18 @@ int WINAPI eventClient(HWND, int, int, UINT event, WPARAM wParam, LPARAM)
 
 TEST_F(MenuPopup, ViewOperationBroadcastResetsTheFrameToolFirst)
 {
-    ASSERT_NE(CreateToolsToolbar(frame), nullptr);
-    SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
-    ASSERT_EQ(SelectedAoiFrameTool(), TOOL_CMD_RECT);
-    ASSERT_GE(RegisterToolClient(view, CLIENT_TYPE_ALL, &eventClient), 0);
-    g_seen.clear();
-    EXPECT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_VIEW_OP_BROADCAST, 7), 0);
-    EXPECT_EQ(SelectedAoiFrameTool(), -1);
-    ASSERT_FALSE(g_seen.empty());
-    EXPECT_EQ(g_seen.back(), std::make_pair(static_cast<UINT>(TE_IMAGE_CHANGED), static_cast<WPARAM>(7)));
+    // As above: from a process that selected no tool.
+    inOwnProcess([&] {
+        ASSERT_NE(CreateToolsToolbar(frame), nullptr);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_AOI_TOOL, MAKELPARAM(1, 1));
+        ASSERT_EQ(SelectedAoiFrameTool(), TOOL_CMD_RECT);
+        ASSERT_GE(RegisterToolClient(view, CLIENT_TYPE_ALL, &eventClient), 0);
+        g_seen.clear();
+        EXPECT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_VIEW_OP_BROADCAST, 7), 0);
+        EXPECT_EQ(SelectedAoiFrameTool(), -1);
+        ASSERT_FALSE(g_seen.empty());
+        EXPECT_EQ(g_seen.back(), std::make_pair(static_cast<UINT>(TE_IMAGE_CHANGED), static_cast<WPARAM>(7)));
+    });
 }
 
 TEST_F(MenuPopup, NextUntitledNameRequestTellsTheNameTheNextWindowGets)

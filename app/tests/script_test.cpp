@@ -4,6 +4,7 @@
 // the output window's closed-window buffer.
 #include "file_text.h"
 #include "frame_fixture.h"
+#include "own_process.h"
 
 #include "corimg.h"
 #include "macromsg.h"
@@ -100,6 +101,7 @@ protected:
         SetRecordingFlag(0);
         SetMacroCommandHandler(nullptr);
         ClearMacroBuffer(CurrentMacroBuffer());
+        CloseIpc();
         closeMainFrame(frame);
         unlink(path.c_str());
     }
@@ -114,6 +116,16 @@ protected:
         AppendMenu(menuBar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "&Macro");
         SetMenu(frame, menuBar);
         return popup;
+    }
+    // The macro host is started once in a process (InitScripts), on the
+    // program's one main window, and keeps that window from then on: each
+    // test that starts it runs in a process of its own.
+    template<class Body> void inOwnProcess(Body body)
+    {
+        ::inOwnProcess([&] {
+            body();
+            unlink(path.c_str());
+        });
     }
     HWND frame = nullptr;
     HMENU menuBar = nullptr;
@@ -165,21 +177,23 @@ TEST_F(Script, aMissingScriptIsCreatedWithOptionExplicit)
 
 TEST_F(Script, runningByNameRecordsACallAndRunsThroughTheHost)
 {
-    InitScripts(frame);
-    writeText(
-        path, "Option Explicit\r\nSub Main()\r\n Dim i As Long\r\n i = VtOutput(\"from the macro\")\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    SetRecordingFlag(1);
-    ResetStatementBuffer();
-    EXPECT_EQ(RunMacroByName("Main"), 1);
-    EXPECT_EQ(RecordedText(), "\tCall Main()\n");
-    EXPECT_EQ(OutputText(), "from the macro");
-    EXPECT_EQ(GetScriptRunFlag(), 0);
-    EXPECT_EQ(GetRecordingFlag(), 1);
-    // Request 83 with a macro number runs the n-th macro.
-    ClearOutput();
-    EXPECT_EQ(OpenScriptAndRun(nullptr, 1, nullptr), 1);
-    EXPECT_EQ(OutputText(), "from the macro");
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path,
+            "Option Explicit\r\nSub Main()\r\n Dim i As Long\r\n i = VtOutput(\"from the macro\")\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        SetRecordingFlag(1);
+        ResetStatementBuffer();
+        EXPECT_EQ(RunMacroByName("Main"), 1);
+        EXPECT_EQ(RecordedText(), "\tCall Main()\n");
+        EXPECT_EQ(OutputText(), "from the macro");
+        EXPECT_EQ(GetScriptRunFlag(), 0);
+        EXPECT_EQ(GetRecordingFlag(), 1);
+        // Request 83 with a macro number runs the n-th macro.
+        ClearOutput();
+        EXPECT_EQ(OpenScriptAndRun(nullptr, 1, nullptr), 1);
+        EXPECT_EQ(OutputText(), "from the macro");
+    });
 }
 
 LONG g_nested = 99;
@@ -198,96 +212,105 @@ LRESULT CALLBACK secondRunHook(HWND window, UINT message, WPARAM wParam, LPARAM 
 // program's stop command) ends it; a run asked for meanwhile is refused.
 TEST_F(Script, escapeStopsAMacroThatNeverYieldsAndASecondRunIsRefused)
 {
-    InitScripts(frame);
-    writeText(path,
-        "Option Explicit\r\nSub Forever()\r\n Dim i As Long\r\n Do\r\n  i = (i + 1) Mod 3\r\n Loop\r\n"
-        "End Sub\r\nSub Other()\r\n Dim r As Long\r\n r = VtOutput(\"other\")\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    ClearOutput();
-    g_nested = 99;
-    // Served by the host while the macro loops: first a second run, then
-    // the stop key.
-    PostMessage(frame, WM_USER + 77, 0, 0);
-    PostMessage(frame, WM_KEYDOWN, VK_ESCAPE, 0);
-    g_previous
-        = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&secondRunHook)));
-    EXPECT_EQ(RunMacroByName("Forever"), 1);
-    SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
-    EXPECT_EQ(g_nested, 0);
-    EXPECT_EQ(OutputText(), "");
-    EXPECT_EQ(VtBasicLastRunStatus(), 0) << "a stop is a normal end";
-    EXPECT_EQ(RunMacroByName("Other"), 1);
-    EXPECT_EQ(OutputText(), "other");
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path,
+            "Option Explicit\r\nSub Forever()\r\n Dim i As Long\r\n Do\r\n  i = (i + 1) Mod 3\r\n Loop\r\n"
+            "End Sub\r\nSub Other()\r\n Dim r As Long\r\n r = VtOutput(\"other\")\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        ClearOutput();
+        g_nested = 99;
+        // Served by the host while the macro loops: first a second run, then
+        // the stop key.
+        PostMessage(frame, WM_USER + 77, 0, 0);
+        PostMessage(frame, WM_KEYDOWN, VK_ESCAPE, 0);
+        g_previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&secondRunHook)));
+        EXPECT_EQ(RunMacroByName("Forever"), 1);
+        SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previous));
+        EXPECT_EQ(g_nested, 0);
+        EXPECT_EQ(OutputText(), "");
+        EXPECT_EQ(VtBasicLastRunStatus(), 0) << "a stop is a normal end";
+        EXPECT_EQ(RunMacroByName("Other"), 1);
+        EXPECT_EQ(OutputText(), "other");
+    });
 }
 
 // Closing while a macro runs stops the macro, and the close follows.
 TEST_F(Script, closingWhileAMacroRunsStopsItAndClosesAfterwards)
 {
-    InitScripts(frame);
-    writeText(path, "Option Explicit\r\nSub Forever()\r\n Do\r\n Loop\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    PostMessage(frame, WM_CLOSE, 0, 0);
-    EXPECT_EQ(RunMacroByName("Forever"), 1);
-    ASSERT_TRUE(IsWindow(frame));
-    MSG msg;
-    EXPECT_TRUE(PeekMessage(&msg, frame, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "the close comes again";
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path, "Option Explicit\r\nSub Forever()\r\n Do\r\n Loop\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        PostMessage(frame, WM_CLOSE, 0, 0);
+        EXPECT_EQ(RunMacroByName("Forever"), 1);
+        ASSERT_TRUE(IsWindow(frame));
+        MSG msg;
+        EXPECT_TRUE(PeekMessage(&msg, frame, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) << "the close comes again";
+    });
 }
 
 // The macro popup lists the script's macros after its own items; choosing
 // one runs it, and a smaller script leaves no stale items.
 TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
 {
-    InitScripts(frame);
-    HMENU popup = macroPopup();
-    writeText(path,
-        "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
-        "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    RebuildMacroMenu();
-    ASSERT_EQ(GetMenuItemCount(popup), 5); // two items, a separator, two macros
-    EXPECT_EQ(GetMenuItemID(popup, 3), 5000u);
-    EXPECT_EQ(GetMenuItemID(popup, 4), 5001u);
-    char text[64] = {};
-    GetMenuString(popup, 5001, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "Second");
-    ClearOutput();
-    SendMessage(frame, WM_COMMAND, 5001, 0);
-    EXPECT_EQ(OutputText(), "2");
-    writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    RebuildMacroMenu();
-    EXPECT_EQ(GetMenuItemCount(popup), 4);
+    inOwnProcess([&] {
+        InitScripts(frame);
+        HMENU popup = macroPopup();
+        writeText(path,
+            "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
+            "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd "
+            "Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        RebuildMacroMenu();
+        ASSERT_EQ(GetMenuItemCount(popup), 5); // two items, a separator, two macros
+        EXPECT_EQ(GetMenuItemID(popup, 3), 5000u);
+        EXPECT_EQ(GetMenuItemID(popup, 4), 5001u);
+        char text[64] = {};
+        GetMenuString(popup, 5001, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, "Second");
+        ClearOutput();
+        SendMessage(frame, WM_COMMAND, 5001, 0);
+        EXPECT_EQ(OutputText(), "2");
+        writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        RebuildMacroMenu();
+        EXPECT_EQ(GetMenuItemCount(popup), 4);
+    });
 }
 
 // With more macros than the menu holds: 100 items in columns of about 20
 // (each column starting with a menu-bar break), then "other" for the rest.
 TEST_F(Script, aLongMacroMenuShowsAHundredItemsInColumnsAndOther)
 {
-    InitScripts(frame);
-    HMENU popup = macroPopup();
-    std::string text = "Option Explicit\r\n";
-    for (int i = 0; i < 120; ++i)
-        text += "Sub M" + std::to_string(i) + "()\r\nEnd Sub\r\n";
-    writeText(path, text);
-    ASSERT_EQ(LoadScript(path, true), 1);
-    RebuildMacroMenu();
-    // Two fixed items and the separator, 100 macros, a separator and other.
-    ASSERT_EQ(GetMenuItemCount(popup), 3 + 100 + 2);
-    EXPECT_EQ(GetMenuItemID(popup, 102), 5099u);
-    EXPECT_EQ(GetMenuItemID(popup, 103), 5101u);
-    EXPECT_EQ(GetMenuItemID(popup, 104), 5102u);
-    // f = 3, n = 100: b = 5 breaks, 108 / 6 = 18 items per column.
-    std::vector<int> columnStarts;
-    for (int p = 0; p < GetMenuItemCount(popup); ++p)
-        if (GetMenuState(popup, static_cast<UINT>(p), MF_BYPOSITION) & MF_MENUBARBREAK)
-            columnStarts.push_back(p);
-    EXPECT_EQ(columnStarts, (std::vector<int> {18, 36, 54, 72, 90}));
-    // A short list stays in one column.
-    writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    RebuildMacroMenu();
-    ASSERT_EQ(GetMenuItemCount(popup), 4);
-    EXPECT_FALSE(GetMenuState(popup, 3, MF_BYPOSITION) & MF_MENUBARBREAK);
+    inOwnProcess([&] {
+        InitScripts(frame);
+        HMENU popup = macroPopup();
+        std::string text = "Option Explicit\r\n";
+        for (int i = 0; i < 120; ++i)
+            text += "Sub M" + std::to_string(i) + "()\r\nEnd Sub\r\n";
+        writeText(path, text);
+        ASSERT_EQ(LoadScript(path, true), 1);
+        RebuildMacroMenu();
+        // Two fixed items and the separator, 100 macros, a separator and other.
+        ASSERT_EQ(GetMenuItemCount(popup), 3 + 100 + 2);
+        EXPECT_EQ(GetMenuItemID(popup, 102), 5099u);
+        EXPECT_EQ(GetMenuItemID(popup, 103), 5101u);
+        EXPECT_EQ(GetMenuItemID(popup, 104), 5102u);
+        // f = 3, n = 100: b = 5 breaks, 108 / 6 = 18 items per column.
+        std::vector<int> columnStarts;
+        for (int p = 0; p < GetMenuItemCount(popup); ++p)
+            if (GetMenuState(popup, static_cast<UINT>(p), MF_BYPOSITION) & MF_MENUBARBREAK)
+                columnStarts.push_back(p);
+        EXPECT_EQ(columnStarts, (std::vector<int> {18, 36, 54, 72, 90}));
+        // A short list stays in one column.
+        writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        RebuildMacroMenu();
+        ASSERT_EQ(GetMenuItemCount(popup), 4);
+        EXPECT_FALSE(GetMenuState(popup, 3, MF_BYPOSITION) & MF_MENUBARBREAK);
+    });
 }
 
 // ---- The macro dialog
@@ -335,98 +358,104 @@ constexpr const char* kThreeMacros = "Option Explicit\r\n"
 // lines after it and writes the file; the clipboard gets its statements.
 TEST_F(Script, theMacroDialogListsDeletesAndCopiesMacros)
 {
-    InitScripts(frame);
-    writeText(path, kThreeMacros);
-    ASSERT_EQ(LoadScript(path, true), 1);
-    std::string listed, sorted, description, copied;
-    harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
-    harness::setDialogResponder([&](HWND dialog) {
-        listed = listEntries(dialog);
-        CheckDlgButton(dialog, 1860, BST_CHECKED);
-        SendMessage(dialog, WM_COMMAND, 1860, 0);
-        sorted = listEntries(dialog);
-        CheckDlgButton(dialog, 1860, BST_UNCHECKED);
-        SendMessage(dialog, WM_COMMAND, 1860, 0);
-        choose(dialog, 0);
-        description = itemText(dialog, 1854);
-        SendMessage(dialog, WM_COMMAND, 206, 0);
-        if (OpenClipboard(dialog)) {
-            if (HANDLE data = GetClipboardData(CF_TEXT)) {
-                copied = static_cast<const char*>(GlobalLock(data));
-                GlobalUnlock(data);
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path, kThreeMacros);
+        ASSERT_EQ(LoadScript(path, true), 1);
+        std::string listed, sorted, description, copied;
+        harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
+        harness::setDialogResponder([&](HWND dialog) {
+            listed = listEntries(dialog);
+            CheckDlgButton(dialog, 1860, BST_CHECKED);
+            SendMessage(dialog, WM_COMMAND, 1860, 0);
+            sorted = listEntries(dialog);
+            CheckDlgButton(dialog, 1860, BST_UNCHECKED);
+            SendMessage(dialog, WM_COMMAND, 1860, 0);
+            choose(dialog, 0);
+            description = itemText(dialog, 1854);
+            SendMessage(dialog, WM_COMMAND, 206, 0);
+            if (OpenClipboard(dialog)) {
+                if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                    copied = static_cast<const char*>(GlobalLock(data));
+                    GlobalUnlock(data);
+                }
+                CloseClipboard();
             }
-            CloseClipboard();
-        }
-        SendMessage(dialog, WM_COMMAND, 1856, 0); // delete First
-        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+            SendMessage(dialog, WM_COMMAND, 1856, 0); // delete First
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessage(frame, WM_COMMAND, 751, 0);
+        harness::setDialogResponder(nullptr);
+        harness::setMessageBoxResponder(nullptr);
+        EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|");
+        EXPECT_EQ(sorted, "Ctrl+F5\tFirst|F7\tThird|\tSecond|");
+        EXPECT_EQ(description, "Says one");
+        EXPECT_EQ(copied, "' Says one\r\n Debug.Print 1\r\n");
+        EXPECT_EQ(readText(path),
+            "Option Explicit\r\nSub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
+            "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n");
+        EXPECT_EQ(MacroCount(), 2);
     });
-    SendMessage(frame, WM_COMMAND, 751, 0);
-    harness::setDialogResponder(nullptr);
-    harness::setMessageBoxResponder(nullptr);
-    EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|");
-    EXPECT_EQ(sorted, "Ctrl+F5\tFirst|F7\tThird|\tSecond|");
-    EXPECT_EQ(description, "Says one");
-    EXPECT_EQ(copied, "' Says one\r\n Debug.Print 1\r\n");
-    EXPECT_EQ(readText(path),
-        "Option Explicit\r\nSub Second()\r\n Debug.Print 2\r\nEnd Sub\r\n"
-        "Sub Third()\r\n'F7\r\n Debug.Print 3\r\nEnd Sub\r\n");
-    EXPECT_EQ(MacroCount(), 2);
 }
 
 // Renaming to a name that exists is refused with a message; blanks in a
 // new name become '_'; the Sub line is rewritten in place.
 TEST_F(Script, theMacroDialogRenamesMacros)
 {
-    InitScripts(frame);
-    writeText(path, kThreeMacros);
-    ASSERT_EQ(LoadScript(path, true), 1);
-    const char* newName = "second";
-    int renames = 0;
-    harness::clearShownMessageBoxes();
-    harness::setDialogResponder([&](HWND dialog) {
-        if (GetDlgItem(dialog, 1908)) {
-            choose(dialog, 0);
-            SendMessage(dialog, WM_COMMAND, 1857, 0); // to "second": exists
-            newName = "Very first";
-            SendMessage(dialog, WM_COMMAND, 1857, 0);
-            EXPECT_EQ(listEntries(dialog), "Very_first\tCtrl+F5|Second\t|Third\tF7|");
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path, kThreeMacros);
+        ASSERT_EQ(LoadScript(path, true), 1);
+        const char* newName = "second";
+        int renames = 0;
+        harness::clearShownMessageBoxes();
+        harness::setDialogResponder([&](HWND dialog) {
+            if (GetDlgItem(dialog, 1908)) {
+                choose(dialog, 0);
+                SendMessage(dialog, WM_COMMAND, 1857, 0); // to "second": exists
+                newName = "Very first";
+                SendMessage(dialog, WM_COMMAND, 1857, 0);
+                EXPECT_EQ(listEntries(dialog), "Very_first\tCtrl+F5|Second\t|Third\tF7|");
+                SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            ++renames;
+            SetDlgItemText(dialog, 1000, newName);
             SendMessage(dialog, WM_COMMAND, IDOK, 0);
-            return;
-        }
-        ++renames;
-        SetDlgItemText(dialog, 1000, newName);
-        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessage(frame, WM_COMMAND, 594, 0);
+        harness::setDialogResponder(nullptr);
+        EXPECT_EQ(renames, 2);
+        ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+        EXPECT_NE(harness::shownMessageBoxes()[0].text.find("exists"), std::string::npos);
+        EXPECT_NE(readText(path).find("Sub Very_first()\r\n'<c>F5\r\n"), std::string::npos) << readText(path);
     });
-    SendMessage(frame, WM_COMMAND, 594, 0);
-    harness::setDialogResponder(nullptr);
-    EXPECT_EQ(renames, 2);
-    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
-    EXPECT_NE(harness::shownMessageBoxes()[0].text.find("exists"), std::string::npos);
-    EXPECT_NE(readText(path).find("Sub Very_first()\r\n'<c>F5\r\n"), std::string::npos) << readText(path);
 }
 
 // Run closes the dialog and runs the chosen macro through request 83;
 // while the dialog is open no run by name starts.
 TEST_F(Script, theMacroDialogRunsTheChosenMacroAfterItCloses)
 {
-    InitScripts(frame);
-    writeText(path,
-        "Option Explicit\r\nSub One()\r\n Dim r As Long\r\n r = VtOutput(\"one\")\r\nEnd Sub\r\n"
-        "Sub Two()\r\n Dim r As Long\r\n r = VtOutput(\"two\")\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    ClearOutput();
-    LONG duringDialog = 99;
-    harness::setDialogResponder([&](HWND dialog) {
-        duringDialog = RunMacroByName("One");
-        choose(dialog, 1);
-        SendMessage(dialog, WM_COMMAND, 1861, 0);
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path,
+            "Option Explicit\r\nSub One()\r\n Dim r As Long\r\n r = VtOutput(\"one\")\r\nEnd Sub\r\n"
+            "Sub Two()\r\n Dim r As Long\r\n r = VtOutput(\"two\")\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        ClearOutput();
+        LONG duringDialog = 99;
+        harness::setDialogResponder([&](HWND dialog) {
+            duringDialog = RunMacroByName("One");
+            choose(dialog, 1);
+            SendMessage(dialog, WM_COMMAND, 1861, 0);
+        });
+        SendMessage(frame, WM_COMMAND, 751, 0);
+        harness::setDialogResponder(nullptr);
+        EXPECT_EQ(duringDialog, 0);
+        EXPECT_EQ(OutputText(), "");
+        harness::pumpPending();
+        EXPECT_EQ(OutputText(), "two");
     });
-    SendMessage(frame, WM_COMMAND, 751, 0);
-    harness::setDialogResponder(nullptr);
-    EXPECT_EQ(duringDialog, 0);
-    EXPECT_EQ(OutputText(), "");
-    harness::pumpPending();
-    EXPECT_EQ(OutputText(), "two");
 }
 
 // The dialog opens with the first macro chosen, its name and description
@@ -463,16 +492,18 @@ TEST_F(Script, theMacroDialogOpensOnTheFirstMacroAndRunTellsWhichStarted)
 // While recording the dialog does not open; the user is told to stop first.
 TEST_F(Script, theMacroDialogWaitsForTheRecordingToEnd)
 {
-    InitScripts(frame);
-    writeText(path, kThreeMacros);
-    ASSERT_EQ(LoadScript(path, true), 1);
-    SetRecordingFlag(1);
-    harness::clearShownDialogs();
-    harness::clearShownMessageBoxes();
-    SendMessage(frame, WM_COMMAND, 751, 0);
-    SetRecordingFlag(0);
-    EXPECT_TRUE(harness::shownDialogs().empty());
-    ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path, kThreeMacros);
+        ASSERT_EQ(LoadScript(path, true), 1);
+        SetRecordingFlag(1);
+        harness::clearShownDialogs();
+        harness::clearShownMessageBoxes();
+        SendMessage(frame, WM_COMMAND, 751, 0);
+        SetRecordingFlag(0);
+        EXPECT_TRUE(harness::shownDialogs().empty());
+        ASSERT_EQ(harness::shownMessageBoxes().size(), 1u);
+    });
 }
 
 // Edit opens the editor on the chosen macro's Sub line and closes the
@@ -480,41 +511,43 @@ TEST_F(Script, theMacroDialogWaitsForTheRecordingToEnd)
 // button acts, and the dialog then lists the saved macros.
 TEST_F(Script, theMacroDialogEditsInTheEditorAndTakesItsChanges)
 {
-    InitScripts(frame);
-    writeText(path, kThreeMacros);
-    ASSERT_EQ(LoadScript(path, true), 1);
-    harness::setDialogResponder([&](HWND dialog) {
-        choose(dialog, 2);
-        SendMessage(dialog, WM_COMMAND, 1855, 0);
-    });
-    SendMessage(frame, WM_COMMAND, 751, 0);
-    HWND editor = VtBasicEditorWindow();
-    ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(IsWindowVisible(editor));
-    HWND edit = VtBasicEditorControl();
-    DWORD start = 0, end = 0;
-    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const std::string text = kThreeMacros;
-    EXPECT_EQ(start, text.find("Sub Third()"));
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path, kThreeMacros);
+        ASSERT_EQ(LoadScript(path, true), 1);
+        harness::setDialogResponder([&](HWND dialog) {
+            choose(dialog, 2);
+            SendMessage(dialog, WM_COMMAND, 1855, 0);
+        });
+        SendMessage(frame, WM_COMMAND, 751, 0);
+        HWND editor = VtBasicEditorWindow();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(IsWindowVisible(editor));
+        HWND edit = VtBasicEditorControl();
+        DWORD start = 0, end = 0;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        const std::string text = kThreeMacros;
+        EXPECT_EQ(start, text.find("Sub Third()"));
 
-    // The user adds a macro in the editor without saving it.
-    const LRESULT at = GetWindowTextLength(edit);
-    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
-    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Fourth()\r\nEnd Sub\r\n"));
-    ASSERT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
-    std::string listed;
-    harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
-    harness::setDialogResponder([&](HWND dialog) {
-        SendMessage(dialog, WM_COMMAND, 1860, 0); // any button first takes the editor's text
-        listed = listEntries(dialog);
-        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        // The user adds a macro in the editor without saving it.
+        const LRESULT at = GetWindowTextLength(edit);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+        SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Fourth()\r\nEnd Sub\r\n"));
+        ASSERT_EQ(VtBasicControl(VTB_MODIFIED, 0, nullptr), 1);
+        std::string listed;
+        harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
+        harness::setDialogResponder([&](HWND dialog) {
+            SendMessage(dialog, WM_COMMAND, 1860, 0); // any button first takes the editor's text
+            listed = listEntries(dialog);
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessage(frame, WM_COMMAND, 751, 0);
+        harness::setDialogResponder(nullptr);
+        harness::setMessageBoxResponder(nullptr);
+        EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|Fourth\t|");
+        EXPECT_NE(readText(path).find("Sub Fourth()"), std::string::npos);
+        ShowWindow(editor, SW_HIDE);
     });
-    SendMessage(frame, WM_COMMAND, 751, 0);
-    harness::setDialogResponder(nullptr);
-    harness::setMessageBoxResponder(nullptr);
-    EXPECT_EQ(listed, "First\tCtrl+F5|Second\t|Third\tF7|Fourth\t|");
-    EXPECT_NE(readText(path).find("Sub Fourth()"), std::string::npos);
-    ShowWindow(editor, SW_HIDE);
 }
 
 // A macro written in the editor and saved there reaches the main
@@ -522,42 +555,46 @@ TEST_F(Script, theMacroDialogEditsInTheEditorAndTakesItsChanges)
 // program are not thrown away for it.
 TEST_F(Script, savingInTheEditorReloadsTheMacroList)
 {
-    InitScripts(frame);
-    writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    ASSERT_EQ(MacroCount(), 1);
-    std::string script = path;
-    VtBasicControl(VTB_OPEN, 1, script.data());
-    HWND edit = VtBasicEditorControl();
-    const LRESULT end = GetWindowTextLength(edit);
-    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
-    SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Two()\r\nEnd Sub\r\n"));
-    SendMessage(VtBasicEditorWindow(), WM_COMMAND, 32775, 0); // Save
-    EXPECT_EQ(MacroCount(), 2);
-    EXPECT_EQ(MacroName(1), "Two");
-    // Reading the saved file back leaves the caret where the user was.
-    DWORD start = 0, stop = 0;
-    SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&stop));
-    EXPECT_EQ(start, static_cast<DWORD>(GetWindowTextLength(edit)));
-    ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        ASSERT_EQ(MacroCount(), 1);
+        std::string script = path;
+        VtBasicControl(VTB_OPEN, 1, script.data());
+        HWND edit = VtBasicEditorControl();
+        const LRESULT end = GetWindowTextLength(edit);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+        SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Sub Two()\r\nEnd Sub\r\n"));
+        SendMessage(VtBasicEditorWindow(), WM_COMMAND, 32775, 0); // Save
+        EXPECT_EQ(MacroCount(), 2);
+        EXPECT_EQ(MacroName(1), "Two");
+        // Reading the saved file back leaves the caret where the user was.
+        DWORD start = 0, stop = 0;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&stop));
+        EXPECT_EQ(start, static_cast<DWORD>(GetWindowTextLength(edit)));
+        ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+    });
 }
 
 // Edit Macro shows the editor on the script with the macros recorded since
 // the last write.
 TEST_F(Script, editMacroWritesRecordedMacrosBeforeTheEditorReadsTheFile)
 {
-    InitScripts(frame);
-    writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
-    ASSERT_EQ(LoadScript(path, true), 1);
-    ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "Sub Recorded()", MACRO_LINE_SUB, false));
-    ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "End Sub", MACRO_LINE_END_SUB, false));
-    CurrentMacroBuffer().dirty = 1;
-    SendMessage(frame, WM_COMMAND, 755, 0);
-    EXPECT_TRUE(IsWindowVisible(VtBasicEditorWindow()));
-    char text[256] = {};
-    GetWindowText(VtBasicEditorControl(), text, sizeof text);
-    EXPECT_NE(std::string(text).find("Sub Recorded()"), std::string::npos) << text;
-    ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(path, true), 1);
+        ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "Sub Recorded()", MACRO_LINE_SUB, false));
+        ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "End Sub", MACRO_LINE_END_SUB, false));
+        CurrentMacroBuffer().dirty = 1;
+        SendMessage(frame, WM_COMMAND, 755, 0);
+        EXPECT_TRUE(IsWindowVisible(VtBasicEditorWindow()));
+        char text[256] = {};
+        GetWindowText(VtBasicEditorControl(), text, sizeof text);
+        EXPECT_NE(std::string(text).find("Sub Recorded()"), std::string::npos) << text;
+        ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+    });
 }
 
 // ---- Commands of the main program

@@ -9,6 +9,7 @@
 #include "requests/state.h"
 #include "model/settings.h"
 #include "strings_app.h"
+#include "own_process.h"
 #include "test_paths.h"
 #include "toolevent.h"
 #include "model/toolmod.h"
@@ -98,34 +99,39 @@ INSTANTIATE_TEST_SUITE_P(Depths, LowColours,
 
 TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
 {
-    const LONG objectsBefore = RptObjectCount();
-    const LONG appsBefore = RptAppCount();
-    {
-        AppOptions options;
-        options.programFolder = testBinaryFolder();
-        options.instanceWaitMs = 2000;
-        CVtwinApp application(options);
-        ASSERT_TRUE(application.initApplication());
-        ASSERT_TRUE(GetDisplayResources().palette332 != nullptr);
-        WNDCLASS wc {};
-        EXPECT_TRUE(GetClassInfo(nullptr, "KsSpinClass32", &wc));
-        ASSERT_TRUE(application.initInstance());
-        EXPECT_EQ(RptObjectCount(), objectsBefore + 1);
-        EXPECT_EQ(RptAppCount(), appsBefore + 1);
-        // The port driver is not present on this platform: its handle is 0.
-        HANDLE driver = reinterpret_cast<HANDLE>(1);
-        SendMessage(GetMainWindow(), MSG_APP_REQUEST, REQ_GET_PORT_DRIVER, reinterpret_cast<LPARAM>(&driver));
-        EXPECT_EQ(driver, nullptr);
-        application.exitInstance();
-    }
-    EXPECT_EQ(RptObjectCount(), objectsBefore);
-    EXPECT_EQ(RptAppCount(), appsBefore);
-    EXPECT_EQ(GetDisplayResources().palette332, nullptr);
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
-    menuItemTable().reset();
-    ClearToolEventTable();
-    UnloadAllTools();
+    // The application's end closes what its start opened for the whole
+    // process (the display library among them), as the program ends then:
+    // the start and end run in a process of their own.
+    inOwnProcess([&] {
+        const LONG objectsBefore = RptObjectCount();
+        const LONG appsBefore = RptAppCount();
+        {
+            AppOptions options;
+            options.programFolder = testBinaryFolder();
+            options.instanceWaitMs = 2000;
+            CVtwinApp application(options);
+            ASSERT_TRUE(application.initApplication());
+            ASSERT_TRUE(GetDisplayResources().palette332 != nullptr);
+            WNDCLASS wc {};
+            EXPECT_TRUE(GetClassInfo(nullptr, "KsSpinClass32", &wc));
+            ASSERT_TRUE(application.initInstance());
+            EXPECT_EQ(RptObjectCount(), objectsBefore + 1);
+            EXPECT_EQ(RptAppCount(), appsBefore + 1);
+            // The port driver is not present on this platform: its handle is 0.
+            HANDLE driver = reinterpret_cast<HANDLE>(1);
+            SendMessage(GetMainWindow(), MSG_APP_REQUEST, REQ_GET_PORT_DRIVER, reinterpret_cast<LPARAM>(&driver));
+            EXPECT_EQ(driver, nullptr);
+            application.exitInstance();
+        }
+        EXPECT_EQ(RptObjectCount(), objectsBefore);
+        EXPECT_EQ(RptAppCount(), appsBefore);
+        EXPECT_EQ(GetDisplayResources().palette332, nullptr);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
+        menuItemTable().reset();
+        ClearToolEventTable();
+        UnloadAllTools();
+    });
 }
 
 } // namespace

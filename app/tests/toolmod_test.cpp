@@ -1,5 +1,6 @@
 // Tool libraries: loading, their messages, menu items and automatic starts,
 // with the test tool VTTESTTOOL beside the test program.
+#include "own_process.h"
 #include "app.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
@@ -129,10 +130,13 @@ TEST_F(ToolModules, ToolThatRefusesTheInterfaceVersionEndsItsOwnStart)
 
 TEST_F(ToolModules, TransientToolIsFreedAfterItsCall)
 {
-    const UINT id = addEntry("vttesttool.dll", 0, 4);
-    EXPECT_EQ(ExecuteMenuItem(frame, id, 0), 1);
-    EXPECT_EQ(CachedModuleCount(), 0);
-    EXPECT_EQ(GetTransientToolIdle(), 1);
+    // Tool modules stay cached for the process: from one that cached none.
+    inOwnProcess([&] {
+        const UINT id = addEntry("vttesttool.dll", 0, 4);
+        EXPECT_EQ(ExecuteMenuItem(frame, id, 0), 1);
+        EXPECT_EQ(CachedModuleCount(), 0);
+        EXPECT_EQ(GetTransientToolIdle(), 1);
+    });
 }
 
 TEST_F(ToolModules, ModuleWithoutInterfaceFunctionIsNotAProperPlugIn)

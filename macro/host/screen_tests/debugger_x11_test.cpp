@@ -120,8 +120,8 @@ struct Picture {
     {
         int n = 0;
         for (uint32_t p : pixels) {
-            const int dr = int((p >> 16) & 0xFF) - int((c >> 16) & 0xFF), dg = int((p >> 8) & 0xFF) - int((c >> 8) & 0xFF),
-                      db = int(p & 0xFF) - int(c & 0xFF);
+            const int dr = int((p >> 16) & 0xFF) - int((c >> 16) & 0xFF),
+                      dg = int((p >> 8) & 0xFF) - int((c >> 8) & 0xFF), db = int(p & 0xFF) - int(c & 0xFF);
             if (dr * dr + dg * dg + db * db < 30 * 30)
                 ++n;
         }
@@ -304,7 +304,8 @@ protected:
         }
         if (!readXwd(run("xwd -display " + m_display + " -silent -id " + id), pic) && id != client)
             readXwd(run("xwd -display " + m_display + " -silent -id " + client), pic);
-        std::fprintf(stderr, "shot %s: %dx%d of %s (client %s)\n", name.c_str(), pic.width, pic.height, id.c_str(), client.c_str());
+        std::fprintf(stderr, "shot %s: %dx%d of %s (client %s)\n", name.c_str(), pic.width, pic.height, id.c_str(),
+            client.c_str());
         const std::string base = std::string(VTBAS32_BIN_DIR) + "/debugger-screens/" + name;
         mkdir((std::string(VTBAS32_BIN_DIR) + "/debugger-screens").c_str(), 0755);
         QImage png(pic.width, pic.height, QImage::Format_RGB32);
@@ -315,233 +316,257 @@ protected:
         return pic;
     }
 
+    // The process keeps one connection to one X server (the screen
+    // backend, installed once): each test, with the server of its own,
+    // runs in a process of its own (the binary started again for this test
+    // alone, a death test in the threadsafe style), also when the binary
+    // runs whole.  That process stops its server before it ends.
+    template<class Body> void inOwnProcess(Body body)
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                body();
+                std::fflush(stdout);
+                std::fflush(stderr);
+                TearDown();
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "the test failed in its own process: its failures are printed above";
+    }
+
     std::string m_folder, m_display;
     pid_t m_server = -1, m_wm = -1;
 };
 
 TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
 {
-    setenv("DISPLAY", m_display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    WNDCLASS wc {};
-    wc.lpfnWndProc = fakeMain;
-    wc.lpszClassName = "VtDebuggerX11Main";
-    RegisterClass(&wc);
-    HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(main, nullptr);
-    ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
-    const std::string script = m_folder + "/debugme.vtm";
-    std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"          // 1
-                                               "Sub Main()\r\n"                 // 2
-                                               "    Dim k As Long\r\n"          // 3
-                                               "    total = 1\r\n"              // 4
-                                               "    AddTo total, 41\r\n"        // 5
-                                               "    k = total\r\n"              // 6
-                                               "End Sub\r\n"                    // 7
-                                               "Sub AddTo(x As Long, n As Long)\r\n" // 8
-                                               "    x = x + n\r\n"              // 9
-                                               "End Sub\r\n";                   // 10
-    VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
-    VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
-    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
-    ASSERT_TRUE(frame && edit);
-    MoveWindow(frame, 40, 40, 760, 560, TRUE);
-    settle();
+    inOwnProcess([&] {
+        setenv("DISPLAY", m_display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ASSERT_TRUE(vtdisplay::installScreenBackend());
+        WNDCLASS wc {};
+        wc.lpfnWndProc = fakeMain;
+        wc.lpszClassName = "VtDebuggerX11Main";
+        RegisterClass(&wc);
+        HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
+        const std::string script = m_folder + "/debugme.vtm";
+        std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"               // 1
+                                                   "Sub Main()\r\n"                      // 2
+                                                   "    Dim k As Long\r\n"               // 3
+                                                   "    total = 1\r\n"                   // 4
+                                                   "    AddTo total, 41\r\n"             // 5
+                                                   "    k = total\r\n"                   // 6
+                                                   "End Sub\r\n"                         // 7
+                                                   "Sub AddTo(x As Long, n As Long)\r\n" // 8
+                                                   "    x = x + n\r\n"                   // 9
+                                                   "End Sub\r\n";                        // 10
+        VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
+        VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
+        HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+        ASSERT_TRUE(frame && edit);
+        MoveWindow(frame, 40, 40, 760, 560, TRUE);
+        settle();
 
-    // Breakpoint on line 5, the caret there and F9 from the menu.
-    const LRESULT line5 = SendMessage(edit, EM_LINEINDEX, 4, 0);
-    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(line5), line5);
-    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
-    EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
-    // A watch on total, typed into the Add Watch dialog when it is up; the
-    // call stack shown.
-    g_look = [] {
-        HWND dialog = FindWindow(nullptr, "Add Watch");
-        if (!dialog || !IsWindowVisible(dialog))
-            return false;
-        SetDlgItemText(dialog, 1002, "total");
-        PostMessage(dialog, WM_COMMAND, IDOK, 0);
-        return true;
-    };
-    PostMessage(main, kDrive, 0, 0);
-    SendMessage(frame, WM_COMMAND, kAddWatch, 0);
-    g_look = nullptr;
-    SendMessage(frame, WM_COMMAND, kViewStack, 0);
-    SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
-    HWND watch = GetDlgItem(frame, 103), stack = GetDlgItem(frame, 104);
-    ASSERT_TRUE(watch && stack);
-    EXPECT_EQ(listLines(watch), (std::vector<std::string> {"total = <out of context>"}));
-    Picture idle = shot(frame, "editor-with-breakpoint");
-    EXPECT_GT(idle.near(0xC81E1E), 20) << "the breakpoint's red dot";
+        // Breakpoint on line 5, the caret there and F9 from the menu.
+        const LRESULT line5 = SendMessage(edit, EM_LINEINDEX, 4, 0);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(line5), line5);
+        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+        EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
+        // A watch on total, typed into the Add Watch dialog when it is up; the
+        // call stack shown.
+        g_look = [] {
+            HWND dialog = FindWindow(nullptr, "Add Watch");
+            if (!dialog || !IsWindowVisible(dialog))
+                return false;
+            SetDlgItemText(dialog, 1002, "total");
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+            return true;
+        };
+        PostMessage(main, kDrive, 0, 0);
+        SendMessage(frame, WM_COMMAND, kAddWatch, 0);
+        g_look = nullptr;
+        SendMessage(frame, WM_COMMAND, kViewStack, 0);
+        SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
+        HWND watch = GetDlgItem(frame, 103), stack = GetDlgItem(frame, 104);
+        ASSERT_TRUE(watch && stack);
+        EXPECT_EQ(listLines(watch), (std::vector<std::string> {"total = <out of context>"}));
+        Picture idle = shot(frame, "editor-with-breakpoint");
+        EXPECT_GT(idle.near(0xC81E1E), 20) << "the breakpoint's red dot";
 
-    // What the test sees at each stop.
-    struct Stop {
-        int line = 0;
-        std::vector<std::string> watch, stack;
-        std::string immediate;
-        Picture picture;
-    };
-    std::vector<Stop> stops;
-    int phase = 0;
-    g_look = [&] {
-        // Stopped: the running line is marked.
-        int line = 0;
-        for (int l = 1; l <= 10; ++l)
-            if (marksOf(edit, l) & CEMARK_RUNNING)
-                line = l;
-        if (line == 0 || (phase == 1 && line == stops.back().line))
-            return false;
-        Stop s;
-        s.line = line;
-        s.watch = listLines(watch);
-        s.stack = listLines(stack);
-        if (phase == 0) {
-            // The immediate window sees the stopped procedure's local and the global.
-            HWND immediate = GetDlgItem(frame, 102);
-            SetWindowText(immediate, "?total + 100 * (k + 1)");
-            SendMessage(immediate, EM_SETSEL, 22, 22);
-            SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
-            s.immediate = windowTextOf(immediate);
-        }
-        s.picture = shot(frame, phase == 0 ? "stopped-at-breakpoint" : "after-step-over");
-        stops.push_back(s);
-        if (phase++ == 0) {
-            PostMessage(frame, WM_COMMAND, kStepOver, 0);
-            PostMessage(main, kDrive, 0, 0);
-        } else {
-            PostMessage(frame, WM_COMMAND, kRun, 0);
-        }
-        return true;
-    };
-    PostMessage(main, kDrive, 0, 0);
-    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-    g_look = nullptr;
-    EXPECT_EQ(VtBasicLastRunStatus(), 0);
+        // What the test sees at each stop.
+        struct Stop {
+            int line = 0;
+            std::vector<std::string> watch, stack;
+            std::string immediate;
+            Picture picture;
+        };
+        std::vector<Stop> stops;
+        int phase = 0;
+        g_look = [&] {
+            // Stopped: the running line is marked.
+            int line = 0;
+            for (int l = 1; l <= 10; ++l)
+                if (marksOf(edit, l) & CEMARK_RUNNING)
+                    line = l;
+            if (line == 0 || (phase == 1 && line == stops.back().line))
+                return false;
+            Stop s;
+            s.line = line;
+            s.watch = listLines(watch);
+            s.stack = listLines(stack);
+            if (phase == 0) {
+                // The immediate window sees the stopped procedure's local and the global.
+                HWND immediate = GetDlgItem(frame, 102);
+                SetWindowText(immediate, "?total + 100 * (k + 1)");
+                SendMessage(immediate, EM_SETSEL, 22, 22);
+                SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+                s.immediate = windowTextOf(immediate);
+            }
+            s.picture = shot(frame, phase == 0 ? "stopped-at-breakpoint" : "after-step-over");
+            stops.push_back(s);
+            if (phase++ == 0) {
+                PostMessage(frame, WM_COMMAND, kStepOver, 0);
+                PostMessage(main, kDrive, 0, 0);
+            } else {
+                PostMessage(frame, WM_COMMAND, kRun, 0);
+            }
+            return true;
+        };
+        PostMessage(main, kDrive, 0, 0);
+        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+        g_look = nullptr;
+        EXPECT_EQ(VtBasicLastRunStatus(), 0);
 
-    ASSERT_EQ(stops.size(), 2u);
-    EXPECT_EQ(stops[0].line, 5) << "stopped at the breakpoint's line";
-    EXPECT_EQ(stops[0].watch, (std::vector<std::string> {"total = 1"}));
-    ASSERT_FALSE(stops[0].stack.empty());
-    EXPECT_EQ(stops[0].stack[0], "Main  (debugme.vtm, line 5)");
-    EXPECT_EQ(stops[0].immediate, "?total + 100 * (k + 1)\r\n101\r\n");
-    // ... and shows it: text in the immediate window's box (a bordered
-    // text box once painted its frame over its text).
-    HWND immediate = GetDlgItem(frame, 102);
-    RECT box {};
-    GetClientRect(immediate, &box);
-    const QPoint at = vtdisplay::clientOffsetIn(frame, immediate);
-    EXPECT_GT(stops[0].picture.darkIn(at.x() + 2, at.y() + 2, box.right - 4, box.bottom - 4), 40);
-    // Step over: the call runs whole, the next line of Main.
-    EXPECT_EQ(stops[1].line, 6);
-    EXPECT_EQ(stops[1].watch, (std::vector<std::string> {"total = 42"}));
-    // The pictures: the yellow running line at each stop.
-    EXPECT_GT(stops[0].picture.near(0xFFEE62), 500) << "the running line is marked in yellow";
-    EXPECT_NE(stops[0].picture.pixels, stops[1].picture.pixels);
-    // After the run nothing is marked as running, the breakpoint stays.
-    EXPECT_EQ(marksOf(edit, 6) & CEMARK_RUNNING, 0u);
-    EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
-    EXPECT_EQ(listLines(watch), (std::vector<std::string> {"total = <out of context>"}));
-    DestroyWindow(main);
+        ASSERT_EQ(stops.size(), 2u);
+        EXPECT_EQ(stops[0].line, 5) << "stopped at the breakpoint's line";
+        EXPECT_EQ(stops[0].watch, (std::vector<std::string> {"total = 1"}));
+        ASSERT_FALSE(stops[0].stack.empty());
+        EXPECT_EQ(stops[0].stack[0], "Main  (debugme.vtm, line 5)");
+        EXPECT_EQ(stops[0].immediate, "?total + 100 * (k + 1)\r\n101\r\n");
+        // ... and shows it: text in the immediate window's box (a bordered
+        // text box once painted its frame over its text).
+        HWND immediate = GetDlgItem(frame, 102);
+        RECT box {};
+        GetClientRect(immediate, &box);
+        const QPoint at = vtdisplay::clientOffsetIn(frame, immediate);
+        EXPECT_GT(stops[0].picture.darkIn(at.x() + 2, at.y() + 2, box.right - 4, box.bottom - 4), 40);
+        // Step over: the call runs whole, the next line of Main.
+        EXPECT_EQ(stops[1].line, 6);
+        EXPECT_EQ(stops[1].watch, (std::vector<std::string> {"total = 42"}));
+        // The pictures: the yellow running line at each stop.
+        EXPECT_GT(stops[0].picture.near(0xFFEE62), 500) << "the running line is marked in yellow";
+        EXPECT_NE(stops[0].picture.pixels, stops[1].picture.pixels);
+        // After the run nothing is marked as running, the breakpoint stays.
+        EXPECT_EQ(marksOf(edit, 6) & CEMARK_RUNNING, 0u);
+        EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
+        EXPECT_EQ(listLines(watch), (std::vector<std::string> {"total = <out of context>"}));
+        DestroyWindow(main);
+    });
 }
 
 // Step into a call and out of it, the call stack with both procedures, set
 // next statement back to an earlier line and run to the caret's line.
 TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
 {
-    setenv("DISPLAY", m_display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    WNDCLASS wc {};
-    wc.lpfnWndProc = fakeMain;
-    wc.lpszClassName = "VtDebuggerX11Main";
-    RegisterClass(&wc);
-    HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(main, nullptr);
-    ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
-    const std::string script = m_folder + "/steps.vtm";
-    std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"               // 1
-                                               "Sub Main()\r\n"                      // 2
-                                               "    Dim k As Long\r\n"               // 3
-                                               "    total = total + 1\r\n"           // 4
-                                               "    AddTo total, 41\r\n"             // 5
-                                               "    k = total\r\n"                   // 6
-                                               "End Sub\r\n"                         // 7
-                                               "Sub AddTo(x As Long, n As Long)\r\n" // 8
-                                               "    x = x + n\r\n"                   // 9
-                                               "End Sub\r\n";                        // 10
-    VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
-    VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
-    HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
-    ASSERT_TRUE(frame && edit);
-    MoveWindow(frame, 40, 40, 760, 560, TRUE);
-    SendMessage(frame, WM_COMMAND, kViewStack, 0);
-    HWND stack = GetDlgItem(frame, 104);
-    auto caretTo = [&](int line) {
-        const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
-        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
-    };
-    caretTo(5);
-    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
-    settle();
+    inOwnProcess([&] {
+        setenv("DISPLAY", m_display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ASSERT_TRUE(vtdisplay::installScreenBackend());
+        WNDCLASS wc {};
+        wc.lpfnWndProc = fakeMain;
+        wc.lpszClassName = "VtDebuggerX11Main";
+        RegisterClass(&wc);
+        HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
+        const std::string script = m_folder + "/steps.vtm";
+        std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"               // 1
+                                                   "Sub Main()\r\n"                      // 2
+                                                   "    Dim k As Long\r\n"               // 3
+                                                   "    total = total + 1\r\n"           // 4
+                                                   "    AddTo total, 41\r\n"             // 5
+                                                   "    k = total\r\n"                   // 6
+                                                   "End Sub\r\n"                         // 7
+                                                   "Sub AddTo(x As Long, n As Long)\r\n" // 8
+                                                   "    x = x + n\r\n"                   // 9
+                                                   "End Sub\r\n";                        // 10
+        VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
+        VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
+        HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+        ASSERT_TRUE(frame && edit);
+        MoveWindow(frame, 40, 40, 760, 560, TRUE);
+        SendMessage(frame, WM_COMMAND, kViewStack, 0);
+        HWND stack = GetDlgItem(frame, 104);
+        auto caretTo = [&](int line) {
+            const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
+            SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+        };
+        caretTo(5);
+        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+        settle();
 
-    struct Stop {
-        int line = 0;
-        std::vector<std::string> stack;
-    };
-    std::vector<Stop> stops;
-    int movedTo = 0;
-    std::string total;
-    g_look = [&] {
-        int line = 0;
-        for (int l = 1; l <= 10; ++l)
-            if (marksOf(edit, l) & CEMARK_RUNNING)
-                line = l;
-        if (line == 0)
-            return false;
-        stops.push_back(Stop {line, listLines(stack)});
-        switch (stops.size()) {
-        case 1: // at the breakpoint: into the call
-            PostMessage(frame, WM_COMMAND, kStepInto, 0);
-            break;
-        case 2: // in AddTo, both procedures on the stack
-            shot(frame, "stopped-in-called-sub");
-            PostMessage(frame, WM_COMMAND, kStepOut, 0);
-            break;
-        case 3: // back in Main: line 4 again as the next statement
-            caretTo(4);
-            SendMessage(frame, WM_COMMAND, kSetNext, 0);
+        struct Stop {
+            int line = 0;
+            std::vector<std::string> stack;
+        };
+        std::vector<Stop> stops;
+        int movedTo = 0;
+        std::string total;
+        g_look = [&] {
+            int line = 0;
             for (int l = 1; l <= 10; ++l)
                 if (marksOf(edit, l) & CEMARK_RUNNING)
-                    movedTo = l;
-            // no more stops at the breakpoint: to the caret's line 6
-            SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
-            caretTo(6);
-            PostMessage(frame, WM_COMMAND, kRunToCursor, 0);
-            break;
-        default: // at the caret's line
-            total = evaluateNow("total");
-            PostMessage(frame, WM_COMMAND, kRun, 0);
+                    line = l;
+            if (line == 0)
+                return false;
+            stops.push_back(Stop {line, listLines(stack)});
+            switch (stops.size()) {
+            case 1: // at the breakpoint: into the call
+                PostMessage(frame, WM_COMMAND, kStepInto, 0);
+                break;
+            case 2: // in AddTo, both procedures on the stack
+                shot(frame, "stopped-in-called-sub");
+                PostMessage(frame, WM_COMMAND, kStepOut, 0);
+                break;
+            case 3: // back in Main: line 4 again as the next statement
+                caretTo(4);
+                SendMessage(frame, WM_COMMAND, kSetNext, 0);
+                for (int l = 1; l <= 10; ++l)
+                    if (marksOf(edit, l) & CEMARK_RUNNING)
+                        movedTo = l;
+                // no more stops at the breakpoint: to the caret's line 6
+                SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
+                caretTo(6);
+                PostMessage(frame, WM_COMMAND, kRunToCursor, 0);
+                break;
+            default: // at the caret's line
+                total = evaluateNow("total");
+                PostMessage(frame, WM_COMMAND, kRun, 0);
+                return true;
+            }
+            PostMessage(main, kDrive, 0, 0);
             return true;
-        }
+        };
         PostMessage(main, kDrive, 0, 0);
-        return true;
-    };
-    PostMessage(main, kDrive, 0, 0);
-    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-    g_look = nullptr;
-    ASSERT_EQ(stops.size(), 4u);
-    EXPECT_EQ(stops[0].line, 5);
-    EXPECT_EQ(stops[1].line, 8) << "step into stops at the called Sub's line";
-    EXPECT_EQ(stops[1].stack,
-        (std::vector<std::string> {"AddTo  (steps.vtm, line 8)", "Main  (steps.vtm, line 5)"}));
-    EXPECT_EQ(stops[2].line, 6) << "step out: the statement after the call";
-    EXPECT_EQ(stops[2].stack, (std::vector<std::string> {"Main  (steps.vtm, line 6)"}));
-    EXPECT_EQ(movedTo, 4);
-    // Lines 4 and 5 ran twice: (0 + 1 + 41) + 1 + 41
-    EXPECT_EQ(stops[3].line, 6);
-    EXPECT_EQ(total, "84");
-    DestroyWindow(main);
+        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+        g_look = nullptr;
+        ASSERT_EQ(stops.size(), 4u);
+        EXPECT_EQ(stops[0].line, 5);
+        EXPECT_EQ(stops[1].line, 8) << "step into stops at the called Sub's line";
+        EXPECT_EQ(
+            stops[1].stack, (std::vector<std::string> {"AddTo  (steps.vtm, line 8)", "Main  (steps.vtm, line 5)"}));
+        EXPECT_EQ(stops[2].line, 6) << "step out: the statement after the call";
+        EXPECT_EQ(stops[2].stack, (std::vector<std::string> {"Main  (steps.vtm, line 6)"}));
+        EXPECT_EQ(movedTo, 4);
+        // Lines 4 and 5 ran twice: (0 + 1 + 41) + 1 + 41
+        EXPECT_EQ(stops[3].line, 6);
+        EXPECT_EQ(total, "84");
+        DestroyWindow(main);
+    });
 }
 
 } // namespace

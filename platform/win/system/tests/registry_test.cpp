@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -122,10 +123,17 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheirCreatedCase)
         ERROR_SUCCESS);
     EXPECT_EQ(values, 1u);
 
+    // Other tests of the process may have made keys beside it: the one of
+    // this name is listed in the case it was created with.
     HKEY parent = open(HKEY_CURRENT_USER, "software");
     char name[32];
-    DWORD len = sizeof name;
-    ASSERT_EQ(RegEnumKeyEx(parent, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    DWORD len = 0;
+    bool found = false;
+    for (DWORD i = 0; !found; ++i) {
+        len = sizeof name;
+        ASSERT_EQ(RegEnumKeyEx(parent, i, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        found = strcasecmp(name, "mixedcase") == 0;
+    }
     EXPECT_STREQ(name, "MixedCase");
     EXPECT_EQ(len, 9u);
 }
