@@ -282,6 +282,44 @@ TEST_F(HostileProcess, APeerThatReadsNoRepliesIsDroppedAndTheProgramStaysUp)
     expectAnswering();
 }
 
+// The resident memory of a process in KiB (VmRSS), 0 when unknown.
+long residentKiB(pid_t pid)
+{
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
+TEST_F(HostileProcess, APeerThatPostsWithoutPauseIsHeldToABoundedQueue)
+{
+    // Each read of the channel takes a batch of posts while the program
+    // handles one message at a time: without a bound, 200000 posts would
+    // wait in its queue (over 10 MiB).  Measured from after a first
+    // request, whose first use of the program's parts counts for nothing.
+    expectAnswering();
+    const long before = residentKiB(m_program->pid());
+    int status = -1;
+    const std::string out = peer({"postflood", number(m_main), "200000"}, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.substr(0, 7), "posted ") << out;
+    const std::string warning = "posts faster than its messages are read";
+    EXPECT_TRUE(m_program->waitForOutput(warning, 10000)) << m_program->output();
+    expectAnswering();
+    const long after = residentKiB(m_program->pid());
+    std::cout << out << "resident " << before << " KiB before the flood, " << after << " KiB after\n";
+    EXPECT_LT(after - before, 6 * 1024) << "resident " << before << " KiB before, " << after << " KiB after";
+    // One line for the flood, not one per dropped post.
+    const std::string& text = m_program->output();
+    EXPECT_EQ(text.find(warning), text.rfind(warning)) << text;
+}
+
 TEST_F(HostileProcess, APacketShrunkDuringTheReadIsRefused)
 {
     int status = -1;

@@ -17,6 +17,9 @@
 //   wire_peer flood WINDOW COUNT
 //       sends COUNT window queries and reads no reply; prints
 //       "sent N" when it stops (N < COUNT when the program dropped it)
+//   wire_peer postflood WINDOW COUNT
+//       posts COUNT WM_NULL messages to the window without pause; prints
+//       "posted N" (N < COUNT when the program dropped it)
 //   wire_peer shrink MAINWINDOW ROUNDS
 //       sends ROUNDS macro requests whose packet another thread shrinks to
 //       nothing and restores meanwhile; prints "done"
@@ -206,6 +209,19 @@ int flood(uint32_t window, long count)
     return 0;
 }
 
+int postFlood(uint32_t window, long count)
+{
+    const int fd = connectToOwner(window);
+    if (fd < 0)
+        return 3;
+    long posted = 0;
+    while (posted < count && sendFrame(fd, frame(2, static_cast<uint64_t>(posted) + 1, window, WM_NULL, 0, 0)))
+        ++posted;
+    std::printf("posted %ld\n", posted);
+    close(fd);
+    return 0;
+}
+
 // The name under which the system layer keeps a named mapping of this
 // session in /dev/shm (letters, digits, '_' and '-' stand for themselves).
 std::string objectName(const std::string& name)
@@ -296,6 +312,8 @@ int main(int argc, char** argv)
         rc = sweep(window, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
     else if (command == "flood" && argc == 4)
         rc = flood(window, std::strtol(argv[3], nullptr, 0));
+    else if (command == "postflood" && argc == 4)
+        rc = postFlood(window, std::strtol(argv[3], nullptr, 0));
     else if (command == "shrink" && argc == 4)
         rc = shrink(window, std::strtol(argv[3], nullptr, 0));
     std::fflush(stdout);

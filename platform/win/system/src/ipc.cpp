@@ -9,7 +9,7 @@
 // is registered in one epoll descriptor: that is incomingFd(), so a message
 // wait needs to watch one descriptor only.
 //
-// A frame is one datagram: the fixed header (the layout of Frame below,
+// A frame is one datagram: the fixed header (the layout of Frame in frame.h,
 // native byte order: both ends run on this machine), followed for a few
 // messages by a text.  Only integers and those texts travel; a window id
 // names its process by its high bits.
@@ -36,6 +36,7 @@
 // only keeps other threads from corrupting the state.
 #include "ipc.h"
 
+#include "frame.h"
 #include "session.h"
 #include "wincore.h"
 #include "vtsys/winbase.h"
@@ -66,7 +67,6 @@ namespace vtsys::ipc {
 
 namespace {
 
-constexpr uint32_t kMagic = 0x50495456; // "VTIP"
 constexpr uint32_t kMaxSlot = (1u << (32 - kLocalIdBits)) - 1;
 // Bounds of waits that the caller did not bound itself: writing to a peer
 // whose queue is full, asking whether a window lives.
@@ -81,63 +81,6 @@ constexpr int kServeBatch = 256;
 // How long a reply may wait for room in a peer's queue before the peer,
 // which then reads nothing, is dropped.
 constexpr int kReplyBoundMs = 1000;
-// The longest text that travels with a message (window titles, the text
-// of WM_SETTEXT); longer texts are cut there.
-constexpr size_t kMaxText = 32 * 1024;
-
-enum FrameKind : uint32_t { kSend = 1, kPost = 2, kReply = 3, kQueryWindow = 4 };
-
-struct Frame {
-    uint32_t magic;
-    uint32_t kind;
-    uint64_t requestId;
-    uint32_t hwnd;
-    uint32_t msg;
-    uint64_t wParam;
-    int64_t lParam;
-    int64_t result;
-    uint32_t status; // reply: kDelivered, kNoWindow or kRefused
-    uint32_t senderSlot;
-};
-static_assert(sizeof(Frame) == 56, "the frame is exchanged between builds as it stands");
-
-enum ReplyStatus : uint32_t { kNoWindow = 0, kDelivered = 1, kRefused = 2 };
-
-// A frame as it arrived or leaves: the header and the text after it.
-struct Datagram {
-    Frame frame {};
-    std::string text;
-};
-
-// System messages whose parameters are values or window ids, never
-// addresses: served for other processes as they come.  WM_TIMER only with
-// lParam 0 (otherwise it names a procedure to call).
-constexpr UINT kPlainSystemMessages[] = {WM_NULL, WM_MOVE, WM_SIZE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS,
-    WM_ENABLE, WM_SETREDRAW, WM_GETTEXTLENGTH, WM_PAINT, WM_CLOSE, WM_QUERYENDSESSION, WM_QUIT, WM_QUERYOPEN,
-    WM_ENDSESSION, WM_SHOWWINDOW, WM_SYSCOLORCHANGE, WM_ACTIVATEAPP, WM_CANCELMODE, WM_SETCURSOR,
-    WM_MOUSEACTIVATE, WM_NCHITTEST, WM_NCACTIVATE, WM_CONTEXTMENU, WM_COMMAND, WM_SYSCOMMAND, WM_TIMER,
-    WM_HSCROLL, WM_VSCROLL};
-
-enum class Carriage { Plain, SetText, GetText, Refused };
-
-// How a message of another process is served.
-Carriage carriage(UINT msg, LPARAM lParam)
-{
-    if (msg >= WM_USER)
-        return Carriage::Plain;
-    if (msg == WM_SETTEXT)
-        return Carriage::SetText;
-    if (msg == WM_GETTEXT)
-        return Carriage::GetText;
-    if (msg == WM_TIMER && lParam != 0)
-        return Carriage::Refused;
-    if ((msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST))
-        return Carriage::Plain;
-    for (UINT plain : kPlainSystemMessages)
-        if (plain == msg)
-            return Carriage::Plain;
-    return Carriage::Refused;
-}
 
 struct Connection {
     int fd = -1;
@@ -384,14 +327,11 @@ bool sendDatagram(int fd, const Frame& f, const std::string& text)
 // connection, -1 with errno).  `d` holds it when it is a frame of ours.
 ssize_t receiveDatagram(int fd, Datagram& d, bool* ours)
 {
-    thread_local std::vector<char> buffer(sizeof(Frame) + kMaxText);
+    // One byte more than the largest frame, so that a longer datagram
+    // shows (recv cuts it there) and is refused rather than cut.
+    thread_local std::vector<char> buffer(kMaxDatagram + 1);
     const ssize_t n = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-    *ours = false;
-    if (n >= static_cast<ssize_t>(sizeof(Frame))) {
-        std::memcpy(&d.frame, buffer.data(), sizeof(Frame));
-        d.text.assign(buffer.data() + sizeof(Frame), static_cast<size_t>(n) - sizeof(Frame));
-        *ours = d.frame.magic == kMagic;
-    }
+    *ours = n > 0 && decodeFrame(buffer.data(), static_cast<size_t>(n), &d);
     return n;
 }
 
@@ -464,13 +404,12 @@ LRESULT deliver(HWND hwnd, const Datagram& in, DWORD sender, uint32_t* status, s
         result = SendMessage(hwnd, f.msg, wParam, lParam);
         break;
     case Carriage::SetText: {
-        // Up to the first terminator, as the sender's text ended there.
-        const std::string value(in.text.c_str());
+        const std::string value = textToSet(in);
         result = SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
         break;
     }
     case Carriage::GetText: {
-        const size_t capacity = static_cast<size_t>(std::min<uint64_t>(f.wParam, kMaxText + 1));
+        const size_t capacity = textRoomAsked(f);
         if (capacity == 0)
             break;
         std::string buffer(capacity, '\0');

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -187,6 +188,20 @@ bool postToThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     pm.senderProcess = takeForwardedSender();
     {
         std::lock_guard<std::mutex> lock(q->m);
+        if (pm.senderProcess) {
+            auto& posts = q->foreignPosted[pm.senderProcess];
+            if (posts.waiting >= kMaxForeignPosted) {
+                if (!posts.reported) {
+                    posts.reported = true;
+                    std::fprintf(stderr,
+                        "vtsys: process %u posts faster than its messages are read; its messages beyond %zu "
+                        "waiting are dropped\n",
+                        static_cast<unsigned>(pm.senderProcess), kMaxForeignPosted);
+                }
+                return false;
+            }
+            ++posts.waiting;
+        }
         q->posted.push_back(pm);
         if (isKeyMessage(msg) || msg == WM_CHAR)
             q->changedBits |= QS_KEY;
@@ -201,6 +216,16 @@ bool postToThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return true;
 }
 
+// One posted message of another process has left the queue.
+static void forgetForeignPost(ThreadQueue& q, DWORD sender)
+{
+    if (!sender)
+        return;
+    auto it = q.foreignPosted.find(sender);
+    if (it != q.foreignPosted.end() && --it->second.waiting == 0)
+        q.foreignPosted.erase(it);
+}
+
 void forgetWindowMessages(uint32_t id)
 {
     const HWND hwnd = vtHandleFromId<HWND>(id);
@@ -208,6 +233,9 @@ void forgetWindowMessages(uint32_t id)
     const std::vector<QueuePtr> all = liveQueues();
     for (auto& q : all) {
         std::lock_guard<std::mutex> lock(q->m);
+        for (const PostedMessage& p : q->posted)
+            if (p.msg.hwnd == hwnd)
+                forgetForeignPost(*q, p.senderProcess);
         q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(),
                             [&](const PostedMessage& p) { return p.msg.hwnd == hwnd; }),
             q->posted.end());
@@ -335,8 +363,10 @@ bool retrieve(ThreadQueue& q, HWND filter, UINT lo, UINT hi, UINT flags, MSG& ou
                 if (!inRange(it->msg.message, lo, hi) || !windowMatches(filter, it->msg.hwnd))
                     continue;
                 pm = *it;
-                if (remove)
+                if (remove) {
+                    forgetForeignPost(q, pm.senderProcess);
                     q.posted.erase(it);
+                }
                 found = true;
                 break;
             }

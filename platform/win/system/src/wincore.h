@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -159,6 +160,14 @@ struct ThreadQueue {
 
     std::mutex m; // guards the members up to `timers`
     std::deque<PostedMessage> posted;
+    // Posted messages of other processes waiting in `posted`, per process:
+    // a process that posts faster than they are read is held to
+    // kMaxForeignPosted (its further posts are dropped).
+    struct ForeignPosts {
+        size_t waiting = 0;
+        bool reported = false; // the drop was reported; again once they all were read
+    };
+    std::map<DWORD, ForeignPosts> foreignPosted;
     std::deque<SentPtr> sent;
     bool quitPosted = false;
     int quitCode = 0;
@@ -201,7 +210,12 @@ private:
 QueuePtr queueOf(DWORD threadId);
 void wakeAllQueues();
 
-// Posts to a thread's queue; false when the thread has no queue.
+// The most posted messages of one other process that wait in a thread's
+// queue; a peer that posts without pause would otherwise grow it without
+// end while each read serves a batch of its posts.
+constexpr size_t kMaxForeignPosted = 8192;
+// Posts to a thread's queue; false when the thread has no queue, or when
+// the message comes from another process that has kMaxForeignPosted waiting.
 bool postToThread(DWORD threadId, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool noTranslate = false);
 // Serves the messages sent to this thread by other threads.  Returns true
 // when at least one was handled.
