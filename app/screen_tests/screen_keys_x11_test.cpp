@@ -191,6 +191,19 @@ protected:
         return pic;
     }
 
+    // The window's picture once it shows at least `dark` dark pixels (a
+    // window is mapped before it is painted; slower under sanitizers), or
+    // its last picture after `limit`.
+    Picture grabPainted(const Shown& w, const std::string& name, int dark, std::chrono::milliseconds limit = 8s)
+    {
+        Picture pic;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            pic = grab(w, name);
+        } while (pic.darkCount() < dark && std::chrono::steady_clock::now() < end);
+        return pic;
+    }
+
     // A popup menu or list of the program: a small window of its own.
     static bool isPopup(const Shown& w)
     {
@@ -214,7 +227,7 @@ TEST_F(KeysOnX11, ShortcutsMenuKeysAndF1Work)
     xdo("key ctrl+o");
     Shown dialog = waitFor(openDialog);
     ASSERT_FALSE(dialog.id.empty()) << "Ctrl+O did not open the Open dialog\n" << readFile(m_folder + "/program.log");
-    EXPECT_GT(grab(dialog, "open").darkCount(), 200);
+    EXPECT_GT(grabPainted(dialog, "open", 201).darkCount(), 200);
     xdo("key Escape");
     ASSERT_TRUE(waitGone(openDialog));
 
@@ -223,11 +236,7 @@ TEST_F(KeysOnX11, ShortcutsMenuKeysAndF1Work)
     ASSERT_FALSE(menu.id.empty()) << "Alt+F opened no menu";
     // Below the menu bar, at the left: the File menu.
     EXPECT_LT(menu.x, m_frame.x + 60);
-    Picture pic;
-    const auto end = std::chrono::steady_clock::now() + 3s;
-    do {
-        pic = grab(menu, "filemenu");
-    } while (pic.darkCount() < 200 && std::chrono::steady_clock::now() < end);
+    const Picture pic = grabPainted(menu, "filemenu", 200);
     EXPECT_GE(pic.darkCount(), 200) << "the File menu shows no items";
     xdo("key Escape");
     ASSERT_TRUE(waitGone(isPopup));
@@ -258,7 +267,7 @@ TEST_F(KeysOnX11, ComboBoxesOfFileNewOpenListAndClose)
     Shown dialog = waitFor(newDialog);
     ASSERT_FALSE(dialog.id.empty()) << readFile(m_folder + "/program.log");
     std::this_thread::sleep_for(300ms);
-    const Picture closed = grab(dialog, "new_closed");
+    const Picture closed = grabPainted(dialog, "new_closed", 300);
     ASSERT_GT(closed.width, 300);
     // The Width, Height and Frames fields (left third, lower half) show
     // their texts and frames: no grey box lies over them.
@@ -322,7 +331,7 @@ TEST_F(KeysOnX11, GreyedToolItemSaysWhyInTheStatusBar)
                            "columnbegin &Help\n"
                            "endcolumn\n";
     ASSERT_NO_FATAL_FAILURE(startProgram({"-I", "../../../../../../../../../../../.." + menu}));
-    const Picture before = grab(m_frame, "frame_before");
+    const Picture before = grabPainted(m_frame, "frame_before", 200);
     ASSERT_GT(before.height, 100);
     xdo("key alt+t");
     const Shown popup = waitFor(isPopup);
@@ -332,17 +341,20 @@ TEST_F(KeysOnX11, GreyedToolItemSaysWhyInTheStatusBar)
     const int itemY = popup.y + 12;
     xdo("mousemove " + std::to_string(popup.x + 30) + " " + std::to_string(itemY));
     xdo("mousemove " + std::to_string(popup.x + 32) + " " + std::to_string(itemY + 1));
-    std::this_thread::sleep_for(500ms);
-    const Picture after = grab(m_frame, "frame_missing");
-    ASSERT_EQ(after.height, before.height);
     // The status bar's first pane (bottom row of the frame, left part)
-    // changed its text.
-    const int top = after.height - 24;
+    // changes its text (waited for: slower under sanitizers).
     int differing = 0;
-    for (int y = top; y < after.height; ++y)
-        for (int x = 0; x < 300; ++x)
-            differing += after.pixels[static_cast<size_t>(y) * after.width + x]
-                != before.pixels[static_cast<size_t>(y) * before.width + x];
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    do {
+        std::this_thread::sleep_for(250ms);
+        const Picture after = grab(m_frame, "frame_missing");
+        ASSERT_EQ(after.height, before.height);
+        differing = 0;
+        for (int y = after.height - 24; y < after.height; ++y)
+            for (int x = 0; x < 300; ++x)
+                differing += after.pixels[static_cast<size_t>(y) * after.width + x]
+                    != before.pixels[static_cast<size_t>(y) * before.width + x];
+    } while (differing <= 50 && std::chrono::steady_clock::now() < end);
     EXPECT_GT(differing, 50) << "no text came in the status bar";
     xdo("key Escape");
 }

@@ -297,6 +297,20 @@ long residentKiB(pid_t pid)
     return kib;
 }
 
+// Growth allowed while the flood is read: AddressSanitizer keeps freed
+// blocks in quarantine and pads each, so its figure is larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kFloodGrowthKiB = 24 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long kFloodGrowthKiB = 24 * 1024;
+#else
+constexpr long kFloodGrowthKiB = 6 * 1024;
+#endif
+#else
+constexpr long kFloodGrowthKiB = 6 * 1024;
+#endif
+
 TEST_F(HostileProcess, APeerThatPostsWithoutPauseIsHeldToABoundedQueue)
 {
     // Each read of the channel takes a batch of posts while the program
@@ -314,7 +328,7 @@ TEST_F(HostileProcess, APeerThatPostsWithoutPauseIsHeldToABoundedQueue)
     expectAnswering();
     const long after = residentKiB(m_program->pid());
     std::cout << out << "resident " << before << " KiB before the flood, " << after << " KiB after\n";
-    EXPECT_LT(after - before, 6 * 1024) << "resident " << before << " KiB before, " << after << " KiB after";
+    EXPECT_LT(after - before, kFloodGrowthKiB) << "resident " << before << " KiB before, " << after << " KiB after";
     // One line for the flood, not one per dropped post.
     const std::string& text = m_program->output();
     EXPECT_EQ(text.find(warning), text.rfind(warning)) << text;
