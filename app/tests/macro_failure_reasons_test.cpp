@@ -4,6 +4,7 @@
 // answer) says why on the error output, once, under its own name.  One that
 // succeeds says nothing, and a failure the file library has said already is
 // not said again.
+#include "own_process.h"
 #include "batch_run.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,9 @@ const FailureCase kWithImage[] = {
     {"lutsmall", "VtLutData(1, small)", -7, "VtLutData", "the buffer is missing or smaller than the display table"},
 };
 
-TEST(MacroFailureReasons, eachFailureOfTheLibrarySaysWhyOnceUnderItsName)
+// The window names and other settings a batch run reads come from the
+// settings folder earlier tests of this binary wrote to: a fresh one.
+void eachFailureSaysWhyOnce()
 {
     std::string body = "Sub Fails()\r\n"
                        " Dim v As Integer, doc As Long, small As String * 3, big As String * 1024\r\n";
@@ -106,6 +109,11 @@ TEST(MacroFailureReasons, eachFailureOfTheLibrarySaysWhyOnceUnderItsName)
     EXPECT_EQ(lines("VtWsCreate"), 0u) << o.err;
     EXPECT_EQ(lines("VtWsRulerShow"), 0u) << o.err;
     EXPECT_EQ(count(o.err, "Vistrel Prime: "), 15u) << o.err;
+}
+
+TEST(MacroFailureReasons, eachFailureOfTheLibrarySaysWhyOnceUnderItsName)
+{
+    inOwnProcess([] { eachFailureSaysWhyOnce(); });
 }
 
 // A file that cannot be opened: the file library says why, naming the file,
