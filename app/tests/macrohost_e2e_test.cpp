@@ -252,7 +252,28 @@ TEST_F(RecordAndReplay, theRecordedMacroGivesTheSameAreaChecksum)
     const std::string script = folder + "replay.vtm";
     writeText(script, macro);
 
+#if !defined(__SANITIZE_ADDRESS__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VT_TEST_UNDER_ASAN 1
+#endif
+#elif defined(__SANITIZE_ADDRESS__)
+#define VT_TEST_UNDER_ASAN 1
+#endif
+#ifdef VT_TEST_UNDER_ASAN
+    // LeakSanitizer's own tracer has crashed at the end of this run in the
+    // full sanitizer suite ("Tracer caught signal 11"); the run's leaks are
+    // checked by the other headless runs of the suite.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (savedAsan.empty() ? std::string("detect_leaks=0") : savedAsan + ":detect_leaks=0").c_str(), 1);
     const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"});
+    if (asan)
+        setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+#else
+    const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"});
+#endif
     EXPECT_EQ(o.status, 0) << o.err << "\n" << macro;
     EXPECT_EQ(o.out, expected) << o.err << "\n" << macro;
     EXPECT_EQ(expected.compare(0, 4, "sum "), 0);
