@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 struct Figure {
     double median = 0, min = 0, max = 0; // ms
     double cold = 0; // ms of the first run (timeInTurn): caches, pages and threads not yet warm
+    size_t n = 0; // rounds the figure is made of
 };
 
 inline Figure figureOf(std::vector<double> t)
@@ -38,6 +39,7 @@ inline Figure figureOf(std::vector<double> t)
     f.median = t[t.size() / 2];
     f.min = t.front();
     f.max = t.back();
+    f.n = t.size();
     return f;
 }
 

@@ -21,6 +21,7 @@
 // target: a first use with no plan saved at most 2x a first use with one.
 //
 //   fftbench [rounds] [cold rounds]   (default 7 and 3)
+#include "bench_stats.h"
 #include "corimg.h"
 #include "opxfft.h"
 #include "vtimg/threadpool.h"
@@ -48,32 +49,11 @@
 namespace {
 
 constexpr int kW = 4096, kH = 4096;
-using Clock = std::chrono::steady_clock;
+using benchstats::Clock;
+using benchstats::Figure;
+using benchstats::figureOf;
 
-struct Figure {
-    double median = 0, min = 0, max = 0; // ms
-    size_t n = 0;
-};
-
-Figure figureOf(std::vector<double> t)
-{
-    Figure f;
-    if (t.empty())
-        return f;
-    std::sort(t.begin(), t.end());
-    f.median = t[t.size() / 2];
-    f.min = t.front();
-    f.max = t.back();
-    f.n = t.size();
-    return f;
-}
-
-double msOf(const std::function<void()>& body)
-{
-    const auto a = Clock::now();
-    body();
-    return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
-}
+using benchstats::msOf;
 
 // Each body once to warm up, then `rounds` rounds of every body in turn;
 // prepare[i] runs untimed before each run of body i.
@@ -100,21 +80,13 @@ std::vector<Figure> timeInTurn(int rounds, const std::vector<std::function<void(
     return out;
 }
 
-std::string show(const Figure& f)
+// Figures of this bench with one decimal.
+std::string shown(const Figure& f)
 {
-    char s[96];
-    std::snprintf(s, sizeof s, "%.1f (%.1f-%.1f)", f.median, f.min, f.max);
-    return s;
+    return benchstats::show(f, 1);
 }
 
-std::string ratio(const Figure& a, const Figure& b)
-{
-    if (b.median <= 0)
-        return "-";
-    char s[32];
-    std::snprintf(s, sizeof s, "%.2fx", a.median / b.median);
-    return s;
-}
+using benchstats::ratio;
 
 // The test image: the same pixels in every process.
 CORIMG testImage()
@@ -302,27 +274,27 @@ int main(int argc, char** argv)
         const auto f = timeInTurn(rounds, bodies, prepare);
         std::printf("threads %d (ours %d, FFTW %d%s, OpenCV %d)\n", threads, threads, threads,
             sameWisdom ? ", plan from the library's wisdom" : ", own plan", threads);
-        std::printf("  warm  ours   %-22s FFTW   %-22s ours/FFTW   %s\n", show(f[0]).c_str(), show(f[1]).c_str(),
+        std::printf("  warm  ours   %-22s FFTW   %-22s ours/FFTW   %s\n", shown(f[0]).c_str(), shown(f[1]).c_str(),
             ratio(f[0], f[1]).c_str());
-        std::printf("  floor FFTW into fresh memory %-22s ours/floor  %s\n", show(f[2]).c_str(),
+        std::printf("  floor FFTW into fresh memory %-22s ours/floor  %s\n", shown(f[2]).c_str(),
             ratio(f[0], f[2]).c_str());
 #ifdef BENCH_HAVE_OPENCV
-        std::printf("  warm  OpenCV cv::dft %-22s ours/OpenCV %s\n", show(f[3]).c_str(), ratio(f[0], f[3]).c_str());
+        std::printf("  warm  OpenCV cv::dft %-22s ours/OpenCV %s\n", shown(f[3]).c_str(), ratio(f[0], f[3]).c_str());
 #endif
         const Figure coldOurs = coldRuns(argv[0], "ours", threads, coldRounds);
         const Figure coldPlanned = coldRuns(argv[0], "ours", threads, coldRounds, wisdomFile());
         std::printf("  cold  ours, first use with the size's plan saved %-22s (n=%zu) /warm %s\n",
-            show(coldPlanned).c_str(), coldPlanned.n, ratio(coldPlanned, f[0]).c_str());
+            shown(coldPlanned).c_str(), coldPlanned.n, ratio(coldPlanned, f[0]).c_str());
         std::printf("  cold  ours, first use with no plan saved         %-22s (n=%zu) /warm %s  /first use planned %s"
                     "  target <= 2x planned: %s\n",
-            show(coldOurs).c_str(), coldOurs.n, ratio(coldOurs, f[0]).c_str(), ratio(coldOurs, coldPlanned).c_str(),
+            shown(coldOurs).c_str(), coldOurs.n, ratio(coldOurs, f[0]).c_str(), ratio(coldOurs, coldPlanned).c_str(),
             coldOurs.n && coldOurs.median <= 2 * coldPlanned.median ? "met" : "MISSED");
         const Figure coldFftw = coldRuns(argv[0], "fftw", threads, 1);
         std::printf("  cold  FFTW planning FFTW_MEASURE first (the library before) %-22s (n=%zu) cold/warm %s\n",
-            show(coldFftw).c_str(), coldFftw.n, ratio(coldFftw, f[1]).c_str());
+            shown(coldFftw).c_str(), coldFftw.n, ratio(coldFftw, f[1]).c_str());
 #ifdef BENCH_HAVE_OPENCV
         const Figure coldCv = coldRuns(argv[0], "opencv", threads, coldRounds);
-        std::printf("  cold  OpenCV first call %-22s (n=%zu) cold/warm %s\n", show(coldCv).c_str(), coldCv.n,
+        std::printf("  cold  OpenCV first call %-22s (n=%zu) cold/warm %s\n", shown(coldCv).c_str(), coldCv.n,
             ratio(coldCv, f[3]).c_str());
 #endif
         // The last result beside FFTW's: the same plan on the same pixels.
