@@ -22,6 +22,8 @@ class ToolModules : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Tests run before in the same process may have left tools loaded.
+        UnloadAllTools();
         ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
         vtsys::harness::clearShownMessageBoxes();
         unsetenv("VTTESTTOOL_EXPECT_VERSION");
