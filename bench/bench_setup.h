@@ -5,11 +5,11 @@
 
 #include "app.h"
 #include "corimg.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
 #include "model/settings.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "ui/zoom.h"
 
 #include <algorithm>

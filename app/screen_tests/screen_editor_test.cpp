@@ -4,7 +4,7 @@
 #include "app.h"
 #include "model/script.h"
 #include "screen_fixture.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "ui/mainframe.h"
 #include "vtbas32.h"
 

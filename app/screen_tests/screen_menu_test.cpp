@@ -2,11 +2,11 @@
 // command chosen there through Qt reaches the frame as WM_COMMAND and does
 // its work.
 #include "app.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "ui/mainframe.h"
 #include "model/record.h"
 #include "screen_fixture.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"

@@ -4,10 +4,10 @@
 // look at, and the line chosen is the image that opens.
 #include "app.h"
 #include "own_process.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "ui/mainframe.h"
 #include "screen_fixture.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "test_paths.h"
 
 #include "corimg.h"

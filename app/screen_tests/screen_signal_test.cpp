@@ -4,7 +4,7 @@
 #include "app.h"
 #include "ui/mainframe.h"
 #include "screen_fixture.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"

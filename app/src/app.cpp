@@ -2,7 +2,7 @@
 // single-instance test, idle processing and the order of release at exit.
 #include "app.h"
 #include "context.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 
 #include "vtproto/appmsg.h"
 #include "model/exchange.h"
@@ -14,13 +14,14 @@
 #include "model/script.h"
 #include "ui/macrocmd.h"
 #include "ui/macromenu.h"
+#include "ui/model_port.h"
 #include "ui/output.h"
 #include "macromsg.h"
 #include "model/settings.h"
 #include "ui/signon.h"
 #include "ui/statusbar.h"
-#include "strings_app.h"
-#include "toolevent.h"
+#include "model/strings_app.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
 #include "vtaoi32.h"
@@ -62,19 +63,20 @@ extern "C" const char* vtsysRuntimeFolderProblem(void);
 
 namespace {
 
-AppInfo& app()
+StartupState& app()
 {
-    return Program().app;
+    return Program().startup;
+}
+
+ProgramInfo& info()
+{
+    return Model().program;
 }
 
 // Outside the application context on purpose: the signal thread reads the
-// main window and the signal flags for the whole life of the process,
-// before the application exists and after it is gone; the application
-// pointer is how Ctx() finds the context.
-std::atomic<HWND> g_mainWindow {nullptr};
-CVtwinApp* g_theApp = nullptr;
+// signal flags for the whole life of the process, before the application
+// exists and after it is gone.
 
-std::atomic<bool> g_closeFromSignal {false};
 std::atomic<bool> g_signalPending {false};
 std::atomic<int> g_signalsTaken {0};
 
@@ -83,15 +85,6 @@ std::string withSlash(std::string folder)
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += '/';
     return folder;
-}
-
-std::string executableFolder()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileName(nullptr, path, sizeof path);
-    std::string s = path;
-    const size_t slash = s.find_last_of("/\\");
-    return slash == std::string::npos ? std::string("./") : s.substr(0, slash + 1);
 }
 
 std::string profileText(const std::string& file, const char* section, const char* key, const char* def, int size)
@@ -105,16 +98,6 @@ std::string profileText(const std::string& file, const char* section, const char
 bool fileExists(const std::string& path)
 {
     return vtbase::fileExists(path);
-}
-
-void makeRegistrySubKey()
-{
-    char key[256];
-    snprintf(key, sizeof key, "Software\\Kestrane Systems\\%s %s\\%d-Bit", app().appName.c_str(),
-        app().appVersion.c_str(), 32);
-    app().registrySubKey = key;
-    if (app().registrySubKey.size() > 63)
-        app().registrySubKey.resize(63);
 }
 
 // A file name for a document title: no folder separators or control
@@ -138,135 +121,6 @@ std::string safeFileName(const std::string& title)
 }
 
 } // namespace
-
-// ---- Process-wide state ------------------------------------------------------
-
-HINSTANCE AppInstance()
-{
-    return GetModuleHandle(nullptr);
-}
-HWND GetMainWindow()
-{
-    return g_mainWindow.load();
-}
-void SetMainWindow(HWND window)
-{
-    g_mainWindow.store(window);
-}
-HWND GetActiveImageWindow()
-{
-    return Program().activeImage;
-}
-void SetActiveImageWindow(HWND view)
-{
-    Program().activeImage = view;
-}
-
-const std::string& GetAppName()
-{
-    return app().appName;
-}
-const std::string& GetAppVersion()
-{
-    return app().appVersion;
-}
-const std::string& GetCompanyName()
-{
-    return app().companyName;
-}
-const std::string& GetNameAndVersion()
-{
-    return app().nameAndVersion;
-}
-const std::string& GetRegistrySubKey()
-{
-    if (app().registrySubKey.empty())
-        makeRegistrySubKey();
-    return app().registrySubKey;
-}
-int GetMenuLock()
-{
-    return app().menuLock;
-}
-int GetAllowNewLook()
-{
-    return app().allowNewLook;
-}
-
-const std::string& GetProgramFolder()
-{
-    if (app().programFolder.empty())
-        ResolveProgramPaths(executableFolder());
-    return app().programFolder;
-}
-const std::string& GetSiteProfilePath()
-{
-    GetProgramFolder();
-    return app().siteProfilePath;
-}
-const std::string& GetProfilePath()
-{
-    GetProgramFolder();
-    return app().profilePath;
-}
-const std::string& GetDefaultDataFolder()
-{
-    GetProgramFolder();
-    return app().defaultDataFolder;
-}
-const std::string& GetUserDataFolder()
-{
-    GetProgramFolder();
-    return app().userDataFolder;
-}
-void SetUserDataFolder(const std::string& folder)
-{
-    app().userDataFolder = withSlash(folder);
-}
-const std::string& GetLogsFolder()
-{
-    GetProgramFolder();
-    return app().logsFolder;
-}
-const std::string& GetMenuFileName()
-{
-    return app().menuFileName;
-}
-void SetMenuFileName(const std::string& name)
-{
-    app().menuFileName = name.substr(0, MAX_PATH - 1);
-}
-const std::string& GetHelpFilePath()
-{
-    GetProgramFolder();
-    return app().helpFile;
-}
-const std::string& GetSupportHelpFilePath()
-{
-    GetProgramFolder();
-    return app().supportHelpFile;
-}
-
-bool IsFirstIdle()
-{
-    return app().firstIdle;
-}
-bool IsExiting()
-{
-    return app().exiting;
-}
-
-bool IsHeadless()
-{
-    if (const char* forced = std::getenv("VISTREL_HEADLESS"); forced && *forced)
-        return std::strcmp(forced, "0") != 0;
-    const char* qpa = std::getenv("QT_QPA_PLATFORM");
-    if (qpa && (std::strcmp(qpa, "offscreen") == 0 || std::strcmp(qpa, "minimal") == 0))
-        return true;
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    return !(x && *x) && !(wl && *wl);
-}
 
 // ---- Start-up steps ----------------------------------------------------------
 
@@ -358,58 +212,16 @@ void ReadStartupSettings()
         folder = GetProgramFolder();
     const std::string setup = folder + "setup.ini";
     const char* section = "Startup";
-    app().menuLock = static_cast<int>(GetPrivateProfileInt(section, "MenuLock", 1, setup.c_str()));
-    app().appName = profileText(setup, section, "AppName", "Vistrel Prime", 63);
-    if (app().menuLock == 0)
-        app().appName = profileText(folder + "VTWin32.Ini", "Vistrel Prime", "AppName", app().appName.c_str(), 63);
-    app().appVersion = profileText(setup, section, "AppVersion", "6.1", 10);
-    app().companyName = profileText(setup, section, "CompanyName", "Kestrane Systems, Inc.", 25);
-    app().allowNewLook = static_cast<int>(GetPrivateProfileInt(section, "AllowNewLook", 1, setup.c_str()));
-    app().nameAndVersion = app().appName + " " + app().appVersion;
-    makeRegistrySubKey();
-}
-
-void ResolveProgramPaths(const std::string& programFolder)
-{
-    app().programFolder = withSlash(programFolder);
-    const std::string& f = app().programFolder;
-    app().siteProfilePath = f + "vtwin32.ini";
-    // The folder that holds the user's settings (GetWindowsDirectory
-    // answers it), not the program's folder, which an installation keeps
-    // read-only.
-    char config[MAX_PATH] = {};
-    GetWindowsDirectory(config, sizeof config);
-    app().profilePath = withSlash(config) + "vtwin32.ini";
-    app().defaultDataFolder = withSlash(DataHomeFolder()) + "VistrelPrime/";
-    if (app().userDataFolder.empty())
-        app().userDataFolder = app().defaultDataFolder;
-    app().logsFolder = f + "Logs";
-    app().helpFile = f + "Help/VistrelPrimeSuite6.chm";
-    app().supportHelpFile = f + "Help/Support6.chm";
-}
-
-void ResolveDataFolders(int folderType, const std::string& siteFolder)
-{
-    if (!siteFolder.empty()) {
-        const std::string folder = withSlash(siteFolder);
-        SetUserDataFolder(folder[0] == '/' ? folder : GetProgramFolder() + folder);
-        return;
-    }
-    if (folderType == 2) {
-        if (const char* home = std::getenv("HOME"); home && *home) {
-            SetUserDataFolder(withSlash(home) + "Documents/" + GetNameAndVersion());
-            return;
-        }
-    }
-    SetUserDataFolder(GetDefaultDataFolder());
-}
-
-void SeedUserProfile()
-{
-    const std::string& user = GetProfilePath();
-    const std::string& site = GetSiteProfilePath();
-    if (!fileExists(user) && fileExists(site))
-        CopyFile(site.c_str(), user.c_str(), TRUE);
+    info().menuLock = static_cast<int>(GetPrivateProfileInt(section, "MenuLock", 1, setup.c_str()));
+    info().appName = profileText(setup, section, "AppName", "Vistrel Prime", 63);
+    if (info().menuLock == 0)
+        info().appName = profileText(folder + "VTWin32.Ini", "Vistrel Prime", "AppName", info().appName.c_str(), 63);
+    info().appVersion = profileText(setup, section, "AppVersion", "6.1", 10);
+    info().companyName = profileText(setup, section, "CompanyName", "Kestrane Systems, Inc.", 25);
+    info().allowNewLook = static_cast<int>(GetPrivateProfileInt(section, "AllowNewLook", 1, setup.c_str()));
+    info().nameAndVersion = info().appName + " " + info().appVersion;
+    info().registrySubKey.clear();
+    GetRegistrySubKey();
 }
 
 void ChooseFftLibrary()
@@ -654,15 +466,6 @@ int WithdrawMainWindow()
 
 // ---- Recovery ---------------------------------------------------------------
 
-std::string DataHomeFolder()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share";
-    return "/tmp";
-}
-
 std::string RecoveryBaseFolder()
 {
     return withSlash(DataHomeFolder()) + GetNameAndVersion() + "/Recovery";
@@ -725,15 +528,6 @@ std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents
 
 // ---- Signals -------------------------------------------------------------------
 
-bool IsCloseFromSignal()
-{
-    return g_closeFromSignal.load();
-}
-void SetCloseFromSignal(bool on)
-{
-    g_closeFromSignal.store(on);
-}
-
 void InstallSignalHandlers()
 {
     // The signals are taken by one waiting thread, never by a handler that
@@ -755,8 +549,8 @@ void InstallSignalHandlers()
             // kept, a tool that said no).
             if (g_signalsTaken.fetch_add(1) > 0)
                 _exit(128 + sig);
-            g_closeFromSignal.store(true);
-            HWND main = g_mainWindow.load();
+            SetCloseFromSignal(true);
+            HWND main = GetMainWindow();
             if (main)
                 PostMessage(main, WM_CLOSE, 0, 0);
             else
@@ -769,26 +563,31 @@ void InstallSignalHandlers()
 
 CVtwinApp* GetApp()
 {
-    return g_theApp;
+    return dynamic_cast<CVtwinApp*>(appfw::Application::instance());
 }
 
 CVtwinApp::CVtwinApp(AppOptions options)
     : m_context(std::make_unique<AppContext>())
     , m_options(std::move(options))
 {
-    g_theApp = this;
+    if (GetApp() == this) {
+        BindModelState(&m_context->model);
+        // What the model asks of the screen goes to the user interface
+        // from the first message box of the start on.
+        InstallUserInterfacePort();
+    }
 }
 
 CVtwinApp::~CVtwinApp()
 {
-    if (g_theApp == this)
-        g_theApp = nullptr;
+    if (GetApp() == this)
+        BindModelState(nullptr);
 }
 
 int CVtwinApp::startApplication()
 {
     RegisterAppStrings();
-    ResolveProgramPaths(m_options.programFolder.empty() ? executableFolder() : m_options.programFolder);
+    ResolveProgramPaths(m_options.programFolder.empty() ? ExecutableFolder() : m_options.programFolder);
     HWND other = nullptr;
     const InstanceCheck check
         = m_options.batch ? InstanceCheck::First : FindRunningInstance(&other, m_options.instanceWaitMs);
@@ -945,8 +744,8 @@ bool CVtwinApp::onIdle(LONG count)
 {
     if (count == 0)
         Application::onIdle(count);
-    if (count == 0 && app().firstIdle) {
-        app().firstIdle = false;
+    if (count == 0 && info().firstIdle) {
+        info().firstIdle = false;
         HWND main = GetMainWindow();
         BroadcastToolEvent(main, 1, TE_STARTUP_DONE, 0, 0);
         HKEY root = m_options.batch ? nullptr : OpenRootKey(main, 1, KEY_ALL_ACCESS);
@@ -984,7 +783,7 @@ int CVtwinApp::exitInstance()
 
 void CVtwinApp::releaseInstance()
 {
-    app().exiting = true;
+    info().exiting = true;
     if (m_instanceStarted) {
         ExitScripts();
         ResetOutput();

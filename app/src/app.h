@@ -1,10 +1,13 @@
-// The application object of the main program and the process-wide state
-// other parts of the program read: the main window, folders, the private
-// profile, the registry sub-key and the start-up texts.
+// The application object of the main program and its start-up machinery:
+// the start-up file, display resources, the command line, the single
+// instance, the recovery of unsaved images and the signals.  What the rest
+// of the program reads of it (names, folders, the main window) is the
+// program information, model/programinfo.h.
 #ifndef VTWIN32_APP_H
 #define VTWIN32_APP_H
 
 #include "appfw/app.h"
+#include "model/programinfo.h"
 #include "vtsys/windows.h"
 
 #include <functional>
@@ -12,64 +15,11 @@
 #include <string>
 #include <vector>
 
-// ---- Process-wide state ----------------------------------------------------
-
-HINSTANCE AppInstance();
-HWND GetMainWindow(); // 0 before the frame exists and after it is gone
-void SetMainWindow(HWND window);
-HWND GetActiveImageWindow();          // view window of the active image window, or 0
-void SetActiveImageWindow(HWND view); // kept by the MDI activation of the image windows
-
-const std::string& GetAppName(); // caption of the main window and of every message box
-const std::string& GetAppVersion();
-const std::string& GetCompanyName();
-const std::string& GetNameAndVersion(); // "%s %s" of name and version
-const std::string& GetRegistrySubKey(); // at most 63 characters
-int GetMenuLock();
-int GetAllowNewLook();
-
-const std::string& GetProgramFolder(); // with a trailing '/'; also the tool folder
-// The site's settings beside the program (program folder + "vtwin32.ini"):
-// read, never written by the program.
-const std::string& GetSiteProfilePath();
-// The user's own "vtwin32.ini" in the user's configuration folder: what the
-// program and its tools read and write as their private profile.
-const std::string& GetProfilePath();
-// The user's data folder of the default settings-folder type: "VistrelPrime"
-// below the user's data home (DataHomeFolder), with a trailing '/'.
-const std::string& GetDefaultDataFolder();
-const std::string& GetUserDataFolder(); // trailing '/'
-void SetUserDataFolder(const std::string& folder);
-// Chooses the user data folder: the site's SettingsFolder when it names one
-// (relative to the program folder), else by the settings-folder type: 2 the
-// user's documents folder ($HOME/Documents) + the name and version, any
-// other type the default data folder.  Nothing is created here: the files
-// written there create their folders.
-void ResolveDataFolders(int folderType, const std::string& siteFolder);
-// Gives the user a profile of their own on first use: a copy of the site's,
-// so that tools find the site's values there.
-void SeedUserProfile();
-const std::string& GetLogsFolder();   // program folder + "Logs"
-const std::string& GetMenuFileName(); // "Complete.mnu" unless -I names another
-void SetMenuFileName(const std::string& name);
-const std::string& GetHelpFilePath();
-const std::string& GetSupportHelpFilePath();
-
-bool IsFirstIdle();
-bool IsExiting();
-
-// True when nobody is at a screen: no display is available, so dialogs and
-// message boxes are answered with their defaults and a signal-initiated close
-// saves modified images into a recovery folder instead of asking.
-bool IsHeadless();
-
 // ---- Start-up steps ----------------------------------------------------------
 
 // Reads "setup.ini" (current folder first, then the program folder) and sets
 // name, version, company, menu lock and the registry sub-key.
 void ReadStartupSettings();
-// Fills the folders and files of the program from its folder.
-void ResolveProgramPaths(const std::string& programFolder);
 // Copies the FFT library variant the profile selects (section "FFTLIB").
 void ChooseFftLibrary();
 
@@ -163,9 +113,6 @@ struct RecoveryDocument {
 std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved = nullptr);
 // The base folder recovery folders are created in.
 std::string RecoveryBaseFolder();
-// Where the user's own program data lives: $XDG_DATA_HOME, else
-// ~/.local/share, else /tmp (no trailing slash added).
-std::string DataHomeFolder();
 
 // ---- The application object -----------------------------------------------
 
@@ -227,8 +174,5 @@ CVtwinApp* GetApp();
 // window as the user would (posted from the message loop's side, never from
 // the handler); a second one while closing ends the process at once.
 void InstallSignalHandlers();
-// True when the current close was started by a signal.
-bool IsCloseFromSignal();
-void SetCloseFromSignal(bool on);
 
 #endif

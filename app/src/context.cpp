@@ -13,11 +13,6 @@ ProgramState& Program()
     return Ctx().program;
 }
 
-ModelState& Model()
-{
-    return Ctx().model;
-}
-
 UiState& Ui()
 {
     return Ctx().ui;

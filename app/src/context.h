@@ -6,7 +6,9 @@
 // Each layer reaches its own part through a view that needs only the
 // layer's header: Program() (programstate.h), Model() (model/state.h),
 // Ui() (ui/state.h) and Requests() (requests/state.h).  Only the
-// application and this file see the whole.
+// application and this file see the whole.  The model library cannot see
+// this context: the application binds its model part while it lives
+// (BindModelState), and without an application the model keeps its own.
 #ifndef VTWIN32_CONTEXT_H
 #define VTWIN32_CONTEXT_H
 

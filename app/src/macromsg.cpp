@@ -6,7 +6,7 @@
 #include "vtproto/appmsg.h"
 #include "ui/mainframe.h"
 #include "progress.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
 
@@ -50,11 +50,11 @@ const VtDlgTemplate kMessageTemplate = {
 class RunningScope {
 public:
     RunningScope()
-        : m_previous(macroMessages().macroRunning)
+        : m_previous(GetMacroRunningFlag())
     {
-        macroMessages().macroRunning = 1;
+        SetMacroRunningFlag(1);
     }
-    ~RunningScope() { macroMessages().macroRunning = m_previous; }
+    ~RunningScope() { SetMacroRunningFlag(m_previous); }
     RunningScope(const RunningScope&) = delete;
     RunningScope& operator=(const RunningScope&) = delete;
 
@@ -276,8 +276,7 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
             mainWindow, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam), progressAddress());
     }
     case MSG_MACRO_RUNNING: {
-        const int previous = macroMessages().macroRunning;
-        macroMessages().macroRunning = lParam ? 1 : 0;
+        const int previous = SetMacroRunningFlag(lParam ? 1 : 0);
         return previous;
     }
     default:
@@ -288,32 +287,6 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
 void SetMacroCommandHandler(MacroCommandHandler handler)
 {
     macroMessages().commandHandler = handler;
-}
-int GetMacroRunningFlag()
-{
-    return macroMessages().macroRunning;
-}
-int SetMacroRunningFlag(int on)
-{
-    const int previous = macroMessages().macroRunning;
-    macroMessages().macroRunning = on;
-    return previous;
-}
-int GetTemplateMode()
-{
-    return macroMessages().templateMode;
-}
-void SetTemplateMode(int on)
-{
-    macroMessages().templateMode = on;
-}
-int GetRepaintSuspended()
-{
-    return macroMessages().repaintSuspended;
-}
-void SetRepaintSuspended(int on)
-{
-    macroMessages().repaintSuspended = on;
 }
 HWND GetMacroMessageWindow()
 {

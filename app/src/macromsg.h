@@ -5,6 +5,7 @@
 #ifndef VTWIN32_MACROMSG_H
 #define VTWIN32_MACROMSG_H
 
+#include "model/macroflags.h"
 #include "vtsys/windows.h"
 
 // The lParam of MSG_RUN_ON_UI_THREAD.
@@ -25,12 +26,6 @@ inline bool IsMacroMessage(UINT message)
 using MacroCommandHandler = LRESULT (*)(HWND mainWindow, UINT command, LPARAM arguments);
 void SetMacroCommandHandler(MacroCommandHandler handler);
 
-int GetMacroRunningFlag();
-int SetMacroRunningFlag(int on); // returns the previous flag
-int GetTemplateMode();
-void SetTemplateMode(int on);
-int GetRepaintSuspended();
-void SetRepaintSuspended(int on);
 
 // While a macro message waits for the user to click an image window:
 // true.  AnswerImagePick makes the clicked window's document id the answer

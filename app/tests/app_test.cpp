@@ -2,7 +2,7 @@
 // images when nobody can answer a save prompt.
 #include "app.h"
 #include "context.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 
 #include "app.h"
 #include "frame_fixture.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/menu.h"
 #include "model/record.h"
 #include "model/settings.h"
-#include "strings_app.h"
-#include "toolevent.h"
+#include "model/strings_app.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 
 #include <corimg.h>

@@ -3,6 +3,7 @@
 // the per-area memory by its name.
 #include "vtproto/appmsg.h"
 #include "model/exchange.h"
+#include "vtproto/exchange.h"
 #include "requests/dispatch.h"
 #include "vtproto/apprequest.h"
 #include "test_paths.h"

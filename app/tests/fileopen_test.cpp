@@ -4,7 +4,7 @@
 #include "corimg.h"
 #include "ui/fileopen.h"
 #include "frame_fixture.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "progress.h"
 #include "model/record.h"
 #include "requests/state.h"

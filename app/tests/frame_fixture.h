@@ -4,10 +4,10 @@
 #include "app.h"
 #include "ui/mainframe.h"
 #include "ui/toolbar.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/menu.h"
 #include "test_paths.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "vtaoi32.h"
 
 #include <gtest/gtest.h>

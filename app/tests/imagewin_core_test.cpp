@@ -5,7 +5,7 @@
 #include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "frame_fixture.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "macromsg.h"
 #include "model/record.h"
 #include "requests/state.h"

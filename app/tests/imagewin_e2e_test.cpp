@@ -7,7 +7,7 @@
 #include "corimg.h"
 #include "frame_fixture.h"
 #include "sample_image_fixture.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "ui/mainframe.h"
 #include "ui/command.h"
 #include "model/record.h"

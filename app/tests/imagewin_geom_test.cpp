@@ -3,13 +3,13 @@
 // size limits and the rendering of small images.
 #include "dib_reader.h"
 #include "frame_fixture.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/record.h"
 #include "model/render.h"
 #include "model/settings.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "ui/zoom.h"
 
 #include <appfw/frame.h>

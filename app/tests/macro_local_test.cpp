@@ -3,7 +3,7 @@
 // windows found by title, the program's settings and the document summary
 // of an open pixel access.
 #include "frame_fixture.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/menu.h"
 #include "model/settings.h"
 #include "ui/fileopen.h"

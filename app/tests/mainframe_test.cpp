@@ -2,14 +2,14 @@
 #include "app.h"
 #include "vtproto/appmsg.h"
 #include "ui/command.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
 #include "model/record.h"
 #include "ui/statusbar.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "frame_fixture.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 
 #include <vtsys/harness.h>

@@ -1,7 +1,7 @@
 // The keys of the menu bar and the status help of its items, through the
 // main frame's window.
 #include "frame_fixture.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "ui/statusbar.h"
 
 #include "vtsys/windows.h"

@@ -13,9 +13,9 @@
 #include "macromsg.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "ui/toolbar.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 
 #include <vtsys/winctrl.h>
 

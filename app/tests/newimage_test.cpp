@@ -2,7 +2,7 @@
 #include "ui/command.h"
 #include "corimg.h"
 #include "frame_fixture.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "ui/newimage.h"
 #include "model/record.h"
 #include "model/settings.h"

@@ -6,6 +6,7 @@
 #include "model/record.h"
 #include "model/record_buffer.h"
 #include "model/record_session.h"
+#include "ui/record_dialogs.h"
 #include "vtbas32.h"
 
 #include <vtsys/harness.h>

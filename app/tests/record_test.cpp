@@ -8,9 +8,9 @@
 #include "model/menu.h"
 #include "model/record.h"
 #include "model/settings.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "test_paths.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 
 #include <vtsys/harness.h>

@@ -4,7 +4,7 @@
 #include "vtproto/apprequest.h"
 #include "request_fixture.h"
 #include "requests/imagewin.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 
 #include "vtfrmwk.h"
 

@@ -9,9 +9,9 @@
 #include "model/settings.h"
 #include "peer_process.h"
 #include "test_paths.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
-#include "model/exchange.h"
+#include "vtproto/exchange.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "corimg.h"
 #include "macromsg.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/record.h"
 #include "model/record_buffer.h"
 #include "model/script.h"

@@ -8,10 +8,10 @@
 #include "model/menu.h"
 #include "requests/state.h"
 #include "model/settings.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "own_process.h"
 #include "test_paths.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 
 #include "vtrpt32.h"

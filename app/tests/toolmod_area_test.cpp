@@ -4,10 +4,10 @@
 
 #include "vtproto/appmsg.h"
 #include "ui/command.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/menu.h"
 #include "test_paths.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 
 #include <gtest/gtest.h>

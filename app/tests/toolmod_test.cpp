@@ -4,9 +4,9 @@
 #include "app.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "frame_fixture.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 
 #include <vtsys/harness.h>

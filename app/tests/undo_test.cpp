@@ -2,7 +2,7 @@
 // redo of core states, frame states and tool states.
 #include "aoiundo_fixture.h"
 
-#include "toolevent.h"
+#include "model/toolevent.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // AOI tools and other libraries find them there.
 #include "model/aoistate.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "model/imagetag.h"
 #include "model/imagewin.h"
-#include "macromsg.h"
-#include "strings_app.h"
-#include "model/views.h"
+#include "model/macroflags.h"
+#include "model/strings_app.h"
+#include "model/port.h"
 
 #include "corimg.h"
 #include "opxaoi.h"
@@ -299,8 +299,8 @@ namespace {
 // A shape set from outside takes effect through its tool, selected afresh.
 int reselectAoiTool(int tool)
 {
-    SelectAoiTool(tool, 0);
-    SelectAoiTool(tool, 1);
+    ShowAoiTool(tool, 0);
+    ShowAoiTool(tool, 1);
     templatePrompt();
     return 0;
 }
@@ -323,7 +323,7 @@ int ApplyIrregularAoi(HWND view, const POINT* points, int count)
 {
     if (count > AOI_MAX_POINTS)
         return -1;
-    SelectAoiTool(3, 0);
+    ShowAoiTool(3, 0);
     if (SetIrregularPoints(view, points, count) != 0)
         return -1;
     UpdateIrregularBounds(view);
@@ -333,7 +333,7 @@ int ApplyIrregularAoi(HWND view, const POINT* points, int count)
         if (w.record && w.record->image >= 0 && readPointCount(w.record->image) >= 0)
             writePointCount(w.record->image, 0);
     }
-    SelectAoiTool(3, 1);
+    ShowAoiTool(3, 1);
     templatePrompt();
     return 0;
 }
@@ -343,22 +343,22 @@ int SelectAoiShape(HWND view, int shape)
     const int s = static_cast<int16_t>(shape);
     switch (s) {
     case 0:
-        SelectAoiTool(-1, 0);
+        ShowAoiTool(-1, 0);
         return 0;
     case -1:
-        SelectAoiTool(-1, -1);
+        ShowAoiTool(-1, -1);
         return 0;
     case 1:
         if (GetWindowRectFlag(view))
-            SelectAoiTool(1, 1);
+            ShowAoiTool(1, 1);
         return 0;
     case 2:
         if (GetWindowEllipseFlag(view))
-            SelectAoiTool(2, 1);
+            ShowAoiTool(2, 1);
         return 0;
     case 3:
         if (GetWindowIrregularFlag(view))
-            SelectAoiTool(3, 1);
+            ShowAoiTool(3, 1);
         return 0;
     default:
         return -1;
@@ -393,7 +393,7 @@ void MoveWindowAoi(HWND view, int dx, int dy)
         break;
     }
     case 3: {
-        SelectAoiTool(3, 0);
+        ShowAoiTool(3, 0);
         int count = 0;
         const POINT* points = GetIrregularPoints(view, &count);
         if (!points || count <= 0)

@@ -3,10 +3,10 @@
 #include "model/imagewin.h"
 #include "model/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "model/aoistate.h"
 #include "model/settings.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 
 #include <cstring>
 #include <map>

@@ -6,14 +6,14 @@
 #include "model/record.h"
 #include "model/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
-#include "macromsg.h"
+#include "model/macroflags.h"
 #include "model/record_buffer.h"
 #include "model/record_session.h"
 #include "model/settings.h"
-#include "model/views.h"
-#include "strings_app.h"
+#include "model/port.h"
+#include "model/strings_app.h"
 #include "vtutil/timeprint.h"
 
 #include <fcntl.h>
@@ -155,8 +155,7 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
         } else {
             bool wanted = true;
             if (kind == 2)
-                wanted = MessageBox(mainWindow, statement, LoadText(IDS_CONFIRM_RECORD), MB_YESNO | MB_ICONQUESTION)
-                    == IDYES;
+                wanted = Ask(mainWindow, {statement, LoadText(IDS_CONFIRM_RECORD), MB_YESNO | MB_ICONQUESTION}) == IDYES;
             if (wanted)
                 ok = appendRecordedLine(std::string("ret = ") + statement);
         }
@@ -228,8 +227,7 @@ int SetScriptRunFlag(int on)
             }
             char title[260] = {};
             GetWindowText(GetParent(active) ? GetParent(active) : active, title, sizeof title);
-            SetMainTitle(title);
-            ResetMainTitleAlternation();
+            ShowMainTitle(title);
         }
     }
     return previous;

@@ -1,19 +1,18 @@
-// The recording session: from the record dialog through the recording
-// window to the macro written into its file.
+// The recording session: the target file, the macro's header, its lines
+// and its end written into the file.  The record dialog and the recording
+// window are the user interface's (ui/record_dialogs.cpp).
 #include "model/record_session.h"
 #include "model/state.h"
 
-#include "app.h"
-#include "vtproto/appmsg.h"
-#include "macromsg.h"
+#include "model/macroflags.h"
+#include "model/port.h"
+#include "model/programinfo.h"
 #include "model/record.h"
 #include "model/record_buffer.h"
 #include "model/settings.h"
-#include "strings_app.h"
-#include "toolevent.h"
+#include "model/strings_app.h"
 #include "vtbas32.h"
 #include "vtbase/file.h"
-
 
 #include <algorithm>
 #include <cctype>
@@ -23,14 +22,10 @@
 
 namespace {
 
-// Texts of this window's questions and refusals.
+// Texts of the questions of a recording.
 constexpr const char* kCreateScriptFile = "The macro file %s does not exist. Create it?";
-constexpr const char* kNameInUse = "A macro or procedure of this name is already in the macro file.";
-constexpr const char* kHotKeyInUse = "Another macro of the macro file already uses this key.";
 constexpr const char* kOtherEditorFile = "The macro editor holds %s. Showing the recording there replaces it. Go on?";
 constexpr const char* kOtherEditorCaption = "Show while recording";
-
-constexpr int kKeyCount = 49; // none, F1-F12, A-Z, 0-9
 
 MacroSessionContext& session()
 {
@@ -75,30 +70,38 @@ void setPath(MacroRecordBuffer& buffer, const std::string& path)
     std::snprintf(buffer.path, sizeof buffer.path, "%s", path.c_str());
 }
 
-// The file of the target, in memory before anything is added to it: a
-// recording written out into a buffer that was never read would replace
-// the macros already in the file.
-bool prepareTarget(HWND owner, int target)
+} // namespace
+
+Question RecordTargetQuestion(int target)
 {
     MacroRecordBuffer& buffer = MacroBufferForTarget(target);
     // Lines recorded before the buffer had a file are not that file's.
-    const bool named = buffer.path[0] != 0;
-    if (!named)
+    session().unnamedTarget = !buffer.path[0];
+    if (session().unnamedTarget)
         setPath(buffer, defaultScriptPath(target));
+    if (target == 1 || fileExists(buffer.path))
+        return {};
+    char question[MAX_PATH + 128];
+    std::snprintf(question, sizeof question, kCreateScriptFile, buffer.path);
+    return {question, GetAppName(), MB_YESNO | MB_ICONQUESTION};
+}
+
+// The file of the target, in memory before anything is added to it: a
+// recording written out into a buffer that was never read would replace
+// the macros already in the file.
+bool PrepareRecordTarget(HWND owner, int target)
+{
+    MacroRecordBuffer& buffer = MacroBufferForTarget(target);
+    const bool named = !session().unnamedTarget;
+    session().unnamedTarget = false;
     const std::string path = buffer.path;
     if (!fileExists(path)) {
-        if (target == 1) {
-            // The toolbar script starts empty with its first recording.
-            ClearMacroBuffer(buffer);
-            setPath(buffer, path);
-            return AppendBufferLine(buffer, "Option Explicit", MACRO_LINE_STATEMENT, false) == 1;
-        }
-        char question[MAX_PATH + 128];
-        std::snprintf(question, sizeof question, kCreateScriptFile, path.c_str());
-        if (MessageBox(owner, question, GetAppName().c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
         ClearMacroBuffer(buffer);
         setPath(buffer, path);
+        if (target == 1) {
+            // The toolbar script starts empty with its first recording.
+            return AppendBufferLine(buffer, "Option Explicit", MACRO_LINE_STATEMENT, false) == 1;
+        }
         if (!AppendBufferLine(buffer, "Option Explicit", MACRO_LINE_STATEMENT, false))
             return false;
         CreateParentFolders(path);
@@ -121,238 +124,53 @@ bool prepareTarget(HWND owner, int target)
     return true;
 }
 
-// ---- Record dialog ----
-
-struct RecordChoice {
-    int target = 0;
-    bool accepted = false;
-    std::string name;
-    std::string description;
-    int hotKey = 0;
-    int lastKey = 0;
-};
-
-const VtDlgItem kRecordItems[] = {
-    {IDC_STATIC, "STATIC", "Macro name:", WS_VISIBLE, 0, 7, 9, 60, 8},
-    {IDC_RECORD_NAME, "EDIT", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 7, 120, 12},
-    {IDC_STATIC, "STATIC", "Description:", WS_VISIBLE, 0, 7, 25, 60, 8},
-    {IDC_RECORD_DESCRIPTION, "EDIT", "", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 0, 70, 23, 120, 12},
-    {IDC_RECORD_CTRL, "BUTTON", "Ctrl", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 42, 40, 10},
-    {IDC_RECORD_SHIFT, "BUTTON", "Shift", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 50, 42, 40, 10},
-    {IDC_RECORD_KEY, "LISTBOX", "",
-        WS_VISIBLE | LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 56,
-        90, 60},
-    {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 140, 56, 50, 14},
-    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 140, 74, 50, 14},
-};
-const VtDlgTemplate kRecordTemplate
-    = {nullptr, IDD_RECORD_MACRO, "Record Macro", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 124,
-        kRecordItems, static_cast<int>(std::size(kRecordItems)), "MS Sans Serif", 8};
-
-std::string dialogText(HWND dialog, int id, int size)
+void BeginRecordedMacro(HWND owner, int target, const RecordedMacroHeader& header)
 {
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    const UINT n = GetDlgItemText(dialog, id, text.data(), size + 1);
-    text.resize(n);
-    return text;
+    MacroRecordBuffer& buffer = MacroBufferForTarget(target);
+    SetRecordingFlag(1);
+    SetRecordedMacroName(header.name);
+    buffer.dirty = 1;
+    const bool arguments = header.name.find('(') != std::string::npos;
+    const std::string sub = arguments ? "Sub " + header.name : "Sub " + header.name + "()";
+    bool ok = AppendRecordedLine(target, "", MACRO_LINE_STATEMENT, 0)
+        && AppendRecordedLine(target, sub.c_str(), arguments ? MACRO_LINE_PROCEDURE : MACRO_LINE_SUB, 0);
+    if (ok && header.hotKey)
+        ok = AppendRecordedLine(target, ("' " + std::to_string(header.hotKey)).c_str(), MACRO_LINE_HOTKEY, 0);
+    if (ok && !header.description.empty())
+        ok = AppendRecordedLine(target, ("' " + header.description).c_str(), MACRO_LINE_COMMENT, 0);
+    if (!ok)
+        ShowAppError(owner, "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
+    RecountMacroBuffer(buffer);
+    session().current.owner = owner;
 }
 
-bool blank(const std::string& text)
+void SetRecordTarget(int target)
 {
-    return text.find_first_not_of(" \t") == std::string::npos;
+    session().current.target = target;
 }
 
-bool checked(HWND dialog, int id)
+void SetRecordingWindow(HWND window)
 {
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+    session().current.window = window;
 }
 
-void fillKeyList(HWND dialog)
+Question ShowWhileRecordingQuestion()
 {
-    HWND list = GetDlgItem(dialog, IDC_RECORD_KEY);
-    const int selected = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
-    SendMessage(list, LB_RESETCONTENT, 0, 0);
-    const bool ctrl = checked(dialog, IDC_RECORD_CTRL), shift = checked(dialog, IDC_RECORD_SHIFT);
-    char entry[16];
-    for (int i = 0; i < kKeyCount; ++i) {
-        // The list shows the key's name; a key that cannot be chosen is
-        // drawn grey (its item data), not marked in its text.
-        RecordKeyListEntry(i, ctrl, shift, entry, sizeof entry);
-        const bool grey = entry[0] == '!';
-        const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry + (grey ? 1 : 0)));
-        SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), grey ? 1 : 0);
-    }
-    char text[16] = {};
-    int keep = selected > 0 ? selected : 0;
-    if (RecordKeyListEntry(keep, ctrl, shift, text, sizeof text) && text[0] == '!')
-        keep = 0;
-    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(keep), 0);
+    if (session().current.target != 1)
+        return {};
+    const MacroRecordBuffer& buffer = MacroBufferForTarget(session().current.target);
+    const std::string held = editorFile();
+    if (held.empty() || held == buffer.path)
+        return {};
+    char question[MAX_PATH + 128];
+    std::snprintf(question, sizeof question, kOtherEditorFile, held.c_str());
+    return {question, kOtherEditorCaption, MB_YESNO | MB_ICONWARNING};
 }
 
-// A grey entry cannot be chosen: the selection moves on in the direction
-// of travel to the next usable one (or back where it was).
-int usableKey(HWND dialog, int wanted, int from)
-{
-    const bool ctrl = checked(dialog, IDC_RECORD_CTRL), shift = checked(dialog, IDC_RECORD_SHIFT);
-    const int step = wanted >= from ? 1 : -1;
-    char text[16];
-    for (int i = wanted; i >= 0 && i < kKeyCount; i += step)
-        if (RecordKeyListEntry(i, ctrl, shift, text, sizeof text) && text[0] != '!')
-            return i;
-    return from;
-}
-
-// The key list draws its rows itself: the keys that cannot be chosen in
-// the system's grey text.
-WNDPROC g_keyListProc = nullptr;
-
-LRESULT CALLBACK keyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message != WM_PAINT)
-        return CallWindowProc(g_keyListProc, list, message, wParam, lParam);
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(list, &ps);
-    RECT client {};
-    GetClientRect(list, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-    const int count = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
-    const int top = std::max(0, static_cast<int>(SendMessage(list, LB_GETTOPINDEX, 0, 0)));
-    const int rowHeight = std::max(1, static_cast<int>(SendMessage(list, LB_GETITEMHEIGHT, 0, 0)));
-    const int current = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(list, WM_GETFONT, 0, 0)));
-    SetBkMode(dc, TRANSPARENT);
-    char text[16];
-    for (int i = top, y = client.top; i < count && y < client.bottom; ++i, y += rowHeight) {
-        RECT row {client.left, y, client.right, y + rowHeight};
-        const bool grey = SendMessage(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 1;
-        if (i == current)
-            FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
-        SetTextColor(dc, GetSysColor(grey ? COLOR_GRAYTEXT : i == current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        text[0] = 0;
-        if (SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) < static_cast<LRESULT>(sizeof text))
-            SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        row.left += 2;
-        DrawText(dc, text, -1, &row, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    }
-    SelectObject(dc, oldFont);
-    EndPaint(list, &ps);
-    return 0;
-}
-
-INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* choice = reinterpret_cast<RecordChoice*>(GetWindowLongPtr(dialog, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        SendDlgItemMessage(dialog, IDC_RECORD_NAME, EM_LIMITTEXT, 30, 0);
-        SendDlgItemMessage(dialog, IDC_RECORD_DESCRIPTION, EM_LIMITTEXT, 255, 0);
-        g_keyListProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
-            GetDlgItem(dialog, IDC_RECORD_KEY), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&keyListProc)));
-        fillKeyList(dialog);
-        EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_RECORD_NAME:
-            if (HIWORD(wParam) == EN_CHANGE)
-                EnableWindow(GetDlgItem(dialog, IDOK), !blank(dialogText(dialog, IDC_RECORD_NAME, 30)));
-            return TRUE;
-        case IDC_RECORD_CTRL:
-        case IDC_RECORD_SHIFT:
-            fillKeyList(dialog);
-            return TRUE;
-        case IDC_RECORD_KEY:
-            if (HIWORD(wParam) == LBN_SELCHANGE && choice) {
-                HWND list = GetDlgItem(dialog, IDC_RECORD_KEY);
-                const int wanted = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
-                const int usable = usableKey(dialog, wanted < 0 ? 0 : wanted, choice->lastKey);
-                if (usable != wanted)
-                    SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(usable), 0);
-                choice->lastKey = usable;
-            }
-            return TRUE;
-        case IDOK: {
-            if (!choice)
-                return TRUE;
-            std::string name = dialogText(dialog, IDC_RECORD_NAME, 30);
-            if (blank(name))
-                return TRUE;
-            const size_t start = name.find_first_not_of(" \t");
-            name = name.substr(start, name.find_last_not_of(" \t") - start + 1);
-            for (char& c : name)
-                if (c == ' ' || c == '\t')
-                    c = '_';
-            int key = static_cast<int>(SendDlgItemMessage(dialog, IDC_RECORD_KEY, LB_GETCURSEL, 0, 0));
-            const bool ctrl = checked(dialog, IDC_RECORD_CTRL), shift = checked(dialog, IDC_RECORD_SHIFT);
-            char entry[16] = {};
-            if (key < 0 || !RecordKeyListEntry(key, ctrl, shift, entry, sizeof entry) || entry[0] == '!')
-                key = 0;
-            const int hotKey = RecordHotKeyCode(key, ctrl, shift);
-            const MacroRecordBuffer& buffer = MacroBufferForTarget(choice->target);
-            if (MacroBufferHasSub(buffer, name)) {
-                MessageBeep(0);
-                ShowAppError(dialog, "%s", kNameInUse);
-                return TRUE;
-            }
-            if (MacroBufferHotKeyUsed(buffer, hotKey)) {
-                MessageBeep(0);
-                ShowAppError(dialog, "%s", kHotKeyInUse);
-                return TRUE;
-            }
-            choice->name = name;
-            choice->description = dialogText(dialog, IDC_RECORD_DESCRIPTION, 255);
-            choice->hotKey = hotKey;
-            choice->accepted = true;
-            EndDialog(dialog, IDOK);
-            return TRUE;
-        }
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-// ---- Recording window ----
-
-const VtDlgItem kRecordingItems[] = {
-    {IDC_RECORDING_TEMPLATE, "BUTTON", "Template mode", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 7, 100, 10},
-    {IDC_RECORDING_SHOW, "BUTTON", "Show while recording", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 20, 100, 10},
-    {IDOK, "BUTTON", "Stop", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 36, 48, 14},
-    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 60, 36, 48, 14},
-};
-const VtDlgTemplate kRecordingTemplate = {nullptr, IDD_RECORDING, "Recording", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
-    116, 58, kRecordingItems, static_cast<int>(std::size(kRecordingItems)), "MS Sans Serif", 8};
-
-void setFrontWindow(HWND window)
-{
-    if (HWND main = GetMainWindow())
-        SendMessage(main, MSG_APP_REQUEST, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-    else
-        SetFrontToolWindow(window);
-}
-
-void showWhileRecording(HWND window, bool on)
+void SetShowWhileRecording(bool on)
 {
     MacroRecordBuffer& buffer = MacroBufferForTarget(session().current.target);
     if (on) {
-        if (session().current.target == 1) {
-            const std::string held = editorFile();
-            if (!held.empty() && held != buffer.path) {
-                char question[MAX_PATH + 128];
-                std::snprintf(question, sizeof question, kOtherEditorFile, held.c_str());
-                if (MessageBox(window, question, kOtherEditorCaption, MB_YESNO | MB_ICONWARNING) != IDYES) {
-                    CheckDlgButton(window, IDC_RECORDING_SHOW, BST_UNCHECKED);
-                    return;
-                }
-            }
-        }
         session().current.show = 1;
         WriteMacroBuffer(buffer);
         editor(VTB_OPEN, 1, buffer.path);
@@ -366,12 +184,13 @@ void showWhileRecording(HWND window, bool on)
     }
 }
 
-void endRecording()
+EndedRecording EndRecordedMacro()
 {
+    EndedRecording ended;
     if (session().current.ending || (!GetRecordingFlag() && !session().current.window))
-        return;
+        return ended;
+    ended.ended = true;
     session().current.ending = true;
-    setFrontWindow(nullptr);
     SetRecordingFlag(0);
     const int target = session().current.target;
     MacroRecordBuffer& buffer = MacroBufferForTarget(target);
@@ -406,110 +225,20 @@ void endRecording()
         RecountMacroBuffer(buffer);
         if (!written)
             WriteMacroBuffer(buffer);
-        if (session().current.owner)
-            PostMessage(session().current.owner, WM_COMMAND, kToolbarRecordingFinished, 0);
+        ended.toolbarOwner = session().current.owner;
     }
+    ended.window = session().current.window;
     session().current.show = 0;
     session().current.target = 0;
-    HWND window = session().current.window;
     session().current.window = nullptr;
     session().current.owner = nullptr;
-    if (window && IsWindow(window))
-        DestroyWindow(window);
     session().current.ending = false;
+    return ended;
 }
-
-INT_PTR CALLBACK recordingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_RECORDING_TEMPLATE: {
-            const int on = checked(window, IDC_RECORDING_TEMPLATE) ? 1 : 0;
-            SetTemplateMode(on);
-            RecordStatement("VtTemplateMode(%d)", on);
-            return TRUE;
-        }
-        case IDC_RECORDING_SHOW:
-            showWhileRecording(window, checked(window, IDC_RECORDING_SHOW));
-            return TRUE;
-        case IDOK:
-        case IDCANCEL:
-            endRecording();
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        endRecording();
-        return TRUE;
-    }
-    return FALSE;
-}
-
-void openRecordingWindow(HWND owner)
-{
-    HWND main = GetMainWindow();
-    HWND window
-        = CreateDialogIndirectParam(AppInstance(), &kRecordingTemplate, main ? main : owner, &recordingWindowProc, 0);
-    session().current.window = window;
-    if (!window)
-        return;
-    RECT area {};
-    RECT self {};
-    GetWindowRect(window, &self);
-    if (main) {
-        GetClientRect(main, &area);
-        MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    } else {
-        area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    }
-    const int width = self.right - self.left, height = self.bottom - self.top;
-    SetWindowPos(
-        window, HWND_TOPMOST, area.right - width - 11, area.bottom - height - 11, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    setFrontWindow(window);
-}
-
-// Shared by both kinds of recording: the dialog, then the Sub header and
-// the recording window.
-bool runRecordDialog(HWND owner, int target)
-{
-    RecordChoice choice;
-    choice.target = target;
-    const INT_PTR answer = DialogBoxIndirectParam(
-        AppInstance(), &kRecordTemplate, owner, &recordDialogProc, reinterpret_cast<LPARAM>(&choice));
-    // A dialog ended from outside (its default answer) has chosen nothing.
-    if (answer != IDOK || !choice.accepted) {
-        session().current.target = 0;
-        return false;
-    }
-    MacroRecordBuffer& buffer = MacroBufferForTarget(target);
-    SetRecordingFlag(1);
-    SetRecordedMacroName(choice.name);
-    buffer.dirty = 1;
-    const bool arguments = choice.name.find('(') != std::string::npos;
-    const std::string sub = arguments ? "Sub " + choice.name : "Sub " + choice.name + "()";
-    bool ok = AppendRecordedLine(target, "", MACRO_LINE_STATEMENT, 0)
-        && AppendRecordedLine(target, sub.c_str(), arguments ? MACRO_LINE_PROCEDURE : MACRO_LINE_SUB, 0);
-    if (ok && choice.hotKey)
-        ok = AppendRecordedLine(target, ("' " + std::to_string(choice.hotKey)).c_str(), MACRO_LINE_HOTKEY, 0);
-    if (ok && !choice.description.empty())
-        ok = AppendRecordedLine(target, ("' " + choice.description).c_str(), MACRO_LINE_COMMENT, 0);
-    if (!ok)
-        ShowAppError(owner, "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
-    RecountMacroBuffer(buffer);
-    session().current.owner = owner;
-    openRecordingWindow(owner);
-    return true;
-}
-
-} // namespace
 
 int RecordKeyListEntry(int position, bool ctrl, bool shift, char* out, size_t size)
 {
-    if (position < 0 || position >= kKeyCount || !out || size < 8)
+    if (position < 0 || position >= kRecordKeyCount || !out || size < 8)
         return 0;
     std::string name;
     bool grey = false;
@@ -563,35 +292,6 @@ int AppendRecordedLine(int target, const char* text, int kind, int indent)
     return 1;
 }
 
-void StartRecording(HWND owner)
-{
-    if (GetRecordingFlag() || GetScriptRunFlag()) {
-        endRecording();
-        return;
-    }
-    session().current.target = 0;
-    if (!prepareTarget(owner, 0))
-        return;
-    runRecordDialog(owner, 0);
-}
-
-int StartToolbarRecording(HWND owner)
-{
-    if (GetRecordingFlag() || GetScriptRunFlag())
-        return 0;
-    session().current.target = 1;
-    if (!prepareTarget(owner, 1)) {
-        session().current.target = 0;
-        return 0;
-    }
-    runRecordDialog(owner, 1);
-    return session().current.target;
-}
-
-void StopRecording()
-{
-    endRecording();
-}
 HWND GetRecordingWindow()
 {
     return session().current.window;
@@ -614,11 +314,10 @@ void SetMacroMenuRebuilder(MacroMenuRebuilder rebuild)
     session().rebuildMenus = rebuild;
 }
 
-void ResetRecordingSession()
+void ClearRecordingSession()
 {
-    if (session().current.window && IsWindow(session().current.window))
-        DestroyWindow(session().current.window);
     session().current = MacroSession {};
+    session().unnamedTarget = false;
     SetRecordingFlag(0);
     session().editor = &hostEditor;
     session().rebuildMenus = nullptr;

@@ -1,38 +1,52 @@
-// The recording session: the record dialog, the recording window and its
+// The recording session: its target file, the macro's header and end, its
 // options, and the line appender that feeds the macro being recorded (and
 // the macro editor while show-while-recording is on).
 #ifndef VTWIN32_RECORD_SESSION_H
 #define VTWIN32_RECORD_SESSION_H
 
+#include "model/port.h"
 #include "vtsys/windows.h"
 
-// Control ids of the record dialog (228).
-enum {
-    IDD_RECORD_MACRO = 228,
-    IDC_RECORD_NAME = 1850,
-    IDC_RECORD_DESCRIPTION = 1851,
-    IDC_RECORD_CTRL = 1852,
-    IDC_RECORD_SHIFT = 1853,
-    IDC_RECORD_KEY = 1854,
-};
-// The recording window (234).
-enum {
-    IDD_RECORDING = 234,
-    IDC_RECORDING_TEMPLATE = 1864,
-    IDC_RECORDING_SHOW = 1866,
-};
-// Posted to the owner of a recording for the toolbar when it ends.
-constexpr WPARAM kToolbarRecordingFinished = 2103;
+#include <string>
 
-// Starts a recording into the current script (the record dialog first), or
-// ends the one that runs.
-void StartRecording(HWND owner);
-// Starts a recording into the toolbar script buffer; 1 when it started, 0
-// when it was cancelled (or one already runs).
-int StartToolbarRecording(HWND owner);
-// Ends the running recording as the recording window's OK would.
-void StopRecording();
+// The steps of a recording; the user interface asks the questions and
+// shows the record dialog and the recording window (ui/record_dialogs.h).
+//
+// Names the target's file (0 the current script, 1 the toolbar script
+// buffer) when it has none.  The question to ask before the recording
+// creates the file; empty text when there is none to ask.
+Question RecordTargetQuestion(int target);
+// Brings the target's file into memory (creating it when it is missing);
+// false after telling the user why not.
+bool PrepareRecordTarget(HWND owner, int target);
+void SetRecordTarget(int target);
+
+// What the record dialog chose.
+struct RecordedMacroHeader {
+    std::string name; // blanks made underscores
+    std::string description;
+    int hotKey = 0;
+};
+// The Sub header of the new macro in the target; the recording runs from
+// here.
+void BeginRecordedMacro(HWND owner, int target, const RecordedMacroHeader& header);
+void SetRecordingWindow(HWND window);
 HWND GetRecordingWindow();
+
+// The question before the recording is shown in the macro editor, which
+// holds another file; empty text when there is none to ask.
+Question ShowWhileRecordingQuestion();
+void SetShowWhileRecording(bool on);
+
+// How a recording ended: the window to close and, for the toolbar's
+// recording, the owner to tell (kToolbarRecordingFinished).
+struct EndedRecording {
+    bool ended = false; // false: none ran, or one is ending already
+    HWND window = nullptr;
+    HWND toolbarOwner = nullptr;
+};
+// Ends the macro: its End Sub, the file written, the session cleared.
+EndedRecording EndRecordedMacro();
 
 // target 0 the current script, 1 the toolbar script buffer.  1, or 0 when
 // out of memory.
@@ -57,7 +71,10 @@ int RecordKeyListEntry(int position, bool ctrl, bool shift, char* out, size_t si
 // Hot-key code of a key list position (0 for none) with Ctrl and Shift.
 int RecordHotKeyCode(int position, bool ctrl, bool shift);
 
-// Back to no recording at all (session, flags, editor hook); for tests.
-void ResetRecordingSession();
+constexpr int kRecordKeyCount = 49; // none, F1-F12, A-Z, 0-9
+
+// Back to no recording at all (session, flags, editor hook); the window
+// is the user interface's to close.
+void ClearRecordingSession();
 
 #endif

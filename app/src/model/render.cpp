@@ -3,10 +3,11 @@
 #include "model/render.h"
 #include "model/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "model/imagewin.h"
+#include "model/port.h"
 #include "model/record.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -53,7 +54,7 @@ void showOutOfMemory()
 {
     char text[256];
     snprintf(text, sizeof text, LoadText(IDS_OUT_OF_MEMORY), GetAppName().c_str());
-    MessageBox(GetMainWindow(), text, GetAppName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    Ask(GetMainWindow(), {text, GetAppName(), MB_OK | MB_ICONEXCLAMATION});
 }
 
 bool isDeep(int type)

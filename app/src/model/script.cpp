@@ -2,12 +2,13 @@
 #include "model/script.h"
 #include "model/state.h"
 
-#include "app.h"
-#include "macromsg.h"
+#include "model/programinfo.h"
+#include "model/macroflags.h"
+#include "model/port.h"
 #include "model/record.h"
 #include "model/record_buffer.h"
 #include "model/settings.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "vtbas32.h"
 #include "vtbase/file.h"
 #include "vtproto/appmsg.h"
@@ -198,7 +199,7 @@ LONG RunMacroNumber(int n)
     const MacroRecordLine* line = n >= 1 ? macroLine(n - 1) : nullptr;
     const LONG result = line ? RunMacroByName(SubLineName(line->text)) : 0;
     if (result == 0 && !line)
-        MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+        Ask(GetMainWindow(), {kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION});
     return result;
 }
 
@@ -220,7 +221,7 @@ bool RunMacroForHotKey(UINT key)
     if (!sub)
         return false;
     if (RunMacroByName(SubLineName(sub->text)) == 0)
-        MessageBox(GetMainWindow(), kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+        Ask(GetMainWindow(), {kNoMacro, kMacroErrorCaption, MB_OK | MB_ICONEXCLAMATION});
     return true;
 }
 

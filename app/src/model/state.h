@@ -3,12 +3,16 @@
 #ifndef VTWIN32_MODEL_STATE_H
 #define VTWIN32_MODEL_STATE_H
 
+#include "model/macroflags.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
+#include "model/port.h"
+#include "model/programinfo.h"
 #include "model/record_buffer.h"
 #include "model/record_session.h"
 #include "model/script.h"
 #include "model/settings.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 #include "corimg.h"
 #include "vtproto/toolproto.h"
@@ -44,6 +48,7 @@ struct MacroSessionContext {
     MacroSession current;
     MacroEditorControl editor = nullptr; // null: the program's own editor
     MacroMenuRebuilder rebuildMenus = nullptr;
+    bool unnamedTarget = false; // the target's file was named by RecordTargetQuestion
 };
 
 struct MenuContext {
@@ -119,7 +124,15 @@ struct ImageExchange {
     CORIMG image = -1;
 };
 
+struct ToolEventContext {
+    std::array<ToolSlot, TOOL_EVENT_SLOTS> slots {};
+    int activeSlot = -1;
+    HWND frontWindow = nullptr;
+    bool shuttingDown = false;
+};
+
 struct ModelState {
+    ProgramInfo program; // filled by the application at start
     ProgramSettings settings;
     PreferenceEnvironment preferences;
     ImageWindowContext imageWindows;
@@ -133,9 +146,16 @@ struct ModelState {
     ToolModuleContext toolModules;
     ReportContext report;
     std::map<uint32_t, ImageExchange> exchanges; // by exchange id
+    ToolEventContext toolEvents;
+    MacroFlags macroFlags;
+    ModelPort port; // installed by the user interface
 };
 
-// The model's part of the current application context.
+// The model's part of the current application context: the one the
+// application bound, else the process's own.
 ModelState& Model();
+// The application binds its context's model state while it lives (null
+// unbinds).
+void BindModelState(ModelState* state);
 
 #endif

@@ -8,16 +8,15 @@
 #include "model/toolmod.h"
 #include "model/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
-#include "progress.h"
-#include "strings_app.h"
-#include "toolevent.h"
+#include "model/strings_app.h"
+#include "model/toolevent.h"
 #include "model/imagewin.h"
 #include "model/render.h"
-#include "model/views.h"
+#include "model/port.h"
 
 #include "corimg.h"
 #include "opxaoi.h"
@@ -122,7 +121,7 @@ void showModuleMessage(HWND owner, UINT textId, const std::string& name)
     snprintf(message, sizeof message, LoadText(textId), GetAppName().c_str());
     std::string text = std::string(message) + "\n" + name;
     const std::string caption = LoadText(IDS_PLUGIN_LOAD_ERROR);
-    MessageBox(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+    Ask(owner, {text, caption, MB_OK | MB_ICONWARNING | MB_TASKMODAL});
 }
 
 // Loads a plain module name from the tool folder; shows the loader's
@@ -191,7 +190,7 @@ InterfaceFunctionProc interfaceOf(HMODULE module)
 
 ProgressCallback progress()
 {
-    return GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+    return ToolProgressCallback();
 }
 
 int runResident(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
@@ -248,7 +247,7 @@ void repaintArea(HWND view, CORAREA area)
     if (!record || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &pixels) != 0)
         return;
     RECT window {};
-    ImageToWindowRect(record, pixels.left, pixels.top, pixels.right + 1, pixels.bottom + 1, &window);
+    WindowRectOfImage(record, pixels.left, pixels.top, pixels.right + 1, pixels.bottom + 1, &window);
     InvalidateRect(view, &window, FALSE);
 }
 
@@ -302,7 +301,8 @@ int runTransient(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
     if (!changed && wasModified && image >= 0)
         CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     if ((entry.flags & MIF_OPENS_RESULT) && result >= 0) {
-        OpenImageWindow(nullptr, result, NextUntitledName(nullptr, nullptr), 0);
+        if (!OpenResultWindow(result))
+            CorImgFree(result);
     } else if ((entry.flags & MIF_COPIES_RESULT) && result >= 0) {
         copyResultToClipboard(mainWindow, result);
         CorImgFree(result);

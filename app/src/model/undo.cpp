@@ -4,14 +4,13 @@
 #include "model/undo.h"
 #include "model/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "model/imagewin.h"
-#include "progress.h"
 #include "model/record.h"
 #include "model/settings.h"
-#include "strings_app.h"
-#include "toolevent.h"
-#include "model/views.h"
+#include "model/strings_app.h"
+#include "model/toolevent.h"
+#include "model/port.h"
 
 #include "corcnv.h"
 #include "corimg.h"
@@ -232,7 +231,7 @@ void invalidateImageRect(const ImageWindowRecord* record, const RECT& area)
     if (!record->view)
         return;
     RECT window {};
-    ImageToWindowRect(record, area.left, area.top, area.right + 1, area.bottom + 1, &window);
+    WindowRectOfImage(record, area.left, area.top, area.right + 1, area.bottom + 1, &window);
     RECT client = imageClientRect(record);
     RECT clipped {};
     if (IntersectRect(&clipped, &window, &client))
@@ -376,7 +375,7 @@ int undoFrames(int slot, ImageWindowRecord* record)
     removeUndoSlot(record, slot);
     CorImgControl(image, COR_CTL_SET_UNDO_MARK, 0, 0, nullptr);
     if (kind != 2)
-        RefreshSequenceWindow(record->view);
+        RefreshSequence(record->view);
     BroadcastToolEvent(record->view, 1, TE_UNDO_LIST_CHANGED, kUndoEventUndo, slot);
     return 1;
 }
@@ -397,7 +396,7 @@ int undoToolState(int slot, ImageWindowRecord* record)
         s.undone = wasUndone ? 0 : 1;
         StoreUndoText(slot, record, text.c_str());
     }
-    SetSequenceTitle(record->view, 0);
+    RetitleSequence(record->view);
     BroadcastToolEvent(record->view, 1, TE_UNDO_LIST_CHANGED, wasUndone ? kUndoEventRedo : kUndoEventUndo, slot);
     return 1;
 }
@@ -459,7 +458,7 @@ int SaveFrameUndo(
         CORAREA source = CorImgOpenArea(image, COR_ACCESS_READ, area);
         if (!source)
             return -2;
-        ProgressCallback progress = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+        ProgressCallback progress = ToolProgressCallback();
         progress(PROGRESS_SUSPEND, 0, 0, 0);
         LONG type = 0;
         CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
@@ -613,7 +612,7 @@ void RemoveAllFrameCopies(ImageWindowRecord* record)
 
 void FreeAllUndoAllWindows()
 {
-    for (HWND view : ImageViewsInOrder()) {
+    for (HWND view : ImageViews()) {
         if (ImageWindowRecord* record = GetImageWindowRecord(view)) {
             FreeAllUndo(record);
             ReleaseImageWindowRecord(view);

@@ -10,7 +10,7 @@
 #include "model/record.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "ui/zoom.h"
 
 #include "corimg.h"

@@ -6,7 +6,7 @@
 #include "requests/handlers.h"
 
 #include "app.h"
-#include "model/exchange.h"
+#include "vtproto/exchange.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 

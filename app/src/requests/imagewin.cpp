@@ -7,11 +7,11 @@
 #include "model/aoistate.h"
 #include "app.h"
 #include "vtproto/appmsg.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
 #include "model/settings.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/undo.h"
 #include "ui/zoom.h"
 

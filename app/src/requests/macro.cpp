@@ -12,7 +12,7 @@
 #include "requests/handlers.h"
 #include "requests/state.h"
 #include "model/settings.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 
 #include <string>
 

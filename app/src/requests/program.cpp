@@ -13,7 +13,7 @@
 #include "requests/state.h"
 #include "model/settings.h"
 #include "ui/statusbar.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
 

@@ -2,7 +2,7 @@
 // values under the program's key.
 #include "app.h"
 #include "vtproto/appmsg.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/menu.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"

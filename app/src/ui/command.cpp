@@ -9,8 +9,9 @@
 #include "model/menu_help.h"
 #include "model/record.h"
 #include "model/record_session.h"
+#include "ui/record_dialogs.h"
 #include "ui/signon.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
 

@@ -5,7 +5,7 @@
 
 #include "model/aoistate.h"
 #include "app.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/menu.h"
 #include "ui/toolbar.h"
 #include "model/toolmod.h"

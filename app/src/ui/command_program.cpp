@@ -7,7 +7,7 @@
 #include "ui/newimage.h"
 #include "model/record.h"
 #include "model/render.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "vtins32.h"
 #include "vtscd32.h"
 

@@ -5,11 +5,11 @@
 
 #include "model/aoistate.h"
 #include "app.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/record.h"
 #include "ui/statusbar.h"
-#include "strings_app.h"
-#include "toolevent.h"
+#include "model/strings_app.h"
+#include "model/toolevent.h"
 
 #include <vtfrmwk.h>
 

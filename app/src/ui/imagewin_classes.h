@@ -4,7 +4,7 @@
 
 #include "appfw/doc.h"
 #include "appfw/frame.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 
 #include <string>
 

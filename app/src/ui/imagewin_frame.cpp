@@ -10,7 +10,7 @@
 #include "model/record.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "vtproto/toolproto.h"
 #include "model/undo.h"
 #include "vtutil32.h"

@@ -14,14 +14,15 @@
 #include "macromsg.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
+#include "ui/model_port.h"
 #include "progress.h"
 #include "model/record.h"
 #include "requests/state.h"
 #include "model/settings.h"
 #include "ui/statusbar.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "ui/toolbar.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "vtproto/toolproto.h"
 #include "model/undo.h"
 #include "vtaoi32.h"
@@ -1034,6 +1035,8 @@ std::string ImageTextAttribute(int image, int code)
 
 void InstallImageWindowServices()
 {
+    InstallUserInterfacePort();
+
     ImageWindowHooks hooks;
     hooks.closeAll = [](HWND) { return CloseAllImages() != 0; };
     hooks.modifiedDocuments = [] {

@@ -9,7 +9,7 @@
 #include "macromsg.h"
 #include "model/record.h"
 #include "vtproto/apprequest.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
 #include "vtfrmwk.h"

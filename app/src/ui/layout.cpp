@@ -4,7 +4,7 @@
 #include "ui/state.h"
 
 #include "app.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/record.h"
 
 #include "vtproto/appmsg.h"

@@ -3,6 +3,7 @@
 // read again when it did, so the dialog never works on an older text than
 // the editor's.
 #include "ui/macrodlg.h"
+#include "ui/state.h"
 
 #include "app.h"
 #include "model/record.h"
@@ -86,12 +87,10 @@ const VtDlgTemplate kRenameTemplate
     = {nullptr, kRenameDialog, "Rename Macro", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 177, 46,
         kRenameItems, static_cast<int>(std::size(kRenameItems)), "MS Sans Serif", 8};
 
-// Dialog-lifetime state; one macro dialog is open at a time.
-struct MacroDialogState {
-    bool sortByKey = false;
-    std::vector<int> macroOfEntry; // list entry -> macro index
-};
-MacroDialogState g_dialog;
+MacroDialogContext& dialogState()
+{
+    return Ui().macroDialog;
+}
 
 std::string fileNameOf(const std::string& path)
 {
@@ -102,9 +101,9 @@ std::string fileNameOf(const std::string& path)
 int chosenMacro(HWND dialog)
 {
     const LRESULT entry = SendDlgItemMessage(dialog, kList, LB_GETCURSEL, 0, 0);
-    if (entry < 0 || static_cast<size_t>(entry) >= g_dialog.macroOfEntry.size())
+    if (entry < 0 || static_cast<size_t>(entry) >= dialogState().macroOfEntry.size())
         return -1;
-    return g_dialog.macroOfEntry[static_cast<size_t>(entry)];
+    return dialogState().macroOfEntry[static_cast<size_t>(entry)];
 }
 
 void showChosen(HWND dialog)
@@ -127,9 +126,9 @@ void fill(HWND dialog, const std::string& keep)
     std::vector<Entry> entries;
     for (int i = 0; i < MacroCount(); ++i) {
         const std::string name = MacroName(i), key = MacroHotKeyLabel(i);
-        entries.push_back({g_dialog.sortByKey ? key + "\t" + name : name + "\t" + key, i});
+        entries.push_back({dialogState().sortByKey ? key + "\t" + name : name + "\t" + key, i});
     }
-    if (g_dialog.sortByKey)
+    if (dialogState().sortByKey)
         std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             // Macros with a key first, in the order of their key texts.
             const bool ka = a.text[0] != '\t', kb = b.text[0] != '\t';
@@ -137,13 +136,13 @@ void fill(HWND dialog, const std::string& keep)
         });
     HWND list = GetDlgItem(dialog, kList);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    g_dialog.macroOfEntry.clear();
+    dialogState().macroOfEntry.clear();
     int select = -1;
     for (const Entry& e : entries) {
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
         if (!keep.empty() && MacroName(e.macro) == keep)
-            select = static_cast<int>(g_dialog.macroOfEntry.size());
-        g_dialog.macroOfEntry.push_back(e.macro);
+            select = static_cast<int>(dialogState().macroOfEntry.size());
+        dialogState().macroOfEntry.push_back(e.macro);
     }
     // Without a macro to keep, the first one of the list is chosen, so that
     // Run and the name field answer at once.
@@ -281,7 +280,7 @@ INT_PTR CALLBACK macroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         ScriptState().macroDialog = dialog;
         const int tabs[] = {110};
         SendDlgItemMessage(dialog, kList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(tabs));
-        CheckDlgButton(dialog, kSortByKey, g_dialog.sortByKey ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, kSortByKey, dialogState().sortByKey ? BST_CHECKED : BST_UNCHECKED);
         fill(dialog, std::string());
         return TRUE;
     }
@@ -330,7 +329,7 @@ INT_PTR CALLBACK macroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             fill(dialog, macro >= 0 ? MacroName(macro) : std::string());
             return TRUE;
         case kSortByKey:
-            g_dialog.sortByKey = IsDlgButtonChecked(dialog, kSortByKey) == BST_CHECKED;
+            dialogState().sortByKey = IsDlgButtonChecked(dialog, kSortByKey) == BST_CHECKED;
             fill(dialog, macro >= 0 ? MacroName(macro) : std::string());
             return TRUE;
         case kTrace:

@@ -19,14 +19,14 @@
 #include "model/settings.h"
 #include "ui/signon.h"
 #include "ui/statusbar.h"
-#include "strings_app.h"
-#include "toolevent.h"
+#include "model/strings_app.h"
+#include "model/toolevent.h"
 #include "ui/toolbar.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
 #include "vtaoi32.h"
 #include "corimg.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "ui/imagewin_classes.h"
 #include "vtins32.h"
 #include "vtmcall32.h"
@@ -139,9 +139,6 @@ void showMenuHelp(UINT id, UINT flags, HMENU menu)
         SetStatusText(0, "  ");
 }
 
-// Ticks of the signal-close timer while a modal window keeps the frame
-// disabled.
-int g_signalCloseTicks = 0;
 constexpr int kSignalCloseTicksLimit = 20; // 5 seconds
 
 // The signal-close timer: the close goes on once the frame is free again.
@@ -156,7 +153,7 @@ void waitForModalEndAfterSignal(HWND window)
         PostMessage(window, WM_CLOSE, 0, 0);
         return;
     }
-    if (++g_signalCloseTicks < kSignalCloseTicksLimit) {
+    if (++frameState().signalCloseTicks < kSignalCloseTicksLimit) {
         vtsysCancelModalWindows();
         return;
     }
@@ -587,7 +584,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (IsCloseFromSignal() && !IsWindowEnabled(window)) {
             // A box or dialog is up: answer it as Escape would (nobody is
             // there to), and close once the frame is free again.
-            g_signalCloseTicks = 0;
+            frameState().signalCloseTicks = 0;
             vtsysCancelModalWindows();
             SetTimer(window, kSignalCloseTimer, 250, nullptr);
             return 0;

@@ -4,10 +4,10 @@
 
 #include "app.h"
 #include "corimg.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "opxaoi.h"
 #include "model/record.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "model/toolmod.h"
 #include "vtutil32.h"
 #include "vtutil/datafile.h"

@@ -7,7 +7,7 @@
 #include "model/record.h"
 #include "model/settings.h"
 #include "ksgrid32.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 #include "vtrpt32.h"

@@ -7,7 +7,7 @@
 #include "ui/zoom.h"
 
 #include "model/imagewin.h"
-#include "strings_app.h"
+#include "model/strings_app.h"
 
 #include <corimg.h>
 #include <vtfrmwk.h>

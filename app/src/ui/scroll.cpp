@@ -4,10 +4,10 @@
 #include "ui/state.h"
 
 #include "app.h"
-#include "model/imagewin.h"
+#include "ui/imagewin.h"
 #include "model/record.h"
 #include "ui/toolbar.h"
-#include "toolevent.h"
+#include "model/toolevent.h"
 
 #include <vtfrmwk.h>
 

@@ -109,6 +109,15 @@ struct FrameContext {
     std::string scriptFile;
     std::string scriptName;
     OpenScriptRequest scriptRequest {};
+    // Ticks of the signal-close timer while a modal window keeps the frame
+    // disabled.
+    int signalCloseTicks = 0;
+};
+
+// The macro dialog's state while it is open (one at a time).
+struct MacroDialogContext {
+    bool sortByKey = false;
+    std::vector<int> macroOfEntry; // list entry -> macro index
 };
 
 struct StatusPane {
@@ -188,6 +197,7 @@ struct UiState {
     StatusBarProbes statusBarProbes;
     SignOnContext signOn;
     NewImageDialogContext newImage;
+    MacroDialogContext macroDialog;
 };
 
 // The user interface's part of the current application context.

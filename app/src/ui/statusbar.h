@@ -9,7 +9,6 @@
 #ifndef VTWIN_STATUSBAR_H
 #define VTWIN_STATUSBAR_H
 
-#include "model/views.h"
 #include "vtsys/windows.h"
 
 #include <functional>
@@ -90,5 +89,11 @@ void AddStartupStatusControls(HWND mainWindow, HINSTANCE instance);
 std::string GetStatusText(int slot);
 int GetStatusPaneWidth(int slot);
 bool IsStatusPaneShown(int slot);
+
+// The main window's caption with " - text" after the program name (none for
+// null).
+void SetMainTitle(const char* text);
+// The next alternation of the caption starts with the marked title again.
+void ResetMainTitleAlternation();
 
 #endif // VTWIN_STATUSBAR_H

@@ -4,7 +4,6 @@
 #define VTWIN32_TOOLBAR_H
 
 #include "appfw/bars.h"
-#include "model/views.h"
 #include "vtsys/windows.h"
 
 #include <cstdint>
@@ -259,5 +258,10 @@ public:
 // changed in place (normal) and written (disabled).  `deep` tells whether
 // the source had more than 8 bits per pixel.
 void MakeButtonImages(uint8_t* normal, uint8_t* disabled, size_t pixels, bool deep);
+
+// Selects the AOI tool of a shape (1 rectangle, 2 ellipse, 3 irregular,
+// 4 multiple) on the tools toolbar and in the active image window; state 0
+// releases it.  -1/-1 runs the AOI command.  Returns the previous AOI type.
+int SelectAoiTool(int shape, int state);
 
 #endif

@@ -1,6 +1,6 @@
 // Button definitions of workflow toolbars and the toolbar definition that
 // keeps them in order.
-#include "strings_app.h"
+#include "model/strings_app.h"
 #include "ui/state.h"
 #include "ui/toolbar.h"
 #include "vtbase/text.h"

@@ -12,8 +12,8 @@
 #include "model/menu.h"
 #include "model/record.h"
 #include "model/settings.h"
-#include "strings_app.h"
-#include "toolevent.h"
+#include "model/strings_app.h"
+#include "model/toolevent.h"
 #include "ui/zoom.h"
 
 #include "corimg.h"

@@ -7,7 +7,6 @@
 #ifndef VTWIN32_ZOOM_H
 #define VTWIN32_ZOOM_H
 
-#include "model/views.h"
 #include "vtsys/windows.h"
 
 #include <string>
@@ -131,5 +130,9 @@ int FormatPixelStatus(const ImageWindowRecord* record, POINT imagePoint, std::st
 void ShowAoiStatus(const ImageWindowRecord* record);
 void ShowCalibrationStatus(HWND view);
 void ShowZoomToolStatus(int zoom);
+
+// The window rectangle of an image rectangle under the window's zoom and
+// scroll position.
+void ImageToWindowRect(const ImageWindowRecord* record, int left, int top, int right, int bottom, RECT* out);
 
 #endif

@@ -1,6 +1,6 @@
 // The tool event table: registration limits, delivery order and refusals.
-#include "app.h"
-#include "toolevent.h"
+#include "model/programinfo.h"
+#include "model/toolevent.h"
 
 #include <gtest/gtest.h>
 

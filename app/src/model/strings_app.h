@@ -14,7 +14,7 @@ void RegisterAppStrings();
 const char* LoadText(UINT id);
 
 // Formats with printf rules (into 520 characters) and shows an error box
-// with the application name as caption.
+// with the application name as caption (through the model's port).
 void ShowAppError(HWND owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Copies a menu text dropping each '&' (the character after it is kept),

@@ -1,7 +1,8 @@
 // The main program's string table.
-#include "strings_app.h"
+#include "model/strings_app.h"
 
-#include "app.h"
+#include "model/port.h"
+#include "model/programinfo.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -125,7 +126,7 @@ void ShowAppError(HWND owner, const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    MessageBox(owner, text, GetAppName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    Ask(owner, {text, GetAppName(), MB_OK | MB_ICONEXCLAMATION});
 }
 
 int StripMenuText(const char* text, char* out, int outSize)

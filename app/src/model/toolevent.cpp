@@ -1,10 +1,8 @@
 // The tool event table.  Procedures may register, unregister or change the
 // active slot while they are called, so every pass re-reads the slot it is
 // about to call instead of iterating over a snapshot.
-#include "toolevent.h"
-#include "programstate.h"
-
-#include "app.h"
+#include "model/toolevent.h"
+#include "model/state.h"
 
 #include <array>
 #include <optional>
@@ -13,7 +11,7 @@ namespace {
 
 ToolEventContext& events()
 {
-    return Program().toolEvents;
+    return Model().toolEvents;
 }
 
 bool validSlot(int slot)
