@@ -9,11 +9,10 @@ cmake_policy(VERSION 3.20)
 # src/ itself).
 set(rules
     "model:requests,ui,shell"
-    # "requests:ui,shell"
-    # "ui:shell"
+    "requests:shell"
+    # "requests:ui"  (the requests still include the user interface; enabled once they reach it through their port)
+    "ui:shell"
 )
-# The requests still include the user interface (its port for the requests
-# is on its way); when that is done, the requests rule above is enabled.
 
 function(folder_of path out)
   file(RELATIVE_PATH rel ${SRC_DIR} ${path})

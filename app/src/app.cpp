@@ -9,14 +9,16 @@
 #include "ksedit.h"
 #include "ksgrid32.h"
 #include "ui/mainframe.h"
-#include "progress.h"
+#include "ui/progress.h"
 #include "model/record.h"
 #include "model/script.h"
 #include "ui/macrocmd.h"
+#include "ui/command.h"
 #include "ui/macromenu.h"
+#include "ui/spinclass.h"
 #include "ui/model_port.h"
 #include "ui/output.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "model/settings.h"
 #include "ui/signon.h"
 #include "ui/statusbar.h"
@@ -98,26 +100,6 @@ std::string profileText(const std::string& file, const char* section, const char
 bool fileExists(const std::string& path)
 {
     return vtbase::fileExists(path);
-}
-
-// A file name for a document title: no folder separators or control
-// characters, no leading dot.
-std::string safeFileName(const std::string& title)
-{
-    std::string s;
-    for (char c : title)
-        s += (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) ? '_' : c;
-    while (!s.empty() && (s[0] == '.' || s[0] == ' '))
-        s.erase(0, 1);
-    if (s.empty())
-        s = "Untitled";
-    if (s.size() > 200)
-        s.resize(200);
-    const size_t dot = s.find_last_of('.');
-    const std::string ext = dot == std::string::npos ? "" : s.substr(dot);
-    if (strcasecmp(ext.c_str(), ".tif") != 0 && strcasecmp(ext.c_str(), ".tiff") != 0)
-        s += ".tif";
-    return s;
 }
 
 } // namespace
@@ -245,25 +227,21 @@ void ChooseFftLibrary()
 
 void ReadMenuFileOption(const std::vector<std::string>& words)
 {
-    app().menuFileFromCommandLine = false;
+    info().menuFileFromCommandLine = false;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.size() < 2 || (w[0] != '-' && w[0] != '/') || (w[1] != 'I' && w[1] != 'i'))
             continue;
         if (w.size() > 2) {
             SetMenuFileName(w.substr(2));
-            app().menuFileFromCommandLine = true;
+            info().menuFileFromCommandLine = true;
         } else if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-' && words[i + 1][0] != '/') {
             SetMenuFileName(words[i + 1]);
-            app().menuFileFromCommandLine = true;
+            info().menuFileFromCommandLine = true;
         }
     }
 }
 
-bool IsMenuFileFromCommandLine()
-{
-    return app().menuFileFromCommandLine;
-}
 
 std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit, size_t* total)
 {
@@ -344,27 +322,6 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
                 GlobalDeleteAtom(nameAtom);
         }
     }
-}
-
-void NoteCommandLineFile(const std::string& name)
-{
-    app().pendingCommandLineFiles.push_back(name);
-}
-
-void ReportCommandLineFile(const std::string& name, bool opened)
-{
-    auto& pending = app().pendingCommandLineFiles;
-    const auto it = std::find(pending.begin(), pending.end(), name);
-    if (it == pending.end())
-        return; // dropped on the window or handed over by a later start
-    pending.erase(it);
-    if (!opened)
-        ++app().commandLineFileFailures;
-}
-
-int CommandLineFileFailures()
-{
-    return app().commandLineFileFailures;
 }
 
 std::string TakeBackendOption(std::vector<std::string>& words)
@@ -462,68 +419,6 @@ int WithdrawMainWindow()
         app().startupMutex = nullptr;
     }
     return 1;
-}
-
-// ---- Recovery ---------------------------------------------------------------
-
-std::string RecoveryBaseFolder()
-{
-    return withSlash(DataHomeFolder()) + GetNameAndVersion() + "/Recovery";
-}
-
-std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved)
-{
-    if (allSaved)
-        *allSaved = true;
-    if (documents.empty())
-        return {};
-    const std::string base = RecoveryBaseFolder();
-    std::string partial;
-    for (size_t pos = base.find('/', 1); pos != std::string::npos; pos = base.find('/', pos + 1)) {
-        partial = base.substr(0, pos);
-        mkdir(partial.c_str(), 0700);
-    }
-    mkdir(base.c_str(), 0700);
-    char stamp[64];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm {};
-    localtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &tm);
-    std::string folder = base + "/" + stamp;
-    for (int n = 2; mkdir(folder.c_str(), 0700) != 0; ++n) {
-        if (errno != EEXIST || n > 1000) {
-            std::fprintf(
-                stderr, "%s: the recovery folder %s cannot be created.\n", GetAppName().c_str(), folder.c_str());
-            if (allSaved)
-                *allSaved = false;
-            return {};
-        }
-        folder = base + "/" + stamp + "-" + std::to_string(n);
-    }
-    bool ok = true;
-    std::vector<std::string> used;
-    for (const RecoveryDocument& doc : documents) {
-        std::string name = safeFileName(doc.title);
-        const std::string stem = name.substr(0, name.find_last_of('.'));
-        const std::string ext = name.substr(name.find_last_of('.'));
-        for (int n = 2; std::find_if(used.begin(), used.end(),
-                            [&](const std::string& u) { return strcasecmp(u.c_str(), name.c_str()) == 0; })
-             != used.end();
-             ++n)
-            name = stem + " (" + std::to_string(n) + ")" + ext;
-        used.push_back(name);
-        const std::string path = folder + "/" + name;
-        if (!doc.saveTiff || !doc.saveTiff(path)) {
-            ok = false;
-            std::fprintf(
-                stderr, "%s: %s could not be saved to %s.\n", GetAppName().c_str(), doc.title.c_str(), path.c_str());
-        }
-    }
-    std::fprintf(stderr, ok ? "%s: modified images were saved in %s\n" : "%s: the recovery folder is %s\n",
-        GetAppName().c_str(), folder.c_str());
-    if (allSaved)
-        *allSaved = ok;
-    return folder;
 }
 
 // ---- Signals -------------------------------------------------------------------

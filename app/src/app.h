@@ -8,6 +8,7 @@
 
 #include "appfw/app.h"
 #include "model/programinfo.h"
+#include "ui/recovery.h"
 #include "vtsys/windows.h"
 
 #include <functional>
@@ -50,13 +51,8 @@ void FreeDisplayResources();
 // five starts over all (the preference "MessageCount" counts them).
 // Returns 1 when it warned.
 int CheckDisplayColours(HWND owner);
-// Registers the spin control class "KsSpinClass32" that dialogs use.
-void LoadNIMBRASpin();
 // "-I name" or "-Iname": the menu file to load instead of "Complete.mnu".
 void ReadMenuFileOption(const std::vector<std::string>& words);
-// True when the last ReadMenuFileOption found -I: that menu file is for this
-// run only and is not remembered as the last menu.
-bool IsMenuFileFromCommandLine();
 
 // Splits a command line: blanks and tabs separate words outside double
 // quotes; quotes group and are removed.  At most `limit` words are kept;
@@ -72,13 +68,6 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& words);
 // the words name none.
 std::string TakeBackendOption(std::vector<std::string>& words);
 
-// Files of this program's own command line (the words HandOverCommandLine
-// posts to this program's main window) are noted when posted and reported
-// when opened or not.  A headless run ends with exit status 2 when one of
-// them could not be opened: nobody saw the message.
-void NoteCommandLineFile(const std::string& name);
-void ReportCommandLineFile(const std::string& name, bool opened);
-int CommandLineFileFailures();
 #define EXIT_FILE_NOT_OPENED 2
 
 // ---- Single instance -------------------------------------------------------
@@ -99,20 +88,6 @@ int PublishMainWindow(HWND window);
 int WithdrawMainWindow();
 
 // ---- Recovery of unsaved images --------------------------------------------
-
-// One modified document that an unattended close saves.
-struct RecoveryDocument {
-    std::string title;
-    // Writes the image as TIFF to the given path; true on success.
-    std::function<bool(const std::string& path)> saveTiff;
-};
-// Saves every document as "<title>.tif" into a new folder below the user's
-// data folder and names the folder on standard error.  Returns the folder
-// ("" when there was nothing to save); `allSaved` tells whether every
-// document was written.
-std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved = nullptr);
-// The base folder recovery folders are created in.
-std::string RecoveryBaseFolder();
 
 // ---- The application object -----------------------------------------------
 

@@ -5,7 +5,7 @@
 #include "ui/fileopen.h"
 #include "frame_fixture.h"
 #include "ui/imagewin.h"
-#include "progress.h"
+#include "ui/progress.h"
 #include "model/record.h"
 #include "requests/state.h"
 #include "model/settings.h"

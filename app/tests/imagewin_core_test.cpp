@@ -6,7 +6,7 @@
 #include "corimg.h"
 #include "frame_fixture.h"
 #include "ui/imagewin.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "model/record.h"
 #include "requests/state.h"
 #include "model/settings.h"

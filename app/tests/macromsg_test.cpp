@@ -1,9 +1,9 @@
 // Macro messages of the main window: unique wait ids, waits of the macro
 // message window, the macro-running flag around calls.
 #include "app.h"
-#include "programstate.h"
+#include "ui/state.h"
 #include "vtproto/appmsg.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "ui/mainframe.h"
 #include "peer_process.h"
 
@@ -84,7 +84,7 @@ protected:
             "VtMacroMsgTestHelper", "helper", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(g_frame, nullptr);
         SetMainWindow(g_frame);
-        Program().macroMessages = MacroMessageContext {};
+        Ui().macroMessages = MacroMessageContext {};
         vtsys::harness::clearShownMessageBoxes();
     }
     void TearDown() override

@@ -10,7 +10,7 @@
 
 #include "vtproto/appmsg.h"
 #include "ui/command.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
 #include "model/strings_app.h"

@@ -2,7 +2,7 @@
 // writes) and the line block that holds a macro file in memory.
 #include "app.h"
 #include "file_text.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "model/record.h"
 #include "model/record_buffer.h"
 #include "model/record_session.h"

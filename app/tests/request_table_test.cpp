@@ -2,7 +2,7 @@
 // dispatcher's table, settings, titles, attributes, menu fields and files.
 #include "app.h"
 #include "vtproto/appmsg.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"
 #include "model/record.h"

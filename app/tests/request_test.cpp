@@ -2,7 +2,7 @@
 // of statements into the audit log.
 #include "app.h"
 #include "vtproto/appmsg.h"
-#include "progress.h"
+#include "ui/progress.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
 #include "vtproto/apprequest.h"

@@ -7,7 +7,7 @@
 #include "own_process.h"
 
 #include "corimg.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "ui/imagewin.h"
 #include "model/record.h"
 #include "model/record_buffer.h"

@@ -3,6 +3,7 @@
 // application object in this process (report objects, area library, port
 // driver) with its release.
 #include "app.h"
+#include "ui/spinclass.h"
 #include "vtproto/appmsg.h"
 #include "ui/mainframe.h"
 #include "model/menu.h"

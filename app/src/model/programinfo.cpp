@@ -140,6 +140,10 @@ void SetMenuFileName(const std::string& name)
 {
     app().menuFileName = name.substr(0, MAX_PATH - 1);
 }
+bool IsMenuFileFromCommandLine()
+{
+    return app().menuFileFromCommandLine;
+}
 const std::string& GetHelpFilePath()
 {
     GetProgramFolder();

@@ -24,6 +24,7 @@ struct ProgramInfo {
     std::string userDataFolder;
     std::string logsFolder;
     std::string menuFileName = "Complete.mnu";
+    bool menuFileFromCommandLine = false;
     std::string helpFile;
     std::string supportHelpFile;
     bool firstIdle = true;
@@ -69,6 +70,9 @@ void SeedUserProfile();
 const std::string& GetLogsFolder();   // program folder + "Logs"
 const std::string& GetMenuFileName(); // "Complete.mnu" unless -I names another
 void SetMenuFileName(const std::string& name);
+// True when the command line named the menu file (-I): that menu file is
+// for this run only and is not remembered as the last menu.
+bool IsMenuFileFromCommandLine();
 const std::string& GetHelpFilePath();
 const std::string& GetSupportHelpFilePath();
 

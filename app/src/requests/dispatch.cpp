@@ -5,7 +5,7 @@
 #include "requests/dispatch.h"
 #include "requests/handlers.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/exchange.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"

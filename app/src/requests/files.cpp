@@ -1,7 +1,7 @@
 // File requests: loading, importing and saving images and sequences through
 // the image file library with the program's progress callback.
 #include "vtproto/appmsg.h"
-#include "progress.h"
+#include "model/port.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 ProgressCallback progress()
 {
-    return GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+    return ToolProgressCallback();
 }
 
 // Saves the whole sequence whatever working frame range is set, and puts

@@ -5,7 +5,7 @@
 #include "requests/imagewin.h"
 
 #include "model/aoistate.h"
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "ui/imagewin.h"
 #include "vtproto/apprequest.h"

@@ -3,7 +3,7 @@
 // prompt.  The pause dialog is not part of this program yet, so a prompt
 // that asks for it is answered as not confirmed.
 #include "vtproto/appmsg.h"
-#include "macromsg.h"
+#include "model/macroflags.h"
 #include "model/record.h"
 #include "model/script.h"
 #include "vtbas32.h"

@@ -3,12 +3,12 @@
 #include "requests/handlers.h"
 #include "vtproto/apprequest.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "model/exchange.h"
 #include "ui/mainframe.h"
 #include "ui/toolbar.h"
 #include "vtproto/appmsg.h"
-#include "progress.h"
+#include "model/port.h"
 #include "model/record.h"
 #include "requests/state.h"
 #include "model/settings.h"
@@ -131,7 +131,7 @@ LRESULT handleGetCaption(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM 
 
 LRESULT handleGetProgressCallback(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    return reinterpret_cast<LRESULT>(GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback);
+    return reinterpret_cast<LRESULT>(ToolProgressCallback());
 }
 
 LRESULT handleRelayEvent2013(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
@@ -203,7 +203,7 @@ LRESULT handleCallProgress(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARA
     if (!lParam)
         return 0;
     const auto* record = reinterpret_cast<const ProgressCallRequest*>(lParam);
-    ProgressCallback callback = GetProgressCallback() ? GetProgressCallback() : &AppProgressCallback;
+    ProgressCallback callback = ToolProgressCallback();
     return callback(record->code, record->a, record->b, record->data);
 }
 

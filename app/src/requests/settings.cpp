@@ -1,6 +1,6 @@
 // Requests on the program's settings, folders, preferences and registry
 // values under the program's key.
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "ui/imagewin.h"
 #include "model/menu.h"

@@ -4,7 +4,7 @@
 #include "ui/state.h"
 #include "ui/command_internal.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "model/menu_help.h"
 #include "model/record.h"
@@ -126,4 +126,27 @@ LRESULT OpenScriptFromAtoms(HWND mainWindow, ATOM fileAtom, ATOM nameAtom)
     if (nameAtom)
         GlobalDeleteAtom(nameAtom);
     return 0;
+}
+
+// ---- Files of the command line ----
+
+void NoteCommandLineFile(const std::string& name)
+{
+    Ui().frame.pendingCommandLineFiles.push_back(name);
+}
+
+void ReportCommandLineFile(const std::string& name, bool opened)
+{
+    auto& pending = Ui().frame.pendingCommandLineFiles;
+    const auto it = std::find(pending.begin(), pending.end(), name);
+    if (it == pending.end())
+        return; // dropped on the window or handed over by a later start
+    pending.erase(it);
+    if (!opened)
+        ++Ui().frame.commandLineFileFailures;
+}
+
+int CommandLineFileFailures()
+{
+    return Ui().frame.commandLineFileFailures;
 }

@@ -57,4 +57,12 @@ struct OpenScriptRequest {
     int macroNumber;
 };
 
+// Files of this program's own command line (the words HandOverCommandLine
+// posts to this program's main window) are noted when posted and reported
+// when opened or not.  A headless run ends with exit status 2 when one of
+// them could not be opened: nobody saw the message.
+void NoteCommandLineFile(const std::string& name);
+void ReportCommandLineFile(const std::string& name, bool opened);
+int CommandLineFileFailures();
+
 #endif

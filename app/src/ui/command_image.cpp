@@ -4,7 +4,7 @@
 #include "ui/command_internal.h"
 
 #include "model/aoistate.h"
-#include "app.h"
+#include "model/programinfo.h"
 #include "ui/imagewin.h"
 #include "model/menu.h"
 #include "ui/toolbar.h"

@@ -2,7 +2,7 @@
 // and the macro insert commands.
 #include "ui/command_internal.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "ui/fileopen.h"
 #include "ui/newimage.h"
 #include "model/record.h"

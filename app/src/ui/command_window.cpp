@@ -5,7 +5,7 @@
 #include "ui/state.h"
 #include "ui/command_internal.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "appfw/frame.h"
 #include "ui/imagewin.h"
 #include "model/menu.h"

@@ -2,10 +2,10 @@
 #include "ui/imagewin_classes.h"
 #include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "corimg.h"
 #include "ui/newimage.h"
-#include "progress.h"
+#include "ui/progress.h"
 #include "vtfile32.h"
 #include "vtutil32.h"
 

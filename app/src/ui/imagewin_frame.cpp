@@ -3,7 +3,7 @@
 #include "ui/imagewin_classes.h"
 #include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "corimg.h"
 #include "ui/fileopen.h"

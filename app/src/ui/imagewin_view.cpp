@@ -3,10 +3,10 @@
 #include "ui/imagewin_classes.h"
 #include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "corimg.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "model/record.h"
 #include "vtproto/apprequest.h"
 #include "model/toolevent.h"

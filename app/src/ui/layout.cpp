@@ -3,7 +3,7 @@
 #include "ui/zoom.h"
 #include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "ui/imagewin.h"
 #include "model/record.h"
 

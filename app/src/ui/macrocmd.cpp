@@ -3,10 +3,10 @@
 // so the macro library passes it to the tool that serves it.
 #include "ui/macrocmd.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "corcnv.h"
 #include "corimg.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "model/aoistate.h"
 #include "ui/imagewin.h"
 #include "model/menu.h"
@@ -17,7 +17,7 @@
 #include "ui/statusbar.h"
 #include "ui/state.h"
 #include "ui/toolbar.h"
-#include "progress.h"
+#include "ui/progress.h"
 #include "model/strings_app.h"
 #include "requests/state.h"
 #include "ksgrid32.h"

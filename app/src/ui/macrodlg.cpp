@@ -5,7 +5,7 @@
 #include "ui/macrodlg.h"
 #include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "model/record.h"
 #include "model/record_buffer.h"
 #include "model/script.h"

@@ -2,7 +2,7 @@
 #include "ui/macromenu.h"
 #include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "model/record.h"
 #include "model/record_session.h"
 #include "model/script.h"

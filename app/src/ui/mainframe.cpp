@@ -4,10 +4,11 @@
 #include "ui/state.h"
 
 #include "appfw/app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "ui/command.h"
 #include "ui/fileopen.h"
-#include "macromsg.h"
+#include "ui/macromsg.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
 #include "ui/macromenu.h"

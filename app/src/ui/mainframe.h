@@ -2,7 +2,7 @@
 #ifndef VTWIN32_MAINFRAME_H
 #define VTWIN32_MAINFRAME_H
 
-#include "app.h"
+#include "ui/recovery.h"
 #include "appfw/frame.h"
 #include "vtsys/windows.h"
 

@@ -1,7 +1,7 @@
 #include "ui/model_port.h"
 
 #include "model/port.h"
-#include "progress.h"
+#include "ui/progress.h"
 #include "ui/imagewin.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"

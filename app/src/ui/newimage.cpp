@@ -2,7 +2,7 @@
 #include "ui/newimage.h"
 #include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "corimg.h"
 #include "ui/imagewin.h"
 #include "opxaoi.h"

@@ -2,8 +2,8 @@
 #include "ui/output.h"
 #include "ui/state.h"
 
-#include "app.h"
-#include "macromsg.h"
+#include "model/programinfo.h"
+#include "ui/macromsg.h"
 #include "model/record.h"
 #include "model/settings.h"
 #include "ksgrid32.h"

@@ -3,7 +3,9 @@
 // the number in that field up, its lower half down, and the arrow keys do
 // the same while it has the focus.  Dialogs that need more set the field
 // themselves; the class only has to exist and keep the field a number.
-#include "app.h"
+#include "ui/spinclass.h"
+
+#include "model/programinfo.h"
 
 #include <cstdio>
 #include <cstdlib>

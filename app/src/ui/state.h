@@ -6,7 +6,9 @@
 
 #include "ui/macrocmd.h"
 #include "ui/macromenu.h"
+#include "ui/macromsg.h"
 #include "ui/output.h"
+#include "ui/progress.h"
 #include "appfw/doc.h"
 #include "ui/command.h"
 #include "ui/mainframe.h"
@@ -112,6 +114,10 @@ struct FrameContext {
     // Ticks of the signal-close timer while a modal window keeps the frame
     // disabled.
     int signalCloseTicks = 0;
+    // Files of the program's own command line not yet opened, and how many
+    // of them could not be.
+    std::vector<std::string> pendingCommandLineFiles;
+    int commandLineFileFailures = 0;
 };
 
 // The macro dialog's state while it is open (one at a time).
@@ -186,6 +192,37 @@ struct SignOnContext {
     SignOnServices services;
 };
 
+struct ProgressDisplay {
+    std::string text;
+    std::string shownText;
+    std::string savedText;
+    int savedStart = 0;
+    int savedEnd = 0;
+    int rangeStart = 0;
+    int rangeEnd = 0;
+    HCURSOR restoreCursor = nullptr;
+    bool busy = false;
+    bool suspended = false;
+    LPARAM owner = 0;
+};
+
+struct ProgressContext {
+    ProgressDisplay state;
+    ProgressCallback current = nullptr;
+    ProgressStepHook stepHook = nullptr;
+};
+
+struct MacroMessageContext {
+    int counter = -2; // the next unique wait id counts down from -2
+    int waitId = -1;
+    int waitResult = -6;
+    bool clickWait = false;
+    HWND messageWindow = nullptr;
+    MacroCommandHandler commandHandler = nullptr;
+    // The progress callback whose address the macro library reads.
+    ProgressCallback progressCallback = nullptr;
+};
+
 struct UiState {
     FrameContext frame;
     OutputWindowContext output;
@@ -198,6 +235,8 @@ struct UiState {
     SignOnContext signOn;
     NewImageDialogContext newImage;
     MacroDialogContext macroDialog;
+    ProgressContext progress;
+    MacroMessageContext macroMessages;
 };
 
 // The user interface's part of the current application context.

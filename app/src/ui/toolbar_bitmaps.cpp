@@ -3,7 +3,7 @@
 // window with its normal and disabled images.
 #include "ui/toolbar.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "model/imagewin.h"
 #include "model/menu.h"
 

@@ -5,7 +5,7 @@
 #include "ui/state.h"
 
 #include "model/aoistate.h"
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "model/imagetag.h"
 #include "model/imagewin.h"

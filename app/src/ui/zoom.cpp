@@ -4,7 +4,7 @@
 #include "model/toolmod.h"
 
 #include "model/aoistate.h"
-#include "app.h"
+#include "model/programinfo.h"
 #include "ui/imagewin.h"
 #include "model/record.h"
 #include "model/settings.h"

@@ -1,11 +1,11 @@
 // Macro messages of the main window.
-#include "macromsg.h"
-#include "programstate.h"
+#include "ui/macromsg.h"
+#include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "vtproto/appmsg.h"
 #include "ui/mainframe.h"
-#include "progress.h"
+#include "ui/progress.h"
 #include "model/toolevent.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
@@ -23,7 +23,7 @@ constexpr int kLastId = -30000;
 
 MacroMessageContext& macroMessages()
 {
-    return Program().macroMessages;
+    return Ui().macroMessages;
 }
 
 const VtDlgItem kMessageItems[] = {

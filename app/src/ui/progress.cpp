@@ -1,9 +1,9 @@
 // The progress callback.  The display lives in the status bar; without one
 // every display operation does nothing and the cancellation test answers 0.
-#include "progress.h"
-#include "programstate.h"
+#include "ui/progress.h"
+#include "ui/state.h"
 
-#include "app.h"
+#include "model/programinfo.h"
 #include "ui/statusbar.h"
 
 #include <string>
@@ -12,7 +12,7 @@ namespace {
 
 ProgressContext& progress()
 {
-    return Program().progress;
+    return Ui().progress;
 }
 
 bool displayUp()
