@@ -11,6 +11,7 @@
 #ifndef VTFILE32_H
 #define VTFILE32_H
 
+#include "vtfile32_codes.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 

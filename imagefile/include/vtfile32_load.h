@@ -10,6 +10,7 @@
 #ifndef VTFILE32_LOAD_H
 #define VTFILE32_LOAD_H
 
+#include "vtfile32_codes.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 

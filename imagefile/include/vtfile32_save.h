@@ -8,6 +8,7 @@
 #ifndef VTFILE32_SAVE_H
 #define VTFILE32_SAVE_H
 
+#include "vtfile32_codes.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 

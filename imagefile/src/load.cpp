@@ -11,6 +11,7 @@
 #include "picheader.h"
 
 #include "corimg_guards.h"
+#include "vtimg/exportguard.h"
 #include "vtutil/datafile.h"
 
 #include <algorithm>
@@ -190,8 +191,9 @@ bool holdsSquareRoots(CorFflFile& file)
 // The camera parameter record (tag 34987 with a BYTE block in tag 34988:
 // a 16-bit entry count, then 12-byte entries {u16 id, 2 bytes, u32, u32
 // value} in the file's byte order), which is looked for before the LSM
-// record.  -1 without one; else 1 when its bit depth (entry 10033) is 12 or
-// less, when 16-bit samples hold 12-bit values.
+// record.  kNoCameraRecord without one; else 1 when its bit depth (entry
+// 10033) is 12 or less, when 16-bit samples hold 12-bit values.
+constexpr int kNoCameraRecord = -1;
 int cameraTwelveBit(CorFflFile& file)
 {
     constexpr WORD kMark = 34987, kRecord = 34988;
@@ -199,7 +201,7 @@ int cameraTwelveBit(CorFflFile& file)
     LONG size = 0;
     if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kMark, 0, &d) != 0
         || CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kRecord, 0, &d) != 0 || d.type != 1 /* BYTE */)
-        return -1;
+        return kNoCameraRecord;
     std::vector<BYTE> data;
     if (CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kRecord), 0, &size) == 0 && size >= 2
         && size <= 65536) {
@@ -292,7 +294,7 @@ LONG imageRowOf(LONG rowOrder, LONG sequence, LONG height)
             return kStart[pass] + sequence * kStep[pass];
         sequence -= rows;
     }
-    return -1;
+    return kNoRow;
 }
 
 } // namespace stdfile
@@ -343,7 +345,7 @@ int imageClassFromFileInfo(const CorFflFile& file)
     case CORFFL_MODEL_OTHER:
         return file.bitsPerSample == 12 ? IMC_RGB36 : file.bitsPerSample == 16 ? IMC_RGB48 : IMC_RGB;
     default:
-        return -1;
+        return kNoImageClass;
     }
 }
 
@@ -372,12 +374,12 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     const FileFormatEntry* entry = formatEntry(request.FormatIndex);
     const char* path = request.Path;
     if (!entry)
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
         return loadWorkspaceFile(owner, request, targetImage, progress);
     if (!entry->Module[0] || (entry->Options[6] & 0x2)) {
         showError(owner, std::string("Cannot open ") + path + ": files of this format cannot be opened here.");
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
 
     CorFflFile file {};
@@ -411,11 +413,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     if (openRc != 0) {
         if (request.ReportOpenErrors)
             showFileLibError(owner, openRc, path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     if (imageClassFromFileInfo(file) < 0) {
         showError(owner, std::string("Colour images of this kind cannot be opened.\n") + path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
 
     LONG pages = 1;
@@ -469,13 +471,13 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                     + (pages == 1 ? " image" : " images") + "; the range asked for (first image "
                     + std::to_string(range.first) + ", " + std::to_string(range.count)
                     + " images, counted from 0) does not fit.");
-            return -5;
+            return STDFILE_CANNOT_OPEN;
         }
         range.step = std::max(1, request.FrameStep);
         if (range.count > 1 && !sequence) {
             showError(owner, "Cannot open " + std::string(path) + " as a sequence: " + differingPage(file, pages)
                     + ". Open one image of it at a time.");
-            return -5;
+            return STDFILE_CANNOT_OPEN;
         }
     } else if (totalImages > 1) {
         // Equal pages are a sequence (sub-images left out); otherwise the
@@ -489,7 +491,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 range.count = static_cast<int>(pages);
             } else {
                 if (!sequenceDialog(owner, path, pages))
-                    return -1;
+                    return STDFILE_FAILED;
                 range.first = selection.FirstFrame;
                 range.count = selection.RangeLength;
                 range.step = selection.Step;
@@ -516,7 +518,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 selection.ResolutionChoice = 0;
                 const int chosen = chooseResolution(owner, imageSizes(file, pages, totalImages));
                 if (chosen < 0)
-                    return -1;
+                    return STDFILE_FAILED;
                 selection.ResolutionChoice = static_cast<LONG>(chosen + 1);
                 resolution = chosen;
                 rememberResolution = true;
@@ -537,7 +539,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     selection.Step = range.step;
     selection.FramesToRead = frames;
     if (range.first != 0 && !selectImage(file, range.first, pages))
-        return -5;
+        return STDFILE_CANNOT_OPEN;
 
     // Palette: an identity grey ramp loads as grey, another grey palette as
     // grey mapped through it, a colour palette as a palette image.
@@ -550,7 +552,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         const LONG rc = CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette);
         if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED) {
             showError(owner, std::string("File read error: ") + path + " (2)");
-            return -5;
+            return STDFILE_CANNOT_OPEN;
         }
         if (rc == 0 && isCompixPalette(file, palette)) {
             // A grey image whose palette is its pseudo-colour table: kept
@@ -580,7 +582,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         }
     }
     // A camera that says its 16-bit samples hold 12 bits.
-    const int camera = (entry->HandlerFlags & FF_TIFF_FAMILY) ? cameraTwelveBit(file) : -1;
+    const int camera = (entry->HandlerFlags & FF_TIFF_FAMILY) ? cameraTwelveBit(file) : kNoCameraRecord;
     if (camera == 1 && (cls == IMC_GRAY16 || cls == IMC_RGB48))
         cls = cls == IMC_GRAY16 ? IMC_GRAY12 : IMC_RGB36;
     // Colour channels of an LSM file become grey frames of their own,
@@ -606,7 +608,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         CorImgControl(targetImage, COR_CTL_TYPE, 0, 0, &targetClass);
         if (targetClass != cls) {
             showError(owner, std::string("Incompatible image data type.\n") + path);
-            return -5;
+            return STDFILE_CANNOT_OPEN;
         }
     }
 
@@ -617,14 +619,14 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         dpiX = 75;
     } else if (rc != 0) {
         showError(owner, std::string("File read error: ") + path + " (4)");
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
     if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
         dpiY = dpiX;
     } else if (rc != 0) {
         showError(owner, std::string("File read error: ") + path + " (5)");
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     dpiX = std::clamp<LONG>(dpiX, 25, 1000000);
     dpiY = std::clamp<LONG>(dpiY, 25, 1000000);
@@ -674,7 +676,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     }
     if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED) {
         showError(owner, std::string("File read error: ") + path + " (6)");
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
 
     // Image sizes travel as two 16-bit values (attribute 17): a wider or
@@ -682,11 +684,11 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
     const LONG fileWidth = file.width, fileHeight = file.height;
     if (fileWidth <= 0 || fileHeight <= 0 || fileWidth > 0xFFFF || fileHeight > 0xFFFF) {
         showError(owner, std::string("Invalid image width or height (1 to 65535 pixels): ") + path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     LONG fileRowBytes = 0;
     if (CorFflControl(&file, CORFFL_CTL_ROW_BYTES, 0, 0, &fileRowBytes) != 0 || fileRowBytes <= 0)
-        return -5;
+        return STDFILE_CANNOT_OPEN;
 
     // The part of the image to load: the crop accepted in the preview, else
     // all of it.  Interlaced files are always loaded whole.
@@ -708,7 +710,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
                 top = std::max<LONG>(0, bottom - 10);
             if (left < 0 || top < 0 || left >= fileWidth || top >= fileHeight) {
                 showError(owner, std::string("Invalid image width (1 to 65535 pixels): ") + path);
-                return -5;
+                return STDFILE_CANNOT_OPEN;
             }
         }
     }
@@ -729,13 +731,13 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         CorImgControl(targetImage, COR_CTL_FRAME_COUNT, 0, 0, &have);
         if (have < imageFrames && CorImgInsertFrames(targetImage, -1, imageFrames - have, 0) != 0) {
             showError(owner, "Out of memory.");
-            return -3;
+            return STDFILE_NO_MEMORY;
         }
     } else {
         created.reset(CorImgCreateEx(cropWidth, cropHeight, imageFrames, cls, 0));
         if (!created) {
             showError(owner, "Out of memory.");
-            return -3;
+            return STDFILE_NO_MEMORY;
         }
         image = created.get();
     }
@@ -790,7 +792,7 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
             bases.push_back(areas.back().get() ? static_cast<BYTE*>(CorImgGetRowPtr(areas.back().get(), 0)) : nullptr);
             if (!bases.back()) {
                 showError(owner, "Out of memory.");
-                return -3;
+                return STDFILE_NO_MEMORY;
             }
         }
         BYTE* base = bases[0];
@@ -917,10 +919,10 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         progress(PROGRESS_END, 0, 0, 0);
     }
     if (cancelled)
-        return -1; // the user's own choice: nothing to say
+        return STDFILE_FAILED; // the user's own choice: nothing to say
     if (readError) {
         showFileLibError(owner, readError, path);
-        return -1;
+        return STDFILE_FAILED;
     }
 
     tagsAfterFileRead(owner, file, *entry, image, path); // private tags of the file: tags.cpp
@@ -1024,7 +1026,7 @@ LONG appendLoaded(HWND window, LONG target, LONG loaded, const std::string& what
     CorImgFree(loaded);
     if (rc != 0) {
         showError(window, "The frames of " + what + " do not fit the image.");
-        return -1;
+        return STDFILE_FAILED;
     }
     CorImgControl(target, COR_CTL_REDRAW, 0, 0, nullptr);
     return target;
@@ -1051,119 +1053,107 @@ bool startRequest(HWND window, const char* path, const char* format, LoadRequest
 } // namespace
 
 VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, ProgressCallback progress)
-{
+try {
     if (!usablePath(fileName))
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        LoadRequest request;
-        if (!startRequest(window, fileName, format, request))
-            return -1;
-        const FileFormatEntry* entry = formatEntry(request.FormatIndex);
-        if (entry->HandlerFlags & FF_IMAGE_SET) {
-            showError(window, std::string("Image sets cannot be opened here: ") + fileName);
-            return -1;
-        }
-        const int result = loadImageFile(window, request, -1, progress);
-        if (format && !*format)
-            std::strcpy(format, entry->Pattern);
-        return result;
-    } catch (...) {
-        return -3;
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    if (!startRequest(window, fileName, format, request))
+        return STDFILE_FAILED;
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    if (entry->HandlerFlags & FF_IMAGE_SET) {
+        showError(window, std::string("Image sets cannot be opened here: ") + fileName);
+        return STDFILE_FAILED;
     }
+    const int result = loadImageFile(window, request, -1, progress);
+    if (format && !*format)
+        std::strcpy(format, entry->Pattern);
+    return result;
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG image, ProgressCallback progress)
-{
+try {
     if (!usablePath(fileName) || image < 0)
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        LoadRequest request;
-        if (!startRequest(window, fileName, nullptr, request))
-            return image;
-        Range kept;
-        WORD resolution = 0;
-        if (CorImgGetData(image, kTagResolution, &resolution) == 0) {
-            // One of several resolutions: the loader takes the same one.
-        } else if (CorImgGetData(image, kTagRange, &kept) == 0) {
-            request.FirstFrame = kept.first;
-            request.FrameCount = kept.count;
-            request.FrameStep = kept.step;
-        } else {
-            LONG count = 1;
-            CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
-            // Each page of a file whose channels were split gave a frame
-            // per channel.
-            StoredForm form;
-            LONG formSize = 0;
-            if (CorImgGetDataSize(image, kTagStoredForm, &formSize) == 0 && formSize == LONG(sizeof form)
-                && CorImgGetData(image, kTagStoredForm, &form) == 0 && (form.flags & kFormSplit) && form.channels > 1)
-                count = std::max<LONG>(1, count / form.channels);
-            request.FirstFrame = 0;
-            request.FrameCount = count;
-        }
-        return loadImageFile(window, request, image, progress);
-    } catch (...) {
-        return -3;
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    if (!startRequest(window, fileName, nullptr, request))
+        return image;
+    Range kept;
+    WORD resolution = 0;
+    if (CorImgGetData(image, kTagResolution, &resolution) == 0) {
+        // One of several resolutions: the loader takes the same one.
+    } else if (CorImgGetData(image, kTagRange, &kept) == 0) {
+        request.FirstFrame = kept.first;
+        request.FrameCount = kept.count;
+        request.FrameStep = kept.step;
+    } else {
+        LONG count = 1;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
+        // Each page of a file whose channels were split gave a frame
+        // per channel.
+        StoredForm form;
+        LONG formSize = 0;
+        if (CorImgGetDataSize(image, kTagStoredForm, &formSize) == 0 && formSize == LONG(sizeof form)
+            && CorImgGetData(image, kTagStoredForm, &form) == 0 && (form.flags & kFormSplit) && form.channels > 1)
+            count = std::max<LONG>(1, count / form.channels);
+        request.FirstFrame = 0;
+        request.FrameCount = count;
     }
+    return loadImageFile(window, request, image, progress);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress)
 {
     const HWND window = libraryWindow(mainWindow);
     std::string path;
     if (!selectOpenFile(window, path))
-        return -1;
+        return STDFILE_FAILED;
     return StdFileLoad(window, path.c_str(), nullptr, progress);
 }
 
 VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
     LONG step, LONG reportErrors, ProgressCallback progress)
-{
+try {
     if (!usablePath(path))
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        LoadRequest request;
-        if (!startRequest(window, path, format, request))
-            return -1;
-        request.ReportOpenErrors = reportErrors;
-        request.FirstFrame = first < 0 ? 0 : first;
-        request.FrameCount = count == -1 ? -2 : count;
-        request.FrameStep = step == 0 ? 1 : step;
-        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), path);
-    } catch (...) {
-        return -3;
-    }
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    if (!startRequest(window, path, format, request))
+        return STDFILE_FAILED;
+    request.ReportOpenErrors = reportErrors;
+    request.FirstFrame = first < 0 ? 0 : first;
+    request.FrameCount = count == -1 ? -2 : count;
+    request.FrameStep = step == 0 ? 1 : step;
+    return appendLoaded(window, target, loadImageFile(window, request, -1, progress), path);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG SequenceMemoryLoad(
     HWND mainWindow, LONG target, void* source, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
-{
+try {
     if (!source)
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        if (!format || !*format)
-            format = StdFileFormatFromMemory(source);
-        const int index = format ? formatIndexFromExt(format) : -1;
-        if (index < 0) {
-            showError(window, "The image held in memory is of an unknown format.");
-            return -1;
-        }
-        LoadRequest request;
-        initLoadRequest(window, request);
-        request.FormatIndex = index;
-        request.FromMemory = 1;
-        request.MemorySource = source;
-        request.FirstFrame = first < 0 ? 0 : first;
-        request.FrameCount = count == -1 ? -2 : count;
-        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), "the image held in memory");
-    } catch (...) {
-        return -3;
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    if (!format || !*format)
+        format = StdFileFormatFromMemory(source);
+    const int index = format ? formatIndexFromExt(format) : kNoFormat;
+    if (index < 0) {
+        showError(window, "The image held in memory is of an unknown format.");
+        return STDFILE_FAILED;
     }
+    LoadRequest request;
+    initLoadRequest(window, request);
+    request.FormatIndex = index;
+    request.FromMemory = 1;
+    request.MemorySource = source;
+    request.FirstFrame = first < 0 ? 0 : first;
+    request.FrameCount = count == -1 ? -2 : count;
+    return appendLoaded(window, target, loadImageFile(window, request, -1, progress), "the image held in memory");
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG SequenceFileLoad(
     HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
@@ -1178,12 +1168,9 @@ VT_EXPORT void InitLoadRequest(HWND window, LoadRequest* request)
 }
 
 VT_EXPORT LONG LoadImageFile(HWND owner, LoadRequest* request, LONG targetImage, ProgressCallback progress)
-{
+try {
     if (!request)
-        return -5;
-    try {
-        return loadImageFile(libraryWindow(owner), *request, targetImage, progress);
-    } catch (...) {
-        return -3;
-    }
+        return STDFILE_CANNOT_OPEN;
+    return loadImageFile(libraryWindow(owner), *request, targetImage, progress);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
