@@ -402,7 +402,7 @@ struct PixelForm {
 
 // Where the rows of one page stand while they are read.
 struct PageRows {
-    LONG first = 0; // the file's first row loaded
+    LONG first = 0;    // the file's first row loaded
     LONG position = 0; // rows of this page read so far
     // A split file cut short (an acquisition that was stopped) loads with
     // zeros from the first row that could not be read.
@@ -415,8 +415,8 @@ struct PageRows {
 // load's failure code once its message was shown.
 class ModuleLoad {
 public:
-    ModuleLoad(HWND owner, LoadRequest& request, const FileFormatEntry& entry, int targetImage,
-        ProgressCallback progress)
+    ModuleLoad(
+        HWND owner, LoadRequest& request, const FileFormatEntry& entry, int targetImage, ProgressCallback progress)
         : m_owner(owner)
         , m_request(request)
         , m_entry(entry)
@@ -629,7 +629,8 @@ int ModuleLoad::takeRequestedRange(bool sequence)
     }
     range.step = std::max(1, m_request.FrameStep);
     if (range.count > 1 && !sequence) {
-        showError(m_owner, "Cannot open " + std::string(m_path) + " as a sequence: " + differingPage(m_file, pages)
+        showError(m_owner,
+            "Cannot open " + std::string(m_path) + " as a sequence: " + differingPage(m_file, pages)
                 + ". Open one image of it at a time.");
         return STDFILE_CANNOT_OPEN;
     }

@@ -51,24 +51,24 @@ struct CodeText {
 };
 
 constexpr CodeText kCodeTexts[] = {
-    {true, "too many files are open.", nullptr}, // 1
-    {true, "invalid parameter.", nullptr},
-    {true, "not supported by this file format.", nullptr},
-    {true, "this kind of image is not supported.", nullptr},
-    {true, "out of memory.", nullptr}, // 5
-    {false, "the image data is corrupt.", nullptr},
-    {false, "a header field is damaged.", nullptr},
-    {false, "the file cannot be opened.", "the file cannot be created; the disk may be full or write-protected."},
-    {false, "close error.", "the file cannot be completed; the disk may be full."},
-    {false, "read error.", nullptr}, // 10
-    {false, "write error; the disk may be full.", nullptr},
-    {false, "seek error.", nullptr},
-    {true, "the file was not found.", nullptr},
-    {true, "unknown file format.", nullptr},
-    {true, "invalid or unsupported width or height.", nullptr}, // 15
-    {true, "LZW compression is not available.", nullptr},
-    {true, "the library for this file format is missing.", nullptr},
-    {true, "the flat-file descriptor file is missing.", nullptr}, // 18
+    {true, "too many files are open.", nullptr},                                                                   // 1
+    {true, "invalid parameter.", nullptr},                                                                         // 2
+    {true, "not supported by this file format.", nullptr},                                                         // 3
+    {true, "this kind of image is not supported.", nullptr},                                                       // 4
+    {true, "out of memory.", nullptr},                                                                             // 5
+    {false, "the image data is corrupt.", nullptr},                                                                // 6
+    {false, "a header field is damaged.", nullptr},                                                                // 7
+    {false, "the file cannot be opened.", "the file cannot be created; the disk may be full or write-protected."}, // 8
+    {false, "close error.", "the file cannot be completed; the disk may be full."},                                // 9
+    {false, "read error.", nullptr},                                                                               // 10
+    {false, "write error; the disk may be full.", nullptr},                                                        // 11
+    {false, "seek error.", nullptr},                                                                               // 12
+    {true, "the file was not found.", nullptr},                                                                    // 13
+    {true, "unknown file format.", nullptr},                                                                       // 14
+    {true, "invalid or unsupported width or height.", nullptr},                                                    // 15
+    {true, "LZW compression is not available.", nullptr},                                                          // 16
+    {true, "the library for this file format is missing.", nullptr},                                               // 17
+    {true, "the flat-file descriptor file is missing.", nullptr},                                                  // 18
 };
 
 constexpr CodeText kUnknownCode {true, "unknown file-format library error.", nullptr};
