@@ -1,5 +1,6 @@
 // The output window and its closed-window buffer.
 #include "ui/output.h"
+#include "vtbase/safefile.h"
 #include "ui/state.h"
 
 #include "app.h"
@@ -433,17 +434,7 @@ int SaveOutput(const char* fileName, bool append)
     }
     // A new file is written beside the old one and takes its place only
     // once it is whole: a failed write leaves the old file as it was.
-    const std::string temp = path + ".tmp~";
-    file = std::fopen(temp.c_str(), "wb");
-    if (!file)
-        return -992;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return -992;
-    }
-    return 0;
+    return vtbase::writeFileSafely(path, text) == 0 ? 0 : -992;
 }
 
 LRESULT OutputMacroCommand(HWND mainWindow, UINT command, const LONG_PTR* values, int count)

@@ -38,6 +38,9 @@ struct SafeFileOptions {
     mode_t newMode = 0666;
     // Replace the file a symbolic link names rather than the link itself.
     bool followLink = false;
+    // False: commit fails with EEXIST, leaving it alone, when the target
+    // exists by then (a copy that must not overwrite).
+    bool replace = true;
 };
 
 class SafeFile {
@@ -53,6 +56,7 @@ public:
     {
         abandon();
         m_error = 0;
+        m_replace = options.replace;
         m_target = targetIn;
         struct stat st { };
         if (options.followLink && ::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -154,12 +158,14 @@ public:
         }
         if (closeFile() != 0)
             fail(errno);
-        if (!m_error && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        // link() refuses an existing target atomically; rename replaces it.
+        if (!m_error && (m_replace ? ::rename(m_temp.c_str(), m_target.c_str()) : ::link(m_temp.c_str(), m_target.c_str())) != 0)
             fail(errno);
-        if (m_error) {
+        if (m_error || !m_replace) {
             ::unlink(m_temp.c_str());
             m_temp.clear();
-            return m_error;
+            if (m_error)
+                return m_error;
         }
         m_temp.clear();
         const int dir = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -204,6 +210,7 @@ private:
     int m_fd = -1;
     FILE* m_stream = nullptr;
     int m_error = 0;
+    bool m_replace = true;
 };
 
 // Replaces the file at path with bytes.  0, or an errno (the old file kept).
