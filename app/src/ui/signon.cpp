@@ -1,5 +1,6 @@
 // Sign-on window and About box.
 #include "ui/signon.h"
+#include "vtbase/bytes.h"
 #include "ui/state.h"
 
 #include "ui/signon_internal.h"
@@ -25,15 +26,6 @@ constexpr int kMaxDimension = 16384;
 SignOnContext& signOn()
 {
     return Ui().signOn;
-}
-
-uint32_t readU32(const unsigned char* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t readU16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 std::string signOnFolder()
@@ -326,17 +318,17 @@ bool ValidatePackedDib(const void* data, size_t size, PackedDib* out)
     if (!data || size < 40)
         return false;
     const auto* p = static_cast<const unsigned char*>(data);
-    const uint32_t headerSize = readU32(p);
+    const uint32_t headerSize = vtbase::getLE32(p);
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
         return false;
     if (headerSize > size)
         return false;
-    const auto width = static_cast<int32_t>(readU32(p + 4));
-    const auto height = static_cast<int32_t>(readU32(p + 8));
-    const uint16_t planes = readU16(p + 12);
-    const uint16_t bitCount = readU16(p + 14);
-    const uint32_t compression = readU32(p + 16);
-    const uint32_t coloursUsed = readU32(p + 32);
+    const auto width = static_cast<int32_t>(vtbase::getLE32(p + 4));
+    const auto height = static_cast<int32_t>(vtbase::getLE32(p + 8));
+    const uint16_t planes = vtbase::getLE16(p + 12);
+    const uint16_t bitCount = vtbase::getLE16(p + 14);
+    const uint32_t compression = vtbase::getLE32(p + 16);
+    const uint32_t coloursUsed = vtbase::getLE32(p + 32);
     if (planes != 1 || width <= 0 || width > kMaxDimension || height == 0 || height < -kMaxDimension
         || height > kMaxDimension)
         return false;

@@ -1,4 +1,6 @@
-// The small shared helpers: name comparison, whole-file reading, children.
+// The small shared helpers: name comparison, UTF-8, little-endian numbers,
+// whole-file reading, children.
+#include "vtbase/bytes.h"
 #include "vtbase/file.h"
 #include "vtbase/process.h"
 #include "vtbase/text.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -39,6 +42,54 @@ TEST(NoCase, ComparesAsciiLettersOnly)
     EXPECT_FALSE(vtbase::startsWithNoCase("Su", "sub"));
     EXPECT_TRUE(vtbase::endsWithNoCase("TOOL.DLL", ".dll"));
     EXPECT_FALSE(vtbase::endsWithNoCase("ll", ".dll"));
+}
+
+TEST(Utf8, EncodesCodePointsAndReplacesNonCharacters)
+{
+    // The byte sequences the Unicode standard gives for these code points.
+    struct Case {
+        uint32_t cp;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0x00, ""}, // the NUL byte, checked below
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},     // a lone surrogate is no character
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},   // beyond Unicode
+        {0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cp);
+        std::string out = "x";
+        vtbase::appendUtf8(out, c.cp);
+        EXPECT_EQ(out, std::string("x") + (c.cp == 0 ? std::string(1, '\0') : std::string(c.bytes)));
+    }
+}
+
+TEST(LittleEndian, ReadsAndWritesAtAnyAlignment)
+{
+    const uint8_t bytes[] = {0xAA, 0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0xFF, 0x80};
+    EXPECT_EQ(vtbase::getLE16(bytes + 1), 0x5678u);
+    EXPECT_EQ(vtbase::getLE32(bytes + 1), 0x12345678u);
+    EXPECT_EQ(vtbase::getLE32(bytes + 5), 0xFFBCDEF0u);
+    EXPECT_EQ(vtbase::getLE32(bytes + 6), 0x80FFBCDEu); // top bit set: no sign spread
+    EXPECT_EQ(vtbase::getLE64(bytes + 1), 0xFFBCDEF012345678ull);
+    uint8_t out[7] = {};
+    vtbase::putLE32(out + 1, 0xCAFEBABEu);
+    vtbase::putLE16(out + 5, 0xBEEF);
+    const uint8_t expected[7] = {0, 0xBE, 0xBA, 0xFE, 0xCA, 0xEF, 0xBE};
+    EXPECT_EQ(std::memcmp(out, expected, sizeof out), 0);
 }
 
 TEST(ReadFile, WholeFileBinaryAndFailures)

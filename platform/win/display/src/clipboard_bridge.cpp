@@ -5,6 +5,7 @@
 // blocks; here they become Qt's text, image and URL data and back.  Text
 // on the desktop ends its lines with LF, the system layer's with CR LF.
 #include "screen.h"
+#include "vtbase/bytes.h"
 
 #include "vtsys/shellapi.h"
 #include "vtsys/winbase.h"
@@ -24,19 +25,10 @@ namespace vtdisplay {
 
 namespace {
 
-uint32_t readU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 int32_t readI32(const unsigned char* p)
 {
-    return static_cast<int32_t>(readU32(p));
+    return static_cast<int32_t>(vtbase::getLE32(p));
 }
-uint16_t readU16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
 void putU32(std::vector<unsigned char>& out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -93,8 +85,8 @@ QList<QUrl> urlsOfDrop(const std::vector<unsigned char>& b)
     QList<QUrl> urls;
     if (b.size() < sizeof(DROPFILES))
         return urls;
-    const size_t start = readU32(b.data());
-    const bool wide = readU32(b.data() + 16) != 0;
+    const size_t start = vtbase::getLE32(b.data());
+    const bool wide = vtbase::getLE32(b.data() + 16) != 0;
     size_t at = start;
     while (at < b.size()) {
         QString name;
@@ -143,12 +135,12 @@ QImage dibToImage(const unsigned char* p, size_t n)
 {
     if (!p || n < 40)
         return {};
-    const uint32_t headerSize = readU32(p);
+    const uint32_t headerSize = vtbase::getLE32(p);
     const int32_t width = readI32(p + 4);
     const int32_t rawHeight = readI32(p + 8);
-    const int bits = readU16(p + 14);
-    const uint32_t compression = readU32(p + 16);
-    uint32_t colours = readU32(p + 32);
+    const int bits = vtbase::getLE16(p + 14);
+    const uint32_t compression = vtbase::getLE32(p + 16);
+    uint32_t colours = vtbase::getLE32(p + 32);
     if (headerSize < 40 || headerSize > n || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > 65535
         || std::abs(rawHeight) > 65535)
         return {};
@@ -168,7 +160,7 @@ QImage dibToImage(const unsigned char* p, size_t n)
             at += 12;
         }
         for (int i = 0; i < 3; ++i)
-            masks[i] = readU32(m + 4 * i);
+            masks[i] = vtbase::getLE32(m + 4 * i);
     } else if (compression != BI_RGB) {
         return {};
     }
@@ -221,7 +213,7 @@ QImage dibToImage(const unsigned char* p, size_t n)
             break;
         case 16:
             for (int x = 0; x < width; ++x) {
-                const uint32_t v = readU16(row + 2 * x);
+                const uint32_t v = vtbase::getLE16(row + 2 * x);
                 rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
             }
             break;
@@ -231,7 +223,7 @@ QImage dibToImage(const unsigned char* p, size_t n)
             break;
         default:
             for (int x = 0; x < width; ++x) {
-                const uint32_t v = readU32(row + 4 * x);
+                const uint32_t v = vtbase::getLE32(row + 4 * x);
                 rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
             }
             break;
