@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <utility>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -103,8 +105,44 @@ std::string lastLine(const std::string& out)
     return out.substr(start == std::string::npos || start >= end ? 0 : start + 1, end - (start == std::string::npos || start >= end ? 0 : start + 1));
 }
 
+// The program runs on settings, data and runtime folders of its own, whatever
+// ran before in this process (an instance still going, settings grown).
+class FreshFolders {
+public:
+    FreshFolders()
+    {
+        char tmpl[] = "/tmp/vt-safesave.XXXXXX";
+        if (mkdtemp(tmpl))
+            m_root = tmpl;
+        for (const char* name : kNames) {
+            const char* was = std::getenv(name);
+            m_saved.emplace_back(was ? was : "", was != nullptr);
+            const std::string folder = m_root + "/" + name;
+            mkdir(folder.c_str(), 0700);
+            setenv(name, folder.c_str(), 1);
+        }
+    }
+    ~FreshFolders()
+    {
+        for (size_t i = 0; i < m_saved.size(); ++i) {
+            if (m_saved[i].second)
+                setenv(kNames[i], m_saved[i].first.c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(m_root, ignored);
+    }
+
+private:
+    static constexpr const char* kNames[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "VISTREL_RUNTIME_DIR"};
+    std::string m_root;
+    std::vector<std::pair<std::string, bool>> m_saved;
+};
+
 Outcome runSave(const Save& save, const std::string& path)
 {
+    FreshFolders fresh;
     return runMacro("SaveIt", "Sub SaveIt()\r\n" + save.body(path) + "End Sub\r\n");
 }
 
