@@ -11,6 +11,7 @@
 
 #include "corimg_guards.h"
 #include "vtbase/staletemp.h"
+#include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
@@ -707,7 +708,7 @@ int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressC
     auto root = vtstg::Storage::create(path, &error);
     if (!root) {
         showFileLibError(window, kCannotOpen | 0x4000, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     const bool lossy = request.Option == CORFFL_COMP_JPEG;
     try {
@@ -775,7 +776,7 @@ int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressC
             progress(PROGRESS_END, 0, 0, 0);
         root.reset(); // a dropped storage removes its partial file
         showWorkspaceError(window, failure.code | 0x4000, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     if (!lossy)
         CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
@@ -791,7 +792,7 @@ int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, Progre
     auto root = vtstg::Storage::open(path);
     if (!root) {
         showFileLibError(window, kCannotOpen, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     return loadWorkspaceStorage(window, std::move(root), request, targetImage, progress);
 }
@@ -902,10 +903,10 @@ int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, Load
         if (created >= 0)
             CorImgFree(created);
         if (failure.code == kCancelled)
-            return -1;
+            return STDFILE_FAILED;
         if (failure.code)
             showWorkspaceError(window, failure.code, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
 }
 
@@ -920,9 +921,8 @@ try {
     // Storage::open looks at the signature before anything else.
     auto root = vtstg::Storage::open(path);
     return root && root->openStream("ImageInfo") ? 1 : 0;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG IsWorkspaceSequence(LPCSTR path)
 try {
@@ -936,9 +936,8 @@ try {
     if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents))
         return 0;
     return contents.frames > 1 ? 1 : 0;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 namespace stdfile {
 
@@ -1014,19 +1013,18 @@ try {
     info->currentFrame = 0;
     info->frameCount = static_cast<LONG>(std::min<uint32_t>(std::max<uint32_t>(contents.frames, 1), 0x7FFFFFFF));
     return 1;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG LoadWorkspacePreview(HWND dialog, LPCSTR path, HDC dc, LONG x, LONG y, LONG width, LONG height)
 try {
     const HWND window = libraryWindow(dialog);
     if (!path || width <= 0 || height <= 0)
-        return -1;
+        return STDFILE_FAILED;
     auto root = vtstg::Storage::open(path);
     if (!root) {
         showFileLibError(window, kCannotOpen, path);
-        return -1;
+        return STDFILE_FAILED;
     }
     CORIMG image = -1;
     struct Freer {
@@ -1041,7 +1039,7 @@ try {
         std::vector<uint8_t> bytes;
         ws::Contents contents;
         if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents))
-            return -1;
+            return STDFILE_FAILED;
         std::unique_ptr<vtstg::Storage> frameStorage;
         vtstg::Storage* pixels = root.get();
         if (contents.frames > 1) {
@@ -1049,11 +1047,11 @@ try {
             const LONG frame = std::clamp<LONG>(workspacePreviewFrame(), 0, last);
             frameStorage = root->openStorage(frameStorageName(static_cast<uint32_t>(frame)));
             if (!frameStorage)
-                return -1;
+                return STDFILE_FAILED;
             pixels = frameStorage.get();
         }
         if (!pixels->openStream("ImageTIFF") && !pixels->openStream("ImageJPEG"))
-            return -1;
+            return STDFILE_FAILED;
         bool lossy = false;
         readPixelStream(*pixels, image, 0, lossy);
         // The display range, intensity range and pseudo-colour table of the
@@ -1061,7 +1059,7 @@ try {
         readImageInfo(*root, image);
     } catch (const Failure& failure) {
         if (failure.code == kNoMemory)
-            return -1;
+            return STDFILE_FAILED;
         showFileLibError(window, failure.code, path);
         return 0;
     }
@@ -1080,7 +1078,7 @@ try {
     DisplayLineHandle line = DisplayLineOpen(dc, static_cast<int>(cls), size[0], x, y, x + width, y + height,
         table.empty() ? nullptr : table.data(), havePalette ? palette : nullptr);
     if (!line)
-        return -1;
+        return STDFILE_FAILED;
     corimg::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READ, nullptr));
     if (area) {
         // Output line l shows source row l x rows / height: rows are skipped
@@ -1093,6 +1091,5 @@ try {
     }
     DisplayLineClose(line);
     return 0;
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(STDFILE_FAILED)
