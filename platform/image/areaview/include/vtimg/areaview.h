@@ -4,7 +4,9 @@
 // CorImgLineBytes(image width) bytes, so row y of the area is at
 // base + y * stride and no call into the core is made per row.
 //
-// Users link OPXAOI32 (the mask is its shape).
+// Target vtimgarea: it sits above the image core and the area-of-interest
+// library (the mask is an AOI shape), where the operation layer below both
+// may not reach.
 #pragma once
 
 #include "corimg.h"
@@ -18,6 +20,11 @@
 #include <vector>
 
 namespace vtimg {
+
+// The operation layer names the core's pixel types on its own.
+static_assert(pixel::bilevel == IMC_BILEVEL && pixel::gray == IMC_GRAY && pixel::palette == IMC_PALETTE
+              && pixel::rgb == IMC_RGB && pixel::gray12 == IMC_GRAY12 && pixel::floating == IMC_FLOAT
+              && pixel::gray16 == IMC_GRAY16 && pixel::rgb36 == IMC_RGB36 && pixel::rgb48 == IMC_RGB48);
 
 struct AreaView {
     CORAREA area = nullptr;
