@@ -55,18 +55,18 @@ inline Status describeArea(CORAREA area, AreaView& v)
     if (v.image < 0)
         return COR_ERR_BAD_PARAMETER;
     LONG type = 0, bit = 0, access = 0;
-    WORD size[2] = {};
     RECT rect {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0
-        || CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bit) != 0
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bit) != 0
         || CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access) != 0
         || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
         return COR_ERR_BAD_PARAMETER;
     if (!isPixelType(int(type)))
         return COR_ERR_BAD_TYPE;
     v.type = int(type);
-    v.width = size[0];
-    v.height = size[1];
+    // The size from the rectangle: the size code answers in 16-bit fields
+    // and refuses areas wider or higher than 65535 pixels.
+    v.width = int(rect.right - rect.left + 1);
+    v.height = int(rect.bottom - rect.top + 1);
     if (v.width <= 0 || v.height <= 0)
         return COR_ERR_BAD_SIZE;
     v.left = int(rect.left);
