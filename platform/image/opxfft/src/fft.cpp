@@ -475,7 +475,6 @@ try {
     AreaView a;
     if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
-    const int channels = vtimg::channelsOf(a.type);
     Progress progress(progressRecord, 2);
     const int w = a.width, h = a.height;
     if (!halfPlane && w > INT_MAX / 2)
