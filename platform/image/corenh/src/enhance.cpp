@@ -30,15 +30,22 @@ double topOf(const AreaView& a)
 }
 
 // The values a sample of an integer type takes.
-size_t levelsOf(const AreaView& a) { return size_t(topOf(a)) + 1; }
+size_t levelsOf(const AreaView& a)
+{
+    return size_t(topOf(a)) + 1;
+}
 
-int channelsOf(const AreaView& a) { return vtimg::channelsOf(a.type); }
+int channelsOf(const AreaView& a)
+{
+    return vtimg::channelsOf(a.type);
+}
 
 bool isDeep(int type) { return type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48; }
 
 // Maps every sample of the area through `map` (indexed by channel * levels
 // + value), writing only where the area's shape covers.
-template<typename T> vtimg::Status mapArea(CORAREA area, const AreaView& a, const std::vector<double>& map, size_t levels)
+template<typename T>
+vtimg::Status mapArea(CORAREA area, const AreaView& a, const std::vector<double>& map, size_t levels)
 {
     const AOISHAPE shape = OpxAoiGetAreaShape(area);
     const int channels = channelsOf(a);

@@ -121,9 +121,8 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
         return COR_ERR_BAD_IMAGE;
 
     // Palette indices cannot be mixed: they always take the nearest pixel.
-    int rc = (smooth && type != IMC_PALETTE)
-        ? resizeSmooth(src, dst.get(), width, height)
-        : resizeNearest(src, dst.get(), width, height);
+    int rc = (smooth && type != IMC_PALETTE) ? resizeSmooth(src, dst.get(), width, height)
+                                             : resizeNearest(src, dst.get(), width, height);
     if (rc)
         return rc;
 

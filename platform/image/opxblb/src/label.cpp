@@ -181,8 +181,7 @@ int countArea(Set& s, CORAREA area)
     const AOISHAPE shape = v.shape;
     const RECT rect {v.left, v.top, v.left + width - 1, v.top + height - 1};
 
-    const MaskRowFn kernel
-        = vtimg::visitPixelType(v.type, [](auto px) -> MaskRowFn { return maskRow<decltype(px)>; });
+    const MaskRowFn kernel = vtimg::visitPixelType(v.type, [](auto px) -> MaskRowFn { return maskRow<decltype(px)>; });
     const int reach = s.connect8 ? 1 : 0;
     const double* ranges = s.ranges;
     const int rangeCount = s.rangeCount;

@@ -23,8 +23,8 @@ namespace vtimg {
 
 // The operation layer names the core's pixel types on its own.
 static_assert(pixel::bilevel == IMC_BILEVEL && pixel::gray == IMC_GRAY && pixel::palette == IMC_PALETTE
-              && pixel::rgb == IMC_RGB && pixel::gray12 == IMC_GRAY12 && pixel::floating == IMC_FLOAT
-              && pixel::gray16 == IMC_GRAY16 && pixel::rgb36 == IMC_RGB36 && pixel::rgb48 == IMC_RGB48);
+    && pixel::rgb == IMC_RGB && pixel::gray12 == IMC_GRAY12 && pixel::floating == IMC_FLOAT
+    && pixel::gray16 == IMC_GRAY16 && pixel::rgb36 == IMC_RGB36 && pixel::rgb48 == IMC_RGB48);
 
 struct AreaView {
     CORAREA area = nullptr;
@@ -44,8 +44,8 @@ struct AreaView {
     bool writable() const { return access == COR_ACCESS_READWRITE; }
 };
 
-// Fills `v` from the area; an unknown area, a zero-size area or one of an
-// unknown type gives COR_ERR_BAD_PARAMETER (a zero size: COR_ERR_BAD_SIZE).
+// Fills `v` from the area; an unknown area gives COR_ERR_BAD_PARAMETER, one
+// of an unknown type COR_ERR_BAD_TYPE, a zero-size one COR_ERR_BAD_SIZE.
 inline Status describeArea(CORAREA area, AreaView& v)
 {
     if (!area)
@@ -56,7 +56,8 @@ inline Status describeArea(CORAREA area, AreaView& v)
         return COR_ERR_BAD_PARAMETER;
     LONG type = 0, bit = 0, access = 0;
     RECT rect {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bit) != 0
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
+        || CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bit) != 0
         || CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access) != 0
         || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
         return COR_ERR_BAD_PARAMETER;
