@@ -47,7 +47,7 @@ bool isDeep(int type) { return type == IMC_GRAY12 || type == IMC_GRAY16 || type 
 template<typename T>
 vtimg::Status mapArea(CORAREA area, const AreaView& a, const std::vector<double>& map, size_t levels)
 {
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    const AOISHAPE shape = a.shape;
     const int channels = channelsOf(a);
     const double top = topOf(a);
     std::vector<T> row(size_t(a.width) * size_t(channels));
@@ -351,7 +351,7 @@ try {
     const LONG tb = CorImgLineBytes(t.width, t.type), sb = CorImgLineBytes(s.width, s.type);
     const LONG wb = CorImgLineBytes(w, t.type);
     std::vector<uint8_t> trow(size_t(tb) + 8), srow(size_t(sb) + 8);
-    const AOISHAPE shape = OpxAoiGetAreaShape(target);
+    const AOISHAPE shape = t.shape;
     for (int y = 0; y < h; ++y) {
         if (CorImgReadRow(target, y, trow.data(), 0) != 0 || CorImgReadRow(source, y, srow.data(), 0) != 0)
             return COR_ERR_BAD_LINE;

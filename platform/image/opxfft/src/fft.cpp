@@ -602,7 +602,7 @@ try {
     displayValues(full, d.width, d.height, flags, gain, v);
     const double top = a.type == IMC_FLOAT ? 255.0 : topOf(a.type);
     std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    const AOISHAPE shape = a.shape;
     for (int y = 0; y < std::min(a.height, d.height); ++y) {
         if (CorImgReadRow(area, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
@@ -658,7 +658,7 @@ try {
         return COR_ERR_CANCELLED;
     const float scale = 1.0f / float(n);
     std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    const AOISHAPE shape = a.shape;
     for (int y = 0; y < std::min(a.height, h); ++y) {
         if (CorImgReadRow(area, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
