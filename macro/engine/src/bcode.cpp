@@ -60,8 +60,6 @@ Proc* Compiler::compileScratchProc(bool isExpr, const ScratchScope* scope)
 
 } // namespace codegen
 
-using codegen::Compiler;
-
 void compileModule(State& S, const std::string& name, std::string_view text)
 {
     LoadMark mark = markState(S);
@@ -84,7 +82,7 @@ void compileModule(State& S, const std::string& name, std::string_view text)
         mod->name = name;
         Module* M = mod.get();
         S.modules.push_back(std::move(mod));
-        Compiler c(S, M, ast);
+        codegen::Compiler c(S, M, ast);
         c.compileDeclarations();
         c.compileBodies();
         c.commit();
@@ -107,7 +105,7 @@ Proc* compileScratch(State& S, std::string_view text, bool isExpression, const S
         for (const auto& [key, sym] : scope->names) M->privateNames[key] = sym;
     }
     S.modules.push_back(std::move(mod));
-    Compiler c(S, M, ast);
+    codegen::Compiler c(S, M, ast);
     c.compileDeclarations();
     c.compileBodies();
     return c.compileScratchProc(isExpression, scope);
