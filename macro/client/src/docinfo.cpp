@@ -30,8 +30,8 @@ using vtmcall::appArg;
 using vtmcall::appRequest;
 using vtmcall::appRoom;
 using vtmcall::imageWindows;
+using vtmcall::kActiveDoc;
 
-constexpr int kActiveDoc = -3;
 constexpr int kCurrentFrame = -1;
 constexpr int kFrameRange = -2;
 constexpr int kAllFrames = -3;

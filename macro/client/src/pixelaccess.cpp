@@ -20,9 +20,9 @@ namespace {
 
 using vtmcall::appArg;
 using vtmcall::docIdToImage;
+using vtmcall::kActiveDoc;
 using vtmcall::widened;
 
-constexpr int kActiveDoc = -3;
 constexpr LONG kKeepStored = 0x2000;
 
 // The declared size of an output or input block; 0 for anything else.
