@@ -67,29 +67,32 @@ function(vt_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${A_RESOURCE_LOCK})
 endfunction()
 
-# vt_add_fuzzer(NAME SOURCES ... [LIBS ...])
+# vt_add_fuzzer(NAME SOURCES ... [LIBS ...] [SEEDS folder ...])
 # A fuzz target: its sources define LLVMFuzzerTestOneInput.  Its inputs live
 # beside the CMakeLists.txt in fuzz/NAME/: corpus/ (seed inputs, which
 # scripts/fuzz grows) and crashes/ (inputs that once failed, kept as
-# regression cases).  With VT_FUZZ=ON (clang) it is a libFuzzer program
-# that scripts/fuzz runs; otherwise a small replay main runs it over both
-# folders, as an ordinary test of the suite.  Either way the test NAME
-# replays every kept input once.
+# regression cases).  SEEDS are further folders of seed inputs kept
+# elsewhere (a library's test files), read but never written, so that the
+# target carries no copies of them.  With VT_FUZZ=ON (clang) it is a
+# libFuzzer program that scripts/fuzz runs; otherwise a small replay main
+# runs it over the folders, as an ordinary test of the suite.  Either way
+# the test NAME replays every kept input once.
 file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
 add_library(vt_fuzz_replay STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp)
 function(vt_add_fuzzer name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase)
   if(VT_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${dir}\n")
-    add_test(NAME ${name} COMMAND ${name} -runs=0 ${dir}/corpus ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
+    string(JOIN " " line ${name} ${dir} ${A_SEEDS})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${line}\n")
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${dir}/corpus ${A_SEEDS} ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
   else()
     target_link_libraries(${name} PRIVATE vt_fuzz_replay)
-    add_test(NAME ${name} COMMAND ${name} ${dir}/corpus ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
+    add_test(NAME ${name} COMMAND ${name} ${dir}/corpus ${A_SEEDS} ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()
