@@ -1,6 +1,7 @@
 /*
  * The one processor probe of the suite.  Row kernels beyond the baseline
- * are chosen once, when a library loads, by what the processor has;
+ * are chosen once per library, on first use, by what the processor has
+ * (each library's dispatch table asks here; docs/architecture.md);
  * VISTREL_CPU_MAX ("sse2", "ssse3", "avx2", "avx512") caps the choice, so
  * the narrower kernels can be run and checked on a wider machine.
  *
