@@ -13,7 +13,6 @@
 #include <new>
 #include <vector>
 
-
 namespace vtdisplay {
 
 const DisplayKernels& displayKernels()
@@ -64,11 +63,8 @@ void mapRgbToBgr(BYTE* out, const BYTE* in, const BYTE* planes, int n)
     }
 }
 
-// Red and blue exchanged; works in place (slower: each load then waits
-// for the store before it).
-// Copies rows with red and blue swapped; the widest kernel the processor
-// has and VISTREL_CPU_MAX allows, chosen on first use (in place, the plain
-// loop).
+// Red and blue exchanged: a copy through the table's kernel; in place, the
+// plain loop (slower: each load then waits for the store before it).
 void swapRedBlue(BYTE* out, const BYTE* in, int n)
 {
     if (out != in)

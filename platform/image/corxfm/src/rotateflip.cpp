@@ -232,7 +232,6 @@ template<int N> __attribute__((always_inline)) inline void transposeVectors(__m1
 }
 #endif
 
-
 // Flips: output rows y0..y1.  Up-down moves whole rows; left-right reverses
 // each row a vector at a time (one word at a time without SSE2), then the
 // rest pixel by pixel.
@@ -324,7 +323,6 @@ void transposeBlock(const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t t
             Square<N>::template move<reverse>(column + i0 * inRow, inRow, to + j0 * toRow + i0 * N, toRow);
     }
 }
-
 
 // Outputs of at least this many bytes are written past the caches (the
 // next operation would not find them there anyway): a line written whole

@@ -90,9 +90,6 @@ void greyRow(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t* l
         out[i] = lut[p[i]];
 }
 
-
-
-
 void bgrRowScalar(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t*)
 {
     const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
