@@ -110,3 +110,37 @@ function(vt_add_kernel_level_tests target filter)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VISTREL_CPU_MAX=${level}" TIMEOUT 300)
   endforeach()
 endfunction()
+
+# vt_add_kernel_files(TARGET)
+# The row kernels of a library beyond the baseline live in files of their
+# own, named after the instruction set they are compiled for:
+# <name>_sse2.cpp, <name>_ssse3.cpp, <name>_avx2.cpp, <name>_avx512.cpp,
+# <name>_avx512vbmi.cpp.  Every such source of TARGET is compiled with the
+# flags of its set (and only those files are; AVX2 comes with FMA),
+# without floating-point contraction (a kernel that wants a fused
+# multiply-add writes it, so every level rounds as the plain loops do), and
+# outside unity builds and precompiled headers (its flags must not reach
+# other sources, nor theirs it).  The
+# library's dispatch table calls their kernels only on a processor that
+# has the set (docs/architecture.md, "Row kernels").  Call it once the
+# target's sources are known; a test binary that builds kernel files in
+# calls it too.
+set(VT_KERNEL_FLAGS_sse2 -msse2)
+set(VT_KERNEL_FLAGS_ssse3 -mssse3)
+set(VT_KERNEL_FLAGS_avx2 -mavx2 -mfma)
+set(VT_KERNEL_FLAGS_avx512 -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl)
+set(VT_KERNEL_FLAGS_avx512vbmi -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
+function(vt_add_kernel_files target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(src ${sources})
+    if(src MATCHES "_(sse2|ssse3|avx2|avx512|avx512vbmi)\\.cpp$")
+      set(level ${CMAKE_MATCH_1})
+      set(flags -ffp-contract=off)
+      if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+        list(APPEND flags ${VT_KERNEL_FLAGS_${level}})
+      endif()
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES
+        COMPILE_OPTIONS "${flags}" SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()

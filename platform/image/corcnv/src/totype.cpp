@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
+#include "cnvkernels.h"
 #include "corcnv.h"
 #include "corimg_guards.h"
 #include "corimg_unfilled.h"
 #include "fastkernels.h"
 #include "typekernels.h"
-#include "vtbase/cpu.h"
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/progress.h"
@@ -147,13 +147,11 @@ struct DeepToByte {
 DeepToByte deepToByte(const Transform& t)
 {
     DeepToByte d;
-#if defined(CORCNV_X86)
-    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2)) {
-        d.levels = fast::deepToByteLevelsAvx2;
+    if (const LevelsRowFn levels = cnvKernels().deepToByteLevels) {
+        d.levels = levels;
         d.xf = t;
         return d;
     }
-#endif
     d.table.resize(65536);
     for (int v = 0; v < 65536; ++v)
         d.table[size_t(v)] = uint8_t(level(float(v), t));
