@@ -37,11 +37,61 @@ function(vt_add_library name kind)
   endif()
 endfunction()
 
+# The test binaries share one precompiled header (GoogleTest, GoogleMock
+# and the standard headers tests use most), built once by a small program
+# of its own: a precompiled header serves only sources compiled with the
+# same flags, so the tests of Qt widgets (whose flags ask for -fPIC) share
+# a second one.  VT_TEST_UNITY (on by default) also compiles each test
+# binary's sources a few at a time as one unit: most of a test source's cost
+# is the headers, which a unit reads once.
+option(VT_TEST_UNITY "Compile the sources of each test binary in batches (unity build)" ON)
+set(VT_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled as one unit when VT_TEST_UNITY is on")
+set(VT_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <sstream>
+    <string> <string_view> <thread> <unordered_map> <utility> <vector>)
+file(WRITE ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp "int main() { return 0; }\n")
+foreach(pch vt_test_pch vt_test_pch_qt)
+  add_executable(${pch} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp)
+  target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${pch} PRIVATE -O1)
+  endif()
+  target_precompile_headers(${pch} PRIVATE ${VT_TEST_PCH_HEADERS})
+endforeach()
+target_link_libraries(vt_test_pch_qt PRIVATE Qt6::Widgets)
+
+# _vt_links_qt(OUT LIBS...): OUT is true when one of LIBS is a Qt target or
+# passes one on to its users.
+function(_vt_links_qt out)
+  set(found FALSE)
+  set(todo ${ARGN})
+  set(seen "")
+  while(todo AND NOT found)
+    list(POP_FRONT todo lib)
+    if(lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(lib MATCHES "^Qt6::")
+      set(found TRUE)
+    elseif(TARGET ${lib})
+      get_target_property(next ${lib} INTERFACE_LINK_LIBRARIES)
+      if(next)
+        foreach(n ${next})
+          if(NOT n MATCHES "^\\$<")
+            list(APPEND todo ${n})
+          endif()
+        endforeach()
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # vt_add_test(NAME SOURCES ... [LIBS ...])
 # One GoogleTest binary per library.  Each test case runs in its own process
 # with a private configuration, registry and runtime folder (see testmain).
-# GoogleTest's and GoogleMock's headers are precompiled once per binary:
-# they are most of what a test source costs to compile.
 function(vt_add_test name)
   cmake_parse_arguments(A "" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
   # RESOURCE_LOCK name: the binary's tests never run at the same time as
@@ -57,14 +107,23 @@ function(vt_add_test name)
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
+  _vt_links_qt(qt ${A_LIBS})
+  if(qt)
+    target_precompile_headers(${name} REUSE_FROM vt_test_pch_qt)
+  else()
+    target_precompile_headers(${name} REUSE_FROM vt_test_pch)
+  endif()
   list(LENGTH A_SOURCES count)
-  if(count GREATER 1)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(VT_TEST_UNITY AND count GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VT_TEST_UNITY_BATCH})
+    # A fixture in a test file's anonymous namespace is the base of its
+    # tests; gcc warns of that once the file is included in a unit.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${VT_BIN_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${A_RESOURCE_LOCK})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS gtest-case ${A_RESOURCE_LOCK})
 endfunction()
 
 # vt_add_fuzzer(NAME SOURCES ... [LIBS ...] [SEEDS folder ...])

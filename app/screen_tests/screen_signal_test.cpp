@@ -17,7 +17,7 @@
 
 namespace {
 
-WNDPROC g_frameProc = nullptr;
+WNDPROC g_signalFrameProc = nullptr;
 int g_closes = 0;
 
 // Counts the closes that reach the frame and keeps the frame open: the
@@ -28,7 +28,7 @@ LRESULT CALLBACK holdClose(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         ++g_closes;
         return 0;
     }
-    return CallWindowProc(g_frameProc, h, msg, wp, lp);
+    return CallWindowProc(g_signalFrameProc, h, msg, wp, lp);
 }
 
 TEST(SignalCloseOnScreen, MessageBoxUpTakesEscapeAnswerAndCloseGoesOn)
@@ -40,9 +40,9 @@ TEST(SignalCloseOnScreen, MessageBoxUpTakesEscapeAnswerAndCloseGoesOn)
     ASSERT_NE(frame, nullptr);
     ShowWindow(frame, SW_SHOW);
     UpdateWindow(frame);
-    g_frameProc
+    g_signalFrameProc
         = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&holdClose)));
-    ASSERT_NE(g_frameProc, nullptr);
+    ASSERT_NE(g_signalFrameProc, nullptr);
 
     // What the signal thread does, a moment after the box is up.
     SetCloseFromSignal(true);
@@ -72,7 +72,7 @@ TEST(SignalCloseOnScreen, MessageBoxUpTakesEscapeAnswerAndCloseGoesOn)
     EXPECT_EQ(g_closes, 1);
 
     SetCloseFromSignal(false);
-    SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_signalFrameProc));
     DestroyWindow(frame);
     SetMainWindow(nullptr);
 }

@@ -29,7 +29,7 @@ namespace {
 
 std::vector<UINT> g_events;
 
-int WINAPI listener(HWND, int, int, UINT event, WPARAM, LPARAM)
+int WINAPI openListener(HWND, int, int, UINT event, WPARAM, LPARAM)
 {
     g_events.push_back(event);
     return 0;
@@ -50,7 +50,7 @@ protected:
         folder = std::string(base && *base ? base : "/tmp") + "/fileopen-" + std::to_string(getpid());
         mkdir(folder.c_str(), 0700);
         g_events.clear();
-        RegisterToolClient(frame, CLIENT_TYPE_ALL, &listener);
+        RegisterToolClient(frame, CLIENT_TYPE_ALL, &openListener);
         SetRecordingFlag(1);
         ResetStatementBuffer();
     }

@@ -646,11 +646,11 @@ TEST_F(ToolsToolbarTest, DockedBarWrapsAtTheMainWindowWidth)
     programSettings().prfWrapToolBar = 1;
 }
 
-std::vector<UINT> g_commands;
+std::vector<UINT> g_toolbarCommands;
 int WINAPI commandListener(HWND, int, int, UINT event, WPARAM wParam, LPARAM)
 {
     if (event == WM_COMMAND)
-        g_commands.push_back(LOWORD(wParam));
+        g_toolbarCommands.push_back(LOWORD(wParam));
     return 0;
 }
 
@@ -662,7 +662,7 @@ TEST_F(ToolsToolbarTest, ClickingAnEnabledButtonSendsItsCommand)
     RebuildToolsToolbar();
     UpdateAoiToolbar();
     RegisterToolClient(frame, CLIENT_TYPE_ALL, commandListener);
-    g_commands.clear();
+    g_toolbarCommands.clear();
     ToolsToolbar* bar = GetToolsToolbarObject();
     auto clickButton = [bar](int index) {
         const RECT r = bar->buttonRect(index);
@@ -671,7 +671,7 @@ TEST_F(ToolsToolbarTest, ClickingAnEnabledButtonSendsItsCommand)
     };
     clickButton(1); // disabled without an image
     clickButton(0);
-    EXPECT_EQ(g_commands, std::vector<UINT> {102});
+    EXPECT_EQ(g_toolbarCommands, std::vector<UINT> {102});
 }
 
 TEST_F(ToolsToolbarTest, ButtonsWrapAtTheFrameWidthAndAreHitWhereTheyAreDrawn)
@@ -705,14 +705,14 @@ TEST_F(ToolsToolbarTest, ButtonsWrapAtTheFrameWidthAndAreHitWhereTheyAreDrawn)
     }
 
     RegisterToolClient(frame, CLIENT_TYPE_ALL, commandListener);
-    g_commands.clear();
+    g_toolbarCommands.clear();
     vtsys::harness::click(bar->hwnd(), 15, 41); // second row
     vtsys::harness::pumpPending();
     vtsys::harness::click(bar->hwnd(), 33, 15); // the gap
     vtsys::harness::pumpPending();
     vtsys::harness::click(bar->hwnd(), 50, 15);
     vtsys::harness::pumpPending();
-    EXPECT_EQ(g_commands, (std::vector<UINT> {104, 103}));
+    EXPECT_EQ(g_toolbarCommands, (std::vector<UINT> {104, 103}));
 }
 
 TEST_F(ToolsToolbarTest, MultipleAoiShowAndAppendRecord)

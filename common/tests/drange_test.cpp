@@ -16,7 +16,7 @@ std::vector<int> paintedLevels(const std::vector<BYTE>& ranges)
     return levels;
 }
 
-void setRange(CORIMG image, WORD low, WORD high, WORD inverted)
+void setDisplayRange(CORIMG image, WORD low, WORD high, WORD inverted)
 {
     COR_DISPLAY_RANGE range {low, high, inverted, 0, 0, 255};
     ASSERT_EQ(CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &range), 0);
@@ -28,7 +28,7 @@ TEST(RangesLut, PaintsTheLevelsOfAValueRange)
 {
     std::vector<BYTE> ranges(768);
     const CORIMG deep = CorImgCreate(4, 4, IMC_GRAY12, 0);
-    setRange(deep, 0, 4095, 0);
+    setDisplayRange(deep, 0, 4095, 0);
     InitRangesLut(ranges.data());
     AddRangeToRangesLut(ranges.data(), deep, 2048, 4095, 255, 0, 0);
     std::vector<int> levels = paintedLevels(ranges);
@@ -39,7 +39,7 @@ TEST(RangesLut, PaintsTheLevelsOfAValueRange)
     EXPECT_EQ(ranges[256 + 200], 0);
 
     // Inverted: the mirrored levels.
-    setRange(deep, 0, 4095, 1);
+    setDisplayRange(deep, 0, 4095, 1);
     InitRangesLut(ranges.data());
     AddRangeToRangesLut(ranges.data(), deep, 2048, 4095, 1, 1, 1);
     levels = paintedLevels(ranges);
@@ -47,7 +47,7 @@ TEST(RangesLut, PaintsTheLevelsOfAValueRange)
     EXPECT_EQ(levels.back(), 128);
 
     // Above the display range: the top level only.
-    setRange(deep, 100, 200, 0);
+    setDisplayRange(deep, 100, 200, 0);
     InitRangesLut(ranges.data());
     AddRangeToRangesLut(ranges.data(), deep, 300, 400, 0, 0, 0);
     EXPECT_EQ(paintedLevels(ranges), std::vector<int> {255});

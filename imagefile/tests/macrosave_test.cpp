@@ -28,7 +28,7 @@
 
 namespace {
 
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK macroSaveMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == MSG_APP_REQUEST)
         return 0;
@@ -192,7 +192,7 @@ protected:
 
     void SetUp() override
     {
-        main = docio_test::createMainWindow("MacroSaveTestMain", mainProc);
+        main = docio_test::createMainWindow("MacroSaveTestMain", macroSaveMain);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
         dir = docio_test::freshTestDir("macrosave");

@@ -30,7 +30,7 @@ std::vector<std::string> g_recorded;
 // Tool events the library broadcast: event, wParam, lParam.
 std::vector<std::vector<long long>> g_events;
 
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK stdFileMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == MSG_MACRO_RECORD) {
         g_recorded.emplace_back(reinterpret_cast<const char*>(lParam));
@@ -57,7 +57,7 @@ protected:
 
     void SetUp() override
     {
-        main = docio_test::createMainWindow("StdFileTestMain", mainProc);
+        main = docio_test::createMainWindow("StdFileTestMain", stdFileMain);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
         dir = docio_test::freshTestDir("stdfile");

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kDocId = 9;
+constexpr int kDocInfoId = 9;
 const HWND kDocWindow = reinterpret_cast<HWND>(0x5190);
 CORIMG g_image = -1;
 std::vector<BroadcastRequest> g_broadcasts;
@@ -50,7 +50,7 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case REQ_ACTIVE_WINDOW:
         return g_image >= 0 ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
     case REQ_WINDOW_BY_DOC_ID:
-        return lParam == kDocId ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
+        return lParam == kDocInfoId ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
     case REQ_WINDOW_IMAGE:
         return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? g_image : -1;
     case REQ_LIST_IMAGES:
@@ -67,7 +67,7 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 2;
     }
     case REQ_WINDOW_DOC_ID:
-        return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? kDocId
+        return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? kDocInfoId
             : reinterpret_cast<HWND>(lParam) == kOtherWindow                ? 11
                                                                             : -1;
     case REQ_WINDOW_TEXT: {
@@ -174,27 +174,27 @@ TEST_F(DocInfo, SettingStageXOnEveryFrameBroadcastsOnce)
 
 TEST_F(DocInfo, PositionsByFrameSelector)
 {
-    ASSERT_EQ(0, setPosition(kDocId, 32, 2, 7.25));
+    ASSERT_EQ(0, setPosition(kDocInfoId, 32, 2, 7.25));
     EXPECT_EQ(7.25, stored(-880, 2));
     EXPECT_EQ(-1, stored(-880, 1));
     CorImgControl(g_image, COR_CTL_SET_CURRENT_FRAME, 1, 0, nullptr);
-    ASSERT_EQ(0, setPosition(kDocId, 31, -1, -3.5));
+    ASSERT_EQ(0, setPosition(kDocInfoId, 31, -1, -3.5));
     EXPECT_EQ(-3.5, stored(-881, 1));
     COR_FRAME_RANGE range {2, 2, 1};
     CorImgControl(g_image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
-    ASSERT_EQ(0, setPosition(kDocId, 30, -2, 1.0));
+    ASSERT_EQ(0, setPosition(kDocInfoId, 30, -2, 1.0));
     EXPECT_EQ(-1, stored(-882, 1));
     EXPECT_EQ(1.0, stored(-882, 2));
     EXPECT_EQ(1.0, stored(-882, 3));
 
     Position p {-1, -1};
-    ASSERT_EQ(0, getPosition(kDocId, 32, 2, &p));
+    ASSERT_EQ(0, getPosition(kDocInfoId, 32, 2, &p));
     EXPECT_EQ(1, p.valid);
     EXPECT_EQ(7.25f, p.value);
     ASSERT_EQ(0, getPosition(-3, 31, -1, &p)); // current frame 1
     EXPECT_EQ(1, p.valid);
     EXPECT_EQ(-3.5f, p.value);
-    ASSERT_EQ(0, getPosition(kDocId, 32, 0, &p)); // absent: cleared
+    ASSERT_EQ(0, getPosition(kDocInfoId, 32, 0, &p)); // absent: cleared
     EXPECT_EQ(0, p.valid);
     EXPECT_EQ(0.0f, p.value);
 }
@@ -203,18 +203,18 @@ TEST_F(DocInfo, PositionErrorsChangeNothing)
 {
     Position p {};
     const double v = 1;
-    EXPECT_EQ(-6, setPosition(kDocId + 1, 30, 0, 1));
-    EXPECT_EQ(-6, getPosition(kDocId + 1, 30, 0, &p));
+    EXPECT_EQ(-6, setPosition(kDocInfoId + 1, 30, 0, 1));
+    EXPECT_EQ(-6, getPosition(kDocInfoId + 1, 30, 0, &p));
     for (int axis : {0, 29, 33})
-        EXPECT_EQ(-7, setPosition(kDocId, axis, 0, 1)) << axis;
+        EXPECT_EQ(-7, setPosition(kDocInfoId, axis, 0, 1)) << axis;
     for (int frame : {-4, 4, 100}) {
-        EXPECT_EQ(-7, setPosition(kDocId, 30, frame, 1)) << frame;
-        EXPECT_EQ(-7, getPosition(kDocId, 30, frame, &p)) << frame;
+        EXPECT_EQ(-7, setPosition(kDocInfoId, 30, frame, 1)) << frame;
+        EXPECT_EQ(-7, getPosition(kDocInfoId, 30, frame, &p)) << frame;
     }
-    EXPECT_EQ(-7, getPosition(kDocId, 30, -2, &p)); // reads address one frame
-    EXPECT_EQ(-7, call(8170, {{kDocId}, {30}, {0}, {0}}));
-    EXPECT_EQ(-7, call(8170, {{kDocId}, {30}, {0}, in(&v, 4)})); // a value block too small
-    EXPECT_EQ(-7, call(8165, {{kDocId}, {30}, {0}, out(&p, 4)})); // no room for the record
+    EXPECT_EQ(-7, getPosition(kDocInfoId, 30, -2, &p)); // reads address one frame
+    EXPECT_EQ(-7, call(8170, {{kDocInfoId}, {30}, {0}, {0}}));
+    EXPECT_EQ(-7, call(8170, {{kDocInfoId}, {30}, {0}, in(&v, 4)})); // a value block too small
+    EXPECT_EQ(-7, call(8165, {{kDocInfoId}, {30}, {0}, out(&p, 4)})); // no room for the record
     EXPECT_TRUE(g_broadcasts.empty());
     EXPECT_FALSE(modified());
     for (int frame = 0; frame < 4; ++frame)
@@ -224,41 +224,41 @@ TEST_F(DocInfo, PositionErrorsChangeNothing)
 TEST_F(DocInfo, NumberAndTextProperties)
 {
     double v = 0;
-    EXPECT_EQ(-10, getNumber(kDocId, 21, 0, &v));
-    ASSERT_EQ(0, setNumber(kDocId, 21, -3, 0.75));
+    EXPECT_EQ(-10, getNumber(kDocInfoId, 21, 0, &v));
+    ASSERT_EQ(0, setNumber(kDocInfoId, 21, -3, 0.75));
     ASSERT_EQ(1u, g_broadcasts.size());
     EXPECT_EQ(static_cast<WPARAM>(static_cast<LONG>(-863)), g_broadcasts[0].wParam);
-    ASSERT_EQ(0, getNumber(kDocId, 21, 3, &v));
+    ASSERT_EQ(0, getNumber(kDocInfoId, 21, 3, &v));
     EXPECT_EQ(0.75, v);
 
     const char text[] = "Objective 40x";
-    ASSERT_EQ(0, call(8172, {{kDocId}, {12}, {1}, {reinterpret_cast<LONG_PTR>(text), MACRO_ARG_IN_TEXT, -1}}));
+    ASSERT_EQ(0, call(8172, {{kDocInfoId}, {12}, {1}, {reinterpret_cast<LONG_PTR>(text), MACRO_ARG_IN_TEXT, -1}}));
     char back[4096];
-    ASSERT_EQ(0, call(8171, {{kDocId}, {12}, {1}, out(back, sizeof back)}));
+    ASSERT_EQ(0, call(8171, {{kDocInfoId}, {12}, {1}, out(back, sizeof back)}));
     EXPECT_STREQ(text, back);
     char small[5] = "zzzz";
-    ASSERT_EQ(0, call(8171, {{kDocId}, {12}, {1}, out(small, 4)}));
+    ASSERT_EQ(0, call(8171, {{kDocInfoId}, {12}, {1}, out(small, 4)}));
     EXPECT_STREQ("Obj", small); // cut to the declared room
-    EXPECT_EQ(-10, call(8171, {{kDocId}, {12}, {0}, out(back, sizeof back)}));
+    EXPECT_EQ(-10, call(8171, {{kDocInfoId}, {12}, {0}, out(back, sizeof back)}));
     // A stored text longer than 512 bytes is of the wrong size for reading.
     const std::string longText(600, 'x');
-    ASSERT_EQ(0, call(8172, {{kDocId}, {16}, {0}, {reinterpret_cast<LONG_PTR>(longText.c_str()), MACRO_ARG_IN_TEXT, -1}}));
-    EXPECT_EQ(-11, call(8171, {{kDocId}, {16}, {0}, out(back, sizeof back)}));
+    ASSERT_EQ(0, call(8172, {{kDocInfoId}, {16}, {0}, {reinterpret_cast<LONG_PTR>(longText.c_str()), MACRO_ARG_IN_TEXT, -1}}));
+    EXPECT_EQ(-11, call(8171, {{kDocInfoId}, {16}, {0}, out(back, sizeof back)}));
     // A block without its NUL is not read past its declared size.
     const char unterminated[4] = {'a', 'b', 'c', 'd'};
-    EXPECT_EQ(-7, call(8172, {{kDocId}, {16}, {1}, {reinterpret_cast<LONG_PTR>(unterminated), MACRO_ARG_IN_TEXT, 4}}));
-    EXPECT_EQ(-10, call(8171, {{kDocId}, {16}, {1}, out(back, sizeof back)}));
+    EXPECT_EQ(-7, call(8172, {{kDocInfoId}, {16}, {1}, {reinterpret_cast<LONG_PTR>(unterminated), MACRO_ARG_IN_TEXT, 4}}));
+    EXPECT_EQ(-10, call(8171, {{kDocInfoId}, {16}, {1}, out(back, sizeof back)}));
 
     // A text stored where a number is read is of the wrong size.
     CorImgSetFrameData(g_image, text, sizeof text, -879, 0);
-    EXPECT_EQ(-11, getNumber(kDocId, 3, 0, &v));
-    EXPECT_EQ(-6, getNumber(kDocId + 1, 3, 0, &v));
-    EXPECT_EQ(-6, setNumber(kDocId + 1, 3, 0, 1));
+    EXPECT_EQ(-11, getNumber(kDocInfoId, 3, 0, &v));
+    EXPECT_EQ(-6, getNumber(kDocInfoId + 1, 3, 0, &v));
+    EXPECT_EQ(-6, setNumber(kDocInfoId + 1, 3, 0, 1));
     for (int code : {-1, 17, 19, 22, 29, 40, 49, 55, 1000}) {
-        EXPECT_EQ(-7, getNumber(kDocId, code, 0, &v)) << code;
-        EXPECT_EQ(-7, setNumber(kDocId, code, 0, 1)) << code;
+        EXPECT_EQ(-7, getNumber(kDocInfoId, code, 0, &v)) << code;
+        EXPECT_EQ(-7, setNumber(kDocInfoId, code, 0, 1)) << code;
     }
-    EXPECT_EQ(-7, getNumber(kDocId, 0, -3, &v)); // every frame is read only for the date
+    EXPECT_EQ(-7, getNumber(kDocInfoId, 0, -3, &v)); // every frame is read only for the date
 }
 
 TEST_F(DocInfo, ExposureAndGainFallBackToTheInformationText)
@@ -282,40 +282,40 @@ TEST_F(DocInfo, ExposureAndGainFallBackToTheInformationText)
 TEST_F(DocInfo, RecordFieldsAndDates)
 {
     int32_t value = 0;
-    EXPECT_EQ(-10, call(8171, {{kDocId}, {31}, {0}, out(&value)}));
+    EXPECT_EQ(-10, call(8171, {{kDocInfoId}, {31}, {0}, out(&value)}));
     EXPECT_EQ(1, value); // the two-value record defaults to 1 and 1
     const int32_t seven = 7;
-    ASSERT_EQ(0, call(8172, {{kDocId}, {31}, {0}, in(&seven)}));
-    ASSERT_EQ(0, call(8171, {{kDocId}, {30}, {0}, out(&value)}));
+    ASSERT_EQ(0, call(8172, {{kDocInfoId}, {31}, {0}, in(&seven)}));
+    ASSERT_EQ(0, call(8171, {{kDocInfoId}, {30}, {0}, out(&value)}));
     EXPECT_EQ(1, value);
-    ASSERT_EQ(0, call(8171, {{kDocId}, {31}, {0}, out(&value)}));
+    ASSERT_EQ(0, call(8171, {{kDocInfoId}, {31}, {0}, out(&value)}));
     EXPECT_EQ(7, value);
 
     const int32_t forty = 40;
-    ASSERT_EQ(0, call(8172, {{kDocId}, {33}, {0}, in(&forty)})); // offset 8
+    ASSERT_EQ(0, call(8172, {{kDocInfoId}, {33}, {0}, in(&forty)})); // offset 8
     unsigned char record[16] = {};
     ASSERT_EQ(0, CorImgGetData(g_image, -848, record));
     int32_t field = 0;
     std::memcpy(&field, record + 8, 4);
     EXPECT_EQ(40, field);
-    ASSERT_EQ(0, call(8171, {{kDocId}, {34}, {0}, out(&value)})); // offset 4
+    ASSERT_EQ(0, call(8171, {{kDocInfoId}, {34}, {0}, out(&value)})); // offset 4
     EXPECT_EQ(0, value);
-    EXPECT_EQ(-7, call(8171, {{kDocId}, {33}, {0}, out(&value, 2)}));
+    EXPECT_EQ(-7, call(8171, {{kDocInfoId}, {33}, {0}, out(&value, 2)}));
 
     double d = 0;
-    ASSERT_EQ(0, setNumber(kDocId, 53, 0, 2.5));
-    ASSERT_EQ(0, getNumber(kDocId, 53, 0, &d));
+    ASSERT_EQ(0, setNumber(kDocInfoId, 53, 0, 2.5));
+    ASSERT_EQ(0, getNumber(kDocInfoId, 53, 0, &d));
     EXPECT_EQ(2.5, d);
-    ASSERT_EQ(0, getNumber(kDocId, 52, 0, &d));
+    ASSERT_EQ(0, getNumber(kDocInfoId, 52, 0, &d));
     EXPECT_EQ(0.0, d);
 
-    EXPECT_EQ(-10, getNumber(kDocId, 20, -3, &d));
+    EXPECT_EQ(-10, getNumber(kDocInfoId, 20, -3, &d));
     const double date = 45000.5; // a day and a half past noon
-    ASSERT_EQ(0, setNumber(kDocId, 20, -3, date));
-    ASSERT_EQ(0, getNumber(kDocId, 20, -3, &d));
+    ASSERT_EQ(0, setNumber(kDocInfoId, 20, -3, date));
+    ASSERT_EQ(0, getNumber(kDocInfoId, 20, -3, &d));
     EXPECT_NEAR(date, d, 1e-6);
-    ASSERT_EQ(0, setNumber(kDocId, 20, 2, date + 1));
-    ASSERT_EQ(0, getNumber(kDocId, 20, 2, &d));
+    ASSERT_EQ(0, setNumber(kDocInfoId, 20, 2, date + 1));
+    ASSERT_EQ(0, getNumber(kDocInfoId, 20, 2, &d));
     EXPECT_NEAR(date + 1, d, 1e-6);
 }
 
@@ -326,7 +326,7 @@ TEST_F(DocInfo, DocumentInformation)
         return call(8070, {{attribute}, {doc}, {reinterpret_cast<LONG_PTR>(out), MACRO_ARG_OUT, size}});
     };
     unsigned char summary[24] = {};
-    ASSERT_EQ(0, get(7, kDocId, summary, 24));
+    ASSERT_EQ(0, get(7, kDocInfoId, summary, 24));
     uint16_t head[4];
     int32_t rect[4];
     std::memcpy(head, summary, sizeof head);
@@ -337,25 +337,25 @@ TEST_F(DocInfo, DocumentInformation)
     EXPECT_EQ(8, head[3]);
     EXPECT_EQ(7, rect[2]);
     EXPECT_EQ(5, rect[3]);
-    EXPECT_EQ(-7, get(7, kDocId, summary, 23));
+    EXPECT_EQ(-7, get(7, kDocInfoId, summary, 23));
 
     // One third: the zoom factor -3.
     g_zoom = -3;
     ASSERT_EQ(0, get(35, -3, &value, 4));
     EXPECT_EQ(33, value);
     g_zoom = 2;
-    ASSERT_EQ(0, get(35, kDocId, &value, 4));
+    ASSERT_EQ(0, get(35, kDocInfoId, &value, 4));
     EXPECT_EQ(200, value);
-    ASSERT_EQ(0, get(33, kDocId, &value, 4));
+    ASSERT_EQ(0, get(33, kDocInfoId, &value, 4));
     EXPECT_EQ(12, value);
-    ASSERT_EQ(0, get(34, kDocId, &value, 4));
+    ASSERT_EQ(0, get(34, kDocInfoId, &value, 4));
     EXPECT_EQ(34, value);
-    EXPECT_EQ(-6, get(35, kDocId + 1, &value, 4));
+    EXPECT_EQ(-6, get(35, kDocInfoId + 1, &value, 4));
 
     char title[6] = "zzzzz";
-    ASSERT_EQ(0, get(27, kDocId, title, sizeof title));
+    ASSERT_EQ(0, get(27, kDocInfoId, title, sizeof title));
     EXPECT_STREQ("Cells", title); // cut to the declared room
-    ASSERT_EQ(0, get(27, kDocId + 1, title, sizeof title));
+    ASSERT_EQ(0, get(27, kDocInfoId + 1, title, sizeof title));
     EXPECT_STREQ("", title);
     CorImgControl(g_image, COR_CTL_SET_TITLE, 0, 0, const_cast<char*>("Mitosis"));
     char text[4096];
@@ -365,20 +365,20 @@ TEST_F(DocInfo, DocumentInformation)
     int16_t ids[3] = {-1, -1, -1};
     EXPECT_EQ(2, get(6, 3, ids, sizeof ids));
     EXPECT_EQ(11, ids[0]);
-    EXPECT_EQ(kDocId, ids[1]);
+    EXPECT_EQ(kDocInfoId, ids[1]);
     EXPECT_EQ(1, get(6, 3, ids, 2)); // the declared room holds one
     EXPECT_EQ(1, get(6, 1, ids, sizeof ids));
 
-    EXPECT_EQ(-6, get(20, kDocId + 1, text, sizeof text));
+    EXPECT_EQ(-6, get(20, kDocInfoId + 1, text, sizeof text));
     for (int attribute : {0, 5, 8, 28, 30, 37})
-        EXPECT_EQ(-7, get(attribute, kDocId, text, sizeof text)) << attribute;
-    EXPECT_EQ(-7, call(8070, {{7}, {kDocId}, {0}}));
+        EXPECT_EQ(-7, get(attribute, kDocInfoId, text, sizeof text)) << attribute;
+    EXPECT_EQ(-7, call(8070, {{7}, {kDocInfoId}, {0}}));
 }
 
 TEST_F(DocInfo, FindIgnoresCaseAndAnswersMinusTwoWhenNothingMatches)
 {
     const auto find = [&](const char* title) { return call(8160, {{reinterpret_cast<LONG_PTR>(title), MACRO_ARG_IN_TEXT, -1}}); };
-    EXPECT_EQ(kDocId, find("cells.tif"));
+    EXPECT_EQ(kDocInfoId, find("cells.tif"));
     EXPECT_EQ(11, find("NUCLEI"));
     EXPECT_EQ(-2, find("Nucleus"));
     EXPECT_EQ(-2, find(""));
@@ -425,11 +425,11 @@ TEST_F(DocGetExport, LocalAndServedAttributes)
 {
     int16_t id = 0;
     ASSERT_EQ(0, VtDocGet(1, 0, &id));
-    EXPECT_EQ(kDocId, id);
+    EXPECT_EQ(kDocInfoId, id);
     int16_t image = -1;
-    ASSERT_EQ(0, VtDocGet(3, kDocId, &image));
+    ASSERT_EQ(0, VtDocGet(3, kDocInfoId, &image));
     EXPECT_EQ(g_image, image);
-    EXPECT_EQ(-6, VtDocGet(3, kDocId + 1, &image));
+    EXPECT_EQ(-6, VtDocGet(3, kDocInfoId + 1, &image));
     int16_t count = 0;
     ASSERT_EQ(0, VtDocGet(5, 0, &count));
     EXPECT_EQ(2, count);

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Seen {
+struct EntrySeen {
     std::vector<WPARAM> commands;                    // MSG_MACRO_COMMAND
     std::vector<LONG_PTR> lastArgs;                  // its packed values
     std::vector<std::pair<WPARAM, LPARAM>> requests; // MSG_APP_REQUEST
@@ -22,19 +22,19 @@ struct Seen {
     std::string scriptFile = "<unset>", scriptName = "<unset>";
     std::vector<int> progressCodes;
     int stepPosition = -1;
-} g;
+} g_entry;
 
-LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK entryMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MSG_MACRO_COMMAND) {
-        g.commands.push_back(wParam);
+        g_entry.commands.push_back(wParam);
         const auto* args = reinterpret_cast<const MacroCommandArgs*>(lParam);
-        g.lastArgs.assign(args->values, args->values + args->argCount);
+        g_entry.lastArgs.assign(args->values, args->values + args->argCount);
         return 77;
     }
     if (message != MSG_APP_REQUEST)
         return DefWindowProc(window, message, wParam, lParam);
-    g.requests.emplace_back(wParam, lParam);
+    g_entry.requests.emplace_back(wParam, lParam);
     switch (wParam) {
     case REQ_GET_MODULE_FOLDER:
         std::strcpy(reinterpret_cast<char*>(lParam), "/opt/tools");
@@ -44,15 +44,15 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case REQ_PASTE_PARAMS: {
         auto* block = reinterpret_cast<int32_t*>(lParam);
         if (block[0] == 0)
-            std::memcpy(block + 1, g.paste, sizeof g.paste);
+            std::memcpy(block + 1, g_entry.paste, sizeof g_entry.paste);
         else
-            std::memcpy(g.paste, block + 1, sizeof g.paste);
+            std::memcpy(g_entry.paste, block + 1, sizeof g_entry.paste);
         return 0;
     }
     case REQ_OPEN_SCRIPT: {
         const auto* names = reinterpret_cast<const char* const*>(lParam);
-        g.scriptFile = names[0] ? names[0] : "<null>";
-        g.scriptName = names[1] ? names[1] : "<null>";
+        g_entry.scriptFile = names[0] ? names[0] : "<null>";
+        g_entry.scriptName = names[1] ? names[1] : "<null>";
         return 1;
     }
     default:
@@ -62,9 +62,9 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 int WINAPI progress(int code, LPARAM a, LPARAM, LPARAM)
 {
-    g.progressCodes.push_back(code);
+    g_entry.progressCodes.push_back(code);
     if (code == PROGRESS_STEP)
-        g.stepPosition = static_cast<int>(a);
+        g_entry.stepPosition = static_cast<int>(a);
     return 0;
 }
 
@@ -72,8 +72,8 @@ class MacroEntry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g = Seen {};
-        main = fakemain::createMainWindow(fakeMain, "VtMcallEntryMain");
+        g_entry = EntrySeen {};
+        main = fakemain::createMainWindow(entryMain, "VtMcallEntryMain");
         ASSERT_NE(main, nullptr);
     }
     void TearDown() override { DestroyWindow(main); }
@@ -101,15 +101,15 @@ TEST_F(MacroEntry, NumbersOutsideTheTable)
 {
     for (WORD command : {0, 1999, 2081, 3129, 8069, 23094, 23099, 32203, 65535})
         EXPECT_EQ(call(command, {}), -5) << command;
-    EXPECT_TRUE(g.commands.empty());
+    EXPECT_TRUE(g_entry.commands.empty());
 }
 
 TEST_F(MacroEntry, ForwardedCommandsCarryTheirArguments)
 {
     for (WORD command : {2000, 3150, 23000, 23393, 24000, 26240, 32202}) {
         EXPECT_EQ(call(command, {7, -2, 1000}), 77) << command;
-        EXPECT_EQ(g.commands.back(), command);
-        EXPECT_EQ(g.lastArgs, (std::vector<LONG_PTR> {7, -2, 1000}));
+        EXPECT_EQ(g_entry.commands.back(), command);
+        EXPECT_EQ(g_entry.lastArgs, (std::vector<LONG_PTR> {7, -2, 1000}));
     }
 }
 
@@ -117,11 +117,11 @@ TEST_F(MacroEntry, TrackBarStepIsServedHere)
 {
     char text[] = "Counting";
     EXPECT_EQ(call(3140, {1, 50, reinterpret_cast<LONG_PTR>(text)}), 77);
-    EXPECT_EQ(g.progressCodes, (std::vector<int> {PROGRESS_BEGIN, PROGRESS_RESERVE, PROGRESS_RANGE}));
+    EXPECT_EQ(g_entry.progressCodes, (std::vector<int> {PROGRESS_BEGIN, PROGRESS_RESERVE, PROGRESS_RANGE}));
     EXPECT_EQ(call(3140, {2, 17}), 0);
-    EXPECT_EQ(g.stepPosition, 17);
+    EXPECT_EQ(g_entry.stepPosition, 17);
     EXPECT_EQ(call(3140, {3}), 77);
-    EXPECT_EQ(g.commands, (std::vector<WPARAM> {3140, 3140})); // modes 1 and 3 only
+    EXPECT_EQ(g_entry.commands, (std::vector<WPARAM> {3140, 3140})); // modes 1 and 3 only
 }
 
 TEST_F(MacroEntry, ModuleFolderIsCutToTheBuffer)
@@ -148,11 +148,11 @@ TEST_F(MacroEntry, PasteSettingsChecksRangesBeforeWriting)
     EXPECT_EQ(call(3181, {3}), -7);
     EXPECT_EQ(call(3183, {101}), -7);
     EXPECT_EQ(call(3183, {-1}), -7); // unsigned: a large value
-    EXPECT_EQ(g.paste[3], 44);
+    EXPECT_EQ(g_entry.paste[3], 44);
     EXPECT_EQ(call(3181, {2}), 0);
     EXPECT_EQ(call(3180, {0x10007}), 0); // low 16 bits
-    EXPECT_EQ(g.paste[3], 2);
-    EXPECT_EQ(g.paste[1], 7);
+    EXPECT_EQ(g_entry.paste[3], 2);
+    EXPECT_EQ(g_entry.paste[1], 7);
 }
 
 TEST_F(MacroEntry, SettingsAndScripts)
@@ -161,13 +161,13 @@ TEST_F(MacroEntry, SettingsAndScripts)
     EXPECT_EQ(call(3186, {reinterpret_cast<LONG_PTR>(&value)}), 0);
     EXPECT_EQ(value, 5);
     EXPECT_EQ(call(3187, {15}), 0);
-    EXPECT_EQ(g.requests.back(), (std::pair<WPARAM, LPARAM> {REQ_SET_TILE_OPTIONS, 15}));
+    EXPECT_EQ(g_entry.requests.back(), (std::pair<WPARAM, LPARAM> {REQ_SET_TILE_OPTIONS, 15}));
     char file[] = "demo.vtm", empty[] = "";
     EXPECT_EQ(call(13300, {reinterpret_cast<LONG_PTR>(empty), reinterpret_cast<LONG_PTR>(file)}), 1);
-    EXPECT_EQ(g.scriptFile, "demo.vtm");
-    EXPECT_EQ(g.scriptName, "<null>"); // load only
+    EXPECT_EQ(g_entry.scriptFile, "demo.vtm");
+    EXPECT_EQ(g_entry.scriptName, "<null>"); // load only
     EXPECT_EQ(call(13300, {0, reinterpret_cast<LONG_PTR>(empty)}), 1);
-    EXPECT_EQ(g.scriptFile, "<null>");
+    EXPECT_EQ(g_entry.scriptFile, "<null>");
     EXPECT_EQ(call(13330, {0}), 0);
 }
 

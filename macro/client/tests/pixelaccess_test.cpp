@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kDocId = 5;
-const HWND kDocWindow = reinterpret_cast<HWND>(0x5150);
-CORIMG g_image = -1;
+constexpr int kPixelDocId = 5;
+const HWND kPixelDocWindow = reinterpret_cast<HWND>(0x5150);
+CORIMG g_pixelImage = -1;
 
 LRESULT CALLBACK imageMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -31,12 +31,12 @@ LRESULT CALLBACK imageMain(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return DefWindowProc(window, message, wParam, lParam);
     switch (wParam) {
     case REQ_ACTIVE_IMAGE:
-        return g_image;
+        return g_pixelImage;
     case REQ_WINDOW_BY_DOC_ID:
-        return lParam == kDocId ? reinterpret_cast<LRESULT>(kDocWindow) : 0;
+        return lParam == kPixelDocId ? reinterpret_cast<LRESULT>(kPixelDocWindow) : 0;
     case REQ_WINDOW_IMAGE:
         // As the main program: a null window means the active one.
-        return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? g_image : -1;
+        return reinterpret_cast<HWND>(lParam) == kPixelDocWindow || lParam == 0 ? g_pixelImage : -1;
     default:
         return 0;
     }
@@ -53,18 +53,18 @@ protected:
     }
     void TearDown() override
     {
-        if (g_image >= 0)
-            CorImgFree(g_image);
-        g_image = -1;
+        if (g_pixelImage >= 0)
+            CorImgFree(g_pixelImage);
+        g_pixelImage = -1;
         DestroyWindow(main);
     }
 
     // An image whose pixel (x, y), sample s holds x + 3 y + s (mod 256).
     void makeImage(int width, int height, int type)
     {
-        g_image = CorImgCreate(width, height, type, 0);
-        ASSERT_GE(g_image, 0);
-        CORAREA area = CorImgOpenArea(g_image, COR_ACCESS_READWRITE, nullptr);
+        g_pixelImage = CorImgCreate(width, height, type, 0);
+        ASSERT_GE(g_pixelImage, 0);
+        CORAREA area = CorImgOpenArea(g_pixelImage, COR_ACCESS_READWRITE, nullptr);
         ASSERT_NE(area, nullptr);
         const int channels = type == IMC_RGB ? 3 : 1;
         std::vector<uint8_t> row(static_cast<size_t>(width * channels));
@@ -75,7 +75,7 @@ protected:
             ASSERT_EQ(0, CorImgWriteRow(area, y, row.data(), 0));
         }
         CorImgCloseArea(area);
-        CorImgControl(g_image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        CorImgControl(g_pixelImage, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
     }
 
     LONG call(WORD command, std::initializer_list<Slot> slots) { return fakemain::callEntry(main, command, slots); }
@@ -99,11 +99,11 @@ TEST_F(PixelAccess, AreaSizeIsTheRowBytesTimesTheHeight)
     const LONG rgbRow = CorImgLineBytes(10, IMC_RGB);
     EXPECT_EQ(rgbRow * 5 * 2, areaSize(-3, rect, 1));
     EXPECT_EQ(rgbRow * 5, areaSize(-3, rect, 0x2001));
-    EXPECT_EQ(CorImgLineBytes(30, IMC_RGB) * 20, areaSize(kDocId, nullptr, 0x2001));
+    EXPECT_EQ(CorImgLineBytes(30, IMC_RGB) * 20, areaSize(kPixelDocId, nullptr, 0x2001));
     // A negative width takes the image's.
     const int32_t oneRow[4] = {5, 0, 0, 0};
-    EXPECT_EQ(CorImgLineBytes(30, IMC_RGB) * 2, areaSize(kDocId, oneRow, 1));
-    EXPECT_EQ(-6, areaSize(kDocId + 1, rect, 1)); // no such document: not the active image
+    EXPECT_EQ(CorImgLineBytes(30, IMC_RGB) * 2, areaSize(kPixelDocId, oneRow, 1));
+    EXPECT_EQ(-6, areaSize(kPixelDocId + 1, rect, 1)); // no such document: not the active image
 }
 
 TEST_F(PixelAccess, GreyRowsTravelWidenedUnlessAskedAsStored)
@@ -147,20 +147,20 @@ TEST_F(PixelAccess, PutAreaStoresTheLowBytesAndMarksTheImage)
     makeImage(5, 4, IMC_GRAY);
     const int32_t rect[4] = {1, 1, 3, 2}; // 3 x 2
     const uint16_t wide[6] = {0x1101, 0x2202, 0x3303, 0x4404, 0x5505, 0x6606};
-    ASSERT_EQ(0, call(8150, {{kDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(wide), MACRO_ARG_IN, 12}, {2}}));
+    ASSERT_EQ(0, call(8150, {{kPixelDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(wide), MACRO_ARG_IN, 12}, {2}}));
     LONG modified = 0;
-    CorImgControl(g_image, COR_CTL_MODIFIED, 0, 0, &modified);
+    CorImgControl(g_pixelImage, COR_CTL_MODIFIED, 0, 0, &modified);
     EXPECT_EQ(1, modified);
 
     uint8_t all[20] = {};
-    ASSERT_EQ(0, call(8140, {{kDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
+    ASSERT_EQ(0, call(8140, {{kPixelDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
     const uint8_t expected[20] = {0, 1, 2, 3, 4, 3, 1, 2, 3, 7, 6, 4, 5, 6, 10, 9, 10, 11, 12, 13};
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(expected[i], all[i]) << i;
     // Data shorter than the rectangle writes nothing.
     const uint8_t few[5] = {};
-    EXPECT_EQ(-7, call(8150, {{kDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(few), MACRO_ARG_IN, 5}, {0x2002}}));
-    ASSERT_EQ(0, call(8140, {{kDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
+    EXPECT_EQ(-7, call(8150, {{kPixelDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(few), MACRO_ARG_IN, 5}, {0x2002}}));
+    ASSERT_EQ(0, call(8140, {{kPixelDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
     EXPECT_EQ(1, all[6]);
 }
 
@@ -191,12 +191,12 @@ TEST_F(RowAccess, GreyRowOfWidth100Is200BytesWidenedAnd100Stored)
     EXPECT_EQ(102, wide[99]);
     EXPECT_EQ(0xEEEE, wide[100]);
     // One access per image: a second open answers -7 and the first stays.
-    EXPECT_EQ(-7, VtDocOpenVri(kDocId, 0x2001, nullptr));
+    EXPECT_EQ(-7, VtDocOpenVri(kPixelDocId, 0x2001, nullptr));
     EXPECT_EQ(0, VtDocGetLine(handle, 2, wide.data()));
     EXPECT_EQ(0, VtDocCloseVri(handle));
     EXPECT_EQ(-7, VtDocGetLine(handle, 0, nullptr));
 
-    const LONG stored = VtDocOpenVri(kDocId, 0x2001, nullptr);
+    const LONG stored = VtDocOpenVri(kPixelDocId, 0x2001, nullptr);
     ASSERT_GT(stored, 0);
     std::vector<uint8_t> bytes(101, 0xEE);
     ASSERT_EQ(0, VtDocGetLine(stored, 1, bytes.data()));
@@ -205,7 +205,7 @@ TEST_F(RowAccess, GreyRowOfWidth100Is200BytesWidenedAnd100Stored)
     EXPECT_EQ(0xEE, bytes[100]);
     EXPECT_EQ(0, VtDocCloseVri(stored));
     EXPECT_EQ(-7, VtDocCloseVri(0));
-    EXPECT_EQ(-6, VtDocOpenVri(kDocId + 1, 1, nullptr));
+    EXPECT_EQ(-6, VtDocOpenVri(kPixelDocId + 1, 1, nullptr));
 }
 
 TEST_F(RowAccess, PutLineStoresLowBytesOfItsRectangle)
@@ -223,7 +223,7 @@ TEST_F(RowAccess, PutLineStoresLowBytesOfItsRectangle)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(line1[i], all[6 + i]) << i;
     LONG modified = 0;
-    CorImgControl(g_image, COR_CTL_MODIFIED, 0, 0, &modified);
+    CorImgControl(g_pixelImage, COR_CTL_MODIFIED, 0, 0, &modified);
     EXPECT_EQ(1, modified);
 }
 
@@ -235,7 +235,7 @@ TEST_F(RowAccess, MaskedPutLineWritesOnlyWhatTheAreaOfInterestCovers)
     AOISHAPE shape = OpxAoiCombine(nullptr, &left, 1, AOI_KIND_RECT);
     shape = OpxAoiCombine(shape, &right, 1, AOI_KIND_RECT);
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(0, OpxAoiSetImageAoi(g_image, shape));
+    ASSERT_EQ(0, OpxAoiSetImageAoi(g_pixelImage, shape));
     OpxAoiFree(shape);
     const LONG handle = VtDocOpenAoi(-3, 0x2002);
     ASSERT_GT(handle, 0);

@@ -13,19 +13,19 @@
 
 namespace {
 
-MacroRequest g_seen {};
+MacroRequest g_toolSeen {};
 int g_requests = 0;
 // The text of the first argument as the serving side read it, and what it
 // writes back into it.
 std::string g_firstText;
 const char* g_answerText = nullptr;
 
-LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK toolsMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MSG_MACRO_REQUEST) {
         ++g_requests;
         const auto* request = reinterpret_cast<const MacroRequest*>(lParam);
-        g_seen = *request;
+        g_toolSeen = *request;
         char* text = MacroArgText(request, 0);
         g_firstText = text ? text : "<none>";
         if (text && g_answerText) {
@@ -43,7 +43,7 @@ class ToolStubs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        main = fakemain::createMainWindow(fakeMain, "VtMcallFakeMain");
+        main = fakemain::createMainWindow(toolsMain, "VtMcallFakeMain");
         ASSERT_NE(main, nullptr);
         g_requests = 0;
     }
@@ -88,12 +88,12 @@ TEST_F(ToolStubs, RequestsNameTheToolAndCommand)
         g_requests = 0;
         EXPECT_EQ(c.call(), MCR_NO_MODULE) << c.module;
         ASSERT_EQ(g_requests, 1) << c.module;
-        EXPECT_EQ(g_seen.size, static_cast<DWORD>(MACRO_REQUEST_SIZE));
-        EXPECT_EQ(std::string(g_seen.module), c.module);
-        EXPECT_EQ(std::string(g_seen.procedure), "MacroExecFunction");
-        EXPECT_EQ(g_seen.command, c.command) << c.module;
-        EXPECT_EQ(g_seen.argCount, c.args) << c.module;
-        EXPECT_EQ(g_seen.values[0], c.first) << c.module;
+        EXPECT_EQ(g_toolSeen.size, static_cast<DWORD>(MACRO_REQUEST_SIZE));
+        EXPECT_EQ(std::string(g_toolSeen.module), c.module);
+        EXPECT_EQ(std::string(g_toolSeen.procedure), "MacroExecFunction");
+        EXPECT_EQ(g_toolSeen.command, c.command) << c.module;
+        EXPECT_EQ(g_toolSeen.argCount, c.args) << c.module;
+        EXPECT_EQ(g_toolSeen.values[0], c.first) << c.module;
     }
 }
 
@@ -134,16 +134,16 @@ TEST_F(ToolStubs, DyeCommandsSendTheName)
     EXPECT_EQ(VtDyeApply("FITC", 2, 1), MCR_NO_MODULE);
     ASSERT_EQ(g_requests, 1);
     EXPECT_EQ(g_firstText, "FITC");
-    EXPECT_EQ(std::string(g_seen.module), "VTDYE32");
-    EXPECT_EQ(std::string(g_seen.procedure), "MacroExecFunction1");
-    EXPECT_EQ(g_seen.command, 10070u);
-    ASSERT_EQ(g_seen.argCount, 3);
-    EXPECT_EQ(g_seen.flags[0], static_cast<DWORD>(MACRO_ARG_IN_TEXT));
-    EXPECT_EQ(g_seen.sizes[0], -1);
-    EXPECT_EQ(g_seen.values[1], 2);
-    EXPECT_EQ(g_seen.values[2], 1);
-    EXPECT_EQ(g_seen.flags[1], 0u);
-    EXPECT_EQ(g_seen.sizes[1], 0);
+    EXPECT_EQ(std::string(g_toolSeen.module), "VTDYE32");
+    EXPECT_EQ(std::string(g_toolSeen.procedure), "MacroExecFunction1");
+    EXPECT_EQ(g_toolSeen.command, 10070u);
+    ASSERT_EQ(g_toolSeen.argCount, 3);
+    EXPECT_EQ(g_toolSeen.flags[0], static_cast<DWORD>(MACRO_ARG_IN_TEXT));
+    EXPECT_EQ(g_toolSeen.sizes[0], -1);
+    EXPECT_EQ(g_toolSeen.values[1], 2);
+    EXPECT_EQ(g_toolSeen.values[2], 1);
+    EXPECT_EQ(g_toolSeen.flags[1], 0u);
+    EXPECT_EQ(g_toolSeen.sizes[1], 0);
 
     char name[MAX_PATH] = "DAPI";
     g_answerText = "Cy5";
@@ -151,10 +151,10 @@ TEST_F(ToolStubs, DyeCommandsSendTheName)
     g_answerText = nullptr;
     EXPECT_EQ(g_firstText, "DAPI");
     EXPECT_STREQ(name, "Cy5");
-    EXPECT_EQ(g_seen.command, 10010u);
-    EXPECT_EQ(g_seen.argCount, 1);
+    EXPECT_EQ(g_toolSeen.command, 10010u);
+    EXPECT_EQ(g_toolSeen.argCount, 1);
     // A plain value is no text.
-    EXPECT_EQ(MacroArgText(&g_seen, 1), nullptr);
+    EXPECT_EQ(MacroArgText(&g_toolSeen, 1), nullptr);
     EXPECT_EQ(MacroArgText(nullptr, 0), nullptr);
 }
 

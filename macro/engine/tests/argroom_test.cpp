@@ -11,7 +11,7 @@
 
 namespace {
 
-using Host = TestHost;
+using ArgRoomHost = TestHost;
 
 struct RoomCase {
     const char* name;
@@ -25,7 +25,7 @@ class ArgRoom : public ::testing::TestWithParam<RoomCase> {};
 TEST_P(ArgRoom, isWhatTheLanguageGivesTheArgument)
 {
     const RoomCase& c = GetParam();
-    Host h;
+    ArgRoomHost h;
     const std::string text = std::string("Type Pair\n a As Long\n b As Double\nEnd Type\n")
         + "Declare Function BengArgRoom Lib \"bengmod_tests\" (p As Any) As Long\n"
           "Declare Function BengTextRoom Lib \"bengmod_tests\" Alias \"BengArgRoom\" (ByVal p As String) As Long\n"
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArgRoom, ::testing::Values(
 // no declared call runs, has no room the engine knows.
 TEST(ArgRoomOutside, anAddressThatIsNoArgumentIsNotKnown)
 {
-    Host h;
+    ArgRoomHost h;
     ASSERT_EQ(h.engine.loadModule("m",
                   "Declare Function BengOwnRoom Lib \"bengmod_tests\" (p As Any) As Long\n"
                   "Sub Main()\n Dim l As Long\n Print BengOwnRoom(l)\nEnd Sub\n"),

@@ -28,8 +28,8 @@ vtbeng::Options limited()
     return opt;
 }
 
-struct Host : TestHost {
-    Host() : TestHost(limited(), WrittenDialogsWithTitle) {}
+struct LanguageHost : TestHost {
+    LanguageHost() : TestHost(limited(), WrittenDialogsWithTitle) {}
 };
 
 struct RunCase {
@@ -43,7 +43,7 @@ class BasicLanguage : public ::testing::TestWithParam<RunCase> {};
 TEST_P(BasicLanguage, whatTheLanguageRulesGive)
 {
     const RunCase& c = GetParam();
-    Host h;
+    LanguageHost h;
     ASSERT_EQ(h.engine.loadModule("m.bas", c.text), Status::Ok) << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text() << "\noutput so far:\n" << h.out;
     EXPECT_EQ(h.out, c.expected);
@@ -269,7 +269,7 @@ class BasicLanguageRefuses : public ::testing::TestWithParam<FailCase> {};
 TEST_P(BasicLanguageRefuses, withALineAndAClearMessage)
 {
     const FailCase& c = GetParam();
-    Host h;
+    LanguageHost h;
     Status st = h.engine.loadModule("m.bas", c.text);
     if (st == Status::Ok) st = h.engine.run("Main");
     EXPECT_EQ(st, c.status) << h.engine.lastError().text();
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BasicLanguageRefuses, ::testing::Values(
 
 TEST(BasicOptionCompareText, holdsForTheModuleThatSaysSoOnly)
 {
-    Host h;
+    LanguageHost h;
     ASSERT_EQ(h.engine.loadModule("text.bas", "Option Compare Text\nFunction SameT(a As String, b As String) As Boolean\n SameT = (a = b)\nEnd Function\n"),
               Status::Ok) << h.engine.lastError().text();
     ASSERT_EQ(h.engine.loadModule("main.bas", "Sub Main()\n Print SameT(\"a\", \"A\") & \",\" & (\"a\" = \"A\") & \",\" & InStr(\"aA\", \"A\")\nEnd Sub\n"),
@@ -333,7 +333,7 @@ TEST(BasicOptionCompareText, holdsForTheModuleThatSaysSoOnly)
 
 TEST(BasicParamArray, theHostPassesTheExtraArgumentsToo)
 {
-    Host h;
+    LanguageHost h;
     ASSERT_EQ(h.engine.loadModule("m.bas", "Function Count(first As Long, ParamArray rest()) As Long\n Count = first * 100 + UBound(rest) + 1\nEnd Function\n"),
               Status::Ok) << h.engine.lastError().text();
     Variant r;
@@ -345,7 +345,7 @@ TEST(BasicParamArray, theHostPassesTheExtraArgumentsToo)
 
 TEST(BasicGoSub, endlessGoSubIsOutOfStackSpaceNotOutOfMemory)
 {
-    Host h;
+    LanguageHost h;
     ASSERT_EQ(h.engine.loadModule("m.bas", "Sub Main()\nAgain:\n GoSub Again\nEnd Sub\n"), Status::Ok);
     EXPECT_EQ(h.engine.run("Main"), Status::RuntimeError);
     EXPECT_NE(h.engine.lastError().message.find("Out of stack space"), std::string::npos) << h.engine.lastError().text();
@@ -366,7 +366,7 @@ extern "C" int32_t languageNestedRun(int32_t v)
 
 TEST(BasicGoSub, regression_return_after_a_nested_run_failed_inside_its_gosub)
 {
-    Host h;
+    LanguageHost h;
     void* mod = dlopen((std::string(VTBENG_MODULE_DIR) + "/bengmod_tests.so").c_str(), RTLD_NOW);
     ASSERT_NE(mod, nullptr);
     auto setCb = reinterpret_cast<void (*)(int32_t (*)(int32_t))>(dlsym(mod, "BengSetCallback"));
@@ -413,7 +413,7 @@ TEST(BasicLongExpressions, aFlatChainOfOperatorsIsNotNesting)
         {chain("n", "+", "n", 2000), "4000"},
     };
     for (const Chain& c : cases) {
-        Host h;
+        LanguageHost h;
         std::string text = "Const K = " + chain("1", "+", "1", 1500) + "\nSub Main()\n Dim n As Long, x\n n = 2\n x = " + c.expr +
                            "\n Print CStr(x) & \"/\" & K\nEnd Sub\n";
         ASSERT_EQ(h.engine.loadModule("m.bas", text), Status::Ok) << h.engine.lastError().text();
@@ -430,7 +430,7 @@ TEST(BasicLongExpressions, aFlatChainOfOperatorsIsNotNesting)
 
 TEST(BasicLongExpressions, deepParenthesesAreStillRefusedWithTheirLine)
 {
-    Host h;
+    LanguageHost h;
     std::string text = "Sub Main()\n Dim x\n x = " + std::string(5000, '(') + "1" + std::string(5000, ')') + "\nEnd Sub\n";
     EXPECT_EQ(h.engine.loadModule("m.bas", text), Status::CompileError);
     EXPECT_EQ(h.engine.lastError().line, 3);

@@ -59,7 +59,7 @@ TEST_P(Library, printsWhatTheLanguageGives)
     EXPECT_EQ(run(GetParam().program), GetParam().expected) << GetParam().program;
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& i) { return i.param.name; }
+std::string libraryCaseName(const ::testing::TestParamInfo<Case>& i) { return i.param.name; }
 
 // ---- Empty, Null, Nothing
 
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(EmptyNullNothing, Library, ::testing::Values(
          "Set o = Nothing\n"
          "Print TypeName(o); VarType(o); IsObject(o); o Is Nothing; IsEmpty(o); IsObject(Empty); IsNull(o)",
          "Nothing 9 TrueTrueFalseFalseFalse\n"}),
-    caseName);
+    libraryCaseName);
 
 // ---- constants
 
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Constants, Library, ::testing::Values(
          " Print vbTab; vbCr; Len(vbLf)\n"
          "End Sub\n",
          "T 5  1 \n"}),
-    caseName);
+    libraryCaseName);
 
 // ---- Print: separators, zones, Tab and Spc
 
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Print, Library, ::testing::Values(
          "Loop\n"
          "Close #f",
          "[a" + sp(13) + "b]\n[ 1  2    t  s]\n"}),
-    caseName);
+    libraryCaseName);
 
 // ---- Write # and Input #
 
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(WriteInput, Library, ::testing::Values(
          "Open ScratchFile For Input As #f\n"
          "Input #f, n",
          "ERROR 8: Type mismatch\n"}),
-    caseName);
+    libraryCaseName);
 
 // ---- Replace, Str, Val, CStr
 
@@ -394,7 +394,7 @@ INSTANTIATE_TEST_SUITE_P(Strings, Library, ::testing::Values(
          "Print CStr(1 / 3); \" \"; CStr(CSng(1) / 3); \" \"; CStr(0.1 + 0.2); \" \"; CStr(1 / 7)\n"
          "Print CStr(1E+15); \" \"; CStr(123456789012345#); \" \"; CStr(CSng(16777216)); \" \"; CStr(-1.5E-300)",
          "0.333333333333333 0.3333333 0.3 0.142857142857143\n1E+15 123456789012345 1.677722E+07 -1.5E-300\n"}),
-    caseName);
+    libraryCaseName);
 
 // A German locale writes "1,5" from printf and reads "1.5" as 1 with
 // strtod: number literals, Write #, Input #, Str, Val and Format keep the

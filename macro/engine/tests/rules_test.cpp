@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Case {
+struct RuleCase {
     const char* name;
     const char* program;
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const RuleCase& c) { return os << c.name; }
 
 // Runs Main of a program the way the golden scripts run: output, dialogs
 // answered by the host (MsgBox answers 6, InputBox its default and "!"),
@@ -49,20 +49,20 @@ std::string runProgram(const std::string& program)
     return out;
 }
 
-class BasicRules : public ::testing::TestWithParam<Case> {};
+class BasicRules : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(BasicRules, printsWhatTheLanguageGives)
 {
-    const Case& c = GetParam();
+    const RuleCase& c = GetParam();
     ASSERT_TRUE(c.expected && *c.expected) << "case " << c.name << " has no expected output";
     EXPECT_EQ(runProgram(c.program), c.expected) << c.program;
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case>& i) { return i.param.name; }
+std::string ruleCaseName(const ::testing::TestParamInfo<RuleCase>& i) { return i.param.name; }
 
 // ---- arith: operators, result types, rounding, literals, numbers as text
 
-const Case arith[] = {
+const RuleCase arith[] = {
     {"integerDivisionAndModTruncateTowardZero", R"B(
     Print (7 \ 2) & " " & (-7 \ 2) & " " & (7 \ -2) & " " & (-7 \ -2)
     Print (7 Mod 3) & " " & (-7 Mod 3) & " " & (7 Mod -3) & " " & (-7 Mod -3)
@@ -175,11 +175,11 @@ const Case arith[] = {
 )B", "3 -1 0 4 1 0 3.14159265358979\n5\n5\n6\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Arith, BasicRules, ::testing::ValuesIn(arith), caseName);
+INSTANTIATE_TEST_SUITE_P(Arith, BasicRules, ::testing::ValuesIn(arith), ruleCaseName);
 
 // ---- strings
 
-const Case strings[] = {
+const RuleCase strings[] = {
     {"midLeftRightAtTheEdges", R"B(
     Print "[" & Mid$("abc", 5) & "][" & Mid$("abc", 2, 0) & "][" & Mid$("abc", 3, 10) & "][" & Mid$("abc", 4) & "][" & Left$("abc", 0) & "][" & Left$("abc", 10) & "][" & Right$("abc", 5) & "][" & Right$("abc", 0) & "][" & Mid("abcdef", 2, 3) & "]"
     Dim s As String
@@ -257,11 +257,11 @@ const Case strings[] = {
 )B", "[abcde]5\n[xy   ]5\nquote \" inside\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Strings, BasicRules, ::testing::ValuesIn(strings), caseName);
+INSTANTIATE_TEST_SUITE_P(Strings, BasicRules, ::testing::ValuesIn(strings), ruleCaseName);
 
 // ---- midstmt: the Mid statement
 
-const Case midstmt[] = {
+const RuleCase midstmt[] = {
     {"replacesInPlaceAndKeepsTheLength", R"B(
     Dim s As String
     s = "The dog jumps"
@@ -310,7 +310,7 @@ End Sub
 )B", "ab__ef hELlo [abcd] good Jack\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Midstmt, BasicRules, ::testing::ValuesIn(midstmt), caseName);
+INSTANTIATE_TEST_SUITE_P(Midstmt, BasicRules, ::testing::ValuesIn(midstmt), ruleCaseName);
 
 // ---- dates: day numbers since 1899-12-30, the fraction the time of day
 
@@ -370,7 +370,7 @@ const std::string dateText[] = {
 )B"),
 };
 
-const Case dates[] = {
+const RuleCase dates[] = {
     {"dateSerialRollsOver", dateText[0].c_str(),
      "2024-1-1 2024-2-29 2023-12-30\n2022-12-1 2024-3-1 2023-3-1 2023-12-1\n"},
     {"datesAreDayNumbers", dateText[1].c_str(), "0 2 36526 45351 0.5 0.25\n1 1 1:30 59\n"},
@@ -383,11 +383,11 @@ const Case dates[] = {
      "2024-03-05|5 Mar 24|Tuesday, March 5|Tue\n13:05:09|1:05 PM|13:05|65|1\nTrue True 12:05 am\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dates, BasicRules, ::testing::ValuesIn(dates), caseName);
+INSTANTIATE_TEST_SUITE_P(Dates, BasicRules, ::testing::ValuesIn(dates), ruleCaseName);
 
 // ---- arrays
 
-const Case arrays[] = {
+const RuleCase arrays[] = {
     {"boundsAndSubscriptOutOfRange", R"B(
     Dim a(5) As Integer, b(1 To 3, -2 To 2) As Long, n As Long
     Print LBound(a) & " " & UBound(a) & " " & LBound(b) & " " & UBound(b) & " " & LBound(b, 2) & " " & UBound(b, 2)
@@ -478,11 +478,11 @@ End Sub
 )B", "6 18 1 3\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Arrays, BasicRules, ::testing::ValuesIn(arrays), caseName);
+INSTANTIATE_TEST_SUITE_P(Arrays, BasicRules, ::testing::ValuesIn(arrays), ruleCaseName);
 
 // ---- control: loops, Select Case, Exit, evaluation of And, Or and IIf
 
-const Case control[] = {
+const RuleCase control[] = {
     {"forLoopCounterAfterTheLoop", R"B(
     Dim i As Integer, t As String, n As Integer
     For i = 10 To 1 Step -3: t = t & i & " ": Next
@@ -628,11 +628,11 @@ End Sub
 )B", "big!\nelse part\n6\nsix\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Control, BasicRules, ::testing::ValuesIn(control), caseName);
+INSTANTIATE_TEST_SUITE_P(Control, BasicRules, ::testing::ValuesIn(control), ruleCaseName);
 
 // ---- procs: arguments, results, Static, recursion
 
-const Case procs[] = {
+const RuleCase procs[] = {
     {"byRefIsTheDefault", R"B(
 Type Pt
     x As Long
@@ -769,11 +769,11 @@ End Sub
 )B", "1 6 proc Integer\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Procs, BasicRules, ::testing::ValuesIn(procs), caseName);
+INSTANTIATE_TEST_SUITE_P(Procs, BasicRules, ::testing::ValuesIn(procs), ruleCaseName);
 
 // ---- byref: what a ByRef argument refers to
 
-const Case byref[] = {
+const RuleCase byref[] = {
     {"aByRefVariantParameterWritesATypedVariable", R"B(
 Sub SetTen(v)
     v = 10
@@ -808,7 +808,7 @@ End Sub
 )B", "1q! 2!! 0\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Byref, BasicRules, ::testing::ValuesIn(byref), caseName);
+INSTANTIATE_TEST_SUITE_P(Byref, BasicRules, ::testing::ValuesIn(byref), ruleCaseName);
 
 // ---- types: records
 
@@ -872,16 +872,16 @@ End Sub
 )B",
 };
 
-const Case types[] = {
+const RuleCase types[] = {
     {"recordsCopyByValue", typeText[0].c_str(), "3 30 4\nbox 7 2 copy 99 8\n3 0\n5 6\n"},
     {"fieldsStartEmptyAndFixedFieldsPad", typeText[1].c_str(), "[][    ]0 0 False 0\n[ab  ]4\n[ABCD] 8 8 25\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Types, BasicRules, ::testing::ValuesIn(types), caseName);
+INSTANTIATE_TEST_SUITE_P(Types, BasicRules, ::testing::ValuesIn(types), ruleCaseName);
 
 // ---- variants: run-time types
 
-const Case variants[] = {
+const RuleCase variants[] = {
     {"varTypeAndTypeNameOfEachType", R"B(
     Dim e, i As Integer, l As Long, s As Single, d As Double, t As String, b As Boolean, y As Byte, dt As Date
     Dim ai(1) As Integer, av(1), ast(2) As String
@@ -914,11 +914,11 @@ const Case variants[] = {
 )B", "TrueTrueTrueTrueTrue\nFalseFalseFalseFalse\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Variants, BasicRules, ::testing::ValuesIn(variants), caseName);
+INSTANTIATE_TEST_SUITE_P(Variants, BasicRules, ::testing::ValuesIn(variants), ruleCaseName);
 
 // ---- errors: numbers, texts, handlers and Resume
 
-const Case errors[] = {
+const RuleCase errors[] = {
     {"standardErrorsHaveTheirNumberAndText", R"B(
 Sub Main()
     Dim i As Integer, a(2) As Long, x As Double, s As String, n As Long
@@ -1043,11 +1043,11 @@ End Sub
 )B", "20 Resume without error\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Errors, BasicRules, ::testing::ValuesIn(errors), caseName);
+INSTANTIATE_TEST_SUITE_P(Errors, BasicRules, ::testing::ValuesIn(errors), ruleCaseName);
 
 // ---- runtime_error: an uncaught error ends the macro at its line
 
-const Case runtimeError[] = {
+const RuleCase runtimeError[] = {
     {"uncaughtErrorNamesTheLineInTheCallee", R"B(Sub Inner(n As Integer)
     Dim a(3) As Long
     a(n) = 1
@@ -1071,11 +1071,11 @@ End Sub
 )B", "on\nERROR rules.bas(7): Division by zero\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(RuntimeError, BasicRules, ::testing::ValuesIn(runtimeError), caseName);
+INSTANTIATE_TEST_SUITE_P(RuntimeError, BasicRules, ::testing::ValuesIn(runtimeError), ruleCaseName);
 
 // ---- files: sequential files, file numbers, directory functions
 
-const Case files[] = {
+const RuleCase files[] = {
     {"outputAppendAndLineInput", R"B(
     Dim p As String, f As Integer, t As String, n As Integer
     p = Environ("BASIC_SCRATCH") & "/rules_files_1.txt"
@@ -1149,11 +1149,11 @@ const Case files[] = {
 )B", "2 rules_dir_b.tmp\n[]\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, BasicRules, ::testing::ValuesIn(files), caseName);
+INSTANTIATE_TEST_SUITE_P(Files, BasicRules, ::testing::ValuesIn(files), ruleCaseName);
 
 // ---- misc: statements, separators and Debug.Print
 
-const Case misc[] = {
+const RuleCase misc[] = {
     {"separatorsContinuationAndComments", R"B(
     Dim n As Long
     n = 1 + _
@@ -1185,11 +1185,11 @@ const Case misc[] = {
 )B", " 1  2 -3 \n[ 5 ] 2.5 |\n 3.333333 \nTrue 7 \n[ 42 x]\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Misc, BasicRules, ::testing::ValuesIn(misc), caseName);
+INSTANTIATE_TEST_SUITE_P(Misc, BasicRules, ::testing::ValuesIn(misc), ruleCaseName);
 
 // ---- host: dialogs go through the host
 
-const Case host[] = {
+const RuleCase host[] = {
     {"msgBoxAndInputBoxAskTheHost", R"B(
     Dim r As Integer, s As String
     r = MsgBox("Continue?", 4, "Question")
@@ -1200,11 +1200,11 @@ const Case host[] = {
 )B", "[MsgBox 4 Question] Continue?\nanswer 6\n[MsgBox 0 ] plain\n[InputBox] Name?\ngot Ann!\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Host, BasicRules, ::testing::ValuesIn(host), caseName);
+INSTANTIATE_TEST_SUITE_P(Host, BasicRules, ::testing::ValuesIn(host), ruleCaseName);
 
 // ---- declare: C functions of the tests' module (tests/testmodule.c)
 
-const Case declare[] = {
+const RuleCase declare[] = {
     {"argumentsByValueAndByReference", R"B(
 Declare Function BengAdd Lib "bengmod_tests" (ByVal a As Long, ByVal b As Long) As Long
 Declare Function BengScale Lib "bengmod_tests" (ByVal x As Double, ByVal k As Integer) As Double
@@ -1246,7 +1246,7 @@ End Sub
 )B", "1 10 20 4\n6 [from C]\n24 10 4 2 done\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Declare, BasicRules, ::testing::ValuesIn(declare), caseName);
+INSTANTIATE_TEST_SUITE_P(Declare, BasicRules, ::testing::ValuesIn(declare), ruleCaseName);
 
 // ---- binary: Get and Put, bytes as the language lays them out
 
@@ -1315,7 +1315,7 @@ const std::string binaryText[] = {
 )B"),
 };
 
-const Case binary[] = {
+const RuleCase binary[] = {
     {"numbersInTheirLittleEndianLayout", binaryText[0].c_str(),
      "21 22 21\nFE FF 78 56 34 12 00 00 80 BE 00 00 00 00 00 00 F8 3F FF FF C8\n"},
     {"aVariantCarriesItsTypeAStringVariableOnlyItsText", binaryText[1].c_str(),
@@ -1324,7 +1324,7 @@ const Case binary[] = {
      "10 2\nab 2 7 2\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Binary, BasicRules, ::testing::ValuesIn(binary), caseName);
+INSTANTIATE_TEST_SUITE_P(Binary, BasicRules, ::testing::ValuesIn(binary), ruleCaseName);
 
 // ---- what the engine does not do yet: the language's rules, not run
 //

@@ -30,7 +30,7 @@ std::vector<int> widths()
 }
 
 const int kOffsets[] = {0, 1, 3};
-constexpr uint8_t kGuard = 0x5A;
+constexpr uint8_t kKernelGuard = 0x5A;
 
 bool has(const char* set)
 {
@@ -61,7 +61,7 @@ void expectSame(const std::vector<T>& data, int samplesPer, int outPer,
             std::vector<T> src(size_t(n * samplesPer + off));
             for (size_t i = 0; i < src.size(); ++i)
                 src[i] = data[i % data.size()];
-            std::vector<u8> a(size_t(n * outPer + off + 16), kGuard), b(a.size(), kGuard);
+            std::vector<u8> a(size_t(n * outPer + off + 16), kKernelGuard), b(a.size(), kKernelGuard);
             fast(a.data() + off, src.data() + off, n);
             plain(b.data() + off, src.data() + off, n);
             ASSERT_EQ(a, b) << what << ", width " << n << ", offset " << off;
@@ -69,7 +69,7 @@ void expectSame(const std::vector<T>& data, int samplesPer, int outPer,
     }
 }
 
-std::vector<u8> randomBytes(size_t n, unsigned seed)
+std::vector<u8> randomKernelBytes(size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::vector<u8> v(n);
@@ -110,13 +110,13 @@ TEST(FastKernels, DisplayRangeMatchesThePlainKernel)
 
 TEST(FastKernels, PaletteExpansionMatchesThePlainKernel)
 {
-    const auto pal = randomBytes(768, 2);
+    const auto pal = randomKernelBytes(768, 2);
     expectSame<u8>(
-        randomBytes(997, 3), 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbPacked(d, s, pal.data(), n); },
+        randomKernelBytes(997, 3), 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbPacked(d, s, pal.data(), n); },
         [&](u8* d, const u8* s, int n) { paletteToRgb(d, s, pal.data(), n); }, "palette");
 #if defined(CORCNV_X86)
     if (has("vbmi")) {
-        auto data = randomBytes(997, 3);
+        auto data = randomKernelBytes(997, 3);
         for (int v = 0; v < 256; ++v)
             data[size_t(v) * 3] = u8(v); // every entry taken, both halves
         expectSame<u8>(
@@ -128,8 +128,8 @@ TEST(FastKernels, PaletteExpansionMatchesThePlainKernel)
 
 TEST(FastKernels, EightBitTableVariantsMatchThePlainKernel)
 {
-    const auto table = randomBytes(256, 4);
-    auto data = randomBytes(997, 5);
+    const auto table = randomKernelBytes(256, 4);
+    auto data = randomKernelBytes(997, 5);
     for (int v = 0; v < 256; ++v)
         data[size_t(v) * 3] = u8(v); // every entry taken
     auto plain = [&](u8* d, const u8* s, int n) { map8(d, s, table.data(), n); };
@@ -145,8 +145,8 @@ TEST(FastKernels, EightBitTableVariantsMatchThePlainKernel)
 
 TEST(FastKernels, EightBitTableVariantsWorkInPlace)
 {
-    const auto table = randomBytes(256, 6);
-    const auto data = randomBytes(301, 7);
+    const auto table = randomKernelBytes(256, 6);
+    const auto data = randomKernelBytes(301, 7);
     std::vector<u8> expect(data.size());
     map8(expect.data(), data.data(), table.data(), int(data.size()));
     std::vector<std::function<void(u8*, const u8*, int)>> variants
@@ -164,8 +164,8 @@ TEST(FastKernels, EightBitTableVariantsWorkInPlace)
 
 TEST(FastKernels, DeepTablesMatchThePlainKernel)
 {
-    const auto table16 = randomBytes(65536, 8);
-    const auto table12 = randomBytes(4096, 9);
+    const auto table16 = randomKernelBytes(65536, 8);
+    const auto table12 = randomKernelBytes(4096, 9);
     const auto words = randomWords(1500, 10);
     expectSame<u16>(
         words, 1, 1, [&](u8* d, const u16* s, int n) { fast::lutGrayUnrolled<65535>(d, s, table16.data(), n); },
@@ -181,7 +181,7 @@ TEST(FastKernels, FloatThroughTableMatchesThePlainKernel)
 #if defined(CORCNV_X86)
     if (!has("avx512"))
         GTEST_SKIP() << "no AVX-512";
-    const auto table = randomBytes(65536, 11);
+    const auto table = randomKernelBytes(65536, 11);
     std::mt19937 rng(12);
     std::vector<float> values(1100);
     const float inf = std::numeric_limits<float>::infinity();
@@ -214,7 +214,7 @@ TEST(FastKernels, FloatThroughTableMatchesThePlainKernel)
 TEST(FastKernels, ColourToGreyMatchesThePlainKernel)
 {
 #if defined(CORCNV_X86)
-    auto data = randomBytes(3 * 997, 13);
+    auto data = randomKernelBytes(3 * 997, 13);
     for (int i = 0; i < 30; ++i)
         data[size_t(i)] = 255; // the largest sum
     for (int i = 30; i < 60; ++i)

@@ -11,9 +11,9 @@
 
 namespace {
 
-const int kWidths[] = {1, 2, 3, 7, 8, 9, 17, 64, 1000, 1001};
+const int kRowWidths[] = {1, 2, 3, 7, 8, 9, 17, 64, 1000, 1001};
 
-std::vector<uint8_t> randomBytes(size_t n, unsigned seed)
+std::vector<uint8_t> randomRow(size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::vector<uint8_t> v(n);
@@ -37,11 +37,11 @@ std::vector<uint16_t> randomWords(size_t n, unsigned seed, uint32_t maxValue)
 }
 
 // A guard byte pattern after the destination shows writes past the count.
-constexpr uint8_t kGuard = 0xA5;
+constexpr uint8_t kRowGuard = 0xA5;
 
 struct Guarded {
     explicit Guarded(size_t n)
-        : buf(n + 16, kGuard)
+        : buf(n + 16, kRowGuard)
         , size(n)
     {
     }
@@ -49,7 +49,7 @@ struct Guarded {
     bool guardIntact() const
     {
         for (size_t i = size; i < buf.size(); ++i)
-            if (buf[i] != kGuard)
+            if (buf[i] != kRowGuard)
                 return false;
         return true;
     }
@@ -79,9 +79,9 @@ uint8_t refFloat(float v, double lo, double hi, double top)
 
 TEST(RowConvert, GreyAndDeepGreyToGreyAndRgb)
 {
-    for (int w : kWidths) {
+    for (int w : kRowWidths) {
         SCOPED_TRACE(w);
-        auto g8 = randomBytes(size_t(w), 1);
+        auto g8 = randomRow(size_t(w), 1);
         auto g12 = randomWords(size_t(w), 2, 4095);
         auto g16 = randomWords(size_t(w), 3, 65535);
         // Values above 4095 in a 12-bit row are clamped, not wrapped.
@@ -118,9 +118,9 @@ TEST(RowConvert, GreyAndDeepGreyToGreyAndRgb)
 
 TEST(RowConvert, ColourToGreyAndDeepColourTo24)
 {
-    for (int w : kWidths) {
+    for (int w : kRowWidths) {
         SCOPED_TRACE(w);
-        auto c8 = randomBytes(size_t(w) * 3, 4);
+        auto c8 = randomRow(size_t(w) * 3, 4);
         auto c36 = randomWords(size_t(w) * 3, 5, 4095);
         auto c48 = randomWords(size_t(w) * 3, 6, 65535);
         Guarded gray {size_t(w)}, rgb {size_t(w) * 3};
@@ -160,7 +160,7 @@ TEST(RowConvert, ColourAndFloatToGreyExactAtEveryWidthAndOffset)
         widths.push_back(n);
     for (int n : {127, 128, 129, 191, 255, 256, 257, 300, 517})
         widths.push_back(n);
-    const auto colour = randomBytes(3 * 600, 21);
+    const auto colour = randomRow(3 * 600, 21);
     std::mt19937 rng(22);
     std::vector<float> values(600);
     for (size_t i = 0; i < values.size(); ++i)
@@ -284,12 +284,12 @@ TEST(RowConvert, DeepToGreyThroughDisplayRange)
 
 TEST(RowConvert, EightBitTables)
 {
-    auto table = randomBytes(768, 11);
-    auto palette = randomBytes(768, 12);
-    for (int w : kWidths) {
+    auto table = randomRow(768, 11);
+    auto palette = randomRow(768, 12);
+    for (int w : kRowWidths) {
         SCOPED_TRACE(w);
-        auto g8 = randomBytes(size_t(w), 13);
-        auto c8 = randomBytes(size_t(w) * 3, 14);
+        auto g8 = randomRow(size_t(w), 13);
+        auto c8 = randomRow(size_t(w) * 3, 14);
         Guarded gray {size_t(w)}, rgb {size_t(w) * 3};
 
         CorCnvRowMap(gray.data(), g8.data(), table.data(), w);
@@ -320,11 +320,11 @@ TEST(RowConvert, EightBitTables)
 
 TEST(RowConvert, DeepTablesPerType)
 {
-    auto t12 = randomBytes(4096, 20);
-    auto t16 = randomBytes(65536, 21);
-    auto t36 = randomBytes(3 * 4096, 22);
-    auto t48 = randomBytes(3 * 65536, 23);
-    for (int w : kWidths) {
+    auto t12 = randomRow(4096, 20);
+    auto t16 = randomRow(65536, 21);
+    auto t36 = randomRow(3 * 4096, 22);
+    auto t48 = randomRow(3 * 65536, 23);
+    for (int w : kRowWidths) {
         SCOPED_TRACE(w);
         auto g12 = randomWords(size_t(w), 24, 4095);
         if (w > 3)
@@ -399,7 +399,7 @@ TEST(RowConvert, RgbTo332PicksTheNearestLevels)
 {
     CORCNVTABLE t = CorCnvCreate332Table();
     ASSERT_NE(t, nullptr);
-    auto c8 = randomBytes(3 * 1001, 30);
+    auto c8 = randomRow(3 * 1001, 30);
     std::vector<uint8_t> a(1001), b(1001);
     CorCnvRowRgbTo332(a.data(), c8.data(), t, 1001);
     CorCnvRowRgbTo332(b.data(), c8.data(), nullptr, 1001);

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string tempDir()
+std::string jpegTempDir()
 {
     const char* base = std::getenv("VISTREL_RUNTIME_DIR");
     std::string dir = std::string(base ? base : "/tmp") + "/jpegflat";
@@ -23,7 +23,7 @@ std::string tempDir()
     return dir;
 }
 
-std::string readAll(const std::string& path)
+std::string readJpegFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -79,7 +79,7 @@ double meanError(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 
 TEST(JpegModule, GreyAndColourWithinTheirQuality)
 {
-    const std::string dir = tempDir();
+    const std::string dir = jpegTempDir();
     for (LONG model : {CORFFL_MODEL_GREY, CORFFL_MODEL_RGB}) {
         const int samples = model == CORFFL_MODEL_RGB ? 3 : 1;
         const int w = 37, h = 21; // not multiples of the 8 x 8 blocks
@@ -117,7 +117,7 @@ TEST(JpegModule, GreyAndColourWithinTheirQuality)
 
 TEST(JpegModule, ClassesJpegCannotHoldAreRefused)
 {
-    const std::string path = tempDir() + "/deep.jpg";
+    const std::string path = jpegTempDir() + "/deep.jpg";
     const std::vector<uint16_t> rows(16, 1);
     EXPECT_EQ(writeFile("pxfjpg32.dll", path, CORFFL_MODEL_GREY, 16, 4, 4, rows.data()), CORFFL_ERR_UNSUPPORTED);
     EXPECT_EQ(writeFile("pxfjpg32.dll", path, CORFFL_MODEL_PALETTE, 8, 4, 4, rows.data()), CORFFL_ERR_UNSUPPORTED);
@@ -153,10 +153,10 @@ std::string withExif(const std::string& jpeg)
 
 TEST(JpegModule, ExifTextsAndTags)
 {
-    const std::string dir = tempDir();
+    const std::string dir = jpegTempDir();
     const auto px = gradient(16, 8, 1);
     ASSERT_EQ(writeFile("pxfjpg32.dll", dir + "/plain.jpg", CORFFL_MODEL_GREY, 8, 16, 8, px.data()), 0);
-    std::ofstream(dir + "/exif.jpg", std::ios::binary) << withExif(readAll(dir + "/plain.jpg"));
+    std::ofstream(dir + "/exif.jpg", std::ios::binary) << withExif(readJpegFile(dir + "/plain.jpg"));
 
     CorFflFile f {};
     f.module = "pxfjpg32.dll";
@@ -189,7 +189,7 @@ TEST(JpegModule, ExifTextsAndTags)
 
 TEST(JpegModule, TextsWrittenComeBackFromTheExifBlock)
 {
-    const std::string path = tempDir() + "/texts.jpg";
+    const std::string path = jpegTempDir() + "/texts.jpg";
     const auto px = gradient(8, 8, 3);
     CorFflFile w {};
     w.module = "pxfjpg32.dll";
@@ -222,10 +222,10 @@ TEST(JpegModule, TextsWrittenComeBackFromTheExifBlock)
 
 TEST(JpegModule, DamagedFilesGiveErrorsNotCrashes)
 {
-    const std::string dir = tempDir();
+    const std::string dir = jpegTempDir();
     const auto px = gradient(64, 64, 3);
     ASSERT_EQ(writeFile("pxfjpg32.dll", dir + "/good.jpg", CORFFL_MODEL_RGB, 8, 64, 64, px.data()), 0);
-    const std::string good = readAll(dir + "/good.jpg");
+    const std::string good = readJpegFile(dir + "/good.jpg");
     // A header that declares 60000 x 60000 in a file of a few bytes.
     std::string huge = good;
     const size_t sof = huge.find("\xFF\xC0");
@@ -318,7 +318,7 @@ LONG readAllRows(const std::string& path, LONG& width, LONG& height)
 // short must fail there, not give rows made up of what it lacks.
 TEST(JpegModule, regression_truncated_progressive_file_fails)
 {
-    const std::string dir = tempDir();
+    const std::string dir = jpegTempDir();
     const std::string whole(kProgressive, sizeof kProgressive - 1);
     ASSERT_EQ(whole.size(), 777u);
     LONG width = 0, height = 0;
@@ -338,14 +338,14 @@ TEST(JpegModule, regression_truncated_progressive_file_fails)
 
 std::string writeDescriptor(const std::string& name, const std::string& body)
 {
-    const std::string path = tempDir() + "/" + name;
+    const std::string path = jpegTempDir() + "/" + name;
     std::ofstream(path, std::ios::binary) << "# Kestrane Systems Flat File Descriptor\r\n\n" << body;
     return path;
 }
 
 TEST(FlatModule, EveryClassOfTheDefaultDescriptorRoundTrips)
 {
-    const std::string dir = tempDir();
+    const std::string dir = jpegTempDir();
     struct Case {
         LONG model, bits;
         size_t bytesPerPixel;
@@ -386,7 +386,7 @@ TEST(FlatModule, ALayoutReadFromTheHeader)
     file[4] = 2; // width 2
     const uint8_t samples[] = {0x12, 0x34, 0xAB, 0xCD, 0, 1, 1, 0, 0xFF, 0xFF, 0, 0};
     file.append(reinterpret_cast<const char*>(samples), sizeof samples);
-    const std::string path = tempDir() + "/grey16.raw";
+    const std::string path = jpegTempDir() + "/grey16.raw";
     std::ofstream(path, std::ios::binary) << file;
     CorFflFile f {};
     f.module = "pxfflt32.dll";
@@ -403,7 +403,7 @@ TEST(FlatModule, ALayoutReadFromTheHeader)
     const std::string bilevel = writeDescriptor("bits.des",
         "PXFCL_BILEVEL {\r\n\tbits: 1\r\n\twidth: 10\r\n\theight: 2\r\n\tstart_offset: 0\r\n"
         "\tline_offset: (width+15)/16*2 \r\n\tbit_offset: 3\r\n}\r\n");
-    const std::string bpath = tempDir() + "/bits.raw";
+    const std::string bpath = jpegTempDir() + "/bits.raw";
     // Rows of 16 bits: 3 bits skipped, then 1011000001, then padding.
     const uint8_t bits[] = {0x16, 0x08, 0xFF, 0xFF};
     std::ofstream(bpath, std::ios::binary).write(reinterpret_cast<const char*>(bits), sizeof bits);
@@ -421,7 +421,7 @@ TEST(FlatModule, ALayoutReadFromTheHeader)
 
 TEST(FlatModule, DescriptorsAndFilesThatDoNotFit)
 {
-    const std::string dir = tempDir();
+    const std::string dir = jpegTempDir();
     const std::string des = writeDescriptor("w.des",
         "PXFCL_GRAY {\r\n\tbits: 8\r\n\twidth: @0=ilong\r\n\theight: @4=ilong\r\n\tstart_offset: 8\r\n"
         "\tline_offset: width \r\n}\r\n");

@@ -9,7 +9,7 @@
 
 namespace {
 
-const int kTypes[]
+const int kFrameTypes[]
     = {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48};
 
 // Marks frame f with tag -700 = f and its first pixel byte = f + 1.
@@ -47,7 +47,7 @@ std::vector<LONG> marks(CORIMG img)
 
 TEST(CorImgFrameTags, FollowTheirFrameThroughInsertDeleteAndMove)
 {
-    for (int type : kTypes) {
+    for (int type : kFrameTypes) {
         SCOPED_TRACE(type);
         const CORIMG img = CorImgCreateEx(3, 2, 4, type, 0);
         ASSERT_GE(img, 0);

@@ -15,7 +15,7 @@ struct TypeCase {
     int bitsPerPixel; // storage bits, 12-bit samples in 16-bit words
 };
 
-const TypeCase kTypes[] = {{IMC_BILEVEL, 1}, {IMC_GRAY, 8}, {IMC_PALETTE, 8}, {IMC_RGB, 24}, {IMC_GRAY12, 16},
+const TypeCase kPixelTypes[] = {{IMC_BILEVEL, 1}, {IMC_GRAY, 8}, {IMC_PALETTE, 8}, {IMC_RGB, 24}, {IMC_GRAY12, 16},
     {IMC_FLOAT, 32}, {IMC_GRAY16, 16}, {IMC_RGB36, 48}, {IMC_RGB48, 48}};
 const int kSizes[][2] = {{1, 1}, {2, 2}, {3, 1}, {1, 3}, {7, 5}, {33, 17}};
 
@@ -120,7 +120,7 @@ TEST_P(CorImgPixels, RowsRoundTripThroughWholeAndSubAreas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTypes, CorImgPixels, ::testing::ValuesIn(kTypes));
+INSTANTIATE_TEST_SUITE_P(AllTypes, CorImgPixels, ::testing::ValuesIn(kPixelTypes));
 
 TEST(CorImgAreas, BilevelWriteAtOddOffsetKeepsNeighbours)
 {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const int kTypes[]
+const int kUndoTypes[]
     = {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48};
 
 std::vector<BYTE> frameBytes(CORIMG img, int frame)
@@ -39,7 +39,7 @@ void scribble(CORIMG img, int frame, BYTE seed)
 
 TEST(CorImgUndoStore, RestoreSwapsTheRectangleBackAndForth)
 {
-    for (int type : kTypes) {
+    for (int type : kUndoTypes) {
         SCOPED_TRACE(type);
         const CORIMG img = CorImgCreate(13, 6, type, 0);
         scribble(img, 0, 1);

@@ -8,12 +8,12 @@
 
 namespace {
 
-struct Image {
-    Image(int w, int h, int type)
+struct ResizeImage {
+    ResizeImage(int w, int h, int type)
         : id(CorImgCreate(w, h, type, 0))
     {
     }
-    ~Image()
+    ~ResizeImage()
     {
         if (id >= 0)
             CorImgFree(id);
@@ -55,8 +55,8 @@ TEST(Resize, ExactSizeForEveryTypeAndBothModes)
         for (int smooth : {0, 1}) {
             for (auto [w, h] : {std::pair {1, 1}, {3, 7}, {40, 9}, {17, 33}}) {
                 SCOPED_TRACE(testing::Message() << "type " << type << " smooth " << smooth << " " << w << "x" << h);
-                Image src(13, 11, type);
-                Image out {0, 0, 0};
+                ResizeImage src(13, 11, type);
+                ResizeImage out {0, 0, 0};
                 out.id = resizeWhole(src.id, w, h, smooth);
                 ASSERT_GE(out.id, 0);
                 WORD size[2];
@@ -73,9 +73,9 @@ TEST(Resize, ExactSizeForEveryTypeAndBothModes)
 
 TEST(Resize, NearestTakesSourcePixels)
 {
-    Image src(10, 6, IMC_GRAY16);
+    ResizeImage src(10, 6, IMC_GRAY16);
     fill<WORD>(src.id, 10, 6, 1, [](int x, int y, int) { return x * 100 + y; });
-    Image out {0, 0, 0};
+    ResizeImage out {0, 0, 0};
     out.id = resizeWhole(src.id, 25, 4, 0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 25; ++x)
@@ -84,17 +84,17 @@ TEST(Resize, NearestTakesSourcePixels)
 
 TEST(Resize, SmoothReductionIsTheMeanAndEnlargementIsLinear)
 {
-    Image src(8, 4, IMC_GRAY);
+    ResizeImage src(8, 4, IMC_GRAY);
     fill<BYTE>(src.id, 8, 4, 1, [](int x, int y, int) { return (x + y) % 2 ? 200 : 0; });
-    Image half {0, 0, 0};
+    ResizeImage half {0, 0, 0};
     half.id = resizeWhole(src.id, 4, 2, 1);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(pixel<BYTE>(half.id, x, y), 100);
 
-    Image ramp(2, 1, IMC_RGB);
+    ResizeImage ramp(2, 1, IMC_RGB);
     fill<BYTE>(ramp.id, 2, 1, 3, [](int x, int, int c) { return x * 100 + c; });
-    Image wide {0, 0, 0};
+    ResizeImage wide {0, 0, 0};
     wide.id = resizeWhole(ramp.id, 8, 1, 1);
     // Centres of the 2 source pixels sit at output 1.5 and 5.5.
     EXPECT_EQ(pixel<BYTE>(wide.id, 0, 0, 3, 1), 1);
@@ -107,11 +107,11 @@ TEST(Resize, SmoothReductionIsTheMeanAndEnlargementIsLinear)
 
 TEST(Resize, FloatKeepsValuesAndRange)
 {
-    Image src(4, 1, IMC_FLOAT);
+    ResizeImage src(4, 1, IMC_FLOAT);
     fill<float>(src.id, 4, 1, 1, [](int x, int, int) { return -1.5f + x; });
     double range[2] = {-2.0, 3.0};
     CorImgControl(src.id, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
-    Image out {0, 0, 0};
+    ResizeImage out {0, 0, 0};
     out.id = resizeWhole(src.id, 2, 1, 1);
     EXPECT_FLOAT_EQ(pixel<float>(out.id, 0, 0), -1.0f);
     EXPECT_FLOAT_EQ(pixel<float>(out.id, 1, 0), 1.0f);
@@ -123,7 +123,7 @@ TEST(Resize, FloatKeepsValuesAndRange)
 
 TEST(Resize, SubRectangleAndBilevelOffset)
 {
-    Image src(20, 3, IMC_BILEVEL);
+    ResizeImage src(20, 3, IMC_BILEVEL);
     CORAREA a = CorImgOpenArea(src.id, COR_ACCESS_READWRITE, nullptr);
     for (int y = 0; y < 3; ++y) {
         auto* row = static_cast<BYTE*>(CorImgGetRowPtr(a, y));
@@ -133,7 +133,7 @@ TEST(Resize, SubRectangleAndBilevelOffset)
     }
     CorImgCloseArea(a);
     RECT r {5, 0, 12, 2}; // pixels 5..12: on for 5..11, off for 12
-    Image out {0, 0, 0};
+    ResizeImage out {0, 0, 0};
     out.id = resizeWhole(src.id, 8, 3, 0, &r);
     ASSERT_GE(out.id, 0);
     EXPECT_EQ(pixel<BYTE>(out.id, 0, 1), 0xFE);
@@ -141,7 +141,7 @@ TEST(Resize, SubRectangleAndBilevelOffset)
 
 TEST(Resize, BadArguments)
 {
-    Image src(4, 4, IMC_GRAY);
+    ResizeImage src(4, 4, IMC_GRAY);
     EXPECT_LT(CorXfmResize(nullptr, 2, 2, 0, nullptr), 0);
     EXPECT_LT(resizeWhole(src.id, 0, 2, 0), 0);
     EXPECT_LT(resizeWhole(src.id, 2, -1, 1), 0);

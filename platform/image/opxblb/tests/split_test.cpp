@@ -15,9 +15,9 @@ struct Disc {
     int cx, cy, r;
 };
 
-struct SetOwner {
+struct SplitSet {
     OpxBlbSet h = OpxBlbCreateSet();
-    ~SetOwner() { OpxBlbFreeSet(h); }
+    ~SplitSet() { OpxBlbFreeSet(h); }
     operator OpxBlbSet() const { return h; }
 };
 
@@ -100,7 +100,7 @@ TEST(OpxBlbSplit, AutoSplitCountsMatchTheReference)
                     for (const Disc& d : c.discs)
                         if ((x - d.cx) * (x - d.cx) + (y - d.cy) * (y - d.cy) <= d.r * d.r)
                             v[size_t(y * w + x)] = 255;
-            SetOwner set;
+            SplitSet set;
             ASSERT_EQ(countInto(set, v, w, h, eight), 0);
             ASSERT_LE(OpxBlbObjectCount(set), c.expected);
             ASSERT_EQ(OpxBlbAutoSplit(set, nullptr), 0);
@@ -157,7 +157,7 @@ TEST(OpxBlbSplit, AutoSplitKeepsThinObjectsWhole)
         std::vector<uint8_t> v(size_t(w * h), 0);
         for (auto [x, y] : c.px)
             v[size_t(y * w + x)] = 255;
-        SetOwner set;
+        SplitSet set;
         ASSERT_EQ(countInto(set, v, w, h, c.eight), 0);
         ASSERT_EQ(OpxBlbObjectCount(set), 1);
         double before = 0, after = 0;

@@ -28,7 +28,7 @@ public:
     }
 };
 
-RECT rectIn(HWND parent, HWND w)
+RECT mdiRectIn(HWND parent, HWND w)
 {
     RECT r {};
     GetWindowRect(w, &r);
@@ -138,7 +138,7 @@ TEST_F(MdiTest, NextVisitsEveryChildAndPreviousGoesBack)
 TEST_F(MdiTest, TileAndCascadeMoveTheChildren)
 {
     frame.mdiTile(MDITILE_VERTICAL);
-    RECT ra = rectIn(frame.mdiClient(), a->hwnd()), rb = rectIn(frame.mdiClient(), b->hwnd());
+    RECT ra = mdiRectIn(frame.mdiClient(), a->hwnd()), rb = mdiRectIn(frame.mdiClient(), b->hwnd());
     RECT client {};
     GetClientRect(frame.mdiClient(), &client);
     RECT overlap {};
@@ -147,14 +147,14 @@ TEST_F(MdiTest, TileAndCascadeMoveTheChildren)
     EXPECT_EQ(ra.bottom - ra.top, client.bottom - client.top);
 
     frame.mdiTile(MDITILE_HORIZONTAL);
-    ra = rectIn(frame.mdiClient(), a->hwnd());
-    rb = rectIn(frame.mdiClient(), b->hwnd());
+    ra = mdiRectIn(frame.mdiClient(), a->hwnd());
+    rb = mdiRectIn(frame.mdiClient(), b->hwnd());
     EXPECT_FALSE(IntersectRect(&overlap, &ra, &rb));
     EXPECT_EQ(ra.right - ra.left, client.right - client.left);
 
     frame.mdiCascade();
-    ra = rectIn(frame.mdiClient(), a->hwnd());
-    rb = rectIn(frame.mdiClient(), b->hwnd());
+    ra = mdiRectIn(frame.mdiClient(), a->hwnd());
+    rb = mdiRectIn(frame.mdiClient(), b->hwnd());
     // The active child (b) is at the far end of the cascade.
     EXPECT_GT(rb.left, ra.left);
     EXPECT_EQ(rb.left - ra.left, rb.top - ra.top);
@@ -192,7 +192,7 @@ TEST_F(MdiTest, MaximisedStatePassesToTheNextActiveChild)
     frame.mdiRestore(a->hwnd());
     EXPECT_EQ(active(&maximized), a->hwnd());
     EXPECT_FALSE(maximized);
-    EXPECT_EQ(rectIn(frame.mdiClient(), a->hwnd()).right, 300);
+    EXPECT_EQ(mdiRectIn(frame.mdiClient(), a->hwnd()).right, 300);
 }
 
 TEST_F(MdiTest, CtrlF4ClosesTheActiveChild)

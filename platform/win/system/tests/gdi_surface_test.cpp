@@ -12,12 +12,12 @@
 namespace {
 
 // A packed DIB built in memory: header, colour table, rows.
-struct Dib {
+struct SurfaceDib {
     std::vector<uint8_t> header; // BITMAPINFO with its colour table
     std::vector<uint8_t> bits;
     int stride = 0;
 
-    Dib(int w, int h, int bpp, int colours = 0, bool palIndices = false)
+    SurfaceDib(int w, int h, int bpp, int colours = 0, bool palIndices = false)
     {
         header.resize(sizeof(BITMAPINFOHEADER) + static_cast<size_t>(colours) * (palIndices ? 2 : 4));
         auto& bi = info()->bmiHeader;
@@ -69,7 +69,7 @@ TEST(DibSection, LayoutOfEveryDepth)
     const Case cases[] = {{1, 9, 4}, {4, 9, 8}, {8, 5, 8}, {16, 3, 8}, {24, 7, 24}, {32, 3, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bpp);
-        Dib d(c.width, 3, c.bpp, c.bpp <= 8 ? 2 : 0);
+        SurfaceDib d(c.width, 3, c.bpp, c.bpp <= 8 ? 2 : 0);
         if (c.bpp <= 8) {
             d.quads()[0] = RGBQUAD {0, 0, 0, 0};
             d.quads()[1] = RGBQUAD {255, 0, 0, 0}; // blue
@@ -125,7 +125,7 @@ TEST(DibSection, LayoutOfEveryDepth)
 
 TEST(DibSection, TopDownAndRefusedFormats)
 {
-    Dib d(4, -2, 32);
+    SurfaceDib d(4, -2, 32);
     void* bits = nullptr;
     HBITMAP bm = CreateDIBSection(nullptr, d.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bm, nullptr);
@@ -137,7 +137,7 @@ TEST(DibSection, TopDownAndRefusedFormats)
     DeleteDC(mem);
     EXPECT_TRUE(DeleteObject(bm));
 
-    Dib bad(4, 4, 12);
+    SurfaceDib bad(4, 4, 12);
     EXPECT_EQ(CreateDIBSection(nullptr, bad.info(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
     EXPECT_EQ(bits, nullptr);
 }
@@ -145,7 +145,7 @@ TEST(DibSection, TopDownAndRefusedFormats)
 TEST_F(WindowSurface, DibRowsOfEightAndTwentyFourBitsLandExactly)
 {
     // 8 bits, RGB colour table; banded bottom-up: stored row 0 is the lowest.
-    Dib d8(4, 3, 8, 256);
+    SurfaceDib d8(4, 3, 8, 256);
     for (int i = 0; i < 256; ++i)
         d8.quads()[i] = RGBQUAD {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
     for (int r = 0; r < 3; ++r)
@@ -161,7 +161,7 @@ TEST_F(WindowSurface, DibRowsOfEightAndTwentyFourBitsLandExactly)
     EXPECT_EQ(px(9, 6), RGB(255, 255, 255));
 
     // 24 bits, blue-green-red order.
-    Dib d24(2, 2, 24);
+    SurfaceDib d24(2, 2, 24);
     const uint8_t rows[2][6] = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
     std::memcpy(d24.stored(0), rows[0], 6);
     std::memcpy(d24.stored(1), rows[1], 6);
@@ -174,7 +174,7 @@ TEST_F(WindowSurface, DibRowsOfEightAndTwentyFourBitsLandExactly)
 TEST_F(WindowSurface, BandsOfABottomUpDibAreShownUpright)
 {
     // A 1 x 6 picture given in two bands of 3 rows (startScan 0 and 3).
-    Dib d(1, 6, 8, 256);
+    SurfaceDib d(1, 6, 8, 256);
     for (int i = 0; i < 256; ++i)
         d.quads()[i] = RGBQUAD {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
     for (int r = 0; r < 6; ++r)
@@ -197,7 +197,7 @@ TEST_F(WindowSurface, PaletteIndexColoursGoThroughTheSelectedPalette)
     HPALETTE pal = CreatePalette(lp);
     SelectPalette(m_dc, pal, FALSE);
     RealizePalette(m_dc);
-    Dib d(2, 1, 8, 2, true);
+    SurfaceDib d(2, 1, 8, 2, true);
     d.indices()[0] = 2;
     d.indices()[1] = 0;
     d.stored(0)[0] = 0;
@@ -211,7 +211,7 @@ TEST_F(WindowSurface, PaletteIndexColoursGoThroughTheSelectedPalette)
 
 TEST_F(WindowSurface, StretchDibitsShrinksAndEnlargesByNearestPixel)
 {
-    Dib d(4, 4, 24);
+    SurfaceDib d(4, 4, 24);
     for (int r = 0; r < 4; ++r)
         for (int x = 0; x < 4; ++x) {
             uint8_t* p = d.stored(r) + 3 * x;
@@ -441,7 +441,7 @@ TEST_F(WindowSurface, PaletteScreenStoresIndices)
     HPALETTE pal = CreatePalette(lp);
     SelectPalette(m_dc, pal, FALSE);
     RealizePalette(m_dc);
-    Dib d(3, 1, 8, 256, true);
+    SurfaceDib d(3, 1, 8, 256, true);
     for (int i = 0; i < 256; ++i)
         d.indices()[i] = static_cast<uint16_t>(i);
     d.stored(0)[0] = 146;

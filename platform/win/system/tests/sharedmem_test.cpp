@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kPeer = "vtsys_peer_ipc";
+constexpr const char* kMemPeer = "vtsys_peer_ipc";
 
 // A handle closed at the end of a test whatever happens.
 struct Handle {
@@ -84,12 +84,12 @@ TEST(SharedMemory, ReadAndWrittenByAnotherProcess)
     ASSERT_NE(view, nullptr);
     strcpy(view, "VtBlbCount(1)");
 
-    PeerProcess reader(kPeer, {"shm-read", "KS_GALLERY", "512"});
+    PeerProcess reader(kMemPeer, {"shm-read", "KS_GALLERY", "512"});
     ASSERT_TRUE(reader.started());
     EXPECT_EQ(reader.readLine(), "VtBlbCount(1)");
     EXPECT_EQ(reader.wait(), 0);
 
-    PeerProcess writer(kPeer, {"shm-write", "KS_GALLERY", "answer from the peer"});
+    PeerProcess writer(kMemPeer, {"shm-write", "KS_GALLERY", "answer from the peer"});
     EXPECT_EQ(writer.wait(), 0);
     EXPECT_STREQ(view, "answer from the peer");
     UnmapViewOfFile(view);
@@ -97,7 +97,7 @@ TEST(SharedMemory, ReadAndWrittenByAnotherProcess)
 
 TEST(SharedMemory, LivesWhileAnotherProcessHoldsItAndGoesWithTheLastClose)
 {
-    PeerProcess holder(kPeer, {"shm-hold", "VT6AppSharedHWND", "64", "from the holder"});
+    PeerProcess holder(kMemPeer, {"shm-hold", "VT6AppSharedHWND", "64", "from the holder"});
     ASSERT_EQ(holder.readLine(), "ready");
 
     {
@@ -116,7 +116,7 @@ TEST(SharedMemory, LivesWhileAnotherProcessHoldsItAndGoesWithTheLastClose)
 
 TEST(SharedMemory, BlockOfAKilledHolderIsNotMistakenForALiveOne)
 {
-    PeerProcess holder(kPeer, {"shm-hold", "DocInstance7", "64", "stale"});
+    PeerProcess holder(kMemPeer, {"shm-hold", "DocInstance7", "64", "stale"});
     ASSERT_EQ(holder.readLine(), "ready");
     holder.kill9();
     holder.wait();
@@ -151,16 +151,16 @@ bool inDevShm(const std::string& name)
 
 TEST(SharedMemory, BlocksOfKilledProcessesAreRemovedAtTheNextStart)
 {
-    PeerProcess killed(kPeer, {"shm-hold", "VT4IPCPacket_424242", "4096", "left behind"});
+    PeerProcess killed(kMemPeer, {"shm-hold", "VT4IPCPacket_424242", "4096", "left behind"});
     ASSERT_EQ(killed.readLine(), "ready");
     killed.kill9();
     killed.wait();
     ASSERT_TRUE(inDevShm("VT4IPCPacket_424242"));
-    PeerProcess live(kPeer, {"shm-hold", "VT4IPCPacket_424243", "4096", "still held"});
+    PeerProcess live(kMemPeer, {"shm-hold", "VT4IPCPacket_424243", "4096", "still held"});
     ASSERT_EQ(live.readLine(), "ready");
 
     // The next process that uses shared memory clears what nobody holds.
-    PeerProcess next(kPeer, {"shm-read", "NoSuchBlock", "4"});
+    PeerProcess next(kMemPeer, {"shm-read", "NoSuchBlock", "4"});
     EXPECT_EQ(next.wait(), 3);
     EXPECT_FALSE(inDevShm("VT4IPCPacket_424242"));
     EXPECT_TRUE(inDevShm("VT4IPCPacket_424243"));
@@ -207,12 +207,12 @@ TEST(SharedMemory, AViewKeepsTheBlockAfterItsHandleIsClosed)
     strcpy(view, "still here");
     ASSERT_TRUE(CloseHandle(h));
 
-    PeerProcess reader(kPeer, {"shm-read", "ViewHeld", "100"});
+    PeerProcess reader(kMemPeer, {"shm-read", "ViewHeld", "100"});
     EXPECT_EQ(reader.readLine(), "still here");
     EXPECT_EQ(reader.wait(), 0);
 
     ASSERT_TRUE(UnmapViewOfFile(view));
-    PeerProcess late(kPeer, {"shm-read", "ViewHeld", "100"});
+    PeerProcess late(kMemPeer, {"shm-read", "ViewHeld", "100"});
     EXPECT_EQ(late.wait(), 3); // gone with the last view
 }
 
@@ -259,7 +259,7 @@ TEST(SharedMemory, ReadOnlyBlockRefusesWriteAccess)
     EXPECT_NE(view, nullptr);
     UnmapViewOfFile(view);
     // The peer cannot open it for writing either.
-    PeerProcess writer(kPeer, {"shm-write", "ReadOnlyBlock", "x"});
+    PeerProcess writer(kMemPeer, {"shm-write", "ReadOnlyBlock", "x"});
     EXPECT_EQ(writer.wait(), 3);
 }
 

@@ -59,7 +59,7 @@ TEST(GifDamaged, FilesThatLieFailCleanly)
         {"huge image in a small file", huge, CORFFL_ERR_CORRUPT},
         {"empty image", empty, CORFFL_ERR_BAD_SIZE},
         {"no image at all", good.substr(0, 781) + ";", CORFFL_ERR_CORRUPT},
-        {"not a gif", std::string("GIF00a", 6) + std::string(20, '\0'), CORFFL_ERR_UNKNOWN_FORMAT},
+        {"not a gif", "GIF00a" + std::string(20, '\0'), CORFFL_ERR_UNKNOWN_FORMAT},
     };
     expectReadErrors(kGif, dir() + "/bad.gif", bad);
 }
