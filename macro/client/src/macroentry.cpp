@@ -69,7 +69,8 @@ LONG storeShort(const MacroRequest* r, LRESULT value)
 
 constexpr WORD kOutputText = 26230;
 
-LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
+// The argument list of a command handed to the main window.
+MacroCommandArgs commandArgs(WORD command, const MacroRequest* r)
 {
     MacroCommandArgs args {};
     args.argCount = static_cast<SHORT>(std::clamp<int>(r->argCount, 0, MACRO_MAX_ARGS));
@@ -82,6 +83,12 @@ LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
         const bool sized = (r->flags[0] & MACRO_ARG_IN) && r->sizes[0] > 0;
         args.values[1] = sized ? r->sizes[0] - 1 : -1;
     }
+    return args;
+}
+
+LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
+{
+    MacroCommandArgs args = commandArgs(command, r);
     const auto answer
         = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
     // The main program says why it refused a command, or the tool that
@@ -358,4 +365,19 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     if (listed(kForwarded, command))
         return forward(mainWindow, command, r);
     return kUnknownCommand;
+}
+
+VT_EXPORT LONG VtMcallForwardedCommand(const MacroRequest* request, WORD command, MacroCommandArgs* args)
+{
+    // The numbers the entry serves itself (pixels, documents, the program's
+    // windows, its own switch) are none of the forwarded ones.
+    if (!request || !args || !listed(kForwarded, command))
+        return 0;
+    *args = commandArgs(command, request);
+    return 1;
+}
+
+VT_EXPORT void VtMcallNoteFailureSaid(void)
+{
+    vtmcall::noteFailureSaid();
 }
