@@ -8,12 +8,13 @@
 #include "app.h"
 #include "vtproto/appmsg.h"
 #include "model/imagewin.h"
+#include "model/views.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
+#include "requests/uiport.h"
 #include "model/settings.h"
 #include "toolevent.h"
 #include "model/undo.h"
-#include "ui/zoom.h"
 
 #include "corimg.h"
 #include "vtfrmwk.h"
@@ -205,13 +206,13 @@ LRESULT handleScreenToImage(const RequestContext& ctx, WPARAM /*code*/, LPARAM l
         return result;
     const POINT screen {static_cast<LONG>(lParam & 0xFFFF), static_cast<LONG>((lParam >> 16) & 0xFFFF)};
     RECT area {};
-    GetImageAreaScreenRect(activeRecord, ctx.active, &area);
+    uiPort().imageAreaScreenRect(activeRecord, ctx.active, &area);
     if (!PtInRect(&area, screen))
         return result;
     POINT client = screen;
     ScreenToClient(ctx.active, &client);
     POINT image {};
-    WindowToImagePoint(activeRecord, &client, &image);
+    uiPort().windowToImagePoint(activeRecord, &client, &image);
     return packPoint(image.x, image.y);
 }
 
@@ -272,7 +273,7 @@ LRESULT handleConvertRect(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     request.window = view;
     if (code == REQ_WINDOW_TO_IMAGE_RECT) {
         const RECT& w = request.windowRect;
-        WindowToImageRect(record, w.left, w.top, w.right, w.bottom, &request.imageRect);
+        uiPort().windowToImageRect(record, w.left, w.top, w.right, w.bottom, &request.imageRect);
     } else {
         const RECT& i = request.imageRect;
         ImageToWindowRect(record, i.left, i.top, i.right, i.bottom, &request.windowRect);
@@ -290,9 +291,9 @@ LRESULT handleConvertPoints(const RequestContext& ctx, WPARAM code, LPARAM lPara
         return 0;
     request.window = view;
     if (code == REQ_POINTS_TO_WINDOW)
-        ImageToWindowPoints(view, request.imagePoints, request.windowPoints, request.count);
+        uiPort().imageToWindowPoints(view, request.imagePoints, request.windowPoints, request.count);
     else
-        WindowToImagePoints(view, request.windowPoints, request.imagePoints, request.count);
+        uiPort().windowToImagePoints(view, request.windowPoints, request.imagePoints, request.count);
     return 0;
 }
 
@@ -351,7 +352,7 @@ LRESULT handleVisibleRect(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPa
 {
     ImageWindowRecord* activeRecord = findImageWindow(ctx.active);
     if (activeRecord && lParam)
-        GetActiveVisibleRect(recordArg<RECT>(lParam));
+        uiPort().activeVisibleRect(recordArg<RECT>(lParam));
     return 0;
 }
 
@@ -444,7 +445,7 @@ LRESULT handleFrameChanged(const RequestContext& ctx, WPARAM /*code*/, LPARAM lP
         POINT cursor {};
         GetCursorPos(&cursor);
         ScreenToClient(window, &cursor);
-        ShowPixelStatus(window, &cursor);
+        uiPort().showPixelStatus(window, &cursor);
     }
     InvalidateRect(window, nullptr, FALSE);
     SetSequenceTitle(window, 1);

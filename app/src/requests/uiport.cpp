@@ -1,0 +1,39 @@
+#include "requests/uiport.h"
+#include "requests/state.h"
+
+UiPort DefaultUiPort()
+{
+    UiPort port {};
+    port.setStatusText = [](int, const char*) {};
+    port.updateStatusControls = [] {};
+    port.updateColourControls = [] {};
+    port.showPixelStatus = [](HWND, POINT*) { return 0; };
+    port.showAoiStatus = [](const ImageWindowRecord*) {};
+    port.updateMenuPopup = [](HMENU, int) {};
+    port.currentAoiToolState = [] { return 0; };
+    port.selectAoiFrameTool = [](HWND, int) {};
+    port.multipleAoiByMacro = [](HWND, HWND, bool, bool) { return 0; };
+    port.zoomUnscale = [](int, int) { return 0; };
+    port.windowToImagePoint = [](const ImageWindowRecord*, const POINT*, POINT*) {};
+    port.imageToWindowPoints = [](HWND, const POINT*, POINT*, int) -> POINT* { return nullptr; };
+    port.windowToImagePoints = [](HWND, const POINT*, POINT*, int) -> POINT* { return nullptr; };
+    port.windowToImageRect = [](const ImageWindowRecord*, int, int, int, int, RECT*) {};
+    port.imageAreaScreenRect = [](const ImageWindowRecord*, HWND, RECT*) {};
+    port.activeVisibleRect = [](RECT*) {};
+    port.zoomByPercent = [](HWND, int) {};
+    port.setRulersVisible = [](HWND, int) {};
+    port.invalidateRulers = [](HWND, int) {};
+    port.syncScrollAllWindows = [](HWND, int, int, int) {};
+    port.outputCommand = [](HWND, UINT, const LONG_PTR*, int) -> LRESULT { return 0; };
+    return port;
+}
+
+void InstallUiPort(const UiPort& port)
+{
+    Requests().ui = port;
+}
+
+const UiPort& uiPort()
+{
+    return Requests().ui;
+}

@@ -1,0 +1,35 @@
+// The user interface's side of the requests' port: the status bar, menus,
+// tool bars, views and output window that requests and macro commands use.
+#include "requests/uiport.h"
+#include "ui/mainframe.h"
+#include "ui/output.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
+#include "ui/zoom.h"
+
+void InstallRequestPort()
+{
+    UiPort port = DefaultUiPort();
+    port.setStatusText = &SetStatusText;
+    port.updateStatusControls = &UpdateStatusControls;
+    port.updateColourControls = &UpdateColourControls;
+    port.showPixelStatus = &ShowPixelStatus;
+    port.showAoiStatus = &ShowAoiStatus;
+    port.updateMenuPopup = &UpdateMenuPopup;
+    port.currentAoiToolState = &CurrentAoiToolState;
+    port.selectAoiFrameTool = &SelectAoiFrameTool;
+    port.multipleAoiByMacro = &MultipleAoiByMacro;
+    port.zoomUnscale = &ZoomUnscale;
+    port.windowToImagePoint = &WindowToImagePoint;
+    port.imageToWindowPoints = &ImageToWindowPoints;
+    port.windowToImagePoints = &WindowToImagePoints;
+    port.windowToImageRect = &WindowToImageRect;
+    port.imageAreaScreenRect = &GetImageAreaScreenRect;
+    port.activeVisibleRect = &GetActiveVisibleRect;
+    port.zoomByPercent = &ZoomByPercent;
+    port.setRulersVisible = &SetRulersVisible;
+    port.invalidateRulers = &InvalidateRulers;
+    port.syncScrollAllWindows = &SyncScrollAllWindows;
+    port.outputCommand = &OutputMacroCommand;
+    InstallUiPort(port);
+}
