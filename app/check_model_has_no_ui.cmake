@@ -1,8 +1,13 @@
 # Fails when the model includes a header of the user interface, directly or
 # through the program-wide headers beside main.cpp.  Every quoted include is
 # followed within the program's sources.  Run as: cmake -DSRC_DIR=<app/src> -P this
+# -DLAYER=requests checks the requests the same way (they reach the user
+# interface only through the port it installs).
 cmake_policy(VERSION 3.20)
-file(GLOB_RECURSE pending ${SRC_DIR}/model/*.h ${SRC_DIR}/model/*.cpp)
+if(NOT LAYER)
+  set(LAYER model)
+endif()
+file(GLOB_RECURSE pending ${SRC_DIR}/${LAYER}/*.h ${SRC_DIR}/${LAYER}/*.cpp)
 set(seen "")
 set(bad "")
 while(pending)
@@ -34,5 +39,5 @@ while(pending)
 endwhile()
 if(bad)
   string(REPLACE ";" "\n" text "${bad}")
-  message(FATAL_ERROR "The model includes a user-interface header:\n${text}")
+  message(FATAL_ERROR "Files of ${LAYER}/ include a user-interface header:\n${text}")
 endif()
