@@ -8,7 +8,6 @@
 #include "app.h"
 #include "vtproto/appmsg.h"
 #include "model/imagewin.h"
-#include "model/views.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
 #include "requests/uiport.h"
@@ -132,9 +131,9 @@ HWND openWindow(const OpenWindowRequest& request)
     if (request.mode == 1 && request.image >= 0) {
         char name[COR_MAX_PATH] = {};
         CorImgControl(request.image, COR_CTL_FILE_NAME, 0, sizeof name, name);
-        AddRecentFile(name, request.image);
+        uiPort().addRecentFile(name, request.image);
     }
-    return OpenImageWindow(nullptr, request.image, request.title, 0);
+    return uiPort().openImageWindow(nullptr, request.image, request.title, 0);
 }
 
 HWND windowByDocId(LPARAM lParam, HWND active)
@@ -142,7 +141,7 @@ HWND windowByDocId(LPARAM lParam, HWND active)
     if (static_cast<int32_t>(lParam) == -1)
         return active;
     HWND found = nullptr;
-    FindWindowByDocId(&found, static_cast<int16_t>(lParam));
+    uiPort().findWindowByDocId(&found, static_cast<int16_t>(lParam));
     return found;
 }
 
@@ -228,7 +227,7 @@ LRESULT handleListImages(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM 
 {
     auto* list = recordArg<ImageListRequest>(lParam);
     const int n
-        = ListImageWindows(list ? list->image : nullptr, list ? list->window : nullptr, list ? IMAGE_LIST_CAPACITY : 0);
+        = uiPort().listImageWindows(list ? list->image : nullptr, list ? list->window : nullptr, list ? IMAGE_LIST_CAPACITY : 0);
     if (list)
         list->count = std::min(n, IMAGE_LIST_CAPACITY);
     return n;
@@ -240,7 +239,7 @@ LRESULT handleListImagesEx(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARA
         return 0;
     auto& list = *recordArg<ImageListExRequest>(lParam);
     const int capacity = std::max(0, list.capacity);
-    const int n = ListImageWindows(list.images, list.windows, capacity);
+    const int n = uiPort().listImageWindows(list.images, list.windows, capacity);
     list.capacity = std::min(n, capacity);
     return n;
 }
@@ -249,7 +248,7 @@ LRESULT handleOpenImageWindow(const RequestContext& /*ctx*/, WPARAM /*code*/, LP
 {
     LRESULT result = 0;
     if (validImage(static_cast<int>(lParam)))
-        result = reinterpret_cast<LRESULT>(OpenImageWindow(nullptr, static_cast<int>(lParam), nullptr, 0));
+        result = reinterpret_cast<LRESULT>(uiPort().openImageWindow(nullptr, static_cast<int>(lParam), nullptr, 0));
     return result;
 }
 
@@ -276,7 +275,7 @@ LRESULT handleConvertRect(const RequestContext& ctx, WPARAM code, LPARAM lParam)
         uiPort().windowToImageRect(record, w.left, w.top, w.right, w.bottom, &request.imageRect);
     } else {
         const RECT& i = request.imageRect;
-        ImageToWindowRect(record, i.left, i.top, i.right, i.bottom, &request.windowRect);
+        uiPort().imageToWindowRect(record, i.left, i.top, i.right, i.bottom, &request.windowRect);
     }
     return 0;
 }
@@ -382,7 +381,7 @@ LRESULT handleDocIdByTitle(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARA
 {
     int16_t id = -1;
     if (lParam)
-        FindDocIdByName(&id, recordArg<const char>(lParam));
+        uiPort().findDocIdByName(&id, recordArg<const char>(lParam));
     return static_cast<uint16_t>(id);
 }
 
@@ -424,12 +423,12 @@ LRESULT handleViewGeometry(const RequestContext& ctx, WPARAM /*code*/, LPARAM lP
 LRESULT handleFrameOfView(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     const HWND argument = reinterpret_cast<HWND>(lParam);
-    return argument && findImageWindow(argument) ? reinterpret_cast<LRESULT>(FindFrameOfView(argument)) : 0;
+    return argument && findImageWindow(argument) ? reinterpret_cast<LRESULT>(uiPort().findFrameOfView(argument)) : 0;
 }
 
 LRESULT handleArrange(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    ArrangeImageWindows();
+    uiPort().arrangeImageWindows();
     return 0;
 }
 
@@ -448,7 +447,7 @@ LRESULT handleFrameChanged(const RequestContext& ctx, WPARAM /*code*/, LPARAM lP
         uiPort().showPixelStatus(window, &cursor);
     }
     InvalidateRect(window, nullptr, FALSE);
-    SetSequenceTitle(window, 1);
+    uiPort().setSequenceTitle(window, 1);
     return 0;
 }
 
@@ -457,7 +456,7 @@ LRESULT handleClearUndo(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM l
     const HWND argument = reinterpret_cast<HWND>(lParam);
     if (ImageWindowRecord* record = findImageWindow(argument)) {
         FreeAllUndo(record);
-        RefreshSequenceWindow(argument);
+        uiPort().refreshSequenceWindow(argument);
     }
     return 0;
 }
@@ -465,7 +464,7 @@ LRESULT handleClearUndo(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM l
 LRESULT handleAddRecentFile(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     if (lParam)
-        AddRecentFile(recordArg<const char>(lParam), -1);
+        uiPort().addRecentFile(recordArg<const char>(lParam), -1);
     return 0;
 }
 
@@ -473,14 +472,14 @@ LRESULT handleRepaintAll(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM 
 {
     const int32_t saved = programSettings().prfRepaintBackground;
     programSettings().prfRepaintBackground = 1;
-    RepaintAllImageWindows();
+    uiPort().repaintAllImageWindows();
     programSettings().prfRepaintBackground = saved;
     return 0;
 }
 
 LRESULT handleRefreshAll(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    UpdateAllImageWindows();
+    uiPort().updateAllImageWindows();
     return 0;
 }
 
@@ -492,9 +491,9 @@ LRESULT handleWindowText(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM 
     if (!findImageWindow(request.window))
         return 0;
     if (request.set)
-        SetWindowName(request.window, request.name);
+        uiPort().setWindowName(request.window, request.name);
     else
-        GetWindowName(request.window, request.name, request.size);
+        uiPort().getWindowName(request.window, request.name, request.size);
     return 1;
 }
 

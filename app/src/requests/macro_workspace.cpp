@@ -38,7 +38,7 @@ HWND documentWindow(HWND active, int doc)
     if (doc == kActiveDocument)
         return active;
     HWND view = nullptr;
-    return FindWindowByDocId(&view, static_cast<int16_t>(doc)) ? view : nullptr;
+    return uiPort().findWindowByDocId(&view, static_cast<int16_t>(doc)) ? view : nullptr;
 }
 
 int frameCountOf(int image)
@@ -106,8 +106,8 @@ LRESULT createImage(const RequestContext& ctx, WPARAM, LPARAM lParam)
             FillInst(area, 0xFFFFFF);
             CorImgCloseArea(area);
         }
-    const std::string name = NextUntitledName(nullptr, nullptr);
-    return DocumentIdOf(OpenImageWindow(nullptr, image, name.c_str(), 0));
+    const std::string name = uiPort().nextUntitledName(nullptr, nullptr);
+    return DocumentIdOf(uiPort().openImageWindow(nullptr, image, name.c_str(), 0));
 }
 
 // VtWsGetName (doc, name, mode): mode 0 the window's name, 1 the file the
@@ -149,7 +149,7 @@ LRESULT documentIdByName(const RequestContext&, WPARAM, LPARAM lParam)
     int16_t id = -1;
     if (!out || !a.text(0))
         return kBadArgument;
-    if (!FindDocIdByName(&id, a.text(0)))
+    if (!uiPort().findDocIdByName(&id, a.text(0)))
         return kNoImage;
     std::memcpy(out, &id, sizeof id);
     return 0;
@@ -207,7 +207,7 @@ LRESULT deleteFrames(const RequestContext& ctx, WPARAM, LPARAM lParam)
     if (first < 0 || first >= frames || count <= 0 || count > frames - first)
         return kRefused;
     if (count == frames) {
-        HWND frame = FindFrameOfView(active);
+        HWND frame = uiPort().findFrameOfView(active);
         PostMessage(frame ? frame : active, WM_CLOSE, 0, 0);
         return 0;
     }
@@ -227,7 +227,7 @@ LRESULT deleteFrames(const RequestContext& ctx, WPARAM, LPARAM lParam)
     CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     InvalidateRect(active, nullptr, FALSE);
-    RefreshSequenceWindow(active);
+    uiPort().refreshSequenceWindow(active);
     // The undo takes the extracted image (and frees it when frame undo is off).
     SaveFrameUndo(record, 3, extracted, first, count, nullptr, LoadText(IDS_DELETE_FRAMES));
     return 0;
@@ -289,7 +289,7 @@ LRESULT subSampleFrames(const RequestContext& ctx, WPARAM, LPARAM lParam)
     CorImgControl(result, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     char title[IMAGEWIN_TITLE_MAX + 64];
     std::snprintf(title, sizeof title, LoadText(IDS_SUBSAMPLED_TITLE), record->title);
-    return OpenImageWindow(nullptr, result, title, 0) ? 0 : kRefused;
+    return uiPort().openImageWindow(nullptr, result, title, 0) ? 0 : kRefused;
 }
 
 // Commands passed to a tool's macro entry; in template mode some open the
@@ -434,7 +434,7 @@ LRESULT load(const RequestContext& ctx, WPARAM, LPARAM lParam)
         return loadInTemplateMode(ctx.mainWindow, file, a.text(1));
     if (!file || !*file)
         return kBadArgument;
-    return DocumentIdOf(OpenImageFile(nullptr, file, nullptr, 0, a.text(1)));
+    return DocumentIdOf(uiPort().openImageFile(nullptr, file, nullptr, 0, a.text(1)));
 }
 
 // VtWsRulerShow.
@@ -470,7 +470,7 @@ LRESULT changeInfo(const RequestContext& ctx, WPARAM code, LPARAM lParam)
         return kNoImage;
     const CommandArgs a(lParam);
     if (a.i16(0) == 27) {
-        SetWindowName(ctx.active, a.text(1) ? a.text(1) : "");
+        uiPort().setWindowName(ctx.active, a.text(1) ? a.text(1) : "");
         return 0;
     }
     // The display range "auto" is the image's own span.

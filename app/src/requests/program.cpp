@@ -13,7 +13,6 @@
 #include "model/settings.h"
 #include "toolevent.h"
 #include "model/toolmod.h"
-#include "model/views.h"
 #include "vtproto/toolproto.h"
 
 #include <algorithm>
@@ -119,7 +118,7 @@ LRESULT handleSetFrontWindow(const RequestContext& ctx, WPARAM /*code*/, LPARAM 
 
 LRESULT handleAoiTool(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    return SelectAoiTool(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+    return uiPort().selectAoiTool(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
 }
 
 LRESULT handleGetCaption(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)

@@ -25,6 +25,23 @@ UiPort DefaultUiPort()
     port.invalidateRulers = [](HWND, int) {};
     port.syncScrollAllWindows = [](HWND, int, int, int) {};
     port.outputCommand = [](HWND, UINT, const LONG_PTR*, int) -> LRESULT { return 0; };
+    port.openImageWindow = [](void*, int, const char*, int) -> HWND { return nullptr; };
+    port.openImageFile = [](void*, const char*, const char*, int, const char*) -> HWND { return nullptr; };
+    port.addRecentFile = [](const char*, int) {};
+    port.nextUntitledName = [](char*, uint16_t*) -> const char* { return ""; };
+    port.setSequenceTitle = [](HWND, int) {};
+    port.getWindowName = [](HWND, char* buffer, int size) { if (buffer && size > 0) *buffer = 0; };
+    port.setWindowName = [](HWND, const char*) {};
+    port.refreshSequenceWindow = [](HWND) {};
+    port.listImageWindows = [](int*, HWND*, int) { return 0; };
+    port.findDocIdByName = [](int16_t*, const char*) { return 0; };
+    port.findWindowByDocId = [](HWND*, int16_t) { return 0; };
+    port.findFrameOfView = [](HWND) -> HWND { return nullptr; };
+    port.repaintAllImageWindows = [] {};
+    port.updateAllImageWindows = [] {};
+    port.arrangeImageWindows = [] {};
+    port.selectAoiTool = [](int, int) { return 0; };
+    port.imageToWindowRect = [](const ImageWindowRecord*, int, int, int, int, RECT*) {};
     return port;
 }
 

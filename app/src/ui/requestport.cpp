@@ -7,6 +7,9 @@
 #include "ui/toolbar.h"
 #include "ui/zoom.h"
 
+#include "model/imagewin.h"
+#include "model/views.h"
+
 void InstallRequestPort()
 {
     UiPort port = DefaultUiPort();
@@ -31,5 +34,22 @@ void InstallRequestPort()
     port.invalidateRulers = &InvalidateRulers;
     port.syncScrollAllWindows = &SyncScrollAllWindows;
     port.outputCommand = &OutputMacroCommand;
+    port.openImageWindow = &OpenImageWindow;
+    port.openImageFile = &OpenImageFile;
+    port.addRecentFile = &AddRecentFile;
+    port.nextUntitledName = &NextUntitledName;
+    port.setSequenceTitle = &SetSequenceTitle;
+    port.getWindowName = &GetWindowName;
+    port.setWindowName = &SetWindowName;
+    port.refreshSequenceWindow = &RefreshSequenceWindow;
+    port.listImageWindows = &ListImageWindows;
+    port.findDocIdByName = &FindDocIdByName;
+    port.findWindowByDocId = &FindWindowByDocId;
+    port.findFrameOfView = &FindFrameOfView;
+    port.repaintAllImageWindows = &RepaintAllImageWindows;
+    port.updateAllImageWindows = &UpdateAllImageWindows;
+    port.arrangeImageWindows = &ArrangeImageWindows;
+    port.selectAoiTool = &SelectAoiTool;
+    port.imageToWindowRect = &ImageToWindowRect;
     InstallUiPort(port);
 }
