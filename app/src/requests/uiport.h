@@ -1,9 +1,9 @@
 // What the requests and macro commands ask of the user interface: status
-// texts, menus, the tool bars, opening, finding and arranging image windows,
-// the views' geometry and their redrawing, the output window.  The requests sit below the user interface and include
-// none of its headers; the main frame installs the interface's own
-// functions when its class is registered, before the first request can
-// arrive.
+// texts, menus, the tool bars, opening, finding and arranging image
+// windows, the views' geometry and their redrawing, the output window.  The
+// requests sit below the user interface and include none of its headers;
+// the main frame installs the interface's own functions when its class is
+// registered, before the first request can arrive.
 //
 //     UiPort port = DefaultUiPort();
 //     port.setStatusText = &SetStatusText;
@@ -11,8 +11,8 @@
 //     ...
 //     uiPort().setStatusText(0, "Ready"); // from a request handler
 //
-// Until then each function does nothing and answers 0 (a request served
-// without a window on the screen).
+// Until then each function does nothing (a request served without a main
+// frame has no window to show anything in).
 #ifndef VTWIN32_REQUESTS_UIPORT_H
 #define VTWIN32_REQUESTS_UIPORT_H
 
@@ -42,7 +42,7 @@ struct UiPort {
     void (*windowToImageRect)(const ImageWindowRecord* record, int left, int top, int right, int bottom, RECT* out);
     void (*imageAreaScreenRect)(const ImageWindowRecord* record, HWND view, RECT* out);
     void (*activeVisibleRect)(RECT* out);
-    // ---- Window arrangement and redrawing ----
+    // ---- Views: zoom, rulers, scrolling ----
     void (*zoomByPercent)(HWND view, int value);
     void (*setRulersVisible)(HWND view, int show);
     void (*invalidateRulers)(HWND view, int updateNow);
@@ -70,7 +70,7 @@ struct UiPort {
     LRESULT (*outputCommand)(HWND mainWindow, UINT command, const LONG_PTR* values, int count);
 };
 
-// A port whose functions do nothing and answer 0 (null for points).
+// A port whose functions do nothing and answer 0, null or an empty text.
 UiPort DefaultUiPort();
 void InstallUiPort(const UiPort& port);
 const UiPort& uiPort();
