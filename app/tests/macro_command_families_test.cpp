@@ -16,8 +16,8 @@ using batch_run::runMacro;
 
 struct FamilyCase {
     const char* family;
-    const char* body;                // the statements of the Sub
-    const char* out;                 // what the macro prints
+    const char* body;                  // the statements of the Sub
+    const char* out;                   // what the macro prints
     std::vector<const char*> refusals; // each said once on the error output
 };
 
@@ -35,8 +35,8 @@ TEST_P(MacroCommandFamilies, aCommandOfTheFamilyReachesItsHandler)
 {
     const FamilyCase& c = GetParam();
     const std::string name = std::string("Family") + c.family;
-    const Outcome o = runMacro(name, "Sub " + name + "()\r\n Dim doc As Long, s As String * 256\r\n" + c.body
-            + "End Sub\r\n");
+    const Outcome o
+        = runMacro(name, "Sub " + name + "()\r\n Dim doc As Long, s As String * 256\r\n" + c.body + "End Sub\r\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, c.out) << o.err;
     for (const char* refusal : c.refusals)
@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Families, MacroCommandFamilies,
             " Show \"other\", VtToolbarGetStr(2, s)\r\n"
             " Show \"show\", VtToolbarShow(1)\r\n",
             "select 0\nget 0\n[lab tools.vtm]\nother -7\nshow -1000\n",
-            {"VtToolbarGetStr: an argument is out of range (-7)", "VtToolbarShow: not supported by this program (-1000)"}},
+            {"VtToolbarGetStr: an argument is out of range (-7)",
+                "VtToolbarShow: not supported by this program (-1000)"}},
         FamilyCase {"Windows", " Show \"clear\", VtOutputClear()\r\n Show \"text\", VtOutput(\"seen\" & Chr$(10))\r\n",
             "clear 0\nseen\ntext 0\n", {}},
         FamilyCase {"Program", " Show \"dde\", VtDde(1, \"topic\", s)\r\n", "dde -2\n", {}},

@@ -47,8 +47,8 @@ constexpr ShowCommand kShowCommands[] = {
 
 LRESULT showTool(const RequestContext& ctx, WPARAM code, LPARAM lParam)
 {
-    const auto* c = std::find_if(std::begin(kShowCommands), std::end(kShowCommands),
-        [&](const ShowCommand& s) { return s.command == code; });
+    const auto* c = std::find_if(
+        std::begin(kShowCommands), std::end(kShowCommands), [&](const ShowCommand& s) { return s.command == code; });
     if (c == std::end(kShowCommands))
         return kUnknown;
     const int value = CommandArgs(lParam).i16(0);

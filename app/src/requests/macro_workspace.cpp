@@ -513,52 +513,52 @@ LRESULT undo(const RequestContext& ctx, WPARAM code, LPARAM lParam)
 }
 
 constexpr RequestEntry kWorkspaceCommands[] = {
-    {23000, &changeInfo},      // VtWsChangeDescription
-    {23010, &changeInfo},      // VtWsChangeInfo
-    {23020, &passToTool},      // VtWsConvertFile
-    {23025, &passToTool},      // VtWsConvertImage
-    {23030, &notSupported},    // VtWsConvertToBilevel
-    {23040, &passToTool},      // VtWsConvertToGray
-    {23050, &passToTool},      // VtWsConvertToPaletteMedian
-    {23060, &passToTool},      // VtWsConvertToPaletteMColor
-    {23070, &passToTool},      // VtWsConvertToRGB
-    {23080, &passToTool},      // VtWsConvertToGray12
-    {23090, &passToTool},      // VtWsConvertToFloat
-    {23091, &passToTool},      // VtWsConvertToGray16
-    {23092, &passToTool},      // VtWsConvertToGrayEx
-    {23093, &passToTool},      // VtWsConvertToRGBEx
-    {23095, &passToTool},      // VtWsGray12To8
-    {23096, &passToTool},      // VtWsGray16To8
-    {23097, &passToTool},      // VtWsConvertToRGB36
-    {23098, &passToTool},      // VtWsConvertToRGB48
-    {23110, &createImage},     // VtWsCreateEx
-    {23130, &passToTool},      // VtWsDuplicate
-    {23140, &passToTool},      // VtWsFill
-    {23145, &passToTool},      // VtWsFillPattern
+    {23000, &changeInfo},       // VtWsChangeDescription
+    {23010, &changeInfo},       // VtWsChangeInfo
+    {23020, &passToTool},       // VtWsConvertFile
+    {23025, &passToTool},       // VtWsConvertImage
+    {23030, &notSupported},     // VtWsConvertToBilevel
+    {23040, &passToTool},       // VtWsConvertToGray
+    {23050, &passToTool},       // VtWsConvertToPaletteMedian
+    {23060, &passToTool},       // VtWsConvertToPaletteMColor
+    {23070, &passToTool},       // VtWsConvertToRGB
+    {23080, &passToTool},       // VtWsConvertToGray12
+    {23090, &passToTool},       // VtWsConvertToFloat
+    {23091, &passToTool},       // VtWsConvertToGray16
+    {23092, &passToTool},       // VtWsConvertToGrayEx
+    {23093, &passToTool},       // VtWsConvertToRGBEx
+    {23095, &passToTool},       // VtWsGray12To8
+    {23096, &passToTool},       // VtWsGray16To8
+    {23097, &passToTool},       // VtWsConvertToRGB36
+    {23098, &passToTool},       // VtWsConvertToRGB48
+    {23110, &createImage},      // VtWsCreateEx
+    {23130, &passToTool},       // VtWsDuplicate
+    {23140, &passToTool},       // VtWsFill
+    {23145, &passToTool},       // VtWsFillPattern
     {23150, &documentIdByName}, // VtWsGetId
-    {23160, &documentName},    // VtWsGetName
-    {23170, &load},            // VtWsLoad
-    {23190, &passToTool},      // VtWsLoadPreview
-    {23200, &move},            // VtWsMove
-    {23210, &passToTool},      // VtWsOrient
-    {23220, &pan},             // VtWsPan
-    {23240, &undo},            // an undone undo slot
-    {23260, &passToTool},      // VtWsRotate
-    {23270, &rulerShow},       // VtWsRulerShow
-    {23271, &rulerType},       // VtWsRulerType
-    {23290, &save},            // VtWsSaveAs
-    {23300, &save},            // VtWsSaveEx
-    {23310, &passToTool},      // VtWsScale
-    {23320, &testStrips},      // VtWsTestStrips
-    {23330, &testStrips2},     // VtWsTestStrips2
-    {23340, &notSupported},    // VtWsTestStripsHalftone
-    {23350, &undo},            // VtWsUndo, VtWsRedo
-    {23360, &zoom},            // VtWsZoom
-    {23370, &passToTool},      // VtWsLoadSetRes
-    {23380, &passToTool},      // VtWsStretchLut
-    {23392, &deleteFrames},    // VtWsDeleteFrames
-    {23394, &selectFrames},    // VtWsSelectFrames
-    {23395, &subSampleFrames}, // VtWsSubSampleFrames
+    {23160, &documentName},     // VtWsGetName
+    {23170, &load},             // VtWsLoad
+    {23190, &passToTool},       // VtWsLoadPreview
+    {23200, &move},             // VtWsMove
+    {23210, &passToTool},       // VtWsOrient
+    {23220, &pan},              // VtWsPan
+    {23240, &undo},             // an undone undo slot
+    {23260, &passToTool},       // VtWsRotate
+    {23270, &rulerShow},        // VtWsRulerShow
+    {23271, &rulerType},        // VtWsRulerType
+    {23290, &save},             // VtWsSaveAs
+    {23300, &save},             // VtWsSaveEx
+    {23310, &passToTool},       // VtWsScale
+    {23320, &testStrips},       // VtWsTestStrips
+    {23330, &testStrips2},      // VtWsTestStrips2
+    {23340, &notSupported},     // VtWsTestStripsHalftone
+    {23350, &undo},             // VtWsUndo, VtWsRedo
+    {23360, &zoom},             // VtWsZoom
+    {23370, &passToTool},       // VtWsLoadSetRes
+    {23380, &passToTool},       // VtWsStretchLut
+    {23392, &deleteFrames},     // VtWsDeleteFrames
+    {23394, &selectFrames},     // VtWsSelectFrames
+    {23395, &subSampleFrames},  // VtWsSubSampleFrames
 };
 
 } // namespace

@@ -30,7 +30,10 @@ UiPort DefaultUiPort()
     port.addRecentFile = [](const char*, int) {};
     port.nextUntitledName = [](char*, uint16_t*) -> const char* { return ""; };
     port.setSequenceTitle = [](HWND, int) {};
-    port.getWindowName = [](HWND, char* buffer, int size) { if (buffer && size > 0) *buffer = 0; };
+    port.getWindowName = [](HWND, char* buffer, int size) {
+        if (buffer && size > 0)
+            *buffer = 0;
+    };
     port.setWindowName = [](HWND, const char*) {};
     port.refreshSequenceWindow = [](HWND) {};
     port.listImageWindows = [](int*, HWND*, int) { return 0; };
