@@ -69,8 +69,8 @@ RequestHandler FindRequestHandler(WPARAM code)
 
 std::vector<std::span<const RequestEntry>> MacroCommandFamilies()
 {
-    return {WorkspaceCommands(), AoiCommands(), PaintCommands(), ToolbarCommands(), WindowCommands(),
-        ProgramCommands()};
+    return {
+        WorkspaceCommands(), AoiCommands(), PaintCommands(), ToolbarCommands(), WindowCommands(), ProgramCommands()};
 }
 
 RequestHandler FindMacroCommandHandler(WPARAM command)

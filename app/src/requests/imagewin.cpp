@@ -226,8 +226,8 @@ LRESULT handleActiveImageRect(const RequestContext& ctx, WPARAM /*code*/, LPARAM
 LRESULT handleListImages(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     auto* list = recordArg<ImageListRequest>(lParam);
-    const int n
-        = uiPort().listImageWindows(list ? list->image : nullptr, list ? list->window : nullptr, list ? IMAGE_LIST_CAPACITY : 0);
+    const int n = uiPort().listImageWindows(
+        list ? list->image : nullptr, list ? list->window : nullptr, list ? IMAGE_LIST_CAPACITY : 0);
     if (list)
         list->count = std::min(n, IMAGE_LIST_CAPACITY);
     return n;

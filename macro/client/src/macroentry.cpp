@@ -133,8 +133,8 @@ LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
     LONG answer = 0;
     {
         const OutputRoom room(r, args);
-        answer = static_cast<LONG>(
-            SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
+        answer
+            = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
     }
     // The main program says why it refused a command, or the tool that
     // served it does; only a command it has no server for (-4) is unsaid.
