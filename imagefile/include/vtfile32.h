@@ -3,14 +3,17 @@
  * opened and saved, the common file dialogs of the suite and the lists of
  * files chosen in them.
  *
- * Load functions answer an image handle (0 or above) on success, -1 after a
- * failure whose message was shown, -3 out of memory or when the progress
- * callback cancelled, -5 an open or format error.  Messages are shown in
- * message boxes owned by the given window, never while a macro runs.
+ * Load functions answer an image handle (0 or above) on success,
+ * STDFILE_FAILED (-1) after a failure whose message was shown,
+ * STDFILE_NO_MEMORY (-3) out of memory or when the progress callback
+ * cancelled, STDFILE_CANNOT_OPEN (-5) an open or format error (the codes:
+ * vtfile32_codes.h).  Messages are shown in message boxes owned by the
+ * given window, never while a macro runs.
  */
 #ifndef VTFILE32_H
 #define VTFILE32_H
 
+#include "vtfile32_codes.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
@@ -28,10 +31,12 @@ VT_EXPORT HWND StdFileMainWindow(void);
    pattern of the format found. */
 VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, ProgressCallback progress);
 VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG reserved, LONG image, ProgressCallback progress);
-/* rect: left, top, right, bottom (inclusive).  StdFilePut: 0 saved; -5 the
-   dialog was cancelled or the file could not be prepared; -1 write error;
-   -3 no memory.  StdFileExport: 0 saved; 5 the dialog was cancelled;
-   negative as StdFilePut. */
+/* rect: left, top, right, bottom (inclusive).  StdFilePut: 0 saved;
+   STDFILE_CANNOT_OPEN the dialog was cancelled or the file could not be
+   prepared; STDFILE_FAILED write error; STDFILE_NO_MEMORY no memory.
+   StdFileExport: 0 saved; STDFILE_EXPORT_CANCELLED the dialog was
+   cancelled; STDFILE_DECLINED the frame shown alone was not wanted;
+   otherwise as StdFilePut. */
 VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress);
 VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress);
 VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress);

@@ -116,8 +116,10 @@ VT_EXPORT void StdFileSetCheckRes(SHORT res);
 
 /* ---- Macro commands of the library (VtWs...) ----
  * args: the main program's MacroCommandArgs block; *progress the progress
- * callback or null.  0 or more success, -6 no active image, -7 bad
- * argument, -1000 failure; 0 for a command the library does not serve. */
+ * callback or null.  0 or more success, STDFILE_MACRO_NO_IMAGE (-6) no
+ * active image, STDFILE_MACRO_BAD_ARGUMENT (-7) bad argument,
+ * STDFILE_MACRO_CANCELLED (-1) cancelled, STDFILE_MACRO_FAILED (-1000)
+ * failure; 0 for a command the library does not serve. */
 VT_EXPORT int MacroExecFunction(HWND mainWindow, int command, void* args, ProgressCallback* progress);
 
 #endif /* VTFILE32_DOCIO_H */

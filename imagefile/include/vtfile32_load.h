@@ -10,6 +10,7 @@
 #ifndef VTFILE32_LOAD_H
 #define VTFILE32_LOAD_H
 
+#include "vtfile32_codes.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
@@ -53,9 +54,10 @@ VT_EXPORT LoadSelection* StdFileLoadSelection(void);
    a range is set, 0 when the request's range does not fit the file or the
    user cancelled.  A valid target image (a reload) takes every frame. */
 VT_EXPORT LONG SelectSequenceFrames(LoadRequest* request, LONG targetImage, LONG frames);
-/* The load dispatcher: an image handle (targetImage when given), -1 after a
-   cancel or a failure whose message was shown, -3 out of memory, -5 an open
-   or format error. */
+/* The load dispatcher: an image handle (targetImage when given),
+   STDFILE_FAILED after a cancel or a failure whose message was shown,
+   STDFILE_NO_MEMORY out of memory, STDFILE_CANNOT_OPEN an open or format
+   error. */
 VT_EXPORT LONG LoadImageFile(HWND owner, LoadRequest* request, LONG targetImage, ProgressCallback progress);
 
 #endif /* VTFILE32_LOAD_H */

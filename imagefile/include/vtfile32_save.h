@@ -8,6 +8,7 @@
 #ifndef VTFILE32_SAVE_H
 #define VTFILE32_SAVE_H
 
+#include "vtfile32_codes.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
 
@@ -31,10 +32,11 @@ typedef struct SaveRequest {
 /* Clears the request: no format (-1), no image (-1), resolutions -1. */
 VT_EXPORT void InitSaveRequest(HWND window, SaveRequest* request);
 /* Writes the image's area rect (left, top, right, bottom, inclusive; null:
-   the whole image) in the request's format and class: 0 saved; -1 writing
-   failed after the file was opened (message shown; the file that was there
-   before is kept); -3 out of memory or too large; -4 the area cannot be
-   opened; -5 the file cannot be opened or prepared. */
+   the whole image) in the request's format and class: 0 saved;
+   STDFILE_FAILED writing failed after the file was opened (message shown;
+   the file that was there before is kept); STDFILE_NO_MEMORY out of memory
+   or too large; STDFILE_NO_AREA the area cannot be opened;
+   STDFILE_CANNOT_OPEN the file cannot be opened or prepared. */
 VT_EXPORT LONG SaveImageFile(HWND window, SaveRequest* request, LONG image, const LONG* rect, ProgressCallback progress);
 
 #endif /* VTFILE32_SAVE_H */

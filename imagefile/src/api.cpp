@@ -3,6 +3,8 @@
 // of the next multi-resolution load.
 #include "docio_internal.h"
 
+#include "vtimg/exportguard.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -48,9 +50,8 @@ try {
         return 0;
     const unsigned long long bytes = static_cast<unsigned long long>(d.count) * fieldTypeSize(d.type);
     return bytes > 0x7FFFFFFF ? 0 : static_cast<LONG>(bytes);
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG StdFileReadTag(LONG reserved, void* file, WORD tag, void* buffer, LONG size)
 try {
@@ -59,9 +60,8 @@ try {
         return 0;
     std::memset(buffer, 0, static_cast<size_t>(size));
     return CorFflControl(f, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), size, buffer) == 0 ? 1 : 0;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG StdFileWriteTag(LONG, void* file, WORD tag, const void* data, LONG count)
 try {
@@ -73,9 +73,8 @@ try {
         return 0;
     return CorFflControl(f, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), count, const_cast<void*>(data)) == 0 ? 1
                                                                                                                 : 0;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT void StdFileSetCheckRes(SHORT res)
 {
@@ -92,12 +91,12 @@ try {
     const HWND window = libraryWindow(mainWindow);
     std::string path;
     if (!selectOpenFile(window, path))
-        return -1;
+        return STDFILE_FAILED;
     int error = 0;
     const int index = formatIndexFromFile(path.c_str(), &error);
     if (index < 0) {
         showError(window, "Unknown file format extension: " + path);
-        return -1;
+        return STDFILE_FAILED;
     }
     if (pathOut) {
         const size_t n = std::min<size_t>(path.size(), MAX_PATH - 1);
@@ -116,6 +115,5 @@ try {
         std::memcpy(cropOut, none, sizeof none);
     }
     return index;
-} catch (...) {
-    return -3;
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)

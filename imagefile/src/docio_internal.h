@@ -77,8 +77,9 @@ void readExifValues(CorFflFile& file, CORIMG image, int frame);
 // into frames; 0 for any other file.
 LONG stackPlanes(CorFflFile& file);
 
-// Millimetres per unit of a calibration unit name; -1 for a name outside
-// the unit tables.
+// Millimetres per unit of a calibration unit name; kUnknownUnit for a name
+// outside the unit tables.
+constexpr double kUnknownUnit = -1;
 double unitToMillimetres(const std::string& unit);
 
 } // namespace stdfile

@@ -3,6 +3,7 @@
 // the announcement of files being written or read (tool event 2018).
 #include "docio_internal.h"
 
+#include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
@@ -69,12 +70,11 @@ try {
     const int64_t size = stream->size();
     if (size < 0 || size > 0x7FFFFFFF) {
         showError(libraryWindow(window), kCannotRead);
-        return -1;
+        return STDFILE_FAILED;
     }
     return static_cast<LONG>(size);
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(STDFILE_FAILED)
 
 VT_EXPORT LONG StdDocReadStream(HWND window, void* storage, LPCSTR name, void* buffer, LONG size)
 try {
@@ -93,9 +93,8 @@ try {
         return 0;
     }
     return 1;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG StdDocWriteStream(HWND window, void* storage, LPCSTR name, const void* data, LONG size)
 try {
@@ -107,14 +106,13 @@ try {
         return 0;
     }
     return 1;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG StreamOpen(StreamCallbackBlock* block, LONG, LONG)
 {
     if (!block || !block->stream)
-        return -1;
+        return STDFILE_FAILED;
     auto& table = slots();
     for (size_t i = 0; i < table.size(); ++i) {
         if (!table[i]) {
@@ -122,13 +120,13 @@ VT_EXPORT LONG StreamOpen(StreamCallbackBlock* block, LONG, LONG)
             return static_cast<LONG>(i);
         }
     }
-    return -1;
+    return STDFILE_FAILED;
 }
 
 VT_EXPORT LONG StreamClose(LONG slot)
 {
     if (!slotStream(slot))
-        return -1;
+        return STDFILE_FAILED;
     slots()[static_cast<size_t>(slot)] = nullptr; // the stream stays with its owner
     return 0;
 }
@@ -137,29 +135,26 @@ VT_EXPORT LONG StreamRead(LONG slot, void* buffer, LONG count)
 try {
     vtstg::Stream* s = slotStream(slot);
     if (!s || count < 0 || (!buffer && count))
-        return -1;
+        return STDFILE_FAILED;
     return static_cast<LONG>(s->read(buffer, static_cast<size_t>(count)));
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(STDFILE_FAILED)
 
 VT_EXPORT LONG StreamWrite(LONG slot, const void* buffer, LONG count)
 try {
     vtstg::Stream* s = slotStream(slot);
     if (!s || count < 0 || (!buffer && count))
-        return -1;
+        return STDFILE_FAILED;
     return static_cast<LONG>(s->write(buffer, static_cast<size_t>(count)));
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(STDFILE_FAILED)
 
 VT_EXPORT LONG StreamSeek(LONG slot, LONG offset, LONG origin)
 try {
     vtstg::Stream* s = slotStream(slot);
     if (!s || origin < 0 || origin > 2)
-        return -1;
+        return STDFILE_FAILED;
     const int64_t pos = s->seek(static_cast<int64_t>(offset), static_cast<vtstg::Origin>(origin));
     return pos < 0 || pos > 0x7FFFFFFF ? -1 : static_cast<LONG>(pos);
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(STDFILE_FAILED)

@@ -272,12 +272,12 @@ namespace stdfile {
 int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes)
 {
     if (sizes.empty())
-        return -1;
+        return kNoResolution;
     ResolutionState state {&sizes};
     const HINSTANCE self = vtsysModuleFromAddress(reinterpret_cast<const void*>(&chooseResolution));
     const INT_PTR answer = DialogBoxIndirectParam(
         self, &kResolutionTemplate, owner, resolutionProc, reinterpret_cast<LPARAM>(&state));
-    return answer == IDOK ? state.chosen : -1;
+    return answer == IDOK ? state.chosen : kNoResolution;
 }
 
 bool confirmCurrentFrameOnly(HWND window)

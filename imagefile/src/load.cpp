@@ -11,6 +11,7 @@
 #include "picheader.h"
 
 #include "corimg_guards.h"
+#include "vtimg/exportguard.h"
 #include "vtutil/datafile.h"
 
 #include <algorithm>
@@ -190,8 +191,9 @@ bool holdsSquareRoots(CorFflFile& file)
 // The camera parameter record (tag 34987 with a BYTE block in tag 34988:
 // a 16-bit entry count, then 12-byte entries {u16 id, 2 bytes, u32, u32
 // value} in the file's byte order), which is looked for before the LSM
-// record.  -1 without one; else 1 when its bit depth (entry 10033) is 12 or
-// less, when 16-bit samples hold 12-bit values.
+// record.  kNoCameraRecord without one; else 1 when its bit depth (entry
+// 10033) is 12 or less, when 16-bit samples hold 12-bit values.
+constexpr int kNoCameraRecord = -1;
 int cameraTwelveBit(CorFflFile& file)
 {
     constexpr WORD kMark = 34987, kRecord = 34988;
@@ -199,7 +201,7 @@ int cameraTwelveBit(CorFflFile& file)
     LONG size = 0;
     if (CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kMark, 0, &d) != 0
         || CorFflControl(&file, CORFFL_CTL_TAG_DESCRIPTOR, kRecord, 0, &d) != 0 || d.type != 1 /* BYTE */)
-        return -1;
+        return kNoCameraRecord;
     std::vector<BYTE> data;
     if (CorFflControl(&file, CORFFL_CTL_TAG_SIZE, static_cast<SHORT>(kRecord), 0, &size) == 0 && size >= 2
         && size <= 65536) {
@@ -292,7 +294,7 @@ LONG imageRowOf(LONG rowOrder, LONG sequence, LONG height)
             return kStart[pass] + sequence * kStep[pass];
         sequence -= rows;
     }
-    return -1;
+    return kNoRow;
 }
 
 } // namespace stdfile
@@ -343,12 +345,877 @@ int imageClassFromFileInfo(const CorFflFile& file)
     case CORFFL_MODEL_OTHER:
         return file.bitsPerSample == 12 ? IMC_RGB36 : file.bitsPerSample == 16 ? IMC_RGB48 : IMC_RGB;
     default:
-        return -1;
+        return kNoImageClass;
     }
 }
 
 namespace {
-int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress);
+
+// With a progress display, the status bar says that the file is being
+// looked at while it is opened and its images are counted and compared.
+class Analysing {
+public:
+    explicit Analysing(HWND window)
+        : m_window(window)
+    {
+        if (m_window)
+            showStatus(m_window, "Analysing the file...");
+    }
+    ~Analysing()
+    {
+        if (m_window)
+            showStatus(m_window, "");
+    }
+    Analysing(const Analysing&) = delete;
+    Analysing& operator=(const Analysing&) = delete;
+
+private:
+    HWND m_window;
+};
+
+// Which of the file's images a load reads.
+struct PageChoice {
+    LONG pages = 1;
+    LONG totalImages = 1; // pages and, unless they are a sequence, sub-images
+    Range range;
+    int resolution = kNoResolution; // the image chosen of several resolutions
+    bool rememberResolution = false;
+    int frames = 1;
+};
+
+// How the file's pixels become the image's.
+struct PixelForm {
+    int cls = kNoImageClass;
+    BYTE palette[768] = {};
+    bool havePalette = false;
+    std::vector<BYTE> greyMap;
+    std::vector<uint8_t> compixTable; // planar R, G, B
+    int camera = kNoCameraRecord;
+    int channels = 1; // colour channels loaded as grey frames of their own
+    bool planar = false;
+    int samples = 3; // per pixel of a delivered colour row
+    int imageFrames = 1;
+    int planes = 1; // of each page, read one after the other
+    bool squareRoots = false;
+    bool uintToFloat = false;
+};
+
+// Where the rows of one page stand while they are read.
+struct PageRows {
+    LONG first = 0;    // the file's first row loaded
+    LONG position = 0; // rows of this page read so far
+    // A split file cut short (an acquisition that was stopped) loads with
+    // zeros from the first row that could not be read.
+    bool zeros = false;
+};
+
+// One load through a format module, step by step in the order below: open
+// the file, choose its pages, find how its pixels are read, make the
+// image, read the frames, then the metadata.  A step answers kGoOn, or the
+// load's failure code once its message was shown.
+class ModuleLoad {
+public:
+    ModuleLoad(
+        HWND owner, LoadRequest& request, const FileFormatEntry& entry, int targetImage, ProgressCallback progress)
+        : m_owner(owner)
+        , m_request(request)
+        , m_entry(entry)
+        , m_target(targetImage)
+        , m_progress(progress)
+        , m_path(request.Path)
+    {
+        m_file.module = entry.Module;
+    }
+    ModuleLoad(const ModuleLoad&) = delete;
+    ModuleLoad& operator=(const ModuleLoad&) = delete;
+
+    // The image handle, or the failure code.
+    int run();
+
+private:
+    static constexpr int kGoOn = 0;
+
+    int open();
+    int choosePages();
+    int takeRequestedRange(bool sequence);
+    int chooseSequenceRange();
+    int chooseOneResolution();
+    int startRange();
+    int choosePixelForm();
+    int readPalette();
+    int readResolution();
+    void readStoredForm();
+    int chooseRowLayout();
+    int chooseArea();
+    int makeImage();
+    void readTexts();
+    int readFrames();
+    int readFrame(int i);
+    void readPageRows(int i, const std::vector<BYTE*>& bases);
+    void readRow(int i, int p, LONG r, PageRows& rows, const std::vector<BYTE*>& bases);
+    void placeRow(int p, LONG place, const std::vector<BYTE*>& bases);
+    void readMetadata();
+    void storeOrigin();
+
+    const HWND m_owner;
+    LoadRequest& m_request;
+    const FileFormatEntry& m_entry;
+    const int m_target;
+    const ProgressCallback m_progress;
+    const char* m_path; // what the messages name
+    bool m_fromMemory = false;
+    LoadSelection& m_selection = loadSelection();
+
+    CorFflFile m_file {};
+    FileCloser m_closer {&m_file};
+    std::unique_ptr<Analysing> m_analysing;
+
+    PageChoice m_pages;
+    PixelForm m_form;
+    LONG m_dpiX = 0, m_dpiY = 0;
+    StoredForm m_stored; // what the image will not hold of the file's form
+
+    // The file's rows and the part of them loaded.
+    LONG m_fileWidth = 0, m_fileHeight = 0, m_fileRowBytes = 0;
+    LONG m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    bool m_crop = false;
+    size_t m_pixelBytes = 0;
+
+    corimg::ImageOwner m_created;
+    CORIMG m_image = -1;
+    LONG m_width = 0, m_height = 0, m_lineBytes = 0;
+    bool m_direct = false; // rows go straight into the frame
+    std::vector<BYTE> m_rowBuffer;
+    size_t m_blockRows = 1;
+    bool m_partial = false;
+
+    const char* m_datedPath = nullptr;
+    FILETIME m_imageDate {};
+    int m_divisor = 1;
+    bool m_cancelled = false;
+    LONG m_readError = 0;
+};
+
+int ModuleLoad::run()
+{
+    using Step = int (ModuleLoad::*)();
+    static constexpr Step kSteps[]
+        = {&ModuleLoad::open, &ModuleLoad::choosePages, &ModuleLoad::choosePixelForm, &ModuleLoad::readResolution,
+            &ModuleLoad::chooseRowLayout, &ModuleLoad::chooseArea, &ModuleLoad::makeImage, &ModuleLoad::readFrames};
+    for (const Step step : kSteps)
+        if (const int rc = (this->*step)(); rc != kGoOn)
+            return rc;
+    readMetadata();
+    return m_target >= 0 ? m_target : m_created.release();
+}
+
+// Opens the file (one held in memory as a stream source of the file-format
+// library) and checks that an image class holds its pixels.
+int ModuleLoad::open()
+{
+    m_analysing = std::make_unique<Analysing>(m_progress ? m_owner : nullptr);
+    m_fromMemory = m_request.FromMemory && m_request.MemorySource;
+    const char* source = m_fromMemory ? static_cast<const char*>(m_request.MemorySource) : m_path;
+    const LONG mode = m_fromMemory ? CORFFL_STREAM_READ : CORFFL_READ;
+    if (m_fromMemory && !*m_path)
+        m_path = "(image held in memory)";
+    const LONG rc = (m_entry.HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&m_file, source, mode, m_entry.Descriptor)
+                                                           : CorFflOpen(&m_file, source, mode);
+    if (rc != 0) {
+        if (m_request.ReportOpenErrors)
+            showFileLibError(m_owner, rc, m_path);
+        return STDFILE_CANNOT_OPEN;
+    }
+    if (imageClassFromFileInfo(m_file) < 0) {
+        showError(m_owner, std::string("Colour images of this kind cannot be opened.\n") + m_path);
+        return STDFILE_CANNOT_OPEN;
+    }
+    return kGoOn;
+}
+
+// Counts the file's images and chooses the ones to load: a choice made
+// before, the range asked for, else a sequence's range or one of several
+// resolutions.  The first image to read is current after.
+int ModuleLoad::choosePages()
+{
+    PageChoice& c = m_pages;
+    if (CorFflControl(&m_file, CORFFL_CTL_IMAGE_COUNT, 0, 0, &c.pages) != 0 || c.pages < 1)
+        c.pages = 1;
+    LONG subImages = 0;
+    if (CorFflControl(&m_file, CORFFL_CTL_IMAGE_COUNT, 1, 0, &subImages) != 0 || subImages < 0)
+        subImages = 0;
+    const bool choiceStands = m_selection.Ask == 0 && m_selection.ResolutionChoice > 0
+        && m_selection.ResolutionChoice <= c.pages + subImages;
+    const bool sequence = !choiceStands && c.pages > 1 && scanPages(m_file, c.pages);
+    // Reduced-resolution images are no frames of a sequence.
+    c.totalImages = sequence ? c.pages : c.pages + subImages;
+    m_selection.Pages = c.pages;
+    m_selection.SubImages = subImages;
+    m_selection.TotalImages = c.totalImages;
+    // The whole file asked for (File Open's recorded VtWsLoad, a sequence
+    // load of every frame) of a file whose images are no sequence: one of
+    // them is chosen as for a file opened without a range, so that a
+    // recorded load replays the image the user opened.
+    const bool wholeFile = m_request.FirstFrame == 0 && m_request.FrameCount == -2;
+    const bool oneOfSeveral = !sequence && c.totalImages > 1;
+    int rc = kGoOn;
+    if (choiceStands) {
+        // A choice made before the load (a macro's or a dialog's) stands.
+        c.resolution = m_selection.ResolutionChoice - 1;
+        c.rememberResolution = true;
+    } else if (m_request.FirstFrame != -1 && m_request.FrameCount != -1 && !(wholeFile && oneOfSeveral)) {
+        rc = takeRequestedRange(sequence);
+    } else if (c.totalImages > 1) {
+        // Equal pages are a sequence (sub-images left out); otherwise the
+        // images are resolutions of one picture.
+        rc = sequence ? chooseSequenceRange() : chooseOneResolution();
+    }
+    if (rc != kGoOn)
+        return rc;
+    m_analysing.reset();
+    return startRange();
+}
+
+// The range settled (one image of several resolutions, a step no longer
+// than the range) and told to the selection; its first image is made
+// current.
+int ModuleLoad::startRange()
+{
+    PageChoice& c = m_pages;
+    Range& range = c.range;
+    if (c.resolution >= 0) {
+        range = Range {};
+        range.first = c.resolution;
+    }
+    if (range.step > range.count || range.count == 0)
+        range.step = 1;
+    c.frames = std::max(1, range.count / range.step);
+    m_selection.FirstFrame = range.first;
+    m_selection.RangeLength = range.count;
+    m_selection.Step = range.step;
+    m_selection.FramesToRead = c.frames;
+    if (range.first != 0 && !selectImage(m_file, range.first, c.pages))
+        return STDFILE_CANNOT_OPEN;
+    return kGoOn;
+}
+
+// The range the request asks for, which must fit the file's pages and,
+// for more than one, their being a sequence.
+int ModuleLoad::takeRequestedRange(bool sequence)
+{
+    const LONG pages = m_pages.pages;
+    Range& range = m_pages.range;
+    range.first = m_request.FirstFrame;
+    range.count = m_request.FrameCount;
+    if (range.count == -2)
+        range.count = pages - range.first;
+    // [vendor records] The planes of a one-page stack are its frames: a
+    // range over all of them (a reload) reads the page, whose planes
+    // follow (metadata.cpp).
+    if (pages == 1 && range.first == 0 && range.count > 1 && m_request.FrameStep <= 1
+        && range.count == stackPlanes(m_file))
+        range.count = 1;
+    // A range that ends one past the last image is shortened by one:
+    // {2, 2} of a three-page file loads page 2 alone.
+    if (range.first >= 0 && range.count > 0 && range.first + range.count == pages + 1)
+        --range.count;
+    if (range.first < 0 || range.count < 1 || range.first + range.count > pages) {
+        showError(m_owner,
+            "Cannot open " + std::string(m_path) + ": it holds " + std::to_string(pages)
+                + (pages == 1 ? " image" : " images") + "; the range asked for (first image "
+                + std::to_string(range.first) + ", " + std::to_string(range.count)
+                + " images, counted from 0) does not fit.");
+        return STDFILE_CANNOT_OPEN;
+    }
+    range.step = std::max(1, m_request.FrameStep);
+    if (range.count > 1 && !sequence) {
+        showError(m_owner,
+            "Cannot open " + std::string(m_path) + " as a sequence: " + differingPage(m_file, pages)
+                + ". Open one image of it at a time.");
+        return STDFILE_CANNOT_OPEN;
+    }
+    return kGoOn;
+}
+
+// The range of a sequence opened without one: a reload's own, every page
+// when the sequence prompt is off, else the user's choice.
+int ModuleLoad::chooseSequenceRange()
+{
+    const LONG pages = m_pages.pages;
+    Range& range = m_pages.range;
+    Range kept;
+    if (m_target >= 0 && CorImgGetData(m_target, kTagRange, &kept) == 0 && kept.first >= 0 && kept.count >= 1
+        && kept.first + kept.count <= pages && kept.step >= 1) {
+        range = kept;
+    } else if (!sequencePromptOn(m_owner)) {
+        range.count = static_cast<int>(pages);
+    } else {
+        if (!sequenceDialog(m_owner, m_path, pages))
+            return STDFILE_FAILED;
+        range.first = m_selection.FirstFrame;
+        range.count = m_selection.RangeLength;
+        range.step = m_selection.Step;
+    }
+    return kGoOn;
+}
+
+// One of several resolutions of one picture (pages of different sizes):
+// the preview's, the smallest, a reload's own, else the user's choice.
+int ModuleLoad::chooseOneResolution()
+{
+    PageChoice& c = m_pages;
+    WORD kept = 0;
+    if (m_selection.PreviewCrop) {
+        // The preview showed one of them: the crop belongs to it.
+        if (m_selection.ResolutionChoice == -1)
+            m_selection.ResolutionChoice = 1;
+        const LONG choice = m_selection.ResolutionChoice;
+        c.resolution = choice > 0 && choice <= c.totalImages ? static_cast<int>(choice - 1) : 0;
+    } else if (m_selection.Smallest) {
+        c.resolution = smallestImage(m_file, c.pages, c.totalImages);
+    } else if (m_target >= 0 && CorImgGetData(m_target, kTagResolution, &kept) == 0 && kept < c.totalImages) {
+        c.resolution = kept;
+    } else {
+        // Asked afresh: the user chooses (without a screen the dialog
+        // takes its first line), and the choice is recorded before the
+        // load's own statement so that a replay loads the same image
+        // without asking.
+        m_selection.ResolutionChoice = 0;
+        const int chosen = chooseResolution(m_owner, imageSizes(m_file, c.pages, c.totalImages));
+        if (chosen < 0)
+            return STDFILE_FAILED;
+        m_selection.ResolutionChoice = static_cast<LONG>(chosen + 1);
+        c.resolution = chosen;
+        c.rememberResolution = true;
+        recordStatement(m_owner, "VtWsLoadSetRes(" + std::to_string(chosen) + ")");
+    }
+    return kGoOn;
+}
+
+// The image class and how samples reach it: through a palette, as a
+// camera's 12 bits, or as the channels of an LSM file split into grey
+// frames.  A reload needs its image's class.
+int ModuleLoad::choosePixelForm()
+{
+    PixelForm& f = m_form;
+    f.cls = imageClassFromFileInfo(m_file);
+    if (m_file.colorModel == CORFFL_MODEL_PALETTE)
+        if (const int rc = readPalette(); rc != kGoOn)
+            return rc;
+    // A camera that says its 16-bit samples hold 12 bits.
+    f.camera = (m_entry.HandlerFlags & FF_TIFF_FAMILY) ? cameraTwelveBit(m_file) : kNoCameraRecord;
+    if (f.camera == 1 && (f.cls == IMC_GRAY16 || f.cls == IMC_RGB48))
+        f.cls = f.cls == IMC_GRAY16 ? IMC_GRAY12 : IMC_RGB36;
+    // Colour channels of an LSM file become grey frames of their own,
+    // channel by channel, unless a reduced-resolution image was chosen.
+    // Model 4: the colour planes one after the other, a plane's row at a
+    // time.
+    f.planar = m_file.colorModel == CORFFL_MODEL_RGB_PLANES;
+    f.samples = m_file.colorModel == CORFFL_MODEL_RGBX ? 4 : 3;
+    if ((m_entry.HandlerFlags & FF_TIFF_FAMILY) && (f.cls == IMC_RGB || f.cls == IMC_RGB36 || f.cls == IMC_RGB48)
+        && (m_file.colorModel == CORFFL_MODEL_RGB || m_file.colorModel == CORFFL_MODEL_RGBX || f.planar)
+        && m_pages.resolution < m_pages.pages && f.camera < 0) {
+        const LONG named = lsmChannels(m_file);
+        if (named > 1)
+            f.channels = static_cast<int>(std::min<LONG>(named, 3));
+    }
+    if (f.channels > 1)
+        f.cls = f.cls == IMC_RGB ? IMC_GRAY : f.cls == IMC_RGB36 ? IMC_GRAY12 : IMC_GRAY16;
+    f.imageFrames = m_pages.frames * f.channels;
+    f.planes = f.channels > 1 && f.planar ? f.channels : f.planar ? 3 : 1;
+    if (m_target >= 0) {
+        LONG targetClass = -1;
+        CorImgControl(m_target, COR_CTL_TYPE, 0, 0, &targetClass);
+        if (targetClass != f.cls) {
+            showError(m_owner, std::string("Incompatible image data type.\n") + m_path);
+            return STDFILE_CANNOT_OPEN;
+        }
+    }
+    return kGoOn;
+}
+
+// Palette: an identity grey ramp loads as grey, another grey palette as
+// grey mapped through it, a colour palette as a palette image.
+int ModuleLoad::readPalette()
+{
+    PixelForm& f = m_form;
+    const LONG rc = CorFflControl(&m_file, CORFFL_CTL_PALETTE, 0, 0, f.palette);
+    if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED) {
+        showError(m_owner, std::string("File read error: ") + m_path + " (2)");
+        return STDFILE_CANNOT_OPEN;
+    }
+    if (rc == 0 && isCompixPalette(m_file, f.palette)) {
+        // A grey image whose palette is its pseudo-colour table: kept as
+        // the table once the rows are in (compix.cpp).
+        f.cls = IMC_GRAY;
+        f.compixTable.resize(kLutBytes);
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c)
+                f.compixTable[size_t(c) * 256 + size_t(i)] = f.palette[i * 3 + c];
+    } else if (rc == 0) {
+        bool grey = true, identity = true;
+        for (int i = 0; i < 256; ++i) {
+            const BYTE r = f.palette[i * 3], g = f.palette[i * 3 + 1], b = f.palette[i * 3 + 2];
+            grey = grey && r == g && g == b;
+            identity = identity && r == i;
+        }
+        if (grey) {
+            f.cls = IMC_GRAY;
+            if (!identity) {
+                f.greyMap.resize(256);
+                for (int i = 0; i < 256; ++i)
+                    f.greyMap[i] = f.palette[i * 3];
+            }
+        } else {
+            f.havePalette = true;
+        }
+    }
+    return kGoOn;
+}
+
+// Resolution in dots per inch (a file without one counts as 75), then
+// the form the image will not hold.
+int ModuleLoad::readResolution()
+{
+    LONG rc = CorFflControl(&m_file, CORFFL_CTL_RESOLUTION, 1, 0, &m_dpiX);
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
+        m_dpiX = 75;
+    } else if (rc != 0) {
+        showError(m_owner, std::string("File read error: ") + m_path + " (4)");
+        return STDFILE_CANNOT_OPEN;
+    }
+    rc = CorFflControl(&m_file, CORFFL_CTL_RESOLUTION, 2, 0, &m_dpiY);
+    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
+        m_dpiY = m_dpiX;
+    } else if (rc != 0) {
+        showError(m_owner, std::string("File read error: ") + m_path + " (5)");
+        return STDFILE_CANNOT_OPEN;
+    }
+    m_dpiX = std::clamp<LONG>(m_dpiX, 25, 1000000);
+    m_dpiY = std::clamp<LONG>(m_dpiY, 25, 1000000);
+    readStoredForm();
+    return kGoOn;
+}
+
+// What the image will not hold of the file's form, for a later save.
+void ModuleLoad::readStoredForm()
+{
+    if (m_file.colorModel == CORFFL_MODEL_BILEVEL)
+        m_stored.flags |= kFormBilevel;
+    if (m_form.channels > 1) {
+        // A reload asks for the file's pages, not for the frames they gave.
+        m_stored.flags |= kFormSplit;
+        m_stored.channels = m_form.channels;
+    }
+    LONG dropped = 0;
+    if (CorFflControl(&m_file, CORFFL_CTL_STORED_FORM, 0, 0, &dropped) == 0)
+        m_stored.flags |= dropped & (CORFFL_FORM_ALPHA | CORFFL_FORM_CMYK);
+    CorFflResolution raw {};
+    if (CorFflControl(&m_file, CORFFL_CTL_RAW_RESOLUTION, 0, 0, &raw) == 0 && raw.unit == CORFFL_UNIT_NONE) {
+        m_stored.flags |= kFormUnitless;
+        m_stored.rawX = raw.x;
+        m_stored.rawY = raw.y;
+    }
+}
+
+// The layout of the delivered rows, asked of the module, and their size.
+int ModuleLoad::chooseRowLayout()
+{
+    PixelForm& f = m_form;
+    // Square roots of another program's TIFF-family file are squared after
+    // each frame, stretched to the class's largest value.
+    f.squareRoots = f.channels == 1 && (f.cls == IMC_GRAY16 || f.cls == IMC_GRAY12)
+        && (m_entry.HandlerFlags & FF_TIFF_FAMILY) && !writtenHere(m_file) && holdsSquareRoots(m_file);
+    LONG rc = 0;
+    if (m_file.colorModel == CORFFL_MODEL_BILEVEL) {
+        rc = CorFflControl(&m_file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_BILEVEL_BYTES, 0, nullptr);
+    } else if (f.cls == IMC_FLOAT) {
+        LONG isFloat = 0;
+        if (m_entry.HandlerFlags & FF_TIFF_FAMILY) {
+            if (CorFflControl(&m_file, CORFFL_CTL_FLOAT_SAMPLES, 0, 0, &isFloat) != 0)
+                isFloat = 0;
+        } else {
+            isFloat = 1;
+        }
+        f.uintToFloat = !isFloat;
+        rc = CorFflControl(&m_file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_FLOAT, 0, nullptr);
+    } else if (f.cls == IMC_GRAY12 || f.cls == IMC_GRAY16 || f.cls == IMC_RGB36 || f.cls == IMC_RGB48) {
+        rc = CorFflControl(&m_file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
+    }
+    if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED) {
+        showError(m_owner, std::string("File read error: ") + m_path + " (6)");
+        return STDFILE_CANNOT_OPEN;
+    }
+    // Image sizes travel as two 16-bit values (attribute 17): a wider or
+    // taller image would load and then report 0 x 0 and fail to save.
+    m_fileWidth = m_file.width;
+    m_fileHeight = m_file.height;
+    if (m_fileWidth <= 0 || m_fileHeight <= 0 || m_fileWidth > 0xFFFF || m_fileHeight > 0xFFFF) {
+        showError(m_owner, std::string("Invalid image width or height (1 to 65535 pixels): ") + m_path);
+        return STDFILE_CANNOT_OPEN;
+    }
+    if (CorFflControl(&m_file, CORFFL_CTL_ROW_BYTES, 0, 0, &m_fileRowBytes) != 0 || m_fileRowBytes <= 0)
+        return STDFILE_CANNOT_OPEN;
+    // Delivered rows hold whole pixels of one size.
+    m_pixelBytes = static_cast<size_t>(m_fileRowBytes) / static_cast<size_t>(m_fileWidth);
+    return kGoOn;
+}
+
+// The part of the image to load: the crop accepted in the preview, else
+// all of it.  Interlaced files are always loaded whole.
+int ModuleLoad::chooseArea()
+{
+    m_right = m_fileWidth - 1;
+    m_bottom = m_fileHeight - 1;
+    m_crop = m_file.rowOrder != 2 && m_request.CropRect[0] != -1 && m_selection.PreviewCrop;
+    if (!m_crop)
+        return kGoOn;
+    const LONG* c = m_request.CropRect;
+    if (c[0] == 0 && c[1] == 0 && c[2] == m_fileWidth - 1 && c[3] == m_fileHeight - 1) {
+        m_selection.PreviewCrop = 0;
+        m_crop = false;
+        return kGoOn;
+    }
+    m_left = c[0];
+    m_top = c[1];
+    m_right = std::min(c[2], m_fileWidth - 1);
+    m_bottom = std::min(c[3], m_fileHeight - 1);
+    if (m_left >= m_right)
+        m_left = std::max<LONG>(0, m_right - 10);
+    if (m_top >= m_bottom)
+        m_top = std::max<LONG>(0, m_bottom - 10);
+    if (m_left < 0 || m_top < 0 || m_left >= m_fileWidth || m_top >= m_fileHeight) {
+        showError(m_owner, std::string("Invalid image width (1 to 65535 pixels): ") + m_path);
+        return STDFILE_CANNOT_OPEN;
+    }
+    return kGoOn;
+}
+
+// The image: a new one of the area's size, or the target grown to the
+// frames to read (whose size bounds what is loaded).
+int ModuleLoad::makeImage()
+{
+    const PixelForm& f = m_form;
+    const LONG cropWidth = m_right - m_left + 1, cropHeight = m_bottom - m_top + 1;
+    m_image = m_target;
+    m_width = cropWidth;
+    m_height = cropHeight;
+    if (m_target >= 0) {
+        WORD size[2] = {};
+        CorImgControl(m_target, COR_CTL_SIZE, 0, 0, size);
+        m_width = std::min<LONG>(m_width, size[0]);
+        m_height = std::min<LONG>(m_height, size[1]);
+        LONG have = 0;
+        CorImgControl(m_target, COR_CTL_FRAME_COUNT, 0, 0, &have);
+        if (have < f.imageFrames && CorImgInsertFrames(m_target, -1, f.imageFrames - have, 0) != 0) {
+            showError(m_owner, "Out of memory.");
+            return STDFILE_NO_MEMORY;
+        }
+    } else {
+        m_created.reset(CorImgCreateEx(cropWidth, cropHeight, f.imageFrames, f.cls, 0));
+        if (!m_created) {
+            showError(m_owner, "Out of memory.");
+            return STDFILE_NO_MEMORY;
+        }
+        m_image = m_created.get();
+    }
+    m_lineBytes = CorImgLineBytes(m_width, f.cls);
+    m_direct = f.channels == 1 && !f.planar && !m_crop && f.greyMap.empty() && !f.uintToFloat
+        && m_file.colorModel != CORFFL_MODEL_RGBX && m_width == m_fileWidth && m_fileRowBytes == m_lineBytes;
+    m_rowBuffer.assign(static_cast<size_t>(m_fileRowBytes), 0);
+    if (m_crop) {
+        // Cut out of the file: no file name of its own.
+        const LONG rect[4] = {m_left, m_top, m_right, m_bottom};
+        CorImgSetData(m_image, rect, sizeof rect, kTagCrop);
+    }
+    const WORD total = static_cast<WORD>(std::min<LONG>(m_pages.totalImages, 0xFFFF));
+    CorImgSetData(m_image, &total, sizeof total, kTagTotalImages);
+    const Range& range = m_pages.range;
+    m_partial = m_pages.resolution < 0 && (range.first != 0 || range.count != m_pages.pages || range.step > 1);
+    readTexts();
+    return kGoOn;
+}
+
+// The file's texts, its date (else the time it was last written; a file
+// held in memory has neither) and its colour palette.
+void ModuleLoad::readTexts()
+{
+    copyText(m_file, m_image, CORFFL_CTL_TITLE, COR_CTL_SET_TITLE);
+    copyText(m_file, m_image, CORFFL_CTL_DESCRIPTION, COR_CTL_SET_COMMENT);
+    copyText(m_file, m_image, CORFFL_CTL_ARTIST, COR_CTL_SET_AUTHOR);
+    copyText(m_file, m_image, CORFFL_CTL_FURTHER_TEXT, COR_CTL_SET_TEXT2);
+    m_datedPath = m_fromMemory ? nullptr : m_request.Path;
+    if (fileDate(m_file, m_datedPath, m_imageDate))
+        CorImgControl(m_image, COR_CTL_SET_DATE, 3, 0, &m_imageDate);
+    if (m_form.havePalette)
+        CorImgControl(m_image, COR_CTL_SET_PALETTE, 0, 0, m_form.palette);
+}
+
+// The frames, with progress and cancel; a read error is shown.
+int ModuleLoad::readFrames()
+{
+    const int frames = m_pages.frames;
+    if (m_progress) {
+        const std::string text = "Loading\n" + fileNameOnly(m_path);
+        m_progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        m_progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : m_height * m_form.planes, 0);
+    }
+    m_divisor = frames < 32000 ? 1 : frames / 32000 + 1;
+    m_blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(m_lineBytes));
+    for (int i = 0; i < frames && !m_cancelled && !m_readError; ++i)
+        if (const int rc = readFrame(i); rc != kGoOn)
+            return rc;
+    if (m_progress) {
+        if (!m_cancelled && !m_readError)
+            progressStep(m_progress, frames > 1 ? frames / m_divisor : m_height * m_form.planes);
+        m_progress(PROGRESS_END, 0, 0, 0);
+    }
+    if (m_cancelled)
+        return STDFILE_FAILED; // the user's own choice: nothing to say
+    if (m_readError) {
+        showFileLibError(m_owner, m_readError, m_path);
+        return STDFILE_FAILED;
+    }
+    return kGoOn;
+}
+
+// Frame i: its page's rows, the squares of square roots, its date and the
+// page's private tags.
+int ModuleLoad::readFrame(int i)
+{
+    const PixelForm& f = m_form;
+    const int frames = m_pages.frames;
+    const int page = m_pages.range.first + i * m_pages.range.step;
+    if (i > 0 && !selectPage(m_file, page)) {
+        m_readError = CORFFL_ERR_READ;
+        return kGoOn;
+    }
+    // Split channels: channel c of this page is frame c x frames + i.
+    std::vector<corimg::AreaOwner> areas;
+    std::vector<BYTE*> bases;
+    for (int c = 0; c < f.channels; ++c) {
+        areas.emplace_back(CorImgOpenFrameArea(m_image, COR_ACCESS_READWRITE, nullptr, c * frames + i));
+        bases.push_back(areas.back().get() ? static_cast<BYTE*>(CorImgGetRowPtr(areas.back().get(), 0)) : nullptr);
+        if (!bases.back()) {
+            showError(m_owner, "Out of memory.");
+            return STDFILE_NO_MEMORY;
+        }
+    }
+    readPageRows(i, bases);
+    if (f.squareRoots && !m_readError && !m_cancelled)
+        squareSamples(bases[0], m_width, m_height, m_lineBytes, f.cls == IMC_GRAY12 ? 4095 : 65535);
+    // Each frame's date: its page's own, else the image's; a frame gets
+    // none when neither exists.
+    FILETIME frameDate {};
+    if (!m_readError && (fileDate(m_file, m_datedPath, frameDate) || (frameDate = m_imageDate, hasDate(m_imageDate))))
+        for (int c = 0; c < f.channels; ++c)
+            CorImgControl(m_image, COR_CTL_SET_FRAME_DATE, 3, c * frames + i, &frameDate);
+    if (!m_cancelled && !m_readError) // private tags of the page: tags.cpp
+        tagsAfterPageRead(m_owner, m_file, m_entry, m_image, i);
+    if (frames > 1 && progressStep(m_progress, (i + 1) / m_divisor))
+        m_cancelled = true;
+    return kGoOn;
+}
+
+// The rows of the current page into the frames at `bases` (one a channel).
+// Rows come top-down, bottom-up or in the four passes of an interlaced
+// file; a smaller target takes the rows that fit it.  A crop starts at its
+// first row in the file.  Files of colour planes deliver the rows of each
+// plane in turn.
+void ModuleLoad::readPageRows(int i, const std::vector<BYTE*>& bases)
+{
+    const LONG rowOrder = m_file.rowOrder;
+    PageRows rows;
+    LONG fileRows = rowOrder == 0 ? m_height : m_fileHeight;
+    if (m_crop) {
+        rows.first = rowOrder == 1 ? m_fileHeight - 1 - m_bottom : m_top;
+        fileRows = m_bottom - m_top + 1;
+    }
+    for (int p = 0; p < m_form.planes && !m_readError && !m_cancelled; ++p) {
+        const LONG want = p * m_fileHeight + rows.first;
+        if (want != rows.position) {
+            // A module that cannot seek is read up to the row.
+            if (CorFflSeekRow(&m_file, want) != 0) {
+                if (want < rows.position)
+                    m_readError = CORFFL_ERR_SEEK;
+                for (; rows.position < want && !m_readError; ++rows.position)
+                    m_readError = CorFflReadRows(&m_file, m_rowBuffer.data(), 1);
+            }
+            rows.position = want;
+        }
+        for (LONG r = 0; r < fileRows && !m_readError;) {
+            if (m_pages.frames == 1 && progressStep(m_progress, r + fileRows * p)) {
+                m_cancelled = true;
+                break;
+            }
+            if (m_direct && rowOrder == 0) {
+                const LONG n = static_cast<LONG>(std::min<size_t>(m_blockRows, static_cast<size_t>(m_height - r)));
+                m_readError = CorFflReadRows(&m_file, bases[0] + size_t(r) * m_lineBytes, n);
+                r += n;
+                rows.position += n;
+                continue;
+            }
+            // Row by row: the row's place or its layout differs.
+            const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + m_blockRows, size_t(fileRows)));
+            for (; r < end && !m_readError; ++r)
+                readRow(i, p, r, rows, bases);
+        }
+    }
+}
+
+// Row r of the part of plane p that is loaded, into its place when that
+// lies in the image.
+void ModuleLoad::readRow(int i, int p, LONG r, PageRows& rows, const std::vector<BYTE*>& bases)
+{
+    const PixelForm& f = m_form;
+    const LONG place = imageRowOf(m_file.rowOrder, rows.first + r, m_fileHeight) - m_top;
+    ++rows.position;
+    if (place < 0 || place >= m_height) {
+        m_readError = CorFflReadRows(&m_file, m_rowBuffer.data(), 1); // outside a smaller target
+        return;
+    }
+    if (m_direct) {
+        m_readError = CorFflReadRows(&m_file, bases[0] + size_t(place) * m_lineBytes, 1);
+        return;
+    }
+    m_readError = CorFflReadRows(&m_file, m_rowBuffer.data(), 1);
+    if (m_readError && f.channels > 1 && (rows.zeros || r == 0 || i == m_pages.frames - 1)) {
+        rows.zeros = true;
+        m_readError = 0;
+        for (int c = f.planar ? p : 0; c < (f.planar ? p + 1 : f.channels); ++c)
+            std::memset(bases[size_t(c)] + size_t(place) * m_lineBytes, 0, static_cast<size_t>(m_lineBytes));
+        return;
+    }
+    if (!m_readError)
+        placeRow(p, place, bases);
+}
+
+// The row in the row buffer, of plane p, into image row `place`: split
+// into channels, interleaved from planes, through the grey map, as floats,
+// without its fourth samples, or as it is.
+void ModuleLoad::placeRow(int p, LONG place, const std::vector<BYTE*>& bases)
+{
+    const PixelForm& f = m_form;
+    BYTE* dst = bases[0] + size_t(place) * m_lineBytes;
+    const BYTE* src = m_rowBuffer.data() + size_t(m_left) * m_pixelBytes;
+    const size_t sample = f.cls == IMC_GRAY || f.cls == IMC_RGB ? 1 : 2;
+    const LONG width = m_width;
+    if (f.channels > 1 && f.planar) {
+        // Plane p is channel p.
+        std::memcpy(bases[size_t(p)] + size_t(place) * m_lineBytes, src, size_t(width) * sample);
+    } else if (f.channels > 1) {
+        // Sample c of every pixel into channel c's frame.
+        for (int c = 0; c < f.channels; ++c) {
+            BYTE* out = bases[size_t(c)] + size_t(place) * m_lineBytes;
+            const BYTE* in = src + size_t(c) * sample;
+            if (sample == 1) {
+                for (LONG x = 0; x < width; ++x)
+                    out[x] = in[size_t(x) * f.samples];
+            } else {
+                for (LONG x = 0; x < width; ++x)
+                    std::memcpy(out + size_t(x) * 2, in + size_t(x) * f.samples * 2, 2);
+            }
+        }
+    } else if (f.planar) {
+        // Plane p is every third sample from sample p.
+        for (LONG x = 0; x < width; ++x)
+            std::memcpy(dst + (size_t(x) * 3 + size_t(p)) * sample, src + size_t(x) * sample, sample);
+    } else if (!f.greyMap.empty()) {
+        for (LONG x = 0; x < width; ++x)
+            dst[x] = f.greyMap[src[x]];
+    } else if (f.uintToFloat) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src);
+        auto* out = reinterpret_cast<float*>(dst);
+        for (LONG x = 0; x < width; ++x)
+            out[x] = static_cast<float>(in[x]);
+    } else if (m_file.colorModel == CORFFL_MODEL_RGBX) {
+        // Every fourth sample dropped.
+        for (LONG x = 0; x < width; ++x)
+            std::memcpy(dst + size_t(x) * 3 * sample, src + size_t(x) * 4 * sample, 3 * sample);
+    } else {
+        std::memcpy(dst, src, static_cast<size_t>(m_lineBytes));
+    }
+}
+
+// What is known of the file besides its pixels: its private tags, its
+// pseudo-colour table, where it came from and in what form, and how it is
+// shown; then the tools hear of it.
+void ModuleLoad::readMetadata()
+{
+    const int cls = m_form.cls;
+    tagsAfterFileRead(m_owner, m_file, m_entry, m_image, m_path); // private tags of the file: tags.cpp
+    uint8_t table[kLutBytes];
+    if (!m_form.compixTable.empty() && !lutOf(m_image, -1, table))
+        attachLut(m_image, -1, m_form.compixTable.data());
+    storeOrigin();
+    if (m_target < 0 && m_form.imageFrames > 1) {
+        COR_FRAME_RANGE fr {};
+        CorImgControl(m_image, COR_CTL_FRAME_RANGE, 0, 0, &fr);
+        fr.on = 1;
+        CorImgControl(m_image, COR_CTL_SET_FRAME_RANGE, 0, 0, &fr);
+    }
+    // Deep images get the display range of their values when the user
+    // asked for it.
+    if (m_selection.Stretch
+        && (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_FLOAT || cls == IMC_RGB36 || cls == IMC_RGB48))
+        CorImgControl(m_image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr);
+    // A crop is a new picture: modified until it is saved.
+    CorImgControl(m_image, COR_CTL_SET_MODIFIED, m_crop ? 1 : 0, 0, nullptr);
+    if (m_target >= 0)
+        CorImgControl(m_image, COR_CTL_REDRAW, 0, 0, nullptr);
+    if (!writtenHere(m_file))
+        announceFileRead(m_owner, m_entry, m_request.Path, m_image);
+    if (!m_fromMemory) // a calibration block at the start of the file: picheader.cpp
+        calibrationFromPicHeader(m_owner, m_image, m_request.Path);
+}
+
+// Where the image came from (the file, or the range or crop of it), its
+// format and resolution, and the form it was stored in.
+void ModuleLoad::storeOrigin()
+{
+    if (m_partial) {
+        const Range stored = m_pages.range;
+        CorImgSetData(m_image, &stored, sizeof stored, kTagRange);
+    }
+    if (m_partial || m_crop) {
+        CorImgControl(m_image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
+        CorImgSetData(m_image, m_request.Path, static_cast<LONG>(std::strlen(m_request.Path) + 1), kTagSourcePath);
+    } else {
+        CorImgControl(m_image, COR_CTL_SET_FILE_NAME, 0, 0, m_request.Path);
+        CorImgDeleteData(m_image, kTagRange);
+    }
+    if (m_pages.resolution >= 0 && m_pages.rememberResolution) {
+        const WORD index = static_cast<WORD>(m_pages.resolution);
+        CorImgSetData(m_image, &index, sizeof index, kTagResolution);
+    }
+    const std::string format = extensionOf(m_entry) + "," + std::to_string(m_file.option);
+    CorImgControl(m_image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
+    CorImgControl(m_image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(m_dpiX), nullptr);
+    CorImgControl(m_image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(m_dpiY), nullptr);
+    if (m_stored.flags) {
+        CorImgControl(m_image, COR_CTL_RESOLUTION, 1, 0, &m_stored.dpmX);
+        CorImgControl(m_image, COR_CTL_RESOLUTION, 2, 0, &m_stored.dpmY);
+        CorImgSetLocalData(m_image, &m_stored, sizeof m_stored, kTagStoredForm, -1);
+    } else {
+        CorImgDeleteData(m_image, kTagStoredForm);
+    }
+}
+
+int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
+{
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    if (!entry)
+        return STDFILE_CANNOT_OPEN;
+    if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
+        return loadWorkspaceFile(owner, request, targetImage, progress);
+    if (!entry->Module[0] || (entry->Options[6] & 0x2)) {
+        showError(owner, std::string("Cannot open ") + request.Path + ": files of this format cannot be opened here.");
+        return STDFILE_CANNOT_OPEN;
+    }
+    ModuleLoad load(owner, request, *entry, targetImage, progress);
+    return load.run();
+}
+
 } // namespace
 
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
@@ -364,620 +1231,6 @@ int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCal
     } reset;
     return loadThroughModule(owner, request, targetImage, progress);
 }
-
-namespace {
-
-int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
-{
-    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
-    const char* path = request.Path;
-    if (!entry)
-        return -5;
-    if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
-        return loadWorkspaceFile(owner, request, targetImage, progress);
-    if (!entry->Module[0] || (entry->Options[6] & 0x2)) {
-        showError(owner, std::string("Cannot open ") + path + ": files of this format cannot be opened here.");
-        return -5;
-    }
-
-    CorFflFile file {};
-    file.module = entry->Module;
-    FileCloser closer {&file};
-    // With a progress display, the status bar says that the file is being
-    // looked at while it is opened and its images are counted and compared.
-    struct Analysing {
-        HWND window;
-        explicit Analysing(HWND w)
-            : window(w)
-        {
-            if (window)
-                showStatus(window, "Analysing the file...");
-        }
-        ~Analysing()
-        {
-            if (window)
-                showStatus(window, "");
-        }
-    };
-    auto analysing = std::make_unique<Analysing>(progress ? owner : nullptr);
-    // A file held in memory is a stream source of the file-format library.
-    const bool fromMemory = request.FromMemory && request.MemorySource;
-    const char* source = fromMemory ? static_cast<const char*>(request.MemorySource) : path;
-    const LONG mode = fromMemory ? CORFFL_STREAM_READ : CORFFL_READ;
-    if (fromMemory && !*path)
-        path = "(image held in memory)"; // what the messages name
-    const LONG openRc = (entry->HandlerFlags & FF_DESCRIPTOR) ? CorFflOpenEx(&file, source, mode, entry->Descriptor)
-                                                              : CorFflOpen(&file, source, mode);
-    if (openRc != 0) {
-        if (request.ReportOpenErrors)
-            showFileLibError(owner, openRc, path);
-        return -5;
-    }
-    if (imageClassFromFileInfo(file) < 0) {
-        showError(owner, std::string("Colour images of this kind cannot be opened.\n") + path);
-        return -5;
-    }
-
-    LONG pages = 1;
-    if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 0, 0, &pages) != 0 || pages < 1)
-        pages = 1;
-
-    // The range of pages to load.
-    LoadSelection& selection = loadSelection();
-    LONG subImages = 0;
-    if (CorFflControl(&file, CORFFL_CTL_IMAGE_COUNT, 1, 0, &subImages) != 0 || subImages < 0)
-        subImages = 0;
-    const bool choiceStands
-        = selection.Ask == 0 && selection.ResolutionChoice > 0 && selection.ResolutionChoice <= pages + subImages;
-    const bool sequence = !choiceStands && pages > 1 && scanPages(file, pages);
-    // Reduced-resolution images are no frames of a sequence.
-    const LONG totalImages = sequence ? pages : pages + subImages;
-    selection.Pages = pages;
-    selection.SubImages = subImages;
-    selection.TotalImages = totalImages;
-    Range range;
-    int resolution = -1; // the image chosen of several resolutions
-    bool rememberResolution = false;
-    // The whole file asked for (File Open's recorded VtWsLoad, a sequence
-    // load of every frame) of a file whose images are no sequence: one of
-    // them is chosen as for a file opened without a range, so that a
-    // recorded load replays the image the user opened.
-    const bool wholeFile = request.FirstFrame == 0 && request.FrameCount == -2;
-    const bool oneOfSeveral = !sequence && totalImages > 1;
-    if (choiceStands) {
-        // A choice made before the load (a macro's or a dialog's) stands.
-        resolution = selection.ResolutionChoice - 1;
-        rememberResolution = true;
-    } else if (request.FirstFrame != -1 && request.FrameCount != -1 && !(wholeFile && oneOfSeveral)) {
-        range.first = request.FirstFrame;
-        range.count = request.FrameCount;
-        if (range.count == -2)
-            range.count = pages - range.first;
-        // [vendor records] The planes of a one-page stack are its frames: a
-        // range over all of them (a reload) reads the page, whose planes
-        // follow (metadata.cpp).
-        if (pages == 1 && range.first == 0 && range.count > 1 && request.FrameStep <= 1
-            && range.count == stackPlanes(file))
-            range.count = 1;
-        // A range that ends one past the last image is shortened by one:
-        // {2, 2} of a three-page file loads page 2 alone.
-        if (range.first >= 0 && range.count > 0 && range.first + range.count == pages + 1)
-            --range.count;
-        if (range.first < 0 || range.count < 1 || range.first + range.count > pages) {
-            showError(owner,
-                "Cannot open " + std::string(path) + ": it holds " + std::to_string(pages)
-                    + (pages == 1 ? " image" : " images") + "; the range asked for (first image "
-                    + std::to_string(range.first) + ", " + std::to_string(range.count)
-                    + " images, counted from 0) does not fit.");
-            return -5;
-        }
-        range.step = std::max(1, request.FrameStep);
-        if (range.count > 1 && !sequence) {
-            showError(owner, "Cannot open " + std::string(path) + " as a sequence: " + differingPage(file, pages)
-                    + ". Open one image of it at a time.");
-            return -5;
-        }
-    } else if (totalImages > 1) {
-        // Equal pages are a sequence (sub-images left out); otherwise the
-        // images are resolutions of one picture.
-        if (sequence) {
-            Range kept;
-            if (targetImage >= 0 && CorImgGetData(targetImage, kTagRange, &kept) == 0 && kept.first >= 0
-                && kept.count >= 1 && kept.first + kept.count <= pages && kept.step >= 1) {
-                range = kept;
-            } else if (!sequencePromptOn(owner)) {
-                range.count = static_cast<int>(pages);
-            } else {
-                if (!sequenceDialog(owner, path, pages))
-                    return -1;
-                range.first = selection.FirstFrame;
-                range.count = selection.RangeLength;
-                range.step = selection.Step;
-            }
-        } else {
-            // Pages of different sizes are resolutions of one picture.
-            WORD kept = 0;
-            if (selection.PreviewCrop) {
-                // The preview showed one of them: the crop belongs to it.
-                if (selection.ResolutionChoice == -1)
-                    selection.ResolutionChoice = 1;
-                const LONG choice = selection.ResolutionChoice;
-                resolution = choice > 0 && choice <= totalImages ? static_cast<int>(choice - 1) : 0;
-            } else if (selection.Smallest) {
-                resolution = smallestImage(file, pages, totalImages);
-            } else if (targetImage >= 0 && CorImgGetData(targetImage, kTagResolution, &kept) == 0
-                && kept < totalImages) {
-                resolution = kept;
-            } else {
-                // Asked afresh: the user chooses (without a screen the
-                // dialog takes its first line), and the choice is recorded
-                // before the load's own statement so that a replay loads the
-                // same image without asking.
-                selection.ResolutionChoice = 0;
-                const int chosen = chooseResolution(owner, imageSizes(file, pages, totalImages));
-                if (chosen < 0)
-                    return -1;
-                selection.ResolutionChoice = static_cast<LONG>(chosen + 1);
-                resolution = chosen;
-                rememberResolution = true;
-                recordStatement(owner, "VtWsLoadSetRes(" + std::to_string(chosen) + ")");
-            }
-        }
-    }
-    analysing.reset();
-    if (resolution >= 0) {
-        range = Range {};
-        range.first = resolution;
-    }
-    if (range.step > range.count || range.count == 0)
-        range.step = 1;
-    const int frames = std::max(1, range.count / range.step);
-    selection.FirstFrame = range.first;
-    selection.RangeLength = range.count;
-    selection.Step = range.step;
-    selection.FramesToRead = frames;
-    if (range.first != 0 && !selectImage(file, range.first, pages))
-        return -5;
-
-    // Palette: an identity grey ramp loads as grey, another grey palette as
-    // grey mapped through it, a colour palette as a palette image.
-    int cls = imageClassFromFileInfo(file);
-    BYTE palette[768] = {};
-    bool havePalette = false;
-    std::vector<BYTE> greyMap;
-    std::vector<uint8_t> compixTable; // planar R, G, B
-    if (file.colorModel == CORFFL_MODEL_PALETTE) {
-        const LONG rc = CorFflControl(&file, CORFFL_CTL_PALETTE, 0, 0, palette);
-        if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED && rc != CORFFL_ERR_CORE_UNSUPPORTED) {
-            showError(owner, std::string("File read error: ") + path + " (2)");
-            return -5;
-        }
-        if (rc == 0 && isCompixPalette(file, palette)) {
-            // A grey image whose palette is its pseudo-colour table: kept
-            // as the table once the rows are in (compix.cpp).
-            cls = IMC_GRAY;
-            compixTable.resize(kLutBytes);
-            for (int i = 0; i < 256; ++i)
-                for (int c = 0; c < 3; ++c)
-                    compixTable[size_t(c) * 256 + size_t(i)] = palette[i * 3 + c];
-        } else if (rc == 0) {
-            bool grey = true, identity = true;
-            for (int i = 0; i < 256; ++i) {
-                const BYTE r = palette[i * 3], g = palette[i * 3 + 1], b = palette[i * 3 + 2];
-                grey = grey && r == g && g == b;
-                identity = identity && r == i;
-            }
-            if (grey) {
-                cls = IMC_GRAY;
-                if (!identity) {
-                    greyMap.resize(256);
-                    for (int i = 0; i < 256; ++i)
-                        greyMap[i] = palette[i * 3];
-                }
-            } else {
-                havePalette = true;
-            }
-        }
-    }
-    // A camera that says its 16-bit samples hold 12 bits.
-    const int camera = (entry->HandlerFlags & FF_TIFF_FAMILY) ? cameraTwelveBit(file) : -1;
-    if (camera == 1 && (cls == IMC_GRAY16 || cls == IMC_RGB48))
-        cls = cls == IMC_GRAY16 ? IMC_GRAY12 : IMC_RGB36;
-    // Colour channels of an LSM file become grey frames of their own,
-    // channel by channel, unless a reduced-resolution image was chosen.
-    int channels = 1;
-    // Model 4: the colour planes one after the other, a plane's row at a
-    // time.
-    const bool planar = file.colorModel == CORFFL_MODEL_RGB_PLANES;
-    const int samples = file.colorModel == CORFFL_MODEL_RGBX ? 4 : 3;
-    if ((entry->HandlerFlags & FF_TIFF_FAMILY) && (cls == IMC_RGB || cls == IMC_RGB36 || cls == IMC_RGB48)
-        && (file.colorModel == CORFFL_MODEL_RGB || file.colorModel == CORFFL_MODEL_RGBX || planar) && resolution < pages
-        && camera < 0) {
-        const LONG named = lsmChannels(file);
-        if (named > 1)
-            channels = static_cast<int>(std::min<LONG>(named, 3));
-    }
-    if (channels > 1)
-        cls = cls == IMC_RGB ? IMC_GRAY : cls == IMC_RGB36 ? IMC_GRAY12 : IMC_GRAY16;
-    const int imageFrames = frames * channels;
-    const int planes = channels > 1 && planar ? channels : planar ? 3 : 1;
-    if (targetImage >= 0) {
-        LONG targetClass = -1;
-        CorImgControl(targetImage, COR_CTL_TYPE, 0, 0, &targetClass);
-        if (targetClass != cls) {
-            showError(owner, std::string("Incompatible image data type.\n") + path);
-            return -5;
-        }
-    }
-
-    // Resolution in dots per inch; a file without one counts as 75.
-    LONG dpiX = 0, dpiY = 0;
-    LONG rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 1, 0, &dpiX);
-    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
-        dpiX = 75;
-    } else if (rc != 0) {
-        showError(owner, std::string("File read error: ") + path + " (4)");
-        return -5;
-    }
-    rc = CorFflControl(&file, CORFFL_CTL_RESOLUTION, 2, 0, &dpiY);
-    if (rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED) {
-        dpiY = dpiX;
-    } else if (rc != 0) {
-        showError(owner, std::string("File read error: ") + path + " (5)");
-        return -5;
-    }
-    dpiX = std::clamp<LONG>(dpiX, 25, 1000000);
-    dpiY = std::clamp<LONG>(dpiY, 25, 1000000);
-
-    // What the image will not hold of the file's form, for a later save.
-    StoredForm form;
-    if (file.colorModel == CORFFL_MODEL_BILEVEL)
-        form.flags |= kFormBilevel;
-    if (channels > 1) {
-        // A reload asks for the file's pages, not for the frames they gave.
-        form.flags |= kFormSplit;
-        form.channels = channels;
-    }
-    LONG dropped = 0;
-    if (CorFflControl(&file, CORFFL_CTL_STORED_FORM, 0, 0, &dropped) == 0)
-        form.flags |= dropped & (CORFFL_FORM_ALPHA | CORFFL_FORM_CMYK);
-    CorFflResolution raw {};
-    if (CorFflControl(&file, CORFFL_CTL_RAW_RESOLUTION, 0, 0, &raw) == 0 && raw.unit == CORFFL_UNIT_NONE) {
-        form.flags |= kFormUnitless;
-        form.rawX = raw.x;
-        form.rawY = raw.y;
-    }
-
-    // Square roots of another program's TIFF-family file are squared after
-    // each frame, stretched to the class's largest value.
-    const bool squareRoots = channels == 1 && (cls == IMC_GRAY16 || cls == IMC_GRAY12)
-        && (entry->HandlerFlags & FF_TIFF_FAMILY) && !writtenHere(file) && holdsSquareRoots(file);
-
-    // Layout of the delivered rows.
-    bool uintToFloat = false;
-    if (file.colorModel == CORFFL_MODEL_BILEVEL) {
-        rc = CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_BILEVEL_BYTES, 0, nullptr);
-    } else if (cls == IMC_FLOAT) {
-        LONG isFloat = 0;
-        if (entry->HandlerFlags & FF_TIFF_FAMILY) {
-            if (CorFflControl(&file, CORFFL_CTL_FLOAT_SAMPLES, 0, 0, &isFloat) != 0)
-                isFloat = 0;
-        } else {
-            isFloat = 1;
-        }
-        uintToFloat = !isFloat;
-        rc = CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_FLOAT, 0, nullptr);
-    } else if (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_RGB36 || cls == IMC_RGB48) {
-        rc = CorFflControl(&file, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
-    } else {
-        rc = 0;
-    }
-    if (rc != 0 && rc != CORFFL_ERR_UNSUPPORTED) {
-        showError(owner, std::string("File read error: ") + path + " (6)");
-        return -5;
-    }
-
-    // Image sizes travel as two 16-bit values (attribute 17): a wider or
-    // taller image would load and then report 0 x 0 and fail to save.
-    const LONG fileWidth = file.width, fileHeight = file.height;
-    if (fileWidth <= 0 || fileHeight <= 0 || fileWidth > 0xFFFF || fileHeight > 0xFFFF) {
-        showError(owner, std::string("Invalid image width or height (1 to 65535 pixels): ") + path);
-        return -5;
-    }
-    LONG fileRowBytes = 0;
-    if (CorFflControl(&file, CORFFL_CTL_ROW_BYTES, 0, 0, &fileRowBytes) != 0 || fileRowBytes <= 0)
-        return -5;
-
-    // The part of the image to load: the crop accepted in the preview, else
-    // all of it.  Interlaced files are always loaded whole.
-    LONG left = 0, top = 0, right = fileWidth - 1, bottom = fileHeight - 1;
-    bool crop = file.rowOrder != 2 && request.CropRect[0] != -1 && selection.PreviewCrop;
-    if (crop) {
-        const LONG* c = request.CropRect;
-        if (c[0] == 0 && c[1] == 0 && c[2] == fileWidth - 1 && c[3] == fileHeight - 1) {
-            selection.PreviewCrop = 0;
-            crop = false;
-        } else {
-            left = c[0];
-            top = c[1];
-            right = std::min(c[2], fileWidth - 1);
-            bottom = std::min(c[3], fileHeight - 1);
-            if (left >= right)
-                left = std::max<LONG>(0, right - 10);
-            if (top >= bottom)
-                top = std::max<LONG>(0, bottom - 10);
-            if (left < 0 || top < 0 || left >= fileWidth || top >= fileHeight) {
-                showError(owner, std::string("Invalid image width (1 to 65535 pixels): ") + path);
-                return -5;
-            }
-        }
-    }
-    const LONG cropWidth = right - left + 1, cropHeight = bottom - top + 1;
-    // Delivered rows hold whole pixels of one size.
-    const size_t pixelBytes = static_cast<size_t>(fileRowBytes) / static_cast<size_t>(fileWidth);
-
-    // The image.
-    corimg::ImageOwner created;
-    CORIMG image = targetImage;
-    LONG width = cropWidth, height = cropHeight;
-    if (targetImage >= 0) {
-        WORD size[2] = {};
-        CorImgControl(targetImage, COR_CTL_SIZE, 0, 0, size);
-        width = std::min<LONG>(width, size[0]);
-        height = std::min<LONG>(height, size[1]);
-        LONG have = 0;
-        CorImgControl(targetImage, COR_CTL_FRAME_COUNT, 0, 0, &have);
-        if (have < imageFrames && CorImgInsertFrames(targetImage, -1, imageFrames - have, 0) != 0) {
-            showError(owner, "Out of memory.");
-            return -3;
-        }
-    } else {
-        created.reset(CorImgCreateEx(cropWidth, cropHeight, imageFrames, cls, 0));
-        if (!created) {
-            showError(owner, "Out of memory.");
-            return -3;
-        }
-        image = created.get();
-    }
-    const LONG lineBytes = CorImgLineBytes(width, cls);
-    const bool direct = channels == 1 && !planar && !crop && greyMap.empty() && !uintToFloat
-        && file.colorModel != CORFFL_MODEL_RGBX && width == fileWidth && fileRowBytes == lineBytes;
-    std::vector<BYTE> rowBuffer(static_cast<size_t>(fileRowBytes));
-    if (crop) {
-        // Cut out of the file: no file name of its own.
-        const LONG rect[4] = {left, top, right, bottom};
-        CorImgSetData(image, rect, sizeof rect, kTagCrop);
-    }
-
-    const WORD total = static_cast<WORD>(std::min<LONG>(totalImages, 0xFFFF));
-    CorImgSetData(image, &total, sizeof total, kTagTotalImages);
-    const bool partial = resolution < 0 && (range.first != 0 || range.count != pages || range.step > 1);
-
-    // Texts, then the frames.
-    copyText(file, image, CORFFL_CTL_TITLE, COR_CTL_SET_TITLE);
-    copyText(file, image, CORFFL_CTL_DESCRIPTION, COR_CTL_SET_COMMENT);
-    copyText(file, image, CORFFL_CTL_ARTIST, COR_CTL_SET_AUTHOR);
-    copyText(file, image, CORFFL_CTL_FURTHER_TEXT, COR_CTL_SET_TEXT2);
-    // The file's date, else the time it was last written; a file held in
-    // memory has neither.
-    const char* datedPath = fromMemory ? nullptr : request.Path;
-    FILETIME imageDate {};
-    if (fileDate(file, datedPath, imageDate))
-        CorImgControl(image, COR_CTL_SET_DATE, 3, 0, &imageDate);
-    if (havePalette)
-        CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
-
-    if (progress) {
-        const std::string text = "Loading\n" + fileNameOnly(path);
-        progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : height * planes, 0);
-    }
-    const int divisor = frames < 32000 ? 1 : frames / 32000 + 1;
-    bool cancelled = false;
-    LONG readError = 0;
-    const size_t blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(lineBytes));
-    for (int i = 0; i < frames && !cancelled && !readError; ++i) {
-        const int page = range.first + i * range.step;
-        if (i > 0 && !selectPage(file, page)) {
-            readError = CORFFL_ERR_READ;
-            break;
-        }
-        // Split channels: channel c of this page is frame c x frames + i.
-        std::vector<corimg::AreaOwner> areas;
-        std::vector<BYTE*> bases;
-        for (int c = 0; c < channels; ++c) {
-            areas.emplace_back(CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, c * frames + i));
-            bases.push_back(areas.back().get() ? static_cast<BYTE*>(CorImgGetRowPtr(areas.back().get(), 0)) : nullptr);
-            if (!bases.back()) {
-                showError(owner, "Out of memory.");
-                return -3;
-            }
-        }
-        BYTE* base = bases[0];
-        // A split file cut short (an acquisition that was stopped) loads
-        // with zeros from the first row that could not be read.
-        bool zeros = false;
-        // Rows come top-down, bottom-up or in the four passes of an
-        // interlaced file; a smaller target takes the rows that fit it.  A
-        // crop starts at its first row in the file.  Files of colour planes
-        // deliver the rows of each plane in turn.
-        const LONG rowOrder = file.rowOrder;
-        LONG firstRow = 0;
-        LONG fileRows = rowOrder == 0 ? height : fileHeight;
-        if (crop) {
-            firstRow = rowOrder == 1 ? fileHeight - 1 - bottom : top;
-            fileRows = cropHeight;
-        }
-        LONG position = 0; // rows of this page read so far
-        for (int p = 0; p < planes && !readError && !cancelled; ++p) {
-            const LONG want = p * fileHeight + firstRow;
-            if (want != position) {
-                // A module that cannot seek is read up to the row.
-                if (CorFflSeekRow(&file, want) != 0) {
-                    if (want < position)
-                        readError = CORFFL_ERR_SEEK;
-                    for (; position < want && !readError; ++position)
-                        readError = CorFflReadRows(&file, rowBuffer.data(), 1);
-                }
-                position = want;
-            }
-            for (LONG r = 0; r < fileRows && !readError;) {
-                if (frames == 1 && progressStep(progress, r + fileRows * p)) {
-                    cancelled = true;
-                    break;
-                }
-                if (direct && rowOrder == 0) {
-                    const LONG n = static_cast<LONG>(std::min<size_t>(blockRows, static_cast<size_t>(height - r)));
-                    readError = CorFflReadRows(&file, base + size_t(r) * lineBytes, n);
-                    r += n;
-                    position += n;
-                    continue;
-                }
-                // Row by row: the row's place or its layout differs.
-                const LONG end = static_cast<LONG>(std::min<size_t>(size_t(r) + blockRows, size_t(fileRows)));
-                for (; r < end && !readError; ++r) {
-                    const LONG place = imageRowOf(rowOrder, firstRow + r, fileHeight) - top;
-                    ++position;
-                    if (place < 0 || place >= height) {
-                        readError = CorFflReadRows(&file, rowBuffer.data(), 1); // outside a smaller target
-                        continue;
-                    }
-                    BYTE* dst = base + size_t(place) * lineBytes;
-                    if (direct) {
-                        readError = CorFflReadRows(&file, dst, 1);
-                        continue;
-                    }
-                    readError = CorFflReadRows(&file, rowBuffer.data(), 1);
-                    if (readError && channels > 1 && (zeros || r == 0 || i == frames - 1)) {
-                        zeros = true;
-                        readError = 0;
-                        for (int c = planar ? p : 0; c < (planar ? p + 1 : channels); ++c)
-                            std::memset(
-                                bases[size_t(c)] + size_t(place) * lineBytes, 0, static_cast<size_t>(lineBytes));
-                        continue;
-                    }
-                    if (readError)
-                        break;
-                    const BYTE* src = rowBuffer.data() + size_t(left) * pixelBytes;
-                    const size_t sample = cls == IMC_GRAY || cls == IMC_RGB ? 1 : 2;
-                    if (channels > 1 && planar) {
-                        // Plane p is channel p.
-                        std::memcpy(bases[size_t(p)] + size_t(place) * lineBytes, src, size_t(width) * sample);
-                    } else if (channels > 1) {
-                        // Sample c of every pixel into channel c's frame.
-                        for (int c = 0; c < channels; ++c) {
-                            BYTE* out = bases[size_t(c)] + size_t(place) * lineBytes;
-                            const BYTE* in = src + size_t(c) * sample;
-                            if (sample == 1) {
-                                for (LONG x = 0; x < width; ++x)
-                                    out[x] = in[size_t(x) * samples];
-                            } else {
-                                for (LONG x = 0; x < width; ++x)
-                                    std::memcpy(out + size_t(x) * 2, in + size_t(x) * samples * 2, 2);
-                            }
-                        }
-                    } else if (planar) {
-                        // Plane p is every third sample from sample p.
-                        for (LONG x = 0; x < width; ++x)
-                            std::memcpy(dst + (size_t(x) * 3 + size_t(p)) * sample, src + size_t(x) * sample, sample);
-                    } else if (!greyMap.empty()) {
-                        for (LONG x = 0; x < width; ++x)
-                            dst[x] = greyMap[src[x]];
-                    } else if (uintToFloat) {
-                        const auto* in = reinterpret_cast<const uint32_t*>(src);
-                        auto* out = reinterpret_cast<float*>(dst);
-                        for (LONG x = 0; x < width; ++x)
-                            out[x] = static_cast<float>(in[x]);
-                    } else if (file.colorModel == CORFFL_MODEL_RGBX) {
-                        // Every fourth sample dropped.
-                        for (LONG x = 0; x < width; ++x)
-                            std::memcpy(dst + size_t(x) * 3 * sample, src + size_t(x) * 4 * sample, 3 * sample);
-                    } else {
-                        std::memcpy(dst, src, static_cast<size_t>(lineBytes));
-                    }
-                }
-            }
-        }
-        if (squareRoots && !readError && !cancelled)
-            squareSamples(base, width, height, lineBytes, cls == IMC_GRAY12 ? 4095 : 65535);
-        // Each frame's date: its page's own, else the image's; a frame gets
-        // none when neither exists.
-        FILETIME frameDate {};
-        if (!readError && (fileDate(file, datedPath, frameDate) || (frameDate = imageDate, hasDate(imageDate))))
-            for (int c = 0; c < channels; ++c)
-                CorImgControl(image, COR_CTL_SET_FRAME_DATE, 3, c * frames + i, &frameDate);
-        if (!cancelled && !readError) // private tags of the page: tags.cpp
-            tagsAfterPageRead(owner, file, *entry, image, i);
-        if (frames > 1 && progressStep(progress, (i + 1) / divisor))
-            cancelled = true;
-    }
-    if (progress) {
-        if (!cancelled && !readError)
-            progressStep(progress, frames > 1 ? frames / divisor : height * planes);
-        progress(PROGRESS_END, 0, 0, 0);
-    }
-    if (cancelled)
-        return -1; // the user's own choice: nothing to say
-    if (readError) {
-        showFileLibError(owner, readError, path);
-        return -1;
-    }
-
-    tagsAfterFileRead(owner, file, *entry, image, path); // private tags of the file: tags.cpp
-    uint8_t table[kLutBytes];
-    if (!compixTable.empty() && !lutOf(image, -1, table))
-        attachLut(image, -1, compixTable.data());
-
-    // Where the image came from, its format and resolution.
-    if (partial) {
-        const Range stored = range;
-        CorImgSetData(image, &stored, sizeof stored, kTagRange);
-    }
-    if (partial || crop) {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
-        CorImgSetData(image, request.Path, static_cast<LONG>(std::strlen(request.Path) + 1), kTagSourcePath);
-    } else {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, request.Path);
-        CorImgDeleteData(image, kTagRange);
-    }
-    if (resolution >= 0 && rememberResolution) {
-        const WORD index = static_cast<WORD>(resolution);
-        CorImgSetData(image, &index, sizeof index, kTagResolution);
-    }
-    const std::string format = extensionOf(*entry) + "," + std::to_string(file.option);
-    CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
-    CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, DpmFromDpi(dpiX), nullptr);
-    CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, DpmFromDpi(dpiY), nullptr);
-    if (form.flags) {
-        CorImgControl(image, COR_CTL_RESOLUTION, 1, 0, &form.dpmX);
-        CorImgControl(image, COR_CTL_RESOLUTION, 2, 0, &form.dpmY);
-        CorImgSetLocalData(image, &form, sizeof form, kTagStoredForm, -1);
-    } else {
-        CorImgDeleteData(image, kTagStoredForm);
-    }
-    if (targetImage < 0 && imageFrames > 1) {
-        COR_FRAME_RANGE fr {};
-        CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &fr);
-        fr.on = 1;
-        CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &fr);
-    }
-    // Deep images get the display range of their values when the user
-    // asked for it.
-    if (selection.Stretch
-        && (cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_FLOAT || cls == IMC_RGB36 || cls == IMC_RGB48))
-        CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr);
-    // A crop is a new picture: modified until it is saved.
-    CorImgControl(image, COR_CTL_SET_MODIFIED, crop ? 1 : 0, 0, nullptr);
-    if (targetImage >= 0)
-        CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
-    if (!writtenHere(file))
-        announceFileRead(owner, *entry, request.Path, image);
-    if (!fromMemory) // a calibration block at the start of the file: picheader.cpp
-        calibrationFromPicHeader(owner, image, request.Path);
-    return targetImage >= 0 ? targetImage : created.release();
-}
-
-} // namespace
 
 } // namespace stdfile
 
@@ -1024,7 +1277,7 @@ LONG appendLoaded(HWND window, LONG target, LONG loaded, const std::string& what
     CorImgFree(loaded);
     if (rc != 0) {
         showError(window, "The frames of " + what + " do not fit the image.");
-        return -1;
+        return STDFILE_FAILED;
     }
     CorImgControl(target, COR_CTL_REDRAW, 0, 0, nullptr);
     return target;
@@ -1051,119 +1304,107 @@ bool startRequest(HWND window, const char* path, const char* format, LoadRequest
 } // namespace
 
 VT_EXPORT LONG StdFileLoad(HWND mainWindow, LPCSTR fileName, LPSTR format, ProgressCallback progress)
-{
+try {
     if (!usablePath(fileName))
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        LoadRequest request;
-        if (!startRequest(window, fileName, format, request))
-            return -1;
-        const FileFormatEntry* entry = formatEntry(request.FormatIndex);
-        if (entry->HandlerFlags & FF_IMAGE_SET) {
-            showError(window, std::string("Image sets cannot be opened here: ") + fileName);
-            return -1;
-        }
-        const int result = loadImageFile(window, request, -1, progress);
-        if (format && !*format)
-            std::strcpy(format, entry->Pattern);
-        return result;
-    } catch (...) {
-        return -3;
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    if (!startRequest(window, fileName, format, request))
+        return STDFILE_FAILED;
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    if (entry->HandlerFlags & FF_IMAGE_SET) {
+        showError(window, std::string("Image sets cannot be opened here: ") + fileName);
+        return STDFILE_FAILED;
     }
+    const int result = loadImageFile(window, request, -1, progress);
+    if (format && !*format)
+        std::strcpy(format, entry->Pattern);
+    return result;
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG StdFileLoadInVri(HWND mainWindow, LPCSTR fileName, LONG, LONG image, ProgressCallback progress)
-{
+try {
     if (!usablePath(fileName) || image < 0)
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        LoadRequest request;
-        if (!startRequest(window, fileName, nullptr, request))
-            return image;
-        Range kept;
-        WORD resolution = 0;
-        if (CorImgGetData(image, kTagResolution, &resolution) == 0) {
-            // One of several resolutions: the loader takes the same one.
-        } else if (CorImgGetData(image, kTagRange, &kept) == 0) {
-            request.FirstFrame = kept.first;
-            request.FrameCount = kept.count;
-            request.FrameStep = kept.step;
-        } else {
-            LONG count = 1;
-            CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
-            // Each page of a file whose channels were split gave a frame
-            // per channel.
-            StoredForm form;
-            LONG formSize = 0;
-            if (CorImgGetDataSize(image, kTagStoredForm, &formSize) == 0 && formSize == LONG(sizeof form)
-                && CorImgGetData(image, kTagStoredForm, &form) == 0 && (form.flags & kFormSplit) && form.channels > 1)
-                count = std::max<LONG>(1, count / form.channels);
-            request.FirstFrame = 0;
-            request.FrameCount = count;
-        }
-        return loadImageFile(window, request, image, progress);
-    } catch (...) {
-        return -3;
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    if (!startRequest(window, fileName, nullptr, request))
+        return image;
+    Range kept;
+    WORD resolution = 0;
+    if (CorImgGetData(image, kTagResolution, &resolution) == 0) {
+        // One of several resolutions: the loader takes the same one.
+    } else if (CorImgGetData(image, kTagRange, &kept) == 0) {
+        request.FirstFrame = kept.first;
+        request.FrameCount = kept.count;
+        request.FrameStep = kept.step;
+    } else {
+        LONG count = 1;
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
+        // Each page of a file whose channels were split gave a frame
+        // per channel.
+        StoredForm form;
+        LONG formSize = 0;
+        if (CorImgGetDataSize(image, kTagStoredForm, &formSize) == 0 && formSize == LONG(sizeof form)
+            && CorImgGetData(image, kTagStoredForm, &form) == 0 && (form.flags & kFormSplit) && form.channels > 1)
+            count = std::max<LONG>(1, count / form.channels);
+        request.FirstFrame = 0;
+        request.FrameCount = count;
     }
+    return loadImageFile(window, request, image, progress);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress)
 {
     const HWND window = libraryWindow(mainWindow);
     std::string path;
     if (!selectOpenFile(window, path))
-        return -1;
+        return STDFILE_FAILED;
     return StdFileLoad(window, path.c_str(), nullptr, progress);
 }
 
 VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
     LONG step, LONG reportErrors, ProgressCallback progress)
-{
+try {
     if (!usablePath(path))
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        LoadRequest request;
-        if (!startRequest(window, path, format, request))
-            return -1;
-        request.ReportOpenErrors = reportErrors;
-        request.FirstFrame = first < 0 ? 0 : first;
-        request.FrameCount = count == -1 ? -2 : count;
-        request.FrameStep = step == 0 ? 1 : step;
-        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), path);
-    } catch (...) {
-        return -3;
-    }
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    if (!startRequest(window, path, format, request))
+        return STDFILE_FAILED;
+    request.ReportOpenErrors = reportErrors;
+    request.FirstFrame = first < 0 ? 0 : first;
+    request.FrameCount = count == -1 ? -2 : count;
+    request.FrameStep = step == 0 ? 1 : step;
+    return appendLoaded(window, target, loadImageFile(window, request, -1, progress), path);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG SequenceMemoryLoad(
     HWND mainWindow, LONG target, void* source, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
-{
+try {
     if (!source)
-        return -1;
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        if (!format || !*format)
-            format = StdFileFormatFromMemory(source);
-        const int index = format ? formatIndexFromExt(format) : -1;
-        if (index < 0) {
-            showError(window, "The image held in memory is of an unknown format.");
-            return -1;
-        }
-        LoadRequest request;
-        initLoadRequest(window, request);
-        request.FormatIndex = index;
-        request.FromMemory = 1;
-        request.MemorySource = source;
-        request.FirstFrame = first < 0 ? 0 : first;
-        request.FrameCount = count == -1 ? -2 : count;
-        return appendLoaded(window, target, loadImageFile(window, request, -1, progress), "the image held in memory");
-    } catch (...) {
-        return -3;
+        return STDFILE_FAILED;
+    const HWND window = libraryWindow(mainWindow);
+    if (!format || !*format)
+        format = StdFileFormatFromMemory(source);
+    const int index = format ? formatIndexFromExt(format) : kNoFormat;
+    if (index < 0) {
+        showError(window, "The image held in memory is of an unknown format.");
+        return STDFILE_FAILED;
     }
+    LoadRequest request;
+    initLoadRequest(window, request);
+    request.FormatIndex = index;
+    request.FromMemory = 1;
+    request.MemorySource = source;
+    request.FirstFrame = first < 0 ? 0 : first;
+    request.FrameCount = count == -1 ? -2 : count;
+    return appendLoaded(window, target, loadImageFile(window, request, -1, progress), "the image held in memory");
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG SequenceFileLoad(
     HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count, ProgressCallback progress)
@@ -1178,12 +1419,9 @@ VT_EXPORT void InitLoadRequest(HWND window, LoadRequest* request)
 }
 
 VT_EXPORT LONG LoadImageFile(HWND owner, LoadRequest* request, LONG targetImage, ProgressCallback progress)
-{
+try {
     if (!request)
-        return -5;
-    try {
-        return loadImageFile(libraryWindow(owner), *request, targetImage, progress);
-    } catch (...) {
-        return -3;
-    }
+        return STDFILE_CANNOT_OPEN;
+    return loadImageFile(libraryWindow(owner), *request, targetImage, progress);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)

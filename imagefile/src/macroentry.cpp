@@ -5,6 +5,7 @@
 #include "savelists.h"
 
 #include "corimg_guards.h"
+#include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/datafile.h"
@@ -23,10 +24,6 @@ struct CommandArgs {
     LONG_PTR values[20];
 };
 
-constexpr int kNoImage = -6;
-constexpr int kBadArgument = -7;
-constexpr int kFailed = -1000;
-
 // Field codes of VtWsChangeDescription.
 constexpr int kFieldTitle = 20, kFieldArtist = 21, kFieldDate = 22, kFieldDescription = 23, kFieldRange = 26,
               kFieldFileName = 29;
@@ -44,12 +41,14 @@ struct Call {
     {
         return main && IsWindow(main) ? SendMessage(main, MSG_APP_REQUEST, code, lParam) : 0;
     }
+    // The active image's handle, kNoActiveImage when none.
+    static constexpr CORIMG kNoActiveImage = -1;
     CORIMG activeImage() const
     {
         if (!main || !IsWindow(main))
-            return -1;
+            return kNoActiveImage;
         const LRESULT image = request(REQ_ACTIVE_IMAGE);
-        return image >= 0 && image <= 0x7FFFFFFF ? static_cast<CORIMG>(image) : -1;
+        return image >= 0 && image <= 0x7FFFFFFF ? static_cast<CORIMG>(image) : kNoActiveImage;
     }
 };
 
@@ -79,11 +78,11 @@ int changeDescription(const Call& call)
 {
     const CORIMG image = call.activeImage();
     if (image < 0)
-        return kNoImage;
+        return STDFILE_MACRO_NO_IMAGE;
     const int field = call.integer(0);
     const char* text = call.text(1);
     if (!text)
-        return kBadArgument;
+        return STDFILE_MACRO_BAD_ARGUMENT;
     int code = 0;
     switch (field) {
     case kFieldTitle:
@@ -110,7 +109,7 @@ int changeDescription(const Call& call)
         return 0;
     }
     default:
-        return kBadArgument;
+        return STDFILE_MACRO_BAD_ARGUMENT;
     }
     CorImgControl(image, code, 0, 0, const_cast<char*>(text));
     return 0;
@@ -120,10 +119,10 @@ int changeInfo(const Call& call)
 {
     const CORIMG image = call.activeImage();
     if (image < 0)
-        return kNoImage;
+        return STDFILE_MACRO_NO_IMAGE;
     const int axis = call.integer(0);
     if (axis != 24 && axis != 25)
-        return kBadArgument;
+        return STDFILE_MACRO_BAD_ARGUMENT;
     CorImgControl(image, COR_CTL_SET_RESOLUTION, axis == 24 ? 1 : 2, DpmFromDpi(call.integer(1)), nullptr);
     return 0;
 }
@@ -158,7 +157,7 @@ int saveAs(const Call& call)
     if (image < 0)
         return 0;
     if (!path || !*path || !format || std::strlen(path) >= MAX_PATH)
-        return kBadArgument;
+        return STDFILE_MACRO_BAD_ARGUMENT;
     // An empty format is the one the name's extension says.
     const std::string wanted = *format ? std::string(format) : stdfile::pathExtension(path);
     const int index = stdfile::formatIndexFromExt(wanted.c_str());
@@ -166,7 +165,7 @@ int saveAs(const Call& call)
     if (!row) {
         stdfile::showError(
             call.main, "Cannot save " + std::string(path) + ": \"" + wanted + "\" is not a known file format.");
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     }
     LONG cls = -1;
     CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls);
@@ -195,7 +194,7 @@ int saveAs(const Call& call)
             stdfile::showError(call.main,
                 "Cannot save " + std::string(path) + ": files of the type ." + stdfile::extensionOf(*row)
                     + " cannot hold this kind of image.");
-            return kFailed;
+            return STDFILE_MACRO_FAILED;
         }
         if (carriedOver)
             option = form.option;
@@ -209,7 +208,7 @@ int saveAs(const Call& call)
         // Nothing was written: the image keeps the name and format it had.
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(old.c_str()));
         CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, oldFormat);
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     }
     return 0;
 }
@@ -222,7 +221,7 @@ int saveEx(const Call& call)
     if (image < 0)
         return 0;
     if (!path || !*path || !format || std::strlen(path) >= 520)
-        return kBadArgument;
+        return STDFILE_MACRO_BAD_ARGUMENT;
     SaveRequest request;
     stdfile::initSaveRequest(call.main, request);
     if (const HWND window = reinterpret_cast<HWND>(call.request(REQ_ACTIVE_WINDOW))) {
@@ -230,13 +229,13 @@ int saveEx(const Call& call)
         request.DocId = docId > 0 ? static_cast<unsigned>(docId) : 0;
     }
     if (!stdfile::fillSaveRequest(request, image, nullptr, false))
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     std::strcpy(request.Path, path);
     request.FormatIndex = stdfile::formatIndexFromExt(format);
     if (request.FormatIndex < 0) {
         stdfile::showError(
             call.main, "Cannot save " + std::string(path) + ": \"" + format + "\" is not a known file format.");
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     }
     request.Option = call.integer(2);
     request.FileBits = static_cast<unsigned>(call.integer(3));
@@ -244,7 +243,7 @@ int saveEx(const Call& call)
     RECT rect {};
     CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
     if (stdfile::saveImageFile(call.main, request, image, rect, call.progress) < 0)
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
     if (const HWND window = reinterpret_cast<HWND>(call.request(REQ_ACTIVE_WINDOW))) {
         std::string name = stdfile::fileNameOnly(path);
@@ -265,12 +264,12 @@ int loadPreview(const Call& call)
     const char* path = call.text(0);
     const char* format = call.text(1);
     if (!path || !*path || std::strlen(path) >= MAX_PATH)
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     int error = 0;
     const int index
         = format && *format ? stdfile::formatIndexFromExt(format) : stdfile::formatIndexFromFile(path, &error);
     if (index < 0)
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     LoadRequest request;
     stdfile::initLoadRequest(call.main, request);
     std::strcpy(request.Path, path);
@@ -289,7 +288,7 @@ int loadPreview(const Call& call)
     const LONG loaded = stdfile::loadImageFile(call.main, request, -1, call.progress);
     selection.PreviewCrop = previewCrop;
     if (loaded < 0)
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     corimg::ImageOwner whole(loaded);
     LONG cropTag = 0;
     const bool cut = CorImgGetDataSize(loaded, -928, &cropTag) == 0 && cropTag > 0;
@@ -302,19 +301,19 @@ int loadPreview(const Call& call)
             || rect.bottom != bounds.bottom)) {
         corimg::AreaOwner area(CorImgOpenArea(loaded, COR_ACCESS_READ, &rect));
         if (!area)
-            return kFailed;
+            return STDFILE_MACRO_FAILED;
         WORD size[2] = {};
         LONG cls = 0;
         CorImgAreaInfo(area.get(), COR_CTL_AREA_SIZE, 0, 0, size);
         CorImgControl(loaded, COR_CTL_TYPE, 0, 0, &cls);
         part.reset(CorImgCreate(size[0], size[1], cls, 0));
         if (!part)
-            return kFailed;
+            return STDFILE_MACRO_FAILED;
         corimg::AreaOwner target(CorImgOpenArea(part.get(), COR_ACCESS_READWRITE, nullptr));
         std::vector<BYTE> row(static_cast<size_t>(CorImgLineBytes(size[0], cls)));
         for (int y = 0; y < size[1]; ++y)
             if (CorImgReadRow(area.get(), y, row.data(), 0) != 0 || CorImgWriteRow(target.get(), y, row.data(), 0) != 0)
-                return kFailed;
+                return STDFILE_MACRO_FAILED;
         BYTE palette[768];
         if (CorImgControl(loaded, COR_CTL_PALETTE, 0, 0, palette) == 0)
             CorImgControl(part.get(), COR_CTL_SET_PALETTE, 0, 0, palette);
@@ -322,11 +321,11 @@ int loadPreview(const Call& call)
     }
     const HWND window = reinterpret_cast<HWND>(call.request(REQ_OPEN_IMAGE_WINDOW, image));
     if (!window)
-        return kFailed;
+        return STDFILE_MACRO_FAILED;
     // The window owns the image now.
     (void)(image == loaded ? whole.release() : part.release());
     const LRESULT docId = call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
-    return docId >= 0 ? static_cast<int>(docId) : kFailed;
+    return docId >= 0 ? static_cast<int>(docId) : STDFILE_MACRO_FAILED;
 }
 
 } // namespace
@@ -344,7 +343,7 @@ try {
         // Batch conversion runs in its dialog, which this library does not
         // show yet: it answers as a cancelled conversion, and says so.
         stdfile::showError(call.main, "VtWsConvertFile: batch conversion is not available; nothing was converted.");
-        return -1;
+        return STDFILE_MACRO_CANCELLED;
     case 23190:
         return loadPreview(call);
     case 23290:
@@ -360,6 +359,5 @@ try {
     default:
         return 0;
     }
-} catch (...) {
-    return kFailed;
 }
+VT_EXPORT_GUARD(STDFILE_MACRO_FAILED)

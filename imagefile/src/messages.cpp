@@ -6,6 +6,7 @@
 #include "vtproto/appmsg.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace stdfile {
 
@@ -39,73 +40,52 @@ void showStatus(HWND window, const std::string& text)
         SendMessage(window, MSG_APP_REQUEST, REQ_STATUS_TEXT, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+namespace {
+
+// How a file-format library code reads: "Cannot open FILE: reason." or
+// "FILE: reason.", with other words where a save failed.
+struct CodeText {
+    bool namesOperation; // "Cannot open/save FILE: ..." rather than "FILE: ..."
+    const char* reason;
+    const char* savingReason; // nullptr: the same as `reason`
+};
+
+constexpr CodeText kCodeTexts[] = {
+    {true, "too many files are open.", nullptr},                                                                   // 1
+    {true, "invalid parameter.", nullptr},                                                                         // 2
+    {true, "not supported by this file format.", nullptr},                                                         // 3
+    {true, "this kind of image is not supported.", nullptr},                                                       // 4
+    {true, "out of memory.", nullptr},                                                                             // 5
+    {false, "the image data is corrupt.", nullptr},                                                                // 6
+    {false, "a header field is damaged.", nullptr},                                                                // 7
+    {false, "the file cannot be opened.", "the file cannot be created; the disk may be full or write-protected."}, // 8
+    {false, "close error.", "the file cannot be completed; the disk may be full."},                                // 9
+    {false, "read error.", nullptr},                                                                               // 10
+    {false, "write error; the disk may be full.", nullptr},                                                        // 11
+    {false, "seek error.", nullptr},                                                                               // 12
+    {true, "the file was not found.", nullptr},                                                                    // 13
+    {true, "unknown file format.", nullptr},                                                                       // 14
+    {true, "invalid or unsupported width or height.", nullptr},                                                    // 15
+    {true, "LZW compression is not available.", nullptr},                                                          // 16
+    {true, "the library for this file format is missing.", nullptr},                                               // 17
+    {true, "the flat-file descriptor file is missing.", nullptr},                                                  // 18
+};
+
+constexpr CodeText kUnknownCode {true, "unknown file-format library error.", nullptr};
+
+} // namespace
+
 std::string fileLibErrorText(int code, const char* path)
 {
     const bool writing = (code & 0x4000) != 0;
     const int c = code & ~0x4000;
-    const std::string op = writing ? "save" : "open";
     const std::string file = path ? path : "";
-    std::string text;
-    switch (c) {
-    case 1:
-        text = "Cannot " + op + " " + file + ": too many files are open.";
-        break;
-    case 2:
-        text = "Cannot " + op + " " + file + ": invalid parameter.";
-        break;
-    case 3:
-        text = "Cannot " + op + " " + file + ": not supported by this file format.";
-        break;
-    case 4:
-        text = "Cannot " + op + " " + file + ": this kind of image is not supported.";
-        break;
-    case 5:
-        text = "Cannot " + op + " " + file + ": out of memory.";
-        break;
-    case 6:
-        text = file + ": the image data is corrupt.";
-        break;
-    case 7:
-        text = file + ": a header field is damaged.";
-        break;
-    case 8:
-        text = writing ? file + ": the file cannot be created; the disk may be full or write-protected."
-                       : file + ": the file cannot be opened.";
-        break;
-    case 9:
-        text = writing ? file + ": the file cannot be completed; the disk may be full." : file + ": close error.";
-        break;
-    case 10:
-        text = file + ": read error.";
-        break;
-    case 11:
-        text = file + ": write error; the disk may be full.";
-        break;
-    case 12:
-        text = file + ": seek error.";
-        break;
-    case 13:
-        text = "Cannot " + op + " " + file + ": the file was not found.";
-        break;
-    case 14:
-        text = "Cannot " + op + " " + file + ": unknown file format.";
-        break;
-    case 15:
-        text = "Cannot " + op + " " + file + ": invalid or unsupported width or height.";
-        break;
-    case 16:
-        text = "Cannot " + op + " " + file + ": LZW compression is not available.";
-        break;
-    case 17:
-        text = "Cannot " + op + " " + file + ": the library for this file format is missing.";
-        break;
-    case 18:
-        text = "Cannot " + op + " " + file + ": the flat-file descriptor file is missing.";
-        break;
-    default:
-        text = "Cannot " + op + " " + file + ": unknown file-format library error.";
-        break;
-    }
+    constexpr int kCodes = static_cast<int>(std::size(kCodeTexts));
+    const CodeText& entry = c >= 1 && c <= kCodes ? kCodeTexts[c - 1] : kUnknownCode;
+    const char* reason = writing && entry.savingReason ? entry.savingReason : entry.reason;
+    const std::string text = entry.namesOperation
+        ? "Cannot " + std::string(writing ? "save" : "open") + " " + file + ": " + reason
+        : file + ": " + reason;
     return text + " (" + std::to_string(c) + ")";
 }
 

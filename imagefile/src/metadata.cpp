@@ -495,14 +495,18 @@ std::string section(const std::string& text, const std::string& heading)
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+// The number in the five characters at `at`; kNoNumber when none starts
+// there.
+constexpr long kNoNumber = -1;
+
 long fiveDigits(const std::string& text, size_t at)
 {
     if (at >= text.size())
-        return -1;
+        return kNoNumber;
     const std::string digits = text.substr(at, 5);
     char* end = nullptr;
     const long v = std::strtol(digits.c_str(), &end, 10);
-    return end == digits.c_str() ? -1 : v;
+    return end == digits.c_str() ? kNoNumber : v;
 }
 
 bool parseFluoViewText(const std::string& text, FluoViewRecord& r)

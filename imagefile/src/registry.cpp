@@ -316,14 +316,14 @@ std::string pathExtension(const std::string& path)
 int formatIndexFromExt(const char* ext)
 {
     if (!ext || !*ext)
-        return -1;
+        return kNoFormat;
     const std::string e(ext);
     const std::vector<FileFormatEntry>& table = rows();
     for (size_t i = 0; i < table.size(); ++i)
         for (const std::string& pattern : rowPatterns(table[i]))
             if (patternMatches(pattern, e))
                 return static_cast<int>(i);
-    return -1;
+    return kNoFormat;
 }
 
 int formatIndexFromFile(const char* path, int* error)
@@ -331,7 +331,7 @@ int formatIndexFromFile(const char* path, int* error)
     if (error)
         *error = 0;
     if (!path || !*path)
-        return -1;
+        return kNoFormat;
     std::string p(path);
     for (char& c : p)
         if (c == '\\')
@@ -370,7 +370,7 @@ int formatIndexFromFile(const char* path, int* error)
             if (vtbase::equalNoCase(table[i].Module, module))
                 return static_cast<int>(i);
     }
-    return -1;
+    return kNoFormat;
 }
 
 } // namespace stdfile

@@ -19,6 +19,7 @@
 #include "vtutil/basicstr.h"
 #include "vtutil/datafile.h"
 #include "vtutil/settings.h"
+#include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -281,19 +282,19 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const FileFormatEntry* entry = formatEntry(request.FormatIndex);
     const std::string path = request.Path;
     if (!entry)
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
         return saveWorkspaceFile(window, request, image, progress);
     if (!entry->Module[0] || (entry->Options[6] & 0x1)) {
         showError(window,
             "Cannot save " + path + ": files of the type ." + extensionOf(*entry)
                 + " cannot be written here. Save as TIFF (.tif).");
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
 
     corimg::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READ, &rect));
     if (!area)
-        return -4;
+        return STDFILE_NO_AREA;
     RECT areaRect {};
     WORD size[2] = {};
     LONG cls = 0, dpmX = 0, dpmY = 0;
@@ -406,7 +407,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             static_cast<int>(request.BilevelMethod), static_cast<int>(request.BilevelParam), 1, outWidth);
         if (!bilevel.table) {
             showError(window, "Cannot save " + path + ": unknown conversion to black and white.");
-            return -5;
+            return STDFILE_CANNOT_OPEN;
         }
     }
 
@@ -422,7 +423,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
                                                     : CorFflOpen(&file, path.c_str(), CORFFL_WRITE);
     if (rc != 0) {
         showFileLibError(window, rc | 0x4000, path.c_str());
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     auto fail = [&](LONG code, int result) {
         showFileLibError(window, code | 0x4000, path.c_str());
@@ -497,7 +498,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     const LONG lineBytes = CorImgLineBytes(width, cls);
     if (static_cast<unsigned long long>(lineBytes) * height * count >= (1ull << 31)) {
         showError(window, "The image is too large to save. Save the frames separately.");
-        return -3;
+        return STDFILE_NO_MEMORY;
     }
 
     if (progress) {
@@ -610,7 +611,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             showFileLibError(window, writeError | 0x4000, path.c_str());
         else
             showError(window, "File write error: " + path);
-        return -1;
+        return STDFILE_FAILED;
     }
     CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
     announceFileWritten(window, *entry, request, image); // tools hear of other formats: tags.cpp
@@ -695,81 +696,75 @@ bool startSave(HWND window, LONG docId, CORIMG image, const LONG* rect, bool cut
 } // namespace
 
 VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress)
-{
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        SaveRequest request;
-        if (!startSave(window, docId, image, rect, false, request))
-            return -5;
-        const RECT area = rectOf(image, rect);
-        int result = 0;
-        if (!request.HasName || request.FormatIndex < 0) {
-            if (request.FormatIndex < 0)
-                request.FormatIndex = tiffIndex();
-            bool refused = false;
-            if (!selectSaveFile(window, request, &refused))
-                return -5;
-            fitClassToRow(request);
-            result = saveImageFile(window, request, image, area, progress);
-            if (result >= 0) {
-                takeNewName(image, request);
-                recordStatement(window, saveStatement(request));
-            }
-        } else {
-            fitClassToRow(request);
-            result = saveImageFile(window, request, image, area, progress);
-            recordStatement(window, "VtWsSave()");
-        }
-        if (result == 0)
-            CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        return result;
-    } catch (...) {
-        return -3;
-    }
-}
-
-VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress)
-{
-    try {
-        const HWND window = libraryWindow(mainWindow);
-        // The whole image is the whole rectangle and, for a sequence, all
-        // its frames; with the frame range off only the frame shown is
-        // written, which the user is asked about first.
-        const RECT area = rectOf(image, rect);
-        RECT whole {};
-        CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
-        LONG frames = 1;
-        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-        COR_FRAME_RANGE range {};
-        const bool rangeOn = CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on;
-        const bool allFrames = frames <= 1 || (rangeOn && range.first == 0 && range.count >= frames);
-        const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right
-            && area.bottom == whole.bottom && allFrames;
-        if (frames > 1 && !rangeOn && !confirmCurrentFrameOnly(window))
-            return -2;
-        SaveRequest request;
-        if (!startSave(window, docId, image, rect, true, request))
-            return -5;
-        const bool hadName = request.HasName != 0;
+try {
+    const HWND window = libraryWindow(mainWindow);
+    SaveRequest request;
+    if (!startSave(window, docId, image, rect, false, request))
+        return STDFILE_CANNOT_OPEN;
+    const RECT area = rectOf(image, rect);
+    int result = 0;
+    if (!request.HasName || request.FormatIndex < 0) {
         if (request.FormatIndex < 0)
             request.FormatIndex = tiffIndex();
         bool refused = false;
         if (!selectSaveFile(window, request, &refused))
-            return refused ? -5 : 5;
+            return STDFILE_CANNOT_OPEN;
         fitClassToRow(request);
-        const int result = saveImageFile(window, request, image, area, progress);
-        if (result == 0) {
-            if (!hadName || wholeImage)
-                takeNewName(image, request);
+        result = saveImageFile(window, request, image, area, progress);
+        if (result >= 0) {
+            takeNewName(image, request);
             recordStatement(window, saveStatement(request));
-            if (const FileFormatEntry* entry = formatEntry(request.FormatIndex)) // picheader.cpp
-                writePicHeader(request.Path, extensionOf(*entry), image);
         }
-        return result;
-    } catch (...) {
-        return -3;
+    } else {
+        fitClassToRow(request);
+        result = saveImageFile(window, request, image, area, progress);
+        recordStatement(window, "VtWsSave()");
     }
+    if (result == 0)
+        CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    return result;
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
+
+VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress)
+try {
+    const HWND window = libraryWindow(mainWindow);
+    // The whole image is the whole rectangle and, for a sequence, all
+    // its frames; with the frame range off only the frame shown is
+    // written, which the user is asked about first.
+    const RECT area = rectOf(image, rect);
+    RECT whole {};
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+    LONG frames = 1;
+    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    COR_FRAME_RANGE range {};
+    const bool rangeOn = CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on;
+    const bool allFrames = frames <= 1 || (rangeOn && range.first == 0 && range.count >= frames);
+    const bool wholeImage = area.left == whole.left && area.top == whole.top && area.right == whole.right
+        && area.bottom == whole.bottom && allFrames;
+    if (frames > 1 && !rangeOn && !confirmCurrentFrameOnly(window))
+        return STDFILE_DECLINED;
+    SaveRequest request;
+    if (!startSave(window, docId, image, rect, true, request))
+        return STDFILE_CANNOT_OPEN;
+    const bool hadName = request.HasName != 0;
+    if (request.FormatIndex < 0)
+        request.FormatIndex = tiffIndex();
+    bool refused = false;
+    if (!selectSaveFile(window, request, &refused))
+        return refused ? STDFILE_CANNOT_OPEN : STDFILE_EXPORT_CANCELLED;
+    fitClassToRow(request);
+    const int result = saveImageFile(window, request, image, area, progress);
+    if (result == 0) {
+        if (!hadName || wholeImage)
+            takeNewName(image, request);
+        recordStatement(window, saveStatement(request));
+        if (const FileFormatEntry* entry = formatEntry(request.FormatIndex)) // picheader.cpp
+            writePicHeader(request.Path, extensionOf(*entry), image);
+    }
+    return result;
+}
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG SequenceFileSave(
     HWND mainWindow, LONG image, LONG first, LONG count, const LONG* rect, ProgressCallback progress)
@@ -788,15 +783,12 @@ VT_EXPORT void InitSaveRequest(HWND window, SaveRequest* request)
 }
 
 VT_EXPORT LONG SaveImageFile(HWND window, SaveRequest* request, LONG image, const LONG* rect, ProgressCallback progress)
-{
+try {
     if (!request)
-        return -5;
-    try {
-        LONG cls = -1;
-        if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls) != 0 || cls < 0)
-            return -4;
-        return saveImageFile(libraryWindow(window), *request, image, rectOf(image, rect), progress);
-    } catch (...) {
-        return -3;
-    }
+        return STDFILE_CANNOT_OPEN;
+    LONG cls = -1;
+    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &cls) != 0 || cls < 0)
+        return STDFILE_NO_AREA;
+    return saveImageFile(libraryWindow(window), *request, image, rectOf(image, rect), progress);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)

@@ -20,9 +20,10 @@ namespace stdfile {
 void buildRegistry(HWND mainWindow);
 int formatCount();
 const FileFormatEntry* formatEntry(int index);
-// -1 for none.
+// kNoFormat for none.
+constexpr int kNoFormat = -1;
 int formatIndexFromExt(const char* ext);
-// -1 no format, kNoSuchFile, kIsFolder; *error gets the module's open
+// kNoFormat, kNoSuchFile, kIsFolder; *error gets the module's open
 // error.
 constexpr int kNoSuchFile = -2;
 constexpr int kIsFolder = -3;
@@ -71,9 +72,12 @@ bool sequencePromptOn(HWND window);
 // cancelled; the range lands in the selection.
 bool sequenceDialog(HWND window, const char* path, LONG frames);
 // The image row of the sequence-th row of a file in row order 0
-// (top-down), 1 (bottom-up) or 2 (interlaced in four passes); -1 past the
-// last.
+// (top-down), 1 (bottom-up) or 2 (interlaced in four passes); kNoRow past
+// the last.
+constexpr LONG kNoRow = -1;
 LONG imageRowOf(LONG rowOrder, LONG sequence, LONG height);
+// The image class that holds the file's pixels, kNoImageClass for none.
+constexpr int kNoImageClass = -1;
 int imageClassFromFileInfo(const CorFflFile& file);
 
 // What the rows of a loaded file left out, kept with the image (a
@@ -108,7 +112,8 @@ bool confirmCurrentFrameOnly(HWND window);
 // The Open dialog: the chosen path; false when cancelled.
 bool selectOpenFile(HWND window, std::string& path);
 // The resolution dialog for the images of a file of several resolutions:
-// the index of the chosen image, -1 when cancelled.
+// the index of the chosen image, kNoResolution when cancelled.
+constexpr int kNoResolution = -1;
 struct ImageSize {
     LONG width, height;
     std::string kind; // "grey 16-bit": shown when two images have one size

@@ -356,7 +356,7 @@ double unitToMillimetres(const std::string& unit)
         for (const char* name : g.names)
             if (strcasecmp(unit.c_str(), name) == 0)
                 return g.millimetres;
-    return -1;
+    return kUnknownUnit;
 }
 
 void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image)

@@ -10,6 +10,7 @@
 
 #include "corimg_guards.h"
 #include "vtbase/staletemp.h"
+#include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
@@ -712,7 +713,7 @@ int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressC
     auto root = vtstg::Storage::create(path, &error);
     if (!root) {
         showFileLibError(window, kCannotOpen | 0x4000, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     const bool lossy = request.Option == CORFFL_COMP_JPEG;
     try {
@@ -780,7 +781,7 @@ int saveWorkspaceFile(HWND window, SaveRequest& request, CORIMG image, ProgressC
             progress(PROGRESS_END, 0, 0, 0);
         root.reset(); // a dropped storage removes its partial file
         showWorkspaceError(window, failure.code | 0x4000, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     if (!lossy)
         CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
@@ -796,7 +797,7 @@ int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, Progre
     auto root = vtstg::Storage::open(path);
     if (!root) {
         showFileLibError(window, kCannotOpen, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
     return loadWorkspaceStorage(window, std::move(root), request, targetImage, progress);
 }
@@ -907,10 +908,10 @@ int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, Load
         if (created >= 0)
             CorImgFree(created);
         if (failure.code == kCancelled)
-            return -1;
+            return STDFILE_FAILED;
         if (failure.code)
             showWorkspaceError(window, failure.code, request.Path);
-        return -5;
+        return STDFILE_CANNOT_OPEN;
     }
 }
 
@@ -925,9 +926,8 @@ try {
     // Storage::open looks at the signature before anything else.
     auto root = vtstg::Storage::open(path);
     return root && root->openStream("ImageInfo") ? 1 : 0;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG IsWorkspaceSequence(LPCSTR path)
 try {
@@ -941,9 +941,8 @@ try {
     if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents))
         return 0;
     return contents.frames > 1 ? 1 : 0;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 namespace stdfile {
 
@@ -1019,19 +1018,18 @@ try {
     info->currentFrame = 0;
     info->frameCount = static_cast<LONG>(std::min<uint32_t>(std::max<uint32_t>(contents.frames, 1), 0x7FFFFFFF));
     return 1;
-} catch (...) {
-    return 0;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG LoadWorkspacePreview(HWND dialog, LPCSTR path, HDC dc, LONG x, LONG y, LONG width, LONG height)
 try {
     const HWND window = libraryWindow(dialog);
     if (!path || width <= 0 || height <= 0)
-        return -1;
+        return STDFILE_FAILED;
     auto root = vtstg::Storage::open(path);
     if (!root) {
         showFileLibError(window, kCannotOpen, path);
-        return -1;
+        return STDFILE_FAILED;
     }
     CORIMG image = -1;
     struct Freer {
@@ -1046,7 +1044,7 @@ try {
         std::vector<uint8_t> bytes;
         ws::Contents contents;
         if (!readStream(*root, "CONTENTS", bytes) || !ws::parseContents(bytes, contents))
-            return -1;
+            return STDFILE_FAILED;
         std::unique_ptr<vtstg::Storage> frameStorage;
         vtstg::Storage* pixels = root.get();
         if (contents.frames > 1) {
@@ -1054,11 +1052,11 @@ try {
             const LONG frame = std::clamp<LONG>(workspacePreviewFrame(), 0, last);
             frameStorage = root->openStorage(frameStorageName(static_cast<uint32_t>(frame)));
             if (!frameStorage)
-                return -1;
+                return STDFILE_FAILED;
             pixels = frameStorage.get();
         }
         if (!pixels->openStream("ImageTIFF") && !pixels->openStream("ImageJPEG"))
-            return -1;
+            return STDFILE_FAILED;
         bool lossy = false;
         readPixelStream(*pixels, image, 0, lossy);
         // The display range, intensity range and pseudo-colour table of the
@@ -1066,7 +1064,7 @@ try {
         readImageInfo(*root, image);
     } catch (const Failure& failure) {
         if (failure.code == kNoMemory)
-            return -1;
+            return STDFILE_FAILED;
         showFileLibError(window, failure.code, path);
         return 0;
     }
@@ -1085,7 +1083,7 @@ try {
     DisplayLineHandle line = DisplayLineOpen(dc, static_cast<int>(cls), size[0], x, y, x + width, y + height,
         table.empty() ? nullptr : table.data(), havePalette ? palette : nullptr);
     if (!line)
-        return -1;
+        return STDFILE_FAILED;
     corimg::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READ, nullptr));
     if (area) {
         // Output line l shows source row l x rows / height: rows are skipped
@@ -1098,6 +1096,5 @@ try {
     }
     DisplayLineClose(line);
     return 0;
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(STDFILE_FAILED)

@@ -1094,3 +1094,87 @@ TEST_F(Formats, ASequenceLeavesItsReducedResolutionImagesOut)
     EXPECT_EQ(static_cast<const BYTE*>(CorImgGetRowPtr(area, 0))[0], 30);
     CorImgCloseArea(area);
 }
+
+namespace {
+
+// A 3 x 2 TIFF of another program whose rows the loader converts on their
+// way into the image.
+struct ForeignRows {
+    const char* name;
+    uint16_t bits, samplesPerPixel, photometric, sampleFormat;
+    std::vector<uint32_t> samples; // as written, row by row
+    LONG cls;
+    std::vector<BYTE> loaded; // the image's pixel bytes, row by row
+};
+
+void writeForeignRows(const std::string& path, const ForeignRows& c)
+{
+    TIFF* t = TIFFOpen(path.c_str(), "w");
+    ASSERT_TRUE(t);
+    const uint32_t width = 3, height = 2;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, c.bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, c.samplesPerPixel);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, c.photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, c.sampleFormat);
+    if (c.samplesPerPixel == 4) {
+        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    std::vector<uint16_t> map(256);
+    if (c.photometric == PHOTOMETRIC_PALETTE) {
+        // A grey ramp running backwards: index i shows grey 255 - i.
+        for (int i = 0; i < 256; ++i)
+            map[size_t(i)] = uint16_t((255 - i) * 257);
+        TIFFSetField(t, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    }
+    const size_t rowSamples = size_t(width) * c.samplesPerPixel;
+    for (uint32_t y = 0; y < height; ++y) {
+        std::vector<BYTE> row(rowSamples * c.bits / 8);
+        for (size_t i = 0; i < rowSamples; ++i) {
+            const uint32_t v = c.samples[y * rowSamples + i];
+            if (c.bits == 8)
+                row[i] = BYTE(v);
+            else
+                std::memcpy(row.data() + i * 4, &v, 4);
+        }
+        ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+    }
+    TIFFClose(t);
+}
+
+std::vector<BYTE> floatBytes(const std::vector<float>& values)
+{
+    std::vector<BYTE> bytes(values.size() * 4);
+    std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+// Rows of other programs' forms land converted: a grey palette maps each
+// index through it, a fourth (alpha) sample of colour is dropped, and 32-bit
+// unsigned integers become floats of the same value.
+TEST_F(Formats, ForeignRowFormsLoadConvertedSampleBySample)
+{
+    const ForeignRows cases[] = {
+        {"greypalette.tif", 8, 1, PHOTOMETRIC_PALETTE, SAMPLEFORMAT_UINT, {0, 1, 2, 200, 254, 255}, IMC_GRAY,
+            {255, 254, 253, 55, 1, 0}},
+        {"rgba.tif", 8, 4, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT,
+            {10, 20, 30, 255, 11, 21, 31, 0, 12, 22, 32, 128, 40, 50, 60, 1, 41, 51, 61, 2, 42, 52, 62, 3}, IMC_RGB,
+            {10, 20, 30, 11, 21, 31, 12, 22, 32, 40, 50, 60, 41, 51, 61, 42, 52, 62}},
+        {"uint32.tif", 32, 1, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_UINT, {0, 1, 70000, 16777216, 4000000000u, 3},
+            IMC_FLOAT, floatBytes({0.0f, 1.0f, 70000.0f, 16777216.0f, 4000000000.0f, 3.0f})},
+    };
+    for (const ForeignRows& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        writeForeignRows(path, c);
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0) << c.name;
+        EXPECT_EQ(imageClass(image), c.cls) << c.name;
+        EXPECT_EQ(pixels(image), c.loaded) << c.name;
+        CorImgFree(image);
+    }
+}
