@@ -5,9 +5,10 @@
 // page steps).  Each row is set beside two floors, the plain work its
 // operation must at least do, timed in the same rounds (bench_stats.h):
 //   save    floor: writing the saved file's number of bytes to a new file
-//           (open, write, close); alt: the same into a temporary file
-//           beside it, synced and renamed over the target, as the program's
-//           save does so that a failed save leaves the old file whole
+//           (open, write, close); alt: the same through the program's safe
+//           file writer (a temporary file beside it, synced and renamed over
+//           the target), as a save does so that a failed save leaves the old
+//           file whole
 //   open    floor: reading the file's bytes once, into the pixels (the one
 //           copy a loader of an uncompressed file needs; a smaller,
 //           compressed file is read and the rest of the pixels written),
@@ -34,6 +35,7 @@
 // Runs in the headless backend: the window's surface is the end of the
 // drawing path (the screen backend's extra cost is screenbench's subject).
 #include "bench_setup.h"
+#include "vtbase/safefile.h"
 #include "bench_stats.h"
 #include "vtfile32.h"
 
@@ -158,16 +160,12 @@ public:
             const size_t bytes = size_t(std::filesystem::file_size(f.path));
             if (m_fileBytes.size() < bytes)
                 m_fileBytes.resize(bytes, 1);
-            const std::string plainCopy = f.path + ".floor", temp = f.path + ".alt.tmp", target = f.path + ".alt";
+            const std::string plainCopy = f.path + ".floor", target = f.path + ".alt";
             bool floorsOk = true;
             auto floor = [&] { floorsOk = floorsOk && writeFile(plainCopy, m_fileBytes.data(), bytes); };
             auto alt = [&] {
-                floorsOk = floorsOk && writeFile(temp, m_fileBytes.data(), bytes);
-                const int fd = open(temp.c_str(), O_RDONLY);
-                floorsOk = floorsOk && fd >= 0 && fsync(fd) == 0;
-                if (fd >= 0)
-                    close(fd);
-                floorsOk = floorsOk && std::rename(temp.c_str(), target.c_str()) == 0;
+                floorsOk = floorsOk
+                    && vtbase::writeFileSafely(target, std::string_view(reinterpret_cast<const char*>(m_fileBytes.data()), bytes)) == 0;
             };
             const auto fig = benchstats::timeInTurn(std::max(3, m_runs / 3), {save, floor, alt});
             if (!ok || !floorsOk) {

@@ -67,29 +67,32 @@ function(vt_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${A_RESOURCE_LOCK})
 endfunction()
 
-# vt_add_fuzzer(NAME SOURCES ... [LIBS ...])
+# vt_add_fuzzer(NAME SOURCES ... [LIBS ...] [SEEDS folder ...])
 # A fuzz target: its sources define LLVMFuzzerTestOneInput.  Its inputs live
 # beside the CMakeLists.txt in fuzz/NAME/: corpus/ (seed inputs, which
 # scripts/fuzz grows) and crashes/ (inputs that once failed, kept as
-# regression cases).  With VT_FUZZ=ON (clang) it is a libFuzzer program
-# that scripts/fuzz runs; otherwise a small replay main runs it over both
-# folders, as an ordinary test of the suite.  Either way the test NAME
-# replays every kept input once.
+# regression cases).  SEEDS are further folders of seed inputs kept
+# elsewhere (a library's test files), read but never written, so that the
+# target carries no copies of them.  With VT_FUZZ=ON (clang) it is a
+# libFuzzer program that scripts/fuzz runs; otherwise a small replay main
+# runs it over the folders, as an ordinary test of the suite.  Either way
+# the test NAME replays every kept input once.
 file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
 add_library(vt_fuzz_replay STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp)
 function(vt_add_fuzzer name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase)
   if(VT_FUZZ)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${name} ${dir}\n")
-    add_test(NAME ${name} COMMAND ${name} -runs=0 ${dir}/corpus ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
+    string(JOIN " " line ${name} ${dir} ${A_SEEDS})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${line}\n")
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${dir}/corpus ${A_SEEDS} ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
   else()
     target_link_libraries(${name} PRIVATE vt_fuzz_replay)
-    add_test(NAME ${name} COMMAND ${name} ${dir}/corpus ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
+    add_test(NAME ${name} COMMAND ${name} ${dir}/corpus ${A_SEEDS} ${dir}/crashes WORKING_DIRECTORY ${VT_BIN_DIR})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()
@@ -105,5 +108,39 @@ function(vt_add_kernel_level_tests target filter)
              WORKING_DIRECTORY ${VT_BIN_DIR})
     set_tests_properties(${target}_${level}_kernels PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VISTREL_CPU_MAX=${level}" TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# vt_add_kernel_files(TARGET)
+# The row kernels of a library beyond the baseline live in files of their
+# own, named after the instruction set they are compiled for:
+# <name>_sse2.cpp, <name>_ssse3.cpp, <name>_avx2.cpp, <name>_avx512.cpp,
+# <name>_avx512vbmi.cpp.  Every such source of TARGET is compiled with the
+# flags of its set (and only those files are; AVX2 comes with FMA),
+# without floating-point contraction (a kernel that wants a fused
+# multiply-add writes it, so every level rounds as the plain loops do), and
+# outside unity builds and precompiled headers (its flags must not reach
+# other sources, nor theirs it).  The
+# library's dispatch table calls their kernels only on a processor that
+# has the set (docs/architecture.md, "Row kernels").  Call it once the
+# target's sources are known; a test binary that builds kernel files in
+# calls it too.
+set(VT_KERNEL_FLAGS_sse2 -msse2)
+set(VT_KERNEL_FLAGS_ssse3 -mssse3)
+set(VT_KERNEL_FLAGS_avx2 -mavx2 -mfma)
+set(VT_KERNEL_FLAGS_avx512 -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl)
+set(VT_KERNEL_FLAGS_avx512vbmi -mavx2 -mfma -mavx512f -mavx512bw -mavx512vl -mavx512vbmi)
+function(vt_add_kernel_files target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(src ${sources})
+    if(src MATCHES "_(sse2|ssse3|avx2|avx512|avx512vbmi)\\.cpp$")
+      set(level ${CMAKE_MATCH_1})
+      set(flags -ffp-contract=off)
+      if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
+        list(APPEND flags ${VT_KERNEL_FLAGS_${level}})
+      endif()
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES
+        COMPILE_OPTIONS "${flags}" SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endforeach()
 endfunction()

@@ -8,6 +8,7 @@
 
 #include "corimg.h"
 #include "macromsg.h"
+#include "model/toolmod.h"
 #include "model/imagewin.h"
 #include "model/record.h"
 #include "model/record_buffer.h"
@@ -102,6 +103,8 @@ protected:
         SetMacroCommandHandler(nullptr);
         ClearMacroBuffer(CurrentMacroBuffer());
         CloseIpc();
+        // Macros run here load tool libraries; later tests count them.
+        UnloadAllTools();
         closeMainFrame(frame);
         unlink(path.c_str());
     }

@@ -73,8 +73,8 @@ TEST(SignOnBitmapCheck, AcceptsWellFormedBitmapsAndCountsTheirPalette)
         {"32-bit", packedDib(2, 2, 32, 0, 0), 0},
     };
     for (const Case& c : cases) {
-        PackedDib dib;
-        ASSERT_TRUE(ValidatePackedDib(c.data.data(), c.data.size(), &dib)) << c.what;
+        vtbase::PackedDib dib;
+        ASSERT_TRUE(vtbase::checkPackedDib(c.data.data(), c.data.size(), kSignOnMaxSide, &dib)) << c.what;
         EXPECT_EQ(DibPaletteColours(dib), c.colours) << c.what;
     }
 }
@@ -113,15 +113,15 @@ TEST(SignOnBitmapCheck, RejectsDataThatDoesNotFit)
         {"24-bit with a table larger than the data", withField(packedDib(1, 1, 24, 0, 0), 32, 200)},
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(ValidatePackedDib(c.data.data(), c.data.size(), nullptr)) << c.what;
-    EXPECT_FALSE(ValidatePackedDib(nullptr, 100, nullptr));
+        EXPECT_FALSE(vtbase::checkPackedDib(c.data.data(), c.data.size(), kSignOnMaxSide, nullptr)) << c.what;
+    EXPECT_FALSE(vtbase::checkPackedDib(nullptr, 100, kSignOnMaxSide, nullptr));
 }
 
 TEST(SignOnBitmapCheck, FileNeedsItsSignatureAndAWholeBitmap)
 {
     const auto file = bmpFile(packedDib(2, 2, 24, 0, 0));
     size_t offset = 0;
-    PackedDib dib;
+    vtbase::PackedDib dib;
     ASSERT_TRUE(ValidateBmpFile(file.data(), file.size(), &dib, &offset));
     EXPECT_EQ(offset, 14u);
     EXPECT_EQ(dib.width, 2);

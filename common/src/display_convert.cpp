@@ -3,6 +3,7 @@
 // per row here; the pixel loops are the image core's row converters and the
 // two small kernels below.
 #include "display_internal.h"
+#include "display_kernels.h"
 #include "vtbase/cpu.h"
 
 #include "corcnv.h"
@@ -12,11 +13,18 @@
 #include <new>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
-
 namespace vtdisplay {
+
+const DisplayKernels& displayKernels()
+{
+    static const DisplayKernels table = [] {
+        DisplayKernels k {swapRedBlueRow};
+        if (vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_LEVEL_SSSE3))
+            addSsse3DisplayKernels(k);
+        return k;
+    }();
+    return table;
+}
 
 namespace {
 
@@ -55,44 +63,14 @@ void mapRgbToBgr(BYTE* out, const BYTE* in, const BYTE* planes, int n)
     }
 }
 
-// Red and blue exchanged; works in place (slower: each load then waits
-// for the store before it).
-void swapRedBlueScalar(BYTE* out, const BYTE* in, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        const BYTE r = in[3 * i], g = in[3 * i + 1], b = in[3 * i + 2];
-        out[3 * i] = b;
-        out[3 * i + 1] = g;
-        out[3 * i + 2] = r;
-    }
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// Four pixels per 16-byte load; the last 4 bytes go back unchanged, so the
-// next load may start at them.  Stops while 6 pixels are left so that no
-// load passes the row's end.
-__attribute__((target("ssse3"))) void swapRedBlueSsse3(BYTE* out, const BYTE* in, int n)
-{
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
-    int i = 0;
-    for (; i + 6 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(v, order));
-    }
-    swapRedBlueScalar(out + 3 * i, in + 3 * i, n - i);
-}
-#endif
-
+// Red and blue exchanged: a copy through the table's kernel; in place, the
+// plain loop (slower: each load then waits for the store before it).
 void swapRedBlue(BYTE* out, const BYTE* in, int n)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool ssse3 = vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_SSSE3);
-    if (ssse3 && out != in) {
-        swapRedBlueSsse3(out, in, n);
-        return;
-    }
-#endif
-    swapRedBlueScalar(out, in, n);
+    if (out != in)
+        displayKernels().swapRedBlueCopy(out, in, n);
+    else
+        swapRedBlueRow(out, in, n);
 }
 
 } // namespace

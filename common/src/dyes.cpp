@@ -9,6 +9,7 @@
 #include "vtutil/settings.h"
 #include "vtbase/text.h"
 #include "vtbase/file.h"
+#include "vtbase/safefile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,11 +109,6 @@ void setFolder(HWND mainWindow, Record kind, LPCSTR folder)
 
 // ---- Record names ----------------------------------------------------------
 
-bool endsWithNoCase(const std::string& s, const char* suffix)
-{
-    return vtbase::endsWithNoCase(s, suffix);
-}
-
 std::string resolved(const std::string& path)
 {
     char out[4096];
@@ -134,7 +130,7 @@ std::string dyeFile(HWND mainWindow, LPCSTR nameIn)
             name = "NoName";
         name = getFolder(mainWindow, Record::Dye) + name;
     }
-    if (!endsWithNoCase(name, ".vtd"))
+    if (!vtbase::endsWithNoCase(name, ".vtd"))
         name += ".vtd";
     return resolved(name);
 }
@@ -251,12 +247,6 @@ int readOnly(const std::string& path)
     return (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0 ? 1 : 0;
 }
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 using KeyValues = std::vector<std::pair<const char*, std::string>>;
 
 std::string trimmed(const std::string& s)
@@ -317,18 +307,6 @@ std::string withKeys(const std::string& old, const char* section, const KeyValue
     return text;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes the record (the old file's text with the keys set when `keepOld`,
 // else only the keys) into a new file beside `path` and renames it over the
 // record.  Nothing is touched when any step fails.
@@ -348,20 +326,7 @@ bool rewriteRecord(const std::string& path, const char* section, const KeyValues
         old = content.str();
     }
     const std::string text = withKeys(old, section, keys);
-    const mode_t umaskNow = umask(0);
-    umask(umaskNow);
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~umaskNow);
-
-    std::string temp = folderOf(path) + "/.vtrecord.XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
+    return vtbase::writeFileSafely(path, text) == 0;
 }
 
 std::string intText(int v)

@@ -9,6 +9,7 @@
 // count and offset is checked against the file before it is used: a record
 // that does not fit is dropped and the file loads as a plain image.
 #include "docio_internal.h"
+#include "vtbase/bytes.h"
 
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
@@ -847,11 +848,6 @@ struct LsmRecord {
     std::vector<double> stamps;                // seconds per time point, when present
 };
 
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 double leDouble(const uint8_t* p)
 {
     uint64_t bits = 0;
@@ -876,8 +872,8 @@ bool readLsmChannelBlock(RawTiff& raw, uint32_t at, LsmRecord& r)
     uint8_t head[20];
     if (at == 0 || !raw.read(at, head, sizeof head))
         return false;
-    const uint32_t size = le32(head), colours = le32(head + 4), names = le32(head + 8);
-    const uint32_t colourAt = le32(head + 12), nameAt = le32(head + 16);
+    const uint32_t size = vtbase::getLE32(head), colours = vtbase::getLE32(head + 4), names = vtbase::getLE32(head + 8);
+    const uint32_t colourAt = vtbase::getLE32(head + 12), nameAt = vtbase::getLE32(head + 16);
     if (colours != r.channels || colours == 0 || size < 20 || size > kLsmMaxBlock)
         return false;
     std::vector<uint8_t> block(size);
@@ -887,7 +883,7 @@ bool readLsmChannelBlock(RawTiff& raw, uint32_t at, LsmRecord& r)
         return false;
     r.colours.resize(colours);
     for (uint32_t c = 0; c < colours; ++c)
-        r.colours[c] = le32(&block[colourAt + size_t(c) * 4]);
+        r.colours[c] = vtbase::getLE32(&block[colourAt + size_t(c) * 4]);
     if (nameAt < size) {
         size_t p = nameAt;
         for (uint32_t c = 0; c < std::min(names, colours) && p < size; ++c) {
@@ -918,7 +914,7 @@ void readLsmScanInformation(RawTiff& raw, uint32_t at, LsmRecord& r)
         uint8_t head[12];
         if (!raw.read(pos, head, sizeof head))
             break;
-        const uint32_t id = le32(head), size = le32(head + 8);
+        const uint32_t id = vtbase::getLE32(head), size = vtbase::getLE32(head + 8);
         pos += sizeof head;
         if (id == 0xFFFFFFFFu) {
             if (depth-- == 0)
@@ -950,7 +946,7 @@ void readLsmScanInformation(RawTiff& raw, uint32_t at, LsmRecord& r)
                 channels.back().name = boundedText(data.data(), data.size());
                 channels.back().named = true;
             } else if (size >= 4) {
-                channels.back().colour = le32(data.data());
+                channels.back().colour = vtbase::getLE32(data.data());
                 channels.back().coloured = true;
             }
         }
@@ -983,9 +979,9 @@ void readLsmTimeStamps(RawTiff& raw, uint32_t at, LsmRecord& r)
     if (at == 0 || r.timePoints == 0 || r.timePoints > kMaxPlanes || !raw.read(at, head, sizeof head))
         return;
     uint64_t first = 0;
-    if (le32(head) == r.timePoints)
+    if (vtbase::getLE32(head) == r.timePoints)
         first = uint64_t(at) + 4;
-    else if (le32(head + 4) == r.timePoints && le32(head) == 8 + 8 * r.timePoints)
+    else if (vtbase::getLE32(head + 4) == r.timePoints && vtbase::getLE32(head) == 8 + 8 * r.timePoints)
         first = uint64_t(at) + 8;
     else
         return;
@@ -1005,12 +1001,12 @@ bool readLsmRecord(RawTiff& raw, LsmRecord& r)
     std::vector<uint8_t> head;
     if (!raw.data(*e, kLsmHead, head))
         return false;
-    const uint32_t magic = le32(head.data());
+    const uint32_t magic = vtbase::getLE32(head.data());
     if ((magic & 0xFFFF) != 0x494C || magic < 0x3000000)
         return false;
-    r.zPlanes = std::max<uint32_t>(le32(&head[16]), 1);
-    r.channels = le32(&head[20]);
-    r.timePoints = std::max<uint32_t>(le32(&head[24]), 1);
+    r.zPlanes = std::max<uint32_t>(vtbase::getLE32(&head[16]), 1);
+    r.channels = vtbase::getLE32(&head[20]);
+    r.timePoints = std::max<uint32_t>(vtbase::getLE32(&head[24]), 1);
     if (r.channels == 0 || r.channels > kLsmMaxChannels)
         r.channels = 1;
     auto length = [](double v) { return std::isfinite(v) && v > 0 && v < 1 ? v : 0.0; };
@@ -1020,12 +1016,12 @@ bool readLsmRecord(RawTiff& raw, LsmRecord& r)
     const double interval = leDouble(&head[112]);
     if (r.timePoints > 1 && interval > 0.001 && interval < 86400)
         r.interval = interval;
-    if (!readLsmChannelBlock(raw, le32(&head[108]), r)) {
+    if (!readLsmChannelBlock(raw, vtbase::getLE32(&head[108]), r)) {
         r.names.clear();
         r.colours.clear();
-        readLsmScanInformation(raw, le32(&head[124]), r);
+        readLsmScanInformation(raw, vtbase::getLE32(&head[124]), r);
     }
-    readLsmTimeStamps(raw, le32(&head[132]), r);
+    readLsmTimeStamps(raw, vtbase::getLE32(&head[132]), r);
     return true;
 }
 

@@ -10,6 +10,7 @@
 // a save; a tag whose type or count is not the expected one is ignored on
 // reading.
 #include "docio_internal.h"
+#include "vtbase/bytes.h"
 
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
@@ -147,11 +148,6 @@ void putU32(uint8_t* p, uint32_t v)
         p[i] = uint8_t(v >> (8 * i));
 }
 
-uint32_t getU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The frame's record; false when the frame has none of its blocks.
 bool buildFramePropertyRecord(CORIMG image, int frame, std::vector<uint8_t>& record)
 {
@@ -172,10 +168,10 @@ bool buildFramePropertyRecord(CORIMG image, int frame, std::vector<uint8_t>& rec
 
 void applyFramePropertyRecord(CORIMG image, int frame, const std::vector<uint8_t>& record)
 {
-    if (record.size() != kFramePropertyRecordSize || getU32(record.data()) != 1)
+    if (record.size() != kFramePropertyRecordSize || vtbase::getLE32(record.data()) != 1)
         return;
     for (const PropertySlot& slot : kPropertySlots) {
-        if (getU32(&record[slot.presence]) != 1)
+        if (vtbase::getLE32(&record[slot.presence]) != 1)
             continue;
         const uint8_t* value = &record[slot.value];
         if (slot.text) {

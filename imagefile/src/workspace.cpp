@@ -6,6 +6,7 @@
 // file that CORFFL32 writes to a scratch file, which is then copied into
 // the frame's stream (and the other way on reading).
 #include "docio_internal.h"
+#include "vtbase/bytes.h"
 #include "workspace_format.h"
 
 #include "corimg_guards.h"
@@ -173,12 +174,6 @@ void putU32(std::vector<uint8_t>& record, size_t at, uint32_t v)
         record[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
-uint32_t getU32(const std::vector<uint8_t>& record, size_t at)
-{
-    return uint32_t(record[at]) | uint32_t(record[at + 1]) << 8 | uint32_t(record[at + 2]) << 16
-        | uint32_t(record[at + 3]) << 24;
-}
-
 // The frame's record, or an empty vector when the frame has none of the
 // blocks.
 std::vector<uint8_t> buildFrameProperties(CORIMG image, int frame)
@@ -216,14 +211,14 @@ std::vector<uint8_t> buildFrameProperties(CORIMG image, int frame)
 
 void applyFrameProperties(CORIMG image, int frame, const std::vector<uint8_t>& record)
 {
-    if (record.size() < ws::kFramePropertiesSize || getU32(record, 0) != 1)
+    if (record.size() < ws::kFramePropertiesSize || vtbase::getLE32(&record[0]) != 1)
         return;
-    if (getU32(record, 4) == 1) {
+    if (vtbase::getLE32(&record[4]) == 1) {
         CorImgSetFrameData(image, &record[8], 8, kTagStageX, frame);
         CorImgSetFrameData(image, &record[16], 8, kTagStageY, frame);
     }
     for (const ws::FramePropertySlot& slot : ws::framePropertySlots()) {
-        if (getU32(record, slot.presence) != 1)
+        if (vtbase::getLE32(&record[slot.presence]) != 1)
             continue;
         const uint8_t* value = &record[slot.value];
         if (slot.tag == COR_TAG_LUT_PTR) {

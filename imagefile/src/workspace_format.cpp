@@ -1,5 +1,6 @@
 // Records of the workspace file and their bounded readers.
 #include "workspace_format.h"
+#include "vtbase/bytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,16 +19,6 @@ void putU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
-uint16_t getU16(const uint8_t* p)
-{
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
-uint32_t getU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 // The version text up to its first '%' is what a reader looks for.
@@ -54,9 +45,9 @@ std::vector<uint8_t> buildContents(uint32_t frames)
 bool parseContents(const std::vector<uint8_t>& bytes, Contents& out)
 {
     out = Contents {};
-    if (bytes.size() < kContentsSize || getU16(bytes.data()) != 1)
+    if (bytes.size() < kContentsSize || vtbase::getLE16(bytes.data()) != 1)
         return false;
-    const uint16_t flag = getU16(bytes.data() + 2);
+    const uint16_t flag = vtbase::getLE16(bytes.data() + 2);
     if (flag > 1)
         return false;
     // The text is searched for the prefix within its 32 bytes only.
@@ -67,7 +58,7 @@ bool parseContents(const std::vector<uint8_t>& bytes, Contents& out)
         if (bytes.size() < kContentsSizeWithCount)
             return false;
         out.sequence = true;
-        out.frames = getU32(bytes.data() + 38);
+        out.frames = vtbase::getLE32(bytes.data() + 38);
     }
     return true;
 }
@@ -96,17 +87,17 @@ bool parseImageInfo(const std::vector<uint8_t>& bytes, ImageHead& head, std::str
     if (bytes.size() < 16)
         return false;
     const uint8_t* p = bytes.data();
-    head.width = getU16(p);
-    head.height = getU16(p + 2);
-    head.imageClass = getU16(p + 4);
-    head.bits = getU16(p + 6);
-    head.dpiX = getU32(p + 8);
-    head.dpiY = getU32(p + 12);
+    head.width = vtbase::getLE16(p);
+    head.height = vtbase::getLE16(p + 2);
+    head.imageClass = vtbase::getLE16(p + 4);
+    head.bits = vtbase::getLE16(p + 6);
+    head.dpiX = vtbase::getLE32(p + 8);
+    head.dpiY = vtbase::getLE32(p + 12);
     size_t at = 16;
     for (int i = 0; i < 4; ++i) {
         if (bytes.size() - at < 4)
             return false;
-        const uint32_t n = getU32(p + at);
+        const uint32_t n = vtbase::getLE32(p + at);
         at += 4;
         if (n > kMaxText || n > bytes.size() - at)
             return false;

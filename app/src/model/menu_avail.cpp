@@ -40,11 +40,6 @@ bool opensForReading(const std::string& path)
     return static_cast<bool>(in);
 }
 
-bool endsWithNoCase(const std::string& s, const char* suffix)
-{
-    return vtbase::endsWithNoCase(s, suffix);
-}
-
 // The names in a folder.  A menu file asks about the same folder once per
 // item, so the list is kept while the folder's modification time (which a
 // file added or removed changes) stays the same.
@@ -87,15 +82,15 @@ bool moduleFileInFolder(const std::string& folder, std::string name)
     if (opensForReading(folder + name))
         return true;
     std::string stem = name;
-    if (endsWithNoCase(stem, ".dll"))
+    if (vtbase::endsWithNoCase(stem, ".dll"))
         stem.resize(stem.size() - 4);
     const std::string want1 = stem + ".so";
     const std::string want2 = "lib" + stem + ".so";
     if (opensForReading(folder + want1) || opensForReading(folder + want2))
         return true;
     for (const std::string& entry : folderNames(folder))
-        if ((menuCompareNoCase(entry.c_str(), want1.c_str()) == 0 || menuCompareNoCase(entry.c_str(), want2.c_str()) == 0
-                || menuCompareNoCase(entry.c_str(), name.c_str()) == 0)
+        if ((vtbase::compareNoCase(entry.c_str(), want1.c_str()) == 0 || vtbase::compareNoCase(entry.c_str(), want2.c_str()) == 0
+                || vtbase::compareNoCase(entry.c_str(), name.c_str()) == 0)
             && opensForReading(folder + entry))
             return true;
     return false;
@@ -120,7 +115,7 @@ int readIntegrations()
         value[std::min<DWORD>(size, sizeof value - 1)] = '\0';
         if (value[0] == '\0')
             break;
-        if (menuCompareNoCase(menuFolderWithSlash(value).c_str(), exe.c_str()) == 0) {
+        if (vtbase::compareNoCase(menuFolderWithSlash(value).c_str(), exe.c_str()) == 0) {
             result = 1;
             break;
         }

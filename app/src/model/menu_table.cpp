@@ -1,6 +1,7 @@
 // The program's menu item table, its environment and the lookups that the
 // command executor, the requests and the toolbar make on it.
 #include "model/menu.h"
+#include "vtbase/text.h"
 #include "model/state.h"
 #include "model/menu_text.h"
 #include "vtbase/file.h"
@@ -147,7 +148,7 @@ int FindMenuCommand(const char* module, int number)
     for (const MenuItemEntry& e : menus().table.entries) {
         if (e.flags & MIF_UNAVAILABLE)
             continue;
-        if (menuCompareNoCase(e.module.c_str(), module) != 0)
+        if (vtbase::compareNoCase(e.module.c_str(), module) != 0)
             continue;
         if (anyNumber || static_cast<uint16_t>(e.number) == static_cast<uint16_t>(number))
             return e.commandId;

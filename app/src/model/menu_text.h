@@ -6,17 +6,3 @@
 #include <cctype>
 #include <string>
 
-inline int menuCompareNoCase(const char* a, const char* b)
-{
-    return vtbase::compareNoCase(a, b);
-}
-
-inline bool menuEqualNoCase(const std::string& a, const std::string& b)
-{
-    return vtbase::equalNoCase(a, b);
-}
-
-inline bool menuStartsWithNoCase(const std::string& s, const std::string& prefix)
-{
-    return vtbase::startsWithNoCase(s, prefix);
-}

@@ -2,6 +2,7 @@
 // block, a header followed by its text, the next header right behind the
 // text (rounded up so that the header's pointers stay aligned).
 #include "model/record_buffer.h"
+#include "vtbase/safefile.h"
 #include "model/state.h"
 
 #include "corimg.h"
@@ -94,11 +95,6 @@ std::string trimmed(const std::string& text)
         return "";
     const size_t end = text.find_last_not_of(" \t\r");
     return text.substr(start, end - start + 1);
-}
-
-bool startsWithNoCase(const std::string& text, const char* prefix)
-{
-    return vtbase::startsWithNoCase(text, prefix);
 }
 
 // The name of a "Sub name(...)" line, and whether it takes arguments.
@@ -223,8 +219,8 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer)
     if (!buffer.path[0])
         return 0;
     const std::string path = buffer.path;
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    vtbase::SafeFile out;
+    std::FILE* file = out.open(path) == 0 ? out.stream() : nullptr;
     if (!file)
         return 0;
     bool ok = true;
@@ -236,11 +232,10 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer)
             : std::string(line->text);
         ok = std::fputs(text.c_str(), file) >= 0 && std::fputs("\r\n", file) >= 0;
     }
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (!ok)
+        out.fail();
+    if (out.commit() != 0)
         return 0;
-    }
     buffer.dirty = 0;
     return 1;
 }
@@ -440,10 +435,10 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
         }
         int kind = MACRO_LINE_STATEMENT;
         bool arguments = false;
-        if (startsWithNoCase(t, "Sub ")) {
+        if (vtbase::startsWithNoCase(t, "Sub ")) {
             const std::string name = subName(t, &arguments);
             kind = arguments || (!name.empty() && name[0] == '_') ? MACRO_LINE_PROCEDURE : MACRO_LINE_SUB;
-        } else if (startsWithNoCase(t, "End Sub")) {
+        } else if (vtbase::startsWithNoCase(t, "End Sub")) {
             kind = MACRO_LINE_END_SUB;
         } else if (comment) {
             const std::string rest = trimmed(t.substr(1));

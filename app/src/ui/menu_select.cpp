@@ -1,5 +1,6 @@
 // The choice of the menu file (dialog 227).
 #include "ui/menu_select.h"
+#include "vtbase/text.h"
 
 #include "model/menu.h"
 #include "model/menu_text.h"
@@ -25,7 +26,7 @@ std::string stripFolderAndExtension(const std::string& path)
 bool hasMnuExtension(const char* name)
 {
     const size_t n = std::strlen(name);
-    return n > 4 && menuCompareNoCase(name + n - 4, ".mnu") == 0;
+    return n > 4 && vtbase::compareNoCase(name + n - 4, ".mnu") == 0;
 }
 
 struct SelectState {
@@ -122,7 +123,7 @@ std::vector<std::string> listMenuFiles(const std::string& programFolder)
         closedir(dir);
     }
     std::sort(names.begin(), names.end(),
-        [](const std::string& a, const std::string& b) { return menuCompareNoCase(a.c_str(), b.c_str()) < 0; });
+        [](const std::string& a, const std::string& b) { return vtbase::compareNoCase(a.c_str(), b.c_str()) < 0; });
     return names;
 }
 
@@ -130,10 +131,10 @@ int preselectMenuFile(const std::vector<std::string>& names, const std::string& 
 {
     const std::string want = stripFolderAndExtension(current);
     for (size_t i = 0; i < names.size(); ++i)
-        if (menuCompareNoCase(names[i].c_str(), want.c_str()) == 0)
+        if (vtbase::compareNoCase(names[i].c_str(), want.c_str()) == 0)
             return static_cast<int>(i);
     for (size_t i = 0; i < names.size(); ++i)
-        if (menuStartsWithNoCase(names[i], "Complete"))
+        if (vtbase::startsWithNoCase(names[i], "Complete"))
             return static_cast<int>(i);
     return -1;
 }

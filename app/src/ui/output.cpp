@@ -1,5 +1,6 @@
 // The output window and its closed-window buffer.
 #include "ui/output.h"
+#include "vtbase/safefile.h"
 #include "ui/state.h"
 
 #include "app.h"
@@ -15,6 +16,7 @@
 #include "vtutil/placement.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -426,24 +428,26 @@ int SaveOutput(const char* fileName, bool append)
         path += name;
         RecordStatement("VtOutputSave(%s, %s)", KsBasicQuote(path).c_str(), append ? "S_APPEND" : "0");
     }
+    int err = 0;
     std::FILE* file = append ? std::fopen(path.c_str(), "ab") : nullptr;
     if (file) {
-        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        return std::fclose(file) == 0 && ok ? 0 : -992;
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size())
+            err = errno ? errno : EIO;
+        if (std::fclose(file) != 0 && !err)
+            err = errno ? errno : EIO;
+    } else {
+        // A new file is written beside the old one and takes its place only
+        // once it is whole: a failed write leaves the old file as it was.
+        err = vtbase::writeFileSafely(path, text);
     }
-    // A new file is written beside the old one and takes its place only
-    // once it is whole: a failed write leaves the old file as it was.
-    const std::string temp = path + ".tmp~";
-    file = std::fopen(temp.c_str(), "wb");
-    if (!file)
-        return -992;
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return -992;
-    }
-    return 0;
+    if (!err)
+        return 0;
+    // The macro command answers 0 whatever happened: headless, the failure
+    // is said on the error output.
+    if (IsHeadless())
+        std::fprintf(stderr, "%s: the output text could not be saved to %s: %s\n", GetAppName().c_str(), path.c_str(),
+            std::strerror(err));
+    return -992;
 }
 
 LRESULT OutputMacroCommand(HWND mainWindow, UINT command, const LONG_PTR* values, int count)

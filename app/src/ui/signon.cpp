@@ -1,5 +1,6 @@
 // Sign-on window and About box.
 #include "ui/signon.h"
+#include "vtbase/bytes.h"
 #include "ui/state.h"
 
 #include "ui/signon_internal.h"
@@ -20,20 +21,10 @@ constexpr int kNoBitmapWidth = 400;
 constexpr int kNoBitmapHeight = 200;
 // A sign-on picture is a screen-sized bitmap; anything far larger is not one.
 constexpr size_t kMaxBitmapFile = 64u << 20;
-constexpr int kMaxDimension = 16384;
 
 SignOnContext& signOn()
 {
     return Ui().signOn;
-}
-
-uint32_t readU32(const unsigned char* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t readU16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 std::string signOnFolder()
@@ -68,7 +59,7 @@ void freeBitmap()
 
 // The palette of a bitmap with a colour table: each entry's red, green and
 // blue, flags 0.
-HPALETTE paletteFromDib(const unsigned char* data, const PackedDib& dib)
+HPALETTE paletteFromDib(const unsigned char* data, const vtbase::PackedDib& dib)
 {
     const int colours = DibPaletteColours(dib);
     if (colours == 0)
@@ -87,10 +78,10 @@ HPALETTE paletteFromDib(const unsigned char* data, const PackedDib& dib)
     return CreatePalette(palette);
 }
 
-// A screen-compatible bitmap from a packed DIB that ValidatePackedDib
+// A screen-compatible bitmap from a packed DIB that vtbase::checkPackedDib
 // accepted.  Larger headers are passed on in the 40-byte form, with the
 // masks and the colour table behind it.
-HBITMAP bitmapFromDib(const unsigned char* data, const PackedDib& dib, HPALETTE* palette)
+HBITMAP bitmapFromDib(const unsigned char* data, const vtbase::PackedDib& dib, HPALETTE* palette)
 {
     const size_t masks = dib.compression == BI_BITFIELDS ? 12 : 0;
     std::vector<unsigned char> info(sizeof(BITMAPINFOHEADER) + masks + 4 * static_cast<size_t>(dib.colours) + 4);
@@ -135,7 +126,7 @@ HBITMAP readSignOnFile(HPALETTE* palette)
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(data.data()), size))
         return nullptr;
-    PackedDib dib;
+    vtbase::PackedDib dib;
     size_t offset = 0;
     if (!ValidateBmpFile(data.data(), data.size(), &dib, &offset))
         return nullptr;
@@ -156,8 +147,8 @@ HBITMAP readSignOnResource(HPALETTE* palette)
     if (auto resource = reinterpret_cast<BitmapResourceFunction>(GetProcAddress(module, "ResourceFunction"))) {
         size_t size = 0;
         const void* data = resource("SIGNONBMP", &size);
-        PackedDib dib;
-        if (data && ValidatePackedDib(data, size, &dib))
+        vtbase::PackedDib dib;
+        if (data && vtbase::checkPackedDib(data, size, kSignOnMaxSide, &dib))
             bitmap = bitmapFromDib(static_cast<const unsigned char*>(data), dib, palette);
     }
     FreeLibrary(module);
@@ -315,73 +306,8 @@ const VtDlgTemplate kSignOnTemplate = {
 } // namespace
 
 // ---- Bitmap checks -------------------------------------------------------
-//
-// Packed DIB: a BITMAPINFOHEADER (40 bytes) or one of its larger versions
-// (52, 56, 108, 124 bytes: the same first 40 bytes), then for BI_BITFIELDS
-// with the 40-byte header three 32-bit masks, then the colour table of
-// 4-byte entries, then the rows, each padded to 4 bytes.
 
-bool ValidatePackedDib(const void* data, size_t size, PackedDib* out)
-{
-    if (!data || size < 40)
-        return false;
-    const auto* p = static_cast<const unsigned char*>(data);
-    const uint32_t headerSize = readU32(p);
-    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
-        return false;
-    if (headerSize > size)
-        return false;
-    const auto width = static_cast<int32_t>(readU32(p + 4));
-    const auto height = static_cast<int32_t>(readU32(p + 8));
-    const uint16_t planes = readU16(p + 12);
-    const uint16_t bitCount = readU16(p + 14);
-    const uint32_t compression = readU32(p + 16);
-    const uint32_t coloursUsed = readU32(p + 32);
-    if (planes != 1 || width <= 0 || width > kMaxDimension || height == 0 || height < -kMaxDimension
-        || height > kMaxDimension)
-        return false;
-    switch (bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
-        return false;
-    }
-    if (compression != BI_RGB && !(compression == BI_BITFIELDS && (bitCount == 16 || bitCount == 32)))
-        return false;
-
-    uint64_t colours = bitCount <= 8 ? (1u << bitCount) : 0;
-    if (coloursUsed != 0) {
-        if (bitCount <= 8 && coloursUsed > colours)
-            return false;
-        if (coloursUsed > 256)
-            return false;
-        colours = coloursUsed;
-    }
-    const uint64_t masks = compression == BI_BITFIELDS && headerSize == 40 ? 12 : 0;
-    const uint64_t stride = ((static_cast<uint64_t>(width) * bitCount + 31) / 32) * 4;
-    const uint64_t rows = height < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(height)) : height;
-    const uint64_t pixelOffset = headerSize + masks + 4 * colours;
-    if (pixelOffset > size || stride * rows > size - pixelOffset)
-        return false;
-    if (out) {
-        out->width = width;
-        out->height = static_cast<int>(rows);
-        out->topDown = height < 0;
-        out->bitCount = bitCount;
-        out->colours = static_cast<int>(colours);
-        out->headerSize = headerSize;
-        out->compression = compression;
-        out->pixelOffset = static_cast<size_t>(pixelOffset);
-    }
-    return true;
-}
-
-bool ValidateBmpFile(const void* data, size_t size, PackedDib* out, size_t* dibOffset)
+bool ValidateBmpFile(const void* data, size_t size, vtbase::PackedDib* out, size_t* dibOffset)
 {
     constexpr size_t kFileHeader = 14;
     if (!data || size <= kFileHeader)
@@ -389,14 +315,14 @@ bool ValidateBmpFile(const void* data, size_t size, PackedDib* out, size_t* dibO
     const auto* p = static_cast<const unsigned char*>(data);
     if (p[0] != 'B' || p[1] != 'M')
         return false;
-    if (!ValidatePackedDib(p + kFileHeader, size - kFileHeader, out))
+    if (!vtbase::checkPackedDib(p + kFileHeader, size - kFileHeader, kSignOnMaxSide, out))
         return false;
     if (dibOffset)
         *dibOffset = kFileHeader;
     return true;
 }
 
-int DibPaletteColours(const PackedDib& dib)
+int DibPaletteColours(const vtbase::PackedDib& dib)
 {
     return dib.colours;
 }

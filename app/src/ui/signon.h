@@ -4,6 +4,7 @@
 #ifndef VTWIN_SIGNON_H
 #define VTWIN_SIGNON_H
 
+#include "vtbase/dib.h"
 #include "vtsys/windows.h"
 
 #include <cstdint>
@@ -31,28 +32,16 @@ HWND GetSignOnWindow();
 // gives a valid bitmap.
 HBITMAP LoadSignOnBitmap(HPALETTE* palette);
 
-// A packed device-independent bitmap (header, colour table, pixels) that
-// has been checked against its data.
-struct PackedDib {
-    int width = 0;
-    int height = 0; // absolute value; bottom-up when the header's is positive
-    bool topDown = false;
-    int bitCount = 0;
-    int colours = 0; // entries of the colour table
-    uint32_t headerSize = 0;
-    uint32_t compression = 0;
-    size_t pixelOffset = 0; // from the start of the packed data
-};
+// The longest side of a sign-on bitmap (vtbase::checkPackedDib checks a
+// packed one).
+constexpr int kSignOnMaxSide = 16384;
 
-// Checks a packed DIB: header size, dimensions, bit count, colour table and
-// pixel array must fit the `size` bytes.  Returns false for anything else.
-bool ValidatePackedDib(const void* data, size_t size, PackedDib* out);
 // Checks a whole BMP file image (14-byte file header followed by a packed
 // DIB) and returns the packed part's offset.
-bool ValidateBmpFile(const void* data, size_t size, PackedDib* out, size_t* dibOffset);
+bool ValidateBmpFile(const void* data, size_t size, vtbase::PackedDib* out, size_t* dibOffset);
 
 // The number of palette entries the bitmap carries (0: no palette).
-int DibPaletteColours(const PackedDib& dib);
+int DibPaletteColours(const vtbase::PackedDib& dib);
 
 // What the About box's buttons run: the system information dialog and
 // saving the program's settings to a registry file.  Empty: the button

@@ -2,6 +2,7 @@
 // bitmaps by name, the bitmap button, and the workflow toolbar button
 // window with its normal and disabled images.
 #include "ui/toolbar.h"
+#include "vtbase/bytes.h"
 
 #include "app.h"
 #include "model/imagewin.h"
@@ -170,15 +171,6 @@ const std::map<std::string, GlyphPainter>& glyphs()
 
 // ---- Bitmap files ---------------------------------------------------------------
 
-uint32_t le32(const uint8_t* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-uint16_t le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 struct DecodedBitmap {
     int width = 0, height = 0, bits = 0;
     std::vector<uint8_t> bgr; // top-down, 3 bytes per pixel, no padding
@@ -191,16 +183,16 @@ bool decodeBitmapFile(const uint8_t* data, size_t size, DecodedBitmap& out)
 {
     if (!data || size < 14 + 40 || data[0] != 'B' || data[1] != 'M')
         return false;
-    const uint32_t offBits = le32(data + 10);
+    const uint32_t offBits = vtbase::getLE32(data + 10);
     const uint8_t* info = data + 14;
-    const uint32_t headerSize = le32(info);
+    const uint32_t headerSize = vtbase::getLE32(info);
     if (headerSize < 40 || 14 + size_t(headerSize) > size)
         return false;
-    const LONG width = static_cast<LONG>(le32(info + 4));
-    const LONG rawHeight = static_cast<LONG>(le32(info + 8));
-    const int bits = le16(info + 14);
-    const uint32_t compression = le32(info + 16);
-    uint32_t colours = le32(info + 32);
+    const LONG width = static_cast<LONG>(vtbase::getLE32(info + 4));
+    const LONG rawHeight = static_cast<LONG>(vtbase::getLE32(info + 8));
+    const int bits = vtbase::getLE16(info + 14);
+    const uint32_t compression = vtbase::getLE32(info + 16);
+    uint32_t colours = vtbase::getLE32(info + 32);
     const bool topDown = rawHeight < 0;
     const LONG height = topDown ? -rawHeight : rawHeight;
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)

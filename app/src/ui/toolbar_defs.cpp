@@ -22,16 +22,6 @@ std::function<std::string()>& scriptProvider()
     return Ui().toolsToolbar.scriptProvider;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return vtbase::startsWithNoCase(text, prefix);
-}
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    return vtbase::equalNoCase(a, b);
-}
-
 // One line of a text: [begin, end) without its terminator, next = start of
 // the following line.
 struct Line {
@@ -124,7 +114,7 @@ void CKsToolbarBtnDef::SetFunctionFromText(const char* text, size_t length, cons
     const std::string_view source(text, length);
     for (const Line& line : splitLines(source)) {
         const std::string_view content = source.substr(line.begin, line.end - line.begin);
-        if (!startsWithNoCase(content, "sub ") || !equalNoCase(subName(content), name))
+        if (!vtbase::startsWithNoCase(content, "sub ") || !vtbase::equalNoCase(subName(content), name))
             continue;
         std::string code;
         code.reserve(length + 9 + 2);
@@ -147,14 +137,14 @@ bool CKsToolbarBtnDef::SetFunctionFromScript(const std::string& name)
     for (const Line& line : splitLines(script)) {
         std::string_view content = std::string_view(script).substr(line.begin, line.end - line.begin);
         if (!inside) {
-            if (startsWithNoCase(content, "sub ") && equalNoCase(subName(content), name))
+            if (vtbase::startsWithNoCase(content, "sub ") && vtbase::equalNoCase(subName(content), name))
                 inside = true;
             else
                 continue;
         }
         function.append(content).append("\r\n");
         size_t lead = content.find_first_not_of(" \t");
-        if (lead != std::string_view::npos && startsWithNoCase(content.substr(lead), "end sub"))
+        if (lead != std::string_view::npos && vtbase::startsWithNoCase(content.substr(lead), "end sub"))
             break;
     }
     if (!inside)
@@ -177,7 +167,7 @@ std::string CKsToolbarBtnDef::GetFunctionText(const std::string& name) const
     const std::string code(functionCode.begin(), functionCode.end());
     const std::string header = std::string("sub ") + kSubPlaceholder;
     for (const Line& line : splitLines(code)) {
-        if (!startsWithNoCase(std::string_view(code).substr(line.begin, line.end - line.begin), header))
+        if (!vtbase::startsWithNoCase(std::string_view(code).substr(line.begin, line.end - line.begin), header))
             continue;
         return code.substr(0, line.begin) + "sub " + name + "\r\n" + code.substr(line.next);
     }

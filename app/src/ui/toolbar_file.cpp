@@ -9,6 +9,8 @@
 // 0xFF 0xFFFF + u32 length.  0xFF 0xFFFE announces two-byte characters: a
 // length in the same form follows, counting characters.
 #include "ui/toolbar.h"
+#include "vtbase/text.h"
+#include "vtbase/safefile.h"
 #include "ui/state.h"
 
 #include <cerrno>
@@ -25,24 +27,6 @@ ToolbarFileDialog& fileDialog()
     return Ui().toolsToolbar.fileDialog;
 }
 
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 } // namespace
 
@@ -152,7 +136,7 @@ std::string ToolbarArchive::readString()
         }
         if (cp >= 0xD800 && cp < 0xE000)
             cp = 0xFFFD;
-        appendUtf8(out, cp);
+        vtbase::appendUtf8(out, cp);
     }
     return out;
 }
@@ -216,24 +200,17 @@ int WorkflowToolbarDef::SaveWorkflowToolbar(HWND owner, const char* filePath)
     lastError.clear();
     // A save that fails half-way must not leave a damaged file in place of
     // a good one: write beside it and swap the finished file in.
-    const std::string temp = target + ".tmp" + std::to_string(::getpid());
     const std::vector<uint8_t> data = toBytes();
-    bool ok = false;
-    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
-        ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        ok = (std::fflush(f) == 0) && ok;
-        ok = (::fsync(::fileno(f)) == 0) && ok;
-        ok = (std::fclose(f) == 0) && ok;
-        if (ok)
-            ok = std::rename(temp.c_str(), target.c_str()) == 0;
-        if (!ok)
-            lastError = std::string("cannot write ") + target + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-    } else {
-        lastError = std::string("cannot create ") + target + ": " + std::strerror(errno);
-    }
-    if (!ok)
+    vtbase::SafeFile out;
+    if (const int err = out.open(target)) {
+        lastError = std::string("cannot create ") + target + ": " + std::strerror(err);
         return 0;
+    }
+    out.write(data.data(), data.size());
+    if (const int err = out.commit()) {
+        lastError = std::string("cannot write ") + target + ": " + std::strerror(err);
+        return 0;
+    }
     modified = false;
     path = target;
     return 1;

@@ -7,6 +7,7 @@
 //   reading.  Rectangles and ellipses keep two points (top-left and
 //   bottom-right corner), polygons their vertices.
 #include "aoi_internal.h"
+#include "vtbase/safefile.h"
 
 #include "vtproto/appmsg.h"
 
@@ -58,40 +59,25 @@ bool writeAoiList(const std::string& path)
     }
     // Written beside the old file and renamed over it, so a failed write
     // keeps the previous list.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const AoiListEntry& e : list) {
-            char head[160];
-            std::snprintf(head, sizeof head, "%s 0 %d %s", kTypeWords[e.type - 1], static_cast<int>(e.points.size()),
-                e.name.c_str());
-            std::string line = head;
-            for (const POINT& p : e.points) {
-                char pair[32];
-                std::snprintf(pair, sizeof pair, " %d %d", static_cast<int>(p.x), static_cast<int>(p.y));
-                line += pair;
-                if (line.size() > kLineWrap) {
-                    out << line << "\r\n";
-                    line.clear();
-                }
+    std::string text;
+    for (const AoiListEntry& e : list) {
+        char head[160];
+        std::snprintf(head, sizeof head, "%s 0 %d %s", kTypeWords[e.type - 1], static_cast<int>(e.points.size()),
+            e.name.c_str());
+        std::string line = head;
+        for (const POINT& p : e.points) {
+            char pair[32];
+            std::snprintf(pair, sizeof pair, " %d %d", static_cast<int>(p.x), static_cast<int>(p.y));
+            line += pair;
+            if (line.size() > kLineWrap) {
+                text += line + "\r\n";
+                line.clear();
             }
-            if (!line.empty())
-                out << line << "\r\n";
         }
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
+        if (!line.empty())
+            text += line + "\r\n";
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return vtbase::writeFileSafely(path, text) == 0;
 }
 
 // Lines as the list reader gives them: CR dropped, at most 127 characters

@@ -12,16 +12,9 @@
 
 #include <stdint.h>
 
+#include "vtmcall32_codes.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/windows.h"
-
-/* Transport results. */
-#define MCR_NO_MAIN_WINDOW (-1)
-#define MCR_NO_MODULE (-3)
-#define MCR_NO_PROCEDURE (-4)
-#define MCR_NO_PACKET (-8)
-#define MCR_BAD_PACKET (-1000)
-#define MCR_BAD_RECORD (-1001)
 
 #define MACRO_REQUEST_SIZE 508
 #define MACRO_MAX_ARGS 20

@@ -27,10 +27,6 @@ using vtmcall::integerArg;
 using vtmcall::sendAsMacro;
 using vtmcall::windowOfDocId;
 
-constexpr LONG kNotFound = -2;
-constexpr LONG kNoWindow = -6;
-constexpr LONG kBadArgument = -7;
-constexpr LONG kNoToolWindow = -1000;
 constexpr int kTitleLength = 260;    // characters of a title read or written
 constexpr size_t kControlText = 255; // characters of a control text compared
 constexpr int kMenuText = 64;        // characters of a menu item read
@@ -298,7 +294,7 @@ LONG menuSelect(HWND mainWindow, const MacroRequest* r)
     if (menu) {
         const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
         if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)))
-            return kNoWindow;
+            return MCR_NO_WINDOW;
     }
     sendAsMacro(mainWindow, owner, WM_COMMAND, id, 0);
     return 0;
@@ -336,7 +332,7 @@ void storeText(const MacroRequest* r, int n, const std::string& text)
 LONG activate(HWND mainWindow, HWND window)
 {
     if (!window)
-        return kNoWindow;
+        return MCR_NO_WINDOW;
     sendAsMacro(mainWindow, mainWindow, WM_COMMAND, 662, reinterpret_cast<LPARAM>(window));
     return 0;
 }
@@ -353,7 +349,7 @@ LONG appWindow(HWND mainWindow, const MacroRequest* r)
         appRequest(mainWindow, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
         title[kTitleLength] = '\0';
         if (!title[0])
-            return kNoWindow;
+            return MCR_NO_WINDOW;
         storeText(r, 1, title);
         return 0;
     }
@@ -362,7 +358,7 @@ LONG appWindow(HWND mainWindow, const MacroRequest* r)
         return 0;
     case 2:
         if (!active)
-            return kNoWindow;
+            return MCR_NO_WINDOW;
         store32(r, 2, static_cast<int32_t>(vtHandleId(active)));
         return 0;
     case 3:
@@ -370,13 +366,13 @@ LONG appWindow(HWND mainWindow, const MacroRequest* r)
     case 4: {
         int32_t doc = 0;
         if (!read32(r, 2, &doc))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         return activate(mainWindow, windowOfDocId(mainWindow, doc));
     }
     case 5: {
         int32_t handle = 0;
         if (!read32(r, 2, &handle))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         return activate(mainWindow, vtHandleFromId<HWND>(static_cast<uint32_t>(handle)));
     }
     default:
@@ -388,10 +384,10 @@ LONG wndPos(HWND mainWindow, const MacroRequest* r)
 {
     const HWND window = findToolWindow(mainWindow, textArg(r, 1));
     if (!window)
-        return kNoWindow;
+        return MCR_NO_WINDOW;
     auto* rect = reinterpret_cast<RECT*>(appArg(r, 2));
     if (!rect || appRoom(r, 2, sizeof(RECT)) < sizeof(RECT))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     RECT value {};
     if (integerArg(r, 3) == 0) {
         GetWindowRect(window, &value);
@@ -408,10 +404,10 @@ LONG wndState(HWND mainWindow, const MacroRequest* r)
 {
     const HWND window = findToolWindow(mainWindow, textArg(r, 1));
     if (!window)
-        return kNoWindow;
+        return MCR_NO_WINDOW;
     auto* state = reinterpret_cast<unsigned char*>(appArg(r, 2));
     if (!state || appRoom(r, 2, sizeof(int16_t)) < sizeof(int16_t))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (integerArg(r, 3) == 0) {
         int16_t value = IsWindowEnabled(window) ? 1 : 0;
         if (IsWindowVisible(window))
@@ -448,7 +444,7 @@ LONG wndState(HWND mainWindow, const MacroRequest* r)
 LONG scrollTo(HWND control, int32_t request)
 {
     if (request < -6)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     int low = 0;
     int high = 0;
     GetScrollRange(control, SB_CTL, &low, &high);
@@ -486,7 +482,7 @@ LONG appCtl(HWND mainWindow, const MacroRequest* r)
 {
     const HWND tool = activeToolWindow(mainWindow);
     if (!tool)
-        return kNoToolWindow;
+        return MCR_NO_TOOL_WINDOW;
     const char* text = textArg(r, 1);
     const int kind = integerArg(r, 2);
     int32_t value = 0;
@@ -498,7 +494,7 @@ LONG appCtl(HWND mainWindow, const MacroRequest* r)
         break;
     case 4:
         if (!hasValue)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         control = findControlById(tool, value);
         break;
     case 11:
@@ -519,10 +515,10 @@ LONG appCtl(HWND mainWindow, const MacroRequest* r)
         return 0;
     }
     if (!control)
-        return kNotFound;
+        return MCR_NOT_FOUND;
     const bool needsValue = kind == 6 || kind == 8 || kind == 10 || kind == 11 || kind == 12;
     if (needsValue && !hasValue)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     switch (kind) {
     case 1:
         store32(r, 3, static_cast<int32_t>(vtHandleId(control)));
@@ -586,10 +582,10 @@ LONG appCtlText(HWND mainWindow, const MacroRequest* r)
 {
     const HWND tool = activeToolWindow(mainWindow);
     if (!tool)
-        return kNoToolWindow;
+        return MCR_NO_TOOL_WINDOW;
     const HWND control = findControlByText(tool, textArg(r, 1));
     if (!control)
-        return kNotFound;
+        return MCR_NOT_FOUND;
     if (integerArg(r, 3) != 0) {
         const char* text = textArg(r, 2);
         SetWindowText(control, text ? text : "");

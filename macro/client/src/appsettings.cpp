@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr LONG kUnknownAttribute = -5;
-constexpr LONG kBadArgument = -7;
-constexpr LONG kNotMainProcess = -1000;
-
 MacroStub ownEntry() { return MacroStub("VTMCALL32", "MacroExecFunction"); }
 
 // The running system as "name major.minor.build", the numbers the first
@@ -91,7 +87,7 @@ static LONG unsaidVtAppGet(LONG attribute, LONG parameter, void* out)
     switch (static_cast<int16_t>(attribute)) {
     case 4: {
         if (!out || !vtmcall::callerHolds(out, sizeof(uint32_t)))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         const uint32_t id = vtHandleId(mainWindow);
         std::memcpy(out, &id, sizeof id);
         return 0;
@@ -104,7 +100,7 @@ static LONG unsaidVtAppGet(LONG attribute, LONG parameter, void* out)
         return getText(3175, out, 256);
     case 13: {
         if (!out)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         const std::string text = systemVersion();
         return vtmcall::putCallerText(static_cast<char*>(out), text, text.size() + 1);
     }
@@ -127,7 +123,7 @@ static LONG unsaidVtAppGet(LONG attribute, LONG parameter, void* out)
     case 57:
         return getSetting(3190, out);
     default:
-        return kUnknownAttribute;
+        return MCR_UNKNOWN_ATTRIBUTE;
     }
 }
 
@@ -144,7 +140,7 @@ static LONG unsaidVtAppSet(LONG attribute, LONG value)
     static const WORD kCommands[] = {3179, 3180, 3181, 3183, 3185, 3187, 3189, 3191};
     const int a = static_cast<int16_t>(attribute);
     if (a < 50 || a > 57)
-        return kUnknownAttribute;
+        return MCR_UNKNOWN_ATTRIBUTE;
     MacroStub stub = ownEntry();
     stub.value(static_cast<int16_t>(value));
     return stub.send(kCommands[a - 50]);
@@ -191,9 +187,9 @@ static LONG unsaidVtTrackGet(LONG_PTR* out, LONG value)
     if (!out)
         return MCR_NO_MAIN_WINDOW;
     if (!vtmcall::callerHolds(out, 2 * sizeof(LONG_PTR)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (!vtmcall::isMainProcess())
-        return kNotMainProcess;
+        return MCR_NOT_MAIN_PROCESS;
     out[0] = reinterpret_cast<LONG_PTR>(vtmcall::knownProgressCallback());
     out[1] = value;
     return 0;
@@ -215,9 +211,9 @@ static LONG unsaidVtAoiGet(LONG attribute, LONG parameter, void* out)
         return stub.send(2080);
     }
     if (a != 100 && a != 101 && a != 102 && a != 106)
-        return kUnknownAttribute;
+        return MCR_UNKNOWN_ATTRIBUTE;
     if (a == 102 && !out)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     AreaBlock block;
     {
         MacroStub stub = ownEntry();
@@ -230,14 +226,14 @@ static LONG unsaidVtAoiGet(LONG attribute, LONG parameter, void* out)
     switch (a) {
     case 100: {
         if (!out || !vtmcall::callerHolds(out, sizeof(int16_t)))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         const int16_t count = block.count();
         std::memcpy(out, &count, sizeof count);
         return base;
     }
     case 101:
         if (!out || !vtmcall::callerHolds(out, 16))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         std::memcpy(out, block.bytes + 8, 16);
         return base;
     case 102: {
@@ -253,7 +249,7 @@ static LONG unsaidVtAoiGet(LONG attribute, LONG parameter, void* out)
     }
     default: {
         if (!out || !vtmcall::callerHolds(out, sizeof(int16_t)))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         int16_t kind = 0;
         switch (block.shape()) {
         case 1:

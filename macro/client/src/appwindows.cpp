@@ -76,7 +76,7 @@ LONG serveInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
             if (a.flags & MACRO_ARG_TEXT)
                 value = reinterpret_cast<LONG_PTR>(texts.substitute(p, static_cast<size_t>(a.size), (a.flags & MACRO_ARG_IN) != 0));
             else if (!callerHolds(p, static_cast<size_t>(a.size)))
-                return kDoesNotFit;
+                return MCR_DOES_NOT_FIT;
         }
         r.values[r.argCount] = value;
         r.flags[r.argCount] = a.flags;
@@ -117,8 +117,6 @@ using vtmcall::docIdOf;
 using vtmcall::integerArg;
 using vtmcall::sendAsMacro;
 using vtmcall::windowOfDocId;
-
-constexpr LONG kNoWindow = -6;
 
 HWND activeImageWindow(HWND mainWindow)
 {
@@ -165,7 +163,7 @@ LONG selectDoc(HWND mainWindow, const MacroRequest* r)
     } else {
         window = windowOfDocId(mainWindow, doc);
         if (!window)
-            return kNoWindow;
+            return MCR_NO_WINDOW;
         command(mainWindow, 662, reinterpret_cast<LPARAM>(window));
     }
     return docIdOf(mainWindow, window);
@@ -198,7 +196,7 @@ LONG docSysCommand(HWND mainWindow, WPARAM code)
 {
     const HWND frame = activeImageFrame(mainWindow);
     if (!frame)
-        return code == SC_RESTORE ? 0 : kNoWindow;
+        return code == SC_RESTORE ? 0 : MCR_NO_WINDOW;
     sendAsMacro(mainWindow, frame, WM_SYSCOMMAND, code, 0);
     return 0;
 }
@@ -265,7 +263,7 @@ bool vtmcall::serveAppWindowCommand(HWND mainWindow, WORD number, const MacroReq
     case kDocClose:
     case kDocCloseEx: {
         if (!activeImageWindow(mainWindow)) {
-            *result = kNoWindow;
+            *result = MCR_NO_WINDOW;
             return true;
         }
         const HWND view = number == kDocClose ? activeImageWindow(mainWindow) : windowOfDocId(mainWindow, appArg(r, 1));
@@ -278,7 +276,7 @@ bool vtmcall::serveAppWindowCommand(HWND mainWindow, WORD number, const MacroReq
         *result = docSysCommand(mainWindow, SC_MAXIMIZE);
         return true;
     case kDocMinimize:
-        *result = activeImageWindow(mainWindow) ? docSysCommand(mainWindow, SC_MINIMIZE) : kNoWindow;
+        *result = activeImageWindow(mainWindow) ? docSysCommand(mainWindow, SC_MINIMIZE) : MCR_NO_WINDOW;
         return true;
     case kDocRestore:
         *result = docSysCommand(mainWindow, SC_RESTORE);
@@ -288,7 +286,7 @@ bool vtmcall::serveAppWindowCommand(HWND mainWindow, WORD number, const MacroReq
         const HWND frame = activeImageFrame(mainWindow);
         if (frame)
             place(frame, r, number == kDocSize);
-        *result = frame ? 0 : kNoWindow;
+        *result = frame ? 0 : MCR_NO_WINDOW;
         return true;
     }
     default:

@@ -22,10 +22,10 @@ int64_t callerCapacity(const void* p)
 LONG putCallerText(char* destination, const std::string& text, size_t limit)
 {
     if (!destination || limit == 0)
-        return kDoesNotFit;
+        return MCR_DOES_NOT_FIT;
     const size_t length = std::min(text.size(), limit - 1);
     if (!callerHolds(destination, length + 1))
-        return kDoesNotFit;
+        return MCR_DOES_NOT_FIT;
     std::memcpy(destination, text.data(), length);
     destination[length] = '\0';
     return 0;
@@ -48,7 +48,7 @@ LONG CallerTexts::deliver(LONG result)
 {
     for (const Copy& c : m_copies)
         if (strnlen(c.buffer.get(), c.size) >= c.room)
-            return result < 0 ? result : kDoesNotFit;
+            return result < 0 ? result : MCR_DOES_NOT_FIT;
     for (const Copy& c : m_copies) {
         const size_t length = strnlen(c.buffer.get(), c.size);
         std::memcpy(c.caller, c.buffer.get(), length);

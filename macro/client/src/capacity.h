@@ -15,8 +15,6 @@
 
 namespace vtmcall {
 
-constexpr LONG kDoesNotFit = -7;
-
 // Bytes the caller may have written at p; -1 when nobody says.
 int64_t callerCapacity(const void* p);
 
@@ -28,7 +26,7 @@ inline bool callerHolds(const void* p, size_t n)
 }
 
 // Copies text and its terminator into the caller's buffer when they fit
-// there (and into at most `limit` bytes in all); kDoesNotFit, writing
+// there (and into at most `limit` bytes in all); MCR_DOES_NOT_FIT, writing
 // nothing, when the caller's buffer is known to be smaller.
 LONG putCallerText(char* destination, const std::string& text, size_t limit);
 
@@ -41,7 +39,7 @@ public:
     // NUL): p itself when its buffer has that room or is not known.  With
     // readFirst the caller's text is copied in for the command to read.
     char* substitute(char* p, size_t size, bool readFirst);
-    // result; kDoesNotFit (and nothing written) when a text does not fit
+    // result; MCR_DOES_NOT_FIT (and nothing written) when a text does not fit
     // its caller's buffer and the command succeeded.
     LONG deliver(LONG result);
 

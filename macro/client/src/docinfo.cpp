@@ -9,6 +9,7 @@
 #include "state.h"
 
 #include "corimg.h"
+#include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
@@ -29,12 +30,8 @@ using vtmcall::appArg;
 using vtmcall::appRequest;
 using vtmcall::appRoom;
 using vtmcall::imageWindows;
+using vtmcall::kActiveDoc;
 
-constexpr LONG kNoImage = -6;
-constexpr LONG kBadArgument = -7;
-constexpr LONG kAbsent = -10;
-constexpr LONG kWrongSize = -11;
-constexpr int kActiveDoc = -3;
 constexpr int kCurrentFrame = -1;
 constexpr int kFrameRange = -2;
 constexpr int kAllFrames = -3;
@@ -137,14 +134,14 @@ LONG getPosition(HWND mainWindow, const MacroRequest* r)
 {
     const CORIMG image = findDoc(mainWindow, appArg(r, 1)).image;
     if (image < 0)
-        return kNoImage;
+        return MCR_NO_IMAGE;
     const LONG tag = positionTag(appArg(r, 2));
     auto* out = reinterpret_cast<unsigned char*>(appArg(r, 4));
     if (!tag || !out || appRoom(r, 4, 8) < 8)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const int frame = readFrame(image, appArg(r, 3));
     if (frame < 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     std::memset(out, 0, 8);
     LONG size = 0;
     double value = 0;
@@ -162,14 +159,14 @@ LONG setPosition(HWND mainWindow, const MacroRequest* r)
 {
     const auto* value = reinterpret_cast<const unsigned char*>(appArg(r, 4));
     if (!value || appRoom(r, 4, 8) < 8)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const Doc doc = findDoc(mainWindow, appArg(r, 1));
     if (doc.image < 0)
-        return kNoImage;
+        return MCR_NO_IMAGE;
     const LONG tag = positionTag(appArg(r, 2));
     std::vector<int> frames;
     if (!tag || !writeFrames(doc.image, appArg(r, 3), &frames))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     for (int frame : frames)
         CorImgSetFrameData(doc.image, value, 8, tag, frame);
     markModified(doc.image);
@@ -260,16 +257,16 @@ LONG fromInformation(CORIMG image, LONG_PTR code, double* result)
 {
     const int length = CorImgControl(image, COR_CTL_TEXT_LENGTH | COR_CTL_COMMENT, 0, 0, nullptr);
     if (length <= 1)
-        return kAbsent;
+        return MCR_ABSENT;
     std::vector<char> text(static_cast<size_t>(length) + 2, '\0');
     if (CorImgControl(image, COR_CTL_COMMENT, 0, static_cast<LONG>(text.size()), text.data()) < 0)
-        return kAbsent;
+        return MCR_ABSENT;
     text.back() = '\0';
     const size_t size = std::strlen(text.data());
     if (code == 8) {
         const char* found = std::strstr(text.data(), "Exposure: ");
         if (!found)
-            return kAbsent;
+            return MCR_ABSENT;
         const auto start = static_cast<size_t>(found - text.data());
         const long a = decimalAt(text.data(), start + 10, size);
         const long b = decimalAt(text.data(), start + 16, size);
@@ -277,16 +274,16 @@ LONG fromInformation(CORIMG image, LONG_PTR code, double* result)
         const long d = decimalAt(text.data(), start + 26, size);
         const auto t = static_cast<uint32_t>((1440 * a + 60 * b + c) * 1000 + d);
         if (t == 0)
-            return kAbsent;
+            return MCR_ABSENT;
         *result = t * 0.001;
         return 0;
     }
     const char* found = std::strstr(text.data(), "Gain: ");
     if (!found)
-        return kAbsent;
+        return MCR_ABSENT;
     const double gain = std::strtod(found + 6, nullptr);
     if (!(gain > 0))
-        return kAbsent;
+        return MCR_ABSENT;
     *result = gain;
     return 0;
 }
@@ -295,18 +292,18 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
 {
     const CORIMG image = findDoc(mainWindow, appArg(r, 1)).image;
     if (image < 0)
-        return kNoImage;
+        return MCR_NO_IMAGE;
     const LONG_PTR code = appArg(r, 2);
     const Property p = property(code);
     auto* out = reinterpret_cast<unsigned char*>(appArg(r, 4));
     if (p.kind == Kind::None || !out)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const auto selector = static_cast<int32_t>(appArg(r, 3));
     int frame = kAllFrames;
     if (selector != kAllFrames || p.kind != Kind::Date) {
         frame = readFrame(image, selector);
         if (frame < 0)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
     }
     switch (p.kind) {
     case Kind::Number:
@@ -314,22 +311,22 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
         const bool number = p.kind == Kind::Number;
         const size_t capacity = appRoom(r, 4, number ? 8 : 4096);
         if (capacity < (number ? 8u : 1u))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         LONG size = 0;
         if (CorImgGetFrameDataSize(image, p.tag, frame, &size) < 0 || size <= 0) {
             double value = 0;
             if (!number || (code != 8 && code != 9))
-                return kAbsent;
+                return MCR_ABSENT;
             const LONG answer = fromInformation(image, code, &value);
             if (answer == 0)
                 std::memcpy(out, &value, sizeof value);
             return answer;
         }
         if (number ? size != 8 : size > kMaxStoredText)
-            return kWrongSize;
+            return MCR_WRONG_SIZE;
         std::vector<char> data(static_cast<size_t>(size) + 1, '\0');
         if (CorImgGetFrameData(image, p.tag, frame, data.data()) < 0)
-            return kAbsent;
+            return MCR_ABSENT;
         if (number) {
             std::memcpy(out, data.data(), 8);
         } else {
@@ -341,13 +338,13 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
     }
     case Kind::Date: {
         if (appRoom(r, 4, 8) < 8)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         FILETIME time {};
         const int answer = frame == kAllFrames ? CorImgControl(image, COR_CTL_DATE, 3, 0, &time)
                                                : CorImgControl(image, COR_CTL_FRAME_DATE, 3, frame, &time);
         double date = 0;
         if (answer < 0 || !KsFileTimeToDate(time, &date))
-            return kAbsent;
+            return MCR_ABSENT;
         std::memcpy(out, &date, sizeof date);
         return 0;
     }
@@ -356,7 +353,7 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
     case Kind::Triple: {
         const size_t width = p.kind == Kind::Triple ? 8 : 4;
         if (appRoom(r, 4, width) < width)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         unsigned char record[24];
         const bool present = readRecord(image, p, record);
         if (p.kind == Kind::Pair) {
@@ -367,33 +364,33 @@ LONG getProperty(HWND mainWindow, const MacroRequest* r)
         } else {
             std::memcpy(out, record + p.offset, width);
         }
-        return present ? 0 : kAbsent;
+        return present ? 0 : MCR_ABSENT;
     }
     case Kind::None:
         break;
     }
-    return kBadArgument;
+    return MCR_BAD_ARGUMENT;
 }
 
 LONG setProperty(HWND mainWindow, const MacroRequest* r)
 {
     const auto* value = reinterpret_cast<const unsigned char*>(appArg(r, 4));
     if (!value)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const Doc doc = findDoc(mainWindow, appArg(r, 1));
     if (doc.image < 0)
-        return kNoImage;
+        return MCR_NO_IMAGE;
     const Property p = property(appArg(r, 2));
     std::vector<int> frames;
     if (p.kind == Kind::None || !writeFrames(doc.image, appArg(r, 3), &frames))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     switch (p.kind) {
     case Kind::Number:
     case Kind::Text: {
         LONG size = 8;
         if (p.kind == Kind::Number) {
             if (appRoom(r, 4, 8) < 8)
-                return kBadArgument;
+                return MCR_BAD_ARGUMENT;
         } else {
             // The text ends at its NUL or at the end of its declared block.
             // A measured text (size -1) ends at its NUL.
@@ -401,7 +398,7 @@ LONG setProperty(HWND mainWindow, const MacroRequest* r)
             const auto* text = reinterpret_cast<const char*>(value);
             const size_t length = sized ? strnlen(text, static_cast<size_t>(r->sizes[3])) : std::strlen(text);
             if (sized && length == static_cast<size_t>(r->sizes[3]))
-                return kBadArgument; // no NUL inside the block
+                return MCR_BAD_ARGUMENT; // no NUL inside the block
             size = static_cast<LONG>(length + 1);
         }
         for (int frame : frames)
@@ -414,10 +411,10 @@ LONG setProperty(HWND mainWindow, const MacroRequest* r)
         double date = 0;
         FILETIME time {};
         if (appRoom(r, 4, 8) < 8)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         std::memcpy(&date, value, sizeof date);
         if (!KsDateToFileTime(date, &time))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         if (static_cast<int32_t>(appArg(r, 3)) == kAllFrames) {
             CorImgControl(doc.image, COR_CTL_SET_DATE, 3, 0, &time);
         } else {
@@ -431,7 +428,7 @@ LONG setProperty(HWND mainWindow, const MacroRequest* r)
     case Kind::Triple: {
         const size_t width = p.kind == Kind::Triple ? 8 : 4;
         if (appRoom(r, 4, width) < width)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         unsigned char record[24];
         readRecord(doc.image, p, record);
         if (p.kind == Kind::Pair) {
@@ -449,12 +446,10 @@ LONG setProperty(HWND mainWindow, const MacroRequest* r)
     case Kind::None:
         break;
     }
-    return kBadArgument;
+    return MCR_BAD_ARGUMENT;
 }
 
 // ---- Document information (8070) and search (8160) -----------------------
-constexpr LONG kNotFound = -2;
-constexpr LONG kNoMemory = -8;
 constexpr size_t kSummarySize = 24;
 constexpr int32_t kTitleSize = 4096;
 
@@ -474,7 +469,7 @@ LONG textOut(const MacroRequest* r, int n, const char* text)
     auto* out = reinterpret_cast<char*>(appArg(r, n));
     const size_t capacity = appRoom(r, n, kTitleSize);
     if (!out || capacity == 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const size_t length = std::min(std::strlen(text), capacity - 1);
     std::memcpy(out, text, length);
     out[length] = '\0';
@@ -499,7 +494,7 @@ LONG docIdList(HWND mainWindow, const MacroRequest* r)
     try {
         windows = imageWindows(mainWindow);
     } catch (const std::bad_alloc&) {
-        return kNoMemory;
+        return MCR_NO_MEMORY;
     }
     size_t stored = 0;
     for (HWND window : windows) {
@@ -528,7 +523,7 @@ LONG imageSummary(CORIMG image, const MacroRequest* r)
 {
     auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
     if (appRoom(r, 3, kSummarySize) < kSummarySize)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     WORD size[2] = {};
     RECT rect {};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
@@ -544,11 +539,11 @@ LONG accessSummary(CORIMG image, const MacroRequest* r)
     const CORAREA area = vtmcall::openAccessArea(image);
     auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
     if (!area || appRoom(r, 3, kSummarySize) < kSummarySize)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     WORD size[2] = {};
     RECT rect {};
     if (CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) < 0 || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) < 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     writeSummary(out, image, size, rect);
     return 0;
 }
@@ -557,7 +552,7 @@ LONG store32(const MacroRequest* r, int32_t value)
 {
     auto* out = reinterpret_cast<void*>(appArg(r, 3));
     if (appRoom(r, 3, 4) < 4)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     std::memcpy(out, &value, sizeof value);
     return 0;
 }
@@ -566,7 +561,7 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
 {
     const LONG_PTR attribute = appArg(r, 1);
     if (!appArg(r, 3))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const int id = static_cast<int16_t>(appArg(r, 2));
     switch (attribute) {
     case 6:
@@ -580,11 +575,11 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
         if (attribute == 27)
             return textOut(r, 3, window ? windowTitle(mainWindow, window, kTitleSize).c_str() : "");
         if (!window)
-            return kNoImage;
+            return MCR_NO_IMAGE;
         if (attribute == 35) {
             const auto zoom = static_cast<int32_t>(appRequest(mainWindow, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
             if (zoom == 0)
-                return kBadArgument;
+                return MCR_BAD_ARGUMENT;
             return store32(r, zoom > 0 ? zoom * 100 : -100 / zoom);
         }
         const auto origin = static_cast<uint32_t>(appRequest(mainWindow, REQ_WINDOW_ORIGIN, reinterpret_cast<LPARAM>(window)));
@@ -607,10 +602,10 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
     case 29:
     case 36:
         if (image < 0)
-            return kNoImage;
+            return MCR_NO_IMAGE;
         break;
     default:
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     }
     switch (attribute) {
     case 7:
@@ -639,14 +634,14 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
         double range[2] = {};
         auto* out = reinterpret_cast<unsigned char*>(appArg(r, 3));
         if (appRoom(r, 3, 8) < 8)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range);
         const float singles[2] = {static_cast<float>(range[0]), static_cast<float>(range[1])};
         std::memcpy(out, singles, sizeof singles);
         return 0;
     }
     default:
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     }
 }
 
@@ -665,11 +660,11 @@ LONG serveDocFind(HWND mainWindow, const MacroRequest* r)
 {
     const auto* title = reinterpret_cast<const char*>(appArg(r, 1));
     if (!title)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     for (HWND window : imageWindows(mainWindow))
         if (sameText(windowTitle(mainWindow, window, 260), title))
             return static_cast<uint16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
-    return kNotFound;
+    return MCR_NOT_FOUND;
 }
 
 // ---- Click position (8090) -----------------------------------------------
@@ -679,7 +674,7 @@ LONG serveDocClick(HWND mainWindow, const MacroRequest* r)
 {
     auto* out = reinterpret_cast<unsigned char*>(appArg(r, 2));
     if (!out || appRoom(r, 2, sizeof(POINT)) < sizeof(POINT))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const POINT origin {0, 0};
     std::memcpy(out, &origin, sizeof origin);
     const auto answer
@@ -729,8 +724,6 @@ bool vtmcall::serveDocInfoCommand(HWND mainWindow, WORD command, const MacroRequ
 }
 
 namespace {
-
-constexpr LONG kUnknownAttribute = -5;
 
 void storeShortAt(void* buffer, LRESULT value)
 {
@@ -799,7 +792,7 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
         mainWindow = vtmcall::knownMainWindow();
     }
     if (!appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0))
-        return kNoImage;
+        return MCR_NO_IMAGE;
     doc = static_cast<int16_t>(doc);
     switch (attribute) {
     case 1:
@@ -809,9 +802,9 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     case 40:
     case 41:
         if (!buffer)
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         if (!vtmcall::callerHolds(buffer, attribute == 2 ? sizeof(uint32_t) : sizeof(int16_t)))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         break;
     default:
         break;
@@ -828,7 +821,7 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     case 3: {
         const HWND window = doc == kActiveDoc ? nullptr : docWindow(mainWindow, doc);
         if (doc != kActiveDoc && !window)
-            return kNoImage;
+            return MCR_NO_IMAGE;
         storeShortAt(buffer, appRequest(mainWindow, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
         return 0;
     }
@@ -841,7 +834,7 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
         const auto frame = view ? reinterpret_cast<HWND>(appRequest(mainWindow, REQ_FRAME_OF_VIEW, reinterpret_cast<LPARAM>(view))) : nullptr;
         RECT rect {};
         if (!frame || !GetWindowRect(frame, &rect))
-            return kNoImage;
+            return MCR_NO_IMAGE;
         POINT corner {rect.left, rect.top};
         if (const HWND parent = GetParent(frame))
             ScreenToClient(parent, &corner);
@@ -854,7 +847,7 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     DWORD flags = 0;
     LONG size = 0;
     if (!sentOutput(attribute, doc, &flags, &size))
-        return kUnknownAttribute;
+        return MCR_UNKNOWN_ATTRIBUTE;
     MacroRequest r {};
     r.size = MACRO_REQUEST_SIZE;
     r.argCount = 3;
@@ -864,7 +857,7 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     if (flags & MACRO_ARG_TEXT)
         buffer = texts.substitute(static_cast<char*>(buffer), static_cast<size_t>(size), false);
     else if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(size)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     r.values[2] = reinterpret_cast<LONG_PTR>(buffer);
     r.flags[2] = flags;
     r.sizes[2] = size;
@@ -883,9 +876,8 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
 static LONG unsaidVtDocGet(LONG attribute, LONG doc, void* buffer)
 try {
     return docGet(attribute, doc, buffer);
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocGet(LONG attribute, LONG doc, void* buffer)
 {

@@ -6,6 +6,7 @@
 #include "capacity.h"
 #include "macrostub.h"
 
+#include "vtimg/exportguard.h"
 #include "vtsys/commdlg.h"
 #include "vtutil/files.h"
 
@@ -171,82 +172,76 @@ VT_EXPORT LONG VtStAutoName(const char* templ, LONG number, char* destination)
         else
             result = name + digits;
     }
-    return putName(destination, result) ? 0 : vtmcall::sayFailure("VtStAutoName", vtmcall::kDoesNotFit, kNoRoom);
+    return putName(destination, result) ? 0 : vtmcall::sayFailure("VtStAutoName", MCR_DOES_NOT_FIT, kNoRoom);
 }
 
 VT_EXPORT LONG VtStSearchDir(const char* folder, const char* pattern, LONG index, char* destination)
-{
-    try {
-        const std::string base = limited(folderOf(limited(folder)).c_str());
-        const char separator = base.find('\\') != std::string::npos ? '\\' : '/';
-        const std::string search = base + separator + (pattern && *pattern ? limited(pattern) : std::string("*.*"));
-        if (search.size() > kMaxPath)
-            return 0;
-        const int wanted = static_cast<SHORT>(index);
-        WIN32_FIND_DATA found {};
-        HANDLE find = FindFirstFile(search.c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE)
-            return 0;
-        WIN32_FIND_DATA entry = found;
-        bool have = wanted == 0 || wanted == -1;
-        for (int seen = 0; wanted != 0 && FindNextFile(find, &found);) {
-            ++seen;
-            if (wanted == -1 || seen == wanted) {
-                entry = found;
-                have = true;
-                if (wanted != -1)
-                    break;
-            }
-        }
-        FindClose(find);
-        if (!have)
-            return 0;
-        if (destination && !putName(destination, base + separator + entry.cFileName))
-            return vtmcall::sayFailure("VtStSearchDir", vtmcall::kDoesNotFit, kNoRoom);
-        return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
-    } catch (...) {
+try {
+    const std::string base = limited(folderOf(limited(folder)).c_str());
+    const char separator = base.find('\\') != std::string::npos ? '\\' : '/';
+    const std::string search = base + separator + (pattern && *pattern ? limited(pattern) : std::string("*.*"));
+    if (search.size() > kMaxPath)
         return 0;
+    const int wanted = static_cast<SHORT>(index);
+    WIN32_FIND_DATA found {};
+    HANDLE find = FindFirstFile(search.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    WIN32_FIND_DATA entry = found;
+    bool have = wanted == 0 || wanted == -1;
+    for (int seen = 0; wanted != 0 && FindNextFile(find, &found);) {
+        ++seen;
+        if (wanted == -1 || seen == wanted) {
+            entry = found;
+            have = true;
+            if (wanted != -1)
+                break;
+        }
     }
+    FindClose(find);
+    if (!have)
+        return 0;
+    if (destination && !putName(destination, base + separator + entry.cFileName))
+        return vtmcall::sayFailure("VtStSearchDir", MCR_DOES_NOT_FIT, kNoRoom);
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG VtStGetName(const char* title, const char* path, const char* pattern, char* destination)
-{
-    try {
-        // The filter's texts are separated by '|' here and by NULs in the
-        // dialog's record: the chosen pattern first, then all files.
-        static const char kAllFiles[] = "All files (*.*)|*.*";
-        std::string filter = pattern && *pattern
-            ? std::string(pattern, strnlen(pattern, 80)) + "|" + std::string(pattern, strnlen(pattern, 80)) + "|" + kAllFiles
-            : kAllFiles;
-        filter.resize(std::min<size_t>(filter.size(), 255));
-        filter.push_back('\0');
-        filter.push_back('\0');
-        for (char& c : filter)
-            if (c == '|')
-                c = '\0';
-        const std::string folder = folderOf(limited(path));
-        char file[kMaxPath + 1] = "";
-        char fileTitle[kMaxPath + 1] = "";
-        OPENFILENAME ofn {};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = GetActiveWindow();
-        ofn.lpstrFilter = filter.c_str();
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrFileTitle = fileTitle;
-        ofn.nMaxFileTitle = sizeof fileTitle;
-        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        ofn.lpstrTitle = title;
-        if (!GetOpenFileName(&ofn))
-            return 0;
-        file[kMaxPath] = '\0';
-        if (destination && !putName(destination, file))
-            return vtmcall::kDoesNotFit;
-        return GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES ? 2 : 1;
-    } catch (...) {
+try {
+    // The filter's texts are separated by '|' here and by NULs in the
+    // dialog's record: the chosen pattern first, then all files.
+    static const char kAllFiles[] = "All files (*.*)|*.*";
+    std::string filter = pattern && *pattern
+        ? std::string(pattern, strnlen(pattern, 80)) + "|" + std::string(pattern, strnlen(pattern, 80)) + "|" + kAllFiles
+        : kAllFiles;
+    filter.resize(std::min<size_t>(filter.size(), 255));
+    filter.push_back('\0');
+    filter.push_back('\0');
+    for (char& c : filter)
+        if (c == '|')
+            c = '\0';
+    const std::string folder = folderOf(limited(path));
+    char file[kMaxPath + 1] = "";
+    char fileTitle[kMaxPath + 1] = "";
+    OPENFILENAME ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetActiveWindow();
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = fileTitle;
+    ofn.nMaxFileTitle = sizeof fileTitle;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = title;
+    if (!GetOpenFileName(&ofn))
         return 0;
-    }
+    file[kMaxPath] = '\0';
+    if (destination && !putName(destination, file))
+        return MCR_DOES_NOT_FIT;
+    return GetFileAttributes(file) != INVALID_FILE_ATTRIBUTES ? 2 : 1;
 }
+VT_EXPORT_GUARD(0)
 
 namespace {
 
@@ -260,7 +255,7 @@ LONG startList(void* points, size_t values, bool strict, const char* text)
         PointList probe;
         probe.capacity = values;
         if (!textFits(probe, text))
-            return vtmcall::kDoesNotFit;
+            return MCR_DOES_NOT_FIT;
     }
     list.started = true;
     list.array = static_cast<LONG*>(points);
@@ -274,40 +269,31 @@ LONG startList(void* points, size_t values, bool strict, const char* text)
 } // namespace
 
 VT_EXPORT LONG VtListPtsCapacity(void* points, size_t capacity, const char* text)
-{
-    try {
-        return startList(points, capacity > std::numeric_limits<size_t>::max() / 2 ? capacity : 2 * capacity, false, text);
-    } catch (...) {
-        return 0;
-    }
+try {
+    return startList(points, capacity > std::numeric_limits<size_t>::max() / 2 ? capacity : 2 * capacity, false, text);
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG VtListPts(void* points, const char* text)
-{
-    try {
-        // A macro's array is as large as the engine says; without a size
-        // the array holds what the texts give (see the header).
-        const int64_t room = vtmcall::callerCapacity(points);
-        if (room >= 0)
-            return startList(points, static_cast<size_t>(room) / sizeof(LONG), true, text);
-        return startList(points, std::numeric_limits<size_t>::max(), false, text);
-    } catch (...) {
-        return 0;
-    }
+try {
+    // A macro's array is as large as the engine says; without a size
+    // the array holds what the texts give (see the header).
+    const int64_t room = vtmcall::callerCapacity(points);
+    if (room >= 0)
+        return startList(points, static_cast<size_t>(room) / sizeof(LONG), true, text);
+    return startList(points, std::numeric_limits<size_t>::max(), false, text);
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG VtMorePts(const char* text)
-{
-    try {
-        PointList& list = pointList();
-        std::lock_guard guard(list.lock);
-        if (!list.started)
-            return 0;
-        if (list.strict && !textFits(list, text))
-            return vtmcall::kDoesNotFit;
-        parsePoints(list, text);
-        return publish(list);
-    } catch (...) {
+try {
+    PointList& list = pointList();
+    std::lock_guard guard(list.lock);
+    if (!list.started)
         return 0;
-    }
+    if (list.strict && !textFits(list, text))
+        return MCR_DOES_NOT_FIT;
+    parsePoints(list, text);
+    return publish(list);
 }
+VT_EXPORT_GUARD(0)

@@ -23,9 +23,6 @@ namespace {
 using vtmcall::appArg;
 using vtmcall::appRequest;
 
-constexpr LONG kUnknownCommand = -5;
-constexpr LONG kBadArgument = -7;
-
 // The room in bytes behind argument `n`: the declared size of an output,
 // `fallback` for a plain address (a caller inside this process).
 size_t room(const MacroRequest* r, int n, size_t fallback)
@@ -44,7 +41,7 @@ LONG textInto(HWND mainWindow, const MacroRequest* r, WPARAM code, bool spaceFor
     auto* out = reinterpret_cast<char*>(appArg(r, 1));
     const size_t size = room(r, 1, REQ_TEXT_BUFFER_SIZE);
     if (!out || size == 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     char text[REQ_TEXT_BUFFER_SIZE + 1] = "";
     appRequest(mainWindow, code, reinterpret_cast<LPARAM>(text));
     text[REQ_TEXT_BUFFER_SIZE] = '\0';
@@ -61,7 +58,7 @@ LONG storeShort(const MacroRequest* r, LRESULT value)
 {
     auto* out = reinterpret_cast<void*>(appArg(r, 1));
     if (!out || room(r, 1, sizeof(int16_t)) < sizeof(int16_t))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const auto v = static_cast<int16_t>(value);
     std::memcpy(out, &v, sizeof v);
     return 0;
@@ -153,7 +150,7 @@ LONG areaShape(HWND mainWindow, const MacroRequest* r, bool withPoints)
 {
     auto* block = reinterpret_cast<unsigned char*>(appArg(r, 1));
     if (!block || room(r, 1, kAreaBlockSize) < kAreaBlockSize)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     int32_t window = 0;
     std::memcpy(&window, block, sizeof window);
     AoiShapeRequest request {};
@@ -201,7 +198,7 @@ LONG writePaste(HWND mainWindow, int index, LONG_PTR value, unsigned limit)
 {
     const unsigned v = static_cast<uint16_t>(value);
     if (v > limit)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     PasteSettings p = readPaste(mainWindow);
     p.operation = 1;
     p.setting[index] = static_cast<int32_t>(v);
@@ -409,7 +406,7 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     }
     if (listed(kForwarded, command))
         return forward(mainWindow, command, r);
-    return kUnknownCommand;
+    return MCR_UNKNOWN_COMMAND;
 }
 
 VT_EXPORT LONG VtMcallForwardedCommand(const MacroRequest* request, WORD command, MacroCommandArgs* args)

@@ -4,6 +4,7 @@
 #include "capacity.h"
 #include "localutil.h"
 
+#include "vtimg/exportguard.h"
 #include "vtutil/files.h"
 
 #include <cstdint>
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr LONG kMissing = -2;
-constexpr LONG kBadArgument = -7;
 constexpr char kSection[] = "General";
 constexpr size_t kProfileRoom = 4096;
 
@@ -50,7 +49,7 @@ std::string readValue(const std::string& file, const char* key, DWORD room)
 
 LONG writeValue(const std::string& file, const char* key, const char* text)
 {
-    return WritePrivateProfileString(kSection, key, text, file.c_str()) ? 0 : kBadArgument;
+    return WritePrivateProfileString(kSection, key, text, file.c_str()) ? 0 : MCR_BAD_ARGUMENT;
 }
 
 } // namespace
@@ -59,9 +58,9 @@ static LONG unsaidVtIniFile(LONG kind, const char* key, void* value)
 try {
     const int what = static_cast<int16_t>(kind);
     if (what < 1 || what > 7 || what == 4)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (!key || !*key || !value)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     std::string file;
     if (const LONG rc = settingsPath(&file); rc != 0)
         return rc;
@@ -70,9 +69,9 @@ try {
     case 2: {
         const std::string text = readValue(file, key, 59);
         if (text.empty())
-            return kMissing;
+            return MCR_NO_VALUE;
         if (!vtmcall::callerHolds(value, what == 1 ? sizeof(int16_t) : sizeof(float)))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         if (what == 1) {
             const auto v = static_cast<int16_t>(std::atoi(text.c_str()));
             std::memcpy(value, &v, sizeof v);
@@ -86,20 +85,20 @@ try {
         // The String buffer holds 256 bytes.
         const std::string text = readValue(file, key, 255);
         if (!vtmcall::callerHolds(value, text.size() + 1))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         std::memcpy(value, text.c_str(), text.size() + 1);
-        return text.empty() ? kMissing : 0;
+        return text.empty() ? MCR_NO_VALUE : 0;
     }
     case 5: {
         if (!vtmcall::callerHolds(value, sizeof(int16_t)))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         int16_t v;
         std::memcpy(&v, value, sizeof v);
         return writeValue(file, key, std::to_string(v).c_str());
     }
     case 6: {
         if (!vtmcall::callerHolds(value, sizeof(float)))
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         float v;
         std::memcpy(&v, value, sizeof v);
         char text[64] = "";
@@ -111,14 +110,13 @@ try {
         return writeValue(file, key, std::string(text, strnlen(text, 255)).c_str());
     }
     }
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtIniFile(LONG kind, const char* key, void* value)
 {
     const auto reason = [](LONG code) {
-        return code == kMissing ? "the key has no value in the macros' settings file"
+        return code == MCR_NO_VALUE ? "the key has no value in the macros' settings file"
                                 : "an unknown kind, no key or no value, or a value that does not fit";
     };
     return vtmcall::sayingFailures("VtIniFile", [&] { return unsaidVtIniFile(kind, key, value); }, +reason);

@@ -8,6 +8,7 @@
 #include "state.h"
 
 #include "corimg.h"
+#include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 
 #include <cstdint>
@@ -19,11 +20,9 @@ namespace {
 
 using vtmcall::appArg;
 using vtmcall::docIdToImage;
+using vtmcall::kActiveDoc;
 using vtmcall::widened;
 
-constexpr LONG kNoImage = -6;
-constexpr LONG kBadArgument = -7;
-constexpr int kActiveDoc = -3;
 constexpr LONG kKeepStored = 0x2000;
 
 // The declared size of an output or input block; 0 for anything else.
@@ -81,15 +80,15 @@ LONG serveAreaSize(HWND mainWindow, const MacroRequest* r)
 {
     auto* out = reinterpret_cast<void*>(appArg(r, 4));
     if (!out)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const CORIMG image = docIdToImage(mainWindow, appArg(r, 1));
     if (image < 0)
-        return kNoImage;
+        return MCR_NO_IMAGE;
     RECT rect {};
     const bool haveRect = rectArg(r, 2, &rect);
     const int64_t bytes = areaBytes(image, haveRect ? &rect : nullptr, appArg(r, 3));
     if (bytes < 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const auto value = static_cast<int32_t>(bytes);
     std::memcpy(out, &value, sizeof value);
     return 0;
@@ -138,28 +137,28 @@ LONG serveArea(HWND mainWindow, const MacroRequest* r, bool write)
 {
     auto* data = reinterpret_cast<uint8_t*>(appArg(r, 3));
     if (!data)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const CORIMG image = docIdToImage(mainWindow, appArg(r, 1));
     if (image < 0)
-        return kNoImage;
+        return MCR_NO_IMAGE;
     const LONG_PTR mode = appArg(r, 4);
     RECT rect {};
     const bool haveRect = rectArg(r, 2, &rect);
     OpenArea area(image, static_cast<int>(mode & 0xFF), haveRect ? &rect : nullptr);
     if (!area.get())
-        return kNoImage;
+        return MCR_NO_IMAGE;
     LONG type = 0;
     RECT bounds {};
     LONG rowBytes = 0;
     if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0 || CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &bounds) < 0
         || CorImgAreaInfo(area.get(), COR_CTL_ROW_BYTES, 0, 0, &rowBytes) < 0 || rowBytes <= 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const bool wide = widened(type, mode);
     const int64_t rows = int64_t {bounds.bottom} - bounds.top + 1;
     const int64_t step = wide ? 2 * int64_t {rowBytes} : rowBytes;
     // The data must fit the block the request declares, or nothing moves.
     if (rows <= 0 || step * rows > declared(r, 3, write ? MACRO_ARG_IN : MACRO_ARG_OUT))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     std::vector<uint8_t> narrow(wide && write ? static_cast<size_t>(rowBytes) : 0);
     const int flag = 0;
     for (int64_t y = 0; y < rows; ++y) {
@@ -172,10 +171,10 @@ LONG serveArea(HWND mainWindow, const MacroRequest* r, bool write)
                 source = narrow.data();
             }
             if (CorImgWriteRow(area.get(), line, source, flag) < 0)
-                return kBadArgument;
+                return MCR_BAD_ARGUMENT;
         } else {
             if (CorImgReadRow(area.get(), line, row, flag) < 0)
-                return kBadArgument;
+                return MCR_BAD_ARGUMENT;
             if (wide)
                 widenRow(row, static_cast<size_t>(rowBytes));
         }
@@ -191,7 +190,7 @@ LONG serveArea(HWND mainWindow, const MacroRequest* r, bool write)
 LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
 {
     if (!buffer || (rect && !vtmcall::callerHolds(rect, 16)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     doc = static_cast<int16_t>(doc);
     mode = static_cast<int16_t>(mode);
     int32_t size = 0;
@@ -221,10 +220,10 @@ LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
     if (answer != 0)
         return answer;
     if (size <= 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     // The caller's block moves whole: one smaller than the area is refused.
     if (!vtmcall::callerHolds(buffer, static_cast<size_t>(size)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     const LONG_PTR dataValues[] = {doc, reinterpret_cast<LONG_PTR>(rect), reinterpret_cast<LONG_PTR>(buffer), mode};
     const DWORD dataFlags[] = {MACRO_ARG_VALUE, flags[1], command == 8140 ? DWORD {MACRO_ARG_OUT} : DWORD {MACRO_ARG_IN}, MACRO_ARG_VALUE};
     const LONG dataSizes[] = {0, sizes[1], size, 0};
@@ -273,9 +272,8 @@ bool vtmcall::servePixelCommand(HWND mainWindow, WORD command, const MacroReques
 static LONG unsaidVtDocGetArea(LONG doc, const void* rect, void* buffer, LONG mode)
 try {
     return moveArea(8140, doc, rect, buffer, mode);
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocGetArea(LONG doc, const void* rect, void* buffer, LONG mode)
 {
@@ -285,9 +283,8 @@ VT_EXPORT LONG VtDocGetArea(LONG doc, const void* rect, void* buffer, LONG mode)
 static LONG unsaidVtDocPutArea(LONG doc, const void* rect, const void* buffer, LONG mode)
 try {
     return moveArea(8150, doc, rect, const_cast<void*>(buffer), mode);
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocPutArea(LONG doc, const void* rect, const void* buffer, LONG mode)
 {

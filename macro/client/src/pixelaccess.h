@@ -6,9 +6,10 @@
 // mode's low byte is the access (1 read, 2 read and write); without bit
 // 0x2000 the samples of 8-bit grey, palette and RGB images travel widened,
 // one 16-bit value (0-255) a byte, so their rows take twice the stored
-// size.  Results: 0 or a handle, -6 no such image, -7 a bad argument (also
-// a buffer smaller than the data: nothing is then written), -8 shared
-// memory.  One access per image: a second open answers -7.
+// size.  Results: 0 or a handle, -6 no such image (MCR_NO_IMAGE), -7 a bad
+// argument (MCR_BAD_ARGUMENT; also a buffer smaller than the data: nothing
+// is then written), -8 shared memory (MCR_NO_SHARED_MEMORY).  One access
+// per image: a second open answers -7.
 //
 // The exports take no buffer size: VtDocGetArea and VtDocPutArea move the
 // size VtDocGetAreaSize gives for the same arguments, VtDocGetLine and
@@ -21,6 +22,9 @@
 #include "corimg.h"
 
 namespace vtmcall {
+
+// The document id of the active image.
+constexpr int kActiveDoc = -3;
 
 // True when `command` is a pixel access command; its answer in `result`.
 bool servePixelCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result);

@@ -17,6 +17,7 @@
 
 #include "corimg.h"
 #include "opxaoi.h"
+#include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 
 #include <cstdint>
@@ -30,10 +31,6 @@ namespace {
 using vtmcall::appArg;
 using vtmcall::docIdToImage;
 using vtmcall::widened;
-
-constexpr LONG kNoImage = -6;
-constexpr LONG kBadArgument = -7;
-constexpr LONG kSharedMemory = -8;
 
 // The record of an open access (process-local: it holds addresses).
 struct ImageAccessRecord {
@@ -86,13 +83,13 @@ LONG openAccess(HWND mainWindow, LONG_PTR doc, LONG_PTR mode, const RECT* rect, 
     const CORIMG image = docIdToImage(mainWindow, doc);
     if (image < 0) {
         releaseShared(mapping, view);
-        return kNoImage;
+        return MCR_NO_IMAGE;
     }
     // One access per image: a second would leave the first's area and
     // shared block without an owner.
     if (hasRecord(image)) {
         releaseShared(mapping, view);
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     }
     const int access = static_cast<int>(mode & 0xFF);
     if (aoi && askAoi)
@@ -100,7 +97,7 @@ LONG openAccess(HWND mainWindow, LONG_PTR doc, LONG_PTR mode, const RECT* rect, 
     CORAREA area = aoi ? OpxAoiOpenArea(image, access, nullptr) : CorImgOpenArea(image, access, rect);
     if (!area) {
         releaseShared(mapping, view);
-        return kNoImage;
+        return MCR_NO_IMAGE;
     }
     LONG type = 0;
     CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
@@ -113,7 +110,7 @@ LONG openAccess(HWND mainWindow, LONG_PTR doc, LONG_PTR mode, const RECT* rect, 
             CorImgFreeMem(record.convert);
         OpxAoiCloseArea(area);
         releaseShared(mapping, view);
-        return kSharedMemory;
+        return MCR_NO_SHARED_MEMORY;
     }
     if (widenOut)
         *widenOut = record.widen;
@@ -124,7 +121,7 @@ LONG closeAccess(CORAREA area)
 {
     const CORIMG image = CorImgAreaImage(area);
     if (image < 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     ImageAccessRecord record {};
     if (hasRecord(image) && CorImgGetData(image, COR_TAG_ACCESS_RECORD, &record) == 0 && record.area == area) {
         if (record.convert)
@@ -163,16 +160,16 @@ LONG readLine(CORAREA area, LONG_PTR row, void* buffer, int32_t* count)
     CORIMG image;
     ImageAccessRecord record;
     if (!recordOf(area, &image, &record))
-        return kNoImage;
+        return MCR_NO_IMAGE;
     void* destination = buffer ? buffer : record.view;
     const LONG bytes = rowBytes(area);
     const LONG travel = travelBytes(area, record);
     if (!destination || bytes <= 0 || (!buffer && vtsysViewSize(record.view) < static_cast<SIZE_T>(travel)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(travel)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (CorImgReadRow(area, static_cast<int16_t>(row), destination, 0) != 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (record.widen) {
         auto* p = static_cast<uint8_t*>(destination);
         for (LONG i = bytes; i-- > 0;) {
@@ -190,13 +187,13 @@ LONG writeLine(CORAREA area, LONG_PTR row, const void* buffer, LONG_PTR masked)
     CORIMG image;
     ImageAccessRecord record;
     if (!recordOf(area, &image, &record))
-        return kNoImage;
+        return MCR_NO_IMAGE;
     const void* source = buffer ? buffer : record.view;
     const LONG bytes = rowBytes(area);
     if (!source || bytes <= 0 || (!buffer && vtsysViewSize(record.view) < static_cast<SIZE_T>(travelBytes(area, record))))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(travelBytes(area, record))))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (record.widen) {
         const auto* in = static_cast<const uint8_t*>(source);
         for (LONG i = 0; i < bytes; ++i) {
@@ -210,7 +207,7 @@ LONG writeLine(CORAREA area, LONG_PTR row, const void* buffer, LONG_PTR masked)
     AOISHAPE shape = masked ? OpxAoiGetAreaShape(area) : nullptr;
     const int done = shape ? OpxAoiWriteRow(area, shape, line, source, 0) : CorImgWriteRow(area, line, source, 0);
     if (done != 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     return 0;
 }
@@ -226,7 +223,7 @@ LONG serveOpen(HWND mainWindow, const MacroRequest* r)
     void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;
     if (!view) {
         releaseShared(mapping, nullptr);
-        return kSharedMemory;
+        return MCR_NO_SHARED_MEMORY;
     }
     const auto* p = reinterpret_cast<const int32_t*>(appArg(r, 4));
     RECT rect {};
@@ -321,9 +318,9 @@ LONG openRemote(LONG doc, LONG mode, const void* rect, bool aoi)
     slot(&sizeRequest, mode);
     slot(&sizeRequest, reinterpret_cast<LONG_PTR>(&size), MACRO_ARG_OUT, 4);
     if (const LONG answer = send(&sizeRequest, 8080); answer != 0)
-        return answer < 0 ? answer : kSharedMemory;
+        return answer < 0 ? answer : MCR_NO_SHARED_MEMORY;
     if (size <= 0)
-        return kSharedMemory;
+        return MCR_NO_SHARED_MEMORY;
     SetLastError(ERROR_SUCCESS);
     PixelAccessHandle h;
     h.mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
@@ -335,7 +332,7 @@ LONG openRemote(LONG doc, LONG mode, const void* rect, bool aoi)
         h.view = static_cast<uint8_t*>(MapViewOfFile(h.mapping, FILE_MAP_ALL_ACCESS, 0, 0, static_cast<SIZE_T>(size)));
     if (!h.view) {
         releaseShared(h.mapping, nullptr);
-        return kSharedMemory;
+        return MCR_NO_SHARED_MEMORY;
     }
     h.size = size;
     MacroRequest open = newRequest();
@@ -351,7 +348,7 @@ LONG openRemote(LONG doc, LONG mode, const void* rect, bool aoi)
     const LONG area = send(&open, 8100);
     if (area <= 0) {
         releaseShared(h.mapping, h.view);
-        return area < 0 ? area : kSharedMemory;
+        return area < 0 ? area : MCR_NO_SHARED_MEMORY;
     }
     h.area = area;
     RemoteAccesses& r = remote();
@@ -370,7 +367,7 @@ LONG closeRemote(LONG handle)
         std::lock_guard guard(r.lock);
         const auto it = r.open.find(handle);
         if (it == r.open.end())
-            return kBadArgument;
+            return MCR_BAD_ARGUMENT;
         h = it->second;
         r.open.erase(it);
     }
@@ -385,7 +382,7 @@ LONG getLineRemote(LONG handle, LONG row, void* buffer)
 {
     PixelAccessHandle h;
     if (!remoteHandle(handle, &h))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     int32_t count = 0;
     MacroRequest read = newRequest();
     slot(&read, h.area);
@@ -395,7 +392,7 @@ LONG getLineRemote(LONG handle, LONG row, void* buffer)
     if (answer != 0)
         return answer;
     if (count < 0 || count > h.size || !vtmcall::callerHolds(buffer, static_cast<size_t>(count)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     std::memcpy(buffer, h.view, static_cast<size_t>(count));
     return 0;
 }
@@ -404,9 +401,9 @@ LONG putLineRemote(LONG handle, LONG row, const void* buffer, LONG masked)
 {
     PixelAccessHandle h;
     if (!remoteHandle(handle, &h))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (!vtmcall::callerHolds(buffer, static_cast<size_t>(h.size)))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     std::memcpy(h.view, buffer, static_cast<size_t>(h.size));
     MacroRequest write = newRequest();
     slot(&write, h.area);
@@ -421,7 +418,7 @@ LONG openHere(LONG doc, LONG mode, const void* rect, bool aoi)
     mode = static_cast<int16_t>(mode);
     // The rectangle is four Longs.
     if (rect && !vtmcall::callerHolds(rect, 16))
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (!vtmcall::isMainProcess())
         return openRemote(doc, mode, rect, aoi);
     RECT r {};
@@ -463,9 +460,8 @@ bool vtmcall::servePixelRowCommand(HWND mainWindow, WORD command, const MacroReq
 static LONG unsaidVtDocOpenVri(LONG doc, LONG mode, const void* rect)
 try {
     return openHere(doc, mode, rect, false);
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect)
 {
@@ -475,9 +471,8 @@ VT_EXPORT LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect)
 static LONG unsaidVtDocOpenAoi(LONG doc, LONG mode)
 try {
     return openHere(doc, mode, nullptr, true);
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocOpenAoi(LONG doc, LONG mode)
 {
@@ -487,11 +482,10 @@ VT_EXPORT LONG VtDocOpenAoi(LONG doc, LONG mode)
 static LONG unsaidVtDocCloseVri(LONG handle)
 try {
     if (!handle)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     return vtmcall::isMainProcess() ? closeAccess(areaOf(handle)) : closeRemote(handle);
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocCloseVri(LONG handle)
 {
@@ -501,13 +495,12 @@ VT_EXPORT LONG VtDocCloseVri(LONG handle)
 static LONG unsaidVtDocGetLine(LONG handle, LONG row, void* buffer)
 try {
     if (!handle || !buffer)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (!vtmcall::isMainProcess())
         return getLineRemote(handle, static_cast<int16_t>(row), buffer);
     return readLine(areaOf(handle), row, buffer, nullptr);
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocGetLine(LONG handle, LONG row, void* buffer)
 {
@@ -517,13 +510,12 @@ VT_EXPORT LONG VtDocGetLine(LONG handle, LONG row, void* buffer)
 static LONG unsaidVtDocPutLine(LONG handle, LONG row, const void* buffer, LONG masked)
 try {
     if (!handle || !buffer)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     if (!vtmcall::isMainProcess())
         return putLineRemote(handle, static_cast<int16_t>(row), buffer, static_cast<int16_t>(masked));
     return writeLine(areaOf(handle), row, buffer, static_cast<int16_t>(masked));
-} catch (...) {
-    return kBadArgument;
 }
+VT_EXPORT_GUARD(MCR_BAD_ARGUMENT)
 
 VT_EXPORT LONG VtDocPutLine(LONG handle, LONG row, const void* buffer, LONG masked)
 {

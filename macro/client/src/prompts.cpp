@@ -8,6 +8,7 @@
 #include "state.h"
 
 #include "ksedit.h"
+#include "vtimg/exportguard.h"
 #include "vtsys/winctrl.h"
 #include "vtutil/placement.h"
 
@@ -215,9 +216,9 @@ template<typename T> LONG askNumber(int dialogId, DLGPROC procedure, const char*
     double minimum, double maximum, double increment, T* PromptRecord::*slot)
 {
     if (!value)
-        return -1;
+        return MCR_PROMPT_FAILED;
     if (!vtmcall::callerHolds(value, sizeof(T)))
-        return vtmcall::kDoesNotFit;
+        return MCR_DOES_NOT_FIT;
     T copy = initial;
     PromptRecord record {};
     record.prompt = prompt;
@@ -249,31 +250,27 @@ VT_EXPORT LONG VtStGetInt(const char* prompt, void* value, LONG initial, LONG mi
 try {
     return askNumber<int16_t>(kIntDialog, DlgGetInt, prompt, value, static_cast<int16_t>(initial),
         static_cast<int16_t>(minimum), static_cast<int16_t>(maximum), 0, &PromptRecord::intResult);
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
 VT_EXPORT LONG VtStGetLong(const char* prompt, void* value, LONG initial, LONG minimum, LONG maximum)
 try {
     return askNumber<int32_t>(kIntDialog, DlgGetInt, prompt, value, initial, minimum, maximum, 0, &PromptRecord::longResult);
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
 VT_EXPORT LONG VtStGetFloat(const char* prompt, void* value, float initial, float minimum, float maximum, float increment)
 try {
     return askNumber<float>(kFloatDialog, DlgGetFloat, prompt, value, initial, minimum, maximum, increment, &PromptRecord::singleResult);
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
 VT_EXPORT LONG VtStGetDouble(
     const char* prompt, void* value, double initial, double minimum, double maximum, double increment)
 try {
     return askNumber<double>(kFloatDialog, DlgGetFloat, prompt, value, initial, minimum, maximum, increment, &PromptRecord::doubleResult);
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
 VT_EXPORT LONG VtStGetString(const char* prompt, char* destination, LONG length)
 try {
@@ -283,10 +280,9 @@ try {
     record.maxLength = static_cast<int16_t>(length);
     // The dialog writes up to maxLength characters and a NUL.
     if (destination && record.maxLength > 0 && !vtmcall::callerHolds(destination, static_cast<size_t>(record.maxLength) + 1))
-        return vtmcall::kDoesNotFit;
+        return MCR_DOES_NOT_FIT;
     // The default answer ends the dialog without a command: OK with the
     // destination as it was.
     return runPrompt(kStringDialog, DlgGetString, &record);
-} catch (...) {
-    return -1;
 }
+VT_EXPORT_GUARD(MCR_PROMPT_FAILED)

@@ -56,7 +56,7 @@ LONG MacroStub::send(WORD command, const char* name)
 {
     constexpr const char* kTooSmall = "a buffer the macro passed is too small for the answer";
     if (m_tooSmall)
-        return vtmcall::sayFailure(name, vtmcall::kDoesNotFit, kTooSmall);
+        return vtmcall::sayFailure(name, MCR_DOES_NOT_FIT, kTooSmall);
     const unsigned said = vtmcall::failuresSaid();
     const LONG answer
         = vtmcall::sayServerAnswer(name, m_module, said, SendNamedRequest(&m_request, command, m_entry, m_module));

@@ -21,12 +21,6 @@
 
 namespace {
 
-constexpr LONG kNoWindow = -6;
-constexpr LONG kUnknown = -5;
-constexpr LONG kBadArgument = -7;
-constexpr LONG kNoWindowOpened = -8;
-constexpr LONG kOtherProcess = -2;
-
 // Sends a command of the main window as a macro would; the prelude's
 // failure in `failure`.
 LRESULT menuCommand(WPARAM id, LONG* failure)
@@ -45,7 +39,7 @@ LONG copyIntoNewDocument(CORIMG image, const char* name)
 {
     LONG type = 0;
     if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return kBadArgument;
+        return MCR_BAD_ARGUMENT;
     WORD size[2] = {};
     LONG third = 0;
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
@@ -88,7 +82,7 @@ LONG displayTableLength()
     case IMC_RGB48:
         return 768;
     default:
-        return kUnknown;
+        return MCR_UNKNOWN_KIND;
     }
 }
 
@@ -103,7 +97,7 @@ VT_EXPORT LONG VtWsLoadNumber(LONG number)
     if (failure)
         return vtmcall::sayFailure("VtWsLoadNumber", failure);
     return window ? docIdOf(reinterpret_cast<HWND>(window))
-                  : vtmcall::sayFailure("VtWsLoadNumber", kNoWindow, "no file was opened (no such recent file)");
+                  : vtmcall::sayFailure("VtWsLoadNumber", MCR_NO_WINDOW, "no file was opened (no such recent file)");
 }
 
 VT_EXPORT LONG VtWsReload(void)
@@ -114,8 +108,8 @@ VT_EXPORT LONG VtWsReload(void)
         return vtmcall::sayFailure("VtWsReload", failure);
     // -6: the main window had nothing to reload; a file that could not be
     // read is said by the file library and answered otherwise.
-    if (answer == kNoWindow)
-        vtmcall::sayFailure("VtWsReload", kNoWindow, "no image to reload (no image window is open, or the image has no file)");
+    if (answer == MCR_NO_WINDOW)
+        vtmcall::sayFailure("VtWsReload", MCR_NO_WINDOW, "no image to reload (no image window is open, or the image has no file)");
     return static_cast<LONG>(answer);
 }
 
@@ -132,11 +126,11 @@ VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)
     constexpr const char* kName = "VtWsCreateFromVri";
     const auto handle = static_cast<int16_t>(image);
     if (handle < 0)
-        return vtmcall::sayFailure(kName, kBadArgument, "the image handle is negative");
+        return vtmcall::sayFailure(kName, MCR_BAD_ARGUMENT, "the image handle is negative");
     if (static_cast<int16_t>(mode) == 1)
         return copyIntoNewDocument(handle, name);
     if (!vtmcall::isMainProcess())
-        return vtmcall::sayFailure(kName, kOtherProcess);
+        return vtmcall::sayFailure(kName, MCR_OTHER_PROCESS);
     if (static_cast<int16_t>(mode) == 2) {
         const int16_t one = 1;
         CorImgSetData(handle, &one, sizeof one, -925);
@@ -147,7 +141,7 @@ VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)
         return vtmcall::sayFailure(kName, rc);
     const auto window = reinterpret_cast<HWND>(
         SendMessage(mainWindow, MSG_APP_REQUEST, REQ_OPEN_WINDOW_EX, reinterpret_cast<LPARAM>(&request)));
-    return window ? docIdOf(window) : vtmcall::sayFailure(kName, kNoWindowOpened);
+    return window ? docIdOf(window) : vtmcall::sayFailure(kName, MCR_NO_WINDOW_OPENED);
 }
 
 VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
@@ -155,7 +149,7 @@ VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
     const vtmcall::CommandScope scope("VtLutData");
     const int k = static_cast<int16_t>(kind);
     if (k < 0 || k > 5)
-        return vtmcall::sayFailure("VtLutData", kUnknown, "the kind is not 0 to 5");
+        return vtmcall::sayFailure("VtLutData", MCR_UNKNOWN_KIND, "the kind is not 0 to 5");
     const LONG length = displayTableLength();
     if (length < 0 || k == 0)
         return length;
@@ -166,7 +160,7 @@ VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
     r.values[1] = reinterpret_cast<LONG_PTR>(buffer);
     if (k == 1 || k == 2) {
         if (!buffer || !vtmcall::callerHolds(buffer, static_cast<size_t>(length)))
-            return vtmcall::sayFailure("VtLutData", kBadArgument, "the buffer is missing or smaller than the display table");
+            return vtmcall::sayFailure("VtLutData", MCR_BAD_ARGUMENT, "the buffer is missing or smaller than the display table");
         r.flags[1] = k == 1 ? MACRO_ARG_OUT : MACRO_ARG_IN;
         r.sizes[1] = length;
     }

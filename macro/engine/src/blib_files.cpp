@@ -1,123 +1,191 @@
-// The fields of Write # and Input #: what one writes, the other reads back
-// into variables of the same types.
-//
-// A line of Write # holds its values separated by commas:
-//
-//   "text, with a comma",42,-1.5,#TRUE#,#2024-03-15#,#10:20:30#,#NULL#,,3
-//
-// strings in double quotes, numbers with '.' as the decimal point whatever
-// the locale, Booleans, dates and Null between '#', Empty as nothing.
-// Input # reads a field up to a comma or the line end; a blank line or
-// nothing between two commas is Empty.
-#include "blex.h"
-#include "bstate.h"
+// Files: Open, Close, Line Input #, Input #, EOF, LOF, FreeFile, and the
+// file system: Kill, FileLen, Dir.
+#include "blib.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <vector>
 
-namespace vtbeng {
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
 
-std::string writeField(const Value& v)
-{
-    switch (v.tag) {
-    case T_STRING: return "\"" + v.s() + "\"";
-    case T_BOOL: return v.i ? "#TRUE#" : "#FALSE#";
-    case T_NULL: return "#NULL#";
-    case T_DATE: return "#" + toStr(v) + "#";
-    default: return toStr(v);
-    }
-}
+namespace vtbeng::lib {
 
 namespace {
 
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-bool endsField(int c) { return c == EOF || c == ',' || c == '\n' || c == '\r'; }
-
-// The text between '#': TRUE, FALSE, NULL, yyyy-mm-dd, hh:mm:ss or both.
-Value hashedValue(const std::string& text)
+void checkFiles(State& S)
 {
-    std::string key = text;
-    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
-    Value v;
-    if (key == "TRUE" || key == "FALSE") {
-        v.setBool(key == "TRUE");
-        return v;
-    }
-    if (key == "NULL") return nullValue();
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0, used = 0;
-    double serial = 0;
-    const char* p = text.c_str();
-    if (std::sscanf(p, "%4d-%2d-%2d%n", &y, &mo, &d, &used) == 3) {
-        if (mo < 1 || mo > 12 || d < 1 || d > 31 || y < 100) raiseError(ERR_TYPE_MISMATCH);
-        serial = serialOf(y, mo, d);
-        p += used;
-        while (*p == ' ') ++p;
-    }
-    if (*p) {
-        used = 0;
-        if (std::sscanf(p, "%2d:%2d:%2d%n", &h, &mi, &se, &used) != 3 || p[used] || h > 23 || mi > 59 || se > 59 ||
-            h < 0 || mi < 0 || se < 0)
-            raiseError(ERR_TYPE_MISMATCH, "Input # cannot read #" + text + "#");
-        serial += (h * 3600 + mi * 60 + se) / 86400.0;
-    } else if (p == text.c_str()) {
-        raiseError(ERR_TYPE_MISMATCH, "Input # cannot read #" + text + "#");
-    }
-    v.setDouble(serial);
-    v.tag = T_DATE;
-    return v;
+    if (!S.opt.fileAccess) raiseError(70, "Permission denied: file access is off");
 }
 
-// What an unquoted field gives a variable of the type t.
-Value plainValue(const std::string& text, VType t)
+void fOpen(State& S, Value* a, int, Value&)
 {
-    if (t == T_STRING) return makeString(text);
-    if (text.empty()) return Value();
-    Value s = makeString(text);
-    if (t != T_VARIANT) return s; // the store converts it or fails with Type mismatch
-    // only a number becomes a number: True and False are marked #TRUE# and #FALSE#
-    const std::string key = lowerCase(text);
-    if (key == "true" || key == "false") return s;
-    try {
-        Value n;
-        n.setDouble(toDouble(s));
-        return n;
-    } catch (const RuntimeError&) {
-        return s;
+    checkFiles(S);
+    std::string path = sArg(a, 0);
+    int mode = lArg(a, 1), num = lArg(a, 2);
+    if (num < 1 || num > 511) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (findFile(S, num)) raiseError(ERR_FILE_ALREADY_OPEN);
+    int32_t recLen = lArg(a, 3);
+    if (recLen < 0 || recLen > 32767) raiseError(ERR_ILLEGAL_CALL, "Bad record length");
+    if (mode == 4 && recLen == 0) recLen = 128;
+    const char* m = mode == 1 ? "rb" : mode == 2 ? "wb" : mode == 8 ? "ab" : "r+b";
+    // a folder opens for reading here, but holds no lines or bytes to read
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) raiseError(ERR_PATH_ACCESS);
+    std::FILE* fp = std::fopen(path.c_str(), m);
+    if (!fp && (mode == 32 || mode == 4)) fp = std::fopen(path.c_str(), "w+b");
+    if (!fp) raiseError(mode == 1 && errno == ENOENT ? ERR_FILE_NOT_FOUND : ERR_PATH_ACCESS);
+    auto f = std::make_unique<OpenFile>();
+    f->number = num;
+    f->mode = mode;
+    f->recLen = recLen;
+    f->fp = fp;
+    S.files.push_back(std::move(f));
+}
+void fClose(State& S, Value* a, int n, Value&)
+{
+    if (n == 0) { S.files.clear(); return; }
+    for (int k = 0; k < n; ++k) {
+        int num = lArg(a, k);
+        auto it = std::find_if(S.files.begin(), S.files.end(), [&](auto& f) { return f->number == num; });
+        if (it != S.files.end()) S.files.erase(it);
     }
 }
+OpenFile* inputFile(State& S, const Value& num)
+{
+    OpenFile* f = findFile(S, toLong(num));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (f->mode != 1 && f->mode != 32) raiseError(ERR_BAD_FILE_MODE);
+    // a read after a Put needs the position set again
+    if (f->mode == 32) fseeko(f->fp, ftello(f->fp), SEEK_SET);
+    return f;
+}
+bool readLine(State& S, OpenFile* f, std::string& line)
+{
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(f->fp)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (c == '\r') {
+            int d = std::fgetc(f->fp);
+            if (d != '\n' && d != EOF) std::ungetc(d, f->fp);
+            break;
+        }
+        line += char(c);
+        if (line.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
+    }
+    return any;
+}
+void fLineInput(State& S, Value* a, int, Value&)
+{
+    OpenFile* f = inputFile(S, a[0]);
+    std::string line;
+    if (!readLine(S, f, line)) raiseError(ERR_INPUT_PAST_END);
+    storeRef(a[1], makeString(line));
+}
+void fInput(State& S, Value* a, int, Value&)
+{
+    OpenFile* f = inputFile(S, a[0]);
+    readInputField(S, f->fp, a[1]);
+}
+void fEOF(State& S, Value* a, int, Value& r)
+{
+    OpenFile* f = findFile(S, lArg(a, 0));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (f->mode == 32 || f->mode == 4) fseeko(f->fp, ftello(f->fp), SEEK_SET);
+    int c = std::fgetc(f->fp);
+    if (c != EOF) std::ungetc(c, f->fp);
+    r.setBool(c == EOF);
+}
+void fLOF(State& S, Value* a, int, Value& r)
+{
+    OpenFile* f = findFile(S, lArg(a, 0));
+    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    std::fflush(f->fp);
+    struct stat st;
+    r.setLong(fstat(fileno(f->fp), &st) == 0 ? int32_t(st.st_size) : 0);
+}
+void fFreeFile(State& S, Value*, int, Value& r)
+{
+    for (int n = 1; n < 512; ++n)
+        if (!findFile(S, n)) { r.setInt(n, T_INT); return; }
+    raiseError(ERR_BAD_FILE_NAME_OR_NUMBER, "Too many files");
+}
+void fKill(State& S, Value* a, int, Value&)
+{
+    checkFiles(S);
+    // the name part may hold the wildcards * and ?: every match goes
+    std::string p = sArg(a, 0);
+    auto slash = p.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : p.substr(0, slash + 1);
+    std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (mask.find_first_of("*?") == std::string::npos) {
+        if (std::remove(p.c_str()) != 0) raiseError(ERR_FILE_NOT_FOUND);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_type != DT_DIR && fnmatch(mask.c_str(), e->d_name, FNM_PERIOD) == 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    if (names.empty()) raiseError(ERR_FILE_NOT_FOUND);
+    for (const std::string& nm : names)
+        if (std::remove((slash == std::string::npos ? nm : dir + nm).c_str()) != 0) raiseError(ERR_PATH_ACCESS);
+}
+void fFileLen(State& S, Value* a, int, Value& r)
+{
+    checkFiles(S);
+    struct stat st;
+    std::string p = sArg(a, 0);
+    if (stat(p.c_str(), &st) != 0) raiseError(ERR_FILE_NOT_FOUND);
+    r.setLong(int32_t(st.st_size));
+}
+// Dir(pattern) starts a listing and answers its first name; Dir() the next.
+void fDir(State& S, Value* a, int n, Value& r)
+{
+    checkFiles(S);
+    if (has(a, n, 0)) {
+        std::string pat = sArg(a, 0);
+        std::string dir = ".", mask = pat;
+        auto slash = pat.find_last_of('/');
+        if (slash != std::string::npos) { dir = pat.substr(0, slash); mask = pat.substr(slash + 1); if (dir.empty()) dir = "/"; }
+        if (mask.empty()) mask = "*";
+        S.dirEntries.clear();
+        S.dirPos = 0;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string nm = e->d_name;
+                if (nm == "." || nm == "..") continue;
+                if (fnmatch(mask.c_str(), nm.c_str(), 0) == 0) S.dirEntries.push_back(nm);
+            }
+            closedir(d);
+        }
+        std::sort(S.dirEntries.begin(), S.dirEntries.end());
+    }
+    r = makeString(S.dirPos < S.dirEntries.size() ? S.dirEntries[S.dirPos++] : std::string());
+}
+
+const LibEntry filesTable[] = {
+    {"open#", fOpen, 4, 4, T_VARIANT, 0},
+    {"close#", fClose, 0, 255, T_VARIANT, 0},
+    {"lineinput#", fLineInput, 2, 2, T_VARIANT, 2},
+    {"input#", fInput, 2, 2, T_VARIANT, 2},
+    {"eof", fEOF, 1, 1, T_BOOL, 0},
+    {"lof", fLOF, 1, 1, T_LONG, 0},
+    {"freefile", fFreeFile, 0, 1, T_INT, 0},
+    {"kill", fKill, 1, 1, T_VARIANT, 0},
+    {"filelen", fFileLen, 1, 1, T_LONG, 0},
+    {"dir", fDir, 0, 2, T_STRING, 0},
+};
 
 } // namespace
 
-void readInputField(State& S, std::FILE* fp, const Value& ref)
-{
-    int c;
-    do c = std::fgetc(fp); while (isBlank(c));
-    if (c == EOF) raiseError(ERR_INPUT_PAST_END);
-    std::string field;
-    const int open = c == '"' || c == '#' ? c : 0;
-    if (open) {
-        while ((c = std::fgetc(fp)) != EOF && c != open && !(open == '#' && (c == '\n' || c == '\r'))) {
-            field += char(c);
-            if (field.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
-        }
-        if (c == open) c = std::fgetc(fp);
-        // anything between the closing mark and the delimiter is not part of the field
-        while (!endsField(c)) c = std::fgetc(fp);
-    } else {
-        while (!endsField(c)) {
-            field += char(c);
-            if (field.size() > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
-            c = std::fgetc(fp);
-        }
-        while (!field.empty() && isBlank(field.back())) field.pop_back();
-    }
-    if (c == '\r') {
-        int d = std::fgetc(fp);
-        if (d != '\n' && d != EOF) std::ungetc(d, fp);
-    }
-    const VType t = VType(ref.et & 0x7F);
-    Value v = open == '"' ? makeString(std::move(field)) : open == '#' ? hashedValue(field) : plainValue(field, t);
-    storeRef(ref, v);
-}
+std::span<const LibEntry> filesFunctions() { return filesTable; }
 
-} // namespace vtbeng
+} // namespace vtbeng::lib

@@ -10,6 +10,7 @@
 // whose text changed gets a fresh engine with the declarations loaded
 // again.
 #include "vtbas32.h"
+#include "vtbase/safefile.h"
 
 #include "editor.h"
 #include "engine_loader.h"
@@ -190,17 +191,7 @@ std::string format(const char* pattern, const std::string& value)
 // leaves the old file whole.
 bool writeFileAtomic(const std::string& path, const std::string& text)
 {
-    const std::string temp = path + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return vtbase::writeFileSafely(path, text) == 0;
 }
 
 // ---- the editor's files

@@ -1,4 +1,7 @@
-// The small shared helpers: name comparison, whole-file reading, children.
+// The small shared helpers: name comparison, UTF-8, little-endian numbers,
+// whole-file reading, children.
+#include "vtbase/bytes.h"
+#include "vtbase/dib.h"
 #include "vtbase/file.h"
 #include "vtbase/process.h"
 #include "vtbase/text.h"
@@ -6,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,113 @@ TEST(NoCase, ComparesAsciiLettersOnly)
     EXPECT_FALSE(vtbase::startsWithNoCase("Su", "sub"));
     EXPECT_TRUE(vtbase::endsWithNoCase("TOOL.DLL", ".dll"));
     EXPECT_FALSE(vtbase::endsWithNoCase("ll", ".dll"));
+}
+
+TEST(Utf8, EncodesCodePointsAndReplacesNonCharacters)
+{
+    // The byte sequences the Unicode standard gives for these code points.
+    struct Case {
+        uint32_t cp;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0x00, ""}, // the NUL byte, checked below
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {0xD800, "\xEF\xBF\xBD"},     // a lone surrogate is no character
+        {0xDFFF, "\xEF\xBF\xBD"},
+        {0x110000, "\xEF\xBF\xBD"},   // beyond Unicode
+        {0xFFFFFFFF, "\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cp);
+        std::string out = "x";
+        vtbase::appendUtf8(out, c.cp);
+        EXPECT_EQ(out, std::string("x") + (c.cp == 0 ? std::string(1, '\0') : std::string(c.bytes)));
+    }
+}
+
+TEST(LittleEndian, ReadsAndWritesAtAnyAlignment)
+{
+    const uint8_t bytes[] = {0xAA, 0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0xFF, 0x80};
+    EXPECT_EQ(vtbase::getLE16(bytes + 1), 0x5678u);
+    EXPECT_EQ(vtbase::getLE32(bytes + 1), 0x12345678u);
+    EXPECT_EQ(vtbase::getLE32(bytes + 5), 0xFFBCDEF0u);
+    EXPECT_EQ(vtbase::getLE32(bytes + 6), 0x80FFBCDEu); // top bit set: no sign spread
+    EXPECT_EQ(vtbase::getLE64(bytes + 1), 0xFFBCDEF012345678ull);
+    uint8_t out[7] = {};
+    vtbase::putLE32(out + 1, 0xCAFEBABEu);
+    vtbase::putLE16(out + 5, 0xBEEF);
+    const uint8_t expected[7] = {0, 0xBE, 0xBA, 0xFE, 0xCA, 0xEF, 0xBE};
+    EXPECT_EQ(std::memcmp(out, expected, sizeof out), 0);
+}
+
+// A packed bitmap as the bitmap file layout has it: header, masks, colour table, rows.
+std::vector<uint8_t> packedDib(uint32_t headerSize, int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+    uint32_t coloursUsed, size_t tableEntries, size_t pixelBytes)
+{
+    std::vector<uint8_t> v(headerSize, 0);
+    vtbase::putLE32(&v[0], headerSize);
+    vtbase::putLE32(&v[4], static_cast<uint32_t>(width));
+    vtbase::putLE32(&v[8], static_cast<uint32_t>(height));
+    vtbase::putLE16(&v[12], 1);
+    vtbase::putLE16(&v[14], bits);
+    vtbase::putLE32(&v[16], compression);
+    vtbase::putLE32(&v[32], coloursUsed);
+    if (compression == vtbase::kDibBitfields && headerSize == 40)
+        v.resize(v.size() + 12, 0xFF);
+    v.resize(v.size() + 4 * tableEntries + pixelBytes, 0);
+    return v;
+}
+
+TEST(PackedDib, LayoutFoundAndEveryPartChecked)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        int maxSide;
+        bool valid;
+        size_t pixelOffset, stride;
+        int height;
+        bool topDown;
+    };
+    const Case cases[] = {
+        {"8 bits, 3 colours used", packedDib(40, 5, 2, 8, 0, 3, 3, 16), 100, true, 52, 8, 2, false},
+        {"1 bit, full table, top-down", packedDib(40, 33, -3, 1, 0, 0, 2, 24), 100, true, 48, 8, 3, true},
+        {"16-bit fields after a short header", packedDib(40, 3, 1, 16, 3, 0, 0, 8), 100, true, 52, 8, 1, false},
+        {"32-bit fields inside a long header", packedDib(108, 2, 2, 32, 3, 0, 0, 16), 100, true, 108, 8, 2, false},
+        {"24 bits, rows padded", packedDib(124, 1, 2, 24, 0, 0, 0, 8), 100, true, 124, 4, 2, false},
+        {"last row one byte short", packedDib(40, 5, 2, 8, 0, 3, 3, 15), 100, false, 0, 0, 0, false},
+        {"wider than allowed", packedDib(40, 101, 1, 24, 0, 0, 0, 304), 100, false, 0, 0, 0, false},
+        {"taller than allowed, top-down", packedDib(40, 1, -101, 24, 0, 0, 0, 404), 100, false, 0, 0, 0, false},
+        {"24-bit fields", packedDib(40, 1, 1, 24, 3, 0, 0, 4), 100, false, 0, 0, 0, false},
+        {"run-length", packedDib(40, 1, 1, 8, 1, 0, 256, 4), 100, false, 0, 0, 0, false},
+        {"header size of no known version", packedDib(64, 1, 1, 24, 0, 0, 0, 4), 100, false, 0, 0, 0, false},
+        {"more colours used than 4 bits hold", packedDib(40, 1, 1, 4, 0, 17, 17, 4), 100, false, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtbase::PackedDib dib;
+        ASSERT_EQ(vtbase::checkPackedDib(c.data.data(), c.data.size(), c.maxSide, &dib), c.valid);
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(dib.pixelOffset, c.pixelOffset);
+        EXPECT_EQ(dib.stride, c.stride);
+        EXPECT_EQ(dib.height, c.height);
+        EXPECT_EQ(dib.topDown, c.topDown);
+        // Cut anywhere, it is refused.
+        for (size_t cut : {size_t(39), c.pixelOffset - 1, c.data.size() - 1})
+            EXPECT_FALSE(vtbase::checkPackedDib(c.data.data(), cut, c.maxSide, nullptr)) << cut;
+    }
 }
 
 TEST(ReadFile, WholeFileBinaryAndFailures)

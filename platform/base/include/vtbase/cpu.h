@@ -1,6 +1,7 @@
 /*
  * The one processor probe of the suite.  Row kernels beyond the baseline
- * are chosen once, when a library loads, by what the processor has;
+ * are chosen once per library, on first use, by what the processor has
+ * (each library's dispatch table asks here; docs/architecture.md);
  * VISTREL_CPU_MAX ("sse2", "ssse3", "avx2", "avx512") caps the choice, so
  * the narrower kernels can be run and checked on a wider machine.
  *
@@ -27,6 +28,14 @@ enum : unsigned {
     VT_CPUF_AVX512VL = 1u << 5,
     VT_CPUF_AVX512VBMI = 1u << 6,
 };
+
+/* What the kernel files of each level are compiled for (the flags of
+ * vt_add_kernel_files in cmake/VtTargets.cmake): a library's dispatch table
+ * takes a level's kernels when vtCpuCanUse(level, VT_CPUF_LEVEL_...). */
+constexpr unsigned VT_CPUF_LEVEL_SSSE3 = VT_CPUF_SSSE3;
+constexpr unsigned VT_CPUF_LEVEL_AVX2 = VT_CPUF_LEVEL_SSSE3 | VT_CPUF_AVX2 | VT_CPUF_FMA;
+constexpr unsigned VT_CPUF_LEVEL_AVX512 = VT_CPUF_LEVEL_AVX2 | VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL;
+constexpr unsigned VT_CPUF_LEVEL_AVX512VBMI = VT_CPUF_LEVEL_AVX512 | VT_CPUF_AVX512VBMI;
 
 /* The highest level VISTREL_CPU_MAX allows (read on every call, so a test
  * can change it); an unknown or empty value caps nothing. */

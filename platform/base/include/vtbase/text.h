@@ -1,8 +1,11 @@
 // Case-insensitive comparison of names, ASCII letters only: other bytes
-// (UTF-8 among them) compare as they are, whatever the locale.
+// (UTF-8 among them) compare as they are, whatever the locale; and the
+// UTF-8 form of a character.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace vtbase {
@@ -38,6 +41,29 @@ inline bool startsWithNoCase(std::string_view text, std::string_view prefix)
 inline bool endsWithNoCase(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && equalNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Appends the UTF-8 bytes of code point cp; one that is no character (a
+// surrogate, or above U+10FFFF) is written as U+FFFD.
+inline void appendUtf8(std::string& out, uint32_t cp)
+{
+    if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF)
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 } // namespace vtbase

@@ -1,51 +1,14 @@
 // Linear display ramps: recognising a display table as a ramp, and the row
 // converters that compute its levels.
 #include "corcnv.h"
+#include "cnvkernels.h"
 #include "rampkernels.h"
-#include "vtbase/cpu.h"
 
 #include <vector>
 
 using namespace corcnv::ramp;
 
 namespace {
-
-using GrayFn = void (*)(u8*, const u16*, int, const Plane&);
-using RgbFn = void (*)(u8*, const u16*, int, const Plane*);
-
-bool hasAvx2()
-{
-#if defined(CORCNV_RAMP_X86)
-    return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2 | VT_CPUF_FMA);
-#else
-    return false;
-#endif
-}
-
-const bool kAvx2 = hasAvx2();
-
-// The sixteen-lane grey kernel wants the 512-bit integer set with byte and
-// word operations (and the 256-bit forms of them).
-bool hasAvx512()
-{
-#if defined(CORCNV_RAMP_X86)
-    return vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
-#else
-    return false;
-#endif
-}
-
-const bool kAvx512 = kAvx2 && hasAvx512();
-const GrayFn kGray =
-#if defined(CORCNV_RAMP_X86)
-    kAvx2 ? rampGrayAvx2 :
-#endif
-          rampGray;
-const RgbFn kRgb =
-#if defined(CORCNV_RAMP_X86)
-    kAvx2 ? rampRgbToBgrAvx2 :
-#endif
-          rampRgbToBgr;
 
 // Integer plans, checked once per span and bias and kept per thread (the
 // check walks all 65,536 values; rows come thousands at a time with the
@@ -160,7 +123,7 @@ VT_EXPORT int CorCnvFindRamp(const BYTE* table, int entries, CORCNVRAMP* ramp)
     try {
         const std::vector<u16> row = indexRow(entries, 1);
         std::vector<u8> out(static_cast<size_t>(entries));
-        kGray(out.data(), row.data(), entries, Plane(r));
+        corcnv::cnvKernels().rampGray(out.data(), row.data(), entries, Plane(r));
         for (int i = 0; i < entries; ++i)
             if (out[size_t(i)] != table[i])
                 return 0;
@@ -183,7 +146,7 @@ VT_EXPORT int CorCnvFindRampRgb(const BYTE* tables, int entries, CORCNVRAMP* ram
         const std::vector<u16> row = indexRow(entries, 3);
         std::vector<u8> out(size_t(entries) * 3);
         const Plane planes[3] = {Plane(r[0]), Plane(r[1]), Plane(r[2])};
-        kRgb(out.data(), row.data(), entries, planes);
+        corcnv::cnvKernels().rampRgbToBgr(out.data(), row.data(), entries, planes);
         for (int i = 0; i < entries; ++i)
             for (int c = 0; c < 3; ++c)
                 if (out[size_t(i) * 3 + size_t(2 - c)] != tables[size_t(c) * entries + i])
@@ -201,17 +164,13 @@ VT_EXPORT void CorCnvRowRampGray(BYTE* dst, const WORD* src, int count, const CO
     if (!dst || !src || count <= 0 || !ramp || !valid(*ramp))
         return;
     const Plane plane(*ramp);
-#if defined(CORCNV_RAMP_X86)
+    const corcnv::CnvKernels& k = corcnv::cnvKernels();
     FastPlane fast;
-    if (kAvx2 && count >= 16 && cachedFastPlane(plane, fast)) {
-        if (kAvx512)
-            rampGrayIntAvx512(dst, src, count, fast, u8(plane.flip));
-        else
-            rampGrayIntAvx2(dst, src, count, fast, u8(plane.flip));
+    if (k.rampGrayInt && count >= 16 && cachedFastPlane(plane, fast)) {
+        k.rampGrayInt(dst, src, count, fast, u8(plane.flip));
         return;
     }
-#endif
-    kGray(dst, src, count, plane);
+    k.rampGray(dst, src, count, plane);
 }
 
 VT_EXPORT void CorCnvRowRampRgbToBgr(BYTE* dst, const WORD* src, int count, const CORCNVRAMP* ramps)
@@ -222,16 +181,15 @@ VT_EXPORT void CorCnvRowRampRgbToBgr(BYTE* dst, const WORD* src, int count, cons
         if (!valid(ramps[c]))
             return;
     const Plane planes[3] = {Plane(ramps[0]), Plane(ramps[1]), Plane(ramps[2])};
-#if defined(CORCNV_RAMP_X86)
-    if (kAvx2 && count >= 16) {
+    const corcnv::CnvKernels& k = corcnv::cnvKernels();
+    if (k.rampRgbToBgrInt && count >= 16) {
         FastPlane fast[3];
         if (cachedFastPlane(planes[0], fast[0]) && cachedFastPlane(planes[1], fast[1])
             && cachedFastPlane(planes[2], fast[2])) {
             const u8 flips[3] = {u8(planes[0].flip), u8(planes[1].flip), u8(planes[2].flip)};
-            rampRgbToBgrIntAvx2(dst, src, count, fast, flips);
+            k.rampRgbToBgrInt(dst, src, count, fast, flips);
             return;
         }
     }
-#endif
-    kRgb(dst, src, count, planes);
+    k.rampRgbToBgr(dst, src, count, planes);
 }

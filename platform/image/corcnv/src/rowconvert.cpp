@@ -2,7 +2,7 @@
 #include "corcnv.h"
 #include "fastkernels.h"
 #include "rowkernels.h"
-#include "vtbase/cpu.h"
+#include "cnvkernels.h"
 
 using namespace corcnv;
 
@@ -12,68 +12,6 @@ inline bool bad(const void* dst, const void* src, int count)
     return dst == nullptr || src == nullptr || count <= 0;
 }
 
-bool cpuHas(const char* what)
-{
-#if defined(CORCNV_X86)
-    if (std::strcmp(what, "vbmi") == 0)
-        return vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VBMI);
-    if (std::strcmp(what, "avx512") == 0)
-        return vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
-    if (std::strcmp(what, "avx2") == 0)
-        return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
-    if (std::strcmp(what, "ssse3") == 0)
-        return vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_SSSE3);
-#endif
-    (void)what;
-    return false;
-}
-
-// Kernels beyond the baseline instruction set, chosen once when the library
-// loads.
-using Map8Fn = void (*)(u8*, const u8*, const u8*, int);
-using RgbToGrayFn = void (*)(u8*, const u8*, int);
-
-const Map8Fn kMap8 =
-#if defined(CORCNV_X86)
-    cpuHas("vbmi") ? fast::map8Vbmi :
-#endif
-                   fast::map8Unrolled;
-
-const RgbToGrayFn kRgbToGray =
-#if defined(CORCNV_X86)
-    cpuHas("avx2")    ? fast::rgbToGrayAvx2
-    : cpuHas("ssse3") ? fast::rgbToGraySsse3
-                      :
-#endif
-                      rgbToGray<u8, 0, 255>;
-
-using FloatToGrayFn = void (*)(u8*, const float*, int, FloatRange);
-
-const FloatToGrayFn kFloatToGray =
-#if defined(CORCNV_X86) && defined(__SSE2__)
-    cpuHas("avx2") ? fast::floatToGrayAvx2 :
-#endif
-#if defined(__SSE2__)
-                   fast::floatToGraySse2;
-#else
-    floatToGray;
-#endif
-
-using PaletteFn = void (*)(u8*, const u8*, const u8*, int);
-
-const PaletteFn kPalette =
-#if defined(CORCNV_X86)
-    cpuHas("vbmi") ? fast::paletteToRgbVbmi :
-#endif
-                   fast::paletteToRgbPacked;
-
-using LutFloatFn = void (*)(u8*, const float*, const u8*, int, FloatRange);
-
-const LutFloatFn kLutFloat =
-#if defined(CORCNV_X86)
-    cpuHas("avx512") ? fast::lutFloatGather :
-#endif
-                     lutFloat;
 } // namespace
 
 VT_EXPORT void CorCnvRowBitsToGray(BYTE* dst, const BYTE* src, int count)
@@ -94,7 +32,7 @@ VT_EXPORT void CorCnvRowMap(BYTE* dst, const BYTE* src, const BYTE* table, int c
 {
     if (bad(dst, src, count) || !table)
         return;
-    kMap8(dst, src, table, count);
+    cnvKernels().map8(dst, src, table, count);
 }
 
 VT_EXPORT void CorCnvRowMapRgb(BYTE* dst, const BYTE* src, const BYTE* tables, int count)
@@ -108,7 +46,7 @@ VT_EXPORT void CorCnvRowPaletteToRgb(BYTE* dst, const BYTE* src, const BYTE* pal
 {
     if (bad(dst, src, count) || !palette)
         return;
-    kPalette(dst, src, palette, count);
+    cnvKernels().paletteToRgb(dst, src, palette, count);
 }
 
 VT_EXPORT void CorCnvRowLutGray12(BYTE* dst, const WORD* src, const BYTE* table, int count)
@@ -129,7 +67,7 @@ VT_EXPORT void CorCnvRowLutFloat(BYTE* dst, const float* src, const BYTE* table,
 {
     if (bad(dst, src, count) || !table)
         return;
-    kLutFloat(dst, src, table, count, FloatRange(range, 65535.0));
+    cnvKernels().lutFloat(dst, src, table, count, FloatRange(range, 65535.0));
 }
 
 VT_EXPORT void CorCnvRowLutRgb36(BYTE* dst, const WORD* src, const BYTE* tables, int count)
@@ -209,7 +147,7 @@ VT_EXPORT void CorCnvRowFloatToGray(BYTE* dst, const float* src, int count, cons
 {
     if (bad(dst, src, count))
         return;
-    kFloatToGray(dst, src, count, FloatRange(range, 255.0));
+    cnvKernels().floatToGray(dst, src, count, FloatRange(range, 255.0));
 }
 
 VT_EXPORT void CorCnvRowFloatToRgb(BYTE* dst, const float* src, int count, const double* range)
@@ -223,7 +161,7 @@ VT_EXPORT void CorCnvRowRgbToGray(BYTE* dst, const BYTE* src, int count)
 {
     if (bad(dst, src, count))
         return;
-    kRgbToGray(dst, src, count);
+    cnvKernels().rgbToGray(dst, src, count);
 }
 
 VT_EXPORT void CorCnvRowRgb36ToGray(BYTE* dst, const WORD* src, int count)

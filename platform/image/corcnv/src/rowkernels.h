@@ -112,8 +112,9 @@ inline void rgbToGray(u8* __restrict dst, const T* __restrict src, int n)
 }
 
 // Levels for a block in 32 bits first: GCC 12 does not vectorise the float
-// to byte narrowing in one loop.
-inline void floatToGray(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
+// to byte narrowing in one loop.  Static, as the wider kernels' tail: each
+// file compiles its own copy for its instruction set.
+static inline void floatToGray(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
 {
     uint32_t idx[256];
     for (int base = 0; base < n; base += 256) {
@@ -163,7 +164,9 @@ CORCNV_SCALAR inline void mapRgb(u8* dst, const u8* src, const u8* __restrict t,
     }
 }
 
-CORCNV_SCALAR inline void paletteToRgb(u8* __restrict dst, const u8* __restrict src, const u8* __restrict pal, int n)
+// Static, as the wider kernels' tail: each file compiles its own copy for
+// its instruction set.
+CORCNV_SCALAR static inline void paletteToRgb(u8* __restrict dst, const u8* __restrict src, const u8* __restrict pal, int n)
 {
     for (int i = 0; i < n; ++i) {
         const u8* e = pal + 3 * src[i];

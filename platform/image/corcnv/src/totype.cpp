@@ -7,12 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include "cnvkernels.h"
 #include "corcnv.h"
 #include "corimg_guards.h"
 #include "corimg_unfilled.h"
 #include "fastkernels.h"
 #include "typekernels.h"
-#include "vtbase/cpu.h"
+#include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/progress.h"
 #include "vtimg/threadpool.h"
@@ -146,13 +147,11 @@ struct DeepToByte {
 DeepToByte deepToByte(const Transform& t)
 {
     DeepToByte d;
-#if defined(CORCNV_X86)
-    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2)) {
-        d.levels = fast::deepToByteLevelsAvx2;
+    if (const LevelsRowFn levels = cnvKernels().deepToByteLevels) {
+        d.levels = levels;
         d.xf = t;
         return d;
     }
-#endif
     d.table.resize(65536);
     for (int v = 0; v < 65536; ++v)
         d.table[size_t(v)] = uint8_t(level(float(v), t));
@@ -218,38 +217,15 @@ void decodeRow(const Plan& p, float* buf, const void* src, int bitOffset)
         toColour(buf, p.width);
 }
 
-int bitOffsetOf(CORAREA a)
-{
-    LONG off = 0;
-    return CorImgAreaInfo(a, COR_AREA_BIT_OFFSET, 0, 0, &off) == 0 ? int(off & 7) : 0;
-}
-
-// Rows of a frame follow one another at a fixed distance: the address of
-// row 0 and that distance, read once, so that bands on several threads
-// need no call into the core per row.
-bool rowLayout(CORAREA a, int height, const uint8_t*& base, ptrdiff_t& stride)
-{
-    base = static_cast<const uint8_t*>(CorImgGetRowPtr(a, 0));
-    stride = 0;
-    if (!base)
-        return false;
-    if (height > 1) {
-        const auto* second = static_cast<const uint8_t*>(CorImgGetRowPtr(a, 1));
-        if (!second)
-            return false;
-        stride = second - base;
-    }
-    return true;
-}
-
 int convertFrame(const Plan& p, CORAREA src, CORAREA dst, void* progress)
 {
-    const int bitOffset = p.srcType == IMC_BILEVEL ? bitOffsetOf(src) : 0;
-    const LONG rowBytes = CorImgLineBytes(p.width, p.dstType);
-    const uint8_t *sBase = nullptr, *dBase = nullptr;
-    ptrdiff_t sStride = 0, dStride = 0;
-    if (!rowLayout(src, p.height, sBase, sStride) || !rowLayout(dst, p.height, dBase, dStride))
+    // Rows are read and written by address (no call into the core per row),
+    // so bands run on several threads.
+    vtimg::AreaView from, to;
+    if (!vtimg::describeArea(src, from) || !vtimg::describeArea(dst, to))
         return COR_ERR_BAD_LINE;
+    const int bitOffset = p.srcType == IMC_BILEVEL ? from.bitOffset & 7 : 0;
+    const LONG rowBytes = CorImgLineBytes(p.width, p.dstType);
     vtimg::RowProgress report(progress, p.height);
     const int band = vtimg::bandRows(p.height, int64_t(rowBytes) * 4);
     const bool done = vtimg::forEachBand(
@@ -259,8 +235,8 @@ int convertFrame(const Plan& p, CORAREA src, CORAREA dst, void* progress)
             if (p.displayTable.empty() && !p.copy && !p.deep.active())
                 buf.resize(size_t(p.width) * 3);
             for (int y = y0; y < y1; ++y) {
-                const void* s = sBase + y * sStride;
-                void* d = const_cast<uint8_t*>(dBase + y * dStride);
+                const void* s = from.row<const uint8_t>(y);
+                void* d = to.row<uint8_t>(y);
                 if (p.deep.active()) {
                     p.deep.row(static_cast<uint8_t*>(d), static_cast<const uint16_t*>(s), p.width);
                     continue;
@@ -295,11 +271,12 @@ int valueSpan(const Plan& p, const std::vector<CORAREA>& frames, std::vector<flo
     lo = std::numeric_limits<float>::infinity();
     hi = -lo;
     for (CORAREA a : frames) {
-        const int bitOffset = p.srcType == IMC_BILEVEL ? bitOffsetOf(a) : 0;
+        vtimg::AreaView from;
+        if (!vtimg::describeArea(a, from))
+            return COR_ERR_BAD_LINE;
+        const int bitOffset = p.srcType == IMC_BILEVEL ? from.bitOffset & 7 : 0;
         for (int y = 0; y < p.height; ++y) {
-            const void* s = CorImgGetRowPtr(a, y);
-            if (!s)
-                return COR_ERR_BAD_LINE;
+            const void* s = from.row<const uint8_t>(y);
             decodeRow(p, buf.data(), s, bitOffset);
             for (int i = 0; i < p.width * p.dstChannels; ++i) {
                 float v = buf[size_t(i)];

@@ -1,6 +1,7 @@
 #include "corenh.h"
 #include "opxaoi.h"
 #include "opxflt.h"
+#include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/pixeltraits.h"
 #include "vtimg/status.h"
@@ -17,54 +18,46 @@ namespace {
 // checksum of the mapping that was written (CorEnhApplyLut).
 constexpr LONG kAppliedTag = 0x454E4841; // "ENHA"
 
-struct AreaInfo {
-    CORIMG image = -1;
-    int type = 0, width = 0, height = 0, channels = 1;
-    double top = 255;
-    // The values a sample of an integer type takes.
-    size_t levels() const { return size_t(top) + 1; }
-};
+using vtimg::AreaView;
 
-vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
+// The largest value of the area's samples (floating point: 255, the scale
+// of the display table).
+double topOf(const AreaView& a)
 {
-    if (!area)
-        return COR_ERR_BAD_PARAMETER;
-    a.image = CorImgAreaImage(area);
-    LONG type = 0;
-    WORD size[2] = {};
-    if (a.image < 0 || CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
-        || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0)
-        return COR_ERR_BAD_PARAMETER;
-    a.type = type;
-    a.width = size[0];
-    a.height = size[1];
-    a.channels = vtimg::channelsOf(type);
-    a.top = (type == IMC_GRAY12 || type == IMC_RGB36) ? 4095 : (type == IMC_GRAY16 || type == IMC_RGB48) ? 65535 : 255;
-    return vtimg::Status::ok();
+    if (a.type == IMC_GRAY12 || a.type == IMC_RGB36)
+        return 4095;
+    return a.type == IMC_GRAY16 || a.type == IMC_RGB48 ? 65535 : 255;
 }
 
-vtimg::Status writable(CORAREA area)
+// The values a sample of an integer type takes.
+size_t levelsOf(const AreaView& a)
 {
-    LONG access = 0;
-    CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access);
-    return access == COR_ACCESS_READWRITE ? vtimg::Status::ok() : vtimg::Status(COR_ERR_BAD_OPERATION);
+    return size_t(topOf(a)) + 1;
+}
+
+int channelsOf(const AreaView& a)
+{
+    return vtimg::channelsOf(a.type);
 }
 
 bool isDeep(int type) { return type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48; }
 
 // Maps every sample of the area through `map` (indexed by channel * levels
 // + value), writing only where the area's shape covers.
-template<typename T> vtimg::Status mapArea(CORAREA area, const AreaInfo& a, const std::vector<double>& map, size_t levels)
+template<typename T>
+vtimg::Status mapArea(CORAREA area, const AreaView& a, const std::vector<double>& map, size_t levels)
 {
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
-    std::vector<T> row(size_t(a.width) * size_t(a.channels));
+    const AOISHAPE shape = a.shape;
+    const int channels = channelsOf(a);
+    const double top = topOf(a);
+    std::vector<T> row(size_t(a.width) * size_t(channels));
     for (int y = 0; y < a.height; ++y) {
         if (CorImgReadRow(area, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
         for (size_t i = 0; i < row.size(); ++i) {
-            const size_t c = a.channels == 3 ? i % 3 : 0;
+            const size_t c = channels == 3 ? i % 3 : 0;
             const size_t v = std::min(size_t(row[i]), levels - 1);
-            row[i] = T(std::clamp(std::floor(map[c * levels + v] + 0.5), 0.0, a.top));
+            row[i] = T(std::clamp(std::floor(map[c * levels + v] + 0.5), 0.0, top));
         }
         if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
@@ -74,9 +67,9 @@ template<typename T> vtimg::Status mapArea(CORAREA area, const AreaInfo& a, cons
 
 // The display mapping of the image: per channel, per level, the value in
 // the type's units.
-vtimg::Status displayMapping(const AreaInfo& a, std::vector<double>& map, size_t& levels)
+vtimg::Status displayMapping(const AreaView& a, std::vector<double>& map, size_t& levels)
 {
-    levels = a.levels();
+    levels = levelsOf(a);
     LONG tableBytes = 0;
     if (CorImgControl(a.image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes) != 0 || tableBytes <= 0)
         return COR_ERR_BAD_IMAGE;
@@ -84,11 +77,11 @@ vtimg::Status displayMapping(const AreaInfo& a, std::vector<double>& map, size_t
     if (CorImgControl(a.image, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) != 0)
         return COR_ERR_BAD_IMAGE;
     const size_t planes = table.size() / levels;
-    map.assign(levels * size_t(a.channels), 0.0);
-    for (int c = 0; c < a.channels; ++c) {
+    map.assign(levels * size_t(channelsOf(a)), 0.0);
+    for (int c = 0; c < channelsOf(a); ++c) {
         COR_DISPLAY_RECORD* rec = nullptr;
         // Colour images keep a record a channel after the shared one (0).
-        if (CorImgControl(a.image, COR_CTL_DISPLAY_RECORD, a.channels == 3 ? c + 1 : 0, 0, &rec) != 0 || !rec)
+        if (CorImgControl(a.image, COR_CTL_DISPLAY_RECORD, channelsOf(a) == 3 ? c + 1 : 0, 0, &rec) != 0 || !rec)
             return COR_ERR_BAD_IMAGE;
         const double gamma = std::max(1e-3, CorImgIndexToGamma(rec->gamma) / 10000.0);
         const double slope = std::tan(std::clamp(double(rec->contrast), 0.0, 89.0) * M_PI / 180.0);
@@ -98,7 +91,7 @@ vtimg::Status displayMapping(const AreaInfo& a, std::vector<double>& map, size_t
             double x = plane[v] / 255.0;
             x = std::pow(x, 1.0 / gamma);
             x = 0.5 + (x - 0.5) * slope + offset;
-            map[size_t(c) * levels + v] = std::clamp(x, 0.0, 1.0) * a.top;
+            map[size_t(c) * levels + v] = std::clamp(x, 0.0, 1.0) * topOf(a);
         }
     }
     return vtimg::Status::ok();
@@ -114,7 +107,7 @@ LONG checksum(const std::vector<double>& map)
     return LONG(h & 0x7FFFFFFF);
 }
 
-vtimg::Status applyLut(CORAREA area, const AreaInfo& a, std::vector<double>& map, size_t& levels)
+vtimg::Status applyLut(CORAREA area, const AreaView& a, std::vector<double>& map, size_t& levels)
 {
     if (vtimg::Status s = displayMapping(a, map, levels); !s)
         return s;
@@ -126,20 +119,20 @@ bool lutType(int type) { return type == IMC_GRAY || type == IMC_RGB || isDeep(ty
 
 // An area whose display table can be applied or undone: described,
 // writable and of a class with a table.
-vtimg::Status lutArea(CORAREA area, AreaInfo& a)
+vtimg::Status lutArea(CORAREA area, AreaView& a)
 {
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s;
-    if (vtimg::Status s = writable(area); !s)
-        return s;
+    if (!a.writable())
+        return COR_ERR_BAD_OPERATION;
     return lutType(a.type) ? vtimg::Status::ok() : vtimg::Status(COR_ERR_BAD_TYPE);
 }
 
-void resetDisplay(const AreaInfo& a)
+void resetDisplay(const AreaView& a)
 {
     LONG tableBytes = 0;
     CorImgControl(a.image, COR_CTL_TABLE_BYTES, 0, 0, &tableBytes);
-    const size_t levels = a.levels();
+    const size_t levels = levelsOf(a);
     if (isDeep(a.type)) {
         COR_DISPLAY_RANGE r {0, WORD(levels - 1), 0, 1, 0, 255};
         CorImgControl(a.image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &r);
@@ -149,7 +142,7 @@ void resetDisplay(const AreaInfo& a)
             table[i] = BYTE(i % 256);
         CorImgControl(a.image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data());
     }
-    for (int c = 0; c < (a.channels == 3 ? 4 : 1); ++c) {
+    for (int c = 0; c < (channelsOf(a) == 3 ? 4 : 1); ++c) {
         COR_DISPLAY_RECORD* rec = nullptr;
         if (CorImgControl(a.image, COR_CTL_DISPLAY_RECORD, c, 0, &rec) == 0 && rec) {
             rec->brightness = 50;
@@ -193,34 +186,33 @@ double inverseShape(int mode, double p)
 
 VT_EXPORT int CorEnhEqualize(CORAREA area, int mode)
 try {
-    AreaInfo a;
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    AreaView a;
+    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
-    if (vtimg::Status s = writable(area); !s)
-        return s.code();
+    if (!a.writable())
+        return COR_ERR_BAD_OPERATION;
     if (mode < EQ_BESTFIT || mode > EQ_EXPONENTIAL)
         return COR_ERR_BAD_PARAMETER;
     if (a.type == IMC_BILEVEL || a.type == IMC_PALETTE)
         return COR_ERR_BAD_TYPE;
-    double lo = 0, hi = a.top;
+    const double top = topOf(a);
+    double lo = 0, hi = top;
     if (a.type == IMC_FLOAT) {
         double range[2] = {0, 1};
         CorImgControl(a.image, COR_CTL_INTENSITY_RANGE, 0, 0, range);
         lo = range[0];
         hi = range[1] > range[0] ? range[1] : range[0] + 1;
     }
-    const size_t bins = a.type == IMC_FLOAT ? 65536 : a.levels();
+    const size_t bins = a.type == IMC_FLOAT ? 65536 : levelsOf(a);
     auto binOf = [&](double v) {
         return size_t(std::clamp((v - lo) / (hi - lo) * double(bins - 1) + 0.5, 0.0, double(bins - 1)));
     };
     // The histogram of every covered sample.
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
-    RECT rect {};
-    CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect);
+    const AOISHAPE shape = a.shape;
+    const int channels = channelsOf(a);
     std::vector<double> hist(bins, 0.0);
     const LONG rowBytes = CorImgLineBytes(a.width, a.type);
     std::vector<uint8_t> row(size_t(rowBytes) + 8);
-    std::vector<OPXAOI_RUN> runs(shape ? AOI_MAX_ROW_RUNS : 0);
     // Runs `f` with a null pointer of the area's sample type: the row loops
     // below are chosen once, not per sample.
     auto withSampleType = [&](auto&& f) {
@@ -230,18 +222,10 @@ try {
             return f(static_cast<uint8_t*>(nullptr));
         return f(static_cast<uint16_t*>(nullptr));
     };
+    vtimg::RowCover cover;
     auto covered = [&](int y, auto&& span) {
-        if (!shape) {
-            span(0, a.width);
-            return;
-        }
-        const int n = int(OpxAoiGetRowRuns(shape, runs.data(), rect.top + y) & 0xFFFF);
-        for (int i = 0; i < n; ++i) {
-            const int x0 = std::max(0, runs[size_t(i)].first - int(rect.left));
-            const int x1 = std::min(a.width, runs[size_t(i)].last - int(rect.left) + 1);
-            if (x0 < x1)
-                span(x0, x1);
-        }
+        for (const vtimg::RowCover::Span& sp : cover.get(a, y, a.width))
+            span(sp.first, sp.end);
     };
     double count = 0;
     const bool histOk = withSampleType([&](auto* typed) {
@@ -251,9 +235,9 @@ try {
             if (CorImgReadRow(area, y, row.data(), 0) != 0)
                 return false;
             covered(y, [&](int x0, int x1) {
-                for (int i = x0 * a.channels; i < x1 * a.channels; ++i)
+                for (int i = x0 * channels; i < x1 * channels; ++i)
                     hist[binOf(double(s[i]))] += 1;
-                count += double(x1 - x0) * a.channels;
+                count += double(x1 - x0) * channels;
             });
         }
         return true;
@@ -298,12 +282,12 @@ try {
         for (int y = 0; y < a.height; ++y) {
             if (CorImgReadRow(area, y, row.data(), 0) != 0)
                 return false;
-            for (int i = 0; i < a.width * a.channels; ++i) {
+            for (int i = 0; i < a.width * channels; ++i) {
                 const double v = map[binOf(double(d[i]))];
                 if constexpr (std::is_floating_point_v<T>)
                     d[i] = T(v);
                 else
-                    d[i] = T(std::clamp(std::floor(v + 0.5), 0.0, sizeof(T) == 1 ? 255.0 : a.top));
+                    d[i] = T(std::clamp(std::floor(v + 0.5), 0.0, sizeof(T) == 1 ? 255.0 : top));
             }
             if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
                 return false;
@@ -316,7 +300,7 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int CorEnhApplyLut(CORAREA area, int)
 try {
-    AreaInfo a;
+    AreaView a;
     if (vtimg::Status s = lutArea(area, a); !s)
         return s.code();
     std::vector<double> map;
@@ -331,7 +315,7 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int CorEnhResetLut(CORAREA area, int)
 try {
-    AreaInfo a;
+    AreaView a;
     if (vtimg::Status s = lutArea(area, a); !s)
         return s.code();
     std::vector<double> map;
@@ -354,20 +338,20 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int CorEnhCombine(CORAREA target, CORAREA source, int, int)
 try {
-    AreaInfo t, s;
-    if (vtimg::Status st = areaInfo(target, t); !st)
+    AreaView t, s;
+    if (vtimg::Status st = vtimg::describeArea(target, t); !st)
         return st.code();
-    if (vtimg::Status st = areaInfo(source, s); !st)
+    if (vtimg::Status st = vtimg::describeArea(source, s); !st)
         return st.code();
-    if (vtimg::Status st = writable(target); !st)
-        return st.code();
+    if (!t.writable())
+        return COR_ERR_BAD_OPERATION;
     if (t.type != s.type)
         return COR_ERR_BAD_TYPE;
     const int w = std::min(t.width, s.width), h = std::min(t.height, s.height);
     const LONG tb = CorImgLineBytes(t.width, t.type), sb = CorImgLineBytes(s.width, s.type);
     const LONG wb = CorImgLineBytes(w, t.type);
     std::vector<uint8_t> trow(size_t(tb) + 8), srow(size_t(sb) + 8);
-    const AOISHAPE shape = OpxAoiGetAreaShape(target);
+    const AOISHAPE shape = t.shape;
     for (int y = 0; y < h; ++y) {
         if (CorImgReadRow(target, y, trow.data(), 0) != 0 || CorImgReadRow(source, y, srow.data(), 0) != 0)
             return COR_ERR_BAD_LINE;

@@ -4,7 +4,7 @@
 #include "corffl.h"
 #include "corffl_module.h"
 
-#include "vtbase/staletemp.h"
+#include "vtbase/safefile.h"
 #include "vtimg/exportguard.h"
 
 #include <algorithm>
@@ -139,7 +139,7 @@ struct OpenFile {
     bool failed = false; // a write went wrong: the target must stay as it was
     bool discard = false;
     std::string target;
-    std::string temp;
+    vtbase::SafeFile out; // the temporary file a write goes to
     int memoryFd = -1;                                // a file read from or written to a stream, held in memory
     const CorFflStreamSource* streamTarget = nullptr; // written into on a clean close
     ~OpenFile()
@@ -166,48 +166,17 @@ std::string normalise(const char* path)
 // A fresh file beside the target, created with the permissions a new file
 // gets here (the umask applies) or those of the file it will replace.  An
 // existing read-only target is refused before anything is written.
-bool createTemp(const std::string& target, std::string& temp, LONG& error)
+bool createTemp(OpenFile& open, LONG& error)
 {
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    struct stat st { };
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || vtbase::isWriteProtected(target))) {
+    if (vtbase::isWriteProtected(open.target)) {
         error = CORFFL_ERR_OPEN;
         return false;
     }
-    // Saves killed before their rename left their temporary files here.
-    vtbase::removeStaleTemporaries(folder);
-    static std::atomic<unsigned> counter {0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char token[40];
-        const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-        std::snprintf(token, sizeof token, "%u-%llx", counter++, static_cast<unsigned long long>(ticks) & 0xFFFFFF);
-        temp = vtbase::temporaryNameFor(target, token);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            if (exists)
-                (void)::fchmod(fd, st.st_mode & 07777);
-            ::close(fd);
-            return true;
-        }
-        if (errno != EEXIST) {
-            error = errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_OPEN;
-            return false;
-        }
-    }
-    error = CORFFL_ERR_OPEN;
-    return false;
-}
-
-bool syncFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (const int err = open.out.open(open.target)) {
+        error = err == EMFILE || err == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_OPEN;
         return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    }
+    return true;
 }
 
 // Opens the stream through the source's callbacks, seeks to its start and
@@ -364,7 +333,7 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
         if (open->memoryFd < 0)
             return errno == EMFILE || errno == ENFILE ? CORFFL_ERR_TOO_MANY_FILES : CORFFL_ERR_NO_MEMORY;
         open->streamTarget = source;
-        open->target = open->temp = "/proc/self/fd/" + std::to_string(open->memoryFd);
+        open->target = "/proc/self/fd/" + std::to_string(open->memoryFd);
         mode = CORFFL_WRITE;
     } else if (mode == CORFFL_STREAM_READ) {
         // "path" is the stream source.
@@ -380,9 +349,9 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
     std::string modulePath = open->target;
     if (open->writing && !open->streamTarget) {
         LONG error = 0;
-        if (!createTemp(open->target, open->temp, error))
+        if (!createTemp(*open, error))
             return error;
-        modulePath = open->temp;
+        modulePath = open->out.temporaryPath();
     } else {
         struct stat st { };
         if (::stat(modulePath.c_str(), &st) != 0)
@@ -406,8 +375,7 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
         rc = CORFFL_ERR_NO_MEMORY;
     }
     if (rc != 0) {
-        if (open->writing && !open->streamTarget)
-            ::unlink(open->temp.c_str());
+        open->out.abandon();
         return rc;
     }
     file->internal = open.release();
@@ -442,21 +410,16 @@ try {
     if (!open->writing)
         return rc;
     if (discard || rc != 0) {
-        if (!open->streamTarget)
-            ::unlink(open->temp.c_str());
+        open->out.abandon();
         return discard && rc == 0 ? CORFFL_OK : (rc ? rc : CORFFL_ERR_CLOSE);
     }
     if (open->streamTarget)
         return writeSource(open->streamTarget, open->memoryFd) ? 0 : CORFFL_ERR_WRITE;
     // The target may have been made read-only while the file was written.
-    if (vtbase::isWriteProtected(open->target)) {
-        ::unlink(open->temp.c_str());
+    if (vtbase::isWriteProtected(open->target))
         return CORFFL_ERR_OPEN;
-    }
-    if (!syncFile(open->temp) || ::rename(open->temp.c_str(), open->target.c_str()) != 0) {
-        ::unlink(open->temp.c_str());
+    if (open->out.commit() != 0)
         return CORFFL_ERR_CLOSE;
-    }
     return 0;
 }
 VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)

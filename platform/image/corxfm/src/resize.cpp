@@ -6,6 +6,7 @@
 #include "corimg_guards.h"
 #include "corxfm.h"
 #include "resizekernels.h"
+#include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/pixeltraits.h"
 
@@ -46,34 +47,37 @@ Codec codecFor(int t)
 }
 
 // Source row pointer aligned to bit 0 for bilevel areas.
-const void* sourceRow(CORAREA a, int y, int type, int bitOffset, int width, std::vector<BYTE>& aligned)
+const void* sourceRow(const vtimg::AreaView& a, int y, std::vector<BYTE>& aligned)
 {
-    const void* s = CorImgGetRowPtr(a, y);
-    if (!s || type != IMC_BILEVEL || bitOffset == 0)
+    const BYTE* s = a.row<const BYTE>(y);
+    const int bitOffset = a.bitOffset & 7;
+    if (a.type != IMC_BILEVEL || bitOffset == 0)
         return s;
-    CorCnvRowCopyBits(aligned.data(), static_cast<const BYTE*>(s), width, bitOffset, 0);
+    CorCnvRowCopyBits(aligned.data(), s, a.width, bitOffset, 0);
     return aligned.data();
 }
 
-int resizeNearest(CORAREA src, CORAREA dst, int type, int W, int H, int w, int h, int bitOffset)
+int resizeNearest(const vtimg::AreaView& src, CORAREA dst, int w, int h)
 {
+    const int W = src.width, H = src.height;
     std::vector<BYTE> aligned(size_t(W) / 8 + 2);
     for (int y = 0; y < h; ++y) {
         int sy = int(int64_t(y) * H / h);
-        const void* s = sourceRow(src, sy, type, bitOffset, W, aligned);
+        const void* s = sourceRow(src, sy, aligned);
         void* d = CorImgGetRowPtr(dst, y);
-        if (!s || !d)
+        if (!d)
             return COR_ERR_BAD_LINE;
-        if (CorXfmScaleRow(d, s, w, W, type) != 0)
+        if (CorXfmScaleRow(d, s, w, W, src.type) != 0)
             return COR_ERR_BAD_PARAMETER;
     }
     return 0;
 }
 
-int resizeSmooth(CORAREA src, CORAREA dst, int type, int W, int H, int w, int h, int bitOffset)
+int resizeSmooth(const vtimg::AreaView& src, CORAREA dst, int w, int h)
 {
-    const int c = channelsOf(type);
-    const Codec codec = codecFor(type);
+    const int W = src.width, H = src.height;
+    const int c = channelsOf(src.type);
+    const Codec codec = codecFor(src.type);
     if (!codec.load)
         return COR_ERR_BAD_TYPE;
     const Taps tx = makeTaps(W, w), ty = makeTaps(H, h);
@@ -84,9 +88,7 @@ int resizeSmooth(CORAREA src, CORAREA dst, int type, int W, int H, int w, int h,
         std::fill(acc.begin(), acc.end(), 0.f);
         const int f = ty.first[size_t(y)], k = ty.count[size_t(y)];
         for (int j = 0; j < k; ++j) {
-            const void* s = sourceRow(src, ty.index[size_t(f + j)], type, bitOffset, W, aligned);
-            if (!s)
-                return COR_ERR_BAD_LINE;
+            const void* s = sourceRow(src, ty.index[size_t(f + j)], aligned);
             codec.load(in.data(), s, W * c);
             resampleRow(row.data(), in.data(), tx, w, c);
             const float wgt = ty.weight[size_t(f + j)];
@@ -105,19 +107,12 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
 {
     if (!area || width < 1 || height < 1 || width > 65535 || height > 65535)
         return COR_ERR_BAD_PARAMETER;
-    LONG type = -1;
-    RECT rect {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
-        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
-        return COR_ERR_BAD_PARAMETER;
-    const int W = int(rect.right - rect.left + 1), H = int(rect.bottom - rect.top + 1);
-    if (W < 1 || H < 1)
-        return COR_ERR_BAD_RECT;
-    LONG bitOffset = 0;
-    if (type == IMC_BILEVEL)
-        CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
+    vtimg::AreaView src;
+    if (vtimg::Status s = vtimg::describeArea(area, src); !s)
+        return s.code() == COR_ERR_BAD_SIZE ? COR_ERR_BAD_RECT : s.code();
+    const int type = src.type;
 
-    const CORIMG created = CorImgCreate(width, height, int(type), 0);
+    const CORIMG created = CorImgCreate(width, height, type, 0);
     if (created < 0)
         return created;
     ImageOwner out(created);
@@ -126,9 +121,8 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
         return COR_ERR_BAD_IMAGE;
 
     // Palette indices cannot be mixed: they always take the nearest pixel.
-    int rc = (smooth && type != IMC_PALETTE)
-        ? resizeSmooth(area, dst.get(), int(type), W, H, width, height, int(bitOffset & 7))
-        : resizeNearest(area, dst.get(), int(type), W, H, width, height, int(bitOffset & 7));
+    int rc = (smooth && type != IMC_PALETTE) ? resizeSmooth(src, dst.get(), width, height)
+                                             : resizeNearest(src, dst.get(), width, height);
     if (rc)
         return rc;
 

@@ -5,6 +5,7 @@
 #include "corimg_guards.h"
 #include "corimg_unfilled.h"
 #include "corxfm.h"
+#include "turnkernels.h"
 #include "vtbase/cpu.h"
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
@@ -20,9 +21,28 @@
 #include <immintrin.h>
 #endif
 
+namespace corxfm {
+
+// The widest turn kernels the processor has and VISTREL_CPU_MAX allows,
+// chosen on first use (null entries: the plain loops below).
+const TurnKernels& turnKernels()
+{
+    static const TurnKernels table = [] {
+        TurnKernels k {};
+        if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
+            addAvx2TurnKernels(k);
+        return k;
+    }();
+    return table;
+}
+
+} // namespace corxfm
+
 namespace {
 
 using corimg::ImageOwner;
+using corxfm::pixelIndex;
+using corxfm::TurnKernels;
 
 template<int N> struct Pixel {
     uint8_t b[N];
@@ -212,114 +232,12 @@ template<int N> __attribute__((always_inline)) inline void transposeVectors(__m1
 }
 #endif
 
-#if defined(__SSE2__)
-// Two squares side by side in one pass (AVX2): B source rows of 32 bytes;
-// the unpacking works in each 16-byte half on its own, so the first half
-// of every register becomes a row of the square of the rows' first 16
-// bytes and the second half a row of the next square.  Output rows from o:
-// the first square's B rows, then the second's; turning left (bytes
-// reversed in each half) the second's come first.
-template<int N, bool reverse>
-__attribute__((target("avx2"), always_inline)) inline void movePairAvx2(
-    const uint8_t* p, ptrdiff_t step, uint8_t* o, ptrdiff_t outStride)
-{
-    constexpr int B = 16 / N;
-    const __m256i rev = N == 1 ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
-                            11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-                               : _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13,
-                                   10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
-    __m256i r[B];
-#pragma GCC unroll 16
-    for (int i = 0; i < B; ++i) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i * step));
-        if constexpr (reverse)
-            r[i] = _mm256_shuffle_epi8(v, rev);
-        else
-            r[i] = v;
-    }
-    if constexpr (N == 1) {
-        __m256i a[16], b[16], c[16];
-#pragma GCC unroll 16
-        for (int i = 0; i < 8; ++i) {
-            a[i] = _mm256_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
-            a[i + 8] = _mm256_unpackhi_epi8(r[2 * i], r[2 * i + 1]);
-        }
-#pragma GCC unroll 16
-        for (int h = 0; h < 2; ++h)
-#pragma GCC unroll 16
-            for (int k = 0; k < 4; ++k) {
-                b[h * 8 + k] = _mm256_unpacklo_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
-                b[h * 8 + k + 4] = _mm256_unpackhi_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
-            }
-#pragma GCC unroll 16
-        for (int q = 0; q < 4; ++q)
-#pragma GCC unroll 16
-            for (int m = 0; m < 2; ++m) {
-                c[q * 4 + m] = _mm256_unpacklo_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
-                c[q * 4 + m + 2] = _mm256_unpackhi_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
-            }
-#pragma GCC unroll 16
-        for (int e = 0; e < 8; ++e) {
-            r[2 * e] = _mm256_unpacklo_epi64(c[2 * e], c[2 * e + 1]);
-            r[2 * e + 1] = _mm256_unpackhi_epi64(c[2 * e], c[2 * e + 1]);
-        }
-    } else {
-        __m256i a[8], b[8];
-#pragma GCC unroll 16
-        for (int i = 0; i < 4; ++i) {
-            a[i] = _mm256_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
-            a[i + 4] = _mm256_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
-        }
-#pragma GCC unroll 16
-        for (int h = 0; h < 2; ++h)
-#pragma GCC unroll 16
-            for (int k = 0; k < 2; ++k) {
-                b[h * 4 + k] = _mm256_unpacklo_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
-                b[h * 4 + k + 2] = _mm256_unpackhi_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
-            }
-#pragma GCC unroll 16
-        for (int e = 0; e < 4; ++e) {
-            r[2 * e] = _mm256_unpacklo_epi64(b[2 * e], b[2 * e + 1]);
-            r[2 * e + 1] = _mm256_unpackhi_epi64(b[2 * e], b[2 * e + 1]);
-        }
-    }
-    uint8_t* low = reverse ? o + B * outStride : o;
-    uint8_t* high = reverse ? o : o + B * outStride;
-#pragma GCC unroll 16
-    for (int k = 0; k < B; ++k) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(low + k * outStride), _mm256_castsi256_si128(r[k]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(high + k * outStride), _mm256_extracti128_si256(r[k], 1));
-    }
-}
-#endif
-
-#if defined(__SSE2__)
-// Row `in` of w pixels mirrored into `o` from pixel X on, 32 bytes at a
-// time: the vector ending at the mirrored pixel, its pixels reversed (the
-// halves swapped and each reversed).  Returns where it stopped.
-template<int N> __attribute__((target("avx2"))) int mirrorAvx2(const uint8_t* in, uint8_t* o, int w, int X)
-{
-    constexpr int per = 32 / N;
-    const __m256i rev = N == 1 ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12,
-                            11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-        : N == 2 ? _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9,
-              6, 7, 4, 5, 2, 3, 0, 1)
-                 : _mm256_setr_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11,
-                     4, 5, 6, 7, 0, 1, 2, 3);
-    for (; X + per <= w; X += per) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + ptrdiff_t(w - X - per) * N));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + ptrdiff_t(X) * N),
-            _mm256_shuffle_epi8(_mm256_permute4x64_epi64(v, 0x4E), rev));
-    }
-    return X;
-}
-#endif
-
 // Flips: output rows y0..y1.  Up-down moves whole rows; left-right reverses
 // each row a vector at a time (one word at a time without SSE2), then the
 // rest pixel by pixel.
 template<int N>
-void flipRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, bool avx2, int y0, int y1)
+void flipRows(
+    const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const Map& m, const TurnKernels& k, int y0, int y1)
 {
     using Px = Pixel<N>;
     for (int Y = y0; Y < y1; ++Y) {
@@ -331,16 +249,14 @@ void flipRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, const
         }
         int X = 0;
         if constexpr (N == 1 || N == 2 || N == 4) {
+            if (const auto mirror = k.mirror[pixelIndex(N)])
+                X = mirror(in, o, m.w, X);
 #if defined(__SSE2__)
-            if (avx2)
-                X = mirrorAvx2<N>(in, o, m.w, X);
             constexpr int per = 16 / N;
             for (; X + per <= m.w; X += per)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o + ptrdiff_t(X) * N),
                     reverseVector<N>(
                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + ptrdiff_t(m.w - X - per) * N))));
-#else
-            (void)avx2;
 #endif
             constexpr int words = 8 / N;
             for (; X + words <= m.w; X += words)
@@ -408,20 +324,6 @@ void transposeBlock(const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t t
     }
 }
 
-#if defined(__SSE2__)
-template<int N, bool reverse>
-__attribute__((target("avx2"))) void transposeBlockAvx2(
-    const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t toRow, int r, int c)
-{
-    constexpr int B = 16 / N;
-    for (int j0 = 0; j0 < c; j0 += 2 * B) {
-        const uint8_t* column = in + (reverse ? c - 2 * B - j0 : j0) * N;
-        for (int i0 = 0; i0 < r; i0 += B)
-            movePairAvx2<N, reverse>(column + i0 * inRow, inRow, to + j0 * toRow + i0 * N, toRow);
-    }
-}
-#endif
-
 // Outputs of at least this many bytes are written past the caches (the
 // next operation would not find them there anyway): a line written whole
 // that way is not first read from the memory.
@@ -461,7 +363,7 @@ template<int N> struct Turner {
     ptrdiff_t outStride;
     const Map& m;
     bool reverse;
-    bool avx2;
+    const TurnKernels& k;
     bool stream;
     uint8_t* in = nullptr;     // kBlock rows of kBlock pixels
     uint8_t* turned = nullptr; // as many
@@ -476,15 +378,9 @@ template<int N> struct Turner {
         const ptrdiff_t col = ptrdiff_t(reverse ? m.srcX(0, Y0 + c - 1) : m.srcX(0, Y0)) * N;
         for (int i = 0; i < r; ++i)
             std::memcpy(in + i * inRow, s.base + ptrdiff_t(m.srcY(X0 + i, Y0)) * s.stride + col, size_t(inRow));
-#if defined(__SSE2__)
-        if (avx2) {
-            if (reverse)
-                transposeBlockAvx2<N, true>(in, inRow, turned, toRow, r, c);
-            else
-                transposeBlockAvx2<N, false>(in, inRow, turned, toRow, r, c);
-        } else
-#endif
-            if (reverse)
+        if (const auto transpose = k.transposeBlock[pixelIndex(N)][reverse])
+            transpose(in, inRow, turned, toRow, r, c);
+        else if (reverse)
             transposeBlock<N, true>(in, inRow, turned, toRow, r, c);
         else
             transposeBlock<N, false>(in, inRow, turned, toRow, r, c);
@@ -553,13 +449,13 @@ template<int N> struct Turner {
 };
 
 template<int N>
-void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, bool avx2,
-    bool stream, int y0, int y1)
+void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m,
+    const TurnKernels& k, bool stream, int y0, int y1)
 {
     if constexpr (N != 1 && N != 2) {
         turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
     } else {
-        Turner<N> t {s, out, outStride, m, m.code == CORXFM_ROTATE_LEFT, avx2, stream};
+        Turner<N> t {s, out, outStride, m, m.code == CORXFM_ROTATE_LEFT, k, stream};
         t.rows(outW, y0, y1);
     }
 }
@@ -651,11 +547,7 @@ try {
     auto* out = static_cast<uint8_t*>(CorImgGetRowPtr(dst.get(), 0));
     const ptrdiff_t outStride = CorImgLineBytes(outW, s.type);
     const int bytes = bytesOf(s.type);
-#if defined(__SSE2__)
-    const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
-#else
-    const bool avx2 = false;
-#endif
+    const TurnKernels& k = corxfm::turnKernels();
     vtimg::RowProgress report(progress, outH);
     // A turn's band is one block high (512 bytes of every source row).
     const int band = m.swapsAxes() ? std::min(outH, 512 / bytes) : vtimg::bandRows(outH, int64_t(outW) * bytes * 2);
@@ -666,9 +558,9 @@ try {
             outH, band,
             [&](int, int y0, int y1) {
                 if (m.swapsAxes())
-                    turnRows<N>(s, out, outStride, outW, m, avx2, stream, y0, y1);
+                    turnRows<N>(s, out, outStride, outW, m, k, stream, y0, y1);
                 else
-                    flipRows<N>(s, out, outStride, m, avx2, y0, y1);
+                    flipRows<N>(s, out, outStride, m, k, y0, y1);
             },
             &report);
     });

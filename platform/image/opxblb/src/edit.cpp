@@ -4,6 +4,7 @@
 #include "blbset.h"
 #include "geometry.h"
 
+#include <vtimg/areaview.h>
 #include <vtimg/exportguard.h>
 #include <vtimg/pixeltraits.h>
 #include <vtimg/threadpool.h>
@@ -481,18 +482,13 @@ VT_EXPORT int OpxBlbAutoThreshold(CORAREA area, double* out, LONG)
 try {
     if (!out)
         return OPXBLB_ERR_BAD_ARGUMENT;
-    LONG type = -1;
-    RECT rect {};
-    if (!area || CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || !vtimg::isPixelType(type)
-        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
+    vtimg::AreaView v;
+    if (!vtimg::describeArea(area, v))
         return OPXBLB_ERR_BAD_AREA;
-    const int w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
-    if (w <= 0 || h <= 0)
-        return OPXBLB_ERR_BAD_AREA;
-    const bool colour = type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    const int w = v.width, h = v.height;
+    const bool colour = vtimg::channelsOf(v.type) == 3;
     std::vector<uint8_t> row(size_t(w) * 3);
-    std::vector<OPXAOI_RUN> runs(shape ? AOI_MAX_ROW_RUNS : 0);
+    vtimg::RowCover cover;
     double hist[256] = {};
     double total = 0;
     for (int y = 0; y < h; ++y) {
@@ -506,14 +502,8 @@ try {
                 total += 1;
             }
         };
-        if (!shape) {
-            add(0, w - 1);
-            continue;
-        }
-        const LONG n = OpxAoiGetRowRuns(shape, runs.data(), rect.top + y) & 0xFFFF;
-        for (LONG k = 0; k < n; ++k)
-            add(std::max(0, int(runs[size_t(k)].first) - int(rect.left)),
-                std::min(w - 1, int(runs[size_t(k)].last) - int(rect.left)));
+        for (const vtimg::RowCover::Span& sp : cover.get(v, y, w))
+            add(sp.first, sp.end - 1);
     }
     if (total == 0)
         return OPXBLB_ERR_BAD_AREA;

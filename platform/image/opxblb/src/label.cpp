@@ -8,6 +8,7 @@
 // the scan order of their first pixel whatever the number of threads.
 #include "blbset.h"
 
+#include <vtimg/areaview.h>
 #include <vtimg/pixeltraits.h>
 #include <vtimg/threadpool.h>
 
@@ -172,23 +173,15 @@ struct Band {
 
 int countArea(Set& s, CORAREA area)
 {
-    LONG type = -1;
-    if (!area || CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || !vtimg::isPixelType(type))
+    vtimg::AreaView v;
+    if (!vtimg::describeArea(area, v))
         return OPXBLB_ERR_BAD_AREA;
-    RECT rect {};
-    if (CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
-        return OPXBLB_ERR_BAD_AREA;
-    const int width = rect.right - rect.left + 1;
-    const int height = rect.bottom - rect.top + 1;
-    if (width <= 0 || height <= 0)
-        return OPXBLB_ERR_BAD_AREA;
-    LONG bitOffset = 0;
-    if (type == IMC_BILEVEL)
-        CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    const int width = v.width;
+    const int height = v.height;
+    const AOISHAPE shape = v.shape;
+    const RECT rect {v.left, v.top, v.left + width - 1, v.top + height - 1};
 
-    const MaskRowFn kernel
-        = vtimg::visitPixelType(int(type), [](auto px) -> MaskRowFn { return maskRow<decltype(px)>; });
+    const MaskRowFn kernel = vtimg::visitPixelType(v.type, [](auto px) -> MaskRowFn { return maskRow<decltype(px)>; });
     const int reach = s.connect8 ? 1 : 0;
     const double* ranges = s.ranges;
     const int rangeCount = s.rangeCount;
@@ -203,32 +196,25 @@ int countArea(Set& s, CORAREA area)
         Band& band = out[size_t(b)];
         std::vector<uint8_t> mask(size_t(width) + 8);
         std::vector<uint8_t> aoi;
-        std::vector<OPXAOI_RUN> aoiRuns;
-        if (shape) {
+        vtimg::RowCover cover;
+        if (shape)
             aoi.resize(size_t(width));
-            aoiRuns.resize(AOI_MAX_ROW_RUNS);
-        }
         band.rowStart.reserve(size_t(y1 - y0) + 1);
         for (int y = y0; y < y1; ++y) {
             band.rowStart.push_back(uint32_t(band.runs.size()));
-            kernel(CorImgGetRowPtr(area, y), int(bitOffset), width, ranges, rangeCount, mask.data());
+            kernel(v.row<const uint8_t>(y), v.bitOffset, width, ranges, rangeCount, mask.data());
             if (shape) {
                 std::memset(aoi.data(), 0, aoi.size());
-                const LONG n = OpxAoiGetRowRuns(shape, aoiRuns.data(), rect.top + y) & 0xFFFF;
-                for (LONG k = 0; k < n; ++k) {
-                    const int a = std::max(0, int(aoiRuns[size_t(k)].first) - int(rect.left));
-                    const int e = std::min(width - 1, int(aoiRuns[size_t(k)].last) - int(rect.left));
-                    for (int x = a; x <= e; ++x)
-                        aoi[size_t(x)] = 1;
-                    if (e >= a)
-                        covered[size_t(b)] += e - a + 1;
+                for (const vtimg::RowCover::Span& sp : cover.get(v, y, width)) {
+                    std::memset(aoi.data() + sp.first, 1, size_t(sp.end - sp.first));
+                    covered[size_t(b)] += sp.end - sp.first;
                 }
                 for (int x = 0; x < width; ++x)
                     mask[size_t(x)] &= aoi[size_t(x)];
             } else {
                 covered[size_t(b)] += width;
             }
-            runsOfMask(mask.data(), width, int(rect.top) + y, int(rect.left), band.runs);
+            runsOfMask(mask.data(), width, v.top + y, v.left, band.runs);
         }
         band.rowStart.push_back(uint32_t(band.runs.size()));
         Forest f;

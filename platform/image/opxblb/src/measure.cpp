@@ -10,6 +10,7 @@
 #include "blbset.h"
 #include "geometry.h"
 
+#include <vtimg/areaview.h>
 #include <vtimg/pixeltraits.h>
 #include <vtimg/threadpool.h>
 
@@ -54,47 +55,36 @@ template<typename P> void fetchRow(const void* rowPtr, int bitOffset, int x0, in
     }
 }
 
+// The image an object's intensities are read from: the whole image as one
+// area, described once (rows are read by address, with no call into the
+// core per row: the core locks on every look-up), its row fetch and its
+// calibration.
 struct ImageView {
-    CORAREA area = nullptr;
-    int type = -1;
-    int bitOffset = 0;
+    vtimg::AreaView area;
     bool colour = false;
     FetchFn fetch = nullptr;
-    std::vector<float> lut;        // calibrated value of each grey level, when calibrated
-    std::vector<const void*> rows; // row addresses, taken once: the core locks on every look-up
-    bool valid() const { return area != nullptr; }
-    const void* row(int y) const { return y >= 0 && size_t(y) < rows.size() ? rows[size_t(y)] : nullptr; }
+    std::vector<float> lut; // calibrated value of each grey level, when calibrated
+    bool valid() const { return area.area != nullptr; }
+    const void* row(int y) const { return y >= 0 && y < area.height ? area.row<const uint8_t>(y) : nullptr; }
 };
 
 bool openView(CORIMG image, ImageView& v)
 {
     if (image < 0)
         return false;
-    v.area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
-    if (!v.area)
+    CORAREA opened = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+    if (!opened)
         return false;
-    LONG type = -1;
-    CorImgAreaInfo(v.area, COR_CTL_TYPE, 0, 0, &type);
-    v.type = int(type);
+    if (!vtimg::describeArea(opened, v.area)) {
+        CorImgCloseArea(opened);
+        v.area = {};
+        return false;
+    }
+    const int type = v.area.type;
     v.colour = type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
-    v.fetch = vtimg::visitPixelType(int(type), [](auto px) -> FetchFn { return fetchRow<decltype(px)>; });
-    if (!v.fetch) {
-        CorImgCloseArea(v.area);
-        v.area = nullptr;
-        return false;
-    }
-    RECT rect {};
-    CorImgAreaInfo(v.area, COR_CTL_AREA_RECT, 0, 0, &rect);
-    v.rows.resize(size_t(std::max<LONG>(0, rect.bottom + 1)));
-    for (size_t y = 0; y < v.rows.size(); ++y)
-        v.rows[y] = CorImgGetRowPtr(v.area, int(y));
-    if (type == IMC_BILEVEL) {
-        LONG bit = 0;
-        CorImgAreaInfo(v.area, COR_AREA_BIT_OFFSET, 0, 0, &bit);
-        v.bitOffset = int(bit);
-    }
+    v.fetch = vtimg::visitPixelType(type, [](auto px) -> FetchFn { return fetchRow<decltype(px)>; });
     if (OPXCAL cal = OpxCalGetIntensity(image); cal && !v.colour && type != IMC_FLOAT) {
-        const LONG levels = type == IMC_BILEVEL ? 2 : CorImgTypeLevels(int(type));
+        const LONG levels = type == IMC_BILEVEL ? 2 : CorImgTypeLevels(type);
         std::vector<double> in(static_cast<size_t>(levels)), out(static_cast<size_t>(levels));
         for (LONG i = 0; i < levels; ++i)
             in[size_t(i)] = double(i);
@@ -109,9 +99,9 @@ bool openView(CORIMG image, ImageView& v)
 
 void closeView(ImageView& v)
 {
-    if (v.area)
-        CorImgCloseArea(v.area);
-    v.area = nullptr;
+    if (v.area.area)
+        CorImgCloseArea(v.area.area);
+    v.area = {};
 }
 
 bool wants(const uint8_t* want, std::initializer_list<int> ids)
@@ -489,7 +479,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
         // 64-bit integer, and below 2^53 it is the same in a double summed
         // in any order.
         const double limit = 9007199254740992.0 / (255.0 * 255.0);
-        const bool bytes = view->type == IMC_GRAY && !lut && area * std::max(1.0, double(o.box.right)) < limit
+        const bool bytes = view->area.type == IMC_GRAY && !lut && area * std::max(1.0, double(o.box.right)) < limit
             && area * std::max(1.0, double(o.box.bottom)) < limit;
         for (size_t k = 0; k < nRuns && bytes; ++k) {
             const Run& r = runs[k];
@@ -529,7 +519,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
             const void* rowPtr = view->row(r.y);
             if (!rowPtr)
                 continue;
-            view->fetch(rowPtr, view->bitOffset, r.x0, n, sc.rowGrey.data(), colour ? sc.rowRgb.data() : nullptr);
+            view->fetch(rowPtr, view->area.bitOffset, r.x0, n, sc.rowGrey.data(), colour ? sc.rowRgb.data() : nullptr);
             float* g = sc.grey.data() + size_t(r.y - L.oy) * size_t(W) + size_t(r.x0 - L.ox);
             for (int i = 0; i < n; ++i) {
                 float v = sc.rowGrey[size_t(i)];

@@ -3,6 +3,7 @@
 #include "opxfft.h"
 #include "opxaoi.h"
 #include "plans.h"
+#include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/pixeltraits.h"
 #include "vtimg/status.h"
@@ -74,27 +75,7 @@ bool imageSize(CORIMG image, int& w, int& h)
     return w > 0 && h > 0;
 }
 
-struct AreaInfo {
-    int type = 0, width = 0, height = 0, channels = 1;
-};
-
-vtimg::Status areaInfo(CORAREA area, AreaInfo& a)
-{
-    if (!area)
-        return COR_ERR_BAD_PARAMETER;
-    LONG type = 0;
-    RECT r {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
-        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &r) != 0)
-        return COR_ERR_BAD_PARAMETER;
-    a.type = type;
-    a.width = int(r.right - r.left + 1);
-    a.height = int(r.bottom - r.top + 1);
-    a.channels = vtimg::channelsOf(type);
-    if (a.width < 1 || a.height < 1)
-        return COR_ERR_BAD_SIZE;
-    return vtimg::Status::ok();
-}
+using vtimg::AreaView;
 
 double topOf(int type)
 {
@@ -160,8 +141,9 @@ void setSample(uint8_t* row, int type, int i, double v)
 }
 
 // The grey values of an area into w x h floats (rows packed).
-vtimg::Status readGrey(CORAREA area, const AreaInfo& a, float* out)
+vtimg::Status readGrey(CORAREA area, const AreaView& a, float* out)
 {
+    const int channels = vtimg::channelsOf(a.type);
     std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
     for (int y = 0; y < a.height; ++y) {
         if (CorImgReadRow(area, y, row.data(), 0) != 0)
@@ -173,9 +155,9 @@ vtimg::Status readGrey(CORAREA area, const AreaInfo& a, float* out)
         }
         for (int x = 0; x < a.width; ++x) {
             double s = 0;
-            for (int c = 0; c < a.channels; ++c)
-                s += sampleAt(row.data(), a.type, x * a.channels + c);
-            o[x] = float(s / a.channels);
+            for (int c = 0; c < channels; ++c)
+                s += sampleAt(row.data(), a.type, x * channels + c);
+            o[x] = float(s / channels);
         }
     }
     return vtimg::Status::ok();
@@ -439,9 +421,10 @@ VT_EXPORT int OpxFftPosToFreq(int width, int height, int x, int y, double* fx, d
 
 VT_EXPORT CORIMG OpxFftPad(CORAREA area, int)
 try {
-    AreaInfo a;
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    AreaView a;
+    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
+    const int channels = vtimg::channelsOf(a.type);
     auto pow2 = [](int v) {
         int p = 2;
         while (p < v)
@@ -453,13 +436,13 @@ try {
     const int pw = pow2(a.width), ph = pow2(a.height);
     const LONG inBytes = CorImgLineBytes(a.width, a.type), outBytes = CorImgLineBytes(pw, a.type);
     std::vector<uint8_t> in(size_t(inBytes) + 8), out(size_t(outBytes) + 8);
-    std::vector<double> mean(size_t(a.channels), 0.0);
+    std::vector<double> mean(size_t(channels), 0.0);
     for (int y = 0; y < a.height; ++y) {
         if (CorImgReadRow(area, y, in.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
         for (int x = 0; x < a.width; ++x)
-            for (int c = 0; c < a.channels; ++c)
-                mean[size_t(c)] += sampleAt(in.data(), a.type, x * a.channels + c);
+            for (int c = 0; c < channels; ++c)
+                mean[size_t(c)] += sampleAt(in.data(), a.type, x * channels + c);
     }
     for (double& m : mean)
         m /= double(a.width) * a.height;
@@ -475,8 +458,8 @@ try {
             return COR_ERR_BAD_LINE;
         }
         for (int x = 0; x < pw; ++x)
-            for (int c = 0; c < a.channels; ++c) {
-                const int i = x * a.channels + c;
+            for (int c = 0; c < channels; ++c) {
+                const int i = x * channels + c;
                 setSample(out.data(), a.type, i,
                     (x < a.width && y < a.height) ? sampleAt(in.data(), a.type, i) : mean[size_t(c)]);
             }
@@ -489,8 +472,8 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT CORIMG OpxFftForward(CORAREA area, int halfPlane, void* progressRecord)
 try {
-    AreaInfo a;
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    AreaView a;
+    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
     Progress progress(progressRecord, 2);
     const int w = a.width, h = a.height;
@@ -503,9 +486,9 @@ try {
     FftwBuffer<float> converted;
     const float* input = nullptr;
     if (a.type == IMC_FLOAT) {
-        auto* first = static_cast<float*>(CorImgGetRowPtr(area, 0));
-        const bool packed = h == 1 || static_cast<float*>(CorImgGetRowPtr(area, 1)) == first + w;
-        if (first && packed && fftwAligned(first))
+        const float* first = a.row<const float>(0);
+        const bool packed = h == 1 || a.stride == ptrdiff_t(sizeof(float)) * w;
+        if (packed && fftwAligned(first))
             input = first;
     }
     if (!input) {
@@ -603,9 +586,10 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxFftShowToArea(CORIMG data, CORAREA area, int flags, double gain, void*)
 try {
-    AreaInfo a;
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    AreaView a;
+    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
+    const int channels = vtimg::channelsOf(a.type);
     Data d;
     if (vtimg::Status s = dataOf(data, d); !s)
         return s.code();
@@ -618,14 +602,14 @@ try {
     displayValues(full, d.width, d.height, flags, gain, v);
     const double top = a.type == IMC_FLOAT ? 255.0 : topOf(a.type);
     std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    const AOISHAPE shape = a.shape;
     for (int y = 0; y < std::min(a.height, d.height); ++y) {
         if (CorImgReadRow(area, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
         for (int x = 0; x < std::min(a.width, d.width); ++x)
-            for (int c = 0; c < a.channels; ++c)
+            for (int c = 0; c < channels; ++c)
                 setSample(
-                    row.data(), a.type, x * a.channels + c, v[size_t(y) * size_t(d.width) + size_t(x)] * top / 255.0);
+                    row.data(), a.type, x * channels + c, v[size_t(y) * size_t(d.width) + size_t(x)] * top / 255.0);
         if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
     }
@@ -635,12 +619,11 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progressRecord)
 try {
-    AreaInfo a;
-    if (vtimg::Status s = areaInfo(area, a); !s)
+    AreaView a;
+    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
-    LONG access = 0;
-    CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access);
-    if (access != COR_ACCESS_READWRITE)
+    const int channels = vtimg::channelsOf(a.type);
+    if (!a.writable())
         return COR_ERR_BAD_OPERATION;
     Data d;
     if (vtimg::Status s = dataOf(data, d); !s)
@@ -675,14 +658,14 @@ try {
         return COR_ERR_CANCELLED;
     const float scale = 1.0f / float(n);
     std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
+    const AOISHAPE shape = a.shape;
     for (int y = 0; y < std::min(a.height, h); ++y) {
         if (CorImgReadRow(area, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
         const float* r = real.get() + size_t(y) * size_t(w);
         for (int x = 0; x < std::min(a.width, w); ++x)
-            for (int c = 0; c < a.channels; ++c)
-                setSample(row.data(), a.type, x * a.channels + c, double(r[x] * scale));
+            for (int c = 0; c < channels; ++c)
+                setSample(row.data(), a.type, x * channels + c, double(r[x] * scale));
         if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
     }

@@ -1,4 +1,5 @@
 #include "plans.h"
+#include "vtbase/safefile.h"
 
 #include "vtimg/threadpool.h"
 
@@ -116,11 +117,9 @@ void saveWisdom(const std::string& path)
     ::mkdir(dir.c_str(), 0700);
     // Written beside the file and renamed over it: a reader never sees half
     // a file.
-    const std::string tmp = path + "." + std::to_string(::getpid());
-    if (fftwf_export_wisdom_to_filename(tmp.c_str()))
-        std::rename(tmp.c_str(), path.c_str());
-    else
-        std::remove(tmp.c_str());
+    vtbase::SafeFile out;
+    if (out.open(path) == 0 && fftwf_export_wisdom_to_filename(out.temporaryPath().c_str()))
+        out.commit();
 }
 
 // Called with the planner lock held.

@@ -8,20 +8,17 @@
 #include "convolve1d.h"
 #include "convolvefloat.h"
 #include "fltcore.h"
+#include "fltlevels.h"
 #include "opxaoi.h"
 #include "vtimg/exportguard.h"
-#include "vtbase/cpu.h"
 
 #include <cstdlib>
 
 namespace opxflt {
 namespace {
 
-bool useAvx2() { return vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2 | VT_CPUF_FMA); }
-bool useAvx512()
-{
-    return useAvx2() && vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
-}
+bool useAvx2() { return fltLevels().avx2; }
+bool useAvx512() { return fltLevels().avx512; }
 
 struct KernelPlan {
     int width = 1, height = 1, ax = 0, ay = 0;

@@ -13,27 +13,7 @@
 
 namespace opxflt {
 
-vtimg::Status describe(CORAREA area, AreaView& v)
-{
-    v.area = area;
-    v.image = CorImgAreaImage(area);
-    if (v.image < 0)
-        return COR_ERR_BAD_PARAMETER;
-    LONG type = 0, access = 0;
-    WORD size[2] = {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0
-        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &v.rect) != 0
-        || CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access) != 0)
-        return COR_ERR_BAD_PARAMETER;
-    v.type = type;
-    v.width = size[0];
-    v.height = size[1];
-    v.access = access;
-    v.channels = vtimg::channelsOf(type);
-    if (v.width <= 0 || v.height <= 0)
-        return COR_ERR_BAD_SIZE;
-    return vtimg::Status::ok();
-}
+using vtimg::RowCover;
 
 Range rangeOf(int type)
 {
@@ -155,21 +135,13 @@ void giveBlock(void* block, size_t bytes)
     std::free(block);
 }
 
-namespace {
-
-template<typename T> int samplesPerPixel(const AreaView& v) { return v.channels; }
-
-} // namespace
-
 template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Plane<T>& plane, bool mayView)
 {
-    if (mayView && v.type != IMC_BILEVEL && v.channels == 1 && !OpxAoiGetAreaShape(v.area)) {
-        auto* first = static_cast<T*>(CorImgGetRowPtr(v.area, 0));
-        auto* second = v.height > 1 ? static_cast<T*>(CorImgGetRowPtr(v.area, 1)) : first + v.width;
-        if (first && second) {
-            plane = Plane<T>::view(first, second - first, v.width, v.height);
-            return vtimg::Status::ok();
-        }
+    const int n = vtimg::channelsOf(v.type);
+    if (mayView && v.type != IMC_BILEVEL && n == 1 && RowCover::fullyCovered(v)) {
+        const ptrdiff_t stride = v.height > 1 ? v.stride / ptrdiff_t(sizeof(T)) : v.width;
+        plane = Plane<T>::view(v.row<T>(0), stride, v.width, v.height);
+        return vtimg::Status::ok();
     }
     plane = Plane<T>(v.width, v.height);
     if (v.type == IMC_BILEVEL) {
@@ -183,11 +155,8 @@ template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Pla
         }
         return vtimg::Status::ok();
     }
-    const int n = samplesPerPixel<T>(v);
     for (int y = 0; y < v.height; ++y) {
-        const T* in = static_cast<const T*>(CorImgGetRowPtr(v.area, y));
-        if (!in)
-            return COR_ERR_BAD_LINE;
+        const T* in = v.row<const T>(y);
         T* out = plane.row(y);
         if (n == 1)
             std::memcpy(out, in, sizeof(T) * size_t(v.width));
@@ -201,26 +170,13 @@ template<typename T> vtimg::Status loadPlane(const AreaView& v, int channel, Pla
 template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, const Plane<T>& plane)
 {
     // A view still on the area's own rows: nothing to write.
-    if (plane.isView() && plane.base == static_cast<T*>(CorImgGetRowPtr(v.area, 0)))
+    if (plane.isView() && plane.base == v.row<T>(0))
         return vtimg::Status::ok();
-    const AOISHAPE shape = OpxAoiGetAreaShape(v.area);
-    std::vector<OPXAOI_RUN> runs(shape ? AOI_MAX_ROW_RUNS : 0);
+    RowCover cover;
     // The covered columns of row y, in area coordinates.
-    auto covered = [&](int y, const std::function<void(int, int)>& span) {
-        if (!shape) {
-            span(0, v.width);
-            return;
-        }
-        const LONG got = OpxAoiGetRowRuns(shape, runs.data(), v.rect.top + y);
-        if (got < 0)
-            return;
-        const int count = int(got & 0xFFFF);
-        for (int i = 0; i < count; ++i) {
-            const int a = std::max(0, int(runs[size_t(i)].first) - int(v.rect.left));
-            const int b = std::min(v.width, int(runs[size_t(i)].last) - int(v.rect.left) + 1);
-            if (a < b)
-                span(a, b);
-        }
+    auto covered = [&](int y, auto&& span) {
+        for (const RowCover::Span& sp : cover.get(v, y, v.width))
+            span(sp.first, sp.end);
     };
     if (v.type == IMC_BILEVEL) {
         std::vector<uint8_t> buf(size_t(CorImgLineBytes(v.width, IMC_BILEVEL)) + 1);
@@ -242,11 +198,9 @@ template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, co
         }
         return vtimg::Status::ok();
     }
-    const int n = samplesPerPixel<T>(v);
+    const int n = vtimg::channelsOf(v.type);
     for (int y = 0; y < v.height; ++y) {
-        T* out = static_cast<T*>(CorImgGetRowPtr(v.area, y));
-        if (!out)
-            return COR_ERR_BAD_LINE;
+        T* out = v.row<T>(y);
         const T* in = plane.row(y);
         covered(y, [&](int a, int b) {
             if (n == 1)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "opxflt.h"
+#include "vtimg/areaview.h"
 #include "vtimg/status.h"
 
 #include <algorithm>
@@ -18,19 +19,7 @@
 
 namespace opxflt {
 
-struct AreaView {
-    CORAREA area = nullptr;
-    CORIMG image = -1;
-    int type = 0;
-    int width = 0;
-    int height = 0;
-    int channels = 1;
-    RECT rect {};
-    int access = 0;
-};
-
-// Reads the area's image, type, size and access.
-vtimg::Status describe(CORAREA area, AreaView& v);
+using vtimg::AreaView;
 
 // Large blocks for planes, kept for the next call: a filter of several
 // passes (and the next filter) reuses them instead of asking the system for
@@ -220,21 +209,22 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
     AreaView v;
     if (!area)
         return COR_ERR_BAD_PARAMETER;
-    if (vtimg::Status s = describe(area, v); !s)
+    if (vtimg::Status s = vtimg::describeArea(area, v); !s)
         return s.code();
-    if (write && v.access != COR_ACCESS_READWRITE)
+    if (write && !v.writable())
         return COR_ERR_BAD_OPERATION;
+    const int channels = vtimg::channelsOf(v.type);
     auto run = [&](auto sampleTag) -> int {
         using T = decltype(sampleTag);
         Range r = rangeOf(v.type);
         // Colour channels are loaded together first, so a cancel or failure
         // in a later channel leaves the area unchanged.
-        std::vector<Plane<T>> planes(size_t(v.channels));
-        for (int c = 0; c < v.channels; ++c) {
+        std::vector<Plane<T>> planes(static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c) {
             if (vtimg::Status s = loadPlane(v, c, planes[size_t(c)], mayView && write); !s)
                 return s.code();
         }
-        for (int c = 0; c < v.channels; ++c) {
+        for (int c = 0; c < channels; ++c) {
             if constexpr (std::is_same_v<T, float>)
                 spanOf(planes[size_t(c)], r);
             const int rc = f(planes[size_t(c)], r, c);
@@ -242,7 +232,7 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
                 return rc;
         }
         if (write) {
-            for (int c = 0; c < v.channels; ++c) {
+            for (int c = 0; c < channels; ++c) {
                 if (vtimg::Status s = storePlane(v, c, planes[size_t(c)]); !s)
                     return s.code();
             }

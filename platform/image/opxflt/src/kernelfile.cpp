@@ -7,6 +7,7 @@
 //     v v v ...        (height lines of width values, -32768..32767,
 //     ...               separated by blanks, tabs or commas)
 #include "opxflt.h"
+#include "vtbase/safefile.h"
 #include "vtimg/exportguard.h"
 
 #include <cerrno>
@@ -197,17 +198,7 @@ try {
         out << '\n';
     }
     const std::string text = out.str();
-    const std::string tmp = std::string(path) + ".tmp" + std::to_string(getpid());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f)
-        return COR_ERR_CACHE_WRITE;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        return COR_ERR_CACHE_WRITE;
-    }
-    return 0;
+    return vtbase::writeFileSafely(path, text) == 0 ? 0 : COR_ERR_CACHE_WRITE;
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

@@ -8,7 +8,7 @@
 // blocks of the line's length, three operations a pixel whatever the length.
 #include "morph.h"
 #include "vtimg/exportguard.h"
-#include "vtbase/cpu.h"
+#include "fltlevels.h"
 
 namespace opxflt {
 
@@ -202,7 +202,7 @@ __attribute__((target("avx2"))) void passAvx2(Pass k, const Plane<T>& p, Plane<T
 
 template<typename T> auto passFor(bool max)
 {
-    const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+    const bool avx2 = fltLevels().avx2;
     if (max)
         return avx2 ? &passAvx2<true, T> : &passBase<true, T>;
     return avx2 ? &passAvx2<false, T> : &passBase<false, T>;
@@ -233,7 +233,7 @@ template<typename T> bool runPass(Plane<T>& p, bool max, Pass kind, int n, int a
 {
     // The square in place on the image's rows when nothing can cancel.
     if (kind == Pass::Square3 && p.isView() && !(progress && progress->canCancel())) {
-        const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+        const bool avx2 = fltLevels().avx2;
         auto line = max ? (avx2 ? &square3LineAvx2<true, T> : &square3Line<true, T>)
                         : (avx2 ? &square3LineAvx2<false, T> : &square3Line<false, T>);
         inPlace3(p, line);

@@ -514,8 +514,9 @@ try {
     if (!area || width < 1 || width > 4096)
         return COR_ERR_BAD_PARAMETER;
     AreaView v;
-    if (vtimg::Status s = describe(area, v); !s)
+    if (vtimg::Status s = vtimg::describeArea(area, v); !s)
         return s.code();
+    const int channels = vtimg::channelsOf(v.type);
     Progress progress(progressRecord);
     const int n = width + 1, a = n / 2;
     // Dark background: an opening removes the bright objects; bright
@@ -527,7 +528,7 @@ try {
     std::vector<uint8_t> image(size_t(rowBytes) * size_t(v.height));
     const int rc = forEachChannel(area, false, [&](auto& plane, const Range& r, int channel) {
         using T = std::decay_t<decltype(*plane.row(0))>;
-        progress.begin(4L * plane.height * v.channels);
+        progress.begin(4L * plane.height * channels);
         if (!morphLine(plane, !dark, false, n, a, &progress) || !morphLine(plane, !dark, true, n, a, &progress)
             || !morphLine(plane, dark, false, n, a, &progress) || !morphLine(plane, dark, true, n, a, &progress))
             return COR_ERR_CANCELLED;
@@ -536,7 +537,7 @@ try {
             T* o = reinterpret_cast<T*>(image.data() + size_t(y) * size_t(rowBytes));
             const T* s = plane.row(y);
             for (int x = 0; x < v.width; ++x)
-                o[size_t(x) * size_t(v.channels) + size_t(channel)] = s[x];
+                o[size_t(x) * size_t(channels) + size_t(channel)] = s[x];
         }
         return 0;
     });
@@ -593,11 +594,11 @@ try {
         || pass->windowHeight > 16 || (pass->direction != 0 && pass->direction != 1))
         return COR_ERR_BAD_PARAMETER;
     AreaView v;
-    if (vtimg::Status s = describe(area, v); !s)
+    if (vtimg::Status s = vtimg::describeArea(area, v); !s)
         return s.code();
-    if (v.access != COR_ACCESS_READWRITE)
+    if (!v.writable())
         return COR_ERR_BAD_OPERATION;
-    if (v.channels != 1 || v.type == IMC_BILEVEL)
+    if (vtimg::channelsOf(v.type) != 1 || v.type == IMC_BILEVEL)
         return COR_ERR_BAD_TYPE;
     const int wh = pass->windowHeight;
     if (pass->windowWidth > v.width || wh > v.height)

@@ -14,7 +14,7 @@
 // Outside the image the window repeats the nearest edge pixel.
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
-#include "vtbase/cpu.h"
+#include "fltlevels.h"
 #include "vtimg/threadpool.h"
 
 #include <immintrin.h>
@@ -391,7 +391,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const int n = size * size;
     const int k = std::clamp(int(std::floor(rankPercent / 100.0 * (n - 1) + 0.5)), 0, n - 1);
     const double limit = thresholdPercent > 0 ? (r.top - r.low) * thresholdPercent / 100.0 : 0;
-    const bool avx2 = vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2);
+    const bool avx2 = fltLevels().avx2;
     // The 3 x 3 ranks (floating point: the median) and the 5 x 5 median of
     // integers read the rows as they are and treat the edge columns apart;
     // the other filters read rows widened by their margins.
@@ -425,8 +425,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     };
     if constexpr (kInteger) {
         if (median5) {
-            const bool avx512
-                = avx2 && vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW | VT_CPUF_AVX512VL);
+            const bool avx512 = fltLevels().avx512;
             const auto kernel = avx512 ? &median5Avx512<T> : avx2 ? &median5Avx2<T> : &median5Base<T>;
             if (inPlace) {
                 inPlaceRows<5>(p, [&](const T* const* rows, T* o, int w) { median5Line(rows, o, w, kernel); });

@@ -288,6 +288,32 @@ TEST(OpxHstStats, ArraysAndAreas)
     EXPECT_EQ(range[1], 7);
 }
 
+// Areas wider or higher than 65535 pixels (the 16-bit size fields of the
+// image core cannot hold them) are measured whole.  Pixel i holds i % 200,
+// so 70000 pixels are 350 runs of 0..199: sum 350 * 19900, mean 99.5.
+TEST(OpxHstStats, AreasPast65535PixelsAWay)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+    };
+    for (const Case& c : {Case {"wide", 70000, 1}, Case {"tall", 1, 70000}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> v(70000);
+        for (size_t i = 0; i < v.size(); ++i)
+            v[i] = double(i % 200);
+        Image img(IMC_GRAY, c.width, c.height, v);
+        Area a(img, COR_ACCESS_READ);
+        double six[6];
+        ASSERT_EQ(OpxHstAreaStats(a, six), 0);
+        EXPECT_EQ(six[0], 0);
+        EXPECT_EQ(six[1], 199);
+        EXPECT_DOUBLE_EQ(six[2], 99.5);
+        EXPECT_EQ(six[4], 350.0 * 19900);
+        EXPECT_EQ(six[5], 70000);
+    }
+}
+
 // NaN pixels hold no value: every statistic skips them wherever they sit.
 // Expected values are numpy's nanmin, nanmax, nanmean, nanstd (ddof 0) and
 // nansum of the six values, and the count of the values that are not NaN.

@@ -1,7 +1,7 @@
 // The row kernels of the pointwise operations: plain loops over samples that
 // the compiler vectorises, written once here and compiled for each
-// instruction set (pointkernels.cpp for the x86-64 baseline,
-// pointkernels_avx2.cpp for AVX2).  An operation asks pointKernels() for
+// instruction set (pointkernels_sse2.cpp for the x86-64 baseline,
+// pointkernels_avx2.cpp for AVX2; pointkernels.cpp chooses).  An operation asks pointKernels() for
 // the table once per call and runs the kernel of its pixel type over every
 // row:
 //
@@ -55,6 +55,9 @@ struct PointKernels {
 const PointKernels& pointKernels();
 // Every table this processor can run, the plain baseline first (tests).
 int pointKernelTables(const PointKernels** out, int max);
+// Each level's table (null where the build has none for it).
+const PointKernels* sse2PointKernels();
+const PointKernels* avx2PointKernels();
 
 namespace rows {
 

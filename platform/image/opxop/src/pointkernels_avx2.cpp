@@ -4,7 +4,7 @@
 // the processor's saturating instructions, which the compiler does not
 // find in the plain loops (it compares and blends instead); the plain loop
 // finishes each row's tail.  Called only after the processor reported AVX2
-// (pointkernels.cpp chooses).
+// and FMA (pointkernels.cpp chooses).
 #include "pointkernels.h"
 
 #include "vtbase/simd.h"
@@ -13,7 +13,7 @@
 
 namespace opxop {
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__AVX2__)
 namespace {
 
 #define OPXOP_AVX2 __attribute__((target("avx2")))

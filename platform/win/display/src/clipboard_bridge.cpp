@@ -5,6 +5,8 @@
 // blocks; here they become Qt's text, image and URL data and back.  Text
 // on the desktop ends its lines with LF, the system layer's with CR LF.
 #include "screen.h"
+#include "vtbase/bytes.h"
+#include "vtbase/dib.h"
 
 #include "vtsys/shellapi.h"
 #include "vtsys/winbase.h"
@@ -24,19 +26,10 @@ namespace vtdisplay {
 
 namespace {
 
-uint32_t readU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 int32_t readI32(const unsigned char* p)
 {
-    return static_cast<int32_t>(readU32(p));
+    return static_cast<int32_t>(vtbase::getLE32(p));
 }
-uint16_t readU16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
 void putU32(std::vector<unsigned char>& out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -93,8 +86,8 @@ QList<QUrl> urlsOfDrop(const std::vector<unsigned char>& b)
     QList<QUrl> urls;
     if (b.size() < sizeof(DROPFILES))
         return urls;
-    const size_t start = readU32(b.data());
-    const bool wide = readU32(b.data() + 16) != 0;
+    const size_t start = vtbase::getLE32(b.data());
+    const bool wide = vtbase::getLE32(b.data() + 16) != 0;
     size_t at = start;
     while (at < b.size()) {
         QString name;
@@ -141,58 +134,27 @@ std::vector<unsigned char> dropOfUrls(const QList<QUrl>& urls)
 // image; null for anything malformed or of a kind not read here.
 QImage dibToImage(const unsigned char* p, size_t n)
 {
-    if (!p || n < 40)
+    vtbase::PackedDib dib;
+    if (!vtbase::checkPackedDib(p, n, 65535, &dib))
         return {};
-    const uint32_t headerSize = readU32(p);
-    const int32_t width = readI32(p + 4);
-    const int32_t rawHeight = readI32(p + 8);
-    const int bits = readU16(p + 14);
-    const uint32_t compression = readU32(p + 16);
-    uint32_t colours = readU32(p + 32);
-    if (headerSize < 40 || headerSize > n || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || width > 65535
-        || std::abs(rawHeight) > 65535)
-        return {};
-    const bool bottomUp = rawHeight > 0;
-    const int height = std::abs(rawHeight);
-    size_t at = headerSize;
+    const int width = dib.width, height = dib.height, bits = dib.bitCount;
+    const bool bottomUp = !dib.topDown;
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (bits == 32)
         masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-    if (compression == BI_BITFIELDS) {
-        if (bits != 16 && bits != 32)
-            return {};
-        const unsigned char* m = headerSize >= 52 ? p + 40 : p + at;
-        if (headerSize < 52) {
-            if (n < at + 12)
-                return {};
-            at += 12;
-        }
+    if (dib.compression == vtbase::kDibBitfields) // in or right after the 40-byte header
         for (int i = 0; i < 3; ++i)
-            masks[i] = readU32(m + 4 * i);
-    } else if (compression != BI_RGB) {
-        return {};
-    }
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return {};
-    if (bits <= 8 && colours == 0)
-        colours = 1u << bits;
-    if (colours > 256 && bits <= 8)
-        return {};
-    if (colours > (n - at) / 4)
-        return {};
+            masks[i] = vtbase::getLE32(p + 40 + 4 * i);
     QList<QRgb> table;
     if (bits <= 8) {
-        for (uint32_t i = 0; i < colours; ++i) {
-            const unsigned char* q = p + at + 4 * i;
+        for (int i = 0; i < dib.colours; ++i) {
+            const unsigned char* q = p + dib.pixelOffset - 4 * size_t(dib.colours) + 4 * size_t(i);
             table << qRgb(q[2], q[1], q[0]);
         }
         while (table.size() < (1 << bits))
             table << qRgb(0, 0, 0);
     }
-    at += static_cast<size_t>(colours) * 4;
-    const size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-    if ((n - at) / stride < static_cast<size_t>(height))
-        return {};
+    const size_t at = dib.pixelOffset, stride = dib.stride;
     QImage img(width, height, bits <= 8 ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (img.isNull())
         return {};
@@ -221,7 +183,7 @@ QImage dibToImage(const unsigned char* p, size_t n)
             break;
         case 16:
             for (int x = 0; x < width; ++x) {
-                const uint32_t v = readU16(row + 2 * x);
+                const uint32_t v = vtbase::getLE16(row + 2 * x);
                 rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
             }
             break;
@@ -231,7 +193,7 @@ QImage dibToImage(const unsigned char* p, size_t n)
             break;
         default:
             for (int x = 0; x < width; ++x) {
-                const uint32_t v = readU32(row + 4 * x);
+                const uint32_t v = vtbase::getLE32(row + 4 * x);
                 rgb[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
             }
             break;

@@ -2,8 +2,8 @@
 // picture as the screen shows it, and where each window's client area lies
 // in it.
 #include "screen.h"
+#include "vtbase/safefile.h"
 
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -66,12 +66,10 @@ bool anyTextHolds(HWND top, const std::string& part)
 
 bool writeAtomically(const std::string& path, const std::function<bool(const QString&)>& write)
 {
-    const QString temp = QString::fromStdString(path) + ".part";
-    QFile::remove(temp);
-    if (!write(temp))
+    vtbase::SafeFile out;
+    if (out.open(path) != 0 || !write(QString::fromStdString(out.temporaryPath())))
         return false;
-    QFile::remove(QString::fromStdString(path));
-    return QFile::rename(temp, QString::fromStdString(path));
+    return out.commit() == 0;
 }
 
 } // namespace
@@ -102,11 +100,7 @@ void ScreenBackend::screenshotWhenReady()
         std::replace(box.begin(), box.end(), '\n', ' ');
         list += "box " + box + "\n";
     }
-    const bool listed = writeAtomically(m_shotPath + ".txt", [&list](const QString& to) {
-        QFile f(to);
-        return f.open(QIODevice::WriteOnly)
-            && f.write(list.data(), static_cast<qint64>(list.size())) == static_cast<qint64>(list.size());
-    });
+    const bool listed = vtbase::writeFileSafely(m_shotPath + ".txt", list) == 0;
     // The picture last: whoever waits for it finds the list in place.
     const bool saved = listed && writeAtomically(m_shotPath, [&img](const QString& to) { return img.save(to, "PNG"); });
     if (!saved)

@@ -4,7 +4,7 @@
 // also lets a caller seek in, re-read or replace a stream while writing.
 #include "vtstorage/storage.h"
 
-#include "vtbase/staletemp.h"
+#include "vtbase/safefile.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -107,7 +107,8 @@ private:
 struct WriteFile {
     GsfOutput* sink = nullptr;
     GsfOutfile* root = nullptr;
-    std::string target, temp;
+    std::string target;
+    vtbase::SafeFile out; // the temporary file the compound file is written to
     bool failed = false;
     bool finished = false;
     int openChildren = 0;
@@ -241,9 +242,9 @@ private:
         f.sink = nullptr;
         // The target may have been made read-only while it was written.
         ok = ok && !f.failed && keep && !vtbase::isWriteProtected(f.target);
-        if (ok && ::rename(f.temp.c_str(), f.target.c_str()) == 0)
+        if (ok && f.out.commit() == 0)
             return true;
-        ::unlink(f.temp.c_str());
+        f.out.abandon();
         return false;
     }
 
@@ -387,16 +388,11 @@ std::unique_ptr<Storage> Storage::create(const std::string& path, std::string* e
         setError(error, "cannot replace " + path + ": the file is read-only");
         return nullptr;
     }
-    const size_t slash = path.find_last_of('/');
-    vtbase::removeStaleTemporaries(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    static std::atomic<unsigned> counter {0};
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
     auto file = std::make_shared<WriteFile>();
     file->target = path;
-    file->temp = vtbase::temporaryNameFor(
-        path, std::to_string(counter++) + "-" + std::to_string(static_cast<unsigned long long>(ticks) & 0xFFFFFF));
     GError* gerr = nullptr;
-    file->sink = gsf_output_stdio_new(file->temp.c_str(), &gerr);
+    FILE* stream = file->out.open(path) == 0 ? file->out.stream() : nullptr;
+    file->sink = stream ? gsf_output_stdio_new_FILE(path.c_str(), stream, TRUE) : nullptr;
     if (!file->sink) {
         setError(error, "cannot create " + path, gerr);
         return nullptr;
@@ -407,7 +403,6 @@ std::unique_ptr<Storage> Storage::create(const std::string& path, std::string* e
     if (!file->root) {
         gsf_output_close(file->sink);
         g_object_unref(file->sink);
-        ::unlink(file->temp.c_str());
         setError(error, "cannot create " + path);
         return nullptr;
     }

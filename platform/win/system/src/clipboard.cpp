@@ -16,6 +16,7 @@
 // or query: its formats are listed with null handles and fetched on first
 // read.  Private formats never leave the process.
 #include "backend.h"
+#include "vtbase/text.h"
 #include "tempfile_internal.h"
 #include "vtsys/winbase.h"
 #include "vtsys/winuser.h"
@@ -368,7 +369,7 @@ VT_EXPORT UINT RegisterClipboardFormat(LPCSTR lpszFormat)
     Clipboard& c = clipboard();
     std::lock_guard lock(c.mutex);
     for (size_t i = 0; i < c.registered.size(); ++i)
-        if (equalsNoCase(c.registered[i], lpszFormat))
+        if (vtbase::equalNoCase(c.registered[i], lpszFormat))
             return kFirstRegistered + static_cast<UINT>(i);
     if (c.registered.size() >= 0x4000) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -4,6 +4,7 @@
 // the caret never stops inside a multi-byte character.  Lines of a
 // multi-line control end with "\r\n" (a lone "\n" is taken as a break too).
 #include "control_internal.h"
+#include "vtbase/text.h"
 
 #include "vtsys/winbase.h"
 
@@ -103,24 +104,6 @@ int lineOf(const std::vector<size_t>& starts, size_t pos)
     return static_cast<int>(it - starts.begin()) - 1;
 }
 
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 void changed(HWND hwnd)
 {
@@ -299,7 +282,7 @@ void typeChar(HWND hwnd, EditState* s, WPARAM ch)
         return;
     }
     std::string insert;
-    appendUtf8(insert, static_cast<uint32_t>(ch));
+    vtbase::appendUtf8(insert, static_cast<uint32_t>(ch));
     replaceSelection(hwnd, s, insert, true);
 }
 

@@ -1,7 +1,8 @@
 // Row kernels of the direct DIB blits.  Plain loops the compiler can
-// vectorise; the 24-bit and grey expansions have wider versions chosen once
-// at first use by what the processor offers.
+// vectorise; the 24-bit and grey expansions have wider versions
+// (gdi_fastblit_<level>.cpp) taken through the dispatch table below.
 #include "gdi_fastblit.h"
+#include "gdi_fastblit_kernels.h"
 #include "vtbase/cpu.h"
 
 #include <cstddef>
@@ -89,120 +90,11 @@ void greyRow(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t* l
         out[i] = lut[p[i]];
 }
 
-#ifdef VT_FASTBLIT_X86
-// Each grey byte widened to a 32-bit lane, then spread over the lane's low
-// three bytes by one byte shuffle: 0x00gggggg.
-#define VT_GREY_SPREAD 0, 0, 0, -1, 4, 4, 4, -1, 8, 8, 8, -1, 12, 12, 12, -1
-
-__attribute__((target("avx2"))) void greyRowAvx2(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t* lut)
-{
-    const uint8_t* p = row + x0;
-    const __m256i spread = _mm256_setr_epi8(VT_GREY_SPREAD, VT_GREY_SPREAD);
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m256i a = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(g), spread);
-        const __m256i b = _mm256_shuffle_epi8(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(g, g)), spread);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), a);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), b);
-    }
-    for (; i < n; ++i)
-        out[i] = lut[p[i]];
-}
-
-__attribute__((target("avx512f,avx512bw"))) void greyRowAvx512(
-    uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t* lut)
-{
-    const uint8_t* p = row + x0;
-    const __m512i spread = _mm512_broadcast_i32x4(_mm_setr_epi8(VT_GREY_SPREAD));
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        const __m512i a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-        const __m512i b = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16)));
-        _mm512_storeu_si512(out + i, _mm512_shuffle_epi8(a, spread));
-        _mm512_storeu_si512(out + i + 16, _mm512_shuffle_epi8(b, spread));
-    }
-    for (; i + 16 <= n; i += 16) {
-        const __m512i a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-        _mm512_storeu_si512(out + i, _mm512_shuffle_epi8(a, spread));
-    }
-    for (; i < n; ++i)
-        out[i] = lut[p[i]];
-}
-#undef VT_GREY_SPREAD
-#endif
-
-RowKernel chooseGreyRow()
-{
-#ifdef VT_FASTBLIT_X86
-    if (vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_AVX512F | VT_CPUF_AVX512BW))
-        return greyRowAvx512;
-    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2))
-        return greyRowAvx2;
-#endif
-    return greyRow;
-}
-
-inline uint32_t bgrAt(const uint8_t* p)
-{
-    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-}
-
 void bgrRowScalar(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t*)
 {
     const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
     for (int i = 0; i < n; ++i)
         out[i] = bgrAt(p + 3 * i);
-}
-
-#ifdef VT_FASTBLIT_X86
-// Four 3-byte pixels of a 16-byte load -> four 0x00RRGGBB words.
-#define VT_BGR_SHUFFLE 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1
-
-__attribute__((target("ssse3"))) void bgrRowSsse3(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t*)
-{
-    const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
-    const __m128i shuffle = _mm_setr_epi8(VT_BGR_SHUFFLE);
-    int i = 0;
-    // Each 16-byte load reads 4 bytes past its 4 pixels: stop while 6
-    // pixels (18 bytes) are left so that no load passes the row's end.
-    for (; i + 6 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(v, shuffle));
-    }
-    for (; i < n; ++i)
-        out[i] = bgrAt(p + 3 * i);
-}
-
-__attribute__((target("avx2"))) void bgrRowAvx2(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t*)
-{
-    const uint8_t* p = row + 3 * static_cast<ptrdiff_t>(x0);
-    const __m256i shuffle = _mm256_setr_epi8(VT_BGR_SHUFFLE, VT_BGR_SHUFFLE);
-    int i = 0;
-    // 8 pixels from two 16-byte loads at 0 and 12 bytes; the second one
-    // ends 28 bytes in, so 10 pixels must be left.
-    for (; i + 10 <= n; i += 8) {
-        const uint8_t* q = p + 3 * i;
-        const __m256i v
-            = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12)), 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(v, shuffle));
-    }
-    for (; i < n; ++i)
-        out[i] = bgrAt(p + 3 * i);
-}
-#undef VT_BGR_SHUFFLE
-#endif
-
-RowKernel chooseBgrRow()
-{
-#ifdef VT_FASTBLIT_X86
-    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_AVX2))
-        return bgrRowAvx2;
-    if (vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_SSSE3))
-        return bgrRowSsse3;
-#endif
-    return bgrRowScalar;
 }
 
 void xrgbRow(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t*)
@@ -254,10 +146,25 @@ void xrgbMapped(uint32_t* out, const uint8_t* row, const int* cols, int n, const
 
 } // namespace
 
+// The widest kernels the processor has and VISTREL_CPU_MAX allows, chosen
+// on first use.
+const WideKernels& wideKernels()
+{
+    static const WideKernels table = [] {
+        WideKernels k {greyRow, bgrRowScalar};
+        if (vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_LEVEL_SSSE3))
+            addSsse3Kernels(k);
+        if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
+            addAvx2Kernels(k);
+        if (vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_LEVEL_AVX512))
+            addAvx512Kernels(k);
+        return k;
+    }();
+    return table;
+}
+
 RowKernel rowKernel(Format format)
 {
-    static const RowKernel bgr = chooseBgrRow();
-    static const RowKernel grey = chooseGreyRow();
     switch (format) {
     case Format::Bits1:
         return bits1Row;
@@ -266,9 +173,9 @@ RowKernel rowKernel(Format format)
     case Format::Bits8:
         return bits8Row;
     case Format::GreyRamp:
-        return grey;
+        return wideKernels().grey;
     case Format::Bgr:
-        return bgr;
+        return wideKernels().bgr;
     case Format::Xrgb:
         return xrgbRow;
     }

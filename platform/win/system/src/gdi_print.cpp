@@ -6,6 +6,7 @@
 // PDF is written under a temporary name and renamed when the job ends, so
 // an aborted job leaves no partial file behind.
 #include "gdi_internal.h"
+#include "vtbase/safefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -214,8 +215,10 @@ public:
         const bool painted = m_painter.end();
         if (m_pdf) {
             m_pdf.reset();
-            if (!painted || !finishPdf())
+            if (!painted || !finishPdf()) {
+                m_out.abandon();
                 return SP_ERROR;
+            }
         }
         return painted ? 1 : SP_ERROR;
     }
@@ -245,16 +248,16 @@ private:
                 target = folder + QLatin1Char('/') + stem + QStringLiteral("-%1.pdf").arg(n);
         }
         m_target = target;
-        m_temp = target + QStringLiteral(".part-%1").arg(::getpid());
-        QFile::remove(m_temp);
-        m_pdf = std::make_unique<QPdfWriter>(m_temp);
+        if (m_out.open(QFile::encodeName(target).toStdString()) != 0)
+            return false;
+        m_pdf = std::make_unique<QPdfWriter>(QFile::decodeName(m_out.temporaryPath().c_str()));
         m_pdf->setResolution(m_dpi);
         m_pdf->setPageLayout(m_layout);
         m_pdf->setTitle(docName);
         m_pdf->setCreator(QStringLiteral("Vistrel Prime"));
         if (!m_painter.begin(m_pdf.get())) {
             m_pdf.reset();
-            QFile::remove(m_temp);
+            m_out.abandon();
             return false;
         }
         return true;
@@ -262,12 +265,7 @@ private:
 
     bool finishPdf()
     {
-        QFile::remove(m_target);
-        if (::rename(QFile::encodeName(m_temp).constData(), QFile::encodeName(m_target).constData()) != 0) {
-            QFile::remove(m_temp);
-            return false;
-        }
-        return true;
+        return m_out.commit() == 0;
     }
 
     void abortJob()
@@ -282,7 +280,7 @@ private:
             m_painter.end();
         if (m_pdf) {
             m_pdf.reset();
-            QFile::remove(m_temp);
+            m_out.abandon();
         }
     }
 
@@ -293,7 +291,7 @@ private:
     std::unique_ptr<QPdfWriter> m_pdf;
     QPainter m_painter;
     QString m_target;
-    QString m_temp;
+    vtbase::SafeFile m_out; // the PDF being written
     bool m_inDoc = false;
     bool m_pageOpen = false;
     int m_pages = 0;

@@ -5,6 +5,7 @@
 // 40 bytes) with its colour table or bit masks, then the rows, each padded
 // to 4 bytes, bottom-up unless the height is negative.
 #include "vtsys/windows.h"
+#include "vtbase/bytes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,15 +18,6 @@ namespace {
 constexpr size_t kFileHeader = 14;
 constexpr size_t kMaxFileSize = size_t(1) << 30;
 constexpr int32_t kMaxSide = 32768;
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 bool readFile(const char* path, std::vector<uint8_t>& bytes)
 {
@@ -48,12 +40,12 @@ HBITMAP bitmapFromFileBytes(const uint8_t* data, size_t size, int cx, int cy, UI
     if (!data || size < kFileHeader + 40 || data[0] != 'B' || data[1] != 'M')
         return nullptr;
     const uint8_t* header = data + kFileHeader;
-    const uint32_t headerSize = le32(header);
-    const int32_t width = static_cast<int32_t>(le32(header + 4));
-    const int32_t rawHeight = static_cast<int32_t>(le32(header + 8));
-    const uint16_t bits = le16(header + 14);
-    const uint32_t compression = le32(header + 16);
-    const size_t offBits = le32(data + 10);
+    const uint32_t headerSize = vtbase::getLE32(header);
+    const int32_t width = static_cast<int32_t>(vtbase::getLE32(header + 4));
+    const int32_t rawHeight = static_cast<int32_t>(vtbase::getLE32(header + 8));
+    const uint16_t bits = vtbase::getLE16(header + 14);
+    const uint32_t compression = vtbase::getLE32(header + 16);
+    const size_t offBits = vtbase::getLE32(data + 10);
     if (headerSize < 40 || kFileHeader + headerSize > size || offBits < kFileHeader + headerSize || offBits > size)
         return nullptr;
     if (width <= 0 || width > kMaxSide || rawHeight == 0 || rawHeight < -kMaxSide || rawHeight > kMaxSide)

@@ -90,11 +90,6 @@ std::string toolFolder()
     return t.folder.empty() ? folderOf(executablePath()) : t.folder;
 }
 
-bool endsWithNoCase(const std::string& s, std::string_view suffix)
-{
-    return vtbase::endsWithNoCase(s, suffix);
-}
-
 bool isFile(const std::string& path)
 {
     return vtbase::fileExists(path);
@@ -113,7 +108,7 @@ std::string findInFolder(const std::string& folder, const std::string& stem)
     std::string found;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* e = readdir(dir)) {
-            if (equalsNoCase(e->d_name, want1) || equalsNoCase(e->d_name, want2)) {
+            if (vtbase::equalNoCase(e->d_name, want1) || vtbase::equalNoCase(e->d_name, want2)) {
                 found = folder + "/" + e->d_name;
                 break;
             }
@@ -131,9 +126,9 @@ std::string stemOf(std::string name)
             c = '/';
     if (const size_t slash = name.find_last_of('/'); slash != std::string::npos)
         name = name.substr(slash + 1);
-    if (endsWithNoCase(name, ".dll"))
+    if (vtbase::endsWithNoCase(name, ".dll"))
         name.resize(name.size() - 4);
-    else if (endsWithNoCase(name, ".so"))
+    else if (vtbase::endsWithNoCase(name, ".so"))
         name.resize(name.size() - 3);
     return name;
 }
@@ -147,7 +142,7 @@ std::vector<std::string> candidates(const char* nameIn)
     std::vector<std::string> out;
     if (name.find('/') != std::string::npos) {
         const std::string path = resolvePath(name);
-        const bool dll = endsWithNoCase(path, ".dll");
+        const bool dll = vtbase::endsWithNoCase(path, ".dll");
         if (!dll && isFile(path))
             out.push_back(path);
         if (std::string so = findInFolder(folderOf(path), stemOf(path)); !so.empty())
@@ -360,8 +355,8 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
     const std::string stem = stemOf(lpModuleName);
     auto matches = [&](const std::string& path) {
         const std::string s = stemOf(path);
-        return equalsNoCase(s, stem)
-            || (s.size() > 3 && equalsNoCase(s.substr(0, 3), "lib") && equalsNoCase(s.substr(3), stem));
+        return vtbase::equalNoCase(s, stem)
+            || (s.size() > 3 && vtbase::equalNoCase(s.substr(0, 3), "lib") && vtbase::equalNoCase(s.substr(3), stem));
     };
     {
         ModuleTable& t = table();

@@ -16,6 +16,7 @@
 // first section are ignored.  Writes keep every other line, comment and
 // line ending as they were.
 #include "tempfile_internal.h"
+#include "vtbase/text.h"
 #include "vtsys/winbase.h"
 
 #include <cerrno>
@@ -114,7 +115,7 @@ struct IniFile {
     long findSection(std::string_view name) const
     {
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == Line::Section && equalsNoCase(lines[i].name, name))
+            if (lines[i].kind == Line::Section && vtbase::equalNoCase(lines[i].name, name))
                 return static_cast<long>(i);
         return -1;
     }
@@ -134,7 +135,7 @@ struct IniFile {
         if (s < 0)
             return nullptr;
         for (size_t i = static_cast<size_t>(s) + 1, end = sectionEnd(static_cast<size_t>(s)); i < end; ++i)
-            if (lines[i].kind == Line::Key && equalsNoCase(lines[i].name, key))
+            if (lines[i].kind == Line::Key && vtbase::equalNoCase(lines[i].name, key))
                 return &lines[i];
         return nullptr;
     }
@@ -164,7 +165,7 @@ struct IniFile {
         }
         const size_t header = static_cast<size_t>(s);
         for (size_t i = header + 1, end = sectionEnd(header); i < end; ++i) {
-            if (lines[i].kind == Line::Key && equalsNoCase(lines[i].name, key)) {
+            if (lines[i].kind == Line::Key && vtbase::equalNoCase(lines[i].name, key)) {
                 lines[i] = parseLine(lines[i].name + "=" + std::string(value), true);
                 return;
             }
@@ -180,7 +181,7 @@ struct IniFile {
             return;
         const size_t header = static_cast<size_t>(s);
         for (size_t i = sectionEnd(header); i-- > header + 1;)
-            if (lines[i].kind == Line::Key && equalsNoCase(lines[i].name, key))
+            if (lines[i].kind == Line::Key && vtbase::equalNoCase(lines[i].name, key))
                 lines.erase(lines.begin() + static_cast<long>(i));
     }
 

@@ -2,7 +2,7 @@
 // helpers the other process services share.
 #include "tempfile_internal.h"
 
-#include "vtbase/staletemp.h"
+#include "vtbase/safefile.h"
 #include "vtsys/winbase.h"
 #include "vtbase/text.h"
 #include "vtbase/file.h"
@@ -73,11 +73,6 @@ std::string foldCase(std::string_view text)
     return out;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return vtbase::equalNoCase(a, b);
-}
-
 bool makeFolders(const std::string& path, unsigned mode)
 {
     if (path.empty())
@@ -138,7 +133,7 @@ std::string resolvePath(std::string_view input)
                 std::string found;
                 if (DIR* dir = opendir(out.empty() ? "." : out.c_str())) {
                     while (dirent* e = readdir(dir)) {
-                        if (equalsNoCase(e->d_name, part)) {
+                        if (vtbase::equalNoCase(e->d_name, part)) {
                             found = e->d_name;
                             break;
                         }
@@ -161,68 +156,14 @@ std::string resolvePath(std::string_view input)
     return out;
 }
 
-namespace {
-
-bool writeAll(int fd, const char* data, size_t size)
+int replaceFile(const std::string& path, std::string_view contents)
 {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-} // namespace
-
-int replaceFile(const std::string& pathIn, std::string_view contents)
-{
-    std::string path = pathIn;
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // Replace the file the link points to, not the link.
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
-    }
-    mode_t mode = 0600;
-    if (stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    vtbase::removeStaleTemporaries(folderOf(path));
-    std::string tmpl = vtbase::temporaryNameFor(path, "XXXXXX");
-    const int fd = mkstemps(tmpl.data(), 5); // after the token: ".part"
-    if (fd < 0)
-        return errno;
-    int err = 0;
-    if (!writeAll(fd, contents.data(), contents.size()) || fchmod(fd, mode) != 0 || fsync(fd) != 0)
-        err = errno ? errno : EIO;
-    if (close(fd) != 0 && !err)
-        err = errno;
-    if (!err && rename(tmpl.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err) {
-        unlink(tmpl.c_str());
+    // Through a link, the file it names is replaced.
+    vtbase::SafeFile out;
+    if (const int err = out.open(path, {.newMode = 0600, .followLink = true}))
         return err;
-    }
-    const int dirFd = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return 0;
+    out.write(contents);
+    return out.commit();
 }
 
 bool readFile(const std::string& path, std::string& contents)
@@ -290,7 +231,7 @@ bool matchWild(const char* pat, const char* name)
         if (*pat == '*') {
             star = pat++;
             resume = name;
-        } else if (*pat && (*pat == '?' || equalsNoCase(std::string_view(pat, 1), std::string_view(name, 1)))) {
+        } else if (*pat && (*pat == '?' || vtbase::equalNoCase(std::string_view(pat, 1), std::string_view(name, 1)))) {
             ++pat;
             ++name;
         } else if (star) {
@@ -347,44 +288,29 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    std::string tmpl = to + ".XXXXXX";
-    const int out = mkstemp(tmpl.data());
-    if (out < 0) {
-        setErrnoError();
+    vtbase::SafeFile out;
+    int err = out.open(to, {.replace = !failIfExists});
+    if (err) {
+        setErrnoError(err);
         close(in);
         return false;
     }
-    int err = 0;
     std::vector<char> buf(1 << 16);
     for (;;) {
         const ssize_t n = read(in, buf.data(), buf.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            err = errno;
+            out.fail(errno);
             break;
         }
-        if (n == 0)
+        if (n == 0 || !out.write(buf.data(), static_cast<size_t>(n)))
             break;
-        if (!writeAll(out, buf.data(), static_cast<size_t>(n))) {
-            err = errno;
-            break;
-        }
     }
     close(in);
-    if (!err && (fchmod(out, st.st_mode & 07777) != 0 || fsync(out) != 0))
-        err = errno;
-    close(out);
-    if (!err) {
-        // link() refuses an existing target atomically; rename replaces it.
-        if (failIfExists) {
-            if (link(tmpl.c_str(), to.c_str()) != 0)
-                err = errno;
-        } else if (rename(tmpl.c_str(), to.c_str()) != 0) {
-            err = errno;
-        }
-    }
-    unlink(tmpl.c_str());
+    if (fchmod(out.fd(), st.st_mode & 07777) != 0)
+        out.fail(errno);
+    err = out.commit();
     if (err) {
         setErrnoError(err);
         return false;

@@ -19,7 +19,6 @@ std::string resolvePath(std::string_view path);
 // ASCII case folding: names of the Win32 layer compare without regard to
 // case for ASCII letters; other bytes compare as they are.
 std::string foldCase(std::string_view text);
-bool equalsNoCase(std::string_view a, std::string_view b);
 
 // Creates the folder and its parents with `mode` (the umask applies); true
 // when it exists afterwards.

@@ -3,7 +3,7 @@
 #include "pxfkit.h"
 
 #include "corimg.h"
-#include "vtbase/staletemp.h"
+#include "vtbase/safefile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -225,29 +225,11 @@ LONG readWholeFile(const char* path, std::vector<uint8_t>& out)
 
 LONG writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    // Named as every temporary file of a write in progress, so that a
-    // writer killed before the rename leaves a file the next write to the
-    // folder recognises and removes.
-    static std::atomic<unsigned> counter {0};
-    const std::string temp = vtbase::temporaryNameFor(path, "pxf-" + std::to_string(counter++));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    vtbase::SafeFile out;
+    if (out.open(path) != 0)
         return CORFFL_ERR_OPEN;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return CORFFL_ERR_WRITE;
-    }
-    return 0;
+    out.write(bytes.data(), bytes.size());
+    return out.commit() == 0 ? 0 : CORFFL_ERR_WRITE;
 }
 
 std::string targetOfTemporary(const std::string& path)

@@ -10,14 +10,29 @@
 //
 // and runs plain row loops with it.  `f` sees the traits as a type, so each
 // pixel type gets its own instantiation; nothing is decided per pixel.
+//
+// The type codes are the image core's (IMC_... of corimg.h), held here under
+// names of their own so that this layer, which the core is built on,
+// includes nothing of it; vtimg/areaview.h, which sees both, checks that
+// they agree.
 #pragma once
-
-#include "corimg.h"
 
 #include <cstdint>
 #include <type_traits>
 
 namespace vtimg {
+
+namespace pixel {
+inline constexpr int bilevel = 0;
+inline constexpr int gray = 1;
+inline constexpr int palette = 2;
+inline constexpr int rgb = 3;
+inline constexpr int gray12 = 4;
+inline constexpr int floating = 5;
+inline constexpr int gray16 = 6;
+inline constexpr int rgb36 = 8;
+inline constexpr int rgb48 = 9;
+} // namespace pixel
 
 // Sample: the stored type of one channel (bilevel: the byte holding 8
 // pixels).  Accum: what sums of samples over a row or a kernel are kept in.
@@ -38,15 +53,15 @@ template<int Type> struct PixelTraits;
     }
 
 // VTIMG_PIXEL(type, sample, channels, bits a sample, accumulator, maxValue)
-VTIMG_PIXEL(IMC_BILEVEL, uint8_t, 1, 1, int32_t, 1);
-VTIMG_PIXEL(IMC_GRAY, uint8_t, 1, 8, int32_t, 255);
-VTIMG_PIXEL(IMC_PALETTE, uint8_t, 1, 8, int32_t, 255);
-VTIMG_PIXEL(IMC_RGB, uint8_t, 3, 8, int32_t, 255);
-VTIMG_PIXEL(IMC_GRAY12, uint16_t, 1, 12, int32_t, 4095);
-VTIMG_PIXEL(IMC_FLOAT, float, 1, 32, double, 0);
-VTIMG_PIXEL(IMC_GRAY16, uint16_t, 1, 16, int64_t, 65535);
-VTIMG_PIXEL(IMC_RGB36, uint16_t, 3, 12, int32_t, 4095);
-VTIMG_PIXEL(IMC_RGB48, uint16_t, 3, 16, int64_t, 65535);
+VTIMG_PIXEL(pixel::bilevel, uint8_t, 1, 1, int32_t, 1);
+VTIMG_PIXEL(pixel::gray, uint8_t, 1, 8, int32_t, 255);
+VTIMG_PIXEL(pixel::palette, uint8_t, 1, 8, int32_t, 255);
+VTIMG_PIXEL(pixel::rgb, uint8_t, 3, 8, int32_t, 255);
+VTIMG_PIXEL(pixel::gray12, uint16_t, 1, 12, int32_t, 4095);
+VTIMG_PIXEL(pixel::floating, float, 1, 32, double, 0);
+VTIMG_PIXEL(pixel::gray16, uint16_t, 1, 16, int64_t, 65535);
+VTIMG_PIXEL(pixel::rgb36, uint16_t, 3, 12, int32_t, 4095);
+VTIMG_PIXEL(pixel::rgb48, uint16_t, 3, 16, int64_t, 65535);
 #undef VTIMG_PIXEL
 
 // Bytes of one pixel, 0 for one bit a pixel.
@@ -55,21 +70,21 @@ template<typename P> constexpr int pixelBytes = P::packedBits ? 0 : int(sizeof(t
 // Samples of one pixel: 3 for the colour types, 1 for every other.
 constexpr int channelsOf(int type)
 {
-    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
+    return type == pixel::rgb || type == pixel::rgb36 || type == pixel::rgb48 ? 3 : 1;
 }
 
 constexpr bool isPixelType(int type)
 {
     switch (type) {
-    case IMC_BILEVEL:
-    case IMC_GRAY:
-    case IMC_PALETTE:
-    case IMC_RGB:
-    case IMC_GRAY12:
-    case IMC_FLOAT:
-    case IMC_GRAY16:
-    case IMC_RGB36:
-    case IMC_RGB48:
+    case pixel::bilevel:
+    case pixel::gray:
+    case pixel::palette:
+    case pixel::rgb:
+    case pixel::gray12:
+    case pixel::floating:
+    case pixel::gray16:
+    case pixel::rgb36:
+    case pixel::rgb48:
         return true;
     default:
         return false;
@@ -79,28 +94,28 @@ constexpr bool isPixelType(int type)
 // Calls f(PixelTraits<type>{}) and returns what it returns.  The caller has
 // checked the type: an unknown one calls nothing and yields a
 // value-initialised result (a null kernel pointer, false, 0).
-template<typename F> constexpr auto visitPixelType(int type, F&& f) -> decltype(f(PixelTraits<IMC_GRAY> {}))
+template<typename F> constexpr auto visitPixelType(int type, F&& f) -> decltype(f(PixelTraits<pixel::gray> {}))
 {
-    using R = decltype(f(PixelTraits<IMC_GRAY> {}));
+    using R = decltype(f(PixelTraits<pixel::gray> {}));
     switch (type) {
-    case IMC_BILEVEL:
-        return f(PixelTraits<IMC_BILEVEL> {});
-    case IMC_GRAY:
-        return f(PixelTraits<IMC_GRAY> {});
-    case IMC_PALETTE:
-        return f(PixelTraits<IMC_PALETTE> {});
-    case IMC_RGB:
-        return f(PixelTraits<IMC_RGB> {});
-    case IMC_GRAY12:
-        return f(PixelTraits<IMC_GRAY12> {});
-    case IMC_FLOAT:
-        return f(PixelTraits<IMC_FLOAT> {});
-    case IMC_GRAY16:
-        return f(PixelTraits<IMC_GRAY16> {});
-    case IMC_RGB36:
-        return f(PixelTraits<IMC_RGB36> {});
-    case IMC_RGB48:
-        return f(PixelTraits<IMC_RGB48> {});
+    case pixel::bilevel:
+        return f(PixelTraits<pixel::bilevel> {});
+    case pixel::gray:
+        return f(PixelTraits<pixel::gray> {});
+    case pixel::palette:
+        return f(PixelTraits<pixel::palette> {});
+    case pixel::rgb:
+        return f(PixelTraits<pixel::rgb> {});
+    case pixel::gray12:
+        return f(PixelTraits<pixel::gray12> {});
+    case pixel::floating:
+        return f(PixelTraits<pixel::floating> {});
+    case pixel::gray16:
+        return f(PixelTraits<pixel::gray16> {});
+    case pixel::rgb36:
+        return f(PixelTraits<pixel::rgb36> {});
+    case pixel::rgb48:
+        return f(PixelTraits<pixel::rgb48> {});
     default:
         if constexpr (std::is_void_v<R>)
             return;

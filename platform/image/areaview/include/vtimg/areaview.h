@@ -4,7 +4,9 @@
 // CorImgLineBytes(image width) bytes, so row y of the area is at
 // base + y * stride and no call into the core is made per row.
 //
-// Users link OPXAOI32 (the mask is its shape).
+// Target vtimgarea: it sits above the image core and the area-of-interest
+// library (the mask is an AOI shape), where the operation layer below both
+// may not reach.
 #pragma once
 
 #include "corimg.h"
@@ -18,6 +20,11 @@
 #include <vector>
 
 namespace vtimg {
+
+// The operation layer names the core's pixel types on its own.
+static_assert(pixel::bilevel == IMC_BILEVEL && pixel::gray == IMC_GRAY && pixel::palette == IMC_PALETTE
+    && pixel::rgb == IMC_RGB && pixel::gray12 == IMC_GRAY12 && pixel::floating == IMC_FLOAT
+    && pixel::gray16 == IMC_GRAY16 && pixel::rgb36 == IMC_RGB36 && pixel::rgb48 == IMC_RGB48);
 
 struct AreaView {
     CORAREA area = nullptr;
@@ -37,8 +44,8 @@ struct AreaView {
     bool writable() const { return access == COR_ACCESS_READWRITE; }
 };
 
-// Fills `v` from the area; an unknown area, a zero-size area or one of an
-// unknown type gives COR_ERR_BAD_PARAMETER (a zero size: COR_ERR_BAD_SIZE).
+// Fills `v` from the area; an unknown area gives COR_ERR_BAD_PARAMETER, one
+// of an unknown type COR_ERR_BAD_TYPE, a zero-size one COR_ERR_BAD_SIZE.
 inline Status describeArea(CORAREA area, AreaView& v)
 {
     if (!area)
@@ -48,9 +55,8 @@ inline Status describeArea(CORAREA area, AreaView& v)
     if (v.image < 0)
         return COR_ERR_BAD_PARAMETER;
     LONG type = 0, bit = 0, access = 0;
-    WORD size[2] = {};
     RECT rect {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) != 0
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
         || CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &bit) != 0
         || CorImgAreaInfo(area, COR_AREA_ACCESS, 0, 0, &access) != 0
         || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
@@ -58,8 +64,10 @@ inline Status describeArea(CORAREA area, AreaView& v)
     if (!isPixelType(int(type)))
         return COR_ERR_BAD_TYPE;
     v.type = int(type);
-    v.width = size[0];
-    v.height = size[1];
+    // The size from the rectangle: the size code answers in 16-bit fields
+    // and refuses areas wider or higher than 65535 pixels.
+    v.width = int(rect.right - rect.left + 1);
+    v.height = int(rect.bottom - rect.top + 1);
     if (v.width <= 0 || v.height <= 0)
         return COR_ERR_BAD_SIZE;
     v.left = int(rect.left);
