@@ -10,7 +10,7 @@ cmake_policy(VERSION 3.20)
 set(rules
     "model:requests,ui,shell"
     "requests:shell"
-    # "requests:ui"  (the requests still include the user interface; enabled once they reach it through their port)
+    "requests:ui"
     "ui:shell"
 )
 

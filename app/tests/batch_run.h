@@ -231,4 +231,13 @@ inline Outcome runMacro(const std::string& name, const std::string& body)
     return runProgram({"--headless", "-S", script, "-M", name});
 }
 
+// How many times part occurs in text (overlapping occurrences counted).
+inline size_t occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 } // namespace batch_run

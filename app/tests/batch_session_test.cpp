@@ -322,3 +322,49 @@ TEST(UserDataFolder, aSiteSettingsFolderIsWhereTheFrameKeepsUserFiles)
 }
 
 } // namespace
+
+namespace {
+
+std::string fromAnotherProcess(const std::vector<std::string>& args)
+{
+    Process peer("vtmacro", args);
+    peer.wait();
+    return peer.output();
+}
+
+} // namespace
+
+// Another process declares how much room each output has.  The program's
+// own commands write a name or a text whole; what goes back is only the
+// declared room (a text cut to it, with its terminator), and the argument
+// that follows in the request is not touched.
+TEST(PeerMacroCommands, regression_outputsStayWithinTheSizesTheSenderDeclared)
+{
+    inOwnProcess([&] {
+        const std::string home = freshFolder("peer-outputs/home");
+        const std::string data = freshFolder("peer-outputs/data");
+        Process first("VTWIN32", {"--headless"}, {"HOME=" + home, "XDG_DATA_HOME=" + data});
+        ASSERT_TRUE(waitForPublication(first)) << first.output();
+        ASSERT_TRUE(waitForStartupDone(first)) << first.output();
+        const std::vector<std::string> entry = {"VTMCALL32", "MacroExecFunction"};
+        auto request = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), entry.begin(), entry.end());
+            return fromAnotherProcess(args);
+        };
+
+        EXPECT_EQ(request({"32201", "s:lab-tools.vtm"}), "result 0\n");
+        EXPECT_EQ(request({"32202", "i:1", "o:256"}), "result 0\nout2 lab-tools.vtm\n");
+        EXPECT_EQ(request({"32202", "i:1", "o:4", "b:4"}), "result 0\nout2 lab\nblock3 00000000\n");
+
+        ASSERT_EQ(request({"23110", "i:8", "i:8", "i:72", "i:1", "i:1"}).substr(0, 7), "result ");
+        const std::string whole = request({"23160", "i:-3", "o:64", "i:0"});
+        ASSERT_EQ(whole.substr(0, 14), "result 0\nout2 ") << whole;
+        const std::string name = whole.substr(14, whole.size() - 15);
+        ASSERT_GT(name.size(), 3u) << whole;
+        EXPECT_EQ(request({"23160", "i:-3", "o:4", "i:0", "b:8"}),
+            "result 0\nout2 " + name.substr(0, 3) + "\nblock4 0000000000000000\n");
+
+        kill(first.pid(), SIGTERM);
+        EXPECT_EQ(first.wait(), 0) << first.output();
+    });
+}

@@ -16,13 +16,7 @@ namespace {
 using batch_run::Outcome;
 using batch_run::runMacro;
 
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using batch_run::occurrences;
 
 struct FailureCase {
     const char* label;
@@ -91,7 +85,7 @@ void eachFailureSaysWhyOnce()
     for (const FailureCase& c : kWithImage)
         check(c);
     // Lines per command: one for each failing call of it.
-    const auto lines = [&](const char* command) { return count(o.err, std::string("Vistrel Prime: ") + command + ": "); };
+    const auto lines = [&](const char* command) { return occurrences(o.err, std::string("Vistrel Prime: ") + command + ": "); };
     EXPECT_EQ(lines("VtWsReload"), 1u) << o.err;
     EXPECT_EQ(lines("VtWsPaste"), 1u) << o.err;
     EXPECT_EQ(lines("VtWsOverlay"), 1u) << o.err;
@@ -108,7 +102,7 @@ void eachFailureSaysWhyOnce()
     // Commands that succeeded say nothing.
     EXPECT_EQ(lines("VtWsCreate"), 0u) << o.err;
     EXPECT_EQ(lines("VtWsRulerShow"), 0u) << o.err;
-    EXPECT_EQ(count(o.err, "Vistrel Prime: "), 15u) << o.err;
+    EXPECT_EQ(occurrences(o.err, "Vistrel Prime: "), 15u) << o.err;
 }
 
 TEST(MacroFailureReasons, eachFailureOfTheLibrarySaysWhyOnceUnderItsName)
@@ -129,9 +123,9 @@ TEST(MacroFailureReasons, aFailureTheFileLibrarySaidIsNotSaidAgain)
               "End Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "load -1\n") << o.err;
-    EXPECT_EQ(count(o.err, missing), 1u) << o.err;
-    EXPECT_EQ(count(o.err, "VtWsLoad"), 0u) << o.err;
-    EXPECT_EQ(count(o.err, "Vistrel Prime: "), 1u) << o.err;
+    EXPECT_EQ(occurrences(o.err, missing), 1u) << o.err;
+    EXPECT_EQ(occurrences(o.err, "VtWsLoad"), 0u) << o.err;
+    EXPECT_EQ(occurrences(o.err, "Vistrel Prime: "), 1u) << o.err;
 }
 
 } // namespace

@@ -520,3 +520,20 @@ TEST(RequestTables, EveryCodeHasOneHandlerInOneFamily)
     EXPECT_GT(count, 100u);
     EXPECT_EQ(FindRequestHandler(0), nullptr);
 }
+
+// The same for the program's own macro commands.
+TEST(RequestTables, EveryMacroCommandHasOneHandlerInOneFamily)
+{
+    std::map<WPARAM, int> families;
+    size_t count = 0;
+    for (const std::span<const RequestEntry> family : MacroCommandFamilies()) {
+        for (const RequestEntry& entry : family) {
+            EXPECT_NE(entry.handler, nullptr) << "command " << entry.code;
+            EXPECT_EQ(++families[entry.code], 1) << "command " << entry.code << " is listed twice";
+            EXPECT_EQ(FindMacroCommandHandler(entry.code), entry.handler) << "command " << entry.code;
+            ++count;
+        }
+    }
+    EXPECT_GT(count, 50u);
+    EXPECT_EQ(FindMacroCommandHandler(1), nullptr);
+}

@@ -13,7 +13,7 @@
 #include "model/record.h"
 #include "model/record_buffer.h"
 #include "model/script.h"
-#include "ui/macrocmd.h"
+#include "requests/dispatch.h"
 #include "ui/macromenu.h"
 #include "ui/output.h"
 #include "ui/statusbar.h"

@@ -10,8 +10,8 @@
 #include "model/record.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
+#include "requests/uiport.h"
 #include "model/toolevent.h"
-#include "ui/zoom.h"
 
 #include "corimg.h"
 #include "opxaoi.h"
@@ -148,7 +148,7 @@ void setAoi(const RequestContext& ctx, WPARAM code, LPARAM lParam)
         }
     }
     ImageWindowRecord* record = findImageWindow(ctx.active);
-    ShowAoiStatus(record);
+    uiPort().showAoiStatus(record);
     if (code == REQ_SET_AOI) {
         BroadcastToolEvent(ctx.active, 1, TE_AOI_CHANGED, REQ_SET_AOI, lParam);
         aoiState().aoiMoveState = 1;

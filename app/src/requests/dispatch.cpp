@@ -34,15 +34,22 @@ namespace {
 
 // The families in the order they are searched: a code listed by two
 // families belongs to the first.
-std::vector<RequestEntry> buildRequestIndex()
+std::vector<RequestEntry> buildIndex(const std::vector<std::span<const RequestEntry>>& families)
 {
     std::vector<RequestEntry> index;
-    for (const std::span<const RequestEntry> family : RequestFamilies())
+    for (const std::span<const RequestEntry> family : families)
         for (const RequestEntry& entry : family)
             if (std::none_of(index.begin(), index.end(), [&](const RequestEntry& e) { return e.code == entry.code; }))
                 index.push_back(entry);
     std::sort(index.begin(), index.end(), [](const RequestEntry& a, const RequestEntry& b) { return a.code < b.code; });
     return index;
+}
+
+RequestHandler findHandler(const std::vector<RequestEntry>& index, WPARAM code)
+{
+    const auto it = std::lower_bound(
+        index.begin(), index.end(), code, [](const RequestEntry& e, WPARAM c) { return e.code < c; });
+    return it != index.end() && it->code == code ? it->handler : nullptr;
 }
 
 } // namespace
@@ -56,10 +63,20 @@ std::vector<std::span<const RequestEntry>> RequestFamilies()
 RequestHandler FindRequestHandler(WPARAM code)
 {
     // Built on first use from constant tables, never changed afterwards.
-    static const std::vector<RequestEntry> index = buildRequestIndex();
-    const auto it = std::lower_bound(
-        index.begin(), index.end(), code, [](const RequestEntry& e, WPARAM c) { return e.code < c; });
-    return it != index.end() && it->code == code ? it->handler : nullptr;
+    static const std::vector<RequestEntry> index = buildIndex(RequestFamilies());
+    return findHandler(index, code);
+}
+
+std::vector<std::span<const RequestEntry>> MacroCommandFamilies()
+{
+    return {
+        WorkspaceCommands(), AoiCommands(), PaintCommands(), ToolbarCommands(), WindowCommands(), ProgramCommands()};
+}
+
+RequestHandler FindMacroCommandHandler(WPARAM command)
+{
+    static const std::vector<RequestEntry> index = buildIndex(MacroCommandFamilies());
+    return findHandler(index, command);
 }
 
 namespace {

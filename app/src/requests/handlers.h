@@ -38,6 +38,21 @@ std::vector<std::span<const RequestEntry>> RequestFamilies();
 // The handler of a code, or null when no family serves it.
 RequestHandler FindRequestHandler(WPARAM code);
 
+// The families of the main program's own macro commands, in tables of the
+// same shape: the code is the command number, lParam its argument block
+// (see macrocommand.h).
+std::span<const RequestEntry> WorkspaceCommands(); // macro_workspace.cpp (VtWs...)
+std::span<const RequestEntry> AoiCommands();       // macro_aoi.cpp (VtAoi...)
+std::span<const RequestEntry> PaintCommands();     // macro_paint.cpp (VtPal...)
+std::span<const RequestEntry> ToolbarCommands();   // macro_toolbar.cpp (VtToolbar...)
+std::span<const RequestEntry> WindowCommands();    // macro_windows.cpp (tool and output windows)
+std::span<const RequestEntry> ProgramCommands();   // macro_program.cpp (VtApp..., VtTemplateMode, VtDde)
+
+std::vector<std::span<const RequestEntry>> MacroCommandFamilies();
+
+// The handler of a macro command, or null when no family serves it.
+RequestHandler FindMacroCommandHandler(WPARAM command);
+
 // Copies at most size - 1 bytes of text and a terminator into the caller's
 // buffer; nothing for a null buffer or a size of 0.  Returns 1 when copied.
 LRESULT CopyRequestText(LPARAM buffer, const std::string& text, size_t size);

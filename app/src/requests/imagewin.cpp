@@ -5,15 +5,15 @@
 #include "requests/imagewin.h"
 
 #include "model/aoistate.h"
+#include "model/imagewin.h"
 #include "model/programinfo.h"
 #include "vtproto/appmsg.h"
-#include "ui/imagewin.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
+#include "requests/uiport.h"
 #include "model/settings.h"
 #include "model/toolevent.h"
 #include "model/undo.h"
-#include "ui/zoom.h"
 
 #include "corimg.h"
 #include "vtfrmwk.h"
@@ -131,9 +131,9 @@ HWND openWindow(const OpenWindowRequest& request)
     if (request.mode == 1 && request.image >= 0) {
         char name[COR_MAX_PATH] = {};
         CorImgControl(request.image, COR_CTL_FILE_NAME, 0, sizeof name, name);
-        AddRecentFile(name, request.image);
+        uiPort().addRecentFile(name, request.image);
     }
-    return OpenImageWindow(nullptr, request.image, request.title, 0);
+    return uiPort().openImageWindow(nullptr, request.image, request.title, 0);
 }
 
 HWND windowByDocId(LPARAM lParam, HWND active)
@@ -141,7 +141,7 @@ HWND windowByDocId(LPARAM lParam, HWND active)
     if (static_cast<int32_t>(lParam) == -1)
         return active;
     HWND found = nullptr;
-    FindWindowByDocId(&found, static_cast<int16_t>(lParam));
+    uiPort().findWindowByDocId(&found, static_cast<int16_t>(lParam));
     return found;
 }
 
@@ -205,13 +205,13 @@ LRESULT handleScreenToImage(const RequestContext& ctx, WPARAM /*code*/, LPARAM l
         return result;
     const POINT screen {static_cast<LONG>(lParam & 0xFFFF), static_cast<LONG>((lParam >> 16) & 0xFFFF)};
     RECT area {};
-    GetImageAreaScreenRect(activeRecord, ctx.active, &area);
+    uiPort().imageAreaScreenRect(activeRecord, ctx.active, &area);
     if (!PtInRect(&area, screen))
         return result;
     POINT client = screen;
     ScreenToClient(ctx.active, &client);
     POINT image {};
-    WindowToImagePoint(activeRecord, &client, &image);
+    uiPort().windowToImagePoint(activeRecord, &client, &image);
     return packPoint(image.x, image.y);
 }
 
@@ -226,8 +226,8 @@ LRESULT handleActiveImageRect(const RequestContext& ctx, WPARAM /*code*/, LPARAM
 LRESULT handleListImages(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     auto* list = recordArg<ImageListRequest>(lParam);
-    const int n
-        = ListImageWindows(list ? list->image : nullptr, list ? list->window : nullptr, list ? IMAGE_LIST_CAPACITY : 0);
+    const int n = uiPort().listImageWindows(
+        list ? list->image : nullptr, list ? list->window : nullptr, list ? IMAGE_LIST_CAPACITY : 0);
     if (list)
         list->count = std::min(n, IMAGE_LIST_CAPACITY);
     return n;
@@ -239,7 +239,7 @@ LRESULT handleListImagesEx(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARA
         return 0;
     auto& list = *recordArg<ImageListExRequest>(lParam);
     const int capacity = std::max(0, list.capacity);
-    const int n = ListImageWindows(list.images, list.windows, capacity);
+    const int n = uiPort().listImageWindows(list.images, list.windows, capacity);
     list.capacity = std::min(n, capacity);
     return n;
 }
@@ -248,7 +248,7 @@ LRESULT handleOpenImageWindow(const RequestContext& /*ctx*/, WPARAM /*code*/, LP
 {
     LRESULT result = 0;
     if (validImage(static_cast<int>(lParam)))
-        result = reinterpret_cast<LRESULT>(OpenImageWindow(nullptr, static_cast<int>(lParam), nullptr, 0));
+        result = reinterpret_cast<LRESULT>(uiPort().openImageWindow(nullptr, static_cast<int>(lParam), nullptr, 0));
     return result;
 }
 
@@ -272,10 +272,10 @@ LRESULT handleConvertRect(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     request.window = view;
     if (code == REQ_WINDOW_TO_IMAGE_RECT) {
         const RECT& w = request.windowRect;
-        WindowToImageRect(record, w.left, w.top, w.right, w.bottom, &request.imageRect);
+        uiPort().windowToImageRect(record, w.left, w.top, w.right, w.bottom, &request.imageRect);
     } else {
         const RECT& i = request.imageRect;
-        ImageToWindowRect(record, i.left, i.top, i.right, i.bottom, &request.windowRect);
+        uiPort().imageToWindowRect(record, i.left, i.top, i.right, i.bottom, &request.windowRect);
     }
     return 0;
 }
@@ -290,9 +290,9 @@ LRESULT handleConvertPoints(const RequestContext& ctx, WPARAM code, LPARAM lPara
         return 0;
     request.window = view;
     if (code == REQ_POINTS_TO_WINDOW)
-        ImageToWindowPoints(view, request.imagePoints, request.windowPoints, request.count);
+        uiPort().imageToWindowPoints(view, request.imagePoints, request.windowPoints, request.count);
     else
-        WindowToImagePoints(view, request.windowPoints, request.imagePoints, request.count);
+        uiPort().windowToImagePoints(view, request.windowPoints, request.imagePoints, request.count);
     return 0;
 }
 
@@ -351,7 +351,7 @@ LRESULT handleVisibleRect(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPa
 {
     ImageWindowRecord* activeRecord = findImageWindow(ctx.active);
     if (activeRecord && lParam)
-        GetActiveVisibleRect(recordArg<RECT>(lParam));
+        uiPort().activeVisibleRect(recordArg<RECT>(lParam));
     return 0;
 }
 
@@ -381,7 +381,7 @@ LRESULT handleDocIdByTitle(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARA
 {
     int16_t id = -1;
     if (lParam)
-        FindDocIdByName(&id, recordArg<const char>(lParam));
+        uiPort().findDocIdByName(&id, recordArg<const char>(lParam));
     return static_cast<uint16_t>(id);
 }
 
@@ -423,12 +423,12 @@ LRESULT handleViewGeometry(const RequestContext& ctx, WPARAM /*code*/, LPARAM lP
 LRESULT handleFrameOfView(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     const HWND argument = reinterpret_cast<HWND>(lParam);
-    return argument && findImageWindow(argument) ? reinterpret_cast<LRESULT>(FindFrameOfView(argument)) : 0;
+    return argument && findImageWindow(argument) ? reinterpret_cast<LRESULT>(uiPort().findFrameOfView(argument)) : 0;
 }
 
 LRESULT handleArrange(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    ArrangeImageWindows();
+    uiPort().arrangeImageWindows();
     return 0;
 }
 
@@ -444,10 +444,10 @@ LRESULT handleFrameChanged(const RequestContext& ctx, WPARAM /*code*/, LPARAM lP
         POINT cursor {};
         GetCursorPos(&cursor);
         ScreenToClient(window, &cursor);
-        ShowPixelStatus(window, &cursor);
+        uiPort().showPixelStatus(window, &cursor);
     }
     InvalidateRect(window, nullptr, FALSE);
-    SetSequenceTitle(window, 1);
+    uiPort().setSequenceTitle(window, 1);
     return 0;
 }
 
@@ -456,7 +456,7 @@ LRESULT handleClearUndo(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM l
     const HWND argument = reinterpret_cast<HWND>(lParam);
     if (ImageWindowRecord* record = findImageWindow(argument)) {
         FreeAllUndo(record);
-        RefreshSequenceWindow(argument);
+        uiPort().refreshSequenceWindow(argument);
     }
     return 0;
 }
@@ -464,7 +464,7 @@ LRESULT handleClearUndo(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM l
 LRESULT handleAddRecentFile(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
     if (lParam)
-        AddRecentFile(recordArg<const char>(lParam), -1);
+        uiPort().addRecentFile(recordArg<const char>(lParam), -1);
     return 0;
 }
 
@@ -472,14 +472,14 @@ LRESULT handleRepaintAll(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM 
 {
     const int32_t saved = programSettings().prfRepaintBackground;
     programSettings().prfRepaintBackground = 1;
-    RepaintAllImageWindows();
+    uiPort().repaintAllImageWindows();
     programSettings().prfRepaintBackground = saved;
     return 0;
 }
 
 LRESULT handleRefreshAll(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    UpdateAllImageWindows();
+    uiPort().updateAllImageWindows();
     return 0;
 }
 
@@ -491,9 +491,9 @@ LRESULT handleWindowText(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM 
     if (!findImageWindow(request.window))
         return 0;
     if (request.set)
-        SetWindowName(request.window, request.name);
+        uiPort().setWindowName(request.window, request.name);
     else
-        GetWindowName(request.window, request.name, request.size);
+        uiPort().getWindowName(request.window, request.name, request.size);
     return 1;
 }
 

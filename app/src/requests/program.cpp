@@ -1,18 +1,16 @@
 // Requests of the program: tool protocol, tool event table, status texts,
 // program folders and the process-wide values of the tools.
 #include "requests/handlers.h"
+#include "requests/uiport.h"
 #include "vtproto/apprequest.h"
 
 #include "model/programinfo.h"
 #include "model/exchange.h"
-#include "ui/mainframe.h"
-#include "ui/toolbar.h"
 #include "vtproto/appmsg.h"
 #include "model/port.h"
 #include "model/record.h"
 #include "requests/state.h"
 #include "model/settings.h"
-#include "ui/statusbar.h"
 #include "model/toolevent.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
@@ -62,19 +60,19 @@ LRESULT handleActiveWindow(const RequestContext& ctx, WPARAM /*code*/, LPARAM /*
 
 LRESULT handleStatusText(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    SetStatusText(0, textArgument(lParam));
+    uiPort().setStatusText(0, textArgument(lParam));
     return 0;
 }
 
 LRESULT handleStatusPane3Text(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    SetStatusText(3, textArgument(lParam));
+    uiPort().setStatusText(3, textArgument(lParam));
     return 0;
 }
 
 LRESULT handleStatusPane4Text(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    SetStatusText(4, textArgument(lParam));
+    uiPort().setStatusText(4, textArgument(lParam));
     return 0;
 }
 
@@ -120,7 +118,7 @@ LRESULT handleSetFrontWindow(const RequestContext& ctx, WPARAM /*code*/, LPARAM 
 
 LRESULT handleAoiTool(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    return SelectAoiTool(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+    return uiPort().selectAoiTool(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
 }
 
 LRESULT handleGetCaption(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
@@ -144,7 +142,7 @@ LRESULT handleSetActiveSlot(const RequestContext& /*ctx*/, WPARAM /*code*/, LPAR
     const int slot = static_cast<int>(static_cast<uint16_t>(lParam));
     // Beyond the table: the tool selected on the tools toolbar takes the
     // first place back (its slot, -1 when it has none).
-    SetActiveToolSlot(slot >= TOOL_EVENT_SLOTS ? CurrentAoiToolState() : slot);
+    SetActiveToolSlot(slot >= TOOL_EVENT_SLOTS ? uiPort().currentAoiToolState() : slot);
     return 0;
 }
 
@@ -183,7 +181,7 @@ LRESULT handleRefreshToolbars(const RequestContext& ctx, WPARAM /*code*/, LPARAM
     if (HMENU bar = ctx.mainWindow ? GetMenu(ctx.mainWindow) : nullptr)
         for (int index = 0; index < kCommandGroups; ++index)
             if (HMENU popup = GetSubMenu(bar, index))
-                UpdateMenuPopup(popup, index);
+                uiPort().updateMenuPopup(popup, index);
     return 0;
 }
 
@@ -238,7 +236,7 @@ LRESULT handleGetFrameFlag(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARA
 
 LRESULT handleRefreshInfo(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
 {
-    UpdateColourControls();
+    uiPort().updateColourControls();
     return 0;
 }
 
@@ -249,7 +247,7 @@ LRESULT handleNextCounter(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM
 
 LRESULT handleUpdateStatus(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
 {
-    UpdateStatusControls();
+    uiPort().updateStatusControls();
     BroadcastToolEvent(ctx.active, 1, TE_SEQUENCE_UPDATE, 0, lParam);
     return 0;
 }
@@ -277,7 +275,7 @@ LRESULT handleViewOpBroadcast(const RequestContext& ctx, WPARAM /*code*/, LPARAM
     // The image windows keep no pending paste (placement is not part of
     // them), so only the frame tool of the active window is reset.
     if (ctx.active)
-        SelectAoiFrameTool(ctx.active, -1);
+        uiPort().selectAoiFrameTool(ctx.active, -1);
     BroadcastToolEvent(ctx.mainWindow, 1, TE_IMAGE_CHANGED, static_cast<WPARAM>(lParam), 0);
     return 0;
 }

@@ -1,11 +1,12 @@
 // Requests on the program's settings, folders, preferences and registry
 // values under the program's key.
+#include "model/imagewin.h"
 #include "model/programinfo.h"
 #include "vtproto/appmsg.h"
-#include "ui/imagewin.h"
 #include "model/menu.h"
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
+#include "requests/uiport.h"
 #include "requests/state.h"
 #include "model/settings.h"
 
@@ -202,7 +203,7 @@ LRESULT handleNextUntitledName(const RequestContext& /*ctx*/, WPARAM /*code*/, L
     // The name the next untitled image window gets: the prefix and the
     // document id counter of the image windows.
     uint16_t number = 0;
-    const char* composed = NextUntitledName(nullptr, &number);
+    const char* composed = uiPort().nextUntitledName(nullptr, &number);
     if (lParam) {
         char* buffer = reinterpret_cast<char*>(lParam);
         CopyRequestText(buffer, programSettings().prfWsPrefix, REQ_TEXT_BUFFER_SIZE);

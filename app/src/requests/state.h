@@ -4,7 +4,10 @@
 #ifndef VTWIN32_REQUEST_STATE_H
 #define VTWIN32_REQUEST_STATE_H
 
+#include "requests/uiport.h"
 #include "vtsys/windows.h"
+
+#include <vector>
 
 // Process-wide values with no meaning to the program itself (170/171, 196).
 int GetToolFlag();
@@ -50,6 +53,14 @@ struct RequestState {
     // The AOI at the start of a drag.  Rectangle or ellipse: its rectangle;
     // irregular: first and last point.
     LONG dragStart[4] = {0, 0, 0, 0};
+    // What the user interface does for the requests (installed by it).
+    UiPort ui = DefaultUiPort();
+    // Tool modules that macro commands loaded and keep (at most 100), freed
+    // when the program ends.
+    std::vector<HMODULE> keptModules;
+    // Set when a tool's macro entry answered the command being served: the
+    // tool says why it failed itself.
+    bool toolAnswered = false;
 };
 
 // The requests' part of the current application context (context.h).

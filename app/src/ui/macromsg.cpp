@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -220,6 +221,31 @@ LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
     return mode == 3 ? macroMessages().waitResult : result;
 }
 
+// A request of this process to the client library's entry for a command
+// that the entry would only hand back to this window: served here at once,
+// with the arguments as the entry would pass them.  Requests of other
+// processes, and every other request, go through the library as before.
+bool serveOwnCommand(HWND mainWindow, const MacroRequest& request, LRESULT* answer)
+{
+    constexpr char kClientModule[] = "VTMCALL32";
+    constexpr char kClientEntry[] = "MacroExecFunction";
+    if (request.size != MACRO_REQUEST_SIZE || request.argCount > MACRO_MAX_ARGS
+        || std::strncmp(request.module, kClientModule, sizeof request.module) != 0
+        || std::strncmp(request.procedure, kClientEntry, sizeof request.procedure) != 0)
+        return false;
+    const auto command = static_cast<WORD>(request.command & 0xFFFF);
+    MacroCommandArgs args {};
+    if (!VtMcallForwardedCommand(&request, command, &args))
+        return false;
+    const MacroCommandHandler handler = macroMessages().commandHandler;
+    *answer = handler ? handler(mainWindow, command, reinterpret_cast<LPARAM>(&args)) : MCR_NO_PROCEDURE;
+    // The program says why it refused a command; only a command nobody
+    // serves (-4) is left for the macro's side to say.
+    if (*answer < 0 && *answer != MCR_NO_PROCEDURE)
+        VtMcallNoteFailureSaid();
+    return true;
+}
+
 } // namespace
 
 bool IsWaitingForImagePick()
@@ -272,6 +298,10 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
         if (vtsysMessageSenderProcess() != 0 && lParam)
             return MCR_BAD_PACKET;
         RunningScope running;
+        if (wParam == 0)
+            if (const auto* request = reinterpret_cast<const MacroRequest*>(lParam))
+                if (LRESULT answer = 0; serveOwnCommand(mainWindow, *request, &answer))
+                    return answer;
         return CallMacroFunc(
             mainWindow, static_cast<DWORD>(wParam), reinterpret_cast<MacroRequest*>(lParam), progressAddress());
     }

@@ -305,6 +305,9 @@ void SetImageWindowHooks(ImageWindowHooks hooks)
 
 bool RegisterMainFrameClass(HINSTANCE instance)
 {
+    // The frame serves the requests: what they ask of the user interface
+    // is in place before the first one arrives.
+    InstallRequestPort();
     WNDCLASS wc {};
     if (GetClassInfo(instance, MAIN_FRAME_CLASS, &wc) && wc.lpfnWndProc == appfw::frameworkWindowProc
         && wc.cbWndExtra == 20)

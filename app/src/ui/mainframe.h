@@ -30,6 +30,9 @@ protected:
 
 // Registers the frame's window class (20 extra bytes) with the framework's
 // window procedure; false on failure.
+// Gives the requests (requests/uiport.h) the functions of the user
+// interface they call.
+void InstallRequestPort();
 bool RegisterMainFrameClass(HINSTANCE instance);
 // Creates the frame: menu bar from the menu file, preferences, audit log,
 // bars.  Returns the window or 0.

@@ -4,7 +4,6 @@
 #ifndef VTWIN32_UI_STATE_H
 #define VTWIN32_UI_STATE_H
 
-#include "ui/macrocmd.h"
 #include "ui/macromenu.h"
 #include "ui/macromsg.h"
 #include "ui/output.h"
@@ -227,7 +226,6 @@ struct UiState {
     FrameContext frame;
     OutputWindowContext output;
     MacroMenuContext macroMenu;
-    MacroCommandContext macroCommands;
     ImageWindowUiContext imageWindows;
     ToolsToolbarContext toolsToolbar;
     StatusBarContext statusBar;

@@ -79,6 +79,15 @@ VT_EXPORT LONG SendNamedRequest(MacroRequest* request, WORD command, const char*
  * name "VTMCALL32" only (tools export entries of the same name): it serves
  * the main program's commands or forwards them as MSG_MACRO_COMMAND, -5 for
  * numbers it does not know. */
+/* For the main program serving a request of its own process: 1 when the
+ * library's entry (MacroExecFunction) hands `command` on to the main window
+ * as MSG_MACRO_COMMAND, with `args` filled as it would send them; 0 for a
+ * command the entry serves itself or does not know.  The main program may
+ * then serve the command directly instead of through the entry. */
+VT_EXPORT LONG VtMcallForwardedCommand(const MacroRequest* request, WORD command, MacroCommandArgs* args);
+/* Tells the library that the main program has said on the error output why
+ * a command failed, so that its stub says it no second time. */
+VT_EXPORT void VtMcallNoteFailureSaid(void);
 /* Runs procedure(mainWindow, code, userData, progress address) on the main
  * program's user-interface thread; -1 without a main window.  For callers
  * inside the main program's process. */

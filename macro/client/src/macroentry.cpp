@@ -66,7 +66,8 @@ LONG storeShort(const MacroRequest* r, LRESULT value)
 
 constexpr WORD kOutputText = 26230;
 
-LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
+// The argument list of a command handed to the main window.
+MacroCommandArgs commandArgs(WORD command, const MacroRequest* r)
 {
     MacroCommandArgs args {};
     args.argCount = static_cast<SHORT>(std::clamp<int>(r->argCount, 0, MACRO_MAX_ARGS));
@@ -79,8 +80,59 @@ LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
         const bool sized = (r->flags[0] & MACRO_ARG_IN) && r->sizes[0] > 0;
         args.values[1] = sized ? r->sizes[0] - 1 : -1;
     }
-    const auto answer
-        = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
+    return args;
+}
+
+// The most any of the main program's commands writes into one output (a
+// window or file name, a DDE reply).
+constexpr size_t kMostCommandOutput = 4096;
+
+// The outputs of a forwarded request, each in a buffer of the most a
+// command writes: the main program's commands do not know the room the
+// caller declared, and a request from another process may declare less
+// than the command writes.  Only the declared bytes go back.
+class OutputRoom {
+public:
+    OutputRoom(const MacroRequest* r, MacroCommandArgs& args)
+    {
+        for (int i = 0; i < args.argCount && i < r->argCount; ++i) {
+            if (!(r->flags[i] & MACRO_ARG_OUT) || args.values[i] == 0 || r->sizes[i] < 0
+                || static_cast<size_t>(r->sizes[i]) >= kMostCommandOutput)
+                continue;
+            Output o {reinterpret_cast<char*>(args.values[i]), static_cast<size_t>(r->sizes[i]),
+                std::vector<char>(kMostCommandOutput + 1, 0)};
+            if (r->flags[i] & MACRO_ARG_IN)
+                std::memcpy(o.buffer.data(), o.caller, o.size);
+            args.values[i] = reinterpret_cast<LONG_PTR>(o.buffer.data());
+            m_outputs.push_back(std::move(o));
+        }
+    }
+    ~OutputRoom()
+    {
+        for (const Output& o : m_outputs)
+            std::memcpy(o.caller, o.buffer.data(), o.size);
+    }
+    OutputRoom(const OutputRoom&) = delete;
+    OutputRoom& operator=(const OutputRoom&) = delete;
+
+private:
+    struct Output {
+        char* caller;
+        size_t size;
+        std::vector<char> buffer;
+    };
+    std::vector<Output> m_outputs;
+};
+
+LONG forward(HWND mainWindow, WORD command, const MacroRequest* r)
+{
+    MacroCommandArgs args = commandArgs(command, r);
+    LONG answer = 0;
+    {
+        const OutputRoom room(r, args);
+        answer
+            = static_cast<LONG>(SendMessage(mainWindow, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)));
+    }
     // The main program says why it refused a command, or the tool that
     // served it does; only a command it has no server for (-4) is unsaid.
     if (answer < 0 && answer != MCR_NO_PROCEDURE)
@@ -355,4 +407,19 @@ VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void*
     if (listed(kForwarded, command))
         return forward(mainWindow, command, r);
     return MCR_UNKNOWN_COMMAND;
+}
+
+VT_EXPORT LONG VtMcallForwardedCommand(const MacroRequest* request, WORD command, MacroCommandArgs* args)
+{
+    // The numbers the entry serves itself (pixels, documents, the program's
+    // windows, its own switch) are none of the forwarded ones.
+    if (!request || !args || !listed(kForwarded, command))
+        return 0;
+    *args = commandArgs(command, request);
+    return 1;
+}
+
+VT_EXPORT void VtMcallNoteFailureSaid(void)
+{
+    vtmcall::noteFailureSaid();
 }

@@ -1,0 +1,55 @@
+// The user interface's side of the requests' port: the status bar, menus,
+// tool bars, views and output window that requests and macro commands use.
+#include "requests/uiport.h"
+#include "ui/mainframe.h"
+#include "ui/output.h"
+#include "ui/statusbar.h"
+#include "ui/toolbar.h"
+#include "ui/zoom.h"
+
+#include "model/imagewin.h"
+#include "ui/imagewin.h"
+
+void InstallRequestPort()
+{
+    UiPort port = DefaultUiPort();
+    port.setStatusText = &SetStatusText;
+    port.updateStatusControls = &UpdateStatusControls;
+    port.updateColourControls = &UpdateColourControls;
+    port.showPixelStatus = &ShowPixelStatus;
+    port.showAoiStatus = &ShowAoiStatus;
+    port.updateMenuPopup = &UpdateMenuPopup;
+    port.currentAoiToolState = &CurrentAoiToolState;
+    port.selectAoiFrameTool = &SelectAoiFrameTool;
+    port.multipleAoiByMacro = &MultipleAoiByMacro;
+    port.zoomUnscale = &ZoomUnscale;
+    port.windowToImagePoint = &WindowToImagePoint;
+    port.imageToWindowPoints = &ImageToWindowPoints;
+    port.windowToImagePoints = &WindowToImagePoints;
+    port.windowToImageRect = &WindowToImageRect;
+    port.imageAreaScreenRect = &GetImageAreaScreenRect;
+    port.activeVisibleRect = &GetActiveVisibleRect;
+    port.zoomByPercent = &ZoomByPercent;
+    port.setRulersVisible = &SetRulersVisible;
+    port.invalidateRulers = &InvalidateRulers;
+    port.syncScrollAllWindows = &SyncScrollAllWindows;
+    port.outputCommand = &OutputMacroCommand;
+    port.openImageWindow = &OpenImageWindow;
+    port.openImageFile = &OpenImageFile;
+    port.addRecentFile = &AddRecentFile;
+    port.nextUntitledName = &NextUntitledName;
+    port.setSequenceTitle = &SetSequenceTitle;
+    port.getWindowName = &GetWindowName;
+    port.setWindowName = &SetWindowName;
+    port.refreshSequenceWindow = &RefreshSequenceWindow;
+    port.listImageWindows = &ListImageWindows;
+    port.findDocIdByName = &FindDocIdByName;
+    port.findWindowByDocId = &FindWindowByDocId;
+    port.findFrameOfView = &FindFrameOfView;
+    port.repaintAllImageWindows = &RepaintAllImageWindows;
+    port.updateAllImageWindows = &UpdateAllImageWindows;
+    port.arrangeImageWindows = &ArrangeImageWindows;
+    port.selectAoiTool = &SelectAoiTool;
+    port.imageToWindowRect = &ImageToWindowRect;
+    InstallUiPort(port);
+}
