@@ -52,7 +52,8 @@ struct Stats {
 Stats stats(std::vector<double> t)
 {
     Stats s;
-    if (t.empty()) return s;
+    if (t.empty())
+        return s;
     std::sort(t.begin(), t.end());
     s.med = t[t.size() / 2];
     s.min = t.front();
@@ -74,7 +75,8 @@ int threadCount()
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+        if (line.rfind("Threads:", 0) == 0)
+            return std::atoi(line.c_str() + 8);
     return -1;
 }
 
@@ -82,7 +84,8 @@ std::string programFolder()
 {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
+    if (n <= 0)
+        return ".";
     buf[n] = 0;
     return std::filesystem::path(buf).parent_path().string();
 }
@@ -94,8 +97,8 @@ bool haveProgram(const char* name)
 }
 
 constexpr int kPrograms = 4;
-const char* const kLabels[kPrograms] = {"10M Long additions (For loop)", "1M user Function calls (ByVal)",
-                                        "1M string appends", "1M C calls (BenchAdd)"};
+const char* const kLabels[kPrograms]
+    = {"10M Long additions (For loop)", "1M user Function calls (ByVal)", "1M string appends", "1M C calls (BenchAdd)"};
 const char* const kBasicNames[kPrograms] = {"Arith", "Calls", "Build", "CCalls"};
 const char* const kLuaNames[kPrograms] = {"arith", "calls", "build", "ccalls"};
 const long kExpected[kPrograms] = {10000000, 1000000, 1000000, 1000000};
@@ -153,18 +156,22 @@ function ccalls() local s, add = 0, BenchAdd for i = 1, 1000000 do s = add(s, 1)
 std::string pythonScript(int rounds, const std::string& module)
 {
     return "import time, ctypes\n"
-           "lib = ctypes.CDLL('" + module + "')\n"
-           "add = lib.BenchAdd\nadd.argtypes = [ctypes.c_int32, ctypes.c_int32]\nadd.restype = ctypes.c_int32\n"
-           "def arith():\n  s = 0\n  for i in range(1, 10000001):\n    s += 1\n  return s\n"
-           "def inc(x):\n  return x + 1\n"
-           "def calls():\n  s = 0\n  for i in range(1000000):\n    s = inc(s)\n  return s\n"
-           "def build():\n  s = ''\n  for i in range(1000000):\n    s += 'x'\n  return len(s)\n"
-           "def ccalls():\n  s = 0\n  for i in range(1000000):\n    s = add(s, 1)\n  return s\n"
-           "for f in (arith, calls, build, ccalls):\n"
-           "  for r in range(" + std::to_string(rounds + 1) + "):\n"
-           "    t = time.process_time(); f(); print((time.process_time() - t) * 1000, flush=True)\n"
-           "for line in open('/proc/self/status'):\n"
-           "  if line.startswith('Threads:'): print(line.split()[1])\n";
+           "lib = ctypes.CDLL('"
+        + module
+        + "')\n"
+          "add = lib.BenchAdd\nadd.argtypes = [ctypes.c_int32, ctypes.c_int32]\nadd.restype = ctypes.c_int32\n"
+          "def arith():\n  s = 0\n  for i in range(1, 10000001):\n    s += 1\n  return s\n"
+          "def inc(x):\n  return x + 1\n"
+          "def calls():\n  s = 0\n  for i in range(1000000):\n    s = inc(s)\n  return s\n"
+          "def build():\n  s = ''\n  for i in range(1000000):\n    s += 'x'\n  return len(s)\n"
+          "def ccalls():\n  s = 0\n  for i in range(1000000):\n    s = add(s, 1)\n  return s\n"
+          "for f in (arith, calls, build, ccalls):\n"
+          "  for r in range("
+        + std::to_string(rounds + 1)
+        + "):\n"
+          "    t = time.process_time(); f(); print((time.process_time() - t) * 1000, flush=True)\n"
+          "for line in open('/proc/self/status'):\n"
+          "  if line.startswith('Threads:'): print(line.split()[1])\n";
 }
 
 // Runs the CPython script: per program the cold run and the warm rounds,
@@ -177,13 +184,16 @@ bool runPython(const std::string& script, int rounds, std::vector<double> (&time
     std::string cmd = "python3 " + path.string();
     if (FILE* p = popen(cmd.c_str(), "r")) {
         double ms;
-        while (std::fscanf(p, "%lf", &ms) == 1) all.push_back(ms);
+        while (std::fscanf(p, "%lf", &ms) == 1)
+            all.push_back(ms);
         pclose(p);
     }
     std::filesystem::remove(path);
     const size_t per = size_t(rounds) + 1;
-    if (all.size() != per * kPrograms + 1) return false;
-    for (int k = 0; k < kPrograms; ++k) times[k].assign(all.begin() + long(k * per), all.begin() + long((k + 1) * per));
+    if (all.size() != per * kPrograms + 1)
+        return false;
+    for (int k = 0; k < kPrograms; ++k)
+        times[k].assign(all.begin() + long(k * per), all.begin() + long((k + 1) * per));
     threads = int(all.back());
     return true;
 }
@@ -218,7 +228,8 @@ long runLua(lua_State* L, const char* name)
 std::string cell(const std::vector<double>& t)
 {
     char buf[64];
-    if (t.empty()) return "(not installed)";
+    if (t.empty())
+        return "(not installed)";
     Stats s = stats(std::vector<double>(t.begin() + 1, t.end()));
     std::snprintf(buf, sizeof buf, "%7.1f %7.1f [%.1f, %.1f]", t.front(), s.med, s.min, s.max);
     return buf;
@@ -277,7 +288,8 @@ int main(int argc, char** argv)
                 return 1;
             }
             if (result.i != kExpected[k]) {
-                std::fprintf(stderr, "basicbench: %s gave %lld, not %ld\n", kBasicNames[k], (long long)result.i, kExpected[k]);
+                std::fprintf(
+                    stderr, "basicbench: %s gave %lld, not %ld\n", kBasicNames[k], (long long)result.i, kExpected[k]);
                 return 1;
             }
             ours[k].push_back(t1 - t0);
@@ -301,28 +313,33 @@ int main(int argc, char** argv)
     if (haveProgram("python3") && !runPython(pythonScript(rounds, cmodule), rounds, py, pyThreads))
         std::fprintf(stderr, "basicbench: the CPython run failed\n");
 
-    std::printf("basicbench: CPU time in milliseconds; per side the first (cold) run, then the median [min, max] of %d warm rounds\n", rounds);
+    std::printf("basicbench: CPU time in milliseconds; per side the first (cold) run, then the median [min, max] of %d "
+                "warm rounds\n",
+        rounds);
     std::printf("threads: BASIC engine %d, Lua 5.4 %s, CPython %s\n", ourThreads,
-                haveLua ? std::to_string(ourThreads).c_str() : "-", pyThreads > 0 ? std::to_string(pyThreads).c_str() : "-");
+        haveLua ? std::to_string(ourThreads).c_str() : "-", pyThreads > 0 ? std::to_string(pyThreads).c_str() : "-");
     std::printf("%-31s %-31s %-31s %-31s %7s\n", "program", "BASIC engine: cold  warm", "Lua 5.4: cold  warm",
-                "CPython: cold  warm", "vs Lua");
+        "CPython: cold  warm", "vs Lua");
     for (int k = 0; k < kPrograms; ++k) {
         char ratio[32] = "-";
         double l = warmMedian(lua[k]);
-        if (l > 0) std::snprintf(ratio, sizeof ratio, "%.2fx", warmMedian(ours[k]) / l);
+        if (l > 0)
+            std::snprintf(ratio, sizeof ratio, "%.2fx", warmMedian(ours[k]) / l);
         std::printf("%-31s %-31s %-31s %-31s %7s\n", kLabels[k], cell(ours[k]).c_str(), cell(lua[k]).c_str(),
-                    cell(py[k]).c_str(), ratio);
+            cell(py[k]).c_str(), ratio);
     }
     std::printf("targets (warm medians):\n");
     for (int k = 0; k < kPrograms; ++k) {
-        if (kTarget[k] <= 0) continue;
+        if (kTarget[k] <= 0)
+            continue;
         double l = warmMedian(lua[k]);
         if (l <= 0) {
             std::printf("  %s, at most %.1fx Lua 5.4: not judged (Lua not built in)\n", kLabels[k], kTarget[k]);
             continue;
         }
         double q = warmMedian(ours[k]) / l;
-        std::printf("  %s, at most %.1fx Lua 5.4: %.2fx, %s\n", kLabels[k], kTarget[k], q, q <= kTarget[k] ? "met" : "NOT met");
+        std::printf(
+            "  %s, at most %.1fx Lua 5.4: %.2fx, %s\n", kLabels[k], kTarget[k], q, q <= kTarget[k] ? "met" : "NOT met");
     }
     return 0;
 }

@@ -3,4 +3,7 @@
  * with the Lua C API, CPython through ctypes. */
 #include <stdint.h>
 
-int32_t BenchAdd(int32_t a, int32_t b) { return a + b; }
+int32_t BenchAdd(int32_t a, int32_t b)
+{
+    return a + b;
+}

@@ -26,8 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Figure {
     double median = 0, min = 0, max = 0; // ms
-    double cold = 0; // ms of the first run (timeInTurn): caches, pages and threads not yet warm
-    size_t n = 0; // rounds the figure is made of
+    double cold = 0;                     // ms of the first run (timeInTurn): caches, pages and threads not yet warm
+    size_t n = 0;                        // rounds the figure is made of
 };
 
 inline Figure figureOf(std::vector<double> t)

@@ -72,7 +72,6 @@ CORIMG makeImage(cv::Mat& binary)
     return img;
 }
 
-
 // A set counting `range` with 8-connectivity.
 OpxBlbSet newSet()
 {
@@ -127,10 +126,12 @@ int main(int argc, char** argv)
     if (!same)
         return 1;
 
-    std::printf("4096 x 4096, %ld objects, %d rounds; machine's threads %d; ms median (min-max)\n", long(ours),
-        rounds, machine);
-    std::printf("  %-46s %s\n", "first count of the process (new set)", benchstats::show({firstCount, firstCount, firstCount}).c_str());
-    std::printf("  %-46s %s\n", "first 56 measurements of the process", benchstats::show({firstMeasure, firstMeasure, firstMeasure}).c_str());
+    std::printf("4096 x 4096, %ld objects, %d rounds; machine's threads %d; ms median (min-max)\n", long(ours), rounds,
+        machine);
+    std::printf("  %-46s %s\n", "first count of the process (new set)",
+        benchstats::show({firstCount, firstCount, firstCount}).c_str());
+    std::printf("  %-46s %s\n", "first 56 measurements of the process",
+        benchstats::show({firstMeasure, firstMeasure, firstMeasure}).c_str());
     std::printf("  %-46s %s  %s\n", "", "threads", "");
 
     OpxBlbSet fresh = -1;
@@ -154,8 +155,8 @@ int main(int argc, char** argv)
         row("OpxBlbCount, warm (reused set)", threads, f[0]);
         row("OpxBlbCount, cold (new set)", threads, f[1]);
         row("cv::connectedComponentsWithStats (binary)", cv::getNumThreads(), f[2]);
-        std::printf("  %-46s     %s (warm), %s (cold)\n", "  ratio ours / OpenCV", benchstats::ratio(f[0], f[2]).c_str(),
-            benchstats::ratio(f[1], f[2]).c_str());
+        std::printf("  %-46s     %s (warm), %s (cold)\n", "  ratio ours / OpenCV",
+            benchstats::ratio(f[0], f[2]).c_str(), benchstats::ratio(f[1], f[2]).c_str());
         row("all 56 measurements, warm (reused set)", threads, f[3]);
         row("all 56 measurements, cold (new set)", threads, f[4]);
         if (threads == machine)
@@ -170,7 +171,8 @@ int main(int argc, char** argv)
     // measurement itself gains from the threads.
     if (machine > 1) {
         vtimg::setPoolAlwaysShares(true);
-        const auto f = benchstats::timeInTurn(rounds, {[&] { OpxBlbAttachImage(fresh, img, nullptr); }}, {renewCounted});
+        const auto f
+            = benchstats::timeInTurn(rounds, {[&] { OpxBlbAttachImage(fresh, img, nullptr); }}, {renewCounted});
         vtimg::setPoolAlwaysShares(false);
         row("all 56 measurements, cold, helpers always woken", machine, f[0]);
     }

@@ -57,8 +57,8 @@ using benchstats::msOf;
 
 // Each body once to warm up, then `rounds` rounds of every body in turn;
 // prepare[i] runs untimed before each run of body i.
-std::vector<Figure> timeInTurn(int rounds, const std::vector<std::function<void()>>& bodies,
-    const std::vector<std::function<void()>>& prepare)
+std::vector<Figure> timeInTurn(
+    int rounds, const std::vector<std::function<void()>>& bodies, const std::vector<std::function<void()>>& prepare)
 {
     auto ready = [&](size_t i) {
         if (i < prepare.size() && prepare[i])
@@ -109,7 +109,7 @@ std::string wisdomFile()
 
 long long mtimeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0)
         return -1;
     return (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
@@ -177,12 +177,13 @@ Figure coldRuns(const char* self, const std::string& side, int threads, int roun
         if (!::mkdtemp(dir))
             break;
         if (!wisdom.empty()) {
-            const std::string cp = std::string("mkdir '") + dir + "/vistrel' && cp '" + wisdom + "' '" + dir + "/vistrel/'";
+            const std::string cp
+                = std::string("mkdir '") + dir + "/vistrel' && cp '" + wisdom + "' '" + dir + "/vistrel/'";
             if (std::system(cp.c_str()) != 0)
                 std::fprintf(stderr, "could not copy %s\n", wisdom.c_str());
         }
-        const std::string cmd = std::string("XDG_CACHE_HOME=") + dir + " '" + self + "' --cold " + side + " "
-            + std::to_string(threads);
+        const std::string cmd
+            = std::string("XDG_CACHE_HOME=") + dir + " '" + self + "' --cold " + side + " " + std::to_string(threads);
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
             double ms = 0;
             if (std::fscanf(p, "%lf", &ms) == 1)
@@ -220,7 +221,8 @@ int main(int argc, char** argv)
     std::printf("fftbench %dx%d float, forward half plane, %d warm rounds, %d cold rounds, ms: median (min-max)\n", kW,
         kH, rounds, coldRounds);
     std::printf("machine: %u processors, image libraries' threads %d (VISTREL_THREADS %s)\n",
-        std::thread::hardware_concurrency(), machine, std::getenv("VISTREL_THREADS") ? std::getenv("VISTREL_THREADS") : "unset");
+        std::thread::hardware_concurrency(), machine,
+        std::getenv("VISTREL_THREADS") ? std::getenv("VISTREL_THREADS") : "unset");
     const size_t outBytes = sizeof(fftwf_complex) * size_t(kW / 2 + 1) * kH;
     auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(kW) * kH));
     auto* out = static_cast<fftwf_complex*>(fftwf_malloc(outBytes));
@@ -276,8 +278,8 @@ int main(int argc, char** argv)
             sameWisdom ? ", plan from the library's wisdom" : ", own plan", threads);
         std::printf("  warm  ours   %-22s FFTW   %-22s ours/FFTW   %s\n", shown(f[0]).c_str(), shown(f[1]).c_str(),
             ratio(f[0], f[1]).c_str());
-        std::printf("  floor FFTW into fresh memory %-22s ours/floor  %s\n", shown(f[2]).c_str(),
-            ratio(f[0], f[2]).c_str());
+        std::printf(
+            "  floor FFTW into fresh memory %-22s ours/floor  %s\n", shown(f[2]).c_str(), ratio(f[0], f[2]).c_str());
 #ifdef BENCH_HAVE_OPENCV
         std::printf("  warm  OpenCV cv::dft %-22s ours/OpenCV %s\n", shown(f[3]).c_str(), ratio(f[0], f[3]).c_str());
 #endif

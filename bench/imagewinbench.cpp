@@ -165,7 +165,9 @@ public:
             auto floor = [&] { floorsOk = floorsOk && writeFile(plainCopy, m_fileBytes.data(), bytes); };
             auto alt = [&] {
                 floorsOk = floorsOk
-                    && vtbase::writeFileSafely(target, std::string_view(reinterpret_cast<const char*>(m_fileBytes.data()), bytes)) == 0;
+                    && vtbase::writeFileSafely(
+                           target, std::string_view(reinterpret_cast<const char*>(m_fileBytes.data()), bytes))
+                        == 0;
             };
             const auto fig = benchstats::timeInTurn(std::max(3, m_runs / 3), {save, floor, alt});
             if (!ok || !floorsOk) {

@@ -84,17 +84,20 @@ double programRun(const std::string& root, const std::string& script)
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0) env.push_back(entry);
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+            env.push_back(entry);
     }
     env.push_back("HOME=" + root + "/home");
     env.push_back("XDG_RUNTIME_DIR=" + root + "/runtime");
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = programFolder() + "VTWIN32";
     std::vector<std::string> words {program, "--headless", "-S", script, "-M", "Main"};
     std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    for (auto& w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -115,7 +118,7 @@ double programRun(const std::string& root, const std::string& script)
 void row(const char* what, int lines, double cold, const Figure& f)
 {
     std::printf("  %-34s %7d lines  cold %8.1f ms  median %8.1f ms  min %8.1f  max %8.1f  %6.2f us/line\n", what, lines,
-                cold, f.median, f.min, f.max, lines ? f.median * 1000.0 / lines : 0.0);
+        cold, f.median, f.min, f.max, lines ? f.median * 1000.0 / lines : 0.0);
 }
 
 } // namespace
@@ -126,10 +129,12 @@ int main(int argc, char** argv)
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     double load[3] = {};
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3) load[0] = -1;
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = -1;
         std::fclose(f);
     }
-    std::printf("macroloadbench: 1 thread; %d rounds; machine of %ld threads, load average %.2f\n", rounds, cpus, load[0]);
+    std::printf(
+        "macroloadbench: 1 thread; %d rounds; machine of %ld threads, load average %.2f\n", rounds, cpus, load[0]);
 
     // creating an engine and running an empty Main in it, then ending it
     {
@@ -138,11 +143,14 @@ int main(int argc, char** argv)
         for (int i = 0; i <= rounds * 4; ++i) {
             double ms = msOf([] {
                 vtbeng::Engine e;
-                if (e.loadModule("m.bas", "Sub Main()\nEnd Sub\n") != vtbeng::Status::Ok || e.run("Main") != vtbeng::Status::Ok)
+                if (e.loadModule("m.bas", "Sub Main()\nEnd Sub\n") != vtbeng::Status::Ok
+                    || e.run("Main") != vtbeng::Status::Ok)
                     std::fprintf(stderr, "macroloadbench: the empty Main failed\n");
             });
-            if (i == 0) cold = ms;
-            else t.push_back(ms);
+            if (i == 0)
+                cold = ms;
+            else
+                t.push_back(ms);
         }
         std::printf("engine created, empty Main run, engine ended:\n");
         row("engine life", 0, cold, figureOf(t));
@@ -160,18 +168,22 @@ int main(int argc, char** argv)
                 if (e.loadModule("big.vtm", text) != vtbeng::Status::Ok)
                     std::fprintf(stderr, "macroloadbench: %s\n", e.lastError().text().c_str());
             });
-            if (i == 0) cold = ms;
-            else t.push_back(ms);
+            if (i == 0)
+                cold = ms;
+            else
+                t.push_back(ms);
         }
         row("vtbeng loadModule", lines, cold, figureOf(t));
     }
 
     char tmpl[] = "/tmp/macroloadbench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    if (!mkdtemp(tmpl))
+        return 1;
     const std::string root = tmpl;
     std::filesystem::create_directories(root + "/runtime");
     std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
-    std::printf("the program: VTWIN32 --headless -S FILE -M Main, a process each (the file read, compiled, Main run):\n");
+    std::printf(
+        "the program: VTWIN32 --headless -S FILE -M Main, a process each (the file read, compiled, Main run):\n");
     int status = 0;
     for (int lines : {2, 25000, 50000, 100000, 200000}) {
         const std::string script = root + "/m" + std::to_string(lines) + ".vtm";
@@ -186,10 +198,14 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
-            if (i == 0) cold = ms;
-            else t.push_back(ms);
+            if (i == 0)
+                cold = ms;
+            else
+                t.push_back(ms);
         }
-        if (!t.empty()) row(lines == 2 ? "VTWIN32 (empty file: start alone)" : "VTWIN32 headless load and run", lines, cold, figureOf(t));
+        if (!t.empty())
+            row(lines == 2 ? "VTWIN32 (empty file: start alone)" : "VTWIN32 headless load and run", lines, cold,
+                figureOf(t));
     }
     std::filesystem::remove_all(root);
     return status;

@@ -134,7 +134,8 @@ Row timeOp(const char* name, int rounds, const std::function<void()>& ours, cons
 {
     auto one = [] { useThreads(1); };
     auto all = [] { useThreads(0); };
-    const auto f = benchstats::timeInTurn(rounds, {ours, theirs, floor, ours, theirs, floor}, {one, one, one, all, all, all});
+    const auto f
+        = benchstats::timeInTurn(rounds, {ours, theirs, floor, ours, theirs, floor}, {one, one, one, all, all, all});
     useThreads(0);
     return {name, f[0], f[1], f[2], f[3], f[4], f[5], ""};
 }
@@ -173,8 +174,9 @@ void printRows(const std::vector<Row>& rows, int rounds)
             coldText(r.cvN).c_str(), benchstats::show(r.floorN).c_str(), benchstats::ratio(r.oursN, r.cvN).c_str(),
             benchstats::ratio(r.oursN, r.floorN).c_str(), cvGain, cvGain > 0.85 ? " (does not thread)" : "");
     }
-    std::printf("times in ms: median (min-max) of %d rounds; cold: the first call at that thread count; floor: a copy "
-                "of the source onto a buffer of the output's size (histogram: a read of the image) on as many threads\n",
+    std::printf(
+        "times in ms: median (min-max) of %d rounds; cold: the first call at that thread count; floor: a copy "
+        "of the source onto a buffer of the output's size (histogram: a read of the image) on as many threads\n",
         rounds);
 }
 
@@ -235,18 +237,20 @@ void scalingTable(int rounds)
             vtimg::setPoolAlwaysShares(true);
         };
         auto unforce = [] { vtimg::setPoolAlwaysShares(false); };
-        const auto f = benchstats::timeInTurn(n, {add, add, add, unforce, gauss, gauss, gauss, unforce, cvGauss, cvGauss},
-            {one, all, forced, nullptr, one, all, forced, nullptr, one, all});
+        const auto f
+            = benchstats::timeInTurn(n, {add, add, add, unforce, gauss, gauss, gauss, unforce, cvGauss, cvGauss},
+                {one, all, forced, nullptr, one, all, forced, nullptr, one, all});
         unforce();
         useThreads(0);
         char size[32];
         std::snprintf(size, sizeof size, "%dx%d", side, side);
         auto line = [&](const char* name, const benchstats::Figure& o1, const benchstats::Figure& oN,
                         const benchstats::Figure& oAll, const benchstats::Figure* c1, const benchstats::Figure* cN) {
-            std::printf("%-24s %10s %6d %24s %24s %8s %24s %8s %24s %24s%s\n", name, size, n, benchstats::show(o1, 3).c_str(),
-                benchstats::show(oN, 3).c_str(), benchstats::ratio(oN, o1).c_str(), benchstats::show(oAll, 3).c_str(),
-                benchstats::ratio(oAll, o1).c_str(), c1 ? benchstats::show(*c1, 3).c_str() : "-",
-                cN ? benchstats::show(*cN, 3).c_str() : "-", oN.median > 1.05 * o1.median ? "  N slower than 1" : "");
+            std::printf("%-24s %10s %6d %24s %24s %8s %24s %8s %24s %24s%s\n", name, size, n,
+                benchstats::show(o1, 3).c_str(), benchstats::show(oN, 3).c_str(), benchstats::ratio(oN, o1).c_str(),
+                benchstats::show(oAll, 3).c_str(), benchstats::ratio(oAll, o1).c_str(),
+                c1 ? benchstats::show(*c1, 3).c_str() : "-", cN ? benchstats::show(*cN, 3).c_str() : "-",
+                oN.median > 1.05 * o1.median ? "  N slower than 1" : "");
         };
         line("8-bit add, saturating", f[0], f[1], f[2], nullptr, nullptr);
         line("Gaussian 13 taps, 8-bit", f[4], f[5], f[6], &f[8], &f[9]);
@@ -282,9 +286,8 @@ int main(int argc, char** argv)
             g_machineThreads, first, warm[0].median, benchstats::show(warm[0]).c_str());
     }
     std::vector<uint8_t> floorIn(kPixels * 8, 1), floorOut(kPixels * 4, 0);
-    auto copyFloor = [&](size_t in, size_t out) {
-        return [&, in, out] { poolFloor(floorIn.data(), in, floorOut.data(), out); };
-    };
+    auto copyFloor
+        = [&](size_t in, size_t out) { return [&, in, out] { poolFloor(floorIn.data(), in, floorOut.data(), out); }; };
     std::vector<Row> rows;
 
     // Two-operand arithmetic and logic: target a (changed in place), source
@@ -296,19 +299,22 @@ int main(int argc, char** argv)
         std::function<void(const cv::Mat&, const cv::Mat&, cv::Mat&)> theirs;
     };
     const std::vector<Binary> binaries = {
-        {"8-bit add, saturating", IMC_GRAY, CV_8UC1, [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_ADD, nullptr); },
+        {"8-bit add, saturating", IMC_GRAY, CV_8UC1,
+            [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_ADD, nullptr); },
             [](const cv::Mat& a, const cv::Mat& b, cv::Mat& o) { cv::add(a, b, o); }},
         {"16-bit subtract, saturating", IMC_GRAY16, CV_16UC1,
             [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_SUB, nullptr); },
             [](const cv::Mat& a, const cv::Mat& b, cv::Mat& o) { cv::subtract(a, b, o); }},
         {"8-bit AND", IMC_GRAY, CV_8UC1, [](CORAREA a, CORAREA b) { return OpxOpImage(a, b, OPL_AND, nullptr); },
             [](const cv::Mat& a, const cv::Mat& b, cv::Mat& o) { cv::bitwise_and(a, b, o); }},
-        {"16-bit minimum", IMC_GRAY16, CV_16UC1, [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_MIN, nullptr); },
+        {"16-bit minimum", IMC_GRAY16, CV_16UC1,
+            [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_MIN, nullptr); },
             [](const cv::Mat& a, const cv::Mat& b, cv::Mat& o) { cv::min(a, b, o); }},
         {"24-bit colour add, saturating", IMC_RGB, CV_8UC3,
             [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_ADD, nullptr); },
             [](const cv::Mat& a, const cv::Mat& b, cv::Mat& o) { cv::add(a, b, o); }},
-        {"float add", IMC_FLOAT, CV_32FC1, [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_ADD, nullptr); },
+        {"float add", IMC_FLOAT, CV_32FC1,
+            [](CORAREA a, CORAREA b) { return OpxOpImageEx(a, b, nullptr, OPA_ADD, nullptr); },
             [](const cv::Mat& a, const cv::Mat& b, cv::Mat& o) { cv::add(a, b, o); }},
     };
     for (const Binary& op : binaries) {
@@ -357,7 +363,8 @@ int main(int argc, char** argv)
         const double range[2] = {1000, 60000};
         const double scale = 255.0 / 59000.0;
         Row r = timeOp(
-            "16 to 8 bits, range (new image)", rounds, [&] { CorImgFree(CorCnvToTypeEx(a.area, IMC_GRAY, 0, 1, range)); },
+            "16 to 8 bits, range (new image)", rounds,
+            [&] { CorImgFree(CorCnvToTypeEx(a.area, IMC_GRAY, 0, 1, range)); },
             [&] {
                 cv::Mat fresh;
                 a.mat.convertTo(fresh, CV_8U, scale, -1000.0 * scale);
@@ -419,10 +426,12 @@ int main(int argc, char** argv)
         std::function<void(const cv::Mat&, cv::Mat&)> theirs;
     };
     const std::vector<Turn> turns = {
-        {"8-bit turn 90 clockwise", CORXFM_ROTATE_RIGHT, [](const cv::Mat& a, cv::Mat& o) { cv::rotate(a, o, cv::ROTATE_90_CLOCKWISE); }},
+        {"8-bit turn 90 clockwise", CORXFM_ROTATE_RIGHT,
+            [](const cv::Mat& a, cv::Mat& o) { cv::rotate(a, o, cv::ROTATE_90_CLOCKWISE); }},
         {"8-bit flip left-right", CORXFM_FLIP_LEFT_RIGHT, [](const cv::Mat& a, cv::Mat& o) { cv::flip(a, o, 1); }},
         {"8-bit flip up-down", CORXFM_FLIP_UP_DOWN, [](const cv::Mat& a, cv::Mat& o) { cv::flip(a, o, 0); }},
-        {"16-bit turn 90 clockwise", CORXFM_ROTATE_RIGHT, [](const cv::Mat& a, cv::Mat& o) { cv::rotate(a, o, cv::ROTATE_90_CLOCKWISE); }},
+        {"16-bit turn 90 clockwise", CORXFM_ROTATE_RIGHT,
+            [](const cv::Mat& a, cv::Mat& o) { cv::rotate(a, o, cv::ROTATE_90_CLOCKWISE); }},
     };
     for (const Turn& t : turns) {
         if (!want(t.name))

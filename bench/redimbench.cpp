@@ -34,12 +34,12 @@ int main(int argc, char** argv)
         {"Long(1, k)", "Dim a() As Long", "ReDim Preserve a(1, k): a(1, k) = k"},
     };
     std::printf("threads: 1 (every run on the calling thread); times in ms, %d warm rounds\n", rounds);
-    std::printf("%-12s %10s %9s %9s %9s %9s %14s\n", "array", "growths", "cold", "median", "min", "max",
-        "peak RSS (MB)");
+    std::printf(
+        "%-12s %10s %9s %9s %9s %9s %14s\n", "array", "growths", "cold", "median", "min", "max", "peak RSS (MB)");
     for (const Row& r : rows) {
         vtbeng::Engine engine;
-        std::string text = std::string("Sub Main()\n ") + r.decl + "\n Dim k As Long\n For k = 0 To " +
-                           std::to_string(n - 1) + "\n  " + r.grow + "\n Next\nEnd Sub\n";
+        std::string text = std::string("Sub Main()\n ") + r.decl + "\n Dim k As Long\n For k = 0 To "
+            + std::to_string(n - 1) + "\n  " + r.grow + "\n Next\nEnd Sub\n";
         if (engine.loadModule("grow", text) != vtbeng::Status::Ok) {
             std::printf("%s: %s\n", r.name, engine.lastError().text().c_str());
             return 1;

@@ -91,7 +91,11 @@ int main(int argc, char** argv)
 
     auto ours = [&] { OpxFltThin(area, 50.0, 0, 65535, nullptr); };
     auto cvThin = [&] { cv::ximgproc::thinning(in, thin, cv::ximgproc::THINNING_ZHANGSUEN); };
-    const auto tCold = once([&] { reset(); ours(); }), cCold = once(cvThin);
+    const auto tCold = once([&] {
+        reset();
+        ours();
+    }),
+               cCold = once(cvThin);
     const auto t = benchstats::timeInTurn(rounds, {ours, cvThin}, {reset, nullptr});
     row("OpxFltThin", tCold, t[0], "cv::ximgproc::thinning", cCold, t[1]);
 

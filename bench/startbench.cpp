@@ -62,11 +62,10 @@ Sample runOnce(const std::vector<std::string>& args)
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         // The user's own folders are replaced by the fresh ones.
-        static const char* const kReplaced[]
-            = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=",
-                "VISTREL_RUNTIME_DIR=", "VISTREL_MACHINE_CONFIG="};
-        if (std::none_of(std::begin(kReplaced), std::end(kReplaced),
-                [&](const char* p) { return entry.rfind(p, 0) == 0; }))
+        static const char* const kReplaced[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
+            "XDG_RUNTIME_DIR=", "VISTREL_RUNTIME_DIR=", "VISTREL_MACHINE_CONFIG="};
+        if (std::none_of(
+                std::begin(kReplaced), std::end(kReplaced), [&](const char* p) { return entry.rfind(p, 0) == 0; }))
             env.push_back(entry);
     }
     env.push_back("HOME=" + root + "/home");
@@ -96,8 +95,7 @@ Sample runOnce(const std::vector<std::string>& args)
         int status = 0;
         rusage usage {};
         if (wait4(pid, &status, 0, &usage) == pid) {
-            sample.wallMs
-                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            sample.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             sample.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
                 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
             sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

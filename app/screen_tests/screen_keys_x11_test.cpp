@@ -127,7 +127,8 @@ protected:
     std::vector<Shown> windows()
     {
         std::vector<Shown> out;
-        const std::regex line(R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+        const std::regex line(
+            R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
         std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
         std::smatch m;
         for (std::string l; std::getline(tree, l);) {
@@ -148,8 +149,7 @@ protected:
         return out;
     }
 
-    template <typename Pred>
-    Shown waitFor(Pred pred, std::chrono::milliseconds limit = 5s)
+    template<typename Pred> Shown waitFor(Pred pred, std::chrono::milliseconds limit = 5s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {
@@ -161,8 +161,7 @@ protected:
         return {};
     }
 
-    template <typename Pred>
-    bool waitGone(Pred pred, std::chrono::milliseconds limit = 5s)
+    template<typename Pred> bool waitGone(Pred pred, std::chrono::milliseconds limit = 5s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {

@@ -178,8 +178,8 @@ protected:
         // client connecting during the reset is refused (the check below
         // and the program's own display probe are such last clients).
         spawn(m_server,
-            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24", "-nolisten",
-                "tcp"},
+            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24",
+                "-nolisten", "tcp"},
             {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
             m_folder + "/xvfb.log", fds[1]);
         close(fds[1]);

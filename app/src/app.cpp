@@ -242,7 +242,6 @@ void ReadMenuFileOption(const std::vector<std::string>& words)
     }
 }
 
-
 std::vector<std::string> SplitCommandLine(const std::string& text, size_t limit, size_t* total)
 {
     std::vector<std::string> words;

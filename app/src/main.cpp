@@ -1,7 +1,6 @@
 // The main program VTWIN32.
 #include "app.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -25,7 +25,7 @@ void PrintTo(const RangeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FloatAutoRange : public ::testing::TestWithParam<RangeCase> {};
+class FloatAutoRange : public ::testing::TestWithParam<RangeCase> { };
 
 TEST_P(FloatAutoRange, skipsNaNWhereverItSits)
 {
@@ -55,20 +55,20 @@ TEST_P(FloatAutoRange, skipsNaNWhereverItSits)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FloatAutoRange,
     ::testing::Values(
-        RangeCase {"no_nan", {"&H40000000", "&HBF800000", "&H40800000", "&H3F000000", "&H40400000", "&H40F00000"},
-            "-1 7.5"},
+        RangeCase {
+            "no_nan", {"&H40000000", "&HBF800000", "&H40800000", "&H3F000000", "&H40400000", "&H40F00000"}, "-1 7.5"},
         RangeCase {"nan_first", {"&H7FC00000", "&HBF800000", "&H40800000", "&H3F000000", "&H40400000", "&H40F00000"},
             "-1 7.5"},
         RangeCase {"nan_middle", {"&H40000000", "&HBF800000", "&H40800000", "&H7FC00000", "&H40400000", "&H40F00000"},
             "-1 7.5"},
-        RangeCase {"nan_last", {"&H40000000", "&HBF800000", "&H40800000", "&H3F000000", "&H40400000", "&H7FC00000"},
-            "-1 4"},
+        RangeCase {
+            "nan_last", {"&H40000000", "&HBF800000", "&H40800000", "&H3F000000", "&H40400000", "&H7FC00000"}, "-1 4"},
         // The lowest value first and a NaN before the highest.
-        RangeCase {"nan_before_high", {"&HBF800000", "&H7FC00000", "&H40F00000", "&H3F000000", "&H40400000", "&H40000000"},
-            "-1 7.5"},
+        RangeCase {"nan_before_high",
+            {"&HBF800000", "&H7FC00000", "&H40F00000", "&H3F000000", "&H40400000", "&H40000000"}, "-1 7.5"},
         // No value at all: the range of no values is 0 to 0.
-        RangeCase {"all_nan", {"&H7FC00000", "&H7FC00000", "&H7FC00000", "&H7FC00000", "&H7FC00000", "&H7FC00000"},
-            "0 0"}),
+        RangeCase {
+            "all_nan", {"&H7FC00000", "&H7FC00000", "&H7FC00000", "&H7FC00000", "&H7FC00000", "&H7FC00000"}, "0 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

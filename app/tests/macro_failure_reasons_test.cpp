@@ -85,7 +85,8 @@ void eachFailureSaysWhyOnce()
     for (const FailureCase& c : kWithImage)
         check(c);
     // Lines per command: one for each failing call of it.
-    const auto lines = [&](const char* command) { return occurrences(o.err, std::string("Vistrel Prime: ") + command + ": "); };
+    const auto lines
+        = [&](const char* command) { return occurrences(o.err, std::string("Vistrel Prime: ") + command + ": "); };
     EXPECT_EQ(lines("VtWsReload"), 1u) << o.err;
     EXPECT_EQ(lines("VtWsPaste"), 1u) << o.err;
     EXPECT_EQ(lines("VtWsOverlay"), 1u) << o.err;

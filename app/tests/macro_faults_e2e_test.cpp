@@ -46,9 +46,9 @@ protected:
         std::ofstream(script, std::ios::binary) << text;
         const fs::path errors = dir / "stderr.txt";
         Batch b;
-        b.out = vttest::runServing("cd '" + dir.string() + "' && '" + testBinaryFolder() + "VTWIN32' --headless -S '" +
-                                       script.string() + "' -M Main 2>'" + errors.string() + "'",
-                                   120, &b.status);
+        b.out = vttest::runServing("cd '" + dir.string() + "' && '" + testBinaryFolder() + "VTWIN32' --headless -S '"
+                + script.string() + "' -M Main 2>'" + errors.string() + "'",
+            120, &b.status);
         b.err = readFile(errors.string());
         return b;
     }
@@ -57,16 +57,17 @@ protected:
 
 TEST_F(MacroFaults, aJumpIntoAForLoopFailsAtLoadWithItsLine)
 {
-    const Batch b = run("goto.vtm", "Option Explicit\r\n"
-                                    "Sub Main()\r\n"
-                                    " Dim i As Long\r\n"
-                                    " Debug.Print \"started\"\r\n"
-                                    " GoTo Inside\r\n"
-                                    " For i = 1 To 3\r\n"
-                                    "Inside:\r\n"
-                                    "  Debug.Print i\r\n"
-                                    " Next\r\n"
-                                    "End Sub\r\n");
+    const Batch b = run("goto.vtm",
+        "Option Explicit\r\n"
+        "Sub Main()\r\n"
+        " Dim i As Long\r\n"
+        " Debug.Print \"started\"\r\n"
+        " GoTo Inside\r\n"
+        " For i = 1 To 3\r\n"
+        "Inside:\r\n"
+        "  Debug.Print i\r\n"
+        " Next\r\n"
+        "End Sub\r\n");
     EXPECT_NE(b.status, 0);
     EXPECT_EQ(b.out, ""); // nothing ran: the file did not load
     EXPECT_NE(b.err.find("Cannot jump into a For loop from outside it (label inside)"), std::string::npos) << b.err;
@@ -75,19 +76,21 @@ TEST_F(MacroFaults, aJumpIntoAForLoopFailsAtLoadWithItsLine)
 
 TEST_F(MacroFaults, aFaultInsideADeclaredFunctionEndsTheProgramWithItsLine)
 {
-    const Batch b = run("strlen.vtm", "Option Explicit\r\n"
-                                      "Declare Function strlen Lib \"libc.so.6\" (ByVal p As Long) As Long\r\n"
-                                      "Declare Function StrLenOf Lib \"libc.so.6\" Alias \"strlen\" (ByVal s As String) As Long\r\n"
-                                      "Sub Main()\r\n"
-                                      " On Error Resume Next\r\n"
-                                      " Debug.Print StrLenOf(\"abc\")\r\n"
-                                      " Debug.Print strlen(0)\r\n"
-                                      " Debug.Print \"after\"\r\n"
-                                      "End Sub\r\n");
+    const Batch b = run("strlen.vtm",
+        "Option Explicit\r\n"
+        "Declare Function strlen Lib \"libc.so.6\" (ByVal p As Long) As Long\r\n"
+        "Declare Function StrLenOf Lib \"libc.so.6\" Alias \"strlen\" (ByVal s As String) As Long\r\n"
+        "Sub Main()\r\n"
+        " On Error Resume Next\r\n"
+        " Debug.Print StrLenOf(\"abc\")\r\n"
+        " Debug.Print strlen(0)\r\n"
+        " Debug.Print \"after\"\r\n"
+        "End Sub\r\n");
     EXPECT_EQ(b.status, 3) << b.err;
-    EXPECT_EQ(b.out, " 3 \n"); // a number prints with its sign place and a blank; what ran before the fault, and nothing after it
+    EXPECT_EQ(b.out,
+        " 3 \n"); // a number prints with its sign place and a blank; what ran before the fault, and nothing after it
     EXPECT_NE(b.err.find("strlen.vtm(7): Segmentation fault inside the declared function strlen of libc.so.6"),
-              std::string::npos)
+        std::string::npos)
         << b.err;
 }
 
@@ -95,7 +98,8 @@ TEST_F(MacroFaults, aDeclaredModuleIsNeverTakenFromTheCurrentFolder)
 {
     // a module of that name in the current folder is not what the name means
     const std::string libc = "/lib/x86_64-linux-gnu/libc.so.6";
-    if (fs::exists(libc)) fs::copy_file(libc, dir / "libc.so.6");
+    if (fs::exists(libc))
+        fs::copy_file(libc, dir / "libc.so.6");
     struct Case {
         const char* lib;
         const char* expected; // on standard error, or the output
@@ -104,20 +108,22 @@ TEST_F(MacroFaults, aDeclaredModuleIsNeverTakenFromTheCurrentFolder)
     const Case cases[] = {
         {"./libc.so.6", "is named relative to the current folder", false},
         {"sub/libc.so.6", "is named relative to the current folder", false},
-        {"libc.so.6", " 3 \n", true},        // a bare name: the system's libraries
+        {"libc.so.6", " 3 \n", true},                       // a bare name: the system's libraries
         {"/lib/x86_64-linux-gnu/libc.so.6", " 3 \n", true}, // a full path
         {"no_such_module_here", "Cannot load the module no_such_module_here", false},
     };
     for (const Case& c : cases) {
-        const Batch b = run("lib.vtm", std::string("Option Explicit\r\n"
-                                                   "Declare Function StrLenOf Lib \"") +
-                                           c.lib +
-                                           "\" Alias \"strlen\" (ByVal s As String) As Long\r\n"
-                                           "Sub Main()\r\n"
-                                           " Debug.Print StrLenOf(\"abc\")\r\n"
-                                           "End Sub\r\n");
+        const Batch b = run("lib.vtm",
+            std::string("Option Explicit\r\n"
+                        "Declare Function StrLenOf Lib \"")
+                + c.lib
+                + "\" Alias \"strlen\" (ByVal s As String) As Long\r\n"
+                  "Sub Main()\r\n"
+                  " Debug.Print StrLenOf(\"abc\")\r\n"
+                  "End Sub\r\n");
         if (c.runs) {
-            if (c.lib[0] == '/' && !fs::exists(c.lib)) continue;
+            if (c.lib[0] == '/' && !fs::exists(c.lib))
+                continue;
             EXPECT_EQ(b.status, 0) << c.lib << ": " << b.err;
             EXPECT_EQ(b.out, c.expected) << c.lib;
         } else {
@@ -133,8 +139,10 @@ TEST_F(MacroFaults, longChainsAndLongFilesLoadAndRun)
 {
     // 998 terms of one sum: a flat chain, not nesting
     std::string sum = "1&";
-    for (int i = 1; i < 998; ++i) sum += " + 1";
-    Batch b = run("sum.vtm", "Option Explicit\r\nSub Main()\r\n Dim x As Long\r\n x = " + sum + "\r\n Debug.Print x\r\nEnd Sub\r\n");
+    for (int i = 1; i < 998; ++i)
+        sum += " + 1";
+    Batch b = run("sum.vtm",
+        "Option Explicit\r\nSub Main()\r\n Dim x As Long\r\n x = " + sum + "\r\n Debug.Print x\r\nEnd Sub\r\n");
     EXPECT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(b.out, " 998 \n");
 
@@ -143,13 +151,13 @@ TEST_F(MacroFaults, longChainsAndLongFilesLoadAndRun)
     int lines = 1, subs = 0;
     while (lines < 100000) {
         const std::string n = std::to_string(subs++);
-        text += "Sub Macro" + n + "()\r\n' description " + n + "\r\n\tDim x As Long, s As String\r\n\tx = " + n +
-                " * 2 + 1\r\n\ts = \"image\" & x\r\n\tIf x > 3 Then\r\n\t\tx = x - 1\r\n\tEnd If\r\n\tHelper" + n +
-                " x\r\nEnd Sub\r\nSub Helper" + n + "(ByVal y As Long)\r\n\ty = y \\ 2\r\n\tCount = Count + 1\r\nEnd Sub\r\n\r\n";
+        text += "Sub Macro" + n + "()\r\n' description " + n + "\r\n\tDim x As Long, s As String\r\n\tx = " + n
+            + " * 2 + 1\r\n\ts = \"image\" & x\r\n\tIf x > 3 Then\r\n\t\tx = x - 1\r\n\tEnd If\r\n\tHelper" + n
+            + " x\r\nEnd Sub\r\nSub Helper" + n
+            + "(ByVal y As Long)\r\n\ty = y \\ 2\r\n\tCount = Count + 1\r\nEnd Sub\r\n\r\n";
         lines += 15;
     }
-    text += "Sub Main()\r\n Macro0\r\n Macro" + std::to_string(subs - 1) +
-           "\r\n Debug.Print Count\r\nEnd Sub\r\n";
+    text += "Sub Main()\r\n Macro0\r\n Macro" + std::to_string(subs - 1) + "\r\n Debug.Print Count\r\nEnd Sub\r\n";
     b = run("long.vtm", text);
     EXPECT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(b.out, " 2 \n");

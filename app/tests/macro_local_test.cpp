@@ -273,7 +273,7 @@ TEST_F(LocalMacroCommands, ToolWindowsByTitle)
 
 TEST_F(LocalMacroCommands, AppGetAnswersTheRunningSystemAndTheProgramsTexts)
 {
-    struct utsname names {};
+    struct utsname names { };
     ASSERT_EQ(uname(&names), 0);
     char text[300] = "";
     EXPECT_EQ(VtAppGet(13, 0, text), 0);

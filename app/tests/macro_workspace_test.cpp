@@ -113,7 +113,8 @@ TEST(MacroWorkspace, selectFramesSetsTheWorkingRange)
         " marks = \"\"\r\n"
         " For f = 0 To 4\r\n"
         "  z = 0\r\n"
-        "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 And z = 2.5 Then marks = marks & \"x\" Else marks = marks & \"-\"\r\n"
+        "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 And z = 2.5 Then marks = marks & \"x\" Else marks = "
+        "marks & \"-\"\r\n"
         " Next f\r\n"
         " Print \"range \" & marks\r\n"
         " Show \"tolast\", VtWsSelectFrames(3, -1)\r\n"
@@ -121,7 +122,8 @@ TEST(MacroWorkspace, selectFramesSetsTheWorkingRange)
         " marks = \"\"\r\n"
         " For f = 0 To 4\r\n"
         "  z = 0\r\n"
-        "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 And z = 7.5 Then marks = marks & \"x\" Else marks = marks & \"-\"\r\n"
+        "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 And z = 7.5 Then marks = marks & \"x\" Else marks = "
+        "marks & \"-\"\r\n"
         " Next f\r\n"
         " Print \"range \" & marks\r\n"
         " Show \"off\", VtWsSelectFrames(-1, 0)\r\n"
@@ -138,21 +140,22 @@ TEST(MacroWorkspace, selectFramesSetsTheWorkingRange)
 
 // Frame editing of a sequence of five frames whose Z positions are 0, 10,
 // 20, 30, 40: a frame that is no longer there has no position ("-").
-constexpr const char* kFrameMarks = "Function Marks() As String\r\n"
-                                    " Dim f As Long, z As Double, m As String\r\n"
-                                    " For f = 0 To 5\r\n"
-                                    "  z = -1\r\n"
-                                    "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 Then m = m & CStr(z) & \" \" Else m = m & \"- \"\r\n"
-                                    " Next f\r\n"
-                                    " Marks = m\r\n"
-                                    "End Function\r\n"
-                                    "Sub Five()\r\n"
-                                    " Dim doc As Long, f As Long, rc As Long\r\n"
-                                    " doc = VtWsCreateEx(8, 8, 72, IMC_GRAY, 5)\r\n"
-                                    " For f = 0 To 4\r\n"
-                                    "  rc = VtDocSetPropDbl(-3, DOCPROP_ZPOSITION, f, f * 10)\r\n"
-                                    " Next f\r\n"
-                                    "End Sub\r\n";
+constexpr const char* kFrameMarks
+    = "Function Marks() As String\r\n"
+      " Dim f As Long, z As Double, m As String\r\n"
+      " For f = 0 To 5\r\n"
+      "  z = -1\r\n"
+      "  If VtDocGetPropDbl(-3, DOCPROP_ZPOSITION, f, z) = 0 Then m = m & CStr(z) & \" \" Else m = m & \"- \"\r\n"
+      " Next f\r\n"
+      " Marks = m\r\n"
+      "End Function\r\n"
+      "Sub Five()\r\n"
+      " Dim doc As Long, f As Long, rc As Long\r\n"
+      " doc = VtWsCreateEx(8, 8, 72, IMC_GRAY, 5)\r\n"
+      " For f = 0 To 4\r\n"
+      "  rc = VtDocSetPropDbl(-3, DOCPROP_ZPOSITION, f, f * 10)\r\n"
+      " Next f\r\n"
+      "End Sub\r\n";
 
 // VtWsDeleteFrames takes frames out of the sequence (count -1: to the
 // last) and the undo puts them back; frames outside it are refused with
@@ -161,23 +164,23 @@ TEST(MacroWorkspace, deleteFramesTakesFramesOut)
 {
     std::string macro = kFrameMarks;
     macro.append("Sub Deleting()\r\n"
-              " Show \"noimage\", VtWsDeleteFrames(0, 1)\r\n"
-              " Five\r\n"
-              " Print Marks()\r\n"
-              " Show \"outside\", VtWsDeleteFrames(5, 1)\r\n"
-              " Show \"toomany\", VtWsDeleteFrames(3, 3)\r\n"
-              " Show \"negative\", VtWsDeleteFrames(-2, 1)\r\n"
-              " Show \"none\", VtWsDeleteFrames(1, 0)\r\n"
-              " Print Marks()\r\n"
-              " Show \"delete\", VtWsDeleteFrames(1, 2)\r\n"
-              " Print Marks()\r\n"
-              " Show \"undo\", VtWsUndo(0)\r\n"
-              " Print Marks()\r\n"
-              " Show \"again\", VtWsDeleteFrames(1, 2)\r\n"
-              " Print Marks()\r\n"
-              " Show \"tolast\", VtWsDeleteFrames(1, -1)\r\n"
-              " Print Marks()\r\n"
-              "End Sub\r\n");
+                 " Show \"noimage\", VtWsDeleteFrames(0, 1)\r\n"
+                 " Five\r\n"
+                 " Print Marks()\r\n"
+                 " Show \"outside\", VtWsDeleteFrames(5, 1)\r\n"
+                 " Show \"toomany\", VtWsDeleteFrames(3, 3)\r\n"
+                 " Show \"negative\", VtWsDeleteFrames(-2, 1)\r\n"
+                 " Show \"none\", VtWsDeleteFrames(1, 0)\r\n"
+                 " Print Marks()\r\n"
+                 " Show \"delete\", VtWsDeleteFrames(1, 2)\r\n"
+                 " Print Marks()\r\n"
+                 " Show \"undo\", VtWsUndo(0)\r\n"
+                 " Print Marks()\r\n"
+                 " Show \"again\", VtWsDeleteFrames(1, 2)\r\n"
+                 " Print Marks()\r\n"
+                 " Show \"tolast\", VtWsDeleteFrames(1, -1)\r\n"
+                 " Print Marks()\r\n"
+                 "End Sub\r\n");
     const Outcome o = runMacro("Deleting", macro);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
@@ -203,19 +206,19 @@ TEST(MacroWorkspace, subSampleFramesMakesANewSequence)
 {
     std::string macro = kFrameMarks;
     macro.append("Sub Sampling()\r\n"
-              " Dim doc As Long, id As Integer\r\n"
-              " Show \"noimage\", VtWsSubSampleFrames(0, 2)\r\n"
-              " Five\r\n"
-              " Show \"interval1\", VtWsSubSampleFrames(0, 1)\r\n"
-              " Show \"startout\", VtWsSubSampleFrames(5, 2)\r\n"
-              " Show \"all\", VtWsSubSampleFrames(0, 2)\r\n"
-              " Print Marks()\r\n"
-              " Show \"back\", VtAppSelectDoc(DOCSEL_PREVID) >= 0\r\n"
-              " Print Marks()\r\n"
-              " Show \"range\", VtWsSelectFrames(1, 4)\r\n"
-              " Show \"ranged\", VtWsSubSampleFrames(1, 2)\r\n"
-              " Print Marks()\r\n"
-              "End Sub\r\n");
+                 " Dim doc As Long, id As Integer\r\n"
+                 " Show \"noimage\", VtWsSubSampleFrames(0, 2)\r\n"
+                 " Five\r\n"
+                 " Show \"interval1\", VtWsSubSampleFrames(0, 1)\r\n"
+                 " Show \"startout\", VtWsSubSampleFrames(5, 2)\r\n"
+                 " Show \"all\", VtWsSubSampleFrames(0, 2)\r\n"
+                 " Print Marks()\r\n"
+                 " Show \"back\", VtAppSelectDoc(DOCSEL_PREVID) >= 0\r\n"
+                 " Print Marks()\r\n"
+                 " Show \"range\", VtWsSelectFrames(1, 4)\r\n"
+                 " Show \"ranged\", VtWsSubSampleFrames(1, 2)\r\n"
+                 " Print Marks()\r\n"
+                 "End Sub\r\n");
     const Outcome o = runMacro("Sampling", macro);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
@@ -257,8 +260,8 @@ TEST(MacroWorkspace, rulerStatementsReplay)
 // (which says why itself) is not said twice.
 TEST(MacroWorkspace, aRefusedCommandSaysWhyOnceOnTheErrorOutput)
 {
-    const std::string locked = std::string(std::getenv("VT_TEST_ROOT") ? std::getenv("VT_TEST_ROOT") : "/tmp")
-        + "/refused-locked.tif";
+    const std::string locked
+        = std::string(std::getenv("VT_TEST_ROOT") ? std::getenv("VT_TEST_ROOT") : "/tmp") + "/refused-locked.tif";
     std::ofstream(locked) << "old";
     chmod(locked.c_str(), 0444);
     const Outcome o = runMacro("Refused",
@@ -272,8 +275,9 @@ TEST(MacroWorkspace, aRefusedCommandSaysWhyOnceOnTheErrorOutput)
         " Show \"shown\", VtWsRulerShow(1)\r\n"
         " Show \"convert\", VtWsConvertFile(\"a.tif\", \"b.bmp\", \"bmp\", \"\", 0, 0, 0, 0, 0)\r\n"
         " Show \"locked\", VtWsSaveAs(\""
-            + locked + "\", \"tif\")\r\n"
-                       "End Sub\r\n");
+            + locked
+            + "\", \"tif\")\r\n"
+              "End Sub\r\n");
     unlink(locked.c_str());
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "zoom -6\nsaveas -6\ntype -7\nbilevel -1000\nshown 0\nconvert -1\nlocked -1000\n") << o.err;

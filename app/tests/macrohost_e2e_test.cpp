@@ -265,7 +265,8 @@ TEST_F(RecordAndReplay, theRecordedMacroGivesTheSameAreaChecksum)
     // checked by the other headless runs of the suite.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string savedAsan = asan ? asan : "";
-    setenv("ASAN_OPTIONS", (savedAsan.empty() ? std::string("detect_leaks=0") : savedAsan + ":detect_leaks=0").c_str(), 1);
+    setenv(
+        "ASAN_OPTIONS", (savedAsan.empty() ? std::string("detect_leaks=0") : savedAsan + ":detect_leaks=0").c_str(), 1);
     const Outcome o = runProgram({"--headless", "-S", script, "-M", "Main"});
     if (asan)
         setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
@@ -285,48 +286,49 @@ TEST_F(RecordAndReplay, theRecordedMacroGivesTheSameAreaChecksum)
 // Text for =, <, InStr and Select Case, Empty and vbCrLf (a line break:
 // the output shows two lines).  The expected text follows
 // from the language's rules.
-constexpr const char* kLanguage = "Option Explicit\r\n"
-                                  "Option Compare Text\r\n"
-                                  "Type Sample\r\n"
-                                  "    Name As String * 8\r\n"
-                                  "    Value As Double\r\n"
-                                  "End Type\r\n"
-                                  "Function Total(ParamArray xs()) As Double\r\n"
-                                  "    Dim v As Variant\r\n"
-                                  "    For Each v In xs\r\n"
-                                  "        Total = Total + v\r\n"
-                                  "    Next\r\n"
-                                  "End Function\r\n"
-                                  "Function Describe(s As Sample, Optional unit As String = \"px\") As String\r\n"
-                                  "    Describe = Trim$(s.Name) & \"=\" & s.Value & unit\r\n"
-                                  "End Function\r\n"
-                                  "Sub Main()\r\n"
-                                  "    Dim s As Sample, label As String, n As Long, e As Variant\r\n"
-                                  "    With s\r\n"
-                                  "        .Name = \"Area\"\r\n"
-                                  "        .Value = Total(1.5, 2, 3.5)\r\n"
-                                  "        Print Describe(unit:=\" um\", s:=s)\r\n"
-                                  "    End With\r\n"
-                                  "    label = \"xxxxxxxx\"\r\n"
-                                  "    RSet label = \"42\"\r\n"
-                                  "    Print \"[\" & label & \"]\"\r\n"
-                                  "    LSet label = \"left\"\r\n"
-                                  "    Print \"[\" & label & \"]\"\r\n"
-                                  "    n = 1\r\n"
-                                  "    GoSub Twice\r\n"
-                                  "    GoSub Twice\r\n"
-                                  "    Print \"n=\" & n & \" \" & Total() & \" \" & Year(#3/4/2005#)\r\n"
-                                  "    Print (Trim$(s.Name) = \"AREA\") & \" \" & InStr(s.Name, \"RE\") & \" \" & (\"apple\" < \"Banana\")\r\n"
-                                  "    Select Case \"yes\"\r\n"
-                                  "        Case \"YES\": Print \"case YES\"\r\n"
-                                  "        Case Else: Print \"case else\"\r\n"
-                                  "    End Select\r\n"
-                                  "    Print IsEmpty(e) & \" \" & VarType(Empty) & \" \" & Len(vbCrLf) & Asc(vbCrLf) & vbCrLf & \"second\"\r\n"
-                                  "    Exit Sub\r\n"
-                                  "Twice:\r\n"
-                                  "    n = n * 2\r\n"
-                                  "    Return\r\n"
-                                  "End Sub\r\n";
+constexpr const char* kLanguage
+    = "Option Explicit\r\n"
+      "Option Compare Text\r\n"
+      "Type Sample\r\n"
+      "    Name As String * 8\r\n"
+      "    Value As Double\r\n"
+      "End Type\r\n"
+      "Function Total(ParamArray xs()) As Double\r\n"
+      "    Dim v As Variant\r\n"
+      "    For Each v In xs\r\n"
+      "        Total = Total + v\r\n"
+      "    Next\r\n"
+      "End Function\r\n"
+      "Function Describe(s As Sample, Optional unit As String = \"px\") As String\r\n"
+      "    Describe = Trim$(s.Name) & \"=\" & s.Value & unit\r\n"
+      "End Function\r\n"
+      "Sub Main()\r\n"
+      "    Dim s As Sample, label As String, n As Long, e As Variant\r\n"
+      "    With s\r\n"
+      "        .Name = \"Area\"\r\n"
+      "        .Value = Total(1.5, 2, 3.5)\r\n"
+      "        Print Describe(unit:=\" um\", s:=s)\r\n"
+      "    End With\r\n"
+      "    label = \"xxxxxxxx\"\r\n"
+      "    RSet label = \"42\"\r\n"
+      "    Print \"[\" & label & \"]\"\r\n"
+      "    LSet label = \"left\"\r\n"
+      "    Print \"[\" & label & \"]\"\r\n"
+      "    n = 1\r\n"
+      "    GoSub Twice\r\n"
+      "    GoSub Twice\r\n"
+      "    Print \"n=\" & n & \" \" & Total() & \" \" & Year(#3/4/2005#)\r\n"
+      "    Print (Trim$(s.Name) = \"AREA\") & \" \" & InStr(s.Name, \"RE\") & \" \" & (\"apple\" < \"Banana\")\r\n"
+      "    Select Case \"yes\"\r\n"
+      "        Case \"YES\": Print \"case YES\"\r\n"
+      "        Case Else: Print \"case else\"\r\n"
+      "    End Select\r\n"
+      "    Print IsEmpty(e) & \" \" & VarType(Empty) & \" \" & Len(vbCrLf) & Asc(vbCrLf) & vbCrLf & \"second\"\r\n"
+      "    Exit Sub\r\n"
+      "Twice:\r\n"
+      "    n = n * 2\r\n"
+      "    Return\r\n"
+      "End Sub\r\n";
 
 TEST_F(BatchRun, aMacroInTheDialectUsersWritePrintsWhatTheRulesGive)
 {
@@ -334,7 +336,8 @@ TEST_F(BatchRun, aMacroInTheDialectUsersWritePrintsWhatTheRulesGive)
     writeText(language, kLanguage);
     const Outcome o = runProgram({"--headless", "-S", language, "-M", "Main"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "Area=7 um\n[      42]\n[left    ]\nn=4 0 2005\nTrue 2 True\ncase YES\nTrue 0 213\nsecond\n") << o.err;
+    EXPECT_EQ(o.out, "Area=7 um\n[      42]\n[left    ]\nn=4 0 2005\nTrue 2 True\ncase YES\nTrue 0 213\nsecond\n")
+        << o.err;
 }
 
 } // namespace

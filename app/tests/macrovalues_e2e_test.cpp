@@ -33,7 +33,7 @@ void PrintTo(const MacroCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class MacroValues : public ::testing::TestWithParam<MacroCase> {};
+class MacroValues : public ::testing::TestWithParam<MacroCase> { };
 
 TEST_P(MacroValues, batchRunPrintsWhatTheLanguageDefines)
 {
@@ -44,13 +44,12 @@ TEST_P(MacroValues, batchRunPrintsWhatTheLanguageDefines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MacroValues,
-    ::testing::Values(
-        MacroCase {"nul_characters",
-            " Dim s As String\r\n"
-            " Print \"a\" & Chr$(0) & \"b|end\"\r\n"
-            " s = \"ab\" & Chr$(0) & \"cd\"\r\n"
-            " Print s & \"|end\"\r\n",
-            std::string("a\0b|end\nab\0cd|end\n", 18)},
+    ::testing::Values(MacroCase {"nul_characters",
+                          " Dim s As String\r\n"
+                          " Print \"a\" & Chr$(0) & \"b|end\"\r\n"
+                          " s = \"ab\" & Chr$(0) & \"cd\"\r\n"
+                          " Print s & \"|end\"\r\n",
+                          std::string("a\0b|end\nab\0cd|end\n", 18)},
         MacroCase {"failed_assignment_keeps_the_value",
             " Dim i As Integer, b As Byte\r\n"
             " i = 7: b = 9\r\n"

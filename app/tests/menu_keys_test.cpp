@@ -113,8 +113,8 @@ TEST(MenuKeys, AGreyedToolsItemSaysInTheStatusBarThatItIsNotInstalled)
     const MenuItemEntry& missing = entries[0];
     ASSERT_TRUE(missing.flags & MIF_UNAVAILABLE);
     HMENU tools = GetSubMenu(bar, 0);
-    SendMessage(frame, WM_MENUSELECT, MAKEWPARAM(missing.commandId, MF_HILITE | MF_GRAYED),
-        reinterpret_cast<LPARAM>(tools));
+    SendMessage(
+        frame, WM_MENUSELECT, MAKEWPARAM(missing.commandId, MF_HILITE | MF_GRAYED), reinterpret_cast<LPARAM>(tools));
     EXPECT_EQ(GetStatusText(0), "This tool is not installed");
     SendMessage(frame, WM_MENUSELECT, MAKEWPARAM(101, MF_HILITE), reinterpret_cast<LPARAM>(tools));
     EXPECT_EQ(GetStatusText(0), "Creates a new image");

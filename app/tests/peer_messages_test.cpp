@@ -141,8 +141,8 @@ protected:
     void expectAnswering()
     {
         ASSERT_TRUE(m_program->running()) << m_program->output();
-        EXPECT_EQ(peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_INTERFACE_VERSION), "1"}),
-            "1 41 \n");
+        EXPECT_EQ(
+            peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_INTERFACE_VERSION), "1"}), "1 41 \n");
     }
 
     std::unique_ptr<Process> m_program;
@@ -219,7 +219,8 @@ TEST_F(HostileProcess, EveryMessageWithAnAddressIsMarshalledOrRefused)
         for (const Case& c : cases) {
             SCOPED_TRACE("window " + number(window) + " message " + number(c.message) + " wParam " + number(c.wParam));
             int status = -1;
-            const std::string reply = peer({"send", number(window), number(c.message), number(c.wParam), "16"}, &status);
+            const std::string reply
+                = peer({"send", number(window), number(c.message), number(c.wParam), "16"}, &status);
             EXPECT_EQ(status, 0) << reply;
             ASSERT_TRUE(m_program->running()) << m_program->output();
             if (window != m_main && c.message >= WM_USER)

@@ -230,7 +230,7 @@ TEST_F(Recording, AWriteFailureIsReportedOnceAndRecordingGoesOn)
 
 mode_t fileMode(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
@@ -329,7 +329,7 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
     HWND frame = CreateMainFrame(AppInstance());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(IsAuditLogOpen());
-    struct stat logStat {};
+    struct stat logStat { };
     ASSERT_EQ(stat(logPath.c_str(), &logStat), 0);
     EXPECT_EQ(logStat.st_mode & 0777, 0600u);
     MenuItemEntry entry;
@@ -341,7 +341,7 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
     unsetenv("VTTESTTOOL_RECORD");
     FlushAuditLog();
     const std::string log = readFile(logPath);
-    struct stat programLogs {};
+    struct stat programLogs { };
     EXPECT_NE(stat((programFolder + "/Logs").c_str(), &programLogs), 0);
     std::vector<std::string> steps;
     for (const auto& line : crlfLines(log))

@@ -48,13 +48,15 @@ const Save kSaves[] = {
     {"image, TIFF", "image.tif",
         [](const std::string& path) {
             return " Dim doc As Long\r\n doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n"
-                   " Show \"saved\", VtWsSaveAs(\"" + path + "\", \"tif\")\r\n";
+                   " Show \"saved\", VtWsSaveAs(\""
+                + path + "\", \"tif\")\r\n";
         },
         false},
     {"workspace", "ws.vtw",
         [](const std::string& path) {
             return " Dim doc As Long\r\n doc = VtWsCreate(2000, 1000, 72, IMC_GRAY)\r\n"
-                   " Show \"saved\", VtWsSaveAs(\"" + path + "\", \"vtw\")\r\n";
+                   " Show \"saved\", VtWsSaveAs(\""
+                + path + "\", \"vtw\")\r\n";
         },
         false},
 };
@@ -102,7 +104,8 @@ std::string lastLine(const std::string& out)
 {
     const size_t end = out.size() && out.back() == '\n' ? out.size() - 1 : out.size();
     const size_t start = out.rfind('\n', end ? end - 1 : 0);
-    return out.substr(start == std::string::npos || start >= end ? 0 : start + 1, end - (start == std::string::npos || start >= end ? 0 : start + 1));
+    return out.substr(start == std::string::npos || start >= end ? 0 : start + 1,
+        end - (start == std::string::npos || start >= end ? 0 : start + 1));
 }
 
 // The program runs on settings, data and runtime folders of its own, whatever

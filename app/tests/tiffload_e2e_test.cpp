@@ -257,14 +257,15 @@ const Rows kPage1 = {{101, 102, 103}, {104, 105, 106}};
 TEST(TiffLoad, aFileOfTwoSizesLoadsTheImageThatLoadSetResChoseOnceThenTheFirst)
 {
     const std::string file = quoted(fixture("twosizes.tif"));
-    const std::string body = " DumpWords " + file + "\r\n" // without a screen: the first image
+    const std::string body = " DumpWords " + file + "\r\n"          // without a screen: the first image
         + " Print VtWsLoadSetRes(1)\r\n DumpWords " + file + "\r\n" // the second, this once
-        + " DumpWords " + file + "\r\n" // the first again
+        + " DumpWords " + file + "\r\n"                             // the first again
         + " Print VtWsLoadSetRes(0)\r\n DumpWords " + file + "\r\n";
     const Outcome o = runMain("twosizes", body);
     EXPECT_EQ(o.status, 0) << o.err;
     // A number prints with a blank for its sign and one after it.
-    EXPECT_EQ(o.out, printed(kPage0) + " 0 \n" + printed(kPage1) + printed(kPage0) + " 0 \n" + printed(kPage0)) << o.err;
+    EXPECT_EQ(o.out, printed(kPage0) + " 0 \n" + printed(kPage1) + printed(kPage0) + " 0 \n" + printed(kPage0))
+        << o.err;
 }
 
 class TiffLoadRecorded : public ::testing::Test {

@@ -29,7 +29,9 @@ void addSsse3DisplayKernels(DisplayKernels& k)
     k.swapRedBlueCopy = swapRedBlueSsse3;
 }
 #else
-void addSsse3DisplayKernels(DisplayKernels&) { }
+void addSsse3DisplayKernels(DisplayKernels&)
+{
+}
 #endif
 
 } // namespace vtdisplay

@@ -15,7 +15,8 @@ HANDLE openByName(LPCSTR name, DWORD access)
 // block may shrink it at any time, and a view would then fault where it
 // ends.  A block smaller than the span is refused, as a view reaching past
 // its end is, and so is one shrunk during the copy.
-template<typename Copy> int withBlock(LPCSTR name, HANDLE mapping, DWORD openAccess, DWORD offset, DWORD count, Copy copy)
+template<typename Copy>
+int withBlock(LPCSTR name, HANDLE mapping, DWORD openAccess, DWORD offset, DWORD count, Copy copy)
 {
     const bool opened = mapping == nullptr;
     if (opened)

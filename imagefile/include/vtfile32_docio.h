@@ -77,17 +77,17 @@ VT_EXPORT LONG IsWorkspaceSequence(LPCSTR path);
 
 /* What the image-information dialog shows of an image file or an image. */
 typedef struct ImageInfoRecord {
-    WORD width, height;   /* pixels */
+    WORD width, height; /* pixels */
     LONG imageClass;
-    LONG bits;            /* bits per sample (workspace files only) */
-    LPCSTR fileName;      /* the path shown */
-    LONG resX, resY;      /* dots per metre */
+    LONG bits;               /* bits per sample (workspace files only) */
+    LPCSTR fileName;         /* the path shown */
+    LONG resX, resY;         /* dots per metre */
     LONG resXOrig, resYOrig; /* the resolution as read */
-    LONG resYKnown;       /* 1 when the file gave a vertical resolution */
+    LONG resYKnown;          /* 1 when the file gave a vertical resolution */
     char title[64], artist[64], date[64];
     char comment[512];
     double rangeMin, rangeMax; /* intensity range */
-    LONG dpiX, dpiY;      /* dots per inch as read */
+    LONG dpiX, dpiY;           /* dots per inch as read */
     LONG currentFrame, frameCount;
 } ImageInfoRecord;
 

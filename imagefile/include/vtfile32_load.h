@@ -31,13 +31,13 @@ typedef struct LoadRequest {
    the loader, the readers and the frame and resolution dialogs; one load at
    a time. */
 typedef struct LoadSelection {
-    LONG TotalImages;  /* pages plus sub-images of the open file */
-    LONG Pages;        /* images of the main sequence */
-    LONG SubImages;    /* reduced-resolution images */
-    LONG FirstFrame;   /* the chosen range */
+    LONG TotalImages; /* pages plus sub-images of the open file */
+    LONG Pages;       /* images of the main sequence */
+    LONG SubImages;   /* reduced-resolution images */
+    LONG FirstFrame;  /* the chosen range */
     LONG RangeLength;
     LONG Step;
-    LONG FramesToRead; /* RangeLength / Step */
+    LONG FramesToRead;     /* RangeLength / Step */
     LONG ResolutionChoice; /* index + 1 of the chosen image; 0 none */
     LONG Ask;              /* 1: decide afresh at the next load */
     LONG Smallest;         /* choose the smallest resolution without asking */

@@ -37,6 +37,7 @@ VT_EXPORT void InitSaveRequest(HWND window, SaveRequest* request);
    the file that was there before is kept); STDFILE_NO_MEMORY out of memory
    or too large; STDFILE_NO_AREA the area cannot be opened;
    STDFILE_CANNOT_OPEN the file cannot be opened or prepared. */
-VT_EXPORT LONG SaveImageFile(HWND window, SaveRequest* request, LONG image, const LONG* rect, ProgressCallback progress);
+VT_EXPORT LONG SaveImageFile(
+    HWND window, SaveRequest* request, LONG image, const LONG* rect, ProgressCallback progress);
 
 #endif /* VTFILE32_SAVE_H */

@@ -17,11 +17,11 @@ LONG fieldTypeSize(WORD type)
     case 3: // SHORT
     case 8: // SSHORT
         return 2;
-    case 4: // LONG
-    case 9: // SLONG
+    case 4:  // LONG
+    case 9:  // SLONG
     case 11: // FLOAT
         return 4;
-    case 5: // RATIONAL
+    case 5:  // RATIONAL
     case 10: // SRATIONAL
     case 12: // DOUBLE
         return 8;
@@ -71,8 +71,7 @@ try {
     CorFflTagDescriptor d {tag, 1 /* BYTE */, static_cast<DWORD>(count), 0};
     if (CorFflControl(f, CORFFL_CTL_TAG_DESCRIPTOR, tag, 0, &d) != 0)
         return 0;
-    return CorFflControl(f, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), count, const_cast<void*>(data)) == 0 ? 1
-                                                                                                                : 0;
+    return CorFflControl(f, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(tag), count, const_cast<void*>(data)) == 0 ? 1 : 0;
 }
 VT_EXPORT_GUARD(0)
 

@@ -41,16 +41,15 @@ bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* da
 void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
 void tagsAfterPage(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
     CORIMG image, int frame, int page);
-void tagsBeforeClose(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
-    CORIMG image);
+void tagsBeforeClose(
+    HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
 // A file of a format outside the TIFF family, complete at its path.
 void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
 // Loading: the tags of the page just read into `frame`, and those of the
 // whole file once every page is read (the file's first page is selected
 // for them).
 void tagsAfterPageRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, int frame);
-void tagsAfterFileRead(
-    HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, const char* path);
+void tagsAfterFileRead(HWND window, CorFflFile& file, const FileFormatEntry& entry, CORIMG image, const char* path);
 // A file that another program wrote, read whole without error: the tools
 // hear of it by its path.
 void announceFileRead(HWND window, const FileFormatEntry& entry, const char* path, CORIMG image);

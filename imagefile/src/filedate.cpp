@@ -41,8 +41,8 @@ bool fileTimeFromText(const char* text, FILETIME& out)
     char tail = 0;
     if (!text || std::sscanf(text, "%4d:%2d:%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
         return false;
-    if (y < 1601 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0
-        || mi < 0 || s < 0)
+    if (y < 1601 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || h < 0 || mi < 0
+        || s < 0)
         return false;
     std::tm tm {};
     tm.tm_year = y - 1900;

@@ -150,16 +150,16 @@ std::vector<std::string> quotedNames(const std::string& text)
 constexpr int kResolutionList = 250;
 
 const VtDlgItem kResolutionItems[] = {
-    {IDC_STATIC, "STATIC", "This file holds the picture in several sizes. Choose the one to open:", WS_VISIBLE, 0, 7,
-        7, 170, 18},
+    {IDC_STATIC, "STATIC", "This file holds the picture in several sizes. Choose the one to open:", WS_VISIBLE, 0, 7, 7,
+        170, 18},
     {kResolutionList, "LISTBOX", "", WS_VISIBLE | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 28, 170, 80},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 66, 114, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 127, 114, 50, 14},
 };
 
-const VtDlgTemplate kResolutionTemplate = {nullptr, 624, "Select Resolution",
-    DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 184, 135, kResolutionItems,
-    static_cast<int>(sizeof kResolutionItems / sizeof kResolutionItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kResolutionTemplate
+    = {nullptr, 624, "Select Resolution", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 184, 135,
+        kResolutionItems, static_cast<int>(sizeof kResolutionItems / sizeof kResolutionItems[0]), "MS Sans Serif", 8};
 
 struct ResolutionState {
     const std::vector<stdfile::ImageSize>* sizes;
@@ -171,8 +171,8 @@ struct ResolutionState {
 void followSelection(HWND dialog, ResolutionState& state)
 {
     const LRESULT selected = SendDlgItemMessage(dialog, kResolutionList, LB_GETCURSEL, 0, 0);
-    state.chosen = selected >= 0 && selected < static_cast<LRESULT>(state.sizes->size()) ? static_cast<int>(selected)
-                                                                                          : -1;
+    state.chosen
+        = selected >= 0 && selected < static_cast<LRESULT>(state.sizes->size()) ? static_cast<int>(selected) : -1;
     EnableWindow(GetDlgItem(dialog, IDOK), state.chosen >= 0);
 }
 
@@ -275,8 +275,8 @@ int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes)
         return kNoResolution;
     ResolutionState state {&sizes};
     const HINSTANCE self = vtsysModuleFromAddress(reinterpret_cast<const void*>(&chooseResolution));
-    const INT_PTR answer = DialogBoxIndirectParam(
-        self, &kResolutionTemplate, owner, resolutionProc, reinterpret_cast<LPARAM>(&state));
+    const INT_PTR answer
+        = DialogBoxIndirectParam(self, &kResolutionTemplate, owner, resolutionProc, reinterpret_cast<LPARAM>(&state));
     return answer == IDOK ? state.chosen : kNoResolution;
 }
 

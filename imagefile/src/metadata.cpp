@@ -72,7 +72,10 @@ struct Entry {
 // The file's raw bytes with its byte order.
 class RawTiff {
 public:
-    explicit RawTiff(CorFflFile& file) : m_file(file) { }
+    explicit RawTiff(CorFflFile& file)
+        : m_file(file)
+    {
+    }
 
     bool open()
     {
@@ -585,7 +588,10 @@ void parseFluoViewHeader(RawTiff& raw, FluoViewRecord& r)
     std::vector<uint8_t> header;
     if (!raw.data(*e, std::min<size_t>(e->count, kFluoViewHeaderMax), header))
         return;
-    auto name = [&](int d) { return std::string(reinterpret_cast<const char*>(&header[284 + size_t(d) * 100]), strnlen(reinterpret_cast<const char*>(&header[284 + size_t(d) * 100]), 16)); };
+    auto name = [&](int d) {
+        return std::string(reinterpret_cast<const char*>(&header[284 + size_t(d) * 100]),
+            strnlen(reinterpret_cast<const char*>(&header[284 + size_t(d) * 100]), 16));
+    };
     auto resolution = [&](int d) {
         double v = 0;
         std::memcpy(&v, &header[284 + size_t(d) * 100 + 28], 8);
@@ -693,7 +699,8 @@ void applyFluoViewRecord(HWND window, CORIMG image, const FluoViewRecord& r)
         const size_t c = static_cast<size_t>(std::min<LONG>(f / perChannel, r.channels - 1));
         if (r.tables[c].size() == 768)
             attachLut(image, static_cast<int>(f), r.tables[c].data());
-        CorImgSetFrameData(image, r.names[c].c_str(), static_cast<LONG>(r.names[c].size() + 1), -878, static_cast<int>(f));
+        CorImgSetFrameData(
+            image, r.names[c].c_str(), static_cast<LONG>(r.names[c].size() + 1), -878, static_cast<int>(f));
     }
 }
 
@@ -785,8 +792,8 @@ bool readCameraRecord(RawTiff& raw, CameraRecord& r)
 
 const char* cameraUnit(int code)
 {
-    static const char* names[] = {"", "nm", "Angstrom", "microns", "mm", "cm", "dm", "m", "Dm", "hm", "km", "", "in",
-        "ft", "mi"};
+    static const char* names[]
+        = {"", "nm", "Angstrom", "microns", "mm", "cm", "dm", "m", "Dm", "hm", "km", "", "in", "ft", "mi"};
     return code >= 0 && code < 15 ? names[code] : "";
 }
 
@@ -831,10 +838,10 @@ void applyCameraRecord(HWND window, CORIMG image, const CameraRecord& r, const c
 // least 512 reserved bytes whose file offsets lead to the channel colours
 // and names, the scan information and the time stamps.
 constexpr WORD kTagLsm = 34412;
-constexpr size_t kLsmHead = 136;     // the words read of the block
+constexpr size_t kLsmHead = 136; // the words read of the block
 constexpr uint32_t kLsmMaxChannels = 256;
 constexpr uint32_t kLsmMaxTracks = 20;
-constexpr size_t kLsmMaxName = 255;  // characters of a channel name
+constexpr size_t kLsmMaxName = 255; // characters of a channel name
 constexpr uint32_t kLsmMaxEntrySize = 1000;
 constexpr uint32_t kLsmMaxEntries = 100000; // heads walked of the scan information
 constexpr uint32_t kLsmMaxBlock = 1u << 20; // bytes of the channel block

@@ -30,8 +30,7 @@ struct FormatDescriptor {
     DWORD flags;            // FF_
 };
 
-template <size_t N>
-constexpr void copyField(char (&field)[N], const char* text)
+template<size_t N> constexpr void copyField(char (&field)[N], const char* text)
 {
     size_t i = 0;
     for (; text[i]; ++i) {
@@ -196,8 +195,7 @@ bool isReserved(const FileFormatEntry& row, const std::vector<std::string>& rese
     return false;
 }
 
-template <size_t N>
-void setField(char (&field)[N], const std::string& text)
+template<size_t N> void setField(char (&field)[N], const std::string& text)
 {
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), std::min(text.size(), N - 1));

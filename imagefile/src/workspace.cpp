@@ -245,7 +245,7 @@ PixelForm pixelForm(LONG cls, bool lossy)
 {
     if (lossy)
         return {cls == IMC_RGB || cls == IMC_PALETTE || cls == IMC_RGB36 || cls == IMC_RGB48 ? CORFFL_MODEL_RGB
-                                                                                               : CORFFL_MODEL_GREY,
+                                                                                             : CORFFL_MODEL_GREY,
             8, CORFFL_COMP_JPEG, -1};
     switch (cls) {
     case IMC_BILEVEL:
@@ -665,8 +665,8 @@ void readFrameRate(vtstg::Storage& st, CORIMG image)
     }
 }
 
-DOCFILEIO docRecord(HWND window, vtstg::Storage* root, bool writing, bool lossy, CORIMG image, LONG docId,
-    bool perFrame, LONG frame)
+DOCFILEIO docRecord(
+    HWND window, vtstg::Storage* root, bool writing, bool lossy, CORIMG image, LONG docId, bool perFrame, LONG frame)
 {
     DOCFILEIO record {};
     record.window = window;
@@ -797,8 +797,8 @@ int loadWorkspaceFile(HWND window, LoadRequest& request, int targetImage, Progre
     return loadWorkspaceStorage(window, std::move(root), request, targetImage, progress);
 }
 
-int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, LoadRequest& request, int targetImage,
-    ProgressCallback progress)
+int loadWorkspaceStorage(
+    HWND window, std::unique_ptr<vtstg::Storage> root, LoadRequest& request, int targetImage, ProgressCallback progress)
 {
     const std::string path = request.Path;
     CORIMG created = -1;
@@ -820,8 +820,9 @@ int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, Load
                 first = request.FirstFrame;
                 count = request.FrameCount == -2 ? total - first : request.FrameCount;
                 if (first >= total || count < 1 || count > total - first) {
-                    showError(window, "The frames asked for lie beyond the " + std::to_string(total)
-                            + " frames of " + std::string(request.Path) + ".");
+                    showError(window,
+                        "The frames asked for lie beyond the " + std::to_string(total) + " frames of "
+                            + std::string(request.Path) + ".");
                     throw Failure {0};
                 }
             }

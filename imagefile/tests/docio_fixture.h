@@ -275,10 +275,7 @@ protected:
         DestroyWindow(main);
     }
 
-    static CORIMG makeImage(int type, int w, int h, int frames = 1)
-    {
-        return makeFramesImage(type, w, h, frames, 7);
-    }
+    static CORIMG makeImage(int type, int w, int h, int frames = 1) { return makeFramesImage(type, w, h, frames, 7); }
 
     static std::vector<BYTE> pixels(CORIMG image, int frame) { return framePixels(image, frame); }
 

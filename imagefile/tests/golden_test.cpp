@@ -62,8 +62,8 @@ TEST(Golden, FilesOfOtherWritersLoadAsListed)
     wc.lpfnWndProc = mainProc;
     wc.lpszClassName = "GoldenTestMain";
     RegisterClass(&wc);
-    HWND main = CreateWindow("GoldenTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-        nullptr);
+    HWND main = CreateWindow(
+        "GoldenTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(InitializeStdFile(main), 1);
     const std::vector<Golden> table = goldenTable();
     ASSERT_GE(table.size(), 10u);

@@ -17,11 +17,14 @@ namespace {
 // a MetaMorph stack, which no TIFF writer produces.
 class StackBuilder {
 public:
-    explicit StackBuilder(bool big) : m_big(big) { }
+    explicit StackBuilder(bool big)
+        : m_big(big)
+    {
+    }
 
     uint32_t width = 5, height = 3, planes = 20;
     bool withUic3 = true, withUic4 = true;
-    uint32_t uic2Count = 0; // 0: the planes
+    uint32_t uic2Count = 0;     // 0: the planes
     uint32_t missingPlanes = 0; // planes cut off the end of the file
 
     static uint16_t sample(uint32_t plane, uint32_t i) { return uint16_t(plane * 1000 + i * 7); }
@@ -47,10 +50,10 @@ public:
             put32(p * 10), put32(1), put32(5), put32(1);
         put16(0);
         const uint32_t uic1 = pos();
-        put32(0), put32(1);      // autoscale
-        put32(1), put32(100);    // display minimum
-        put32(2), put32(20000);  // display maximum
-        put32(3), put32(1);      // calibrated
+        put32(0), put32(1);     // autoscale
+        put32(1), put32(100);   // display minimum
+        put32(2), put32(20000); // display maximum
+        put32(3), put32(1);     // calibrated
         const uint32_t calPos = pos() + 16;
         put32(4), put32(calPos); // x calibration at calPos
         put32(5), put32(calPos); // y the same
@@ -60,9 +63,17 @@ public:
         const uint32_t ifd = pos();
         patch32(4, ifd);
         std::vector<std::array<uint32_t, 4>> entries = {
-            {256, 3, 1, width}, {257, 3, 1, height}, {258, 3, 1, 16}, {259, 3, 1, 1}, {262, 3, 1, 1},
-            {273, 4, 1, 0}, {277, 3, 1, 1}, {278, 3, 1, height}, {279, 4, 1, width * height * 2},
-            {33628, 4, 6, uic1}, {33629, 5, uic2Count ? uic2Count : planes, uic2},
+            {256, 3, 1, width},
+            {257, 3, 1, height},
+            {258, 3, 1, 16},
+            {259, 3, 1, 1},
+            {262, 3, 1, 1},
+            {273, 4, 1, 0},
+            {277, 3, 1, 1},
+            {278, 3, 1, height},
+            {279, 4, 1, width * height * 2},
+            {33628, 4, 6, uic1},
+            {33629, 5, uic2Count ? uic2Count : planes, uic2},
         };
         if (withUic3)
             entries.push_back({33630, 5, planes, uic3});
@@ -110,7 +121,7 @@ private:
     std::string m_out;
 };
 
-class Metadata : public DocIo {};
+class Metadata : public DocIo { };
 
 TEST_F(Metadata, OnePageStackOpensAsOneFramePerPlane)
 {

@@ -93,13 +93,13 @@ std::string paletteTiff(std::vector<Entry> more)
         for (int i = 0; i < 256; ++i)
             le16(colourMap, unsigned(c == 0 ? i : c == 1 ? 255 - i : 0) * 257);
     std::vector<Entry> e = {
-        {256, 3, 1, shortValue(2)},  // width
-        {257, 3, 1, shortValue(1)},  // height
-        {258, 3, 1, shortValue(8)},  // bits per sample
-        {259, 3, 1, shortValue(1)},  // no compression
-        {262, 3, 1, shortValue(3)},  // palette
-        {277, 3, 1, shortValue(1)},  // samples per pixel
-        {278, 3, 1, shortValue(1)},  // rows per strip
+        {256, 3, 1, shortValue(2)}, // width
+        {257, 3, 1, shortValue(1)}, // height
+        {258, 3, 1, shortValue(8)}, // bits per sample
+        {259, 3, 1, shortValue(1)}, // no compression
+        {262, 3, 1, shortValue(3)}, // palette
+        {277, 3, 1, shortValue(1)}, // samples per pixel
+        {278, 3, 1, shortValue(1)}, // rows per strip
         {320, 3, 768, colourMap},
     };
     e.insert(e.end(), more.begin(), more.end());

@@ -544,10 +544,12 @@ TEST_F(Registry, ARangeOverImagesOfSeveralSizesIsRefusedInWords)
         int width;
     };
     const Case cases[] = {
-        {0, 2, "as a sequence: its images differ in size or kind (image 0 is 8 x 6 grey 8-bit, image 1 is 4 x 3 grey 8-bit)", 0},
+        {0, 2,
+            "as a sequence: its images differ in size or kind (image 0 is 8 x 6 grey 8-bit, image 1 is 4 x 3 grey "
+            "8-bit)",
+            0},
         {1, 5, "it holds 2 images; the range asked for (first image 1, 5 images, counted from 0) does not fit", 0},
-        {1, 1, nullptr, 4},
-        {0, -1, nullptr, 8}, // the whole file: the resolution dialog's first line
+        {1, 1, nullptr, 4}, {0, -1, nullptr, 8}, // the whole file: the resolution dialog's first line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

@@ -73,14 +73,8 @@ TEST(SaveLists, BitsOfTheImageOrOfTheLossyWorkspace)
     };
     const Case cases[] = {
         {"vtw", 6, 1, 8, {"8"}}, // a lossy workspace holds 8-bit grey
-        {"vtw", 6, 1, 6, {"16"}},
-        {"vtw", 9, 3, 8, {"24"}},
-        {"tif", 4, 1, 6, {"12"}},
-        {"tif", 5, 1, 6, {"32"}},
-        {"tif", 8, 3, 6, {"36"}},
-        {"tif", 3, 3, 6, {"24"}},
-        {"tif", 2, 2, 6, {"8"}},
-        {"tif", 0, 0, 4, {}},
+        {"vtw", 6, 1, 6, {"16"}}, {"vtw", 9, 3, 8, {"24"}}, {"tif", 4, 1, 6, {"12"}}, {"tif", 5, 1, 6, {"32"}},
+        {"tif", 8, 3, 6, {"36"}}, {"tif", 3, 3, 6, {"24"}}, {"tif", 2, 2, 6, {"8"}}, {"tif", 0, 0, 4, {}},
         {"gif", 3, 3, 0, {}}, // colour not marked as 24 bits
     };
     for (const Case& c : cases)

@@ -169,8 +169,8 @@ TEST_F(Workspace, FrameRangeGoesIntoNumberedSubStorages)
 
 TEST_F(Workspace, EveryClassComesBackWithItsCompanions)
 {
-    const int types[] = {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36,
-        IMC_RGB48};
+    const int types[]
+        = {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48};
     for (int type : types) {
         SCOPED_TRACE(type);
         const std::string path = dir + "/class" + std::to_string(type) + ".vtw";
@@ -379,7 +379,8 @@ TEST_F(Workspace, CancelledSaveLeavesNoFileAndSaysSo)
     CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path.c_str()));
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("vtw,6"));
-    auto cancelAtTwo = [](int code, LPARAM a, LPARAM, LPARAM) -> int { return code == PROGRESS_STEP && a == 2 ? 1 : 0; };
+    auto cancelAtTwo
+        = [](int code, LPARAM a, LPARAM, LPARAM) -> int { return code == PROGRESS_STEP && a == 2 ? 1 : 0; };
     EXPECT_LT(StdFilePut(main, 0, image, nullptr, cancelAtTwo), 0);
     EXPECT_FALSE(exists(path));
     EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 0").c_str()), 0) << "no temporary file left";

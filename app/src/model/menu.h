@@ -189,10 +189,10 @@ bool parseAcceleratorText(const std::string& text, MenuKey& out);
 // One item of a menu bar whose text carries an accelerator text.
 struct MenuAccelerator {
     MenuKey key;
-    int topIndex = -1;    // the top-level menu that holds the item
+    int topIndex = -1;     // the top-level menu that holds the item
     HMENU owner = nullptr; // the menu that holds the item
-    int position = 0;     // its position there
-    UINT commandId = 0;   // 0 for a popup (such as Undo)
+    int position = 0;      // its position there
+    UINT commandId = 0;    // 0 for a popup (such as Undo)
     HMENU popup = nullptr; // the popup an accelerator of a popup title opens
 };
 // The accelerator table of a menu bar: every item at any depth whose text

@@ -45,12 +45,30 @@ UINT keyOfName(const std::string& name)
         const char* name;
         UINT key;
     } named[] = {
-        {"del", VK_DELETE}, {"delete", VK_DELETE}, {"ins", VK_INSERT}, {"insert", VK_INSERT},
-        {"home", VK_HOME}, {"end", VK_END}, {"pgup", VK_PRIOR}, {"page up", VK_PRIOR},
-        {"pgdn", VK_NEXT}, {"page down", VK_NEXT}, {"esc", VK_ESCAPE}, {"escape", VK_ESCAPE},
-        {"enter", VK_RETURN}, {"return", VK_RETURN}, {"tab", VK_TAB}, {"space", VK_SPACE},
-        {"backspace", VK_BACK}, {"bksp", VK_BACK}, {"left", VK_LEFT}, {"right", VK_RIGHT},
-        {"up", VK_UP}, {"down", VK_DOWN}, {"plus", VK_ADD}, {"minus", VK_SUBTRACT},
+        {"del", VK_DELETE},
+        {"delete", VK_DELETE},
+        {"ins", VK_INSERT},
+        {"insert", VK_INSERT},
+        {"home", VK_HOME},
+        {"end", VK_END},
+        {"pgup", VK_PRIOR},
+        {"page up", VK_PRIOR},
+        {"pgdn", VK_NEXT},
+        {"page down", VK_NEXT},
+        {"esc", VK_ESCAPE},
+        {"escape", VK_ESCAPE},
+        {"enter", VK_RETURN},
+        {"return", VK_RETURN},
+        {"tab", VK_TAB},
+        {"space", VK_SPACE},
+        {"backspace", VK_BACK},
+        {"bksp", VK_BACK},
+        {"left", VK_LEFT},
+        {"right", VK_RIGHT},
+        {"up", VK_UP},
+        {"down", VK_DOWN},
+        {"plus", VK_ADD},
+        {"minus", VK_SUBTRACT},
     };
     for (const auto& k : named)
         if (n == k.name)

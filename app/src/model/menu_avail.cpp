@@ -52,7 +52,7 @@ const std::vector<std::string>& folderNames(const std::string& folder)
     };
     static Listing kept;
     const std::string path = folder.empty() ? "." : folder;
-    struct stat st {};
+    struct stat st { };
     const bool known = stat(path.c_str(), &st) == 0;
     if (known && kept.folder == path && kept.modified.tv_sec == st.st_mtim.tv_sec
         && kept.modified.tv_nsec == st.st_mtim.tv_nsec)
@@ -89,7 +89,8 @@ bool moduleFileInFolder(const std::string& folder, std::string name)
     if (opensForReading(folder + want1) || opensForReading(folder + want2))
         return true;
     for (const std::string& entry : folderNames(folder))
-        if ((vtbase::compareNoCase(entry.c_str(), want1.c_str()) == 0 || vtbase::compareNoCase(entry.c_str(), want2.c_str()) == 0
+        if ((vtbase::compareNoCase(entry.c_str(), want1.c_str()) == 0
+                || vtbase::compareNoCase(entry.c_str(), want2.c_str()) == 0
                 || vtbase::compareNoCase(entry.c_str(), name.c_str()) == 0)
             && opensForReading(folder + entry))
             return true;

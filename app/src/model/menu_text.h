@@ -5,4 +5,3 @@
 #include "vtbase/text.h"
 #include <cctype>
 #include <string>
-

@@ -32,7 +32,6 @@ bool fileExists(const std::string& path)
     return vtbase::fileExists(path);
 }
 
-
 void makeRegistrySubKey()
 {
     char key[256];
@@ -236,7 +235,6 @@ void SetCloseFromSignal(bool on)
 {
     g_closeFromSignal.store(on);
 }
-
 
 std::string ExecutableFolder()
 {

@@ -155,7 +155,8 @@ LRESULT HandleMacroRecord(HWND mainWindow, WPARAM wParam, LPARAM lParam)
         } else {
             bool wanted = true;
             if (kind == 2)
-                wanted = Ask(mainWindow, {statement, LoadText(IDS_CONFIRM_RECORD), MB_YESNO | MB_ICONQUESTION}) == IDYES;
+                wanted
+                    = Ask(mainWindow, {statement, LoadText(IDS_CONFIRM_RECORD), MB_YESNO | MB_ICONQUESTION}) == IDYES;
             if (wanted)
                 ok = appendRecordedLine(std::string("ret = ") + statement);
         }

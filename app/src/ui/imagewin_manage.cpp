@@ -1009,8 +1009,7 @@ void ComputeNewWindowRect(RECT* out, int width, int height, int* zoom)
         }
     }
     auto covers = [&](const RECT& rc) {
-        return std::any_of(
-            shown.begin(), shown.end(), [&](const POINT& p) { return p.x == rc.left && p.y == rc.top; });
+        return std::any_of(shown.begin(), shown.end(), [&](const POINT& p) { return p.x == rc.left && p.y == rc.top; });
     };
     RECT r = nextSlot();
     for (size_t tries = 0; covers(r) && tries <= shown.size(); ++tries)

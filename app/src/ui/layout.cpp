@@ -85,8 +85,8 @@ void setScrollBar(HWND view, int bar, int range, int redraw)
     SetScrollRange(view, bar, 0, range, redraw);
     // The client area changes with the bar.
     if (wasShown != (range > 0))
-        SetWindowPos(view, nullptr, 0, 0, 0, 0,
-            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(
+            view, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 } // namespace
@@ -130,7 +130,8 @@ int UpdateViewLayout(HWND view, ImageWindowRecord* record, int redraw)
     const RECT area = displayAreaOnScreen(view, record);
     const int barsX = GetGuiStyle() == 0 ? 0 : GetSystemMetrics(SM_CXVSCROLL);
     const int barsY = GetGuiStyle() == 0 ? 0 : GetSystemMetrics(SM_CYHSCROLL);
-    const ScrollBarNeed need = ScrollBarsNeeded(ZoomScale(w, z), ZoomScale(h, z), width(area), height(area), barsX, barsY);
+    const ScrollBarNeed need
+        = ScrollBarsNeeded(ZoomScale(w, z), ZoomScale(h, z), width(area), height(area), barsX, barsY);
     const int vw = static_cast<int16_t>(width(area) - (need.vertical ? barsX : 0));
     const int vh = static_cast<int16_t>(std::max(height(area) - (need.horizontal ? barsY : 0), 0));
     int excessX = ZoomScale(w, z) - vw;

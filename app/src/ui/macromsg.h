@@ -26,7 +26,6 @@ inline bool IsMacroMessage(UINT message)
 using MacroCommandHandler = LRESULT (*)(HWND mainWindow, UINT command, LPARAM arguments);
 void SetMacroCommandHandler(MacroCommandHandler handler);
 
-
 // While a macro message waits for the user to click an image window:
 // true.  AnswerImagePick makes the clicked window's document id the answer
 // of that wait.

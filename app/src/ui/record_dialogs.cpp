@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kNameInUse = "A macro or procedure of this name is already in the macro file.";
 constexpr const char* kHotKeyInUse = "Another macro of the macro file already uses this key.";
 
-
 struct RecordChoice {
     int target = 0;
     bool accepted = false;
@@ -224,7 +223,8 @@ INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 const VtDlgItem kRecordingItems[] = {
     {IDC_RECORDING_TEMPLATE, "BUTTON", "Template mode", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 7, 100, 10},
-    {IDC_RECORDING_SHOW, "BUTTON", "Show while recording", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 20, 100, 10},
+    {IDC_RECORDING_SHOW, "BUTTON", "Show while recording", WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 20, 100,
+        10},
     {IDOK, "BUTTON", "Stop", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 36, 48, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 60, 36, 48, 14},
 };

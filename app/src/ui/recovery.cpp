@@ -99,4 +99,3 @@ std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents
         *allSaved = ok;
     return folder;
 }
-

@@ -27,7 +27,6 @@ ToolbarFileDialog& fileDialog()
     return Ui().toolsToolbar.fileDialog;
 }
 
-
 } // namespace
 
 void SetToolbarFileDialog(ToolbarFileDialog dialog)

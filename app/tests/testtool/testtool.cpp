@@ -62,8 +62,8 @@ int expectedVersion()
 extern "C" __attribute__((visibility("default"))) int WINAPI Task1ClientProc(
     HWND, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    record("client slot=%d flag=%d event=%u wParam=%lu lParam=%ld", slot, flag, event, static_cast<unsigned long>(wParam),
-        static_cast<long>(lParam));
+    record("client slot=%d flag=%d event=%u wParam=%lu lParam=%ld", slot, flag, event,
+        static_cast<unsigned long>(wParam), static_cast<long>(lParam));
     if (event == TE_QUERY_CLOSE_APP && lParam) {
         const char* refuse = std::getenv("VTTESTTOOL_REFUSE_CLOSE");
         if (refuse && std::strcmp(refuse, "1") == 0)

@@ -226,7 +226,7 @@ int postFlood(uint32_t window, long count)
 // session in /dev/shm (letters, digits, '_' and '-' stand for themselves).
 std::string objectName(const std::string& name)
 {
-    struct stat st {};
+    struct stat st { };
     stat(runtimeFolder().c_str(), &st);
     char tag[48];
     std::snprintf(tag, sizeof tag, "%llx-%llx", static_cast<unsigned long long>(st.st_dev),
@@ -304,8 +304,8 @@ int main(int argc, char** argv)
     const auto window = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0));
     int rc = 1;
     if (command == "send" && argc == 6)
-        rc = sendOne(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)),
-            std::strtoull(argv[4], nullptr, 0), std::strtoll(argv[5], nullptr, 0), {});
+        rc = sendOne(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), std::strtoull(argv[4], nullptr, 0),
+            std::strtoll(argv[5], nullptr, 0), {});
     else if (command == "settext" && argc == 4)
         rc = sendOne(window, WM_SETTEXT, 0, 16, argv[3]);
     else if (command == "sweep" && argc == 4)

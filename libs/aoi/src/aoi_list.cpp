@@ -62,8 +62,8 @@ bool writeAoiList(const std::string& path)
     std::string text;
     for (const AoiListEntry& e : list) {
         char head[160];
-        std::snprintf(head, sizeof head, "%s 0 %d %s", kTypeWords[e.type - 1], static_cast<int>(e.points.size()),
-            e.name.c_str());
+        std::snprintf(
+            head, sizeof head, "%s 0 %d %s", kTypeWords[e.type - 1], static_cast<int>(e.points.size()), e.name.c_str());
         std::string line = head;
         for (const POINT& p : e.points) {
             char pair[32];

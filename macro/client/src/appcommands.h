@@ -62,7 +62,10 @@ struct AppArg {
     DWORD flags = MACRO_ARG_VALUE;
     LONG size = 0;
 };
-inline AppArg appValue(LONG v) { return {v, MACRO_ARG_VALUE, 0}; }
+inline AppArg appValue(LONG v)
+{
+    return {v, MACRO_ARG_VALUE, 0};
+}
 // A text the main program reads; a null text goes as the value 0.
 inline AppArg appText(const char* s)
 {
@@ -85,8 +88,7 @@ LONG preludeMainWindow(HWND* mainWindow);
 // Runs the command in the main program's process (see above) after the
 // prelude: its answer, or the prelude's or the transport's failure.
 // A failure is said on the error output headless under `name`.
-LONG runInMainProgram(
-    AppCommand command, std::initializer_list<AppArg> args, const char* name = __builtin_FUNCTION());
+LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args, const char* name = __builtin_FUNCTION());
 
 // Sends a message with the main program's macro-running flag set, then
 // restores the flag as it was; the message's result.

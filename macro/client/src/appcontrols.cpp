@@ -31,7 +31,10 @@ constexpr int kTitleLength = 260;    // characters of a title read or written
 constexpr size_t kControlText = 255; // characters of a control text compared
 constexpr int kMenuText = 64;        // characters of a menu item read
 
-const char* textArg(const MacroRequest* r, int n) { return reinterpret_cast<const char*>(appArg(r, n)); }
+const char* textArg(const MacroRequest* r, int n)
+{
+    return reinterpret_cast<const char*>(appArg(r, n));
+}
 
 std::string windowText(HWND window, int length = kTitleLength)
 {
@@ -50,10 +53,9 @@ std::string className(HWND window)
 
 bool sameNoCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 // A label as compared: every "&" (mnemonic mark) left out.
@@ -63,7 +65,10 @@ std::string withoutMnemonics(std::string text)
     return text;
 }
 
-bool isDialog(HWND window) { return sameNoCase(className(window), WC_DIALOG); }
+bool isDialog(HWND window)
+{
+    return sameNoCase(className(window), WC_DIALOG);
+}
 
 // "#" followed by a number: that number in `id`.
 bool numberText(const char* text, long* id)
@@ -92,8 +97,7 @@ BOOL CALLBACK findTopLevel(HWND window, LPARAM lParam)
     auto* search = reinterpret_cast<TopLevel*>(lParam);
     if (window == search->mainWindow)
         return search->stopAtMain ? FALSE : TRUE;
-    if (ownedByMain(window, search->mainWindow)
-        && (!search->title || sameNoCase(windowText(window), *search->title))) {
+    if (ownedByMain(window, search->mainWindow) && (!search->title || sameNoCase(windowText(window), *search->title))) {
         search->found = window;
         return FALSE;
     }
@@ -104,8 +108,8 @@ BOOL CALLBACK findTopLevel(HWND window, LPARAM lParam)
 std::vector<HWND> imageWindowsFromActive(HWND mainWindow)
 {
     std::vector<HWND> windows = vtmcall::imageWindows(mainWindow);
-    const auto active = std::find(windows.begin(), windows.end(),
-        reinterpret_cast<HWND>(appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0)));
+    const auto active = std::find(
+        windows.begin(), windows.end(), reinterpret_cast<HWND>(appRequest(mainWindow, REQ_ACTIVE_WINDOW, 0)));
     std::rotate(windows.begin(), active == windows.end() ? windows.begin() : active, windows.end());
     return windows;
 }
@@ -149,8 +153,14 @@ HWND activeToolWindow(HWND mainWindow)
     return search.found;
 }
 
-HWND firstChild(HWND window) { return GetWindow(window, GW_CHILD); }
-HWND nextSibling(HWND window) { return GetWindow(window, GW_HWNDNEXT); }
+HWND firstChild(HWND window)
+{
+    return GetWindow(window, GW_CHILD);
+}
+HWND nextSibling(HWND window)
+{
+    return GetWindow(window, GW_HWNDNEXT);
+}
 
 HWND findControlById(HWND window, long id)
 {
@@ -635,7 +645,8 @@ constexpr LONG kTextRoom = kTitleLength + 1;
 
 VT_EXPORT LONG VtAppMenuSelect(LONG first, LONG second, const char* text, LONG kind)
 {
-    return runInMainProgram(vtmcall::kAppMenuSelect, {appValue(first), appValue(second), appText(text), appValue(kind)});
+    return runInMainProgram(
+        vtmcall::kAppMenuSelect, {appValue(first), appValue(second), appText(text), appValue(kind)});
 }
 
 VT_EXPORT LONG VtAppWindow(char* text, LONG* value, LONG kind)

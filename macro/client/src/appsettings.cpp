@@ -21,13 +21,16 @@
 
 namespace {
 
-MacroStub ownEntry() { return MacroStub("VTMCALL32", "MacroExecFunction"); }
+MacroStub ownEntry()
+{
+    return MacroStub("VTMCALL32", "MacroExecFunction");
+}
 
 // The running system as "name major.minor.build", the numbers the first
 // three of its release ("6.1.0-18-amd64" gives 6.1.0).
 std::string systemVersion()
 {
-    struct utsname names {};
+    struct utsname names { };
     if (uname(&names) != 0)
         return "Unknown 0.0.0";
     long numbers[3] = {0, 0, 0};

@@ -74,7 +74,8 @@ LONG serveInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
         if (value && a.size > 0 && (a.flags & MACRO_ARG_OUT)) {
             auto* p = reinterpret_cast<char*>(value);
             if (a.flags & MACRO_ARG_TEXT)
-                value = reinterpret_cast<LONG_PTR>(texts.substitute(p, static_cast<size_t>(a.size), (a.flags & MACRO_ARG_IN) != 0));
+                value = reinterpret_cast<LONG_PTR>(
+                    texts.substitute(p, static_cast<size_t>(a.size), (a.flags & MACRO_ARG_IN) != 0));
             else if (!callerHolds(p, static_cast<size_t>(a.size)))
                 return MCR_DOES_NOT_FIT;
         }
@@ -297,27 +298,78 @@ bool vtmcall::serveAppWindowCommand(HWND mainWindow, WORD number, const MacroReq
 using vtmcall::appValue;
 using vtmcall::runInMainProgram;
 
-VT_EXPORT LONG VtAppCloseAll(void) { return runInMainProgram(vtmcall::kAppCloseAll, {}); }
-VT_EXPORT LONG VtAppExit(void) { return runInMainProgram(vtmcall::kAppExit, {}); }
-VT_EXPORT LONG VtAppMaximize(void) { return runInMainProgram(vtmcall::kAppMaximize, {}); }
-VT_EXPORT LONG VtAppMinimize(void) { return runInMainProgram(vtmcall::kAppMinimize, {}); }
-VT_EXPORT LONG VtAppRestore(void) { return runInMainProgram(vtmcall::kAppRestore, {}); }
-VT_EXPORT LONG VtAppMove(LONG x, LONG y) { return runInMainProgram(vtmcall::kAppMove, {appValue(x), appValue(y)}); }
+VT_EXPORT LONG VtAppCloseAll(void)
+{
+    return runInMainProgram(vtmcall::kAppCloseAll, {});
+}
+VT_EXPORT LONG VtAppExit(void)
+{
+    return runInMainProgram(vtmcall::kAppExit, {});
+}
+VT_EXPORT LONG VtAppMaximize(void)
+{
+    return runInMainProgram(vtmcall::kAppMaximize, {});
+}
+VT_EXPORT LONG VtAppMinimize(void)
+{
+    return runInMainProgram(vtmcall::kAppMinimize, {});
+}
+VT_EXPORT LONG VtAppRestore(void)
+{
+    return runInMainProgram(vtmcall::kAppRestore, {});
+}
+VT_EXPORT LONG VtAppMove(LONG x, LONG y)
+{
+    return runInMainProgram(vtmcall::kAppMove, {appValue(x), appValue(y)});
+}
 VT_EXPORT LONG VtAppSize(LONG width, LONG height)
 {
     return runInMainProgram(vtmcall::kAppSize, {appValue(width), appValue(height)});
 }
-VT_EXPORT LONG VtAppArrange(LONG kind) { return runInMainProgram(vtmcall::kAppArrange, {appValue(kind)}); }
-VT_EXPORT LONG VtAppSelectDoc(LONG doc) { return runInMainProgram(vtmcall::kAppSelectDoc, {appValue(doc)}); }
-VT_EXPORT LONG VtAppUpdateDoc(LONG doc) { return runInMainProgram(vtmcall::kAppUpdateDoc, {appValue(doc)}); }
-VT_EXPORT LONG VtAppHide(LONG hide) { return runInMainProgram(vtmcall::kAppHide, {appValue(hide)}); }
-VT_EXPORT LONG VtAppCloseTools(void) { return runInMainProgram(vtmcall::kAppCloseTools, {}); }
-VT_EXPORT LONG VtDocClose(void) { return runInMainProgram(vtmcall::kDocClose, {}); }
-VT_EXPORT LONG VtDocCloseEx(LONG doc) { return runInMainProgram(vtmcall::kDocCloseEx, {appValue(doc)}); }
-VT_EXPORT LONG VtDocMaximize(void) { return runInMainProgram(vtmcall::kDocMaximize, {}); }
-VT_EXPORT LONG VtDocMinimize(void) { return runInMainProgram(vtmcall::kDocMinimize, {}); }
-VT_EXPORT LONG VtDocRestore(void) { return runInMainProgram(vtmcall::kDocRestore, {}); }
-VT_EXPORT LONG VtDocMove(LONG x, LONG y) { return runInMainProgram(vtmcall::kDocMove, {appValue(x), appValue(y)}); }
+VT_EXPORT LONG VtAppArrange(LONG kind)
+{
+    return runInMainProgram(vtmcall::kAppArrange, {appValue(kind)});
+}
+VT_EXPORT LONG VtAppSelectDoc(LONG doc)
+{
+    return runInMainProgram(vtmcall::kAppSelectDoc, {appValue(doc)});
+}
+VT_EXPORT LONG VtAppUpdateDoc(LONG doc)
+{
+    return runInMainProgram(vtmcall::kAppUpdateDoc, {appValue(doc)});
+}
+VT_EXPORT LONG VtAppHide(LONG hide)
+{
+    return runInMainProgram(vtmcall::kAppHide, {appValue(hide)});
+}
+VT_EXPORT LONG VtAppCloseTools(void)
+{
+    return runInMainProgram(vtmcall::kAppCloseTools, {});
+}
+VT_EXPORT LONG VtDocClose(void)
+{
+    return runInMainProgram(vtmcall::kDocClose, {});
+}
+VT_EXPORT LONG VtDocCloseEx(LONG doc)
+{
+    return runInMainProgram(vtmcall::kDocCloseEx, {appValue(doc)});
+}
+VT_EXPORT LONG VtDocMaximize(void)
+{
+    return runInMainProgram(vtmcall::kDocMaximize, {});
+}
+VT_EXPORT LONG VtDocMinimize(void)
+{
+    return runInMainProgram(vtmcall::kDocMinimize, {});
+}
+VT_EXPORT LONG VtDocRestore(void)
+{
+    return runInMainProgram(vtmcall::kDocRestore, {});
+}
+VT_EXPORT LONG VtDocMove(LONG x, LONG y)
+{
+    return runInMainProgram(vtmcall::kDocMove, {appValue(x), appValue(y)});
+}
 VT_EXPORT LONG VtDocSize(LONG width, LONG height)
 {
     return runInMainProgram(vtmcall::kDocSize, {appValue(width), appValue(height)});

@@ -500,7 +500,8 @@ LONG docIdList(HWND mainWindow, const MacroRequest* r)
     for (HWND window : windows) {
         if (stored == capacity)
             break;
-        const auto id = static_cast<int16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+        const auto id
+            = static_cast<int16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
         std::memcpy(out + 2 * stored++, &id, sizeof id);
     }
     return static_cast<LONG>(stored);
@@ -542,7 +543,8 @@ LONG accessSummary(CORIMG image, const MacroRequest* r)
         return MCR_BAD_ARGUMENT;
     WORD size[2] = {};
     RECT rect {};
-    if (CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) < 0 || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) < 0)
+    if (CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size) < 0
+        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) < 0)
         return MCR_BAD_ARGUMENT;
     writeSummary(out, image, size, rect);
     return 0;
@@ -577,12 +579,14 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
         if (!window)
             return MCR_NO_IMAGE;
         if (attribute == 35) {
-            const auto zoom = static_cast<int32_t>(appRequest(mainWindow, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
+            const auto zoom
+                = static_cast<int32_t>(appRequest(mainWindow, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
             if (zoom == 0)
                 return MCR_BAD_ARGUMENT;
             return store32(r, zoom > 0 ? zoom * 100 : -100 / zoom);
         }
-        const auto origin = static_cast<uint32_t>(appRequest(mainWindow, REQ_WINDOW_ORIGIN, reinterpret_cast<LPARAM>(window)));
+        const auto origin
+            = static_cast<uint32_t>(appRequest(mainWindow, REQ_WINDOW_ORIGIN, reinterpret_cast<LPARAM>(window)));
         return store32(r, static_cast<int16_t>(attribute == 33 ? origin & 0xFFFF : origin >> 16));
     }
     default:
@@ -687,7 +691,8 @@ LONG serveDocClick(HWND mainWindow, const MacroRequest* r)
     ScreenToClient(active, &windowPoint);
     POINT imagePoint {};
     PointListRequest request {active, &imagePoint, &windowPoint, 1};
-    const auto converted = static_cast<LONG>(appRequest(mainWindow, REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request)));
+    const auto converted
+        = static_cast<LONG>(appRequest(mainWindow, REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request)));
     std::memcpy(out, &imagePoint, sizeof imagePoint);
     return converted;
 }
@@ -831,7 +836,9 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     case 40:
     case 41: {
         const HWND view = docWindow(mainWindow, doc);
-        const auto frame = view ? reinterpret_cast<HWND>(appRequest(mainWindow, REQ_FRAME_OF_VIEW, reinterpret_cast<LPARAM>(view))) : nullptr;
+        const auto frame = view
+            ? reinterpret_cast<HWND>(appRequest(mainWindow, REQ_FRAME_OF_VIEW, reinterpret_cast<LPARAM>(view)))
+            : nullptr;
         RECT rect {};
         if (!frame || !GetWindowRect(frame, &rect))
             return MCR_NO_IMAGE;

@@ -17,7 +17,10 @@ std::atomic<unsigned> g_said {0};
 // The command the macro called, while its body runs on this thread.
 thread_local const char* g_command = nullptr;
 
-unsigned failuresSaid() { return g_said.load(); }
+unsigned failuresSaid()
+{
+    return g_said.load();
+}
 
 CommandScope::CommandScope(const char* name)
     : m_outer(g_command == nullptr)
@@ -32,7 +35,10 @@ CommandScope::~CommandScope()
         g_command = nullptr;
 }
 
-void noteFailureSaid() { ++g_said; }
+void noteFailureSaid()
+{
+    ++g_said;
+}
 
 const char* failureReason(LONG code)
 {

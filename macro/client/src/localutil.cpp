@@ -23,7 +23,10 @@ namespace {
 
 constexpr size_t kMaxPath = 259; // characters of a name, without the NUL
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // Copies at most kMaxPath characters and a NUL; false, writing nothing,
 // when the caller's buffer is known to be too small for them.
@@ -59,10 +62,10 @@ struct PointList {
     std::mutex lock;
     bool started = false;
     LONG* array = nullptr;
-    size_t capacity = 0;           // values (two per point) the caller's array holds
-    bool strict = false;           // a text that does not fit is refused whole
-    size_t touched = 0;            // values of the array the last parse reached
-    std::vector<LONG> points;      // x, y of every complete point
+    size_t capacity = 0;      // values (two per point) the caller's array holds
+    bool strict = false;      // a text that does not fit is refused whole
+    size_t touched = 0;       // values of the array the last parse reached
+    std::vector<LONG> points; // x, y of every complete point
 };
 
 PointList& pointList()
@@ -212,9 +215,9 @@ try {
     // The filter's texts are separated by '|' here and by NULs in the
     // dialog's record: the chosen pattern first, then all files.
     static const char kAllFiles[] = "All files (*.*)|*.*";
-    std::string filter = pattern && *pattern
-        ? std::string(pattern, strnlen(pattern, 80)) + "|" + std::string(pattern, strnlen(pattern, 80)) + "|" + kAllFiles
-        : kAllFiles;
+    std::string filter = pattern && *pattern ? std::string(pattern, strnlen(pattern, 80)) + "|"
+            + std::string(pattern, strnlen(pattern, 80)) + "|" + kAllFiles
+                                             : kAllFiles;
     filter.resize(std::min<size_t>(filter.size(), 255));
     filter.push_back('\0');
     filter.push_back('\0');

@@ -35,8 +35,10 @@ VT_EXPORT INT_PTR CALLBACK DlgGetString(HWND dialog, UINT message, WPARAM wParam
 // (also with nobody at the screen).  Results as VtStGetString.
 VT_EXPORT LONG VtStGetInt(const char* prompt, void* value, LONG initial, LONG minimum, LONG maximum);
 VT_EXPORT LONG VtStGetLong(const char* prompt, void* value, LONG initial, LONG minimum, LONG maximum);
-VT_EXPORT LONG VtStGetFloat(const char* prompt, void* value, float initial, float minimum, float maximum, float increment);
-VT_EXPORT LONG VtStGetDouble(const char* prompt, void* value, double initial, double minimum, double maximum, double increment);
+VT_EXPORT LONG VtStGetFloat(
+    const char* prompt, void* value, float initial, float minimum, float maximum, float increment);
+VT_EXPORT LONG VtStGetDouble(
+    const char* prompt, void* value, double initial, double minimum, double maximum, double increment);
 VT_EXPORT INT_PTR CALLBACK DlgGetInt(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 VT_EXPORT INT_PTR CALLBACK DlgGetFloat(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Both answer the total number of points in the list (VtMorePts 0 when no

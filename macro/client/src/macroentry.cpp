@@ -306,7 +306,6 @@ constexpr WORD kForwarded[]
         23290, 23300, 23310, 23320, 23330, 23340, 23350, 23360, 23370, 23380, 23390, 23391, 23392, 23393, 23394, 23395,
         24000, 25000, 26000, 26100, 26200, 26210, 26220, 26230, 26240, 26400, 27050, 32000, 32200, 32201, 32202};
 
-
 static_assert(std::is_sorted(std::begin(kForwarded), std::end(kForwarded)), "searched by halves");
 
 template<size_t N> bool listed(const WORD (&table)[N], WORD command)
@@ -318,7 +317,8 @@ template<size_t N> bool listed(const WORD (&table)[N], WORD command)
 
 // The entry has the tool protocol's type exactly (MacroExecFunctionProc):
 // the caller calls it through that type.
-VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int commandNumber, void* request, ProgressCallback* callbackAddress)
+VT_EXPORT int WINAPI MacroExecFunction(
+    HWND mainWindow, int commandNumber, void* request, ProgressCallback* callbackAddress)
 {
     const WORD command = static_cast<WORD>(commandNumber);
     auto* r = static_cast<MacroRequest*>(request);

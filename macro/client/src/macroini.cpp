@@ -117,7 +117,8 @@ VT_EXPORT LONG VtIniFile(LONG kind, const char* key, void* value)
 {
     const auto reason = [](LONG code) {
         return code == MCR_NO_VALUE ? "the key has no value in the macros' settings file"
-                                : "an unknown kind, no key or no value, or a value that does not fit";
+                                    : "an unknown kind, no key or no value, or a value that does not fit";
     };
-    return vtmcall::sayingFailures("VtIniFile", [&] { return unsaidVtIniFile(kind, key, value); }, +reason);
+    return vtmcall::sayingFailures(
+        "VtIniFile", [&] { return unsaidVtIniFile(kind, key, value); }, +reason);
 }

@@ -97,7 +97,10 @@ LONG serveAreaSize(HWND mainWindow, const MacroRequest* r)
 // The open area of a whole-area command; closes itself.
 class OpenArea {
 public:
-    OpenArea(CORIMG image, int access, const RECT* rect) : m_area(CorImgOpenArea(image, access, rect)) {}
+    OpenArea(CORIMG image, int access, const RECT* rect)
+        : m_area(CorImgOpenArea(image, access, rect))
+    {
+    }
     ~OpenArea()
     {
         if (m_area)
@@ -150,7 +153,8 @@ LONG serveArea(HWND mainWindow, const MacroRequest* r, bool write)
     LONG type = 0;
     RECT bounds {};
     LONG rowBytes = 0;
-    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0 || CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &bounds) < 0
+    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0
+        || CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &bounds) < 0
         || CorImgAreaInfo(area.get(), COR_CTL_ROW_BYTES, 0, 0, &rowBytes) < 0 || rowBytes <= 0)
         return MCR_BAD_ARGUMENT;
     const bool wide = widened(type, mode);
@@ -197,7 +201,8 @@ LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
     MacroRequest r {};
     r.size = MACRO_REQUEST_SIZE;
     const LONG_PTR values[] = {doc, reinterpret_cast<LONG_PTR>(rect), mode, reinterpret_cast<LONG_PTR>(&size)};
-    const DWORD flags[] = {MACRO_ARG_VALUE, rect ? DWORD {MACRO_ARG_IN} : DWORD {MACRO_ARG_VALUE}, MACRO_ARG_VALUE, MACRO_ARG_OUT};
+    const DWORD flags[]
+        = {MACRO_ARG_VALUE, rect ? DWORD {MACRO_ARG_IN} : DWORD {MACRO_ARG_VALUE}, MACRO_ARG_VALUE, MACRO_ARG_OUT};
     const LONG sizes[] = {0, rect ? 16 : 0, 0, 4};
     auto fill = [&r](const LONG_PTR* v, const DWORD* f, const LONG* s) {
         r.argCount = 4;
@@ -225,7 +230,8 @@ LONG moveArea(WORD command, LONG doc, const void* rect, void* buffer, LONG mode)
     if (!vtmcall::callerHolds(buffer, static_cast<size_t>(size)))
         return MCR_BAD_ARGUMENT;
     const LONG_PTR dataValues[] = {doc, reinterpret_cast<LONG_PTR>(rect), reinterpret_cast<LONG_PTR>(buffer), mode};
-    const DWORD dataFlags[] = {MACRO_ARG_VALUE, flags[1], command == 8140 ? DWORD {MACRO_ARG_OUT} : DWORD {MACRO_ARG_IN}, MACRO_ARG_VALUE};
+    const DWORD dataFlags[]
+        = {MACRO_ARG_VALUE, flags[1], command == 8140 ? DWORD {MACRO_ARG_OUT} : DWORD {MACRO_ARG_IN}, MACRO_ARG_VALUE};
     const LONG dataSizes[] = {0, sizes[1], size, 0};
     r = MacroRequest {};
     r.size = MACRO_REQUEST_SIZE;
@@ -249,7 +255,8 @@ CORIMG vtmcall::docIdToImage(HWND mainWindow, LONG_PTR doc)
     const auto window = reinterpret_cast<HWND>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_BY_DOC_ID, id));
     if (!window)
         return -1;
-    return static_cast<CORIMG>(SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+    return static_cast<CORIMG>(
+        SendMessage(mainWindow, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
 }
 
 bool vtmcall::servePixelCommand(HWND mainWindow, WORD command, const MacroRequest* request, LONG* result)

@@ -35,15 +35,21 @@ using vtmcall::widened;
 // The record of an open access (process-local: it holds addresses).
 struct ImageAccessRecord {
     CORAREA area;
-    HANDLE mapping;    // the shared pixel block (null for a caller in this process)
-    void* view;        // this process's view of it
-    int32_t widen;     // rows travel as 16-bit values
+    HANDLE mapping; // the shared pixel block (null for a caller in this process)
+    void* view;     // this process's view of it
+    int32_t widen;  // rows travel as 16-bit values
     int32_t reserved;
-    uint8_t* convert;  // one stored row, for writing widened rows
+    uint8_t* convert; // one stored row, for writing widened rows
 };
 
-CORAREA areaOf(LONG_PTR handle) { return reinterpret_cast<CORAREA>(static_cast<uintptr_t>(static_cast<uint32_t>(handle))); }
-LONG handleOf(CORAREA area) { return static_cast<LONG>(reinterpret_cast<uintptr_t>(area)); }
+CORAREA areaOf(LONG_PTR handle)
+{
+    return reinterpret_cast<CORAREA>(static_cast<uintptr_t>(static_cast<uint32_t>(handle)));
+}
+LONG handleOf(CORAREA area)
+{
+    return static_cast<LONG>(reinterpret_cast<uintptr_t>(area));
+}
 
 bool hasRecord(CORIMG image)
 {
@@ -104,7 +110,9 @@ LONG openAccess(HWND mainWindow, LONG_PTR doc, LONG_PTR mode, const RECT* rect, 
     ImageAccessRecord record {area, mapping, view, 0, 0, nullptr};
     record.widen = widened(type, mode);
     const LONG bytes = rowBytes(area);
-    if (bytes <= 0 || (record.widen && !(record.convert = static_cast<uint8_t*>(CorImgAlloc(COR_MEM_FIXED, static_cast<DWORD>(bytes)))))
+    if (bytes <= 0
+        || (record.widen
+            && !(record.convert = static_cast<uint8_t*>(CorImgAlloc(COR_MEM_FIXED, static_cast<DWORD>(bytes)))))
         || CorImgSetData(image, &record, sizeof record, COR_TAG_ACCESS_RECORD) != 0) {
         if (record.convert)
             CorImgFreeMem(record.convert);
@@ -190,7 +198,8 @@ LONG writeLine(CORAREA area, LONG_PTR row, const void* buffer, LONG_PTR masked)
         return MCR_NO_IMAGE;
     const void* source = buffer ? buffer : record.view;
     const LONG bytes = rowBytes(area);
-    if (!source || bytes <= 0 || (!buffer && vtsysViewSize(record.view) < static_cast<SIZE_T>(travelBytes(area, record))))
+    if (!source || bytes <= 0
+        || (!buffer && vtsysViewSize(record.view) < static_cast<SIZE_T>(travelBytes(area, record))))
         return MCR_BAD_ARGUMENT;
     if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(travelBytes(area, record))))
         return MCR_BAD_ARGUMENT;

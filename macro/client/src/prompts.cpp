@@ -30,10 +30,10 @@ constexpr WPARAM kSelectValue = 1234;
 
 // The parameter block of a prompt.
 struct PromptRecord {
-    const char* prompt;  // null: keep the dialog's own text
+    const char* prompt; // null: keep the dialog's own text
     char* buffer;
     int16_t maxLength;
-    int16_t* intResult;  // the first non-null result of a pair takes the value
+    int16_t* intResult; // the first non-null result of a pair takes the value
     float* singleResult;
     int32_t* longResult;
     double* doubleResult;
@@ -74,10 +74,11 @@ const VtDlgItem kFloatItems[] = {
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 196, 8, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 196, 26, 50, 14},
 };
-const VtDlgTemplate kIntTemplate = {nullptr, kIntDialog, "Vistrel", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0,
-    254, 52, kIntItems, static_cast<int>(sizeof kIntItems / sizeof kIntItems[0]), "MS Sans Serif", 8};
-const VtDlgTemplate kFloatTemplate = {nullptr, kFloatDialog, "Vistrel", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0,
-    0, 254, 52, kFloatItems, static_cast<int>(sizeof kFloatItems / sizeof kFloatItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kIntTemplate = {nullptr, kIntDialog, "Vistrel", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    0, 0, 254, 52, kIntItems, static_cast<int>(sizeof kIntItems / sizeof kIntItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kFloatTemplate
+    = {nullptr, kFloatDialog, "Vistrel", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 254, 52, kFloatItems,
+        static_cast<int>(sizeof kFloatItems / sizeof kFloatItems[0]), "MS Sans Serif", 8};
 
 HINSTANCE ownModule()
 {
@@ -115,7 +116,8 @@ VT_EXPORT INT_PTR CALLBACK DlgGetString(HWND dialog, UINT message, WPARAM wParam
         g_open = reinterpret_cast<PromptRecord*>(lParam);
         showPrompt(dialog, g_open); // also on stderr: nobody may be at the screen
         if (g_open)
-            SendDlgItemMessage(dialog, kEdit, EM_LIMITTEXT, static_cast<WPARAM>(std::max<int>(g_open->maxLength, 0)), 0);
+            SendDlgItemMessage(
+                dialog, kEdit, EM_LIMITTEXT, static_cast<WPARAM>(std::max<int>(g_open->maxLength, 0)), 0);
         SetFocus(GetDlgItem(dialog, kEdit));
         RestoreWindowPlacement(dialog, vtmcall::knownMainWindow(), "Scriptel", "StWinPos");
         return 0; // the focus is set
@@ -212,8 +214,9 @@ LONG runPrompt(int dialogId, DLGPROC procedure, PromptRecord* record)
 
 // Runs a number prompt on a copy of the initial value and hands the caller
 // the entered value after OK, the initial value otherwise.
-template<typename T> LONG askNumber(int dialogId, DLGPROC procedure, const char* prompt, void* value, T initial,
-    double minimum, double maximum, double increment, T* PromptRecord::*slot)
+template<typename T>
+LONG askNumber(int dialogId, DLGPROC procedure, const char* prompt, void* value, T initial, double minimum,
+    double maximum, double increment, T* PromptRecord::*slot)
 {
     if (!value)
         return MCR_PROMPT_FAILED;
@@ -255,20 +258,24 @@ VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
 VT_EXPORT LONG VtStGetLong(const char* prompt, void* value, LONG initial, LONG minimum, LONG maximum)
 try {
-    return askNumber<int32_t>(kIntDialog, DlgGetInt, prompt, value, initial, minimum, maximum, 0, &PromptRecord::longResult);
+    return askNumber<int32_t>(
+        kIntDialog, DlgGetInt, prompt, value, initial, minimum, maximum, 0, &PromptRecord::longResult);
 }
 VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
-VT_EXPORT LONG VtStGetFloat(const char* prompt, void* value, float initial, float minimum, float maximum, float increment)
+VT_EXPORT LONG VtStGetFloat(
+    const char* prompt, void* value, float initial, float minimum, float maximum, float increment)
 try {
-    return askNumber<float>(kFloatDialog, DlgGetFloat, prompt, value, initial, minimum, maximum, increment, &PromptRecord::singleResult);
+    return askNumber<float>(
+        kFloatDialog, DlgGetFloat, prompt, value, initial, minimum, maximum, increment, &PromptRecord::singleResult);
 }
 VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
 VT_EXPORT LONG VtStGetDouble(
     const char* prompt, void* value, double initial, double minimum, double maximum, double increment)
 try {
-    return askNumber<double>(kFloatDialog, DlgGetFloat, prompt, value, initial, minimum, maximum, increment, &PromptRecord::doubleResult);
+    return askNumber<double>(
+        kFloatDialog, DlgGetFloat, prompt, value, initial, minimum, maximum, increment, &PromptRecord::doubleResult);
 }
 VT_EXPORT_GUARD(MCR_PROMPT_FAILED)
 
@@ -279,7 +286,8 @@ try {
     record.buffer = destination;
     record.maxLength = static_cast<int16_t>(length);
     // The dialog writes up to maxLength characters and a NUL.
-    if (destination && record.maxLength > 0 && !vtmcall::callerHolds(destination, static_cast<size_t>(record.maxLength) + 1))
+    if (destination && record.maxLength > 0
+        && !vtmcall::callerHolds(destination, static_cast<size_t>(record.maxLength) + 1))
         return MCR_DOES_NOT_FIT;
     // The default answer ends the dialog without a command: OK with the
     // destination as it was.

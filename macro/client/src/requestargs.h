@@ -33,7 +33,10 @@ inline size_t appRoom(const MacroRequest* r, int n, size_t fallback)
 }
 
 // Argument `n` as a 16-bit Integer, sign-extended.
-inline int integerArg(const MacroRequest* r, int n) { return static_cast<int16_t>(appArg(r, n)); }
+inline int integerArg(const MacroRequest* r, int n)
+{
+    return static_cast<int16_t>(appArg(r, n));
+}
 
 // A request of the main program's own (MSG_APP_REQUEST) sent to its main
 // window.

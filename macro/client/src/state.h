@@ -29,5 +29,4 @@ void terminateStartedPrograms();
 
 /* The library's macro entry (macroentry.cpp); not in the public header, as
  * every tool exports an entry of this name. */
-VT_EXPORT int WINAPI MacroExecFunction(
-    HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);
+VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* callbackAddress);

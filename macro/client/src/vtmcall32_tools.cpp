@@ -42,8 +42,8 @@ LONG unavailable(LONG failure, const char* name = __builtin_FUNCTION())
     // A capture library that cannot be loaded the main program has said.
     if (failure == MCR_NO_MODULE)
         return failure;
-    const char* reason
-        = failure == MCR_NO_PROCEDURE ? "the capture library has no such command" : "the main program's window is not there";
+    const char* reason = failure == MCR_NO_PROCEDURE ? "the capture library has no such command"
+                                                     : "the main program's window is not there";
     return vtmcall::sayFailure(name, failure, reason);
 }
 

@@ -31,7 +31,10 @@ LRESULT menuCommand(WPARAM id, LONG* failure)
     return vtmcall::sendAsMacro(mainWindow, mainWindow, WM_COMMAND, id, 0);
 }
 
-LONG docIdOf(HWND window) { return vtmcall::docIdOf(vtmcall::knownMainWindow(), window); }
+LONG docIdOf(HWND window)
+{
+    return vtmcall::docIdOf(vtmcall::knownMainWindow(), window);
+}
 
 // Mode 1: a new document of the main program with the pixels of the
 // caller's image.
@@ -109,7 +112,8 @@ VT_EXPORT LONG VtWsReload(void)
     // -6: the main window had nothing to reload; a file that could not be
     // read is said by the file library and answered otherwise.
     if (answer == MCR_NO_WINDOW)
-        vtmcall::sayFailure("VtWsReload", MCR_NO_WINDOW, "no image to reload (no image window is open, or the image has no file)");
+        vtmcall::sayFailure(
+            "VtWsReload", MCR_NO_WINDOW, "no image to reload (no image window is open, or the image has no file)");
     return static_cast<LONG>(answer);
 }
 
@@ -160,7 +164,8 @@ VT_EXPORT LONG VtLutData(LONG kind, void* buffer)
     r.values[1] = reinterpret_cast<LONG_PTR>(buffer);
     if (k == 1 || k == 2) {
         if (!buffer || !vtmcall::callerHolds(buffer, static_cast<size_t>(length)))
-            return vtmcall::sayFailure("VtLutData", MCR_BAD_ARGUMENT, "the buffer is missing or smaller than the display table");
+            return vtmcall::sayFailure(
+                "VtLutData", MCR_BAD_ARGUMENT, "the buffer is missing or smaller than the display table");
         r.flags[1] = k == 1 ? MACRO_ARG_OUT : MACRO_ARG_IN;
         r.sizes[1] = length;
     }

@@ -39,8 +39,8 @@ struct MainState {
     std::vector<MacroRequest> requests;
     std::vector<std::string> texts; // first text argument of each request
     int running = 0;
-    CORIMG active = -1;     // the active image
-    CORIMG created = -1;    // the image of a document that 23110 creates
+    CORIMG active = -1;  // the active image
+    CORIMG created = -1; // the image of a document that 23110 creates
     LRESULT commandAnswer = 0;
     LRESULT openAnswer = 0; // REQ_OPEN_WINDOW_EX
     OpenWindowRequest opened {};
@@ -104,7 +104,9 @@ LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case REQ_WINDOW_IMAGE:
             return reinterpret_cast<HWND>(lParam) == kView ? (g.created >= 0 ? g.created : g.active) : g.active;
         case REQ_WINDOW_DOC_ID:
-            return reinterpret_cast<HWND>(lParam) == kOtherView ? kDocId : lParam == 0 || reinterpret_cast<HWND>(lParam) == kView ? 4 : 0;
+            return reinterpret_cast<HWND>(lParam) == kOtherView          ? kDocId
+                : lParam == 0 || reinterpret_cast<HWND>(lParam) == kView ? 4
+                                                                         : 0;
         case REQ_OPEN_WINDOW_EX:
             g.opened = *reinterpret_cast<const OpenWindowRequest*>(lParam);
             return g.openAnswer;

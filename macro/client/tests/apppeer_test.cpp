@@ -56,7 +56,7 @@ void driveFromAnotherProcess()
     EXPECT_EQ(VtAppWndState("Segment", &state, 0), 0);
     EXPECT_EQ(state, 7);
 
-    struct utsname names {};
+    struct utsname names { };
     ASSERT_EQ(uname(&names), 0);
     EXPECT_EQ(VtAppGet(13, 0, text), 0);
     EXPECT_EQ(std::string(text).rfind(std::string(names.sysname) + " ", 0), 0u) << text;

@@ -68,8 +68,8 @@ LRESULT CALLBACK docMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case REQ_WINDOW_DOC_ID:
         return reinterpret_cast<HWND>(lParam) == kDocWindow || lParam == 0 ? kDocInfoId
-            : reinterpret_cast<HWND>(lParam) == kOtherWindow                ? 11
-                                                                            : -1;
+            : reinterpret_cast<HWND>(lParam) == kOtherWindow               ? 11
+                                                                           : -1;
     case REQ_WINDOW_TEXT: {
         auto* request = reinterpret_cast<WindowTextRequest*>(lParam);
         const char* title = titleOf(request->window);
@@ -136,10 +136,22 @@ protected:
     }
 
     LONG call(WORD command, std::initializer_list<Slot> slots) { return fakemain::callEntry(main, command, slots); }
-    LONG setPosition(int doc, int axis, int frame, double value) { return call(8170, {{doc}, {axis}, {frame}, in(&value)}); }
-    LONG getPosition(int doc, int axis, int frame, Position* p) { return call(8165, {{doc}, {axis}, {frame}, out(p, 8)}); }
-    LONG setNumber(int doc, int code, int frame, double value) { return call(8172, {{doc}, {code}, {frame}, in(&value)}); }
-    LONG getNumber(int doc, int code, int frame, double* value) { return call(8171, {{doc}, {code}, {frame}, out(value)}); }
+    LONG setPosition(int doc, int axis, int frame, double value)
+    {
+        return call(8170, {{doc}, {axis}, {frame}, in(&value)});
+    }
+    LONG getPosition(int doc, int axis, int frame, Position* p)
+    {
+        return call(8165, {{doc}, {axis}, {frame}, out(p, 8)});
+    }
+    LONG setNumber(int doc, int code, int frame, double value)
+    {
+        return call(8172, {{doc}, {code}, {frame}, in(&value)});
+    }
+    LONG getNumber(int doc, int code, int frame, double* value)
+    {
+        return call(8171, {{doc}, {code}, {frame}, out(value)});
+    }
     bool modified()
     {
         LONG m = 0;
@@ -213,7 +225,7 @@ TEST_F(DocInfo, PositionErrorsChangeNothing)
     }
     EXPECT_EQ(-7, getPosition(kDocInfoId, 30, -2, &p)); // reads address one frame
     EXPECT_EQ(-7, call(8170, {{kDocInfoId}, {30}, {0}, {0}}));
-    EXPECT_EQ(-7, call(8170, {{kDocInfoId}, {30}, {0}, in(&v, 4)})); // a value block too small
+    EXPECT_EQ(-7, call(8170, {{kDocInfoId}, {30}, {0}, in(&v, 4)}));  // a value block too small
     EXPECT_EQ(-7, call(8165, {{kDocInfoId}, {30}, {0}, out(&p, 4)})); // no room for the record
     EXPECT_TRUE(g_broadcasts.empty());
     EXPECT_FALSE(modified());
@@ -242,11 +254,13 @@ TEST_F(DocInfo, NumberAndTextProperties)
     EXPECT_EQ(-10, call(8171, {{kDocInfoId}, {12}, {0}, out(back, sizeof back)}));
     // A stored text longer than 512 bytes is of the wrong size for reading.
     const std::string longText(600, 'x');
-    ASSERT_EQ(0, call(8172, {{kDocInfoId}, {16}, {0}, {reinterpret_cast<LONG_PTR>(longText.c_str()), MACRO_ARG_IN_TEXT, -1}}));
+    ASSERT_EQ(0,
+        call(8172, {{kDocInfoId}, {16}, {0}, {reinterpret_cast<LONG_PTR>(longText.c_str()), MACRO_ARG_IN_TEXT, -1}}));
     EXPECT_EQ(-11, call(8171, {{kDocInfoId}, {16}, {0}, out(back, sizeof back)}));
     // A block without its NUL is not read past its declared size.
     const char unterminated[4] = {'a', 'b', 'c', 'd'};
-    EXPECT_EQ(-7, call(8172, {{kDocInfoId}, {16}, {1}, {reinterpret_cast<LONG_PTR>(unterminated), MACRO_ARG_IN_TEXT, 4}}));
+    EXPECT_EQ(
+        -7, call(8172, {{kDocInfoId}, {16}, {1}, {reinterpret_cast<LONG_PTR>(unterminated), MACRO_ARG_IN_TEXT, 4}}));
     EXPECT_EQ(-10, call(8171, {{kDocInfoId}, {16}, {1}, out(back, sizeof back)}));
 
     // A text stored where a number is read is of the wrong size.
@@ -377,7 +391,9 @@ TEST_F(DocInfo, DocumentInformation)
 
 TEST_F(DocInfo, FindIgnoresCaseAndAnswersMinusTwoWhenNothingMatches)
 {
-    const auto find = [&](const char* title) { return call(8160, {{reinterpret_cast<LONG_PTR>(title), MACRO_ARG_IN_TEXT, -1}}); };
+    const auto find = [&](const char* title) {
+        return call(8160, {{reinterpret_cast<LONG_PTR>(title), MACRO_ARG_IN_TEXT, -1}});
+    };
     EXPECT_EQ(kDocInfoId, find("cells.tif"));
     EXPECT_EQ(11, find("NUCLEI"));
     EXPECT_EQ(-2, find("Nucleus"));
@@ -389,8 +405,9 @@ TEST_F(DocInfo, ClickGivesTheCursorInImageCoordinates)
     const char prompt[] = "Click a cell";
     POINT point {-5, -5};
     const auto click = [&](LONG size) {
-        return call(8090, {{reinterpret_cast<LONG_PTR>(prompt), MACRO_ARG_IN_TEXT, -1},
-                              {reinterpret_cast<LONG_PTR>(&point), MACRO_ARG_OUT, size}});
+        return call(8090,
+            {{reinterpret_cast<LONG_PTR>(prompt), MACRO_ARG_IN_TEXT, -1},
+                {reinterpret_cast<LONG_PTR>(&point), MACRO_ARG_OUT, size}});
     };
     ASSERT_EQ(1, click(sizeof point));
     EXPECT_EQ(prompt, g_prompt);

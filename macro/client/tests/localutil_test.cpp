@@ -28,19 +28,12 @@ struct AutoNameCase {
 TEST(VtStAutoName, NumbersTheTemplate)
 {
     const AutoNameCase cases[] = {
-        {"img###.tif", 7, "img007.tif"},
-        {"img.tif", 7, "img7.tif"},
-        {"img#.tif", 123, "img123.tif"},
-        {"a#b##c", 5, "a#b05c"},              // the last run counts
-        {"########", 42, "00000042"},
-        {"#########x", 42, "42x"},            // 9 or more: no padding
-        {"img##", -3, "img-3"},
-        {"img", 12, "img12"},
-        {"dir.d\\img", 4, "dir4.d\\img"},     // the last dot, wherever it is
-        {"dir.\\img", 4, "dir.\\img4"},       // a dot before a separator is no extension
-        {"dir./img", 4, "dir./img4"},
-        {"", 9, "9"},
-        {"n", 0x10005, "n5"},                 // an Integer: 16 bits
+        {"img###.tif", 7, "img007.tif"}, {"img.tif", 7, "img7.tif"}, {"img#.tif", 123, "img123.tif"},
+        {"a#b##c", 5, "a#b05c"},                                                        // the last run counts
+        {"########", 42, "00000042"}, {"#########x", 42, "42x"},                        // 9 or more: no padding
+        {"img##", -3, "img-3"}, {"img", 12, "img12"}, {"dir.d\\img", 4, "dir4.d\\img"}, // the last dot, wherever it is
+        {"dir.\\img", 4, "dir.\\img4"},                                   // a dot before a separator is no extension
+        {"dir./img", 4, "dir./img4"}, {"", 9, "9"}, {"n", 0x10005, "n5"}, // an Integer: 16 bits
     };
     for (const auto& c : cases) {
         char out[260] = "unchanged";

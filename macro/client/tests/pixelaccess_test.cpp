@@ -114,13 +114,15 @@ TEST_F(PixelAccess, GreyRowsTravelWidenedUnlessAskedAsStored)
     EXPECT_EQ(100, areaSize(-3, row2, 0x2001));
 
     std::vector<uint16_t> wide(101, 0xEEEE);
-    ASSERT_EQ(0, call(8140, {{-3}, rectSlot(row2), {reinterpret_cast<LONG_PTR>(wide.data()), MACRO_ARG_OUT, 200}, {1}}));
+    ASSERT_EQ(
+        0, call(8140, {{-3}, rectSlot(row2), {reinterpret_cast<LONG_PTR>(wide.data()), MACRO_ARG_OUT, 200}, {1}}));
     for (int x = 0; x < 100; ++x)
         ASSERT_EQ(static_cast<uint16_t>((x + 6) & 0xFF), wide[static_cast<size_t>(x)]) << x;
     EXPECT_EQ(0xEEEE, wide[100]);
 
     std::vector<uint8_t> stored(101, 0xEE);
-    ASSERT_EQ(0, call(8140, {{-3}, rectSlot(row2), {reinterpret_cast<LONG_PTR>(stored.data()), MACRO_ARG_OUT, 100}, {0x2001}}));
+    ASSERT_EQ(0,
+        call(8140, {{-3}, rectSlot(row2), {reinterpret_cast<LONG_PTR>(stored.data()), MACRO_ARG_OUT, 100}, {0x2001}}));
     EXPECT_EQ(6, stored[0]);
     EXPECT_EQ(105, stored[99]);
     EXPECT_EQ(0xEE, stored[100]);
@@ -139,7 +141,8 @@ TEST_F(PixelAccess, AreaNeverOverrunsTheDeclaredBuffer)
     EXPECT_EQ(0, call(8140, {{-3}, {0}, {reinterpret_cast<LONG_PTR>(buffer.data()), MACRO_ARG_OUT, 42}, {1}}));
     EXPECT_EQ(0xEE, buffer[42]);
     const int32_t outside[4] = {50, 50, 60, 60};
-    EXPECT_EQ(-6, call(8140, {{-3}, rectSlot(outside), {reinterpret_cast<LONG_PTR>(buffer.data()), MACRO_ARG_OUT, 64}, {1}}));
+    EXPECT_EQ(
+        -6, call(8140, {{-3}, rectSlot(outside), {reinterpret_cast<LONG_PTR>(buffer.data()), MACRO_ARG_OUT, 64}, {1}}));
 }
 
 TEST_F(PixelAccess, PutAreaStoresTheLowBytesAndMarksTheImage)
@@ -147,7 +150,8 @@ TEST_F(PixelAccess, PutAreaStoresTheLowBytesAndMarksTheImage)
     makeImage(5, 4, IMC_GRAY);
     const int32_t rect[4] = {1, 1, 3, 2}; // 3 x 2
     const uint16_t wide[6] = {0x1101, 0x2202, 0x3303, 0x4404, 0x5505, 0x6606};
-    ASSERT_EQ(0, call(8150, {{kPixelDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(wide), MACRO_ARG_IN, 12}, {2}}));
+    ASSERT_EQ(
+        0, call(8150, {{kPixelDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(wide), MACRO_ARG_IN, 12}, {2}}));
     LONG modified = 0;
     CorImgControl(g_pixelImage, COR_CTL_MODIFIED, 0, 0, &modified);
     EXPECT_EQ(1, modified);
@@ -159,7 +163,8 @@ TEST_F(PixelAccess, PutAreaStoresTheLowBytesAndMarksTheImage)
         EXPECT_EQ(expected[i], all[i]) << i;
     // Data shorter than the rectangle writes nothing.
     const uint8_t few[5] = {};
-    EXPECT_EQ(-7, call(8150, {{kPixelDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(few), MACRO_ARG_IN, 5}, {0x2002}}));
+    EXPECT_EQ(
+        -7, call(8150, {{kPixelDocId}, rectSlot(rect), {reinterpret_cast<LONG_PTR>(few), MACRO_ARG_IN, 5}, {0x2002}}));
     ASSERT_EQ(0, call(8140, {{kPixelDocId}, {0}, {reinterpret_cast<LONG_PTR>(all), MACRO_ARG_OUT, 20}, {0x2001}}));
     EXPECT_EQ(1, all[6]);
 }

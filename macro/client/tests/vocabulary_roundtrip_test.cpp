@@ -130,7 +130,7 @@ struct VocabularyCase {
     std::vector<ExpectedSlot> slots;
 };
 
-#define VOCABULARY_CASE(name, module, entry, command, handler, call, ...) \
+#define VOCABULARY_CASE(name, module, entry, command, handler, call, ...)                                              \
     {name, module, entry, command, handler, call, __VA_ARGS__},
 
 const std::vector<VocabularyCase>& vocabularyCases()

@@ -109,6 +109,7 @@ TEST_F(ToolStubs, CaptureCallsNeedTheCaptureLibrary)
 // for), -3 when the main program cannot load the capture library.
 TEST_F(ToolStubs, EveryCaptureCommandAsksForTheCaptureLibraryFirst)
 {
+    // clang-format off
     LONG (*const calls[])() = {
         [] { return VtAcqAverage(4, 4); },
         [] { return VtAcqSnap(1); },
@@ -117,6 +118,7 @@ TEST_F(ToolStubs, EveryCaptureCommandAsksForTheCaptureLibraryFirst)
         [] { return VtAcqSettings("camera.set", 1); },
         [] { return VtAcqSelectDriver("Simulated", 0); },
     };
+    // clang-format on
     for (auto call : calls)
         EXPECT_EQ(call(), MCR_NO_MAIN_WINDOW);
     ASSERT_EQ(InitIpc(main, nullptr), 1);

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 64 * 1024) return 0;
+    if (size > 64 * 1024)
+        return 0;
     vtbeng::Engine engine;
     vtbeng::Options opt;
     opt.instructionLimit = 200000;

@@ -43,15 +43,39 @@ enum class Status {
 struct VTBENG_API Variant {
     enum Type { Empty, Boolean, Integer, Long, Single, Double, String };
     Type type = Empty;
-    int32_t i = 0;   // Boolean (0 or -1), Integer, Long
-    double d = 0;    // Single, Double
-    std::string s;   // String
+    int32_t i = 0; // Boolean (0 or -1), Integer, Long
+    double d = 0;  // Single, Double
+    std::string s; // String
 
     Variant() = default;
-    static Variant fromLong(int32_t v) { Variant r; r.type = Long; r.i = v; return r; }
-    static Variant fromDouble(double v) { Variant r; r.type = Double; r.d = v; return r; }
-    static Variant fromString(std::string v) { Variant r; r.type = String; r.s = std::move(v); return r; }
-    static Variant fromBool(bool v) { Variant r; r.type = Boolean; r.i = v ? -1 : 0; return r; }
+    static Variant fromLong(int32_t v)
+    {
+        Variant r;
+        r.type = Long;
+        r.i = v;
+        return r;
+    }
+    static Variant fromDouble(double v)
+    {
+        Variant r;
+        r.type = Double;
+        r.d = v;
+        return r;
+    }
+    static Variant fromString(std::string v)
+    {
+        Variant r;
+        r.type = String;
+        r.s = std::move(v);
+        return r;
+    }
+    static Variant fromBool(bool v)
+    {
+        Variant r;
+        r.type = Boolean;
+        r.i = v ? -1 : 0;
+        return r;
+    }
     std::string toString() const;
     double toDouble() const;
 };
@@ -70,8 +94,9 @@ struct HostCallbacks {
     // MsgBox prompt, buttons, title: answers the button pressed.
     std::function<int(const std::string& prompt, int buttons, const std::string& title)> msgBox;
     // InputBox: false for Cancel (the macro gets an empty string).
-    std::function<bool(const std::string& prompt, const std::string& title,
-                       const std::string& def, std::string& answer)> inputBox;
+    std::function<bool(
+        const std::string& prompt, const std::string& title, const std::string& def, std::string& answer)>
+        inputBox;
     // DoEvents, and at least every Options::yieldInterval seconds of a run
     // that calls nothing else: the host's chance to serve its own input
     // (a stop command among it) while a macro loops.
@@ -86,14 +111,14 @@ struct HostCallbacks {
 };
 
 struct Options {
-    uint64_t instructionLimit = 0;  // 0: none; for fuzzing
-    double timeLimitSeconds = 0;    // 0: none
-    double yieldInterval = 0.05;    // seconds between yields of a busy run; 0: only DoEvents
+    uint64_t instructionLimit = 0;          // 0: none; for fuzzing
+    double timeLimitSeconds = 0;            // 0: none
+    double yieldInterval = 0.05;            // seconds between yields of a busy run; 0: only DoEvents
     size_t memoryLimit = size_t(512) << 20; // bytes of strings and arrays
-    int maxCallDepth = 4000;        // deeper recursion is "Out of stack space"
-    std::string programFolder;      // where declared modules are found
-    bool moduleSearch = true;       // false: declared modules only through resolveModule
-    bool fileAccess = true;         // false: Open, Kill, Dir ... fail (fuzzing, untrusted text)
+    int maxCallDepth = 4000;                // deeper recursion is "Out of stack space"
+    std::string programFolder;              // where declared modules are found
+    bool moduleSearch = true;               // false: declared modules only through resolveModule
+    bool fileAccess = true;                 // false: Open, Kill, Dir ... fail (fuzzing, untrusted text)
 };
 
 // Where a stopped macro stops next (the debugger): at the next statement
@@ -132,17 +157,16 @@ public:
     bool hasModule(const std::string& name) const;
 
     // Runs a Sub or Function by name (case-insensitive).
-    Status run(const std::string& name, const std::vector<Variant>& args = {},
-               Variant* result = nullptr);
+    Status run(const std::string& name, const std::vector<Variant>& args = {}, Variant* result = nullptr);
     // Compiles and runs statements in the scope of the loaded modules.
     Status execute(const std::string& statements);
     // Evaluates an expression.
     Status evaluate(const std::string& expression, Variant& result);
 
-    void requestBreak();             // thread-safe; ends the running macro
-    void setStepping(bool on);       // thread-safe; calls the step callback per statement
+    void requestBreak();       // thread-safe; ends the running macro
+    void setStepping(bool on); // thread-safe; calls the step callback per statement
     bool isRunning() const;
-    int currentLine() const;         // line of the running statement, 0 when idle
+    int currentLine() const; // line of the running statement, 0 when idle
     std::string currentModule() const;
     const ErrorInfo& lastError() const;
 
@@ -161,7 +185,7 @@ public:
     // Counted from the stopped frame when the run is stopped, from the
     // outermost one otherwise.
     void setStepMode(StepMode mode);
-    int callDepth() const;                  // procedures of the run, 0 when idle
+    int callDepth() const;                     // procedures of the run, 0 when idle
     std::vector<StackFrame> callStack() const; // innermost first
     // Frame 0 is the innermost: its parameters, locals and Statics, the
     // private names of its module and everything public are in scope.

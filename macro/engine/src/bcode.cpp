@@ -32,12 +32,14 @@ namespace codegen {
 
 void Compiler::compileBodies()
 {
-    for (auto& [pd, p] : bodies) compileProc(*pd, p);
+    for (auto& [pd, p] : bodies)
+        compileProc(*pd, p);
 }
 
 void Compiler::commit()
 {
-    for (auto& [k, v] : newPublic) S.publicNames[k] = std::move(v);
+    for (auto& [k, v] : newPublic)
+        S.publicNames[k] = std::move(v);
 }
 
 Proc* Compiler::compileScratchProc(bool isExpr, const ScratchScope* scope)
@@ -51,7 +53,8 @@ Proc* Compiler::compileScratchProc(bool isExpr, const ScratchScope* scope)
     p->name = pd.name;
     p->module = M;
     p->isFunction = isExpr;
-    if (scope) p->params = scope->params;
+    if (scope)
+        p->params = scope->params;
     Proc* raw = p.get();
     S.procs.push_back(std::move(p));
     compileProc(pd, raw);
@@ -88,7 +91,8 @@ void compileModule(State& S, const std::string& name, std::string_view text)
         c.commit();
     } catch (...) {
         rollbackState(S, mark);
-        for (auto& [k, v] : replaced) S.publicNames[k] = std::move(v);
+        for (auto& [k, v] : replaced)
+            S.publicNames[k] = std::move(v);
         throw;
     }
 }
@@ -101,8 +105,10 @@ Proc* compileScratch(State& S, std::string_view text, bool isExpression, const S
     mod->name = "(immediate)";
     Module* M = mod.get();
     if (scope) {
-        if (scope->module) M->privateNames = scope->module->privateNames;
-        for (const auto& [key, sym] : scope->names) M->privateNames[key] = sym;
+        if (scope->module)
+            M->privateNames = scope->module->privateNames;
+        for (const auto& [key, sym] : scope->names)
+            M->privateNames[key] = sym;
     }
     S.modules.push_back(std::move(mod));
     codegen::Compiler c(S, M, ast);

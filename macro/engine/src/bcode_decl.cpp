@@ -11,7 +11,8 @@ namespace vtbeng::codegen {
 void Compiler::compileDeclarations()
 {
     for (auto& item : ast.items) {
-        if (item.kind != ModuleItem::Type) continue;
+        if (item.kind != ModuleItem::Type)
+            continue;
         TypeDecl& td = ast.types[item.index];
         auto t = std::make_unique<TypeDef>();
         t->name = td.name;
@@ -24,14 +25,17 @@ void Compiler::compileDeclarations()
             fd.fixLen = vi.fixLen;
             fd.rec = vi.rec;
             if (f.isArray) {
-                if (f.bounds.size() != 1) throw CompileError{f.line, "A field array has one dimension with constant bounds"};
+                if (f.bounds.size() != 1)
+                    throw CompileError {f.line, "A field array has one dimension with constant bounds"};
                 int lo = f.bounds[0].lo ? toLong(constValue(f.bounds[0].lo.get())) : ast.optionBase;
                 int hi = toLong(constValue(f.bounds[0].hi.get()));
-                if (hi < lo || hi - lo > 1000000) throw CompileError{f.line, "Bad bounds of a field array"};
+                if (hi < lo || hi - lo > 1000000)
+                    throw CompileError {f.line, "Bad bounds of a field array"};
                 fd.count = hi - lo + 1;
                 fd.lbound = lo;
             }
-            if (t->find(fd.key) >= 0) throw CompileError{f.line, "Field '" + f.name + "' is defined twice"};
+            if (t->find(fd.key) >= 0)
+                throw CompileError {f.line, "Field '" + f.name + "' is defined twice"};
             t->fields.push_back(std::move(fd));
         }
         layoutType(*t);
@@ -55,7 +59,7 @@ void Compiler::compileDeclarations()
                 try {
                     v = convertTo(v, d.type.type);
                 } catch (RuntimeError& e) {
-                    throw CompileError{d.line, e.message};
+                    throw CompileError {d.line, e.message};
                 }
             }
             sym.info.type = d.type.given ? d.type.type : staticTypeOf(v);
@@ -71,8 +75,8 @@ void Compiler::compileDeclarations()
             sym.index = newGlobal(d.line);
             Value init;
             if (d.isArray) {
-                ArrayShape sh{sym.info.type == T_VARIANT ? T_VARIANT : sym.info.type, sym.info.fixLen, sym.info.rec,
-                              int(d.bounds.size()), !d.bounds.empty()};
+                ArrayShape sh {sym.info.type == T_VARIANT ? T_VARIANT : sym.info.type, sym.info.fixLen, sym.info.rec,
+                    int(d.bounds.size()), !d.bounds.empty()};
                 int32_t lo[8], hi[8];
                 for (size_t k = 0; k < d.bounds.size(); ++k) {
                     lo[k] = d.bounds[k].lo ? toLong(constValue(d.bounds[k].lo.get())) : ast.optionBase;
@@ -81,7 +85,7 @@ void Compiler::compileDeclarations()
                 try {
                     init = makeArray(sh, lo, hi, S.opt.memoryLimit);
                 } catch (RuntimeError& e) {
-                    throw CompileError{d.line, e.message};
+                    throw CompileError {d.line, e.message};
                 }
             } else {
                 init = defaultValue(sym.info);
@@ -100,16 +104,22 @@ void Compiler::compileDeclarations()
                 pi.info = resolveType(p.type, d.line, p.isArray);
                 pi.byVal = p.byVal;
                 pi.optional = p.optional;
-                if (p.def) { pi.hasDefault = true; pi.def = constValue(p.def.get()); }
+                if (p.def) {
+                    pi.hasDefault = true;
+                    pi.def = constValue(p.def.get());
+                }
                 ps.push_back(std::move(pi));
             }
-            VarInfo ret = d.isFunction ? resolveType(d.ret, d.line, false) : VarInfo{};
-            if (d.isFunction && !d.ret.given) ret.type = T_VARIANT;
+            VarInfo ret = d.isFunction ? resolveType(d.ret, d.line, false) : VarInfo {};
+            if (d.isFunction && !d.ret.given)
+                ret.type = T_VARIANT;
             if (ret.type == T_RECORD || ret.type == T_VARIANT) {
                 if (d.isFunction && ret.type == T_VARIANT && d.ret.given)
-                    throw CompileError{d.line, "A declared function returns a number or a String"};
-                if (ret.type == T_RECORD) throw CompileError{d.line, "A declared function returns a number or a String"};
-                if (d.isFunction) ret.type = T_LONG;
+                    throw CompileError {d.line, "A declared function returns a number or a String"};
+                if (ret.type == T_RECORD)
+                    throw CompileError {d.line, "A declared function returns a number or a String"};
+                if (d.isFunction)
+                    ret.type = T_LONG;
             }
             DeclaredFn* fn = makeDeclared(S, d.name, d.lib, d.alias, d.isFunction, std::move(ps), ret);
             Symbol sym;
@@ -132,10 +142,14 @@ void Compiler::compileDeclarations()
                 pi.byVal = (prm.byVal && !prm.isArray) || prm.paramArray;
                 pi.optional = prm.optional;
                 pi.paramArray = prm.paramArray;
-                if (prm.def) { pi.hasDefault = true; pi.def = constValue(prm.def.get()); }
+                if (prm.def) {
+                    pi.hasDefault = true;
+                    pi.def = constValue(prm.def.get());
+                }
                 p->params.push_back(std::move(pi));
             }
-            if (pd.isFunction) p->ret = resolveType(pd.ret, pd.line, false);
+            if (pd.isFunction)
+                p->ret = resolveType(pd.ret, pd.line, false);
             Symbol sym;
             sym.kind = Symbol::Proc_;
             sym.index = int(S.procs.size());
@@ -150,9 +164,13 @@ void Compiler::compileDeclarations()
 
 void Compiler::initLocal(int reg, const VarInfo& info)
 {
-    if (info.isArray) return;
+    if (info.isArray)
+        return;
     switch (info.type) {
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG:
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
         emit(OP_LOADI, reg, 0, info.type);
         break;
     case T_VARIANT:
@@ -172,14 +190,15 @@ void Compiler::initLocal(int reg, const VarInfo& info)
 void Compiler::declareLocal(const VarDecl& d, bool isStatic)
 {
     std::string key = lowerCase(d.name);
-    if (fs->locals.count(key)) throw CompileError{d.line, "'" + d.name + "' is already defined in this procedure"};
+    if (fs->locals.count(key))
+        throw CompileError {d.line, "'" + d.name + "' is already defined in this procedure"};
     Local l;
     l.info = resolveType(d.type, d.line, d.isArray);
     if (isStatic) {
         l.kind = Local::Static;
         l.index = newGlobal(d.line);
         if (d.isArray && !d.bounds.empty()) {
-            ArrayShape sh{l.info.type, l.info.fixLen, l.info.rec, int(d.bounds.size()), true};
+            ArrayShape sh {l.info.type, l.info.fixLen, l.info.rec, int(d.bounds.size()), true};
             int32_t lo[8], hi[8];
             for (size_t k = 0; k < d.bounds.size(); ++k) {
                 lo[k] = d.bounds[k].lo ? toLong(constValue(d.bounds[k].lo.get())) : ast.optionBase;
@@ -187,7 +206,7 @@ void Compiler::declareLocal(const VarDecl& d, bool isStatic)
             }
             S.globals.push_back(makeArray(sh, lo, hi, S.opt.memoryLimit));
         } else if (d.isArray) {
-            ArrayShape sh{l.info.type, l.info.fixLen, l.info.rec, 0, false};
+            ArrayShape sh {l.info.type, l.info.fixLen, l.info.rec, 0, false};
             S.globals.push_back(makeArray(sh, nullptr, nullptr, S.opt.memoryLimit));
         } else {
             S.globals.push_back(defaultValue(l.info));
@@ -216,26 +235,31 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
         l.index = alloc();
         l.info = prm.info;
         std::string key = lowerCase(prm.name);
-        if (fs->locals.count(key)) throw CompileError{pd.line, "Parameter '" + prm.name + "' is given twice"};
+        if (fs->locals.count(key))
+            throw CompileError {pd.line, "Parameter '" + prm.name + "' is given twice"};
         fs->locals[key] = l;
     }
-    if (p->params.empty()) alloc(); // R[0] takes the result
+    if (p->params.empty())
+        alloc(); // R[0] takes the result
     if (pd.isFunction) {
         fs->resultReg = alloc();
         fs->inits.emplace_back(fs->resultReg, p->ret);
     }
     std::function<void(Block&)> collect = [&](Block& b) {
         for (auto& s : b) {
-            if (s->kind == S_GOSUB || (s->kind == S_ONGOTO && s->flag)) fs->usesGoSub = true;
+            if (s->kind == S_GOSUB || (s->kind == S_ONGOTO && s->flag))
+                fs->usesGoSub = true;
             if (s->kind == S_DIM) {
                 m_line = s->line;
                 for (auto& d : s->decls) {
                     declareLocal(d, s->flag || pd.isStatic);
                     const Local& l = fs->locals[lowerCase(d.name)];
-                    if (l.kind == Local::Reg) fs->inits.emplace_back(l.index, l.info);
+                    if (l.kind == Local::Reg)
+                        fs->inits.emplace_back(l.index, l.info);
                 }
             }
-            for (auto& sub : s->blocks) collect(sub);
+            for (auto& sub : s->blocks)
+                collect(sub);
         }
     };
     collect(pd.body);
@@ -254,7 +278,13 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     p->zeroInits.clear();
     for (auto& [reg, info] : fs->inits) {
         switch (info.isArray ? T_ARRAY : info.type) {
-        case T_BOOL: case T_BYTE: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE:
+        case T_BOOL:
+        case T_BYTE:
+        case T_INT:
+        case T_LONG:
+        case T_SINGLE:
+        case T_DOUBLE:
+        case T_DATE:
             p->zeroInits.emplace_back(uint16_t(reg), uint8_t(info.type));
             break;
         case T_VARIANT:
@@ -267,7 +297,7 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     for (auto& [reg, info] : fs->inits) {
         if (info.isArray) {
             // dynamic until a Dim with bounds runs: an empty array of the element type
-            p->shapes.push_back(ArrayShape{info.type, info.fixLen, info.rec, 0, false});
+            p->shapes.push_back(ArrayShape {info.type, info.fixLen, info.rec, 0, false});
             emit(OP_NEWARR, reg, int(p->shapes.size()) - 1, 0);
         } else {
             initLocal(reg, info);
@@ -276,10 +306,12 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     emit(OP_JMP, 0, 1);
     for (auto& f : fs->fixups) {
         auto it = fs->labels.find(f.label);
-        if (it == fs->labels.end()) throw CompileError{f.line, "Label not defined: " + f.label};
+        if (it == fs->labels.end())
+            throw CompileError {f.line, "Label not defined: " + f.label};
         for (const auto& b : fs->labelBlocks[f.label])
             if (std::find(f.open.begin(), f.open.end(), b.id) == f.open.end())
-                throw CompileError{f.line, std::string("Cannot jump into ") + b.what + " from outside it (label " + f.label + ")"};
+                throw CompileError {
+                    f.line, std::string("Cannot jump into ") + b.what + " from outside it (label " + f.label + ")"};
         fs->proc->code[size_t(f.pc)].b = it->second;
     }
     for (const auto& [key, l] : fs->locals) {
@@ -291,36 +323,53 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
         d.value = l.value;
         p->debugLocals.push_back(std::move(d));
     }
-    if (fs->resultReg >= 0) p->debugLocals.push_back(DebugLocal{DebugLocal::Reg, fs->procKey, fs->resultReg, p->ret, {}});
+    if (fs->resultReg >= 0)
+        p->debugLocals.push_back(DebugLocal {DebugLocal::Reg, fs->procKey, fs->resultReg, p->ret, {}});
     p->defined = 1;
     fs = nullptr;
 }
 
 const Local* Compiler::implicitLocal(Expr* e)
 {
-    if (ast.optionExplicit) throw CompileError{e->line, "Variable not defined: '" + e->name + "'"};
+    if (ast.optionExplicit)
+        throw CompileError {e->line, "Variable not defined: '" + e->name + "'"};
     std::string key = lowerCase(e->name);
     Local l;
     l.kind = Local::Reg;
     switch (e->suffix) {
-    case '%': l.info.type = T_INT; break;
-    case '&': l.info.type = T_LONG; break;
-    case '!': l.info.type = T_SINGLE; break;
-    case '#': l.info.type = T_DOUBLE; break;
-    case '@': l.info.type = T_CURRENCY; break;
-    case '$': l.info.type = T_STRING; break;
-    default: l.info.type = T_VARIANT; break;
+    case '%':
+        l.info.type = T_INT;
+        break;
+    case '&':
+        l.info.type = T_LONG;
+        break;
+    case '!':
+        l.info.type = T_SINGLE;
+        break;
+    case '#':
+        l.info.type = T_DOUBLE;
+        break;
+    case '@':
+        l.info.type = T_CURRENCY;
+        break;
+    case '$':
+        l.info.type = T_STRING;
+        break;
+    default:
+        l.info.type = T_VARIANT;
+        break;
     }
     // Above every register in use so far, and kept out of the temporaries
     // of every later statement.
     l.index = fs->proc->nregs++;
     fs->implicitTop = l.index + 1;
-    if (fs->localTop < fs->implicitTop) fs->localTop = fs->implicitTop;
-    if (fs->nactive < fs->implicitTop) fs->nactive = fs->implicitTop;
+    if (fs->localTop < fs->implicitTop)
+        fs->localTop = fs->implicitTop;
+    if (fs->nactive < fs->implicitTop)
+        fs->nactive = fs->implicitTop;
     fs->inits.emplace_back(l.index, l.info);
     fs->locals[key] = l;
     return &fs->locals[key];
 }
-
 
 } // namespace vtbeng::codegen

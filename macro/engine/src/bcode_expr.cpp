@@ -15,33 +15,46 @@ static VType promote(VType a, VType b)
     a = norm(a);
     b = norm(b);
     // a Single cannot hold every Long
-    if ((a == T_SINGLE && b == T_LONG) || (a == T_LONG && b == T_SINGLE)) return T_DOUBLE;
+    if ((a == T_SINGLE && b == T_LONG) || (a == T_LONG && b == T_SINGLE))
+        return T_DOUBLE;
     return a > b ? a : b;
 }
 // Storage type of a reference: the declared type and String * n length.
-static int refType(const VarInfo& v) { return (v.isArray ? T_ARRAY : v.type) | (v.fixLen << 8); }
+static int refType(const VarInfo& v)
+{
+    return (v.isArray ? T_ARRAY : v.type) | (v.fixLen << 8);
+}
 
 Value Compiler::constValue(Expr* e)
 {
     switch (e->kind) {
     case E_INT: {
         Value v;
-        if (e->suffix == '&' || e->ival < -32768 || e->ival > 32767) v.setLong(int32_t(e->ival));
-        else v.setInt(int32_t(e->ival), T_INT);
+        if (e->suffix == '&' || e->ival < -32768 || e->ival > 32767)
+            v.setLong(int32_t(e->ival));
+        else
+            v.setInt(int32_t(e->ival), T_INT);
         return v;
     }
     case E_FLOAT: {
         Value v;
-        if (e->suffix == '!') v.setSingle(float(e->fval));
+        if (e->suffix == '!')
+            v.setSingle(float(e->fval));
         else if (e->suffix == '@') {
-            if (!(std::fabs(e->fval) < 922337203685477.5)) throw CompileError{e->line, "Overflow"};
+            if (!(std::fabs(e->fval) < 922337203685477.5))
+                throw CompileError {e->line, "Overflow"};
             v.setCurrency(currencyFromDouble(e->fval));
-        }
-        else v.setDouble(e->fval);
+        } else
+            v.setDouble(e->fval);
         return v;
     }
-    case E_STR: return makeString(e->name);
-    case E_BOOL: { Value v; v.setBool(e->ival != 0); return v; }
+    case E_STR:
+        return makeString(e->name);
+    case E_BOOL: {
+        Value v;
+        v.setBool(e->ival != 0);
+        return v;
+    }
     case E_DATE: {
         Value v;
         int64_t ymd = e->ival;
@@ -50,34 +63,40 @@ Value Compiler::constValue(Expr* e)
         return v;
     }
     case E_NAME: {
-        if (e->hasArgs) break;
+        if (e->hasArgs)
+            break;
         std::string key = lowerCase(e->name);
         // a Const of the procedure hides one of the module
         if (fs) {
             auto it = fs->locals.find(key);
-            if (it != fs->locals.end() && it->second.kind == Local::Const) return it->second.value;
-            if (it != fs->locals.end()) throw CompileError{e->line, "'" + e->name + "' is a variable, not a constant"};
+            if (it != fs->locals.end() && it->second.kind == Local::Const)
+                return it->second.value;
+            if (it != fs->locals.end())
+                throw CompileError {e->line, "'" + e->name + "' is a variable, not a constant"};
         }
         const Symbol* s = lookup(key);
-        if (s && s->kind == Symbol::Const) return s->value;
-        throw CompileError{e->line, "Undefined name '" + e->name + "' in a constant expression"};
+        if (s && s->kind == Symbol::Const)
+            return s->value;
+        throw CompileError {e->line, "Undefined name '" + e->name + "' in a constant expression"};
     }
     case E_UNARY: {
         Value a = constValue(e->a.get());
-        if (e->op == TK_MINUS) return genericArith(TK_MINUS, Value(), a);
+        if (e->op == TK_MINUS)
+            return genericArith(TK_MINUS, Value(), a);
         return genericArith(TK_NOT, a, a);
     }
     case E_BINARY: {
         // a chain down the left side, in a loop
         std::vector<const Expr*> spine;
-        for (const Expr* x = e; x->kind == E_BINARY; x = x->a.get()) spine.push_back(x);
+        for (const Expr* x = e; x->kind == E_BINARY; x = x->a.get())
+            spine.push_back(x);
         Value a = constValue(spine.back()->a.get());
         for (size_t i = spine.size(); i-- > 0;) {
             Value b = constValue(spine[i]->b.get());
             try {
                 a = genericArith(spine[i]->op, a, b);
             } catch (RuntimeError& err) {
-                throw CompileError{spine[i]->line, err.message};
+                throw CompileError {spine[i]->line, err.message};
             }
         }
         return a;
@@ -85,20 +104,22 @@ Value Compiler::constValue(Expr* e)
     default:
         break;
     }
-    throw CompileError{e->line, "Expected a constant expression"};
+    throw CompileError {e->line, "Expected a constant expression"};
 }
 
 void Compiler::exprTo(Expr* e, int dst)
 {
     ER r = compile(e, dst);
-    if (r.reg != dst) emit(OP_MOVE, dst, r.reg);
+    if (r.reg != dst)
+        emit(OP_MOVE, dst, r.reg);
 }
 
 void Compiler::exprConv(Expr* e, int dst, const VarInfo& want)
 {
     ER r = compile(e, dst);
     if (want.type == T_VARIANT || want.isArray || want.type == T_RECORD) {
-        if (r.reg != dst) emit(OP_MOVE, dst, r.reg);
+        if (r.reg != dst)
+            emit(OP_MOVE, dst, r.reg);
         return;
     }
     if (r.t != want.type || want.fixLen || (want.type == T_SINGLE))
@@ -112,8 +133,16 @@ void Compiler::exprConv(Expr* e, int dst, const VarInfo& want)
 static bool writesOnlyA(uint16_t op)
 {
     switch (op) {
-    case OP_MOVE: case OP_LOADK: case OP_LOADI: case OP_LOADEMPTY: case OP_CVT: case OP_GETG:
-    case OP_GETREF: case OP_ARRGET: case OP_FIELDGET: case OP_ERRGET:
+    case OP_MOVE:
+    case OP_LOADK:
+    case OP_LOADI:
+    case OP_LOADEMPTY:
+    case OP_CVT:
+    case OP_GETG:
+    case OP_GETREF:
+    case OP_ARRGET:
+    case OP_FIELDGET:
+    case OP_ERRGET:
         return true;
     default:
         return (op >= OP_ADD_I && op <= OP_CONCAT) || (op >= OP_GADD && op <= OP_GLIKE);
@@ -123,11 +152,13 @@ static bool writesOnlyA(uint16_t op)
 // An array or record, or a Variant that may hold one: assigning it copies.
 bool Compiler::mayHoldContainer(const ER& r, const Expr* e) const
 {
-    if (r.arr || r.t == T_RECORD) return true;
-    if (r.t != T_VARIANT && r.t != T_EMPTY) return false;
+    if (r.arr || r.t == T_RECORD)
+        return true;
+    if (r.t != T_VARIANT && r.t != T_EMPTY)
+        return false;
     // an operator or a constant never makes an array
-    return !(e->kind == E_BINARY || e->kind == E_UNARY || e->kind == E_INT || e->kind == E_FLOAT ||
-             e->kind == E_STR || e->kind == E_BOOL);
+    return !(e->kind == E_BINARY || e->kind == E_UNARY || e->kind == E_INT || e->kind == E_FLOAT || e->kind == E_STR
+        || e->kind == E_BOOL);
 }
 
 // A register whose array or record no other variable holds: a temporary
@@ -135,7 +166,8 @@ bool Compiler::mayHoldContainer(const ER& r, const Expr* e) const
 // a copy of a variable.
 int Compiler::unshared(ER r, const Expr* e)
 {
-    if (!mayHoldContainer(r, e)) return r.reg;
+    if (!mayHoldContainer(r, e))
+        return r.reg;
     if (r.reg >= fs->localTop) {
         emit(OP_COPY, r.reg, r.reg, 2);
         return r.reg;
@@ -149,7 +181,8 @@ int Compiler::unshared(ER r, const Expr* e)
 void Compiler::unsharedTo(Expr* e, int r)
 {
     ER er = compile(e, r);
-    if (er.reg != r) emit(OP_MOVE, r, er.reg);
+    if (er.reg != r)
+        emit(OP_MOVE, r, er.reg);
     er.reg = r;
     unshared(er, e);
 }
@@ -163,8 +196,8 @@ void Compiler::storeInto(Expr* e, int var, const VarInfo& want)
 {
     int save = fs->nactive;
     ER r = compile(e, -1);
-    bool same = want.type == T_VARIANT ? !mayHoldContainer(r, e)
-                                       : r.t == want.type && !want.fixLen && want.type != T_SINGLE;
+    bool same
+        = want.type == T_VARIANT ? !mayHoldContainer(r, e) : r.t == want.type && !want.fixLen && want.type != T_SINGLE;
     if (want.type == T_VARIANT && !same) {
         // an array or record held by another name is copied, not shared
         emit(OP_COPY, var, r.reg, r.reg >= fs->localTop ? 2 : 0);
@@ -172,15 +205,18 @@ void Compiler::storeInto(Expr* e, int var, const VarInfo& want)
         emit(OP_CVT, var, r.reg, want.type | (want.fixLen << 8));
     } else if (r.reg != var) {
         Instr& last = fs->proc->code.back();
-        if (r.reg >= fs->localTop && last.a == r.reg && writesOnlyA(last.op) && here() > 0) last.a = uint16_t(var);
-        else emit(OP_MOVE, var, r.reg);
+        if (r.reg >= fs->localTop && last.a == r.reg && writesOnlyA(last.op) && here() > 0)
+            last.a = uint16_t(var);
+        else
+            emit(OP_MOVE, var, r.reg);
     }
     fs->nactive = save;
 }
 
 int Compiler::conv(ER er, VType t)
 {
-    if (er.t == t) return er.reg;
+    if (er.t == t)
+        return er.reg;
     int r = alloc();
     emit(OP_CVT, r, er.reg, t);
     return r;
@@ -223,7 +259,7 @@ ER Compiler::compile(Expr* e, int dst)
         return {r, T_VARIANT};
     }
     case E_MISSING:
-        throw CompileError{e->line, "Expected an expression"};
+        throw CompileError {e->line, "Expected an expression"};
     case E_FILENUM:
         return compile(e->a.get(), dst);
     case E_DATE: {
@@ -233,7 +269,8 @@ ER Compiler::compile(Expr* e, int dst)
     }
     case E_WITH: {
         const WithObj& w = withs[size_t(e->ival)];
-        if (w.isErr) throw CompileError{e->line, "Err is not a value: use .Number"};
+        if (w.isErr)
+            throw CompileError {e->line, "Err is not a value: use .Number"};
         if (dst >= 0 && dst != w.reg) {
             emit(OP_MOVE, dst, w.reg);
             return {dst, T_RECORD, w.rec};
@@ -241,7 +278,7 @@ ER Compiler::compile(Expr* e, int dst)
         return {w.reg, T_RECORD, w.rec};
     }
     case E_NAMED:
-        throw CompileError{e->line, "A named argument ('" + e->name + ":=') is allowed only in a call"};
+        throw CompileError {e->line, "A named argument ('" + e->name + ":=') is allowed only in a call"};
     case E_UNARY: {
         int save = fs->nactive;
         ER a = compile(e->a.get(), -1);
@@ -258,13 +295,15 @@ ER Compiler::compile(Expr* e, int dst)
         if (a.t >= T_BOOL && a.t <= T_LONG) {
             VType rt = a.t == T_LONG ? T_LONG : T_INT;
             emit(OP_NEG_L, r, a.reg);
-            if (rt == T_INT) emit(OP_CVT, r, r, T_INT);
+            if (rt == T_INT)
+                emit(OP_CVT, r, r, T_INT);
             return {r, rt};
         }
         if (a.t == T_DOUBLE || a.t == T_SINGLE || a.t == T_DATE) {
             int src = conv(a, T_DOUBLE);
             emit(OP_NEG_D, r, src);
-            if (a.t == T_SINGLE) emit(OP_CVT, r, r, T_SINGLE);
+            if (a.t == T_SINGLE)
+                emit(OP_CVT, r, r, T_SINGLE);
             return {r, a.t == T_SINGLE ? T_SINGLE : T_DOUBLE};
         }
         emit(OP_GNEG, r, a.reg);
@@ -276,7 +315,8 @@ ER Compiler::compile(Expr* e, int dst)
         // top take turns at two registers
         int save = fs->nactive;
         std::vector<Expr*> spine;
-        for (Expr* x = e; x->kind == E_BINARY; x = x->a.get()) spine.push_back(x);
+        for (Expr* x = e; x->kind == E_BINARY; x = x->a.get())
+            spine.push_back(x);
         int slot = -1, above = save;
         if (spine.size() > 1) {
             fs->nactive = std::max(save, dst + 1);
@@ -289,11 +329,14 @@ ER Compiler::compile(Expr* e, int dst)
             Expr* n = spine[i];
             int d = i == 0 ? dst : slot + int(i % 2);
             // x + 1, x - 1: the constant goes in the instruction
-            if ((n->op == TK_PLUS || n->op == TK_MINUS) && n->b->kind == E_INT && !n->b->paren &&
-                (l.t == T_LONG || (l.t == T_INT && n->b->suffix != '&')) && n->b->ival >= -32767 && n->b->ival <= 32767) {
+            if ((n->op == TK_PLUS || n->op == TK_MINUS) && n->b->kind == E_INT && !n->b->paren
+                && (l.t == T_LONG || (l.t == T_INT && n->b->suffix != '&')) && n->b->ival >= -32767
+                && n->b->ival <= 32767) {
                 int32_t k = int32_t(n->op == TK_PLUS ? n->b->ival : -n->b->ival);
-                if (i == 0 && d >= 0) fs->nactive = std::max(save, d + 1);
-                else if (i == 0) fs->nactive = std::max(fs->nactive, save);
+                if (i == 0 && d >= 0)
+                    fs->nactive = std::max(save, d + 1);
+                else if (i == 0)
+                    fs->nactive = std::max(fs->nactive, save);
                 int o = d >= 0 ? d : alloc();
                 m_line = n->line;
                 emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
@@ -301,11 +344,13 @@ ER Compiler::compile(Expr* e, int dst)
             } else {
                 ER r = compile(n->b.get(), -1);
                 l = binary(n->op, l, r, d, n->line);
-                if (i == 0 && d >= 0) fs->nactive = std::max(save, d + 1);
+                if (i == 0 && d >= 0)
+                    fs->nactive = std::max(save, d + 1);
             }
             // below the top the result is in a turn register: what is
             // above them is free again
-            if (i > 0) fs->nactive = above;
+            if (i > 0)
+                fs->nactive = above;
         }
         return l;
     }
@@ -314,7 +359,7 @@ ER Compiler::compile(Expr* e, int dst)
     case E_MEMBER:
         return memberExpr(e, dst);
     }
-    throw CompileError{e->line, "Expected an expression"};
+    throw CompileError {e->line, "Expected an expression"};
 }
 
 ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
@@ -323,7 +368,8 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
     auto out = [&] { return dst >= 0 ? dst : alloc(); };
     bool nl = isNum(l.t), nr = isNum(r.t);
     // Currency runs on the generic operators, which keep it exact
-    if (l.t == T_CURRENCY || r.t == T_CURRENCY) nl = nr = false;
+    if (l.t == T_CURRENCY || r.t == T_CURRENCY)
+        nl = nr = false;
     auto arith3 = [&](OpCode i, OpCode lo, OpCode d, OpCode g) -> ER {
         if (nl && nr) {
             VType pt = promote(l.t, r.t);
@@ -399,8 +445,10 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
             return {o, T_STRING};
         }
         return dated(arith3(OP_ADD_I, OP_ADD_L, OP_ADD_D, OP_GADD));
-    case TK_MINUS: return dated(arith3(OP_SUB_I, OP_SUB_L, OP_SUB_D, OP_GSUB));
-    case TK_STAR: return arith3(OP_MUL_I, OP_MUL_L, OP_MUL_D, OP_GMUL);
+    case TK_MINUS:
+        return dated(arith3(OP_SUB_I, OP_SUB_L, OP_SUB_D, OP_GSUB));
+    case TK_STAR:
+        return arith3(OP_MUL_I, OP_MUL_L, OP_MUL_D, OP_GMUL);
     case TK_SLASH: {
         if (nl && nr) {
             int a = conv(l, T_DOUBLE), b = conv(r, T_DOUBLE);
@@ -456,12 +504,18 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
         emit(OP_GCONCAT, o, l.reg, r.reg);
         return {o, T_STRING};
     }
-    case TK_EQ: return compare(OP_EQ_L, OP_EQ_D, OP_EQ_S, OP_GEQ);
-    case TK_NE: return compare(OP_NE_L, OP_NE_D, OP_NE_S, OP_GNE);
-    case TK_LT: return compare(OP_LT_L, OP_LT_D, OP_LT_S, OP_GLT);
-    case TK_LE: return compare(OP_LE_L, OP_LE_D, OP_LE_S, OP_GLE);
-    case TK_GT: return compare(OP_GT_L, OP_GT_D, OP_GT_S, OP_GGT);
-    case TK_GE: return compare(OP_GE_L, OP_GE_D, OP_GE_S, OP_GGE);
+    case TK_EQ:
+        return compare(OP_EQ_L, OP_EQ_D, OP_EQ_S, OP_GEQ);
+    case TK_NE:
+        return compare(OP_NE_L, OP_NE_D, OP_NE_S, OP_GNE);
+    case TK_LT:
+        return compare(OP_LT_L, OP_LT_D, OP_LT_S, OP_GLT);
+    case TK_LE:
+        return compare(OP_LE_L, OP_LE_D, OP_LE_S, OP_GLE);
+    case TK_GT:
+        return compare(OP_GT_L, OP_GT_D, OP_GT_S, OP_GGT);
+    case TK_GE:
+        return compare(OP_GE_L, OP_GE_D, OP_GE_S, OP_GGE);
     case TK_IS: {
         int o = out();
         emit(OP_GEQ, o, l.reg, r.reg);
@@ -493,23 +547,26 @@ ER Compiler::binary(Tok op, ER l, ER r, int dst, int line)
         return {o, T_VARIANT};
     }
     default:
-        throw CompileError{line, std::string("Unexpected operator ") + tokenText[op]};
+        throw CompileError {line, std::string("Unexpected operator ") + tokenText[op]};
     }
 }
 
 int Compiler::indices(std::vector<ExprP>& args)
 {
     int first = fs->nactive;
-    for (size_t k = 0; k < args.size(); ++k) alloc();
+    for (size_t k = 0; k < args.size(); ++k)
+        alloc();
     VarInfo lw;
     lw.type = T_LONG;
     for (size_t k = 0; k < args.size(); ++k) {
-        if (args[k]->kind == E_MISSING) throw CompileError{args[k]->line, "Missing array index"};
+        if (args[k]->kind == E_MISSING)
+            throw CompileError {args[k]->line, "Missing array index"};
         int save = fs->nactive;
         exprConv(args[k].get(), first + int(k), lw);
         fs->nactive = save;
     }
-    if (args.empty() || args.size() > 8) throw CompileError{m_line, "An array takes 1 to 8 indices"};
+    if (args.empty() || args.size() > 8)
+        throw CompileError {m_line, "An array takes 1 to 8 indices"};
     return first;
 }
 
@@ -518,18 +575,22 @@ ER Compiler::arrayReg(Expr* e)
     if (e->kind == E_NAME) {
         std::string key = lowerCase(e->name);
         if (const Local* l = findLocal(key)) {
-            ER r{l->index, l->info.type, l->info.rec, true};
-            if (!l->info.isArray && l->info.type != T_VARIANT) throw CompileError{e->line, "'" + e->name + "' is not an array"};
-            if (l->kind == Local::Reg) return r;
-            if (l->kind == Local::Const) throw CompileError{e->line, "'" + e->name + "' is not an array"};
+            ER r {l->index, l->info.type, l->info.rec, true};
+            if (!l->info.isArray && l->info.type != T_VARIANT)
+                throw CompileError {e->line, "'" + e->name + "' is not an array"};
+            if (l->kind == Local::Reg)
+                return r;
+            if (l->kind == Local::Const)
+                throw CompileError {e->line, "'" + e->name + "' is not an array"};
             r.reg = alloc();
             emit(l->kind == Local::RefParam ? OP_GETREF : OP_GETG, r.reg, l->index);
             return r;
         }
         const Symbol* s = lookup(key);
         if (s && s->kind == Symbol::Global) {
-            if (!s->info.isArray && s->info.type != T_VARIANT) throw CompileError{e->line, "'" + e->name + "' is not an array"};
-            ER r{alloc(), s->info.type, s->info.rec, true};
+            if (!s->info.isArray && s->info.type != T_VARIANT)
+                throw CompileError {e->line, "'" + e->name + "' is not an array"};
+            ER r {alloc(), s->info.type, s->info.rec, true};
             emit(OP_GETG, r.reg, s->index);
             return r;
         }
@@ -537,20 +598,22 @@ ER Compiler::arrayReg(Expr* e)
             const Local* l = implicitLocal(e);
             return {l->index, T_VARIANT, nullptr, true};
         }
-        throw CompileError{e->line, "'" + e->name + "' is not an array"};
+        throw CompileError {e->line, "'" + e->name + "' is not an array"};
     }
     if (e->kind == E_MEMBER) {
         ER b = compile(e->a.get(), -1);
         const TypeDef* td = recordOf(b, e->line);
         int fi = td->find(lowerCase(e->name));
-        if (fi < 0) throw CompileError{e->line, "Type " + td->name + " has no field '" + e->name + "'"};
+        if (fi < 0)
+            throw CompileError {e->line, "Type " + td->name + " has no field '" + e->name + "'"};
         const FieldDef& f = td->fields[size_t(fi)];
-        if (!f.count) throw CompileError{e->line, "Field '" + e->name + "' is not an array"};
-        ER r{alloc(), f.type, f.rec, true};
+        if (!f.count)
+            throw CompileError {e->line, "Field '" + e->name + "' is not an array"};
+        ER r {alloc(), f.type, f.rec, true};
         emit(OP_FIELDGET, r.reg, b.reg, fi);
         return r;
     }
-    throw CompileError{e->line, "Expected an array"};
+    throw CompileError {e->line, "Expected an array"};
 }
 
 ER Compiler::nameExpr(Expr* e, int dst)
@@ -570,7 +633,8 @@ ER Compiler::nameExpr(Expr* e, int dst)
         fs->nactive = save;
         int o = out();
         emit(OP_ARRGET, o, arr.reg, idxList(first, int(e->args.size())));
-        if (dst < 0) fs->nactive = std::max(fs->nactive, first + int(e->args.size()));
+        if (dst < 0)
+            fs->nactive = std::max(fs->nactive, first + int(e->args.size()));
         return {o, arr.t == T_EMPTY ? T_VARIANT : arr.t, arr.rec, false};
     };
     if (const Local* l = findLocal(key)) {
@@ -580,7 +644,8 @@ ER Compiler::nameExpr(Expr* e, int dst)
             return {o, l->info.type};
         }
         if (e->hasArgs) {
-            if (e->args.empty()) return arrayReg(e);
+            if (e->args.empty())
+                return arrayReg(e);
             return element(arrayReg(e));
         }
         if (l->kind == Local::Reg) {
@@ -616,7 +681,8 @@ ER Compiler::nameExpr(Expr* e, int dst)
         }
         case Symbol::Global: {
             if (e->hasArgs) {
-                if (e->args.empty()) return arrayReg(e);
+                if (e->args.empty())
+                    return arrayReg(e);
                 return element(arrayReg(e));
             }
             int o = out();
@@ -628,11 +694,13 @@ ER Compiler::nameExpr(Expr* e, int dst)
         case Symbol::Native_:
             return callExpr(e, dst, true);
         case Symbol::Type:
-            throw CompileError{e->line, "'" + e->name + "' is a Type, not a value"};
+            throw CompileError {e->line, "'" + e->name + "' is a Type, not a value"};
         }
     }
-    if (nativeOf(key) >= 0) return callExpr(e, dst, true);
-    if (e->hasArgs) throw CompileError{e->line, "Sub or Function not defined: '" + e->name + "'"};
+    if (nativeOf(key) >= 0)
+        return callExpr(e, dst, true);
+    if (e->hasArgs)
+        throw CompileError {e->line, "Sub or Function not defined: '" + e->name + "'"};
     const Local* l = implicitLocal(e);
     if (dst >= 0) {
         emit(OP_MOVE, dst, l->index);
@@ -647,7 +715,8 @@ ER Compiler::memberExpr(Expr* e, int dst)
     std::string key = lowerCase(e->name);
     if (isErrObject(e->a.get())) {
         int which = key == "number" ? 0 : key == "description" ? 1 : key == "source" ? 2 : -1;
-        if (which < 0) throw CompileError{e->line, "Err has no property '" + e->name + "'"};
+        if (which < 0)
+            throw CompileError {e->line, "Err has no property '" + e->name + "'"};
         int o = out();
         emit(OP_ERRGET, o, which);
         return {o, which == 0 ? T_LONG : T_STRING};
@@ -656,19 +725,23 @@ ER Compiler::memberExpr(Expr* e, int dst)
     ER b = compile(e->a.get(), -1);
     const TypeDef* td = recordOf(b, e->line);
     int fi = td->find(key);
-    if (fi < 0) throw CompileError{e->line, "Type " + td->name + " has no field '" + e->name + "'"};
+    if (fi < 0)
+        throw CompileError {e->line, "Type " + td->name + " has no field '" + e->name + "'"};
     const FieldDef& f = td->fields[size_t(fi)];
     if (e->hasArgs) {
-        if (!f.count) throw CompileError{e->line, "Field '" + e->name + "' is not an array"};
+        if (!f.count)
+            throw CompileError {e->line, "Field '" + e->name + "' is not an array"};
         int arr = alloc();
         emit(OP_FIELDGET, arr, b.reg, fi);
         int first = indices(e->args);
-        if (dst >= 0) fs->nactive = std::max(save, dst + 1);
+        if (dst >= 0)
+            fs->nactive = std::max(save, dst + 1);
         int o = out();
         emit(OP_ARRGET, o, arr, idxList(first, int(e->args.size())));
         return {o, f.type, f.rec};
     }
-    if (dst >= 0) fs->nactive = std::max(save, dst + 1);
+    if (dst >= 0)
+        fs->nactive = std::max(save, dst + 1);
     int o = out();
     emit(OP_FIELDGET, o, b.reg, fi);
     return {o, f.type, f.rec, f.count > 0};
@@ -689,16 +762,21 @@ ER Compiler::callExpr(Expr* e, int dst, bool needResult)
 
 bool Compiler::lvalueInfo(Expr* e, VarInfo& info)
 {
-    if (e->paren) return false;
+    if (e->paren)
+        return false;
     if (e->kind == E_NAME) {
         std::string key = lowerCase(e->name);
-        if (e->name == "\x01hidden") return false;
+        if (e->name == "\x01hidden")
+            return false;
         if (const Local* l = findLocal(key)) {
-            if (l->kind == Local::Const) return false;
+            if (l->kind == Local::Const)
+                return false;
             info = l->info;
             if (e->hasArgs) {
-                if (e->args.empty()) return l->info.isArray || l->info.type == T_VARIANT;
-                if (!l->info.isArray && l->info.type != T_VARIANT) return false;
+                if (e->args.empty())
+                    return l->info.isArray || l->info.type == T_VARIANT;
+                if (!l->info.isArray && l->info.type != T_VARIANT)
+                    return false;
                 info.isArray = false;
             }
             return true;
@@ -709,31 +787,38 @@ bool Compiler::lvalueInfo(Expr* e, VarInfo& info)
         }
         const Symbol* s = lookup(key);
         if (s) {
-            if (s->kind != Symbol::Global) return false;
+            if (s->kind != Symbol::Global)
+                return false;
             info = s->info;
-            if (e->hasArgs && !e->args.empty()) info.isArray = false;
+            if (e->hasArgs && !e->args.empty())
+                info.isArray = false;
             return true;
         }
-        if (nativeOf(key) >= 0 || e->hasArgs) return false;
+        if (nativeOf(key) >= 0 || e->hasArgs)
+            return false;
         info = implicitLocal(e)->info;
         return true;
     }
     if (e->kind == E_WITH) {
-        if (withs[size_t(e->ival)].isErr) return false;
-        info = VarInfo{};
+        if (withs[size_t(e->ival)].isErr)
+            return false;
+        info = VarInfo {};
         info.type = T_RECORD;
         info.rec = withs[size_t(e->ival)].rec;
         return true;
     }
     if (e->kind == E_MEMBER) {
-        if (isErrObject(e->a.get())) return false;
+        if (isErrObject(e->a.get()))
+            return false;
         VarInfo bi;
         if (!lvalueInfo(e->a.get(), bi) || bi.type != T_RECORD || bi.isArray || !bi.rec) {
             // an element of an array of records: a(1).x
-            if (!(e->a->kind == E_NAME && e->a->hasArgs && bi.type == T_RECORD && bi.rec)) return false;
+            if (!(e->a->kind == E_NAME && e->a->hasArgs && bi.type == T_RECORD && bi.rec))
+                return false;
         }
         int fi = bi.rec->find(lowerCase(e->name));
-        if (fi < 0) return false;
+        if (fi < 0)
+            return false;
         const FieldDef& f = bi.rec->fields[size_t(fi)];
         info.type = f.type;
         info.fixLen = f.fixLen;
@@ -747,10 +832,13 @@ bool Compiler::lvalueInfo(Expr* e, VarInfo& info)
 bool Compiler::makeRef(Expr* e, int dst, VarInfo* infoOut)
 {
     VarInfo info;
-    if (!lvalueInfo(e, info)) return false;
-    if (infoOut) *infoOut = info;
+    if (!lvalueInfo(e, info))
+        return false;
+    if (infoOut)
+        *infoOut = info;
     int save = fs->nactive;
-    if (fs->nactive <= dst) fs->nactive = dst + 1;
+    if (fs->nactive <= dst)
+        fs->nactive = dst + 1;
     if (e->kind == E_NAME) {
         std::string key = lowerCase(e->name);
         const Local* l = findLocal(key);
@@ -759,8 +847,10 @@ bool Compiler::makeRef(Expr* e, int dst, VarInfo* infoOut)
             int first = indices(e->args);
             emit(OP_REFELEM, dst, arr.reg, idxList(first, int(e->args.size())));
         } else if (l) {
-            if (l->kind == Local::Static) emit(OP_REFGLOBAL, dst, l->index, refType(info));
-            else emit(OP_REFLOCAL, dst, l->index, refType(info));
+            if (l->kind == Local::Static)
+                emit(OP_REFGLOBAL, dst, l->index, refType(info));
+            else
+                emit(OP_REFLOCAL, dst, l->index, refType(info));
         } else if (key == fs->procKey && fs->resultReg >= 0) {
             emit(OP_REFLOCAL, dst, fs->resultReg, refType(info));
         } else {
@@ -784,11 +874,13 @@ bool Compiler::makeRef(Expr* e, int dst, VarInfo* infoOut)
     return true;
 }
 
-void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& args, int base, int line, const std::string& name, bool declared)
+void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& args, int base, int line,
+    const std::string& name, bool declared)
 {
     bool rest = !params.empty() && params.back().paramArray;
     size_t fixed = params.size() - (rest ? 1 : 0);
-    if (args.size() > params.size() && !rest) throw CompileError{line, "Too many arguments to '" + name + "'"};
+    if (args.size() > params.size() && !rest)
+        throw CompileError {line, "Too many arguments to '" + name + "'"};
     if (rest) {
         // the arguments past the fixed ones become the ParamArray's Variant
         // array, made as Array() makes one
@@ -796,11 +888,14 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
         fs->nactive = std::max(fs->nactive, base + int(params.size()));
         size_t n = args.size() > fixed ? args.size() - fixed : 0;
         int first = fs->nactive;
-        for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) alloc();
+        for (size_t k = 0; k < std::max<size_t>(n, 1); ++k)
+            alloc();
         for (size_t k = 0; k < n; ++k) {
             Expr* a = args[fixed + k].get();
-            if (a->kind == E_MISSING) emit(OP_LOADI, first + int(k), 0, T_ERRVAL);
-            else exprTo(a, first + int(k));
+            if (a->kind == E_MISSING)
+                emit(OP_LOADI, first + int(k), 0, T_ERRVAL);
+            else
+                exprTo(a, first + int(k));
         }
         m_line = line;
         emit(OP_CALLN, first, nativeOf("array"), int(n));
@@ -810,16 +905,23 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
     for (size_t k = 0; k < fixed; ++k) {
         const ParamInfo& p = params[k];
         Expr* a = k < args.size() ? args[k].get() : nullptr;
-        if (a && a->kind == E_MISSING) a = nullptr;
+        if (a && a->kind == E_MISSING)
+            a = nullptr;
         int r = base + int(k);
         fs->nactive = std::max(fs->nactive, r + 1);
         if (!a) {
-            if (!p.optional) throw CompileError{line, "Argument not optional: '" + p.name + "' of '" + name + "'"};
-            if (p.hasDefault) emit(OP_LOADK, r, konst(convertTo(p.def, p.info.type == T_VARIANT ? VType(p.def.tag) : p.info.type)));
-            else if (p.info.type == T_VARIANT && !p.info.isArray) emit(OP_LOADI, r, 0, T_ERRVAL);
-            else if (p.info.isArray) throw CompileError{line, "An array argument cannot be left out"};
-            else if (p.info.type == T_RECORD) throw CompileError{line, "A record argument cannot be left out"};
-            else emit(OP_LOADK, r, konst(defaultValue(p.info)));
+            if (!p.optional)
+                throw CompileError {line, "Argument not optional: '" + p.name + "' of '" + name + "'"};
+            if (p.hasDefault)
+                emit(OP_LOADK, r, konst(convertTo(p.def, p.info.type == T_VARIANT ? VType(p.def.tag) : p.info.type)));
+            else if (p.info.type == T_VARIANT && !p.info.isArray)
+                emit(OP_LOADI, r, 0, T_ERRVAL);
+            else if (p.info.isArray)
+                throw CompileError {line, "An array argument cannot be left out"};
+            else if (p.info.type == T_RECORD)
+                throw CompileError {line, "A record argument cannot be left out"};
+            else
+                emit(OP_LOADK, r, konst(defaultValue(p.info)));
             continue;
         }
         if (declared && p.byVal && p.info.type == T_STRING) {
@@ -833,17 +935,19 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
         if (!p.byVal) {
             VarInfo ai;
             if (lvalueInfo(a, ai)) {
-                bool match = p.info.isArray ? ai.isArray && (p.info.type == T_VARIANT || ai.type == p.info.type)
-                                            : !ai.isArray && (p.info.type == T_VARIANT || (ai.type == p.info.type && ai.rec == p.info.rec));
-                if (p.info.type == T_VARIANT && !p.info.isArray && ai.isArray) match = true;
+                bool match = p.info.isArray
+                    ? ai.isArray && (p.info.type == T_VARIANT || ai.type == p.info.type)
+                    : !ai.isArray && (p.info.type == T_VARIANT || (ai.type == p.info.type && ai.rec == p.info.rec));
+                if (p.info.type == T_VARIANT && !p.info.isArray && ai.isArray)
+                    match = true;
                 if (match) {
                     makeRef(a, r, nullptr);
                     continue;
                 }
                 if (p.info.isArray || p.info.type == T_RECORD)
-                    throw CompileError{line, "Argument type mismatch: '" + p.name + "' of '" + name + "'"};
+                    throw CompileError {line, "Argument type mismatch: '" + p.name + "' of '" + name + "'"};
             } else if (p.info.isArray) {
-                throw CompileError{line, "Expected an array for '" + p.name + "' of '" + name + "'"};
+                throw CompileError {line, "Expected an array for '" + p.name + "' of '" + name + "'"};
             }
         }
         if (p.info.type == T_VARIANT && !p.info.isArray) {
@@ -852,7 +956,8 @@ void Compiler::argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& 
             continue;
         }
         exprConv(a, r, p.info);
-        if (p.info.type == T_RECORD || p.info.isArray) emit(OP_COPY, r, r);
+        if (p.info.type == T_RECORD || p.info.isArray)
+            emit(OP_COPY, r, r);
     }
 }
 
@@ -868,38 +973,50 @@ static std::vector<std::string> paramNames(const std::vector<ParamInfo>& params)
 {
     std::vector<std::string> names;
     for (const auto& p : params)
-        if (!p.paramArray) names.push_back(p.optional ? "[" + p.name + "]" : p.name);
+        if (!p.paramArray)
+            names.push_back(p.optional ? "[" + p.name + "]" : p.name);
     return names;
 }
 
 // Calls with name:=value: each named argument goes to the place of its
 // parameter, after the positional ones; places left empty are omitted
 // arguments.  names[k] is parameter k's name, "[name]" when optional.
-void Compiler::placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::string>& names, int line, const std::string& shown)
+void Compiler::placeNamedArgs(
+    std::vector<ExprP>& args, const std::vector<std::string>& names, int line, const std::string& shown)
 {
-    if (std::none_of(args.begin(), args.end(), [](const ExprP& a) { return a->kind == E_NAMED; })) return;
+    if (std::none_of(args.begin(), args.end(), [](const ExprP& a) { return a->kind == E_NAMED; }))
+        return;
     auto bare = [](const std::string& n) { return lowerCase(n[0] == '[' ? n.substr(1, n.size() - 2) : n); };
     std::vector<ExprP> placed;
     size_t k = 0;
-    for (; k < args.size() && args[k]->kind != E_NAMED; ++k) placed.push_back(std::move(args[k]));
+    for (; k < args.size() && args[k]->kind != E_NAMED; ++k)
+        placed.push_back(std::move(args[k]));
     for (; k < args.size(); ++k) {
         Expr* a = args[k].get();
-        if (a->kind != E_NAMED) throw CompileError{a->line ? a->line : line, "A positional argument follows a named one in the call of '" + shown + "'"};
+        if (a->kind != E_NAMED)
+            throw CompileError {
+                a->line ? a->line : line, "A positional argument follows a named one in the call of '" + shown + "'"};
         std::string key = lowerCase(a->name);
         size_t j = 0;
-        while (j < names.size() && bare(names[j]) != key) ++j;
-        if (j == names.size()) throw CompileError{a->line, "Named argument not found: '" + a->name + "' of '" + shown + "'"};
-        if (placed.size() <= j) placed.resize(j + 1);
-        if (placed[j] && placed[j]->kind != E_MISSING) throw CompileError{a->line, "Argument '" + a->name + "' of '" + shown + "' is given twice"};
+        while (j < names.size() && bare(names[j]) != key)
+            ++j;
+        if (j == names.size())
+            throw CompileError {a->line, "Named argument not found: '" + a->name + "' of '" + shown + "'"};
+        if (placed.size() <= j)
+            placed.resize(j + 1);
+        if (placed[j] && placed[j]->kind != E_MISSING)
+            throw CompileError {a->line, "Argument '" + a->name + "' of '" + shown + "' is given twice"};
         placed[j] = std::move(a->a);
     }
     for (size_t j = 0; j < placed.size(); ++j) {
-        if (!placed[j]) placed[j] = missingArg(line);
+        if (!placed[j])
+            placed[j] = missingArg(line);
         if (placed[j]->kind == E_MISSING && j < names.size() && names[j][0] != '[')
-            throw CompileError{line, "Argument not optional: '" + names[j] + "' of '" + shown + "'"};
+            throw CompileError {line, "Argument not optional: '" + names[j] + "' of '" + shown + "'"};
     }
     for (size_t j = placed.size(); j < names.size(); ++j)
-        if (names[j][0] != '[') throw CompileError{line, "Argument not optional: '" + names[j] + "' of '" + shown + "'"};
+        if (names[j][0] != '[')
+            throw CompileError {line, "Argument not optional: '" + names[j] + "' of '" + shown + "'"};
     args = std::move(placed);
 }
 
@@ -910,24 +1027,31 @@ void Compiler::placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::s
 void Compiler::textCompareArgs(const std::string& key, const Native& nv, std::vector<ExprP>& args, int line)
 {
     size_t at = key == "instr" ? 3 : key == "strcomp" ? 2 : 0;
-    if (!at || int(at) >= nv.maxArgs) return;
-    if (key == "instr" && args.size() == 2) args.insert(args.begin(), missingArg(line));
-    while (args.size() <= at) args.push_back(missingArg(line));
-    if (args[at]->kind != E_MISSING) return;
+    if (!at || int(at) >= nv.maxArgs)
+        return;
+    if (key == "instr" && args.size() == 2)
+        args.insert(args.begin(), missingArg(line));
+    while (args.size() <= at)
+        args.push_back(missingArg(line));
+    if (args[at]->kind != E_MISSING)
+        return;
     args[at]->kind = E_INT;
     args[at]->ival = 1;
 }
 
-ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::vector<ExprP>& args, int line, bool needResult, const std::string& shown)
+ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::vector<ExprP>& args, int line,
+    bool needResult, const std::string& shown)
 {
     m_line = line;
     int base = fs->nactive;
     if (s && s->kind == Symbol::Proc_) {
         Proc* p = S.procs[size_t(s->index)].get();
         placeNamedArgs(args, paramNames(p->params), line, shown);
-        if (needResult && !p->isFunction) throw CompileError{line, "'" + shown + "' is a Sub and has no value"};
+        if (needResult && !p->isFunction)
+            throw CompileError {line, "'" + shown + "' is a Sub and has no value"};
         int n = std::max<int>(int(p->params.size()), 1);
-        for (int k = 0; k < n; ++k) alloc();
+        for (int k = 0; k < n; ++k)
+            alloc();
         argsTo(p->params, args, base, line, shown);
         m_line = line;
         emit(OP_CALL, base, s->index, int(p->params.size()));
@@ -936,23 +1060,28 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
     }
     if (s && s->kind == Symbol::Declare) {
         DeclaredFn* d = S.declares[size_t(s->index)].get();
-        if (needResult && !d->isFunction) throw CompileError{line, "'" + shown + "' is a Sub and has no value"};
+        if (needResult && !d->isFunction)
+            throw CompileError {line, "'" + shown + "' is a Sub and has no value"};
         placeNamedArgs(args, paramNames(d->params), line, shown);
         int n = std::max<int>(int(d->params.size()), 1);
-        for (int k = 0; k < n; ++k) alloc();
+        for (int k = 0; k < n; ++k)
+            alloc();
         argsTo(d->params, args, base, line, shown, true);
         m_line = line;
         emit(OP_CALLD, base, s->index, int(d->params.size()));
         fs->nactive = base + 1;
         return {base, d->isFunction ? d->ret.type : T_VARIANT};
     }
-    if (nat < 0 && s && s->kind == Symbol::Native_) nat = s->index;
-    if (nat >= 0 && ast.optionBase == 1 && key == "array") nat = nativeOf("array base 1");
+    if (nat < 0 && s && s->kind == Symbol::Native_)
+        nat = s->index;
+    if (nat >= 0 && ast.optionBase == 1 && key == "array")
+        nat = nativeOf("array base 1");
     if (nat >= 0 && key == "len" && args.size() == 1 && args[0]->kind != E_MISSING) {
         // Len of a variable of a number type is its size in bytes
         VarInfo vi;
         int size = 0;
-        if (lvalueInfo(args[0].get(), vi) && !vi.isArray) size = rawSize(vi.type);
+        if (lvalueInfo(args[0].get(), vi) && !vi.isArray)
+            size = rawSize(vi.type);
         if (size) {
             alloc();
             emit(OP_LOADI, base, size, T_LONG);
@@ -964,21 +1093,26 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
         const Native& nv = S.natives[size_t(nat)];
         if (std::any_of(args.begin(), args.end(), [](const ExprP& a) { return a->kind == E_NAMED; })) {
             const char* list = nv.fn ? libraryArgNames(key) : nullptr;
-            if (!list) throw CompileError{line, "'" + shown + "' takes no named arguments"};
+            if (!list)
+                throw CompileError {line, "'" + shown + "' takes no named arguments"};
             std::vector<std::string> names;
             for (const char* p = list; *p;) {
                 const char* q = std::strchr(p, ',');
-                if (!q) q = p + std::strlen(p);
-                if (int(names.size()) < nv.maxArgs) names.emplace_back(p, q);
+                if (!q)
+                    q = p + std::strlen(p);
+                if (int(names.size()) < nv.maxArgs)
+                    names.emplace_back(p, q);
                 p = *q ? q + 1 : q;
             }
             placeNamedArgs(args, names, line, shown);
         }
-        if (ast.optionCompareText && nv.fn) textCompareArgs(key, nv, args, line);
+        if (ast.optionCompareText && nv.fn)
+            textCompareArgs(key, nv, args, line);
         int n = int(args.size());
         if (n < nv.minArgs || n > nv.maxArgs)
-            throw CompileError{line, "Wrong number of arguments to '" + shown + "'"};
-        for (int k = 0; k < std::max(n, 1); ++k) alloc();
+            throw CompileError {line, "Wrong number of arguments to '" + shown + "'"};
+        for (int k = 0; k < std::max(n, 1); ++k)
+            alloc();
         for (int k = 0; k < n; ++k) {
             Expr* a = args[size_t(k)].get();
             int r = base + k;
@@ -987,7 +1121,9 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
                 continue;
             }
             if (k < 32 && (nv.refArgs & (1u << k))) {
-                if (!makeRef(a, r, nullptr)) throw CompileError{line, "Expected a variable as argument " + std::to_string(k + 1) + " of '" + shown + "'"};
+                if (!makeRef(a, r, nullptr))
+                    throw CompileError {
+                        line, "Expected a variable as argument " + std::to_string(k + 1) + " of '" + shown + "'"};
                 continue;
             }
             exprTo(a, r);
@@ -997,9 +1133,9 @@ ER Compiler::callSymbol(const std::string& key, const Symbol* s, int nat, std::v
         fs->nactive = base + 1;
         return {base, nv.ret};
     }
-    if (s && s->kind == Symbol::Global) throw CompileError{line, "'" + shown + "' is a variable, not a Sub"};
-    throw CompileError{line, "Sub or Function not defined: '" + shown + "'"};
+    if (s && s->kind == Symbol::Global)
+        throw CompileError {line, "'" + shown + "' is a variable, not a Sub"};
+    throw CompileError {line, "Sub or Function not defined: '" + shown + "'"};
 }
-
 
 } // namespace vtbeng::codegen

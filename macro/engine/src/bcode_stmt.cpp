@@ -9,21 +9,25 @@ namespace vtbeng::codegen {
 
 void Compiler::block(Block& b)
 {
-    for (auto& s : b) statement(*s);
+    for (auto& s : b)
+        statement(*s);
 }
 
 void Compiler::statement(Stmt& s)
 {
     m_line = s.line;
     fs->nactive = fs->localTop;
-    if (s.kind != S_LABEL && s.kind != S_DIM && s.kind != S_CONST) fs->proc->stmtStarts.push_back(here());
+    if (s.kind != S_LABEL && s.kind != S_DIM && s.kind != S_CONST)
+        fs->proc->stmtStarts.push_back(here());
     switch (s.kind) {
     case S_LABEL:
-        if (fs->labels.count(s.label)) throw CompileError{s.line, "Label defined twice: " + s.label};
+        if (fs->labels.count(s.label))
+            throw CompileError {s.line, "Label defined twice: " + s.label};
         fs->labels[s.label] = here();
         fs->labelBlocks[s.label] = fs->open;
         if (std::isdigit(static_cast<unsigned char>(s.label[0])))
-            fs->proc->lineNumbers.emplace_back(here(), int(std::min<long long>(std::atoll(s.label.c_str()), INT32_MAX)));
+            fs->proc->lineNumbers.emplace_back(
+                here(), int(std::min<long long>(std::atoll(s.label.c_str()), INT32_MAX)));
         break;
     case S_ASSIGN:
         assign(s.target.get(), s.e1.get());
@@ -42,10 +46,13 @@ void Compiler::statement(Stmt& s)
                 skip = emit(OP_JMPF, c.reg, 0);
             }
             block(s.blocks[k]);
-            if (k + 1 < s.blocks.size()) toEnd.push_back(emit(OP_JMP, 0, 0));
-            if (skip >= 0) patch(skip, here());
+            if (k + 1 < s.blocks.size())
+                toEnd.push_back(emit(OP_JMP, 0, 0));
+            if (skip >= 0)
+                patch(skip, here());
         }
-        for (int pc : toEnd) patch(pc, here());
+        for (int pc : toEnd)
+            patch(pc, here());
         break;
     }
     case S_SELECT:
@@ -74,21 +81,26 @@ void Compiler::statement(Stmt& s)
         } else {
             emit(OP_JMP, 0, top);
         }
-        if (skip >= 0) patch(skip, here());
-        for (int pc : fs->exitDo.back()) patch(pc, here());
+        if (skip >= 0)
+            patch(skip, here());
+        for (int pc : fs->exitDo.back())
+            patch(pc, here());
         fs->exitDo.pop_back();
         break;
     }
     case S_EXIT:
         if (s.sub == TK_FOR) {
-            if (fs->exitFor.empty()) throw CompileError{s.line, "Exit For outside a For loop"};
+            if (fs->exitFor.empty())
+                throw CompileError {s.line, "Exit For outside a For loop"};
             fs->exitFor.back().push_back(emit(OP_JMP, 0, 0));
         } else if (s.sub == TK_DO || s.sub == TK_WHILE) {
-            if (fs->exitDo.empty()) throw CompileError{s.line, "Exit Do outside a Do loop"};
+            if (fs->exitDo.empty())
+                throw CompileError {s.line, "Exit Do outside a Do loop"};
             fs->exitDo.back().push_back(emit(OP_JMP, 0, 0));
         } else {
             if ((s.sub == TK_FUNCTION) != fs->proc->isFunction && fs->procKey.rfind("__", 0) != 0)
-                throw CompileError{s.line, std::string("Exit ") + tokenText[s.sub] + " in a " + (fs->proc->isFunction ? "Function" : "Sub")};
+                throw CompileError {s.line,
+                    std::string("Exit ") + tokenText[s.sub] + " in a " + (fs->proc->isFunction ? "Function" : "Sub")};
             emit(OP_RET, fs->resultReg >= 0 ? fs->resultReg : 0, fs->resultReg >= 0 ? 1 : 0);
         }
         break;
@@ -111,12 +123,16 @@ void Compiler::statement(Stmt& s)
         lsetStat(s);
         break;
     case S_ONERROR:
-        if (s.onErrorMode == 0) addFixup(emit(OP_ONERR, 0, 0), s.label, s.line, true);
-        else emit(OP_ONERR, s.onErrorMode, 0);
+        if (s.onErrorMode == 0)
+            addFixup(emit(OP_ONERR, 0, 0), s.label, s.line, true);
+        else
+            emit(OP_ONERR, s.onErrorMode, 0);
         break;
     case S_RESUME:
-        if (s.resumeMode == 2) addFixup(emit(OP_RESUME, 2, 0), s.label, s.line, false);
-        else emit(OP_RESUME, s.resumeMode, 0);
+        if (s.resumeMode == 2)
+            addFixup(emit(OP_RESUME, 2, 0), s.label, s.line, false);
+        else
+            emit(OP_RESUME, s.resumeMode, 0);
         break;
     case S_PRINT:
         printStat(s);
@@ -128,13 +144,14 @@ void Compiler::statement(Stmt& s)
     case S_CONST:
         for (auto& d : s.decls) {
             std::string key = lowerCase(d.name);
-            if (fs->locals.count(key)) throw CompileError{d.line, "'" + d.name + "' is already defined in this procedure"};
+            if (fs->locals.count(key))
+                throw CompileError {d.line, "'" + d.name + "' is already defined in this procedure"};
             Value v = constValue(d.init.get());
             if (d.type.given) {
                 try {
                     v = convertTo(v, d.type.type);
                 } catch (RuntimeError& e) {
-                    throw CompileError{d.line, e.message};
+                    throw CompileError {d.line, e.message};
                 }
             }
             Local l;
@@ -178,11 +195,12 @@ void Compiler::selectStat(Stmt& s)
 {
     int saveTop = fs->localTop;
     int t = hold();
-    ER tv{t, T_VARIANT};
+    ER tv {t, T_VARIANT};
     {
         fs->nactive = t + 1;
         ER v = expr(s.e1.get());
-        if (v.reg != t) emit(OP_MOVE, t, v.reg);
+        if (v.reg != t)
+            emit(OP_MOVE, t, v.reg);
         tv.t = v.t;
         tv.rec = v.rec;
         fs->nactive = t + 1;
@@ -213,12 +231,15 @@ void Compiler::selectStat(Stmt& s)
             }
             toNext = emit(OP_JMP, 0, 0);
         }
-        for (int pc : toBlock) patch(pc, here());
+        for (int pc : toBlock)
+            patch(pc, here());
         block(s.blocks[k]);
         toEnd.push_back(emit(OP_JMP, 0, 0));
-        if (toNext >= 0) patch(toNext, here());
+        if (toNext >= 0)
+            patch(toNext, here());
     }
-    for (int pc : toEnd) patch(pc, here());
+    for (int pc : toEnd)
+        patch(pc, here());
     fs->localTop = std::max(saveTop, fs->implicitTop);
 }
 
@@ -235,8 +256,9 @@ void Compiler::withStat(Stmt& s)
         w.reg = hold();
         ER obj = compile(s.e1.get(), w.reg);
         if (obj.t != T_RECORD || !obj.rec || obj.arr)
-            throw CompileError{s.line, "With needs a variable of a user Type (or Err)"};
-        if (obj.reg != w.reg) emit(OP_MOVE, w.reg, obj.reg);
+            throw CompileError {s.line, "With needs a variable of a user Type (or Err)"};
+        if (obj.reg != w.reg)
+            emit(OP_MOVE, w.reg, obj.reg);
         w.rec = obj.rec;
         fs->localTop = std::max(fs->localTop, w.reg + 1);
     }
@@ -244,7 +266,8 @@ void Compiler::withStat(Stmt& s)
     closedBlock(s.blocks[0], "a With block");
     withs.pop_back();
     m_line = s.line;
-    if (w.reg >= 0) emit(OP_LOADEMPTY, w.reg);  // the record is no longer held
+    if (w.reg >= 0)
+        emit(OP_LOADEMPTY, w.reg); // the record is no longer held
     fs->localTop = std::max(saveTop, fs->implicitTop);
 }
 
@@ -255,18 +278,19 @@ void Compiler::lsetStat(Stmt& s)
 {
     VarInfo vi;
     if (!lvalueInfo(s.target.get(), vi) || vi.isArray)
-        throw CompileError{s.line, std::string(s.flag ? "RSet" : "LSet") + " needs a String variable"};
+        throw CompileError {s.line, std::string(s.flag ? "RSet" : "LSet") + " needs a String variable"};
     if (vi.type == T_RECORD && !s.flag) {
         VarInfo si;
         if (!lvalueInfo(s.e1.get(), si) || si.isArray || si.type != T_RECORD || si.rec != vi.rec)
-            throw CompileError{s.line, "LSet copies a record only from a record of the same Type"};
+            throw CompileError {s.line, "LSet copies a record only from a record of the same Type"};
         assign(s.target.get(), s.e1.get());
         return;
     }
     if (vi.type != T_STRING && vi.type != T_VARIANT)
-        throw CompileError{s.line, std::string(s.flag ? "RSet" : "LSet") + " needs a String variable"};
+        throw CompileError {s.line, std::string(s.flag ? "RSet" : "LSet") + " needs a String variable"};
     int base = fs->nactive;
-    for (int k = 0; k < 3; ++k) alloc();
+    for (int k = 0; k < 3; ++k)
+        alloc();
     makeRef(s.target.get(), base, nullptr);
     VarInfo sw;
     sw.type = T_STRING;
@@ -274,7 +298,8 @@ void Compiler::lsetStat(Stmt& s)
     emit(OP_LOADI, base + 2, s.flag ? 1 : 0, T_BOOL);
     m_line = s.line;
     int nat = nativeOf("lset=");
-    if (nat < 0) throw CompileError{s.line, "internal: missing lset="};
+    if (nat < 0)
+        throw CompileError {s.line, "internal: missing lset="};
     emit(OP_CALLN, base, nat, 3);
 }
 
@@ -311,7 +336,8 @@ void Compiler::onGotoStat(Stmt& s)
         toEnd.push_back(emit(OP_JMP, 0, 0));
         patch(skip, here());
     }
-    for (int pc : toEnd) patch(pc, here());
+    for (int pc : toEnd)
+        patch(pc, here());
 }
 
 // forstat: a local Integer, Long or Double counter is its own loop
@@ -324,10 +350,11 @@ void Compiler::forStat(Stmt& s)
     const Local* l = findLocal(key);
     if (!l) {
         const Symbol* sym = lookup(key);
-        if (!sym) l = implicitLocal(s.target.get());
+        if (!sym)
+            l = implicitLocal(s.target.get());
     }
-    bool direct = l && l->kind == Local::Reg && !l->info.isArray &&
-                  (l->info.type == T_INT || l->info.type == T_LONG || l->info.type == T_BYTE || l->info.type == T_DOUBLE);
+    bool direct = l && l->kind == Local::Reg && !l->info.isArray
+        && (l->info.type == T_INT || l->info.type == T_LONG || l->info.type == T_BYTE || l->info.type == T_DOUBLE);
     bool isLong = direct && l->info.type != T_DOUBLE;
     VType ct = direct ? (isLong ? T_LONG : T_DOUBLE) : T_DOUBLE;
     int var;
@@ -346,9 +373,16 @@ void Compiler::forStat(Stmt& s)
         exprConv(s.e1.get(), var, want);
     }
     exprConv(s.e2.get(), lim, want);
-    if (s.e3) exprConv(s.e3.get(), step, want);
-    else if (ct == T_LONG) emit(OP_LOADI, step, 1, T_LONG);
-    else emit(OP_LOADK, step, konst([] { Value v; v.setDouble(1); return v; }()));
+    if (s.e3)
+        exprConv(s.e3.get(), step, want);
+    else if (ct == T_LONG)
+        emit(OP_LOADI, step, 1, T_LONG);
+    else
+        emit(OP_LOADK, step, konst([] {
+            Value v;
+            v.setDouble(1);
+            return v;
+        }()));
     fs->localTop = fs->nactive;
     int prep = emit(isLong ? OP_FORPREP_L : OP_FORPREP_D, var, 0, lim);
     int bodyStart = here();
@@ -370,7 +404,8 @@ void Compiler::forStat(Stmt& s)
     OpCode loop = !isLong ? OP_FORLOOP_D : l->info.type != T_LONG ? OP_FORLOOP_I : s.e3 ? OP_FORLOOP_L : OP_FORINC_L;
     emit(loop, var, bodyStart - here(), lim);
     patch(prep, here());
-    for (int pc : fs->exitFor.back()) patch(pc, here());
+    for (int pc : fs->exitFor.back())
+        patch(pc, here());
     fs->exitFor.pop_back();
     fs->localTop = std::max(saveTop, fs->implicitTop);
 }
@@ -399,7 +434,8 @@ void Compiler::forEachStat(Stmt& s)
     emit(OP_JMP, 0, top);
     patch(prep, here());
     patch(next, here());
-    for (int pc : fs->exitFor.back()) patch(pc, here());
+    for (int pc : fs->exitFor.back())
+        patch(pc, here());
     fs->exitFor.pop_back();
     fs->localTop = std::max(saveTop, fs->implicitTop);
 }
@@ -408,11 +444,15 @@ void Compiler::forEachStat(Stmt& s)
 // procedure of that name: the kind of OP_PRINT they make, else 0.
 int Compiler::positionItem(Expr* e) const
 {
-    if (e->kind != E_NAME || e->args.size() > 1) return 0;
+    if (e->kind != E_NAME || e->args.size() > 1)
+        return 0;
     std::string key = lowerCase(e->name);
-    if (key != "tab" && key != "spc") return 0;
-    if (findLocal(key) || lookup(key)) return 0;
-    if (key == "spc") return e->args.size() == 1 && e->args[0]->kind != E_MISSING ? 7 : 0;
+    if (key != "tab" && key != "spc")
+        return 0;
+    if (findLocal(key) || lookup(key))
+        return 0;
+    if (key == "spc")
+        return e->args.size() == 1 && e->args[0]->kind != E_MISSING ? 7 : 0;
     return e->args.empty() || e->args[0]->kind != E_MISSING ? 6 : 0;
 }
 
@@ -447,10 +487,12 @@ void Compiler::printStat(Stmt& s)
             emit(OP_PRINT, v.reg, file, isWrite ? 4 : 0);
         }
         Tok sep = k < s.seps.size() ? s.seps[k] : TK_EOF_;
-        if (sep == TK_COMMA) emit(OP_PRINT, 0, file, isWrite ? 5 : 2);
+        if (sep == TK_COMMA)
+            emit(OP_PRINT, 0, file, isWrite ? 5 : 2);
     }
     bool newline = s.seps.empty() || s.seps.back() == TK_EOF_;
-    if (newline) emit(OP_PRINT, 0, file, 3);
+    if (newline)
+        emit(OP_PRINT, 0, file, 3);
 }
 
 // dimstat: arrays with bounds are made where the Dim or ReDim stands.
@@ -458,7 +500,8 @@ void Compiler::dimStat(Stmt& s)
 {
     for (auto& d : s.decls) {
         fs->nactive = fs->localTop;
-        if (s.kind == S_DIM && (!d.isArray || d.bounds.empty())) continue;
+        if (s.kind == S_DIM && (!d.isArray || d.bounds.empty()))
+            continue;
         std::string key = lowerCase(d.name);
         const Local* l = findLocal(key);
         const Symbol* g = l ? nullptr : lookup(key);
@@ -470,31 +513,36 @@ void Compiler::dimStat(Stmt& s)
             n.suffix = d.suffix;
             l = implicitLocal(&n);
         }
-        if (!l && (!g || g->kind != Symbol::Global)) throw CompileError{d.line, "'" + d.name + "' is not a variable"};
+        if (!l && (!g || g->kind != Symbol::Global))
+            throw CompileError {d.line, "'" + d.name + "' is not a variable"};
         VarInfo info = l ? l->info : g->info;
         if (s.kind == S_REDIM && d.type.given) {
             VarInfo want = resolveType(d.type, d.line, true);
             if (info.isArray && want.type != info.type && info.type != T_VARIANT)
-                throw CompileError{d.line, "ReDim cannot change the element type of '" + d.name + "'"};
-            if (!info.isArray) info = want;
+                throw CompileError {d.line, "ReDim cannot change the element type of '" + d.name + "'"};
+            if (!info.isArray)
+                info = want;
         }
         int first = fs->nactive;
-        for (size_t k = 0; k < 2 * d.bounds.size(); ++k) alloc();
+        for (size_t k = 0; k < 2 * d.bounds.size(); ++k)
+            alloc();
         VarInfo lw;
         lw.type = T_LONG;
         for (size_t k = 0; k < d.bounds.size(); ++k) {
-            if (d.bounds[k].lo) exprConv(d.bounds[k].lo.get(), first + int(2 * k), lw);
-            else emit(OP_LOADI, first + int(2 * k), ast.optionBase, T_LONG);
+            if (d.bounds[k].lo)
+                exprConv(d.bounds[k].lo.get(), first + int(2 * k), lw);
+            else
+                emit(OP_LOADI, first + int(2 * k), ast.optionBase, T_LONG);
             exprConv(d.bounds[k].hi.get(), first + int(2 * k + 1), lw);
         }
         VType et = info.isArray ? info.type : T_VARIANT;
         if (s.kind == S_DIM) {
-            fs->proc->shapes.push_back(ArrayShape{et, info.fixLen, info.rec, int(d.bounds.size()), true});
+            fs->proc->shapes.push_back(ArrayShape {et, info.fixLen, info.rec, int(d.bounds.size()), true});
             emit(OP_NEWARR, l->index, int(fs->proc->shapes.size()) - 1, first);
             continue;
         }
         // ReDim on the array object the variable holds
-        fs->proc->shapes.push_back(ArrayShape{et, info.fixLen, info.rec, int(d.bounds.size()), false});
+        fs->proc->shapes.push_back(ArrayShape {et, info.fixLen, info.rec, int(d.bounds.size()), false});
         int shape = int(fs->proc->shapes.size()) - 1;
         int preserve = s.flag ? 1 : 0;
         if (l && l->kind == Local::Reg) {
@@ -519,7 +567,8 @@ void Compiler::fileStat(Stmt& s)
 {
     auto callNative = [&](const char* name, int base, int n) {
         int nat = nativeOf(name);
-        if (nat < 0) throw CompileError{s.line, std::string("internal: missing ") + name};
+        if (nat < 0)
+            throw CompileError {s.line, std::string("internal: missing ") + name};
         emit(OP_CALLN, base, nat, n);
     };
     VarInfo lw;
@@ -529,35 +578,44 @@ void Compiler::fileStat(Stmt& s)
     switch (s.kind) {
     case S_OPEN: {
         int base = fs->nactive;
-        for (int k = 0; k < 4; ++k) alloc();
+        for (int k = 0; k < 4; ++k)
+            alloc();
         exprConv(s.e1.get(), base, sw);
         int mode = s.sub == TK_INPUT ? 1 : s.sub == TK_OUTPUT ? 2 : s.sub == TK_APPEND ? 8 : s.flag ? 4 : 32;
         emit(OP_LOADI, base + 1, mode, T_LONG);
         exprConv(s.e2.get(), base + 2, lw);
-        if (s.e3) exprConv(s.e3.get(), base + 3, lw);
-        else emit(OP_LOADI, base + 3, 0, T_LONG);
+        if (s.e3)
+            exprConv(s.e3.get(), base + 3, lw);
+        else
+            emit(OP_LOADI, base + 3, 0, T_LONG);
         callNative("open#", base, 4);
         break;
     }
     case S_CLOSE: {
         int base = fs->nactive;
-        for (size_t k = 0; k < s.list.size(); ++k) alloc();
-        for (size_t k = 0; k < s.list.size(); ++k) exprConv(s.list[k].get(), base + int(k), lw);
-        if (s.list.empty()) alloc();
+        for (size_t k = 0; k < s.list.size(); ++k)
+            alloc();
+        for (size_t k = 0; k < s.list.size(); ++k)
+            exprConv(s.list[k].get(), base + int(k), lw);
+        if (s.list.empty())
+            alloc();
         callNative("close#", base, int(s.list.size()));
         break;
     }
     case S_LINEINPUT:
     case S_INPUT: {
         std::vector<Expr*> targets;
-        if (s.kind == S_LINEINPUT) targets.push_back(s.target.get());
-        for (auto& e : s.list) targets.push_back(e.get());
+        if (s.kind == S_LINEINPUT)
+            targets.push_back(s.target.get());
+        for (auto& e : s.list)
+            targets.push_back(e.get());
         for (Expr* t : targets) {
             fs->nactive = fs->localTop;
             int base = alloc();
             alloc();
             exprConv(s.e1.get(), base, lw);
-            if (!makeRef(t, base + 1, nullptr)) throw CompileError{s.line, "Expected a variable to read into"};
+            if (!makeRef(t, base + 1, nullptr))
+                throw CompileError {s.line, "Expected a variable to read into"};
             callNative(s.kind == S_LINEINPUT ? "lineinput#" : "input#", base, 2);
         }
         break;
@@ -567,14 +625,18 @@ void Compiler::fileStat(Stmt& s)
         // the variable goes by reference, so that its declared type and
         // length decide the bytes; Put also takes any value
         int base = fs->nactive;
-        for (int k = 0; k < 3; ++k) alloc();
+        for (int k = 0; k < 3; ++k)
+            alloc();
         exprConv(s.e1.get(), base, lw);
-        if (s.e2) exprConv(s.e2.get(), base + 1, lw);
-        else emit(OP_LOADI, base + 1, 0, T_ERRVAL);
+        if (s.e2)
+            exprConv(s.e2.get(), base + 1, lw);
+        else
+            emit(OP_LOADI, base + 1, 0, T_ERRVAL);
         VarInfo ti;
         bool isVar = lvalueInfo(s.target.get(), ti) && makeRef(s.target.get(), base + 2, nullptr);
         if (!isVar) {
-            if (s.kind == S_GET) throw CompileError{s.line, "Expected a variable to read into"};
+            if (s.kind == S_GET)
+                throw CompileError {s.line, "Expected a variable to read into"};
             exprTo(s.target.get(), base + 2);
         }
         callNative(s.kind == S_GET ? "get#" : "put#", base, 3);
@@ -598,10 +660,12 @@ void Compiler::fileStat(Stmt& s)
             p.list.push_back(std::move(e));
             p.seps.push_back(TK_COMMA);
         }
-        if (!p.seps.empty()) p.seps.back() = TK_EOF_;
+        if (!p.seps.empty())
+            p.seps.back() = TK_EOF_;
         printStat(p);
         s.e1 = std::move(p.e1);
-        for (size_t k = 0; k < s.list.size(); ++k) s.list[k] = std::move(p.list[k]);
+        for (size_t k = 0; k < s.list.size(); ++k)
+            s.list[k] = std::move(p.list[k]);
         break;
     }
     default:
@@ -620,8 +684,10 @@ void Compiler::callStatement(Stmt& s)
                 return;
             }
             if (m == "raise") {
-                placeNamedArgs(s.list, {"number", "[source]", "[description]", "[helpfile]", "[helpcontext]"}, s.line, "Err.Raise");
-                if (s.list.empty() || s.list[0]->kind == E_MISSING) throw CompileError{s.line, "Err.Raise needs an error number"};
+                placeNamedArgs(s.list, {"number", "[source]", "[description]", "[helpfile]", "[helpcontext]"}, s.line,
+                    "Err.Raise");
+                if (s.list.empty() || s.list[0]->kind == E_MISSING)
+                    throw CompileError {s.line, "Err.Raise needs an error number"};
                 int num = alloc();
                 VarInfo lw;
                 lw.type = T_LONG;
@@ -642,13 +708,14 @@ void Compiler::callStatement(Stmt& s)
                 return;
             }
         }
-        throw CompileError{s.line, "Unknown method '" + t->name + "'"};
+        throw CompileError {s.line, "Unknown method '" + t->name + "'"};
     }
-    if (t->kind != E_NAME) throw CompileError{s.line, "Expected a Sub name"};
+    if (t->kind != E_NAME)
+        throw CompileError {s.line, "Expected a Sub name"};
     std::string key = lowerCase(t->name);
     if (const Local* l = findLocal(key)) {
         (void)l;
-        throw CompileError{s.line, "'" + t->name + "' is a variable, not a Sub"};
+        throw CompileError {s.line, "'" + t->name + "' is a variable, not a Sub"};
     }
     const Symbol* sym = lookup(key);
     int nat = sym ? -1 : nativeOf(key);
@@ -661,24 +728,28 @@ void Compiler::midStatement(Expr* target, Expr* value)
 {
     auto& args = target->args;
     if (args.size() < 2 || args.size() > 3 || args[0]->kind == E_MISSING || args[1]->kind == E_MISSING)
-        throw CompileError{target->line, "Expected Mid(variable, start[, length]) = text"};
+        throw CompileError {target->line, "Expected Mid(variable, start[, length]) = text"};
     int base = fs->nactive;
-    for (int k = 0; k < 4; ++k) alloc();
+    for (int k = 0; k < 4; ++k)
+        alloc();
     VarInfo vi;
-    if (!lvalueInfo(args[0].get(), vi) || vi.isArray || (vi.type != T_STRING && vi.type != T_VARIANT) ||
-        !makeRef(args[0].get(), base, nullptr))
-        throw CompileError{target->line, "Mid needs a String variable to change"};
+    if (!lvalueInfo(args[0].get(), vi) || vi.isArray || (vi.type != T_STRING && vi.type != T_VARIANT)
+        || !makeRef(args[0].get(), base, nullptr))
+        throw CompileError {target->line, "Mid needs a String variable to change"};
     VarInfo lw;
     lw.type = T_LONG;
     VarInfo sw;
     sw.type = T_STRING;
     exprConv(args[1].get(), base + 1, lw);
-    if (args.size() == 3 && args[2]->kind != E_MISSING) exprConv(args[2].get(), base + 2, lw);
-    else emit(OP_LOADI, base + 2, 0, T_ERRVAL);
+    if (args.size() == 3 && args[2]->kind != E_MISSING)
+        exprConv(args[2].get(), base + 2, lw);
+    else
+        emit(OP_LOADI, base + 2, 0, T_ERRVAL);
     exprConv(value, base + 3, sw);
     m_line = target->line;
     int nat = nativeOf("mid=");
-    if (nat < 0) throw CompileError{target->line, "internal: missing mid="};
+    if (nat < 0)
+        throw CompileError {target->line, "internal: missing mid="};
     emit(OP_CALLN, base, nat, 4);
     fs->nactive = base + 1;
 }
@@ -697,25 +768,28 @@ void Compiler::assign(Expr* target, Expr* value)
         }
         const Symbol* g = l ? nullptr : lookup(key);
         if (!l && !g) {
-            if (nativeOf(key) >= 0) throw CompileError{target->line, "Cannot assign to the function '" + target->name + "'"};
+            if (nativeOf(key) >= 0)
+                throw CompileError {target->line, "Cannot assign to the function '" + target->name + "'"};
             l = implicitLocal(target);
         }
-        if (l && l->kind == Local::Const) throw CompileError{target->line, "Cannot assign to the constant '" + target->name + "'"};
-        if (g && g->kind != Symbol::Global) throw CompileError{target->line, "Cannot assign to '" + target->name + "'"};
+        if (l && l->kind == Local::Const)
+            throw CompileError {target->line, "Cannot assign to the constant '" + target->name + "'"};
+        if (g && g->kind != Symbol::Global)
+            throw CompileError {target->line, "Cannot assign to '" + target->name + "'"};
         VarInfo info = l ? l->info : g->info;
         bool deep = info.isArray || info.type == T_RECORD;
         if (l && l->kind == Local::Reg) {
             // s = s & x appends in place
-            if (info.type == T_STRING && !info.fixLen && !info.isArray && value->kind == E_BINARY &&
-                (value->op == TK_AMP || value->op == TK_PLUS) && value->a->kind == E_NAME && !value->a->hasArgs &&
-                !value->a->paren && lowerCase(value->a->name) == key) {
+            if (info.type == T_STRING && !info.fixLen && !info.isArray && value->kind == E_BINARY
+                && (value->op == TK_AMP || value->op == TK_PLUS) && value->a->kind == E_NAME && !value->a->hasArgs
+                && !value->a->paren && lowerCase(value->a->name) == key) {
                 ER r = compile(value->b.get(), -1);
                 if (r.t == T_STRING || (value->op == TK_AMP && isNum(r.t))) {
                     emit(OP_APPEND, l->index, conv(r, T_STRING));
                     return;
                 }
                 int o = alloc();
-                ER me{l->index, T_STRING};
+                ER me {l->index, T_STRING};
                 binary(value->op, me, r, o, value->line);
                 emit(OP_CVT, l->index, o, T_STRING);
                 return;
@@ -729,16 +803,22 @@ void Compiler::assign(Expr* target, Expr* value)
             return;
         }
         int t = alloc();
-        if (info.type == T_VARIANT && !deep && !(l && l->kind == Local::RefParam)) unsharedTo(value, t);
-        else exprConv(value, t, info);
-        if (deep) emit(OP_COPY, t, t);
-        if (l && l->kind == Local::RefParam) emit(OP_SETREF, t, l->index);
-        else emit(OP_SETG, t, l ? l->index : g->index);
+        if (info.type == T_VARIANT && !deep && !(l && l->kind == Local::RefParam))
+            unsharedTo(value, t);
+        else
+            exprConv(value, t, info);
+        if (deep)
+            emit(OP_COPY, t, t);
+        if (l && l->kind == Local::RefParam)
+            emit(OP_SETREF, t, l->index);
+        else
+            emit(OP_SETG, t, l ? l->index : g->index);
         return;
     }
     if (target->kind == E_NAME) {
         std::string key = lowerCase(target->name);
-        if (target->args.empty()) throw CompileError{target->line, "Expected an index"};
+        if (target->args.empty())
+            throw CompileError {target->line, "Expected an index"};
         const Local* l = findLocal(key);
         const Symbol* g = l ? nullptr : lookup(key);
         if (!l && !(g && g->kind == Symbol::Global) && key == "mid" && key != fs->procKey) {
@@ -746,8 +826,9 @@ void Compiler::assign(Expr* target, Expr* value)
             return;
         }
         if (!l && !(g && g->kind == Symbol::Global)) {
-            if (key == fs->procKey) throw CompileError{target->line, "Cannot assign to a call of '" + target->name + "'"};
-            throw CompileError{target->line, "'" + target->name + "' is not an array"};
+            if (key == fs->procKey)
+                throw CompileError {target->line, "Cannot assign to a call of '" + target->name + "'"};
+            throw CompileError {target->line, "'" + target->name + "' is not an array"};
         }
         ER arr = arrayReg(target);
         int first = indices(target->args);
@@ -764,18 +845,20 @@ void Compiler::assign(Expr* target, Expr* value)
     }
     if (target->kind == E_MEMBER) {
         if (isErrObject(target->a.get()))
-            throw CompileError{target->line, "Use Err.Raise to set an error"};
+            throw CompileError {target->line, "Use Err.Raise to set an error"};
         ER b = compile(target->a.get(), -1);
         const TypeDef* td = recordOf(b, target->line);
         int fi = td->find(lowerCase(target->name));
-        if (fi < 0) throw CompileError{target->line, "Type " + td->name + " has no field '" + target->name + "'"};
+        if (fi < 0)
+            throw CompileError {target->line, "Type " + td->name + " has no field '" + target->name + "'"};
         if (target->hasArgs) {
             int arr = alloc();
             emit(OP_FIELDGET, arr, b.reg, fi);
             int first = indices(target->args);
             ER v = compile(value, -1);
             const FieldDef& f = td->fields[size_t(fi)];
-            emit(OP_ARRSET, f.type == T_VARIANT ? unshared(v, value) : v.reg, arr, idxList(first, int(target->args.size())));
+            emit(OP_ARRSET, f.type == T_VARIANT ? unshared(v, value) : v.reg, arr,
+                idxList(first, int(target->args.size())));
             return;
         }
         ER v = compile(value, -1);
@@ -789,8 +872,7 @@ void Compiler::assign(Expr* target, Expr* value)
         emit(OP_FIELDSET, vr, b.reg, fi);
         return;
     }
-    throw CompileError{target->line, "Cannot assign to this expression"};
+    throw CompileError {target->line, "Cannot assign to this expression"};
 }
-
 
 } // namespace vtbeng::codegen

@@ -25,9 +25,9 @@ struct ER {
 
 struct Local {
     enum Kind { Reg, RefParam, Static, Const } kind = Reg;
-    int index = 0;   // register or global
+    int index = 0; // register or global
     VarInfo info;
-    Value value;     // Const
+    Value value; // Const
 };
 
 struct FuncState {
@@ -37,26 +37,40 @@ struct FuncState {
     std::unordered_map<std::string, Local> locals;
     int nactive = 0;
     std::unordered_map<std::string, int> labels;
-    struct Fixup { int pc; std::string label; int line; bool onError; std::vector<int> open; };
+    struct Fixup {
+        int pc;
+        std::string label;
+        int line;
+        bool onError;
+        std::vector<int> open;
+    };
     std::vector<Fixup> fixups;
     // The For, For Each and With blocks around the statement being
     // compiled (their numbers), and those around each label: a jump may
     // not enter one of them from outside, for it would skip the setting
     // up of its counter, limit or object.
-    struct OpenBlock { int id; const char* what; };
+    struct OpenBlock {
+        int id;
+        const char* what;
+    };
     std::vector<OpenBlock> open;
     int nextBlockId = 0;
     std::unordered_map<std::string, std::vector<OpenBlock>> labelBlocks;
     std::vector<std::vector<int>> exitFor, exitDo;
-    int localTop = 0;     // temporaries start here
-    int implicitTop = 0;  // above the implicit locals made so far
+    int localTop = 0;    // temporaries start here
+    int implicitTop = 0; // above the implicit locals made so far
     bool usesGoSub = false;
     std::vector<std::pair<int, VarInfo>> inits;
 };
 
 class Compiler {
 public:
-    Compiler(State& S, Module* M, ModuleAst& ast) : S(S), M(M), ast(ast) {}
+    Compiler(State& S, Module* M, ModuleAst& ast)
+        : S(S)
+        , M(M)
+        , ast(ast)
+    {
+    }
 
     void compileDeclarations();
     void compileBodies();
@@ -68,13 +82,17 @@ private:
     const Symbol* lookup(const std::string& key) const
     {
         auto p = M->privateNames.find(key);
-        if (p != M->privateNames.end()) return &p->second;
+        if (p != M->privateNames.end())
+            return &p->second;
         auto n = newPublic.find(key);
-        if (n != newPublic.end()) return &n->second;
+        if (n != newPublic.end())
+            return &n->second;
         auto g = S.publicNames.find(key);
-        if (g != S.publicNames.end()) return &g->second;
+        if (g != S.publicNames.end())
+            return &g->second;
         auto b = S.builtinNames.find(key);
-        if (b != S.builtinNames.end()) return &b->second;
+        if (b != S.builtinNames.end())
+            return &b->second;
         return nullptr;
     }
     int nativeOf(const std::string& key) const
@@ -86,11 +104,11 @@ private:
     {
         std::string key = lowerCase(name);
         if (M->privateNames.count(key) || newPublic.count(key))
-            throw CompileError{line, "'" + name + "' is already defined in this module"};
+            throw CompileError {line, "'" + name + "' is already defined in this module"};
         if (isPublic) {
             auto g = S.publicNames.find(key);
             if (g != S.publicNames.end() && g->second.kind != Symbol::Proc_)
-                throw CompileError{line, "'" + name + "' is already defined"};
+                throw CompileError {line, "'" + name + "' is already defined"};
             sym.module = M;
             newPublic[key] = std::move(sym);
         } else {
@@ -106,7 +124,8 @@ private:
         v.isArray = isArray;
         if (t.type == T_RECORD) {
             const Symbol* s = lookup(t.recName);
-            if (!s || s->kind != Symbol::Type) throw CompileError{line, "Undefined type '" + t.recName + "'"};
+            if (!s || s->kind != Symbol::Type)
+                throw CompileError {line, "Undefined type '" + t.recName + "'"};
             v.rec = s->type;
         }
         return v;
@@ -115,14 +134,16 @@ private:
     // Globals never move while a macro runs (references point at them).
     int newGlobal(int line) const
     {
-        if (S.globals.size() >= S.globals.capacity()) throw CompileError{line, "Too many global variables"};
+        if (S.globals.size() >= S.globals.capacity())
+            throw CompileError {line, "Too many global variables"};
         return int(S.globals.size());
     }
 
     // emitting
     int emit(OpCode op, int a = 0, int32_t b = 0, int32_t c = 0)
     {
-        if (a < 0 || a > 65535) throw CompileError{m_line, "Procedure too large"};
+        if (a < 0 || a > 65535)
+            throw CompileError {m_line, "Procedure too large"};
         fs->proc->code.push_back({uint16_t(op), uint16_t(a), b, c});
         fs->proc->lines.push_back(m_line);
         return int(fs->proc->code.size()) - 1;
@@ -132,8 +153,10 @@ private:
     int alloc()
     {
         int r = fs->nactive++;
-        if (r + 1 > fs->proc->nregs) fs->proc->nregs = r + 1;
-        if (r > 60000) throw CompileError{m_line, "Expression too complex"};
+        if (r + 1 > fs->proc->nregs)
+            fs->proc->nregs = r + 1;
+        if (r > 60000)
+            throw CompileError {m_line, "Expression too complex"};
         return r;
     }
     // A register a block keeps while it runs: a loop's counter and limit,
@@ -144,7 +167,8 @@ private:
     {
         if (!fs->usesGoSub) {
             int r = alloc();
-            for (int k = 1; k < n; ++k) alloc();
+            for (int k = 1; k < n; ++k)
+                alloc();
             return r;
         }
         int r = std::max(fs->proc->nregs, fs->nactive);
@@ -179,8 +203,9 @@ private:
     void withStat(Stmt& s);
     void addFixup(int pc, const std::string& label, int line, bool onError)
     {
-        FuncState::Fixup f{pc, label, line, onError, {}};
-        for (const auto& b : fs->open) f.open.push_back(b.id);
+        FuncState::Fixup f {pc, label, line, onError, {}};
+        for (const auto& b : fs->open)
+            f.open.push_back(b.id);
         fs->fixups.push_back(std::move(f));
     }
     // a block a jump may not enter from outside
@@ -192,35 +217,39 @@ private:
     }
     void lsetStat(Stmt& s);
     void onGotoStat(Stmt& s);
-    void placeNamedArgs(std::vector<ExprP>& args, const std::vector<std::string>& names, int line, const std::string& shown);
+    void placeNamedArgs(
+        std::vector<ExprP>& args, const std::vector<std::string>& names, int line, const std::string& shown);
     void textCompareArgs(const std::string& key, const Native& nv, std::vector<ExprP>& args, int line);
     bool isErrObject(const Expr* e) const
     {
-        if (e->kind == E_WITH) return withs[size_t(e->ival)].isErr;
+        if (e->kind == E_WITH)
+            return withs[size_t(e->ival)].isErr;
         return e->kind == E_NAME && !e->hasArgs && lowerCase(e->name) == "err" && !findLocal("err") && !lookup("err");
     }
 
     // expressions
     ER expr(Expr* e) { return compile(e, -1); } // anywhere; may be a variable's own register
-    ER compile(Expr* e, int dst);      // into dst, or anywhere when dst < 0
-    void exprTo(Expr* e, int dst);     // into dst, as it is
+    ER compile(Expr* e, int dst);               // into dst, or anywhere when dst < 0
+    void exprTo(Expr* e, int dst);              // into dst, as it is
     void exprConv(Expr* e, int dst, const VarInfo& want);
     void storeInto(Expr* e, int var, const VarInfo& want);
     bool mayHoldContainer(const ER& r, const Expr* e) const;
     int unshared(ER r, const Expr* e);
     void unsharedTo(Expr* e, int r);
-    int conv(ER er, VType t);          // register holding er converted to t
+    int conv(ER er, VType t); // register holding er converted to t
     ER binary(Tok op, ER l, ER r, int dst, int line);
     ER nameExpr(Expr* e, int dst);
     ER memberExpr(Expr* e, int dst);
     ER callExpr(Expr* e, int dst, bool needResult);
-    ER callSymbol(const std::string& key, const Symbol* sym, int nat, std::vector<ExprP>& args, int line, bool needResult, const std::string& shown);
-    ER arrayReg(Expr* e);              // the array a name refers to
+    ER callSymbol(const std::string& key, const Symbol* sym, int nat, std::vector<ExprP>& args, int line,
+        bool needResult, const std::string& shown);
+    ER arrayReg(Expr* e); // the array a name refers to
     int indices(std::vector<ExprP>& args);
     bool makeRef(Expr* e, int dst, VarInfo* info);
     void midStatement(Expr* target, Expr* value);
     bool lvalueInfo(Expr* e, VarInfo& info);
-    void argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& args, int base, int line, const std::string& name, bool declared = false);
+    void argsTo(const std::vector<ParamInfo>& params, std::vector<ExprP>& args, int base, int line,
+        const std::string& name, bool declared = false);
     const Local* findLocal(const std::string& key) const
     {
         auto it = fs->locals.find(key);
@@ -229,7 +258,8 @@ private:
     const Local* implicitLocal(Expr* e);
     const TypeDef* recordOf(ER er, int line)
     {
-        if (er.t != T_RECORD || !er.rec) throw CompileError{line, "Expected a record"};
+        if (er.t != T_RECORD || !er.rec)
+            throw CompileError {line, "Expected a record"};
         return er.rec;
     }
 
@@ -241,7 +271,7 @@ private:
     std::unique_ptr<FuncState> fsOwner;
     FuncState* fs = nullptr;
     int m_line = 0;
-    int hiddenReg = -1;      // a loop's hidden register, read as the name "\x01hidden"
+    int hiddenReg = -1; // a loop's hidden register, read as the name "\x01hidden"
     VType hiddenType = T_VARIANT;
     // the objects of the With blocks around the statement, innermost last:
     // a record in a register of its own, or Err
@@ -253,7 +283,10 @@ private:
     std::vector<WithObj> withs;
 };
 
-inline bool isNum(VType t) { return isNumericType(t); }
+inline bool isNum(VType t)
+{
+    return isNumericType(t);
+}
 // Static type of a constant: Empty, Null and Nothing are what a Variant holds.
 inline VType staticTypeOf(const Value& v)
 {

@@ -28,7 +28,8 @@ std::vector<const Frame*> userFrames(const State& S)
     std::vector<const Frame*> out;
     for (int k = S.nframes - 1; k >= 0; --k) {
         const Frame& f = S.frames[size_t(k)];
-        if (f.proc && !isScratch(f)) out.push_back(&f);
+        if (f.proc && !isScratch(f))
+            out.push_back(&f);
     }
     return out;
 }
@@ -39,8 +40,10 @@ bool breakpointAt(const State& S, Module& m, int line)
         m.breakLines.clear();
         const std::string key = lowerCase(m.name);
         for (const auto& [module, l] : S.debug.breakpoints) {
-            if (module != key || l < 1) continue;
-            if (m.breakLines.size() <= size_t(l)) m.breakLines.resize(size_t(l) + 1, 0);
+            if (module != key || l < 1)
+                continue;
+            if (m.breakLines.size() <= size_t(l))
+                m.breakLines.resize(size_t(l) + 1, 0);
             m.breakLines[size_t(l)] = 1;
         }
         m.breakEpoch = S.debug.breakEpoch;
@@ -89,11 +92,11 @@ Status runInFrame(State& S, int frame, const std::string& text, bool expression,
     if (frame < 0 || size_t(frame) >= frames.size()) {
         if (frames.empty() && frame == 0) // idle: the scope of the loaded modules
             return runScratch(S, text, expression, result, nullptr);
-        S.lastError = ErrorInfo{kScratchModule, 0, 0, "No such frame"};
+        S.lastError = ErrorInfo {kScratchModule, 0, 0, "No such frame"};
         return Status::NotFound;
     }
     const ScratchScope scope = scopeOf(*frames[size_t(frame)]);
-    S.lastError = ErrorInfo{};
+    S.lastError = ErrorInfo {};
     ++S.debug.suspended;
     const Status st = runScratch(S, text, expression, result, &scope);
     --S.debug.suspended;
@@ -105,15 +108,24 @@ Status runInFrame(State& S, int frame, const std::string& text, bool expression,
 bool State::stopAt(const Frame& f, int line)
 {
     Debugger& d = debug;
-    if (d.suspended || isScratch(f)) return false;
+    if (d.suspended || isScratch(f))
+        return false;
     bool stop = d.stepRequested.load(std::memory_order_relaxed);
     switch (d.mode) {
-    case StepMode::Into: stop = true; break;
-    case StepMode::Over: stop = stop || nframes <= d.modeDepth; break;
-    case StepMode::Out: stop = stop || nframes < d.modeDepth; break;
-    case StepMode::Run: break;
+    case StepMode::Into:
+        stop = true;
+        break;
+    case StepMode::Over:
+        stop = stop || nframes <= d.modeDepth;
+        break;
+    case StepMode::Out:
+        stop = stop || nframes < d.modeDepth;
+        break;
+    case StepMode::Run:
+        break;
     }
-    if (!stop && !d.breakpoints.empty()) stop = breakpointAt(*this, *f.proc->module, line);
+    if (!stop && !d.breakpoints.empty())
+        stop = breakpointAt(*this, *f.proc->module, line);
     if (stop && d.mode != StepMode::Run) {
         // a step ends at its stop; the host chooses the next one there
         d.mode = StepMode::Run;
@@ -130,10 +142,12 @@ void State::updateStepping()
 void Engine::setBreakpoint(const std::string& module, int line, bool on)
 {
     Debugger& d = m_state->debug;
-    const std::pair<std::string, int> bp{lowerCase(module), line};
+    const std::pair<std::string, int> bp {lowerCase(module), line};
     auto it = std::find(d.breakpoints.begin(), d.breakpoints.end(), bp);
-    if (on && it == d.breakpoints.end()) d.breakpoints.push_back(bp);
-    if (!on && it != d.breakpoints.end()) d.breakpoints.erase(it);
+    if (on && it == d.breakpoints.end())
+        d.breakpoints.push_back(bp);
+    if (!on && it != d.breakpoints.end())
+        d.breakpoints.erase(it);
     ++d.breakEpoch;
     m_state->updateStepping();
 }
@@ -167,7 +181,7 @@ std::vector<StackFrame> Engine::callStack() const
 {
     std::vector<StackFrame> out;
     for (const Frame* f : userFrames(*m_state))
-        out.push_back(StackFrame{f->proc->name, f->proc->module->name, m_state->lineOf(*f)});
+        out.push_back(StackFrame {f->proc->name, f->proc->module->name, m_state->lineOf(*f)});
     return out;
 }
 
@@ -184,12 +198,14 @@ Status Engine::executeIn(int frame, const std::string& statements)
 bool Engine::setNextStatement(int line)
 {
     State& S = *m_state;
-    if (S.debug.stoppedFrames <= 0) return false;
+    if (S.debug.stoppedFrames <= 0)
+        return false;
     Frame& f = S.frames[size_t(S.debug.stoppedFrames - 1)];
     const auto& st = f.proc->stmtStarts;
     // the first start is the Sub line, which would set up the locals again
     for (size_t k = 1; k < st.size(); ++k) {
-        if (f.proc->lines[size_t(st[k])] != line) continue;
+        if (f.proc->lines[size_t(st[k])] != line)
+            continue;
         S.debug.jumpTo = st[k];
         f.pc = f.proc->code.data() + st[k] + 1;
         return true;
@@ -201,7 +217,8 @@ std::vector<std::string> Engine::modules() const
 {
     std::vector<std::string> names;
     for (const auto& m : m_state->modules)
-        if (m->name != kScratchModule) names.push_back(m->name);
+        if (m->name != kScratchModule)
+            names.push_back(m->name);
     return names;
 }
 

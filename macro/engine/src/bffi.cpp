@@ -49,19 +49,36 @@ struct FfiData {
 bool isPlainNumber(VType t)
 {
     switch (t) {
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_DATE: return true;
-    default: return false;
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+    case T_SINGLE:
+    case T_DOUBLE:
+    case T_DATE:
+        return true;
+    default:
+        return false;
     }
 }
 
 ffi_type* byValType(VType t)
 {
     switch (t) {
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return &ffi_type_sint32;
-    case T_SINGLE: return &ffi_type_float;
-    case T_DOUBLE: case T_DATE: return &ffi_type_double;
-    case T_CURRENCY: return &ffi_type_sint64;
-    default: return &ffi_type_pointer;
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+        return &ffi_type_sint32;
+    case T_SINGLE:
+        return &ffi_type_float;
+    case T_DOUBLE:
+    case T_DATE:
+        return &ffi_type_double;
+    case T_CURRENCY:
+        return &ffi_type_sint64;
+    default:
+        return &ffi_type_pointer;
     }
 }
 
@@ -71,53 +88,81 @@ ffi_type* byValType(VType t)
 void* openModule(State& S, const std::string& lib)
 {
     if (S.cb.resolveModule)
-        if (void* h = S.cb.resolveModule(lib)) return h;
-    if (!S.opt.moduleSearch) return nullptr;
+        if (void* h = S.cb.resolveModule(lib))
+            return h;
+    if (!S.opt.moduleSearch)
+        return nullptr;
     bool hasSlash = lib.find('/') != std::string::npos;
-    if (hasSlash && lib[0] != '/') return nullptr;
+    if (hasSlash && lib[0] != '/')
+        return nullptr;
     std::vector<std::string> tries;
     bool hasExt = lib.find(".so") != std::string::npos;
     std::string file = hasExt ? lib : lib + ".so";
     if (!hasSlash && S.opt.programFolder.size() > 0 && S.opt.programFolder[0] == '/')
         tries.push_back(S.opt.programFolder + "/" + file);
     tries.push_back(file);
-    if (!hasExt && !hasSlash) tries.push_back("lib" + file);
+    if (!hasExt && !hasSlash)
+        tries.push_back("lib" + file);
     for (auto& t : tries)
-        if (void* h = dlopen(t.c_str(), RTLD_NOW | RTLD_LOCAL)) return h;
+        if (void* h = dlopen(t.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return h;
     return nullptr;
 }
 
 void bind(State& S, DeclaredFn& d)
 {
     if (d.lib.find('/') != std::string::npos && d.lib[0] != '/')
-        raiseError(ERR_DLL_NOT_FOUND, "The module " + d.lib + " for " + d.name +
-                                          " is named relative to the current folder: give its bare name or its full path");
+        raiseError(ERR_DLL_NOT_FOUND,
+            "The module " + d.lib + " for " + d.name
+                + " is named relative to the current folder: give its bare name or its full path");
     void* h = openModule(S, d.lib);
-    if (!h) raiseError(ERR_DLL_NOT_FOUND, "Cannot load the module " + d.lib + " for " + d.name);
+    if (!h)
+        raiseError(ERR_DLL_NOT_FOUND, "Cannot load the module " + d.lib + " for " + d.name);
     // The module stays loaded: functions of it may be called again.
     void* fn = dlsym(h, d.entry.c_str());
-    if (!fn) raiseError(ERR_ENTRY_NOT_FOUND, "The module " + d.lib + " has no function " + d.entry);
+    if (!fn)
+        raiseError(ERR_ENTRY_NOT_FOUND, "The module " + d.lib + " has no function " + d.entry);
     auto* data = new FfiData();
     for (const ParamInfo& p : d.params)
         data->args.push_back(p.byVal && !p.info.isArray ? byValType(p.info.type) : &ffi_type_pointer);
     switch (d.isFunction ? d.ret.type : T_EMPTY) {
-    case T_EMPTY: data->ret = &ffi_type_void; break;
-    case T_INT: data->ret = &ffi_type_sint16; break;
-    case T_BYTE: data->ret = &ffi_type_uint8; break;
-    case T_BOOL: case T_LONG: data->ret = &ffi_type_sint32; break;
-    case T_SINGLE: data->ret = &ffi_type_float; break;
-    case T_DOUBLE: case T_DATE: data->ret = &ffi_type_double; break;
-    case T_CURRENCY: data->ret = &ffi_type_sint64; break;
-    default: data->ret = &ffi_type_pointer; break;
+    case T_EMPTY:
+        data->ret = &ffi_type_void;
+        break;
+    case T_INT:
+        data->ret = &ffi_type_sint16;
+        break;
+    case T_BYTE:
+        data->ret = &ffi_type_uint8;
+        break;
+    case T_BOOL:
+    case T_LONG:
+        data->ret = &ffi_type_sint32;
+        break;
+    case T_SINGLE:
+        data->ret = &ffi_type_float;
+        break;
+    case T_DOUBLE:
+    case T_DATE:
+        data->ret = &ffi_type_double;
+        break;
+    case T_CURRENCY:
+        data->ret = &ffi_type_sint64;
+        break;
+    default:
+        data->ret = &ffi_type_pointer;
+        break;
     }
     if (ffi_prep_cif(&data->cif, FFI_DEFAULT_ABI, unsigned(data->args.size()), data->ret,
-                     data->args.empty() ? nullptr : data->args.data()) != FFI_OK) {
+            data->args.empty() ? nullptr : data->args.data())
+        != FFI_OK) {
         delete data;
         raiseError(ERR_ILLEGAL_CALL, "Cannot call " + d.name);
     }
     data->numbersOnly = true;
     for (const ParamInfo& p : d.params)
-        if (!p.byVal || p.info.isArray || !isPlainNumber(p.info.type)) data->numbersOnly = false;
+        if (!p.byVal || p.info.isArray || !isPlainNumber(p.info.type))
+            data->numbersOnly = false;
     d.ffi = data;
     d.fn = fn;
 }
@@ -138,7 +183,14 @@ void packRecord(const RecObj* r, unsigned char* out, std::deque<std::string>& ke
                 ev = a->isRaw() ? loadRaw(a->rawAt(size_t(e)), a->et) : a->vals[size_t(e)];
             }
             switch (f.type) {
-            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_CURRENCY: case T_DATE: {
+            case T_BYTE:
+            case T_BOOL:
+            case T_INT:
+            case T_LONG:
+            case T_SINGLE:
+            case T_DOUBLE:
+            case T_CURRENCY:
+            case T_DATE: {
                 storeRaw(p, f.type, ev);
                 p += rawSize(f.type);
                 break;
@@ -180,7 +232,14 @@ void unpackRecord(RecObj* r, const unsigned char* in)
             Value ev;
             bool set = true;
             switch (f.type) {
-            case T_BYTE: case T_BOOL: case T_INT: case T_LONG: case T_SINGLE: case T_DOUBLE: case T_CURRENCY: case T_DATE:
+            case T_BYTE:
+            case T_BOOL:
+            case T_INT:
+            case T_LONG:
+            case T_SINGLE:
+            case T_DOUBLE:
+            case T_CURRENCY:
+            case T_DATE:
                 ev = loadRaw(p, f.type);
                 p += rawSize(f.type);
                 break;
@@ -203,11 +262,14 @@ void unpackRecord(RecObj* r, const unsigned char* in)
                 set = false;
                 break;
             }
-            if (!set) continue;
+            if (!set)
+                continue;
             if (f.count) {
                 auto* a = static_cast<ArrObj*>(v.o);
-                if (a->isRaw()) storeRaw(a->rawAt(size_t(e)), a->et, ev);
-                else a->vals[size_t(e)] = ev;
+                if (a->isRaw())
+                    storeRaw(a->rawAt(size_t(e)), a->et, ev);
+                else
+                    a->vals[size_t(e)] = ev;
             } else {
                 v = ev;
             }
@@ -232,7 +294,11 @@ thread_local const RunningCall* t_running = nullptr;
 
 class RunningCallScope {
 public:
-    RunningCallScope(const ArgExtent* extents, size_t count) : m_call {extents, count, t_running} { t_running = &m_call; }
+    RunningCallScope(const ArgExtent* extents, size_t count)
+        : m_call {extents, count, t_running}
+    {
+        t_running = &m_call;
+    }
     ~RunningCallScope() { t_running = m_call.outer; }
     RunningCallScope(const RunningCallScope&) = delete;
     RunningCallScope& operator=(const RunningCallScope&) = delete;
@@ -247,10 +313,12 @@ size_t bytesToArrayEnd(const State& S, const void* element, VType et)
 {
     const auto* p = static_cast<const unsigned char*>(element);
     for (auto it = S.pins.rbegin(); it != S.pins.rend(); ++it) {
-        if (it->obj->kind != T_ARRAY) continue;
+        if (it->obj->kind != T_ARRAY)
+            continue;
         const auto* arr = static_cast<const ArrObj*>(it->obj);
         const unsigned char* begin = arr->raw.data();
-        if (begin && p >= begin && p < begin + arr->raw.size()) return size_t(begin + arr->raw.size() - p);
+        if (begin && p >= begin && p < begin + arr->raw.size())
+            return size_t(begin + arr->raw.size() - p);
     }
     return size_t(rawSize(et));
 }
@@ -266,14 +334,15 @@ union Slot {
 } // namespace
 
 DeclaredFn* makeDeclared(State&, const std::string& name, const std::string& lib, const std::string& alias,
-                         bool isFunction, std::vector<ParamInfo> params, VarInfo ret)
+    bool isFunction, std::vector<ParamInfo> params, VarInfo ret)
 {
     auto* d = new DeclaredFn();
     d->name = name;
     d->lib = lib;
     d->entry = alias.empty() ? name : alias;
     // "#12" ordinals do not exist here; a leading '#' is dropped.
-    if (!d->entry.empty() && d->entry[0] == '#') d->entry.erase(0, 1);
+    if (!d->entry.empty() && d->entry[0] == '#')
+        d->entry.erase(0, 1);
     d->isFunction = isFunction;
     d->params = std::move(params);
     d->ret = ret;
@@ -282,7 +351,8 @@ DeclaredFn* makeDeclared(State&, const std::string& name, const std::string& lib
 
 void freeDeclared(DeclaredFn* d)
 {
-    if (!d) return;
+    if (!d)
+        return;
     delete static_cast<FfiData*>(d->ffi);
     delete d;
 }
@@ -315,25 +385,29 @@ extern "C" void onDeclaredCallFault(int sig, siginfo_t*, void*)
     // not inside a declared call: the fault comes again on return, to the
     // handler that was there before
     for (size_t k = 0; k < std::size(kFaultSignals); ++k)
-        if (kFaultSignals[k] == sig) sigaction(sig, &g_previous[k], nullptr);
+        if (kFaultSignals[k] == sig)
+            sigaction(sig, &g_previous[k], nullptr);
 }
 
 void guardThisThread()
 {
     static std::once_flag installed;
     std::call_once(installed, [] {
-        struct sigaction sa {};
+        struct sigaction sa { };
         sa.sa_sigaction = &onDeclaredCallFault;
         sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&sa.sa_mask);
-        for (size_t k = 0; k < std::size(kFaultSignals); ++k) sigaction(kFaultSignals[k], &sa, &g_previous[k]);
+        for (size_t k = 0; k < std::size(kFaultSignals); ++k)
+            sigaction(kFaultSignals[k], &sa, &g_previous[k]);
     });
     // a fault may come from a C stack that ran out: the handler runs on a
     // stack of its own, one per thread, unless the thread has one already
     thread_local std::unique_ptr<char[]> altStack;
-    if (altStack) return;
+    if (altStack)
+        return;
     stack_t current {};
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+        return;
     constexpr size_t kSize = 64 * 1024;
     altStack = std::make_unique<char[]>(kSize);
     stack_t ss {};
@@ -347,18 +421,18 @@ void guardThisThread()
     std::string where = "(no macro)";
     if (S.nframes > 0) {
         const Frame& f = S.frames[size_t(S.nframes - 1)];
-        where = (f.proc && f.proc->module ? f.proc->module->name : std::string()) + "(" + std::to_string(S.lineOf(f)) + ")";
+        where = (f.proc && f.proc->module ? f.proc->module->name : std::string()) + "(" + std::to_string(S.lineOf(f))
+            + ")";
     }
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s inside the declared function %s of %s: the program ends\n", where.c_str(),
-                 strsignal(sig), d.name.c_str(), d.lib.c_str());
+        strsignal(sig), d.name.c_str(), d.lib.c_str());
     std::fflush(stderr);
     _exit(3);
 }
 
 // Runs call() with a fault inside it caught.
-template <class Call>
-void guardedCall(State& S, const DeclaredFn& d, Call&& call)
+template<class Call> void guardedCall(State& S, const DeclaredFn& d, Call&& call)
 {
     guardThisThread();
     sigjmp_buf here;
@@ -372,7 +446,8 @@ void guardedCall(State& S, const DeclaredFn& d, Call&& call)
     t_faultJump = outer;
 }
 
-void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp, Slot* slotBuf, void** avalueBuf, size_t kSmall)
+void callGeneral(
+    State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp, Slot* slotBuf, void** avalueBuf, size_t kSmall)
 {
     size_t np = d.params.size();
     std::vector<Slot> slotBig;
@@ -389,11 +464,13 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
     std::vector<std::vector<unsigned char>> temps;
     std::deque<std::string> keep; // stable addresses: records point into it
     auto stringOf = [&](size_t k) -> std::string& {
-        if (strings.size() < np) strings.resize(np);
+        if (strings.size() < np)
+            strings.resize(np);
         return strings[k];
     };
     auto tempOf = [&](size_t k) -> std::vector<unsigned char>& {
-        if (temps.size() < np) temps.resize(np);
+        if (temps.size() < np)
+            temps.resize(np);
         return temps[k];
     };
     struct CopyBack {
@@ -409,7 +486,8 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
     ArgExtent* extents = np > kExtentsOnStack ? extentBig.data() : extentBuf;
     size_t extentCount = 0;
     auto extent = [&](const void* p, size_t size) {
-        if (p) extents[extentCount++] = {static_cast<const unsigned char*>(p), size};
+        if (p)
+            extents[extentCount++] = {static_cast<const unsigned char*>(p), size};
     };
     for (size_t k = 0; k < np; ++k) {
         const ParamInfo& p = d.params[k];
@@ -417,35 +495,59 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
         bool isRef = a.tag == T_REF;
         Value v = isRef && !(a.et & 0x80) ? *static_cast<Value*>(a.p) : (isRef ? loadRef(a) : a);
         VType t = p.info.type;
-        if (t == T_VARIANT) t = isRef ? VType(a.et & 0x7F) : VType(v.tag);
+        if (t == T_VARIANT)
+            t = isRef ? VType(a.et & 0x7F) : VType(v.tag);
         if (t == T_STRING || (t == T_VARIANT && v.tag == T_STRING)) {
             stringOf(k) = toStr(v);
-            if (isRef && a.fixLen) stringOf(k).resize(a.fixLen, ' ');
-            if (p.info.fixLen) stringOf(k).resize(size_t(p.info.fixLen), ' ');
+            if (isRef && a.fixLen)
+                stringOf(k).resize(a.fixLen, ' ');
+            if (p.info.fixLen)
+                stringOf(k).resize(size_t(p.info.fixLen), ' ');
             size_t len = stringOf(k).size();
             stringOf(k).push_back('\0');
             slots[k].p = stringOf(k).data();
             extent(slots[k].p, len + 1);
-            if (isRef) back.push_back({k, CopyBack::String, T_STRING});
+            if (isRef)
+                back.push_back({k, CopyBack::String, T_STRING});
         } else if (p.info.isArray) {
-            if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+            if (v.tag != T_ARRAY)
+                raiseError(ERR_TYPE_MISMATCH);
             auto* arr = static_cast<ArrObj*>(v.o);
-            if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            if (!arr->isRaw())
+                raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
             S.pin(&a, arr); // its elements outlive a ReDim from a callback
             slots[k].p = arr->raw.data();
             extent(slots[k].p, arr->raw.size());
         } else if (p.byVal) {
             switch (t) {
-            case T_BOOL: slots[k].i = toBool(v) ? -1 : 0; break;
-            case T_BYTE: case T_INT: slots[k].i = toInt(v); break;
-            case T_LONG: slots[k].i = toLong(v); break;
-            case T_SINGLE: slots[k].f = toSingle(v); break;
-            case T_DOUBLE: case T_DATE: slots[k].d = toDouble(v); break;
-            case T_CURRENCY: slots[k].l = toCurrency(v); break;
-            case T_EMPTY: slots[k].p = nullptr; break;
+            case T_BOOL:
+                slots[k].i = toBool(v) ? -1 : 0;
+                break;
+            case T_BYTE:
+            case T_INT:
+                slots[k].i = toInt(v);
+                break;
+            case T_LONG:
+                slots[k].i = toLong(v);
+                break;
+            case T_SINGLE:
+                slots[k].f = toSingle(v);
+                break;
+            case T_DOUBLE:
+            case T_DATE:
+                slots[k].d = toDouble(v);
+                break;
+            case T_CURRENCY:
+                slots[k].l = toCurrency(v);
+                break;
+            case T_EMPTY:
+                slots[k].p = nullptr;
+                break;
             default:
-                if (p.info.type == T_VARIANT && isNumericType(VType(v.tag))) slots[k].p = reinterpret_cast<void*>(intptr_t(toLong(v)));
-                else raiseError(ERR_TYPE_MISMATCH, "Argument " + p.name + " of " + d.name + " cannot go by value");
+                if (p.info.type == T_VARIANT && isNumericType(VType(v.tag)))
+                    slots[k].p = reinterpret_cast<void*>(intptr_t(toLong(v)));
+                else
+                    raiseError(ERR_TYPE_MISMATCH, "Argument " + p.name + " of " + d.name + " cannot go by value");
                 break;
             }
         } else if (isRef && (a.et & 0x80) && (p.info.type == T_VARIANT || p.info.type == VType(a.et & 0x7F))) {
@@ -453,16 +555,19 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
             slots[k].p = a.p;
             extent(a.p, bytesToArrayEnd(S, a.p, VType(a.et & 0x7F)));
         } else if (t == T_RECORD) {
-            if (v.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+            if (v.tag != T_RECORD)
+                raiseError(ERR_TYPE_MISMATCH);
             auto* r = static_cast<RecObj*>(v.o);
             tempOf(k).assign(r->def->size + 16, 0);
             packRecord(r, tempOf(k).data(), keep);
             slots[k].p = tempOf(k).data();
             extent(slots[k].p, r->def->size);
-            if (isRef) back.push_back({k, CopyBack::Record, T_RECORD});
+            if (isRef)
+                back.push_back({k, CopyBack::Record, T_RECORD});
         } else if (t == T_ARRAY) {
             auto* arr = static_cast<ArrObj*>(v.o);
-            if (!arr->isRaw()) raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
+            if (!arr->isRaw())
+                raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
             S.pin(&a, arr);
             slots[k].p = arr->raw.data();
             extent(slots[k].p, arr->raw.size());
@@ -471,12 +576,14 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
             storeRaw(tempOf(k).data(), t, v);
             slots[k].p = tempOf(k).data();
             extent(slots[k].p, size_t(rawSize(t)));
-            if (isRef) back.push_back({k, CopyBack::Number, t});
+            if (isRef)
+                back.push_back({k, CopyBack::Number, t});
         } else {
             raiseError(ERR_TYPE_MISMATCH, "Argument " + p.name + " of " + d.name + " has no C form");
         }
         avalues[k] = p.byVal && !p.info.isArray && t != T_STRING && !(p.info.type == T_VARIANT && v.tag == T_STRING)
-                         ? static_cast<void*>(&slots[k]) : static_cast<void*>(&slots[k].p);
+            ? static_cast<void*>(&slots[k])
+            : static_cast<void*>(&slots[k].p);
     }
     {
         RunningCallScope running(extents, extentCount);
@@ -507,10 +614,12 @@ void callGeneral(State& S, DeclaredFn& d, FfiData* data, Value* args, void* rvp,
 void callDeclared(State& S, int index, Value* args, int n, Value& ret)
 {
     DeclaredFn& d = *S.declares[size_t(index)];
-    if (!d.fn) bind(S, d);
+    if (!d.fn)
+        bind(S, d);
     auto* data = static_cast<FfiData*>(d.ffi);
     size_t np = d.params.size();
-    if (size_t(n) != np) raiseError(ERR_ILLEGAL_CALL);
+    if (size_t(n) != np)
+        raiseError(ERR_ILLEGAL_CALL);
     // Small calls use the stack: no allocation per call.
     constexpr size_t kSmall = 12;
     Slot slotBuf[kSmall];
@@ -519,20 +628,33 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
     rv.l = 0;
     ffi_arg big = 0;
     void* rvp = &big;
-    if (data->ret == &ffi_type_float || data->ret == &ffi_type_double || data->ret == &ffi_type_pointer) rvp = &rv;
+    if (data->ret == &ffi_type_float || data->ret == &ffi_type_double || data->ret == &ffi_type_pointer)
+        rvp = &rv;
     bool plain = data->numbersOnly && np <= kSmall;
     for (size_t k = 0; plain && k < np; ++k)
-        if (args[k].tag == T_REF) plain = false;
+        if (args[k].tag == T_REF)
+            plain = false;
     if (plain) {
         // numbers by value: nothing to keep alive or copy back
         for (size_t k = 0; k < np; ++k) {
             const Value& v = args[k];
             switch (d.params[k].info.type) {
-            case T_BOOL: slotBuf[k].i = toBool(v) ? -1 : 0; break;
-            case T_BYTE: case T_INT: slotBuf[k].i = toInt(v); break;
-            case T_LONG: slotBuf[k].i = v.tag == T_LONG ? v.i : toLong(v); break;
-            case T_SINGLE: slotBuf[k].f = toSingle(v); break;
-            default: slotBuf[k].d = v.tag == T_DOUBLE ? v.d : toDouble(v); break;
+            case T_BOOL:
+                slotBuf[k].i = toBool(v) ? -1 : 0;
+                break;
+            case T_BYTE:
+            case T_INT:
+                slotBuf[k].i = toInt(v);
+                break;
+            case T_LONG:
+                slotBuf[k].i = v.tag == T_LONG ? v.i : toLong(v);
+                break;
+            case T_SINGLE:
+                slotBuf[k].f = toSingle(v);
+                break;
+            default:
+                slotBuf[k].d = v.tag == T_DOUBLE ? v.d : toDouble(v);
+                break;
             }
             avalueBuf[k] = &slotBuf[k];
         }
@@ -540,18 +662,40 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
     } else {
         callGeneral(S, d, data, args, rvp, slotBuf, avalueBuf, kSmall);
     }
-    if (!d.isFunction) return;
+    if (!d.isFunction)
+        return;
     switch (d.ret.type) {
-    case T_INT: ret.setInt(int16_t(big), T_INT); break;
-    case T_BYTE: ret.setInt(uint8_t(big), T_BYTE); break;
-    case T_BOOL: ret.setBool(int32_t(big) != 0); break;
-    case T_LONG: ret.setLong(int32_t(big)); break;
-    case T_SINGLE: ret.setSingle(rv.f); break;
-    case T_DOUBLE: ret.setDouble(rv.d); break;
-    case T_DATE: ret.setDouble(rv.d); ret.tag = T_DATE; break;
-    case T_CURRENCY: ret.setCurrency(int64_t(big)); break;
-    case T_STRING: ret = makeString(rv.p ? static_cast<const char*>(rv.p) : ""); break;
-    default: ret.setLong(int32_t(big)); break;
+    case T_INT:
+        ret.setInt(int16_t(big), T_INT);
+        break;
+    case T_BYTE:
+        ret.setInt(uint8_t(big), T_BYTE);
+        break;
+    case T_BOOL:
+        ret.setBool(int32_t(big) != 0);
+        break;
+    case T_LONG:
+        ret.setLong(int32_t(big));
+        break;
+    case T_SINGLE:
+        ret.setSingle(rv.f);
+        break;
+    case T_DOUBLE:
+        ret.setDouble(rv.d);
+        break;
+    case T_DATE:
+        ret.setDouble(rv.d);
+        ret.tag = T_DATE;
+        break;
+    case T_CURRENCY:
+        ret.setCurrency(int64_t(big));
+        break;
+    case T_STRING:
+        ret = makeString(rv.p ? static_cast<const char*>(rv.p) : "");
+        break;
+    default:
+        ret.setLong(int32_t(big));
+        break;
     }
 }
 
@@ -560,11 +704,13 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
 extern "C" VTBENG_API int64_t vtbengArgCapacity(const void* address)
 {
     const vtbeng::RunningCall* call = vtbeng::t_running;
-    if (!call || !address) return -1;
+    if (!call || !address)
+        return -1;
     const auto* p = static_cast<const unsigned char*>(address);
     for (size_t k = 0; k < call->count; ++k) {
         const vtbeng::ArgExtent& e = call->extents[k];
-        if (p >= e.start && p < e.start + e.size) return int64_t(e.start + e.size - p);
+        if (p >= e.start && p < e.start + e.size)
+            return int64_t(e.start + e.size - p);
     }
     return -1;
 }

@@ -13,6 +13,7 @@
 namespace vtbeng {
 
 // The token enum and its name table, side by side.
+// clang-format off
 #define BASIC_TOKENS(X) \
     X(EOF_, "<end of text>") X(EOL, "<end of line>") X(COLON, ":") \
     X(NAME, "<name>") X(INTLIT, "<number>") X(FLOATLIT, "<number>") X(STRLIT, "<string>") \
@@ -35,12 +36,13 @@ namespace vtbeng {
     X(STEP, "Step") X(STOP, "Stop") X(SUB, "Sub") X(THEN, "Then") X(TO, "To") X(TRUE, "True") \
     X(TYPE, "Type") X(UNTIL, "Until") X(WEND, "Wend") X(WHILE, "While") X(WITH, "With") \
     X(WRITE, "Write") X(XOR, "Xor")
+// clang-format on
 
 enum Tok : uint8_t {
 #define X(id, text) TK_##id,
     BASIC_TOKENS(X)
 #undef X
-    TK_COUNT
+        TK_COUNT
 };
 
 extern const char* const tokenText[TK_COUNT];
@@ -49,16 +51,19 @@ constexpr Tok FIRST_KEYWORD = TK_AND;
 struct Token {
     Tok tok = TK_EOF_;
     int line = 1;
-    std::string text;  // names as written (without suffix), string literal contents
-    char suffix = 0;   // type suffix of a name or number: % & ! # $ or @
-    int64_t ival = 0;  // a date literal: year * 10000 + month * 100 + day, 0 for a time alone
-    double fval = 0;   // a date literal: seconds into the day
-    bool spaceBefore = false;  // "a (1)" vs "a(1)" in call statements
+    std::string text;         // names as written (without suffix), string literal contents
+    char suffix = 0;          // type suffix of a name or number: % & ! # $ or @
+    int64_t ival = 0;         // a date literal: year * 10000 + month * 100 + day, 0 for a time alone
+    double fval = 0;          // a date literal: seconds into the day
+    bool spaceBefore = false; // "a (1)" vs "a(1)" in call statements
 };
 
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : m_text(text) {}
+    explicit Lexer(std::string_view text)
+        : m_text(text)
+    {
+    }
     // Reads the next token; throws CompileError on a malformed one.
     Token next();
     int line() const { return m_line; }

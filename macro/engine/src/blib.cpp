@@ -11,7 +11,6 @@
 
 namespace vtbeng {
 
-
 // The argument names the language documents for its functions.
 const char* libraryArgNames(const std::string& key)
 {
@@ -22,28 +21,69 @@ const char* libraryArgNames(const std::string& key)
         {"instrrev", "stringcheck,stringmatch,[start],[compare]"},
         {"replace", "expression,find,replace,[start],[count],[compare]"},
         {"strcomp", "string1,string2,[compare]"},
-        {"mid", "string,start,[length]"}, {"left", "string,length"}, {"right", "string,length"},
-        {"len", "expression"}, {"lcase", "string"}, {"ucase", "string"}, {"trim", "string"},
-        {"ltrim", "string"}, {"rtrim", "string"}, {"space", "number"}, {"string", "number,character"},
-        {"strreverse", "expression"}, {"chr", "charcode"}, {"asc", "string"}, {"str", "number"},
-        {"val", "string"}, {"hex", "number"}, {"oct", "number"},
-        {"split", "expression,[delimiter],[limit],[compare]"}, {"join", "sourcearray,[delimiter]"},
+        {"mid", "string,start,[length]"},
+        {"left", "string,length"},
+        {"right", "string,length"},
+        {"len", "expression"},
+        {"lcase", "string"},
+        {"ucase", "string"},
+        {"trim", "string"},
+        {"ltrim", "string"},
+        {"rtrim", "string"},
+        {"space", "number"},
+        {"string", "number,character"},
+        {"strreverse", "expression"},
+        {"chr", "charcode"},
+        {"asc", "string"},
+        {"str", "number"},
+        {"val", "string"},
+        {"hex", "number"},
+        {"oct", "number"},
+        {"split", "expression,[delimiter],[limit],[compare]"},
+        {"join", "sourcearray,[delimiter]"},
         {"format", "expression,[format],[firstdayofweek],[firstweekofyear]"},
-        {"round", "number,[numdigitsafterdecimal]"}, {"iif", "expression,truepart,falsepart"},
-        {"lbound", "arrayname,[dimension]"}, {"ubound", "arrayname,[dimension]"},
-        {"dateserial", "year,month,day"}, {"timeserial", "hour,minute,second"},
-        {"weekday", "date,[firstdayofweek]"}, {"year", "date"}, {"month", "date"}, {"day", "date"},
-        {"hour", "time"}, {"minute", "time"}, {"second", "time"},
-        {"abs", "number"}, {"sgn", "number"}, {"sqr", "number"}, {"int", "number"}, {"fix", "number"},
-        {"sin", "number"}, {"cos", "number"}, {"tan", "number"}, {"atn", "number"}, {"log", "number"},
-        {"exp", "number"}, {"rnd", "[number]"},
-        {"isnumeric", "expression"}, {"isempty", "expression"}, {"isnull", "expression"},
-        {"isarray", "varname"}, {"ismissing", "argname"}, {"typename", "varname"}, {"vartype", "varname"},
-        {"environ", "expression"}, {"dir", "[pathname],[attributes]"}, {"filelen", "pathname"},
-        {"eof", "filenumber"}, {"lof", "filenumber"}, {"freefile", "[rangenumber]"},
+        {"round", "number,[numdigitsafterdecimal]"},
+        {"iif", "expression,truepart,falsepart"},
+        {"lbound", "arrayname,[dimension]"},
+        {"ubound", "arrayname,[dimension]"},
+        {"dateserial", "year,month,day"},
+        {"timeserial", "hour,minute,second"},
+        {"weekday", "date,[firstdayofweek]"},
+        {"year", "date"},
+        {"month", "date"},
+        {"day", "date"},
+        {"hour", "time"},
+        {"minute", "time"},
+        {"second", "time"},
+        {"abs", "number"},
+        {"sgn", "number"},
+        {"sqr", "number"},
+        {"int", "number"},
+        {"fix", "number"},
+        {"sin", "number"},
+        {"cos", "number"},
+        {"tan", "number"},
+        {"atn", "number"},
+        {"log", "number"},
+        {"exp", "number"},
+        {"rnd", "[number]"},
+        {"isnumeric", "expression"},
+        {"isempty", "expression"},
+        {"isnull", "expression"},
+        {"isarray", "varname"},
+        {"ismissing", "argname"},
+        {"typename", "varname"},
+        {"vartype", "varname"},
+        {"environ", "expression"},
+        {"dir", "[pathname],[attributes]"},
+        {"filelen", "pathname"},
+        {"eof", "filenumber"},
+        {"lof", "filenumber"},
+        {"freefile", "[rangenumber]"},
     };
     for (const auto& [k, v] : names)
-        if (key == k) return v;
+        if (key == k)
+            return v;
     return nullptr;
 }
 
@@ -51,7 +91,7 @@ void registerLibrary(State& S)
 {
     using namespace lib;
     for (auto table : {stringsFunctions(), formatFunctions(), numbersFunctions(), arraysFunctions(), datesFunctions(),
-                       dialogsFunctions(), filesFunctions(), binaryFunctions()})
+             dialogsFunctions(), filesFunctions(), binaryFunctions()})
         for (const LibEntry& e : table) {
             Native n;
             n.name = e.name;

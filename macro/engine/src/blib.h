@@ -19,20 +19,34 @@ OpenFile* findFile(State& S, int n);
 
 namespace lib {
 
-inline bool has(const Value* a, int n, int k) { return k < n && a[k].tag != T_ERRVAL; }
+inline bool has(const Value* a, int n, int k)
+{
+    return k < n && a[k].tag != T_ERRVAL;
+}
 
-inline std::string sArg(const Value* a, int k) { return toStr(a[k]); }
-inline int32_t lArg(const Value* a, int k) { return toLong(a[k]); }
-inline double dArg(const Value* a, int k) { return toDouble(a[k]); }
+inline std::string sArg(const Value* a, int k)
+{
+    return toStr(a[k]);
+}
+inline int32_t lArg(const Value* a, int k)
+{
+    return toLong(a[k]);
+}
+inline double dArg(const Value* a, int k)
+{
+    return toDouble(a[k]);
+}
 
 inline void checkLength(State& S, size_t n)
 {
-    if (n > S.opt.memoryLimit) raiseError(ERR_STRING_SPACE);
+    if (n > S.opt.memoryLimit)
+        raiseError(ERR_STRING_SPACE);
 }
 
 inline std::string lower(std::string s)
 {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 

@@ -28,8 +28,10 @@ const int ERR_BAD_RECORD_NUMBER = 63;
 OpenFile* randomFile(State& S, const Value& num)
 {
     OpenFile* f = findFile(S, toLong(num));
-    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
-    if (f->mode != 32 && f->mode != 4) raiseError(ERR_BAD_FILE_MODE);
+    if (!f)
+        raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (f->mode != 32 && f->mode != 4)
+        raiseError(ERR_BAD_FILE_MODE);
     return f;
 }
 
@@ -42,10 +44,12 @@ off_t positionFor(OpenFile* f, const Value& pos)
         at = ftello(f->fp);
     } else {
         int32_t p = toLong(pos);
-        if (p < 1) raiseError(ERR_BAD_RECORD_NUMBER);
+        if (p < 1)
+            raiseError(ERR_BAD_RECORD_NUMBER);
         at = f->mode == 4 ? off_t(p - 1) * f->recLen : off_t(p - 1);
     }
-    if (at < 0 || fseeko(f->fp, at, SEEK_SET) != 0) raiseError(ERR_BAD_RECORD_NUMBER);
+    if (at < 0 || fseeko(f->fp, at, SEEK_SET) != 0)
+        raiseError(ERR_BAD_RECORD_NUMBER);
     return at;
 }
 
@@ -59,7 +63,8 @@ void positionAfter(OpenFile* f, off_t start)
 
 VType heldType(const Value& v, VType declared)
 {
-    if (declared != T_VARIANT && declared != T_EMPTY) return declared;
+    if (declared != T_VARIANT && declared != T_EMPTY)
+        return declared;
     return VType(v.tag);
 }
 
@@ -69,23 +74,34 @@ void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool rand
 int fileVarType(VType t)
 {
     switch (t) {
-    case T_EMPTY: return 0;
-    case T_INT: return 2;
-    case T_LONG: return 3;
-    case T_SINGLE: return 4;
-    case T_DOUBLE: return 5;
-    case T_DATE: return 7;
-    case T_STRING: return 8;
-    case T_BOOL: return 11;
-    case T_BYTE: return 17;
-    default: return -1;
+    case T_EMPTY:
+        return 0;
+    case T_INT:
+        return 2;
+    case T_LONG:
+        return 3;
+    case T_SINGLE:
+        return 4;
+    case T_DOUBLE:
+        return 5;
+    case T_DATE:
+        return 7;
+    case T_STRING:
+        return 8;
+    case T_BOOL:
+        return 11;
+    case T_BYTE:
+        return 17;
+    default:
+        return -1;
     }
 }
 
 void writeVariant(std::string& out, const Value& v, size_t limit)
 {
     int code = fileVarType(VType(v.tag));
-    if (code < 0) raiseError(ERR_TYPE_MISMATCH);
+    if (code < 0)
+        raiseError(ERR_TYPE_MISMATCH);
     uint16_t c = uint16_t(code);
     out.append(reinterpret_cast<const char*>(&c), 2);
     writeBytes(out, v, VType(v.tag), 0, true, limit);
@@ -98,14 +114,17 @@ void writeArray(std::string& out, const ArrObj* a, bool random, size_t limit)
         return;
     }
     for (const Value& e : a->vals) {
-        if (a->et == T_VARIANT) writeVariant(out, e, limit);
-        else writeBytes(out, e, heldType(e, a->et), a->fixLen, random, limit);
+        if (a->et == T_VARIANT)
+            writeVariant(out, e, limit);
+        else
+            writeBytes(out, e, heldType(e, a->et), a->fixLen, random, limit);
     }
 }
 
 void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool random, size_t limit)
 {
-    if (out.size() > limit) raiseError(ERR_OUT_OF_MEMORY);
+    if (out.size() > limit)
+        raiseError(ERR_OUT_OF_MEMORY);
     if (int sz = rawSize(t)) {
         uint64_t buf = 0;
         storeRaw(&buf, t, v);
@@ -120,7 +139,8 @@ void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool rand
         if (fixLen) {
             s.resize(size_t(fixLen), ' ');
         } else if (random) {
-            if (s.size() > 0xFFFF) raiseError(ERR_BAD_RECORD_LENGTH);
+            if (s.size() > 0xFFFF)
+                raiseError(ERR_BAD_RECORD_LENGTH);
             uint16_t n = uint16_t(s.size());
             out.append(reinterpret_cast<const char*>(&n), 2);
         }
@@ -128,19 +148,24 @@ void writeBytes(std::string& out, const Value& v, VType t, int fixLen, bool rand
         return;
     }
     case T_RECORD: {
-        if (v.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+        if (v.tag != T_RECORD)
+            raiseError(ERR_TYPE_MISMATCH);
         auto* r = static_cast<const RecObj*>(v.o);
         for (size_t k = 0; k < r->fields.size(); ++k) {
             const FieldDef& fd = r->def->fields[k];
             const Value& fv = r->fields[k];
-            if (fd.count) writeArray(out, static_cast<const ArrObj*>(fv.o), random, limit);
-            else if (fd.type == T_VARIANT) writeVariant(out, fv, limit);
-            else writeBytes(out, fv, heldType(fv, fd.type), fd.fixLen, random, limit);
+            if (fd.count)
+                writeArray(out, static_cast<const ArrObj*>(fv.o), random, limit);
+            else if (fd.type == T_VARIANT)
+                writeVariant(out, fv, limit);
+            else
+                writeBytes(out, fv, heldType(fv, fd.type), fd.fixLen, random, limit);
         }
         return;
     }
     case T_ARRAY:
-        if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+        if (v.tag != T_ARRAY)
+            raiseError(ERR_TYPE_MISMATCH);
         writeArray(out, static_cast<const ArrObj*>(v.o), random, limit);
         return;
     default:
@@ -155,7 +180,8 @@ struct ByteReader {
     void read(void* p, size_t n)
     {
         size_t got = std::fread(p, 1, n, fp);
-        if (got < n) std::memset(static_cast<char*>(p) + got, 0, n - got);
+        if (got < n)
+            std::memset(static_cast<char*>(p) + got, 0, n - got);
         count += n;
     }
 };
@@ -168,9 +194,12 @@ void readVariant(ByteReader& in, Value& slot)
     in.read(&code, 2);
     static const VType types[] = {T_EMPTY, T_INT, T_LONG, T_SINGLE, T_DOUBLE, T_DATE, T_STRING, T_BOOL, T_BYTE};
     for (VType t : types) {
-        if (fileVarType(t) != code) continue;
-        if (t == T_EMPTY) slot = Value();
-        else readInto(in, slot, t, 0, true);
+        if (fileVarType(t) != code)
+            continue;
+        if (t == T_EMPTY)
+            slot = Value();
+        else
+            readInto(in, slot, t, 0, true);
         return;
     }
     raiseError(ERR_TYPE_MISMATCH);
@@ -183,8 +212,10 @@ void readArray(ByteReader& in, ArrObj* a, bool random)
         return;
     }
     for (Value& e : a->vals) {
-        if (a->et == T_VARIANT) readVariant(in, e);
-        else readInto(in, e, heldType(e, a->et), a->fixLen, random);
+        if (a->et == T_VARIANT)
+            readVariant(in, e);
+        else
+            readInto(in, e, heldType(e, a->et), a->fixLen, random);
     }
 }
 
@@ -209,24 +240,30 @@ void readInto(ByteReader& in, Value& slot, VType t, int fixLen, bool random)
             n = slot.tag == T_STRING ? slot.s().size() : 0;
         }
         std::string s(n, '\0');
-        if (n) in.read(s.data(), n);
+        if (n)
+            in.read(s.data(), n);
         slot = makeString(std::move(s));
         return;
     }
     case T_RECORD: {
-        if (slot.tag != T_RECORD) raiseError(ERR_TYPE_MISMATCH);
+        if (slot.tag != T_RECORD)
+            raiseError(ERR_TYPE_MISMATCH);
         auto* r = static_cast<RecObj*>(slot.o);
         for (size_t k = 0; k < r->fields.size(); ++k) {
             const FieldDef& fd = r->def->fields[k];
             Value& fv = r->fields[k];
-            if (fd.count) readArray(in, static_cast<ArrObj*>(fv.o), random);
-            else if (fd.type == T_VARIANT) readVariant(in, fv);
-            else readInto(in, fv, heldType(fv, fd.type), fd.fixLen, random);
+            if (fd.count)
+                readArray(in, static_cast<ArrObj*>(fv.o), random);
+            else if (fd.type == T_VARIANT)
+                readVariant(in, fv);
+            else
+                readInto(in, fv, heldType(fv, fd.type), fd.fixLen, random);
         }
         return;
     }
     case T_ARRAY:
-        if (slot.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+        if (slot.tag != T_ARRAY)
+            raiseError(ERR_TYPE_MISMATCH);
         readArray(in, static_cast<ArrObj*>(slot.o), random);
         return;
     case T_EMPTY:
@@ -246,12 +283,15 @@ void fPutFile(State& S, Value* a, int, Value&)
     if (x.tag == T_REF) {
         VType et = VType(x.et & 0x7F);
         Value v = loadRef(x);
-        if (et == T_VARIANT && v.tag != T_ARRAY) writeVariant(out, v, S.opt.memoryLimit);
-        else writeBytes(out, v, heldType(v, et), x.fixLen, random, S.opt.memoryLimit);
+        if (et == T_VARIANT && v.tag != T_ARRAY)
+            writeVariant(out, v, S.opt.memoryLimit);
+        else
+            writeBytes(out, v, heldType(v, et), x.fixLen, random, S.opt.memoryLimit);
     } else {
         writeBytes(out, x, VType(x.tag), 0, random, S.opt.memoryLimit);
     }
-    if (random && out.size() > size_t(f->recLen)) raiseError(ERR_BAD_RECORD_LENGTH);
+    if (random && out.size() > size_t(f->recLen))
+        raiseError(ERR_BAD_RECORD_LENGTH);
     off_t start = positionFor(f, a[1]);
     if (!out.empty() && std::fwrite(out.data(), 1, out.size(), f->fp) != out.size())
         raiseError(ERR_PATH_ACCESS, "Cannot write to the file");
@@ -265,7 +305,7 @@ void fGetFile(State& S, Value* a, int, Value&)
     bool random = f->mode == 4;
     off_t start = positionFor(f, a[1]);
     const Value& ref = a[2];
-    ByteReader in{f->fp};
+    ByteReader in {f->fp};
     VType et = VType(ref.et & 0x7F);
     if (ref.et & 0x80) {
         // an element of a numeric array: its own bytes
@@ -275,11 +315,14 @@ void fGetFile(State& S, Value* a, int, Value&)
     } else {
         // the new value goes through the reference: its type and length hold
         Value v = loadRef(ref);
-        if (et == T_VARIANT && v.tag != T_ARRAY) readVariant(in, v);
-        else readInto(in, v, heldType(v, et), ref.fixLen, random);
+        if (et == T_VARIANT && v.tag != T_ARRAY)
+            readVariant(in, v);
+        else
+            readInto(in, v, heldType(v, et), ref.fixLen, random);
         storeRef(ref, v);
     }
-    if (random && in.count > size_t(f->recLen)) raiseError(ERR_BAD_RECORD_LENGTH);
+    if (random && in.count > size_t(f->recLen))
+        raiseError(ERR_BAD_RECORD_LENGTH);
     positionAfter(f, start);
 }
 
@@ -287,19 +330,23 @@ void fGetFile(State& S, Value* a, int, Value&)
 void fSeekFile(State& S, Value* a, int, Value&)
 {
     OpenFile* f = findFile(S, lArg(a, 0));
-    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (!f)
+        raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
     int32_t p = lArg(a, 1);
-    if (p < 1) raiseError(ERR_BAD_RECORD_NUMBER);
+    if (p < 1)
+        raiseError(ERR_BAD_RECORD_NUMBER);
     off_t at = f->mode == 4 ? off_t(p - 1) * f->recLen : off_t(p - 1);
     std::fflush(f->fp);
-    if (fseeko(f->fp, at, SEEK_SET) != 0) raiseError(ERR_BAD_RECORD_NUMBER);
+    if (fseeko(f->fp, at, SEEK_SET) != 0)
+        raiseError(ERR_BAD_RECORD_NUMBER);
 }
 
 // Seek(n): the position of the next read or write
 void fSeek(State& S, Value* a, int, Value& r)
 {
     OpenFile* f = findFile(S, lArg(a, 0));
-    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (!f)
+        raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
     off_t at = ftello(f->fp);
     r.setLong(int32_t(f->mode == 4 ? at / f->recLen + 1 : at + 1));
 }
@@ -309,7 +356,8 @@ void fSeek(State& S, Value* a, int, Value& r)
 void fLoc(State& S, Value* a, int, Value& r)
 {
     OpenFile* f = findFile(S, lArg(a, 0));
-    if (!f) raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
+    if (!f)
+        raiseError(ERR_BAD_FILE_NAME_OR_NUMBER);
     off_t at = ftello(f->fp);
     r.setLong(int32_t(f->mode == 4 ? at / f->recLen : f->mode == 32 ? at : at / 128));
 }
@@ -324,6 +372,9 @@ const LibEntry binaryTable[] = {
 
 } // namespace
 
-std::span<const LibEntry> binaryFunctions() { return binaryTable; }
+std::span<const LibEntry> binaryFunctions()
+{
+    return binaryTable;
+}
 
 } // namespace vtbeng::lib

@@ -53,20 +53,34 @@ double nowSerial()
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     std::time_t t = tv.tv_sec;
-    std::tm tm{};
+    std::tm tm {};
     localtime_r(&t, &tm);
-    return serialOf(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) +
-           (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
+    return serialOf(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday)
+        + (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec) / 86400.0;
 }
-void setDate(Value& r, double d) { r.setDouble(d); r.tag = T_DATE; }
-void fNow(State&, Value*, int, Value& r) { setDate(r, nowSerial()); }
-void fDate(State&, Value*, int, Value& r) { setDate(r, std::floor(nowSerial())); }
-void fTime(State&, Value*, int, Value& r) { double n = nowSerial(); setDate(r, n - std::floor(n)); }
+void setDate(Value& r, double d)
+{
+    r.setDouble(d);
+    r.tag = T_DATE;
+}
+void fNow(State&, Value*, int, Value& r)
+{
+    setDate(r, nowSerial());
+}
+void fDate(State&, Value*, int, Value& r)
+{
+    setDate(r, std::floor(nowSerial()));
+}
+void fTime(State&, Value*, int, Value& r)
+{
+    double n = nowSerial();
+    setDate(r, n - std::floor(n));
+}
 void fTimer(State&, Value*, int, Value& r)
 {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
-    std::tm tm{};
+    std::tm tm {};
     std::time_t t = tv.tv_sec;
     localtime_r(&t, &tm);
     r.setSingle(float(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec + tv.tv_usec / 1e6));
@@ -77,23 +91,51 @@ void datePart(Value* a, Value& r, int which)
     int y, m, d;
     civilOf(s, y, m, d);
     long long secs = std::llround((s - std::floor(s)) * 86400.0) % 86400;
-    int v = which == 0 ? y : which == 1 ? m : which == 2 ? d : which == 3 ? int(secs / 3600) : which == 4 ? int(secs / 60 % 60) : int(secs % 60);
+    int v = which == 0 ? y
+        : which == 1   ? m
+        : which == 2   ? d
+        : which == 3   ? int(secs / 3600)
+        : which == 4   ? int(secs / 60 % 60)
+                       : int(secs % 60);
     r.setInt(v, T_INT);
 }
-void fYear(State&, Value* a, int, Value& r) { datePart(a, r, 0); }
-void fMonth(State&, Value* a, int, Value& r) { datePart(a, r, 1); }
-void fDay(State&, Value* a, int, Value& r) { datePart(a, r, 2); }
-void fHour(State&, Value* a, int, Value& r) { datePart(a, r, 3); }
-void fMinute(State&, Value* a, int, Value& r) { datePart(a, r, 4); }
-void fSecond(State&, Value* a, int, Value& r) { datePart(a, r, 5); }
+void fYear(State&, Value* a, int, Value& r)
+{
+    datePart(a, r, 0);
+}
+void fMonth(State&, Value* a, int, Value& r)
+{
+    datePart(a, r, 1);
+}
+void fDay(State&, Value* a, int, Value& r)
+{
+    datePart(a, r, 2);
+}
+void fHour(State&, Value* a, int, Value& r)
+{
+    datePart(a, r, 3);
+}
+void fMinute(State&, Value* a, int, Value& r)
+{
+    datePart(a, r, 4);
+}
+void fSecond(State&, Value* a, int, Value& r)
+{
+    datePart(a, r, 5);
+}
 int firstDayArg(Value* a, int n, int k)
 {
     int f = has(a, n, k) ? lArg(a, k) : 1;
-    if (f == 0) f = 1; // the system's first day: Sunday
-    if (f < 1 || f > 7) raiseError(ERR_ILLEGAL_CALL);
+    if (f == 0)
+        f = 1; // the system's first day: Sunday
+    if (f < 1 || f > 7)
+        raiseError(ERR_ILLEGAL_CALL);
     return f;
 }
-void fWeekday(State&, Value* a, int n, Value& r) { r.setInt(weekdayOf(dArg(a, 0), firstDayArg(a, n, 1)), T_INT); }
+void fWeekday(State&, Value* a, int n, Value& r)
+{
+    r.setInt(weekdayOf(dArg(a, 0), firstDayArg(a, n, 1)), T_INT);
+}
 // DateAdd(interval, number, date): months, quarters and years keep the day
 // unless the month is shorter, then its last day; the time of day stays.
 void fDateAdd(State&, Value* a, int, Value& r)
@@ -108,15 +150,22 @@ void fDateAdd(State&, Value* a, int, Value& r)
         int64_t total = int64_t(y) * 12 + (m - 1) + int64_t(k) * months;
         int64_t ny = total >= 0 ? total / 12 : (total - 11) / 12;
         int nm = int(total - ny * 12) + 1;
-        if (ny < 100 || ny > 9999) raiseError(ERR_ILLEGAL_CALL);
+        if (ny < 100 || ny > 9999)
+            raiseError(ERR_ILLEGAL_CALL);
         int last = int(serialOf(int(ny), nm == 12 ? 1 : nm + 1, 1) - serialOf(int(ny), nm, 1));
-        if (nm == 12) last = 31;
+        if (nm == 12)
+            last = 31;
         setDate(r, serialOf(int(ny), nm, std::min(d, last)) + (s - std::floor(s)));
         return;
     }
-    double unit = iv == "d" || iv == "y" || iv == "w" ? 1 : iv == "ww" ? 7 : iv == "h" ? 1 / 24.0
-                : iv == "n" ? 1 / 1440.0 : iv == "s" ? 1 / 86400.0 : 0;
-    if (unit == 0) raiseError(ERR_ILLEGAL_CALL);
+    double unit = iv == "d" || iv == "y" || iv == "w" ? 1
+        : iv == "ww"                                  ? 7
+        : iv == "h"                                   ? 1 / 24.0
+        : iv == "n"                                   ? 1 / 1440.0
+        : iv == "s"                                   ? 1 / 86400.0
+                                                      : 0;
+    if (unit == 0)
+        raiseError(ERR_ILLEGAL_CALL);
     setDate(r, s + k * unit);
 }
 // DatePart(interval, date[, firstdayofweek]): weeks of the year count from
@@ -131,17 +180,28 @@ void fDatePart(State&, Value* a, int n, Value& r)
     long long secs = std::llround((s - std::floor(s)) * 86400.0) % 86400;
     int doy = int(serialOf(y, m, d) - serialOf(y, 1, 1)) + 1;
     int v;
-    if (iv == "yyyy") v = y;
-    else if (iv == "q") v = (m - 1) / 3 + 1;
-    else if (iv == "m") v = m;
-    else if (iv == "y") v = doy;
-    else if (iv == "d") v = d;
-    else if (iv == "w") v = weekdayOf(s, first);
-    else if (iv == "ww") v = (doy - 1 + weekdayOf(serialOf(y, 1, 1), first) - 1) / 7 + 1;
-    else if (iv == "h") v = int(secs / 3600);
-    else if (iv == "n") v = int(secs / 60 % 60);
-    else if (iv == "s") v = int(secs % 60);
-    else raiseError(ERR_ILLEGAL_CALL);
+    if (iv == "yyyy")
+        v = y;
+    else if (iv == "q")
+        v = (m - 1) / 3 + 1;
+    else if (iv == "m")
+        v = m;
+    else if (iv == "y")
+        v = doy;
+    else if (iv == "d")
+        v = d;
+    else if (iv == "w")
+        v = weekdayOf(s, first);
+    else if (iv == "ww")
+        v = (doy - 1 + weekdayOf(serialOf(y, 1, 1), first) - 1) / 7 + 1;
+    else if (iv == "h")
+        v = int(secs / 3600);
+    else if (iv == "n")
+        v = int(secs / 60 % 60);
+    else if (iv == "s")
+        v = int(secs % 60);
+    else
+        raiseError(ERR_ILLEGAL_CALL);
     r.setInt(v, T_INT);
 }
 void fDateSerial(State&, Value* a, int, Value& r)
@@ -150,7 +210,8 @@ void fDateSerial(State&, Value* a, int, Value& r)
     int64_t months = int64_t(lArg(a, 0)) * 12 + lArg(a, 1) - 1;
     int64_t y = months >= 0 ? months / 12 : (months - 11) / 12;
     int m = int(months - y * 12) + 1;
-    if (y < 0 || y > 9999) raiseError(ERR_ILLEGAL_CALL);
+    if (y < 0 || y > 9999)
+        raiseError(ERR_ILLEGAL_CALL);
     setDate(r, serialOf(int(y), m, 1) + lArg(a, 2) - 1);
 }
 void fTimeSerial(State&, Value* a, int, Value& r)
@@ -178,8 +239,10 @@ const LibEntry datesTable[] = {
 
 } // namespace
 
-std::span<const LibEntry> datesFunctions() { return datesTable; }
+std::span<const LibEntry> datesFunctions()
+{
+    return datesTable;
+}
 
 } // namespace lib
 } // namespace vtbeng
-

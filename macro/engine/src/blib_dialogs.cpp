@@ -13,8 +13,10 @@ void fMsgBox(State& S, Value* a, int n, Value& r)
     int buttons = has(a, n, 1) ? lArg(a, 1) : 0;
     std::string title = has(a, n, 2) ? sArg(a, 2) : std::string();
     int answer = 1;
-    if (S.cb.msgBox) answer = S.cb.msgBox(prompt, buttons, title);
-    else std::fprintf(stderr, "%s\n", prompt.c_str());
+    if (S.cb.msgBox)
+        answer = S.cb.msgBox(prompt, buttons, title);
+    else
+        std::fprintf(stderr, "%s\n", prompt.c_str());
     r.setInt(answer, T_INT);
 }
 void fInputBox(State& S, Value* a, int n, Value& r)
@@ -23,16 +25,20 @@ void fInputBox(State& S, Value* a, int n, Value& r)
     std::string title = has(a, n, 1) ? sArg(a, 1) : std::string();
     std::string def = has(a, n, 2) ? sArg(a, 2) : std::string();
     std::string answer = def;
-    if (S.cb.inputBox && !S.cb.inputBox(prompt, title, def, answer)) answer.clear();
+    if (S.cb.inputBox && !S.cb.inputBox(prompt, title, def, answer))
+        answer.clear();
     r = makeString(answer);
 }
 void fDoEvents(State& S, Value*, int, Value& r)
 {
-    if (S.cb.yield) S.cb.yield();
+    if (S.cb.yield)
+        S.cb.yield();
     S.checkInterrupt();
     r.setInt(0, T_INT);
 }
-void fNoOp(State&, Value*, int, Value&) {}
+void fNoOp(State&, Value*, int, Value&)
+{
+}
 
 const LibEntry dialogsTable[] = {
     {"msgbox", fMsgBox, 1, 5, T_INT, 0},
@@ -43,6 +49,9 @@ const LibEntry dialogsTable[] = {
 
 } // namespace
 
-std::span<const LibEntry> dialogsFunctions() { return dialogsTable; }
+std::span<const LibEntry> dialogsFunctions()
+{
+    return dialogsTable;
+}
 
 } // namespace vtbeng::lib

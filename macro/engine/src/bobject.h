@@ -29,48 +29,73 @@ enum VType : uint8_t {
     T_EMPTY = 0, // Variant holding nothing
     T_BOOL,      // -1 or 0, stored in i
     T_BYTE,
-    T_INT,       // 16-bit, stored in i
+    T_INT, // 16-bit, stored in i
     T_LONG,
-    T_SINGLE,    // stored in f
+    T_SINGLE, // stored in f
     T_DOUBLE,
-    T_CURRENCY,  // fixed point: the value times 10000 in c
-    T_DATE,      // days since 1899-12-30 in d
-    T_STRING,    // StrObj
-    T_ARRAY,     // ArrObj
-    T_RECORD,    // RecObj
-    T_REF,       // a ByRef parameter: p points at storage of type et
-    T_VARIANT,   // only as a declared type
-    T_ERRVAL,    // missing Optional argument
-    T_NULL,      // Variant holding Null: no valid data
-    T_NOTHING,   // Variant holding the empty object reference
+    T_CURRENCY, // fixed point: the value times 10000 in c
+    T_DATE,     // days since 1899-12-30 in d
+    T_STRING,   // StrObj
+    T_ARRAY,    // ArrObj
+    T_RECORD,   // RecObj
+    T_REF,      // a ByRef parameter: p points at storage of type et
+    T_VARIANT,  // only as a declared type
+    T_ERRVAL,   // missing Optional argument
+    T_NULL,     // Variant holding Null: no valid data
+    T_NOTHING,  // Variant holding the empty object reference
     T_NTYPES
 };
 
 const char* typeName(VType t);
-inline bool isNumericType(VType t) { return t >= T_BOOL && t <= T_DATE; }
-inline bool isHeapTag(uint8_t t) { return t >= T_STRING && t <= T_RECORD; }
+inline bool isNumericType(VType t)
+{
+    return t >= T_BOOL && t <= T_DATE;
+}
+inline bool isHeapTag(uint8_t t)
+{
+    return t >= T_STRING && t <= T_RECORD;
+}
 // Element types kept raw in arrays and their size.
 inline int rawSize(VType t)
 {
     switch (t) {
-    case T_BYTE: return 1;
-    case T_BOOL: case T_INT: return 2;
-    case T_LONG: case T_SINGLE: return 4;
-    case T_DOUBLE: case T_CURRENCY: case T_DATE: return 8;
-    default: return 0;
+    case T_BYTE:
+        return 1;
+    case T_BOOL:
+    case T_INT:
+        return 2;
+    case T_LONG:
+    case T_SINGLE:
+        return 4;
+    case T_DOUBLE:
+    case T_CURRENCY:
+    case T_DATE:
+        return 8;
+    default:
+        return 0;
     }
 }
 
 struct Obj {
     int32_t rc = 1;
     uint8_t kind;
-    explicit Obj(uint8_t k) : kind(k) {}
+    explicit Obj(uint8_t k)
+        : kind(k)
+    {
+    }
 };
 
 struct StrObj : Obj {
     std::string s;
-    StrObj() : Obj(T_STRING) {}
-    explicit StrObj(std::string v) : Obj(T_STRING), s(std::move(v)) {}
+    StrObj()
+        : Obj(T_STRING)
+    {
+    }
+    explicit StrObj(std::string v)
+        : Obj(T_STRING)
+        , s(std::move(v))
+    {
+    }
 };
 
 struct TypeDef;
@@ -85,24 +110,41 @@ struct Value {
         void* p;
     };
     uint8_t tag = T_EMPTY;
-    uint8_t et = 0;       // T_REF: type of the storage p points at
-    uint16_t fixLen = 0;  // T_REF to a fixed-length string: its length
+    uint8_t et = 0;      // T_REF: type of the storage p points at
+    uint16_t fixLen = 0; // T_REF to a fixed-length string: its length
 
-    Value() : d(0) {}
-    Value(const Value& v) : d(v.d), tag(v.tag), et(v.et), fixLen(v.fixLen)
+    Value()
+        : d(0)
     {
-        if (isHeapTag(tag)) ++o->rc;
     }
-    Value(Value&& v) noexcept : d(v.d), tag(v.tag), et(v.et), fixLen(v.fixLen) { v.tag = T_EMPTY; }
+    Value(const Value& v)
+        : d(v.d)
+        , tag(v.tag)
+        , et(v.et)
+        , fixLen(v.fixLen)
+    {
+        if (isHeapTag(tag))
+            ++o->rc;
+    }
+    Value(Value&& v) noexcept
+        : d(v.d)
+        , tag(v.tag)
+        , et(v.et)
+        , fixLen(v.fixLen)
+    {
+        v.tag = T_EMPTY;
+    }
     // Assignments copy the 16 bytes at once (payload, tag and the rest),
     // read before the old value goes: v may live inside the object that
     // this value held.
     Value& operator=(const Value& v)
     {
-        if (isHeapTag(v.tag)) ++v.o->rc;
+        if (isHeapTag(v.tag))
+            ++v.o->rc;
         unsigned char bits[sizeof(Value)];
         std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
-        if (isHeapTag(tag) && --o->rc == 0) freeObj(o);
+        if (isHeapTag(tag) && --o->rc == 0)
+            freeObj(o);
         std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
         return *this;
     }
@@ -112,7 +154,8 @@ struct Value {
             unsigned char bits[sizeof(Value)];
             std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
             v.tag = T_EMPTY;
-            if (isHeapTag(tag) && --o->rc == 0) freeObj(o);
+            if (isHeapTag(tag) && --o->rc == 0)
+                freeObj(o);
             std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
         }
         return *this;
@@ -121,18 +164,49 @@ struct Value {
 
     void release()
     {
-        if (isHeapTag(tag) && --o->rc == 0) freeObj(o);
+        if (isHeapTag(tag) && --o->rc == 0)
+            freeObj(o);
         tag = T_EMPTY;
     }
     static void freeObj(Obj* o);
 
-    void setInt(int32_t v, uint8_t t) { if (isHeapTag(tag)) release(); tag = t; i = v; }
+    void setInt(int32_t v, uint8_t t)
+    {
+        if (isHeapTag(tag))
+            release();
+        tag = t;
+        i = v;
+    }
     void setLong(int32_t v) { setInt(v, T_LONG); }
-    void setDouble(double v) { if (isHeapTag(tag)) release(); tag = T_DOUBLE; d = v; }
-    void setSingle(float v) { if (isHeapTag(tag)) release(); tag = T_SINGLE; d = 0; f = v; }
+    void setDouble(double v)
+    {
+        if (isHeapTag(tag))
+            release();
+        tag = T_DOUBLE;
+        d = v;
+    }
+    void setSingle(float v)
+    {
+        if (isHeapTag(tag))
+            release();
+        tag = T_SINGLE;
+        d = 0;
+        f = v;
+    }
     void setBool(bool v) { setInt(v ? -1 : 0, T_BOOL); }
-    void setCurrency(int64_t v) { if (isHeapTag(tag)) release(); tag = T_CURRENCY; c = v; }
-    void setObj(Obj* obj) { release(); tag = obj->kind; o = obj; }
+    void setCurrency(int64_t v)
+    {
+        if (isHeapTag(tag))
+            release();
+        tag = T_CURRENCY;
+        c = v;
+    }
+    void setObj(Obj* obj)
+    {
+        release();
+        tag = obj->kind;
+        o = obj;
+    }
 
     StrObj* str() const { return static_cast<StrObj*>(o); }
     const std::string& s() const { return static_cast<StrObj*>(o)->s; }
@@ -143,14 +217,14 @@ static_assert(sizeof(Value) == 16, "a Value is a payload and a tag");
 // A user Type: fields in declaration order, their C layout for declared
 // calls (natural alignment, as a C compiler lays out the same struct).
 struct FieldDef {
-    std::string name;   // as declared
-    std::string key;    // lower-case
+    std::string name; // as declared
+    std::string key;  // lower-case
     VType type;
-    int fixLen = 0;     // String * n
+    int fixLen = 0;               // String * n
     const TypeDef* rec = nullptr; // nested Type
-    int count = 0;      // fixed array field: number of elements, 0 for a scalar
-    int lbound = 0;     // fixed array field: lower bound
-    size_t offset = 0;  // C layout
+    int count = 0;                // fixed array field: number of elements, 0 for a scalar
+    int lbound = 0;               // fixed array field: lower bound
+    size_t offset = 0;            // C layout
 };
 
 struct TypeDef {
@@ -161,7 +235,8 @@ struct TypeDef {
     int find(const std::string& key) const
     {
         for (size_t k = 0; k < fields.size(); ++k)
-            if (fields[k].key == key) return int(k);
+            if (fields[k].key == key)
+                return int(k);
         return -1;
     }
 };
@@ -169,27 +244,34 @@ struct TypeDef {
 struct RecObj : Obj {
     const TypeDef* def;
     std::vector<Value> fields;
-    explicit RecObj(const TypeDef* d) : Obj(T_RECORD), def(d) {}
+    explicit RecObj(const TypeDef* d)
+        : Obj(T_RECORD)
+        , def(d)
+    {
+    }
 };
 
 struct ArrObj : Obj {
-    VType et;                // element type
-    int fixLen = 0;          // element String * n
+    VType et;       // element type
+    int fixLen = 0; // element String * n
     const TypeDef* rec = nullptr;
-    int ndim = 0;            // 0: a dynamic array not yet dimensioned
+    int ndim = 0; // 0: a dynamic array not yet dimensioned
     int32_t lbound[8] = {};
     int32_t count[8] = {};
-    size_t n = 0;            // number of elements
+    size_t n = 0;                   // number of elements
     std::vector<unsigned char> raw; // numeric elements
     std::vector<Value> vals;        // other elements
-    bool fixedSize = false;  // Dim with bounds: ReDim refused
+    bool fixedSize = false;         // Dim with bounds: ReDim refused
     // ByRef elements point into raw or vals: while any is pinned, storage
     // that ReDim, Erase or an assignment replaces waits here, and is freed
     // with the last pin.
     int32_t pins = 0;
     std::vector<std::vector<unsigned char>> retiredRaw;
     std::vector<std::vector<Value>> retiredVals;
-    ArrObj() : Obj(T_ARRAY) {}
+    ArrObj()
+        : Obj(T_ARRAY)
+    {
+    }
     bool isRaw() const { return rawSize(et) != 0; }
     void* rawAt(size_t k) { return raw.data() + k * rawSize(et); }
 };

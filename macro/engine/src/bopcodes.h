@@ -18,6 +18,7 @@
 
 namespace vtbeng {
 
+// clang-format off
 #define BASIC_OPCODES(X) \
     X(MOVE,      "R[a] = R[b]") \
     X(COPY,      "R[a] = a deep copy of R[b] (arrays, records); c = 1: into the record or array R[a] holds; c = 2: R[b] is a temporary, taken when nothing else holds its object") \
@@ -114,12 +115,13 @@ namespace vtbeng {
     X(PRINT, "print R[a] to file R[b] (b < 0: output); c: 0 value, 2 next print zone, 3 line end, 4 Write item, 5 Write separator, 6 Tab(R[a]), 7 Spc(R[a])") \
     X(END,   "End: stop the macro") \
     X(CHECKTYPE, "run-time error when R[a] is not an array (b = 0)")
+// clang-format on
 
 enum OpCode : uint16_t {
 #define X(id, meaning) OP_##id,
     BASIC_OPCODES(X)
 #undef X
-    OP_COUNT
+        OP_COUNT
 };
 
 extern const char* const opName[OP_COUNT];
@@ -133,6 +135,9 @@ struct Instr {
 
 static_assert(sizeof(Instr) == 12, "instructions are 12 bytes");
 
-inline int32_t idxList(int first, int n) { return first | (n << 24); }
+inline int32_t idxList(int first, int n)
+{
+    return first | (n << 24);
+}
 
 } // namespace vtbeng

@@ -10,7 +10,8 @@ namespace {
 class Parser {
 public:
     Parser(std::string_view text, bool allowStatements)
-        : m_lex(text), m_allowStatements(allowStatements)
+        : m_lex(text)
+        , m_allowStatements(allowStatements)
     {
         advance();
     }
@@ -39,32 +40,50 @@ private:
     bool check(Tok t) const { return m_tok.tok == t; }
     bool accept(Tok t)
     {
-        if (m_tok.tok != t) return false;
+        if (m_tok.tok != t)
+            return false;
         advance();
         return true;
     }
-    [[noreturn]] void fail(const std::string& msg) const { throw CompileError{m_tok.line, msg}; }
+    [[noreturn]] void fail(const std::string& msg) const { throw CompileError {m_tok.line, msg}; }
     std::string describe(const Token& t) const
     {
-        if (t.tok == TK_NAME) return "'" + t.text + "'";
-        if (t.tok == TK_STRLIT) return "a string";
-        if (t.tok == TK_EOL || t.tok == TK_EOF_) return "the end of the line";
+        if (t.tok == TK_NAME)
+            return "'" + t.text + "'";
+        if (t.tok == TK_STRLIT)
+            return "a string";
+        if (t.tok == TK_EOL || t.tok == TK_EOF_)
+            return "the end of the line";
         return std::string("'") + tokenText[t.tok] + "'";
     }
     void expect(Tok t, const char* what = nullptr)
     {
         if (!accept(t))
-            fail(std::string("Expected ") + (what ? what : std::string("'") + tokenText[t] + "'") +
-                 " but found " + describe(m_tok));
+            fail(std::string("Expected ") + (what ? what : std::string("'") + tokenText[t] + "'") + " but found "
+                + describe(m_tok));
     }
     // Words that are keywords only in some statements are names elsewhere.
     static bool isSoftKeyword(Tok t)
     {
         switch (t) {
-        case TK_ALIAS: case TK_APPEND: case TK_BINARY: case TK_EXPLICIT: case TK_LIB:
-        case TK_OUTPUT: case TK_PRESERVE: case TK_GET: case TK_PUT: case TK_ERROR:
-        case TK_STEP: case TK_INPUT: case TK_LINE: case TK_WRITE: case TK_EACH:
-        case TK_IN: case TK_STOP: case TK_RETURN:
+        case TK_ALIAS:
+        case TK_APPEND:
+        case TK_BINARY:
+        case TK_EXPLICIT:
+        case TK_LIB:
+        case TK_OUTPUT:
+        case TK_PRESERVE:
+        case TK_GET:
+        case TK_PUT:
+        case TK_ERROR:
+        case TK_STEP:
+        case TK_INPUT:
+        case TK_LINE:
+        case TK_WRITE:
+        case TK_EACH:
+        case TK_IN:
+        case TK_STOP:
+        case TK_RETURN:
             return true;
         default:
             return false;
@@ -73,10 +92,13 @@ private:
     bool isName() const { return m_tok.tok == TK_NAME || isSoftKeyword(m_tok.tok); }
     std::string name(char* suffix = nullptr)
     {
-        if (!isName()) fail("Expected a name but found " + describe(m_tok));
+        if (!isName())
+            fail("Expected a name but found " + describe(m_tok));
         std::string n = m_tok.tok == TK_NAME ? m_tok.text : m_tok.text;
-        if (suffix) *suffix = m_tok.suffix;
-        else if (m_tok.suffix) fail("Unexpected type suffix on '" + n + "'");
+        if (suffix)
+            *suffix = m_tok.suffix;
+        else if (m_tok.suffix)
+            fail("Unexpected type suffix on '" + n + "'");
         advance();
         return n;
     }
@@ -85,17 +107,16 @@ private:
         const Token& p = peek();
         return p.tok == TK_EOL || p.tok == TK_EOF_ || p.tok == TK_COLON;
     }
-    bool atEndOfStatement() const
-    {
-        return check(TK_EOL) || check(TK_EOF_) || check(TK_COLON) || check(TK_ELSE);
-    }
+    bool atEndOfStatement() const { return check(TK_EOL) || check(TK_EOF_) || check(TK_COLON) || check(TK_ELSE); }
     void endOfStatement()
     {
-        if (!atEndOfStatement()) fail("Expected the end of the statement but found " + describe(m_tok));
+        if (!atEndOfStatement())
+            fail("Expected the end of the statement but found " + describe(m_tok));
     }
     void skipNewlines()
     {
-        while (check(TK_EOL) || check(TK_COLON)) advance();
+        while (check(TK_EOL) || check(TK_COLON))
+            advance();
     }
 
     // grammar rules
@@ -141,13 +162,26 @@ private:
     {
         TypeSpec t;
         switch (s) {
-        case '%': t.type = T_INT; break;
-        case '&': t.type = T_LONG; break;
-        case '!': t.type = T_SINGLE; break;
-        case '#': t.type = T_DOUBLE; break;
-        case '@': t.type = T_CURRENCY; break;
-        case '$': t.type = T_STRING; break;
-        default: return t;
+        case '%':
+            t.type = T_INT;
+            break;
+        case '&':
+            t.type = T_LONG;
+            break;
+        case '!':
+            t.type = T_SINGLE;
+            break;
+        case '#':
+            t.type = T_DOUBLE;
+            break;
+        case '@':
+            t.type = T_CURRENCY;
+            break;
+        case '$':
+            t.type = T_STRING;
+            break;
+        default:
+            return t;
         }
         t.given = true;
         return t;
@@ -162,14 +196,16 @@ private:
     static constexpr int kMaxDepth = 1000;
     struct DepthGuard {
         Parser& p;
-        explicit DepthGuard(Parser& parser) : p(parser)
+        explicit DepthGuard(Parser& parser)
+            : p(parser)
         {
-            if (++p.m_depth > kMaxDepth) p.fail("Statement or expression nested too deeply");
+            if (++p.m_depth > kMaxDepth)
+                p.fail("Statement or expression nested too deeply");
         }
         ~DepthGuard() { --p.m_depth; }
     };
     ModuleAst* m_module = nullptr;
-    int m_withDepth = 0;  // With blocks around the statement being read
+    int m_withDepth = 0; // With blocks around the statement being read
 };
 
 // module -> { moduleitem EOL }
@@ -179,7 +215,8 @@ ModuleAst Parser::module()
     m_module = &m;
     for (;;) {
         skipNewlines();
-        if (check(TK_EOF_)) break;
+        if (check(TK_EOF_))
+            break;
         moduleItem(m);
     }
     return m;
@@ -197,13 +234,15 @@ void Parser::moduleItem(ModuleAst& m)
             m.optionExplicit = true;
         } else if (isName() && lowerCase(m_tok.text) == "base") {
             advance();
-            if (!check(TK_INTLIT) || (m_tok.ival != 0 && m_tok.ival != 1)) fail("Option Base is 0 or 1");
+            if (!check(TK_INTLIT) || (m_tok.ival != 0 && m_tok.ival != 1))
+                fail("Option Base is 0 or 1");
             m.optionBase = int(m_tok.ival);
             advance();
         } else if (isName() && lowerCase(m_tok.text) == "compare") {
             advance();
             std::string how = isName() ? lowerCase(m_tok.text) : std::string();
-            if (how != "text" && how != "binary" && how != "database") fail("Expected Text or Binary after Option Compare");
+            if (how != "text" && how != "binary" && how != "database")
+                fail("Expected Text or Binary after Option Compare");
             advance();
             m.optionCompareText = how == "text";
         } else {
@@ -213,17 +252,33 @@ void Parser::moduleItem(ModuleAst& m)
         return;
     }
     bool isPrivate = false, isGlobal = false, sawScope = false;
-    if (check(TK_PUBLIC) || check(TK_GLOBAL)) { isGlobal = true; sawScope = true; advance(); }
-    else if (check(TK_PRIVATE)) { isPrivate = true; sawScope = true; advance(); }
-    if (accept(TK_DECLARE)) { declare(m); return; }
+    if (check(TK_PUBLIC) || check(TK_GLOBAL)) {
+        isGlobal = true;
+        sawScope = true;
+        advance();
+    } else if (check(TK_PRIVATE)) {
+        isPrivate = true;
+        sawScope = true;
+        advance();
+    }
+    if (accept(TK_DECLARE)) {
+        declare(m);
+        return;
+    }
     if (check(TK_STATIC) && (peek().tok == TK_SUB || peek().tok == TK_FUNCTION)) {
         advance();
         procedure(m, isPrivate);
         m.procs.back().isStatic = true;
         return;
     }
-    if (check(TK_SUB) || check(TK_FUNCTION)) { procedure(m, isPrivate); return; }
-    if (check(TK_TYPE)) { typeDecl(m); return; }
+    if (check(TK_SUB) || check(TK_FUNCTION)) {
+        procedure(m, isPrivate);
+        return;
+    }
+    if (check(TK_TYPE)) {
+        typeDecl(m);
+        return;
+    }
     if (accept(TK_CONST)) {
         std::vector<VarDecl> list;
         do {
@@ -231,7 +286,8 @@ void Parser::moduleItem(ModuleAst& m)
             d.line = m_tok.line;
             d.name = name(&d.suffix);
             d.type = suffixType(d.suffix);
-            if (accept(TK_AS)) d.type = asClause(d.suffix);
+            if (accept(TK_AS))
+                d.type = asClause(d.suffix);
             expect(TK_EQ);
             d.init = expr();
             list.push_back(std::move(d));
@@ -246,7 +302,8 @@ void Parser::moduleItem(ModuleAst& m)
         return;
     }
     if (sawScope || check(TK_DIM) || check(TK_STATIC)) {
-        if (!sawScope || check(TK_DIM)) advance();
+        if (!sawScope || check(TK_DIM))
+            advance();
         std::vector<VarDecl> list;
         declList(list, true);
         endOfStatement();
@@ -256,37 +313,53 @@ void Parser::moduleItem(ModuleAst& m)
         }
         return;
     }
-    if (!m_allowStatements) fail("Statement outside a Sub or Function: " + describe(m_tok));
+    if (!m_allowStatements)
+        fail("Statement outside a Sub or Function: " + describe(m_tok));
     while (!check(TK_EOF_)) {
         skipNewlines();
-        if (check(TK_EOF_)) break;
+        if (check(TK_EOF_))
+            break;
         m.statements.push_back(statement());
-        if (!atEndOfStatement()) fail("Expected the end of the statement but found " + describe(m_tok));
-        if (check(TK_ELSE)) fail("Else without If");
+        if (!atEndOfStatement())
+            fail("Expected the end of the statement but found " + describe(m_tok));
+        if (check(TK_ELSE))
+            fail("Else without If");
     }
 }
 
 // asclause -> AS [NEW] (typename | STRING '*' n)
 TypeSpec Parser::asClause(char suffix)
 {
-    if (suffix) fail("A name with a type suffix cannot have an As clause");
+    if (suffix)
+        fail("A name with a type suffix cannot have an As clause");
     TypeSpec t;
     t.given = true;
     std::string n = lowerCase(name());
-    if (n == "new") n = lowerCase(name());
-    if (n == "integer") t.type = T_INT;
-    else if (n == "long") t.type = T_LONG;
-    else if (n == "single") t.type = T_SINGLE;
-    else if (n == "double") t.type = T_DOUBLE;
-    else if (n == "currency") t.type = T_CURRENCY;
-    else if (n == "boolean") t.type = T_BOOL;
-    else if (n == "byte") t.type = T_BYTE;
-    else if (n == "date") t.type = T_DATE;
-    else if (n == "variant" || n == "any" || n == "object") t.type = T_VARIANT;
+    if (n == "new")
+        n = lowerCase(name());
+    if (n == "integer")
+        t.type = T_INT;
+    else if (n == "long")
+        t.type = T_LONG;
+    else if (n == "single")
+        t.type = T_SINGLE;
+    else if (n == "double")
+        t.type = T_DOUBLE;
+    else if (n == "currency")
+        t.type = T_CURRENCY;
+    else if (n == "boolean")
+        t.type = T_BOOL;
+    else if (n == "byte")
+        t.type = T_BYTE;
+    else if (n == "date")
+        t.type = T_DATE;
+    else if (n == "variant" || n == "any" || n == "object")
+        t.type = T_VARIANT;
     else if (n == "string") {
         t.type = T_STRING;
         if (accept(TK_STAR)) {
-            if (!check(TK_INTLIT) || m_tok.ival < 1 || m_tok.ival > 65535) fail("A fixed-length string has a length of 1 to 65535");
+            if (!check(TK_INTLIT) || m_tok.ival < 1 || m_tok.ival > 65535)
+                fail("A fixed-length string has a length of 1 to 65535");
             t.fixLen = int(m_tok.ival);
             advance();
         }
@@ -308,7 +381,8 @@ VarDecl Parser::varDecl(bool allowBounds)
     if (accept(TK_LPAREN)) {
         d.isArray = true;
         if (!check(TK_RPAREN)) {
-            if (!allowBounds) fail("Bounds are not allowed here");
+            if (!allowBounds)
+                fail("Bounds are not allowed here");
             do {
                 Bound b;
                 ExprP first = expr();
@@ -320,11 +394,13 @@ VarDecl Parser::varDecl(bool allowBounds)
                 }
                 d.bounds.push_back(std::move(b));
             } while (accept(TK_COMMA));
-            if (d.bounds.size() > 8) fail("Too many dimensions");
+            if (d.bounds.size() > 8)
+                fail("Too many dimensions");
         }
         expect(TK_RPAREN);
     }
-    if (accept(TK_AS)) d.type = asClause(d.suffix);
+    if (accept(TK_AS))
+        d.type = asClause(d.suffix);
     return d;
 }
 
@@ -349,21 +425,27 @@ Param Parser::param()
         expect(TK_RPAREN);
         p.isArray = true;
         p.byVal = true;
-        if (accept(TK_AS) && lowerCase(name()) != "variant") fail("A ParamArray is an array of Variant");
+        if (accept(TK_AS) && lowerCase(name()) != "variant")
+            fail("A ParamArray is an array of Variant");
         return p;
     }
-    if (accept(TK_OPTIONAL)) p.optional = true;
-    if (accept(TK_BYVAL)) p.byVal = true;
-    else accept(TK_BYREF);
+    if (accept(TK_OPTIONAL))
+        p.optional = true;
+    if (accept(TK_BYVAL))
+        p.byVal = true;
+    else
+        accept(TK_BYREF);
     p.name = name(&p.suffix);
     p.type = suffixType(p.suffix);
     if (accept(TK_LPAREN)) {
         expect(TK_RPAREN);
         p.isArray = true;
     }
-    if (accept(TK_AS)) p.type = asClause(p.suffix);
+    if (accept(TK_AS))
+        p.type = asClause(p.suffix);
     if (accept(TK_EQ)) {
-        if (!p.optional) fail("Only an Optional parameter has a default");
+        if (!p.optional)
+            fail("Only an Optional parameter has a default");
         p.def = expr();
     }
     return p;
@@ -373,10 +455,12 @@ Param Parser::param()
 std::vector<Param> Parser::paramList()
 {
     std::vector<Param> ps;
-    if (!accept(TK_LPAREN)) return ps;
+    if (!accept(TK_LPAREN))
+        return ps;
     if (!check(TK_RPAREN)) {
         do {
-            if (!ps.empty() && ps.back().paramArray) fail("A ParamArray is the last parameter");
+            if (!ps.empty() && ps.back().paramArray)
+                fail("A ParamArray is the last parameter");
             ps.push_back(param());
             if (ps.back().paramArray && ps.size() > 1 && ps[ps.size() - 2].optional)
                 fail("A ParamArray cannot follow an Optional parameter");
@@ -400,7 +484,8 @@ void Parser::procedure(ModuleAst& m, bool isPrivate)
     p.ret = suffixType(p.suffix);
     p.params = paramList();
     if (accept(TK_AS)) {
-        if (!p.isFunction) fail("A Sub has no result type");
+        if (!p.isFunction)
+            fail("A Sub has no result type");
         p.ret = asClause(p.suffix);
     }
     endOfStatement();
@@ -408,7 +493,8 @@ void Parser::procedure(ModuleAst& m, bool isPrivate)
     p.body = block({TK_END});
     p.endLine = m_tok.line;
     expect(TK_END);
-    if (!accept(kind)) fail(std::string("Expected 'End ") + tokenText[kind] + "'");
+    if (!accept(kind))
+        fail(std::string("Expected 'End ") + tokenText[kind] + "'");
     endOfStatement();
     m.items.push_back({ModuleItem::Proc, !isPrivate, m.procs.size()});
     m.procs.push_back(std::move(p));
@@ -419,22 +505,27 @@ void Parser::declare(ModuleAst& m)
 {
     DeclareDecl d;
     d.line = m_tok.line;
-    if (accept(TK_FUNCTION)) d.isFunction = true;
-    else if (!accept(TK_SUB)) fail("Expected Sub or Function after Declare");
+    if (accept(TK_FUNCTION))
+        d.isFunction = true;
+    else if (!accept(TK_SUB))
+        fail("Expected Sub or Function after Declare");
     d.name = name(&d.suffix);
     d.ret = suffixType(d.suffix);
     expect(TK_LIB);
-    if (!check(TK_STRLIT)) fail("Expected the library name as a string");
+    if (!check(TK_STRLIT))
+        fail("Expected the library name as a string");
     d.lib = m_tok.text;
     advance();
     if (accept(TK_ALIAS)) {
-        if (!check(TK_STRLIT)) fail("Expected the alias as a string");
+        if (!check(TK_STRLIT))
+            fail("Expected the alias as a string");
         d.alias = m_tok.text;
         advance();
     }
     d.params = paramList();
     if (accept(TK_AS)) {
-        if (!d.isFunction) fail("A Sub has no result type");
+        if (!d.isFunction)
+            fail("A Sub has no result type");
         d.ret = asClause(d.suffix);
     }
     endOfStatement();
@@ -452,17 +543,21 @@ void Parser::typeDecl(ModuleAst& m)
     endOfStatement();
     for (;;) {
         skipNewlines();
-        if (check(TK_END)) break;
-        if (check(TK_EOF_)) fail("Type without End Type");
+        if (check(TK_END))
+            break;
+        if (check(TK_EOF_))
+            fail("Type without End Type");
         VarDecl f = varDecl(true);
-        if (!f.type.given) f.type.type = T_VARIANT;
+        if (!f.type.given)
+            f.type.type = T_VARIANT;
         t.fields.push_back(std::move(f));
         endOfStatement();
     }
     advance();
     expect(TK_TYPE);
     endOfStatement();
-    if (t.fields.empty()) fail("A Type needs at least one field");
+    if (t.fields.empty())
+        fail("A Type needs at least one field");
     m.items.push_back({ModuleItem::Type, true, m.types.size()});
     m.types.push_back(std::move(t));
 }
@@ -477,15 +572,20 @@ Block Parser::block(std::initializer_list<Tok> enders)
         for (Tok e : enders)
             if (check(e)) {
                 // "End" alone is a statement; End If/Sub/... ends the block.
-                if (e == TK_END && atEndOfLineAfterEnd()) goto statement;
+                if (e == TK_END && atEndOfLineAfterEnd())
+                    goto statement;
                 return b;
             }
-        if (check(TK_EOF_)) fail("Unexpected end of text: a block is not closed");
+        if (check(TK_EOF_))
+            fail("Unexpected end of text: a block is not closed");
     statement:
         b.push_back(statement());
-        if (m_pendingNext) continue; // "Next j, i" closes this block too
-        if (b.back()->kind == S_LABEL) continue; // "10 Print x": a statement may follow a line number
-        if (!atEndOfStatement()) fail("Expected the end of the statement but found " + describe(m_tok));
+        if (m_pendingNext)
+            continue; // "Next j, i" closes this block too
+        if (b.back()->kind == S_LABEL)
+            continue; // "10 Print x": a statement may follow a line number
+        if (!atEndOfStatement())
+            fail("Expected the end of the statement but found " + describe(m_tok));
     }
 }
 
@@ -505,7 +605,7 @@ StmtP Parser::statement()
         return s;
     };
     // A line number or "name:" at the start of a statement is a label.
-    if (check(TK_INTLIT) ) {
+    if (check(TK_INTLIT)) {
         auto s = make(S_LABEL);
         s->label = std::to_string(m_tok.ival);
         advance();
@@ -518,41 +618,64 @@ StmtP Parser::statement()
         return s;
     }
     switch (m_tok.tok) {
-    case TK_IF: return ifStat();
-    case TK_SELECT: return selectStat();
-    case TK_WITH: return withStat();
-    case TK_FOR: return forStat();
-    case TK_DO: return doStat();
-    case TK_WHILE: return whileStat();
-    case TK_EXIT: return exitStat();
-    case TK_ON: return onStat();
-    case TK_RESUME: return resumeStat();
-    case TK_PRINT: advance(); return printStat(false);
-    case TK_DIM: advance(); return dimStat(S_DIM);
+    case TK_IF:
+        return ifStat();
+    case TK_SELECT:
+        return selectStat();
+    case TK_WITH:
+        return withStat();
+    case TK_FOR:
+        return forStat();
+    case TK_DO:
+        return doStat();
+    case TK_WHILE:
+        return whileStat();
+    case TK_EXIT:
+        return exitStat();
+    case TK_ON:
+        return onStat();
+    case TK_RESUME:
+        return resumeStat();
+    case TK_PRINT:
+        advance();
+        return printStat(false);
+    case TK_DIM:
+        advance();
+        return dimStat(S_DIM);
     case TK_STATIC: {
         advance();
         auto s = dimStat(S_DIM);
         s->flag = true;
         return s;
     }
-    case TK_REDIM: advance(); return dimStat(S_REDIM);
-    case TK_CONST: return constStat();
-    case TK_OPEN: return openStat();
-    case TK_CLOSE: return closeStat();
+    case TK_REDIM:
+        advance();
+        return dimStat(S_REDIM);
+    case TK_CONST:
+        return constStat();
+    case TK_OPEN:
+        return openStat();
+    case TK_CLOSE:
+        return closeStat();
     case TK_LINE:
-        if (peek().tok == TK_INPUT) return lineInputStat();
+        if (peek().tok == TK_INPUT)
+            return lineInputStat();
         break;
     case TK_INPUT:
-        if (peek().tok == TK_HASH) return inputStat();
+        if (peek().tok == TK_HASH)
+            return inputStat();
         break;
     case TK_GET:
     case TK_PUT:
-        if (peek().tok == TK_HASH) return getPutStat();
+        if (peek().tok == TK_HASH)
+            return getPutStat();
         break;
     case TK_NAME: {
         std::string word = lowerCase(m_tok.text);
-        if (word == "seek" && peek().tok == TK_HASH) return seekStat();
-        if ((word == "lset" || word == "rset") && !m_tok.suffix && (peek().tok == TK_NAME || peek().tok == TK_DOT)) return lsetStat();
+        if (word == "seek" && peek().tok == TK_HASH)
+            return seekStat();
+        if ((word == "lset" || word == "rset") && !m_tok.suffix && (peek().tok == TK_NAME || peek().tok == TK_DOT))
+            return lsetStat();
         break;
     }
     case TK_WRITE:
@@ -565,15 +688,21 @@ StmtP Parser::statement()
     case TK_GOTO: {
         advance();
         auto s = make(S_GOTO);
-        if (check(TK_INTLIT)) { s->label = std::to_string(m_tok.ival); advance(); }
-        else s->label = lowerCase(name());
+        if (check(TK_INTLIT)) {
+            s->label = std::to_string(m_tok.ival);
+            advance();
+        } else
+            s->label = lowerCase(name());
         return s;
     }
     case TK_GOSUB: {
         advance();
         auto s = make(S_GOSUB);
-        if (check(TK_INTLIT)) { s->label = std::to_string(m_tok.ival); advance(); }
-        else s->label = lowerCase(name());
+        if (check(TK_INTLIT)) {
+            s->label = std::to_string(m_tok.ival);
+            advance();
+        } else
+            s->label = lowerCase(name());
         return s;
     }
     case TK_RETURN:
@@ -605,7 +734,8 @@ StmtP Parser::statement()
         return s;
     }
     case TK_ERROR: {
-        if (peek().tok == TK_LPAREN) break;
+        if (peek().tok == TK_LPAREN)
+            break;
         advance();
         auto s = make(S_ERROR);
         s->e1 = expr();
@@ -615,7 +745,8 @@ StmtP Parser::statement()
         advance();
         auto s = make(S_CALL);
         ExprP target = postfix();
-        if (target->kind != E_NAME && target->kind != E_MEMBER) fail("Expected a Sub or Function after Call");
+        if (target->kind != E_NAME && target->kind != E_MEMBER)
+            fail("Expected a Sub or Function after Call");
         s->list = std::move(target->args);
         target->hasArgs = false;
         s->target = std::move(target);
@@ -635,12 +766,14 @@ StmtP Parser::statement()
 StmtP Parser::nameStat()
 {
     int line = m_tok.line;
-    if (!isName() && !(check(TK_DOT) && m_withDepth > 0)) fail("Expected a statement but found " + describe(m_tok));
+    if (!isName() && !(check(TK_DOT) && m_withDepth > 0))
+        fail("Expected a statement but found " + describe(m_tok));
     // "Debug.Print"
     if (m_tok.tok == TK_NAME && lowerCase(m_tok.text) == "debug" && peek().tok == TK_DOT) {
         advance();
         advance();
-        if (!accept(TK_PRINT)) fail("Expected Debug.Print");
+        if (!accept(TK_PRINT))
+            fail("Expected Debug.Print");
         auto s = printStat(true);
         s->flag2 = true;
         return s;
@@ -664,7 +797,8 @@ StmtP Parser::nameStat()
             // Reparse as an element assignment: first is the parenthesised index.
             advance();
             target->hasArgs = true;
-            if (first->paren) first->paren = false;
+            if (first->paren)
+                first->paren = false;
             target->args.push_back(std::move(first));
             s->kind = S_ASSIGN;
             s->target = std::move(target);
@@ -699,7 +833,8 @@ StmtP Parser::nameStat()
         s->target = std::move(target);
         return s;
     }
-    if (target->hasArgs) fail("Expected '=' or the end of the statement but found " + describe(m_tok));
+    if (target->hasArgs)
+        fail("Expected '=' or the end of the statement but found " + describe(m_tok));
     s->target = std::move(target);
     argList(s->list, TK_EOL);
     return s;
@@ -736,13 +871,16 @@ void Parser::argList(std::vector<ExprP>& args, Tok closer)
         m->line = m_tok.line;
         return m;
     };
-    if (check(closer) || (closer == TK_EOL && atEndOfStatement())) return;
+    if (check(closer) || (closer == TK_EOL && atEndOfStatement()))
+        return;
     for (;;) {
-        if (check(TK_COMMA)) args.push_back(missing());
+        if (check(TK_COMMA))
+            args.push_back(missing());
         else {
             args.push_back(argument());
         }
-        if (!accept(TK_COMMA)) break;
+        if (!accept(TK_COMMA))
+            break;
         if (check(closer) || (closer == TK_EOL && atEndOfStatement())) {
             args.push_back(missing());
             break;
@@ -775,14 +913,18 @@ StmtP Parser::ifStat()
             }
             for (;;) {
                 b.push_back(statement());
-                if (!accept(TK_COLON)) break;
-                if (check(TK_EOL) || check(TK_EOF_) || check(TK_ELSE)) break;
+                if (!accept(TK_COLON))
+                    break;
+                if (check(TK_EOL) || check(TK_EOF_) || check(TK_ELSE))
+                    break;
             }
             return b;
         };
         s->blocks.push_back(simple());
-        if (accept(TK_ELSE)) s->blocks.push_back(simple());
-        if (!check(TK_EOL) && !check(TK_EOF_)) fail("Expected the end of the line after a single-line If");
+        if (accept(TK_ELSE))
+            s->blocks.push_back(simple());
+        if (!check(TK_EOL) && !check(TK_EOF_))
+            fail("Expected the end of the line after a single-line If");
         return s;
     }
     s->blocks.push_back(block({TK_ELSEIF, TK_ELSE, TK_END}));
@@ -795,7 +937,8 @@ StmtP Parser::ifStat()
         }
         if (accept(TK_ELSE)) {
             s->blocks.push_back(block({TK_END}));
-            if (!check(TK_END)) fail("Expected End If");
+            if (!check(TK_END))
+                fail("Expected End If");
         }
         break;
     }
@@ -818,7 +961,8 @@ StmtP Parser::selectStat()
     skipNewlines();
     bool sawElse = false;
     while (accept(TK_CASE)) {
-        if (sawElse) fail("Case after Case Else");
+        if (sawElse)
+            fail("Case after Case Else");
         std::vector<CaseItem> items;
         if (accept(TK_ELSE)) {
             sawElse = true;
@@ -865,12 +1009,14 @@ StmtP Parser::forStat()
     } else {
         s->kind = S_FOR;
         s->target = postfix();
-        if (s->target->kind != E_NAME || s->target->hasArgs) fail("The For variable is a plain variable");
+        if (s->target->kind != E_NAME || s->target->hasArgs)
+            fail("The For variable is a plain variable");
         expect(TK_EQ);
         s->e1 = expr();
         expect(TK_TO);
         s->e2 = expr();
-        if (accept(TK_STEP)) s->e3 = expr();
+        if (accept(TK_STEP))
+            s->e3 = expr();
     }
     endOfStatement();
     s->blocks.push_back(block({TK_NEXT}));
@@ -879,7 +1025,8 @@ StmtP Parser::forStat()
     if (isName()) {
         char suf;
         std::string n = name(&suf);
-        if (lowerCase(n) != lowerCase(s->target->name)) fail("Next " + n + " does not match For " + s->target->name);
+        if (lowerCase(n) != lowerCase(s->target->name))
+            fail("Next " + n + " does not match For " + s->target->name);
         // "Next j, i" closes two loops: leave ", i" as a Next for the outer one.
         if (check(TK_COMMA)) {
             m_tok.tok = TK_NEXT;
@@ -905,7 +1052,8 @@ StmtP Parser::doStat()
     s->blocks.push_back(block({TK_LOOP}));
     expect(TK_LOOP);
     if (check(TK_WHILE) || check(TK_UNTIL)) {
-        if (s->e1) fail("A Do loop has one condition");
+        if (s->e1)
+            fail("A Do loop has one condition");
         s->sub = m_tok.tok;
         s->flag = true;
         advance();
@@ -954,8 +1102,10 @@ StmtP Parser::onStat()
     if (!(check(TK_ERROR) && peek().tok != TK_LPAREN)) {
         s->kind = S_ONGOTO;
         s->e1 = expr();
-        if (accept(TK_GOSUB)) s->flag = true;
-        else expect(TK_GOTO, "GoTo or GoSub after On expression");
+        if (accept(TK_GOSUB))
+            s->flag = true;
+        else
+            expect(TK_GOTO, "GoTo or GoSub after On expression");
         do {
             if (check(TK_INTLIT)) {
                 s->labels.push_back(std::to_string(m_tok.ival));
@@ -974,8 +1124,10 @@ StmtP Parser::onStat()
     }
     expect(TK_GOTO);
     if (check(TK_INTLIT)) {
-        if (m_tok.ival == 0) s->onErrorMode = 1;
-        else s->label = std::to_string(m_tok.ival);
+        if (m_tok.ival == 0)
+            s->onErrorMode = 1;
+        else
+            s->label = std::to_string(m_tok.ival);
         advance();
     } else if (check(TK_MINUS)) {
         advance();
@@ -994,7 +1146,8 @@ StmtP Parser::resumeStat()
     s->kind = S_RESUME;
     s->line = m_tok.line;
     advance();
-    if (accept(TK_NEXT)) s->resumeMode = 1;
+    if (accept(TK_NEXT))
+        s->resumeMode = 1;
     else if (check(TK_INTLIT)) {
         if (m_tok.ival != 0) {
             s->resumeMode = 2;
@@ -1016,7 +1169,8 @@ StmtP Parser::printStat(bool debug)
     s->line = m_tok.line;
     if (!debug && accept(TK_HASH)) {
         s->e1 = expr();
-        if (!accept(TK_COMMA)) endOfStatement();
+        if (!accept(TK_COMMA))
+            endOfStatement();
     }
     while (!atEndOfStatement()) {
         if (check(TK_SEMI) || check(TK_COMMA)) {
@@ -1075,11 +1229,13 @@ StmtP Parser::dimStat(StmtKind kind)
     auto s = std::make_unique<Stmt>();
     s->kind = kind;
     s->line = m_tok.line;
-    if (kind == S_REDIM && accept(TK_PRESERVE)) s->flag = true;
+    if (kind == S_REDIM && accept(TK_PRESERVE))
+        s->flag = true;
     declList(s->decls, true);
     if (kind == S_REDIM)
         for (auto& d : s->decls)
-            if (!d.isArray || d.bounds.empty()) fail("ReDim needs the new bounds of an array");
+            if (!d.isArray || d.bounds.empty())
+                fail("ReDim needs the new bounds of an array");
     return s;
 }
 
@@ -1095,7 +1251,8 @@ StmtP Parser::constStat()
         d.line = m_tok.line;
         d.name = name(&d.suffix);
         d.type = suffixType(d.suffix);
-        if (accept(TK_AS)) d.type = asClause(d.suffix);
+        if (accept(TK_AS))
+            d.type = asClause(d.suffix);
         expect(TK_EQ);
         d.init = expr();
         s->decls.push_back(std::move(d));
@@ -1123,11 +1280,14 @@ StmtP Parser::openStat()
         fail("Expected Input, Output, Append or Binary");
     }
     // "Access Read Write" and "Lock ..." are accepted and ignored.
-    while (isName() && !check(TK_NAME)) advance();
-    while (check(TK_NAME) && (lowerCase(m_tok.text) == "access" || lowerCase(m_tok.text) == "read" ||
-                              lowerCase(m_tok.text) == "shared" || lowerCase(m_tok.text) == "lock")) {
+    while (isName() && !check(TK_NAME))
         advance();
-        if (check(TK_WRITE)) advance();
+    while (check(TK_NAME)
+        && (lowerCase(m_tok.text) == "access" || lowerCase(m_tok.text) == "read" || lowerCase(m_tok.text) == "shared"
+            || lowerCase(m_tok.text) == "lock")) {
+        advance();
+        if (check(TK_WRITE))
+            advance();
     }
     expect(TK_AS);
     accept(TK_HASH);
@@ -1150,7 +1310,8 @@ StmtP Parser::closeStat()
     while (!atEndOfStatement()) {
         accept(TK_HASH);
         s->list.push_back(expr());
-        if (!accept(TK_COMMA)) break;
+        if (!accept(TK_COMMA))
+            break;
     }
     return s;
 }
@@ -1181,7 +1342,8 @@ StmtP Parser::inputStat()
     expect(TK_HASH);
     s->e1 = expr();
     if (!accept(TK_COMMA)) {
-        if (!isWrite) fail("Expected ',' after the file number");
+        if (!isWrite)
+            fail("Expected ',' after the file number");
         return s;
     }
     do {
@@ -1200,7 +1362,8 @@ StmtP Parser::getPutStat()
     expect(TK_HASH);
     s->e1 = expr();
     expect(TK_COMMA, "',' after the file number");
-    if (!check(TK_COMMA)) s->e2 = expr();
+    if (!check(TK_COMMA))
+        s->e2 = expr();
     expect(TK_COMMA, "',' before the variable");
     s->target = expr();
     return s;
@@ -1225,19 +1388,41 @@ StmtP Parser::seekStat()
 static int binaryPrec(Tok t)
 {
     switch (t) {
-    case TK_IMP: return 1;
-    case TK_EQV: return 2;
-    case TK_XOR: return 3;
-    case TK_OR: return 4;
-    case TK_AND: return 5;
-    case TK_EQ: case TK_NE: case TK_LT: case TK_GT: case TK_LE: case TK_GE: case TK_LIKE: case TK_IS: return 7;
-    case TK_AMP: return 8;
-    case TK_PLUS: case TK_MINUS: return 9;
-    case TK_MOD: return 10;
-    case TK_BSLASH: return 11;
-    case TK_STAR: case TK_SLASH: return 12;
-    case TK_CARET: return 14;
-    default: return 0;
+    case TK_IMP:
+        return 1;
+    case TK_EQV:
+        return 2;
+    case TK_XOR:
+        return 3;
+    case TK_OR:
+        return 4;
+    case TK_AND:
+        return 5;
+    case TK_EQ:
+    case TK_NE:
+    case TK_LT:
+    case TK_GT:
+    case TK_LE:
+    case TK_GE:
+    case TK_LIKE:
+    case TK_IS:
+        return 7;
+    case TK_AMP:
+        return 8;
+    case TK_PLUS:
+    case TK_MINUS:
+        return 9;
+    case TK_MOD:
+        return 10;
+    case TK_BSLASH:
+        return 11;
+    case TK_STAR:
+    case TK_SLASH:
+        return 12;
+    case TK_CARET:
+        return 14;
+    default:
+        return 0;
     }
 }
 
@@ -1253,7 +1438,8 @@ ExprP Parser::expr(int minPrec)
     ExprP left = unary();
     for (;;) {
         int prec = binaryPrec(m_tok.tok);
-        if (prec == 0 || prec <= minPrec) return left;
+        if (prec == 0 || prec <= minPrec)
+            return left;
         auto e = std::make_unique<Expr>();
         e->kind = E_BINARY;
         e->line = m_tok.line;
@@ -1276,7 +1462,8 @@ ExprP Parser::unary()
         e->op = m_tok.tok;
         advance();
         e->a = expr(e->op == TK_NOT ? 6 : 13);
-        if (e->op == TK_PLUS) return std::move(e->a);
+        if (e->op == TK_PLUS)
+            return std::move(e->a);
         return e;
     }
     return postfix();
@@ -1295,8 +1482,8 @@ ExprP Parser::postfix()
             continue;
         }
         // inside With, "F .x" passes the With object's x to F
-        if (check(TK_DOT) && e->kind != E_INT && e->kind != E_FLOAT && e->kind != E_STR &&
-            !(m_withDepth > 0 && m_tok.spaceBefore && e->kind != E_WITH)) {
+        if (check(TK_DOT) && e->kind != E_INT && e->kind != E_FLOAT && e->kind != E_STR
+            && !(m_withDepth > 0 && m_tok.spaceBefore && e->kind != E_WITH)) {
             advance();
             auto m = std::make_unique<Expr>();
             m->kind = E_MEMBER;
@@ -1357,7 +1544,8 @@ ExprP Parser::primary()
         return e;
     case TK_DOT:
         // ".name" inside With: the member of the With object (postfix reads it)
-        if (m_withDepth == 0) fail("'.' outside a With block");
+        if (m_withDepth == 0)
+            fail("'.' outside a With block");
         e->kind = E_WITH;
         e->ival = m_withDepth - 1;
         return e;

@@ -36,13 +36,28 @@ std::string standardErrorText(int code);
 
 // Error numbers, as BASIC has them.
 enum ErrCode {
-    ERR_RETURN_WITHOUT_GOSUB = 3, ERR_ILLEGAL_CALL = 5, ERR_OVERFLOW = 6, ERR_OUT_OF_MEMORY = 7,
-    ERR_SUBSCRIPT = 9, ERR_FIXED_ARRAY = 10, ERR_DIV_ZERO = 11, ERR_TYPE_MISMATCH = 13,
-    ERR_STRING_SPACE = 14, ERR_NO_RESUME = 20, ERR_RESUME_WITHOUT_ERROR = 20,
-    ERR_STACK = 28, ERR_BAD_FILE_NAME_OR_NUMBER = 52, ERR_FILE_NOT_FOUND = 53,
-    ERR_BAD_FILE_MODE = 54, ERR_FILE_ALREADY_OPEN = 55, ERR_INPUT_PAST_END = 62,
-    ERR_PATH_ACCESS = 75, ERR_DLL_NOT_FOUND = 48, ERR_ENTRY_NOT_FOUND = 453,
-    ERR_ARGUMENT_NOT_OPTIONAL = 449, ERR_INVALID_NULL = 94,
+    ERR_RETURN_WITHOUT_GOSUB = 3,
+    ERR_ILLEGAL_CALL = 5,
+    ERR_OVERFLOW = 6,
+    ERR_OUT_OF_MEMORY = 7,
+    ERR_SUBSCRIPT = 9,
+    ERR_FIXED_ARRAY = 10,
+    ERR_DIV_ZERO = 11,
+    ERR_TYPE_MISMATCH = 13,
+    ERR_STRING_SPACE = 14,
+    ERR_NO_RESUME = 20,
+    ERR_RESUME_WITHOUT_ERROR = 20,
+    ERR_STACK = 28,
+    ERR_BAD_FILE_NAME_OR_NUMBER = 52,
+    ERR_FILE_NOT_FOUND = 53,
+    ERR_BAD_FILE_MODE = 54,
+    ERR_FILE_ALREADY_OPEN = 55,
+    ERR_INPUT_PAST_END = 62,
+    ERR_PATH_ACCESS = 75,
+    ERR_DLL_NOT_FOUND = 48,
+    ERR_ENTRY_NOT_FOUND = 453,
+    ERR_ARGUMENT_NOT_OPTIONAL = 449,
+    ERR_INVALID_NULL = 94,
 };
 
 // Declared type of a variable, parameter, field or result.
@@ -58,7 +73,7 @@ struct ParamInfo {
     VarInfo info;
     bool byVal = false;
     bool optional = false;
-    bool paramArray = false;  // the last parameter takes the extra arguments as a Variant array
+    bool paramArray = false; // the last parameter takes the extra arguments as a Variant array
     bool hasDefault = false;
     Value def;
 };
@@ -90,17 +105,17 @@ struct Proc {
     VarInfo ret;
     int nregs = 0;
     std::vector<Instr> code;
-    std::vector<int> lines;       // source line of each instruction
-    std::vector<int> stmtStarts;  // pc of each statement, ascending
+    std::vector<int> lines;                       // source line of each instruction
+    std::vector<int> stmtStarts;                  // pc of each statement, ascending
     std::vector<std::pair<int, int>> lineNumbers; // pc and number of each line-number label, ascending
     std::vector<Value> consts;
     std::vector<ArrayShape> shapes;
-    int entry = 0;                // pc of the locals' initialisation, where a call starts
+    int entry = 0; // pc of the locals' initialisation, where a call starts
     // When every local starts as a number 0 or Empty, a call sets them
     // itself and starts at pc 1: the registers and tags.
     bool zeroInitOnly = false;
     std::vector<std::pair<uint16_t, uint8_t>> zeroInits;
-    int defined = 0;              // 0 only declared (body compiled later)
+    int defined = 0;                     // 0 only declared (body compiled later)
     std::vector<DebugLocal> debugLocals; // parameters, locals, Statics and Consts by name
 };
 
@@ -111,12 +126,11 @@ struct DeclaredFn {
     bool isFunction = false;
     std::vector<ParamInfo> params;
     VarInfo ret;
-    void* fn = nullptr;   // the entry, once resolved
-    void* ffi = nullptr;  // call interface (bffi.cpp)
+    void* fn = nullptr;  // the entry, once resolved
+    void* ffi = nullptr; // call interface (bffi.cpp)
 };
-DeclaredFn* makeDeclared(State& S, const std::string& name, const std::string& lib,
-                         const std::string& alias, bool isFunction,
-                         std::vector<ParamInfo> params, VarInfo ret);
+DeclaredFn* makeDeclared(State& S, const std::string& name, const std::string& lib, const std::string& alias,
+    bool isFunction, std::vector<ParamInfo> params, VarInfo ret);
 
 // A library or host function.
 using LibFn = void (*)(State& S, Value* args, int n, Value& ret);
@@ -125,16 +139,16 @@ struct Native {
     LibFn fn = nullptr;
     int minArgs = 0, maxArgs = 0;
     VType ret = T_VARIANT;
-    uint32_t refArgs = 0;    // bit k: argument k is passed by reference
-    NativeFunction host;     // a host-registered function
+    uint32_t refArgs = 0; // bit k: argument k is passed by reference
+    NativeFunction host;  // a host-registered function
 };
 
 // Kinds of names visible across modules.
 struct Symbol {
     enum Kind { Global, Const, Proc_, Declare, Type, Native_ } kind;
-    int index = 0;          // globals, procs, declares, natives
-    VarInfo info;           // globals, consts
-    Value value;            // consts
+    int index = 0; // globals, procs, declares, natives
+    VarInfo info;  // globals, consts
+    Value value;   // consts
     const TypeDef* type = nullptr;
     Module* module = nullptr;
 };
@@ -160,20 +174,21 @@ struct OpenFile {
     OpenFile& operator=(const OpenFile&) = delete;
     ~OpenFile()
     {
-        if (fp) std::fclose(fp);
+        if (fp)
+            std::fclose(fp);
     }
 };
 
 struct Frame {
     Proc* proc;
     Value* base;
-    const Instr* pc;          // saved when calling out, and on errors
-    int handlerMode = 1;      // 0 jump to handlerPc, 1 none, 2 resume next
+    const Instr* pc;     // saved when calling out, and on errors
+    int handlerMode = 1; // 0 jump to handlerPc, 1 none, 2 resume next
     int handlerPc = 0;
-    bool inHandler = false;   // an error is being handled (Resume allowed)
-    int errPc = 0;            // pc of the failed instruction
-    int entryDepth = 0;       // nesting of execute() this frame belongs to
-    int gosubBase = 0;        // State::gosubs entries below this belong to callers
+    bool inHandler = false; // an error is being handled (Resume allowed)
+    int errPc = 0;          // pc of the failed instruction
+    int entryDepth = 0;     // nesting of execute() this frame belongs to
+    int gosubBase = 0;      // State::gosubs entries below this belong to callers
 };
 
 // The debugger's state (bdebug.cpp).  Breakpoints and a step mode keep
@@ -183,11 +198,11 @@ struct Debugger {
     std::vector<std::pair<std::string, int>> breakpoints; // lower-case module, line
     unsigned breakEpoch = 1;
     StepMode mode = StepMode::Run;
-    int modeDepth = 0;        // frames when the mode was set
-    int stoppedFrames = 0;    // frames of the run stopped in the step callback; 0 when not stopped
-    int jumpTo = -1;          // pc the stopped frame goes on at (set next statement)
-    int suspended = 0;        // evaluations of the debugger in progress: no stops
-    std::atomic<bool> stepRequested{false}; // the host's setStepping
+    int modeDepth = 0;                       // frames when the mode was set
+    int stoppedFrames = 0;                   // frames of the run stopped in the step callback; 0 when not stopped
+    int jumpTo = -1;                         // pc the stopped frame goes on at (set next statement)
+    int suspended = 0;                       // evaluations of the debugger in progress: no stops
+    std::atomic<bool> stepRequested {false}; // the host's setStepping
 };
 
 // The register stack: room for the deepest run is reserved as address
@@ -209,7 +224,8 @@ public:
     // a call will use the registers below end
     void reach(const Value* end)
     {
-        if (end > m_high) m_high = const_cast<Value*>(end);
+        if (end > m_high)
+            m_high = const_cast<Value*>(end);
     }
 
 private:
@@ -242,7 +258,7 @@ struct State {
     ValueStack stack;
     std::vector<Frame> frames;
     int nframes = 0;
-    Value* top = nullptr;     // first free register
+    Value* top = nullptr; // first free register
 
     // An element or field passed by reference points into its array or
     // record: the object stays alive while the register holding the
@@ -264,13 +280,13 @@ struct State {
     // Err
     int errNumber = 0;
     std::string errDescription, errSource;
-    int errLine = 0;  // Erl: the line number at or before the failed statement, 0 when none
+    int errLine = 0; // Erl: the line number at or before the failed statement, 0 when none
 
     // control from the host
-    std::atomic<bool> interrupt{false};  // a break, step or limit check is due
-    std::atomic<bool> breakRequested{false};
-    std::atomic<bool> stepping{false};
-    uint64_t executed = 0;               // instructions counted at loop jumps and calls
+    std::atomic<bool> interrupt {false}; // a break, step or limit check is due
+    std::atomic<bool> breakRequested {false};
+    std::atomic<bool> stepping {false};
+    uint64_t executed = 0; // instructions counted at loop jumps and calls
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point lastYield;
     int runDepth = 0;
@@ -279,7 +295,7 @@ struct State {
     const Proc* lastStepProc = nullptr;
 
     ErrorInfo lastError;
-    std::string printLine;               // output line being built
+    std::string printLine; // output line being built
     std::vector<std::unique_ptr<OpenFile>> files;
     uint32_t rndSeed = 0x1234567;
     double lastRnd = 0;
@@ -339,15 +355,15 @@ std::string formatNumber(const Value& v);
 Value genericArith(int op, const Value& a, const Value& b);
 Value concatValues(const Value& a, const Value& b, size_t limit); // a & b: Null counts as ""
 Value nullValue();
-int compareValues(const Value& a, const Value& b); // -1, 0, 1
+int compareValues(const Value& a, const Value& b);         // -1, 0, 1
 Value compareText(int op, const Value& a, const Value& b); // a comparison or Like under Option Compare Text
 bool likeMatch(const std::string& s, const std::string& pattern);
 void layoutType(TypeDef& t);
 StrObj* emptyString();
 // Elements of an array of a's element type with these bounds; bounds and
 // counts into lbound and count.  Errors past memoryLimit.
-size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit,
-                  int32_t* lbound, int32_t* count);
+size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit, int32_t* lbound,
+    int32_t* count);
 Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size_t memoryLimit);
 // A one-dimensional array of n elements of type et from lo (UBound lo - 1
 // when n is 0), as Array() and Split() make.
@@ -363,8 +379,8 @@ void registerLibrary(State& S);
 // "[name]" when it may be left out; null when it takes none by name.
 const char* libraryArgNames(const std::string& key);
 void registerConstants(State& S);
-double serialOf(int y, int m, int d);   // a date as days since 1899-12-30
-std::string writeField(const Value& v); // a value as Write # writes it
+double serialOf(int y, int m, int d);                           // a date as days since 1899-12-30
+std::string writeField(const Value& v);                         // a value as Write # writes it
 void readInputField(State& S, std::FILE* fp, const Value& ref); // Input # into a reference
 void callDeclared(State& S, int index, Value* args, int n, Value& ret);
 void freeDeclared(DeclaredFn* d);

@@ -15,18 +15,24 @@ namespace vtbeng {
 const char* typeName(VType t)
 {
     static const char* const names[T_NTYPES] = {"Empty", "Boolean", "Byte", "Integer", "Long", "Single", "Double",
-                                                "Currency", "Date", "String", "Array", "Record", "Reference", "Variant", "Missing",
-                                                "Null", "Nothing"};
+        "Currency", "Date", "String", "Array", "Record", "Reference", "Variant", "Missing", "Null", "Nothing"};
     return t < T_NTYPES ? names[t] : "?";
 }
 
 void Value::freeObj(Obj* o)
 {
     switch (o->kind) {
-    case T_STRING: delete static_cast<StrObj*>(o); break;
-    case T_ARRAY: delete static_cast<ArrObj*>(o); break;
-    case T_RECORD: delete static_cast<RecObj*>(o); break;
-    default: break;
+    case T_STRING:
+        delete static_cast<StrObj*>(o);
+        break;
+    case T_ARRAY:
+        delete static_cast<ArrObj*>(o);
+        break;
+    case T_RECORD:
+        delete static_cast<RecObj*>(o);
+        break;
+    default:
+        break;
     }
 }
 
@@ -60,49 +66,86 @@ Value fromVariant(const Variant& v)
 {
     Value r;
     switch (v.type) {
-    case Variant::Empty: break;
-    case Variant::Boolean: r.setBool(v.i != 0); break;
-    case Variant::Integer: r.setInt(v.i, T_INT); break;
-    case Variant::Long: r.setLong(v.i); break;
-    case Variant::Single: r.setSingle(float(v.d)); break;
-    case Variant::Double: r.setDouble(v.d); break;
-    case Variant::String: r = makeString(v.s); break;
+    case Variant::Empty:
+        break;
+    case Variant::Boolean:
+        r.setBool(v.i != 0);
+        break;
+    case Variant::Integer:
+        r.setInt(v.i, T_INT);
+        break;
+    case Variant::Long:
+        r.setLong(v.i);
+        break;
+    case Variant::Single:
+        r.setSingle(float(v.d));
+        break;
+    case Variant::Double:
+        r.setDouble(v.d);
+        break;
+    case Variant::String:
+        r = makeString(v.s);
+        break;
     }
     return r;
 }
 
 [[noreturn]] void raiseError(int code, std::string message)
 {
-    if (message.empty()) message = standardErrorText(code);
-    throw RuntimeError{code, std::move(message), {}};
+    if (message.empty())
+        message = standardErrorText(code);
+    throw RuntimeError {code, std::move(message), {}};
 }
 
 std::string standardErrorText(int code)
 {
     switch (code) {
-    case 3: return "Return without GoSub";
-    case 5: return "Invalid procedure call or argument";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 10: return "This array is fixed or temporarily locked";
-    case 11: return "Division by zero";
-    case 13: return "Type mismatch";
-    case 14: return "Out of string space";
-    case 20: return "Resume without error";
-    case 28: return "Out of stack space";
-    case 48: return "Error in loading DLL";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 54: return "Bad file mode";
-    case 55: return "File already open";
-    case 62: return "Input past end of file";
-    case 70: return "Permission denied";
-    case 75: return "Path/File access error";
-    case 94: return "Invalid use of Null";
-    case 449: return "Argument not optional";
-    case 453: return "Specified DLL function not found";
-    default: return "Application-defined or object-defined error";
+    case 3:
+        return "Return without GoSub";
+    case 5:
+        return "Invalid procedure call or argument";
+    case 6:
+        return "Overflow";
+    case 7:
+        return "Out of memory";
+    case 9:
+        return "Subscript out of range";
+    case 10:
+        return "This array is fixed or temporarily locked";
+    case 11:
+        return "Division by zero";
+    case 13:
+        return "Type mismatch";
+    case 14:
+        return "Out of string space";
+    case 20:
+        return "Resume without error";
+    case 28:
+        return "Out of stack space";
+    case 48:
+        return "Error in loading DLL";
+    case 52:
+        return "Bad file name or number";
+    case 53:
+        return "File not found";
+    case 54:
+        return "Bad file mode";
+    case 55:
+        return "File already open";
+    case 62:
+        return "Input past end of file";
+    case 70:
+        return "Permission denied";
+    case 75:
+        return "Path/File access error";
+    case 94:
+        return "Invalid use of Null";
+    case 449:
+        return "Argument not optional";
+    case 453:
+        return "Specified DLL function not found";
+    default:
+        return "Application-defined or object-defined error";
     }
 }
 
@@ -112,42 +155,52 @@ static bool parseNumber(const std::string& s, double& out)
 {
     const char* p = s.c_str();
     const char* e = p + s.size();
-    while (p < e && (*p == ' ' || *p == '\t')) ++p;
-    while (e > p && (e[-1] == ' ' || e[-1] == '\t')) --e;
-    if (p == e) return false;
+    while (p < e && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (e > p && (e[-1] == ' ' || e[-1] == '\t'))
+        --e;
+    if (p == e)
+        return false;
     if (*p == '&' && e - p > 2 && (p[1] == 'H' || p[1] == 'h' || p[1] == 'O' || p[1] == 'o')) {
         const bool hex = p[1] == 'H' || p[1] == 'h';
         uint64_t v = 0;
         auto [q, ec] = std::from_chars(p + 2, e, v, hex ? 16 : 8);
-        if (ec != std::errc() || q != e || v > 0xFFFFFFFFu) return false;
+        if (ec != std::errc() || q != e || v > 0xFFFFFFFFu)
+            return false;
         out = double(v <= 0xFFFF ? int16_t(v) : int32_t(uint32_t(v)));
         return true;
     }
     bool neg = false;
-    if (*p == '+' || *p == '-') neg = *p++ == '-';
+    if (*p == '+' || *p == '-')
+        neg = *p++ == '-';
     // digits or a point must follow: from_chars would also read "inf" and "nan"
-    if (p == e || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.')) return false;
+    if (p == e || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.'))
+        return false;
     auto [q, ec] = std::from_chars(p, e, out);
-    if (ec != std::errc() || q != e) return false;
-    if (neg) out = -out;
+    if (ec != std::errc() || q != e)
+        return false;
+    if (neg)
+        out = -out;
     return true;
 }
 
 static int32_t roundToLong(double d)
 {
-    if (!(d > -2147483648.5 && d < 2147483647.5)) raiseError(ERR_OVERFLOW);
+    if (!(d > -2147483648.5 && d < 2147483647.5))
+        raiseError(ERR_OVERFLOW);
     // banker's rounding, as BASIC's conversions do
     return int32_t(std::nearbyint(d));
 }
 
 // Currency (or the product of two, in 128 bits) to a whole number of its
 // unit, halves to even.
-template <typename I>
-static I roundCurrency(I c)
+template<typename I> static I roundCurrency(I c)
 {
     I q = c / 10000, r = c % 10000;
-    if (r > 5000 || (r == 5000 && (q & 1))) ++q;
-    else if (r < -5000 || (r == -5000 && (q & 1))) --q;
+    if (r > 5000 || (r == 5000 && (q & 1)))
+        ++q;
+    else if (r < -5000 || (r == -5000 && (q & 1)))
+        --q;
     return q;
 }
 
@@ -156,40 +209,58 @@ int32_t toLong(const Value& v)
     switch (v.tag) {
     case T_CURRENCY: {
         int64_t q = roundCurrency(v.c);
-        if (q < INT32_MIN || q > INT32_MAX) raiseError(ERR_OVERFLOW);
+        if (q < INT32_MIN || q > INT32_MAX)
+            raiseError(ERR_OVERFLOW);
         return int32_t(q);
     }
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return v.i;
-    case T_SINGLE: return roundToLong(v.f);
-    case T_DOUBLE: case T_DATE: return roundToLong(v.d);
-    case T_EMPTY: return 0;
-    case T_NULL: raiseError(ERR_INVALID_NULL);
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+        return v.i;
+    case T_SINGLE:
+        return roundToLong(v.f);
+    case T_DOUBLE:
+    case T_DATE:
+        return roundToLong(v.d);
+    case T_EMPTY:
+        return 0;
+    case T_NULL:
+        raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         const std::string& s = v.s();
         std::string l;
-        for (char c : s) l += char(std::tolower(static_cast<unsigned char>(c)));
-        if (l == "true") return -1;
-        if (l == "false") return 0;
+        for (char c : s)
+            l += char(std::tolower(static_cast<unsigned char>(c)));
+        if (l == "true")
+            return -1;
+        if (l == "false")
+            return 0;
         double d;
-        if (!parseNumber(s, d)) raiseError(ERR_TYPE_MISMATCH);
+        if (!parseNumber(s, d))
+            raiseError(ERR_TYPE_MISMATCH);
         return roundToLong(d);
     }
-    case T_REF: return toLong(loadRef(v));
-    default: raiseError(ERR_TYPE_MISMATCH);
+    case T_REF:
+        return toLong(loadRef(v));
+    default:
+        raiseError(ERR_TYPE_MISMATCH);
     }
 }
 
 int32_t toInt(const Value& v)
 {
     int32_t x = toLong(v);
-    if (x < -32768 || x > 32767) raiseError(ERR_OVERFLOW);
+    if (x < -32768 || x > 32767)
+        raiseError(ERR_OVERFLOW);
     return x;
 }
 
 int64_t currencyFromDouble(double d)
 {
     double x = d * 10000.0;
-    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0)) raiseError(ERR_OVERFLOW);
+    if (!(x >= -9223372036854775808.0 && x < 9223372036854775808.0))
+        raiseError(ERR_OVERFLOW);
     return int64_t(std::nearbyint(x));
 }
 
@@ -198,33 +269,49 @@ int64_t currencyFromDouble(double d)
 static bool parseCurrencyText(const std::string& s, int64_t& out)
 {
     size_t k = 0, n = s.size();
-    while (k < n && (s[k] == ' ' || s[k] == '\t')) ++k;
+    while (k < n && (s[k] == ' ' || s[k] == '\t'))
+        ++k;
     bool neg = false;
-    if (k < n && (s[k] == '-' || s[k] == '+')) neg = s[k++] == '-';
+    if (k < n && (s[k] == '-' || s[k] == '+'))
+        neg = s[k++] == '-';
     __int128 v = 0;
     int digits = 0, decimals = -1;
     int roundDigit = -1;
     bool sticky = false;
     for (; k < n; ++k) {
         char ch = s[k];
-        if (ch == '.' && decimals < 0) { decimals = 0; continue; }
-        if (ch < '0' || ch > '9') break;
+        if (ch == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (ch < '0' || ch > '9')
+            break;
         ++digits;
         if (decimals >= 4) {
-            if (roundDigit < 0) roundDigit = ch - '0';
-            else if (ch != '0') sticky = true;
+            if (roundDigit < 0)
+                roundDigit = ch - '0';
+            else if (ch != '0')
+                sticky = true;
             continue;
         }
         v = v * 10 + (ch - '0');
-        if (v > (__int128(1) << 70)) return false;
-        if (decimals >= 0) ++decimals;
+        if (v > (__int128(1) << 70))
+            return false;
+        if (decimals >= 0)
+            ++decimals;
     }
-    while (k < n && (s[k] == ' ' || s[k] == '\t')) ++k;
-    if (k != n || digits == 0) return false;
-    for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d) v *= 10;
-    if (roundDigit > 5 || (roundDigit == 5 && (sticky || (v & 1)))) ++v;
-    if (neg) v = -v;
-    if (v < INT64_MIN || v > INT64_MAX) raiseError(ERR_OVERFLOW);
+    while (k < n && (s[k] == ' ' || s[k] == '\t'))
+        ++k;
+    if (k != n || digits == 0)
+        return false;
+    for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d)
+        v *= 10;
+    if (roundDigit > 5 || (roundDigit == 5 && (sticky || (v & 1))))
+        ++v;
+    if (neg)
+        v = -v;
+    if (v < INT64_MIN || v > INT64_MAX)
+        raiseError(ERR_OVERFLOW);
     out = int64_t(v);
     return true;
 }
@@ -232,82 +319,128 @@ static bool parseCurrencyText(const std::string& s, int64_t& out)
 int64_t toCurrency(const Value& v)
 {
     switch (v.tag) {
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return int64_t(v.i) * 10000;
-    case T_SINGLE: return currencyFromDouble(v.f);
-    case T_DOUBLE: case T_DATE: return currencyFromDouble(v.d);
-    case T_CURRENCY: return v.c;
-    case T_EMPTY: return 0;
-    case T_NULL: raiseError(ERR_INVALID_NULL);
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+        return int64_t(v.i) * 10000;
+    case T_SINGLE:
+        return currencyFromDouble(v.f);
+    case T_DOUBLE:
+    case T_DATE:
+        return currencyFromDouble(v.d);
+    case T_CURRENCY:
+        return v.c;
+    case T_EMPTY:
+        return 0;
+    case T_NULL:
+        raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         int64_t c;
-        if (parseCurrencyText(v.s(), c)) return c;
+        if (parseCurrencyText(v.s(), c))
+            return c;
         return currencyFromDouble(toDouble(v));
     }
-    case T_REF: return toCurrency(loadRef(v));
-    default: raiseError(ERR_TYPE_MISMATCH);
+    case T_REF:
+        return toCurrency(loadRef(v));
+    default:
+        raiseError(ERR_TYPE_MISMATCH);
     }
 }
 
 double toDouble(const Value& v)
 {
     switch (v.tag) {
-    case T_CURRENCY: return double(v.c) / 10000.0;
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return v.i;
-    case T_SINGLE: return v.f;
-    case T_DOUBLE: case T_DATE: return v.d;
-    case T_EMPTY: return 0;
-    case T_NULL: raiseError(ERR_INVALID_NULL);
+    case T_CURRENCY:
+        return double(v.c) / 10000.0;
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+        return v.i;
+    case T_SINGLE:
+        return v.f;
+    case T_DOUBLE:
+    case T_DATE:
+        return v.d;
+    case T_EMPTY:
+        return 0;
+    case T_NULL:
+        raiseError(ERR_INVALID_NULL);
     case T_STRING: {
         double d;
         std::string l;
-        for (char c : v.s()) l += char(std::tolower(static_cast<unsigned char>(c)));
-        if (l == "true") return -1;
-        if (l == "false") return 0;
-        if (!parseNumber(v.s(), d)) raiseError(ERR_TYPE_MISMATCH);
+        for (char c : v.s())
+            l += char(std::tolower(static_cast<unsigned char>(c)));
+        if (l == "true")
+            return -1;
+        if (l == "false")
+            return 0;
+        if (!parseNumber(v.s(), d))
+            raiseError(ERR_TYPE_MISMATCH);
         return d;
     }
-    case T_REF: return toDouble(loadRef(v));
-    default: raiseError(ERR_TYPE_MISMATCH);
+    case T_REF:
+        return toDouble(loadRef(v));
+    default:
+        raiseError(ERR_TYPE_MISMATCH);
     }
 }
 
 float toSingle(const Value& v)
 {
-    if (v.tag == T_SINGLE) return v.f;
+    if (v.tag == T_SINGLE)
+        return v.f;
     double d = toDouble(v);
-    if (std::isfinite(d) && std::fabs(d) > FLT_MAX) raiseError(ERR_OVERFLOW);
+    if (std::isfinite(d) && std::fabs(d) > FLT_MAX)
+        raiseError(ERR_OVERFLOW);
     return float(d);
 }
 
 bool toBool(const Value& v)
 {
     switch (v.tag) {
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: return v.i != 0;
-    case T_SINGLE: return v.f != 0;
-    case T_DOUBLE: case T_DATE: return v.d != 0;
-    case T_CURRENCY: return v.c != 0;
-    case T_EMPTY: return false;
-    case T_NULL: return false; // a condition that is Null is not met
-    default: return toDouble(v) != 0;
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+        return v.i != 0;
+    case T_SINGLE:
+        return v.f != 0;
+    case T_DOUBLE:
+    case T_DATE:
+        return v.d != 0;
+    case T_CURRENCY:
+        return v.c != 0;
+    case T_EMPTY:
+        return false;
+    case T_NULL:
+        return false; // a condition that is Null is not met
+    default:
+        return toDouble(v) != 0;
     }
 }
 
 static std::string formatDouble(double d, int digits)
 {
-    if (d == 0) return "0";
+    if (d == 0)
+        return "0";
     // to_chars, unlike printf, writes '.' whatever the C locale says
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits);
     std::string s(buf, res.ptr);
     // "1e+20" -> "1E+20"
-    for (char& c : s) if (c == 'e') c = 'E';
+    for (char& c : s)
+        if (c == 'e')
+            c = 'E';
     auto e = s.find('E');
     if (e != std::string::npos) {
         // BASIC writes the exponent with at least two digits and no leading zeros beyond
         std::string mant = s.substr(0, e), ex = s.substr(e + 1);
         char sign = ex[0];
         std::string digitsOnly = ex.substr(1);
-        while (digitsOnly.size() > 2 && digitsOnly[0] == '0') digitsOnly.erase(0, 1);
+        while (digitsOnly.size() > 2 && digitsOnly[0] == '0')
+            digitsOnly.erase(0, 1);
         s = mant + "E" + sign + digitsOnly;
     }
     return s;
@@ -319,26 +452,39 @@ static std::string formatDate(double d)
     double days = std::floor(d);
     double frac = d - days;
     long long secs = std::llround(frac * 86400.0);
-    if (secs >= 86400) { secs -= 86400; days += 1; }
+    if (secs >= 86400) {
+        secs -= 86400;
+        days += 1;
+    }
     std::time_t t = std::time_t((days - 25569.0) * 86400.0);
-    std::tm tm{};
+    std::tm tm {};
     gmtime_r(&t, &tm);
     char buf[64];
-    if (frac == 0) std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    else if (days == 0) std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
-    else std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                       secs / 3600, secs / 60 % 60, secs % 60);
+    if (frac == 0)
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    else if (days == 0)
+        std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
+    else
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld", tm.tm_year + 1900, tm.tm_mon + 1,
+            tm.tm_mday, secs / 3600, secs / 60 % 60, secs % 60);
     return buf;
 }
 
 std::string toStr(const Value& v)
 {
     switch (v.tag) {
-    case T_STRING: return v.s();
-    case T_BOOL: return v.i ? "True" : "False";
-    case T_BYTE: case T_INT: case T_LONG: return std::to_string(v.i);
-    case T_SINGLE: return formatDouble(v.f, 7);
-    case T_DOUBLE: return formatDouble(v.d, 15);
+    case T_STRING:
+        return v.s();
+    case T_BOOL:
+        return v.i ? "True" : "False";
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+        return std::to_string(v.i);
+    case T_SINGLE:
+        return formatDouble(v.f, 7);
+    case T_DOUBLE:
+        return formatDouble(v.d, 15);
     case T_CURRENCY: {
         // up to four decimals, without trailing zeros
         uint64_t m = v.c < 0 ? uint64_t(0) - uint64_t(v.c) : uint64_t(v.c);
@@ -347,23 +493,31 @@ std::string toStr(const Value& v)
             char buf[8];
             std::snprintf(buf, sizeof buf, "%04u", frac);
             std::string f = buf;
-            while (f.back() == '0') f.pop_back();
+            while (f.back() == '0')
+                f.pop_back();
             s += "." + f;
         }
         return s;
     }
-    case T_DATE: return formatDate(v.d);
-    case T_EMPTY: case T_ERRVAL: return "";
-    case T_NULL: raiseError(ERR_INVALID_NULL);
-    case T_REF: return toStr(loadRef(v));
-    default: raiseError(ERR_TYPE_MISMATCH);
+    case T_DATE:
+        return formatDate(v.d);
+    case T_EMPTY:
+    case T_ERRVAL:
+        return "";
+    case T_NULL:
+        raiseError(ERR_INVALID_NULL);
+    case T_REF:
+        return toStr(loadRef(v));
+    default:
+        raiseError(ERR_TYPE_MISMATCH);
     }
 }
 
 std::string formatNumber(const Value& v)
 {
     std::string s = toStr(v);
-    if (v.tag >= T_BYTE && v.tag <= T_CURRENCY && !s.empty() && s[0] != '-') s.insert(s.begin(), ' ');
+    if (v.tag >= T_BYTE && v.tag <= T_CURRENCY && !s.empty() && s[0] != '-')
+        s.insert(s.begin(), ' ');
     return s;
 }
 
@@ -371,16 +525,32 @@ Value defaultValue(const VarInfo& info)
 {
     Value v;
     if (info.isArray) {
-        ArrayShape sh{info.type, info.fixLen, info.rec, 0, false};
+        ArrayShape sh {info.type, info.fixLen, info.rec, 0, false};
         return makeArray(sh, nullptr, nullptr, SIZE_MAX);
     }
     switch (info.type) {
-    case T_BOOL: case T_BYTE: case T_INT: case T_LONG: v.setInt(0, info.type); break;
-    case T_SINGLE: v.setSingle(0); break;
-    case T_DOUBLE: v.setDouble(0); break;
-    case T_CURRENCY: v.setCurrency(0); break;
-    case T_DATE: v.setDouble(0); v.tag = T_DATE; break;
-    case T_STRING: v = makeString(std::string(size_t(info.fixLen), ' ')); break;
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+        v.setInt(0, info.type);
+        break;
+    case T_SINGLE:
+        v.setSingle(0);
+        break;
+    case T_DOUBLE:
+        v.setDouble(0);
+        break;
+    case T_CURRENCY:
+        v.setCurrency(0);
+        break;
+    case T_DATE:
+        v.setDouble(0);
+        v.tag = T_DATE;
+        break;
+    case T_STRING:
+        v = makeString(std::string(size_t(info.fixLen), ' '));
+        break;
     case T_RECORD: {
         auto* r = new RecObj(info.rec);
         for (const FieldDef& f : info.rec->fields) {
@@ -389,7 +559,7 @@ Value defaultValue(const VarInfo& info)
             fi.fixLen = f.fixLen;
             fi.rec = f.rec;
             if (f.count) {
-                ArrayShape sh{f.type, f.fixLen, f.rec, 1, true};
+                ArrayShape sh {f.type, f.fixLen, f.rec, 1, true};
                 int32_t lo = f.lbound, hi = f.lbound + f.count - 1;
                 r->fields.push_back(makeArray(sh, &lo, &hi, SIZE_MAX));
             } else {
@@ -400,7 +570,8 @@ Value defaultValue(const VarInfo& info)
         v.o = r;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return v;
 }
@@ -410,37 +581,57 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
     Value r;
     switch (t) {
     case T_BOOL:
-        if (v.tag == T_NULL) raiseError(ERR_INVALID_NULL);
+        if (v.tag == T_NULL)
+            raiseError(ERR_INVALID_NULL);
         r.setBool(toBool(v));
         break;
     case T_BYTE: {
         int32_t x = toLong(v);
-        if (x < 0 || x > 255) raiseError(ERR_OVERFLOW);
+        if (x < 0 || x > 255)
+            raiseError(ERR_OVERFLOW);
         r.setInt(x, T_BYTE);
         break;
     }
-    case T_INT: r.setInt(toInt(v), T_INT); break;
-    case T_LONG: r.setLong(toLong(v)); break;
-    case T_SINGLE: r.setSingle(toSingle(v)); break;
-    case T_DOUBLE: r.setDouble(toDouble(v)); break;
-    case T_CURRENCY: r.setCurrency(toCurrency(v)); break;
-    case T_DATE: r.setDouble(toDouble(v)); r.tag = T_DATE; break;
+    case T_INT:
+        r.setInt(toInt(v), T_INT);
+        break;
+    case T_LONG:
+        r.setLong(toLong(v));
+        break;
+    case T_SINGLE:
+        r.setSingle(toSingle(v));
+        break;
+    case T_DOUBLE:
+        r.setDouble(toDouble(v));
+        break;
+    case T_CURRENCY:
+        r.setCurrency(toCurrency(v));
+        break;
+    case T_DATE:
+        r.setDouble(toDouble(v));
+        r.tag = T_DATE;
+        break;
     case T_STRING: {
-        if (v.tag == T_STRING && !fixLen) return v;
+        if (v.tag == T_STRING && !fixLen)
+            return v;
         std::string s = toStr(v);
-        if (fixLen) s.resize(size_t(fixLen), ' ');
+        if (fixLen)
+            s.resize(size_t(fixLen), ' ');
         r = makeString(std::move(s));
         break;
     }
     case T_RECORD:
-        if (v.tag != T_RECORD || (rec && static_cast<RecObj*>(v.o)->def != rec)) raiseError(ERR_TYPE_MISMATCH);
+        if (v.tag != T_RECORD || (rec && static_cast<RecObj*>(v.o)->def != rec))
+            raiseError(ERR_TYPE_MISMATCH);
         return deepCopy(v);
     case T_ARRAY:
-        if (v.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
+        if (v.tag != T_ARRAY)
+            raiseError(ERR_TYPE_MISMATCH);
         return deepCopy(v);
     case T_VARIANT:
     case T_EMPTY:
-        if (v.tag == T_REF) return loadRef(v);
+        if (v.tag == T_REF)
+            return loadRef(v);
         return v;
     default:
         raiseError(ERR_TYPE_MISMATCH);
@@ -457,8 +648,10 @@ void retireStorage(ArrObj* a)
     raw.swap(a->raw);
     vals.swap(a->vals);
     if (a->pins > 0) {
-        if (!raw.empty()) a->retiredRaw.push_back(std::move(raw));
-        if (!vals.empty()) a->retiredVals.push_back(std::move(vals));
+        if (!raw.empty())
+            a->retiredRaw.push_back(std::move(raw));
+        if (!vals.empty())
+            a->retiredVals.push_back(std::move(vals));
     }
 }
 
@@ -473,8 +666,10 @@ static void copyElements(Value& dst, const Value& src)
         raiseError(ERR_TYPE_MISMATCH);
     std::copy(s->raw.begin(), s->raw.end(), d->raw.begin());
     for (size_t k = 0; k < d->vals.size(); ++k) {
-        if (d->vals[k].tag == T_RECORD) assignInPlace(d->vals[k], s->vals[k]);
-        else d->vals[k] = deepCopy(s->vals[k]);
+        if (d->vals[k].tag == T_RECORD)
+            assignInPlace(d->vals[k], s->vals[k]);
+        else
+            d->vals[k] = deepCopy(s->vals[k]);
     }
 }
 
@@ -487,30 +682,39 @@ void assignInPlace(Value& dst, const Value& src)
     if (dst.tag == T_RECORD) {
         if (src.tag != T_RECORD || static_cast<RecObj*>(dst.o)->def != static_cast<RecObj*>(src.o)->def)
             raiseError(ERR_TYPE_MISMATCH);
-        if (dst.o == src.o) return;
+        if (dst.o == src.o)
+            return;
         auto* d = static_cast<RecObj*>(dst.o);
         auto* s = static_cast<RecObj*>(src.o);
         for (size_t k = 0; k < d->fields.size(); ++k) {
             Value& df = d->fields[k];
-            if (df.tag == T_ARRAY && static_cast<ArrObj*>(df.o)->fixedSize) copyElements(df, s->fields[k]);
-            else if (df.tag == T_RECORD || df.tag == T_ARRAY) assignInPlace(df, s->fields[k]);
-            else df = s->fields[k];
+            if (df.tag == T_ARRAY && static_cast<ArrObj*>(df.o)->fixedSize)
+                copyElements(df, s->fields[k]);
+            else if (df.tag == T_RECORD || df.tag == T_ARRAY)
+                assignInPlace(df, s->fields[k]);
+            else
+                df = s->fields[k];
         }
         return;
     }
     if (dst.tag == T_ARRAY) {
-        if (src.tag != T_ARRAY) raiseError(ERR_TYPE_MISMATCH);
-        if (dst.o == src.o) return;
+        if (src.tag != T_ARRAY)
+            raiseError(ERR_TYPE_MISMATCH);
+        if (dst.o == src.o)
+            return;
         auto* d = static_cast<ArrObj*>(dst.o);
         auto* s = static_cast<ArrObj*>(src.o);
-        if (d->et != T_VARIANT && (d->et != s->et || d->rec != s->rec)) raiseError(ERR_TYPE_MISMATCH);
-        if (d->fixedSize) raiseError(ERR_FIXED_ARRAY);
+        if (d->et != T_VARIANT && (d->et != s->et || d->rec != s->rec))
+            raiseError(ERR_TYPE_MISMATCH);
+        if (d->fixedSize)
+            raiseError(ERR_FIXED_ARRAY);
         Value copy = deepCopy(src);
         auto* c = static_cast<ArrObj*>(copy.o);
         if (d->et == T_VARIANT && c->isRaw()) {
             // a Variant array keeps Values
             c->vals.reserve(c->n);
-            for (size_t k = 0; k < c->n; ++k) c->vals.push_back(loadRaw(c->rawAt(k), c->et));
+            for (size_t k = 0; k < c->n; ++k)
+                c->vals.push_back(loadRaw(c->rawAt(k), c->et));
             c->raw.clear();
         }
         retireStorage(d);
@@ -539,7 +743,8 @@ Value deepCopy(const Value& v)
         c->n = a->n;
         c->raw = a->raw;
         c->vals.reserve(a->vals.size());
-        for (const Value& e : a->vals) c->vals.push_back(deepCopy(e));
+        for (const Value& e : a->vals)
+            c->vals.push_back(deepCopy(e));
         Value r;
         r.tag = T_ARRAY;
         r.o = c;
@@ -549,7 +754,8 @@ Value deepCopy(const Value& v)
         auto* a = static_cast<RecObj*>(v.o);
         auto* c = new RecObj(a->def);
         c->fields.reserve(a->fields.size());
-        for (const Value& e : a->fields) c->fields.push_back(deepCopy(e));
+        for (const Value& e : a->fields)
+            c->fields.push_back(deepCopy(e));
         Value r;
         r.tag = T_RECORD;
         r.o = c;
@@ -558,20 +764,23 @@ Value deepCopy(const Value& v)
     return v;
 }
 
-size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit,
-                  int32_t* lbound, int32_t* count)
+size_t arrayCount(const ArrObj* a, int ndim, const int32_t* lo, const int32_t* hi, size_t memoryLimit, int32_t* lbound,
+    int32_t* count)
 {
     size_t n = 1;
     for (int d = 0; d < ndim; ++d) {
-        if (int64_t(hi[d]) < int64_t(lo[d])) raiseError(ERR_SUBSCRIPT);
+        if (int64_t(hi[d]) < int64_t(lo[d]))
+            raiseError(ERR_SUBSCRIPT);
         size_t c = size_t(int64_t(hi[d]) - int64_t(lo[d]) + 1);
-        if (c > memoryLimit || n > memoryLimit / c) raiseError(ERR_OUT_OF_MEMORY);
+        if (c > memoryLimit || n > memoryLimit / c)
+            raiseError(ERR_OUT_OF_MEMORY);
         n *= c;
         lbound[d] = lo[d];
         count[d] = int32_t(c);
     }
     size_t each = a->isRaw() ? size_t(rawSize(a->et)) : sizeof(Value) + (a->et == T_STRING ? size_t(a->fixLen) : 0);
-    if (n > memoryLimit / each) raiseError(ERR_OUT_OF_MEMORY);
+    if (n > memoryLimit / each)
+        raiseError(ERR_OUT_OF_MEMORY);
     return n;
 }
 
@@ -585,7 +794,8 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
     a->fixLen = sh.fixLen;
     a->rec = sh.rec;
     a->fixedSize = sh.fixedSize;
-    if (sh.ndim <= 0) return r;
+    if (sh.ndim <= 0)
+        return r;
     size_t n = arrayCount(a, sh.ndim, lo, hi, memoryLimit, a->lbound, a->count);
     a->ndim = sh.ndim;
     a->n = n;
@@ -599,7 +809,8 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
             ei.rec = a->rec;
             Value def = a->et == T_RECORD ? Value() : defaultValue(ei);
             a->vals.reserve(n);
-            for (size_t k = 0; k < n; ++k) a->vals.push_back(a->et == T_RECORD ? defaultValue(ei) : def);
+            for (size_t k = 0; k < n; ++k)
+                a->vals.push_back(a->et == T_RECORD ? defaultValue(ei) : def);
         }
     } catch (const std::bad_alloc&) {
         raiseError(ERR_OUT_OF_MEMORY);
@@ -609,9 +820,10 @@ Value makeArray(const ArrayShape& sh, const int32_t* lo, const int32_t* hi, size
 
 Value makeList(VType et, int32_t lo, size_t n, size_t memoryLimit)
 {
-    if (n > size_t(INT32_MAX) || int64_t(lo) + int64_t(n) - 1 > INT32_MAX) raiseError(ERR_OUT_OF_MEMORY);
+    if (n > size_t(INT32_MAX) || int64_t(lo) + int64_t(n) - 1 > INT32_MAX)
+        raiseError(ERR_OUT_OF_MEMORY);
     int32_t hi = int32_t(int64_t(lo) + int64_t(n) - 1);
-    ArrayShape sh{et, 0, nullptr, n ? 1 : 0, false};
+    ArrayShape sh {et, 0, nullptr, n ? 1 : 0, false};
     Value r = makeArray(sh, &lo, &hi, memoryLimit);
     auto* a = static_cast<ArrObj*>(r.o);
     a->ndim = 1;
@@ -621,13 +833,15 @@ Value makeList(VType et, int32_t lo, size_t n, size_t memoryLimit)
 
 Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k)
 {
-    if (n != a->ndim) raiseError(ERR_SUBSCRIPT);
+    if (n != a->ndim)
+        raiseError(ERR_SUBSCRIPT);
     // first index varies fastest, as BASIC lays arrays out
     size_t off = 0, stride = 1;
     for (int d = 0; d < n; ++d) {
         int32_t i = idx[d].tag == T_LONG ? idx[d].i : toLong(idx[d]);
         int64_t rel = int64_t(i) - a->lbound[d];
-        if (rel < 0 || rel >= a->count[d]) raiseError(ERR_SUBSCRIPT);
+        if (rel < 0 || rel >= a->count[d])
+            raiseError(ERR_SUBSCRIPT);
         off += size_t(rel) * stride;
         stride *= size_t(a->count[d]);
     }
@@ -639,15 +853,48 @@ Value loadRaw(const void* p, VType et)
 {
     Value v;
     switch (et) {
-    case T_BYTE: v.setInt(*static_cast<const uint8_t*>(p), T_BYTE); break;
-    case T_BOOL: v.setInt(*static_cast<const int16_t*>(p) ? -1 : 0, T_BOOL); break;
-    case T_INT: v.setInt(*static_cast<const int16_t*>(p), T_INT); break;
-    case T_LONG: { int32_t x; std::memcpy(&x, p, 4); v.setLong(x); break; }
-    case T_SINGLE: { float x; std::memcpy(&x, p, 4); v.setSingle(x); break; }
-    case T_DOUBLE: { double x; std::memcpy(&x, p, 8); v.setDouble(x); break; }
-    case T_DATE: { double x; std::memcpy(&x, p, 8); v.setDouble(x); v.tag = T_DATE; break; }
-    case T_CURRENCY: { int64_t x; std::memcpy(&x, p, 8); v.setCurrency(x); break; }
-    default: break;
+    case T_BYTE:
+        v.setInt(*static_cast<const uint8_t*>(p), T_BYTE);
+        break;
+    case T_BOOL:
+        v.setInt(*static_cast<const int16_t*>(p) ? -1 : 0, T_BOOL);
+        break;
+    case T_INT:
+        v.setInt(*static_cast<const int16_t*>(p), T_INT);
+        break;
+    case T_LONG: {
+        int32_t x;
+        std::memcpy(&x, p, 4);
+        v.setLong(x);
+        break;
+    }
+    case T_SINGLE: {
+        float x;
+        std::memcpy(&x, p, 4);
+        v.setSingle(x);
+        break;
+    }
+    case T_DOUBLE: {
+        double x;
+        std::memcpy(&x, p, 8);
+        v.setDouble(x);
+        break;
+    }
+    case T_DATE: {
+        double x;
+        std::memcpy(&x, p, 8);
+        v.setDouble(x);
+        v.tag = T_DATE;
+        break;
+    }
+    case T_CURRENCY: {
+        int64_t x;
+        std::memcpy(&x, p, 8);
+        v.setCurrency(x);
+        break;
+    }
+    default:
+        break;
     }
     return v;
 }
@@ -657,26 +904,49 @@ void storeRaw(void* p, VType et, const Value& v)
     switch (et) {
     case T_BYTE: {
         int32_t x = toLong(v);
-        if (x < 0 || x > 255) raiseError(ERR_OVERFLOW);
+        if (x < 0 || x > 255)
+            raiseError(ERR_OVERFLOW);
         *static_cast<uint8_t*>(p) = uint8_t(x);
         break;
     }
     case T_BOOL:
-        if (v.tag == T_NULL) raiseError(ERR_INVALID_NULL);
+        if (v.tag == T_NULL)
+            raiseError(ERR_INVALID_NULL);
         *static_cast<int16_t*>(p) = toBool(v) ? -1 : 0;
         break;
-    case T_INT: *static_cast<int16_t*>(p) = int16_t(toInt(v)); break;
-    case T_LONG: { int32_t x = toLong(v); std::memcpy(p, &x, 4); break; }
-    case T_SINGLE: { float x = toSingle(v); std::memcpy(p, &x, 4); break; }
-    case T_DOUBLE: case T_DATE: { double x = toDouble(v); std::memcpy(p, &x, 8); break; }
-    case T_CURRENCY: { int64_t x = toCurrency(v); std::memcpy(p, &x, 8); break; }
-    default: break;
+    case T_INT:
+        *static_cast<int16_t*>(p) = int16_t(toInt(v));
+        break;
+    case T_LONG: {
+        int32_t x = toLong(v);
+        std::memcpy(p, &x, 4);
+        break;
+    }
+    case T_SINGLE: {
+        float x = toSingle(v);
+        std::memcpy(p, &x, 4);
+        break;
+    }
+    case T_DOUBLE:
+    case T_DATE: {
+        double x = toDouble(v);
+        std::memcpy(p, &x, 8);
+        break;
+    }
+    case T_CURRENCY: {
+        int64_t x = toCurrency(v);
+        std::memcpy(p, &x, 8);
+        break;
+    }
+    default:
+        break;
     }
 }
 
 Value loadRef(const Value& ref)
 {
-    if (ref.et & 0x80) return loadRaw(ref.p, VType(ref.et & 0x7F));
+    if (ref.et & 0x80)
+        return loadRaw(ref.p, VType(ref.et & 0x7F));
     return *static_cast<Value*>(ref.p);
 }
 
@@ -706,22 +976,50 @@ void layoutType(TypeDef& t)
     for (FieldDef& f : t.fields) {
         size_t sz, al;
         switch (f.type) {
-        case T_BYTE: sz = 1; al = 1; break;
-        case T_BOOL: case T_INT: sz = 2; al = 2; break;
-        case T_LONG: case T_SINGLE: sz = 4; al = 4; break;
-        case T_DOUBLE: case T_CURRENCY: case T_DATE: sz = 8; al = 8; break;
-        case T_STRING:
-            if (f.fixLen) { sz = size_t(f.fixLen); al = 1; }
-            else { sz = sizeof(char*); al = alignof(char*); }
+        case T_BYTE:
+            sz = 1;
+            al = 1;
             break;
-        case T_RECORD: sz = f.rec->size; al = f.rec->align; break;
-        default: sz = 16; al = 8; break; // a Variant: opaque to C
+        case T_BOOL:
+        case T_INT:
+            sz = 2;
+            al = 2;
+            break;
+        case T_LONG:
+        case T_SINGLE:
+            sz = 4;
+            al = 4;
+            break;
+        case T_DOUBLE:
+        case T_CURRENCY:
+        case T_DATE:
+            sz = 8;
+            al = 8;
+            break;
+        case T_STRING:
+            if (f.fixLen) {
+                sz = size_t(f.fixLen);
+                al = 1;
+            } else {
+                sz = sizeof(char*);
+                al = alignof(char*);
+            }
+            break;
+        case T_RECORD:
+            sz = f.rec->size;
+            al = f.rec->align;
+            break;
+        default:
+            sz = 16;
+            al = 8;
+            break; // a Variant: opaque to C
         }
         size_t n = f.count ? size_t(f.count) : 1;
         off = (off + al - 1) / al * al;
         f.offset = off;
         off += sz * n;
-        if (al > align) align = al;
+        if (al > align)
+            align = al;
     }
     t.size = (off + align - 1) / align * align;
     t.align = align;
@@ -729,8 +1027,14 @@ void layoutType(TypeDef& t)
 
 // Generic operators: the Variant rules.  Integers stay Long when they fit,
 // else become Double; a String meets a number as a number.
-static bool isIntTag(uint8_t t) { return t >= T_EMPTY && t <= T_LONG; }
-static bool isNumTag(uint8_t t) { return t <= T_DATE; }
+static bool isIntTag(uint8_t t)
+{
+    return t >= T_EMPTY && t <= T_LONG;
+}
+static bool isNumTag(uint8_t t)
+{
+    return t <= T_DATE;
+}
 
 int compareValues(const Value& a, const Value& b)
 {
@@ -738,10 +1042,11 @@ int compareValues(const Value& a, const Value& b)
         int c = a.s().compare(b.s());
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    if (a.tag == T_STRING && b.tag == T_EMPTY) return a.s().empty() ? 0 : 1;
-    if (b.tag == T_STRING && a.tag == T_EMPTY) return b.s().empty() ? 0 : -1;
-    if ((a.tag == T_CURRENCY && (isIntTag(b.tag) || b.tag == T_CURRENCY)) ||
-        (b.tag == T_CURRENCY && isIntTag(a.tag))) {
+    if (a.tag == T_STRING && b.tag == T_EMPTY)
+        return a.s().empty() ? 0 : 1;
+    if (b.tag == T_STRING && a.tag == T_EMPTY)
+        return b.s().empty() ? 0 : -1;
+    if ((a.tag == T_CURRENCY && (isIntTag(b.tag) || b.tag == T_CURRENCY)) || (b.tag == T_CURRENCY && isIntTag(a.tag))) {
         int64_t x = toCurrency(a), y = toCurrency(b);
         return x < y ? -1 : x > y ? 1 : 0;
     }
@@ -758,7 +1063,8 @@ Value compareText(int op, const Value& a, const Value& b)
         r.setBool(likeMatch(lowerCase(toStr(a)), lowerCase(toStr(b))));
         return r;
     }
-    if (a.tag != T_STRING || b.tag != T_STRING) return genericArith(op, a, b);
+    if (a.tag != T_STRING || b.tag != T_STRING)
+        return genericArith(op, a, b);
     return genericArith(op, makeString(lowerCase(a.s())), makeString(lowerCase(b.s())));
 }
 
@@ -771,10 +1077,12 @@ Value nullValue()
 
 Value concatValues(const Value& a, const Value& b, size_t limit)
 {
-    if (a.tag == T_NULL && b.tag == T_NULL) return nullValue();
+    if (a.tag == T_NULL && b.tag == T_NULL)
+        return nullValue();
     std::string x = a.tag == T_NULL ? std::string() : toStr(a);
     std::string y = b.tag == T_NULL ? std::string() : toStr(b);
-    if (x.size() + y.size() > limit) raiseError(ERR_STRING_SPACE);
+    if (x.size() + y.size() > limit)
+        raiseError(ERR_STRING_SPACE);
     return makeString(x + y);
 }
 
@@ -787,22 +1095,28 @@ static Value nullArith(int op, const Value& a, const Value& b)
     const bool an = a.tag == T_NULL, bn = b.tag == T_NULL;
     const Value& other = an ? b : a;
     auto known = [&](int32_t x) {
-        if (other.tag == T_BOOL) r.setBool(x != 0);
-        else r.setInt(x, other.tag == T_INT || other.tag == T_BYTE ? T_INT : T_LONG);
+        if (other.tag == T_BOOL)
+            r.setBool(x != 0);
+        else
+            r.setInt(x, other.tag == T_INT || other.tag == T_BYTE ? T_INT : T_LONG);
         return r;
     };
     switch (op) {
     case TK_AMP:
         return concatValues(a, b, SIZE_MAX);
     case TK_AND:
-        if (!(an && bn) && toLong(other) == 0) return known(0);
+        if (!(an && bn) && toLong(other) == 0)
+            return known(0);
         break;
     case TK_OR:
-        if (!(an && bn) && toLong(other) == -1) return known(-1);
+        if (!(an && bn) && toLong(other) == -1)
+            return known(-1);
         break;
     case TK_IMP:
-        if (an && !bn && toLong(b) == -1) return known(-1);
-        if (bn && !an && toLong(a) == 0) return known(-1);
+        if (an && !bn && toLong(b) == -1)
+            return known(-1);
+        if (bn && !an && toLong(a) == 0)
+            return known(-1);
         break;
     default:
         break;
@@ -823,37 +1137,73 @@ Value genericArith(int op, const Value& a, const Value& b)
     switch (op) {
     case TK_AMP:
         return concatValues(a, b, SIZE_MAX);
-    case TK_EQ: r.setBool(compareValues(a, b) == 0); return r;
-    case TK_NE: r.setBool(compareValues(a, b) != 0); return r;
-    case TK_LT: r.setBool(compareValues(a, b) < 0); return r;
-    case TK_LE: r.setBool(compareValues(a, b) <= 0); return r;
-    case TK_GT: r.setBool(compareValues(a, b) > 0); return r;
-    case TK_GE: r.setBool(compareValues(a, b) >= 0); return r;
-    case TK_LIKE: r.setBool(likeMatch(toStr(a), toStr(b))); return r;
+    case TK_EQ:
+        r.setBool(compareValues(a, b) == 0);
+        return r;
+    case TK_NE:
+        r.setBool(compareValues(a, b) != 0);
+        return r;
+    case TK_LT:
+        r.setBool(compareValues(a, b) < 0);
+        return r;
+    case TK_LE:
+        r.setBool(compareValues(a, b) <= 0);
+        return r;
+    case TK_GT:
+        r.setBool(compareValues(a, b) > 0);
+        return r;
+    case TK_GE:
+        r.setBool(compareValues(a, b) >= 0);
+        return r;
+    case TK_LIKE:
+        r.setBool(likeMatch(toStr(a), toStr(b)));
+        return r;
     case TK_NOT: {
         int32_t x = toLong(a);
-        if (a.tag == T_BOOL) r.setBool(!x);
-        else r.setInt(~x, a.tag == T_INT ? T_INT : T_LONG);
+        if (a.tag == T_BOOL)
+            r.setBool(!x);
+        else
+            r.setInt(~x, a.tag == T_INT ? T_INT : T_LONG);
         return r;
     }
-    case TK_AND: case TK_OR: case TK_XOR: case TK_EQV: case TK_IMP: {
+    case TK_AND:
+    case TK_OR:
+    case TK_XOR:
+    case TK_EQV:
+    case TK_IMP: {
         int32_t x = toLong(a), y = toLong(b), z;
         switch (op) {
-        case TK_AND: z = x & y; break;
-        case TK_OR: z = x | y; break;
-        case TK_XOR: z = x ^ y; break;
-        case TK_EQV: z = ~(x ^ y); break;
-        default: z = ~x | y; break;
+        case TK_AND:
+            z = x & y;
+            break;
+        case TK_OR:
+            z = x | y;
+            break;
+        case TK_XOR:
+            z = x ^ y;
+            break;
+        case TK_EQV:
+            z = ~(x ^ y);
+            break;
+        default:
+            z = ~x | y;
+            break;
         }
-        if (a.tag == T_BOOL && b.tag == T_BOOL) r.setBool(z != 0);
-        else r.setLong(z);
+        if (a.tag == T_BOOL && b.tag == T_BOOL)
+            r.setBool(z != 0);
+        else
+            r.setLong(z);
         return r;
     }
     default:
         break;
     }
-    if (op == TK_PLUS && a.tag == T_STRING && b.tag == T_STRING) return makeString(a.s() + b.s());
-    if (op == TK_MINUS && a.tag == T_EMPTY && b.tag == T_EMPTY) { r.setInt(0, T_INT); return r; }
+    if (op == TK_PLUS && a.tag == T_STRING && b.tag == T_STRING)
+        return makeString(a.s() + b.s());
+    if (op == TK_MINUS && a.tag == T_EMPTY && b.tag == T_EMPTY) {
+        r.setInt(0, T_INT);
+        return r;
+    }
     bool ints = isIntTag(a.tag) && isIntTag(b.tag);
     if (!isNumTag(a.tag) || !isNumTag(b.tag)) {
         // strings that hold numbers
@@ -865,7 +1215,9 @@ Value genericArith(int op, const Value& a, const Value& b)
         return res;
     }
     switch (op) {
-    case TK_PLUS: case TK_MINUS: case TK_STAR: {
+    case TK_PLUS:
+    case TK_MINUS:
+    case TK_STAR: {
         // Currency with a whole number or Currency stays exact.  With a
         // Single or Double, addition and subtraction rank Currency above
         // Double and stay Currency, multiplication ranks it below and gives
@@ -877,7 +1229,8 @@ Value genericArith(int op, const Value& a, const Value& b)
             int64_t x = toCurrency(a), y = toCurrency(b), z;
             if (op == TK_STAR) {
                 const __int128 q = roundCurrency(__int128(x) * y);
-                if (q < INT64_MIN || q > INT64_MAX) raiseError(ERR_OVERFLOW);
+                if (q < INT64_MIN || q > INT64_MAX)
+                    raiseError(ERR_OVERFLOW);
                 z = int64_t(q);
             } else if (op == TK_PLUS ? __builtin_add_overflow(x, y, &z) : __builtin_sub_overflow(x, y, &z)) {
                 raiseError(ERR_OVERFLOW);
@@ -889,40 +1242,55 @@ Value genericArith(int op, const Value& a, const Value& b)
             int64_t x = a.tag == T_EMPTY ? 0 : a.i, y = b.tag == T_EMPTY ? 0 : b.i;
             int64_t z = op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y;
             bool bothSmall = a.tag <= T_INT && b.tag <= T_INT;
-            if (a.tag == T_BYTE && b.tag == T_BYTE && z >= 0 && z <= 255) r.setInt(int32_t(z), T_BYTE);
-            else if (bothSmall && z >= -32768 && z <= 32767) r.setInt(int32_t(z), T_INT);
-            else if (z >= INT32_MIN && z <= INT32_MAX) r.setLong(int32_t(z));
-            else r.setDouble(double(z));
+            if (a.tag == T_BYTE && b.tag == T_BYTE && z >= 0 && z <= 255)
+                r.setInt(int32_t(z), T_BYTE);
+            else if (bothSmall && z >= -32768 && z <= 32767)
+                r.setInt(int32_t(z), T_INT);
+            else if (z >= INT32_MIN && z <= INT32_MAX)
+                r.setLong(int32_t(z));
+            else
+                r.setDouble(double(z));
             return r;
         }
         double x = toDouble(a), y = toDouble(b);
         r.setDouble(op == TK_PLUS ? x + y : op == TK_MINUS ? x - y : x * y);
         // a date plus or minus a number is a date; two dates differ by days
-        if (op != TK_STAR && (a.tag == T_DATE) != (b.tag == T_DATE)) r.tag = T_DATE;
-        if (op == TK_PLUS && a.tag == T_DATE && b.tag == T_DATE) r.tag = T_DATE;
+        if (op != TK_STAR && (a.tag == T_DATE) != (b.tag == T_DATE))
+            r.tag = T_DATE;
+        if (op == TK_PLUS && a.tag == T_DATE && b.tag == T_DATE)
+            r.tag = T_DATE;
         return r;
     }
     case TK_SLASH: {
         double y = toDouble(b);
-        if (y == 0) raiseError(toDouble(a) == 0 ? ERR_OVERFLOW : ERR_DIV_ZERO);
+        if (y == 0)
+            raiseError(toDouble(a) == 0 ? ERR_OVERFLOW : ERR_DIV_ZERO);
         r.setDouble(toDouble(a) / y);
         return r;
     }
-    case TK_BSLASH: case TK_MOD: {
+    case TK_BSLASH:
+    case TK_MOD: {
         int32_t x = toLong(a), y = toLong(b);
-        if (y == 0) raiseError(ERR_DIV_ZERO);
+        if (y == 0)
+            raiseError(ERR_DIV_ZERO);
         if (x == INT32_MIN && y == -1) {
-            if (op == TK_MOD) { r.setLong(0); return r; }
+            if (op == TK_MOD) {
+                r.setLong(0);
+                return r;
+            }
             raiseError(ERR_OVERFLOW);
         }
         r.setLong(op == TK_MOD ? x % y : x / y);
-        if (a.tag <= T_INT && b.tag <= T_INT) r.tag = T_INT;
+        if (a.tag <= T_INT && b.tag <= T_INT)
+            r.tag = T_INT;
         return r;
     }
     case TK_CARET: {
         double z = std::pow(toDouble(a), toDouble(b));
-        if (std::isnan(z)) raiseError(ERR_ILLEGAL_CALL);
-        if (std::isinf(z)) raiseError(ERR_OVERFLOW);
+        if (std::isnan(z))
+            raiseError(ERR_ILLEGAL_CALL);
+        if (std::isinf(z))
+            raiseError(ERR_OVERFLOW);
         r.setDouble(z);
         return r;
     }
@@ -938,19 +1306,28 @@ bool likeMatch(const std::string& s, const std::string& p)
     size_t si = 0, pi = 0, starP = std::string::npos, starS = 0;
     auto matchOne = [&](size_t& pj, char c) -> bool {
         char pc = p[pj];
-        if (pc == '?') { ++pj; return true; }
-        if (pc == '#') { ++pj; return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+        if (pc == '?') {
+            ++pj;
+            return true;
+        }
+        if (pc == '#') {
+            ++pj;
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }
         if (pc == '[') {
             size_t k = pj + 1;
             bool neg = k < p.size() && p[k] == '!';
-            if (neg) ++k;
+            if (neg)
+                ++k;
             bool hit = false;
             while (k < p.size() && p[k] != ']') {
                 if (k + 2 < p.size() && p[k + 1] == '-' && p[k + 2] != ']') {
-                    if (c >= p[k] && c <= p[k + 2]) hit = true;
+                    if (c >= p[k] && c <= p[k + 2])
+                        hit = true;
                     k += 3;
                 } else {
-                    if (c == p[k]) hit = true;
+                    if (c == p[k])
+                        hit = true;
                     ++k;
                 }
             }
@@ -972,11 +1349,13 @@ bool likeMatch(const std::string& s, const std::string& p)
             ++si;
             continue;
         }
-        if (starP == std::string::npos) return false;
+        if (starP == std::string::npos)
+            return false;
         pi = starP;
         si = ++starS;
     }
-    while (pi < p.size() && p[pi] == '*') ++pi;
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
     return pi == p.size();
 }
 

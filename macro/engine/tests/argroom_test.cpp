@@ -20,7 +20,7 @@ struct RoomCase {
     int room;
 };
 
-class ArgRoom : public ::testing::TestWithParam<RoomCase> {};
+class ArgRoom : public ::testing::TestWithParam<RoomCase> { };
 
 TEST_P(ArgRoom, isWhatTheLanguageGivesTheArgument)
 {
@@ -40,22 +40,17 @@ TEST_P(ArgRoom, isWhatTheLanguageGivesTheArgument)
     EXPECT_EQ(h.out, (c.room < 0 ? "" : " ") + std::to_string(c.room) + " \n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ArgRoom, ::testing::Values(
-    RoomCase{"byte", "", "BengArgRoom(b)", 1},
-    RoomCase{"integer", "", "BengArgRoom(i)", 2},
-    RoomCase{"long", "", "BengArgRoom(l)", 4},
-    RoomCase{"single", "", "BengArgRoom(g)", 4},
-    RoomCase{"double", "", "BengArgRoom(d)", 8},
-    RoomCase{"record", "", "BengArgRoom(r)", 16},
-    RoomCase{"first_element", "", "BengArgRoom(a(0))", 20},
-    RoomCase{"middle_element", "", "BengArgRoom(a(7))", 6},
-    RoomCase{"last_element", "", "BengArgRoom(a(9))", 2},
-    RoomCase{"double_element", "", "BengArgRoom(w(2))", 24},
-    RoomCase{"empty_string", "", "BengTextRoom(s)", 1},
-    RoomCase{"string", "s = \"abcde\"", "BengTextRoom(s)", 6},
-    RoomCase{"fixed_string", "", "BengTextRoom(f)", 11},
-    RoomCase{"string_expression", "", "BengTextRoom(\"xy\" & \"z\")", 4},
-    RoomCase{"grown_array", "Dim v() As Integer\n ReDim v(0 To 99)", "BengArgRoom(v(90))", 20}),
+INSTANTIATE_TEST_SUITE_P(Cases, ArgRoom,
+    ::testing::Values(RoomCase {"byte", "", "BengArgRoom(b)", 1}, RoomCase {"integer", "", "BengArgRoom(i)", 2},
+        RoomCase {"long", "", "BengArgRoom(l)", 4}, RoomCase {"single", "", "BengArgRoom(g)", 4},
+        RoomCase {"double", "", "BengArgRoom(d)", 8}, RoomCase {"record", "", "BengArgRoom(r)", 16},
+        RoomCase {"first_element", "", "BengArgRoom(a(0))", 20},
+        RoomCase {"middle_element", "", "BengArgRoom(a(7))", 6}, RoomCase {"last_element", "", "BengArgRoom(a(9))", 2},
+        RoomCase {"double_element", "", "BengArgRoom(w(2))", 24}, RoomCase {"empty_string", "", "BengTextRoom(s)", 1},
+        RoomCase {"string", "s = \"abcde\"", "BengTextRoom(s)", 6},
+        RoomCase {"fixed_string", "", "BengTextRoom(f)", 11},
+        RoomCase {"string_expression", "", "BengTextRoom(\"xy\" & \"z\")", 4},
+        RoomCase {"grown_array", "Dim v() As Integer\n ReDim v(0 To 99)", "BengArgRoom(v(90))", 20}),
     [](const ::testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
 
 // An address that is no argument of the running call, and any address when

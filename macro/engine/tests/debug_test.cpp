@@ -17,20 +17,20 @@ using vtbeng::Variant;
 namespace {
 
 // Line numbers are those of the text below (1-based).
-constexpr const char* kProgram = "Dim total As Long\n"          // 1
-                                 "Sub Main()\n"                 // 2
-                                 "    Dim a As Long\n"          // 3
-                                 "    a = 1\n"                  // 4
-                                 "    Twice a\n"                // 5
-                                 "    a = a + 10\n"             // 6
+constexpr const char* kProgram = "Dim total As Long\n"           // 1
+                                 "Sub Main()\n"                  // 2
+                                 "    Dim a As Long\n"           // 3
+                                 "    a = 1\n"                   // 4
+                                 "    Twice a\n"                 // 5
+                                 "    a = a + 10\n"              // 6
                                  "    Print a & \",\" & total\n" // 7
-                                 "End Sub\n"                    // 8
-                                 "Sub Twice(ByRef x As Long)\n" // 9
-                                 "    Dim inner As String\n"    // 10
-                                 "    inner = \"in\"\n"         // 11
-                                 "    x = x * 2\n"              // 12
-                                 "    total = total + x\n"      // 13
-                                 "End Sub\n";                   // 14
+                                 "End Sub\n"                     // 8
+                                 "Sub Twice(ByRef x As Long)\n"  // 9
+                                 "    Dim inner As String\n"     // 10
+                                 "    inner = \"in\"\n"          // 11
+                                 "    x = x * 2\n"               // 12
+                                 "    total = total + x\n"       // 13
+                                 "End Sub\n";                    // 14
 
 // A run whose stops are answered by a script of actions: each stop records
 // where it was and runs the next action (which may set the step mode).
@@ -177,9 +177,9 @@ TEST(Debugger, setNextStatementSkipsAndRepeats)
     d.engine.setBreakpoint("prog", 5, true);
     bool onSubLine = true, onEmptyLine = true, skipped = false;
     d.actions.push_back([&] {
-        onSubLine = d.engine.setNextStatement(2);  // the Sub line
+        onSubLine = d.engine.setNextStatement(2);   // the Sub line
         onEmptyLine = d.engine.setNextStatement(3); // a Dim: no statement
-        skipped = d.engine.setNextStatement(7);    // over the call and the addition
+        skipped = d.engine.setNextStatement(7);     // over the call and the addition
         EXPECT_EQ(d.engine.callStack().front().line, 7);
         return true;
     });
@@ -248,7 +248,7 @@ TEST(Debugger, evaluationSeesArraysRecordsStaticsAndPrivateNames)
     ASSERT_EQ(d.engine.loadModule("shapes",
                   "Type Pt\n X As Long\n Y As Double\nEnd Type\n"
                   "Private hidden As String\n"
-                  "Sub Shapes()\n"             // 6
+                  "Sub Shapes()\n" // 6
                   " Static calls As Integer\n"
                   " Dim a(2) As Long, p As Pt\n"
                   " hidden = \"h\": calls = calls + 1\n"

@@ -33,7 +33,7 @@ struct ErrorCase {
     const char* message;
 };
 
-class Errors : public ::testing::TestWithParam<ErrorCase> {};
+class Errors : public ::testing::TestWithParam<ErrorCase> { };
 
 TEST_P(Errors, reportModuleLineAndMessage)
 {
@@ -41,36 +41,63 @@ TEST_P(Errors, reportModuleLineAndMessage)
     Host h;
     ASSERT_EQ(h.load("first.bas", "Sub FirstSub()\n Print 1\nEnd Sub\n"), Status::Ok);
     Status st = h.load("second.bas", c.text);
-    if (st == Status::Ok) st = h.engine.run("Main");
+    if (st == Status::Ok)
+        st = h.engine.run("Main");
     EXPECT_EQ(st, c.status) << h.engine.lastError().text();
     EXPECT_EQ(h.engine.lastError().module, "second.bas");
     EXPECT_EQ(h.engine.lastError().line, c.line) << h.engine.lastError().text();
     EXPECT_NE(h.engine.lastError().message.find(c.message), std::string::npos) << h.engine.lastError().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Errors, ::testing::Values(
-    ErrorCase{"integer_overflow", "Sub Main()\n Dim i As Integer\n i = 32767\n i = i + 1\nEnd Sub\n", Status::RuntimeError, 4, "Overflow"},
-    ErrorCase{"integer_literal_overflow", "Sub Main()\n Dim i As Integer\n i = 32767 + 1\nEnd Sub\n", Status::RuntimeError, 3, "Overflow"},
-    ErrorCase{"long_overflow", "Sub Main()\n Dim l As Long\n l = 2147483647\n l = l + 1\nEnd Sub\n", Status::RuntimeError, 4, "Overflow"},
-    ErrorCase{"division_by_zero", "Sub Main()\n Dim x As Double\n x = 1 / x\nEnd Sub\n", Status::RuntimeError, 3, "Division by zero"},
-    ErrorCase{"subscript", "Sub Main()\n Dim a(3)\n a(4) = 1\nEnd Sub\n", Status::RuntimeError, 3, "Subscript out of range"},
-    ErrorCase{"type_mismatch", "Sub Main()\n Dim l As Long\n\n l = \"abc\"\nEnd Sub\n", Status::RuntimeError, 4, "Type mismatch"},
-    ErrorCase{"error_on_line_12", "' second module\n\nSub Helper(x)\n x = x + 1\nEnd Sub\n\nSub Main()\n Dim v\n v = 1\n Helper v\n ' a comment\n Err.Raise 5, , \"raised on twelve\"\nEnd Sub\n", Status::RuntimeError, 12, "raised on twelve"},
-    ErrorCase{"syntax", "Sub Main()\n Dim x\n x = (1 +\nEnd Sub\n", Status::CompileError, 3, "Expected an expression"},
-    ErrorCase{"missing_end", "Sub Main()\n If 1 Then\n  x = 1\nEnd Sub\n", Status::CompileError, 4, "Expected 'End If'"},
-    ErrorCase{"undefined_sub", "Sub Main()\n\n NoSuchSub 1, 2\nEnd Sub\n", Status::CompileError, 3, "Sub or Function not defined: 'NoSuchSub'"},
-    ErrorCase{"option_explicit", "Option Explicit\nSub Main()\n Dim a\n a = b\nEnd Sub\n", Status::CompileError, 4, "Variable not defined: 'b'"},
-    ErrorCase{"unterminated_string", "Sub Main()\n Print \"abc\nEnd Sub\n", Status::CompileError, 2, "Unterminated string"},
-    ErrorCase{"endless_recursion", "Function F(n As Long) As Long\n F = F(n + 1)\nEnd Function\nSub Main()\n Print F(1)\nEnd Sub\n", Status::RuntimeError, 2, "Out of stack space"},
-    ErrorCase{"huge_string", "Sub Main()\n Dim s As String\n s = \"0123456789\"\n Do\n  s = s & s\n Loop\nEnd Sub\n", Status::RuntimeError, 5, "Out of string space"},
-    ErrorCase{"huge_space", "Sub Main()\n Dim s As String\n s = Space(2000000000)\nEnd Sub\n", Status::RuntimeError, 3, "Out of string space"},
-    ErrorCase{"huge_array", "Sub Main()\n Dim n As Long\n n = 2000000000\n ReDim a(n) As Double\nEnd Sub\n", Status::RuntimeError, 4, "Out of memory"},
-    ErrorCase{"huge_dim", "Sub Main()\n Dim a(100000, 100000) As Long\nEnd Sub\n", Status::RuntimeError, 2, "Out of memory"},
-    ErrorCase{"resume_without_error", "Sub Main()\n\n Resume Next\nEnd Sub\n", Status::RuntimeError, 3, "Resume without error"},
-    ErrorCase{"mid_of_an_expression", "Sub Main()\n Dim s As String\n Mid(s & \"x\", 1) = \"y\"\nEnd Sub\n", Status::CompileError, 3, "Mid needs a String variable to change"},
-    ErrorCase{"mid_of_a_number", "Sub Main()\n Dim n As Long\n Mid(n, 1) = \"y\"\nEnd Sub\n", Status::CompileError, 3, "Mid needs a String variable to change"},
-    ErrorCase{"get_into_an_expression", "Sub Main()\n Dim n As Long\n\n Get #1, , n + 1\nEnd Sub\n", Status::CompileError, 4, "Expected a variable to read into"},
-    ErrorCase{"put_to_a_closed_file", "Sub Main()\n Put #3, , 1&\nEnd Sub\n", Status::RuntimeError, 2, "Bad file name or number"}),
+INSTANTIATE_TEST_SUITE_P(Cases, Errors,
+    ::testing::Values(ErrorCase {"integer_overflow", "Sub Main()\n Dim i As Integer\n i = 32767\n i = i + 1\nEnd Sub\n",
+                          Status::RuntimeError, 4, "Overflow"},
+        ErrorCase {"integer_literal_overflow", "Sub Main()\n Dim i As Integer\n i = 32767 + 1\nEnd Sub\n",
+            Status::RuntimeError, 3, "Overflow"},
+        ErrorCase {"long_overflow", "Sub Main()\n Dim l As Long\n l = 2147483647\n l = l + 1\nEnd Sub\n",
+            Status::RuntimeError, 4, "Overflow"},
+        ErrorCase {"division_by_zero", "Sub Main()\n Dim x As Double\n x = 1 / x\nEnd Sub\n", Status::RuntimeError, 3,
+            "Division by zero"},
+        ErrorCase {"subscript", "Sub Main()\n Dim a(3)\n a(4) = 1\nEnd Sub\n", Status::RuntimeError, 3,
+            "Subscript out of range"},
+        ErrorCase {"type_mismatch", "Sub Main()\n Dim l As Long\n\n l = \"abc\"\nEnd Sub\n", Status::RuntimeError, 4,
+            "Type mismatch"},
+        ErrorCase {"error_on_line_12",
+            "' second module\n\nSub Helper(x)\n x = x + 1\nEnd Sub\n\nSub Main()\n Dim v\n v = 1\n Helper v\n ' a "
+            "comment\n Err.Raise 5, , \"raised on twelve\"\nEnd Sub\n",
+            Status::RuntimeError, 12, "raised on twelve"},
+        ErrorCase {
+            "syntax", "Sub Main()\n Dim x\n x = (1 +\nEnd Sub\n", Status::CompileError, 3, "Expected an expression"},
+        ErrorCase {
+            "missing_end", "Sub Main()\n If 1 Then\n  x = 1\nEnd Sub\n", Status::CompileError, 4, "Expected 'End If'"},
+        ErrorCase {"undefined_sub", "Sub Main()\n\n NoSuchSub 1, 2\nEnd Sub\n", Status::CompileError, 3,
+            "Sub or Function not defined: 'NoSuchSub'"},
+        ErrorCase {"option_explicit", "Option Explicit\nSub Main()\n Dim a\n a = b\nEnd Sub\n", Status::CompileError, 4,
+            "Variable not defined: 'b'"},
+        ErrorCase {"unterminated_string", "Sub Main()\n Print \"abc\nEnd Sub\n", Status::CompileError, 2,
+            "Unterminated string"},
+        ErrorCase {"endless_recursion",
+            "Function F(n As Long) As Long\n F = F(n + 1)\nEnd Function\nSub Main()\n Print F(1)\nEnd Sub\n",
+            Status::RuntimeError, 2, "Out of stack space"},
+        ErrorCase {"huge_string",
+            "Sub Main()\n Dim s As String\n s = \"0123456789\"\n Do\n  s = s & s\n Loop\nEnd Sub\n",
+            Status::RuntimeError, 5, "Out of string space"},
+        ErrorCase {"huge_space", "Sub Main()\n Dim s As String\n s = Space(2000000000)\nEnd Sub\n",
+            Status::RuntimeError, 3, "Out of string space"},
+        ErrorCase {"huge_array", "Sub Main()\n Dim n As Long\n n = 2000000000\n ReDim a(n) As Double\nEnd Sub\n",
+            Status::RuntimeError, 4, "Out of memory"},
+        ErrorCase {"huge_dim", "Sub Main()\n Dim a(100000, 100000) As Long\nEnd Sub\n", Status::RuntimeError, 2,
+            "Out of memory"},
+        ErrorCase {"resume_without_error", "Sub Main()\n\n Resume Next\nEnd Sub\n", Status::RuntimeError, 3,
+            "Resume without error"},
+        ErrorCase {"mid_of_an_expression", "Sub Main()\n Dim s As String\n Mid(s & \"x\", 1) = \"y\"\nEnd Sub\n",
+            Status::CompileError, 3, "Mid needs a String variable to change"},
+        ErrorCase {"mid_of_a_number", "Sub Main()\n Dim n As Long\n Mid(n, 1) = \"y\"\nEnd Sub\n", Status::CompileError,
+            3, "Mid needs a String variable to change"},
+        ErrorCase {"get_into_an_expression", "Sub Main()\n Dim n As Long\n\n Get #1, , n + 1\nEnd Sub\n",
+            Status::CompileError, 4, "Expected a variable to read into"},
+        ErrorCase {"put_to_a_closed_file", "Sub Main()\n Put #3, , 1&\nEnd Sub\n", Status::RuntimeError, 2,
+            "Bad file name or number"}),
     [](const ::testing::TestParamInfo<ErrorCase>& i) { return std::string(i.param.name); });
 
 // The register stack takes memory as deep as a run goes: recursion still
@@ -80,18 +107,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, Errors, ::testing::Values(
 TEST(BasicEngine, deepRecursionStopsAtTheSameDepthAsItGrows)
 {
     Host h;
-    ASSERT_EQ(h.load("deep.bas",
-                     "Dim deepest As Long\n"
-                     "Sub F(ByVal n As Long)\n deepest = n\n F n + 1\nEnd Sub\n"
-                     "Sub Wide(ByVal n As Long)\n"
-                     " Dim a(1 To 1) As Long, s As String, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10\n"
-                     " Dim w1, w2, w3, w4, w5, w6, w7, w8, w9, w10, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10\n"
-                     " Dim y1, y2, y3, y4, y5, y6, y7, y8, y9, y10, z1, z2, z3, z4, z5, z6, z7, z8, z9, z10\n"
-                     " Dim u1, u2, u3, u4, u5, u6, u7, u8, u9, u10, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10\n"
-                     " s = String(10, \"x\")\n deepest = n\n Wide n + 1\nEnd Sub\n"
-                     "Sub Main()\n On Error Resume Next\n F 1\n Print Err.Number & \" \" & Err.Description & \" \" & deepest\n"
-                     " Err.Clear\n deepest = 0\n Wide 1\n Print Err.Number & \" \" & (deepest > 100 And deepest < 3999)\nEnd Sub\n"),
-              Status::Ok) << h.engine.lastError().text();
+    ASSERT_EQ(
+        h.load("deep.bas",
+            "Dim deepest As Long\n"
+            "Sub F(ByVal n As Long)\n deepest = n\n F n + 1\nEnd Sub\n"
+            "Sub Wide(ByVal n As Long)\n"
+            " Dim a(1 To 1) As Long, s As String, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10\n"
+            " Dim w1, w2, w3, w4, w5, w6, w7, w8, w9, w10, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10\n"
+            " Dim y1, y2, y3, y4, y5, y6, y7, y8, y9, y10, z1, z2, z3, z4, z5, z6, z7, z8, z9, z10\n"
+            " Dim u1, u2, u3, u4, u5, u6, u7, u8, u9, u10, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10\n"
+            " s = String(10, \"x\")\n deepest = n\n Wide n + 1\nEnd Sub\n"
+            "Sub Main()\n On Error Resume Next\n F 1\n Print Err.Number & \" \" & Err.Description & \" \" & deepest\n"
+            " Err.Clear\n deepest = 0\n Wide 1\n Print Err.Number & \" \" & (deepest > 100 And deepest < 3999)\nEnd "
+            "Sub\n"),
+        Status::Ok)
+        << h.engine.lastError().text();
     for (int round = 0; round < 2; ++round) {
         h.out.clear();
         ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
@@ -102,7 +132,8 @@ TEST(BasicEngine, deepRecursionStopsAtTheSameDepthAsItGrows)
 TEST(BasicEngine, errorInACalledModuleNamesThatModuleAndLine)
 {
     Host h;
-    ASSERT_EQ(h.load("lib.bas", "Function Ratio(a As Long, b As Long) As Long\n\n Ratio = a \\ b\nEnd Function\n"), Status::Ok)
+    ASSERT_EQ(h.load("lib.bas", "Function Ratio(a As Long, b As Long) As Long\n\n Ratio = a \\ b\nEnd Function\n"),
+        Status::Ok)
         << h.engine.lastError().text();
     ASSERT_EQ(h.load("main.bas", "Sub Main()\n Print Ratio(6, 3)\n Print Ratio(1, 0)\nEnd Sub\n"), Status::Ok);
     EXPECT_EQ(h.engine.run("Main"), Status::RuntimeError);
@@ -116,7 +147,8 @@ TEST(BasicEngine, regression_overflow_16bit_after_handler_keeps_integer)
 {
     // a failed conversion leaves the variable a valid Integer
     Host h;
-    ASSERT_EQ(h.load("m", "Sub Main()\n Dim i As Integer\n On Error Resume Next\n i = 40000\n Print i + 1\nEnd Sub\n"), Status::Ok);
+    ASSERT_EQ(h.load("m", "Sub Main()\n Dim i As Integer\n On Error Resume Next\n i = 40000\n Print i + 1\nEnd Sub\n"),
+        Status::Ok);
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
     EXPECT_EQ(h.out, " 1 \n");
 }
@@ -126,10 +158,12 @@ TEST(BasicEngine, regression_overflow_16bit_after_handler_keeps_integer)
 TEST(BasicDeclare, singleArrivesWithItsExactBits)
 {
     Host h;
-    ASSERT_EQ(h.load("m", "Declare Function BengSingleBits Lib \"bengmod_tests\" (ByVal f As Single) As Long\n"
-                          "Function Bits(ByVal f As Single) As Long\n Bits = BengSingleBits(f)\nEnd Function\n"
-                          "Function Tenth() As Long\n Dim s As Single\n s = 0.1\n Tenth = BengSingleBits(s)\nEnd Function\n"),
-              Status::Ok) << h.engine.lastError().text();
+    ASSERT_EQ(h.load("m",
+                  "Declare Function BengSingleBits Lib \"bengmod_tests\" (ByVal f As Single) As Long\n"
+                  "Function Bits(ByVal f As Single) As Long\n Bits = BengSingleBits(f)\nEnd Function\n"
+                  "Function Tenth() As Long\n Dim s As Single\n s = 0.1\n Tenth = BengSingleBits(s)\nEnd Function\n"),
+        Status::Ok)
+        << h.engine.lastError().text();
     for (float f : {0.1f, -2.5f, 3.4028235e38f, 1e-45f, 16777217.0f}) {
         Variant arg;
         arg.type = Variant::Single;
@@ -151,11 +185,13 @@ TEST(BasicDeclare, singleArrivesWithItsExactBits)
 TEST(BasicDeclare, longArrayElementIsTwentyFourContiguousBytes)
 {
     Host h;
-    ASSERT_EQ(h.load("m", "Declare Function BengSumLongs Lib \"bengmod_tests\" (p As Long, ByVal n As Long) As Long\n"
-                          "Declare Sub BengFillLongs Lib \"bengmod_tests\" (p As Long, ByVal n As Long)\n"
-                          "Sub Main()\n Dim p(5) As Long, i As Integer\n BengFillLongs p(0), 6\n"
-                          " For i = 0 To 5: Print p(i);: Next\n Print\n Print BengSumLongs(p(0), 6)\nEnd Sub\n"),
-              Status::Ok) << h.engine.lastError().text();
+    ASSERT_EQ(h.load("m",
+                  "Declare Function BengSumLongs Lib \"bengmod_tests\" (p As Long, ByVal n As Long) As Long\n"
+                  "Declare Sub BengFillLongs Lib \"bengmod_tests\" (p As Long, ByVal n As Long)\n"
+                  "Sub Main()\n Dim p(5) As Long, i As Integer\n BengFillLongs p(0), 6\n"
+                  " For i = 0 To 5: Print p(i);: Next\n Print\n Print BengSumLongs(p(0), 6)\nEnd Sub\n"),
+        Status::Ok)
+        << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
     EXPECT_EQ(h.out, " 10  20  30  40  50  60 \n 210 \n");
 }
@@ -163,10 +199,11 @@ TEST(BasicDeclare, longArrayElementIsTwentyFourContiguousBytes)
 TEST(BasicDeclare, missingModuleAndEntryAreErrorsAtTheCall)
 {
     Host h;
-    ASSERT_EQ(h.load("m", "Declare Function Nope Lib \"no_such_module\" () As Long\n"
-                          "Declare Function Nope2 Lib \"bengmod_tests\" () As Long\n"
-                          "Sub A()\n Print Nope()\nEnd Sub\nSub B()\n Print Nope2()\nEnd Sub\n"),
-              Status::Ok);
+    ASSERT_EQ(h.load("m",
+                  "Declare Function Nope Lib \"no_such_module\" () As Long\n"
+                  "Declare Function Nope2 Lib \"bengmod_tests\" () As Long\n"
+                  "Sub A()\n Print Nope()\nEnd Sub\nSub B()\n Print Nope2()\nEnd Sub\n"),
+        Status::Ok);
     EXPECT_EQ(h.engine.run("A"), Status::RuntimeError);
     EXPECT_EQ(h.engine.lastError().line, 4);
     EXPECT_NE(h.engine.lastError().message.find("no_such_module"), std::string::npos);
@@ -182,7 +219,8 @@ extern "C" int32_t hostCallback(int32_t v)
 {
     Variant r;
     Status st = g_engine->run("Twice", {Variant::fromLong(v)}, &r);
-    if (st != Status::Ok) return -100;
+    if (st != Status::Ok)
+        return -100;
     g_nested += std::to_string(g_engine->currentLine()) + ";";
     return r.i;
 }
@@ -192,15 +230,17 @@ TEST(BasicDeclare, subRunsReentrantlyWhileAMacroWaitsInADeclaredCall)
     Host h;
     void* mod = dlopen((std::string(VTBENG_MODULE_DIR) + "/bengmod_tests.so").c_str(), RTLD_NOW);
     ASSERT_NE(mod, nullptr);
-    auto setCb = reinterpret_cast<void (*)(int32_t (*)(int32_t))>(dlsym(mod, "BengSetCallback"));
+    auto setCb = reinterpret_cast<void (*)(int32_t(*)(int32_t))>(dlsym(mod, "BengSetCallback"));
     ASSERT_NE(setCb, nullptr);
     setCb(hostCallback);
     g_engine = &h.engine;
-    ASSERT_EQ(h.load("m", "Declare Function BengCallHost Lib \"bengmod_tests\" (ByVal v As Long) As Long\n"
-                          "Function Twice(ByVal n As Long) As Long\n Print \"nested\"; n\n Twice = n * 2\nEnd Function\n"
-                          "Sub Main()\n Dim k As Long, s As String\n s = \"kept\"\n For k = 1 To 3\n"
-                          "  Print BengCallHost(k); s\n Next\nEnd Sub\n"),
-              Status::Ok) << h.engine.lastError().text();
+    ASSERT_EQ(h.load("m",
+                  "Declare Function BengCallHost Lib \"bengmod_tests\" (ByVal v As Long) As Long\n"
+                  "Function Twice(ByVal n As Long) As Long\n Print \"nested\"; n\n Twice = n * 2\nEnd Function\n"
+                  "Sub Main()\n Dim k As Long, s As String\n s = \"kept\"\n For k = 1 To 3\n"
+                  "  Print BengCallHost(k); s\n Next\nEnd Sub\n"),
+        Status::Ok)
+        << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
     EXPECT_EQ(h.out, "nested 1 \n 2 kept\nnested 2 \n 4 kept\nnested 3 \n 6 kept\n");
     // after the nested run the macro's own line is current again
@@ -214,7 +254,10 @@ TEST(BasicDeclare, subRunsReentrantlyWhileAMacroWaitsInADeclaredCall)
 TEST(BasicControl, breakFromAnotherThreadEndsAnEndlessLoopSilently)
 {
     Host h;
-    ASSERT_EQ(h.load("m", "Sub Main()\n Dim i As Long\n Print \"start\"\n Do\n  i = i + 1\n  If i > 1000000 Then i = 0\n Loop\nEnd Sub\n"), Status::Ok);
+    ASSERT_EQ(h.load("m",
+                  "Sub Main()\n Dim i As Long\n Print \"start\"\n Do\n  i = i + 1\n  If i > 1000000 Then i = 0\n "
+                  "Loop\nEnd Sub\n"),
+        Status::Ok);
     std::thread t([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         h.engine.requestBreak();
@@ -236,7 +279,8 @@ TEST(BasicControl, breakFromTheYieldCallbackEndsTheMacro)
     int yields = 0;
     vtbeng::HostCallbacks cb;
     cb.yield = [&] {
-        if (++yields == 5) h.engine.requestBreak();
+        if (++yields == 5)
+            h.engine.requestBreak();
     };
     h.engine.setCallbacks(cb);
     ASSERT_EQ(h.load("m", "Sub Main()\n While True\n  DoEvents\n Wend\nEnd Sub\n"), Status::Ok);
@@ -256,7 +300,8 @@ TEST(BasicControl, busyLoopWithoutDoEventsStillYieldsToTheHost)
     int yields = 0;
     vtbeng::HostCallbacks cb;
     cb.yield = [&] {
-        if (++yields == 3) h.engine.requestBreak();
+        if (++yields == 3)
+            h.engine.requestBreak();
     };
     h.engine.setCallbacks(cb);
     ASSERT_EQ(h.load("m", "Sub Main()\n Dim i As Long\n Do\n  i = (i + 1) Mod 1000\n Loop\nEnd Sub\n"), Status::Ok);
@@ -283,7 +328,8 @@ TEST(BasicLoad, cEntryTableRunsAMacro)
     vtbeng::HostCallbacks cb;
     cb.output = [&](const std::string& s) { out += s + "\n"; };
     entry->setCallbacks(*e, cb);
-    ASSERT_EQ(entry->loadModule(*e, "m", "Function Twice(x As Long) As Long\n Print x\n Twice = 2 * x\nEnd Function\n"), Status::Ok);
+    ASSERT_EQ(entry->loadModule(*e, "m", "Function Twice(x As Long) As Long\n Print x\n Twice = 2 * x\nEnd Function\n"),
+        Status::Ok);
     Variant result;
     EXPECT_EQ(entry->run(*e, "Twice", {Variant::fromLong(21)}, &result), Status::Ok);
     EXPECT_EQ(result.i, 42);
@@ -305,7 +351,10 @@ TEST(BasicControl, stepVisitsEachLineAndCanStop)
         return lines.size() < 50;
     };
     h.engine.setCallbacks(cb);
-    ASSERT_EQ(h.load("m", "Sub Main()\n Dim a As Long\n a = 1\n a = a + 1\n Sub2\nEnd Sub\nSub Sub2()\n Dim b\n b = 2\nEnd Sub\n"), Status::Ok);
+    ASSERT_EQ(
+        h.load("m",
+            "Sub Main()\n Dim a As Long\n a = 1\n a = a + 1\n Sub2\nEnd Sub\nSub Sub2()\n Dim b\n b = 2\nEnd Sub\n"),
+        Status::Ok);
     h.engine.setStepping(true);
     EXPECT_EQ(h.engine.run("Main"), Status::Ok);
     std::vector<int> want = {1, 3, 4, 5, 7, 9, 10, 6};
@@ -352,7 +401,8 @@ TEST(BasicControl, timeLimitEndsAnEndlessRecursionFreeLoop)
     vtbeng::Options opt;
     opt.timeLimitSeconds = 0.05;
     Host h(opt);
-    ASSERT_EQ(h.load("m", "Sub Main()\n Dim s As String\n Do\n  s = Left$(s & \"ab\", 10)\n Loop\nEnd Sub\n"), Status::Ok);
+    ASSERT_EQ(
+        h.load("m", "Sub Main()\n Dim s As String\n Do\n  s = Left$(s & \"ab\", 10)\n Loop\nEnd Sub\n"), Status::Ok);
     auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(h.engine.run("Main"), Status::Limit);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
@@ -365,9 +415,10 @@ TEST(BasicControl, filesAndModuleSearchCanBeTurnedOff)
     opt.fileAccess = false;
     opt.moduleSearch = false;
     Host h(opt);
-    ASSERT_EQ(h.load("m", "Declare Function BengAdd Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long) As Long\n"
-                          "Sub Files()\n Kill \"/tmp/nothing-here\"\nEnd Sub\nSub Calls()\n Print BengAdd(1, 2)\nEnd Sub\n"),
-              Status::Ok);
+    ASSERT_EQ(h.load("m",
+                  "Declare Function BengAdd Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long) As Long\n"
+                  "Sub Files()\n Kill \"/tmp/nothing-here\"\nEnd Sub\nSub Calls()\n Print BengAdd(1, 2)\nEnd Sub\n"),
+        Status::Ok);
     EXPECT_EQ(h.engine.run("Files"), Status::RuntimeError);
     EXPECT_EQ(h.engine.lastError().text(), "m(3): Permission denied: file access is off");
     EXPECT_EQ(h.engine.run("Calls"), Status::RuntimeError);
@@ -385,8 +436,11 @@ TEST(BasicLoad, declarationsAreSharedAndAFailedLoadCanBeRetried)
     EXPECT_EQ(h.load("decls2.bas", decls2), Status::CompileError);
     EXPECT_EQ(h.engine.lastError().line, 1);
     EXPECT_NE(h.engine.lastError().message.find("BASE_VALUE"), std::string::npos);
-    ASSERT_EQ(h.load("decls1.bas", "Const BASE_VALUE = 21\nDeclare Function Twice Lib \"bengmod_tests\" Alias \"BengAdd\" (ByVal a As Long, Optional ByVal b As Long = 0) As Long\n"),
-              Status::Ok) << h.engine.lastError().text();
+    ASSERT_EQ(h.load("decls1.bas",
+                  "Const BASE_VALUE = 21\nDeclare Function Twice Lib \"bengmod_tests\" Alias \"BengAdd\" (ByVal a As "
+                  "Long, Optional ByVal b As Long = 0) As Long\n"),
+        Status::Ok)
+        << h.engine.lastError().text();
     ASSERT_EQ(h.load("decls2.bas", decls2), Status::Ok) << h.engine.lastError().text() << h.engine.lastError().line;
     ASSERT_EQ(h.load("user.bas", user), Status::Ok) << h.engine.lastError().text();
     ASSERT_EQ(h.engine.run("Main"), Status::Ok) << h.engine.lastError().text();
@@ -401,7 +455,8 @@ TEST(BasicLoad, encodedModulesAreReadThroughTheHost)
     cb.output = [&](const std::string& s) { h.out += s + "\n"; };
     cb.readContent = [&](const std::string& name, std::string& text) {
         asked = name;
-        if (name != "*secret.enc") return false;
+        if (name != "*secret.enc")
+            return false;
         text = "Sub Hidden()\n Print \"decoded\"\nEnd Sub\n";
         return true;
     };
@@ -449,8 +504,10 @@ TEST(BasicLoad, hostFunctionsAndConstants)
 TEST(BasicLoad, runPassesArgumentsAndReturnsTheResult)
 {
     Host h;
-    ASSERT_EQ(h.load("m", "Function Mix(a As Integer, ByVal b As String, Optional c As Double = 0.5) As String\n"
-                          " Mix = b & (a + c)\nEnd Function\n"), Status::Ok);
+    ASSERT_EQ(h.load("m",
+                  "Function Mix(a As Integer, ByVal b As String, Optional c As Double = 0.5) As String\n"
+                  " Mix = b & (a + c)\nEnd Function\n"),
+        Status::Ok);
     Variant r;
     ASSERT_EQ(h.engine.run("mix", {Variant::fromLong(2), Variant::fromString("x")}, &r), Status::Ok)
         << h.engine.lastError().text();

@@ -31,12 +31,13 @@ std::vector<std::string> scripts()
 {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(fs::path(VTBENG_TEST_DIR) / "basic"))
-        if (e.path().extension() == ".bas") names.push_back(e.path().stem().string());
+        if (e.path().extension() == ".bas")
+            names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-class Golden : public ::testing::TestWithParam<std::string> {};
+class Golden : public ::testing::TestWithParam<std::string> { };
 
 TEST_P(Golden, printsItsExpectedOutput)
 {
@@ -57,11 +58,12 @@ TEST_P(Golden, printsItsExpectedOutput)
     fs::path actualDir = fs::path(VTBENG_MODULE_DIR) / "engine-golden";
     fs::create_directories(actualDir);
     std::ofstream(actualDir / (name + ".actual"), std::ios::binary) << out;
-    ASSERT_TRUE(fs::exists(expected)) << "missing golden " << expected << "; actual output in " << (actualDir / (name + ".actual"));
+    ASSERT_TRUE(fs::exists(expected)) << "missing golden " << expected << "; actual output in "
+                                      << (actualDir / (name + ".actual"));
     EXPECT_EQ(out, readFile(expected)) << "actual output in " << (actualDir / (name + ".actual"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Golden, ::testing::ValuesIn(scripts()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+    [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
 } // namespace

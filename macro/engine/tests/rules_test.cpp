@@ -27,7 +27,10 @@ struct RuleCase {
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const RuleCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const RuleCase& c)
+{
+    return os << c.name;
+}
 
 // Runs Main of a program the way the golden scripts run: output, dialogs
 // answered by the host (MsgBox answers 6, InputBox its default and "!"),
@@ -35,7 +38,8 @@ std::ostream& operator<<(std::ostream& os, const RuleCase& c) { return os << c.n
 std::string runProgram(const std::string& program)
 {
     std::string text = program;
-    if (text.find("Sub Main") == std::string::npos) text = "Sub Main()\n" + text + "End Sub\n";
+    if (text.find("Sub Main") == std::string::npos)
+        text = "Sub Main()\n" + text + "End Sub\n";
     vtbeng::Options opt;
     opt.memoryLimit = size_t(64) << 20;
     opt.timeLimitSeconds = 20;
@@ -49,7 +53,7 @@ std::string runProgram(const std::string& program)
     return out;
 }
 
-class BasicRules : public ::testing::TestWithParam<RuleCase> {};
+class BasicRules : public ::testing::TestWithParam<RuleCase> { };
 
 TEST_P(BasicRules, printsWhatTheLanguageGives)
 {
@@ -58,7 +62,10 @@ TEST_P(BasicRules, printsWhatTheLanguageGives)
     EXPECT_EQ(runProgram(c.program), c.expected) << c.program;
 }
 
-std::string ruleCaseName(const ::testing::TestParamInfo<RuleCase>& i) { return i.param.name; }
+std::string ruleCaseName(const ::testing::TestParamInfo<RuleCase>& i)
+{
+    return i.param.name;
+}
 
 // ---- arith: operators, result types, rounding, literals, numbers as text
 
@@ -67,23 +74,27 @@ const RuleCase arith[] = {
     Print (7 \ 2) & " " & (-7 \ 2) & " " & (7 \ -2) & " " & (-7 \ -2)
     Print (7 Mod 3) & " " & (-7 Mod 3) & " " & (7 Mod -3) & " " & (-7 Mod -3)
     Print (5.5 \ 2) & " " & (6.5 \ 2) & " " & (9.5 Mod 4) & " " & (-9.5 Mod 4)
-)B", "3 -3 -3 3\n1 -1 1 -1\n3 3 2 -2\n"},
+)B",
+        "3 -3 -3 3\n1 -1 1 -1\n3 3 2 -2\n"},
     {"powerBindsTighterThanNegation", R"B(
     Print (-2 ^ 2) & " " & ((-2) ^ 2) & " " & (2 ^ 3 ^ 2) & " " & (2 ^ -1) & " " & (-3 ^ 2 + 1)
     Print (2 + 3 * 4) & " " & (10 - 4 - 3) & " " & (10 \ 3 * 3) & " " & (2 * 3 Mod 4) & " " & (7 Mod 4 \ 2) & " " & (8 / 2 / 2)
     Print 1 + 2 & 3
     Print 1 + 1 = 2
-)B", "-4 4 64 0.5 -8\n14 3 1 2 1 2\n33\nTrue\n"},
+)B",
+        "-4 4 64 0.5 -8\n14 3 1 2 1 2\n33\nTrue\n"},
     {"divisionGivesADoubleIntegerDivisionAnInteger", R"B(
     Print (7 / 2) & " " & TypeName(6 / 3) & " " & (6 / 3) & " " & (1 / 3) & " " & (2 / 3)
     Print TypeName(7 \ 2) & " " & TypeName(7& \ 2) & " " & TypeName(7.9 \ 2) & " " & (7.9 \ 2)
-)B", "3.5 Double 2 0.333333333333333 0.666666666666667\nInteger Long Long 4\n"},
+)B",
+        "3.5 Double 2 0.333333333333333 0.666666666666667\nInteger Long Long 4\n"},
     {"resultTypeFollowsTheWiderOperand", R"B(
     Dim i As Integer, l As Long, s As Single, b As Byte
     i = 2: l = 2: s = 2: b = 2
     Print TypeName(i + i) & " " & TypeName(i * l) & " " & TypeName(b + b) & " " & TypeName(b + i)
     Print TypeName(s + i) & " " & TypeName(s + l) & " " & TypeName(i * 1.5) & " " & TypeName(s - 1#)
-)B", "Integer Long Byte Integer\nSingle Double Double Double\n"},
+)B",
+        "Integer Long Byte Integer\nSingle Double Double Double\n"},
     {"integerArithmeticOverflowsBeforeTheAssignment", R"B(
     Dim i As Integer, l As Long, b As Byte
     On Error Resume Next
@@ -104,11 +115,13 @@ const RuleCase arith[] = {
     Err.Clear
     i = -32768: i = -i
     Print CStr(Err.Number)
-)B", "6\n0 40000\n6\n6\n6\n6\n"},
+)B",
+        "6\n0 40000\n6\n6\n6\n6\n"},
     {"literalsTakeTheSmallestTypeThatHoldsThem", R"B(
     Print TypeName(32767) & " " & TypeName(32768) & " " & TypeName(2147483647) & " " & TypeName(2147483648)
     Print TypeName(1.5) & " " & TypeName(5&) & " " & TypeName(5!) & " " & TypeName(5#) & " " & TypeName(5%)
-)B", "Integer Long Long Double\nDouble Long Single Double Integer\n"},
+)B",
+        "Integer Long Long Double\nDouble Long Single Double Integer\n"},
     {"conversionsRoundHalfToEven", R"B(
     Print CInt(2.5) & " " & CInt(3.5) & " " & CInt(-2.5) & " " & CInt(-3.5) & " " & CInt(0.5) & " " & CInt(1.5) & " " & CInt(2.51)
     Print CLng(2.5) & " " & CLng(-1.5) & " " & CByte(2.5) & " " & CByte(3.5) & " " & CInt("2.5")
@@ -116,7 +129,8 @@ const RuleCase arith[] = {
     Dim i As Integer, l As Long
     i = 4.5: l = 5.5
     Print i & " " & l
-)B", "2 4 -2 -4 0 2 3\n2 -2 2 4 2\n2 4 -2 0.12 0.38 2.6\n4 6\n"},
+)B",
+        "2 4 -2 -4 0 2 3\n2 -2 2 4 2\n2 4 -2 0.12 0.38 2.6\n4 6\n"},
     {"conversionOutOfRangeIsOverflow", R"B(
     Dim r As Double
     On Error Resume Next
@@ -126,43 +140,50 @@ const RuleCase arith[] = {
     r = CByte(255.5): Print CStr(Err.Number): Err.Clear
     r = CLng(2147483647.5): Print CStr(Err.Number): Err.Clear
     r = CInt("abc"): Print CStr(Err.Number): Err.Clear
-)B", "6\n0\n6\n6\n6\n13\n"},
+)B",
+        "6\n0\n6\n6\n6\n13\n"},
     {"intFloorsFixTruncates", R"B(
     Print Int(-2.5) & " " & Fix(-2.5) & " " & Int(2.7) & " " & Fix(2.7) & " " & Int(-0.5) & " " & Fix(-1.5) & " " & Int(-1.5)
     Print TypeName(Int(2.5)) & " " & TypeName(Int(7)) & " " & TypeName(Fix(CSng(1.5))) & " " & TypeName(Int(7&))
-)B", "-3 -2 2 2 -1 -1 -2\nDouble Integer Single Long\n"},
+)B",
+        "-3 -2 2 2 -1 -1 -2\nDouble Integer Single Long\n"},
     {"stringsAndNumbersMix", R"B(
     Print ("3" + 4) & " " & TypeName("3" + 4) & " " & ("3" + "4") & " " & ("3" & 4) & " " & (3 & 4) & " " & ("3" * "4") & " " & ("1.5" + 1)
     Dim x
     On Error Resume Next
     x = "a" + 1
     Print CStr(Err.Number)
-)B", "7 Double 34 34 34 12 2.5\n13\n"},
+)B",
+        "7 Double 34 34 34 12 2.5\n13\n"},
     {"comparingStringsWithNumbers", R"B(
     Dim s As String, n As Integer
     s = "5": n = 10
     Print s > n
     Print "10" < "9"; 10 < 9; "abc" = "ABC"
-)B", "False\nTrueFalseFalse\n"},
+)B",
+        "False\nTrueFalseFalse\n"},
     {"booleansAreMinusOneAndLogicIsBitwise", R"B(
     Print CStr(True) & " " & CInt(True) & " " & CInt(False) & " " & (Not 0) & " " & (Not -1) & " " & (Not 5) & " " & (True + True)
     Print (6 And 3) & " " & (6 Or 3) & " " & (6 Xor 3) & " " & (-1 And 255) & " " & (12 And Not 4)
     Print True And False; True Or False; Not True; True Xor True
     Print CBool(5) & " " & CBool(0) & " " & CBool("True") & " " & CBool("false") & " " & CBool("1")
     Print (3 > 2) + 1 & " " & ((3 > 2) And 12)
-)B", "True -1 0 -1 0 -6 -2\n2 7 5 255 8\nFalseTrueFalseFalse\nTrue False True False True\n0 12\n"},
+)B",
+        "True -1 0 -1 0 -6 -2\n2 7 5 255 8\nFalseTrueFalseFalse\nTrue False True False True\n0 12\n"},
     {"hexAndOctalLiteralsAndText", R"B(
     Print &HFF & " " & &H7FFF & " " & &HFFFF & " " & &H8000 & " " & &HFFFF& & " " & &HFFFFFFFF & " " & &H10000 & " " & &O17
     Print Hex(255) & " " & Hex(-1) & " " & Hex(-1&) & " " & Hex(65535) & " " & Oct(8) & " " & Hex(CInt(-32768)) & " " & Hex(1.5)
-)B", "255 32767 -1 -32768 65535 -1 65536 15\nFF FFFF FFFFFFFF FFFF 10 8000 2\n"},
+)B",
+        "255 32767 -1 -32768 65535 -1 65536 15\nFF FFFF FFFFFFFF FFFF 10 8000 2\n"},
     {"doublesShowFifteenDigitsSinglesSeven", R"B(
     Print CStr(0.1 + 0.2) & " " & CStr(1 / 3) & " " & CStr(1E+15) & " " & CStr(123456789012345#) & " " & CStr(-0.5) & " " & CStr(100000 * 100000#) & " " & CStr(2 ^ 0.5)
     Dim s As Single
     s = 1 / 3
     Print CStr(s) & " " & CStr(CSng(0.1)) & " " & CStr(CDbl(CSng(0.1))) & " " & CStr(CSng(12345678))
     Print "[" & Str(5) & "][" & Str(-5) & "]"
-)B", "0.3 0.333333333333333 1E+15 123456789012345 -0.5 10000000000 1.4142135623731\n"
-    "0.3333333 0.1 0.100000001490116 1.234568E+07\n[ 5][-5]\n"},
+)B",
+        "0.3 0.333333333333333 1E+15 123456789012345 -0.5 10000000000 1.4142135623731\n"
+        "0.3333333 0.1 0.100000001490116 1.234568E+07\n[ 5][-5]\n"},
     {"mathFunctions", R"B(
     Print Abs(-3) & " " & Sgn(-2.5) & " " & Sgn(0) & " " & Sqr(16) & " " & Exp(0) & " " & Log(1) & " " & Atn(1) * 4
     On Error Resume Next
@@ -172,7 +193,8 @@ const RuleCase arith[] = {
     Dim i As Integer
     i = -32768
     i = Abs(i): Print CStr(Err.Number)
-)B", "3 -1 0 4 1 0 3.14159265358979\n5\n5\n6\n"},
+)B",
+        "3 -1 0 4 1 0 3.14159265358979\n5\n5\n6\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arith, BasicRules, ::testing::ValuesIn(arith), ruleCaseName);
@@ -188,23 +210,27 @@ const RuleCase strings[] = {
     s = Left$("abc", -1): Print CStr(Err.Number): Err.Clear
     s = Mid$("abc", 1, -1): Print CStr(Err.Number): Err.Clear
     s = Right$("abc", -1): Print CStr(Err.Number): Err.Clear
-)B", "[][][c][][][abc][abc][][bcd]\n5\n5\n5\n5\n"},
+)B",
+        "[][][c][][][abc][abc][][bcd]\n5\n5\n5\n5\n"},
     {"inStrAtTheEdges", R"B(
     Print InStr("abcabc", "c") & " " & InStr(4, "abcabc", "c") & " " & InStr(7, "abcabc", "c") & " " & InStr("abc", "") & " " & InStr(2, "abc", "") & " " & InStr("", "a") & " " & InStr("ABC", "b") & " " & InStr(1, "ABC", "b", 1)
     Print InStrRev("abcabc", "c") & " " & InStrRev("abcabc", "c", 5) & " " & InStrRev("abc", "x")
     Dim n As Long
     On Error Resume Next
     n = InStr(0, "abc", "a"): Print CStr(Err.Number)
-)B", "3 6 0 1 2 0 0 2\n6 3 0\n5\n"},
+)B",
+        "3 6 0 1 2 0 0 2\n6 3 0\n5\n"},
     {"lenOfEachKindOfVariable", R"B(
     Dim i As Integer, l As Long, d As Double, v, f As String * 6, b As Byte, c As Currency
     v = 12345: c = 12345.5
     Print Len("") & " " & Len("abc") & " " & Len(i) & " " & Len(l) & " " & Len(d) & " " & Len(v) & " " & Len(f) & " " & Len(b) & " " & Len(c)
-)B", "0 3 2 4 8 5 6 1 8\n"},
+)B",
+        "0 3 2 4 8 5 6 1 8\n"},
     {"trimCutsSpacesOnly", R"B(
     Print "[" & Trim("  a b  ") & "][" & LTrim("  x ") & "][" & RTrim(" y  ") & "]" & Len(Trim(Chr(9) & "a "))
     Print UCase("Hello, World 1") & " " & LCase$("ABC def")
-)B", "[a b][x ][ y]2\nHELLO, WORLD 1 abc def\n"},
+)B",
+        "[a b][x ][ y]2\nHELLO, WORLD 1 abc def\n"},
     {"spaceStringChrAsc", R"B(
     Print "[" & Space(0) & "][" & Space(2) & "]" & String(3, "ab") & String$(2, 65) & Chr(65) & Chr$(97) & Asc("abc")
     Dim s As String, n As Integer
@@ -212,15 +238,18 @@ const RuleCase strings[] = {
     s = String(-1, "a"): Print CStr(Err.Number): Err.Clear
     n = Asc(""): Print CStr(Err.Number): Err.Clear
     s = Space(-1): Print CStr(Err.Number): Err.Clear
-)B", "[][  ]aaaAAAa97\n5\n5\n5\n"},
+)B",
+        "[][  ]aaaAAAa97\n5\n5\n5\n"},
     {"binaryComparisonOfStrings", R"B(
     Print StrComp("a", "b") & " " & StrComp("b", "a") & " " & StrComp("a", "a") & " " & StrComp("a", "A") & " " & StrComp("a", "A", 1) & " " & StrComp("abc", "ab")
     Print "a" < "B"; "abc" < "abd"; "ab" < "abc"; "Z" < "a"; "abc" = "ABC"; "" < "a"
-)B", "-1 1 0 1 0 1\nFalseTrueTrueTrueFalseTrue\n"},
+)B",
+        "-1 1 0 1 0 1\nFalseTrueTrueTrueFalseTrue\n"},
     {"likePatterns", R"B(
     Print "abc" Like "a*"; "abc" Like "a?c"; "abc" Like "A*"; "a1" Like "a#"; "b" Like "[a-c]"
     Print "d" Like "[!a-c]"; "*" Like "[*]"; "" Like "*"; "ab" Like "a"; "a.b" Like "a?b"
-)B", "TrueTrueFalseTrueTrue\nTrueTrueTrueFalseTrue\n"},
+)B",
+        "TrueTrueFalseTrueTrue\nTrueTrueTrueFalseTrue\n"},
     {"splitAndJoin", R"B(
     Dim p
     p = Split("a,,b", ",")
@@ -234,10 +263,12 @@ const RuleCase strings[] = {
     Print UBound(p) & " " & p(1)
     p = Split("aXbxc", "x", -1, 1)
     Print UBound(p) & " " & p(1) & " " & UBound(Split("aXbxc", "x"))
-)B", "2 [] a++b\n-1\ntwo 0\nabc\n1 b,c,d\n2 b 1\n"},
+)B",
+        "2 [] a++b\n-1\ntwo 0\nabc\n1 b,c,d\n2 b 1\n"},
     {"replaceEveryOccurrence", R"B(
     Print Replace("aaa", "a", "bb") & " " & Replace("abc", "", "x") & " " & Replace("a.b.c", ".", "") & " " & StrReverse("abc")
-)B", "bbbbbb abc abc cba\n"},
+)B",
+        "bbbbbb abc abc cba\n"},
     {"formatNumbers", R"B(
     Print Format(1234.5, "#,##0.00") & "|" & Format(0.5, "0%") & "|" & Format(7, "000") & "|" & Format(0.5, "#.##") & "|" & Format(12, "#.00") & "|" & Format(-1234, "#,##0") & "|" & Format(0, "0.00")
     Print Format(2.5, "0") & "|" & Format(-2.5, "0") & "|" & Format(0.125, "0.00") & "|" & Format(1.5, "0") & "|" & Format(3.14159, "0.00")
@@ -245,8 +276,10 @@ const RuleCase strings[] = {
     Print Format(5, "0;(0)") & "|" & Format(-5, "0;(0)") & "|" & Format(5, "$0.00") & "|" & Format(0.5, "0.0%")
     Print Format(0, "0.0;(0.0);zero") & "|" & Format(3, "\#0") & "|" & Format(3, """n=""0") & "|" & Format(0, "#") & "|" & Format(5, "#.##")
     Print Format(1234, "0.00E+00") & "|" & Format(0.000123, "0.00E+00") & "|" & Format(0.5, "Scientific") & "|" & Format(1, "Yes/No") & "|" & Format(0, "True/False") & "|" & Format(1E+20, "#,##0")
-)B", "1,234.50|50%|007|.5|12.00|-1,234|0.00\n3|-3|0.13|2|3.14\n1,234,567.89|5.00|25.60%|123|1.5|abc\n5|(5)|$5.00|50.0%\n"
-    "zero|#3|n=3||5.\n1.23E+03|1.23E-04|5.00E-01|Yes|False|100,000,000,000,000,000,000\n"},
+)B",
+        "1,234.50|50%|007|.5|12.00|-1,234|0.00\n3|-3|0.13|2|3.14\n1,234,567.89|5.00|25.60%|123|1.5|abc\n5|(5)|$5.00|50."
+        "0%\n"
+        "zero|#3|n=3||5.\n1.23E+03|1.23E-04|5.00E-01|Yes|False|100,000,000,000,000,000,000\n"},
     {"fixedLengthStringsPadAndCut", R"B(
     Dim t As String * 5
     t = "abcdefgh"
@@ -254,7 +287,8 @@ const RuleCase strings[] = {
     t = "xy"
     Print "[" & t & "]" & Len(t)
     Print "quote "" inside"
-)B", "[abcde]5\n[xy   ]5\nquote \" inside\n"},
+)B",
+        "[abcde]5\n[xy   ]5\nquote \" inside\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Strings, BasicRules, ::testing::ValuesIn(strings), ruleCaseName);
@@ -274,7 +308,8 @@ const RuleCase midstmt[] = {
     f = "ab"
     Mid(f, 3) = "cdef"
     Print "[" & f & "]"
-)B", "The fox jumps\nThe cow jumpe\nXYe cow jumpe\nXYe cow jump!\nXYe cow jump!\n[abcd]\n"},
+)B",
+        "The fox jumps\nThe cow jumpe\nXYe cow jumpe\nXYe cow jump!\nXYe cow jump!\n[abcd]\n"},
     {"startOutsideTheStringIsError5", R"B(
     Dim s As String
     s = "abc"
@@ -283,7 +318,8 @@ const RuleCase midstmt[] = {
     Mid(s, 0) = "x": Print Err.Number & " " & s: Err.Clear
     s = ""
     Mid(s, 1) = "x": Print Err.Number & " [" & s & "]"
-)B", "5 abc\n5 abc\n5 []\n"},
+)B",
+        "5 abc\n5 abc\n5 []\n"},
     {"worksOnVariantsFieldsElementsAndArguments", R"B(
 Type Holder
     s As String
@@ -307,7 +343,8 @@ Sub Main()
     Capital name
     Print v & " " & h.s & " [" & h.fixed & "] " & words(1) & " " & name
 End Sub
-)B", "ab__ef hELlo [abcd] good Jack\n"},
+)B",
+        "ab__ef hELlo [abcd] good Jack\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Midstmt, BasicRules, ::testing::ValuesIn(midstmt), ruleCaseName);
@@ -320,7 +357,10 @@ Function Ymd(d) As String
 End Function
 )B";
 
-std::string withYmd(const char* body) { return std::string(ymd) + "Sub Main()\n" + body + "End Sub\n"; }
+std::string withYmd(const char* body)
+{
+    return std::string(ymd) + "Sub Main()\n" + body + "End Sub\n";
+}
 
 const std::string dateText[] = {
     withYmd(R"B(
@@ -372,15 +412,15 @@ const std::string dateText[] = {
 
 const RuleCase dates[] = {
     {"dateSerialRollsOver", dateText[0].c_str(),
-     "2024-1-1 2024-2-29 2023-12-30\n2022-12-1 2024-3-1 2023-3-1 2023-12-1\n"},
+        "2024-1-1 2024-2-29 2023-12-30\n2022-12-1 2024-3-1 2023-3-1 2023-12-1\n"},
     {"datesAreDayNumbers", dateText[1].c_str(), "0 2 36526 45351 0.5 0.25\n1 1 1:30 59\n"},
     {"weekdayCountsFromTheFirstDay", dateText[2].c_str(), "5 4 1 7 7\n"},
     {"dateArithmetic", dateText[3].c_str(), "Date 29 Date Double 29\n13 45 30 2024-2-29\nTrueTrue\n"},
     {"dateAddClampsToTheMonthEnd", dateText[4].c_str(),
-     "2024-2-29 2025-2-28 2024-2-29\n2025-2-28 2025-1-8 2024-2-29 2025-1-1\n2024-1-2 1\n2023-12-31 23:59\n1:30\n"},
+        "2024-2-29 2025-2-28 2024-2-29\n2025-2-28 2025-1-8 2024-2-29 2025-1-1\n2024-1-2 1\n2023-12-31 23:59\n1:30\n"},
     {"datePartOfEachInterval", dateText[5].c_str(), "2024 2 5 138 17 6 8 9 10\n1 2 5\n"},
     {"formatOfDates", dateText[6].c_str(),
-     "2024-03-05|5 Mar 24|Tuesday, March 5|Tue\n13:05:09|1:05 PM|13:05|65|1\nTrue True 12:05 am\n"},
+        "2024-03-05|5 Mar 24|Tuesday, March 5|Tue\n13:05:09|1:05 PM|13:05|65|1\nTrue True 12:05 am\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dates, BasicRules, ::testing::ValuesIn(dates), ruleCaseName);
@@ -396,7 +436,8 @@ const RuleCase arrays[] = {
     a(6) = 1: Print CStr(Err.Number): Err.Clear
     b(0, 0) = 1: Print CStr(Err.Number): Err.Clear
     a(-1) = 1: Print CStr(Err.Number): Err.Clear
-)B", "0 5 1 3 -2 2\n9\n9\n9\n9\n"},
+)B",
+        "0 5 1 3 -2 2\n9\n9\n9\n9\n"},
     {"optionBaseOneSetsTheLowerBound", R"B(
 Option Base 1
 Sub Main()
@@ -405,7 +446,8 @@ Sub Main()
     s = Split("x,y", ",")
     Print LBound(a) & " " & UBound(a) & " " & LBound(v) & " " & v(1) & " " & LBound(s) & " " & s(0)
 End Sub
-)B", "1 3 1 10 0 x\n"},
+)B",
+        "1 3 1 10 0 x\n"},
     {"redimPreserveKeepsValuesAndOnlyGrowsTheLastDimension", R"B(
     Dim d() As Long, m() As Long
     ReDim d(2)
@@ -423,7 +465,8 @@ End Sub
     On Error Resume Next
     ReDim Preserve m(2, 5)
     Print CStr(Err.Number)
-)B", "1 3 0 4\n1 0 1\n0 3\n7 1 5\n9\n"},
+)B",
+        "1 3 0 4\n1 0 1\n0 3\n7 1 5\n9\n"},
     {"eraseClearsFixedAndFreesDynamic", R"B(
     Dim a(2) As Integer, s(1) As String, d() As Long, n As Long
     a(1) = 5: s(0) = "x"
@@ -433,19 +476,22 @@ End Sub
     On Error Resume Next
     n = UBound(d): Print CStr(Err.Number): Err.Clear
     d(0) = 1: Print CStr(Err.Number)
-)B", "0[]2\n9\n9\n"},
+)B",
+        "0[]2\n9\n9\n"},
     {"elementsConvertWhenStored", R"B(
     Dim a(2) As Integer, v(1)
     a(0) = 1.5: a(1) = 2.5: a(2) = "7"
     Print a(0) & " " & a(1) & " " & a(2) & " " & TypeName(v(0)) & " " & TypeName(a) & " " & IsArray(a) & " " & IsArray(a(0))
-)B", "2 2 7 Empty Integer() True False\n"},
+)B",
+        "2 2 7 Empty Integer() True False\n"},
     {"arrayFunction", R"B(
     Dim v
     v = Array()
     Print UBound(v) & " " & LBound(v)
     v = Array(1, "two", 3.5)
     Print UBound(v) & " " & TypeName(v(1)) & " " & TypeName(v(2)) & " " & TypeName(v) & " " & IsArray(v)
-)B", "-1 0\n2 String Double Variant() True\n"},
+)B",
+        "-1 0\n2 String Double Variant() True\n"},
     {"forEachVisitsTheFirstSubscriptFastest", R"B(
     Dim a(3) As Integer, m(1, 1) As String, x, t As String, i As Integer
     For i = 0 To 3: a(i) = i * i: Next
@@ -455,7 +501,8 @@ End Sub
     t = ""
     For Each x In m: t = t & x: Next
     Print t
-)B", "0,1,4,9,\nabcd\n"},
+)B",
+        "0,1,4,9,\nabcd\n"},
     {"arraysPassToProcedures", R"B(
 Function Total(arr() As Long) As Long
     Dim i As Long
@@ -475,7 +522,8 @@ Sub Main()
     Fill dyn
     Print Total(fixed) & " " & Total(dyn) & " " & LBound(dyn) & " " & UBound(dyn)
 End Sub
-)B", "6 18 1 3\n"},
+)B",
+        "6 18 1 3\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arrays, BasicRules, ::testing::ValuesIn(arrays), ruleCaseName);
@@ -508,7 +556,8 @@ const RuleCase control[] = {
     t = ""
     For d = 0 To 1 Step 0.25: t = t & d & " ": Next
     Print t & "|" & d
-)B", "10 7 4 1 after -2\nafter 4\n[] 5\nexit 4\nbound once 4 10\n2 5 8 11 |\n0 0.25 0.5 0.75 1 |1.25\n"},
+)B",
+        "10 7 4 1 after -2\nafter 4\n[] 5\nexit 4\nbound once 4 10\n2 5 8 11 |\n0 0.25 0.5 0.75 1 |1.25\n"},
     {"doLoopForms", R"B(
     Dim n As Integer
     Do While n < 3: n = n + 1: Loop
@@ -527,7 +576,8 @@ const RuleCase control[] = {
     Print "never " & n
     While n > 0: n = n - 3: Wend
     Print "wend " & n
-)B", "while 3\nuntil 0\nonce 11\nexit 8\nnever 8\nwend -1\n"},
+)B",
+        "while 3\nuntil 0\nonce 11\nexit 8\nnever 8\nwend -1\n"},
     {"selectCaseTakesTheFirstMatch", R"B(
 Function Kind(x) As String
     Select Case x
@@ -557,8 +607,9 @@ Sub Main()
         Print v & ":" & Word(v)
     Next
 End Sub
-)B", "-5:negative 0:zero 3:small 6:six or eight 7:small 8:six or eight 42:big 2.5:small 5.5: \n"
-    "apple:first half\nhello:first half\npear:pear or plum\nzoo:other\nPear:other\n"},
+)B",
+        "-5:negative 0:zero 3:small 6:six or eight 7:small 8:six or eight 42:big 2.5:small 5.5: \n"
+        "apple:first half\nhello:first half\npear:pear or plum\nzoo:other\nPear:other\n"},
     {"andOrAndIIfEvaluateEveryOperand", R"B(
 Dim hits As Integer
 
@@ -581,7 +632,8 @@ Sub Main()
     r = IIf(x = 0, 0, 10 \ x)
     Print CStr(Err.Number)
 End Sub
-)B", "yes\na\nhits 3\n11\n11\n"},
+)B",
+        "yes\na\nhits 3\n11\n11\n"},
     {"exitSubAndExitFunction", R"B(
 Function Early(n As Integer) As String
     Early = "set"
@@ -611,7 +663,8 @@ Sub Main()
     Next
     Print i & " " & j
 End Sub
-)B", "set late 0\na\n4 2\n"},
+)B",
+        "set late 0\na\n4 2\n"},
     {"singleLineIfWithSeveralStatements", R"B(
     Dim i As Integer
     i = 5
@@ -625,7 +678,8 @@ End Sub
     Else
         Print "no"
     End If
-)B", "big!\nelse part\n6\nsix\n"},
+)B",
+        "big!\nelse part\n6\nsix\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Control, BasicRules, ::testing::ValuesIn(control), ruleCaseName);
@@ -662,7 +716,8 @@ Sub Main()
     Bump 5
     Print "element " & a(1) & " field " & p.x
 End Sub
-)B", "v 3\nexpressions 3\nelement 1 field 1\n"},
+)B",
+        "v 3\nexpressions 3\nelement 1 field 1\n"},
     {"byRefSharesTheCallersVariable", R"B(
 Dim g As Long
 
@@ -685,7 +740,8 @@ Sub Main()
     Swap x, y
     Print x & " " & y
 End Sub
-)B", "inside 5\nafter 5\ntwo 1\n"},
+)B",
+        "inside 5\nafter 5\ntwo 1\n"},
     {"recursion", R"B(
 Function Fact(ByVal n As Long) As Double
     If n <= 1 Then
@@ -702,7 +758,8 @@ End Function
 Sub Main()
     Print Fact(10) & " " & Fact(20) & " " & Fib(20)
 End Sub
-)B", "3628800 2.43290200817664E+18 6765\n"},
+)B",
+        "3628800 2.43290200817664E+18 6765\n"},
     {"staticLocalsKeepTheirValue", R"B(
 Function Tally() As Long
     Static calls As Long
@@ -721,7 +778,8 @@ End Function
 Sub Main()
     Print Tally() & " " & Tally() & " " & Tally() & " " & Counter() & " " & Counter()
 End Sub
-)B", "11 21 31 1 2\n"},
+)B",
+        "11 21 31 1 2\n"},
     {"optionalArgumentsAndDefaults", R"B(
 Function Greet(Optional who As String = "world", Optional punct) As String
     If IsMissing(punct) Then punct = "."
@@ -749,7 +807,8 @@ Sub Main()
     Print Typed() & "|" & Typed(4)
     Print NoLong() & "[" & NoText() & "]" & TypeName(NoVariant()) & " " & NoBool()
 End Sub
-)B", "Hello world.|Hello BASIC.|Hello world!|Hello x?\n0 False|4 False\n0[]Empty False\n"},
+)B",
+        "Hello world.|Hello BASIC.|Hello world!|Hello x?\n0 False|4 False\n0[]Empty False\n"},
     {"localsShadowGlobalsAndConstants", R"B(
 Option Explicit
 Dim level As Long
@@ -766,7 +825,8 @@ Sub Main()
     Inner
     Print level & " " & TWICE & " " & NAME_TEXT & " " & TypeName(LIMIT)
 End Sub
-)B", "1 6 proc Integer\n"},
+)B",
+        "1 6 proc Integer\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Procs, BasicRules, ::testing::ValuesIn(procs), ruleCaseName);
@@ -785,7 +845,8 @@ Sub Main()
     SetTen a(1)
     Print n & " " & a(1)
 End Sub
-)B", "10 10\n"},
+)B",
+        "10 10\n"},
     {"aRecordParameterIsTheCallersRecord", R"B(
 Type Pair
     a As Long
@@ -805,7 +866,8 @@ Sub Main()
     Change arr(1)
     Print q.a & q.b & " " & arr(1).a & arr(1).b & " " & arr(0).a
 End Sub
-)B", "1q! 2!! 0\n"},
+)B",
+        "1q! 2!! 0\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Byref, BasicRules, ::testing::ValuesIn(byref), ruleCaseName);
@@ -887,7 +949,9 @@ const RuleCase variants[] = {
     Dim ai(1) As Integer, av(1), ast(2) As String
     Print VarType(e) & " " & VarType(i) & " " & VarType(l) & " " & VarType(s) & " " & VarType(d) & " " & VarType(dt) & " " & VarType(t) & " " & VarType(b) & " " & VarType(y) & " " & VarType(ai) & " " & VarType(av) & " " & VarType(ast)
     Print TypeName(e) & " " & TypeName(i) & " " & TypeName(l) & " " & TypeName(s) & " " & TypeName(d) & " " & TypeName(dt) & " " & TypeName(t) & " " & TypeName(b) & " " & TypeName(y) & " " & TypeName(ai) & " " & TypeName(av) & " " & TypeName(ast)
-)B", "0 2 3 4 5 7 8 11 17 8194 8204 8200\nEmpty Integer Long Single Double Date String Boolean Byte Integer() Variant() String()\n"},
+)B",
+        "0 2 3 4 5 7 8 11 17 8194 8204 8200\nEmpty Integer Long Single Double Date String Boolean Byte Integer() "
+        "Variant() String()\n"},
     {"variantArithmeticWidensInsteadOfOverflowing", R"B(
     Dim v
     v = 32767: v = v + 1: Print TypeName(v) & " " & v
@@ -896,7 +960,8 @@ const RuleCase variants[] = {
     v = 200: v = v * 200: Print TypeName(v) & " " & v
     v = "12": Print TypeName(v + 1) & " " & (v + 1) & " " & (v & 1)
     v = True: Print TypeName(v + 1) & " " & (v + 1)
-)B", "Long 32768\nDouble 2147483648\nInteger 256\nLong 40000\nDouble 13 121\nInteger 0\n"},
+)B",
+        "Long 32768\nDouble 2147483648\nInteger 256\nLong 40000\nDouble 13 121\nInteger 0\n"},
     {"aVariantKeepsTheTypeItWasGiven", R"B(
     Dim v
     Print TypeName(v) & " " & IsEmpty(v)
@@ -907,11 +972,13 @@ const RuleCase variants[] = {
     v = "x": Print TypeName(v)
     v = 1 = 1: Print TypeName(v) & " " & v & " " & CInt(v)
     v = DateSerial(2024, 1, 1): Print TypeName(v) & " " & VarType(v)
-)B", "Empty True\nInteger\nDouble\nSingle\nLong\nString\nBoolean True -1\nDate 7\n"},
+)B",
+        "Empty True\nInteger\nDouble\nSingle\nLong\nString\nBoolean True -1\nDate 7\n"},
     {"isNumeric", R"B(
     Print IsNumeric("12") & IsNumeric(" 12 ") & IsNumeric("1e3") & IsNumeric("-1.5") & IsNumeric(7)
     Print IsNumeric("") & IsNumeric("x1") & IsNumeric("1,5x") & IsNumeric("1 2")
-)B", "TrueTrueTrueTrueTrue\nFalseFalseFalseFalse\n"},
+)B",
+        "TrueTrueTrueTrueTrue\nFalseFalseFalseFalse\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Variants, BasicRules, ::testing::ValuesIn(variants), ruleCaseName);
@@ -939,12 +1006,15 @@ report:
     Print Err.Number & " " & Err.Description
     Resume Next
 End Sub
-)B", "6 Overflow\n9 Subscript out of range\n11 Division by zero\n11 Division by zero\n11 Division by zero\n"
-    "13 Type mismatch\n5 Invalid procedure call or argument\n53 File not found\n6 Overflow\n"
-    "5 Invalid procedure call or argument\nend\n"},
+)B",
+        "6 Overflow\n9 Subscript out of range\n11 Division by zero\n11 Division by zero\n11 Division by zero\n"
+        "13 Type mismatch\n5 Invalid procedure call or argument\n53 File not found\n6 Overflow\n"
+        "5 Invalid procedure call or argument\nend\n"},
     {"errorFunctionGivesTheText", R"B(
     Print Error(6) & "|" & Error$(9) & "|" & Error(11) & "|" & Error(13) & "|" & Error(53) & "|" & Error(5)
-)B", "Overflow|Subscript out of range|Division by zero|Type mismatch|File not found|Invalid procedure call or argument\n"},
+)B",
+        "Overflow|Subscript out of range|Division by zero|Type mismatch|File not found|Invalid procedure call or "
+        "argument\n"},
     {"resumeRetriesResumeLabelJumpsAndBothClearErr", R"B(
 Sub Main()
     Dim d As Integer, r As Integer
@@ -970,7 +1040,8 @@ retry:
 elsewhere:
     Resume landing
 End Sub
-)B", "retried 5\nat the label, err 0\nnext, err 11\nstill 11\nhandler off, err 0\n"},
+)B",
+        "retried 5\nat the label, err 0\nnext, err 11\nstill 11\nhandler off, err 0\n"},
     {"anErrorInACalledProcedureReachesTheCallersHandler", R"B(
 Function Inner(x As Integer) As Integer
     Inner = 10 \ x
@@ -988,7 +1059,8 @@ handler:
     Print "caught " & Err.Number
     Resume Next
 End Sub
-)B", "caught 11\nafter the call 3\n"},
+)B",
+        "caught 11\nafter the call 3\n"},
     {"anErrorInAHandlerGoesToTheCaller", R"B(
 Sub Worker()
     Dim x As Integer
@@ -1007,7 +1079,8 @@ Sub Main()
 outer:
     Print "outer " & Err.Number
 End Sub
-)B", "outer 13\n"},
+)B",
+        "outer 13\n"},
     {"leavingAProcedureFromItsHandlerClearsErr", R"B(
 Sub Handled()
     Dim x As Integer
@@ -1031,7 +1104,8 @@ Sub Main()
     HandledToo
     Print "after End Function " & Err.Number & " [" & Err.Source & "] [" & Err.Description & "]"
 End Sub
-)B", "handled 11\nafter Exit Sub 0\nafter End Function 0 [] []\n"},
+)B",
+        "handled 11\nafter Exit Sub 0\nafter End Function 0 [] []\n"},
     {"resumeWithoutAnErrorIsError20", R"B(
 Sub Main()
     On Error GoTo h
@@ -1040,7 +1114,8 @@ Sub Main()
 h:
     Print Err.Number & " " & Err.Description
 End Sub
-)B", "20 Resume without error\n"},
+)B",
+        "20 Resume without error\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Errors, BasicRules, ::testing::ValuesIn(errors), ruleCaseName);
@@ -1059,7 +1134,8 @@ Sub Main()
     Inner 7
     Print "not reached"
 End Sub
-)B", "before\nERROR rules.bas(3): Subscript out of range\n"},
+)B",
+        "before\nERROR rules.bas(3): Subscript out of range\n"},
     {"errorAfterTheHandlerIsTurnedOff", R"B(Sub Main()
     Dim i As Integer
     On Error Resume Next
@@ -1068,7 +1144,8 @@ End Sub
     Print "on"
     i = 1 \ 0
 End Sub
-)B", "on\nERROR rules.bas(7): Division by zero\n"},
+)B",
+        "on\nERROR rules.bas(7): Division by zero\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(RuntimeError, BasicRules, ::testing::ValuesIn(runtimeError), ruleCaseName);
@@ -1099,7 +1176,8 @@ const RuleCase files[] = {
     Close #f
     Print FileLen(p) & " " & Dir(p)
     Kill p
-)B", "1:first\n2:second\n3:third\n3 rules_files_1.txt\n"},
+)B",
+        "1:first\n2:second\n3:third\n3 rules_files_1.txt\n"},
     {"fileNumbersModesAndTheirErrors", R"B(
     Dim p As String, t As String
     p = Environ("BASIC_SCRATCH") & "/rules_files_2.txt"
@@ -1122,7 +1200,8 @@ const RuleCase files[] = {
     Kill p: Print CStr(Err.Number): Err.Clear
     Open p For Input As #1: Print CStr(Err.Number): Err.Clear
     Print "[" & Dir(p) & "]"
-)B", "1\n2\n6\n55\n54\nabcdef True\n62\n54\n53\n53\n[]\n"},
+)B",
+        "1\n2\n6\n55\n54\nabcdef True\n62\n54\n53\n53\n[]\n"},
     {"aFolderIsNoFileToOpen", R"B(
     On Error Resume Next
     Open Environ("BASIC_SCRATCH") For Input As #1
@@ -1131,7 +1210,8 @@ const RuleCase files[] = {
     Open Environ("BASIC_SCRATCH") For Binary As #2
     Print CStr(Err.Number)
     Print CStr(FreeFile)
-)B", "75 Path/File access error\n75\n1\n"},
+)B",
+        "75 Path/File access error\n75\n1\n"},
     {"dirAndKillTakeWildcards", R"B(
     Dim root As String, s As String, n As Integer
     root = Environ("BASIC_SCRATCH") & "/"
@@ -1146,7 +1226,8 @@ const RuleCase files[] = {
     Print n & " " & Dir(root & "rules_dir_b.tmp")
     Kill root & "rules_dir_*.tmp"
     Print "[" & Dir(root & "rules_dir_*.tmp") & "]"
-)B", "2 rules_dir_b.tmp\n[]\n"},
+)B",
+        "2 rules_dir_b.tmp\n[]\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BasicRules, ::testing::ValuesIn(files), ruleCaseName);
@@ -1167,7 +1248,8 @@ const RuleCase misc[] = {
     Print "b"
     Print
     Print "end"
-)B", "continued 6\nsecond statement\ndone\ndebug 2\nab\n\nend\n"},
+)B",
+        "continued 6\nsecond statement\ndone\ndebug 2\nab\n\nend\n"},
     {"printPutsASpaceAfterEveryNumberAndBeforeOneNotNegative", R"B(
     Print 1; 2; -3
     Print "["; 5; "]"; 2.5; "|"
@@ -1182,7 +1264,8 @@ const RuleCase misc[] = {
     Close #1
     Kill Environ("BASIC_SCRATCH") & "/rules_print_space.txt"
     Print "[" & t & "]"
-)B", " 1  2 -3 \n[ 5 ] 2.5 |\n 3.333333 \nTrue 7 \n[ 42 x]\n"},
+)B",
+        " 1  2 -3 \n[ 5 ] 2.5 |\n 3.333333 \nTrue 7 \n[ 42 x]\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Misc, BasicRules, ::testing::ValuesIn(misc), ruleCaseName);
@@ -1197,7 +1280,8 @@ const RuleCase host[] = {
     MsgBox "plain"
     s = InputBox("Name?", "Ask", "Ann")
     Print "got " & s
-)B", "[MsgBox 4 Question] Continue?\nanswer 6\n[MsgBox 0 ] plain\n[InputBox] Name?\ngot Ann!\n"},
+)B",
+        "[MsgBox 4 Question] Continue?\nanswer 6\n[MsgBox 0 ] plain\n[InputBox] Name?\ngot Ann!\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Host, BasicRules, ::testing::ValuesIn(host), ruleCaseName);
@@ -1219,7 +1303,8 @@ Sub Main()
     BengIncr n
     Print BengAdd(2, 40) & " " & BengScale(1.5, 3) & " " & BengNegInt(-5) & " " & BengSum(p(0), 6) & " " & BengSum(p(3), 3) & " " & n
 End Sub
-)B", "42 4.5 5 21 15 42\n"},
+)B",
+        "42 4.5 5 21 15 42\n"},
     {"bufferArrayAndRecordArguments", R"B(
 Declare Sub BengFillLongs Lib "bengmod_tests" (p As Long, ByVal n As Long)
 Declare Function BengGetText Lib "bengmod_tests" (ByVal buf As String, ByVal n As Long) As Long
@@ -1243,7 +1328,8 @@ Sub Main()
     n = BengMovePt(q, 9)
     Print n & " " & q.x & " " & q.y & " " & q.v & " " & q.tag
 End Sub
-)B", "1 10 20 4\n6 [from C]\n24 10 4 2 done\n"},
+)B",
+        "1 10 20 4\n6 [from C]\n24 10 4 2 done\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Declare, BasicRules, ::testing::ValuesIn(declare), ruleCaseName);
@@ -1264,7 +1350,10 @@ Function Dump(path As String) As String
 End Function
 )B";
 
-std::string withDump(const char* body) { return std::string(dump) + "Sub Main()\n" + body + "End Sub\n"; }
+std::string withDump(const char* body)
+{
+    return std::string(dump) + "Sub Main()\n" + body + "End Sub\n";
+}
 
 const std::string binaryText[] = {
     withDump(R"B(
@@ -1317,11 +1406,10 @@ const std::string binaryText[] = {
 
 const RuleCase binary[] = {
     {"numbersInTheirLittleEndianLayout", binaryText[0].c_str(),
-     "21 22 21\nFE FF 78 56 34 12 00 00 80 BE 00 00 00 00 00 00 F8 3F FF FF C8\n"},
+        "21 22 21\nFE FF 78 56 34 12 00 00 80 BE 00 00 00 00 00 00 F8 3F FF FF C8\n"},
     {"aVariantCarriesItsTypeAStringVariableOnlyItsText", binaryText[1].c_str(),
-     "02 00 01 02 08 00 02 00 61 62 78 79 7A 71 20 20\nInteger 513 String ab\n"},
-    {"randomRecordsAndTheirStringLength", binaryText[2].c_str(),
-     "10 2\nab 2 7 2\n"},
+        "02 00 01 02 08 00 02 00 61 62 78 79 7A 71 20 20\nInteger 513 String ab\n"},
+    {"randomRecordsAndTheirStringLength", binaryText[2].c_str(), "10 2\nab 2 7 2\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Binary, BasicRules, ::testing::ValuesIn(binary), ruleCaseName);
@@ -1339,7 +1427,7 @@ TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
     a = "5": b = 10
     Print a > b; b < a; a = 5
 )B"),
-              "TrueTrueTrue\n");
+        "TrueTrueTrue\n");
 }
 
 // An array whose element is passed ByRef is locked until the call returns:
@@ -1363,7 +1451,7 @@ Sub Main()
     Print g(1) & " " & UBound(g)
 End Sub
 )B"),
-              "10\n5 3\n");
+        "10\n5 3\n");
 }
 
 // Erl gives the last line number passed before the error, 0 in a
@@ -1376,7 +1464,7 @@ TEST(BasicRulesErl, erlIsZeroWithoutLineNumbers)
     x = 1 \ 0
     Print Err.Number & " " & Erl
 )B"),
-              "11 0\n");
+        "11 0\n");
 }
 
 } // namespace

@@ -41,12 +41,12 @@ struct TestHost {
                 out += "[MsgBox " + std::to_string(buttons) + (titled ? " " + title : "") + "] " + prompt + "\n";
                 return 6;
             };
-            cb.inputBox = [this](const std::string& prompt, const std::string&, const std::string& def,
-                                 std::string& answer) {
-                out += "[InputBox] " + prompt + "\n";
-                answer = def + "!";
-                return true;
-            };
+            cb.inputBox
+                = [this](const std::string& prompt, const std::string&, const std::string& def, std::string& answer) {
+                      out += "[InputBox] " + prompt + "\n";
+                      answer = def + "!";
+                      return true;
+                  };
         }
         engine.setCallbacks(cb);
     }

@@ -14,26 +14,35 @@ int32_t BengSingleBits(float f)
 int32_t BengSumLongs(const int32_t* p, int32_t n)
 {
     int32_t s = 0;
-    for (int32_t k = 0; k < n; ++k) s += p[k];
+    for (int32_t k = 0; k < n; ++k)
+        s += p[k];
     return s;
 }
 
 /* Writes 10, 20, ... into n Longs. */
 void BengFillLongs(int32_t* p, int32_t n)
 {
-    for (int32_t k = 0; k < n; ++k) p[k] = (k + 1) * 10;
+    for (int32_t k = 0; k < n; ++k)
+        p[k] = (k + 1) * 10;
 }
 
 /* Copies the bytes of p into out (at least 3 * n ints): the bytes seen. */
-int32_t BengAdd(int32_t a, int32_t b) { return a + b; }
+int32_t BengAdd(int32_t a, int32_t b)
+{
+    return a + b;
+}
 
-double BengScale(double x, int16_t k) { return x * k; }
+double BengScale(double x, int16_t k)
+{
+    return x * k;
+}
 
 /* Writes text into a fixed-length output buffer of size n. */
 int32_t BengGetText(char* buf, int32_t n)
 {
     const char* t = "from C";
-    if (n < 7) return 0;
+    if (n < 7)
+        return 0;
     memcpy(buf, t, 7);
     return 6;
 }
@@ -54,15 +63,27 @@ int32_t BengMovePt(Pt* p, int32_t dx)
     return (int32_t)sizeof(Pt);
 }
 
-void BengIncr(int32_t* p) { ++*p; }
+void BengIncr(int32_t* p)
+{
+    ++*p;
+}
 
-int16_t BengNegInt(int16_t v) { return (int16_t)-v; }
+int16_t BengNegInt(int16_t v)
+{
+    return (int16_t)-v;
+}
 
 /* Calls back into the host while the macro waits here. */
 typedef int32_t (*BengCallback)(int32_t);
 static BengCallback g_callback;
-void BengSetCallback(BengCallback cb) { g_callback = cb; }
-int32_t BengCallHost(int32_t v) { return g_callback ? g_callback(v) : -1; }
+void BengSetCallback(BengCallback cb)
+{
+    g_callback = cb;
+}
+int32_t BengCallHost(int32_t v)
+{
+    return g_callback ? g_callback(v) : -1;
+}
 
 /* The room the engine reports behind p (-1: not an argument of the call);
  * asked by name, as a command library does. */

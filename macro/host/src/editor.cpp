@@ -291,8 +291,8 @@ bool EditorFrame::create(HWND owner, EditorEvents events)
     m_editProc
         = reinterpret_cast<WNDPROC>(SetWindowLongPtr(m_edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&editSubclass)));
     for (int k = 0; k < kPaneCount; ++k) {
-        m_captions[k] = CreateWindowEx(0, "STATIC", kPaneCaptions[k], WS_CHILD | SS_LEFT, 0, 0, 10, 10, m_frame,
-            nullptr, nullptr, nullptr);
+        m_captions[k] = CreateWindowEx(
+            0, "STATIC", kPaneCaptions[k], WS_CHILD | SS_LEFT, 0, 0, 10, 10, m_frame, nullptr, nullptr, nullptr);
         const bool text = k == kPaneImmediate;
         m_panes[k] = CreateWindowEx(WS_EX_CLIENTEDGE, text ? "EDIT" : "LISTBOX", "",
             WS_CHILD | WS_VSCROLL | WS_TABSTOP
@@ -456,7 +456,8 @@ void EditorFrame::layout()
         ++k;
         const int right = k == shown ? width : width * k / shown;
         MoveWindow(m_captions[p], x + 4, textHeight + 2, right - x - 4, kCaptionHeight - 2, TRUE);
-        MoveWindow(m_panes[p], x, textHeight + kCaptionHeight, right - x, std::max(0, paneHeight - kCaptionHeight), TRUE);
+        MoveWindow(
+            m_panes[p], x, textHeight + kCaptionHeight, right - x, std::max(0, paneHeight - kCaptionHeight), TRUE);
         x = right;
     }
     MoveWindow(m_status, 0, height, width, kStatusHeight, TRUE);
@@ -645,8 +646,7 @@ void EditorFrame::carryOut(int code)
         if (!askText("Replace", "Find what:", m_find, "Replace with:", &m_replace) || m_find.empty())
             return;
         // Every occurrence from the caret on, each replaced once.
-        while (findNext(true)) {
-        }
+        while (findNext(true)) { }
         break;
     case kCodeFindNext:
         if (m_find.empty())
@@ -820,7 +820,8 @@ const VtDlgItem kAskItems[] = {
 
 } // namespace
 
-bool EditorFrame::askText(const char* title, const char* label, std::string& value, const char* label2, std::string* value2)
+bool EditorFrame::askText(
+    const char* title, const char* label, std::string& value, const char* label2, std::string* value2)
 {
     VtDlgTemplate dialog = {nullptr, 0, title, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 247, 67,
         kAskItems, static_cast<int>(std::size(kAskItems)), "MS Sans Serif", 8};
@@ -839,13 +840,15 @@ LRESULT CALLBACK EditorFrame::paneSubclass(HWND window, UINT message, WPARAM wPa
     if (message == WM_KEYDOWN && pane == kPaneImmediate && wParam == VK_RETURN) {
         // The line of the caret is run; what it answers goes under it.
         DWORD start = 0, end = 0;
-        CallWindowProc(f.m_paneProc[pane], window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-            reinterpret_cast<LPARAM>(&end));
+        CallWindowProc(
+            f.m_paneProc[pane], window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
         const std::vector<std::string> lines = f.paneLines(kPaneImmediate);
         const int line = static_cast<int>(CallWindowProc(f.m_paneProc[pane], window, EM_LINEFROMCHAR, start, 0));
-        const std::string entered = line >= 0 && line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)] : "";
+        const std::string entered
+            = line >= 0 && line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)] : "";
         // To the end of that line, then a new line.
-        const LRESULT lineStart = CallWindowProc(f.m_paneProc[pane], window, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+        const LRESULT lineStart
+            = CallWindowProc(f.m_paneProc[pane], window, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
         const LRESULT lineEnd = lineStart + static_cast<LRESULT>(entered.size());
         CallWindowProc(f.m_paneProc[pane], window, EM_SETSEL, static_cast<WPARAM>(lineEnd), lineEnd);
         std::string answer = f.m_events.immediate && !entered.empty() ? f.m_events.immediate(entered) : std::string();
@@ -881,7 +884,8 @@ LRESULT CALLBACK EditorFrame::editSubclass(HWND window, UINT message, WPARAM wPa
             DWORD start = 0, end = 0;
             SendMessage(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
             // A selection over lines, or Shift+Tab, indents; a plain Tab types one.
-            if (shift || SendMessage(window, EM_LINEFROMCHAR, start, 0) != SendMessage(window, EM_LINEFROMCHAR, end, 0)) {
+            if (shift
+                || SendMessage(window, EM_LINEFROMCHAR, start, 0) != SendMessage(window, EM_LINEFROMCHAR, end, 0)) {
                 f.m_swallowChar = true;
                 f.command(shift ? 32797 : 32796);
                 return 0;

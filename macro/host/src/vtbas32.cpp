@@ -87,10 +87,10 @@ struct Debugger {
     Resume resume = kWaiting;
     bool stepping = false; // a step was asked for: the next stop is its end
     Resume stepKind = kInto;
-    int stepDepth = 0;     // procedures of the run when the step began
-    std::string runTo;     // the temporary breakpoint of run to cursor
+    int stepDepth = 0; // procedures of the run when the step began
+    std::string runTo; // the temporary breakpoint of run to cursor
     int runToLine = 0;
-    int shownLine = 0;     // the line a show-code or trace run marks
+    int shownLine = 0; // the line a show-code or trace run marks
 };
 
 struct Compiled {
@@ -371,7 +371,8 @@ bool readEncoded(const std::string& starName, std::string& text)
 void* resolveModule(const std::string& module)
 {
     // a path is the engine's to judge: only bare names are looked up here
-    if (module.find('/') != std::string::npos) return nullptr;
+    if (module.find('/') != std::string::npos)
+        return nullptr;
     const std::string names[] = {"lib" + module + ".so", module + ".so"};
     for (const std::string& name : names)
         if (void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD))
@@ -416,7 +417,9 @@ std::string valueText(const vtbeng::Variant& v)
 
 std::string watchValue(const vtbeng::Variant& v)
 {
-    return v.type == vtbeng::Variant::String ? "\"" + v.s + "\"" : v.type == vtbeng::Variant::Empty ? "Empty" : valueText(v);
+    return v.type == vtbeng::Variant::String ? "\"" + v.s + "\""
+        : v.type == vtbeng::Variant::Empty   ? "Empty"
+                                             : valueText(v);
 }
 
 // A watch's value in the stopped frame; outside a stop there is none.
@@ -465,8 +468,9 @@ void applyBreakpoints(Engine& engine, const std::string& path)
     if (vtsysIsHeadless()) {
         if (auto bp = h.dbg.breakpoints.find(path); bp != h.dbg.breakpoints.end())
             for (int line : bp->second)
-                std::fprintf(stderr, "%s: the breakpoint at line %d of %s is ignored: the debugger is off in a headless run\n",
-                    kCaption, line, path.c_str());
+                std::fprintf(stderr,
+                    "%s: the breakpoint at line %d of %s is ignored: the debugger is off in a headless run\n", kCaption,
+                    line, path.c_str());
         return;
     }
     for (const auto& [file, lines] : h.dbg.breakpoints)
@@ -505,8 +509,8 @@ bool onStep(const std::string& module, int line)
     if (!h.running)
         return true;
     const auto bp = d.breakpoints.find(module);
-    const bool atBreakpoint = (bp != d.breakpoints.end() && bp->second.count(line))
-        || (module == d.runTo && line == d.runToLine);
+    const bool atBreakpoint
+        = (bp != d.breakpoints.end() && bp->second.count(line)) || (module == d.runTo && line == d.runToLine);
     const int depth = entry()->callDepth(*h.running);
     const bool stepEnds = d.stepping
         && (d.stepKind == Debugger::kInto || (d.stepKind == Debugger::kOver && depth <= d.stepDepth)
@@ -625,8 +629,8 @@ bool loadDeclarations(Engine& engine)
     h.failed.clear();
     const std::vector<std::string> basFolder = listFolder(h.base + "bas");
     const std::vector<std::string> baseFolder = listFolder(h.base);
-    const std::pair<const std::vector<std::string>*, const char*> patterns[] = {
-        {&basFolder, "vtmcall32.bas"}, {&basFolder, "vtutil32.bas"}, {&basFolder, "*.bas"}, {&baseFolder, "*.bas"}};
+    const std::pair<const std::vector<std::string>*, const char*> patterns[]
+        = {{&basFolder, "vtmcall32.bas"}, {&basFolder, "vtutil32.bas"}, {&basFolder, "*.bas"}, {&baseFolder, "*.bas"}};
     for (const auto& [files, pattern] : patterns)
         for (const std::string& file : matching(*files, pattern))
             if (!loadDeclaration(engine, file) && std::find(h.failed.begin(), h.failed.end(), file) == h.failed.end())
@@ -1073,7 +1077,8 @@ void printModule()
         at = end + 1;
     }
     bool ok = StartDoc(dc, &doc) > 0;
-    const int pages = static_cast<int>((lines.size() + static_cast<size_t>(perPage) - 1) / static_cast<size_t>(perPage));
+    const int pages
+        = static_cast<int>((lines.size() + static_cast<size_t>(perPage) - 1) / static_cast<size_t>(perPage));
     for (int page = 0; ok && page < std::max(1, pages); ++page) {
         ok = StartPage(dc) > 0;
         const std::string header = title + "  -  page " + std::to_string(page + 1);
@@ -1399,7 +1404,8 @@ void shiftBreakpoints(const std::string& path, const std::string& before, const 
     while (same < before.size() && same < after.size() && before[same] == after[same])
         ++same;
     // The first line that changed, and whether the change began at its start.
-    const int changed = 1 + static_cast<int>(std::count(before.begin(), before.begin() + static_cast<long>(same), '\n'));
+    const int changed
+        = 1 + static_cast<int>(std::count(before.begin(), before.begin() + static_cast<long>(same), '\n'));
     const bool atStart = same == 0 || before[same - 1] == '\n';
     const int firstMoved = atStart ? changed : changed + 1;
     std::set<int> moved;

@@ -40,8 +40,8 @@ struct Seen {
     LONG nestedRun = 99;
     int mayClose = 99;
     int endWaits = 0;
-    int scriptSaved = 0;          // WM_ACTIVATEAPP from the host after a save
-    std::vector<WPARAM> commands; // WM_COMMAND ids the button window received
+    int scriptSaved = 0;           // WM_ACTIVATEAPP from the host after a save
+    std::vector<WPARAM> commands;  // WM_COMMAND ids the button window received
     std::vector<int> runningLines; // the editor's running line at each output
 } g;
 
@@ -163,8 +163,7 @@ protected:
     // starts it, and keeps its folder, its editor's modules and its font
     // from then on: each test runs in a process of its own (the binary run
     // again for this test alone), also when the binary runs whole.
-    template <class Body>
-    void inOwnProcess(Body body)
+    template<class Body> void inOwnProcess(Body body)
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
@@ -739,7 +738,8 @@ TEST_F(Host, saveEncodedWritesTheModuleReadably)
         const std::string text = "Sub Main()\r\n Print \"secret\"\r\nEnd Sub\r\n";
         start(text);
         const std::string target = folder + "saved.enc";
-        harness::setFileDialogResponder([&](const harness::ShownFileDialog&) { return std::vector<std::string> {target}; });
+        harness::setFileDialogResponder(
+            [&](const harness::ShownFileDialog&) { return std::vector<std::string> {target}; });
         SendMessage(VtBasicEditorWindow(), WM_COMMAND, 57666, 0);
         harness::setFileDialogResponder(nullptr);
         const std::string data = readText(target);
@@ -808,7 +808,6 @@ TEST_F(Host, encodedDeclarationFilesAreReadThroughTheDecoder)
         EXPECT_TRUE(harness::shownMessageBoxes().empty());
     });
 }
-
 
 // ---- the editor's debugger and editing commands (headless: the debugger
 // is off, so breakpoints are shown but a run ignores them)
@@ -953,7 +952,8 @@ TEST_F(Host, theImmediateWindowEvaluatesAndRunsInTheScriptsScope)
         enter("Print \"from immediate\" & (Factor + 1)");
         enter("?1 +");
         const std::string text = windowText(immediate);
-        EXPECT_EQ(text.substr(0, text.find("?1 +")), "?Factor * 7\r\n42\r\nPrint \"from immediate\" & (Factor + 1)\r\n");
+        EXPECT_EQ(
+            text.substr(0, text.find("?1 +")), "?Factor * 7\r\n42\r\nPrint \"from immediate\" & (Factor + 1)\r\n");
         EXPECT_GT(text.size(), text.find("?1 +\r\n") + 6) << "an error message follows the wrong line: " << text;
         EXPECT_EQ(g.output, "from immediate7\r\n");
         EXPECT_EQ(DebugClear(), 1);

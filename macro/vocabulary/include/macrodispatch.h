@@ -40,8 +40,8 @@ struct MacroHandlerEntry {
 
 /* Finds the handler of command in a table sorted by command number. */
 template<size_t N>
-LONG dispatchMacroCommand(const MacroHandlerEntry (&table)[N], HWND mainWindow, int command, void* request,
-    ProgressCallback* progress)
+LONG dispatchMacroCommand(
+    const MacroHandlerEntry (&table)[N], HWND mainWindow, int command, void* request, ProgressCallback* progress)
 {
     const auto* end = std::end(table);
     const auto* it = std::lower_bound(std::begin(table), end, command,

@@ -24,15 +24,11 @@ TEST(NoCase, ComparesAsciiLettersOnly)
         int order; // sign of compareNoCase
     };
     const Case cases[] = {
-        {"Image", "IMAGE", 0},
-        {"", "", 0},
-        {"abc", "abd", -1},
-        {"ABD", "abc", 1},
-        {"ab", "abc", -1}, // a prefix orders first
-        {"abc", "AB", 1},
-        {"[", "a", -1},    // '[' sorts below letters, as with strcasecmp
-        {"\xC3\xA4", "\xC3\x84", 1}, // UTF-8 letters compare as bytes
-        {"z", "\xC3\xA4", -1},       // bytes above 127 sort last
+        {"Image", "IMAGE", 0}, {"", "", 0}, {"abc", "abd", -1}, {"ABD", "abc", 1},
+        {"ab", "abc", -1},                // a prefix orders first
+        {"abc", "AB", 1}, {"[", "a", -1}, // '[' sorts below letters, as with strcasecmp
+        {"\xC3\xA4", "\xC3\x84", 1},      // UTF-8 letters compare as bytes
+        {"z", "\xC3\xA4", -1},            // bytes above 127 sort last
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -66,9 +62,9 @@ TEST(Utf8, EncodesCodePointsAndReplacesNonCharacters)
         {0x10000, "\xF0\x90\x80\x80"},
         {0x1F600, "\xF0\x9F\x98\x80"},
         {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-        {0xD800, "\xEF\xBF\xBD"},     // a lone surrogate is no character
+        {0xD800, "\xEF\xBF\xBD"}, // a lone surrogate is no character
         {0xDFFF, "\xEF\xBF\xBD"},
-        {0x110000, "\xEF\xBF\xBD"},   // beyond Unicode
+        {0x110000, "\xEF\xBF\xBD"}, // beyond Unicode
         {0xFFFFFFFF, "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {

@@ -229,10 +229,10 @@ TEST_F(SafeFileTest, KilledWriterLeavesOldFileAndItsTemporaryIsCleanedLater)
         bool removed;
     };
     const Leftover leftovers[] = {
-        {gone, 120, true},             // writer gone, file quiet for minutes
-        {gone, 5, false},              // may be a writer on another machine
-        {getppid(), 120, false},       // writer still running
-        {getppid(), 2 * 86400, true},  // running, but untouched for days
+        {gone, 120, true},            // writer gone, file quiet for minutes
+        {gone, 5, false},             // may be a writer on another machine
+        {getppid(), 120, false},      // writer still running
+        {getppid(), 2 * 86400, true}, // running, but untouched for days
     };
     std::vector<std::string> names;
     int n = 0;

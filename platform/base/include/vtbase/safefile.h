@@ -159,7 +159,8 @@ public:
         if (closeFile() != 0)
             fail(errno);
         // link() refuses an existing target atomically; rename replaces it.
-        if (!m_error && (m_replace ? ::rename(m_temp.c_str(), m_target.c_str()) : ::link(m_temp.c_str(), m_target.c_str())) != 0)
+        if (!m_error
+            && (m_replace ? ::rename(m_temp.c_str(), m_target.c_str()) : ::link(m_temp.c_str(), m_target.c_str())) != 0)
             fail(errno);
         if (m_error || !m_replace) {
             ::unlink(m_temp.c_str());

@@ -20,7 +20,6 @@
 
 namespace vtbase {
 
-
 namespace detail {
 
 inline constexpr char kSuffix[] = ".part";
@@ -100,7 +99,7 @@ inline int removeStaleTemporaries(const std::string& folderIn)
         if (pid <= 0)
             continue;
         const std::string path = prefix + e->d_name;
-        struct stat st {};
+        struct stat st { };
         if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
             continue;
         const time_t age = now - st.st_mtime;

@@ -204,7 +204,8 @@ VT_EXPORT int CorCnvBilevelRow(CORCNVTABLE table, BYTE* dst, const BYTE* src, in
    65535), floating point low + b x (high - low) / 255 of `range` (two
    doubles; null: 0..1).  Works in place.  Returns 0, or -1 for another type
    or a null pointer. */
-VT_EXPORT int CorCnvRowApplyLut(int type, void* dst, const void* src, const BYTE* table, int count, const double* range);
+VT_EXPORT int CorCnvRowApplyLut(
+    int type, void* dst, const void* src, const BYTE* table, int count, const double* range);
 VT_EXPORT void CorCnvRowApplyLutGray12(WORD* dst, const WORD* src, const BYTE* table, int count);
 VT_EXPORT void CorCnvRowApplyLutGray16(WORD* dst, const WORD* src, const BYTE* table, int count);
 VT_EXPORT void CorCnvRowApplyLutRgb36(WORD* dst, const WORD* src, const BYTE* tables, int count);

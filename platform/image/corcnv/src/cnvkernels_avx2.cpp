@@ -16,7 +16,9 @@ void addAvx2Kernels(CnvKernels& k)
     k.rampRgbToBgrInt = ramp::rampRgbToBgrIntAvx2;
 }
 #else
-void addAvx2Kernels(CnvKernels&) { }
+void addAvx2Kernels(CnvKernels&)
+{
+}
 #endif
 
 } // namespace corcnv

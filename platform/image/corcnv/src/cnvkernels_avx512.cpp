@@ -12,7 +12,9 @@ void addAvx512Kernels(CnvKernels& k)
     k.rampGrayInt = ramp::rampGrayIntAvx512;
 }
 #else
-void addAvx512Kernels(CnvKernels&) { }
+void addAvx512Kernels(CnvKernels&)
+{
+}
 #endif
 
 } // namespace corcnv

@@ -11,7 +11,9 @@ void addAvx512VbmiKernels(CnvKernels& k)
     k.paletteToRgb = fast::paletteToRgbVbmi;
 }
 #else
-void addAvx512VbmiKernels(CnvKernels&) { }
+void addAvx512VbmiKernels(CnvKernels&)
+{
+}
 #endif
 
 } // namespace corcnv

@@ -10,7 +10,9 @@ void addSsse3Kernels(CnvKernels& k)
     k.rgbToGray = fast::rgbToGraySsse3;
 }
 #else
-void addSsse3Kernels(CnvKernels&) { }
+void addSsse3Kernels(CnvKernels&)
+{
+}
 #endif
 
 } // namespace corcnv

@@ -10,7 +10,10 @@
 
 namespace {
 
-inline uint16_t expand(int b, int top) { return uint16_t((b * top + 127) / 255); }
+inline uint16_t expand(int b, int top)
+{
+    return uint16_t((b * top + 127) / 255);
+}
 
 template<int Top, int Channels> void applyDeep(uint16_t* dst, const uint16_t* src, const BYTE* table, int count)
 {

@@ -31,7 +31,8 @@ const std::vector<Kernel>& diffusion(int screen, int& sum)
         {2, 1, 3}, {-2, 2, 1}, {-1, 2, 3}, {0, 2, 5}, {1, 2, 3}, {2, 2, 1}};
     static const std::vector<Kernel> stucki = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4},
         {2, 1, 2}, {-2, 2, 1}, {-1, 2, 2}, {0, 2, 4}, {1, 2, 2}, {2, 2, 1}};
-    static const std::vector<Kernel> burkes = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
+    static const std::vector<Kernel> burkes
+        = {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}};
     const std::vector<Kernel>& k = screen == 1 ? jarvis : screen == 2 ? stucki : screen == 3 ? burkes : floyd;
     sum = 0;
     for (const Kernel& e : k)

@@ -59,7 +59,10 @@ bool rowRgb(const vtimg::AreaView& a, int y, std::vector<uint8_t>& out)
     return true;
 }
 
-inline int cellOf(int r, int g, int b) { return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); }
+inline int cellOf(int r, int g, int b)
+{
+    return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+}
 
 struct Box {
     int lo[3], hi[3]; // inclusive, in cells of 5 bits
@@ -191,7 +194,8 @@ CORIMG toPalette(CORAREA area, int start, int count, bool fixed, void* progress)
             pal.push_back({0, 0, 0});
         for (int c = 0; c < 32768; ++c)
             if (hist[size_t(c)])
-                cellIndex[size_t(c)] = uint8_t(nearest(pal, start, (c >> 10) * 8 + 4, ((c >> 5) & 31) * 8 + 4, (c & 31) * 8 + 4));
+                cellIndex[size_t(c)]
+                    = uint8_t(nearest(pal, start, (c >> 10) * 8 + 4, ((c >> 5) & 31) * 8 + 4, (c & 31) * 8 + 4));
     }
     // Every pixel is written below; leaving early frees the image.
     ImageOwner image(CorImgCreateUnfilled(a.width, a.height, 1, IMC_PALETTE));

@@ -166,7 +166,8 @@ CORCNV_SCALAR inline void mapRgb(u8* dst, const u8* src, const u8* __restrict t,
 
 // Static, as the wider kernels' tail: each file compiles its own copy for
 // its instruction set.
-CORCNV_SCALAR static inline void paletteToRgb(u8* __restrict dst, const u8* __restrict src, const u8* __restrict pal, int n)
+CORCNV_SCALAR static inline void paletteToRgb(
+    u8* __restrict dst, const u8* __restrict src, const u8* __restrict pal, int n)
 {
     for (int i = 0; i < n; ++i) {
         const u8* e = pal + 3 * src[i];

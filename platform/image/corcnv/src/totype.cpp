@@ -394,8 +394,8 @@ bool takeDisplayTable(Plan& p, CORIMG src)
     return true;
 }
 
-CORIMG convert(CORAREA area, int typeCode, int first, int count, bool wholeRun, const double* callerRange,
-    void* progress)
+CORIMG convert(
+    CORAREA area, int typeCode, int first, int count, bool wholeRun, const double* callerRange, void* progress)
 {
     if (!area)
         return COR_ERR_BAD_PARAMETER;

@@ -100,8 +100,10 @@ TEST(FastKernels, DisplayRangeMatchesThePlainKernel)
     for (const auto& range : ranges) {
         const uint32_t low = range.first, high = range.second; // clang 14 captures no structured bindings
         expectSame<u16>(
-            words, 1, 1, [&, low = low, high = high](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
-            [&, low = low, high = high](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); }, "display range");
+            words, 1, 1,
+            [&, low = low, high = high](u8* d, const u16* s, int n) { fast::deepToGrayRangeSse2(d, s, n, low, high); },
+            [&, low = low, high = high](u8* d, const u16* s, int n) { deepToGrayRange(d, s, n, low, high); },
+            "display range");
     }
 #else
     GTEST_SKIP() << "no SSE2";
@@ -112,7 +114,8 @@ TEST(FastKernels, PaletteExpansionMatchesThePlainKernel)
 {
     const auto pal = randomKernelBytes(768, 2);
     expectSame<u8>(
-        randomKernelBytes(997, 3), 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbPacked(d, s, pal.data(), n); },
+        randomKernelBytes(997, 3), 1, 3,
+        [&](u8* d, const u8* s, int n) { fast::paletteToRgbPacked(d, s, pal.data(), n); },
         [&](u8* d, const u8* s, int n) { paletteToRgb(d, s, pal.data(), n); }, "palette");
 #if defined(CORCNV_X86)
     if (has("vbmi")) {
@@ -301,12 +304,12 @@ TEST(FastKernels, DeepGreyLevelsMatchTheFloatPathForEveryValue)
     };
     const float rangeA = 255.f / 59000.f;
     const Transform cases[] = {
-        transform(rangeA, 0.5f - 1000.f * rangeA), // a caller's range
-        transform(256.f / 65536.f, 0.f),           // 16 bits onto 8 by the shift
-        transform(256.f / 4096.f, 0.f),            // 12 bits onto 8 (values past 4095 saturate)
+        transform(rangeA, 0.5f - 1000.f * rangeA),    // a caller's range
+        transform(256.f / 65536.f, 0.f),              // 16 bits onto 8 by the shift
+        transform(256.f / 4096.f, 0.f),               // 12 bits onto 8 (values past 4095 saturate)
         transform(255.f / 100.f, 0.5f - 7.f * 2.55f), // a narrow range: most values past either end
-        transform(0.f, 0.f),                       // no span: all 0
-        transform(-0.01f, 300.f),                  // falling, from past the top to below 0
+        transform(0.f, 0.f),                          // no span: all 0
+        transform(-0.01f, 300.f),                     // falling, from past the top to below 0
     };
     std::vector<u16> all(65536);
     for (size_t v = 0; v < all.size(); ++v)
@@ -320,7 +323,8 @@ TEST(FastKernels, DeepGreyLevelsMatchTheFloatPathForEveryValue)
                 first = v;
         EXPECT_EQ(differ, 0) << "a " << t.a << " b " << t.b << ", first at " << first;
         expectSame<u16>(
-            randomWords(1200, 9), 1, 1, [&](u8* d, const u16* s, int n) { fast::deepToByteLevelsAvx2(d, s, n, t.a, t.b, t.top); },
+            randomWords(1200, 9), 1, 1,
+            [&](u8* d, const u16* s, int n) { fast::deepToByteLevelsAvx2(d, s, n, t.a, t.b, t.top); },
             [&](u8* d, const u16* s, int n) { deepToByteLevels(d, s, n, t.a, t.b, t.top); }, "deep grey levels");
     }
 #else

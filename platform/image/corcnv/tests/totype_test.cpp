@@ -358,9 +358,9 @@ TEST(ToType, DeepGreyLevelsOfLargeAreasAreThoseOfSmallOnes)
         bool withRange;
         double range[2];
     };
-    const Case cases[] = {{IMC_GRAY16, true, {1000, 60000}}, {IMC_GRAY16, true, {-5.5, 300.25}},
-        {IMC_GRAY16, true, {0, 65535}}, {IMC_GRAY16, false, {}}, {IMC_GRAY12, true, {100, 4000}},
-        {IMC_GRAY12, false, {}}};
+    const Case cases[]
+        = {{IMC_GRAY16, true, {1000, 60000}}, {IMC_GRAY16, true, {-5.5, 300.25}}, {IMC_GRAY16, true, {0, 65535}},
+            {IMC_GRAY16, false, {}}, {IMC_GRAY12, true, {100, 4000}}, {IMC_GRAY12, false, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " range " << c.withRange << " " << c.range[0] << ".."
                                         << c.range[1]);

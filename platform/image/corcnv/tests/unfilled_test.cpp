@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kTypes[] = {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48};
+constexpr int kTypes[]
+    = {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48};
 constexpr int kFills[] = {0x00, 0xA5, 0xFF, 0x5A};
 
 struct PatternScope {
@@ -27,7 +28,10 @@ struct PatternScope {
     ~PatternScope() { CorImgSetUnfilledPattern(-1); }
 };
 
-int channels(int type) { return (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1; }
+int channels(int type)
+{
+    return (type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48) ? 3 : 1;
+}
 
 // An image of every sample varying, within the type's values.
 CORIMG makeSource(int type, int w, int h, int frames)
@@ -126,9 +130,10 @@ TEST(ToType, EveryByteOfANewImageIsWrittenByTheConversion)
             cases.emplace_back(std::to_string(from) + " to " + std::to_string(to) + " range",
                 [=] { return CorCnvToTypeEx(area, to, 0, 1, range); });
         }
-        cases.emplace_back(std::to_string(from) + " median cut",
-            [=] { return CorCnvToPaletteMedian(area, 10, 20, nullptr); });
-        cases.emplace_back(std::to_string(from) + " fixed palette", [=] { return CorCnvToPaletteMColor(area, nullptr); });
+        cases.emplace_back(
+            std::to_string(from) + " median cut", [=] { return CorCnvToPaletteMedian(area, 10, 20, nullptr); });
+        cases.emplace_back(
+            std::to_string(from) + " fixed palette", [=] { return CorCnvToPaletteMColor(area, nullptr); });
         for (const auto& [name, run] : cases) {
             std::string first;
             for (int fill : kFills) {

@@ -40,7 +40,10 @@ int channelsOf(const AreaView& a)
     return vtimg::channelsOf(a.type);
 }
 
-bool isDeep(int type) { return type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48; }
+bool isDeep(int type)
+{
+    return type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48;
+}
 
 // Maps every sample of the area through `map` (indexed by channel * levels
 // + value), writing only where the area's shape covers.
@@ -115,7 +118,10 @@ vtimg::Status applyLut(CORAREA area, const AreaView& a, std::vector<double>& map
                                                    : mapArea<uint16_t>(area, a, map, levels);
 }
 
-bool lutType(int type) { return type == IMC_GRAY || type == IMC_RGB || isDeep(type); }
+bool lutType(int type)
+{
+    return type == IMC_GRAY || type == IMC_RGB || isDeep(type);
+}
 
 // An area whose display table can be applied or undone: described,
 // writable and of a class with a table.
@@ -264,7 +270,8 @@ try {
             }
         }
         for (size_t b = 0; b < bins; ++b)
-            map[b] = b1 > b0 ? std::clamp((double(b) - double(b0)) / double(b1 - b0), 0.0, 1.0) : double(b) / double(bins - 1);
+            map[b] = b1 > b0 ? std::clamp((double(b) - double(b0)) / double(b1 - b0), 0.0, 1.0)
+                             : double(b) / double(bins - 1);
     } else {
         // Each bin goes to the middle of its share of the cumulative count.
         double cum = 0;
@@ -326,7 +333,7 @@ try {
     const bool wasApplied = CorImgGetData(a.image, kAppliedTag, &applied) == 0 && applied == checksum(map);
     if (!wasApplied) {
         if (vtimg::Status s = a.type == IMC_GRAY || a.type == IMC_RGB ? mapArea<uint8_t>(area, a, map, levels)
-                                                                       : mapArea<uint16_t>(area, a, map, levels);
+                                                                      : mapArea<uint16_t>(area, a, map, levels);
             !s)
             return s.code();
     }
@@ -359,7 +366,7 @@ try {
             for (int x = 0; x < w; ++x) {
                 const uint8_t bit = uint8_t(0x80 >> (x & 7));
                 trow[size_t(x >> 3)] = (srow[size_t(x >> 3)] & bit) ? uint8_t(trow[size_t(x >> 3)] | bit)
-                                                                     : uint8_t(trow[size_t(x >> 3)] & ~bit);
+                                                                    : uint8_t(trow[size_t(x >> 3)] & ~bit);
             }
         } else {
             std::memcpy(trow.data(), srow.data(), size_t(wb));

@@ -73,8 +73,8 @@ inline void readImage(CorFflFile& f)
     CorFflControl(&f, CORFFL_CTL_RESOLUTION, 2, 0, &value);
     CorFflControl(&f, CORFFL_CTL_FLOAT_SAMPLES, 0, 0, &value);
     CorFflControl(&f, CORFFL_CTL_STORED_FORM, 0, 0, &value);
-    for (LONG code : {CORFFL_CTL_DESCRIPTION, CORFFL_CTL_SOFTWARE, CORFFL_CTL_ARTIST, CORFFL_CTL_TITLE,
-             CORFFL_CTL_DATE}) {
+    for (LONG code :
+        {CORFFL_CTL_DESCRIPTION, CORFFL_CTL_SOFTWARE, CORFFL_CTL_ARTIST, CORFFL_CTL_TITLE, CORFFL_CTL_DATE}) {
         LONG length = 0;
         if (CorFflControl(&f, code | CORFFL_CTL_LENGTH, 0, 0, &length) == 0 && length >= 0 && length < (1 << 20)) {
             std::vector<char> text(size_t(length) + 1);

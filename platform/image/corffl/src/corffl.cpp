@@ -31,8 +31,8 @@ namespace {
 // The modules this library knows, tried in this order by CorFflModuleFor
 // (formats without a signature of their own last).  Flat files, CUT and
 // EPS have no signature: their modules are never asked.
-constexpr const char* kKnownModules[] = {"pxftif32.dll", "pxfjpg32.dll", "pxfbmp32.dll", "pxfgif32.dll",
-    "pxfpcx32.dll", "pxfpct32.dll", "pxfpcd32.dll", "pxftga32.dll"};
+constexpr const char* kKnownModules[] = {"pxftif32.dll", "pxfjpg32.dll", "pxfbmp32.dll", "pxfgif32.dll", "pxfpcx32.dll",
+    "pxfpct32.dll", "pxfpcd32.dll", "pxftga32.dll"};
 
 struct LoadedModule {
     std::string name; // as the registry names it
@@ -139,7 +139,7 @@ struct OpenFile {
     bool failed = false; // a write went wrong: the target must stay as it was
     bool discard = false;
     std::string target;
-    vtbase::SafeFile out; // the temporary file a write goes to
+    vtbase::SafeFile out;                             // the temporary file a write goes to
     int memoryFd = -1;                                // a file read from or written to a stream, held in memory
     const CorFflStreamSource* streamTarget = nullptr; // written into on a clean close
     ~OpenFile()
@@ -199,8 +199,7 @@ template<class Use> bool withStreamAtStart(const CorFflStreamSource* source, Use
 // bytes from the start, handed to `sink` chunk by chunk (it answers false
 // to stop).  False when the stream cannot be opened or read, or the sink
 // stops.
-template <class Sink>
-bool readSource(const CorFflStreamSource* source, size_t limit, Sink&& sink)
+template<class Sink> bool readSource(const CorFflStreamSource* source, size_t limit, Sink&& sink)
 {
     if (!source || !source->read)
         return false;

@@ -239,8 +239,7 @@ TEST(CorFflHostile, LargeStripsReadRowByRow)
 TEST(CorFflHostile, regression_open_does_not_map_the_file)
 {
     const std::string path = hostileDir() + "/unmapped.tif";
-    std::ofstream(path, std::ios::binary)
-        << rawTiff(greyStrip(8, 8, 8, COMPRESSION_NONE, 64), std::string(64, '\x11'));
+    std::ofstream(path, std::ios::binary) << rawTiff(greyStrip(8, 8, 8, COMPRESSION_NONE, 64), std::string(64, '\x11'));
     CorFflFile f {};
     f.module = "pxftif32.dll";
     ASSERT_EQ(CorFflOpen(&f, path.c_str(), CORFFL_READ), 0);

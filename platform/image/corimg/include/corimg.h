@@ -192,9 +192,9 @@ typedef struct {
 } COR_FRAME_RANGE;
 
 /* Tags the core knows. */
-#define COR_TAG_LUT_PTR (-926)       /* pointer to a pseudo-colour table, owned by the image */
-#define COR_TAG_MEMORY_PTR (-896)    /* pointer to memory handed to the image */
-#define COR_TAG_ACCESS_RECORD (-893) /* pixel access record (holds handles and addresses) */
+#define COR_TAG_LUT_PTR (-926)         /* pointer to a pseudo-colour table, owned by the image */
+#define COR_TAG_MEMORY_PTR (-896)      /* pointer to memory handed to the image */
+#define COR_TAG_ACCESS_RECORD (-893)   /* pixel access record (holds handles and addresses) */
 #define COR_TAG_DISPLAY_PALETTE (-908) /* pointer to a display colour table, owned by the tool that set it */
 #define COR_TAG_DISPLAY_IMAGE (-923)   /* handle of an image shown in place of the image's pixels */
 

@@ -195,7 +195,8 @@ TEST(CorImgCreate, UnfilledImagesLeaveOrdinaryOnesZeroed)
         for (int frame = 0; frame < 2; ++frame) {
             CORAREA a = CorImgOpenFrameArea(clean, COR_ACCESS_READ, nullptr, frame);
             for (int y = 0; y < height; ++y)
-                ASSERT_EQ(std::memcmp(CorImgGetRowPtr(a, y), zeros.data(), zeros.size()), 0) << "frame " << frame << " row " << y;
+                ASSERT_EQ(std::memcmp(CorImgGetRowPtr(a, y), zeros.data(), zeros.size()), 0)
+                    << "frame " << frame << " row " << y;
             CorImgCloseArea(a);
         }
         CorImgFree(clean);

@@ -36,12 +36,18 @@ int typeOf(const CorFflFile& f, bool isFloat)
     case CORFFL_MODEL_GREY:
         if (isFloat && f.bitsPerSample == 32)
             return IMC_FLOAT;
-        return f.bitsPerSample <= 8 ? IMC_GRAY : f.bitsPerSample <= 12 ? IMC_GRAY12 : f.bitsPerSample == 16 ? IMC_GRAY16 : -1;
+        return f.bitsPerSample <= 8 ? IMC_GRAY
+            : f.bitsPerSample <= 12 ? IMC_GRAY12
+            : f.bitsPerSample == 16 ? IMC_GRAY16
+                                    : -1;
     case CORFFL_MODEL_PALETTE:
         return f.bitsPerSample <= 8 ? IMC_PALETTE : -1;
     case CORFFL_MODEL_RGB:
     case CORFFL_MODEL_RGBX:
-        return f.bitsPerSample == 8 ? IMC_RGB : f.bitsPerSample == 12 ? IMC_RGB36 : f.bitsPerSample == 16 ? IMC_RGB48 : -1;
+        return f.bitsPerSample == 8 ? IMC_RGB
+            : f.bitsPerSample == 12 ? IMC_RGB36
+            : f.bitsPerSample == 16 ? IMC_RGB48
+                                    : -1;
     default:
         return -1;
     }

@@ -449,8 +449,8 @@ template<int N> struct Turner {
 };
 
 template<int N>
-void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m,
-    const TurnKernels& k, bool stream, int y0, int y1)
+void turnRows(const vtimg::AreaView& s, uint8_t* out, ptrdiff_t outStride, int outW, const Map& m, const TurnKernels& k,
+    bool stream, int y0, int y1)
 {
     if constexpr (N != 1 && N != 2) {
         turnPixels<N>(s, out, outStride, m, 0, outW, y0, y1);
@@ -530,8 +530,8 @@ try {
     const int outH = m.swapsAxes() ? s.width : s.height;
     // Every pixel is written below (bits keep a row's unused ones, which
     // start at 0); leaving early frees the image.
-    ImageOwner image(s.type == IMC_BILEVEL ? CorImgCreate(outW, outH, s.type, 0)
-                                           : CorImgCreateUnfilled(outW, outH, 1, s.type));
+    ImageOwner image(
+        s.type == IMC_BILEVEL ? CorImgCreate(outW, outH, s.type, 0) : CorImgCreateUnfilled(outW, outH, 1, s.type));
     if (!image)
         return image.get() < 0 ? image.get() : COR_ERR_NO_MEMORY;
     copyLook(s.image, image.get(), s.type);

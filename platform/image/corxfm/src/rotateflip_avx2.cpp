@@ -109,8 +109,7 @@ template<int N> int mirrorAvx2(const uint8_t* in, uint8_t* o, int w, int X)
 }
 
 template<int N, bool reverse>
-void transposeBlockAvx2(
-    const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t toRow, int r, int c)
+void transposeBlockAvx2(const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t toRow, int r, int c)
 {
     constexpr int B = 16 / N;
     for (int j0 = 0; j0 < c; j0 += 2 * B) {
@@ -133,7 +132,9 @@ void addAvx2TurnKernels(TurnKernels& k)
     k.transposeBlock[pixelIndex(2)][1] = transposeBlockAvx2<2, true>;
 }
 #else
-void addAvx2TurnKernels(TurnKernels&) { }
+void addAvx2TurnKernels(TurnKernels&)
+{
+}
 #endif
 
 } // namespace corxfm

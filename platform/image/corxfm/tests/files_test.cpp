@@ -25,12 +25,18 @@ std::string tempPath(const std::string& name)
 
 TEST(CorXfmFiles, EveryTypeComesBackFromATiff)
 {
-    for (int type : {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48}) {
+    for (int type :
+        {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48}) {
         SCOPED_TRACE(type);
         const int c = fixture::channelsOf(type);
         std::vector<double> v;
         for (int i = 0; i < 11 * 3 * c; ++i)
-            v.push_back(type == IMC_BILEVEL ? i % 3 == 0 : type == IMC_FLOAT ? i * 0.5 - 3 : (i * 37) % (type == IMC_GRAY12 || type == IMC_RGB36 ? 4096 : type <= IMC_RGB ? 256 : 65536));
+            v.push_back(type == IMC_BILEVEL ? i % 3 == 0
+                    : type == IMC_FLOAT     ? i * 0.5 - 3
+                                            : (i * 37)
+                        % (type == IMC_GRAY12 || type == IMC_RGB36 ? 4096
+                                : type <= IMC_RGB                  ? 256
+                                                                   : 65536));
         Image img(type, 11, 3, v);
         if (type == IMC_PALETTE) {
             std::vector<BYTE> pal(768);

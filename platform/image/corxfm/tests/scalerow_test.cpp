@@ -57,8 +57,9 @@ TEST(ScaleRow, NearestPixelUpAndDown)
             auto src = randomBytes(size_t(srcCount) * t.bytes, unsigned(srcCount));
             std::vector<uint8_t> dst(size_t(dstCount) * t.bytes + 16, 0xEE);
             ASSERT_EQ(CorXfmScaleRow(dst.data(), src.data(), dstCount, srcCount, t.type), 0);
-            expectGathered(dst, src, t.bytes, dstCount,
-                [&, srcCount = srcCount, dstCount = dstCount](size_t i) { return size_t(uint64_t(i) * uint64_t(srcCount) / uint64_t(dstCount)); });
+            expectGathered(dst, src, t.bytes, dstCount, [&, srcCount = srcCount, dstCount = dstCount](size_t i) {
+                return size_t(uint64_t(i) * uint64_t(srcCount) / uint64_t(dstCount));
+            });
         }
     }
 }

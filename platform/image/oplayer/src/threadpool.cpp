@@ -357,10 +357,9 @@ int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads, int
         return 0;
     const int64_t remainingNs = elapsedNs / bandsDone * bandsLeft;
     const int64_t worth = remainingNs / kWorkPerHelperNs;
-    return int(std::clamp<int64_t>(std::min<int64_t>({worth, int64_t(threads) - 1, int64_t(bandsLeft) - 1, int64_t(idle)}),
-        0, kMaxThreads));
+    return int(std::clamp<int64_t>(
+        std::min<int64_t>({worth, int64_t(threads) - 1, int64_t(bandsLeft) - 1, int64_t(idle)}), 0, kMaxThreads));
 }
-
 
 bool runBands(const BandJob& job)
 {

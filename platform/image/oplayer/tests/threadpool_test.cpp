@@ -35,8 +35,8 @@ TEST(ThreadPool, EveryRowRunsOnceWhateverTheThreadCount)
     struct Case {
         int rows, band, threads;
     };
-    for (const Case c : {Case {1, 1, 8}, Case {7, 3, 1}, Case {7, 3, 4}, Case {1000, 7, 8}, Case {64, 64, 8},
-             Case {65, 64, 3}}) {
+    for (const Case c :
+        {Case {1, 1, 8}, Case {7, 3, 1}, Case {7, 3, 4}, Case {1000, 7, 8}, Case {64, 64, 8}, Case {65, 64, 3}}) {
         ThreadCount tc(c.threads);
         std::vector<std::atomic<int>> hits(size_t(c.rows));
         const bool done = vtimg::forEachBand(c.rows, c.band, [&](int band, int y0, int y1) {
@@ -103,14 +103,14 @@ TEST(ThreadPool, HelpersAreWokenOnlyForWorkWorthThem)
         int done, left, threads, idle, helpers;
     };
     for (const Case c : {
-             Case {10'000, 10, 1000, 8, 8, 0},      // still probing: alone
-             Case {100'000, 10, 10, 8, 8, 0},       // 100 us left: not worth a wakeup
-             Case {100'000, 10, 20, 8, 8, 1},       // 200 us left: one helper
-             Case {100'000, 1, 100, 8, 8, 7},       // ample work: every thread
-             Case {100'000, 1, 100, 8, 3, 3},       // a busy machine: only its idle processors
-             Case {100'000, 1, 100, 8, 0, 0},       // no idle processor: alone
-             Case {100'000, 1, 100, 1, 8, 0},       // one thread asked for
-             Case {1'000'000, 1, 3, 8, 8, 2},       // no more helpers than bands left but one
+             Case {10'000, 10, 1000, 8, 8, 0}, // still probing: alone
+             Case {100'000, 10, 10, 8, 8, 0},  // 100 us left: not worth a wakeup
+             Case {100'000, 10, 20, 8, 8, 1},  // 200 us left: one helper
+             Case {100'000, 1, 100, 8, 8, 7},  // ample work: every thread
+             Case {100'000, 1, 100, 8, 3, 3},  // a busy machine: only its idle processors
+             Case {100'000, 1, 100, 8, 0, 0},  // no idle processor: alone
+             Case {100'000, 1, 100, 1, 8, 0},  // one thread asked for
+             Case {1'000'000, 1, 3, 8, 8, 2},  // no more helpers than bands left but one
              Case {1'000'000, 0, 3, 8, 8, 0},
          }) {
         EXPECT_EQ(vtimg::helpersFor(c.elapsedNs, c.done, c.left, c.threads, c.idle), c.helpers)
@@ -158,9 +158,8 @@ TEST(ThreadPool, ABandMayRunBandsOfItsOwn)
 {
     ThreadCount tc(4);
     std::atomic<int> cells {0};
-    vtimg::forEachBand(16, 1, [&](int, int, int) {
-        vtimg::forEachBand(16, 1, [&](int, int, int) { cells.fetch_add(1); });
-    });
+    vtimg::forEachBand(
+        16, 1, [&](int, int, int) { vtimg::forEachBand(16, 1, [&](int, int, int) { cells.fetch_add(1); }); });
     EXPECT_EQ(cells.load(), 256);
 }
 
@@ -183,7 +182,8 @@ TEST(ThreadPool, ProgressBeginsStepsAndEndsAndACancelStopsTheBands)
         const vtimg::ProgressRecord rec {&Calls::callback, "working"};
         {
             vtimg::RowProgress progress(&rec, 100);
-            EXPECT_TRUE(vtimg::forEachBand(100, 10, [](int, int, int) {}, &progress));
+            EXPECT_TRUE(vtimg::forEachBand(
+                100, 10, [](int, int, int) {}, &progress));
         }
         ASSERT_GE(Calls::log.size(), 4u);
         EXPECT_EQ(Calls::log.front().first, 0);
@@ -196,10 +196,13 @@ TEST(ThreadPool, ProgressBeginsStepsAndEndsAndACancelStopsTheBands)
         std::atomic<int> ran {0};
         {
             vtimg::RowProgress progress(&rec, 1000);
-            EXPECT_FALSE(vtimg::forEachBand(1000, 10, [&](int, int, int) {
-                ran.fetch_add(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }, &progress));
+            EXPECT_FALSE(vtimg::forEachBand(
+                1000, 10,
+                [&](int, int, int) {
+                    ran.fetch_add(1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                },
+                &progress));
             EXPECT_TRUE(progress.wasCancelled());
         }
         EXPECT_LT(ran.load(), 100);
@@ -215,7 +218,8 @@ TEST(ThreadPool, LargeTotalsAreReportedInSixteenBitSteps)
     const vtimg::ProgressRecord rec {&Calls::callback, nullptr};
     {
         vtimg::RowProgress progress(&rec, 64000);
-        vtimg::forEachBand(64000, 16000, [](int, int, int) {}, &progress);
+        vtimg::forEachBand(
+            64000, 16000, [](int, int, int) {}, &progress);
     }
     for (auto [code, a] : Calls::log)
         EXPECT_LE(a, 32000) << code;

@@ -57,8 +57,8 @@ TEST(VtimgWatershed, SeedsAreRegionalMaxima)
             EXPECT_EQ(label[i] != 0, m[i] != 0) << i;
         return n;
     };
-    const std::vector<const char*> bar = {"...........", ".#########.", ".#########.", ".#########.", ".#########.",
-        ".#########.", "..........."};
+    const std::vector<const char*> bar
+        = {"...........", ".#########.", ".#########.", ".#########.", ".#########.", ".#########.", "..........."};
     const std::vector<const char*> dumbbell = {".............", ".#####.#####.", ".#####.#####.", ".###########.",
         ".#####.#####.", ".#####.#####.", "............."};
     EXPECT_EQ(seeds(bar, true, 0), 1);

@@ -197,7 +197,8 @@ template<typename T> int otsu(const T& hist, double total)
 // gathered in object order, so the result is the same on any number of
 // threads.  False when cancelled.
 template<typename F>
-bool editEach(const Set& s, F&& f, vtimg::BandPoll* poll, std::vector<std::vector<Run>>& pieces, std::vector<uint32_t>& flags)
+bool editEach(
+    const Set& s, F&& f, vtimg::BandPoll* poll, std::vector<std::vector<Run>>& pieces, std::vector<uint32_t>& flags)
 {
     const int n = int(s.objs.size());
     const int chunk = 64;

@@ -376,8 +376,7 @@ void measureWith(const Set& s, size_t index, const ImageView* view, const uint8_
 
         // The filled mask has the object's row ends.
         rowExtremes();
-        const double msFilled
-            = contourOf(sc.filled, W, H, L.ox, L.oy, &sc.contour, sc.rowLo.data(), sc.rowHi.data());
+        const double msFilled = contourOf(sc.filled, W, H, L.ox, L.oy, &sc.contour, sc.rowLo.data(), sc.rowHi.data());
         double msAll = msFilled;
         if (holeArea > 0 && want[OPXBLB_M_PERIMETER2])
             msAll = contourOf(L.m, W, H, L.ox, L.oy, nullptr, sc.rowLo.data(), sc.rowHi.data());

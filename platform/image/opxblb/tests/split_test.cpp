@@ -91,9 +91,9 @@ TEST(OpxBlbSplit, AutoSplitCountsMatchTheReference)
     const int w = 200, h = 140;
     for (const Case& c : cases)
         for (bool eight : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << "discs " << c.discs.size() << " from (" << c.discs[0].cx << ", "
-                                              << c.discs[0].cy << ") r " << c.discs[0].r << (eight ? ", 8" : ", 4")
-                                              << "-connected");
+            SCOPED_TRACE(::testing::Message()
+                << "discs " << c.discs.size() << " from (" << c.discs[0].cx << ", " << c.discs[0].cy << ") r "
+                << c.discs[0].r << (eight ? ", 8" : ", 4") << "-connected");
             std::vector<uint8_t> v(size_t(w * h), 0);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
@@ -121,7 +121,8 @@ TEST(OpxBlbSplit, AutoSplitCountsMatchTheReference)
                         if (nx < 0 || nx >= w || ny >= h)
                             continue;
                         const int p = m[size_t(ny * w + nx)];
-                        ASSERT_TRUE(p < 0 || p == o) << "objects " << o << " and " << p << " touch at " << x << ", " << y;
+                        ASSERT_TRUE(p < 0 || p == o)
+                            << "objects " << o << " and " << p << " touch at " << x << ", " << y;
                     }
                 }
             EXPECT_LT(dams, size_t(4 * h));

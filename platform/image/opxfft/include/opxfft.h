@@ -39,7 +39,7 @@
 /* Kinds of OpxFftInverse and OpxFftShowToArea (flags). */
 #define OPXFFT_PHASE 1
 #define OPXFFT_MAGNITUDE 2
-#define OPXFFT_LOG 0x8000        /* logarithmic magnitude display */
+#define OPXFFT_LOG 0x8000         /* logarithmic magnitude display */
 #define OPXFFT_FLOATSOURCE 0x2000 /* accepted; the display is the same */
 
 /* Modes of OpxFftInverse. */

@@ -374,8 +374,7 @@ void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out,
             auto* rows = reinterpret_cast<float*>(out);
             for (int y = 0; y < h; ++y)
                 std::memcpy(rows + size_t(y) * 2 * cw, in + size_t(y) * size_t(w), sizeof(float) * size_t(w));
-            transform(R2C_PADDED, w, h,
-                [&](const State::Entry& p) { fftwf_execute_dft_r2c(p.plan.get(), rows, out); });
+            transform(R2C_PADDED, w, h, [&](const State::Entry& p) { fftwf_execute_dft_r2c(p.plan.get(), rows, out); });
             return;
         }
         const size_t n = size_t(w) * size_t(h);

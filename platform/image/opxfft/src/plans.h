@@ -45,7 +45,10 @@ template<typename T> FftwBuffer<T> fftwBuffer(size_t n)
 
 // True when FFTW's plans run on memory at this address (the alignment of
 // fftwf_malloc).
-inline bool fftwAligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
+inline bool fftwAligned(const void* p)
+{
+    return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0;
+}
 
 // Loads the wisdom and starts FFTW's threads (once).
 void initFftw();

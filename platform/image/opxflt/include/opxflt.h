@@ -101,7 +101,8 @@ VT_EXPORT int OpxFltConvolve(CORAREA area, const OpxFltKernel* kernel, void* pro
 /* OpxFltConvolve with `row` and then with `column`, the same pixels in one
    pass where the kernels allow (a row and a column of weights over 8- or
    16-bit samples): a separable filter such as a Gaussian. */
-VT_EXPORT int OpxFltConvolveRowColumn(CORAREA area, const OpxFltKernel* row, const OpxFltKernel* column, void* progress);
+VT_EXPORT int OpxFltConvolveRowColumn(
+    CORAREA area, const OpxFltKernel* row, const OpxFltKernel* column, void* progress);
 /* Mean of the size x size neighbourhood, blended by strength percent (100:
    the mean).  size 1..OPXFLT_MAX_KERNEL. */
 VT_EXPORT int OpxFltLoPass(CORAREA area, int size, int strength, void* progress);
@@ -170,7 +171,8 @@ VT_EXPORT int OpxFltBranchEnd(CORAREA area, double threshold, int types, void* p
    neighbourhood (type 0: the 3 x 3 square, 2: the 3 x 3 cross); pixels
    outside the mask keep theirs.  The two areas are matched from their
    top-left corners over the size they share. */
-VT_EXPORT int OpxFltRstrDilate(CORAREA target, CORAREA mask, double threshold, int type, int iterations, void* progress);
+VT_EXPORT int OpxFltRstrDilate(
+    CORAREA target, CORAREA mask, double threshold, int type, int iterations, void* progress);
 
 /* ---- Object maps (new images of the area's size) ----------------------- */
 /* The objects are those of the area's first channel (callers convert colour

@@ -17,8 +17,14 @@
 namespace opxflt {
 namespace {
 
-bool useAvx2() { return fltLevels().avx2; }
-bool useAvx512() { return fltLevels().avx512; }
+bool useAvx2()
+{
+    return fltLevels().avx2;
+}
+bool useAvx512()
+{
+    return fltLevels().avx512;
+}
 
 struct KernelPlan {
     int width = 1, height = 1, ax = 0, ay = 0;
@@ -32,7 +38,8 @@ struct KernelPlan {
 // The normalised result of one row: acc / divisor + boost, blended with the
 // original and kept in range.
 template<typename T, typename Acc, typename Real>
-__attribute__((always_inline)) inline void finishRow(const Acc* acc, const T* orig, T* out, int n, Real inv, Real boost, Real strength, Real top, bool blend, long div)
+__attribute__((always_inline)) inline void finishRow(
+    const Acc* acc, const T* orig, T* out, int n, Real inv, Real boost, Real strength, Real top, bool blend, long div)
 {
     if constexpr (std::is_floating_point_v<T>) {
         (void)top;
@@ -106,7 +113,8 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
                 taps.push_back({pa, nullptr, k.weights[size_t(a)]});
             else {
                 const int jb = b / k.width, ib = b % k.width;
-                taps.push_back({pa, (rowKernel ? rows.row(0) : rows.clampedRow(y + jb - k.ay)) + ib, k.weights[size_t(a)]});
+                taps.push_back(
+                    {pa, (rowKernel ? rows.row(0) : rows.clampedRow(y + jb - k.ay)) + ib, k.weights[size_t(a)]});
             }
         }
         const T* orig = p.row(y);
@@ -126,7 +134,8 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
                             acc[i] += w * Acc(a[i]);
                     }
                 }
-                finishRow<T, Acc, Real>(acc, orig + x0, o + x0, kBlock, inv, boost, strength, top, blend, long(k.divisor));
+                finishRow<T, Acc, Real>(
+                    acc, orig + x0, o + x0, kBlock, inv, boost, strength, top, blend, long(k.divisor));
             } else {
                 const int n = p.width - x0;
                 for (const Tap<T>& t : taps) {
@@ -330,8 +339,8 @@ template<typename T> bool convolve1D(Plane<T>& p, const Range& r, const KernelPl
 {
     const Taps1D taps = taps1D<T>(k, r);
     return runPasses(p, k, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
-        convolve1DBand<T>(src, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, int32_t(k.divisor),
-            int32_t(k.boost), int32_t(r.top), e);
+        convolve1DBand<T>(src, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, int32_t(k.divisor), int32_t(k.boost),
+            int32_t(r.top), e);
     });
 }
 
@@ -347,17 +356,21 @@ bool rowColumn1D(Plane<T>& p, const Range& r, const KernelPlan& row, const Kerne
     bool wide = false;
     if constexpr (std::is_same_v<T, uint16_t>)
         wide = useAvx512() && !pairTerms(colTaps, col.height).cell.empty();
-    return runPasses(p, col, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
-        if constexpr (std::is_same_v<T, uint16_t>) {
-            if (wide) {
-                rowColumnBand16Avx512(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost),
-                    col.height, col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
-                return;
+    return runPasses(
+        p, col, progress,
+        [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
+            if constexpr (std::is_same_v<T, uint16_t>) {
+                if (wide) {
+                    rowColumnBand16Avx512(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor),
+                        int32_t(row.boost), col.height, col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost),
+                        int32_t(r.top), y0, y1, e);
+                    return;
+                }
             }
-        }
-        rowColumnBand<T>(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost), col.height,
-            col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
-    }, 256, 16);
+            rowColumnBand<T>(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost), col.height,
+                col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
+        },
+        256, 16);
 }
 
 template<typename T> int convolvePlane(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* progress)
@@ -382,10 +395,13 @@ template<typename T> int convolvePlane(Plane<T>& p, const Range& r, const Kernel
 int runPlan(CORAREA area, const KernelPlan& k, void* progressRecord)
 {
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
-        progress.begin(long(plane.height));
-        return convolvePlane(plane, r, k, &progress);
-    }, true);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range& r, int) {
+            progress.begin(long(plane.height));
+            return convolvePlane(plane, r, k, &progress);
+        },
+        true);
 }
 
 void finishPlan(KernelPlan& k)
@@ -423,8 +439,8 @@ int planOf(const OpxFltKernel* kernel, KernelPlan& k)
     if (!kernel || !kernel->values)
         return COR_ERR_BAD_PARAMETER;
     const int w = kernel->width, h = kernel->height;
-    if (w < 1 || h < 1 || w > OPXFLT_MAX_KERNEL || h > OPXFLT_MAX_KERNEL || kernel->xOffset < 0
-        || kernel->xOffset >= w || kernel->yOffset < 0 || kernel->yOffset >= h)
+    if (w < 1 || h < 1 || w > OPXFLT_MAX_KERNEL || h > OPXFLT_MAX_KERNEL || kernel->xOffset < 0 || kernel->xOffset >= w
+        || kernel->yOffset < 0 || kernel->yOffset >= h)
         return COR_ERR_BAD_PARAMETER;
     k.width = w;
     k.height = h;
@@ -465,16 +481,19 @@ try {
     if (kr.height == 1 && kc.width == 1 && !OpxAoiGetAreaShape(area)) {
         constexpr int kTwoPasses = 1; // not an error code: nothing was changed
         Progress prog(progress);
-        const int rc = forEachChannel(area, true, [&](auto& plane, const Range& r, int) -> int {
-            using T = std::decay_t<decltype(plane.row(0)[0])>;
-            if constexpr (!std::is_floating_point_v<T>) {
-                if (!r.bilevel && fits1D<T>(kr, r) && fits1D<T>(kc, r)) {
-                    prog.begin(long(plane.height));
-                    return rowColumn1D(plane, r, kr, kc, &prog) ? 0 : COR_ERR_CANCELLED;
+        const int rc = forEachChannel(
+            area, true,
+            [&](auto& plane, const Range& r, int) -> int {
+                using T = std::decay_t<decltype(plane.row(0)[0])>;
+                if constexpr (!std::is_floating_point_v<T>) {
+                    if (!r.bilevel && fits1D<T>(kr, r) && fits1D<T>(kc, r)) {
+                        prog.begin(long(plane.height));
+                        return rowColumn1D(plane, r, kr, kc, &prog) ? 0 : COR_ERR_CANCELLED;
+                    }
                 }
-            }
-            return kTwoPasses;
-        }, true);
+                return kTwoPasses;
+            },
+            true);
         if (rc != kTwoPasses)
             return rc;
     }

@@ -60,10 +60,13 @@ int edgeFilter(CORAREA area, Edge kind, void* progressRecord)
     if (!area)
         return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
-        progress.begin(long(plane.height));
-        return edgePlane(plane, r, kind, &progress) ? 0 : COR_ERR_CANCELLED;
-    }, true);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range& r, int) {
+            progress.begin(long(plane.height));
+            return edgePlane(plane, r, kind, &progress) ? 0 : COR_ERR_CANCELLED;
+        },
+        true);
 }
 
 // Sums of values and squares over a box, from running column sums.
@@ -192,7 +195,8 @@ bool localEqPlane(Plane<T>& p, const Range& r, int window, int step, double devi
                 const double wx = std::clamp(fx - i0, 0.0, 1.0);
                 const int b = binOf(double(in[x]));
                 auto at = [&](int i, int j) { return maps[(size_t(j) * size_t(tx) + size_t(i)) * kBins + size_t(b)]; };
-                double v = (1 - wy) * ((1 - wx) * at(i0, j0) + wx * at(i1, j0)) + wy * ((1 - wx) * at(i0, j1) + wx * at(i1, j1));
+                double v = (1 - wy) * ((1 - wx) * at(i0, j0) + wx * at(i1, j0))
+                    + wy * ((1 - wx) * at(i0, j1) + wx * at(i1, j1));
                 if (average)
                     v = (v + double(in[x])) / 2;
                 o[x] = toSample<T>(std::clamp(v, r.low, r.top), r.top);
@@ -232,10 +236,13 @@ try {
     if (!area || sizeX < 1 || sizeY < 1 || sizeX > OPXFLT_MAX_KERNEL || sizeY > OPXFLT_MAX_KERNEL)
         return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
-        progress.begin(long(plane.height));
-        return variancePlane(plane, r, sizeX, sizeY, &progress) ? 0 : COR_ERR_CANCELLED;
-    }, true);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range& r, int) {
+            progress.begin(long(plane.height));
+            return variancePlane(plane, r, sizeX, sizeY, &progress) ? 0 : COR_ERR_CANCELLED;
+        },
+        true);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
@@ -245,9 +252,12 @@ try {
         || method < 1 || method > 6)
         return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range& r, int) {
-        progress.begin(long(plane.height));
-        return localEqPlane(plane, r, window, step, deviation, method, &progress) ? 0 : COR_ERR_CANCELLED;
-    }, true);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range& r, int) {
+            progress.begin(long(plane.height));
+            return localEqPlane(plane, r, window, step, deviation, method, &progress) ? 0 : COR_ERR_CANCELLED;
+        },
+        true);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

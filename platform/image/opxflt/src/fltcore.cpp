@@ -286,7 +286,8 @@ bool forRows(int rows, Progress* progress, long base, const std::function<void(i
     // the number of threads.
     const int band = bandHeight > 0 ? bandHeight : std::max(8, std::min(64, rows / 64));
     StepPoll poll(progress, base);
-    return vtimg::forEachBand(rows, band, [&](int, int y0, int y1) { fn(y0, y1); }, progress ? &poll : nullptr);
+    return vtimg::forEachBand(
+        rows, band, [&](int, int y0, int y1) { fn(y0, y1); }, progress ? &poll : nullptr);
 }
 
 CORIMG newImageFrom(int width, int height, int type, const std::function<void(int, void*, int)>& writeRow)

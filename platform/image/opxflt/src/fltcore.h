@@ -192,7 +192,8 @@ template<typename T, typename RowFn> void inPlace3(Plane<T>& p, RowFn&& row)
 }
 
 // The sample type a pixel type's channel is worked in.
-template<int Type> using SampleOf = std::conditional_t<Type == IMC_FLOAT, float,
+template<int Type>
+using SampleOf = std::conditional_t<Type == IMC_FLOAT, float,
     std::conditional_t<(Type == IMC_GRAY12 || Type == IMC_GRAY16 || Type == IMC_RGB36 || Type == IMC_RGB48), uint16_t,
         uint8_t>>;
 

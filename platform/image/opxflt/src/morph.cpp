@@ -16,9 +16,13 @@ namespace {
 
 constexpr int kDirectLimit = 31; // longer lines go through van Herk / Gil-Werman
 
-template<bool Max, typename T> inline T pick(T a, T b) { return Max ? std::max(a, b) : std::min(a, b); }
+template<bool Max, typename T> inline T pick(T a, T b)
+{
+    return Max ? std::max(a, b) : std::min(a, b);
+}
 
-template<bool Max, typename T> __attribute__((always_inline)) inline void rowLine(const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
+template<bool Max, typename T>
+__attribute__((always_inline)) inline void rowLine(const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
 {
     const int left = anchor;
     const int W = p.width + n - 1;
@@ -57,7 +61,9 @@ template<bool Max, typename T> __attribute__((always_inline)) inline void rowLin
     }
 }
 
-template<bool Max, typename T> __attribute__((always_inline)) inline void columnLine(const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
+template<bool Max, typename T>
+__attribute__((always_inline)) inline void columnLine(
+    const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int anchor)
 {
     const int w = p.width;
     if (n == 3) {
@@ -123,7 +129,8 @@ template<bool Max, typename T> __attribute__((always_inline)) inline void column
     }
 }
 
-template<bool Max, typename T> __attribute__((always_inline)) inline void crossRows(const Plane<T>& p, Plane<T>& out, int y0, int y1)
+template<bool Max, typename T>
+__attribute__((always_inline)) inline void crossRows(const Plane<T>& p, Plane<T>& out, int y0, int y1)
 {
     const int w = p.width;
     for (int y = y0; y < y1; ++y) {
@@ -154,7 +161,8 @@ template<bool Max, typename T> __attribute__((always_inline)) inline void rowLin
 
 // The 3 x 3 square in one pass: the row extremes of the three rows around
 // each output row are kept in a ring, so each row's is made once.
-template<bool Max, typename T> __attribute__((always_inline)) inline void square3Rows(const Plane<T>& p, Plane<T>& out, int y0, int y1)
+template<bool Max, typename T>
+__attribute__((always_inline)) inline void square3Rows(const Plane<T>& p, Plane<T>& out, int y0, int y1)
 {
     const int w = p.width;
     std::vector<T> buf(size_t(w) * 3);
@@ -179,7 +187,8 @@ template<bool Max, typename T> __attribute__((always_inline)) inline void square
 // The passes compiled for the baseline and for AVX2; chosen once per call.
 enum class Pass { Row, Column, Cross, Square3 };
 template<bool Max, typename T>
-__attribute__((always_inline)) inline void runPass(Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
+__attribute__((always_inline)) inline void runPass(
+    Pass k, const Plane<T>& p, Plane<T>& out, int y0, int y1, int n, int a)
 {
     if (k == Pass::Row)
         rowLine<Max>(p, out, y0, y1, n, a);
@@ -210,7 +219,8 @@ template<typename T> auto passFor(bool max)
 
 // The 3 x 3 square of one row from its three source rows: the column
 // extremes, then their row extremes.
-template<bool Max, typename T> __attribute__((always_inline)) inline void square3LineBody(const T* a, const T* b, const T* c, T* o, int w)
+template<bool Max, typename T>
+__attribute__((always_inline)) inline void square3LineBody(const T* a, const T* b, const T* c, T* o, int w)
 {
     thread_local std::vector<T> column;
     column.resize(size_t(w));
@@ -288,7 +298,8 @@ template<typename T> bool morphElement(Plane<T>& p, bool max, int element, Progr
     }
 }
 
-template<typename T> bool morphCells(Plane<T>& p, bool max, const std::vector<std::pair<int, int>>& cells, Progress* progress)
+template<typename T>
+bool morphCells(Plane<T>& p, bool max, const std::vector<std::pair<int, int>>& cells, Progress* progress)
 {
     if (cells.empty())
         return true;
@@ -348,23 +359,26 @@ int elementMorph(CORAREA area, const int* elements, int count, bool max, void* p
         if (elements[i] < OPXFLT_ELEM_2x2SQUARE || elements[i] > OPXFLT_ELEM_5x5OCTAGON)
             return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range&, int) {
-        progress.begin(long(plane.height));
-        for (int i = 0; i < count; ++i) {
-            // A row and a column in turn are the 3 x 3 square: one pass.
-            if (i + 1 < count
-                && ((elements[i] == OPXFLT_ELEM_3x1ROW && elements[i + 1] == OPXFLT_ELEM_1x3COLUMN)
-                    || (elements[i] == OPXFLT_ELEM_1x3COLUMN && elements[i + 1] == OPXFLT_ELEM_3x1ROW))) {
-                if (!morphSquare3(plane, max, &progress))
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range&, int) {
+            progress.begin(long(plane.height));
+            for (int i = 0; i < count; ++i) {
+                // A row and a column in turn are the 3 x 3 square: one pass.
+                if (i + 1 < count
+                    && ((elements[i] == OPXFLT_ELEM_3x1ROW && elements[i + 1] == OPXFLT_ELEM_1x3COLUMN)
+                        || (elements[i] == OPXFLT_ELEM_1x3COLUMN && elements[i + 1] == OPXFLT_ELEM_3x1ROW))) {
+                    if (!morphSquare3(plane, max, &progress))
+                        return COR_ERR_CANCELLED;
+                    ++i;
+                    continue;
+                }
+                if (!morphElement(plane, max, elements[i], &progress))
                     return COR_ERR_CANCELLED;
-                ++i;
-                continue;
             }
-            if (!morphElement(plane, max, elements[i], &progress))
-                return COR_ERR_CANCELLED;
-        }
-        return 0;
-    }, true);
+            return 0;
+        },
+        true);
 }
 
 int kernelMorph(CORAREA area, const OpxFltKernel* k, bool max, void* progressRecord)
@@ -380,10 +394,13 @@ int kernelMorph(CORAREA area, const OpxFltKernel* k, bool max, void* progressRec
                 // closing with the same kernel are the usual pair.
                 cells.emplace_back(max ? k->xOffset - i : i - k->xOffset, max ? k->yOffset - j : j - k->yOffset);
     Progress progress(progressRecord);
-    return forEachChannel(area, true, [&](auto& plane, const Range&, int) {
-        progress.begin(long(plane.height));
-        return morphCells(plane, max, cells, &progress) ? 0 : COR_ERR_CANCELLED;
-    }, true);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range&, int) {
+            progress.begin(long(plane.height));
+            return morphCells(plane, max, cells, &progress) ? 0 : COR_ERR_CANCELLED;
+        },
+        true);
 }
 
 } // namespace

@@ -309,9 +309,8 @@ int objectMap(CORAREA area, double threshold, BinMap& out)
 
 CORIMG imageOf8(const BinMap& b, const std::vector<uint8_t>& values)
 {
-    return newImageFrom(b.w, b.h, IMC_GRAY, [&](int y, void* row, int w) {
-        std::memcpy(row, values.data() + size_t(y) * size_t(w), size_t(w));
-    });
+    return newImageFrom(b.w, b.h, IMC_GRAY,
+        [&](int y, void* row, int w) { std::memcpy(row, values.data() + size_t(y) * size_t(w), size_t(w)); });
 }
 
 // The box mean of a plane, size n (two running-sum passes in double).
@@ -549,7 +548,8 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT int OpxFltRstrDilate(CORAREA target, CORAREA mask, double threshold, int type, int iterations, void* progressRecord)
+VT_EXPORT int OpxFltRstrDilate(
+    CORAREA target, CORAREA mask, double threshold, int type, int iterations, void* progressRecord)
 try {
     if (!target || !mask || !(threshold >= 0 && threshold <= 100) || (type != 0 && type != 2) || iterations < 0)
         return COR_ERR_BAD_PARAMETER;
@@ -561,9 +561,9 @@ try {
         progress.begin(long(iterations));
         for (int it = 0; it < iterations; ++it) {
             auto grown = plane;
-            const bool ok = type == 2 ? morphCross(grown, true, nullptr)
-                                      : (morphLine(grown, true, false, 3, 1, nullptr)
-                                          && morphLine(grown, true, true, 3, 1, nullptr));
+            const bool ok = type == 2
+                ? morphCross(grown, true, nullptr)
+                : (morphLine(grown, true, false, 3, 1, nullptr) && morphLine(grown, true, true, 3, 1, nullptr));
             (void)ok;
             bool changed = false;
             const int hh = std::min(plane.height, allowed.h), ww = std::min(plane.width, allowed.w);

@@ -13,7 +13,10 @@ namespace {
 
 const int kIntegerTypes[] = {IMC_GRAY, IMC_GRAY12, IMC_GRAY16};
 
-double topOf(int type) { return type == IMC_GRAY12 ? 4095 : (type == IMC_GRAY16 ? 65535 : 255); }
+double topOf(int type)
+{
+    return type == IMC_GRAY12 ? 4095 : (type == IMC_GRAY16 ? 65535 : 255);
+}
 
 std::vector<double> randomValues(size_t n, double top, unsigned seed)
 {
@@ -25,8 +28,8 @@ std::vector<double> randomValues(size_t n, double top, unsigned seed)
 }
 
 // The slow reference convolution with the edge rule.
-std::vector<double> referenceConvolve(const std::vector<double>& in, int w, int h, const std::vector<int>& k, int kw,
-    int kh, int ax, int ay, double top)
+std::vector<double> referenceConvolve(
+    const std::vector<double>& in, int w, int h, const std::vector<int>& k, int kw, int kh, int ax, int ay, double top)
 {
     double sum = 0;
     for (int v : k)
@@ -67,11 +70,13 @@ TEST(OpxFltConvolve, GaussWeightsRowKeepTheirShape)
     // the weights themselves.
     std::vector<SHORT> w {37, 100, 37};
     OpxFltKernel k = kernelOf(w, 3, 1, 1, 0);
-    const auto out = filtered(5, 1, IMC_GRAY, {0, 0, 174, 0, 0}, [&](CORAREA a) { return OpxFltConvolve(a, &k, nullptr); });
+    const auto out
+        = filtered(5, 1, IMC_GRAY, {0, 0, 174, 0, 0}, [&](CORAREA a) { return OpxFltConvolve(a, &k, nullptr); });
     EXPECT_EQ(out, (std::vector<double> {0, 37, 100, 37, 0}));
     // The same as a column.
     OpxFltKernel c = kernelOf(w, 1, 3, 0, 1);
-    const auto col = filtered(1, 5, IMC_GRAY16, {0, 0, 174, 0, 0}, [&](CORAREA a) { return OpxFltConvolve(a, &c, nullptr); });
+    const auto col
+        = filtered(1, 5, IMC_GRAY16, {0, 0, 174, 0, 0}, [&](CORAREA a) { return OpxFltConvolve(a, &c, nullptr); });
     EXPECT_EQ(col, (std::vector<double> {0, 37, 100, 37, 0}));
 }
 
@@ -119,14 +124,17 @@ TEST(OpxFltConvolve, MirroredRowAndColumnKernelsMatchReference)
                 for (bool column : {false, true}) {
                     const int n = int(kern.size()), c = n / 2, h = column ? 29 : 3;
                     const int iw = column ? 5 : w, ih = column ? w + 2 : h;
-                    SCOPED_TRACE(testing::Message() << type << " taps " << n << " " << iw << "x" << ih << (column ? " column" : " row"));
+                    SCOPED_TRACE(testing::Message()
+                        << type << " taps " << n << " " << iw << "x" << ih << (column ? " column" : " row"));
                     std::vector<SHORT> kv(kern.begin(), kern.end());
                     OpxFltKernel k = column ? kernelOf(kv, 1, n, 0, c) : kernelOf(kv, n, 1, c, 0);
                     const auto in = randomValues(size_t(iw * ih), topOf(type), unsigned(w + n));
                     const auto ref = column ? referenceConvolve(in, iw, ih, kern, 1, n, 0, c, topOf(type))
                                             : referenceConvolve(in, iw, ih, kern, n, 1, c, 0, topOf(type));
                     for (void* progress : {static_cast<void*>(nullptr), static_cast<void*>(&rec)})
-                        EXPECT_EQ(filtered(iw, ih, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, progress); }), ref);
+                        EXPECT_EQ(
+                            filtered(iw, ih, type, in, [&](CORAREA a) { return OpxFltConvolve(a, &k, progress); }),
+                            ref);
                 }
     // Column kernels go over wide images in strips of columns.
     for (int type : kIntegerTypes) {
@@ -202,7 +210,8 @@ TEST(OpxFltConvolve, RowColumnPassGivesThePixelsOfTwoPasses)
             for (auto [w, h] : sizes) {
                 const int iw = w, ih = h;
                 SCOPED_TRACE(testing::Message() << type << " case " << c << " " << iw << "x" << ih);
-                const double top = type == IMC_RGB48 ? 65535 : (type == IMC_RGB || type == IMC_FLOAT ? 255 : topOf(type));
+                const double top
+                    = type == IMC_RGB48 ? 65535 : (type == IMC_RGB || type == IMC_FLOAT ? 255 : topOf(type));
                 const auto in = randomValues(size_t(iw * ih * channelsOf(type)), top, unsigned(iw * 7 + ih + int(c)));
                 const Case& k = cases[c];
                 const auto two = filtered(iw, ih, type, in,
@@ -286,8 +295,8 @@ TEST(OpxFltConvolve, StrengthBoostAndColourChannels)
     OpxFltKernel k = kernelOf(w, 3, 1, 1, 0);
     k.strengthScale = 50; // half way between the pixel and the mean
     k.boost = 10;
-    const auto out
-        = filtered(3, 1, IMC_RGB, {30, 0, 90, 0, 0, 0, 0, 30, 0}, [&](CORAREA a) { return OpxFltConvolve(a, &k, nullptr); });
+    const auto out = filtered(
+        3, 1, IMC_RGB, {30, 0, 90, 0, 0, 0, 0, 30, 0}, [&](CORAREA a) { return OpxFltConvolve(a, &k, nullptr); });
     // Channel 0: 30,0,0 -> means 20,10,0 (+10) -> 30,20,10, blended with
     // 30,0,0 -> 30,10,5.
     EXPECT_EQ(out[0], 30);
@@ -336,7 +345,8 @@ TEST(OpxFltMedian, RemovesAnOutlierAndKeepsAStep)
         SCOPED_TRACE(type);
         std::vector<double> v = constant(25, 10);
         v[12] = 200;
-        EXPECT_EQ(filtered(5, 5, type, v, [](CORAREA a) { return OpxFltMedian(a, 3, 0.0, nullptr); }), constant(25, 10));
+        EXPECT_EQ(
+            filtered(5, 5, type, v, [](CORAREA a) { return OpxFltMedian(a, 3, 0.0, nullptr); }), constant(25, 10));
         std::vector<double> step(25);
         for (int i = 0; i < 25; ++i)
             step[size_t(i)] = (i % 5) >= 2 ? 100 : 20;
@@ -352,24 +362,26 @@ TEST(OpxFltMedian, HistogramPathMatchesSorting)
         for (int size : {1, 2, 3, 4, 5, 9})
             for (double rank : {0.0, 25.0, 50.0, 100.0})
                 for (auto wh : {std::pair {23, 6}, {1, 1}, {2, 2}, {3, 1}, {1, 3}, {2, 5}}) {
-                const int w = wh.first, h = wh.second;
-                SCOPED_TRACE(testing::Message() << type << " size " << size << " rank " << rank << " " << w << "x" << h);
-                const auto in = randomValues(size_t(w * h), topOf(type), unsigned(size));
-                const auto out = filtered(w, h, type, in, [&](CORAREA a) { return OpxFltRank(a, size, 0.0, rank, nullptr); });
-                const int n = size * size, k = std::clamp(int(std::floor(rank / 100 * (n - 1) + 0.5)), 0, n - 1);
-                std::vector<double> ref(in.size());
-                for (int y = 0; y < h; ++y)
-                    for (int x = 0; x < w; ++x) {
-                        std::vector<double> win;
-                        for (int j = 0; j < size; ++j)
-                            for (int i = 0; i < size; ++i)
-                                win.push_back(in[size_t(std::clamp(y + j - size / 2, 0, h - 1) * w
-                                    + std::clamp(x + i - size / 2, 0, w - 1))]);
-                        std::sort(win.begin(), win.end());
-                        ref[size_t(y * w + x)] = win[size_t(k)];
-                    }
-                EXPECT_EQ(out, ref);
-            }
+                    const int w = wh.first, h = wh.second;
+                    SCOPED_TRACE(
+                        testing::Message() << type << " size " << size << " rank " << rank << " " << w << "x" << h);
+                    const auto in = randomValues(size_t(w * h), topOf(type), unsigned(size));
+                    const auto out
+                        = filtered(w, h, type, in, [&](CORAREA a) { return OpxFltRank(a, size, 0.0, rank, nullptr); });
+                    const int n = size * size, k = std::clamp(int(std::floor(rank / 100 * (n - 1) + 0.5)), 0, n - 1);
+                    std::vector<double> ref(in.size());
+                    for (int y = 0; y < h; ++y)
+                        for (int x = 0; x < w; ++x) {
+                            std::vector<double> win;
+                            for (int j = 0; j < size; ++j)
+                                for (int i = 0; i < size; ++i)
+                                    win.push_back(in[size_t(std::clamp(y + j - size / 2, 0, h - 1) * w
+                                        + std::clamp(x + i - size / 2, 0, w - 1))]);
+                            std::sort(win.begin(), win.end());
+                            ref[size_t(y * w + x)] = win[size_t(k)];
+                        }
+                    EXPECT_EQ(out, ref);
+                }
 }
 
 TEST(OpxFltMedian, LargeWindowsOfDeepSamplesMatchSorting)
@@ -388,13 +400,15 @@ TEST(OpxFltMedian, LargeWindowsOfDeepSamplesMatchSorting)
         {IMC_GRAY16, 3, 2, 31, 100, false}, {IMC_GRAY12, 90, 11, 16, 25, false}, {IMC_GRAY16, 121, 6, 6, 0, true},
         {IMC_GRAY16, 70, 70, 11, 50, true}, {IMC_RGB48, 33, 5, 7, 70, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank " << c.rank);
+        SCOPED_TRACE(
+            testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank " << c.rank);
         const int n = channelsOf(c.type);
         auto in = randomValues(size_t(c.w * c.h * n), topOf(c.type), unsigned(c.size + c.w));
         if (c.narrow)
             for (double& v : in)
                 v = 30000 + std::fmod(v, 40);
-        const auto out = filtered(c.w, c.h, c.type, in, [&](CORAREA a) { return OpxFltRank(a, c.size, 0.0, c.rank, nullptr); });
+        const auto out
+            = filtered(c.w, c.h, c.type, in, [&](CORAREA a) { return OpxFltRank(a, c.size, 0.0, c.rank, nullptr); });
         const int cells = c.size * c.size;
         const int k = std::clamp(int(std::floor(c.rank / 100 * (cells - 1) + 0.5)), 0, cells - 1);
         std::vector<double> ref(in.size());
@@ -405,7 +419,9 @@ TEST(OpxFltMedian, LargeWindowsOfDeepSamplesMatchSorting)
                     for (int j = 0; j < c.size; ++j)
                         for (int i = 0; i < c.size; ++i)
                             win.push_back(in[size_t((std::clamp(y + j - c.size / 2, 0, c.h - 1) * c.w
-                                                        + std::clamp(x + i - c.size / 2, 0, c.w - 1)) * n + ch)]);
+                                                        + std::clamp(x + i - c.size / 2, 0, c.w - 1))
+                                    * n
+                                + ch)]);
                     std::nth_element(win.begin(), win.begin() + k, win.end());
                     ref[size_t((y * c.w + x) * n + ch)] = win[size_t(k)];
                 }
@@ -419,7 +435,8 @@ TEST(OpxFltMedian, ThresholdKeepsSmallDifferencesAndPlateauStays)
     v[4] = 110; // 10 of 255: below a threshold of 5 %
     EXPECT_EQ(filtered(3, 3, IMC_GRAY, v, [](CORAREA a) { return OpxFltMedian(a, 3, 5.0, nullptr); })[4], 110);
     EXPECT_EQ(filtered(3, 3, IMC_GRAY, v, [](CORAREA a) { return OpxFltMedian(a, 3, 1.0, nullptr); })[4], 100);
-    EXPECT_EQ(filtered(9, 9, IMC_GRAY16, constant(81, 65535), [](CORAREA a) { return OpxFltMedian(a, 7, 0.0, nullptr); }),
+    EXPECT_EQ(
+        filtered(9, 9, IMC_GRAY16, constant(81, 65535), [](CORAREA a) { return OpxFltMedian(a, 7, 0.0, nullptr); }),
         constant(81, 65535));
 }
 
@@ -465,8 +482,8 @@ TEST(OpxFltLocHistEq, SpreadsANarrowRangeAndKeepsFlatAreasInRange)
             ramp[size_t(y * 64 + x)] = 100 + x / 4;
     for (int method = 1; method <= 6; ++method) {
         SCOPED_TRACE(method);
-        const auto out
-            = filtered(64, 8, IMC_GRAY, ramp, [&](CORAREA a) { return OpxFltLocHistEq(a, 64, 64, 1.5, method, nullptr); });
+        const auto out = filtered(
+            64, 8, IMC_GRAY, ramp, [&](CORAREA a) { return OpxFltLocHistEq(a, 64, 64, 1.5, method, nullptr); });
         const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
         EXPECT_GT(*hi - *lo, 15) << "the 16 levels are spread";
         EXPECT_TRUE(std::is_sorted(out.begin(), out.begin() + 64)) << "order is kept";

@@ -46,6 +46,9 @@ template<typename F> std::vector<double> filtered(int w, int h, int type, const 
     return out;
 }
 
-inline std::vector<double> constant(size_t n, double v) { return std::vector<double>(n, v); }
+inline std::vector<double> constant(size_t n, double v)
+{
+    return std::vector<double>(n, v);
+}
 
 } // namespace flttest

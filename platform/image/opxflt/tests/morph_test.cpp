@@ -32,8 +32,8 @@ std::string cells(const std::vector<double>& v, int w)
 }
 
 // Slow reference: minimum or maximum over the offsets of an element.
-std::vector<double> reference(const std::vector<double>& in, int w, int h, const std::vector<std::pair<int, int>>& off,
-    bool max)
+std::vector<double> reference(
+    const std::vector<double>& in, int w, int h, const std::vector<std::pair<int, int>>& off, bool max)
 {
     std::vector<double> out(in.size());
     for (int y = 0; y < h; ++y)
@@ -74,11 +74,12 @@ std::vector<std::pair<int, int>> offsetsOf(int element)
 TEST(OpxFltMorph, DotDilatedByCrossIsACross)
 {
     const int e = OPXFLT_ELEM_3x3CROSS;
-    const auto out = filtered(5, 5, IMC_GRAY, dot(5, 5, 2, 2, 200), [&](CORAREA a) { return OpxFltDilate(a, &e, 1, nullptr); });
+    const auto out
+        = filtered(5, 5, IMC_GRAY, dot(5, 5, 2, 2, 200), [&](CORAREA a) { return OpxFltDilate(a, &e, 1, nullptr); });
     EXPECT_EQ(cells(out, 5), ".....\n..#..\n.###.\n..#..\n.....\n");
     const int octagon = OPXFLT_ELEM_5x5OCTAGON;
-    const auto oct
-        = filtered(5, 5, IMC_GRAY, dot(5, 5, 2, 2, 200), [&](CORAREA a) { return OpxFltDilate(a, &octagon, 1, nullptr); });
+    const auto oct = filtered(
+        5, 5, IMC_GRAY, dot(5, 5, 2, 2, 200), [&](CORAREA a) { return OpxFltDilate(a, &octagon, 1, nullptr); });
     EXPECT_EQ(cells(oct, 5), ".###.\n#####\n#####\n#####\n.###.\n");
 }
 
@@ -90,13 +91,15 @@ TEST(OpxFltMorph, EveryElementMatchesTheReference)
             for (bool max : {false, true})
                 for (auto wh : {std::pair {1, 1}, {2, 2}, {3, 1}, {1, 3}, {13, 7}}) {
                     const int w = wh.first, h = wh.second;
-                    SCOPED_TRACE(testing::Message() << type << " element " << element << " max " << max << " " << w << "x" << h);
+                    SCOPED_TRACE(
+                        testing::Message() << type << " element " << element << " max " << max << " " << w << "x" << h);
                     const int n = w * h * channelsOf(type);
                     std::vector<double> in(static_cast<size_t>(n));
                     for (auto& v : in)
                         v = double(rng() % 250);
-                    const auto out = filtered(w, h, type, in,
-                        [&](CORAREA a) { return max ? OpxFltDilate(a, &element, 1, nullptr) : OpxFltErode(a, &element, 1, nullptr); });
+                    const auto out = filtered(w, h, type, in, [&](CORAREA a) {
+                        return max ? OpxFltDilate(a, &element, 1, nullptr) : OpxFltErode(a, &element, 1, nullptr);
+                    });
                     if (channelsOf(type) == 1)
                         EXPECT_EQ(out, reference(in, w, h, offsetsOf(element), max));
                     else
@@ -115,15 +118,18 @@ TEST(OpxFltMorph, ElementListsAndPlateauAndBilevel)
 {
     // (3, 4) is the 7 x 7 octagon: a dot grows to 37 pixels.
     const int list[] = {3, 4};
-    const auto out = filtered(9, 9, IMC_GRAY, dot(9, 9, 4, 4, 9), [&](CORAREA a) { return OpxFltDilate(a, list, 2, nullptr); });
+    const auto out
+        = filtered(9, 9, IMC_GRAY, dot(9, 9, 4, 4, 9), [&](CORAREA a) { return OpxFltDilate(a, list, 2, nullptr); });
     EXPECT_EQ(std::count(out.begin(), out.end(), 9.0), 37);
     // A plateau of 65535 stays through erosion and dilation (the edge rule
     // does not eat in from outside).
     const int e = 4;
-    EXPECT_EQ(filtered(6, 6, IMC_GRAY16, constant(36, 65535), [&](CORAREA a) { return OpxFltErode(a, &e, 1, nullptr); }),
+    EXPECT_EQ(
+        filtered(6, 6, IMC_GRAY16, constant(36, 65535), [&](CORAREA a) { return OpxFltErode(a, &e, 1, nullptr); }),
         constant(36, 65535));
     // Bilevel images are dilated as 0 and 1.
-    const auto bits = filtered(9, 3, IMC_BILEVEL, dot(9, 3, 4, 1, 1), [&](CORAREA a) { return OpxFltDilate(a, &e, 1, nullptr); });
+    const auto bits
+        = filtered(9, 3, IMC_BILEVEL, dot(9, 3, 4, 1, 1), [&](CORAREA a) { return OpxFltDilate(a, &e, 1, nullptr); });
     EXPECT_EQ(cells(bits, 9), "..#####..\n..#####..\n..#####..\n");
 }
 
@@ -189,9 +195,11 @@ TEST(OpxFltMorph, KernelErodeDilateUseTheNonZeroCells)
     r.width = 2;
     r.height = 1;
     r.values = right.data();
-    const auto d = filtered(5, 1, IMC_GRAY, {0, 0, 9, 0, 0}, [&](CORAREA a) { return OpxFltKernelDilate(a, &r, nullptr); });
+    const auto d
+        = filtered(5, 1, IMC_GRAY, {0, 0, 9, 0, 0}, [&](CORAREA a) { return OpxFltKernelDilate(a, &r, nullptr); });
     EXPECT_EQ(d, (std::vector<double> {0, 0, 0, 9, 0}));
-    const auto er = filtered(5, 1, IMC_GRAY, {0, 0, 9, 0, 0}, [&](CORAREA a) { return OpxFltKernelErode(a, &r, nullptr); });
+    const auto er
+        = filtered(5, 1, IMC_GRAY, {0, 0, 9, 0, 0}, [&](CORAREA a) { return OpxFltKernelErode(a, &r, nullptr); });
     EXPECT_EQ(er, (std::vector<double> {0, 9, 0, 0, 0}));
     const CORIMG img = make(IMC_GRAY, 3, 3, constant(9, 1));
     Area a(img);
@@ -303,10 +311,11 @@ TEST(OpxFltObjects, ThinPruneBranchEndAndReduce)
     const int thinCount = int(std::count(thin.begin(), thin.end(), 255.0));
     EXPECT_GT(thinCount, 15);
     EXPECT_LT(thinCount, 30);
-    const auto ends = filtered(w, h, IMC_GRAY, plus, [](CORAREA a) { return OpxFltBranchEnd(a, 50.0, OPXFLT_POINT_END, nullptr); });
+    const auto ends
+        = filtered(w, h, IMC_GRAY, plus, [](CORAREA a) { return OpxFltBranchEnd(a, 50.0, OPXFLT_POINT_END, nullptr); });
     EXPECT_EQ(std::count(ends.begin(), ends.end(), 255.0), 4);
-    const auto branches
-        = filtered(w, h, IMC_GRAY, plus, [](CORAREA a) { return OpxFltBranchEnd(a, 50.0, OPXFLT_POINT_BRANCH4 | OPXFLT_POINT_BRANCH3, nullptr); });
+    const auto branches = filtered(w, h, IMC_GRAY, plus,
+        [](CORAREA a) { return OpxFltBranchEnd(a, 50.0, OPXFLT_POINT_BRANCH4 | OPXFLT_POINT_BRANCH3, nullptr); });
     EXPECT_GE(std::count(branches.begin(), branches.end(), 255.0), 1);
     EXPECT_LE(std::count(branches.begin(), branches.end(), 255.0), 5);
     // Pruning 2 rounds shortens each of the four arms of the skeleton by two.
@@ -394,7 +403,8 @@ TEST(OpxFltFocus, RowFunctionSeesTheWindowAndWritesBack)
         return 0;
     };
     OPXFLT_FOCUSPASS pass {1, 2, 1};
-    const auto out = filtered(3, 4, IMC_GRAY, constant(12, 1), [&](CORAREA a) { return OpxFltFocus(a, &pass, proc, 0, &user, nullptr); });
+    const auto out = filtered(
+        3, 4, IMC_GRAY, constant(12, 1), [&](CORAREA a) { return OpxFltFocus(a, &pass, proc, 0, &user, nullptr); });
     EXPECT_EQ(user.calls, 3);
     EXPECT_EQ(out, (std::vector<double> {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}));
     // Direction 0 runs upwards with the output in the window's first row.
@@ -405,7 +415,8 @@ TEST(OpxFltFocus, RowFunctionSeesTheWindowAndWritesBack)
             o[x] = uint8_t(static_cast<const uint8_t*>(rows[0])[x] + static_cast<const uint8_t*>(rows[1])[x]);
         return 0;
     };
-    const auto upOut = filtered(1, 4, IMC_GRAY, constant(4, 1), [&](CORAREA a) { return OpxFltFocus(a, &up, upProc, 0, nullptr, nullptr); });
+    const auto upOut = filtered(
+        1, 4, IMC_GRAY, constant(4, 1), [&](CORAREA a) { return OpxFltFocus(a, &up, upProc, 0, nullptr, nullptr); });
     EXPECT_EQ(upOut, (std::vector<double> {4, 3, 2, 1}));
 }
 
@@ -441,14 +452,14 @@ TEST(OpxFltKernelFile, SaveLoadRoundTripAndBadFiles)
     } cases[] = {
         {"3 1 1 0 0\n1 2 1\n", true},
         {"# c\n\n; c\n3 1 1 0 0\n1,2,1\n", true},
-        {"3 1 1 0 0\n1 2\n", false},          // too few values
-        {"3 1 1 0 0\n1 2 1 4\n", false},      // too many
-        {"3 1 3 0 0\n1 2 1\n", false},        // offset outside
-        {"0 1 0 0 0\n", false},               // empty
-        {"3 1 1 0 0\n1 x 1\n", false},        // not a number
-        {"3 1 1 0 0\n1 40000 1\n", false},    // out of range
-        {"256 1 1 0 0\n", false},             // too large
-        {"3\n1 1 0 0\n1 2 1\n", false},       // header split over lines
+        {"3 1 1 0 0\n1 2\n", false},       // too few values
+        {"3 1 1 0 0\n1 2 1 4\n", false},   // too many
+        {"3 1 3 0 0\n1 2 1\n", false},     // offset outside
+        {"0 1 0 0 0\n", false},            // empty
+        {"3 1 1 0 0\n1 x 1\n", false},     // not a number
+        {"3 1 1 0 0\n1 40000 1\n", false}, // out of range
+        {"256 1 1 0 0\n", false},          // too large
+        {"3\n1 1 0 0\n1 2 1\n", false},    // header split over lines
         {"", false},
     };
     for (const auto& c : cases) {
@@ -490,7 +501,8 @@ TEST(OpxFltKernelFile, ShippedKernelsLoadAndKeepFlatAreasFlat)
         for (int i = 0; i < k->width * k->height; ++i)
             sum += k->values[i];
         k->strengthScale = 100;
-        const auto out = filtered(12, 12, IMC_GRAY16, constant(144, 1000), [&](CORAREA a) { return OpxFltConvolve(a, k, nullptr); });
+        const auto out = filtered(
+            12, 12, IMC_GRAY16, constant(144, 1000), [&](CORAREA a) { return OpxFltConvolve(a, k, nullptr); });
         EXPECT_EQ(out, constant(144, sum > 0 ? 1000 : k->boost));
         OpxFltFreeKernel(k);
     }

@@ -45,7 +45,8 @@ TEST(OpxFltNaN, EqualisationSpansTheValuesWhereverTheNaNSits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto out = filtered(3, 2, IMC_FLOAT, c.in, [](CORAREA a) { return OpxFltLocHistEq(a, 256, 64, 1.5, 1, nullptr); });
+        const auto out
+            = filtered(3, 2, IMC_FLOAT, c.in, [](CORAREA a) { return OpxFltLocHistEq(a, 256, 64, 1.5, 1, nullptr); });
         ASSERT_EQ(out.size(), c.expected.size());
         for (size_t i = 0; i < out.size(); ++i) {
             if (std::isnan(c.expected[i]))

@@ -245,12 +245,15 @@ TEST(OpxFltObjects, ThinningKeepsEveryObjectAsSkeletonizeDoes)
         for (int y = 0; y < cell; ++y)
             for (int x = 0; x < cell; ++x)
                 one[size_t(y * cell + x)] = out[size_t(((k / cols) * cell + y) * w + (k % cols) * cell + x)];
-        EXPECT_EQ(parts(one, cell, cell, true), 1) << "blob " << k << "\n" << [&] {
-            std::string s;
-            for (size_t i = 0; i < one.size(); ++i)
-                s += std::string(one[i] != 0 ? "#" : (blobInCell(k, int(i % cell), int(i / cell)) ? "+" : ".")) + ((i + 1) % cell ? "" : "\n");
-            return s;
-        }();
+        EXPECT_EQ(parts(one, cell, cell, true), 1)
+            << "blob " << k << "\n"
+            << [&] {
+                   std::string s;
+                   for (size_t i = 0; i < one.size(); ++i)
+                       s += std::string(one[i] != 0 ? "#" : (blobInCell(k, int(i % cell), int(i / cell)) ? "+" : "."))
+                           + ((i + 1) % cell ? "" : "\n");
+                   return s;
+               }();
     }
 }
 
@@ -273,7 +276,8 @@ TEST(OpxFltObjects, ThinningLeavesSmallObjectsAPixel)
         std::vector<double> v(size_t(c.w * c.h), 0);
         for (auto [x, y] : c.on)
             v[size_t(y * c.w + x)] = 255;
-        const auto out = filtered(c.w, c.h, IMC_GRAY, v, [](CORAREA a) { return OpxFltThin(a, 50.0, 0, 65535, nullptr); });
+        const auto out
+            = filtered(c.w, c.h, IMC_GRAY, v, [](CORAREA a) { return OpxFltThin(a, 50.0, 0, 65535, nullptr); });
         SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << " with " << c.on.size());
         EXPECT_EQ(parts(out, c.w, c.h, true), 1);
         for (size_t i = 0; i < v.size(); ++i)
@@ -297,7 +301,8 @@ TEST(OpxFltObjects, ThinningRandomBlobsKeepsTheirTopology)
                     if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
                         img[size_t(y * w + x)] = 255;
         }
-        const auto got = filtered(w, h, IMC_GRAY, img, [](CORAREA a) { return OpxFltThin(a, 50.0, 0, 65535, nullptr); });
+        const auto got
+            = filtered(w, h, IMC_GRAY, img, [](CORAREA a) { return OpxFltThin(a, 50.0, 0, 65535, nullptr); });
         std::vector<int> before, after;
         const int objects = parts(img, w, h, true, &before);
         EXPECT_EQ(parts(got, w, h, true, &after), objects);

@@ -218,8 +218,9 @@ TEST(OpxFltRank, NetworksMatchSortingAtEveryWidth)
                     std::vector<double> in(size_t(w) * size_t(h));
                     for (auto& v : in)
                         v = double(rng() % (top + 1));
-                    const auto out = filtered(w, h, type, in,
-                        [size = size, k = k](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
+                    const auto out = filtered(w, h, type, in, [size = size, k = k](CORAREA a) {
+                        return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr);
+                    });
                     EXPECT_EQ(out, sortedRank(in, w, h, size, k));
                 }
 }
@@ -237,8 +238,9 @@ TEST(OpxFltRank, InPlaceNetworksMatchSortingOverBands)
                 std::vector<double> in(size_t(w) * size_t(h));
                 for (auto& v : in)
                     v = double(rng() % (type == IMC_GRAY ? 256 : 65536));
-                const auto out = filtered(w, h, type, in,
-                    [size = size, k = k](CORAREA a) { return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr); });
+                const auto out = filtered(w, h, type, in, [size = size, k = k](CORAREA a) {
+                    return OpxFltRank(a, size, 0.0, 100.0 * k / (size * size - 1), nullptr);
+                });
                 EXPECT_EQ(out, sortedRank(in, w, h, size, k));
             }
 }

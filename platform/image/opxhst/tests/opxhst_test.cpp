@@ -42,8 +42,8 @@ TEST(OpxHstCompute, BinsOfEveryType)
         {"16-bit, 65536 bins", IMC_GRAY16, {0, 65535, 300, 300}, 65536, {{0, 1}, {300, 2}, {65535, 1}}},
         {"bilevel", IMC_BILEVEL, {0, 1, 1, 1}, 256, {{0, 1}, {255, 3}}},
         {"colour blocks", IMC_RGB, {1, 2, 3, 1, 5, 6, 9, 9, 9, 0, 0, 0}, 256,
-            {{0, 1}, {1, 2}, {9, 1}, {256 + 0, 1}, {256 + 2, 1}, {256 + 5, 1}, {256 + 9, 1}, {512 + 0, 1},
-                {512 + 3, 1}, {512 + 6, 1}, {512 + 9, 1}}},
+            {{0, 1}, {1, 2}, {9, 1}, {256 + 0, 1}, {256 + 2, 1}, {256 + 5, 1}, {256 + 9, 1}, {512 + 0, 1}, {512 + 3, 1},
+                {512 + 6, 1}, {512 + 9, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +106,8 @@ TEST(OpxHstCompute, LevelsTakeOnlyTheCountOfTheType)
         int type;
         int levels;
     };
-    for (const Case& c : {Case {IMC_BILEVEL, 2}, Case {IMC_GRAY, 256}, Case {IMC_GRAY12, 4096}, Case {IMC_GRAY16, 65536},
-             Case {IMC_FLOAT, 65536}}) {
+    for (const Case& c : {Case {IMC_BILEVEL, 2}, Case {IMC_GRAY, 256}, Case {IMC_GRAY12, 4096},
+             Case {IMC_GRAY16, 65536}, Case {IMC_FLOAT, 65536}}) {
         SCOPED_TRACE(c.type);
         Image img(c.type, 2, 1, {0, 1});
         Area a(img, COR_ACCESS_READ);

@@ -62,11 +62,12 @@
 #define OPA_SUB 1  /* a - b + v */
 #define OPA_DIFF 2 /* |a - b| + v */
 #define OPA_MULT 3 /* a x b x v (OpxOpApply: a x b) */
-#define OPA_DIV 4  /* a / b x v; b = 0 gives the top value (float: 0) unless a x v is 0.  OpxOpApply: a / b, b = 0 refused */
-#define OPA_AVG 5  /* (a + b) / 2 */
+#define OPA_DIV                                                                                                        \
+    4 /* a / b x v; b = 0 gives the top value (float: 0) unless a x v is 0.  OpxOpApply: a / b, b = 0 refused */
+#define OPA_AVG 5 /* (a + b) / 2 */
 #define OPA_MAX 6
 #define OPA_MIN 7
-#define OPA_ACC 9  /* a + b + v; also deep targets with 8-bit sources */
+#define OPA_ACC 9 /* a + b + v; also deep targets with 8-bit sources */
 /* One-operand functions (OpxOpApply only).  Integer types map their range
    onto itself (M the top value); floating point takes the plain function. */
 #define OPA_INV 10 /* b / a; a = 0 gives the top value (float: 0) */
@@ -141,11 +142,14 @@ VT_EXPORT CORIMG OpxOpChannelValue(CORAREA area, int fromModel, int toModel, int
    `targetModel`: the pixel is converted to that model, the channel
    replaced and the pixel converted back to RGB.  The grey area's own code
    is not needed (its type says its depth). */
-VT_EXPORT int OpxOpMergeChannel(CORAREA target, int targetModel, CORAREA grey, int greyModel, int channel, void* progress);
+VT_EXPORT int OpxOpMergeChannel(
+    CORAREA target, int targetModel, CORAREA grey, int greyModel, int channel, void* progress);
 /* As OpxOpMergeChannel in model RGB: the grey values become the channel.
    The depth codes are not needed (the types say them). */
-VT_EXPORT int OpxOpSetChannel(CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
-VT_EXPORT int OpxOpSetComponent(CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
+VT_EXPORT int OpxOpSetChannel(
+    CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
+VT_EXPORT int OpxOpSetComponent(
+    CORAREA target, int targetDepth, CORAREA grey, int greyDepth, int channel, void* progress);
 
 /* ---- Warps ----------------------------------------------------------------
  * A new image of the area's type holding the area mapped through the plane
@@ -171,7 +175,7 @@ VT_EXPORT CORIMG OpxOpWarp(CORAREA area, const POINT* from, const POINT* to, int
 #define OPX_AFF_FLOAT 8
 #define OPX_AFF_NOTILT 0x10
 #define OPX_AFF_NOSCALE 0x20
-VT_EXPORT CORIMG OpxOpWarpByPoints(CORAREA area, const POINT* target, const POINT* reference, int count, int flags,
-    void* progress);
+VT_EXPORT CORIMG OpxOpWarpByPoints(
+    CORAREA area, const POINT* target, const POINT* reference, int count, int flags, void* progress);
 
 #endif /* OPXOP_H */

@@ -67,7 +67,8 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
 
     if constexpr (!isFloatSample<T>) {
         // Whole offsets in the integer range: integer kernels.
-        const bool wholeOffsets = std::all_of(v, v + 3, [](double x) { return x == std::floor(x) && std::fabs(x) <= 65536; });
+        const bool wholeOffsets
+            = std::all_of(v, v + 3, [](double x) { return x == std::floor(x) && std::fabs(x) <= 65536; });
         int iv[3] = {int(v[0]), int(v[1]), int(v[2])};
         using I = int32_t;
         auto clampI = [](I x) { return T(x < 0 ? 0 : x > I(P::maxValue) ? I(P::maxValue) : x); };
@@ -120,9 +121,11 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
             switch (operation) {
             case OPA_ADD:
             case OPA_ACC:
-                return runBinary<P>(o, progress, same, [clampI, iv](T a, T b, int c) { return clampI(I(a) + I(b) + iv[c]); });
+                return runBinary<P>(
+                    o, progress, same, [clampI, iv](T a, T b, int c) { return clampI(I(a) + I(b) + iv[c]); });
             case OPA_SUB:
-                return runBinary<P>(o, progress, same, [clampI, iv](T a, T b, int c) { return clampI(I(a) - I(b) + iv[c]); });
+                return runBinary<P>(
+                    o, progress, same, [clampI, iv](T a, T b, int c) { return clampI(I(a) - I(b) + iv[c]); });
             case OPA_DIFF:
                 return runBinary<P>(o, progress, same, [clampI, iv](T a, T b, int c) {
                     const I d = I(a) - I(b);
@@ -145,13 +148,17 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
     switch (operation) {
     case OPA_ADD:
     case OPA_ACC:
-        return runBinary<P>(o, progress, same, [val](T a, T b, int c) { return saturate<T>(double(a) + double(b) + val(c), top); });
+        return runBinary<P>(
+            o, progress, same, [val](T a, T b, int c) { return saturate<T>(double(a) + double(b) + val(c), top); });
     case OPA_SUB:
-        return runBinary<P>(o, progress, same, [val](T a, T b, int c) { return saturate<T>(double(a) - double(b) + val(c), top); });
+        return runBinary<P>(
+            o, progress, same, [val](T a, T b, int c) { return saturate<T>(double(a) - double(b) + val(c), top); });
     case OPA_DIFF:
-        return runBinary<P>(o, progress, same, [val](T a, T b, int c) { return saturate<T>(std::fabs(double(a) - double(b)) + val(c), top); });
+        return runBinary<P>(o, progress, same,
+            [val](T a, T b, int c) { return saturate<T>(std::fabs(double(a) - double(b)) + val(c), top); });
     case OPA_MULT:
-        return runBinary<P>(o, progress, same, [val](T a, T b, int c) { return saturate<T>(double(a) * double(b) * val(c), top); });
+        return runBinary<P>(
+            o, progress, same, [val](T a, T b, int c) { return saturate<T>(double(a) * double(b) * val(c), top); });
     case OPA_DIV:
         return runBinary<P>(o, progress, same, [val](T a, T b, int c) {
             const double n = double(a) * val(c);
@@ -177,7 +184,8 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
 }
 
 // Adds 8-bit samples into deep samples as they stand (accumulation).
-template<typename DT> int accumulateDeep(const Operands& o, const double* values, int channels, double top, void* progress)
+template<typename DT>
+int accumulateDeep(const Operands& o, const double* values, int channels, double top, void* progress)
 {
     double v[3];
     readValues(values, channels, 0.0, v);
@@ -340,11 +348,10 @@ template<typename P> int applyNumbers(const Operands& o, const double* values, i
                     && std::equal(table.begin(), table.begin() + entries, table.end() - entries));
             if ((operation == OPA_MULT || operation == OPA_DIV) && top == double(entries - 1) && oneTable
                 && fitFixedPoint(std::vector<T>(table.begin(), table.begin() + entries),
-                    operation == OPA_MULT ? v[0] : 1.0 / v[0], fp))
-            {
+                    operation == OPA_MULT ? v[0] : 1.0 / v[0], fp)) {
                 const ScaleRow<T> row = rowFor<T>(pointKernels().scaleU8, pointKernels().scaleU16);
-                return runSpans<T, T, C>(o, progress,
-                    [row, fp](T* d, const T*, int, int n) { row(d, n * C, fp.mul, fp.add, fp.shift); });
+                return runSpans<T, T, C>(
+                    o, progress, [row, fp](T* d, const T*, int, int n) { row(d, n * C, fp.mul, fp.add, fp.shift); });
             }
         }
         return runTable<P, T, C>(o, progress, table);

@@ -77,6 +77,7 @@ try {
     if (vtimg::Status s = openPair(target, background, o); !s)
         return s.code();
     const double black = blackLevel ? *blackLevel : 0.0;
-    return vtimg::visitPixelType(o.dst.type, [&](auto px) { return divideBackground<decltype(px)>(o, black, progress); });
+    return vtimg::visitPixelType(
+        o.dst.type, [&](auto px) { return divideBackground<decltype(px)>(o, black, progress); });
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

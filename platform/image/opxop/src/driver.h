@@ -48,7 +48,10 @@ template<typename T> inline T saturate(double x, double top)
 }
 
 // Types that combine as the same: palette is 8-bit grey.
-inline int baseType(int type) { return type == IMC_PALETTE ? IMC_GRAY : type; }
+inline int baseType(int type)
+{
+    return type == IMC_PALETTE ? IMC_GRAY : type;
+}
 
 // A read-write target and an optional source, over their common rectangle.
 struct Operands {
@@ -93,7 +96,8 @@ int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPe
     const int64_t rowWork = int64_t(o.width) * (C * int64_t(sizeof(DT)) + SC * int64_t(sizeof(ST))) + extraBytesPerRow;
     const int band = vtimg::bandRows(o.height, rowWork);
     const bool masked = o.dst.shape || (o.hasSource && o.src.shape);
-    const bool packed = !masked && o.width == o.dst.width && o.dst.stride == ptrdiff_t(o.width) * C * ptrdiff_t(sizeof(DT))
+    const bool packed = !masked && o.width == o.dst.width
+        && o.dst.stride == ptrdiff_t(o.width) * C * ptrdiff_t(sizeof(DT))
         && (!o.hasSource
             || (o.width == o.src.width && o.src.stride == ptrdiff_t(o.width) * SC * ptrdiff_t(sizeof(ST))));
     const bool done = vtimg::forEachBand(

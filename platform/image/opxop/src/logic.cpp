@@ -21,8 +21,8 @@ template<typename P> int imageLogic(const Operands& o, int operation, void* prog
     if constexpr (isFloatSample<T>) {
         if (operation != OPL_SET)
             return COR_ERR_BAD_TYPE;
-        return runSpans<T, T, C>(o, progress,
-            [](T* d, const T* s, int, int n) { std::memcpy(d, s, size_t(n) * C * sizeof(T)); });
+        return runSpans<T, T, C>(
+            o, progress, [](T* d, const T* s, int, int n) { std::memcpy(d, s, size_t(n) * C * sizeof(T)); });
     } else {
         constexpr unsigned top = unsigned(P::maxValue);
         auto run = [&](auto f) {
@@ -32,7 +32,8 @@ template<typename P> int imageLogic(const Operands& o, int operation, void* prog
         // AND, OR and XOR act on the bits alike whatever the sample's width.
         auto runBytes = [&](BinaryRow<uint8_t> row) {
             auto kernel = [row](T* d, const T* s, int, int n) {
-                row(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s), n * P::channels * int(sizeof(T)), 0);
+                row(reinterpret_cast<uint8_t*>(d), reinterpret_cast<const uint8_t*>(s),
+                    n * P::channels * int(sizeof(T)), 0);
             };
             return runPixels<P, T, C>(o, progress, kernel);
         };

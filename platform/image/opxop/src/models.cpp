@@ -121,7 +121,10 @@ int depthTop(int code)
     return depth == 1 ? 4095 : depth == 2 ? 65535 : 255;
 }
 
-bool validCode(int code) { return code >= 0 && code % 100 <= OPX_MODEL_YIQ && code / 100 <= 2; }
+bool validCode(int code)
+{
+    return code >= 0 && code % 100 <= OPX_MODEL_YIQ && code / 100 <= 2;
+}
 
 // One pixel from model `from` to model `to`, samples 0..top.
 template<typename T> inline void convertPixel(T* d, const T* s, int from, int to, double top)
@@ -145,7 +148,10 @@ int colourDepthCode(int type)
     return type == IMC_RGB ? 0 : type == IMC_RGB36 ? 100 : type == IMC_RGB48 ? 200 : -1;
 }
 
-int greyTypeOfDepth(int depthCode) { return depthCode == 0 ? IMC_GRAY : depthCode == 100 ? IMC_GRAY12 : IMC_GRAY16; }
+int greyTypeOfDepth(int depthCode)
+{
+    return depthCode == 0 ? IMC_GRAY : depthCode == 100 ? IMC_GRAY12 : IMC_GRAY16;
+}
 
 // A new grey image (of `greyType`) holding channel `channel` of the colour
 // area's pixels in model `to` (read in model `from`).  Pixels outside the
@@ -262,9 +268,11 @@ VT_EXPORT int OpxOpConvertRow(void* dst, int toModel, const void* src, int fromM
         return COR_ERR_BAD_PARAMETER;
     const double top = depthTop(toModel);
     if (toModel / 100 == 0)
-        convertRow(static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), fromModel % 100, toModel % 100, top, count);
+        convertRow(
+            static_cast<uint8_t*>(dst), static_cast<const uint8_t*>(src), fromModel % 100, toModel % 100, top, count);
     else
-        convertRow(static_cast<uint16_t*>(dst), static_cast<const uint16_t*>(src), fromModel % 100, toModel % 100, top, count);
+        convertRow(
+            static_cast<uint16_t*>(dst), static_cast<const uint16_t*>(src), fromModel % 100, toModel % 100, top, count);
     return 0;
 }
 
@@ -283,8 +291,10 @@ try {
     if (fm == tm)
         return 0;
     if (depth == 0)
-        return runSpans<uint8_t, uint8_t, 3>(o, progress, [&](uint8_t* d, const uint8_t*, int, int n) { convertRow(d, d, fm, tm, top, n); });
-    return runSpans<uint16_t, uint16_t, 3>(o, progress, [&](uint16_t* d, const uint16_t*, int, int n) { convertRow(d, d, fm, tm, top, n); });
+        return runSpans<uint8_t, uint8_t, 3>(
+            o, progress, [&](uint8_t* d, const uint8_t*, int, int n) { convertRow(d, d, fm, tm, top, n); });
+    return runSpans<uint16_t, uint16_t, 3>(
+        o, progress, [&](uint16_t* d, const uint16_t*, int, int n) { convertRow(d, d, fm, tm, top, n); });
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
@@ -312,7 +322,8 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT int OpxOpMergeChannel(CORAREA target, int targetModel, CORAREA grey, int /*greyModel*/, int channel, void* progress)
+VT_EXPORT int OpxOpMergeChannel(
+    CORAREA target, int targetModel, CORAREA grey, int /*greyModel*/, int channel, void* progress)
 try {
     if (!validCode(targetModel))
         return COR_ERR_BAD_PARAMETER;
@@ -320,13 +331,15 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT int OpxOpSetChannel(CORAREA target, int /*targetDepth*/, CORAREA grey, int /*greyDepth*/, int channel, void* progress)
+VT_EXPORT int OpxOpSetChannel(
+    CORAREA target, int /*targetDepth*/, CORAREA grey, int /*greyDepth*/, int channel, void* progress)
 try {
     return merge(target, grey, OPX_MODEL_RGB, channel, progress);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT int OpxOpSetComponent(CORAREA target, int /*targetDepth*/, CORAREA grey, int /*greyDepth*/, int channel, void* progress)
+VT_EXPORT int OpxOpSetComponent(
+    CORAREA target, int /*targetDepth*/, CORAREA grey, int /*greyDepth*/, int channel, void* progress)
 try {
     return merge(target, grey, OPX_MODEL_RGB, channel, progress);
 }

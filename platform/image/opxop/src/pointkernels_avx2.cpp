@@ -53,25 +53,59 @@ template<bool Add, typename T> OPXOP_AVX2 void saturatingAvx2(T* d, const T* s, 
         rows::subSat(d + i, s + i, n - i, top);
 }
 
-template<typename T> OPXOP_AVX2 void addAvx2(T* d, const T* s, int n, T top) { saturatingAvx2<true>(d, s, n, top); }
-template<typename T> OPXOP_AVX2 void subAvx2(T* d, const T* s, int n, T top) { saturatingAvx2<false>(d, s, n, top); }
-template<typename T> OPXOP_AVX2 void diffAvx2(T* d, const T* s, int n, T top) { rows::diffAbs(d, s, n, top); }
-template<typename T> OPXOP_AVX2 void avgAvx2(T* d, const T* s, int n, T top) { rows::avgUp(d, s, n, top); }
-template<typename T> OPXOP_AVX2 void minAvx2(T* d, const T* s, int n, T top) { rows::minOf(d, s, n, top); }
-template<typename T> OPXOP_AVX2 void maxAvx2(T* d, const T* s, int n, T top) { rows::maxOf(d, s, n, top); }
+template<typename T> OPXOP_AVX2 void addAvx2(T* d, const T* s, int n, T top)
+{
+    saturatingAvx2<true>(d, s, n, top);
+}
+template<typename T> OPXOP_AVX2 void subAvx2(T* d, const T* s, int n, T top)
+{
+    saturatingAvx2<false>(d, s, n, top);
+}
+template<typename T> OPXOP_AVX2 void diffAvx2(T* d, const T* s, int n, T top)
+{
+    rows::diffAbs(d, s, n, top);
+}
+template<typename T> OPXOP_AVX2 void avgAvx2(T* d, const T* s, int n, T top)
+{
+    rows::avgUp(d, s, n, top);
+}
+template<typename T> OPXOP_AVX2 void minAvx2(T* d, const T* s, int n, T top)
+{
+    rows::minOf(d, s, n, top);
+}
+template<typename T> OPXOP_AVX2 void maxAvx2(T* d, const T* s, int n, T top)
+{
+    rows::maxOf(d, s, n, top);
+}
 template<typename T> OPXOP_AVX2 void scaleAvx2(T* d, int n, uint32_t mul, uint32_t add, int shift)
 {
     rows::scaleFixed(d, n, mul, add, shift);
 }
-OPXOP_AVX2 void andAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top) { rows::andOf(d, s, n, top); }
-OPXOP_AVX2 void orAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top) { rows::orOf(d, s, n, top); }
-OPXOP_AVX2 void xorAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top) { rows::xorOf(d, s, n, top); }
-OPXOP_AVX2 void addFloatAvx2(float* d, const float* s, int n) { rows::addFloat(d, s, n); }
-OPXOP_AVX2 void subFloatAvx2(float* d, const float* s, int n) { rows::subFloat(d, s, n); }
+OPXOP_AVX2 void andAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
+{
+    rows::andOf(d, s, n, top);
+}
+OPXOP_AVX2 void orAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
+{
+    rows::orOf(d, s, n, top);
+}
+OPXOP_AVX2 void xorAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
+{
+    rows::xorOf(d, s, n, top);
+}
+OPXOP_AVX2 void addFloatAvx2(float* d, const float* s, int n)
+{
+    rows::addFloat(d, s, n);
+}
+OPXOP_AVX2 void subFloatAvx2(float* d, const float* s, int n)
+{
+    rows::subFloat(d, s, n);
+}
 
-const PointKernels kAvx2 = {addAvx2<uint8_t>, subAvx2<uint8_t>, diffAvx2<uint8_t>, addAvx2<uint16_t>,
-    subAvx2<uint16_t>, diffAvx2<uint16_t>, avgAvx2<uint8_t>, minAvx2<uint8_t>, maxAvx2<uint8_t>, avgAvx2<uint16_t>,
-    minAvx2<uint16_t>, maxAvx2<uint16_t>, scaleAvx2<uint8_t>, scaleAvx2<uint16_t>, andAvx2, orAvx2, xorAvx2, addFloatAvx2, subFloatAvx2, "avx2"};
+const PointKernels kAvx2
+    = {addAvx2<uint8_t>, subAvx2<uint8_t>, diffAvx2<uint8_t>, addAvx2<uint16_t>, subAvx2<uint16_t>, diffAvx2<uint16_t>,
+        avgAvx2<uint8_t>, minAvx2<uint8_t>, maxAvx2<uint8_t>, avgAvx2<uint16_t>, minAvx2<uint16_t>, maxAvx2<uint16_t>,
+        scaleAvx2<uint8_t>, scaleAvx2<uint16_t>, andAvx2, orAvx2, xorAvx2, addFloatAvx2, subFloatAvx2, "avx2"};
 
 } // namespace
 

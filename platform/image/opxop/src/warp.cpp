@@ -148,15 +148,15 @@ template<typename P> struct Sampler {
 
 // A new image of outW x outH; output pixel (X, Y) samples the source at
 // back(X + offX, Y + offY).
-CORIMG warpArea(const AreaView& s, const Transform& back, int outW, int outH, double offX, double offY, bool smooth,
-    void* progress)
+CORIMG warpArea(
+    const AreaView& s, const Transform& back, int outW, int outH, double offX, double offY, bool smooth, void* progress)
 {
     if (outW < 1 || outH < 1 || outW > 32767 || outH > 32767)
         return COR_ERR_BAD_SIZE;
     // Every pixel is written below (bits keep a row's unused ones, which
     // start at 0); leaving early frees the image.
-    corimg::ImageOwner image(s.type == IMC_BILEVEL ? CorImgCreate(outW, outH, s.type, 0)
-                                                   : CorImgCreateUnfilled(outW, outH, 1, s.type));
+    corimg::ImageOwner image(
+        s.type == IMC_BILEVEL ? CorImgCreate(outW, outH, s.type, 0) : CorImgCreateUnfilled(outW, outH, 1, s.type));
     if (!image)
         return image.get() < 0 ? image.get() : COR_ERR_NO_MEMORY;
     if (s.type == IMC_PALETTE) {
@@ -264,8 +264,8 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT CORIMG OpxOpWarpByPoints(CORAREA area, const POINT* target, const POINT* reference, int count, int flags,
-    void* progress)
+VT_EXPORT CORIMG OpxOpWarpByPoints(
+    CORAREA area, const POINT* target, const POINT* reference, int count, int flags, void* progress)
 try {
     AreaView s;
     if (vtimg::Status st = vtimg::describeArea(area, s); !st)
@@ -274,8 +274,8 @@ try {
     if (!target || !reference || count < 2)
         return COR_ERR_BAD_PARAMETER;
     const Kind kind = (flags & OPX_AFF_NOSCALE) ? Kind::Rigid
-        : (flags & OPX_AFF_NOTILT) || count < 4  ? Kind::Affine
-                                                 : Kind::Projective;
+        : (flags & OPX_AFF_NOTILT) || count < 4 ? Kind::Affine
+                                                : Kind::Projective;
     if (kind == Kind::Affine && count < 3)
         return COR_ERR_BAD_PARAMETER;
     Transform forward, back;

@@ -141,8 +141,8 @@ TEST(OpxOpApply, ScalingEveryValueRoundsHalfUpAndSaturates)
         double value;
     };
     const std::vector<Scale> scales = {{OPA_MULT, 0.5}, {OPA_MULT, 0.25}, {OPA_MULT, 1.5}, {OPA_MULT, 3},
-        {OPA_MULT, 0.3}, {OPA_MULT, 2.0 / 3}, {OPA_MULT, 1.0 / 255}, {OPA_MULT, 0}, {OPA_MULT, 1e-9},
-        {OPA_MULT, 200}, {OPA_MULT, 70000}, {OPA_MULT, -2}, {OPA_DIV, 2}, {OPA_DIV, 3}, {OPA_DIV, 0.7}};
+        {OPA_MULT, 0.3}, {OPA_MULT, 2.0 / 3}, {OPA_MULT, 1.0 / 255}, {OPA_MULT, 0}, {OPA_MULT, 1e-9}, {OPA_MULT, 200},
+        {OPA_MULT, 70000}, {OPA_MULT, -2}, {OPA_DIV, 2}, {OPA_DIV, 3}, {OPA_DIV, 0.7}};
     for (int type : {IMC_GRAY, IMC_GRAY16, IMC_RGB}) {
         const double top = type == IMC_GRAY16 ? 65535 : 255;
         const int channels = type == IMC_RGB ? 3 : 1;
@@ -152,7 +152,8 @@ TEST(OpxOpApply, ScalingEveryValueRoundsHalfUpAndSaturates)
         for (size_t i = 0; i < v.size(); ++i)
             v[i] = double((i * 40503u) % size_t(n));
         for (const Scale& sc : scales) {
-            SCOPED_TRACE(testing::Message() << "type " << type << (sc.op == OPA_MULT ? " times " : " over ") << sc.value);
+            SCOPED_TRACE(
+                testing::Message() << "type " << type << (sc.op == OPA_MULT ? " times " : " over ") << sc.value);
             Image a(type, w, h, v);
             {
                 Area ta(a, COR_ACCESS_READWRITE);

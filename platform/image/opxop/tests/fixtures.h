@@ -12,7 +12,10 @@
 
 namespace fixture {
 
-inline int channelsOf(int type) { return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1; }
+inline int channelsOf(int type)
+{
+    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
+}
 
 // An image of w x h of `type` whose samples (channels interleaved, row by
 // row) are `values`.

@@ -22,7 +22,7 @@ TEST(OpxOpModels, PureColoursHaveTheirKnownModelValues)
     const Case cases[] = {
         {OPX_MODEL_HSI, {255, 0, 0}, {0, 255, 85}},
         {OPX_MODEL_HSI, {0, 0, 255}, {170, 255, 85}}, // hue 240 degrees
-        {OPX_MODEL_HSI, {90, 90, 90}, {0, 0, 90}},   // grey: no hue, no saturation
+        {OPX_MODEL_HSI, {90, 90, 90}, {0, 0, 90}},    // grey: no hue, no saturation
         {OPX_MODEL_HSV, {0, 255, 0}, {85, 255, 255}},
         {OPX_MODEL_HSV, {128, 64, 64}, {0, 128, 128}},
         {OPX_MODEL_YIQ, {255, 255, 255}, {255, 128, 128}},
@@ -30,7 +30,8 @@ TEST(OpxOpModels, PureColoursHaveTheirKnownModelValues)
         {OPX_MODEL_RGB, {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "model " << c.to << " rgb " << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]));
+        SCOPED_TRACE(testing::Message() << "model " << c.to << " rgb " << int(c.rgb[0]) << "," << int(c.rgb[1]) << ","
+                                        << int(c.rgb[2]));
         BYTE out[3];
         ASSERT_EQ(OpxOpConvertRow(out, c.to, c.rgb, OPX_MODEL_RGB, 1), 0);
         for (int k = 0; k < 3; ++k)

@@ -64,13 +64,18 @@ struct BinaryCase {
 };
 
 const BinaryCase kBinary[] = {
-    {"add", [](int64_t a, int64_t b, int64_t t) { return clampTo(a + b, t); }, &PointKernels::addU8, &PointKernels::addU16},
-    {"subtract", [](int64_t a, int64_t b, int64_t t) { return clampTo(a - b, t); }, &PointKernels::subU8, &PointKernels::subU16},
+    {"add", [](int64_t a, int64_t b, int64_t t) { return clampTo(a + b, t); }, &PointKernels::addU8,
+        &PointKernels::addU16},
+    {"subtract", [](int64_t a, int64_t b, int64_t t) { return clampTo(a - b, t); }, &PointKernels::subU8,
+        &PointKernels::subU16},
     {"difference", [](int64_t a, int64_t b, int64_t t) { return clampTo(std::llabs(a - b), t); }, &PointKernels::diffU8,
         &PointKernels::diffU16},
-    {"mean", [](int64_t a, int64_t b, int64_t) { return (a + b + 1) / 2; }, &PointKernels::avgU8, &PointKernels::avgU16},
-    {"minimum", [](int64_t a, int64_t b, int64_t) { return std::min(a, b); }, &PointKernels::minU8, &PointKernels::minU16},
-    {"maximum", [](int64_t a, int64_t b, int64_t) { return std::max(a, b); }, &PointKernels::maxU8, &PointKernels::maxU16},
+    {"mean", [](int64_t a, int64_t b, int64_t) { return (a + b + 1) / 2; }, &PointKernels::avgU8,
+        &PointKernels::avgU16},
+    {"minimum", [](int64_t a, int64_t b, int64_t) { return std::min(a, b); }, &PointKernels::minU8,
+        &PointKernels::minU16},
+    {"maximum", [](int64_t a, int64_t b, int64_t) { return std::max(a, b); }, &PointKernels::maxU8,
+        &PointKernels::maxU16},
 };
 
 // One kernel of one table over every width and offset, beside separate
@@ -90,8 +95,8 @@ void checkBinary(const PointKernels& k, const BinaryCase& c, BinaryRow<T> row, T
             for (int i = 0; i < int(d.size()); ++i) {
                 const size_t at = size_t(i);
                 const T want = i < off || i >= off + n ? before[at] : T(c.exact(before[at], s[at], top));
-                ASSERT_EQ(d[at], want) << k.name << " " << what << " " << c.name << ", width " << n << ", offset " << off
-                                       << ", top " << int64_t(top) << ", sample " << i - off << " of "
+                ASSERT_EQ(d[at], want) << k.name << " " << what << " " << c.name << ", width " << n << ", offset "
+                                       << off << ", top " << int64_t(top) << ", sample " << i - off << " of "
                                        << int64_t(before[at]) << " and " << int64_t(s[at]);
             }
             // In place: the source is the target.
@@ -153,7 +158,8 @@ TEST(PointKernels, ScalingIsTheFixedPointProductSaturated)
                 k->scaleU8(d.data() + 1, n, f.mul, f.add, f.shift);
                 for (int i = 0; i < n + 5; ++i) {
                     const uint8_t in = v[size_t(i)];
-                    const uint8_t want = i < 1 || i > n ? in : uint8_t(clampTo((int64_t(in) * f.mul + f.add) >> f.shift, 255));
+                    const uint8_t want
+                        = i < 1 || i > n ? in : uint8_t(clampTo((int64_t(in) * f.mul + f.add) >> f.shift, 255));
                     ASSERT_EQ(d[size_t(i)], want) << k->name << " 8-bit x" << f.mul << " +" << f.add << " >>" << f.shift
                                                   << ", width " << n << ", sample " << i;
                 }
@@ -168,8 +174,8 @@ TEST(PointKernels, ScalingIsTheFixedPointProductSaturated)
                     const uint16_t in = v[size_t(i)];
                     const uint16_t want
                         = i < 1 || i > n ? in : uint16_t(clampTo((int64_t(in) * f.mul + f.add) >> f.shift, 65535));
-                    ASSERT_EQ(d[size_t(i)], want) << k->name << " 16-bit x" << f.mul << " +" << f.add << " >>" << f.shift
-                                                  << ", width " << n << ", sample " << i;
+                    ASSERT_EQ(d[size_t(i)], want) << k->name << " 16-bit x" << f.mul << " +" << f.add << " >>"
+                                                  << f.shift << ", width " << n << ", sample " << i;
                 }
             }
         }

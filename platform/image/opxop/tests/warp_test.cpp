@@ -118,7 +118,8 @@ TEST(OpxOpWarp, EveryByteOfTheNewImageIsWritten)
     const POINT to[4] = {{0, 0}, {866, 500}, {366, 1366}, {-500, 900}};
     const POINT target[3] = {{2, 1}, {9, 3}, {4, 8}};
     const POINT reference[3] = {{1, 2}, {10, 1}, {2, 9}};
-    for (int type : {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48}) {
+    for (int type :
+        {IMC_BILEVEL, IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48}) {
         const int w = 13, h = 11, c = fixture::channelsOf(type);
         std::vector<double> v;
         for (int i = 0; i < w * h * c; ++i)

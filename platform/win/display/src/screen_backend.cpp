@@ -592,9 +592,8 @@ int ScreenBackend::trackDropList(
     if (current >= 0 && current < list.count())
         list.setCurrentRow(current);
     int chosen = -1;
-    QObject::connect(&list, &QListWidget::itemEntered, &list, [&list](QListWidgetItem* item) {
-        list.setCurrentItem(item);
-    });
+    QObject::connect(
+        &list, &QListWidget::itemEntered, &list, [&list](QListWidgetItem* item) { list.setCurrentItem(item); });
     auto choose = [&](QListWidgetItem* item) {
         chosen = list.row(item);
         list.close();

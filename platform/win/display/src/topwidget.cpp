@@ -280,7 +280,8 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
             QMenu* sub = qm->addMenu(label);
             HMENU hsub = mii.hSubMenu;
             sub->setEnabled(!(mii.fState & MFS_GRAYED));
-            tagMenuAction(sub->menuAction(), menu, static_cast<UINT>(i), MF_POPUP | MF_HILITE | (mii.fState & MFS_GRAYED));
+            tagMenuAction(
+                sub->menuAction(), menu, static_cast<UINT>(i), MF_POPUP | MF_HILITE | (mii.fState & MFS_GRAYED));
             QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, hsub, owner, i, choose] {
                 if (owner)
                     SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hsub), MAKELPARAM(i, FALSE));

@@ -323,8 +323,8 @@ TEST(FileDialogOnScreen, TheDetailColumnsShowTheirTextsWhole)
             std::fputs("0123456789", f);
             std::fclose(f);
         }
-    HWND frame = CreateWindowEx(0, "VtScreenTest", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300,
-        nullptr, nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowEx(0, "VtScreenTest", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300, nullptr,
+        nullptr, nullptr, nullptr);
     std::vector<std::pair<int, int>> clipped; // column, width short of its texts
     int rows = 0, attempts = 0;
     std::function<void()> look = [&] {

@@ -54,7 +54,10 @@ using Bytes = std::vector<uint8_t>;
 
 class MemoryStream final : public Stream {
 public:
-    explicit MemoryStream(std::shared_ptr<Bytes> bytes) : m_bytes(std::move(bytes)) { }
+    explicit MemoryStream(std::shared_ptr<Bytes> bytes)
+        : m_bytes(std::move(bytes))
+    {
+    }
 
     int64_t read(void* buffer, size_t count) override
     {
@@ -133,7 +136,9 @@ bool writeChild(GsfOutfile* dir, const std::string& name, const Bytes& bytes)
 class WriteStorage final : public Storage {
 public:
     WriteStorage(std::shared_ptr<WriteFile> file, GsfOutfile* dir, bool isRoot)
-        : m_file(std::move(file)), m_dir(dir), m_root(isRoot)
+        : m_file(std::move(file))
+        , m_dir(dir)
+        , m_root(isRoot)
     {
         if (!m_root)
             ++m_file->openChildren;
@@ -260,7 +265,10 @@ private:
 
 class ReadStream final : public Stream {
 public:
-    explicit ReadStream(GsfInput* input) : m_in(input) { }
+    explicit ReadStream(GsfInput* input)
+        : m_in(input)
+    {
+    }
     ~ReadStream() override { g_object_unref(m_in); }
 
     int64_t read(void* buffer, size_t count) override
@@ -278,7 +286,9 @@ public:
 
     int64_t seek(int64_t offset, Origin origin) override
     {
-        const GSeekType whence = origin == Origin::Begin ? G_SEEK_SET : origin == Origin::Current ? G_SEEK_CUR : G_SEEK_END;
+        const GSeekType whence = origin == Origin::Begin ? G_SEEK_SET
+            : origin == Origin::Current                  ? G_SEEK_CUR
+                                                         : G_SEEK_END;
         // libgsf answers TRUE for a failed seek.
         if (gsf_input_seek(m_in, offset, whence))
             return -1;
@@ -299,7 +309,10 @@ bool isDirectory(GsfInput* child)
 
 class ReadStorage final : public Storage {
 public:
-    explicit ReadStorage(GsfInfile* dir) : m_dir(dir) { }
+    explicit ReadStorage(GsfInfile* dir)
+        : m_dir(dir)
+    {
+    }
     ~ReadStorage() override { g_object_unref(m_dir); }
 
     bool writing() const override { return false; }

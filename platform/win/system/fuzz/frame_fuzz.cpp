@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (d.frame.magic != kMagic || d.frame.kind < kSend || d.frame.kind > kQueryWindow)
         std::abort();
-    if (std::memcmp(&d.frame, data, sizeof(Frame)) != 0 || std::memcmp(d.text.data(), data + sizeof(Frame), d.text.size()) != 0)
+    if (std::memcmp(&d.frame, data, sizeof(Frame)) != 0
+        || std::memcmp(d.text.data(), data + sizeof(Frame), d.text.size()) != 0)
         std::abort();
     // What the receiver takes from it.
     switch (carriage(d.frame.msg, d.frame.lParam)) {

@@ -104,7 +104,6 @@ int lineOf(const std::vector<size_t>& starts, size_t pos)
     return static_cast<int>(it - starts.begin()) - 1;
 }
 
-
 void changed(HWND hwnd)
 {
     InvalidateRect(hwnd, nullptr, TRUE);

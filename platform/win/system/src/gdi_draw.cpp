@@ -421,7 +421,7 @@ BOOL fillDeviceRegion(DeviceContext& dc, const QRegion& region, BrushObject* bru
             return TRUE;
         if (fill.style == BS_SOLID) {
             const uint32_t raw = fill.solid & s->rawMask();
-            for (const QRect& r : region & QRegion(box) & dc.effectiveClip())
+            for (const QRect& r : region& QRegion(box) & dc.effectiveClip())
                 for (int y = r.top(); y <= r.bottom(); ++y)
                     s->fillSpan(y, r.left(), r.right() + 1, raw);
             return TRUE;

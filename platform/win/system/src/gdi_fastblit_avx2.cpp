@@ -52,7 +52,9 @@ void addAvx2Kernels(WideKernels& k)
     k.bgr = bgrRowAvx2;
 }
 #else
-void addAvx2Kernels(WideKernels&) { }
+void addAvx2Kernels(WideKernels&)
+{
+}
 #endif
 
 } // namespace vtsys::gdi::fastblit

@@ -11,8 +11,7 @@ namespace vtsys::gdi::fastblit {
 #if defined(__AVX512BW__)
 namespace {
 
-void greyRowAvx512(
-    uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t* lut)
+void greyRowAvx512(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_t* lut)
 {
     const uint8_t* p = row + x0;
     const __m512i spread = _mm512_broadcast_i32x4(_mm_setr_epi8(VT_GREY_SPREAD));
@@ -38,7 +37,9 @@ void addAvx512Kernels(WideKernels& k)
     k.grey = greyRowAvx512;
 }
 #else
-void addAvx512Kernels(WideKernels&) { }
+void addAvx512Kernels(WideKernels&)
+{
+}
 #endif
 
 } // namespace vtsys::gdi::fastblit

@@ -26,7 +26,6 @@ void bgrRowSsse3(uint32_t* out, const uint8_t* row, int x0, int n, const uint32_
         out[i] = bgrAt(p + 3 * i);
 }
 
-
 } // namespace
 
 void addSsse3Kernels(WideKernels& k)
@@ -34,7 +33,9 @@ void addSsse3Kernels(WideKernels& k)
     k.bgr = bgrRowSsse3;
 }
 #else
-void addSsse3Kernels(WideKernels&) { }
+void addSsse3Kernels(WideKernels&)
+{
+}
 #endif
 
 } // namespace vtsys::gdi::fastblit

@@ -263,10 +263,7 @@ private:
         return true;
     }
 
-    bool finishPdf()
-    {
-        return m_out.commit() == 0;
-    }
+    bool finishPdf() { return m_out.commit() == 0; }
 
     void abortJob()
     {

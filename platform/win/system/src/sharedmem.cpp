@@ -221,7 +221,7 @@ namespace {
 // The current size of the handle's object, or 0.
 uint64_t currentSize(const vtsys::sharedmem::Mapping& mapping)
 {
-    struct stat st {};
+    struct stat st { };
     if (fstat(mapping.segment()->fd(), &st) != 0 || st.st_size < 0)
         return 0;
     return static_cast<uint64_t>(st.st_size);

@@ -146,7 +146,7 @@ void sweepLeftovers()
             const std::string name = e->d_name;
             if (name.compare(0, prefix.size(), prefix) != 0)
                 continue;
-            struct stat st {};
+            struct stat st { };
             const std::string ref = objectsDir() + "/" + name.substr(prefix.size());
             if (stat(ref.c_str(), &st) != 0 && errno == ENOENT)
                 shm_unlink(("/" + name).c_str());

@@ -83,7 +83,8 @@ bool makeFolders(const std::string& path, unsigned mode)
     const size_t slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
         makeFolders(path.substr(0, slash), mode);
-    return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0
+        || (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 std::string configFolder()

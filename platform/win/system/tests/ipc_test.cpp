@@ -163,9 +163,8 @@ TEST_F(CrossProcess, TextsTravelWithTheMessageAndOtherAddressesAreRefused)
     COPYDATASTRUCT data {};
     DWORD_PTR result = 99;
     SetLastError(0);
-    EXPECT_EQ(SendMessageTimeout(
-                  g_peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &result),
-        0);
+    EXPECT_EQ(
+        SendMessageTimeout(g_peer, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &result), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(result, 99u);
     EXPECT_FALSE(PostMessage(g_peer, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("posted")));

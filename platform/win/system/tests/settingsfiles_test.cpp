@@ -18,7 +18,7 @@ namespace {
 
 unsigned modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 01000;
 }
 
@@ -35,7 +35,8 @@ protected:
     {
         const char* old = getenv("XDG_CONFIG_HOME");
         m_saved = old ? old : "";
-        m_home = std::string(getenv("VT_TEST_ROOT")) + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_home = std::string(getenv("VT_TEST_ROOT")) + "/"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
     }
     void TearDown() override { setenv("XDG_CONFIG_HOME", m_saved.c_str(), 1); }
@@ -59,11 +60,12 @@ TEST_F(SettingsFiles, regression_settings_created_for_the_user_alone)
     EXPECT_EQ(modeOf(elsewhere), 0644u);
 
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Perm", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Perm", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
         ERROR_SUCCESS);
     const DWORD value = 5;
-    ASSERT_EQ(RegSetValueEx(key, "Five", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
-        ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegSetValueEx(key, "Five", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value), ERROR_SUCCESS);
     RegCloseKey(key);
     ASSERT_TRUE(exists(folder() + "/registry.db"));
     EXPECT_EQ(modeOf(folder() + "/registry.db"), 0600u);

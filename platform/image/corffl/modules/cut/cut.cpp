@@ -35,9 +35,8 @@ std::string stemOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
-    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
-        ? path
-        : path.substr(0, dot);
+    const std::string stem
+        = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
     return stem;
 }
 
@@ -46,7 +45,7 @@ bool readPalette(const std::string& cutPath, uint8_t palette[768], int& entries)
     const std::string stem = stemOf(cutPath);
     for (const char* ext : {".pal", ".PAL", ".Pal"}) {
         std::vector<uint8_t> bytes;
-        struct stat st {};
+        struct stat st { };
         const std::string path = stem + ext;
         if (::stat(path.c_str(), &st) != 0 || st.st_size > 64 * 1024)
             continue;

@@ -39,7 +39,10 @@ LONG canWrite(const CorFflFile& f)
 // Hexadecimal lines of at most 72 digits.
 class HexWriter {
 public:
-    explicit HexWriter(Out& out) : m_out(out) {}
+    explicit HexWriter(Out& out)
+        : m_out(out)
+    {
+    }
     void put(const uint8_t* p, size_t n)
     {
         static const char digits[] = "0123456789abcdef";

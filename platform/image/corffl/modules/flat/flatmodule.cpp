@@ -468,7 +468,8 @@ void deliverRow(const FlatFile& f, const uint8_t* src, uint8_t* dst)
         auto* out = reinterpret_cast<uint16_t*>(dst);
         for (int64_t i = 0; i < f.width; ++i) {
             const size_t k = size_t(i * 12) >> 3;
-            out[i] = (i & 1) ? uint16_t(((src[k] & 0x0F) << 8) | src[k + 1]) : uint16_t((src[k] << 4) | (src[k + 1] >> 4));
+            out[i]
+                = (i & 1) ? uint16_t(((src[k] & 0x0F) << 8) | src[k + 1]) : uint16_t((src[k] << 4) | (src[k + 1] >> 4));
         }
         return;
     }
@@ -795,7 +796,8 @@ VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)
     return &kApi;
 }
 
-VT_EXPORT LONG CorFflModuleOpenDescribed(CorFflFile* file, const char* path, LONG mode, const char* descriptor, void** state)
+VT_EXPORT LONG CorFflModuleOpenDescribed(
+    CorFflFile* file, const char* path, LONG mode, const char* descriptor, void** state)
 {
     try {
         return openDescribed(file, path, mode, descriptor, state);

@@ -67,7 +67,9 @@ void onMessage(j_common_ptr cinfo, int level)
         std::longjmp(err->jump, 1);
 }
 
-void onOutput(j_common_ptr) { }
+void onOutput(j_common_ptr)
+{
+}
 
 struct JpegFile {
     bool writing = false;
@@ -142,8 +144,7 @@ LONG startReading(JpegFile& f, uint64_t fileSize)
     } else if (f.in.num_components == 3) {
         f.in.out_color_space = JCS_RGB;
         f.components = 3;
-    } else if (f.in.num_components == 4
-        && (f.in.jpeg_color_space == JCS_CMYK || f.in.jpeg_color_space == JCS_YCCK)) {
+    } else if (f.in.num_components == 4 && (f.in.jpeg_color_space == JCS_CMYK || f.in.jpeg_color_space == JCS_YCCK)) {
         f.in.out_color_space = JCS_CMYK;
         f.components = 3;
         f.cmyk = true;
@@ -169,7 +170,8 @@ LONG startReading(JpegFile& f, uint64_t fileSize)
         if (m->marker == kExifMarker && !f.exif && m->data_length > 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0)
             f.exif = exif_data_new_from_data(m->data, m->data_length);
         else if (m->marker == JPEG_COM && f.comment.empty())
-            f.comment.assign(reinterpret_cast<const char*>(m->data), strnlen(reinterpret_cast<const char*>(m->data), m->data_length));
+            f.comment.assign(reinterpret_cast<const char*>(m->data),
+                strnlen(reinterpret_cast<const char*>(m->data), m->data_length));
     }
     if (f.cmyk)
         f.cmykRow.resize(size_t(w) * 4);
@@ -281,8 +283,7 @@ LONG giveText(const std::string& text, bool length, LONG parameter, void* data)
 
 // ---------------------------------------------------------------- writing
 
-constexpr ExifTag kTextTags[4] = {
-    EXIF_TAG_IMAGE_DESCRIPTION, EXIF_TAG_SOFTWARE, EXIF_TAG_ARTIST, EXIF_TAG_DATE_TIME};
+constexpr ExifTag kTextTags[4] = {EXIF_TAG_IMAGE_DESCRIPTION, EXIF_TAG_SOFTWARE, EXIF_TAG_ARTIST, EXIF_TAG_DATE_TIME};
 
 int textSlot(LONG code)
 {
@@ -582,7 +583,7 @@ LONG control(void* state, CorFflFile* record, LONG code, LONG index, LONG parame
             std::memcpy(&d->value, e->data, e->size);
         return 0;
     }
-    case 0xD703: // size of its data in bytes
+    case 0xD703:   // size of its data in bytes
     case 0x5703: { // its data, in the file's byte order
         ExifEntry* e = f.writing ? nullptr : exifEntry(f, index, parameter);
         if (!e)

@@ -198,7 +198,7 @@ LONG readWholeFile(const char* path, std::vector<uint8_t>& out)
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? CORFFL_ERR_NOT_FOUND : CORFFL_ERR_OPEN;
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return CORFFL_ERR_OPEN;
@@ -468,7 +468,13 @@ LONG openFile(const Format& format, CorFflFile* file, const char* path, LONG mod
 const CorFflModuleApi* moduleApi(const Format& format, LONG (*open)(CorFflFile*, const char*, LONG, void**))
 {
     static const CorFflModuleApi api = {
-        CORFFL_MODULE_VERSION, format.probe, open, closeEntry, readRowsEntry, writeRowsEntry, seekRowEntry,
+        CORFFL_MODULE_VERSION,
+        format.probe,
+        open,
+        closeEntry,
+        readRowsEntry,
+        writeRowsEntry,
+        seekRowEntry,
         controlEntry,
     };
     return &api;

@@ -65,7 +65,12 @@ void greyRamp(uint8_t palette[768]);
 // failed read leaves `ok` false for good.
 class Cursor {
 public:
-    Cursor(const uint8_t* data, size_t size, size_t pos = 0) : m_data(data), m_size(size), m_pos(pos) {}
+    Cursor(const uint8_t* data, size_t size, size_t pos = 0)
+        : m_data(data)
+        , m_size(size)
+        , m_pos(pos)
+    {
+    }
     bool ok() const { return m_ok; }
     size_t pos() const { return m_pos; }
     size_t size() const { return m_size; }
@@ -145,16 +150,16 @@ std::string targetOfTemporary(const std::string& path);
 } // namespace pxf
 
 // Defines CorFflModuleEntry for a module whose format is `format`.
-#define PXF_MODULE_ENTRY(format)                                                                            \
-    namespace {                                                                                             \
-    LONG pxfOpenEntry(CorFflFile* file, const char* path, LONG mode, void** state)                         \
-    {                                                                                                       \
-        return pxf::openFile(format, file, path, mode, state);                                              \
-    }                                                                                                       \
-    }                                                                                                       \
-    VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)                                               \
-    {                                                                                                       \
-        return pxf::moduleApi(format, pxfOpenEntry);                                                        \
+#define PXF_MODULE_ENTRY(format)                                                                                       \
+    namespace {                                                                                                        \
+    LONG pxfOpenEntry(CorFflFile* file, const char* path, LONG mode, void** state)                                     \
+    {                                                                                                                  \
+        return pxf::openFile(format, file, path, mode, state);                                                         \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)                                                           \
+    {                                                                                                                  \
+        return pxf::moduleApi(format, pxfOpenEntry);                                                                   \
     }
 
 #endif

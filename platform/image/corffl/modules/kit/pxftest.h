@@ -80,8 +80,7 @@ inline LONG readImage(const char* module, const std::string& path, Image& im)
 
 // Writes an image through the library: bilevel rows go as packed bits
 // (1 = white), as the save dispatcher hands them.
-inline LONG writeImage(const char* module, const std::string& path, const Image& im, LONG compression,
-    LONG dpi = 0)
+inline LONG writeImage(const char* module, const std::string& path, const Image& im, LONG compression, LONG dpi = 0)
 {
     CorFflFile f {};
     f.module = module;
@@ -211,8 +210,8 @@ struct CompressedShape {
     LONG model, compression, width, height;
 };
 
-inline void expectRoundTrips(const char* module, const std::string& path, std::span<const Shape> cases,
-    LONG compression)
+inline void expectRoundTrips(
+    const char* module, const std::string& path, std::span<const Shape> cases, LONG compression)
 {
     for (const Shape& c : cases) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << " " << c.width << "x" << c.height);

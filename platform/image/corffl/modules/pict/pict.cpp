@@ -61,17 +61,44 @@ long fixedLength(uint16_t op, int& prefixBytes)
         return -1;
     }
     switch (op) {
-    case 0x00: case 0x1C: case 0x1E: case 0x17: case 0x18: case 0x19:
+    case 0x00:
+    case 0x1C:
+    case 0x1E:
+    case 0x17:
+    case 0x18:
+    case 0x19:
         return 0;
     case 0x04:
         return 1;
-    case 0x03: case 0x05: case 0x08: case 0x0D: case 0x11: case 0x15: case 0x16: case 0x23: case 0xA0:
+    case 0x03:
+    case 0x05:
+    case 0x08:
+    case 0x0D:
+    case 0x11:
+    case 0x15:
+    case 0x16:
+    case 0x23:
+    case 0xA0:
         return 2;
-    case 0x06: case 0x07: case 0x0B: case 0x0C: case 0x0E: case 0x0F: case 0x21:
+    case 0x06:
+    case 0x07:
+    case 0x0B:
+    case 0x0C:
+    case 0x0E:
+    case 0x0F:
+    case 0x21:
         return 4;
-    case 0x1A: case 0x1B: case 0x1D: case 0x1F: case 0x22:
+    case 0x1A:
+    case 0x1B:
+    case 0x1D:
+    case 0x1F:
+    case 0x22:
         return 6;
-    case 0x02: case 0x09: case 0x0A: case 0x10: case 0x20:
+    case 0x02:
+    case 0x09:
+    case 0x0A:
+    case 0x10:
+    case 0x20:
         return 8;
     default:
         break;
@@ -287,7 +314,7 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
         base = 512;
     else if (!versionTwoAt(data, size, 0))
         return size >= 12 && (data[10] == 0x11 || (size >= 524 && data[522] == 0x11)) ? CORFFL_ERR_UNSUPPORTED
-                                                                                     : CORFFL_ERR_UNKNOWN_FORMAT;
+                                                                                      : CORFFL_ERR_UNKNOWN_FORMAT;
     Cursor in(data, size, base + 14);
     while (in.ok()) {
         // Opcodes start at even offsets from the picture's start.

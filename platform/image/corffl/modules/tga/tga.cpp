@@ -176,8 +176,7 @@ LONG canWrite(const CorFflFile& f)
         return CORFFL_ERR_UNSUPPORTED;
     if (f.bitsPerSample != 8)
         return CORFFL_ERR_UNSUPPORTED;
-    return f.colorModel == CORFFL_MODEL_GREY || f.colorModel == CORFFL_MODEL_PALETTE
-            || f.colorModel == CORFFL_MODEL_RGB
+    return f.colorModel == CORFFL_MODEL_GREY || f.colorModel == CORFFL_MODEL_PALETTE || f.colorModel == CORFFL_MODEL_RGB
         ? 0
         : CORFFL_ERR_UNSUPPORTED;
 }

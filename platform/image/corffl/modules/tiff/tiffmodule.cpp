@@ -79,18 +79,18 @@ struct TiffFile {
     uint16_t bps = 0, spp = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, sampleFormat = SAMPLEFORMAT_UINT;
     uint16_t compression = COMPRESSION_NONE, predictor = 1, orientation = ORIENTATION_TOPLEFT;
     bool tiled = false;
-    bool separate = false; // colour in separate planes, interleaved here
-    bool greyExtra = false; // grey with further samples (alpha): the first is delivered
-    bool scanline = false; // strips read a row at a time
-    uint32_t scanRow = 0;  // next row libtiff decodes in scanline mode
-    bool rgba = false;     // delivered through the RGBA reader
+    bool separate = false;   // colour in separate planes, interleaved here
+    bool greyExtra = false;  // grey with further samples (alpha): the first is delivered
+    bool scanline = false;   // strips read a row at a time
+    uint32_t scanRow = 0;    // next row libtiff decodes in scanline mode
+    bool rgba = false;       // delivered through the RGBA reader
     bool signedInts = false; // signed grey samples, delivered as floats
     bool mirror = false;     // rows stored right to left (orientations 2, 3)
     bool turned = false;     // rows stored as the picture's columns (5-8)
     // The turned image, made at the first read (uninitialised until then:
     // every byte is written).
     std::unique_ptr<uint8_t[]> upright;
-    uint32_t uprightRow = 0;      // next row of it to deliver
+    uint32_t uprightRow = 0; // next row of it to deliver
     uint64_t fileSize = 0;
     LONG model = 0;
     LONG bitsOut = 0;          // bits per delivered sample (8, 16, 32)
@@ -147,7 +147,7 @@ TIFF* openTiff(const char* path, const char* mode, TiffFile* owner)
     // strips of the RGBA reader) is bounded by what the file can hold too:
     // no codec expands a byte to more than 64 KB.
     uint64_t limit = pxf::byteLimit();
-    struct stat st {};
+    struct stat st { };
     if (mode[0] == 'r' && ::stat(path, &st) == 0)
         limit = std::clamp<uint64_t>(uint64_t(st.st_size) << 16, 16u << 20, limit);
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(limit));
@@ -189,8 +189,7 @@ LONG compressionCode(uint16_t c, uint16_t predictor)
 // `dstStep` bytes apart: the planes of a row interleaved, or the grey of
 // grey with alpha.  The sample size is chosen once per row (strideCopyFor),
 // so the copy of each sample has a fixed size.
-template <size_t Bytes>
-void strideCopy(uint8_t* dst, size_t dstStep, const uint8_t* src, size_t srcStep, size_t count)
+template<size_t Bytes> void strideCopy(uint8_t* dst, size_t dstStep, const uint8_t* src, size_t srcStep, size_t count)
 {
     for (size_t x = 0; x < count; ++x)
         std::memcpy(dst + x * dstStep, src + x * srcStep, Bytes);
@@ -298,7 +297,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     f.tiled = TIFFIsTiled(tif) != 0;
     f.scanline = false;
     f.scanRow = 0;
-    struct stat st {};
+    struct stat st { };
     f.fileSize = fstat(TIFFFileno(tif), &st) == 0 ? uint64_t(st.st_size) : 0;
 
     const bool grey = (f.photometric == PHOTOMETRIC_MINISBLACK || f.photometric == PHOTOMETRIC_MINISWHITE);
@@ -332,8 +331,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         && (f.bps == 8 || f.bps == 12 || f.bps == 16) && f.compression != COMPRESSION_OJPEG) {
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
     } else if (f.photometric == PHOTOMETRIC_RGB && !contig && !TIFFIsTiled(tif) && (f.spp == 3 || f.spp == 4)
-        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG
-        && f.compression != COMPRESSION_JPEG) {
+        && (f.bps == 8 || f.bps == 16) && f.compression != COMPRESSION_OJPEG && f.compression != COMPRESSION_JPEG) {
         // Planes of whole-byte samples keep their depth: the strips of the
         // planes are interleaved here (the RGBA reader would give 8 bits).
         f.model = f.spp == 3 ? CORFFL_MODEL_RGB : CORFFL_MODEL_RGBX;
@@ -393,8 +391,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         f.bandRows = rps == 0 || rps > f.height ? f.height : rps;
         // Large strips a row at a time; JPEG strips are decoded whole.
         f.scanline = !f.separate && uint64_t(f.bandRows) * f.storedRowBytes > kBandBytes
-            && f.compression != COMPRESSION_JPEG
-            && f.compression != COMPRESSION_OJPEG;
+            && f.compression != COMPRESSION_JPEG && f.compression != COMPRESSION_OJPEG;
     }
     // A band, and a tile's rows inside the image, must be affordable; a
     // header that claims otherwise is damaged.
@@ -522,8 +519,7 @@ LONG loadBand(TiffFile& f, uint32_t row)
 }
 
 // Signed samples of `Bytes` bytes, `step` samples apart, as floats.
-template <typename T>
-void signedToFloat(const uint8_t* src, size_t step, float* dst, size_t n)
+template<typename T> void signedToFloat(const uint8_t* src, size_t step, float* dst, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
         T v;
@@ -534,8 +530,7 @@ void signedToFloat(const uint8_t* src, size_t step, float* dst, size_t n)
 
 // Pixels are moved as fixed-size blocks, the size chosen once per row or
 // image (pixelMover), so that each move is a plain load and store.
-template <size_t N>
-void mirrorPixels(uint8_t* row, size_t pixels)
+template<size_t N> void mirrorPixels(uint8_t* row, size_t pixels)
 {
     uint8_t swap[N];
     for (size_t a = 0, b = pixels ? pixels - 1 : 0; a < b; ++a, --b) {
@@ -548,7 +543,7 @@ void mirrorPixels(uint8_t* row, size_t pixels)
 // Row y of the turned picture (H x W pixels of N bytes) from the stored
 // image (W x H): see turnUpright.  Blocks of 32 x 32 pixels keep both
 // images' rows in the cache.
-template <size_t N>
+template<size_t N>
 void turnPixels(const uint8_t* stored, uint8_t* out, size_t W, size_t H, bool fromBottom, bool fromRight)
 {
     constexpr size_t kBlock = 32;
@@ -569,8 +564,7 @@ struct PixelMover {
     void (*turn)(const uint8_t*, uint8_t*, size_t, size_t, bool, bool);
 };
 
-template <size_t N>
-constexpr PixelMover moverOf()
+template<size_t N> constexpr PixelMover moverOf()
 {
     return {mirrorPixels<N>, turnPixels<N>};
 }

@@ -22,12 +22,17 @@ TEST(BmpGolden, FilesOfOtherWritersReadAsMade)
 TEST(BmpRoundTrip, EveryWritableClassIsExact)
 {
     const CompressedShape cases[] = {
-        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1, 1}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 13, 5},
-        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 33, 2}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1000, 3},
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1, 1},
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 13, 5},
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 33, 2},
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_NONE, 1000, 3},
         {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 3, 1},
-        {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 1, 3}, {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 67, 9},
-        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, 2, 2},
-        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 300, 4}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 3},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 1, 3},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 67, 9},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 1, 1},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, 2, 2},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 300, 4},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 3},
         {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 1, 1},
     };
     expectRoundTrips(kBmp, dir() + "/rt.bmp", cases);
@@ -91,8 +96,7 @@ TEST(BmpWrite, MissingRowsLeaveNoFile)
 }
 
 // A minimal 8-bit bitmap header for damaged-file cases.
-std::string header(int32_t width, int32_t height, uint16_t bpp, uint32_t compression, uint32_t offset,
-    uint32_t colours)
+std::string header(int32_t width, int32_t height, uint16_t bpp, uint32_t compression, uint32_t offset, uint32_t colours)
 {
     std::string h = "BM";
     auto put32 = [&](uint32_t v) {
@@ -110,8 +114,7 @@ TEST(BmpDamaged, FilesThatLieFailCleanly)
     const std::string grey(256 * 4, '\0');
     const Bad bad[] = {
         {"size past the limit", header(60000, 60000, 24, 0, 54, 0) + std::string(64, '\x10'), CORFFL_ERR_BAD_SIZE},
-        {"large size in a small file", header(8000, 8000, 24, 0, 54, 0) + std::string(64, '\x10'),
-            CORFFL_ERR_CORRUPT},
+        {"large size in a small file", header(8000, 8000, 24, 0, 54, 0) + std::string(64, '\x10'), CORFFL_ERR_CORRUPT},
         {"zero width", header(0, 4, 24, 0, 54, 0) + std::string(64, '\x10'), CORFFL_ERR_BAD_SIZE},
         {"pixels past the end", header(16, 16, 24, 0, 54, 0) + std::string(100, '\x10'), CORFFL_ERR_CORRUPT},
         {"offset past the end", header(2, 2, 24, 0, 5000, 0) + std::string(16, '\x10'), CORFFL_ERR_CORRUPT},
@@ -152,8 +155,7 @@ TEST(BmpRead, regression_bit_field_masks_lie_before_the_pixels)
         {"masks inside the pixels", header(2, 1, 16, 3, 54, 0) + pixels + pixels + pixels, CORFFL_ERR_BAD_HEADER},
         {"masks straddling the pixels", header(2, 1, 16, 3, 54 + 8, 0) + masks.substr(0, 8) + pixels + pixels,
             CORFFL_ERR_BAD_HEADER},
-        {"no masks at all", header(2, 1, 16, 3, 54 + 12, 0) + std::string(12, '\0') + pixels,
-            CORFFL_ERR_BAD_HEADER},
+        {"no masks at all", header(2, 1, 16, 3, 54 + 12, 0) + std::string(12, '\0') + pixels, CORFFL_ERR_BAD_HEADER},
     };
     expectReadErrors(kBmp, dir() + "/badfields.bmp", bad);
 }
@@ -163,7 +165,9 @@ TEST(BmpRead, regression_bit_field_masks_lie_before_the_pixels)
 // from the pixel bytes.
 TEST(BmpRead, regression_colour_table_ends_where_the_pixels_start)
 {
-    const std::string table("\x00\x00\xFF\x00" "\xFF\x00\x00\x00", 8); // red, blue (B,G,R,0)
+    const std::string table("\x00\x00\xFF\x00"
+                            "\xFF\x00\x00\x00",
+        8); // red, blue (B,G,R,0)
     // 1028 x 1 pixels: 0, 1, 2, 3, then 7s, enough bytes after the two
     // entries for the 254 missing ones; index 2 and 3 have no stored colour.
     writeAll(dir() + "/short.bmp",
@@ -175,8 +179,8 @@ TEST(BmpRead, regression_colour_table_ends_where_the_pixels_start)
     EXPECT_EQ(std::vector<uint8_t>(im.palette.begin(), im.palette.begin() + 12),
         (std::vector<uint8_t> {255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0}));
     // Pixels right after the header leave no room for a table at all.
-    const Bad bad[] = {{"no room for the table", header(4, 1, 8, 0, 54, 0) + std::string(1028, '\x01'),
-        CORFFL_ERR_BAD_HEADER}};
+    const Bad bad[]
+        = {{"no room for the table", header(4, 1, 8, 0, 54, 0) + std::string(1028, '\x01'), CORFFL_ERR_BAD_HEADER}};
     expectReadErrors(kBmp, dir() + "/notable.bmp", bad);
 }
 

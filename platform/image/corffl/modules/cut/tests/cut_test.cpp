@@ -25,8 +25,11 @@ TEST(CutGolden, FilesOfOtherWritersReadAsMade)
 TEST(CutRoundTrip, GreyAndPaletteAreExact)
 {
     const Shape cases[] = {
-        {CORFFL_MODEL_GREY, 1, 1}, {CORFFL_MODEL_GREY, 300, 3}, {CORFFL_MODEL_GREY, 1, 3},
-        {CORFFL_MODEL_PALETTE, 3, 1}, {CORFFL_MODEL_PALETTE, 131, 5},
+        {CORFFL_MODEL_GREY, 1, 1},
+        {CORFFL_MODEL_GREY, 300, 3},
+        {CORFFL_MODEL_GREY, 1, 3},
+        {CORFFL_MODEL_PALETTE, 3, 1},
+        {CORFFL_MODEL_PALETTE, 131, 5},
     };
     expectRoundTrips(kCut, dir() + "/rt.cut", cases, CORFFL_COMP_RLE);
 }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using namespace pxftest;
@@ -78,8 +77,7 @@ TEST(EpsWrite, EveryClassWritesAWellFormedPictureOfItsSamples)
         EXPECT_NE(eps.find("\n%%HiResBoundingBox: 0 0 6.500 3.500\n"), std::string::npos);
         EXPECT_NE(eps.find("\n%%LanguageLevel: 2\n"), std::string::npos);
         EXPECT_NE(eps.find("\n" + std::string(c.space)), std::string::npos);
-        EXPECT_NE(eps.find("/Width 13\n  /Height 7\n  /BitsPerComponent " + std::to_string(c.bits)),
-            std::string::npos);
+        EXPECT_NE(eps.find("/Width 13\n  /Height 7\n  /BitsPerComponent " + std::to_string(c.bits)), std::string::npos);
         EXPECT_NE(eps.find("/Decode " + std::string(c.decode) + "\n"), std::string::npos);
         EXPECT_NE(eps.find("/ImageMatrix [13 0 0 -7 0 7]"), std::string::npos);
         EXPECT_EQ(eps.substr(eps.size() - 6), "%%EOF\n");

@@ -22,8 +22,12 @@ TEST(GifGolden, FilesOfOtherWritersReadAsMade)
 TEST(GifRoundTrip, EveryWritableClassIsExact)
 {
     const Shape cases[] = {
-        {CORFFL_MODEL_BILEVEL, 1, 1}, {CORFFL_MODEL_BILEVEL, 33, 7}, {CORFFL_MODEL_GREY, 3, 1},
-        {CORFFL_MODEL_GREY, 1, 3}, {CORFFL_MODEL_GREY, 517, 9}, {CORFFL_MODEL_PALETTE, 2, 2},
+        {CORFFL_MODEL_BILEVEL, 1, 1},
+        {CORFFL_MODEL_BILEVEL, 33, 7},
+        {CORFFL_MODEL_GREY, 3, 1},
+        {CORFFL_MODEL_GREY, 1, 3},
+        {CORFFL_MODEL_GREY, 517, 9},
+        {CORFFL_MODEL_PALETTE, 2, 2},
         {CORFFL_MODEL_PALETTE, 67, 13},
     };
     expectRoundTrips(kGif, dir() + "/rt.gif", cases, CORFFL_COMP_LZW);

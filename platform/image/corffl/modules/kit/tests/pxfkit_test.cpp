@@ -18,8 +18,11 @@ TEST(PxfModuleFor, EveryGoldenFileIsClaimedByItsOwnModule)
 {
     // CUT files have no signature: only their extension finds them.
     const std::map<std::string, const char*> modules = {
-        {"bmp", "pxfbmp32.dll"}, {"tga", "pxftga32.dll"}, {"pcx", "pxfpcx32.dll"},
-        {"pict", "pxfpct32.dll"}, {"gif", "pxfgif32.dll"},
+        {"bmp", "pxfbmp32.dll"},
+        {"tga", "pxftga32.dll"},
+        {"pcx", "pxfpcx32.dll"},
+        {"pict", "pxfpct32.dll"},
+        {"gif", "pxfgif32.dll"},
     };
     int seen = 0;
     for (const auto& [folder, module] : modules) {
@@ -176,9 +179,8 @@ TEST(PxfSave, EveryWritingModuleAnswersTheSaveSequence)
         {"pxfgif32.dll", CORFFL_MODEL_PALETTE, CORFFL_COMP_LZW, "gif"},
         {"pxfeps32.dll", CORFFL_MODEL_RGB, CORFFL_COMP_NONE, "eps"},
     };
-    auto notAFailure = [](LONG rc) {
-        return rc == 0 || rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED;
-    };
+    auto notAFailure
+        = [](LONG rc) { return rc == 0 || rc == CORFFL_ERR_UNSUPPORTED || rc == CORFFL_ERR_CORE_UNSUPPORTED; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
         const std::string path = tempDir("pxfkit") + "/save." + c.ext;

@@ -85,8 +85,8 @@ TEST(PcdGolden, HandLaidBlocksGiveThePublishedColours)
 {
     std::vector<uint8_t> luma(768 * 512, 100), c1(384 * 256, 156), c2(384 * 256, 137);
     struct Block {
-        int column;         // chroma column: pixels 2 column and 2 column + 1
-        uint8_t y, u, v;    // luma of its 4 pixels, C1, C2
+        int column;      // chroma column: pixels 2 column and 2 column + 1
+        uint8_t y, u, v; // luma of its 4 pixels, C1, C2
         uint8_t rgb[3];
     } blocks[] = {
         {0, 100, 156, 137, {136, 136, 136}}, // L 135.84

@@ -22,9 +22,14 @@ TEST(PcxGolden, FilesOfOtherWritersReadAsMade)
 TEST(PcxRoundTrip, EveryWritableClassIsExact)
 {
     const Shape cases[] = {
-        {CORFFL_MODEL_BILEVEL, 1, 1}, {CORFFL_MODEL_BILEVEL, 17, 3}, {CORFFL_MODEL_GREY, 1, 3},
-        {CORFFL_MODEL_GREY, 67, 5}, {CORFFL_MODEL_PALETTE, 2, 2}, {CORFFL_MODEL_PALETTE, 3, 1},
-        {CORFFL_MODEL_RGB, 1, 1}, {CORFFL_MODEL_RGB, 127, 4},
+        {CORFFL_MODEL_BILEVEL, 1, 1},
+        {CORFFL_MODEL_BILEVEL, 17, 3},
+        {CORFFL_MODEL_GREY, 1, 3},
+        {CORFFL_MODEL_GREY, 67, 5},
+        {CORFFL_MODEL_PALETTE, 2, 2},
+        {CORFFL_MODEL_PALETTE, 3, 1},
+        {CORFFL_MODEL_RGB, 1, 1},
+        {CORFFL_MODEL_RGB, 127, 4},
     };
     expectRoundTrips(kPcx, dir() + "/rt.pcx", cases, CORFFL_COMP_RLE);
     // Runs longer than 63 and bytes of the run form (0xC0 and above).

@@ -28,11 +28,16 @@ TEST(PictGolden, FilesOfOtherWritersReadAsMade)
 TEST(PictRoundTrip, EveryWritableClassIsExact)
 {
     const CompressedShape cases[] = {
-        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 100, 3},
-        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 3, 1}, {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 300, 4},
-        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 1, 3}, {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 9, 9},
-        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 1, 1}, {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 2, 2},
-        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 101, 3}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 2},
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 1, 1},
+        {CORFFL_MODEL_BILEVEL, CORFFL_COMP_RLE, 100, 3},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 3, 1},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 300, 4},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 1, 3},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 9, 9},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 1, 1},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 2, 2},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 101, 3},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 5, 2},
     };
     expectRoundTrips(kPict, dir() + "/rt.pct", cases);
 }
@@ -107,7 +112,7 @@ TEST(PictDamaged, FilesThatLieFailCleanly)
     const size_t op = 512 + 10 + 4 + 26 + 2 + 12;
     ASSERT_EQ(uint8_t(good[op + 1]), 0x98);
     std::string huge = good;
-    huge[op + 2] = char(0xBF), huge[op + 3] = 0;           // row bytes 0x3F00
+    huge[op + 2] = char(0xBF), huge[op + 3] = 0;                              // row bytes 0x3F00
     huge[op + 8] = char(0x7F), huge[op + 10] = char(0x3F), huge[op + 11] = 0; // bounds bottom and right
     std::string zero = good;
     zero[op + 8] = 0, zero[op + 9] = 0;

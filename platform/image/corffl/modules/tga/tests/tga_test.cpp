@@ -22,9 +22,12 @@ TEST(TgaGolden, FilesOfOtherWritersReadAsMade)
 TEST(TgaRoundTrip, EveryWritableClassIsExact)
 {
     const CompressedShape cases[] = {
-        {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 1, 1}, {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 131, 3},
-        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 1, 3}, {CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, 3, 1},
-        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 257, 2}, {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 2, 2},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_NONE, 1, 1},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 131, 3},
+        {CORFFL_MODEL_GREY, CORFFL_COMP_RLE, 1, 3},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_NONE, 3, 1},
+        {CORFFL_MODEL_PALETTE, CORFFL_COMP_RLE, 257, 2},
+        {CORFFL_MODEL_RGB, CORFFL_COMP_NONE, 2, 2},
         {CORFFL_MODEL_RGB, CORFFL_COMP_RLE, 129, 5},
     };
     expectRoundTrips(kTga, dir() + "/rt.tga", cases);
@@ -45,8 +48,8 @@ TEST(TgaWrite, BilevelAndOtherCompressionsAreRefused)
     EXPECT_EQ(CorFflOpen(&f, (dir() + "/no.tga").c_str(), CORFFL_WRITE), CORFFL_ERR_UNSUPPORTED);
 }
 
-std::string header(uint8_t type, uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor,
-    uint16_t mapLength = 0)
+std::string header(
+    uint8_t type, uint16_t width, uint16_t height, uint8_t bits, uint8_t descriptor, uint16_t mapLength = 0)
 {
     std::string h(18, '\0');
     h[1] = char(mapLength ? 1 : 0);
@@ -67,7 +70,10 @@ TEST(TgaRead, OrientationBitsAndSixteenBitColour)
         uint8_t descriptor;
         std::vector<uint8_t> want;
     } const cases[] = {
-        {0x00, {3, 4, 1, 2}}, {0x20, {1, 2, 3, 4}}, {0x30, {2, 1, 4, 3}}, {0x10, {4, 3, 2, 1}},
+        {0x00, {3, 4, 1, 2}},
+        {0x20, {1, 2, 3, 4}},
+        {0x30, {2, 1, 4, 3}},
+        {0x10, {4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
         writeAll(dir() + "/o.tga", header(3, 2, 2, 8, c.descriptor) + px);
