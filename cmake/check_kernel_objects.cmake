@@ -4,7 +4,9 @@
 # as a weak symbol, and the linker keeps one copy of each, perhaps the
 # kernel file's, for every caller in the library.  This fails when a weak
 # symbol of a kernel object is also defined by another object of the same
-# target.  Run with -DBUILD_DIR=... -DNM=... after a build.
+# target.  Only weak code counts: weak data (such as the type descriptions
+# the sanitizers emit for function types) holds no instructions.
+# Run with -DBUILD_DIR=... -DNM=... after a build.
 cmake_minimum_required(VERSION 3.20)
 file(GLOB_RECURSE kernels ${BUILD_DIR}/*_sse2.cpp.o ${BUILD_DIR}/*_ssse3.cpp.o ${BUILD_DIR}/*_avx2.cpp.o
      ${BUILD_DIR}/*_avx512.cpp.o ${BUILD_DIR}/*_avx512vbmi.cpp.o)
@@ -17,7 +19,7 @@ foreach(k ${kernels})
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${NM} ${k} failed (${rc})")
   endif()
-  string(REGEX MATCHALL "[^\n]+ [WVu] [^\n]*" weak "${out}")
+  string(REGEX MATCHALL "[^\n]+ W [^\n]*" weak "${out}")
   if(NOT weak)
     continue()
   endif()

@@ -385,7 +385,7 @@ inline __m128i floatLevels4(const float* p, __m128 low, __m128 scale, __m128 top
     return _mm_cvttps_epi32(_mm_add_ps(t, _mm_set1_ps(0.5f)));
 }
 
-inline void floatToGraySse2(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
+static inline void floatToGraySse2(u8* __restrict dst, const float* __restrict src, int n, FloatRange fr)
 {
     const __m128 low = _mm_set1_ps(fr.low), scale = _mm_set1_ps(fr.scale), top = _mm_set1_ps(fr.maxOut);
     int i = 0;

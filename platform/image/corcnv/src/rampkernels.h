@@ -45,7 +45,7 @@ struct Plane {
     }
 };
 
-inline void rampGray(u8* __restrict dst, const u16* __restrict src, int n, const Plane& p)
+static inline void rampGray(u8* __restrict dst, const u16* __restrict src, int n, const Plane& p)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = p.level(src[i]);
@@ -53,7 +53,7 @@ inline void rampGray(u8* __restrict dst, const u16* __restrict src, int n, const
 
 // Colour rows (red, green, blue samples) to 24-bit rows in blue, green, red
 // order, as device-independent bitmaps hold them.
-inline void rampRgbToBgr(u8* __restrict dst, const u16* __restrict src, int n, const Plane* planes)
+static inline void rampRgbToBgr(u8* __restrict dst, const u16* __restrict src, int n, const Plane* planes)
 {
     for (int i = 0; i < n; ++i) {
         dst[3 * i] = planes[2].level(src[3 * i + 2]);

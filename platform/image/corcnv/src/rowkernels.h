@@ -95,7 +95,7 @@ template<int Shift, uint32_t MaxIn> inline void deepRgbTo24(u8* dst, const u16* 
 
 // Luminance weights 77/150/29 (sum 256) on 8-bit samples.
 template<typename T, int Shift, uint32_t MaxIn>
-inline void rgbToGray(u8* __restrict dst, const T* __restrict src, int n)
+static inline void rgbToGray(u8* __restrict dst, const T* __restrict src, int n)
 {
     for (int i = 0; i < n; ++i) {
         uint32_t r = src[3 * i], g = src[3 * i + 1], b = src[3 * i + 2];
