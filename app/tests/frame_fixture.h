@@ -5,6 +5,7 @@
 #include "ui/mainframe.h"
 #include "ui/toolbar.h"
 #include "ui/imagewin.h"
+#include "ui/state.h"
 #include "model/menu.h"
 #include "test_paths.h"
 #include "model/toolevent.h"
@@ -43,11 +44,19 @@ inline void openImageFrame(HWND& frame)
 // Deleting the object destroys the window without the closing sequence;
 // what the frame left in the queue (WM_QUIT after a closing sequence) is
 // dropped so that it cannot reach the next test.
+// The frame's AOI tool goes with it: the next frame starts with none chosen.
+inline void forgetAoiTool()
+{
+    Ui().toolsToolbar.selectedTool = -1;
+    Ui().toolsToolbar.pressed.clear();
+}
+
 inline void closeMainFrame(HWND frame)
 {
     if (IsWindow(frame))
         delete appfw::Window::fromHandle(frame);
     SetMainWindow(nullptr);
+    forgetAoiTool();
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
 }
@@ -59,6 +68,7 @@ inline void destroyMainFrame(HWND frame)
     if (IsWindow(frame))
         DestroyWindow(frame);
     SetMainWindow(nullptr);
+    forgetAoiTool();
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
 }
