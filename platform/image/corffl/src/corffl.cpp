@@ -308,7 +308,10 @@ std::string findDescriptor(const std::string& descriptor, const std::string& ima
 
 LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
 {
-    if (!file || !path || (mode != CORFFL_STREAM_READ && !*path))
+    // With a stream mode "path" is a CorFflStreamSource, whose first byte
+    // says nothing: only a file name may not be empty.
+    const bool stream = mode == CORFFL_STREAM_READ || mode == CORFFL_STREAM_WRITE;
+    if (!file || !path || (!stream && !*path))
         return CORFFL_ERR_PARAMETER;
     if (file->internal)
         return CORFFL_ERR_PARAMETER; // still open: close it first

@@ -545,7 +545,10 @@ struct MemoryStream {
 };
 MemoryStream* g_stream = nullptr;
 
-LONG streamOpen(CorFflStreamSource* source, LONG, LONG)
+// Placed at a multiple of 256, so the source's first byte (the low byte of
+// this address) is zero: a stream is not a file name, and is never refused
+// as an empty one.
+__attribute__((aligned(256))) LONG streamOpen(CorFflStreamSource* source, LONG, LONG)
 {
     g_stream = static_cast<MemoryStream*>(source->stream);
     if (g_stream->open || g_stream->refuse)
@@ -590,6 +593,7 @@ TEST(CorFfl, FilesWrittenToAndReadFromStreams)
     MemoryStream stream;
     CorFflStreamSource source {streamOpen, streamClose, streamRead, streamWrite, streamSeek, &stream};
     const LPCSTR asPath = reinterpret_cast<LPCSTR>(&source);
+    ASSERT_EQ(*asPath, 0) << "the source starts with a zero byte";
     std::vector<BYTE> rows(5 * 3);
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = BYTE(i * 11);
