@@ -1,5 +1,5 @@
 /*
- * KSGRID32, the grid control library: the spreadsheet transfer settings
+ * KSGRID32, the grid control library: the grid (ksgrid_grid.h), the spreadsheet transfer settings
  * (section "DDEEXCEL" of the main program's INI file), the VtDde macro
  * command and the output text window of the main program.
  *
@@ -11,6 +11,7 @@
 #define KSGRID32_H
 
 #include "vtsys/windows.h"
+#include "ksgrid_grid.h"
 
 #define DDE_SECTION "DDEEXCEL"
 
