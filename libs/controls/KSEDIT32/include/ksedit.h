@@ -15,6 +15,7 @@
 #define KSEDIT_H
 
 #include "vtsys/windows.h"
+#include "ksslider.h"
 
 #define KSEDIT_CLASS "KSEDITWCLASS32"
 

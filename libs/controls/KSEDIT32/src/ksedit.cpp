@@ -7,6 +7,7 @@
 // are taken as they come and only clamped when the edit ends, so a user can
 // pass through out-of-range texts on the way to a valid one.
 #include "ksedit.h"
+#include "slider.h"
 
 #include <algorithm>
 #include <charconv>
@@ -350,6 +351,12 @@ LRESULT CALLBACK ksEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 __attribute__((constructor)) void registerAtLoad()
 {
     LoadKSEdit();
+    ksedit::registerSliderClass();
+}
+
+__attribute__((destructor)) void unregisterAtUnload()
+{
+    ksedit::unregisterSliderClass();
 }
 
 } // namespace

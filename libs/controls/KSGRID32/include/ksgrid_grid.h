@@ -26,15 +26,15 @@ extern "C" {
 #define KSGRID_CLASS "KSGRIDCLASS32"
 
 /* Cell flags (GridDesc.cellFlags). */
-#define GRID_CELL_SELECT 0x04   /* cells can be selected; otherwise a click selects the row */
-#define GRID_CELL_MULTI 0x20    /* selecting a cell keeps the cells already selected */
-#define GRID_CELL_STATES 0x80   /* keep a state word per cell (blank, locked) */
+#define GRID_CELL_SELECT 0x04 /* cells can be selected; otherwise a click selects the row */
+#define GRID_CELL_MULTI 0x20  /* selecting a cell keeps the cells already selected */
+#define GRID_CELL_STATES 0x80 /* keep a state word per cell (blank, locked) */
 /* Column and row flags (GridDesc.columnFlags, GridDesc.rowFlags). */
-#define GRID_TITLE_DATA 0x01    /* titles are the decimal numbers of the data array */
-#define GRID_SELECT 0x04        /* columns (rows) can be selected; keep a state word each */
-#define GRID_MULTI 0x20         /* several may be selected at once */
-#define GRID_TITLE_INDEX 0x40   /* titles are the 0-based indexes */
-#define GRID_RIGHT_ALIGN 0x100  /* in rowFlags: column titles right-aligned; in columnFlags: row titles */
+#define GRID_TITLE_DATA 0x01   /* titles are the decimal numbers of the data array */
+#define GRID_SELECT 0x04       /* columns (rows) can be selected; keep a state word each */
+#define GRID_MULTI 0x20        /* several may be selected at once */
+#define GRID_TITLE_INDEX 0x40  /* titles are the 0-based indexes */
+#define GRID_RIGHT_ALIGN 0x100 /* in rowFlags: column titles right-aligned; in columnFlags: row titles */
 
 /* State words of cells, rows and columns. */
 #define GRID_STATE_BLANK 0x02
@@ -44,8 +44,8 @@ extern "C" {
 typedef struct GridDesc {
     int columns;
     int rows;
-    int cellWidth;      /* characters; also the width of column titles */
-    int rowTitleWidth;  /* characters */
+    int cellWidth;       /* characters; also the width of column titles */
+    int rowTitleWidth;   /* characters */
     const float* values; /* rows x columns, row by row; null: ask the owner */
     int cellFlags;
     const char* const* columnTitles; /* columns entries; null (or a null entry): by flags or owner */
@@ -81,10 +81,10 @@ typedef struct GridRequest {
     int32_t code;
     int32_t row;
     int32_t column;
-    int32_t rowData;    /* code 11: the owner's answer, the first row to write */
+    int32_t rowData; /* code 11: the owner's answer, the first row to write */
     int32_t columnData;
-    int32_t width;      /* characters of the text asked for */
-    int32_t state;      /* codes 5, 6, 10: the new state word; codes 7, 8: the part */
+    int32_t width; /* characters of the text asked for */
+    int32_t state; /* codes 5, 6, 10: the new state word; codes 7, 8: the part */
     char text[GRID_TEXT_SIZE];
     double value;
     int32_t hasValue;
@@ -96,8 +96,8 @@ typedef struct GridRequest {
 
 #ifdef __cplusplus
 static_assert(sizeof(GridRequest) == 120, "GridRequest is a fixed 120-byte record");
-static_assert(offsetof(GridRequest, text) == 28 && offsetof(GridRequest, value) == 96
-                  && offsetof(GridRequest, symbol) == 116,
+static_assert(
+    offsetof(GridRequest, text) == 28 && offsetof(GridRequest, value) == 96 && offsetof(GridRequest, symbol) == 116,
     "GridRequest field offsets are fixed");
 #endif
 
@@ -106,22 +106,22 @@ typedef void(CALLBACK* GridCallback)(int itemId, GridRequest* request);
 
 /* Messages to the grid item. */
 #define GM_LAYOUT 4305
-#define GM_GETSELROWS 4306    /* wParam capacity, lParam int[]; result number stored */
-#define GM_SELROWS 4307       /* wParam count (0 with null: all), lParam int[] (low 16 bits) */
-#define GM_GETSTATE 4308      /* lParam: address of a pointer receiving the state */
+#define GM_GETSELROWS 4306 /* wParam capacity, lParam int[]; result number stored */
+#define GM_SELROWS 4307    /* wParam count (0 with null: all), lParam int[] (low 16 bits) */
+#define GM_GETSTATE 4308   /* lParam: address of a pointer receiving the state */
 #define GM_SCROLLTOROW 4309
 #define GM_DESELROWS 4310
 #define GM_SETPALETTE 4311
-#define GM_SETFONT 4312       /* kept, never freed by the grid */
+#define GM_SETFONT 4312 /* kept, never freed by the grid */
 #define GM_SCROLLTOCOLUMN 4313
-#define GM_SETCALLBACK 4314   /* null: back to WM_COMMAND */
+#define GM_SETCALLBACK 4314 /* null: back to WM_COMMAND */
 #define GM_GETSELCOLUMNS 4315
 #define GM_SELCOLUMNS 4316
 #define GM_DESELCOLUMNS 4317
-#define GM_GETSELCELLS 4318   /* entries: low 16 bits row, high 16 bits column */
-#define GM_SELCELLS 4319      /* entries: low 16 bits row, high 16 bits column */
+#define GM_GETSELCELLS 4318 /* entries: low 16 bits row, high 16 bits column */
+#define GM_SELCELLS 4319    /* entries: low 16 bits row, high 16 bits column */
 #define GM_DESELCELLS 4320
-#define GM_LOCKCELL 4321      /* wParam 0x04 set: unlock, clear: lock; lParam row | column << 16 */
+#define GM_LOCKCELL 4321 /* wParam 0x04 set: unlock, clear: lock; lParam row | column << 16 */
 
 VT_EXPORT HWND GridCreate(HWND dialog, int itemId, const GridDesc* desc);
 VT_EXPORT void GridDestroy(HWND item);
