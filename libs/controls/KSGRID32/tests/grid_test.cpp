@@ -734,7 +734,7 @@ TEST_F(GridTest, ShowForALook)
     d.columns = 4;
     d.rows = 8;
     d.cellWidth = 9;
-    d.rowTitleWidth = 7;
+    d.rowTitleWidth = 8;
     d.values = v.data();
     d.cellFlags = GRID_CELL_SELECT | GRID_CELL_STATES;
     d.columnTitles = titles;
