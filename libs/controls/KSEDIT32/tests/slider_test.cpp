@@ -152,8 +152,8 @@ const VtDlgItem kSliderDialogItems[] = {
     {403, KSSLIDER_CLASS, "", WS_VISIBLE | WS_TABSTOP | KSSS_RANGE | KSSS_ARROWS, 0, 210, 7, 22, 100},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 7, 90, 50, 14},
 };
-const VtDlgTemplate kSliderDialog = {nullptr, 0, "Sliders", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 20,
-    240, 114, kSliderDialogItems, 4, "MS Sans Serif", 8};
+const VtDlgTemplate kSliderDialog = {nullptr, 0, "Sliders", WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 240, 114,
+    kSliderDialogItems, 4, "MS Sans Serif", 8};
 
 // The navigator's slider, 193 x 22 dialog units, lies horizontally; one
 // taller than wide lies vertically.  Set VT_SLIDER_HOLD_MS to keep the
@@ -162,6 +162,7 @@ TEST_F(SliderTest, DialogSlidersFromTemplate)
 {
     HWND dialog = CreateDialogIndirectParam(nullptr, &kSliderDialog, nullptr, &sliderDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
     HWND wide = GetDlgItem(dialog, 401);
     HWND tall = GetDlgItem(dialog, 403);
     ASSERT_NE(wide, nullptr);
@@ -199,6 +200,10 @@ TEST_F(SliderTest, DialogSlidersFromTemplate)
     }
 
     if (const char* hold = std::getenv("VT_SLIDER_HOLD_MS")) {
+        ShowWindow(m_parent, SW_HIDE);
+        for (HWND s : {wide, GetDlgItem(dialog, 402), tall})
+            set(s, KSSM_SETVALUE, 18);
+        SetForegroundWindow(dialog);
         const DWORD until = GetTickCount() + static_cast<DWORD>(std::atoi(hold));
         while (GetTickCount() < until) {
             MSG m;
