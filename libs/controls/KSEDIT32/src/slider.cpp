@@ -91,7 +91,12 @@ int pixelOf(const Slider& s, double v)
     const double span = s.maximum - s.minimum;
     if (!(span > 0.0))
         return s.p0;
-    double offset = (v - s.minimum) / span * (s.p1 - s.p0) + 0.5;
+    // Limits whose difference overflows are halved first.
+    const double along = std::isfinite(span) ? (v - s.minimum) / span
+                                             : (0.5 * v - 0.5 * s.minimum) / (0.5 * s.maximum - 0.5 * s.minimum);
+    double offset = along * (s.p1 - s.p0) + 0.5;
+    if (std::isnan(offset))
+        offset = 0.0;
     const double limit = 4.0 * (s.length + s.thickness) + 16.0;
     offset = std::clamp(offset, -limit, limit);
     return s.p0 + static_cast<int>(offset);
@@ -105,7 +110,12 @@ double valueAt(const Slider& s, int p)
         return s.maximum;
     if (s.p1 <= s.p0)
         return s.minimum;
-    const double v = s.minimum + (s.maximum - s.minimum) * (p - s.p0) / (s.p1 - s.p0);
+    double v = s.minimum + (s.maximum - s.minimum) * (p - s.p0) / (s.p1 - s.p0);
+    if (!std::isfinite(v)) {
+        // The difference of the limits overflowed: weigh them instead.
+        const double f = static_cast<double>(p - s.p0) / (s.p1 - s.p0);
+        v = s.minimum * (1.0 - f) + s.maximum * f;
+    }
     return real(s) ? v : std::trunc(v);
 }
 
@@ -172,7 +182,8 @@ void layout(Slider& s)
         const double span = s.maximum - s.minimum;
         const double perUnit = span > 0.0 ? (s.p1 - s.p0) / span : s.r;
         s.u = std::max(1, static_cast<int>(std::min<double>(perUnit, s.r)));
-        s.pageStep = std::max(2.0, std::trunc(span / 10.0));
+        const double tenth = std::isfinite(span) ? span / 10.0 : (0.5 * s.maximum - 0.5 * s.minimum) / 5.0;
+        s.pageStep = std::max(2.0, std::trunc(tenth));
     }
     placeMovingParts(s);
 }

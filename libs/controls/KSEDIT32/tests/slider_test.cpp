@@ -520,6 +520,39 @@ TEST_F(SliderTest, regression_single_valued_range_does_not_divide_by_zero)
     up(s, 9, 10);
 }
 
+// Limits so far apart that their difference overflows still give values
+// inside them at every pointer position.
+TEST_F(SliderTest, regression_huge_range_gives_finite_values)
+{
+    HWND s = create(KSSS_RANGE | KSSS_ARROWS, kRangeW, kRangeH);
+    set(s, KSSM_SETMAX, 1e308);
+    set(s, KSSM_SETMIN, -1e308);
+    set(s, KSSM_SETRANGESTART, -1e308);
+    set(s, KSSM_SETRANGEEND, 1e308);
+    UpdateWindow(s);
+    for (int x = -5; x < kRangeW + 5; x += 3) {
+        down(s, x, 13);
+        move(s, x + 1, 13);
+        up(s, x + 1, 13);
+        down(s, x, 2);
+        up(s, x, 2);
+        for (UINT msg : {KSSM_GETVALUE, KSSM_GETRANGESTART, KSSM_GETRANGEEND}) {
+            const double v = get(s, msg);
+            EXPECT_TRUE(std::isfinite(v)) << x;
+            EXPECT_TRUE(v >= -1e308 && v <= 1e308) << x;
+        }
+    }
+    // Zero lies in the travel's middle (P0 = 15 + 4, P1 = 220 - 19: 110):
+    // the thumb is there and gives zero back.
+    set(s, KSSM_SETVALUE, 0);
+    g_sliderNotes.clear();
+    down(s, 110, 13);
+    up(s, 110, 13);
+    EXPECT_EQ(get(s, KSSM_GETVALUE), 0.0);
+    EXPECT_EQ(codes(), (std::vector<int> {KSSN_THUMBPRESSED, KSSN_THUMBRELEASED}));
+    EXPECT_EQ(get(s, KSSM_GETPAGESTEP), 2e307);
+}
+
 // What the screen shows: thumb in the button face, track in the window
 // colour, band in the highlight colour.  Range 20 .. 60 on the 220 x 27
 // slider, value 80: band pixels 48 .. 132, thumb 166 .. 174 (across 6 .. 21).
