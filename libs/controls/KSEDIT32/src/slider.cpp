@@ -484,7 +484,7 @@ void paintArrow(const Slider& s, HDC dc, const RECT& button, bool lower, bool pr
     int a1 = (s.vertical ? button.bottom : button.right) - 1;
     int c0 = s.vertical ? button.left : button.top;
     int c1 = (s.vertical ? button.right : button.bottom) - 1;
-    const int half = std::min(a1 - a0 + 1, c1 - c0 + 1) / 2;
+    const int half = (a1 - a0 + 1) / 2; // half the button's width along the axis
     const int inset = half <= 6 ? 2 : half <= 9 ? 3 : 4;
     const int shift = pressed ? 1 : 0;
     a0 += inset + shift;

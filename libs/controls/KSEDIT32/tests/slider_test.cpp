@@ -370,52 +370,61 @@ TEST_F(SliderTest, PageClickMovesOnlyWhenReleasedOnTheSameSide)
     EXPECT_EQ(codes(), std::vector<int> {KSSN_CHANGED});
 }
 
-// Arrow buttons on a plain 200 x 20 slider: T = 20, buttons 0 .. 20 and
-// 180 .. 200 across the full height.
+// Arrow buttons on a plain 200 x 20 slider (and its vertical twin 20 x
+// 200): T = 20, buttons 0 .. 20 and 180 .. 200 along the axis, across the
+// full thickness.  The lower value is at the left or at the top.
 TEST_F(SliderTest, ArrowButtonsStepByTheLineStep)
 {
-    HWND s = create(KSSS_ARROWS, 200, 20);
-    set(s, KSSM_SETVALUE, 50);
-    set(s, KSSM_SETLINESTEP, 5);
-    struct Case {
-        int downX, upX;
-        double value;
-    };
-    const Case cases[] = {
-        {10, 10, 45},   // lower button
-        {190, 190, 55}, // upper button
-        {10, 100, 50},  // released off the button
-        {10, 190, 50},  // released over the other button
-        {19, 0, 45},    // both ends of the lower button
-        {180, 199, 55},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.downX) + " -> " + std::to_string(c.upX));
-        set(s, KSSM_SETVALUE, 50);
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        auto at = [vertical](int along) { return vertical ? MAKELPARAM(10, along) : MAKELPARAM(along, 10); };
+        auto press = [&](HWND w, int along) { SendMessage(w, WM_LBUTTONDOWN, MK_LBUTTON, at(along)); };
+        auto drag = [&](HWND w, int along) { SendMessage(w, WM_MOUSEMOVE, MK_LBUTTON, at(along)); };
+        auto release = [&](HWND w, int along) { SendMessage(w, WM_LBUTTONUP, 0, at(along)); };
+        HWND s = vertical ? create(KSSS_ARROWS, 20, 200) : create(KSSS_ARROWS, 200, 20);
+        set(s, KSSM_SETLINESTEP, 5);
+        struct Case {
+            int downAt, upAt;
+            double value;
+        };
+        const Case cases[] = {
+            {10, 10, 45},   // lower button
+            {190, 190, 55}, // upper button
+            {10, 100, 50},  // released off the button
+            {10, 190, 50},  // released over the other button
+            {19, 0, 45},    // both ends of the lower button
+            {180, 199, 55},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.downAt) + " -> " + std::to_string(c.upAt));
+            set(s, KSSM_SETVALUE, 50);
+            g_sliderNotes.clear();
+            press(s, c.downAt);
+            release(s, c.upAt);
+            EXPECT_EQ(get(s, KSSM_GETVALUE), c.value);
+            EXPECT_EQ(codes(), c.value != 50 ? std::vector<int> {KSSN_CHANGED} : std::vector<int> {});
+        }
+        // Leaving the button and coming back counts; the step is clamped at
+        // the maximum, and a step that moves nothing is not told.
+        set(s, KSSM_SETVALUE, 98);
         g_sliderNotes.clear();
-        down(s, c.downX, 10);
-        up(s, c.upX, 10);
-        EXPECT_EQ(get(s, KSSM_GETVALUE), c.value);
-        EXPECT_EQ(codes(), c.value != 50 ? std::vector<int> {KSSN_CHANGED} : std::vector<int> {});
+        press(s, 190);
+        drag(s, 100);
+        drag(s, 191);
+        release(s, 191);
+        EXPECT_EQ(get(s, KSSM_GETVALUE), 100.0);
+        press(s, 190);
+        release(s, 190);
+        EXPECT_EQ(codes(), std::vector<int> {KSSN_CHANGED});
+        // Without the style the same place is track: a page down.
+        HWND plain = vertical ? create(0, 20, 200) : create(0, 200, 20);
+        set(plain, KSSM_SETVALUE, 50);
+        press(plain, 10);
+        release(plain, 10);
+        EXPECT_EQ(get(plain, KSSM_GETVALUE), 40.0);
+        DestroyWindow(s);
+        DestroyWindow(plain);
     }
-    // Leaving the button and coming back counts; the step is clamped at the
-    // maximum, and a step that moves nothing is not told.
-    set(s, KSSM_SETVALUE, 98);
-    g_sliderNotes.clear();
-    down(s, 190, 10);
-    move(s, 100, 10);
-    move(s, 191, 10);
-    up(s, 191, 10);
-    EXPECT_EQ(get(s, KSSM_GETVALUE), 100.0);
-    down(s, 190, 10);
-    up(s, 190, 10);
-    EXPECT_EQ(codes(), std::vector<int> {KSSN_CHANGED});
-    // Without the style the same place is track.
-    HWND plain = create(0, 200, 20);
-    set(plain, KSSM_SETVALUE, 50);
-    down(plain, 10, 10);
-    up(plain, 10, 10);
-    EXPECT_EQ(get(plain, KSSM_GETVALUE), 40.0);
 }
 
 // Range 20 .. 60 on the 220 x 27 slider: pixel(20) = 50, so the start
