@@ -317,6 +317,24 @@ TEST_F(SliderTest, ThumbDragNotifiesPressMovesAndRelease)
     EXPECT_EQ(get(real, KSSM_GETVALUE), 50.5);
 }
 
+// Input as the system delivers it: once the thumb is pressed the slider
+// holds the mouse, so a drag past its end (over the parent) still moves it.
+TEST_F(SliderTest, DragBeyondTheWindowKeepsTheMouse)
+{
+    HWND s = create(0, kPlainW, kPlainH);
+    set(s, KSSM_SETVALUE, 50);
+    vtsys::harness::mouseDown(s, 109, 10);
+    vtsys::harness::pumpPending();
+    vtsys::harness::mouseMove(s, 400, 10, MK_LBUTTON);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(get(s, KSSM_GETVALUE), 100.0);
+    vtsys::harness::mouseUp(s, 20, 60);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(get(s, KSSM_GETVALUE), 5.0); // (20 - 9) / 2 = 5.5
+    EXPECT_EQ(codes(), (std::vector<int> {KSSN_THUMBPRESSED, KSSN_THUMBMOVED, KSSN_THUMBRELEASED}));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(SliderTest, CancelModeEndsTheDrag)
 {
     HWND s = create(0, kPlainW, kPlainH);
