@@ -655,6 +655,28 @@ TEST_F(GridTest, CreatingAgainOnAGridRefillsItAndKeepsItsScrollPosition)
     EXPECT_EQ(GetScrollPos(pane(item, 5), SB_CTL), 40 - visibleRows(item));
 }
 
+TEST_F(GridTest, AFontSetOnTheGridSizesItsRowsAtTheNextLayout)
+{
+    HWND item = make(10, 3, 0, 0, 0);
+    const int before = gridChildRect(item, pane(item, 2)).top;
+    EXPECT_EQ(before, gridFontMetrics().rowHeight);
+    HFONT big = CreateFont(-28, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
+    ASSERT_NE(big, nullptr);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, big);
+    SIZE s {};
+    GetTextExtentPoint32(dc, "00000", 5, &s);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    SendMessage(item, GM_SETFONT, 0, reinterpret_cast<LPARAM>(big));
+    EXPECT_EQ(gridChildRect(item, pane(item, 2)).top, before); // kept until laid out again
+    SendMessage(item, GM_LAYOUT, 0, 0);
+    EXPECT_EQ(gridChildRect(item, pane(item, 2)).top, s.cy + 4);
+    EXPECT_EQ(gridChildRect(item, pane(item, 4)).right, s.cx / 5 * 6 + 14);
+    GridDestroy(item);
+    DeleteObject(big); // the grid never frees a font it was given
+}
+
 TEST_F(GridTest, DestroyingTheDialogRemovesTheGrid)
 {
     HWND item = make(3, 3, GRID_CELL_SELECT | GRID_CELL_STATES, GRID_SELECT, GRID_SELECT);
