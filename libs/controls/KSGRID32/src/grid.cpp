@@ -827,6 +827,8 @@ void paintItem(GridState& g)
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     fill(dc, RECT {0, client.bottom - hBar, g.rowTitleWidthPx, client.bottom}, face);
     fill(dc, RECT {client.right - vBar, 0, client.right, client.bottom}, face);
+    // The corner without a caption shows the button face, not what was there before.
+    fill(dc, RECT {0, 0, g.rowTitleWidthPx, g.titleHeightPx + 1}, face);
     frame(dc, client);
 
     beginPart(g, GRID_PART_CAPTION);
