@@ -55,7 +55,8 @@ struct Scale {
     bool reversed = false;
     // Offset of v from the base in units, as a double.
     double offset(double v) const { return (v - v0) * factor; }
-    double pos(double v) const { return reversed ? base - offset(v) : base + offset(v); }
+    // The position: the offset truncated toward zero, then added to the base.
+    double pos(double v) const { return reversed ? base - std::trunc(offset(v)) : base + std::trunc(offset(v)); }
 };
 
 struct TickTable {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -67,6 +68,22 @@ public:
             for (int x = std::max(0, l); x < std::min(r, m_w); ++x)
                 n += at(x, y) != RGB(255, 255, 255);
         return n;
+    }
+
+    // Writes the pixels as a PPM picture, for a person to look at.
+    void save(const char* path) const
+    {
+        FILE* f = std::fopen(path, "wb");
+        if (f == nullptr)
+            return;
+        std::fprintf(f, "P6 %d %d 255\n", m_w, m_h);
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                const COLORREF c = at(x, y);
+                const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+                std::fwrite(rgb, 1, 3, f);
+            }
+        std::fclose(f);
     }
 
 private:
