@@ -282,8 +282,11 @@ typedef struct GrDataSource {
 
 /* The request a callback fills (not cleared before a call). */
 typedef struct GrPlotRequest {
-    int16_t count; /* points (GRQ_DATA), ticks, tick number, bar number */
-    int16_t unused;
+    /* Points (GRQ_DATA), ticks, tick number, bar number.  Points and bar
+     * numbers read as unsigned 16 bits extended by countHigh, so a plot may
+     * hand out more than 32,767 points; leave countHigh 0 below 65,536. */
+    int16_t count;
+    uint16_t countHigh;
     COLORREF barColour; /* GRQ_BARCOLOR reply */
     double xMin;        /* GRQ_RANGE; GRQ_DATA start of the x extent; GRQ_XLABEL the value */
     union {

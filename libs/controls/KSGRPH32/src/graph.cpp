@@ -511,7 +511,7 @@ void recomputeRanges(GraphObject& g)
     }
 }
 
-double sourceValue(const GrDataSource& s, int i)
+double sourceValue(const GrDataSource& s, size_t i)
 {
     const uint32_t type = s.type & 0x7FFF;
     if (s.type & GR_COMPUTED) {

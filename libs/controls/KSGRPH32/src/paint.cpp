@@ -844,7 +844,8 @@ void Painter::drawBars(const GrPlotRequest& q, const std::vector<double>& px, co
             colour = 0;
             if (headProc) {
                 GrPlotRequest c {};
-                c.count = static_cast<int16_t>(i + 1);
+                c.count = static_cast<int16_t>((i + 1) & 0xFFFF);
+                c.countHigh = static_cast<uint16_t>((i + 1) >> 16);
                 headProc(GRQ_BARCOLOR, plotHandle(head->id), &c);
                 colour = c.barColour;
             }
@@ -877,8 +878,8 @@ void Painter::drawPlot(PlotObject& p, GrPlotProc proc)
 {
     GrPlotRequest q {};
     proc(GRQ_DATA, plotHandle(p.id), &q);
-    const int n = q.count;
-    if (n <= 0)
+    const size_t n = static_cast<uint16_t>(q.count) | (static_cast<size_t>(q.countHigh) << 16);
+    if (n == 0)
         return;
     const Scale savedX = m_x, savedY = m_y;
     // An axis of mode GRA_PERPLOT draws each plot against its own range.
@@ -894,9 +895,9 @@ void Painter::drawPlot(PlotObject& p, GrPlotProc proc)
     }
     // Without stored x values the points are bin centres across the x extent.
     const bool binCentres = !(q.x.type & GR_COMPUTED) && (q.x.base == nullptr || q.x.stride == 0);
-    std::vector<double> px(static_cast<size_t>(n)), py(static_cast<size_t>(n));
+    std::vector<double> px(n), py(n);
     long bad = 0;
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const double xv = binCentres ? q.xMin + (q.xMax - q.xMin) * (2.0 * i + 1) / (2.0 * n) : sourceValue(q.x, i);
         const double yv = sourceValue(q.y, i);
         if (!std::isfinite(xv) || !std::isfinite(yv)) {

@@ -483,3 +483,30 @@ TEST(GrGraphPointHit, ZoomedPointsAndTheirMarkers)
 }
 
 } // namespace
+
+namespace {
+
+// A plot may hand out more than 65,535 points: the count's high half
+// carries the rest.
+TEST(GrGraphPaint, MoreThanSixtyFiveThousandPoints)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GrGraphControl(g, GRC_TYPE | GRC_SET, GRT_HISTOGRAM, 0, nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS, 0, nullptr);
+    grtest::setRange(g, 1, 0, 10);
+    GraphData d;
+    d.y.assign(70000, 0.0);
+    std::fill(d.y.begin() + 65536, d.y.end(), 10.0);
+    d.s = 0;
+    d.e = 70000;
+    grtest::addPlot(g, d);
+    Canvas c(400, 300);
+    const RECT P = grpPaint(g, c).plot;
+    const int row = (P.top + P.bottom) / 2;
+    const int edge = P.left + static_cast<int>(65536.0 * (P.right - P.left + 1) / 70000);
+    EXPECT_EQ(c.count(P.left, row, edge - 1, row + 1, kGrpRed), 0);
+    EXPECT_GE(c.count(edge + 1, row, P.right, row + 1, kGrpRed), P.right - edge - 3);
+    GrGraphDestroy(g);
+}
+
+} // namespace

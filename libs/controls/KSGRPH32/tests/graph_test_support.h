@@ -140,7 +140,8 @@ inline LONG CALLBACK dataProc(LONG code, HGRPLOT plot, GrPlotRequest* q)
         break;
     case GRQ_DATA:
         ++d.dataCalls;
-        q->count = static_cast<int16_t>(std::min<size_t>(d.y.size(), 32767));
+        q->count = static_cast<int16_t>(d.y.size() & 0xFFFF);
+        q->countHigh = static_cast<uint16_t>(d.y.size() >> 16);
         q->xMin = d.s;
         q->xMax = d.e;
         q->x = GrDataSource {GR_DOUBLE, d.x.empty() ? nullptr : d.x.data(), 0, 8, 0, 0};
