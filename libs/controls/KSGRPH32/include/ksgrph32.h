@@ -300,6 +300,19 @@ typedef struct GrPlotRequest {
     GrDataSource y2; /* filled by callbacks, not used by painting */
 } GrPlotRequest;
 
+/* A tick table, one per axis during a paint: positions in t[0 .. count-1],
+ * the values that label them in t[count .. 2 count - 1].  GRQ_XTICKS and
+ * GRQ_YTICKS hand a callback the address of t. */
+typedef struct GrTickTable {
+    LONG count; /* at most GR_MAX_TICKS */
+    double t[2 * GR_MAX_TICKS];
+} GrTickTable;
+
+/* Texts of the library (LoadString with the library's module): the marker
+ * names of shapes 1-8 and the document name of a printed graph. */
+#define GR_IDS_MARKER_FIRST 1000
+#define GR_IDS_DOCUMENT 1008
+
 #define GR_GRAPH_COPY 888
 #define GR_PLOT_COPY 264
 

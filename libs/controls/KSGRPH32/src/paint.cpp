@@ -59,11 +59,6 @@ struct Scale {
     double pos(double v) const { return reversed ? base - std::trunc(offset(v)) : base + std::trunc(offset(v)); }
 };
 
-struct TickTable {
-    int n = 0;
-    double t[2 * GR_MAX_TICKS];
-};
-
 constexpr COLORREF kSystemColour = 0xFFFFFFFF;
 
 COLORREF textColour(COLORREF c)
@@ -157,15 +152,15 @@ private:
 
     void visibleRange(int axis, const double* range, double& v0, double& v1) const;
     Scale makeScale(int axis, double v0, double v1) const;
-    void ticks(int axis, TickTable& table);
+    void ticks(int axis, GrTickTable& table);
     void drawTitleAndLabels();
     void drawLegend();
     void drawReferenceLines();
-    void drawTicks(int axis, const TickTable& table);
+    void drawTicks(int axis, const GrTickTable& table);
     bool labelFits(const Box& box);
     void drawXLabel(int pos, const char* s);
     void drawYLabel(int pos, const char* s);
-    std::string labelText(int axis, const TickTable& table, int k);
+    std::string labelText(int axis, const GrTickTable& table, int k);
     void drawPlots();
     void drawPlot(PlotObject& p, GrPlotProc proc);
     void drawLines(const GrPlot& p, const std::vector<double>& px, const std::vector<double>& py);
@@ -179,7 +174,7 @@ private:
     bool m_fixed;
     Layout m_l;
     Scale m_x, m_y;
-    TickTable m_tx, m_ty;
+    GrTickTable m_tx {}, m_ty {};
     bool m_haveLabel = false;
     Box m_lastLabel;
     LONG m_result = GRE_OK;
@@ -358,11 +353,11 @@ Scale Painter::makeScale(int axis, double v0, double v1) const
     return s;
 }
 
-void Painter::ticks(int axis, TickTable& table)
+void Painter::ticks(int axis, GrTickTable& table)
 {
     double v0, v1;
     visibleRange(axis, r.axis[axis].range, v0, v1);
-    table.n = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
+    table.count = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
     if (!(r.axis[axis].mode & GRA_CUSTOMTICKS))
         return;
     for (uint32_t cur = r.headPlot; cur != 0;) {
@@ -374,7 +369,7 @@ void Painter::ticks(int axis, TickTable& table)
         if (!p->rec.enabled || proc == nullptr)
             continue;
         GrPlotRequest q {};
-        q.count = static_cast<int16_t>(table.n);
+        q.count = static_cast<int16_t>(table.count);
         GrDataSource& reply = axis == 0 ? q.x : q.y;
         reply.base = table.t;
         proc(axis == 0 ? GRQ_XTICKS : GRQ_YTICKS, plotHandle(p->id), &q);
@@ -383,9 +378,9 @@ void Painter::ticks(int axis, TickTable& table)
         if (q.count < 0 || q.count > GR_MAX_TICKS) {
             // More ticks than the table holds: the regular ones are drawn.
             m_result = GRE_BADARG;
-            table.n = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
+            table.count = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
         } else {
-            table.n = q.count;
+            table.count = q.count;
         }
         return;
     }
@@ -498,9 +493,9 @@ bool Painter::labelFits(const Box& box)
     return true;
 }
 
-std::string Painter::labelText(int axis, const TickTable& table, int k)
+std::string Painter::labelText(int axis, const GrTickTable& table, int k)
 {
-    const double v = table.t[table.n + k];
+    const double v = table.t[table.count + k];
     if (axis == 0 && on(GRS_XLABELPROC)) {
         PlotObject* head = findPlotId(r.headPlot);
         const GrPlotProc proc = head ? callbackOf(head->rec) : nullptr;
@@ -593,14 +588,14 @@ void Painter::drawYLabel(int pos, const char* s)
     text(font, r.yLabel.colour, b.l, b.t, s, n, b);
 }
 
-void Painter::drawTicks(int axis, const TickTable& table)
+void Painter::drawTicks(int axis, const GrTickTable& table)
 {
     const GrText& label = axis == 0 ? r.xLabel : r.yLabel;
     const Scale& s = axis == 0 ? m_x : m_y;
     const Box& P = m_l.plot;
-    for (int k = 0; k < table.n; ++k) {
+    for (int k = 0; k < table.count; ++k) {
         for (int minor = 0; minor < 2; ++minor) {
-            if (minor && k + 1 >= table.n)
+            if (minor && k + 1 >= table.count)
                 break;
             const double v = minor ? (table.t[k] + table.t[k + 1]) / 2 : table.t[k];
             const double d = std::trunc(s.pos(v));

@@ -510,3 +510,127 @@ TEST(GrGraphPaint, MoreThanSixtyFiveThousandPoints)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GrGraphPaint, BarColoursComeFromTheHeadPlotsCallback)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GrGraphControl(g, GRC_TYPE | GRC_SET, GRT_BARS, 0, nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS | GRS_BARCALLBACK, 0, nullptr);
+    grtest::setRange(g, 0, 0, 4);
+    grtest::setRange(g, 1, 0, 10);
+    GraphData d;
+    d.x = {1, 2, 3};
+    d.y = {5, 5, 5};
+    std::vector<int> asked;
+    const COLORREF colours[] = {RGB(0, 160, 0), RGB(0, 0, 255), RGB(255, 0, 255)};
+    d.extra = [&](LONG code, GrPlotRequest* q) {
+        if (code == GRQ_BARCOLOR) {
+            asked.push_back(q->count);
+            q->barColour = colours[(q->count - 1) % 3];
+        }
+    };
+    grtest::addPlot(g, d);
+    Canvas c(400, 300);
+    const RECT P = grpPaint(g, c).plot;
+    EXPECT_EQ(asked, (std::vector<int> {1, 2, 3}));
+    const int row = P.bottom - 10;
+    for (int i = 0; i < 3; ++i) {
+        const int px = P.left + static_cast<int>(d.x[i] * (P.right - P.left + 1) / 4);
+        EXPECT_TRUE(c.is(px, row, colours[i])) << i;
+    }
+    GrGraphDestroy(g);
+}
+
+TEST(GrGraphPaint, ReferenceLinesAreDotted)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS | GRS_HLINE | GRS_VLINE, 0, nullptr);
+    grtest::setRange(g, 0, 0, 10);
+    grtest::setRange(g, 1, 0, 10);
+    double h = 5, v = 2.5;
+    GrGraphControl(g, GRC_HLINE | GRC_SET, 0, 0, &h);
+    GrGraphControl(g, GRC_VLINE | GRC_SET, 0, 0, &v);
+    Canvas c(400, 300);
+    const RECT P = grpPaint(g, c).plot;
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    const int y = P.bottom + static_cast<int>(5.0 * (P.top - P.bottom + 1) / 10);
+    const int x = P.left + static_cast<int>(2.5 * (P.right - P.left + 1) / 10);
+    const int across = c.count(P.left + 2, y, P.right - 2, y + 1, ink);
+    EXPECT_GT(across, (P.right - P.left) / 5);
+    EXPECT_LT(across, (P.right - P.left) * 4 / 5);
+    const int down = c.count(x, P.top + 2, x + 1, P.bottom - 2, ink);
+    EXPECT_GT(down, (P.bottom - P.top) / 5);
+    EXPECT_LT(down, (P.bottom - P.top) * 4 / 5);
+    // A value outside the visible range draws no line.
+    h = 50;
+    GrGraphControl(g, GRC_HLINE | GRC_SET, 0, 0, &h);
+    grpPaint(g, c);
+    EXPECT_EQ(c.count(P.left + 2, y, P.right - 2, y + 1, ink), c.is(x, y, ink) ? 1 : 0); // where the other line crosses
+    GrGraphDestroy(g);
+}
+
+TEST(GrGraphPaint, PerPlotAxisDrawsEachPlotAgainstItsOwnRange)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GrGraphControl(g, GRC_TYPE | GRC_SET, GRT_SCATTERGRAM, 0, nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS, 0, nullptr);
+    GrGraphControl(g, GRC_AXISMODE | GRC_SET, 0, GRA_PERPLOT, nullptr);
+    grtest::setRange(g, 1, 0, 10);
+    GraphData a, b;
+    a.x = {0, 5, 10};
+    a.y = {1, 3, 9};
+    b.x = {100, 150, 200};
+    b.y = {1, 5, 9};
+    grtest::addPlot(g, a, kGrpRed);
+    grtest::addPlot(g, b, RGB(0, 0, 255));
+    Canvas c(400, 300);
+    const RECT P = grpPaint(g, c).plot;
+    const int px = P.left + static_cast<int>(5.0 * (P.right - P.left + 1) / 10);
+    const int py = P.bottom + static_cast<int>(5.0 * (P.top - P.bottom + 1) / 10);
+    const int py3 = P.bottom + static_cast<int>(3.0 * (P.top - P.bottom + 1) / 10);
+    // Both middle points in the middle column, though their x values are 5 and 150.
+    EXPECT_TRUE(c.is(px - 2, py + 2, RGB(0, 0, 255)));
+    EXPECT_TRUE(c.is(px - 2, py3 + 2, kGrpRed));
+    GrGraphDestroy(g);
+}
+
+TEST(GrGraphPaint, XLabelTextsAreAskedOfTheHeadPlotPerTick)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS | GRS_LABELTICS | GRS_XLABELPROC, 0, nullptr);
+    grtest::setRange(g, 0, 0, 100);
+    GrGraphControl(g, GRC_TICKS | GRC_SET, 0, 5, nullptr);
+    grtest::setRange(g, 1, 0, 10);
+    GraphData d;
+    d.y = {1};
+    std::vector<std::pair<int, double>> asked;
+    d.extra = [&](LONG code, GrPlotRequest* q) {
+        if (code == GRQ_XLABEL) {
+            asked.emplace_back(q->count, q->xMin);
+            q->label = "lbl";
+        }
+    };
+    grtest::addPlot(g, d);
+    Canvas c(400, 300);
+    grpPaint(g, c);
+    // Ticks 0, 20, ... 120; 100 lies one unit beyond the area and 120 further.
+    const std::vector<std::pair<int, double>> want = {{1, 0}, {3, 20}, {5, 40}, {7, 60}, {9, 80}};
+    EXPECT_EQ(asked, want);
+    GrGraphDestroy(g);
+}
+
+TEST(GrStrings, MarkerNamesAndDocumentName)
+{
+    HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(&GrGraphCreate));
+    char text[64] = "";
+    EXPECT_GT(LoadString(module, GR_IDS_MARKER_FIRST + GR_MARKER_STAR - 1, text, sizeof text), 0);
+    EXPECT_STREQ(text, "星");
+    EXPECT_GT(LoadString(module, GR_IDS_MARKER_FIRST + GR_MARKER_X - 1, text, sizeof text), 0);
+    EXPECT_STREQ(text, "x");
+    EXPECT_GT(LoadString(module, GR_IDS_DOCUMENT, text, sizeof text), 0);
+    EXPECT_STREQ(text, "線ｸﾞﾗﾌ");
+}
+
+} // namespace
