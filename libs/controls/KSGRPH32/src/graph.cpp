@@ -186,6 +186,7 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         if (buffer == nullptr)
             return GRE_BADARG;
         if (!set) {
+            BusyGraph busy(g);
             recomputeRanges(g);
             return copyOut(buffer, r.axis[axis].range, sizeof r.axis[axis].range);
         }
@@ -383,7 +384,12 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
         if (index < 0 || index > 2 || buffer == nullptr)
             return GRE_BADARG;
         if (!set) {
-            recomputePlotRanges(p);
+            if (GraphObject* owner = findGraph(graphHandle(r.graph))) {
+                BusyGraph busy(*owner);
+                recomputePlotRanges(p);
+            } else {
+                recomputePlotRanges(p);
+            }
             return copyOut(buffer, plotRange(r, index), 2 * sizeof(double));
         }
         double v[2];
@@ -598,6 +604,8 @@ VT_EXPORT LONG GrGraphDestroy(HGRGRAPH graph)
     GraphObject* g = findGraph(graph);
     if (g == nullptr)
         return GRE_NOGRAPH;
+    if (g->busy) // a callback of this graph's paint: the paint still uses it
+        return GRE_BADARG;
     removeObject(idOf(graph)); // callbacks run below can no longer reach it
     for (uint32_t cur = g->rec.headPlot; cur != 0;) {
         PlotObject* p = findPlotId(cur);
@@ -650,6 +658,8 @@ VT_EXPORT LONG GrPlotDestroy(HGRPLOT plot)
     if (p == nullptr)
         return GRE_NOPLOT;
     if (GraphObject* g = findGraph(graphHandle(p->rec.graph))) {
+        if (g->busy) // a callback of this graph's paint: the paint still uses the plot
+            return GRE_BADARG;
         uint32_t before = 0;
         if (findPredecessor(*g, idOf(plot), before))
             unlinkPlot(*g, idOf(plot), before);

@@ -26,6 +26,23 @@ struct GraphObject {
     GrGraph rec;
     uint32_t tail = 0;  // id of the last plot (0 with an empty list)
     uint32_t plots = 0; // number of plots in the list
+    int busy = 0;       // paints, hit tests and range walks in progress: nothing is destroyed then
+};
+
+// Marks a graph busy while callbacks run on its behalf.
+class BusyGraph {
+public:
+    explicit BusyGraph(GraphObject& g)
+        : m_g(g)
+    {
+        ++m_g.busy;
+    }
+    BusyGraph(const BusyGraph&) = delete;
+    BusyGraph& operator=(const BusyGraph&) = delete;
+    ~BusyGraph() { --m_g.busy; }
+
+private:
+    GraphObject& m_g;
 };
 
 struct PlotObject {

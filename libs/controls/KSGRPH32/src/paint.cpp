@@ -706,7 +706,8 @@ void Painter::drawLines(const GrPlot& p, const std::vector<double>& px, const st
     // Cut at a box a little larger than the plot area, so the clip region
     // (not the cut) makes the edge, and the pen pattern keeps its phase.
     const Box& P = m_l.plot;
-    const double l = P.l - 4, t = P.t - 4, rr = P.r + 4, b = P.b + 4;
+    const int margin = m_fixed ? 0 : 4; // a metafile has no clip region: cut at the area itself
+    const double l = P.l - margin, t = P.t - margin, rr = P.r + margin, b = P.b + margin;
     const bool twice = (p.lineStyle & GR_LINE_DOUBLE) != 0;
     RunBuilder run(style == PS_SOLID && !twice);
     auto flush = [&]() {
@@ -753,7 +754,8 @@ void Painter::drawMarkers(
 {
     m_gdi->usePen(PS_SOLID, textColour(p.name.colour));
     const Box& P = m_l.plot;
-    const double l = P.l - size, t = P.t - size, rr = P.r + size, b = P.b + size;
+    const int margin = m_fixed ? 0 : size; // without a clip region only centres inside the area
+    const double l = P.l - margin, t = P.t - margin, rr = P.r + margin, b = P.b + margin;
     for (size_t i = 0; i < px.size(); ++i) {
         if (lineMode) {
             const int mode = p.markerMode;
@@ -1028,6 +1030,7 @@ LONG paintGraph(HGRGRAPH graph, HDC dc, const RECT* rect, const RECT* erase, LON
     if (dc == nullptr || rect == nullptr)
         return GRE_BADARG;
     try {
+        BusyGraph busy(*g);
         Painter painter(*g, dc);
         return painter.paint(*rect, erase, eraseFlag != 0);
     } catch (...) {
@@ -1050,6 +1053,7 @@ VT_EXPORT LONG GrGraphPointHit(HGRGRAPH graph, HDC dc, const RECT* rect, POINT p
     if (dc == nullptr || rect == nullptr || region == nullptr)
         return GRE_BADARG;
     try {
+        ksgrph::BusyGraph busy(*g);
         const int saved = SaveDC(dc);
         ksgrph::Painter painter(*g, dc);
         painter.layout(*rect);

@@ -509,3 +509,33 @@ TEST(GrDataSource, StoredAndComputedValues)
 }
 
 } // namespace
+
+namespace {
+
+// A callback that destroys its plot or graph while the graph is painted
+// is refused; the paint goes on with what it holds.
+TEST(GrHandles, regression_destroying_during_a_paint_is_refused)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GraphData d;
+    d.x = {0, 1, 2};
+    d.y = {0, 1, 2};
+    HGRPLOT p = grtest::addPlot(g, d);
+    LONG plotResult = -1, graphResult = -1;
+    d.extra = [&](LONG code, GrPlotRequest*) {
+        if (code == GRQ_XTICKS) {
+            plotResult = GrPlotDestroy(p);
+            graphResult = GrGraphDestroy(g);
+        }
+    };
+    GrGraphControl(g, GRC_AXISMODE | GRC_SET, 0, GRA_UNION | GRA_CUSTOMTICKS, nullptr);
+    Canvas canvas(200, 150);
+    const RECT rc = canvas.rect();
+    EXPECT_EQ(GrGraphPaint(g, canvas.dc(), &rc, nullptr, 1), 0);
+    EXPECT_EQ(plotResult, GRE_BADARG);
+    EXPECT_EQ(graphResult, GRE_BADARG);
+    EXPECT_EQ(d.dataCalls, 1);
+    EXPECT_EQ(GrGraphDestroy(g), 0);
+}
+
+} // namespace
