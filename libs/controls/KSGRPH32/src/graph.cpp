@@ -121,6 +121,13 @@ void destroyPlotObject(uint32_t id)
     delete p;
 }
 
+// Texts copied in from a caller's record end within their blocks.
+void terminateTexts(GrGraph& g)
+{
+    for (GrText* t : {&g.title, &g.xLabel, &g.yLabel, &g.y2Label, &g.legend})
+        t->text[sizeof t->text - 1] = '\0';
+}
+
 LONG copyOut(void* buffer, const void* from, size_t n)
 {
     if (buffer == nullptr)
@@ -278,10 +285,12 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         auto* address = reinterpret_cast<void*>(value);
         if (address == nullptr)
             return GRE_OK;
-        if (set)
+        if (set) {
             std::memcpy(&r, address, GR_GRAPH_COPY);
-        else
+            terminateTexts(r);
+        } else {
             std::memcpy(address, &r, GR_GRAPH_COPY);
+        }
         return GRE_OK;
     }
     case GRC_NEXTPLOT: {
@@ -585,8 +594,10 @@ VT_EXPORT HGRGRAPH GrGraphCreate(const GrGraph* record)
         if (g == nullptr)
             return nullptr;
         g->rec = graphTemplate();
-        if (record != nullptr)
+        if (record != nullptr) {
             std::memcpy(&g->rec, record, GR_GRAPH_COPY);
+            terminateTexts(g->rec);
+        }
         g->rec.headPlot = 0;
         const uint32_t id = addObject(g, true);
         if (id == 0) {

@@ -539,3 +539,30 @@ TEST(GrHandles, regression_destroying_during_a_paint_is_refused)
 }
 
 } // namespace
+
+namespace {
+
+// A caller's record whose texts fill their blocks to the last byte paints
+// each text cut at 127 bytes, never reading past its block.
+TEST(GrGraphCreate, regression_unterminated_texts_of_a_record_stay_in_their_blocks)
+{
+    GrGraph rec {};
+    HGRGRAPH tmpl = GrGraphCreate(nullptr);
+    GrGraphControl(tmpl, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+    GrGraphDestroy(tmpl);
+    std::memset(rec.title.text, 'W', sizeof rec.title.text);
+    std::memset(rec.legend.text, 'L', sizeof rec.legend.text);
+    HGRGRAPH g = GrGraphCreate(&rec);
+    GrText t {};
+    GrGraphControl(g, GRC_TITLE, 0, 0, &t);
+    EXPECT_EQ(std::strlen(t.text), 127u);
+    GrGraphControl(g, GRC_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+    GrGraphControl(g, GRC_LEGEND, 0, 0, &t);
+    EXPECT_EQ(std::strlen(t.text), 127u);
+    Canvas canvas(300, 200);
+    const RECT rc = canvas.rect();
+    EXPECT_EQ(GrGraphPaint(g, canvas.dc(), &rc, nullptr, 1), 0);
+    GrGraphDestroy(g);
+}
+
+} // namespace
