@@ -3,6 +3,7 @@
 #include "graph_internal.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -615,8 +616,10 @@ VT_EXPORT LONG GrGraphDestroy(HGRGRAPH graph)
     GraphObject* g = findGraph(graph);
     if (g == nullptr)
         return GRE_NOGRAPH;
-    if (g->busy) // a callback of this graph's paint: the paint still uses it
+    if (g->busy) { // a callback of this graph's paint: the paint still uses it
+        std::fprintf(stderr, "KSGRPH32: a graph cannot be destroyed while it is painted (from its own callback)\n");
         return GRE_BADARG;
+    }
     removeObject(idOf(graph)); // callbacks run below can no longer reach it
     for (uint32_t cur = g->rec.headPlot; cur != 0;) {
         PlotObject* p = findPlotId(cur);
@@ -669,8 +672,10 @@ VT_EXPORT LONG GrPlotDestroy(HGRPLOT plot)
     if (p == nullptr)
         return GRE_NOPLOT;
     if (GraphObject* g = findGraph(graphHandle(p->rec.graph))) {
-        if (g->busy) // a callback of this graph's paint: the paint still uses the plot
+        if (g->busy) { // a callback of this graph's paint: the paint still uses the plot
+            std::fprintf(stderr, "KSGRPH32: a plot cannot be destroyed while its graph is painted\n");
             return GRE_BADARG;
+        }
         uint32_t before = 0;
         if (findPredecessor(*g, idOf(plot), before))
             unlinkPlot(*g, idOf(plot), before);

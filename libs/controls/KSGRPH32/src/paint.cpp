@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -377,6 +378,10 @@ void Painter::ticks(int axis, GrTickTable& table)
             continue;
         if (q.count < 0 || q.count > GR_MAX_TICKS) {
             // More ticks than the table holds: the regular ones are drawn.
+            std::fprintf(stderr,
+                "KSGRPH32: a plot's callback answered %d custom ticks, but at most %d fit; the regular ticks are "
+                "drawn\n",
+                static_cast<int>(q.count), GR_MAX_TICKS);
             m_result = GRE_BADARG;
             table.count = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
         } else {
