@@ -634,3 +634,101 @@ TEST(GrStrings, MarkerNamesAndDocumentName)
 }
 
 } // namespace
+
+namespace {
+
+struct GrpMarkerCase {
+    int mode;
+    int point;
+    std::vector<bool> marked; // a marker at point i
+    bool lines;
+};
+
+// Marker modes of a line plot: which points get a marker, and whether the
+// points are joined.
+TEST(GrGraphPaint, LineMarkerModes)
+{
+    static const GrpMarkerCase cases[] = {
+        {GRM_NONE, 0, {false, false, false, false, false}, true},
+        {GRM_ALL, 0, {true, true, true, true, true}, false},
+        {GRM_ONE, 2, {false, false, true, false, false}, true},
+        {GRM_UPTO, 2, {true, true, true, false, false}, true},
+    };
+    for (const GrpMarkerCase& mc : cases) {
+        SCOPED_TRACE(mc.mode);
+        HGRGRAPH g = GrGraphCreate(nullptr);
+        GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS, 0, nullptr);
+        grtest::setRange(g, 0, 0, 6);
+        grtest::setRange(g, 1, 0, 10);
+        GraphData d;
+        d.x = {1, 2, 3, 4, 5};
+        d.y = {5, 5, 5, 5, 5};
+        HGRPLOT p = grtest::addPlot(g, d);
+        GrPlotControl(p, GRP_MARKERMODE | GRC_SET, (mc.mode << 16) | mc.point, 0, nullptr);
+        Canvas c(400, 300);
+        const RECT P = grpPaint(g, c).plot;
+        const int py = P.bottom + static_cast<int>(5.0 * (P.top - P.bottom + 1) / 10);
+        for (int i = 0; i < 5; ++i) {
+            const int px = P.left + static_cast<int>(d.x[i] * (P.right - P.left + 1) / 6);
+            // The 8 x 8 square's bottom-left corner lies off the line.
+            EXPECT_EQ(c.is(px - 4, py + 4, kGrpRed), mc.marked[i]) << i;
+        }
+        const int between = P.left + static_cast<int>(2.5 * (P.right - P.left + 1) / 6);
+        EXPECT_EQ(c.is(between, py, kGrpRed), mc.lines);
+        // Line style bit 0x100 draws the line again one unit right and down.
+        if (mc.lines) {
+            EXPECT_FALSE(c.is(between, py + 1, kGrpRed));
+            GrPlotControl(p, GRP_LINESTYLE | GRC_SET, PS_SOLID | GR_LINE_DOUBLE, 0, nullptr);
+            grpPaint(g, c);
+            EXPECT_TRUE(c.is(between, py + 1, kGrpRed));
+        }
+        GrGraphDestroy(g);
+    }
+}
+
+// Two lines per x tick label: "12", CR, LF, "mm" puts "mm" on a second
+// line below the first.
+TEST(GrGraphPaint, TwoLineTickLabels)
+{
+    auto paintWith = [](const char* label, Canvas& c) {
+        HGRGRAPH g = GrGraphCreate(nullptr);
+        GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS | GRS_LABELTICS | GRS_XLABELPROC, 0, nullptr);
+        GrGraphControl(g, GRC_LABELLINES | GRC_SET, 0, 2, nullptr);
+        grtest::setRange(g, 0, 0, 100);
+        GrGraphControl(g, GRC_TICKS | GRC_SET, 0, 2, nullptr); // labels at 0 and 50
+        grtest::setRange(g, 1, 0, 10);
+        GraphData d;
+        d.y = {1};
+        d.extra = [label](LONG code, GrPlotRequest* q) {
+            if (code == GRQ_XLABEL)
+                q->label = label;
+        };
+        grtest::addPlot(g, d);
+        const RECT P = grpPaint(g, c).plot;
+        GrGraphDestroy(g);
+        return P;
+    };
+    Canvas two(400, 300), one(400, 300);
+    const RECT P = paintWith("12\r\nmm", two);
+    paintWith("12 ", one); // the first line as drawn, its space kept
+    const GrpDiff d = grpDiff(two, one);
+    EXPECT_GT(d.count, 10);
+    // "12" under the middle tick, in the picture without the second line.
+    const int mid = P.left + (P.right - P.left + 1) / 2;
+    int top = -1, bottom = -1;
+    for (int y = P.bottom + 3; y < one.height() - 3; ++y)
+        if (one.inked(mid - 20, y, mid + 20, y + 1) > 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    ASSERT_GT(top, 0);
+    // Only the second line differs, and it starts below the first.
+    EXPECT_GT(d.t, (top + bottom) / 2);
+    int below = 0;
+    for (int y = bottom + 1; y < one.height() - 3; ++y)
+        for (int x = mid - 20; x < mid + 20; ++x)
+            below += two.at(x, y) != one.at(x, y);
+    EXPECT_GT(below, 5); // "mm" under "12" at the middle tick
+}
+
+} // namespace
