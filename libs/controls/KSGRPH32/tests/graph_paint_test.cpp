@@ -732,3 +732,23 @@ TEST(GrGraphPaint, TwoLineTickLabels)
 }
 
 } // namespace
+
+namespace {
+
+// The frame moves the title down from 2 to 4 units below the graph's top.
+TEST(GrGraphPaint, FrameMovesTheTitleDownByTwo)
+{
+    auto titleTop = [](int style) {
+        HGRGRAPH g = GrGraphCreate(nullptr);
+        GrGraphControl(g, GRC_STYLE | GRC_SET, style, 0, nullptr);
+        const GrpDiff ink = grpTextInk(g, GRC_TITLE);
+        GrGraphDestroy(g);
+        return ink.t;
+    };
+    const int plain = titleTop(GRS_TITLE | GRS_AXIS);
+    const int framed = titleTop(GRS_TITLE | GRS_AXIS | GRS_FRAME);
+    EXPECT_GT(plain, 2);
+    EXPECT_EQ(framed - plain, 2);
+}
+
+} // namespace
