@@ -361,7 +361,10 @@ VT_EXPORT HGRPLOT GrPlotCreate(HGRGRAPH graph, const GrPlot* record);
 VT_EXPORT LONG GrPlotDestroy(HGRPLOT plot);
 
 /* Gets (code without GRC_SET) or sets one property.  value carries the
- * addresses of GRC_RECORD, so it is pointer-wide. */
+ * addresses of GRC_RECORD and GRP_RECORD, so it is pointer-wide.  Codes
+ * that write a graph or a plot (GRC_TOPPLOT, GRC_NEXTPLOT, GRP_GRAPH)
+ * write an HGRGRAPH or HGRPLOT into buffer; codes that take a plot as the
+ * third argument (GRC_TOPPLOT, GRC_NEXTPLOT) take its 32-bit id. */
 VT_EXPORT LONG GrGraphControl(HGRGRAPH graph, LONG code, LONG axis, LONG_PTR value, void* buffer);
 VT_EXPORT LONG GrPlotControl(HGRPLOT plot, LONG code, LONG index, LONG_PTR value, void* buffer);
 
