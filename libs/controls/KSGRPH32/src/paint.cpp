@@ -75,7 +75,26 @@ HFONT fontOf(const GrText& block)
     return block.font != 0 ? reinterpret_cast<HFONT>(static_cast<uintptr_t>(block.font)) : defaultFont();
 }
 
-// Pens and brushes made during one paint, deleted at its end.
+// The device context's state, saved now and restored at the end of the
+// scope, also when the scope is left early.
+class SavedDc {
+public:
+    explicit SavedDc(HDC dc)
+        : m_dc(dc)
+        , m_id(SaveDC(dc))
+    {
+    }
+    SavedDc(const SavedDc&) = delete;
+    SavedDc& operator=(const SavedDc&) = delete;
+    ~SavedDc() { RestoreDC(m_dc, m_id); }
+
+private:
+    HDC m_dc;
+    int m_id;
+};
+
+// Pens and brushes made during one paint, deleted at its end (before the
+// caller's state is put back).
 class GdiCache {
 public:
     explicit GdiCache(HDC dc)
@@ -936,7 +955,7 @@ void Painter::drawPlot(PlotObject& p, GrPlotProc proc)
 
 void Painter::drawPlots()
 {
-    const int saved = SaveDC(m_dc);
+    const SavedDc saved(m_dc);
     if (!m_fixed)
         IntersectClipRect(m_dc, m_l.plot.l, m_l.plot.t, m_l.plot.r + 1, m_l.plot.b + 1);
     for (uint32_t cur = r.headPlot; cur != 0;) {
@@ -948,12 +967,11 @@ void Painter::drawPlots()
         if (p->rec.enabled && p->rec.visible && proc != nullptr)
             drawPlot(*p, proc);
     }
-    RestoreDC(m_dc, saved);
 }
 
 LONG Painter::paint(const RECT& rect, const RECT* erase, bool eraseFlag)
 {
-    const int saved = SaveDC(m_dc);
+    const SavedDc saved(m_dc);
     GdiCache gdi(m_dc);
     m_gdi = &gdi;
     SelectObject(m_dc, GetStockObject(NULL_PEN));
@@ -992,12 +1010,11 @@ LONG Painter::paint(const RECT& rect, const RECT* erase, bool eraseFlag)
     if (on(GRS_VLINE) || on(GRS_HLINE))
         drawReferenceLines();
     if (ticksOn() || on(GRS_LABELTICS) || on(GRS_GRID)) {
-        const int clip = SaveDC(m_dc);
+        const SavedDc clip(m_dc);
         if (!m_fixed)
             IntersectClipRect(m_dc, m_l.yTickLabels.l, P.t, m_l.xTickLabels.r, m_l.xTickLabels.b);
         drawTicks(0, m_tx);
         drawTicks(1, m_ty);
-        RestoreDC(m_dc, clip);
     }
     if (P.r >= P.l && P.b >= P.t)
         drawPlots();
@@ -1008,7 +1025,6 @@ LONG Painter::paint(const RECT& rect, const RECT* erase, bool eraseFlag)
     RECT edge = rect;
     KsDrawEdge(m_dc, &edge, EDGE_SUNKEN, BF_RECT);
     m_gdi = nullptr;
-    RestoreDC(m_dc, saved);
     return m_result;
 }
 
@@ -1059,12 +1075,11 @@ VT_EXPORT LONG GrGraphPointHit(HGRGRAPH graph, HDC dc, const RECT* rect, POINT p
         return GRE_BADARG;
     try {
         ksgrph::BusyGraph busy(*g);
-        const int saved = SaveDC(dc);
+        const ksgrph::SavedDc saved(dc);
         ksgrph::Painter painter(*g, dc);
         painter.layout(*rect);
         ksgrph::recomputeRanges(*g);
         *region = painter.hit(point);
-        RestoreDC(dc, saved);
         return GRE_OK;
     } catch (...) {
         return GRE_BADARG;

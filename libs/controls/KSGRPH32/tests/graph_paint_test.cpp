@@ -70,7 +70,19 @@ TEST(GrGraphPaint, TemplateGraphShowsTitleAxisLabelsAndAxes)
 {
     HGRGRAPH g = GrGraphCreate(nullptr);
     Canvas c(400, 300);
+    // The caller's pen, brush and text colour are the same after the paint.
+    const HPEN pen = CreatePen(PS_DASH, 0, RGB(1, 2, 3));
+    const HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+    const HGDIOBJ oldPen = SelectObject(c.dc(), pen), oldBrush = SelectObject(c.dc(), brush);
+    SetTextColor(c.dc(), RGB(7, 8, 9));
     const GrpPainted p = grpPaint(g, c);
+    EXPECT_EQ(GetCurrentObject(c.dc(), OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(c.dc(), OBJ_BRUSH), brush);
+    EXPECT_EQ(GetTextColor(c.dc()), RGB(7, 8, 9));
+    SelectObject(c.dc(), oldPen);
+    SelectObject(c.dc(), oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
     EXPECT_EQ(p.result, 0);
     const RECT& P = p.plot;
     ASSERT_GT(P.left, 10);
