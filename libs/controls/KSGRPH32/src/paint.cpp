@@ -856,10 +856,14 @@ void Painter::drawBars(const GrPlotRequest& q, const std::vector<double>& px, co
         }
         if (rr <= P.l || l > P.r + 1 || b <= P.t || t > P.b + 1)
             continue;
-        l = std::max<long long>(l, P.l);
-        rr = std::min<long long>(rr, P.r + 1);
-        t = std::max<long long>(t, P.t);
-        b = std::min<long long>(b, P.b + 1);
+        // An outline cut by the area's edge stays outside the clip region,
+        // as a bar partly out of view shows no edge there; a metafile has
+        // no clip region, so there the cut is the area itself.
+        const int out = !histogram && !narrow && !m_fixed ? 1 : 0;
+        l = std::max<long long>(l, P.l - out);
+        rr = std::min<long long>(rr, P.r + 1 + out);
+        t = std::max<long long>(t, P.t - out);
+        b = std::min<long long>(b, P.b + 1 + out);
         COLORREF colour = m_barColour;
         if (on(GRS_BARCALLBACK)) {
             colour = 0;

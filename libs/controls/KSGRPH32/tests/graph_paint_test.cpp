@@ -764,3 +764,28 @@ TEST(GrGraphPaint, FrameMovesTheTitleDownByTwo)
 }
 
 } // namespace
+
+namespace {
+
+// A bar taller than the area shows no outline where the area cuts it: at
+// the top and at the bottom the fill reaches the edge.
+TEST(GrGraphPaint, BarsCutByTheAreaShowNoOutlineThere)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GrGraphControl(g, GRC_TYPE | GRC_SET, GRT_BARS, 0, nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS, 0, nullptr);
+    grtest::setRange(g, 0, 0, 4);
+    grtest::setRange(g, 1, 0, 10);
+    GraphData d;
+    d.x = {1, 2, 3};
+    d.y = {20, 5, 20};
+    grtest::addPlot(g, d);
+    Canvas c(400, 300);
+    const RECT P = grpPaint(g, c).plot;
+    const int x1 = P.left + static_cast<int>(1.0 * (P.right - P.left + 1) / 4);
+    EXPECT_TRUE(c.is(x1, P.top, kGrpRed));
+    EXPECT_TRUE(c.is(x1, P.bottom, kGrpRed));
+    GrGraphDestroy(g);
+}
+
+} // namespace
