@@ -773,7 +773,7 @@ TEST(GrGraphPaint, BarsCutByTheAreaShowNoOutlineThere)
 {
     HGRGRAPH g = GrGraphCreate(nullptr);
     GrGraphControl(g, GRC_TYPE | GRC_SET, GRT_BARS, 0, nullptr);
-    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS, 0, nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, GRS_AXIS | GRS_LABELS, 0, nullptr);
     grtest::setRange(g, 0, 0, 4);
     grtest::setRange(g, 1, 0, 10);
     GraphData d;
@@ -784,6 +784,7 @@ TEST(GrGraphPaint, BarsCutByTheAreaShowNoOutlineThere)
     const RECT P = grpPaint(g, c).plot;
     const int x1 = P.left + static_cast<int>(1.0 * (P.right - P.left + 1) / 4);
     EXPECT_TRUE(c.is(x1, P.top, kGrpRed));
+    ASSERT_LT(P.bottom, 290);
     EXPECT_TRUE(c.is(x1, P.bottom, kGrpRed));
     GrGraphDestroy(g);
 }
