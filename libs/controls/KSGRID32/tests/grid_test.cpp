@@ -476,6 +476,11 @@ TEST_F(GridTest, APressInOneGridAndAReleaseInAnotherDoNothing)
     press(pane(a, 4), 4, 4);
     release(pane(b, 4), 4, 4);
     EXPECT_TRUE(selections().empty());
+    // The press left behind in A is forgotten once the mouse moves over A
+    // with the button up: a later release there does nothing either.
+    SendMessage(pane(a, 2), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    release(pane(a, 2), 5, 5);
+    EXPECT_TRUE(selections().empty());
     // Each grid still acts on its own press and release.
     click(pane(b, 4), 4, 4);
     EXPECT_EQ(selections(), (std::vector<std::vector<int>> {{GRQ_ROW_SELECTION, 0, -1, GRID_STATE_SELECTED}}));
