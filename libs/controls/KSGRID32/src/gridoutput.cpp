@@ -5,8 +5,10 @@
 #include "vtutil/errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,6 +43,88 @@ void endLine(std::string& out)
     if (!out.empty() && out.back() == '\t')
         out.pop_back();
     out += "\r\n";
+}
+
+// One row's line: the row title (unless left out) and every cell.
+void appendRow(ksgrid::GridState& grid, int row, bool rowTitles, bool pad, bool comma, std::string& out)
+{
+    if (rowTitles) {
+        appendField(out, ksgrid::rowTitle(grid, row), grid.rowTitleWidth, pad);
+        out += '\t';
+    }
+    for (int c = 0; c < grid.columns; ++c) {
+        appendField(out, ksgrid::cellText(grid, row, c, comma), grid.cellWidth, pad);
+        out += '\t';
+    }
+    endLine(out);
+}
+
+// True when every row can be written without asking the owner: the cells
+// come from the values array and the row titles from the title array, the
+// row data or the index.  Such rows are formatted on several threads.
+bool rowsWithoutOwner(const ksgrid::GridState& grid, bool rowTitles)
+{
+    if (!grid.hasValues)
+        return false;
+    if (!rowTitles || (grid.rowFlags & GRID_TITLE_INDEX) || ((grid.rowFlags & GRID_TITLE_DATA) && grid.hasRowData))
+        return true;
+    if (!grid.hasRowTitles)
+        return false;
+    return std::all_of(grid.rowTitles.begin(), grid.rowTitles.end(), [](const auto& t) { return t.has_value(); });
+}
+
+constexpr int kRowsPerBlock = 2048;
+
+unsigned formatThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+// Formats rows [first, end) in blocks on up to formatThreads() threads,
+// handing the blocks to `flush` in order.  The owner is never asked here.
+template<typename Flush>
+bool writeRowsInParallel(
+    ksgrid::GridState& grid, int first, int end, bool rowTitles, bool pad, bool comma, std::string& out, Flush flush)
+{
+    if (!flush(out))
+        return false;
+    const unsigned threads = formatThreads();
+    std::vector<std::string> blocks(threads);
+    std::atomic<bool> failed {false};
+    auto format = [&](unsigned i, int from, int to) {
+        try {
+            blocks[i].clear();
+            for (int r = from; r < to; ++r)
+                appendRow(grid, r, rowTitles, pad, comma, blocks[i]);
+        } catch (...) {
+            failed = true;
+        }
+    };
+    for (int row = first; row < end;) {
+        std::vector<std::thread> workers;
+        unsigned used = 0;
+        for (; used < threads && row + static_cast<int>(used) * kRowsPerBlock < end; ++used) {
+            const int from = row + static_cast<int>(used) * kRowsPerBlock;
+            const int to = std::min(end, from + kRowsPerBlock);
+            if (used == 0)
+                continue; // this thread's own block, below
+            try {
+                workers.emplace_back(format, used, from, to);
+            } catch (...) {
+                format(used, from, to); // no thread to be had: here
+            }
+        }
+        format(0, row, std::min(end, row + kRowsPerBlock));
+        for (std::thread& t : workers)
+            t.join();
+        if (failed)
+            return false;
+        for (unsigned i = 0; i < used; ++i)
+            if (!flush(blocks[i]))
+                return false;
+        row = std::min(end, row + static_cast<int>(used) * kRowsPerBlock);
+    }
+    return true;
 }
 
 // Writes the grid's text into `out`, handing it to `flush` whenever it
@@ -86,18 +170,14 @@ bool writeGridText(ksgrid::GridState& grid, LONG flags, std::string& out, size_t
     if (rowTitles)
         ksgrid::beginPart(grid, GRID_PART_ROW_TITLES);
     ksgrid::beginPart(grid, GRID_PART_CELLS);
-    for (int r = firstRow; r < grid.rows && ok; ++r) {
-        if (rowTitles) {
-            appendField(out, ksgrid::rowTitle(grid, r), grid.rowTitleWidth, pad);
-            out += '\t';
+    if (grid.rows - firstRow > kRowsPerBlock && formatThreads() > 1 && rowsWithoutOwner(grid, rowTitles)) {
+        ok = writeRowsInParallel(grid, firstRow, grid.rows, rowTitles, pad, comma, out, flush);
+    } else {
+        for (int r = firstRow; r < grid.rows && ok; ++r) {
+            appendRow(grid, r, rowTitles, pad, comma, out);
+            if (out.size() >= chunk)
+                ok = flush(out);
         }
-        for (int c = 0; c < grid.columns; ++c) {
-            appendField(out, ksgrid::cellText(grid, r, c, comma), grid.cellWidth, pad);
-            out += '\t';
-        }
-        endLine(out);
-        if (out.size() >= chunk)
-            ok = flush(out);
     }
     if (rowTitles)
         ksgrid::endPart(grid, GRID_PART_ROW_TITLES);
@@ -107,8 +187,12 @@ bool writeGridText(ksgrid::GridState& grid, LONG flags, std::string& out, size_t
 
 HGLOBAL textBlock(ksgrid::GridState& grid, LONG flags)
 {
-    std::string text;
-    writeGridText(grid, flags, text, std::string::npos, [](std::string&) { return true; });
+    std::string text, pending;
+    writeGridText(grid, flags, pending, kFileChunk, [&text](std::string& part) {
+        text += part;
+        part.clear();
+        return true;
+    });
     if (text.empty())
         return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
@@ -259,17 +343,21 @@ VT_EXPORT LONG GridSave(HWND item, HFILE file, LONG flags)
     ksgrid::GridState* grid = ksgrid::stateOf(item);
     if (!grid || file == HFILE_ERROR)
         return 0;
-    std::string out;
-    out.reserve(kFileChunk + 4096);
-    const bool ok = writeGridText(*grid, flags, out, kFileChunk, [file](std::string& text) {
-        if (text.empty())
-            return true;
-        const LONG n = static_cast<LONG>(text.size());
-        const bool written = KsWriteFile(file, text.data(), n) == n;
-        text.clear();
-        return written;
-    });
-    return ok ? 1 : 0;
+    try {
+        std::string out;
+        out.reserve(kFileChunk + 4096);
+        const bool ok = writeGridText(*grid, flags, out, kFileChunk, [file](std::string& text) {
+            if (text.empty())
+                return true;
+            const LONG n = static_cast<LONG>(text.size());
+            const bool written = KsWriteFile(file, text.data(), n) == n;
+            text.clear();
+            return written;
+        });
+        return ok ? 1 : 0;
+    } catch (...) {
+        return 0; // out of memory
+    }
 }
 
 VT_EXPORT HGLOBAL GridToHandle(HWND item, LONG flags)
@@ -277,7 +365,11 @@ VT_EXPORT HGLOBAL GridToHandle(HWND item, LONG flags)
     ksgrid::GridState* grid = ksgrid::stateOf(item);
     if (!grid)
         return nullptr;
-    return flags == GRID_PICTURE ? pictureBlock(*grid) : textBlock(*grid, flags);
+    try {
+        return flags == GRID_PICTURE ? pictureBlock(*grid) : textBlock(*grid, flags);
+    } catch (...) {
+        return nullptr; // out of memory
+    }
 }
 
 // 1 when the text or picture is on the clipboard; 0 when nothing was

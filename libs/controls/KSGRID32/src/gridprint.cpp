@@ -362,11 +362,15 @@ VT_EXPORT LONG GridPrintEx(HWND item, LONG mode)
     HDC dc = GetPrinterDC(item, mode != 0);
     if (!dc)
         return 0;
-    PrintJob job(dc, grid->dialog, item);
-    if (!job.useFont(createPrinterFont(dc)) || !job.start(docName, nullptr))
-        return -1;
-    const bool printed = printGridPages(*grid, job);
-    return printed && job.finish() ? 1 : -1;
+    try {
+        PrintJob job(dc, grid->dialog, item);
+        if (!job.useFont(createPrinterFont(dc)) || !job.start(docName, nullptr))
+            return -1;
+        const bool printed = printGridPages(*grid, job);
+        return printed && job.finish() ? 1 : -1;
+    } catch (...) {
+        return -1; // out of memory: the job was given up
+    }
 }
 
 VT_EXPORT LONG GridPrint(HWND item)
@@ -375,35 +379,39 @@ VT_EXPORT LONG GridPrint(HWND item)
 }
 
 // 1 when the text was printed; 0 when no printer was chosen, the job was
-// cancelled or failed; -1 without a control.
+// cancelled or failed, or memory ran out; -1 without a control.
 VT_EXPORT LONG OutputPrint(HWND control)
 {
     if (!control)
         return -1;
-    g_printCancelled = false;
-    const int length = GetWindowTextLength(control);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowText(control, text.data(), length + 1)));
+    try {
+        g_printCancelled = false;
+        const int length = GetWindowTextLength(control);
+        std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+        text.resize(static_cast<size_t>(std::max(GetWindowText(control, text.data(), length + 1), 0)));
 
-    std::string docName = loadText(kDocNameString);
-    if (HWND parent = GetParent(control)) {
-        char title[256] = "";
-        GetWindowText(parent, title, sizeof title);
-        docName += title;
-    }
-    if (docName.size() > kDocNameMax) {
-        size_t n = kDocNameMax;
-        while (n > 0 && (static_cast<unsigned char>(docName[n]) & 0xC0) == 0x80)
-            --n; // never half a character
-        docName.resize(n);
-    }
+        std::string docName = loadText(kDocNameString);
+        if (HWND parent = GetParent(control)) {
+            char title[256] = "";
+            GetWindowText(parent, title, sizeof title);
+            docName += title;
+        }
+        if (docName.size() > kDocNameMax) {
+            size_t n = kDocNameMax;
+            while (n > 0 && (static_cast<unsigned char>(docName[n]) & 0xC0) == 0x80)
+                --n; // never half a character
+            docName.resize(n);
+        }
 
-    HDC dc = GetPrinterDC(control, TRUE);
-    if (!dc)
-        return 0;
-    PrintJob job(dc, control, control);
-    if (!job.useFont(createPrinterFont(dc)) || !job.start(docName, "Text"))
-        return 0;
-    const bool printed = printTextLines(job, text);
-    return printed && job.finish() ? 1 : 0;
+        HDC dc = GetPrinterDC(control, TRUE);
+        if (!dc)
+            return 0;
+        PrintJob job(dc, control, control);
+        if (!job.useFont(createPrinterFont(dc)) || !job.start(docName, "Text"))
+            return 0;
+        const bool printed = printTextLines(job, text);
+        return printed && job.finish() ? 1 : 0;
+    } catch (...) {
+        return 0; // out of memory: the job was given up
+    }
 }

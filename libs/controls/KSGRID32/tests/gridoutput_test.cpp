@@ -329,6 +329,35 @@ TEST(GridOutputValues, ValuesArrayIsFormattedAndBlankCellsAreSpaces)
         outLines({"\t0\t1", "0\t1,5\t-2", "1\t100\t3"}));
 }
 
+// Large tables are formatted in blocks of rows on several threads: the
+// rows still come out whole and in order.
+TEST(GridOutputLarge, ManyRowsComeOutInOrder)
+{
+    Owner owner;
+    GridDialog grid(owner);
+    constexpr int rows = 9000, columns = 3;
+    std::vector<float> values(size_t(rows) * columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            values[size_t(r) * columns + c] = static_cast<float>(r) + 0.5f * c;
+    GridDesc d {};
+    d.columns = columns;
+    d.rows = rows;
+    d.cellWidth = 9;
+    d.rowTitleWidth = 5;
+    d.values = values.data();
+    d.rowFlags = GRID_TITLE_INDEX;
+    d.columnFlags = GRID_TITLE_INDEX;
+    ASSERT_NE(grid.create(d), nullptr);
+    // Columns hold r, r + 0.5 and r + 1.
+    std::string expected = "\t0\t1\t2\r\n";
+    for (int r = 0; r < rows; ++r)
+        expected += std::to_string(r) + "\t" + std::to_string(r) + "\t" + (r ? std::to_string(r) : "") + ".5\t"
+            + std::to_string(r + 1) + "\r\n";
+    EXPECT_EQ(outSaveToFile(grid.item, GRID_SAVE_NO_PADDING), expected);
+    EXPECT_EQ(outBlockText(GridToHandle(grid.item, GRID_SAVE_NO_PADDING)), expected);
+}
+
 TEST(GridOutputNoGrid, WindowsWithoutAGridGiveNothing)
 {
     HWND plain = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
