@@ -133,6 +133,10 @@ public:
             DeleteObject(m_font);
         }
         DeleteDC(m_dc);
+        // The utility library prints text with abort and dialog procedures
+        // of the same names, which ours may stand in for: a cancel of this
+        // job must not stop the next print of either library.
+        g_printCancelled = false;
     }
 
     bool useFont(HFONT font)

@@ -2,6 +2,7 @@
 // printer of a machine without one), checked with the PDF tools.
 #include "grid_owner.h"
 #include "ksgrid32.h"
+#include "vtutil/timeprint.h"
 
 #include "../src/gridprintlayout.h"
 
@@ -310,6 +311,13 @@ TEST_F(GridPrintTest, CancelFromThePrintingDialogStopsTheJob)
     EXPECT_TRUE(IsWindowEnabled(grid.dialog));
     EXPECT_EQ(FindWindow(nullptr, "印刷"), nullptr);
     EXPECT_LT(cells, 400 * 3);
+
+    // The cancel is over with the job: the utility library's text printing,
+    // whose abort procedure has the same name, prints next.
+    const fs::path text = folder.parent_path() / "after-cancel.txt";
+    std::ofstream(text) << "printed after a cancel\n";
+    PrintTextFile(nullptr, text.c_str(), "after cancel", nullptr);
+    EXPECT_EQ(pdfs().size(), 1u);
 }
 
 TEST_F(GridPrintTest, NoGridPrintsNothing)
