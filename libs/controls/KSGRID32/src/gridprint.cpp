@@ -6,6 +6,7 @@
 #include "gridstate.h"
 #include "ksgrid32.h"
 #include "vtutil/errors.h"
+#include "vtutil/placement.h"
 #include "vtutil/timeprint.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ const VtDlgTemplate kPrintDialog = {
     nullptr,
     kPrintDialogId,
     "印刷",
-    WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME,
+    WS_POPUP | WS_CAPTION | DS_MODALFRAME, // shown once placed
     0,
     0,
     160,
@@ -111,7 +112,16 @@ public:
         , m_owner(owner)
     {
         m_ownerWasEnabled = m_owner && IsWindowEnabled(m_owner);
-        g_printDialog = CreateDialogIndirectParam(ownModule(), &kPrintDialog, dialogParent, printDialogProc, 0);
+        // Owned by the top-level window the grid or text sits in (as the
+        // system does with a child given as owner), so that it stays above
+        // that window while the window is disabled.
+        HWND root = dialogParent ? GetAncestor(dialogParent, GA_ROOT) : nullptr;
+        g_printDialog
+            = CreateDialogIndirectParam(ownModule(), &kPrintDialog, root ? root : dialogParent, printDialogProc, 0);
+        if (g_printDialog) {
+            CenterDlgBox(g_printDialog, m_owner ? m_owner : dialogParent);
+            ShowWindow(g_printDialog, SW_SHOW);
+        }
         if (m_owner)
             EnableWindow(m_owner, FALSE);
         SetAbortProc(m_dc, printAbortProc);

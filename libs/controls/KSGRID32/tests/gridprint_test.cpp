@@ -320,6 +320,41 @@ TEST_F(GridPrintTest, CancelFromThePrintingDialogStopsTheJob)
     EXPECT_EQ(pdfs().size(), 1u);
 }
 
+// Shows the printing dialog for a person to look at (VT_SHOW_PRINT set to
+// seconds, on a display with VISTREL_BACKEND=screen): the print waits in
+// the owner's answer to its first cell while the dialog is up.
+TEST_F(GridPrintTest, ShowPrintingDialogForALook)
+{
+    const char* seconds = std::getenv("VT_SHOW_PRINT");
+    if (!seconds)
+        GTEST_SKIP() << "set VT_SHOW_PRINT to show the printing dialog";
+    Owner owner;
+    bool shown = false;
+    owner.answer = [&shown, seconds](GridRequest& r) {
+        if (r.code != GRQ_CELL || shown || !FindWindow(nullptr, "印刷"))
+            return; // not yet printing
+        shown = true;
+        const DWORD end = GetTickCount() + static_cast<DWORD>(std::atoi(seconds) * 1000);
+        MSG msg;
+        while (GetTickCount() < end) {
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            Sleep(20);
+        }
+    };
+    GridDialog grid(owner);
+    GridDesc d {};
+    d.columns = 2;
+    d.rows = 3;
+    d.cellWidth = 8;
+    d.rowTitleWidth = 4;
+    ASSERT_NE(grid.create(d), nullptr);
+    EXPECT_EQ(GridPrintEx(grid.item, 0), 1);
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(GridPrintTest, NoGridPrintsNothing)
 {
     HWND plain = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
