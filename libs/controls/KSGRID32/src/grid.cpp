@@ -482,10 +482,18 @@ COLORREF colorOf(const GridState& g, int32_t answered, int systemDefault)
     return c;
 }
 
+// Solid fills take the platform's span route; the system colours' brushes
+// are kept by the system, others are made for the one fill.
 void fill(HDC dc, const RECT& r, COLORREF color)
 {
-    SetBkColor(dc, color);
-    ExtTextOut(dc, 0, 0, ETO_OPAQUE, &r, "", 0, nullptr);
+    for (int index : {COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_BTNFACE, COLOR_GRAYTEXT})
+        if (color == GetSysColor(index)) {
+            FillRect(dc, &r, GetSysColorBrush(index));
+            return;
+        }
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
 }
 
 void hLine(HDC dc, int x0, int x1, int y, COLORREF c)
