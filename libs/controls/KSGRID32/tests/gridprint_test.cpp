@@ -224,6 +224,18 @@ TEST_F(GridPrintTest, RowsThatExactlyFillPagesGiveNoExtraPage)
     }
 }
 
+// Headless, the printer dialog of GridPrint does not ask: it takes the
+// default printer, here PDF files.
+TEST_F(GridPrintTest, GridPrintHeadlessTakesTheDefaultPrinter)
+{
+    PrtNumberGrid numbers(3, 2);
+    Owner owner;
+    GridDialog grid(owner);
+    ASSERT_NE(grid.create(numbers.desc), nullptr);
+    EXPECT_EQ(GridPrint(grid.item), 1);
+    EXPECT_EQ(prtPageCount(onlyPdf()), 1);
+}
+
 TEST_F(GridPrintTest, TallTitlesStillLeaveRowsOnEveryPage)
 {
     // 34 title lines, the most a 67-character title holds.
