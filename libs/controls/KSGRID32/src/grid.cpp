@@ -393,8 +393,10 @@ void repaintNow(GridState& g, bool vertical)
 {
     InvalidateRect(g.cellPane, nullptr, FALSE);
     InvalidateRect(vertical ? g.rowPane : g.columnPane, nullptr, FALSE);
-    if (vertical) // the corner's request names the first visible row
-        InvalidateRect(g.item, nullptr, FALSE);
+    if (vertical) { // the corner's request names the first visible row
+        const RECT corner {0, 0, g.rowTitleWidthPx, g.titleHeightPx + 1};
+        InvalidateRect(g.item, &corner, FALSE);
+    }
     UpdateWindow(g.item);
     UpdateWindow(g.cellPane);
     UpdateWindow(vertical ? g.rowPane : g.columnPane);

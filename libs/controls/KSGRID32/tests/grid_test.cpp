@@ -640,6 +640,21 @@ TEST_F(GridTest, RequestsGoToTheCallbackUntilItIsCleared)
     EXPECT_GT(g_gridCallbackCalls, 1);
 }
 
+TEST_F(GridTest, CreatingAgainOnAGridRefillsItAndKeepsItsScrollPosition)
+{
+    HWND item = make(300, 3, GRID_CELL_SELECT, 0, 0);
+    SendMessage(item, GM_SCROLLTOROW, 120, 0);
+    const int cell = 121 | (1 << 16);
+    EXPECT_EQ(SendMessage(item, GM_SELCELLS, 1, reinterpret_cast<LPARAM>(&cell)), 1);
+    EXPECT_EQ(make(250, 3, GRID_CELL_SELECT, 0, 0), item);
+    EXPECT_EQ(GetScrollPos(pane(item, 5), SB_CTL), 120);
+    int cells[2] = {};
+    EXPECT_EQ(SendMessage(item, GM_GETSELCELLS, 2, reinterpret_cast<LPARAM>(cells)), 0);
+    // Fewer rows than the old position allows: the position is held in range.
+    EXPECT_EQ(make(40, 3, GRID_CELL_SELECT, 0, 0), item);
+    EXPECT_EQ(GetScrollPos(pane(item, 5), SB_CTL), 40 - visibleRows(item));
+}
+
 TEST_F(GridTest, DestroyingTheDialogRemovesTheGrid)
 {
     HWND item = make(3, 3, GRID_CELL_SELECT | GRID_CELL_STATES, GRID_SELECT, GRID_SELECT);
