@@ -66,7 +66,7 @@ void recomputeRanges(GraphObject& graph);
 void recomputePlotRanges(PlotObject& plot);
 
 // Value i of a data source; NaN for a value the source cannot give.
-double sourceValue(const GrDataSource& source, int i);
+KSGRPH_TESTED double sourceValue(const GrDataSource& source, int i);
 
 // Regular ticks of [a, b] with k wanted intervals into table (positions,
 // then label values); the count (at most GR_MAX_TICKS, increasing values).

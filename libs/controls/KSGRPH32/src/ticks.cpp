@@ -43,9 +43,11 @@ Nice nice(double x, bool round)
     return {m, e};
 }
 
+// In two factors, so that 2 x 10^308 / 7 does not pass through infinity.
 double value(const Nice& n)
 {
-    return n.exponent >= 0 ? n.mantissa * std::pow(10.0, n.exponent) : n.mantissa / std::pow(10.0, -n.exponent);
+    const int half = n.exponent / 2;
+    return n.mantissa * std::pow(10.0, half) * std::pow(10.0, n.exponent - half);
 }
 
 // index x step, exact where the result is representable.
@@ -62,7 +64,8 @@ double inSteps(double v, const Nice& step)
     const double q = step.exponent >= 0 ? v / (step.mantissa * std::pow(10.0, step.exponent))
                                         : v * std::pow(10.0, -step.exponent) / step.mantissa;
     const double r = std::nearbyint(q);
-    return std::fabs(q - r) <= 1e-9 * std::fmax(1.0, std::fabs(q)) ? r : q;
+    const double ulp = std::nextafter(std::fabs(q), HUGE_VAL) - std::fabs(q);
+    return std::fabs(q - r) <= 4 * ulp ? r : q;
 }
 
 } // namespace
@@ -93,7 +96,7 @@ int regularTicks(double a, double b, int k, double* table)
         return 1;
     }
     const Nice first = nice(span, false);
-    Nice step = nice(value(first) * factor / k, true);
+    const Nice step = nice(value(Nice {first.mantissa * factor / k, first.exponent}), true);
     const double lo = std::floor(inSteps(a, step));
     const double hi = std::ceil(inSteps(b, step));
     // Ticks lo .. hi and the first one beyond hi, at most GR_MAX_TICKS.
