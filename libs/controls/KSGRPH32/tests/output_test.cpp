@@ -51,11 +51,14 @@ LONG CALLBACK outputPlotData(LONG code, HGRPLOT plot, GrPlotRequest* request)
     return 0;
 }
 
+constexpr LONG kOutputNoLegend = 0x00FF & ~GRS_LEGEND;
+
 // A line graph of `plots` plots in distinct colours, without markers.
-HGRGRAPH outputLineGraph(int plots, const std::vector<COLORREF>& colours = {})
+HGRGRAPH outputLineGraph(int plots, const std::vector<COLORREF>& colours = {}, LONG style = 0x00FF)
 {
     HGRGRAPH g = GrGraphCreate(nullptr);
     GrGraphControl(g, GRC_TYPE | GRC_SET, GRT_LINE, 0, nullptr);
+    GrGraphControl(g, GRC_STYLE | GRC_SET, style, 0, nullptr);
     for (int k = 0; k < plots; ++k) {
         HGRPLOT p = GrPlotCreate(g, nullptr);
         GrText name {};
@@ -365,12 +368,13 @@ TEST_F(OutputTest, DrawingFunctionDrawsOnTopOfTheGraphInTheSamePicture)
     GrGraphDestroy(g);
 }
 
-// A line plot is one path of its colour however many segments it has.
+// A line plot is one path of its colour however many segments it has (the
+// legend, which would add each plot's marker in its colour, is off).
 TEST_F(OutputTest, SvgHoldsOnePathPerPlot)
 {
     const std::vector<COLORREF> colours {RGB(0xC8, 0, 0), RGB(0, 0x90, 0), RGB(0x10, 0x20, 0xF0)};
     const char* names[] = {"#c80000", "#009000", "#1020f0"};
-    HGRGRAPH g = outputLineGraph(3, colours);
+    HGRGRAPH g = outputLineGraph(3, colours, kOutputNoLegend);
     const RECT r {0, 0, 400, 300};
     HGLOBAL h = GrGraphToHandle(g, nullptr, &r);
     ASSERT_NE(h, nullptr);
@@ -431,7 +435,7 @@ TEST_F(OutputTest, PictureFilesOfEachKind)
 // The clipboard gets the picture with its bitmap and its SVG beside it.
 TEST_F(OutputTest, ClipboardGetsPictureBitmapAndSvg)
 {
-    HGRGRAPH g = outputLineGraph(2, {RGB(0xC8, 0, 0), RGB(0, 0x90, 0)});
+    HGRGRAPH g = outputLineGraph(2, {RGB(0xC8, 0, 0), RGB(0, 0x90, 0)}, kOutputNoLegend);
     const RECT r {0, 0, 400, 300};
     ASSERT_EQ(GrGraphToClipboard(g, nullptr, &r), 0);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_METAFILEPICT));
