@@ -126,9 +126,11 @@ HGLOBAL renderPicture(HGRGRAPH graph, HWND window, const RECT* rect, GrDrawProc 
     GrGraph* g = ksgrph::graphRecord(graph);
     if (!g || !rect)
         return nullptr;
-    const LONG w = rect->right - rect->left, h = rect->bottom - rect->top;
-    if (w < 0 || h < 0 || w >= INT32_MAX || h >= INT32_MAX)
+    const int64_t width = static_cast<int64_t>(rect->right) - rect->left;
+    const int64_t height = static_cast<int64_t>(rect->bottom) - rect->top;
+    if (width < 0 || height < 0 || width >= INT32_MAX || height >= INT32_MAX)
         return nullptr;
+    const auto w = static_cast<LONG>(width), h = static_cast<LONG>(height);
     const GrGraph saved = *g;
     g->fixedMetrics = 1;
     const RECT moved {0, 0, w, h};

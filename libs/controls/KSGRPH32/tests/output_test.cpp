@@ -572,6 +572,12 @@ TEST_F(OutputTest, FailingPageEndAbandonsTheDocument)
     ASSERT_NE(dc, nullptr);
     g_outputPagesEnded = 0;
     ASSERT_EQ(SetAbortProc(dc, outputRefuseSecondPage), 1);
+    // Objects the library and the system make once per process (the
+    // default font) are made before the count starts.
+    HDC screen = GetDC(nullptr);
+    const RECT warm {0, 0, 100, 100};
+    GrGraphPaint(g, screen, &warm, nullptr, 1);
+    ReleaseDC(nullptr, screen);
     const OutputIdMark start = OutputIdMark::now();
     EXPECT_EQ(ksgrph::printCopies(dc, g, 3, "Refused"), 0);
     const OutputIdMark end = OutputIdMark::now();
