@@ -282,8 +282,11 @@ typedef struct GrDataSource {
 
 /* The request a callback fills (not cleared before a call). */
 typedef struct GrPlotRequest {
-    int16_t count; /* points (GRQ_DATA), ticks, tick number, bar number */
-    int16_t unused;
+    /* Points (GRQ_DATA), ticks, tick number, bar number.  Points and bar
+     * numbers read as unsigned 16 bits extended by countHigh, so a plot may
+     * hand out more than 32,767 points; leave countHigh 0 below 65,536. */
+    int16_t count;
+    uint16_t countHigh;
     COLORREF barColour; /* GRQ_BARCOLOR reply */
     double xMin;        /* GRQ_RANGE; GRQ_DATA start of the x extent; GRQ_XLABEL the value */
     union {
@@ -296,6 +299,19 @@ typedef struct GrPlotRequest {
     GrDataSource y;  /* GRQ_DATA; GRQ_YTICKS reply flag and table */
     GrDataSource y2; /* filled by callbacks, not used by painting */
 } GrPlotRequest;
+
+/* A tick table, one per axis during a paint: positions in t[0 .. count-1],
+ * the values that label them in t[count .. 2 count - 1].  GRQ_XTICKS and
+ * GRQ_YTICKS hand a callback the address of t. */
+typedef struct GrTickTable {
+    LONG count; /* at most GR_MAX_TICKS */
+    double t[2 * GR_MAX_TICKS];
+} GrTickTable;
+
+/* Texts of the library (LoadString with the library's module): the marker
+ * names of shapes 1-8 and the document name of a printed graph. */
+#define GR_IDS_MARKER_FIRST 1000
+#define GR_IDS_DOCUMENT 1008
 
 #define GR_GRAPH_COPY 888
 #define GR_PLOT_COPY 264
@@ -345,7 +361,10 @@ VT_EXPORT HGRPLOT GrPlotCreate(HGRGRAPH graph, const GrPlot* record);
 VT_EXPORT LONG GrPlotDestroy(HGRPLOT plot);
 
 /* Gets (code without GRC_SET) or sets one property.  value carries the
- * addresses of GRC_RECORD, so it is pointer-wide. */
+ * addresses of GRC_RECORD and GRP_RECORD, so it is pointer-wide.  Codes
+ * that write a graph or a plot (GRC_TOPPLOT, GRC_NEXTPLOT, GRP_GRAPH)
+ * write an HGRGRAPH or HGRPLOT into buffer; codes that take a plot as the
+ * third argument (GRC_TOPPLOT, GRC_NEXTPLOT) take its 32-bit id. */
 VT_EXPORT LONG GrGraphControl(HGRGRAPH graph, LONG code, LONG axis, LONG_PTR value, void* buffer);
 VT_EXPORT LONG GrPlotControl(HGRPLOT plot, LONG code, LONG index, LONG_PTR value, void* buffer);
 

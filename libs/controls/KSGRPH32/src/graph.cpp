@@ -3,6 +3,7 @@
 #include "graph_internal.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -121,6 +122,13 @@ void destroyPlotObject(uint32_t id)
     delete p;
 }
 
+// Texts copied in from a caller's record end within their blocks.
+void terminateTexts(GrGraph& g)
+{
+    for (GrText* t : {&g.title, &g.xLabel, &g.yLabel, &g.y2Label, &g.legend})
+        t->text[sizeof t->text - 1] = '\0';
+}
+
 LONG copyOut(void* buffer, const void* from, size_t n)
 {
     if (buffer == nullptr)
@@ -186,6 +194,7 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         if (buffer == nullptr)
             return GRE_BADARG;
         if (!set) {
+            BusyGraph busy(g);
             recomputeRanges(g);
             return copyOut(buffer, r.axis[axis].range, sizeof r.axis[axis].range);
         }
@@ -277,10 +286,12 @@ LONG graphControl(GraphObject& g, int code, bool set, LONG axis, LONG_PTR value,
         auto* address = reinterpret_cast<void*>(value);
         if (address == nullptr)
             return GRE_OK;
-        if (set)
+        if (set) {
             std::memcpy(&r, address, GR_GRAPH_COPY);
-        else
+            terminateTexts(r);
+        } else {
             std::memcpy(address, &r, GR_GRAPH_COPY);
+        }
         return GRE_OK;
     }
     case GRC_NEXTPLOT: {
@@ -383,7 +394,12 @@ LONG plotControl(PlotObject& p, int code, bool set, LONG index, LONG_PTR value, 
         if (index < 0 || index > 2 || buffer == nullptr)
             return GRE_BADARG;
         if (!set) {
-            recomputePlotRanges(p);
+            if (GraphObject* owner = findGraph(graphHandle(r.graph))) {
+                BusyGraph busy(*owner);
+                recomputePlotRanges(p);
+            } else {
+                recomputePlotRanges(p);
+            }
             return copyOut(buffer, plotRange(r, index), 2 * sizeof(double));
         }
         double v[2];
@@ -511,7 +527,7 @@ void recomputeRanges(GraphObject& g)
     }
 }
 
-double sourceValue(const GrDataSource& s, int i)
+double sourceValue(const GrDataSource& s, size_t i)
 {
     const uint32_t type = s.type & 0x7FFF;
     if (s.type & GR_COMPUTED) {
@@ -579,8 +595,10 @@ VT_EXPORT HGRGRAPH GrGraphCreate(const GrGraph* record)
         if (g == nullptr)
             return nullptr;
         g->rec = graphTemplate();
-        if (record != nullptr)
+        if (record != nullptr) {
             std::memcpy(&g->rec, record, GR_GRAPH_COPY);
+            terminateTexts(g->rec);
+        }
         g->rec.headPlot = 0;
         const uint32_t id = addObject(g, true);
         if (id == 0) {
@@ -598,6 +616,10 @@ VT_EXPORT LONG GrGraphDestroy(HGRGRAPH graph)
     GraphObject* g = findGraph(graph);
     if (g == nullptr)
         return GRE_NOGRAPH;
+    if (g->busy) { // a callback of this graph's paint: the paint still uses it
+        std::fprintf(stderr, "KSGRPH32: a graph cannot be destroyed while it is painted (from its own callback)\n");
+        return GRE_BADARG;
+    }
     removeObject(idOf(graph)); // callbacks run below can no longer reach it
     for (uint32_t cur = g->rec.headPlot; cur != 0;) {
         PlotObject* p = findPlotId(cur);
@@ -650,6 +672,10 @@ VT_EXPORT LONG GrPlotDestroy(HGRPLOT plot)
     if (p == nullptr)
         return GRE_NOPLOT;
     if (GraphObject* g = findGraph(graphHandle(p->rec.graph))) {
+        if (g->busy) { // a callback of this graph's paint: the paint still uses the plot
+            std::fprintf(stderr, "KSGRPH32: a plot cannot be destroyed while its graph is painted\n");
+            return GRE_BADARG;
+        }
         uint32_t before = 0;
         if (findPredecessor(*g, idOf(plot), before))
             unlinkPlot(*g, idOf(plot), before);

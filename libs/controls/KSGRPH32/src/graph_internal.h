@@ -26,6 +26,23 @@ struct GraphObject {
     GrGraph rec;
     uint32_t tail = 0;  // id of the last plot (0 with an empty list)
     uint32_t plots = 0; // number of plots in the list
+    int busy = 0;       // paints, hit tests and range walks in progress: nothing is destroyed then
+};
+
+// Marks a graph busy while callbacks run on its behalf.
+class BusyGraph {
+public:
+    explicit BusyGraph(GraphObject& g)
+        : m_g(g)
+    {
+        ++m_g.busy;
+    }
+    BusyGraph(const BusyGraph&) = delete;
+    BusyGraph& operator=(const BusyGraph&) = delete;
+    ~BusyGraph() { --m_g.busy; }
+
+private:
+    GraphObject& m_g;
 };
 
 struct PlotObject {
@@ -66,7 +83,7 @@ void recomputeRanges(GraphObject& graph);
 void recomputePlotRanges(PlotObject& plot);
 
 // Value i of a data source; NaN for a value the source cannot give.
-KSGRPH_TESTED double sourceValue(const GrDataSource& source, int i);
+KSGRPH_TESTED double sourceValue(const GrDataSource& source, size_t i);
 
 // Regular ticks of [a, b] with k wanted intervals into table (positions,
 // then label values); the count (at most GR_MAX_TICKS, increasing values).

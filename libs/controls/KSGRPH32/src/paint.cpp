@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -55,12 +56,8 @@ struct Scale {
     bool reversed = false;
     // Offset of v from the base in units, as a double.
     double offset(double v) const { return (v - v0) * factor; }
-    double pos(double v) const { return reversed ? base - offset(v) : base + offset(v); }
-};
-
-struct TickTable {
-    int n = 0;
-    double t[2 * GR_MAX_TICKS];
+    // The position: the offset truncated toward zero, then added to the base.
+    double pos(double v) const { return reversed ? base - std::trunc(offset(v)) : base + std::trunc(offset(v)); }
 };
 
 constexpr COLORREF kSystemColour = 0xFFFFFFFF;
@@ -78,7 +75,26 @@ HFONT fontOf(const GrText& block)
     return block.font != 0 ? reinterpret_cast<HFONT>(static_cast<uintptr_t>(block.font)) : defaultFont();
 }
 
-// Pens and brushes made during one paint, deleted at its end.
+// The device context's state, saved now and restored at the end of the
+// scope, also when the scope is left early.
+class SavedDc {
+public:
+    explicit SavedDc(HDC dc)
+        : m_dc(dc)
+        , m_id(SaveDC(dc))
+    {
+    }
+    SavedDc(const SavedDc&) = delete;
+    SavedDc& operator=(const SavedDc&) = delete;
+    ~SavedDc() { RestoreDC(m_dc, m_id); }
+
+private:
+    HDC m_dc;
+    int m_id;
+};
+
+// Pens and brushes made during one paint, deleted at its end (before the
+// caller's state is put back).
 class GdiCache {
 public:
     explicit GdiCache(HDC dc)
@@ -156,15 +172,15 @@ private:
 
     void visibleRange(int axis, const double* range, double& v0, double& v1) const;
     Scale makeScale(int axis, double v0, double v1) const;
-    void ticks(int axis, TickTable& table);
+    void ticks(int axis, GrTickTable& table);
     void drawTitleAndLabels();
     void drawLegend();
     void drawReferenceLines();
-    void drawTicks(int axis, const TickTable& table);
+    void drawTicks(int axis, const GrTickTable& table);
     bool labelFits(const Box& box);
     void drawXLabel(int pos, const char* s);
     void drawYLabel(int pos, const char* s);
-    std::string labelText(int axis, const TickTable& table, int k);
+    std::string labelText(int axis, const GrTickTable& table, int k);
     void drawPlots();
     void drawPlot(PlotObject& p, GrPlotProc proc);
     void drawLines(const GrPlot& p, const std::vector<double>& px, const std::vector<double>& py);
@@ -178,7 +194,7 @@ private:
     bool m_fixed;
     Layout m_l;
     Scale m_x, m_y;
-    TickTable m_tx, m_ty;
+    GrTickTable m_tx {}, m_ty {};
     bool m_haveLabel = false;
     Box m_lastLabel;
     LONG m_result = GRE_OK;
@@ -357,11 +373,11 @@ Scale Painter::makeScale(int axis, double v0, double v1) const
     return s;
 }
 
-void Painter::ticks(int axis, TickTable& table)
+void Painter::ticks(int axis, GrTickTable& table)
 {
     double v0, v1;
     visibleRange(axis, r.axis[axis].range, v0, v1);
-    table.n = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
+    table.count = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
     if (!(r.axis[axis].mode & GRA_CUSTOMTICKS))
         return;
     for (uint32_t cur = r.headPlot; cur != 0;) {
@@ -373,7 +389,7 @@ void Painter::ticks(int axis, TickTable& table)
         if (!p->rec.enabled || proc == nullptr)
             continue;
         GrPlotRequest q {};
-        q.count = static_cast<int16_t>(table.n);
+        q.count = static_cast<int16_t>(table.count);
         GrDataSource& reply = axis == 0 ? q.x : q.y;
         reply.base = table.t;
         proc(axis == 0 ? GRQ_XTICKS : GRQ_YTICKS, plotHandle(p->id), &q);
@@ -381,10 +397,14 @@ void Painter::ticks(int axis, TickTable& table)
             continue;
         if (q.count < 0 || q.count > GR_MAX_TICKS) {
             // More ticks than the table holds: the regular ones are drawn.
+            std::fprintf(stderr,
+                "KSGRPH32: a plot's callback answered %d custom ticks, but at most %d fit; the regular ticks are "
+                "drawn\n",
+                static_cast<int>(q.count), GR_MAX_TICKS);
             m_result = GRE_BADARG;
-            table.n = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
+            table.count = regularTicks(v0, v1, std::max<int>(2, r.axis[axis].ticks), table.t);
         } else {
-            table.n = q.count;
+            table.count = q.count;
         }
         return;
     }
@@ -497,9 +517,9 @@ bool Painter::labelFits(const Box& box)
     return true;
 }
 
-std::string Painter::labelText(int axis, const TickTable& table, int k)
+std::string Painter::labelText(int axis, const GrTickTable& table, int k)
 {
-    const double v = table.t[table.n + k];
+    const double v = table.t[table.count + k];
     if (axis == 0 && on(GRS_XLABELPROC)) {
         PlotObject* head = findPlotId(r.headPlot);
         const GrPlotProc proc = head ? callbackOf(head->rec) : nullptr;
@@ -592,14 +612,14 @@ void Painter::drawYLabel(int pos, const char* s)
     text(font, r.yLabel.colour, b.l, b.t, s, n, b);
 }
 
-void Painter::drawTicks(int axis, const TickTable& table)
+void Painter::drawTicks(int axis, const GrTickTable& table)
 {
     const GrText& label = axis == 0 ? r.xLabel : r.yLabel;
     const Scale& s = axis == 0 ? m_x : m_y;
     const Box& P = m_l.plot;
-    for (int k = 0; k < table.n; ++k) {
+    for (int k = 0; k < table.count; ++k) {
         for (int minor = 0; minor < 2; ++minor) {
-            if (minor && k + 1 >= table.n)
+            if (minor && k + 1 >= table.count)
                 break;
             const double v = minor ? (table.t[k] + table.t[k + 1]) / 2 : table.t[k];
             const double d = std::trunc(s.pos(v));
@@ -710,7 +730,8 @@ void Painter::drawLines(const GrPlot& p, const std::vector<double>& px, const st
     // Cut at a box a little larger than the plot area, so the clip region
     // (not the cut) makes the edge, and the pen pattern keeps its phase.
     const Box& P = m_l.plot;
-    const double l = P.l - 4, t = P.t - 4, rr = P.r + 4, b = P.b + 4;
+    const int margin = m_fixed ? 0 : 4; // a metafile has no clip region: cut at the area itself
+    const double l = P.l - margin, t = P.t - margin, rr = P.r + margin, b = P.b + margin;
     const bool twice = (p.lineStyle & GR_LINE_DOUBLE) != 0;
     RunBuilder run(style == PS_SOLID && !twice);
     auto flush = [&]() {
@@ -757,7 +778,8 @@ void Painter::drawMarkers(
 {
     m_gdi->usePen(PS_SOLID, textColour(p.name.colour));
     const Box& P = m_l.plot;
-    const double l = P.l - size, t = P.t - size, rr = P.r + size, b = P.b + size;
+    const int margin = m_fixed ? 0 : size; // without a clip region only centres inside the area
+    const double l = P.l - margin, t = P.t - margin, rr = P.r + margin, b = P.b + margin;
     for (size_t i = 0; i < px.size(); ++i) {
         if (lineMode) {
             const int mode = p.markerMode;
@@ -834,16 +856,21 @@ void Painter::drawBars(const GrPlotRequest& q, const std::vector<double>& px, co
         }
         if (rr <= P.l || l > P.r + 1 || b <= P.t || t > P.b + 1)
             continue;
-        l = std::max<long long>(l, P.l);
-        rr = std::min<long long>(rr, P.r + 1);
-        t = std::max<long long>(t, P.t);
-        b = std::min<long long>(b, P.b + 1);
+        // An outline cut by the area's edge stays outside the clip region,
+        // as a bar partly out of view shows no edge there; a metafile has
+        // no clip region, so there the cut is the area itself.
+        const int out = !histogram && !narrow && !m_fixed ? 1 : 0;
+        l = std::max<long long>(l, P.l - out);
+        rr = std::min<long long>(rr, P.r + 1 + out);
+        t = std::max<long long>(t, P.t - out);
+        b = std::min<long long>(b, P.b + 1 + out);
         COLORREF colour = m_barColour;
         if (on(GRS_BARCALLBACK)) {
             colour = 0;
             if (headProc) {
                 GrPlotRequest c {};
-                c.count = static_cast<int16_t>(i + 1);
+                c.count = static_cast<int16_t>((i + 1) & 0xFFFF);
+                c.countHigh = static_cast<uint16_t>((i + 1) >> 16);
                 headProc(GRQ_BARCOLOR, plotHandle(head->id), &c);
                 colour = c.barColour;
             }
@@ -876,8 +903,8 @@ void Painter::drawPlot(PlotObject& p, GrPlotProc proc)
 {
     GrPlotRequest q {};
     proc(GRQ_DATA, plotHandle(p.id), &q);
-    const int n = q.count;
-    if (n <= 0)
+    const size_t n = static_cast<uint16_t>(q.count) | (static_cast<size_t>(q.countHigh) << 16);
+    if (n == 0)
         return;
     const Scale savedX = m_x, savedY = m_y;
     // An axis of mode GRA_PERPLOT draws each plot against its own range.
@@ -893,9 +920,9 @@ void Painter::drawPlot(PlotObject& p, GrPlotProc proc)
     }
     // Without stored x values the points are bin centres across the x extent.
     const bool binCentres = !(q.x.type & GR_COMPUTED) && (q.x.base == nullptr || q.x.stride == 0);
-    std::vector<double> px(static_cast<size_t>(n)), py(static_cast<size_t>(n));
+    std::vector<double> px(n), py(n);
     long bad = 0;
-    for (int i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i) {
         const double xv = binCentres ? q.xMin + (q.xMax - q.xMin) * (2.0 * i + 1) / (2.0 * n) : sourceValue(q.x, i);
         const double yv = sourceValue(q.y, i);
         if (!std::isfinite(xv) || !std::isfinite(yv)) {
@@ -932,7 +959,7 @@ void Painter::drawPlot(PlotObject& p, GrPlotProc proc)
 
 void Painter::drawPlots()
 {
-    const int saved = SaveDC(m_dc);
+    const SavedDc saved(m_dc);
     if (!m_fixed)
         IntersectClipRect(m_dc, m_l.plot.l, m_l.plot.t, m_l.plot.r + 1, m_l.plot.b + 1);
     for (uint32_t cur = r.headPlot; cur != 0;) {
@@ -944,12 +971,11 @@ void Painter::drawPlots()
         if (p->rec.enabled && p->rec.visible && proc != nullptr)
             drawPlot(*p, proc);
     }
-    RestoreDC(m_dc, saved);
 }
 
 LONG Painter::paint(const RECT& rect, const RECT* erase, bool eraseFlag)
 {
-    const int saved = SaveDC(m_dc);
+    const SavedDc saved(m_dc);
     GdiCache gdi(m_dc);
     m_gdi = &gdi;
     SelectObject(m_dc, GetStockObject(NULL_PEN));
@@ -988,12 +1014,11 @@ LONG Painter::paint(const RECT& rect, const RECT* erase, bool eraseFlag)
     if (on(GRS_VLINE) || on(GRS_HLINE))
         drawReferenceLines();
     if (ticksOn() || on(GRS_LABELTICS) || on(GRS_GRID)) {
-        const int clip = SaveDC(m_dc);
+        const SavedDc clip(m_dc);
         if (!m_fixed)
             IntersectClipRect(m_dc, m_l.yTickLabels.l, P.t, m_l.xTickLabels.r, m_l.xTickLabels.b);
         drawTicks(0, m_tx);
         drawTicks(1, m_ty);
-        RestoreDC(m_dc, clip);
     }
     if (P.r >= P.l && P.b >= P.t)
         drawPlots();
@@ -1004,7 +1029,6 @@ LONG Painter::paint(const RECT& rect, const RECT* erase, bool eraseFlag)
     RECT edge = rect;
     KsDrawEdge(m_dc, &edge, EDGE_SUNKEN, BF_RECT);
     m_gdi = nullptr;
-    RestoreDC(m_dc, saved);
     return m_result;
 }
 
@@ -1031,6 +1055,7 @@ LONG paintGraph(HGRGRAPH graph, HDC dc, const RECT* rect, const RECT* erase, LON
     if (dc == nullptr || rect == nullptr)
         return GRE_BADARG;
     try {
+        BusyGraph busy(*g);
         Painter painter(*g, dc);
         return painter.paint(*rect, erase, eraseFlag != 0);
     } catch (...) {
@@ -1053,12 +1078,12 @@ VT_EXPORT LONG GrGraphPointHit(HGRGRAPH graph, HDC dc, const RECT* rect, POINT p
     if (dc == nullptr || rect == nullptr || region == nullptr)
         return GRE_BADARG;
     try {
-        const int saved = SaveDC(dc);
+        ksgrph::BusyGraph busy(*g);
+        const ksgrph::SavedDc saved(dc);
         ksgrph::Painter painter(*g, dc);
         painter.layout(*rect);
         ksgrph::recomputeRanges(*g);
         *region = painter.hit(point);
-        RestoreDC(dc, saved);
         return GRE_OK;
     } catch (...) {
         return GRE_BADARG;

@@ -509,3 +509,60 @@ TEST(GrDataSource, StoredAndComputedValues)
 }
 
 } // namespace
+
+namespace {
+
+// A callback that destroys its plot or graph while the graph is painted
+// is refused; the paint goes on with what it holds.
+TEST(GrHandles, regression_destroying_during_a_paint_is_refused)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    GraphData d;
+    d.x = {0, 1, 2};
+    d.y = {0, 1, 2};
+    HGRPLOT p = grtest::addPlot(g, d);
+    LONG plotResult = -1, graphResult = -1;
+    d.extra = [&](LONG code, GrPlotRequest*) {
+        if (code == GRQ_XTICKS) {
+            plotResult = GrPlotDestroy(p);
+            graphResult = GrGraphDestroy(g);
+        }
+    };
+    GrGraphControl(g, GRC_AXISMODE | GRC_SET, 0, GRA_UNION | GRA_CUSTOMTICKS, nullptr);
+    Canvas canvas(200, 150);
+    const RECT rc = canvas.rect();
+    EXPECT_EQ(GrGraphPaint(g, canvas.dc(), &rc, nullptr, 1), 0);
+    EXPECT_EQ(plotResult, GRE_BADARG);
+    EXPECT_EQ(graphResult, GRE_BADARG);
+    EXPECT_EQ(d.dataCalls, 1);
+    EXPECT_EQ(GrGraphDestroy(g), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A caller's record whose texts fill their blocks to the last byte paints
+// each text cut at 127 bytes, never reading past its block.
+TEST(GrGraphCreate, regression_unterminated_texts_of_a_record_stay_in_their_blocks)
+{
+    GrGraph rec {};
+    HGRGRAPH tmpl = GrGraphCreate(nullptr);
+    GrGraphControl(tmpl, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+    GrGraphDestroy(tmpl);
+    std::memset(rec.title.text, 'W', sizeof rec.title.text);
+    std::memset(rec.legend.text, 'L', sizeof rec.legend.text);
+    HGRGRAPH g = GrGraphCreate(&rec);
+    GrText t {};
+    GrGraphControl(g, GRC_TITLE, 0, 0, &t);
+    EXPECT_EQ(std::strlen(t.text), 127u);
+    GrGraphControl(g, GRC_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+    GrGraphControl(g, GRC_LEGEND, 0, 0, &t);
+    EXPECT_EQ(std::strlen(t.text), 127u);
+    Canvas canvas(300, 200);
+    const RECT rc = canvas.rect();
+    EXPECT_EQ(GrGraphPaint(g, canvas.dc(), &rc, nullptr, 1), 0);
+    GrGraphDestroy(g);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -69,6 +70,22 @@ public:
         return n;
     }
 
+    // Writes the pixels as a PPM picture, for a person to look at.
+    void save(const char* path) const
+    {
+        FILE* f = std::fopen(path, "wb");
+        if (f == nullptr)
+            return;
+        std::fprintf(f, "P6 %d %d 255\n", m_w, m_h);
+        for (int y = 0; y < m_h; ++y)
+            for (int x = 0; x < m_w; ++x) {
+                const COLORREF c = at(x, y);
+                const unsigned char rgb[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+                std::fwrite(rgb, 1, 3, f);
+            }
+        std::fclose(f);
+    }
+
 private:
     int m_w, m_h;
     HDC m_dc = nullptr;
@@ -123,7 +140,8 @@ inline LONG CALLBACK dataProc(LONG code, HGRPLOT plot, GrPlotRequest* q)
         break;
     case GRQ_DATA:
         ++d.dataCalls;
-        q->count = static_cast<int16_t>(std::min<size_t>(d.y.size(), 32767));
+        q->count = static_cast<int16_t>(d.y.size() & 0xFFFF);
+        q->countHigh = static_cast<uint16_t>(d.y.size() >> 16);
         q->xMin = d.s;
         q->xMax = d.e;
         q->x = GrDataSource {GR_DOUBLE, d.x.empty() ? nullptr : d.x.data(), 0, 8, 0, 0};
