@@ -44,28 +44,8 @@ protected:
         char folder[] = "/tmp/vtkeys-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        spawn(m_server,
-            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24",
-                "-nolisten", "tcp"},
-            {"PATH=/usr/bin:/bin"}, m_folder + "/xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p {fds[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char c[16];
-            const ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0)
-                break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << readFile(m_folder + "/xvfb.log");
-        m_display = ":" + number.substr(0, number.find('\n'));
+        m_display = vttest::startXvfb(m_server, m_folder);
+        ASSERT_FALSE(m_display.empty()) << readFile(m_folder + "/xvfb.log");
         spawn(m_wm, {"/usr/bin/env", "openbox"}, {"PATH=/usr/bin:/bin", "DISPLAY=" + m_display, "HOME=" + m_folder},
             m_folder + "/openbox.log");
         // The window manager runs once it has made its own window.

@@ -8,6 +8,7 @@
 #include "file_text.h"
 #include "screen_fixture.h"
 #include "test_paths.h"
+#include "vttest/x11.h"
 
 #include <gtest/gtest.h>
 
@@ -33,86 +34,22 @@
 
 using namespace std::chrono_literals;
 
-inline bool onPath(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-// A child process with an environment of its own; output to a file.
-struct Child {
-    pid_t pid = -1;
-    ~Child() { stop(); }
-    void stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-    // Waits up to `limit` for the end: the wait status, or -1.
-    int wait(std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return status;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-};
+using vttest::onPath;
+using Child = vttest::ChildProcess;
 
 inline void spawn(Child& child, const std::vector<std::string>& args, const std::vector<std::string>& env,
     const std::string& output, int keepFd = -1)
 {
-    std::vector<char*> argv, envp;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    child.pid = fork();
-    if (child.pid == 0) {
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    child.start(args, env, output, keepFd);
 }
 
-// Output of a command (stdout), run through the shell.
 inline std::string run(const std::string& command)
 {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return vttest::runCommand(command);
 }
 
 // A window read back from the X server.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
+struct Picture : vttest::XwdPicture {
     // Pixels darker than mid grey (text, borders, check boxes), in the
     // whole picture or in the rectangle [x0, x1) x [y0, y1).
     int darkCount(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const
@@ -132,35 +69,7 @@ struct Picture {
     }
 };
 
-// Reads an xwd dump of 24/32-bit ZPixmap form (what Xvfb -screen WxHx24
-// gives): a header of 25 big-endian words, the window name, the colour
-// table (12 bytes an entry), then rows of bytes_per_line.
-inline bool readXwd(const std::string& data, Picture& pic)
-{
-    if (data.size() < 100)
-        return false;
-    auto word = [&](size_t i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
-        return static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
-    };
-    const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
-    const uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
-    if (format != 2 || bitsPerPixel != 32)
-        return false;
-    const size_t offset = headerSize + static_cast<size_t>(colours) * 12;
-    if (data.size() < offset + static_cast<size_t>(bytesPerLine) * height)
-        return false;
-    pic.width = static_cast<int>(width);
-    pic.height = static_cast<int>(height);
-    pic.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * 4;
-            pic.pixels[y * width + x]
-                = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
-        }
-    return true;
-}
+using vttest::readXwd;
 
 class X11Screen : public ::testing::Test {
 protected:
@@ -171,42 +80,8 @@ protected:
         char folder[] = "/tmp/vtx11-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        // The server picks a free display number and writes it to the pipe.
-        // -noreset: an X server resets when its last client leaves, and a
-        // client connecting during the reset is refused (the check below
-        // and the program's own display probe are such last clients).
-        spawn(m_server,
-            {"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24",
-                "-nolisten", "tcp"},
-            {"PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
-            m_folder + "/xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p {fds[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char c[16];
-            const ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0)
-                break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos) << readFile(m_folder + "/xvfb.log");
-        m_display = ":" + number.substr(0, number.find('\n'));
-        // The server takes clients once it answers a query of its own.
-        bool answers = false;
-        for (int i = 0; i < 50 && !answers; ++i) {
-            answers
-                = run("xwininfo -display " + m_display + " -root 2>/dev/null").find("Window id") != std::string::npos;
-            if (!answers)
-                std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_TRUE(answers) << "Xvfb on " << m_display << " does not answer\n" << readFile(m_folder + "/xvfb.log");
+        m_display = vttest::startXvfb(m_server, m_folder);
+        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer\n" << readFile(m_folder + "/xvfb.log");
     }
 
     void TearDown() override

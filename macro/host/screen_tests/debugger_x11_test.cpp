@@ -11,6 +11,7 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
+#include "vttest/x11.h"
 
 #include <gtest/gtest.h>
 
@@ -44,65 +45,26 @@ constexpr UINT kToggleBreakpoint = 32833, kStepOver = 32830, kRun = 32825, kAddW
 constexpr UINT kViewStack = 32810, kViewImmediate = 32808, kStepInto = 32829, kStepOut = 32831;
 constexpr UINT kRunToCursor = 32832, kClearBreakpoints = 32834, kSetNext = 32838;
 
-bool onPath(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
+using vttest::onPath;
 
 std::string run(const std::string& command)
 {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return vttest::runCommand(command);
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& display, const std::string& log, int keepFd = -1)
+// This process's environment with DISPLAY set to `display`.
+std::vector<std::string> environmentOnDisplay(const std::string& display)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        if (!display.empty())
-            setenv("DISPLAY", display.c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t& pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            env.push_back(*e);
+    env.push_back("DISPLAY=" + display);
+    return env;
 }
 
 // A window read back from the X server (24-bit ZPixmap, as Xvfb gives).
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
+struct Picture : vttest::XwdPicture {
     // Pixels darker than mid grey (text) in a rectangle.
     int darkIn(int x0, int y0, int w, int h) const
     {
@@ -129,32 +91,7 @@ struct Picture {
     }
 };
 
-bool readXwd(const std::string& data, Picture& pic)
-{
-    if (data.size() < 100)
-        return false;
-    auto word = [&](size_t i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
-        return static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
-    };
-    const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
-    const uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
-    if (format != 2 || bitsPerPixel != 32)
-        return false;
-    const size_t offset = headerSize + static_cast<size_t>(colours) * 12;
-    if (data.size() < offset + static_cast<size_t>(bytesPerLine) * height)
-        return false;
-    pic.width = static_cast<int>(width);
-    pic.height = static_cast<int>(height);
-    pic.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * 4;
-            pic.pixels[y * width + x]
-                = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
-        }
-    return true;
-}
+using vttest::readXwd;
 
 // The test's look at the stopped macro: called on the host's thread while
 // the macro waits in the debugger.
@@ -242,35 +179,16 @@ protected:
         char folder[] = "/tmp/vtdebugx11-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_folder = folder;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"},
-            "", m_folder + "/xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p {fds[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char c[16];
-            const ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0)
-                break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos);
-        m_display = ":" + number.substr(0, number.find('\n'));
-        m_wm = spawn({"openbox", "--sm-disable"}, m_display, m_folder + "/wm.log");
+        m_display = vttest::startXvfb(m_server, m_folder);
+        ASSERT_FALSE(m_display.empty()) << vttest::readFile(m_folder + "/xvfb.log");
+        m_wm.start({"openbox", "--sm-disable"}, environmentOnDisplay(m_display), m_folder + "/wm.log");
         std::this_thread::sleep_for(500ms);
     }
 
     void TearDown() override
     {
-        stop(m_wm);
-        stop(m_server);
+        m_wm.stop(SIGTERM);
+        m_server.stop(SIGTERM);
         if (!m_folder.empty())
             run("rm -rf '" + m_folder + "'");
     }
@@ -337,7 +255,7 @@ protected:
     }
 
     std::string m_folder, m_display;
-    pid_t m_server = -1, m_wm = -1;
+    vttest::ChildProcess m_server, m_wm;
 };
 
 TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)

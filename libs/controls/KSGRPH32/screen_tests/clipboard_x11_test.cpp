@@ -2,7 +2,10 @@
 // desktop's clipboard on a real X server (an Xvfb of the test's own): the
 // program that copied keeps serving it, a second program that knows
 // nothing of this system reads it with Qt alone and finds the bitmap of
-// the picture and its SVG document.  Skipped when Xvfb is not installed.
+// the picture and its SVG document.  Skipped when Xvfb or xwininfo is not
+// installed.
+#include "vttest/x11.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -28,71 +31,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool peerOnPath(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
+using vttest::onPath;
+using vttest::readFile;
+using PeerChild = vttest::ChildProcess;
 
-std::string peerReadFile(const std::string& path)
+// The exit code of a wait status, -1 when the process did not exit.
+int peerExitCode(int status)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-struct PeerChild {
-    pid_t pid = -1;
-    ~PeerChild() { stop(); }
-    void start(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log,
-        int keepFd = -1)
-    {
-        std::vector<char*> argv, envp;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const auto& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        pid = fork();
-        if (pid == 0) {
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            for (int fd = 3; fd < 1024; ++fd)
-                if (fd != keepFd)
-                    close(fd);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    void stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-    // The exit status after at most `limit`, or -1.
-    int wait(std::chrono::milliseconds limit)
-    {
-        for (const auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-};
 
 int peerStrokes(const QByteArray& svg, const std::string& colour)
 {
@@ -116,36 +63,16 @@ int peerStrokes(const QByteArray& svg, const std::string& colour)
 
 TEST(GraphClipboardX11, AnotherProgramReadsTheBitmapAndTheSvg)
 {
-    if (!peerOnPath("Xvfb"))
-        GTEST_SKIP() << "Xvfb is not installed";
+    if (!onPath("Xvfb") || !onPath("xwininfo"))
+        GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     char folderTemplate[] = "/tmp/vtgraphclip-XXXXXX";
     ASSERT_NE(mkdtemp(folderTemplate), nullptr);
     const std::string folder = folderTemplate;
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
 
-    // The server picks a free display number and writes it to the pipe.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
     PeerChild server;
-    server.start({"/usr/bin/env", "Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0",
-                     "800x600x24", "-nolisten", "tcp"},
-        {"PATH=" + path}, folder + "/xvfb.log", fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd p {fds[0], POLLIN, 0};
-    for (const auto end = std::chrono::steady_clock::now() + 10s;
-         std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos;) {
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char c[16];
-        const ssize_t n = read(fds[0], c, sizeof c);
-        if (n <= 0)
-            break;
-        number.append(c, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos) << peerReadFile(folder + "/xvfb.log");
-    const std::string display = ":" + number.substr(0, number.find('\n'));
+    const std::string display = vttest::startXvfb(server, folder, "800x600x24");
+    ASSERT_FALSE(display.empty()) << readFile(folder + "/xvfb.log");
     const std::vector<std::string> env {"PATH=" + path, "DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "HOME=" + folder,
         "XDG_RUNTIME_DIR=" + folder, "XDG_CONFIG_HOME=" + folder + "/config"};
 
@@ -153,7 +80,7 @@ TEST(GraphClipboardX11, AnotherProgramReadsTheBitmapAndTheSvg)
     copier.start({KSGRPH32_CLIPBOARD_PEER, "copy"}, env, folder + "/copy.log");
     std::string copied;
     for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
-        copied = peerReadFile(folder + "/copy.log");
+        copied = readFile(folder + "/copy.log");
         if (copied.find("copied") != std::string::npos)
             break;
         std::this_thread::sleep_for(50ms);
@@ -162,11 +89,11 @@ TEST(GraphClipboardX11, AnotherProgramReadsTheBitmapAndTheSvg)
 
     PeerChild reader;
     reader.start({KSGRPH32_CLIPBOARD_PEER, "read", folder}, env, folder + "/read.log");
-    EXPECT_EQ(reader.wait(30s), 0) << peerReadFile(folder + "/read.log");
+    EXPECT_EQ(peerExitCode(reader.wait(30s)), 0) << readFile(folder + "/read.log");
     copier.stop();
     server.stop();
 
-    const std::string types = peerReadFile(folder + "/types.txt");
+    const std::string types = readFile(folder + "/types.txt");
     EXPECT_NE(types.find("image/svg+xml"), std::string::npos) << types;
     const QImage bitmap(QString::fromStdString(folder + "/peer.png"));
     ASSERT_FALSE(bitmap.isNull()) << types;
