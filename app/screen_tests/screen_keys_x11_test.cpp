@@ -74,30 +74,11 @@ protected:
 
     void startProgram(const std::vector<std::string>& options = {})
     {
-        for (const char* sub : {"/config", "/data", "/runtime"})
-            mkdir((m_folder + sub).c_str(), 0700);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
-            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
-            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
-            setenv("VISTREL_BACKEND", "headless", 1);
-            rememberCompleteMenu();
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_NO_FATAL_FAILURE(rememberMenuOfUserIn(m_folder));
         std::vector<std::string> args {testBinaryFolder() + "VTWIN32"};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<std::string> env {"DISPLAY=" + m_display, "HOME=" + m_folder,
-            "XDG_CONFIG_HOME=" + m_folder + "/config", "XDG_DATA_HOME=" + m_folder + "/data",
-            "XDG_RUNTIME_DIR=" + m_folder + "/runtime", "VISTREL_RUNTIME_DIR=" + m_folder + "/runtime",
-            "VISTREL_MACHINE_CONFIG=" + m_folder + "/machine", "PATH=" + m_folder + "/bin:/usr/bin:/bin"};
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* value = getenv(name))
-                env.push_back(std::string(name) + "=" + value);
-        spawn(m_program, args, env, m_folder + "/program.log");
+        spawn(m_program, args, programEnvironment(m_display, m_folder, m_folder + "/bin:/usr/bin:/bin"),
+            m_folder + "/program.log");
         m_frame = waitFor([](const Shown& w) { return w.title == "Vistrel Prime" && w.width > 400; }, 20s);
         ASSERT_FALSE(m_frame.id.empty()) << readFile(m_folder + "/program.log");
         // The window manager gives the new frame the focus.

@@ -71,6 +71,41 @@ struct Picture : vttest::XwdPicture {
 
 using vttest::readXwd;
 
+// A user in `folder` who chose the full menu once (so that no chooser
+// comes up): written by a child process that sees the user's folders.
+inline void rememberMenuOfUserIn(const std::string& folder)
+{
+    for (const char* sub : {"/config", "/data", "/runtime"})
+        mkdir((folder + sub).c_str(), 0700);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("VISTREL_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
+        setenv("VISTREL_MACHINE_CONFIG", (folder + "/machine").c_str(), 1);
+        setenv("VISTREL_BACKEND", "headless", 1);
+        rememberCompleteMenu();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The environment of the program started as a user of `folder` on the
+// display, with nothing of the test's own but a sanitizer build's settings
+// (leak suppressions).
+inline std::vector<std::string> programEnvironment(
+    const std::string& display, const std::string& folder, const std::string& path = "/usr/bin:/bin")
+{
+    std::vector<std::string> env {"DISPLAY=" + display, "HOME=" + folder, "XDG_CONFIG_HOME=" + folder + "/config",
+        "XDG_DATA_HOME=" + folder + "/data", "XDG_RUNTIME_DIR=" + folder + "/runtime",
+        "VISTREL_RUNTIME_DIR=" + folder + "/runtime", "VISTREL_MACHINE_CONFIG=" + folder + "/machine", "PATH=" + path};
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
 class X11Screen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,25 +127,7 @@ protected:
             run("rm -rf '" + m_folder + "'");
     }
 
-    // A user who chose the full menu once (so that no chooser comes up):
-    // written by a child process that sees the user's folders.
-    void rememberMenuOfUser()
-    {
-        for (const char* sub : {"/config", "/data", "/runtime"})
-            mkdir((m_folder + sub).c_str(), 0700);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
-            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
-            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
-            setenv("VISTREL_BACKEND", "headless", 1);
-            rememberCompleteMenu();
-            _exit(::testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    void rememberMenuOfUser() { rememberMenuOfUserIn(m_folder); }
 
     // The main window placement the program saved for the user ("" when
     // none), read by a child process that sees the user's folders.
@@ -154,15 +171,7 @@ protected:
             mkdir((m_folder + sub).c_str(), 0700);
         std::vector<std::string> args {testBinaryFolder() + "VTWIN32"};
         args.insert(args.end(), options.begin(), options.end());
-        std::vector<std::string> env {"DISPLAY=" + display, "HOME=" + m_folder,
-            "XDG_CONFIG_HOME=" + m_folder + "/config", "XDG_DATA_HOME=" + m_folder + "/data",
-            "XDG_RUNTIME_DIR=" + m_folder + "/runtime", "VISTREL_RUNTIME_DIR=" + m_folder + "/runtime",
-            "VISTREL_MACHINE_CONFIG=" + m_folder + "/machine", "PATH=/usr/bin:/bin"};
-        // A sanitizer build's settings (leak suppressions) reach the program.
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
-            if (const char* value = getenv(name))
-                env.push_back(std::string(name) + "=" + value);
-        spawn(m_program, args, env, m_folder + "/program.log");
+        spawn(m_program, args, programEnvironment(display, m_folder), m_folder + "/program.log");
     }
 
     // The X window id of the top-level window titled `title`, 0 when none
