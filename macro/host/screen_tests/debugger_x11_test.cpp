@@ -254,13 +254,11 @@ protected:
             << "the test failed in its own process: its failures are printed above";
     }
 
-    std::string m_folder, m_display;
-    vttest::ChildProcess m_server, m_wm;
-};
-
-TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
-{
-    inOwnProcess([&] {
+    // The host started with a main window of the test's own on the
+    // server, the editor open on `source` (kept as `name` in the test's
+    // folder) and placed on the screen.
+    void openInEditor(const std::string& name, const std::string& source, HWND& main, HWND& frame, HWND& edit)
+    {
         setenv("DISPLAY", m_display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         ASSERT_TRUE(vtdisplay::installScreenBackend());
@@ -268,25 +266,39 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
         wc.lpfnWndProc = fakeMain;
         wc.lpszClassName = "VtDebuggerX11Main";
         RegisterClass(&wc);
-        HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
-        const std::string script = m_folder + "/debugme.vtm";
-        std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"               // 1
-                                                   "Sub Main()\r\n"                      // 2
-                                                   "    Dim k As Long\r\n"               // 3
-                                                   "    total = 1\r\n"                   // 4
-                                                   "    AddTo total, 41\r\n"             // 5
-                                                   "    k = total\r\n"                   // 6
-                                                   "End Sub\r\n"                         // 7
-                                                   "Sub AddTo(x As Long, n As Long)\r\n" // 8
-                                                   "    x = x + n\r\n"                   // 9
-                                                   "End Sub\r\n";                        // 10
+        const std::string script = m_folder + "/" + name;
+        std::ofstream(script, std::ios::binary) << source;
         VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
         VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
-        HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
+        frame = VtBasicEditorWindow();
+        edit = VtBasicEditorControl();
         ASSERT_TRUE(frame && edit);
         MoveWindow(frame, 40, 40, 760, 560, TRUE);
+    }
+
+    std::string m_folder, m_display;
+    vttest::ChildProcess m_server, m_wm;
+};
+
+TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
+{
+    inOwnProcess([&] {
+        HWND main = nullptr, frame = nullptr, edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openInEditor("debugme.vtm",
+            "Dim total As Long\r\n"               // 1
+            "Sub Main()\r\n"                      // 2
+            "    Dim k As Long\r\n"               // 3
+            "    total = 1\r\n"                   // 4
+            "    AddTo total, 41\r\n"             // 5
+            "    k = total\r\n"                   // 6
+            "End Sub\r\n"                         // 7
+            "Sub AddTo(x As Long, n As Long)\r\n" // 8
+            "    x = x + n\r\n"                   // 9
+            "End Sub\r\n",                        // 10
+            main, frame, edit));
         settle();
 
         // Breakpoint on line 5, the caret there and F9 from the menu.
@@ -391,32 +403,19 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
 TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
 {
     inOwnProcess([&] {
-        setenv("DISPLAY", m_display.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ASSERT_TRUE(vtdisplay::installScreenBackend());
-        WNDCLASS wc {};
-        wc.lpfnWndProc = fakeMain;
-        wc.lpszClassName = "VtDebuggerX11Main";
-        RegisterClass(&wc);
-        HWND main = CreateWindow(wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(main, nullptr);
-        ASSERT_EQ(VtBasicControl(VTB_INIT, reinterpret_cast<LONG_PTR>(main), const_cast<char*>(VTBAS32_BIN_DIR)), 1);
-        const std::string script = m_folder + "/steps.vtm";
-        std::ofstream(script, std::ios::binary) << "Dim total As Long\r\n"               // 1
-                                                   "Sub Main()\r\n"                      // 2
-                                                   "    Dim k As Long\r\n"               // 3
-                                                   "    total = total + 1\r\n"           // 4
-                                                   "    AddTo total, 41\r\n"             // 5
-                                                   "    k = total\r\n"                   // 6
-                                                   "End Sub\r\n"                         // 7
-                                                   "Sub AddTo(x As Long, n As Long)\r\n" // 8
-                                                   "    x = x + n\r\n"                   // 9
-                                                   "End Sub\r\n";                        // 10
-        VtBasicControl(VTB_FILENAME, 1, const_cast<char*>(script.c_str()));
-        VtBasicControl(VTB_OPEN, 1, const_cast<char*>(script.c_str()));
-        HWND frame = VtBasicEditorWindow(), edit = VtBasicEditorControl();
-        ASSERT_TRUE(frame && edit);
-        MoveWindow(frame, 40, 40, 760, 560, TRUE);
+        HWND main = nullptr, frame = nullptr, edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openInEditor("steps.vtm",
+            "Dim total As Long\r\n"               // 1
+            "Sub Main()\r\n"                      // 2
+            "    Dim k As Long\r\n"               // 3
+            "    total = total + 1\r\n"           // 4
+            "    AddTo total, 41\r\n"             // 5
+            "    k = total\r\n"                   // 6
+            "End Sub\r\n"                         // 7
+            "Sub AddTo(x As Long, n As Long)\r\n" // 8
+            "    x = x + n\r\n"                   // 9
+            "End Sub\r\n",                        // 10
+            main, frame, edit));
         SendMessage(frame, WM_COMMAND, kViewStack, 0);
         HWND stack = GetDlgItem(frame, 104);
         auto caretTo = [&](int line) {
