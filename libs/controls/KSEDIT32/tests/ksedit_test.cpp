@@ -129,7 +129,8 @@ TEST_F(KsEditTest, KeystrokesFollowTheTextRules)
         {"text field takes anything", KSES_TEXT, "ab", -1, {kseChar('.'), kseChar('&'), kseChar('(')}, "ab.&(", 0,
             {KSN_EDITSTART}},
         {"step up", 0, "5", -1, {kseChar(38)}, "6", 0, {KSN_STEPPED}},
-        {"step down", KSES_REAL, "0.5", -1, {kseChar(40)}, "-0.5", 1, {}}, // below the minimum 0
+        {"step below the minimum", KSES_REAL, "0.5", -1, {kseChar(40)}, "0.5", 1, {}},
+        {"step down", KSES_REAL, "2.5", -1, {kseChar(40)}, "1.5", 0, {KSN_STEPPED}},
         {"step above the maximum", 0, "100", -1, {kseChar(38)}, "100", 1, {}},
         {"step while typing", 0, "5", -1, {kseChar('0'), kseChar(40)}, "49", 0, {KSN_EDITSTART, KSN_STEPPED}},
         {"escape restores", 0, "12", -1, {kseChar('3'), kseChar('4'), kseKeyDown(VK_ESCAPE), kseChar(27)}, "12", 0,
@@ -244,8 +245,9 @@ TEST_F(KsEditTest, MessagesKeepValueAndRange)
             20, "20"},
         {"maximum below the minimum lowers it", 0, {{KSM_SETMIN, 7}, {KSM_SETMAX, 5}}, 5, 5, 5, "5"},
         {"maximum clamps the value", 0, {{KSM_SETVALUE, 80}, {KSM_SETMAX, 30}}, 0, 30, 30, "30"},
+        // Real values are written as the utility formatter writes them: no zero before the point.
         {"real keeps fractions", KSES_REAL, {{KSM_SETMIN, -1.5}, {KSM_SETMAX, 2.25}, {KSM_SETVALUE, 0.125}}, -1.5,
-            2.25, 0.125, "0.125"},
+            2.25, 0.125, ".125"},
         {"real negative", KSES_REAL, {{KSM_SETMIN, -5}, {KSM_SETVALUE, -2.5}}, -5, 100, -2.5, "-2.5"},
     };
     for (const KseMessageCase& m : cases) {
@@ -273,7 +275,8 @@ TEST_F(KsEditTest, StepLimitAndSelection)
     // Three steps of 0.1 reach the maximum 0.3, a fourth is refused.
     for (int i = 0; i < 4; ++i)
         SendMessage(inner(c), WM_CHAR, 38, 0);
-    EXPECT_EQ(innerText(c), "0.3");
+    EXPECT_EQ(innerText(c), ".3");
+    EXPECT_EQ(get(c, KSM_GETVALUE), 0.3);
     EXPECT_EQ(harness::beepCount(), 1u);
 
     WORD limit = 0;
@@ -284,7 +287,7 @@ TEST_F(KsEditTest, StepLimitAndSelection)
     EXPECT_EQ(limit, 5);
     // A width of limit + 1 counting the terminator: five characters.
     set(c, KSM_SETVALUE, 0.123456);
-    EXPECT_EQ(innerText(c), "0.123");
+    EXPECT_EQ(innerText(c), ".1235");
     SendMessage(c, KSM_SETSEL, 1, 3);
     DWORD first = 0, last = 0;
     SendMessage(inner(c), EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
@@ -314,6 +317,7 @@ TEST_F(KsEditTest, EditingStateByMessage)
 {
     HWND c = create(0);
     set(c, KSM_SETVALUE, 5);
+    SendMessage(c, KSM_SETSEL, 1, 1);
     reset();
     SendMessage(c, KSM_SETEDITING, 1, 0);
     SendMessage(inner(c), WM_CHAR, '0', 0);
@@ -506,6 +510,7 @@ protected:
         for (HWND c : {m_first, m_second}) {
             double v = 5;
             SendMessage(c, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&v));
+            SendMessage(c, KSM_SETSEL, 1, 1); // typing goes after the "5"
         }
         SetFocus(m_first);
         harness::pumpPending();
@@ -564,6 +569,7 @@ TEST_F(KsEditDialogTest, TabWhileTypingMovesOnAndEndsTyping)
     EXPECT_EQ(g_kseDialogCodes, (std::vector<std::pair<int, int>> {{201, KSN_EDITSTART}, {201, KSN_EDITEND}}));
     key(WM_CHAR, '2');
     harness::keyDown(VK_SHIFT);
+    harness::pumpPending();
     key(WM_KEYDOWN, VK_TAB);
     harness::keyUp(VK_SHIFT);
     harness::pumpPending();
