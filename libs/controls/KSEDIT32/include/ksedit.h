@@ -38,20 +38,20 @@
 #define KSEDIT_CLASS "KSEDITWCLASS32"
 
 /* Styles (low 16 bits of the window style). */
-#define KSES_TEXT 0x0001        /* any text: no filter, no range, no stepping */
-#define KSES_REAL 0x0002        /* real numbers; otherwise whole numbers */
-#define KSES_NOSPIN 0x0004      /* no spin buttons */
-#define KSES_NOOKCANCEL 0x0008  /* no OK and Cancel buttons while typing */
+#define KSES_TEXT 0x0001         /* any text: no filter, no range, no stepping */
+#define KSES_REAL 0x0002         /* real numbers; otherwise whole numbers */
+#define KSES_NOSPIN 0x0004       /* no spin buttons */
+#define KSES_NOOKCANCEL 0x0008   /* no OK and Cancel buttons while typing */
 #define KSES_RIGHTCAPTION 0x0010 /* caption right-aligned */
-#define KSES_NOCAPTION 0x0020   /* no caption: the field starts at the left edge */
-#define KSES_CAPTIONMASK 0xF000 /* caption portion n: (n x 10 + 10) percent of the width */
+#define KSES_NOCAPTION 0x0020    /* no caption: the field starts at the left edge */
+#define KSES_CAPTIONMASK 0xF000  /* caption portion n: (n x 10 + 10) percent of the width */
 #define KSES_CAPTION(n) ((DWORD)(((n)&7) << 12))
 
 /* Messages; double arguments are passed by address in lParam. */
 #define KSM_GETMIN 1025
 #define KSM_SETMIN 1026 /* rounded down unless real; raises a lower maximum; value clamped */
 #define KSM_GETMAX 1027
-#define KSM_SETMAX 1028 /* rounded up unless real; lowers a higher minimum; value clamped */
+#define KSM_SETMAX 1028   /* rounded up unless real; lowers a higher minimum; value clamped */
 #define KSM_GETVALUE 1029 /* the number in the field; text field: wParam bytes (256 for 0 or > 255) */
 #define KSM_SETVALUE 1030 /* rounded down unless real, clamped and shown; text field: the text */
 #define KSM_GETSTEP 1031

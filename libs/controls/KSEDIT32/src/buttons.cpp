@@ -105,8 +105,8 @@ void thickLines(HDC dc, const POINT* points, int count, int width, COLORREF colo
 void drawOk(HDC dc, int x, int y, int s, int d)
 {
     const int m = std::max(3, s / 4);
-    const POINT tick[] = {{x + m + d, y + s / 2 + d}, {x + s / 2 - 1 + d, y + s - m - 1 + d},
-        {x + s - m - 1 + d, y + m + d}};
+    const POINT tick[]
+        = {{x + m + d, y + s / 2 + d}, {x + s / 2 - 1 + d, y + s - m - 1 + d}, {x + s - m - 1 + d, y + m + d}};
     thickLines(dc, tick, 3, std::max(2, s / 7), RGB(0, 128, 0));
 }
 
@@ -175,7 +175,7 @@ HBRUSH captionBrush(const Control& c, HDC dc)
 {
     HWND parent = GetParent(c.self);
     HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(
-                                parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.self)))
+                       parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(c.self)))
                           : nullptr;
     return brush ? brush : GetSysColorBrush(COLOR_BTNFACE);
 }

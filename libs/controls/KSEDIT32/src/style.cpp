@@ -32,9 +32,9 @@ const VtDlgItem kStyleItems[] = {
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 160, 26, 50, 14},
 };
 
-const VtDlgTemplate kStyleTemplate = {nullptr, KSEDIT_STYLE_DIALOG, "KsEdit Styles",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 218, 112, kStyleItems,
-    static_cast<int>(sizeof kStyleItems / sizeof kStyleItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kStyleTemplate
+    = {nullptr, KSEDIT_STYLE_DIALOG, "KsEdit Styles", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 218,
+        112, kStyleItems, static_cast<int>(sizeof kStyleItems / sizeof kStyleItems[0]), "MS Sans Serif", 8};
 
 struct Box {
     int id;
@@ -137,8 +137,8 @@ VT_EXPORT BOOL CALLBACK KsEditStyle(HWND parent, KsCtlStyle* style)
         return FALSE;
     static std::once_flag once;
     std::call_once(once, [] { vtsysRegisterDialogTemplate(ownModule(), &kStyleTemplate); });
-    const INT_PTR result = DialogBoxParam(ownModule(), MAKEINTRESOURCE(KSEDIT_STYLE_DIALOG), parent, KsEditStyleDlgProc,
-        reinterpret_cast<LPARAM>(style));
+    const INT_PTR result = DialogBoxParam(
+        ownModule(), MAKEINTRESOURCE(KSEDIT_STYLE_DIALOG), parent, KsEditStyleDlgProc, reinterpret_cast<LPARAM>(style));
     return result == 1 ? TRUE : FALSE;
 }
 

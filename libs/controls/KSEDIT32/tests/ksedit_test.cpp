@@ -241,13 +241,13 @@ TEST_F(KsEditTest, MessagesKeepValueAndRange)
         {"negative rounded down", 0, {{KSM_SETMIN, -10}, {KSM_SETVALUE, -7.5}}, -10, 100, -8, "-8"},
         {"integer limits round outwards", 0, {{KSM_SETMIN, 2.5}, {KSM_SETMAX, 9.1}}, 2, 10, 2, "2"},
         {"value clamped to the maximum", 0, {{KSM_SETVALUE, 500}}, 0, 100, 100, "100"},
-        {"minimum above the maximum raises it", 0, {{KSM_SETMAX, 10}, {KSM_SETVALUE, 8}, {KSM_SETMIN, 20}}, 20, 20,
-            20, "20"},
+        {"minimum above the maximum raises it", 0, {{KSM_SETMAX, 10}, {KSM_SETVALUE, 8}, {KSM_SETMIN, 20}}, 20, 20, 20,
+            "20"},
         {"maximum below the minimum lowers it", 0, {{KSM_SETMIN, 7}, {KSM_SETMAX, 5}}, 5, 5, 5, "5"},
         {"maximum clamps the value", 0, {{KSM_SETVALUE, 80}, {KSM_SETMAX, 30}}, 0, 30, 30, "30"},
         // Real values are written as the utility formatter writes them: no zero before the point.
-        {"real keeps fractions", KSES_REAL, {{KSM_SETMIN, -1.5}, {KSM_SETMAX, 2.25}, {KSM_SETVALUE, 0.125}}, -1.5,
-            2.25, 0.125, ".125"},
+        {"real keeps fractions", KSES_REAL, {{KSM_SETMIN, -1.5}, {KSM_SETMAX, 2.25}, {KSM_SETVALUE, 0.125}}, -1.5, 2.25,
+            0.125, ".125"},
         {"real negative", KSES_REAL, {{KSM_SETMIN, -5}, {KSM_SETVALUE, -2.5}}, -5, 100, -2.5, "-2.5"},
     };
     for (const KseMessageCase& m : cases) {
@@ -392,8 +392,8 @@ TEST_F(KsEditTest, OkAndCancelWhileTyping)
     SendMessage(n, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 2));
     SendMessage(n, WM_LBUTTONUP, 0, MAKELPARAM(110, 2));
     EXPECT_EQ(innerText(n), "51");
-    EXPECT_EQ(g_kseCodes,
-        (std::vector<int> {KSN_EDITSTART, KSN_SPINPRESSED, KSN_EDITEND, KSN_STEPPED, KSN_SPINRELEASED}));
+    EXPECT_EQ(
+        g_kseCodes, (std::vector<int> {KSN_EDITSTART, KSN_SPINPRESSED, KSN_EDITEND, KSN_STEPPED, KSN_SPINRELEASED}));
 }
 
 TEST_F(KsEditTest, SpinAutoRepeatSpeedsUp)
