@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -431,6 +432,84 @@ TEST_F(KsEditTest, SpinAutoRepeatSpeedsUp)
     harness::advanceClock(1000);
     harness::pumpPending();
     EXPECT_EQ(get(c, KSM_GETVALUE), held + 1);
+}
+
+// ---- painting ------------------------------------------------------------
+
+// Pixels of colour `c` in [x0, x1) x [y0, y1) of the control, and the
+// leftmost and rightmost column holding one.
+struct KseColourSpan {
+    int count = 0, left = 1 << 30, right = -1;
+};
+KseColourSpan kseFind(HWND w, COLORREF c, int x0, int y0, int x1, int y1)
+{
+    KseColourSpan span;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (harness::readPixel(w, x, y) == c) {
+                ++span.count;
+                span.left = std::min(span.left, x);
+                span.right = std::max(span.right, x);
+            }
+    return span;
+}
+
+TEST_F(KsEditTest, PaintsCaptionAndButtonLooks)
+{
+    ShowWindow(m_parent, SW_SHOW); // hidden windows do not paint
+    // Width 120, caption 60 pixels, buttons 20 pixels at x 100.
+    HWND c = create(KSES_CAPTION(4), "Cap", 120, 20);
+    UpdateWindow(c);
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_3DDKSHADOW);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const COLORREF text = GetSysColor(COLOR_WINDOWTEXT), grey = GetSysColor(COLOR_GRAYTEXT);
+    const KseColourSpan caption = kseFind(c, text, 0, 0, 60, 20);
+    EXPECT_GT(caption.count, 5);
+    EXPECT_LT(caption.left, 10); // left-aligned
+    // Raised up and down halves; pressed, the up half is sunken.
+    EXPECT_EQ(harness::readPixel(c, 100, 0), light);
+    EXPECT_EQ(harness::readPixel(c, 100, 10), light);
+    SendMessage(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 2));
+    UpdateWindow(c);
+    EXPECT_EQ(harness::readPixel(c, 100, 0), dark);
+    EXPECT_EQ(harness::readPixel(c, 100, 10), light);
+    SendMessage(c, WM_LBUTTONUP, 0, MAKELPARAM(110, 2));
+    UpdateWindow(c);
+    EXPECT_EQ(harness::readPixel(c, 100, 0), light);
+
+    // Typing: OK (a green tick) and Cancel (a red cross) in place of the spin buttons.
+    SendMessage(c, KSM_SETEDITING, 1, 0);
+    UpdateWindow(c);
+    EXPECT_GT(kseFind(c, RGB(0, 128, 0), 80, 0, 100, 20).count, 5);
+    EXPECT_EQ(kseFind(c, RGB(0, 128, 0), 100, 0, 120, 20).count, 0);
+    EXPECT_GT(kseFind(c, RGB(192, 0, 0), 100, 0, 120, 20).count, 5);
+    SendMessage(c, KSM_SETEDITING, 0, 0);
+
+    // Disabled: grey caption, spin buttons greyed every other pixel.
+    EnableWindow(c, FALSE);
+    UpdateWindow(c);
+    EXPECT_EQ(kseFind(c, text, 0, 0, 60, 20).count, 0);
+    EXPECT_GT(kseFind(c, grey, 0, 0, 60, 20).count, 5);
+    EXPECT_EQ(harness::readPixel(c, 100, 0), face);
+    EXPECT_EQ(harness::readPixel(c, 101, 0), light);
+
+    // Right-aligned caption ends near the caption's right edge; none without a caption.
+    HWND r = create(KSES_CAPTION(4) | KSES_RIGHTCAPTION, "Cap", 120, 20);
+    UpdateWindow(r);
+    EXPECT_GT(kseFind(r, text, 0, 0, 60, 20).right, 50);
+    EXPECT_GT(kseFind(r, text, 0, 0, 60, 20).left, 30);
+    HWND bare = create(KSES_CAPTION(4) | KSES_NOCAPTION, "Cap", 120, 20);
+    UpdateWindow(bare);
+    EXPECT_EQ(GetWindowWord(bare, KSWW_CAPTIONWIDTH), 0);
+    // The grey patterns are shared: destroying another control leaves them to this one.
+    DestroyWindow(r);
+    InvalidateRect(c, nullptr, TRUE);
+    UpdateWindow(c);
+    EXPECT_EQ(harness::readPixel(c, 100, 0), face);
+    EXPECT_EQ(harness::readPixel(c, 101, 0), light);
+    // No spin buttons: the edit reaches the right edge.
+    HWND nospin = create(KSES_NOSPIN, "", 120, 20);
+    EXPECT_EQ(innerRect(nospin).right, 119);
 }
 
 // ---- layout ------------------------------------------------------------
