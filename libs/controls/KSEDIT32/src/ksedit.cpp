@@ -63,7 +63,7 @@ std::string formatValue(const Control& c, double value)
 {
     char text[64] = "";
     if (!isReal(c)) {
-        std::snprintf(text, sizeof text, "%.0f", std::trunc(value));
+        std::snprintf(text, sizeof text, "%.0f", std::trunc(value) + 0.0); // + 0.0: never "-0"
         return text;
     }
     const int width = std::min<int>(c.textLimit + 1, 31);

@@ -289,6 +289,17 @@ TEST_F(KsEditTest, StepLimitAndSelection)
     // A width of limit + 1 counting the terminator: five characters.
     set(c, KSM_SETVALUE, 0.123456);
     EXPECT_EQ(innerText(c), ".1235");
+    // Whole numbers show the value truncated toward zero, and never as "-0".
+    HWND whole = create(0);
+    set(whole, KSM_SETMIN, -10);
+    set(whole, KSM_SETSTEP, 0.5);
+    set(whole, KSM_SETVALUE, 0);
+    SendMessage(inner(whole), WM_CHAR, 40, 0);
+    EXPECT_EQ(innerText(whole), "0");
+    set(whole, KSM_SETSTEP, 1.5);
+    SendMessage(inner(whole), WM_CHAR, 40, 0);
+    EXPECT_EQ(innerText(whole), "-1");
+
     SendMessage(c, KSM_SETSEL, 1, 3);
     DWORD first = 0, last = 0;
     SendMessage(inner(c), EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
