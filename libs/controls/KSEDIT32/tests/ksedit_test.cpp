@@ -375,6 +375,30 @@ TEST_F(KsEditTest, SpinClickStepsOnRelease)
     EXPECT_EQ(get(c, KSM_GETVALUE), 5.0);
 }
 
+// The same through the input queue: the press goes to the control, whose
+// buttons lie beside the inner edit, and the step comes on the release.
+TEST_F(KsEditTest, SpinByMouseInput)
+{
+    ShowWindow(m_parent, SW_SHOW);
+    harness::useManualClock(true);
+    HWND c = create(0, "", 120, 20);
+    set(c, KSM_SETVALUE, 5);
+    reset();
+    harness::mouseDown(c, 110, 15); // down half
+    harness::pumpPending();
+    EXPECT_EQ(GetFocus(), inner(c));
+    harness::advanceClock(300);
+    harness::pumpPending();
+    EXPECT_EQ(innerText(c), "5");
+    harness::advanceClock(200); // the first repeat
+    harness::pumpPending();
+    EXPECT_EQ(innerText(c), "4");
+    harness::mouseUp(c, 110, 15);
+    harness::pumpPending();
+    EXPECT_EQ(innerText(c), "3");
+    EXPECT_EQ(g_kseCodes, (std::vector<int> {KSN_SPINPRESSED, KSN_STEPPED, KSN_STEPPED, KSN_SPINRELEASED}));
+}
+
 TEST_F(KsEditTest, OkAndCancelWhileTyping)
 {
     HWND c = create(0, "", 120, 20); // typing: OK x 80-99, Cancel x 100-119
