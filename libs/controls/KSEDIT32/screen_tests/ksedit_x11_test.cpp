@@ -1,4 +1,4 @@
-// Numeric edit controls in a dialog on a real X server: an Xvfb of the
+// Numeric edit controls (and a slider) in a dialog on a real X server: an Xvfb of the
 // test's own (or the display named by VT_SCREEN_DISPLAY) with a window
 // manager, the dialog shown through Qt's X11 platform and read back with
 // xwd.  The picture is kept as ksedit-screens/numeric-edit.png under the
@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,7 +150,7 @@ void kseSettle()
     }
 }
 
-enum : int { kCount = 301, kScale, kName, kRight, kBare, kNoSpin, kOff, kTyping, kTall };
+enum : int { kCount = 301, kScale, kName, kRight, kBare, kNoSpin, kOff, kTyping, kTall, kSlider };
 
 const VtDlgItem kKseScreenItems[] = {
     {kCount, KSEDIT_CLASS, "Count", WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(4), 0, 8, 8, 130, 12},
@@ -161,11 +162,12 @@ const VtDlgItem kKseScreenItems[] = {
     {kOff, KSEDIT_CLASS, "Disabled", WS_VISIBLE | WS_DISABLED | KSES_CAPTION(4), 0, 8, 104, 130, 12},
     {kTyping, KSEDIT_CLASS, "Typing", WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(4), 0, 8, 120, 130, 12},
     {kTall, KSEDIT_CLASS, "Tall", WS_VISIBLE | WS_TABSTOP | KSES_REAL | KSES_CAPTION(2), 0, 8, 138, 130, 22},
+    {kSlider, KSSLIDER_CLASS, "", WS_VISIBLE | KSSS_RANGE | KSSS_ARROWS, 0, 8, 166, 192, 14},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 150, 8, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 150, 26, 50, 14},
 };
 const VtDlgTemplate kKseScreenDialog
-    = {nullptr, 0, "Numeric fields", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 20, 210, 168, kKseScreenItems,
+    = {nullptr, 0, "Numeric fields", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 20, 20, 210, 190, kKseScreenItems,
         static_cast<int>(sizeof kKseScreenItems / sizeof kKseScreenItems[0]), "MS Sans Serif", 8};
 
 INT_PTR CALLBACK kseScreenProc(HWND, UINT msg, WPARAM, LPARAM)
@@ -296,6 +298,9 @@ TEST_F(KsEditOnX11, DialogShowsCaptionsFieldsAndButtons)
             kseSetValue(dialog, kOff, 9);
             kseSetValue(dialog, kTyping, 5);
             kseSetValue(dialog, kTall, 0.75);
+            for (const auto& [msg, v] :
+                {std::pair<UINT, double> {KSSM_SETRANGESTART, 20}, {KSSM_SETRANGEEND, 70}, {KSSM_SETVALUE, 40}})
+                SendDlgItemMessage(dialog, kSlider, msg, 0, reinterpret_cast<LPARAM>(&v));
             HWND typing = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, kTyping, KSM_GETEDIT, 0, 0));
             SetFocus(typing);
             SendMessage(typing, EM_SETSEL, 1, 1);
