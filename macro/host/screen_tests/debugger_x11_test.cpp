@@ -52,17 +52,6 @@ std::string run(const std::string& command)
     return vttest::runCommand(command);
 }
 
-// This process's environment with DISPLAY set to `display`.
-std::vector<std::string> environmentOnDisplay(const std::string& display)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
-            env.push_back(*e);
-    env.push_back("DISPLAY=" + display);
-    return env;
-}
-
 // A window read back from the X server (24-bit ZPixmap, as Xvfb gives).
 struct Picture : vttest::XwdPicture {
     // Pixels darker than mid grey (text) in a rectangle.
@@ -181,7 +170,7 @@ protected:
         m_folder = folder;
         m_display = vttest::startXvfb(m_server, m_folder);
         ASSERT_FALSE(m_display.empty()) << vttest::readFile(m_folder + "/xvfb.log");
-        m_wm.start({"openbox", "--sm-disable"}, environmentOnDisplay(m_display), m_folder + "/wm.log");
+        m_wm.start({"openbox", "--sm-disable"}, vttest::environmentOnDisplay(m_display), m_folder + "/wm.log");
         std::this_thread::sleep_for(500ms);
     }
 
@@ -206,20 +195,8 @@ protected:
         std::string id = std::to_string(static_cast<unsigned long>(w->winId()));
         const std::string client = id;
         // The window manager's frame around it, with the title, when there
-        // is one: the ancestor that is a child of the root window.
-        const std::string root = run("xwininfo -display " + m_display + " -root 2>/dev/null");
-        for (int up = 0; up < 6; ++up) {
-            const std::string tree = run("xwininfo -display " + m_display + " -tree -id " + id + " 2>/dev/null");
-            const auto parentAt = tree.find("Parent window id: ");
-            if (parentAt == std::string::npos)
-                break;
-            std::stringstream words(tree.substr(parentAt + 18));
-            std::string parent;
-            words >> parent;
-            if (parent.empty() || root.find("Window id: " + parent) != std::string::npos)
-                break;
-            id = parent;
-        }
+        // is one.
+        id = vttest::frameOf(m_display, id);
         if (!readXwd(run("xwd -display " + m_display + " -silent -id " + id), pic) && id != client)
             readXwd(run("xwd -display " + m_display + " -silent -id " + client), pic);
         std::fprintf(stderr, "shot %s: %dx%d of %s (client %s)\n", name.c_str(), pic.width, pic.height, id.c_str(),

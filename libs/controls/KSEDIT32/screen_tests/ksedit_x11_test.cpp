@@ -8,6 +8,7 @@
 
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
+#include "vttest/x11.h"
 
 #include <gtest/gtest.h>
 
@@ -34,65 +35,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool kseOnPath(const std::string& tool)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string d; std::getline(dirs, d, ':');)
-        if (!d.empty() && access((d + "/" + tool).c_str(), X_OK) == 0)
-            return true;
-    return false;
-}
-
-std::string kseRun(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
-pid_t kseSpawn(const std::vector<std::string>& args, const std::string& display, int keepFd = -1)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        for (int fd = 3; fd < 1024; ++fd)
-            if (fd != keepFd)
-                close(fd);
-        if (!display.empty())
-            setenv("DISPLAY", display.c_str(), 1);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void kseStop(pid_t& pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-}
+using vttest::onPath;
 
 // A window read back from the X server (24 or 32 bits per pixel).
-struct KsePicture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
+struct KsePicture : vttest::XwdPicture {
     int near(uint32_t c, int tolerance = 40) const
     {
         int n = 0;
@@ -106,36 +52,6 @@ struct KsePicture {
         return n;
     }
 };
-
-bool kseReadXwd(const std::string& data, KsePicture& pic)
-{
-    if (data.size() < 100)
-        return false;
-    auto word = [&](size_t i) {
-        const auto* b = reinterpret_cast<const unsigned char*>(data.data()) + 4 * i;
-        return static_cast<uint32_t>(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
-    };
-    const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
-    const uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
-    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24))
-        return false;
-    const uint32_t bytesPerPixel = bitsPerPixel / 8;
-    const size_t offset = headerSize + static_cast<size_t>(colours) * 12;
-    if (data.size() < offset + static_cast<size_t>(bytesPerLine) * height)
-        return false;
-    pic.width = static_cast<int>(width);
-    pic.height = static_cast<int>(height);
-    pic.pixels.resize(static_cast<size_t>(width) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p
-                = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * bytesPerPixel;
-            pic.pixels[y * width + x] = byteOrder == 0
-                ? (p[2] << 16 | p[1] << 8 | p[0])
-                : (bytesPerPixel == 4 ? (p[1] << 16 | p[2] << 8 | p[3]) : (p[0] << 16 | p[1] << 8 | p[2]));
-        }
-    return true;
-}
 
 void kseSettle()
 {
@@ -185,40 +101,21 @@ protected:
     void SetUp() override
     {
         for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
-            if (!kseOnPath(tool))
+            if (!onPath(tool))
                 GTEST_SKIP() << tool << " is not installed";
         if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
             m_display = given;
             return;
         }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        m_server = kseSpawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", "1024x768x24",
-                                "-nolisten", "tcp"},
-            "", fds[1]);
-        close(fds[1]);
-        std::string number;
-        pollfd p {fds[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char c[16];
-            const ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0)
-                break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        ASSERT_NE(number.find('\n'), std::string::npos);
-        m_display = ":" + number.substr(0, number.find('\n'));
-        m_wm = kseSpawn({"openbox", "--sm-disable"}, m_display);
+        m_display = vttest::startXvfb(m_server, "");
+        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
+        m_wm.start({"openbox", "--sm-disable"}, vttest::environmentOnDisplay(m_display), "/dev/null");
         std::this_thread::sleep_for(500ms);
     }
     void TearDown() override
     {
-        kseStop(m_wm);
-        kseStop(m_server);
+        m_wm.stop(SIGTERM);
+        m_server.stop(SIGTERM);
     }
 
     // The dialog with the window manager's frame, read back from the server.
@@ -236,8 +133,9 @@ protected:
         std::string id;
         do {
             kseSettle();
-            id = frameOf(std::to_string(static_cast<unsigned long>(w->winId())));
-        } while (!kseReadXwd(kseRun("xwd -display " + m_display + " -silent -id " + id + " 2>/dev/null"), pic)
+            id = vttest::frameOf(m_display, std::to_string(static_cast<unsigned long>(w->winId())));
+        } while (!vttest::readXwd(
+                     vttest::runCommand("xwd -display " + m_display + " -silent -id " + id + " 2>/dev/null"), pic)
             && std::chrono::steady_clock::now() < end);
         const char* dir = std::getenv("VT_SCREENSHOT_DIR");
         const std::string folder = dir ? std::string(dir) : std::string(KSEDIT_BIN_DIR) + "/ksedit-screens";
@@ -250,28 +148,8 @@ protected:
         return pic;
     }
 
-    // The window manager's frame around a window: its ancestor that is a
-    // child of the root window.
-    std::string frameOf(std::string id)
-    {
-        const std::string root = kseRun("xwininfo -display " + m_display + " -root 2>/dev/null");
-        for (int up = 0; up < 6; ++up) {
-            const std::string tree = kseRun("xwininfo -display " + m_display + " -tree -id " + id + " 2>/dev/null");
-            const auto at = tree.find("Parent window id: ");
-            if (at == std::string::npos)
-                break;
-            std::stringstream words(tree.substr(at + 18));
-            std::string parent;
-            words >> parent;
-            if (parent.empty() || root.find("Window id: " + parent) != std::string::npos)
-                break;
-            id = parent;
-        }
-        return id;
-    }
-
     std::string m_display;
-    pid_t m_server = -1, m_wm = -1;
+    vttest::ChildProcess m_server, m_wm;
 };
 
 // The process keeps one connection to its X server, so the test runs in a

@@ -58,6 +58,17 @@ inline std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// This process's environment with DISPLAY set to `display`.
+inline std::vector<std::string> environmentOnDisplay(const std::string& display)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0)
+            env.push_back(*e);
+    env.push_back("DISPLAY=" + display);
+    return env;
+}
+
 // A child process with the environment it is given (nothing inherited),
 // its output to a log file.  Stopped when it goes out of scope.
 struct ChildProcess {
@@ -127,7 +138,8 @@ struct ChildProcess {
 };
 
 // Starts an Xvfb on a display number the server picks itself (so that
-// parallel tests never meet), its log in folder/xvfb.log.  The display
+// parallel tests never meet), its log in folder/xvfb.log (none when
+// `folder` is "").  The display
 // (":N") once the server answers a query (xwininfo), "" when it does not.
 // -noreset: an X server resets when its last client leaves, and a client
 // connecting during the reset is refused (the query here and a program's
@@ -139,7 +151,8 @@ inline std::string startXvfb(ChildProcess& server, const std::string& folder, co
         return {};
     const char* path = std::getenv("PATH");
     server.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-noreset", "-screen", "0", screen, "-nolisten", "tcp"},
-        {"PATH=" + std::string(path ? path : "/usr/bin:/bin")}, folder + "/xvfb.log", fds[1]);
+        {"PATH=" + std::string(path ? path : "/usr/bin:/bin")}, folder.empty() ? "/dev/null" : folder + "/xvfb.log",
+        fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p {fds[0], POLLIN, 0};
@@ -165,15 +178,35 @@ inline std::string startXvfb(ChildProcess& server, const std::string& folder, co
     return {};
 }
 
+// The window manager's frame around the window `id` on the display: its
+// ancestor that is a child of the root window (`id` itself when none).
+inline std::string frameOf(const std::string& display, std::string id)
+{
+    const std::string root = runCommand("xwininfo -display " + display + " -root 2>/dev/null");
+    for (int up = 0; up < 6; ++up) {
+        const std::string tree = runCommand("xwininfo -display " + display + " -tree -id " + id + " 2>/dev/null");
+        const auto at = tree.find("Parent window id: ");
+        if (at == std::string::npos)
+            break;
+        std::stringstream words(tree.substr(at + 18));
+        std::string parent;
+        words >> parent;
+        if (parent.empty() || root.find("Window id: " + parent) != std::string::npos)
+            break;
+        id = parent;
+    }
+    return id;
+}
+
 // A window read back from the X server.
 struct XwdPicture {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels; // 0xRRGGBB, row after row
 };
 
-// Reads an xwd dump of 24/32-bit ZPixmap form (what Xvfb -screen WxHx24
-// gives): a header of 25 big-endian words, the window name, the colour
-// table (12 bytes an entry), then rows of bytes_per_line.
+// Reads an xwd dump of ZPixmap form with 24 or 32 bits a pixel (Xvfb
+// -screen WxHx24 gives 32): a header of 25 big-endian words, the window
+// name, the colour table (12 bytes an entry), then rows of bytes_per_line.
 inline bool readXwd(const std::string& data, XwdPicture& pic)
 {
     if (data.size() < 100)
@@ -184,7 +217,10 @@ inline bool readXwd(const std::string& data, XwdPicture& pic)
     };
     const uint32_t headerSize = word(0), format = word(2), width = word(4), height = word(5);
     const uint32_t byteOrder = word(7), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
-    if (format != 2 || bitsPerPixel != 32 || bytesPerLine / 4 < width)
+    if (format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24))
+        return false;
+    const uint32_t bytesPerPixel = bitsPerPixel / 8;
+    if (bytesPerLine / bytesPerPixel < width)
         return false;
     const size_t offset = headerSize + static_cast<size_t>(colours) * 12;
     if (data.size() < offset + static_cast<size_t>(bytesPerLine) * height)
@@ -194,9 +230,11 @@ inline bool readXwd(const std::string& data, XwdPicture& pic)
     pic.pixels.resize(static_cast<size_t>(width) * height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * 4;
-            pic.pixels[y * width + x]
-                = byteOrder == 0 ? (p[2] << 16 | p[1] << 8 | p[0]) : (p[1] << 16 | p[2] << 8 | p[3]);
+            const auto* p
+                = reinterpret_cast<const unsigned char*>(data.data()) + offset + y * bytesPerLine + x * bytesPerPixel;
+            pic.pixels[y * width + x] = byteOrder == 0
+                ? (p[2] << 16 | p[1] << 8 | p[0])
+                : (bytesPerPixel == 4 ? (p[1] << 16 | p[2] << 8 | p[3]) : (p[0] << 16 | p[1] << 8 | p[2]));
         }
     return true;
 }
