@@ -171,7 +171,9 @@ VT_EXPORT HCONV DDEopen(LPCSTR /*program*/, LPCSTR /*topic*/)
     return nullptr;
 }
 
-VT_EXPORT void DDEclose(HCONV /*conversation*/) { }
+VT_EXPORT void DDEclose(HCONV /*conversation*/)
+{
+}
 
 // Without a conversation there is nothing to send to.
 VT_EXPORT LONG DDEpoke(HCONV /*conversation*/, LPCSTR /*item*/, LPCSTR /*text*/)

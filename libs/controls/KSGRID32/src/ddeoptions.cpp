@@ -74,8 +74,9 @@ const VtDlgItem kItems[] = {
     {IDCANCEL, "BUTTON", "キャンセル", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 172, 154, 50, 14},
 };
 
-const VtDlgTemplate kTemplate = {nullptr, kDialogId, "データ転送の設定", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
-    0, 0, 230, 176, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kTemplate
+    = {nullptr, kDialogId, "データ転送の設定", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 230, 176,
+        kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
 // The plotting application's link is not installed here (its "installed"
 // question answers 0), so the list offers the spreadsheet target only.
@@ -234,7 +235,8 @@ void initDialog(HWND dialog)
     SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kExcel));
     if (plottingApplicationAvailable())
         SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kOrigin));
-    const LRESULT origin = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kOrigin));
+    const LRESULT origin
+        = SendMessage(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kOrigin));
     SendMessage(list, CB_SETCURSEL, s.targetProgram == kOrigin && origin >= 0 ? static_cast<WPARAM>(origin) : 0, 0);
     fillSheetList(dialog);
 }

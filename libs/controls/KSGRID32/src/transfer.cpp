@@ -38,7 +38,7 @@ std::string transferFolder()
         folder += part;
         mkdir(folder.c_str(), 0700);
     }
-    struct stat st {};
+    struct stat st { };
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder : std::string();
 }
 
@@ -176,7 +176,8 @@ Table readSheet(const std::string& path)
 
 std::string csvField(const std::string& field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos && (field.empty() || (field.front() != ' ' && field.back() != ' ')))
+    if (field.find_first_of(",\"\r\n") == std::string::npos
+        && (field.empty() || (field.front() != ' ' && field.back() != ' ')))
         return field;
     std::string out = "\"";
     for (char c : field) {

@@ -86,7 +86,9 @@ TEST_F(OutputControlTest, AHugeAppendKeepsItsNewestPart)
     EXPECT_EQ(OutputControl(edit, OUTPUT_APPEND, 25000, (void*)"0123456789"), 0);
     const std::string t = text();
     EXPECT_EQ(t.size(), 24999u);
-    EXPECT_EQ(t, huge.substr(huge.size() - 24989) + "0123456789");
+    std::string expected = huge.substr(huge.size() - 24989);
+    expected.append("0123456789");
+    EXPECT_EQ(t, expected);
 }
 
 TEST_F(OutputControlTest, EmptyAppendChangesNothing)
