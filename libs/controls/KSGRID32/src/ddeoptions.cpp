@@ -56,22 +56,24 @@ const VtDlgItem kItems[] = {
     {-1, "STATIC", "プログラム:", kLabel, 0, 8, 46, 52, 10},
     {kProgramPath, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 62, 44, 110, 13},
     {kBrowse, "BUTTON", "参照...", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 176, 43, 46, 14},
-    {-1, "BUTTON", "次の転送位置", WS_VISIBLE | BS_GROUPBOX, 0, 8, 64, 104, 48},
     {-1, "STATIC", "行:", kLabel, 0, 16, 78, 24, 10},
     {kNextRow, KSEDIT_CLASS, "", kNumber, 0, 44, 76, 60, 13},
     {-1, "STATIC", "列:", kLabel, 0, 16, 94, 24, 10},
     {kNextCol, KSEDIT_CLASS, "", kNumber, 0, 44, 92, 60, 13},
-    {-1, "BUTTON", "次の表の置き方", WS_VISIBLE | BS_GROUPBOX, 0, 118, 64, 104, 48},
     {kAppendBelow, "BUTTON", "下に続ける", kRadio | WS_GROUP, 0, 126, 75, 92, 10},
     {kAppendRight, "BUTTON", "右に続ける", kRadio, 0, 126, 86, 92, 10},
     {kShiftByIncrements, "BUTTON", "増分だけずらす", kRadio, 0, 126, 97, 92, 10},
-    {-1, "BUTTON", "増分", WS_VISIBLE | BS_GROUPBOX, 0, 8, 116, 214, 30},
     {-1, "STATIC", "行:", kLabel, 0, 16, 130, 24, 10},
     {kRowInc, KSEDIT_CLASS, "", kNumber | WS_GROUP, 0, 44, 128, 60, 13},
     {-1, "STATIC", "列:", kLabel, 0, 126, 130, 24, 10},
     {kColInc, KSEDIT_CLASS, "", kNumber, 0, 154, 128, 60, 13},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 116, 154, 50, 14},
     {IDCANCEL, "BUTTON", "キャンセル", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 172, 154, 50, 14},
+    // The frames come last: below the fields they surround, which they
+    // would otherwise paint over.
+    {-1, "BUTTON", "次の転送位置", WS_VISIBLE | BS_GROUPBOX, 0, 8, 64, 104, 48},
+    {-1, "BUTTON", "次の表の置き方", WS_VISIBLE | BS_GROUPBOX, 0, 118, 64, 104, 48},
+    {-1, "BUTTON", "増分", WS_VISIBLE | BS_GROUPBOX, 0, 8, 116, 214, 30},
 };
 
 const VtDlgTemplate kTemplate
