@@ -192,6 +192,20 @@ TEST_F(Transfer, CellsAreQuotedAndTheSheetGrowsAroundOldCells)
         "x,\"y,1\",z\r\nkeep,\"1,5\",\"say \"\"hi\"\"\"\r\n,\" plain\",\r\n");
 }
 
+// The plotting application is not installed: a target set to it by a
+// macro sends the table to the sheet file all the same, and the positions
+// advance as for the spreadsheet.
+TEST_F(Transfer, ThePlottingTargetFallsBackToTheSheetFile)
+{
+    ASSERT_EQ(xferSet("TargetProgram", "Origin"), 0);
+    ASSERT_EQ(xferSet("append", "1"), 0);
+    xferSetClipboard("1\t2\r\n3\t4\r\n");
+    EXPECT_EQ(DDEclipboard(), -1);
+    EXPECT_EQ(xferReadFile(folder + "Sheet1.csv"), "1,2\r\n3,4\r\n");
+    EXPECT_EQ(settings().nextRow, 3);
+    EXPECT_STREQ(settings().targetProgram, "Origin");
+}
+
 TEST_F(Transfer, SheetNamesStayInsideTheTransferFolder)
 {
     struct Case {
