@@ -127,14 +127,24 @@ Table splitTable(std::string_view text)
 }
 
 // A CSV file (comma separated, fields with commas, quotes or line ends in
-// double quotes, a quote inside doubled).
-Table readSheet(const std::string& path)
+// double quotes, a quote inside doubled).  0, or the errno of a sheet that
+// exists but cannot be read, which must not be replaced by the new table
+// alone.
+int readSheet(const std::string& path, Table& table)
 {
+    struct stat st { };
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISREG(st.st_mode))
+        return EISDIR;
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return errno ? errno : EACCES;
     std::stringstream buffer;
     buffer << in.rdbuf();
+    if (in.bad())
+        return EIO;
     const std::string text = buffer.str();
-    Table table;
     Row row;
     std::string field;
     bool quoted = false, any = false;
@@ -171,7 +181,7 @@ Table readSheet(const std::string& path)
         row.push_back(std::move(field));
         table.push_back(std::move(row));
     }
-    return table;
+    return 0;
 }
 
 std::string csvField(const std::string& field)
@@ -206,7 +216,9 @@ std::string sheetText(const Table& sheet)
 // 1-based; the sheet grows as needed.  0 or an errno.
 int placeTable(const std::string& path, const Table& table, LONG row, LONG col)
 {
-    Table sheet = readSheet(path);
+    Table sheet;
+    if (const int err = readSheet(path, sheet))
+        return err;
     const size_t top = static_cast<size_t>(row - 1), left = static_cast<size_t>(col - 1);
     if (sheet.size() < top + table.size())
         sheet.resize(top + table.size());

@@ -206,6 +206,25 @@ TEST_F(Transfer, ThePlottingTargetFallsBackToTheSheetFile)
     EXPECT_STREQ(settings().targetProgram, "Origin");
 }
 
+// A sheet that cannot be read is not replaced by the new table alone: the
+// user is told, and the position stays for the next try.
+TEST_F(Transfer, ASheetThatCannotBeReadIsLeftAlone)
+{
+    mkdir((data + "/VistrelPrime").c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    mkdir((folder + "Sheet1.csv").c_str(), 0700); // not a file
+    xferSetClipboard("1\r\n");
+    EXPECT_EQ(DDEclipboard(), -1);
+    EXPECT_EQ(settings().lastRow, 1);
+    const auto& boxes = vtsys::harness::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("表をファイルに書き込めませんでした: " + folder + "Sheet1.csv"), std::string::npos)
+        << boxes[0].text;
+    struct stat st { };
+    ASSERT_EQ(stat((folder + "Sheet1.csv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
 TEST_F(Transfer, SheetNamesStayInsideTheTransferFolder)
 {
     struct Case {
