@@ -74,7 +74,7 @@ TEST_F(OutputControlTest, AppendDropsOldestTextToStayBelowTheLimit)
 
 // A text longer than the window leaves only its newest count - 1
 // characters, whatever the window held before.
-TEST_F(OutputControlTest, AHugeAppendKeepsItsNewestPart)
+TEST_F(OutputControlTest, regression_huge_append_keeps_only_its_newest_part)
 {
     SetWindowText(edit, "old text");
     std::string huge(10'000'000, 'x');
