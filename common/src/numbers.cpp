@@ -3,6 +3,7 @@
 #include "vtutil/files.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -16,8 +17,8 @@ namespace {
 
 // Decimal digits of |value| rounded to `digits` significant digits and the
 // decimal exponent of the first digit (value = 0.d1d2d3... * 10^(exp+1)).
-// snprintf rounds correctly; only digits and the exponent are taken from
-// its text, so the decimal point of the current locale does not matter.
+// The text is rounded correctly; only digits and the exponent are taken
+// from it, so the decimal point of the current locale does not matter.
 struct Decimal {
     std::string digits;
     int exponent = 0;
@@ -30,16 +31,41 @@ constexpr int kMaxDigits = 15;
 Decimal roundDecimal(double magnitude, int digits)
 {
     digits = std::clamp(digits, 1, kMaxDigits);
+    // to_chars rounds exactly as printf's %e does, at a fraction of its cost
+    // (tables of numbers format millions of values).
     char text[80];
-    std::snprintf(text, sizeof text, "%.*e", digits - 1, magnitude);
+    const auto end = std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, digits - 1);
+    *end.ptr = '\0';
     Decimal d;
     const char* p = text;
     for (; *p && *p != 'e' && *p != 'E'; ++p)
         if (*p >= '0' && *p <= '9')
             d.digits += *p;
-    if (*p)
-        d.exponent = std::atoi(p + 1);
+    if (*p) {
+        const char* q = p + 1;
+        const bool negative = *q == '-';
+        if (*q == '-' || *q == '+')
+            ++q;
+        int e = 0;
+        for (; *q >= '0' && *q <= '9'; ++q)
+            e = e * 10 + (*q - '0');
+        d.exponent = negative ? -e : e;
+    }
     return d;
+}
+
+// 10^k for the bounds of the fixed form, made once by pow itself so that
+// the comparisons stay exactly what they were.
+double powerOfTen(int k)
+{
+    constexpr int kLimit = 40;
+    static const auto table = [] {
+        std::array<double, 2 * kLimit + 1> t {};
+        for (int i = 0; i <= 2 * kLimit; ++i)
+            t[static_cast<size_t>(i)] = std::pow(10.0, i - kLimit);
+        return t;
+    }();
+    return k >= -kLimit && k <= kLimit ? table[static_cast<size_t>(k + kLimit)] : std::pow(10.0, k);
 }
 
 std::string stripTrailingZeros(std::string s)
@@ -55,7 +81,7 @@ bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool kee
 {
     if (budget < 1)
         return false;
-    if (!(std::pow(10.0, 2 - budget) <= mag && mag < std::pow(10.0, budget)))
+    if (!(powerOfTen(2 - budget) <= mag && mag < powerOfTen(budget)))
         return false;
     const int d = (precision > 0 && precision <= budget) ? precision : budget;
     Decimal dec = roundDecimal(mag, d);

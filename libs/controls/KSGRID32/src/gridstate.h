@@ -51,7 +51,24 @@ struct GridState {
     HPALETTE palette = nullptr;
     HFONT font = nullptr;
     GridCallback callback = nullptr;
+    // A left press in one of this grid's panes waits for its release here;
+    // each grid keeps its own, so a release in another grid does nothing.
+    bool pressed = false;
+
+    // Panes and scroll bars (children of the item).
+    HWND cellPane = nullptr, columnPane = nullptr, rowPane = nullptr;
+    HWND hScroll = nullptr, vScroll = nullptr;
+
+    bool rowInRange(int row) const { return row >= 0 && row < rows; }
+    bool columnInRange(int column) const { return column >= 0 && column < columns; }
+    uint32_t cellState(int row, int column) const
+    {
+        return cellStates.empty() ? 0 : cellStates[static_cast<size_t>(row) * columns + column];
+    }
 };
+
+// Child ids of the panes and scroll bars inside the item.
+constexpr int kCellPaneId = 2, kColumnPaneId = 3, kRowPaneId = 4, kVScrollId = 5, kHScrollId = 6;
 
 // The grid of an item, or null when the item carries none.
 GridState* stateOf(HWND item);
@@ -77,6 +94,11 @@ std::string rowTitle(GridState& grid, int row);
 // with a width of min(10, cell width - 1), a decimal comma on request;
 // otherwise the owner answers (code 4) with a text or a value.
 std::string cellText(GridState& grid, int row, int column, bool decimalComma);
+
+// Width in characters of a formatted cell value: min(10, cell width - 1).
+int valueWidth(const GridState& grid);
+// A value as a cell shows it.
+std::string formatValue(const GridState& grid, double value, bool decimalComma);
 
 // Line h of a text whose lines are separated by "\n" ("" past its end).
 std::string lineOf(const std::string& text, int h);

@@ -155,10 +155,3 @@ VT_EXPORT LONG OutputControl(HWND control, LONG code, LONG count, void* text)
         return 0;
     }
 }
-
-VT_EXPORT LONG OutputPrint(HWND control)
-{
-    // Printing goes through the utility library's printer dialog, which has
-    // no printer to offer here: nothing is printed, as after a cancel.
-    return control ? 0 : -1;
-}

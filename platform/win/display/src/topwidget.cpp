@@ -341,7 +341,14 @@ void TopWidget::paintWindow(QPainter& p, HWND h, bool top, const QRect& clip)
             palette().window());
     const QRect inner = clip & client;
     p.setClipRect(inner, Qt::IntersectClip);
-    if (!paintControl(p, h, client)) {
+    // A static whose procedure was replaced, and that has drawn on its own
+    // surface, paints itself (a grid on a static placeholder).  Other
+    // controls taken over for their input or caret keep the native look.
+    int sw = 0, sh = 0, ss = 0, sb = 0;
+    const bool paintsItself = classOf(h) == "STATIC"
+        && GetWindowLongPtr(h, GWLP_WNDPROC) != static_cast<LONG_PTR>(GetClassLongPtr(h, GCLP_WNDPROC))
+        && vtsysWindowSurface(h, &sw, &sh, &ss, &sb) != nullptr;
+    if (paintsItself || !paintControl(p, h, client)) {
         int w = 0, hgt = 0, stride = 0, bpp = 0;
         const void* bits = vtsysWindowSurface(h, &w, &hgt, &stride, &bpp);
         if (bits && bpp == 32) {

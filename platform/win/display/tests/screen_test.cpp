@@ -132,6 +132,49 @@ TEST_F(ScreenTest, SurfacePixelsReachTheScreenWithMenuAndChildren)
     EXPECT_EQ(vtdisplay::widgetOf(frame), nullptr);
 }
 
+WNDPROC g_staticProc = nullptr;
+
+// A static taken over by a procedure that paints it red; keys and the rest
+// go on to the static's own procedure.
+LRESULT CALLBACK redStaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT rc;
+        GetClientRect(h, &rc);
+        HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &rc, b);
+        DeleteObject(b);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return CallWindowProc(g_staticProc, h, msg, wp, lp);
+}
+
+TEST_F(ScreenTest, AStaticTakenOverByAPaintingProcedureShowsWhatItPainted)
+{
+    HWND frame = CreateWindowEx(0, "VtScreenTest", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+        nullptr, nullptr, nullptr);
+    HWND painted
+        = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 40, frame, nullptr, nullptr, nullptr);
+    HWND plain
+        = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 120, 10, 80, 40, frame, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frame && painted && plain);
+    g_staticProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(painted, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&redStaticProc)));
+    InvalidateRect(painted, nullptr, TRUE);
+    UpdateWindow(frame);
+    UpdateWindow(painted);
+    pumpUntil([] { return false; });
+    const QImage shot = vtdisplay::grabWindow(frame).convertToFormat(QImage::Format_RGB32);
+    const QPoint inPainted = vtdisplay::clientOffsetIn(frame, painted) + QPoint(40, 20);
+    const QPoint inPlain = vtdisplay::clientOffsetIn(frame, plain) + QPoint(40, 20);
+    EXPECT_EQ(shot.pixel(inPainted) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(shot.pixel(inPlain) & 0xFFFFFF, 0xFF0000u);
+    DestroyWindow(frame);
+}
+
 TEST_F(ScreenTest, MenuCommandChosenThroughQtArrivesAsWmCommand)
 {
     HMENU bar = CreateMenu();
