@@ -41,7 +41,12 @@ std::string xferMacroRun(const std::string& data, const std::string& body, int* 
 {
     const std::string script = data + "/xfer.vtm";
     batch_run::writeText(script, "Sub Main()\r\n Dim ret As Long, s As String * 256\r\n" + body + "End Sub\r\n");
-    batch_run::Process p("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, {"XDG_DATA_HOME=" + data});
+    // Settings of its own as well: tools that tests of this process put
+    // into the shared settings must not start in this run.
+    const std::string config = data + "/config";
+    mkdir(config.c_str(), 0700);
+    batch_run::Process p(
+        "VTWIN32", {"--headless", "-S", script, "-M", "Main"}, {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + config});
     *status = p.wait();
     return p.output();
 }
