@@ -3,9 +3,8 @@
 // floors run in the same rounds: the same bytes written with fwrite (the
 // file work alone), and the same text built with the same ftoa and padding
 // and then written with fwrite (the number formatting GridSave cannot do
-// without), each on one thread.  GridSave formats the rows of a grid that
-// needs no answer from its owner on up to 8 threads (as many as the machine
-// has).  The file goes to a fresh folder under /tmp.
+// without), each on one thread, as GridSave is.  The file goes to a fresh
+// folder under /tmp.
 //
 //   grid_save_bench [rounds]     median, min and max of `rounds` (default 7)
 #include "ksgrid32.h"
@@ -18,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -162,7 +160,6 @@ int main(int argc, char** argv)
         {[&] { writeWithFwrite(plainPath, saved); }, [&] { writeWithFwrite(formatPath, formatted(values)); },
             gridSave});
 
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::printf("grid %d rows x %d columns saved as padded text (%.1f MB), %d rounds: median (min-max) ms, first run "
                 "(cold)\n",
         kRows, kColumns, saved.size() / 1e6, rounds);
@@ -170,8 +167,7 @@ int main(int argc, char** argv)
         "  %-44s %s  cold %.1f\n", "fwrite of the same bytes, 1 thread", benchstats::show(f[0]).c_str(), f[0].cold);
     std::printf("  %-44s %s  cold %.1f  %s of fwrite\n", "same ftoa and padding + fwrite, 1 thread",
         benchstats::show(f[1]).c_str(), f[1].cold, benchstats::ratio(f[1], f[0]).c_str());
-    const std::string gridLabel = "GridSave, rows on " + std::to_string(threads) + " threads";
-    std::printf("  %-44s %s  cold %.1f  %s of fwrite, %s of ftoa + fwrite\n", gridLabel.c_str(),
+    std::printf("  %-44s %s  cold %.1f  %s of fwrite, %s of ftoa + fwrite\n", "GridSave, 1 thread",
         benchstats::show(f[2]).c_str(), f[2].cold, benchstats::ratio(f[2], f[0]).c_str(),
         benchstats::ratio(f[2], f[1]).c_str());
 

@@ -5,10 +5,8 @@
 #include "vtutil/errors.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -59,74 +57,6 @@ void appendRow(ksgrid::GridState& grid, int row, bool rowTitles, bool pad, bool 
     endLine(out);
 }
 
-// True when every row can be written without asking the owner: the cells
-// come from the values array and the row titles from the title array, the
-// row data or the index.  Such rows are formatted on several threads.
-bool rowsWithoutOwner(const ksgrid::GridState& grid, bool rowTitles)
-{
-    if (!grid.hasValues)
-        return false;
-    if (!rowTitles || (grid.rowFlags & GRID_TITLE_INDEX) || ((grid.rowFlags & GRID_TITLE_DATA) && grid.hasRowData))
-        return true;
-    if (!grid.hasRowTitles)
-        return false;
-    return std::all_of(grid.rowTitles.begin(), grid.rowTitles.end(), [](const auto& t) { return t.has_value(); });
-}
-
-constexpr int kRowsPerBlock = 2048;
-
-unsigned formatThreads()
-{
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
-
-// Formats rows [first, end) in blocks on up to formatThreads() threads,
-// handing the blocks to `flush` in order.  The owner is never asked here.
-template<typename Flush>
-bool writeRowsInParallel(
-    ksgrid::GridState& grid, int first, int end, bool rowTitles, bool pad, bool comma, std::string& out, Flush flush)
-{
-    if (!flush(out))
-        return false;
-    const unsigned threads = formatThreads();
-    std::vector<std::string> blocks(threads);
-    std::atomic<bool> failed {false};
-    auto format = [&](unsigned i, int from, int to) {
-        try {
-            blocks[i].clear();
-            for (int r = from; r < to; ++r)
-                appendRow(grid, r, rowTitles, pad, comma, blocks[i]);
-        } catch (...) {
-            failed = true;
-        }
-    };
-    for (int row = first; row < end;) {
-        std::vector<std::thread> workers;
-        unsigned used = 0;
-        for (; used < threads && row + static_cast<int>(used) * kRowsPerBlock < end; ++used) {
-            const int from = row + static_cast<int>(used) * kRowsPerBlock;
-            const int to = std::min(end, from + kRowsPerBlock);
-            if (used == 0)
-                continue; // this thread's own block, below
-            try {
-                workers.emplace_back(format, used, from, to);
-            } catch (...) {
-                format(used, from, to); // no thread to be had: here
-            }
-        }
-        format(0, row, std::min(end, row + kRowsPerBlock));
-        for (std::thread& t : workers)
-            t.join();
-        if (failed)
-            return false;
-        for (unsigned i = 0; i < used; ++i)
-            if (!flush(blocks[i]))
-                return false;
-        row = std::min(end, row + static_cast<int>(used) * kRowsPerBlock);
-    }
-    return true;
-}
-
 // Writes the grid's text into `out`, handing it to `flush` whenever it
 // holds `chunk` bytes or more and once at the end; false when a flush
 // failed (the owner is still told that every part it was told of ended).
@@ -170,14 +100,10 @@ bool writeGridText(ksgrid::GridState& grid, LONG flags, std::string& out, size_t
     if (rowTitles)
         ksgrid::beginPart(grid, GRID_PART_ROW_TITLES);
     ksgrid::beginPart(grid, GRID_PART_CELLS);
-    if (grid.rows - firstRow > kRowsPerBlock && formatThreads() > 1 && rowsWithoutOwner(grid, rowTitles)) {
-        ok = writeRowsInParallel(grid, firstRow, grid.rows, rowTitles, pad, comma, out, flush);
-    } else {
-        for (int r = firstRow; r < grid.rows && ok; ++r) {
-            appendRow(grid, r, rowTitles, pad, comma, out);
-            if (out.size() >= chunk)
-                ok = flush(out);
-        }
+    for (int r = firstRow; r < grid.rows && ok; ++r) {
+        appendRow(grid, r, rowTitles, pad, comma, out);
+        if (out.size() >= chunk)
+            ok = flush(out);
     }
     if (rowTitles)
         ksgrid::endPart(grid, GRID_PART_ROW_TITLES);

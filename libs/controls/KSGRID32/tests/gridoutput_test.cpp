@@ -329,8 +329,8 @@ TEST(GridOutputValues, ValuesArrayIsFormattedAndBlankCellsAreSpaces)
         outLines({"\t0\t1", "0\t1,5\t-2", "1\t100\t3"}));
 }
 
-// Large tables are formatted in blocks of rows on several threads: the
-// rows still come out whole and in order.
+// Large tables are written in chunks: the rows still come out whole and in
+// order.
 TEST(GridOutputLarge, ManyRowsComeOutInOrder)
 {
     Owner owner;

@@ -387,5 +387,13 @@ VT_EXPORT HGLOBAL GrGraphToHandleEx(HGRGRAPH graph, HWND window, const RECT* rec
 VT_EXPORT LONG GrGraphToClipboard(HGRGRAPH graph, HWND window, const RECT* rect);
 VT_EXPORT LONG gpmPrintGraph(HWND owner, HGRGRAPH graph);
 VT_EXPORT void gpmPrintGraphEx(HWND owner, HGRGRAPH graph, LONG showDialog);
+/* Writes a picture of GrGraphToHandle(Ex) to a file, by the name's ending:
+ * ".svg" an SVG document, ".png" or ".bmp" a bitmap of the picture's size.
+ * The file is replaced whole or not at all. */
+#define GR_FILE_WRITTEN 0
+#define GR_FILE_BADPICTURE 1 /* not a picture, or it could not be drawn */
+#define GR_FILE_BADNAME 2    /* no name, or an ending other than those */
+#define GR_FILE_NOTWRITTEN 3 /* the file could not be written */
+VT_EXPORT LONG GrPictureToFile(HGLOBAL picture, LPCSTR path);
 
 #endif /* KSGRPH32_H */

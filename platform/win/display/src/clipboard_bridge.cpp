@@ -259,9 +259,32 @@ void ScreenBackend::watchClipboard()
         QObject::connect(cb, &QClipboard::dataChanged, cb, [this] { ++m_clipboardSerial; });
 }
 
+namespace {
+
+// Registered formats that travel to the desktop under their own name: the
+// bytes are the document itself.
+constexpr const char* kCarriedTypes[] = {"image/svg+xml"};
+
+// The MIME type a registered format travels as, empty for none.
+QString carriedType(UINT format)
+{
+    if (format < 0xC000)
+        return {};
+    char name[64];
+    if (GetClipboardFormatName(format, name, sizeof name) <= 0)
+        return {};
+    for (const char* type : kCarriedTypes)
+        if (!std::strcmp(name, type))
+            return QString::fromLatin1(type);
+    return {};
+}
+
+} // namespace
+
 bool ScreenBackend::clipboardCarries(UINT format) const
 {
-    return format == CF_TEXT || format == CF_UNICODETEXT || format == CF_DIB || format == CF_HDROP;
+    return format == CF_TEXT || format == CF_UNICODETEXT || format == CF_DIB || format == CF_HDROP
+        || !carriedType(format).isEmpty();
 }
 
 void ScreenBackend::clipboardPublish(const std::vector<ClipboardItem>& items)
@@ -304,6 +327,10 @@ void ScreenBackend::clipboardPublish(const std::vector<ClipboardItem>& items)
                 mime->setUrls(urls);
             break;
         default:
+            if (const QString type = carriedType(item.format); !type.isEmpty())
+                mime->setData(type,
+                    QByteArray(
+                        reinterpret_cast<const char*>(item.bytes.data()), static_cast<qsizetype>(item.bytes.size())));
             break;
         }
     }

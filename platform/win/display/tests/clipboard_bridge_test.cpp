@@ -310,6 +310,19 @@ TEST_F(ClipboardBridge, DelayedRenderingAndPrivateFormatsStayWorking)
     EXPECT_EQ(CountClipboardFormats(), 2); // text in both forms
 }
 
+// A picture's SVG document, set under the registered name "image/svg+xml",
+// reaches the desktop as that type, byte for byte.
+TEST_F(ClipboardBridge, SvgDocumentsTravelUnderTheirType)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"3\"/>";
+    const UINT format = RegisterClipboardFormat("image/svg+xml");
+    ASSERT_NE(format, 0u);
+    put(format, globalOf(svg.data(), svg.size()));
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(md, nullptr);
+    EXPECT_EQ(md->data("image/svg+xml").toStdString(), svg);
+}
+
 TEST_F(ClipboardBridge, FileListsTravelAsUrls)
 {
     put(CF_HDROP, vtsys::shell::makeDrop({"/tmp/a file.txt", "/data/b.tif"}, POINT {0, 0}, false));

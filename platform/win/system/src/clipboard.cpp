@@ -19,6 +19,7 @@
 #include "vtbase/text.h"
 #include "tempfile_internal.h"
 #include "vtsys/winbase.h"
+#include "vtsys/wingdi.h"
 #include "vtsys/winuser.h"
 
 #include <cstring>
@@ -81,10 +82,20 @@ bool isMemoryFormat(UINT format)
     }
 }
 
+// A metafile picture owns the metafile it names: both go when the
+// clipboard lets go of the picture.
 void release(UINT format, HANDLE h)
 {
-    if (h && isMemoryFormat(format))
-        GlobalFree(h);
+    if (!h || !isMemoryFormat(format))
+        return;
+    if ((format == CF_METAFILEPICT || format == CF_DSPMETAFILEPICT) && GlobalSize(h) >= sizeof(METAFILEPICT)) {
+        if (const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(h))) {
+            if (picture->hMF)
+                DeleteMetaFile(picture->hMF);
+            GlobalUnlock(h);
+        }
+    }
+    GlobalFree(h);
 }
 
 void releaseAll(Clipboard& c)

@@ -1,9 +1,11 @@
 // The clipboard and the global memory handles it carries.
 #include "vtsys/winbase.h"
+#include "vtsys/wingdi.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -109,6 +111,36 @@ TEST_F(ClipboardTest, WritesNeedTheClipboardOpenByThisThread)
     EXPECT_EQ(SetClipboardData(CF_TEXT, h), nullptr);
     EXPECT_FALSE(EmptyClipboard());
     GlobalFree(h);
+}
+
+// A metafile picture on the clipboard owns its metafile: emptying the
+// clipboard or replacing the picture deletes both.
+TEST_F(ClipboardTest, PicturesTakeTheirMetafileWithThem)
+{
+    auto picture = [] {
+        HDC dc = CreateMetaFile(nullptr);
+        LineTo(dc, 10, 10);
+        HMETAFILE mf = CloseMetaFile(dc);
+        HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(METAFILEPICT));
+        auto* p = static_cast<METAFILEPICT*>(GlobalLock(h));
+        *p = METAFILEPICT {MM_ANISOTROPIC, 100, 100, mf};
+        GlobalUnlock(h);
+        return std::make_pair(h, mf);
+    };
+    const auto [first, firstMf] = picture();
+    const auto [second, secondMf] = picture();
+    ASSERT_GT(GetMetaFileBitsEx(firstMf, 0, nullptr), 0u);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    ASSERT_EQ(SetClipboardData(CF_METAFILEPICT, first), first);
+    ASSERT_EQ(SetClipboardData(CF_METAFILEPICT, second), second);
+    EXPECT_EQ(GlobalSize(first), 0u);
+    EXPECT_EQ(GetMetaFileBitsEx(firstMf, 0, nullptr), 0u);
+    EXPECT_GT(GetMetaFileBitsEx(secondMf, 0, nullptr), 0u);
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GlobalSize(second), 0u);
+    EXPECT_EQ(GetMetaFileBitsEx(secondMf, 0, nullptr), 0u);
+    CloseClipboard();
 }
 
 TEST(Dde, AnswersNotAvailable)
