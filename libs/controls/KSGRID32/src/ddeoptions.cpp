@@ -304,16 +304,11 @@ void accept(HWND dialog)
     s.lastCol = s.nextCol;
 }
 
-// A numeric field's value is final when its edit ends, or when a spin
-// button is let go while the typing caret is elsewhere.
-bool valueSettled(HWND dialog, int id, WORD code)
+// A numeric field's value is final when its typing ends or a spin button
+// is let go.
+bool valueSettled(WORD code)
 {
-    if (code == KSN_EDITEND)
-        return true;
-    if (code != KSN_CHANGED)
-        return false;
-    const auto inner = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, KSM_GETEDIT, 0, 0));
-    return GetFocus() != inner;
+    return code == KSN_EDITEND || code == KSN_SPINRELEASED;
 }
 
 } // namespace
@@ -330,7 +325,7 @@ VT_EXPORT INT_PTR CALLBACK DdeOptionsDlg(HWND dialog, UINT message, WPARAM wPara
         switch (id) {
         case kRowInc:
         case kColInc:
-            if (valueSettled(dialog, id, code))
+            if (valueSettled(code))
                 applyChangeRule(dialog);
             return TRUE;
         case kAppendBelow:
