@@ -44,7 +44,7 @@ constexpr const char* kOrigin = "Origin";
 constexpr const char* kBrowseTitle = "転送先のプログラム"; // string 508
 
 constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | WS_BORDER;
+constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 
 const VtDlgItem kItems[] = {
