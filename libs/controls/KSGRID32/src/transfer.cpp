@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <filesystem>
 #include <vector>
 
 namespace ksgrid {
@@ -33,6 +34,9 @@ std::string transferFolder()
             return {};
         base = std::string(home) + "/.local/share";
     }
+    // A fresh home has no data folder yet: make it as the desktop would.
+    std::error_code ignored;
+    std::filesystem::create_directories(base, ignored);
     std::string folder = base;
     for (const char* part : {"/VistrelPrime", "/Transfer"}) {
         folder += part;

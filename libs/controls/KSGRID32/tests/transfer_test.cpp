@@ -394,3 +394,18 @@ TEST_F(TransferOptions, CancelKeepsOnlyWhatTheChangeRuleStored)
 }
 
 } // namespace
+
+// A fresh home has no ~/.local/share yet: the first transfer makes it.
+TEST_F(Transfer, regression_fresh_home_gets_its_data_folder)
+{
+    const std::string home = data + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    xferSetClipboard("a\tb\r\n");
+    EXPECT_EQ(DDEclipboard(), -1);
+    setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(xferReadFile(home + "/.local/share/VistrelPrime/Transfer/Sheet1.csv"), "a,b\r\n");
+}
