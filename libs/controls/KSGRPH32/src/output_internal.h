@@ -9,9 +9,9 @@
 
 namespace ksgrph {
 
-// The drawing of a metafile as an SVG document of width x height pixels;
-// the metafile's window extent is fitted to that size.  Empty when the
-// metafile cannot be read or the size is not positive.
+// The drawing of a metafile as an SVG document of width x height pixels
+// (vtsysMetaFileToSvg); the metafile's window extent is fitted to that
+// size.  Empty when the metafile cannot be read or the size is not positive.
 std::string metafileToSvg(HMETAFILE metafile, int width, int height);
 
 // The drawing of a metafile played on a white width x height bitmap, as a
@@ -22,10 +22,6 @@ std::vector<unsigned char> metafileToDib(HMETAFILE metafile, int width, int heig
 // The drawing as a PNG file's bytes (the bitmap above); empty when it
 // cannot be made.
 std::string metafileToPng(HMETAFILE metafile, int width, int height);
-
-// The drawing as an SVG document read from the serialised metafile form
-// (what GetMetaFileBitsEx gives); empty for anything malformed.
-std::string metafileBytesToSvg(const unsigned char* data, size_t size, int width, int height);
 
 // Prints copies of the graph as one document on a printer context: a
 // page per copy.  A page that cannot be started or ended abandons the

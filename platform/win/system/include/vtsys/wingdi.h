@@ -745,6 +745,12 @@ VT_EXPORT BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
 VT_EXPORT BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);
 VT_EXPORT UINT GetEnhMetaFileBits(HENHMETAFILE metafile, UINT size, LPBYTE data);
 VT_EXPORT HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
+/* The drawing of a metafile as an SVG document of width x height pixels, its
+ * window extent fitted to that size; lines drawn one after the other with
+ * one pen make one path.  Returns the document's size in bytes (0 when the
+ * metafile is unknown or enhanced or the size is not positive) and copies
+ * it into out when size is at least that. */
+VT_EXPORT UINT vtsysMetaFileToSvg(HMETAFILE metafile, int width, int height, char* out, UINT size);
 
 /* Window painting helpers of the window manager. */
 VT_EXPORT BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip);

@@ -1,128 +1,27 @@
-// A metafile replayed as SVG and as a bitmap.
-//
-// The SVG is the metafile's own drawing: its records (the serialised form
-// GetMetaFileBitsEx gives, "VTMF" version 1, little-endian; record numbers
-// as the system layer writes them) are played on a QPainter over
+// A metafile as an SVG document: its records are played on a QPainter over
 // QSvgGenerator.  Lines drawn one after the other with the same pen make
 // one path, so a plotted line is one <path> element whatever number of
-// segments it was drawn with.  The bitmap is the metafile played by the
-// system layer itself on a memory bitmap, as it shows on the screen.
-#include "output_internal.h"
+// segments it was drawn with.
+#include "gdi_internal.h"
 
 #include "vtbase/dib.h"
+#include "vtsys/winuser.h"
 
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-namespace ksgrph {
+namespace vtsys::gdi {
 
 namespace {
-
-// Record numbers of the serialised metafile.
-enum Op : uint16_t {
-    kSelectPen = 1,
-    kSelectBrush,
-    kSelectFont,
-    kSelectPalette,
-    kRealizePalette,
-    kSetRop2,
-    kSetBkColor,
-    kSetTextColor,
-    kSetBkMode,
-    kSetStretchMode,
-    kSetPolyFill,
-    kSetTextAlign,
-    kSetMapMode,
-    kSetWindowOrg,
-    kSetWindowExt,
-    kSetViewportOrg,
-    kSetViewportExt,
-    kMoveTo,
-    kLineTo,
-    kPolyline,
-    kPolygon,
-    kRectangle,
-    kRoundRect,
-    kEllipse,
-    kArc,
-    kPie,
-    kChord,
-    kSetPixel,
-    kTextOut,
-    kStretchDib,
-    kPatBlt,
-    kFillRect,
-    kIntersectClip,
-    kSaveDc,
-    kRestoreDc,
-    kPolyPolygon,
-    kExtTextOut,
-    kOffsetViewportOrg,
-};
-
-struct Record {
-    uint16_t op = 0;
-    std::vector<int32_t> ints;
-    std::vector<uint8_t> bytes;
-};
-
-// Records of the serialised form; false for anything malformed.
-bool parseRecords(const unsigned char* data, size_t size, std::vector<Record>& out)
-{
-    size_t at = 0;
-    auto get32 = [&](uint32_t& v) {
-        if (size - at < 4)
-            return false;
-        v = data[at] | (uint32_t(data[at + 1]) << 8) | (uint32_t(data[at + 2]) << 16) | (uint32_t(data[at + 3]) << 24);
-        at += 4;
-        return true;
-    };
-    if (!data || size < 4 || std::memcmp(data, "VTMF", 4) != 0)
-        return false;
-    at = 4;
-    uint32_t version = 0, enhanced = 0, frame = 0, count = 0;
-    if (!get32(version) || version != 1 || !get32(enhanced))
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (!get32(frame))
-            return false;
-    if (!get32(count) || count > (size - at) / 10) // a record takes at least 10 bytes
-        return false;
-    out.clear();
-    out.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (size - at < 2)
-            return false;
-        Record r;
-        r.op = static_cast<uint16_t>(data[at] | (data[at + 1] << 8));
-        at += 2;
-        uint32_t ni = 0, nb = 0;
-        if (!get32(ni) || !get32(nb) || ni > (size - at) / 4)
-            return false;
-        r.ints.resize(ni);
-        for (uint32_t k = 0; k < ni; ++k) {
-            uint32_t v = 0;
-            get32(v);
-            r.ints[k] = static_cast<int32_t>(v);
-        }
-        if (nb > size - at)
-            return false;
-        r.bytes.assign(data + at, data + at + nb);
-        at += nb;
-        out.push_back(std::move(r));
-    }
-    return true;
-}
 
 QColor colorOf(int32_t ref)
 {
@@ -173,21 +72,21 @@ public:
         applyTransform();
     }
 
-    void play(const std::vector<Record>& records)
+    void play(const std::vector<MetaRecord>& records)
     {
-        for (const Record& r : records)
+        for (const MetaRecord& r : records)
             step(r);
         flush();
     }
 
 private:
-    void step(const Record& r)
+    void step(const MetaRecord& r)
     {
         const auto& v = r.ints;
         auto need = [&](size_t n) { return v.size() >= n; };
         State& s = m_state;
-        switch (r.op) {
-        case kSelectPen:
+        switch (static_cast<MetaOp>(r.op)) {
+        case MetaOp::SelectPen:
             if (need(3)) {
                 const PenState pen {v[0], v[1], v[2]};
                 if (!(pen == s.pen)) {
@@ -196,85 +95,85 @@ private:
                 }
             }
             break;
-        case kSelectBrush:
+        case MetaOp::SelectBrush:
             if (need(3))
                 s.brush = BrushState {v[0], v[1], v[2]};
             break;
-        case kSelectFont:
+        case MetaOp::SelectFont:
             if (r.bytes.size() == sizeof(LOGFONT)) {
                 std::memcpy(&s.font, r.bytes.data(), sizeof(LOGFONT));
                 s.font.lfFaceName[LF_FACESIZE - 1] = '\0';
                 s.fontGiven = true;
             }
             break;
-        case kSetRop2:
+        case MetaOp::SetRop2:
             if (need(1) && v[0] != s.rop2) {
                 flush();
                 s.rop2 = v[0];
             }
             break;
-        case kSetBkColor:
+        case MetaOp::SetBkColor:
             if (need(1))
                 s.bkColor = v[0];
             break;
-        case kSetTextColor:
+        case MetaOp::SetTextColor:
             if (need(1))
                 s.textColor = v[0];
             break;
-        case kSetBkMode:
+        case MetaOp::SetBkMode:
             if (need(1))
                 s.bkMode = v[0];
             break;
-        case kSetPolyFill:
+        case MetaOp::SetPolyFill:
             if (need(1))
                 s.polyFill = v[0];
             break;
-        case kSetTextAlign:
+        case MetaOp::SetTextAlign:
             if (need(1))
                 s.textAlign = static_cast<UINT>(v[0]);
             break;
-        case kSetMapMode:
+        case MetaOp::SetMapMode:
             if (need(1))
                 mapping([&] { s.mapMode = v[0]; });
             break;
-        case kSetWindowOrg:
+        case MetaOp::SetWindowOrg:
             if (need(2))
                 mapping([&] { s.windowOrg = QPointF(v[0], v[1]); });
             break;
-        case kSetWindowExt:
+        case MetaOp::SetWindowExt:
             if (need(2) && v[0] && v[1])
                 mapping([&] { s.windowExt = QSizeF(v[0], v[1]); });
             break;
-        case kSetViewportOrg:
+        case MetaOp::SetViewportOrg:
             if (need(2))
                 mapping([&] { s.viewportOrg = QPointF(v[0], v[1]); });
             break;
-        case kOffsetViewportOrg:
+        case MetaOp::OffsetViewportOrg:
             if (need(2))
                 mapping([&] { s.viewportOrg += QPointF(v[0], v[1]); });
             break;
-        case kSetViewportExt:
+        case MetaOp::SetViewportExt:
             if (need(2) && v[0] && v[1])
                 mapping([&] { s.viewportExt = QSizeF(v[0], v[1]); });
             break;
-        case kMoveTo:
+        case MetaOp::MoveTo:
             if (need(2))
                 s.position = QPointF(v[0], v[1]);
             break;
-        case kLineTo:
+        case MetaOp::LineTo:
             if (need(2)) {
                 const QPointF to(v[0], v[1]);
                 lineSegment({s.position, to});
                 s.position = to;
             }
             break;
-        case kPolyline: {
+        case MetaOp::Polyline: {
             std::vector<QPointF> pts = points(v, 0);
             if (pts.size() >= 2)
                 lineSegment(pts);
             break;
         }
-        case kPolygon:
+        case MetaOp::Polygon:
             if (v.size() >= 6) {
                 flush();
                 const std::vector<QPointF> pts = points(v, 0);
@@ -285,48 +184,48 @@ private:
                 shape(path);
             }
             break;
-        case kPolyPolygon:
+        case MetaOp::PolyPolygon:
             polyPolygon(v);
             break;
-        case kRectangle:
-        case kEllipse:
-        case kRoundRect:
+        case MetaOp::Rectangle:
+        case MetaOp::Ellipse:
+        case MetaOp::RoundRect:
             if (need(4)) {
                 flush();
                 const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
                 QPainterPath path;
-                if (r.op == kRectangle)
+                if (static_cast<MetaOp>(r.op) == MetaOp::Rectangle)
                     path.addRect(box);
-                else if (r.op == kEllipse)
+                else if (static_cast<MetaOp>(r.op) == MetaOp::Ellipse)
                     path.addEllipse(box);
                 else if (need(6))
                     path.addRoundedRect(box, v[4] / 2.0, v[5] / 2.0);
                 shape(path);
             }
             break;
-        case kArc:
-        case kPie:
-        case kChord:
+        case MetaOp::Arc:
+        case MetaOp::Pie:
+        case MetaOp::Chord:
             if (need(8))
-                arc(r.op, v);
+                arc(static_cast<MetaOp>(r.op), v);
             break;
-        case kSetPixel:
+        case MetaOp::SetPixel:
             if (need(3)) {
                 flush();
                 m_painter.fillRect(QRectF(v[0], v[1], 1, 1), colorOf(v[2]));
             }
             break;
-        case kTextOut:
+        case MetaOp::TextOut:
             if (need(2))
                 text(v[0], v[1],
                     QString::fromUtf8(
                         reinterpret_cast<const char*>(r.bytes.data()), static_cast<qsizetype>(r.bytes.size())));
             break;
-        case kStretchDib:
+        case MetaOp::StretchDib:
             if (need(10))
                 image(v, r.bytes);
             break;
-        case kPatBlt:
+        case MetaOp::PatBlt:
             if (need(5)) {
                 flush();
                 const QRectF box = QRectF(v[0], v[1], v[2], v[3]).normalized();
@@ -339,24 +238,24 @@ private:
                     m_painter.fillRect(box, Qt::white);
             }
             break;
-        case kFillRect:
+        case MetaOp::FillRect:
             if (need(7)) {
                 flush();
                 fill(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])), BrushState {v[4], v[5], v[6]});
             }
             break;
-        case kIntersectClip:
+        case MetaOp::IntersectClip:
             if (need(4)) {
                 flush();
                 m_painter.setClipRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized(), Qt::IntersectClip);
             }
             break;
-        case kSaveDc:
+        case MetaOp::SaveDc:
             flush();
             m_painter.save();
             m_saved.push_back(m_state);
             break;
-        case kRestoreDc:
+        case MetaOp::RestoreDc:
             if (need(1)) {
                 flush();
                 const long depth = static_cast<long>(m_saved.size());
@@ -501,7 +400,7 @@ private:
         shape(path);
     }
 
-    void arc(uint16_t op, const std::vector<int32_t>& v)
+    void arc(MetaOp op, const std::vector<int32_t>& v)
     {
         flush();
         const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
@@ -512,7 +411,7 @@ private:
         while (span <= 0)
             span += 360;
         QPainterPath path;
-        if (op == kPie) {
+        if (op == MetaOp::Pie) {
             path.moveTo(c);
             path.arcTo(box, start, span);
             path.closeSubpath();
@@ -520,7 +419,7 @@ private:
         } else {
             path.arcMoveTo(box, start);
             path.arcTo(box, start, span);
-            if (op == kChord) {
+            if (op == MetaOp::Chord) {
                 path.closeSubpath();
                 shape(path);
             } else if (!drawsNothing()) {
@@ -597,15 +496,11 @@ private:
         const int w = std::abs(v[2]), h = std::abs(v[3]);
         if (!w || !h || w > 8192 || h > 8192 || bytes.size() < sizeof(BITMAPINFOHEADER))
             return;
-        BITMAPINFOHEADER head;
-        std::memcpy(&head, bytes.data(), sizeof head);
-        size_t header = head.biSize;
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes.data());
+        const BITMAPINFOHEADER& head = info->bmiHeader;
         if (head.biSize != sizeof(BITMAPINFOHEADER) || head.biBitCount == 0 || head.biBitCount > 32)
             return;
-        if (head.biCompression == BI_BITFIELDS)
-            header += 12;
-        const size_t entries = head.biClrUsed ? head.biClrUsed : head.biBitCount <= 8 ? (1u << head.biBitCount) : 0;
-        header += entries * (static_cast<UINT>(v[8]) == DIB_PAL_COLORS ? 2 : 4);
+        const size_t header = dibHeaderSize(info, static_cast<UINT>(v[8]));
         if (header > bytes.size())
             return;
         // Only colour-table bitmaps whose rows are all there are placed.
@@ -654,26 +549,18 @@ private:
     QPointF m_pathEnd;
 };
 
-// Text needs Qt's application object; the system layer makes it when it
-// first measures text.
-bool haveGuiApplication()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        HDC screen = GetDC(nullptr);
-        TEXTMETRIC tm;
-        GetTextMetrics(screen, &tm);
-        ReleaseDC(nullptr, screen);
-    }
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
 } // namespace
 
-std::string metafileBytesToSvg(const unsigned char* data, size_t size, int width, int height)
+} // namespace vtsys::gdi
+
+using namespace vtsys::gdi;
+
+VT_EXPORT UINT vtsysMetaFileToSvg(HMETAFILE metafile, int width, int height, char* out, UINT size)
 {
-    std::vector<Record> records;
-    if (width <= 0 || height <= 0 || !parseRecords(data, size, records) || !haveGuiApplication())
-        return {};
+    const MetaFileObject* m = findMetaFile(metafile);
+    // Text needs Qt's application object.
+    if (!m || m->enhanced || width <= 0 || height <= 0 || !ensureGuiApplication())
+        return 0;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
@@ -685,91 +572,13 @@ std::string metafileBytesToSvg(const unsigned char* data, size_t size, int width
     {
         QPainter painter;
         if (!painter.begin(&svg))
-            return {};
-        Player(painter, width, height).play(records);
+            return 0;
+        Player(painter, width, height).play(m->records);
         painter.end();
     }
     const QByteArray bytes = buffer.data();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const auto needed = static_cast<UINT>(bytes.size());
+    if (out && size >= needed)
+        std::memcpy(out, bytes.constData(), needed);
+    return needed;
 }
-
-std::string metafileToSvg(HMETAFILE metafile, int width, int height)
-{
-    const UINT size = GetMetaFileBitsEx(metafile, 0, nullptr);
-    if (!size)
-        return {};
-    std::vector<unsigned char> bits(size);
-    if (GetMetaFileBitsEx(metafile, size, bits.data()) != size)
-        return {};
-    return metafileBytesToSvg(bits.data(), bits.size(), width, height);
-}
-
-std::vector<unsigned char> metafileToDib(HMETAFILE metafile, int width, int height)
-{
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
-        return {};
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    const size_t stride = ((static_cast<size_t>(width) * 24 + 31) / 32) * 4;
-    const size_t pixels = stride * static_cast<size_t>(height);
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(pixels);
-    info.bmiHeader.biXPelsPerMeter = info.bmiHeader.biYPelsPerMeter = 3780; // 96 dots per inch
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    std::vector<unsigned char> out;
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        const RECT all {0, 0, width, height};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        // The picture's window extent is fitted to the bitmap.
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, width, height, nullptr);
-        SetViewportExtEx(dc, width, height, nullptr);
-        const BOOL played = PlayMetaFile(dc, metafile);
-        GdiFlush();
-        if (played) {
-            out.resize(sizeof(BITMAPINFOHEADER) + pixels);
-            std::memcpy(out.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
-            std::memcpy(out.data() + sizeof(BITMAPINFOHEADER), bits, pixels);
-        }
-        SelectObject(dc, old);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    if (dc)
-        DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return out;
-}
-
-std::string metafileToPng(HMETAFILE metafile, int width, int height)
-{
-    const std::vector<unsigned char> dib = metafileToDib(metafile, width, height);
-    if (dib.empty() || !haveGuiApplication())
-        return {};
-    QImage img(width, height, QImage::Format_BGR888);
-    if (img.isNull())
-        return {};
-    const size_t stride = ((static_cast<size_t>(width) * 24 + 31) / 32) * 4;
-    const unsigned char* rows = dib.data() + sizeof(BITMAPINFOHEADER);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(
-            img.scanLine(y), rows + stride * static_cast<size_t>(height - 1 - y), static_cast<size_t>(width) * 3);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    if (!img.save(&buffer, "PNG"))
-        return {};
-    const QByteArray bytes = buffer.data();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-} // namespace ksgrph
