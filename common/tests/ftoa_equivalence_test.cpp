@@ -41,7 +41,7 @@ double ftoaEquivBits(uint64_t bits)
 // of the five flag bits.
 std::vector<WORD> ftoaEquivFormats()
 {
-    const WORD flags[] = { FTOA_COMMA, FTOA_PLUS, FTOA_EXP, FTOA_KEEPZERO, FTOA_INTEGER };
+    const WORD flags[] = {FTOA_COMMA, FTOA_PLUS, FTOA_EXP, FTOA_KEEPZERO, FTOA_INTEGER};
     std::vector<WORD> formats;
     for (int combo = 0; combo < 32; ++combo) {
         WORD f = 0;
@@ -59,12 +59,13 @@ std::vector<WORD> ftoaEquivFormats()
 std::vector<double> ftoaEquivSpecialValues()
 {
     const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> v = { 0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 3.5, 0.25, 0.125, 0.05, 0.15, 0.35, 1.0, -1.0, 10.0,
-        9.9999995, 9.999999, 99.995, 0.99995, 0.099995, 1e15 - 1, 1e15, 1e15 + 1, 1e16, 123456789012345678.0,
-        4294967295.0, 2147483648.0, -2147483649.0, 1e-10, 1.000001e-10, 9.99999e-11, 1e10, 9999999999.5, 1e-99,
-        1.0000001e-99, 1e100, 9.99999999e99, 1e-100, 1e300, 1e-300, 5e-324, 2.2250738585072014e-308,
-        std::numeric_limits<double>::max(), std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-        inf, -inf, 3.14159265358979, 2.718281828459045, 1.0 / 3.0, 2.0 / 3.0, 0.1, 0.2, 0.3, 1234.5678, -98765.4321 };
+    std::vector<double> v
+        = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 3.5, 0.25, 0.125, 0.05, 0.15, 0.35, 1.0, -1.0, 10.0, 9.9999995, 9.999999,
+            99.995, 0.99995, 0.099995, 1e15 - 1, 1e15, 1e15 + 1, 1e16, 123456789012345678.0, 4294967295.0, 2147483648.0,
+            -2147483649.0, 1e-10, 1.000001e-10, 9.99999e-11, 1e10, 9999999999.5, 1e-99, 1.0000001e-99, 1e100,
+            9.99999999e99, 1e-100, 1e300, 1e-300, 5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(), inf, -inf,
+            3.14159265358979, 2.718281828459045, 1.0 / 3.0, 2.0 / 3.0, 0.1, 0.2, 0.3, 1234.5678, -98765.4321};
     for (int i = -50; i <= 50; ++i)
         v.push_back(i);
     return v;
@@ -112,12 +113,11 @@ double ftoaEquivRandom(uint64_t& state)
     case 5: // a float widened, as grids pass them
         return static_cast<float>(sign * unit * std::pow(2.0, static_cast<int>((r >> 8) % 80) - 40));
     case 6: // a float bit pattern widened
-        return static_cast<double>(
-            [](uint32_t bits) {
-                float f;
-                std::memcpy(&f, &bits, sizeof f);
-                return f;
-            }(static_cast<uint32_t>(s)));
+        return static_cast<double>([](uint32_t bits) {
+            float f;
+            std::memcpy(&f, &bits, sizeof f);
+            return f;
+        }(static_cast<uint32_t>(s)));
     default: // beside a rounding carry of the digit count
         return sign * (1.0 - 0.5 * std::pow(10.0, -static_cast<int>(1 + (r >> 8) % 16)))
             * std::pow(10.0, static_cast<int>((r >> 16) % 40) - 20) * (1.0 + (unit - 0.5) * 1e-15);
