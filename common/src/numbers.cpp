@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -50,10 +51,77 @@ int parseScientific(const char* p, const char* end, char* digits, int& exponent)
     return n;
 }
 
+__extension__ typedef unsigned __int128 Uint128;
+
+// The exact decimal digits of a normal double that is an integer times a
+// small power of two (every float, every whole number and the short binary
+// fractions that tables mostly hold): m * 2^-q is m * 5^q / 10^q, computed
+// when m * 5^q fits 128 bits.  Trailing zeros are left out; false when the
+// value is out of that reach.
+bool exactDigits(double mag, char* digits, int& count, int& exponent)
+{
+    static const auto powersOfFive = [] {
+        std::array<Uint128, 56> t {};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 5;
+        return t;
+    }();
+    uint64_t bits;
+    std::memcpy(&bits, &mag, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    int e = biased - 1075;
+    const int tz = std::countr_zero(m);
+    m >>= tz;
+    e += tz;
+    Uint128 n;
+    int q = 0;
+    if (e >= 0) {
+        if (std::bit_width(m) + e > 127)
+            return false;
+        n = Uint128(m) << e;
+    } else {
+        q = -e;
+        // 5^q takes fewer than 2.33 q bits (log2 5 = 2.3219...).
+        if (q >= static_cast<int>(powersOfFive.size()) || std::bit_width(m) + (q * 233 + 99) / 100 > 128)
+            return false;
+        n = Uint128(m) * powersOfFive[static_cast<size_t>(q)];
+    }
+    // Up to 39 digits: the value in chunks of 19 below its leading part.
+    constexpr uint64_t kTen19 = 10000000000000000000ull;
+    uint64_t chunks[2];
+    int chunkCount = 0;
+    while (n > ~uint64_t(0)) {
+        chunks[chunkCount++] = static_cast<uint64_t>(n % kTen19);
+        n /= kTen19;
+    }
+    char text[48];
+    char* end = std::to_chars(text, text + sizeof text, static_cast<uint64_t>(n)).ptr;
+    while (chunkCount > 0) {
+        char chunk[24];
+        const char* chunkEnd = std::to_chars(chunk, chunk + sizeof chunk, chunks[--chunkCount]).ptr;
+        const int chunkSize = static_cast<int>(chunkEnd - chunk);
+        std::memset(end, '0', static_cast<size_t>(19 - chunkSize));
+        std::memcpy(end + 19 - chunkSize, chunk, static_cast<size_t>(chunkSize));
+        end += 19;
+    }
+    const int size = static_cast<int>(end - text);
+    exponent = size - 1 - q;
+    count = size;
+    while (count > 1 && text[count - 1] == '0')
+        --count;
+    std::memcpy(digits, text, static_cast<size_t>(count));
+    return true;
+}
+
 // A positive finite magnitude rounded correctly to any number of digits.
-// The shortest text that reads back as the value is made once; a rounding
-// is taken from it wherever that is provably the correct rounding of the
-// value itself, and from to_chars' exactly rounded form otherwise.
+// Its digits are found once: exactly where exactDigits reaches, otherwise
+// as the shortest text that reads back as the value.  A rounding is taken
+// from them wherever that is provably the correct rounding of the value
+// itself, and from to_chars' exactly rounded form otherwise.
 class DecimalSource {
 public:
     explicit DecimalSource(double magnitude)
@@ -67,21 +135,22 @@ public:
         // Below the normal range a double has fewer bits than its digits
         // suggest: the shortest text is no guide to its rounding there.
         if (mag_ >= std::numeric_limits<double>::min()) {
-            if (shortestCount_ == 0) {
+            if (known_ == 0 && !exactDigits(mag_, digits_, known_, exponent_)) {
                 char text[40];
                 const auto r = std::to_chars(text, text + sizeof text, mag_, std::chars_format::scientific);
-                shortestCount_ = parseScientific(text, r.ptr, shortest_, shortestExponent_);
+                known_ = parseScientific(text, r.ptr, digits_, exponent_);
             }
+            // Exact digits decide the rounding themselves, but for a tie.
             // The shortest text s lies within half a unit of the last
             // place of the value v. With at most `digits` digits it is the
             // nearest such decimal to v. With more, s and v round alike
             // unless the halfway point between two candidates lies between
             // them or on v; the shortest text would then be that halfway
-            // point itself, `digits` + 1 digits ending in 5: only that case
-            // needs the exact rounding.
-            const int n = shortestCount_;
-            if (n <= digits || n > digits + 1 || shortest_[digits] != '5')
-                return fromShortest(digits);
+            // point itself.  Either way only `digits` + 1 digits ending in
+            // 5 need the exact rounding.
+            const int n = known_;
+            if (n <= digits || n > digits + 1 || digits_[digits] != '5')
+                return fromKnown(digits);
         }
         Decimal d;
         char text[80];
@@ -91,15 +160,15 @@ public:
     }
 
 private:
-    Decimal fromShortest(int digits) const
+    Decimal fromKnown(int digits) const
     {
         Decimal d;
         d.count = digits;
-        d.exponent = shortestExponent_;
-        const int n = shortestCount_;
+        d.exponent = exponent_;
+        const int n = known_;
         for (int i = 0; i < digits; ++i)
-            d.digits[i] = i < n ? shortest_[i] : '0';
-        if (n > digits && shortest_[digits] >= '5') {
+            d.digits[i] = i < n ? digits_[i] : '0';
+        if (n > digits && digits_[digits] >= '5') {
             int i = digits - 1;
             for (; i >= 0 && d.digits[i] == '9'; --i)
                 d.digits[i] = '0';
@@ -114,9 +183,9 @@ private:
     }
 
     double mag_;
-    char shortest_[24] = {};
-    int shortestCount_ = 0;
-    int shortestExponent_ = 0;
+    char digits_[48] = {};
+    int known_ = 0; // count of digits_, 0 until found
+    int exponent_ = 0;
 };
 
 // 10^k for the bounds of the fixed form, made once by pow itself so that
@@ -148,14 +217,17 @@ struct NumberText {
     int size = 0;
 
     void add(char c) { text[size++] = c; }
+    // Runs are a few characters: a loop beats a call to memcpy.
     void add(const char* s, int n)
     {
-        std::memcpy(text + size, s, static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            text[size + i] = s[i];
         size += n;
     }
     void addRepeated(char c, int n)
     {
-        std::memset(text + size, c, static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            text[size + i] = c;
         size += n;
     }
 };
