@@ -29,25 +29,22 @@ struct Decimal {
     int exponent = 0;
 };
 
-// Digits and exponent of to_chars' scientific text ("d.ddde-XX"); the
-// decimal point of the current locale does not matter to to_chars.
+// Digits and exponent of to_chars' scientific text, "d.ddde-XX" or
+// "de+XX"; the decimal point of the current locale does not matter to
+// to_chars.
 int parseScientific(const char* p, const char* end, char* digits, int& exponent)
 {
+    const char* e = end - 1;
+    while (*e != 'e')
+        --e;
     int n = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits[n++] = *p;
-    exponent = 0;
-    if (p < end) {
-        ++p;
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
-        int e = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p)
-            e = e * 10 + (*p - '0');
-        exponent = negative ? -e : e;
-    }
+    digits[n++] = p[0];
+    for (const char* q = p + 2; q < e; ++q)
+        digits[n++] = *q;
+    int x = 0;
+    for (const char* q = e + 2; q < end; ++q)
+        x = x * 10 + (*q - '0');
+    exponent = e[1] == '-' ? -x : x;
     return n;
 }
 
