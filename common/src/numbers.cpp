@@ -380,27 +380,24 @@ VT_EXPORT LPSTR DoubleToString(LPSTR out, double value, SHORT digitsWanted)
     } else if (mag < std::ldexp(1.0, -333)) {
         text = "+0." + std::string(static_cast<size_t>(n - 1), '0');
     } else {
-        const Decimal rounded = DecimalSource(mag).round(n);
-        struct {
-            std::string digits;
-            int exponent;
-        } dec = {std::string(rounded.digits, static_cast<size_t>(rounded.count)), rounded.exponent};
-        dec.digits.resize(static_cast<size_t>(n), '0');
+        const Decimal dec = DecimalSource(mag).round(n);
+        std::string digits(dec.digits, static_cast<size_t>(dec.count));
+        digits.resize(static_cast<size_t>(n), '0');
         const int e = dec.exponent;
         text = sign;
         if (e >= 0 && e < n) {
-            text += dec.digits.substr(0, static_cast<size_t>(e + 1));
+            text += digits.substr(0, static_cast<size_t>(e + 1));
             text += '.';
-            text += dec.digits.substr(static_cast<size_t>(e + 1));
+            text += digits.substr(static_cast<size_t>(e + 1));
         } else if (e == -1) {
             text += "0.";
-            text += dec.digits;
+            text += digits;
         } else {
             char exp[16];
             std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
-            text += dec.digits[0];
+            text += digits[0];
             text += '.';
-            text += dec.digits.substr(1);
+            text += digits.substr(1);
             text += exp;
         }
     }

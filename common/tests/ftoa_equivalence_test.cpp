@@ -177,4 +177,31 @@ TEST(FtoaEquivalence, EveryFormatWordWritesWhatTheEarlierVersionWrote)
         static_cast<unsigned long long>(count.differing));
 }
 
+// DoubleToString shares ftoa's rounding: every digit count it takes, the
+// same values.
+TEST(FtoaEquivalence, DoubleToStringWritesWhatTheEarlierVersionWrote)
+{
+    std::vector<double> values = ftoaEquivSpecialValues();
+    const std::vector<double> powers = ftoaEquivPowerValues();
+    values.insert(values.end(), powers.begin(), powers.end());
+    uint64_t state = 18122026;
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(ftoaEquivRandom(state));
+    uint64_t compared = 0, differing = 0;
+    for (const double value : values)
+        for (int digits = 0; digits <= 42; ++digits) {
+            char ours[64];
+            char theirs[64];
+            std::memset(ours, 'X', sizeof ours);
+            std::memset(theirs, 'X', sizeof theirs);
+            DoubleToString(ours, value, static_cast<SHORT>(digits));
+            ftoa_reference::referenceDoubleToString(theirs, value, static_cast<SHORT>(digits));
+            ++compared;
+            if (std::memcmp(ours, theirs, sizeof ours) != 0 && ++differing <= 20)
+                ADD_FAILURE() << "value " << value << " digits " << digits << ": \"" << ours << "\" where it was \""
+                              << theirs << "\"";
+        }
+    EXPECT_EQ(differing, 0u) << "of " << compared;
+}
+
 } // namespace

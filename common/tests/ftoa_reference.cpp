@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -201,6 +203,45 @@ LPSTR referenceFtoa(double value, LPSTR out, WORD format)
         return out;
     }
     text = sign + body;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+LPSTR referenceDoubleToString(LPSTR out, double value, SHORT digitsWanted)
+{
+    if (!out)
+        return out;
+    const int n = std::clamp<int>(digitsWanted, 1, 40);
+    // Digits beyond a double's precision are written as zeros.
+    const char sign = std::signbit(value) ? '-' : '+';
+    const double mag = std::fabs(value);
+    std::string text;
+    // Limits of the stored binary exponent, as the original text form had.
+    if (std::isnan(value) || mag >= std::ldexp(1.0, 333)) {
+        text = std::string(1, sign) + "oor";
+    } else if (mag < std::ldexp(1.0, -333)) {
+        text = "+0." + std::string(static_cast<size_t>(n - 1), '0');
+    } else {
+        Decimal dec = roundDecimal(mag, n);
+        dec.digits.resize(static_cast<size_t>(n), '0');
+        const int e = dec.exponent;
+        text = sign;
+        if (e >= 0 && e < n) {
+            text += dec.digits.substr(0, static_cast<size_t>(e + 1));
+            text += '.';
+            text += dec.digits.substr(static_cast<size_t>(e + 1));
+        } else if (e == -1) {
+            text += "0.";
+            text += dec.digits;
+        } else {
+            char exp[16];
+            std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+            text += dec.digits[0];
+            text += '.';
+            text += dec.digits.substr(1);
+            text += exp;
+        }
+    }
     std::memcpy(out, text.c_str(), text.size() + 1);
     return out;
 }
