@@ -15,9 +15,10 @@ constexpr UINT kSetMinimum = 1026;
 constexpr UINT kSetMaximum = 1028;
 constexpr UINT kGetValue = 1029;
 constexpr UINT kSetValue = 1030;
-constexpr WORD kNotifyChanged = 3;
+constexpr WORD kNotifyStepped = 2;
 constexpr WORD kNotifyEditEnd = 6;
 constexpr char kNumericEditClass[] = "KSEDITWCLASS32";
+constexpr DWORD kNoCaption = 0x0020; // the labels stand beside the fields
 
 HINSTANCE ownModule()
 {
@@ -26,13 +27,13 @@ HINSTANCE ownModule()
 
 const VtDlgItem kTimeItems[] = {
     {-1, "STATIC", "Hours:", WS_VISIBLE | SS_LEFT, 0, 8, 10, 50, 10},
-    {IDC_TIME_HOURS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 8, 50, 13},
+    {IDC_TIME_HOURS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | kNoCaption, 0, 64, 8, 50, 13},
     {-1, "STATIC", "Minutes:", WS_VISIBLE | SS_LEFT, 0, 8, 28, 50, 10},
-    {IDC_TIME_MINUTES, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 26, 50, 13},
+    {IDC_TIME_MINUTES, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | kNoCaption, 0, 64, 26, 50, 13},
     {-1, "STATIC", "Seconds:", WS_VISIBLE | SS_LEFT, 0, 8, 46, 50, 10},
-    {IDC_TIME_SECONDS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 44, 50, 13},
+    {IDC_TIME_SECONDS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | kNoCaption, 0, 64, 44, 50, 13},
     {-1, "STATIC", "Milliseconds:", WS_VISIBLE | SS_LEFT, 0, 8, 64, 54, 10},
-    {IDC_TIME_MILLISECONDS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 64, 62, 50, 13},
+    {IDC_TIME_MILLISECONDS, kNumericEditClass, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | kNoCaption, 0, 64, 62, 50, 13},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 126, 8, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 126, 26, 50, 14},
 };
@@ -155,7 +156,7 @@ VT_EXPORT INT_PTR CALLBACK SelectTimeProc(HWND dialog, UINT message, WPARAM wPar
             return TRUE;
         }
         if (rec && id >= IDC_TIME_MINUTES && id <= IDC_TIME_MILLISECONDS
-            && (code == kNotifyChanged || code == kNotifyEditEnd)) {
+            && (code == kNotifyStepped || code == kNotifyEditEnd)) {
             // Setting limits rewrites fields, which must not start another
             // round from inside this one.
             static bool busy = false;

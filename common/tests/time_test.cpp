@@ -249,6 +249,28 @@ TEST_F(TimeDialogTest, LimitsFollowTheLargerParts)
     EXPECT_EQ(rec.dwTime, 12345u);
 }
 
+// A click on a field's up button steps it, and the fields after it follow.
+TEST_F(TimeDialogTest, SpinButtonStepMovesTheLimits)
+{
+    KSTIMEINTERVAL rec {0, 0, 90000};
+    double secondsMaxBefore = -1, secondsMaxAfter = -1, minutes = -1;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        secondsMaxBefore = get(dialog, IDC_TIME_SECONDS, kGetMax);
+        HWND field = GetDlgItem(dialog, IDC_TIME_MINUTES);
+        RECT rc {};
+        GetClientRect(field, &rc);
+        SendMessage(field, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rc.right - 2, 1)); // the up half
+        SendMessage(field, WM_LBUTTONUP, 0, MAKELPARAM(rc.right - 2, 1));
+        minutes = get(dialog, IDC_TIME_MINUTES, kGetValue);
+        secondsMaxAfter = get(dialog, IDC_TIME_SECONDS, kGetMax);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_FALSE(SelectTime(nullptr, &rec));
+    EXPECT_EQ(secondsMaxBefore, 59);
+    EXPECT_EQ(minutes, 1);
+    EXPECT_EQ(secondsMaxAfter, 30);
+}
+
 TEST_F(TimeDialogTest, MinimumRaisesTheSmallerParts)
 {
     // Minimum 1 h 30 min: at one hour the minutes start at 30.

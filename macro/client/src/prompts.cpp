@@ -64,13 +64,13 @@ const VtDlgTemplate kStringTemplate = {
 
 const VtDlgItem kIntItems[] = {
     {kPromptText, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 8, 8, 180, 20},
-    {kEdit, KSEDIT_CLASS, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 8, 32, 100, 13},
+    {kEdit, KSEDIT_CLASS, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | KSES_NOCAPTION, 0, 8, 32, 100, 13},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 196, 8, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 196, 26, 50, 14},
 };
 const VtDlgItem kFloatItems[] = {
     {kPromptText, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 8, 8, 180, 20},
-    {kEdit, KSEDIT_CLASS, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | KSES_REAL, 0, 8, 32, 100, 13},
+    {kEdit, KSEDIT_CLASS, "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | KSES_NOCAPTION | KSES_REAL, 0, 8, 32, 100, 13},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 196, 8, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 196, 26, 50, 14},
 };

@@ -1,344 +1,478 @@
-// The numeric edit control "KSEDITWCLASS32".
+// The numeric edit control "KSEDITWCLASS32": its window procedure, its
+// messages, the spin and OK/Cancel buttons under the mouse, and the class
+// registration when the library is loaded.
 //
-// The control is a frame around a standard EDIT child: it keeps minimum,
-// maximum, step and value, rewrites the edit's text whenever the value
-// changes, and turns the edit's focus and change notifications into its
-// own (4 editing starts, 3 value changed, 6 editing ended).  Typed values
-// are taken as they come and only clamped when the edit ends, so a user can
-// pass through out-of-range texts on the way to a valid one.
-#include "ksedit.h"
+// The spin auto-repeat runs on a window timer rather than a busy loop that
+// polls the mouse: the dialog keeps painting while a button is held, and
+// the repeat follows the clock that timers run on.
+#include "ksedit_internal.h"
 #include "slider.h"
 
+#include "vtutil/files.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <string>
+
+namespace ksedit {
 
 namespace {
 
-// Extra window bytes: slot 0 holds window words 0 (caption width) and 2
-// (spin size); offset 4 holds the control's state.
+// 42 extra bytes: words 0 (caption width) and 2 (button size), then the
+// address of the control's state.
 constexpr int kStateOffset = 4;
-constexpr int kExtraBytes = kStateOffset + static_cast<int>(sizeof(LONG_PTR));
-constexpr int kInnerEditId = 1;
-constexpr UINT kDefaultTextLimit = 256;
+constexpr int kExtraBytes = 42;
+static_assert(kStateOffset + sizeof(LONG_PTR) <= kExtraBytes);
 
-struct KsEdit {
-    HWND self = nullptr;
-    HWND edit = nullptr;
-    bool textMode = false;
-    bool realMode = false;
-    double minimum = 0.0;
-    double maximum = 100000.0;
-    double step = 1.0;
-    double value = 0.0;
-    UINT textLimit = kDefaultTextLimit;
-    bool writing = false; // our own text change: no notification
-    bool spinning = false;
-};
+} // namespace
 
-KsEdit* stateOf(HWND hwnd)
+Control* controlOf(HWND self)
 {
-    return reinterpret_cast<KsEdit*>(GetWindowLongPtr(hwnd, kStateOffset));
+    return self ? reinterpret_cast<Control*>(GetWindowLongPtr(self, kStateOffset)) : nullptr;
 }
 
-void notifyParent(const KsEdit& s, WORD code)
+DWORD styleOf(const Control& c)
 {
-    HWND parent = GetParent(s.self);
-    if (!parent)
-        return;
-    const int id = GetDlgCtrlID(s.self);
-    SendMessage(parent, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(s.self));
+    return static_cast<DWORD>(GetWindowLong(c.self, GWL_STYLE));
 }
 
-std::string formatValue(const KsEdit& s)
+bool isText(const Control& c)
 {
-    if (!s.realMode) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", s.value);
-        return buf;
+    return (styleOf(c) & KSES_TEXT) != 0;
+}
+
+bool isReal(const Control& c)
+{
+    return (styleOf(c) & KSES_REAL) != 0;
+}
+
+void notify(const Control& c, WORD code)
+{
+    HWND parent = GetParent(c.self);
+    if (parent)
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(c.self), code), reinterpret_cast<LPARAM>(c.self));
+}
+
+void beep()
+{
+    MessageBeep(0);
+}
+
+std::string formatValue(const Control& c, double value)
+{
+    char text[64] = "";
+    if (!isReal(c)) {
+        std::snprintf(text, sizeof text, "%.0f", std::trunc(value) + 0.0); // + 0.0: never "-0"
+        return text;
     }
-    // Shortest text that reads back as the same double, independent of
-    // the process locale.
-    char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, s.value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    const int width = std::min<int>(c.textLimit + 1, 31);
+    ftoa(value, text, static_cast<WORD>(width));
+    if (std::strcmp(text, "ovf") == 0) // too wide for the field: as short as it gets
+        std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
 }
 
-bool parseNumber(const std::string& text, double& out)
+std::string fieldText(const Control& c)
 {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t'))
-        ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
-        --e;
-    if (b < e && text[b] == '+')
-        ++b;
-    if (b == e)
-        return false;
-    double v = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data() + b, text.data() + e, v);
-    if (ec != std::errc() || ptr != text.data() + e || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
-std::string editText(const KsEdit& s)
-{
-    const int len = GetWindowTextLength(s.edit);
-    std::string text(static_cast<size_t>(std::max(len, 0)) + 1, '\0');
-    const int got = GetWindowText(s.edit, text.data(), static_cast<int>(text.size()));
+    const int length = GetWindowTextLength(c.edit);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    const int got = GetWindowText(c.edit, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<size_t>(std::max(got, 0)));
     return text;
 }
 
-void setEditText(KsEdit& s, const std::string& text)
+void setFieldText(Control& c, const std::string& text)
 {
-    s.writing = true;
-    SetWindowText(s.edit, text.c_str());
-    s.writing = false;
+    SetWindowText(c.edit, text.c_str());
 }
 
-double normalized(const KsEdit& s, double v)
+bool fieldValue(const Control& c, double& value)
 {
-    return s.realMode ? v : std::floor(v);
+    const std::string text = fieldText(c);
+    if (validText(c, text) && readNumber(text, value))
+        return true;
+    return validText(c, c.acceptedText) && readNumber(c.acceptedText, value);
 }
 
-void clampValue(KsEdit& s)
+bool inRange(const Control& c, const std::string& text)
 {
-    s.value = std::clamp(s.value, s.minimum, s.maximum);
+    if (isText(c))
+        return true;
+    double v = 0.0;
+    return validText(c, text) && readNumber(text, v) && v >= c.minimum && v <= c.maximum;
 }
 
-void writeValue(KsEdit& s)
+void beginEditing(Control& c)
 {
-    if (!s.textMode)
-        setEditText(s, formatValue(s));
-}
-
-void layout(KsEdit& s)
-{
-    RECT rc {};
-    GetClientRect(s.self, &rc);
-    const int height = rc.bottom - rc.top;
-    const int spin = std::clamp(height, 12, 32);
-    const int caption = GetWindowWord(s.self, KSWW_CAPTIONWIDTH);
-    SetWindowWord(s.self, KSWW_SPINSIZE, static_cast<WORD>(spin));
-    const int editWidth = std::max(0, static_cast<int>(rc.right - rc.left) - caption - spin);
-    if (s.edit)
-        MoveWindow(s.edit, caption, 0, editWidth, height, FALSE);
-}
-
-// The value the user has in the edit, taken at the end of an edit.
-void commitEdit(KsEdit& s)
-{
-    if (s.textMode)
+    if (c.editing)
         return;
-    double typed = 0.0;
-    if (parseNumber(editText(s), typed))
-        s.value = normalized(s, typed);
-    clampValue(s);
-    writeValue(s);
+    c.startText = c.acceptedText = fieldText(c);
+    c.editing = true;
+    layout(c);
+    InvalidateRect(c.self, nullptr, TRUE);
+    notify(c, KSN_EDITSTART);
 }
 
-LRESULT onCreate(HWND hwnd, const CREATESTRUCT* cs)
+void endEditing(Control& c)
 {
-    auto* s = new KsEdit;
-    s->self = hwnd;
-    const LONG style = GetWindowLong(hwnd, GWL_STYLE);
-    s->textMode = (style & KSES_TEXT) != 0;
-    s->realMode = (style & KSES_REAL) != 0;
-    SetWindowLongPtr(hwnd, kStateOffset, reinterpret_cast<LONG_PTR>(s));
-    SetWindowWord(hwnd, KSWW_CAPTIONWIDTH, 0);
-    const HINSTANCE module = cs ? cs->hInstance : nullptr;
-    s->edit = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0, hwnd,
-        vtHandleFromId<HMENU>(kInnerEditId), module, nullptr);
-    if (!s->edit)
-        return -1;
-    SendMessage(s->edit, EM_LIMITTEXT, s->textLimit, 0);
-    layout(*s);
-    if (s->textMode)
-        setEditText(*s, cs && cs->lpszName ? cs->lpszName : "");
-    else
-        writeValue(*s);
+    if (!c.editing)
+        return;
+    c.editing = false;
+    DWORD first = 0, last = 0;
+    SendMessage(c.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&last));
+    SendMessage(c.edit, EM_SETSEL, last, last);
+    SendMessage(c.edit, EM_SCROLLCARET, 0, 0);
+    layout(c);
+    InvalidateRect(c.self, nullptr, TRUE);
+    notify(c, KSN_EDITEND);
+}
+
+void stepValue(Control& c, int direction)
+{
+    double value = 0.0;
+    if (!fieldValue(c, value)) {
+        beep();
+        return;
+    }
+    const double step = c.tempStep != 0.0 ? c.tempStep : c.increment;
+    // The range is checked on the number as it will be shown, so that a
+    // step of 0.1 reaches a maximum of 0.3 despite binary rounding.
+    const std::string text = formatValue(c, value + direction * step);
+    double shown = 0.0;
+    if (!readNumber(text, shown) || !(shown >= c.minimum && shown <= c.maximum)) {
+        beep();
+        return;
+    }
+    setFieldText(c, text);
+    if (c.editing)
+        c.acceptedText = text;
+    notify(c, KSN_STEPPED);
+}
+
+namespace {
+
+void showValue(Control& c, double value)
+{
+    value = std::clamp(isReal(c) ? value : std::floor(value), c.minimum, c.maximum);
+    const std::string text = formatValue(c, value);
+    setFieldText(c, text);
+    c.acceptedText = text;
+}
+
+// After a limit changed: the shown value clamped into the range and shown again.
+void reshow(Control& c)
+{
+    if (isText(c))
+        return;
+    double value = 0.0;
+    if (!fieldValue(c, value))
+        value = c.minimum;
+    showValue(c, value);
+}
+
+const double* numberArg(LPARAM lParam)
+{
+    const auto* p = reinterpret_cast<const double*>(lParam);
+    return p && std::isfinite(*p) ? p : nullptr;
+}
+
+LRESULT putNumber(LPARAM lParam, double value)
+{
+    if (auto* p = reinterpret_cast<double*>(lParam))
+        *p = value;
     return 0;
 }
 
-void onInnerCommand(KsEdit& s, WORD code)
+LRESULT getValue(const Control& c, WPARAM wParam, LPARAM lParam)
 {
-    switch (code) {
-    case EN_SETFOCUS:
-        notifyParent(s, KSN_EDITSTART);
+    if (!lParam)
+        return 0;
+    if (isText(c)) {
+        const size_t size = (wParam == 0 || wParam > 255) ? 256 : wParam;
+        const std::string text = fieldText(c);
+        const size_t n = std::min(text.size(), size - 1);
+        auto* out = reinterpret_cast<char*>(lParam);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    double value = 0.0;
+    if (!fieldValue(c, value))
+        value = c.minimum;
+    return putNumber(lParam, value);
+}
+
+LRESULT setValue(Control& c, LPARAM lParam)
+{
+    if (isText(c)) {
+        setFieldText(c, lParam ? reinterpret_cast<const char*>(lParam) : "");
+        c.acceptedText = fieldText(c);
+        return 0;
+    }
+    if (const double* v = numberArg(lParam))
+        showValue(c, *v);
+    return 0;
+}
+
+LRESULT setLimit(Control& c, UINT msg, LPARAM lParam)
+{
+    const double* v = numberArg(lParam);
+    if (!v)
+        return 0;
+    if (msg == KSM_SETMIN) {
+        c.minimum = isReal(c) ? *v : std::floor(*v);
+        c.maximum = std::max(c.maximum, c.minimum);
+    } else {
+        c.maximum = isReal(c) ? *v : std::ceil(*v);
+        c.minimum = std::min(c.minimum, c.maximum);
+    }
+    reshow(c);
+    return 0;
+}
+
+void setEditingState(Control& c, bool on)
+{
+    if (on)
+        beginEditing(c);
+    else
+        endEditing(c);
+}
+
+// ---- buttons under the mouse ------------------------------------------
+
+WORD hitButton(const Control& c, int x, int y)
+{
+    RECT rc {};
+    GetClientRect(c.self, &rc);
+    const int w = rc.right;
+    const int s = GetWindowWord(c.self, KSWW_BUTTONSIZE);
+    const DWORD style = styleOf(c);
+    if (c.editing && !(style & KSES_NOOKCANCEL)) {
+        if (x >= w - 2 * s && x < w - s)
+            return kOk;
+        if (x >= w - s && x < w)
+            return kCancel;
+        return kNone;
+    }
+    if ((style & KSES_NOSPIN) || (c.editing && isText(c)))
+        return kNone;
+    if (x < w - s || x >= w || y < 0 || y >= s)
+        return kNone;
+    return y < s / 2 ? kUp : kDown;
+}
+
+// Intervals of the auto-repeat: the first step 300 + 200 ms after the
+// press, then faster the longer the button is held.
+UINT repeatInterval(DWORD heldFor)
+{
+    if (heldFor >= 3200)
+        return 10;
+    if (heldFor >= 2400)
+        return 50;
+    if (heldFor >= 1600)
+        return 100;
+    if (heldFor >= 800)
+        return 150;
+    return 200;
+}
+
+void sendStep(Control& c, WORD button)
+{
+    if (!isText(c))
+        SendMessage(c.edit, WM_CHAR, button == kUp ? kStepUp : kStepDown, 0);
+}
+
+LRESULT buttonDown(Control& c, int x, int y)
+{
+    const WORD button = hitButton(c, x, y);
+    if (button == kNone)
+        return 0;
+    SetCapture(c.self);
+    c.pressed = button;
+    InvalidateRect(c.self, nullptr, FALSE);
+    SetFocus(c.edit);
+    if (button == kUp || button == kDown) {
+        notify(c, KSN_SPINPRESSED);
+        c.pressTime = GetTickCount();
+        SetTimer(c.self, kRepeatTimer, 300 + 200, nullptr);
+    }
+    return 0;
+}
+
+void repeat(Control& c)
+{
+    if (c.pressed != kUp && c.pressed != kDown) {
+        KillTimer(c.self, kRepeatTimer);
+        return;
+    }
+    sendStep(c, c.pressed);
+    SetTimer(c.self, kRepeatTimer, repeatInterval(GetTickCount() - c.pressTime), nullptr);
+}
+
+LRESULT buttonUp(Control& c)
+{
+    const WORD button = c.pressed;
+    if (button == kNone)
+        return 0;
+    c.pressed = kNone;
+    KillTimer(c.self, kRepeatTimer);
+    if (GetCapture() == c.self)
+        ReleaseCapture();
+    switch (button) {
+    case kOk:
+        SendMessage(c.edit, WM_KEYDOWN, VK_RETURN, 0);
         break;
-    case EN_CHANGE:
-        if (s.writing)
-            break;
-        if (!s.textMode) {
-            double typed = 0.0;
-            if (parseNumber(editText(s), typed))
-                s.value = normalized(s, typed);
-        }
-        notifyParent(s, KSN_CHANGED);
-        break;
-    case EN_KILLFOCUS:
-        commitEdit(s);
-        notifyParent(s, KSN_EDITEND);
+    case kCancel:
+        SendMessage(c.edit, WM_KEYDOWN, VK_ESCAPE, 0);
         break;
     default:
+        if (c.editing)
+            SendMessage(c.edit, WM_KEYDOWN, VK_RETURN, 0);
+        sendStep(c, button);
+        notify(c, KSN_SPINRELEASED);
         break;
     }
-}
-
-LRESULT onSpinDown(KsEdit& s, int x, int y)
-{
-    RECT rc {};
-    GetClientRect(s.self, &rc);
-    const int spin = GetWindowWord(s.self, KSWW_SPINSIZE);
-    const int caption = GetWindowWord(s.self, KSWW_CAPTIONWIDTH);
-    if (x <= caption || x >= rc.right || x < rc.right - spin)
-        return 0;
-    int direction = 0;
-    if (y >= 0 && y < spin / 2)
-        direction = 1;
-    else if (y >= spin / 2 && y < 2 * (spin / 2))
-        direction = -1;
-    if (!direction || s.textMode)
-        return 0;
-    SetCapture(s.self);
-    s.spinning = true;
-    notifyParent(s, KSN_SPINPRESSED);
-    s.value = normalized(s, s.value + direction * s.step);
-    clampValue(s);
-    writeValue(s);
+    InvalidateRect(c.self, nullptr, FALSE);
     return 0;
 }
 
-LRESULT CALLBACK ksEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+// ---- life ---------------------------------------------------------------
+
+LRESULT create(HWND hwnd, const CREATESTRUCT* cs)
 {
-    if (msg == WM_CREATE)
-        return onCreate(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));
-    KsEdit* s = stateOf(hwnd);
-    if (!s)
-        return DefWindowProc(hwnd, msg, wParam, lParam);
-    auto* number = reinterpret_cast<double*>(lParam);
+    auto* c = new Control;
+    c->self = hwnd;
+    SetWindowLongPtr(hwnd, kStateOffset, reinterpret_cast<LONG_PTR>(c));
+    SetWindowWord(hwnd, KSWW_CAPTIONWIDTH, 0);
+    SetWindowWord(hwnd, KSWW_BUTTONSIZE, 0);
+    acquireDitherBrushes();
+    const DWORD disabled = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & WS_DISABLED;
+    c->edit = CreateWindowEx(WS_EX_CLIENTEDGE, "EDIT", "",
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER | ES_AUTOHSCROLL | disabled, 0, 0, 0, 0, hwnd,
+        vtHandleFromId<HMENU>(KSEDIT_INNER_ID), cs ? cs->hInstance : nullptr, nullptr);
+    if (!c->edit)
+        return -1;
+    SendMessage(c->edit, EM_LIMITTEXT, c->textLimit, 0);
+    c->editProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(c->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KsEditFilterProc)));
+    layout(*c);
+    return 0;
+}
+
+void destroy(Control& c)
+{
+    if (c.edit && c.editProc)
+        SetWindowLongPtr(c.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(c.editProc));
+    c.editProc = nullptr;
+    KillTimer(c.self, kRepeatTimer);
+    if (c.pressed != kNone && GetCapture() == c.self)
+        ReleaseCapture();
+    c.pressed = kNone;
+    freeButtons(c);
+    releaseDitherBrushes();
+}
+
+LRESULT paintMessage(Control& c)
+{
+    PAINTSTRUCT ps {};
+    HDC dc = BeginPaint(c.self, &ps);
+    if (dc)
+        paint(c, dc);
+    EndPaint(c.self, &ps);
+    return 0;
+}
+
+LRESULT messages(Control& c, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
     case KSM_GETMIN:
-        if (number)
-            *number = s->minimum;
-        return TRUE;
+        return putNumber(lParam, c.minimum);
     case KSM_SETMIN:
-        if (!number)
-            return FALSE;
-        s->minimum = s->realMode ? *number : std::floor(*number);
-        if (s->maximum < s->minimum)
-            s->maximum = s->minimum;
-        clampValue(*s);
-        writeValue(*s);
-        return TRUE;
-    case KSM_GETMAX:
-        if (number)
-            *number = s->maximum;
-        return TRUE;
     case KSM_SETMAX:
-        if (!number)
-            return FALSE;
-        s->maximum = s->realMode ? *number : std::ceil(*number);
-        if (s->minimum > s->maximum)
-            s->minimum = s->maximum;
-        clampValue(*s);
-        writeValue(*s);
-        return TRUE;
+        return setLimit(c, msg, lParam);
+    case KSM_GETMAX:
+        return putNumber(lParam, c.maximum);
     case KSM_GETVALUE:
-        if (!lParam)
-            return 0;
-        if (s->textMode) {
-            const size_t size = (wParam == 0 || wParam > 255) ? 256 : wParam;
-            const std::string text = editText(*s);
-            const size_t n = std::min(text.size(), size - 1);
-            auto* out = reinterpret_cast<char*>(lParam);
-            std::memcpy(out, text.data(), n);
-            out[n] = '\0';
-            return static_cast<LRESULT>(n);
-        }
-        *number = s->value;
-        return TRUE;
+        return getValue(c, wParam, lParam);
     case KSM_SETVALUE:
-        if (!lParam)
-            return FALSE;
-        if (s->textMode) {
-            setEditText(*s, reinterpret_cast<const char*>(lParam));
-            return TRUE;
-        }
-        s->value = normalized(*s, *number);
-        clampValue(*s);
-        writeValue(*s);
-        return TRUE;
+        return setValue(c, lParam);
     case KSM_GETSTEP:
-        if (number)
-            *number = s->step;
-        return TRUE;
+        return putNumber(lParam, c.increment);
     case KSM_SETSTEP:
-        if (number)
-            s->step = *number;
-        return TRUE;
+        if (const double* v = numberArg(lParam))
+            c.increment = *v;
+        return 0;
     case KSM_SETSEL:
-        return SendMessage(s->edit, EM_SETSEL, wParam, lParam);
+        SendMessage(c.edit, EM_SETSEL, wParam, lParam);
+        return 0;
     case KSM_SETLIMITTEXT:
-        s->textLimit = static_cast<UINT>(wParam);
-        SendMessage(s->edit, EM_LIMITTEXT, wParam, 0);
-        return TRUE;
+        c.textLimit = static_cast<WORD>(std::min<WPARAM>(wParam, 0xFFFF));
+        SendMessage(c.edit, EM_LIMITTEXT, c.textLimit, 0);
+        return 0;
     case KSM_GETLIMITTEXT:
-        return static_cast<LRESULT>(s->textLimit & 0xFFFF);
+        if (auto* out = reinterpret_cast<WORD*>(lParam))
+            *out = c.textLimit;
+        return c.textLimit;
     case KSM_GETEDIT:
-        return reinterpret_cast<LRESULT>(s->edit);
+        return reinterpret_cast<LRESULT>(c.edit);
+    case KSM_SETEDITING:
+        setEditingState(c, wParam != 0);
+        return 0;
     case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == s->edit && s->edit) {
-            onInnerCommand(*s, HIWORD(wParam));
+        if (reinterpret_cast<HWND>(lParam) == c.edit)
+            return 0; // the inner edit's own notifications stay here
+        break;
+    case WM_SIZE:
+        layout(c);
+        return 0;
+    case WM_PAINT:
+        return paintMessage(c);
+    case WM_SETTEXT: {
+        const LRESULT result = DefWindowProc(hwnd, msg, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return result;
+    }
+    case WM_SETFOCUS:
+        SetFocus(c.edit);
+        return 0;
+    case WM_ENABLE:
+        EnableWindow(c.edit, static_cast<BOOL>(wParam));
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_SETFONT:
+        c.font = reinterpret_cast<HFONT>(wParam);
+        SendMessage(c.edit, WM_SETFONT, wParam, lParam);
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(c.font);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return buttonDown(c, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    case WM_LBUTTONUP:
+        return buttonUp(c);
+    case WM_TIMER:
+        if (wParam == kRepeatTimer) {
+            repeat(c);
             return 0;
         }
         break;
-    case WM_SIZE:
-        layout(*s);
-        return 0;
-    case WM_SETFOCUS:
-        if (s->edit)
-            SetFocus(s->edit);
-        return 0;
-    case WM_ENABLE:
-        if (s->edit)
-            EnableWindow(s->edit, static_cast<BOOL>(wParam));
-        return 0;
-    case WM_SETFONT:
-        if (s->edit)
-            SendMessage(s->edit, WM_SETFONT, wParam, lParam);
-        return 0;
-    case WM_SETTEXT:
-        if (s->textMode) {
-            setEditText(*s, lParam ? reinterpret_cast<const char*>(lParam) : "");
-            return TRUE;
+    case WM_CAPTURECHANGED:
+        if (c.pressed != kNone && reinterpret_cast<HWND>(lParam) != hwnd) {
+            // Another window took the mouse: the press is abandoned.
+            c.pressed = kNone;
+            KillTimer(hwnd, kRepeatTimer);
+            InvalidateRect(hwnd, nullptr, FALSE);
         }
-        if (double v = 0.0; lParam && parseNumber(reinterpret_cast<const char*>(lParam), v)) {
-            s->value = normalized(*s, v);
-            clampValue(*s);
-            writeValue(*s);
-        }
-        return TRUE;
-    case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-        return SendMessage(s->edit, msg, wParam, lParam);
-    case WM_LBUTTONDOWN:
-        return onSpinDown(*s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-    case WM_LBUTTONUP:
-        if (s->spinning) {
-            s->spinning = false;
-            ReleaseCapture();
-            notifyParent(*s, KSN_CHANGED);
-        }
+        return 0;
+    case WM_DESTROY:
+        destroy(c);
         return 0;
     case WM_NCDESTROY:
         SetWindowLongPtr(hwnd, kStateOffset, 0);
-        delete s;
+        delete &c;
         return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
         break;
@@ -346,30 +480,59 @@ LRESULT CALLBACK ksEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+bool registerClass()
+{
+    WNDCLASS wc {};
+    if (GetClassInfo(nullptr, KSEDIT_CLASS, &wc))
+        return true;
+    wc.style = CS_GLOBALCLASS | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = KsEditWndProc;
+    wc.cbWndExtra = kExtraBytes;
+    wc.hInstance = vtsysModuleFromAddress(reinterpret_cast<const void*>(&KsEditWndProc));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = KSEDIT_CLASS;
+    return RegisterClass(&wc) != 0;
+}
+
 // Registered when the library is loaded, so that dialog templates naming
-// the class work in every program that links it.
+// the classes work in every program that links it.
 __attribute__((constructor)) void registerAtLoad()
 {
-    LoadKSEdit();
-    ksedit::registerSliderClass();
+    if (!registerClass()) {
+        static const char kMessage[] = "ｸﾗｽ登録ｴﾗｰ"; // class registration error
+        std::fprintf(stderr, "KSEDIT32: the window class %s could not be registered\n", KSEDIT_CLASS);
+        MessageBox(nullptr, kMessage, KSEDIT_CLASS, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    registerSliderClass();
 }
 
 __attribute__((destructor)) void unregisterAtUnload()
 {
-    ksedit::unregisterSliderClass();
+    unregisterSliderClass();
+    UnregisterClass(KSEDIT_CLASS, vtsysModuleFromAddress(reinterpret_cast<const void*>(&KsEditWndProc)));
 }
 
 } // namespace
 
+} // namespace ksedit
+
+using namespace ksedit;
+
+VT_EXPORT LRESULT CALLBACK KsEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CREATE)
+        return create(hwnd, reinterpret_cast<const CREATESTRUCT*>(lParam));
+    Control* c = controlOf(hwnd);
+    if (!c)
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    return messages(*c, hwnd, msg, wParam, lParam);
+}
+
 VT_EXPORT void LoadKSEdit(void)
 {
-    WNDCLASS wc {};
-    if (GetClassInfo(nullptr, KSEDIT_CLASS, &wc))
-        return;
-    wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
-    wc.lpfnWndProc = ksEditProc;
-    wc.cbWndExtra = kExtraBytes;
-    wc.hInstance = vtsysModuleFromAddress(reinterpret_cast<const void*>(&ksEditProc));
-    wc.lpszClassName = KSEDIT_CLASS;
-    RegisterClass(&wc);
+    // The classes are registered when the library is loaded; this only
+    // puts them back should a caller have unregistered them.
+    registerClass();
 }

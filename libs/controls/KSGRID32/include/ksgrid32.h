@@ -3,9 +3,19 @@
  * (section "DDEEXCEL" of the main program's INI file), the VtDde macro
  * command and the output text window of the main program.
  *
- * No spreadsheet program is reachable over dynamic data exchange in this
- * installation: transfers and conversations report that the target cannot
- * be reached, while the settings are kept and written back as usual.
+ * No spreadsheet or plotting program takes tables over dynamic data
+ * exchange on this system.  A transfer (DDEclipboard) therefore writes the
+ * clipboard table into a CSV sheet file in the user's data folder,
+ * $XDG_DATA_HOME/VistrelPrime/Transfer/<sheet>.csv ("Sheet1.csv" for the
+ * active sheet), at the target cell, advances the target cell as after a
+ * paste, leaves the table on the clipboard and tells the user that the
+ * program could not be reached and where the table went (result -1).
+ * Conversations of VtDde never open.
+ *
+ *     DDEstart(instance, iniPath);   // at start-up
+ *     ... put a tab-separated table on the clipboard ...
+ *     DDEclipboard();                // rows 5-14 of Sheet1.csv, say
+ *     DDEend();                      // at exit: settings written back
  */
 #ifndef KSGRID32_H
 #define KSGRID32_H
@@ -21,11 +31,24 @@ VT_EXPORT LONG DDEstart(HINSTANCE instance, LPCSTR iniPath);
 /* Writes Sheet, TargetProgram, ProgramPath and Append back; 0 on success,
  * -1 when the file cannot be written, 1 when DDEstart kept no path. */
 VT_EXPORT LONG DDEend(void);
-/* Sends the clipboard table to the spreadsheet program; 0 or a negative
- * code (-1: the target program cannot be reached, after telling the user). */
+/* Sends the clipboard table (lines of tab-separated cells) to the target
+ * (above); -1 after telling the user that the program cannot be reached. */
 VT_EXPORT LONG DDEclipboard(void);
-/* The transfer options dialog; 1 OK, 0 Cancel. */
+/* The transfer options dialog (dialog 100), modal; 1 OK, 0 Cancel.  Each
+ * setting changed in it is recorded as a VtDde(DDE_SET, ...) statement
+ * (message 0x1500, kind 0) to the root owner of parent. */
 VT_EXPORT LONG DDEoptions(HWND parent);
+VT_EXPORT INT_PTR CALLBACK DdeOptionsDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* Conversations: DDEopen gives null (an empty path too), DDEclose ignores
+ * null, DDEpoke and DDEexecute answer 0 or -1.  DDErequest copies the
+ * reply into at most size - 1 characters and a zero and returns its
+ * length, 0 on failure; a size below 1 writes nothing. */
+VT_EXPORT HCONV DDEopen(LPCSTR programOrService, LPCSTR topic);
+VT_EXPORT void DDEclose(HCONV conversation);
+VT_EXPORT LONG DDEpoke(HCONV conversation, LPCSTR item, LPCSTR text);
+VT_EXPORT LONG DDErequest(HCONV conversation, LPCSTR item, LPSTR buffer, LONG size);
+VT_EXPORT LONG DDEexecute(HCONV conversation, LPCSTR command);
 
 /* VtDde sub-codes. */
 #define DDE_OPEN 1
@@ -55,7 +78,7 @@ VT_EXPORT void DdeGetSettings(DdeSettings* out);
 /* The output text window: a multi-line edit filling the dialog parent. */
 #define OUTPUT_APPEND 1 /* count: most characters kept; text appended */
 #define OUTPUT_CLEAR 2
-#define OUTPUT_GETTEXT 3  /* count: buffer size without the zero; result: copied */
+#define OUTPUT_GETTEXT 3  /* count: buffer size without the zero; result: copied (the newest text) */
 #define OUTPUT_LIMIT 4    /* count: most characters kept; result: now held */
 #define OUTPUT_TABSTOPS 5 /* count 1-100 stops (16-bit, dialog units) in text */
 

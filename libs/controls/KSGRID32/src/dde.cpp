@@ -1,7 +1,9 @@
 // Spreadsheet transfer settings (section "DDEEXCEL" of the main program's
-// INI file) and the VtDde macro command.  No spreadsheet program answers
-// dynamic data exchange here, so every conversation fails to open.
-#include "ksgrid32.h"
+// INI file), the conversations of the VtDde macro command and the command
+// itself.  No program on this system serves dynamic data exchange: a
+// conversation never opens, and the transactions answer as for a missing
+// conversation.
+#include "ddestate.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,36 +12,50 @@
 #include <string>
 #include <strings.h>
 
-namespace {
+namespace ksgrid {
 
-struct Settings {
-    std::string iniPath;
-    bool started = false;
-    std::string sheet;
-    std::string targetProgram = "Excel";
-    std::string activate = "ACTIVATE", select = "SELECT", workbook = "WORKBOOK", cell = "R%C%";
-    std::string paste = "PASTE", system = "system", topics = "topics";
-    std::string programPath;
-    LONG append = 0;
-    LONG nextRow = 1, nextCol = 1, lastRow = 1, lastCol = 1;
-    LONG rowInc = 0, colInc = 0;
-};
-
-Settings& dde()
+DdeState& ddeState()
 {
-    static Settings s;
+    static DdeState s;
     return s;
 }
 
-constexpr LONG kMaxRow = 16384;
-constexpr LONG kMaxCol = 230;
-constexpr size_t kOptionValueMax = 63;
+void computeNextPosition(DdeState& s)
+{
+    LONG row = s.lastRow, col = s.lastCol;
+    switch (s.append) {
+    case 1:
+        row = s.lastRow + s.tableRows;
+        break;
+    case 2:
+        col = s.lastCol + s.tableCols;
+        break;
+    default:
+        row = s.lastRow + s.rowInc;
+        col = s.lastCol + s.colInc;
+        break;
+    }
+    s.nextRow = std::clamp<LONG>(row, 1, kMaxRow);
+    s.nextCol = std::clamp<LONG>(col, 1, kMaxCol);
+}
+
+} // namespace ksgrid
+
+using ksgrid::ddeState;
+using ksgrid::DdeState;
+using ksgrid::kMaxCol;
+using ksgrid::kMaxRow;
+
+namespace {
+
+constexpr size_t kOptionValueMax = 63; // longer values are not stored
+constexpr LONG kReplyMax = 4095;       // characters of a request's reply
 
 std::string readKey(const char* key, const char* def, DWORD size, const std::string& path)
 {
     std::string buf(size, '\0');
     const DWORD n = GetPrivateProfileString(DDE_SECTION, key, def, buf.data(), size, path.c_str());
-    buf.resize(n);
+    buf.resize(std::min<DWORD>(n, size));
     return buf;
 }
 
@@ -64,7 +80,7 @@ bool parseLong(const char* text, LONG lo, LONG hi, LONG& out)
 
 LONG setOption(const char* name, const char* value)
 {
-    Settings& s = dde();
+    DdeState& s = ddeState();
     if (!name)
         return -2;
     const bool storable = value && std::strlen(value) <= kOptionValueMax;
@@ -108,8 +124,8 @@ LONG setOption(const char* name, const char* value)
 
 VT_EXPORT LONG DDEstart(HINSTANCE /*instance*/, LPCSTR iniPath)
 {
-    Settings& s = dde();
-    s = Settings {};
+    DdeState& s = ddeState();
+    s = DdeState {};
     s.started = true;
     if (iniPath && *iniPath) {
         s.iniPath = iniPath;
@@ -126,6 +142,8 @@ VT_EXPORT LONG DDEstart(HINSTANCE /*instance*/, LPCSTR iniPath)
         const LONG append = static_cast<LONG>(GetPrivateProfileInt(DDE_SECTION, "Append", 0, s.iniPath.c_str()));
         s.append = (append >= 0 && append <= 2) ? append : 0;
     }
+    // No program is associated with spreadsheet files here, so an empty
+    // program path stays empty; nothing is written to find one.
     s.lastRow = s.nextRow;
     s.lastCol = s.nextCol;
     return 0;
@@ -133,7 +151,7 @@ VT_EXPORT LONG DDEstart(HINSTANCE /*instance*/, LPCSTR iniPath)
 
 VT_EXPORT LONG DDEend(void)
 {
-    Settings& s = dde();
+    DdeState& s = ddeState();
     if (!s.started || s.iniPath.empty())
         return 1;
     const char* ini = s.iniPath.c_str();
@@ -147,34 +165,53 @@ VT_EXPORT LONG DDEend(void)
     return ok ? 0 : -1;
 }
 
-VT_EXPORT LONG DDEclipboard(void)
+VT_EXPORT HCONV DDEopen(LPCSTR /*program*/, LPCSTR /*topic*/)
 {
-    // The transfer needs a conversation with the spreadsheet program, and
-    // none can be opened here: tell the user as for an unreachable program.
-    MessageBox(
-        nullptr, "The target application cannot be started. Check its path.", "Transfer error", MB_OK | MB_ICONERROR);
+    // No server answers, and there is none to start: no conversation.
+    return nullptr;
+}
+
+VT_EXPORT void DDEclose(HCONV /*conversation*/)
+{
+}
+
+// Without a conversation there is nothing to send to.
+VT_EXPORT LONG DDEpoke(HCONV /*conversation*/, LPCSTR /*item*/, LPCSTR /*text*/)
+{
     return -1;
 }
 
-VT_EXPORT LONG DDEoptions(HWND /*parent*/)
+VT_EXPORT LONG DDErequest(HCONV /*conversation*/, LPCSTR /*item*/, LPSTR buffer, LONG size)
 {
+    // A reply fills at most size - 1 characters and a zero; a size below 1
+    // (a negative one too) takes nothing: the caller's buffer is all that
+    // may be written, and its size is the only bound there is.
+    if (buffer && size > 0)
+        buffer[0] = '\0';
     return 0;
 }
 
-VT_EXPORT LONG DdeMacroCommand(
-    HWND /*window*/, LONG command, LONG subCode, LPCSTR text1, LPSTR text2, LONG /*text2Size*/)
+VT_EXPORT LONG DDEexecute(HCONV /*conversation*/, LPCSTR /*command*/)
+{
+    return -1;
+}
+
+VT_EXPORT LONG DdeMacroCommand(HWND /*window*/, LONG command, LONG subCode, LPCSTR text1, LPSTR text2, LONG text2Size)
 {
     if (command != VTDDE_COMMAND)
         return -1000;
     switch (static_cast<SHORT>(subCode)) {
     case DDE_OPEN:
-        return -2;
+        return DDEopen(text1, text2) ? 0 : -2;
     case DDE_CLOSE:
         return 0;
     case DDE_POKE:
-    case DDE_REQUEST:
     case DDE_EXECUTE:
         return -2; // no conversation
+    case DDE_REQUEST: {
+        const LONG n = DDErequest(nullptr, text1, text2, std::min(text2Size, kReplyMax + 1));
+        return n > 0 ? n : -2;
+    }
     case DDE_SET:
         return setOption(text1, text2);
     default:
@@ -186,7 +223,7 @@ VT_EXPORT void DdeGetSettings(DdeSettings* out)
 {
     if (!out)
         return;
-    const Settings& s = dde();
+    const DdeState& s = ddeState();
     copyOut(out->sheet, sizeof out->sheet, s.sheet);
     copyOut(out->targetProgram, sizeof out->targetProgram, s.targetProgram);
     copyOut(out->programPath, sizeof out->programPath, s.programPath);

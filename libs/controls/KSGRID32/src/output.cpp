@@ -4,6 +4,7 @@
 #include "ksgrid32.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,10 +91,21 @@ VT_EXPORT LONG OutputControl(HWND control, LONG code, LONG count, void* text)
         const char* add = static_cast<const char*>(text);
         if (!control || !add || !*add)
             return 0;
+        // The window keeps at most count - 1 characters: the first
+        // L + A - count + 1 go.  A text that alone reaches the limit leaves
+        // only its own newest part, which is all that is ever inserted, so
+        // a huge text costs one pass over it and no more.
+        const LONG keep = std::max<LONG>(count - 1, 0);
+        const size_t addLength = std::char_traits<char>::length(add);
+        if (addLength >= static_cast<size_t>(keep)) {
+            SetWindowText(control, add + (addLength - static_cast<size_t>(keep)));
+            const LONG end = textLength(control);
+            SendMessage(control, EM_SETSEL, end, end);
+            return 0;
+        }
         const LONG length = textLength(control);
-        const LONG addLength = static_cast<LONG>(std::char_traits<char>::length(add));
-        if (length + addLength >= count)
-            dropFront(control, length + addLength - count + 1);
+        if (length + static_cast<LONG>(addLength) >= count)
+            dropFront(control, length + static_cast<LONG>(addLength) - count + 1);
         const LONG end = textLength(control);
         SendMessage(control, EM_SETSEL, end, end);
         SendMessage(control, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(add));
@@ -104,16 +116,21 @@ VT_EXPORT LONG OutputControl(HWND control, LONG code, LONG count, void* text)
             SetWindowText(control, "");
         return 0;
     case OUTPUT_GETTEXT: {
+        // The newest count - 1 characters and a zero; the window keeps its
+        // whole text (a short buffer is the caller's limit, not the window's).
         char* buffer = static_cast<char*>(text);
         if (!control || !buffer || count <= 0)
             return 0;
         const LONG length = textLength(control);
         if (length == 0)
             return 0;
-        if (length > count)
-            dropFront(control, length - count + 1);
-        const int copied = GetWindowText(control, buffer, count);
-        return copied & 0xFFFF;
+        std::string all(static_cast<size_t>(length) + 1, '\0');
+        const int got = GetWindowText(control, all.data(), length + 1);
+        all.resize(static_cast<size_t>(std::max(got, 0)));
+        const size_t copied = std::min(all.size(), static_cast<size_t>(count - 1));
+        std::memcpy(buffer, all.data() + (all.size() - copied), copied);
+        buffer[copied] = '\0';
+        return static_cast<LONG>(copied) & 0xFFFF;
     }
     case OUTPUT_LIMIT: {
         if (!control)

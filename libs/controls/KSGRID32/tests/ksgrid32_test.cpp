@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -71,6 +72,25 @@ TEST_F(OutputControlTest, AppendDropsOldestTextToStayBelowTheLimit)
     EXPECT_EQ(t.substr(t.size() - 10), "0123456789");
 }
 
+// A text longer than the window leaves only its newest count - 1
+// characters, whatever the window held before.
+TEST_F(OutputControlTest, regression_huge_append_keeps_only_its_newest_part)
+{
+    SetWindowText(edit, "old text");
+    std::string huge(10'000'000, 'x');
+    for (size_t i = 0; i < huge.size(); i += 1000)
+        huge.replace(i, 10, std::to_string(1'000'000'000 + i / 1000));
+    EXPECT_EQ(OutputControl(edit, OUTPUT_APPEND, 25000, huge.data()), 0);
+    EXPECT_EQ(text(), huge.substr(huge.size() - 24999));
+    // The next append drops as many old characters as it brings.
+    EXPECT_EQ(OutputControl(edit, OUTPUT_APPEND, 25000, (void*)"0123456789"), 0);
+    const std::string t = text();
+    EXPECT_EQ(t.size(), 24999u);
+    std::string expected = huge.substr(huge.size() - 24989);
+    expected.append("0123456789");
+    EXPECT_EQ(t, expected);
+}
+
 TEST_F(OutputControlTest, EmptyAppendChangesNothing)
 {
     SetWindowText(edit, "abc");
@@ -79,16 +99,23 @@ TEST_F(OutputControlTest, EmptyAppendChangesNothing)
     EXPECT_EQ(text(), "abc");
 }
 
-TEST_F(OutputControlTest, GetTextShortensTheControlToFitTheBuffer)
+// Copying out into a short buffer takes the newest text that fits and
+// leaves the window as it was.
+TEST_F(OutputControlTest, regression_copy_out_keeps_the_window_text)
 {
     std::string start;
     for (int i = 0; i < 150; ++i)
         start += static_cast<char>('a' + i % 26);
     SetWindowText(edit, start.c_str());
-    char buf[100];
+    char buf[101];
+    std::memset(buf, '#', sizeof buf);
     EXPECT_EQ(OutputControl(edit, OUTPUT_GETTEXT, 100, buf), 99);
     EXPECT_EQ(std::string(buf), start.substr(51));
-    EXPECT_EQ(text(), start.substr(51));
+    EXPECT_EQ(buf[100], '#'); // nothing past the given size
+    EXPECT_EQ(text(), start);
+    EXPECT_EQ(OutputControl(edit, OUTPUT_GETTEXT, 1, buf), 0); // room for the zero only
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(text(), start);
 }
 
 TEST_F(OutputControlTest, GetTextOfEmptyControlOrWithoutBufferIsZero)

@@ -5,6 +5,7 @@
 #include "wincore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 
@@ -355,8 +356,13 @@ VT_EXPORT BOOL ClipCursor(const RECT*)
     return TRUE;
 }
 
+namespace {
+std::atomic<unsigned> g_beeps {0};
+} // namespace
+
 VT_EXPORT BOOL MessageBeep(UINT type)
 {
+    ++g_beeps;
     backend::current().beep(type);
     return TRUE;
 }
@@ -370,6 +376,16 @@ VT_EXPORT BOOL FlashWindow(HWND hwnd, BOOL invert)
 // ---- synthetic input --------------------------------------------------------------------------
 
 namespace vtsys::harness {
+
+unsigned beepCount()
+{
+    return g_beeps.load();
+}
+
+void clearBeeps()
+{
+    g_beeps = 0;
+}
 
 namespace {
 

@@ -67,6 +67,10 @@ VTSYS_API void typeText(const std::string& text); // WM_KEYDOWN/WM_CHAR/WM_KEYUP
 
 VTSYS_API void doubleClick(HWND window, int x, int y, int button = 0); // down, up, double-click, up
 
+// MessageBeep calls since the start or the last clearBeeps().
+VTSYS_API unsigned beepCount();
+VTSYS_API void clearBeeps();
+
 // Runs the calling thread's queue until it is empty (no waiting).
 VTSYS_API void pumpPending();
 
