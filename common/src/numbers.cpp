@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -11,48 +12,178 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
-
-// Decimal digits of |value| rounded to `digits` significant digits and the
-// decimal exponent of the first digit (value = 0.d1d2d3... * 10^(exp+1)).
-// The text is rounded correctly; only digits and the exponent are taken
-// from it, so the decimal point of the current locale does not matter.
-struct Decimal {
-    std::string digits;
-    int exponent = 0;
-};
 
 // A double holds 15 significant decimal digits; more would only show the
 // noise of its binary fraction (0.1 as .1000000000000000055...).
 constexpr int kMaxDigits = 15;
 
-Decimal roundDecimal(double magnitude, int digits)
+// Decimal digits of |value| rounded to `count` significant digits and the
+// decimal exponent of the first digit (value = 0.d1d2d3... * 10^(exp+1)).
+struct Decimal {
+    char digits[kMaxDigits + 1];
+    int count = 0;
+    int exponent = 0;
+};
+
+// Digits and exponent of to_chars' scientific text, "d.ddde-XX" or
+// "de+XX"; the decimal point of the current locale does not matter to
+// to_chars.
+int parseScientific(const char* p, const char* end, char* digits, int& exponent)
 {
-    digits = std::clamp(digits, 1, kMaxDigits);
-    // to_chars rounds exactly as printf's %e does, at a fraction of its cost
-    // (tables of numbers format millions of values).
-    char text[80];
-    const auto end = std::to_chars(text, text + sizeof text - 1, magnitude, std::chars_format::scientific, digits - 1);
-    *end.ptr = '\0';
-    Decimal d;
-    const char* p = text;
-    for (; *p && *p != 'e' && *p != 'E'; ++p)
-        if (*p >= '0' && *p <= '9')
-            d.digits += *p;
-    if (*p) {
-        const char* q = p + 1;
-        const bool negative = *q == '-';
-        if (*q == '-' || *q == '+')
-            ++q;
-        int e = 0;
-        for (; *q >= '0' && *q <= '9'; ++q)
-            e = e * 10 + (*q - '0');
-        d.exponent = negative ? -e : e;
-    }
-    return d;
+    const char* e = end - 1;
+    while (*e != 'e')
+        --e;
+    int n = 0;
+    digits[n++] = p[0];
+    for (const char* q = p + 2; q < e; ++q)
+        digits[n++] = *q;
+    int x = 0;
+    for (const char* q = e + 2; q < end; ++q)
+        x = x * 10 + (*q - '0');
+    exponent = e[1] == '-' ? -x : x;
+    return n;
 }
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// The exact decimal digits of a normal double that is an integer times a
+// small power of two (every float, every whole number and the short binary
+// fractions that tables mostly hold): m * 2^-q is m * 5^q / 10^q, computed
+// when m * 5^q fits 128 bits.  Trailing zeros are left out; false when the
+// value is out of that reach.
+bool exactDigits(double mag, char* digits, int& count, int& exponent)
+{
+    static const auto powersOfFive = [] {
+        std::array<Uint128, 56> t {};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 5;
+        return t;
+    }();
+    uint64_t bits;
+    std::memcpy(&bits, &mag, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    int e = biased - 1075;
+    const int tz = std::countr_zero(m);
+    m >>= tz;
+    e += tz;
+    Uint128 n;
+    int q = 0;
+    if (e >= 0) {
+        if (std::bit_width(m) + e > 127)
+            return false;
+        n = Uint128(m) << e;
+    } else {
+        q = -e;
+        // 5^q takes fewer than 2.33 q bits (log2 5 = 2.3219...).
+        if (q >= static_cast<int>(powersOfFive.size()) || std::bit_width(m) + (q * 233 + 99) / 100 > 128)
+            return false;
+        n = Uint128(m) * powersOfFive[static_cast<size_t>(q)];
+    }
+    // Up to 39 digits: the value in chunks of 19 below its leading part.
+    constexpr uint64_t kTen19 = 10000000000000000000ull;
+    uint64_t chunks[2];
+    int chunkCount = 0;
+    while (n > ~uint64_t(0)) {
+        chunks[chunkCount++] = static_cast<uint64_t>(n % kTen19);
+        n /= kTen19;
+    }
+    char text[48];
+    char* end = std::to_chars(text, text + sizeof text, static_cast<uint64_t>(n)).ptr;
+    while (chunkCount > 0) {
+        char chunk[24];
+        const char* chunkEnd = std::to_chars(chunk, chunk + sizeof chunk, chunks[--chunkCount]).ptr;
+        const int chunkSize = static_cast<int>(chunkEnd - chunk);
+        std::memset(end, '0', static_cast<size_t>(19 - chunkSize));
+        std::memcpy(end + 19 - chunkSize, chunk, static_cast<size_t>(chunkSize));
+        end += 19;
+    }
+    const int size = static_cast<int>(end - text);
+    exponent = size - 1 - q;
+    count = size;
+    while (count > 1 && text[count - 1] == '0')
+        --count;
+    std::memcpy(digits, text, static_cast<size_t>(count));
+    return true;
+}
+
+// A positive finite magnitude rounded correctly to any number of digits.
+// Its digits are found once: exactly where exactDigits reaches, otherwise
+// as the shortest text that reads back as the value.  A rounding is taken
+// from them wherever that is provably the correct rounding of the value
+// itself, and from to_chars' exactly rounded form otherwise.
+class DecimalSource {
+public:
+    explicit DecimalSource(double magnitude)
+        : mag_(magnitude)
+    {
+    }
+
+    Decimal round(int digits)
+    {
+        digits = std::clamp(digits, 1, kMaxDigits);
+        // Below the normal range a double has fewer bits than its digits
+        // suggest: the shortest text is no guide to its rounding there.
+        if (mag_ >= std::numeric_limits<double>::min()) {
+            if (known_ == 0 && !exactDigits(mag_, digits_, known_, exponent_)) {
+                char text[40];
+                const auto r = std::to_chars(text, text + sizeof text, mag_, std::chars_format::scientific);
+                known_ = parseScientific(text, r.ptr, digits_, exponent_);
+            }
+            // Exact digits decide the rounding themselves, but for a tie.
+            // The shortest text s lies within half a unit of the last
+            // place of the value v. With at most `digits` digits it is the
+            // nearest such decimal to v. With more, s and v round alike
+            // unless the halfway point between two candidates lies between
+            // them or on v; the shortest text would then be that halfway
+            // point itself.  Either way only `digits` + 1 digits ending in
+            // 5 need the exact rounding.
+            const int n = known_;
+            if (n <= digits || n > digits + 1 || digits_[digits] != '5')
+                return fromKnown(digits);
+        }
+        Decimal d;
+        char text[80];
+        const auto r = std::to_chars(text, text + sizeof text, mag_, std::chars_format::scientific, digits - 1);
+        d.count = parseScientific(text, r.ptr, d.digits, d.exponent);
+        return d;
+    }
+
+private:
+    Decimal fromKnown(int digits) const
+    {
+        Decimal d;
+        d.count = digits;
+        d.exponent = exponent_;
+        const int n = known_;
+        for (int i = 0; i < digits; ++i)
+            d.digits[i] = i < n ? digits_[i] : '0';
+        if (n > digits && digits_[digits] >= '5') {
+            int i = digits - 1;
+            for (; i >= 0 && d.digits[i] == '9'; --i)
+                d.digits[i] = '0';
+            if (i >= 0) {
+                ++d.digits[i];
+            } else {
+                d.digits[0] = '1';
+                ++d.exponent;
+            }
+        }
+        return d;
+    }
+
+    double mag_;
+    char digits_[48] = {};
+    int known_ = 0; // count of digits_, 0 until found
+    int exponent_ = 0;
+};
 
 // 10^k for the bounds of the fixed form, made once by pow itself so that
 // the comparisons stay exactly what they were.
@@ -68,23 +199,47 @@ double powerOfTen(int k)
     return k >= -kLimit && k <= kLimit ? table[static_cast<size_t>(k + kLimit)] : std::pow(10.0, k);
 }
 
-std::string stripTrailingZeros(std::string s)
+// Number of characters of digits[0, n) without its trailing zeros.
+int withoutTrailingZeros(const char* digits, int n)
 {
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    return s;
+    while (n > 0 && digits[n - 1] == '0')
+        --n;
+    return n;
 }
+
+// The text of a number under construction; every form is shorter than the
+// 31 characters a format word allows, with room to spare.
+struct NumberText {
+    char text[96];
+    int size = 0;
+
+    void add(char c) { text[size++] = c; }
+    // Runs are a few characters: a loop beats a call to memcpy.
+    void add(const char* s, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            text[size + i] = s[i];
+        size += n;
+    }
+    void addRepeated(char c, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            text[size + i] = c;
+        size += n;
+    }
+};
 
 // The fixed form of a positive magnitude within the digit budget; false
 // when it does not fit (the caller then takes the exponent form).
-bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool keepZero, char sep, std::string& out)
+bool fixedForm(DecimalSource& source, double mag, int budget, int precision, bool integerOnly, bool keepZero, char sep,
+    NumberText& out)
 {
     if (budget < 1)
         return false;
     if (!(powerOfTen(2 - budget) <= mag && mag < powerOfTen(budget)))
         return false;
     const int d = (precision > 0 && precision <= budget) ? precision : budget;
-    Decimal dec = roundDecimal(mag, d);
+    Decimal dec = source.round(d);
     if (dec.exponent < 0 && !integerOnly) {
         // Below one the positions after the separator are the budget:
         // leading zeros use some of them up.
@@ -93,37 +248,36 @@ bool fixedForm(double mag, int budget, int precision, bool integerOnly, bool kee
         if (keep < 1)
             return false;
         if (keep < d)
-            dec = roundDecimal(mag, keep);
+            dec = source.round(keep);
     }
     if (dec.exponent >= budget)
         return false; // rounding carried past the budget
-    std::string text;
     if (dec.exponent >= 0) {
         const int intDigits = dec.exponent + 1;
-        for (int i = 0; i < intDigits; ++i)
-            text += i < static_cast<int>(dec.digits.size()) ? dec.digits[i] : '0';
-        if (integerOnly) {
-            out = text;
+        const int shown = std::min(intDigits, dec.count);
+        out.add(dec.digits, shown);
+        out.addRepeated('0', intDigits - shown);
+        if (integerOnly)
             return true;
+        int fracSize = std::min(std::max(0, dec.count - intDigits), std::max(0, budget - intDigits));
+        fracSize = withoutTrailingZeros(dec.digits + intDigits, fracSize);
+        if (fracSize > 0) {
+            out.add(sep);
+            out.add(dec.digits + intDigits, fracSize);
+        } else if (keepZero) {
+            out.add(sep);
+            out.add('0');
         }
-        std::string frac
-            = dec.digits.size() > static_cast<size_t>(intDigits) ? dec.digits.substr(intDigits) : std::string();
-        if (static_cast<int>(frac.size()) > budget - intDigits)
-            frac.resize(std::max(0, budget - intDigits));
-        frac = stripTrailingZeros(frac);
-        if (frac.empty() && keepZero)
-            frac = "0";
-        if (!frac.empty())
-            text += sep + frac;
     } else {
-        text = sep + std::string(static_cast<size_t>(-dec.exponent - 1), '0') + stripTrailingZeros(dec.digits);
+        out.add(sep);
+        out.addRepeated('0', -dec.exponent - 1);
+        out.add(dec.digits, withoutTrailingZeros(dec.digits, dec.count));
     }
-    out = text;
     return true;
 }
 
 // The exponent form; false for "ovf".
-bool exponentForm(double mag, int widthLeft, int precision, char sep, std::string& out)
+bool exponentForm(DecimalSource& source, double mag, int widthLeft, int precision, char sep, NumberText& out)
 {
     if (!(mag > 1e-99 && mag < 1e100))
         return false;
@@ -138,20 +292,21 @@ bool exponentForm(double mag, int widthLeft, int precision, char sep, std::strin
     // Values just above 1e-10 still have a two-digit exponent, and rounding
     // can carry into one more digit: give up mantissa digits for them so the
     // text stays within the width.
+    const int start = out.size;
     for (;;) {
-        const Decimal dec = roundDecimal(mag, m);
-        std::string text(1, dec.digits[0]);
-        text += sep;
-        text += stripTrailingZeros(dec.digits.substr(1));
-        text += 'e';
-        text += std::to_string(dec.exponent);
-        if (static_cast<int>(text.size()) <= widthLeft - 1 || m <= 1) {
-            if (static_cast<int>(text.size()) > widthLeft - 1)
-                return false;
-            out = text;
-            return true;
-        }
-        m -= static_cast<int>(text.size()) - (widthLeft - 1);
+        const Decimal dec = source.round(m);
+        out.size = start;
+        out.add(dec.digits[0]);
+        out.add(sep);
+        out.add(dec.digits + 1, withoutTrailingZeros(dec.digits + 1, dec.count - 1));
+        out.add('e');
+        char exponent[8];
+        const auto r = std::to_chars(exponent, exponent + sizeof exponent, dec.exponent);
+        out.add(exponent, static_cast<int>(r.ptr - exponent));
+        const int size = out.size - start;
+        if (size <= widthLeft - 1 || m <= 1)
+            return size <= widthLeft - 1;
+        m -= size - (widthLeft - 1);
         if (m < 1)
             m = 1;
     }
@@ -168,43 +323,45 @@ VT_EXPORT LPSTR ftoa(double value, LPSTR out, WORD format)
     const char sep = (format & FTOA_COMMA) ? ',' : '.';
     const bool integerOnly = (format & FTOA_INTEGER) != 0;
 
-    std::string text;
     if (std::isnan(value) || std::isinf(value)) {
-        std::strcpy(out, "ovf");
+        std::memcpy(out, "ovf", 4);
         return out;
     }
     if (integerOnly)
         value = std::trunc(value);
     if (value == 0.0) {
-        if (format & FTOA_EXP)
-            text = "0e0";
-        else if (format & FTOA_KEEPZERO)
-            text = std::string("0") + sep + "0";
-        else
-            text = "0";
-        std::strcpy(out, text.c_str());
+        if (format & FTOA_EXP) {
+            std::memcpy(out, "0e0", 4);
+        } else if (format & FTOA_KEEPZERO) {
+            const char zero[4] = {'0', sep, '0', '\0'};
+            std::memcpy(out, zero, 4);
+        } else {
+            std::memcpy(out, "0", 2);
+        }
         return out;
     }
-    std::string sign;
+    NumberText text;
     if (value < 0)
-        sign = "-";
+        text.add('-');
     else if (format & FTOA_PLUS)
-        sign = "+";
-    const int widthLeft = width - static_cast<int>(sign.size());
+        text.add('+');
+    const int widthLeft = width - text.size;
     const double mag = std::fabs(value);
 
-    std::string body;
+    DecimalSource source(mag);
     const int budget = integerOnly ? widthLeft - 1 : widthLeft - 2;
     bool done = !(format & FTOA_EXP)
-        && fixedForm(mag, budget, precision, integerOnly, (format & FTOA_KEEPZERO) != 0, sep, body);
-    if (!done)
-        done = exponentForm(mag, widthLeft, precision, sep, body);
+        && fixedForm(source, mag, budget, precision, integerOnly, (format & FTOA_KEEPZERO) != 0, sep, text);
     if (!done) {
-        std::strcpy(out, "ovf");
+        text.size = value < 0 || (format & FTOA_PLUS) ? 1 : 0;
+        done = exponentForm(source, mag, widthLeft, precision, sep, text);
+    }
+    if (!done) {
+        std::memcpy(out, "ovf", 4);
         return out;
     }
-    text = sign + body;
-    std::memcpy(out, text.c_str(), text.size() + 1);
+    text.add('\0');
+    std::memcpy(out, text.text, static_cast<size_t>(text.size));
     return out;
 }
 
@@ -223,23 +380,24 @@ VT_EXPORT LPSTR DoubleToString(LPSTR out, double value, SHORT digitsWanted)
     } else if (mag < std::ldexp(1.0, -333)) {
         text = "+0." + std::string(static_cast<size_t>(n - 1), '0');
     } else {
-        Decimal dec = roundDecimal(mag, n);
-        dec.digits.resize(static_cast<size_t>(n), '0');
+        const Decimal dec = DecimalSource(mag).round(n);
+        std::string digits(dec.digits, static_cast<size_t>(dec.count));
+        digits.resize(static_cast<size_t>(n), '0');
         const int e = dec.exponent;
         text = sign;
         if (e >= 0 && e < n) {
-            text += dec.digits.substr(0, static_cast<size_t>(e + 1));
+            text += digits.substr(0, static_cast<size_t>(e + 1));
             text += '.';
-            text += dec.digits.substr(static_cast<size_t>(e + 1));
+            text += digits.substr(static_cast<size_t>(e + 1));
         } else if (e == -1) {
             text += "0.";
-            text += dec.digits;
+            text += digits;
         } else {
             char exp[16];
             std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
-            text += dec.digits[0];
+            text += digits[0];
             text += '.';
-            text += dec.digits.substr(1);
+            text += digits.substr(1);
             text += exp;
         }
     }
