@@ -23,6 +23,9 @@ namespace vtsys::gdi {
 
 namespace {
 
+// The largest font height a picture's text is drawn with, in pixels.
+constexpr long long kMaxFontPixels = 4096;
+
 QColor colorOf(int32_t ref)
 {
     const auto c = static_cast<uint32_t>(ref);
@@ -445,12 +448,14 @@ private:
             font.setStyleHint(QFont::Serif);
         else
             font.setStyleHint(QFont::SansSerif);
-        int pixels = 13; // the stock font: ten points at 96 dots per inch
+        // Heights come from the metafile's bytes: worked in 64 bits and
+        // kept to what a font can be, so no height overflows.
+        long long pixels = 13; // the stock font: ten points at 96 dots per inch
         if (m_state.fontGiven && lf.lfHeight < 0)
-            pixels = -lf.lfHeight;
+            pixels = -static_cast<long long>(lf.lfHeight);
         else if (m_state.fontGiven && lf.lfHeight > 0)
-            pixels = std::max(1, static_cast<int>(lf.lfHeight) * 5 / 6);
-        font.setPixelSize(pixels);
+            pixels = static_cast<long long>(lf.lfHeight) * 5 / 6;
+        font.setPixelSize(static_cast<int>(std::clamp<long long>(pixels, 1, kMaxFontPixels)));
         if (lf.lfWeight > 0)
             font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
         font.setItalic(lf.lfItalic != 0);
