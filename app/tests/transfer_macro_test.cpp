@@ -45,8 +45,10 @@ std::string xferMacroRun(const std::string& data, const std::string& body, int* 
     // into the shared settings must not start in this run.
     const std::string config = data + "/config";
     mkdir(config.c_str(), 0700);
-    batch_run::Process p(
-        "VTWIN32", {"--headless", "-S", script, "-M", "Main"}, {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + config});
+    // And runtime files of its own: the test process's own main window
+    // must not meet the run as another instance of the program.
+    batch_run::Process p("VTWIN32", {"--headless", "-S", script, "-M", "Main"},
+        {"XDG_DATA_HOME=" + data, "XDG_CONFIG_HOME=" + config, "VISTREL_RUNTIME_DIR=" + data + "/run"});
     *status = p.wait();
     return p.output();
 }
