@@ -11,6 +11,7 @@
 #include "gdi_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace vtsys::gdi {
@@ -637,6 +638,12 @@ VT_EXPORT int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int de
     }
     Target t = targetOf(*dc);
     if (!t.surface && !t.painter)
+        return 0;
+    // Rectangles that no int can describe (a damaged picture replayed) draw
+    // nothing.
+    const auto fitsInt = [](long long v) { return v >= INT_MIN && v <= INT_MAX; };
+    if (!fitsInt(static_cast<long long>(xDest) + destWidth) || !fitsInt(static_cast<long long>(yDest) + destHeight)
+        || !fitsInt(static_cast<long long>(src.height) - ySrc - srcHeight))
         return 0;
     // The source rectangle of a bottom-up DIB is given from its lowest row.
     const int topRow = src.topDown ? ySrc : src.height - ySrc - srcHeight;
