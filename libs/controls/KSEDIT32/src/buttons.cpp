@@ -79,19 +79,6 @@ void bevel(HDC dc, const RECT& r, bool pressed)
     DeleteObject(dark);
 }
 
-void polygon(HDC dc, const POINT* points, int count, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    Polygon(dc, points, count);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
-}
-
 void thickLines(HDC dc, const POINT* points, int count, int width, COLORREF colour)
 {
     HPEN pen = CreatePen(PS_SOLID, width, colour);
@@ -129,10 +116,10 @@ void drawArrow(HDC dc, int x, int y, int s, bool up, int d)
     const int top = y + (half - h) / 2 + d;
     if (up) {
         const POINT t[] = {{cx, top}, {cx - h, top + h}, {cx + h, top + h}};
-        polygon(dc, t, 3, GetSysColor(COLOR_BTNTEXT));
+        fillPolygon(dc, t, 3, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNTEXT));
     } else {
         const POINT t[] = {{cx - h, top}, {cx + h, top}, {cx, top + h}};
-        polygon(dc, t, 3, GetSysColor(COLOR_BTNTEXT));
+        fillPolygon(dc, t, 3, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNTEXT));
     }
 }
 
@@ -206,6 +193,19 @@ void blit(HDC dc, HDC source, int x, int y, int w, int h, int sx, int sy)
 }
 
 } // namespace
+
+void fillPolygon(HDC dc, const POINT* points, int count, COLORREF inside, COLORREF edge)
+{
+    HBRUSH brush = CreateSolidBrush(inside);
+    HPEN pen = CreatePen(PS_SOLID, 1, edge);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Polygon(dc, points, count);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
 
 void acquireDitherBrushes()
 {

@@ -75,6 +75,8 @@ void paint(Control& c, HDC dc);
 void acquireDitherBrushes();
 void releaseDitherBrushes();
 void freeButtons(Control& c);
+// A polygon filled with `inside` and outlined in `edge`.
+void fillPolygon(HDC dc, const POINT* points, int count, COLORREF inside, COLORREF edge);
 
 } // namespace ksedit
 

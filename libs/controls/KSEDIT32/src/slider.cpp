@@ -10,6 +10,7 @@
 // Rectangles are half-open as RECTs are: a thumb that "spans [p - r, p + r]"
 // covers the pixels p - r to p + r, so its right edge is p + r + 1.
 #include "slider.h"
+#include "ksedit_internal.h"
 
 #include "ksslider.h"
 
@@ -446,19 +447,6 @@ void fill(HDC dc, const RECT& r, int colour)
         FillRect(dc, &r, GetSysColorBrush(colour));
 }
 
-void polygon(HDC dc, const POINT* points, int count, COLORREF inside, COLORREF edge)
-{
-    HBRUSH brush = CreateSolidBrush(inside);
-    HPEN pen = CreatePen(PS_SOLID, 1, edge);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    Polygon(dc, points, count);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
-}
-
 void raisedBlock(HDC dc, const RECT& r)
 {
     fill(dc, r, COLOR_BTNFACE);
@@ -497,7 +485,7 @@ void paintArrow(const Slider& s, HDC dc, const RECT& button, bool lower, bool pr
     const int tip = lower ? a0 : a1;
     const int base = lower ? a1 : a0;
     const POINT points[3] = {pointAlong(s, tip, middle), pointAlong(s, base, c0), pointAlong(s, base, c1)};
-    polygon(dc, points, 3, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNTEXT));
+    ksedit::fillPolygon(dc, points, 3, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNTEXT));
 }
 
 // A handle part: a right-angled wedge whose upright edge marks the band's
@@ -515,7 +503,7 @@ void paintHandlePart(const Slider& s, HDC dc, const RECT& part, bool start, bool
     const int flat = above ? c0 : c1;
     const int point = above ? c1 : c0;
     const POINT points[3] = {pointAlong(s, outer, flat), pointAlong(s, upright, flat), pointAlong(s, upright, point)};
-    polygon(dc, points, 3, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNTEXT));
+    ksedit::fillPolygon(dc, points, 3, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNTEXT));
 }
 
 void paint(Slider& s, HDC dc)
