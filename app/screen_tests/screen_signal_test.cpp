@@ -49,12 +49,16 @@ TEST(SignalCloseOnScreen, MessageBoxUpTakesEscapeAnswerAndCloseGoesOn)
     QTimer::singleShot(300, [frame] { PostMessage(frame, WM_CLOSE, 0, 0); });
     // A bound for the test only: without the mend the box would wait for
     // an answer for ever.
+    // The timer lives in this scope, so it cannot fire into a later test.
     bool gaveUp = false;
-    QTimer::singleShot(8000, [&gaveUp] {
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&gaveUp] {
         gaveUp = true;
         if (QWidget* box = QApplication::activeModalWidget())
             box->close();
     });
+    bound.start(8000);
     const int answer = MessageBox(frame, "Replace the file?", "Vistrel Prime", MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_FALSE(gaveUp) << "the signal did not end the message box";
     EXPECT_EQ(answer, IDCANCEL);
