@@ -17,6 +17,8 @@
 #include "corimg.h"
 #include "vtaoi32.h"
 
+#include <vtsys/harness.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -271,6 +273,112 @@ TEST_F(EllipseToolGestures, TheRecordedStatementsReplayHeadlessToTheSameEllipse)
     const batch_run::Outcome o = batch_run::runMacro("Main", body);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, expected) << body;
+}
+
+TEST_F(EllipseToolGestures, TheCursorNamesTheBandUnderThePointer)
+{
+    struct Case {
+        int x, y;
+        LPCSTR cursor; // null: not one of the tool's
+    };
+    auto cursorAt = [this](int x, int y) {
+        POINT image {x, y}, window {};
+        ImageToWindowPoint(record, &image, &window);
+        vtsys::harness::mouseMove(view, window.x, window.y);
+        vtsys::harness::pumpPending();
+        SendMessage(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    // No shape yet: the tool's own cursor everywhere.
+    EXPECT_EQ(cursorAt(40, 30), LoadCursor(nullptr, IDC_CROSS));
+    run(kEllToolFirst); // (10, 10) to (30, 30): bands 5 pixels either side of the quarter lines
+    const Case cases[] = {
+        {20, 20, IDC_SIZEALL},
+        {20, 8, IDC_SIZENS},
+        {20, 32, IDC_SIZENS},
+        {8, 20, IDC_SIZEWE},
+        {32, 20, IDC_SIZEWE},
+        {8, 8, IDC_SIZENWSE},
+        {32, 8, IDC_SIZENESW},
+        {8, 32, IDC_SIZENESW},
+        {32, 32, IDC_SIZENWSE},
+        {50, 44, nullptr},
+    };
+    const LPCSTR ours[] = {IDC_SIZEALL, IDC_SIZENS, IDC_SIZEWE, IDC_SIZENWSE, IDC_SIZENESW};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        const HCURSOR shown = cursorAt(c.x, c.y);
+        if (c.cursor) {
+            EXPECT_EQ(shown, LoadCursor(nullptr, c.cursor));
+        } else {
+            for (LPCSTR id : ours)
+                EXPECT_NE(shown, LoadCursor(nullptr, id));
+        }
+    }
+}
+
+TEST_F(EllipseToolGestures, ShiftHeldOnTheKeyboardDrawsACircleThroughTheQueue)
+{
+    auto at = [this](int x, int y) {
+        POINT image {x, y}, window {};
+        ImageToWindowPoint(record, &image, &window);
+        return window;
+    };
+    const POINT from = at(40, 30), mid = at(30, 28), to = at(10, 20);
+    vtsys::harness::keyDown(VK_SHIFT);
+    vtsys::harness::mouseDown(view, from.x, from.y);
+    vtsys::harness::mouseMove(view, mid.x, mid.y);
+    vtsys::harness::mouseMove(view, to.x, to.y);
+    vtsys::harness::mouseUp(view, to.x, to.y);
+    vtsys::harness::pumpPending();
+    vtsys::harness::keyUp(VK_SHIFT);
+    vtsys::harness::pumpPending();
+    // Right goes to left + (20 - 30): a circle of 10 left of the start.
+    EXPECT_EQ(ellToolRectText(GetWindowEllipse(view)), "30,20,40,30");
+    EXPECT_EQ(RecordedText(), ellToolCreateStatements(RECT {30, 20, 40, 30}));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The outline is on the window where the shape is, the rubber ellipse
+// follows the pointer during a drag, and a moved shape leaves nothing behind.
+TEST_F(EllipseToolGestures, TheOutlineIsDrawnWhereTheShapeIsAndMovesWithIt)
+{
+    ShowWindow(frame, SW_SHOW);
+    ASSERT_TRUE(IsWindowVisible(view));
+    InvalidateRect(view, nullptr, TRUE);
+    UpdateWindow(view);
+    vtsys::harness::pumpPending();
+    auto window = [this](int x, int y) {
+        POINT image {x, y}, w {};
+        ImageToWindowPoint(record, &image, &w);
+        return w;
+    };
+    const POINT away = window(2, 45);
+    const COLORREF background = vtsys::harness::readPixel(view, away.x, away.y);
+    ASSERT_NE(background, CLR_INVALID);
+    // Either the black or the white ring stands out from the image.
+    auto outlined = [&](int x, int y) {
+        const POINT p = window(x, y), q = window(x + 1, y);
+        return vtsys::harness::readPixel(view, p.x, p.y) != background
+            || vtsys::harness::readPixel(view, q.x, q.y) != background;
+    };
+    run(kEllToolFirst); // (10, 10) to (30, 30)
+    UpdateWindow(view);
+    vtsys::harness::pumpPending();
+    EXPECT_TRUE(outlined(10, 20)) << "left end";
+    EXPECT_TRUE(outlined(29, 20)) << "right end";
+    EXPECT_FALSE(outlined(20, 20)) << "inside";
+
+    // Dragged by its inside 15 to the right: the rubber ellipse is there
+    // before the button goes up.
+    run({{kDown, 20, 20}, {kMove, 20, 20}, {kMove, 35, 20}});
+    EXPECT_TRUE(outlined(25, 20)) << "rubber ellipse's left end";
+    run({{kUp, 35, 20}});
+    UpdateWindow(view);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(ellToolRectText(GetWindowEllipse(view)), "25,10,45,30");
+    EXPECT_TRUE(outlined(25, 20)) << "new left end";
+    EXPECT_FALSE(outlined(10, 20)) << "the old left end is gone";
 }
 
 } // namespace
