@@ -373,12 +373,19 @@ TEST_F(EllipseToolGestures, TheOutlineIsDrawnWhereTheShapeIsAndMovesWithIt)
     // before the button goes up.
     run({{kDown, 20, 20}, {kMove, 20, 20}, {kMove, 35, 20}});
     EXPECT_TRUE(outlined(25, 20)) << "rubber ellipse's left end";
-    run({{kUp, 35, 20}});
+    // A repaint in the middle of the drag keeps the rubber ellipse, and
+    // the next move leaves no trace of it.
+    InvalidateRect(view, nullptr, TRUE);
     UpdateWindow(view);
     vtsys::harness::pumpPending();
-    EXPECT_EQ(ellToolRectText(GetWindowEllipse(view)), "25,10,45,30");
-    EXPECT_TRUE(outlined(25, 20)) << "new left end";
+    EXPECT_TRUE(outlined(25, 20)) << "rubber ellipse after a repaint";
+    run({{kMove, 40, 20}, {kUp, 40, 20}});
+    UpdateWindow(view);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(ellToolRectText(GetWindowEllipse(view)), "30,10,50,30");
+    EXPECT_TRUE(outlined(30, 20)) << "new left end";
     EXPECT_FALSE(outlined(10, 20)) << "the old left end is gone";
+    EXPECT_FALSE(outlined(25, 20)) << "the rubber ellipse is gone";
 }
 
 } // namespace

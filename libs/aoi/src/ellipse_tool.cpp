@@ -529,8 +529,16 @@ VT_EXPORT int WINAPI AoiEllipseProc(HWND window, int slot, int flag, UINT event,
         }
         return 0;
     case WM_PAINT:
-        if (flag == 1)
+        // A repaint in the middle of a drag covers part of the rubber
+        // ellipse: it is taken off before and drawn whole again after.
+        if (flag == 0 && s.dragging) {
+            eraseRubber(window);
+        } else if (flag == 1 && s.dragging) {
+            xorEllipse(window, s.current);
+            s.rubber = true;
+        } else if (flag == 1) {
             onPaint(window);
+        }
         return 0;
     case WM_MOUSEMOVE:
         if (s.dragging) {
@@ -543,6 +551,10 @@ VT_EXPORT int WINAPI AoiEllipseProc(HWND window, int slot, int flag, UINT event,
     case WM_LBUTTONUP:
         return onButtonUp(window);
     case WM_CAPTURECHANGED:
+        // lParam is the window that takes the capture.
+        if (s.dragging && reinterpret_cast<HWND>(lParam) != window)
+            cancelDrag(window);
+        return 0;
     case WM_CANCELMODE:
         if (s.dragging)
             cancelDrag(window);
