@@ -65,6 +65,16 @@ VT_EXPORT LONG AoiManager(HWND mainWindow);
  * ellipse 1 no shape yet, 2 shape exists; irregular 0-2) and 8 (slot). */
 VT_EXPORT LONG AoiEllipse(HWND mainWindow, HWND notifyWindow, LONG command, void* record);
 VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, void* record);
+/* ---- The ellipse tool ----------------------------------------------------
+ * AoiEllipse: AOI_CMD_START and AOI_CMD_RESTART take the image rectangle of
+ * an ellipse to show (may be null with AOI_CMD_START); AOI_CMD_HIDE drops
+ * the shape so that the next drag draws a new one.  The client procedure
+ * registered with the main window (ToolClientProc): */
+VT_EXPORT int WINAPI AoiEllipseProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+/* Sent to the notify window when the tool's slot is bound to an image
+ * window (wParam 1) or freed (wParam 0). */
+#define AOI_MSG_ELLIPSE_BOUND 0x0401
+
 /* Always -1. */
 VT_EXPORT LONG AoiMultiple(HWND mainWindow, HWND notifyWindow, LONG command, void* unused);
 /* Frees the AOI set of the given image (not only the active one) and

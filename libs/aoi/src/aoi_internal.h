@@ -19,6 +19,9 @@ LRESULT request(WPARAM code, LPARAM argument);
 bool freeImageList(LONG image);
 void appendCurrentAoi(LONG image);
 
+// The ellipse tool's side of AoiEllipse.
+LONG ellipseCommand(HWND notify, LONG command, void* record);
+
 } // namespace aoi
 
 #endif

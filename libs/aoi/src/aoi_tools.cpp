@@ -63,12 +63,6 @@ struct ToolState {
     LONG slot = kNoSlot;
 };
 
-struct EllipseTool : ToolState {
-    LONG phase = 1; // 1 no shape yet, 2 a shape exists
-    RECT shape {};
-    bool dragging = false;
-};
-
 struct IrregularTool : ToolState {
     LONG phase = 0;
     LONG closedOutline = 1;
@@ -137,30 +131,7 @@ VT_EXPORT LONG AoiInit(HWND mainWindow, HWND toolbar)
 VT_EXPORT LONG AoiEllipse(HWND mainWindow, HWND notifyWindow, LONG command, void* record)
 {
     aoi::setMainWindow(mainWindow);
-    EllipseTool& t = tool<EllipseTool>();
-    switch (command) {
-    case AOI_CMD_START:
-    case AOI_CMD_RESTART:
-        t.dragging = false;
-        t.phase = 1;
-        bindClient(t, notifyWindow, CLIENT_TYPE_BOUND);
-        if (record && t.slot != kNoSlot) {
-            t.shape = *static_cast<const RECT*>(record);
-            t.phase = 2;
-        }
-        if (command == AOI_CMD_START)
-            aoi::request(REQ_MARK_WINDOW, 0);
-        return -1;
-    case AOI_CMD_HIDE:
-        t.dragging = false;
-        hideShape(t.phase, 1);
-        return -1;
-    case AOI_CMD_STOP:
-        t.dragging = false;
-        [[fallthrough]];
-    default:
-        return shapeCommand(t, command);
-    }
+    return aoi::ellipseCommand(notifyWindow, command, record);
 }
 
 VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, void* record)
