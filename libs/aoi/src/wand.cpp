@@ -1,0 +1,352 @@
+// The magic wand: the region of similar intensity under a click, and its
+// outline.
+//
+// The range is the mean of the 3 x 3 pixels around the click (clipped to the
+// image) plus or minus a fraction of the image's intensity span.  The region
+// is grown from the click by scanline filling: each popped seed is widened
+// to the whole run of in-range pixels on its row, and one seed is pushed for
+// every in-range run touching it in the rows above and below.  Each pixel is
+// tested about three times, whatever the region's shape.  The outline is
+// then traced on the region's mask, so pixels of other objects with the same
+// values never take part (a whole-image labelling would visit them all).
+#include "outline.h"
+
+#include "corimg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+namespace aoi {
+
+namespace {
+
+struct Range {
+    double low;
+    double high;
+};
+
+// The whole first frame for reading; closed with the owner.
+class ReadArea {
+public:
+    explicit ReadArea(LONG image) : m_area(CorImgOpenArea(image, 1, nullptr)) { }
+    ~ReadArea()
+    {
+        if (m_area)
+            CorImgCloseArea(m_area);
+    }
+    ReadArea(const ReadArea&) = delete;
+    ReadArea& operator=(const ReadArea&) = delete;
+    CORAREA get() const { return m_area; }
+
+private:
+    CORAREA m_area;
+};
+
+struct WandImage {
+    int width = 0;
+    int height = 0;
+    LONG type = -1;
+    std::vector<const uint8_t*> rows;
+};
+
+template<class T> double sample(const uint8_t* row, int x, int channels, int c)
+{
+    T v;
+    std::memcpy(&v, row + (static_cast<size_t>(x) * channels + c) * sizeof(T), sizeof(T));
+    return static_cast<double>(v);
+}
+
+int channelsOf(LONG type)
+{
+    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
+}
+
+// Sum of channel c over the clipped 3 x 3 neighbourhood of (x, y).
+template<class T> double neighbourhoodSum(const WandImage& im, int x, int y, int channels, int c, int& count)
+{
+    double sum = 0.0;
+    count = 0;
+    for (int yy = std::max(0, y - 1); yy <= std::min(im.height - 1, y + 1); ++yy)
+        for (int xx = std::max(0, x - 1); xx <= std::min(im.width - 1, x + 1); ++xx) {
+            sum += sample<T>(im.rows[static_cast<size_t>(yy)], xx, channels, c);
+            ++count;
+        }
+    return sum;
+}
+
+// The ranges of the channels (1 or 3).
+int wandRanges(const WandImage& im, LONG image, int x, int y, LONG wandRange, Range* ranges)
+{
+    if (im.type == IMC_BILEVEL) {
+        ranges[0] = {1.0, 1.0};
+        return 1;
+    }
+    double span[2] = {0.0, 0.0};
+    CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, span);
+    const double half = (span[1] - span[0]) * wandRange * 0.00001;
+    const int channels = channelsOf(im.type);
+    for (int c = 0; c < channels; ++c) {
+        int n = 0;
+        double sum = 0.0;
+        switch (im.type) {
+        case IMC_GRAY12:
+        case IMC_GRAY16:
+        case IMC_RGB36:
+        case IMC_RGB48:
+            sum = neighbourhoodSum<uint16_t>(im, x, y, channels, c, n);
+            break;
+        case IMC_FLOAT:
+            sum = neighbourhoodSum<float>(im, x, y, channels, c, n);
+            break;
+        default:
+            sum = neighbourhoodSum<uint8_t>(im, x, y, channels, c, n);
+            break;
+        }
+        const double mean = sum / n;
+        ranges[c] = {std::max(span[0], mean - half), std::min(span[1], mean + half)};
+    }
+    return channels;
+}
+
+// In-range tests of one pixel type; integer samples compare against
+// integer bounds so the fill's inner loop has no conversion.
+template<class T, int C> struct RangeTest {
+    T low[C];
+    T high[C];
+    bool empty = false;
+    explicit RangeTest(const Range* r)
+    {
+        for (int c = 0; c < C; ++c) {
+            if constexpr (std::is_floating_point_v<T>) {
+                low[c] = static_cast<T>(r[c].low);
+                high[c] = static_cast<T>(r[c].high);
+            } else {
+                const double lo = std::ceil(r[c].low);
+                const double hi = std::floor(r[c].high);
+                const double top = static_cast<double>(std::numeric_limits<T>::max());
+                empty = empty || lo > hi || lo > top || hi < 0.0;
+                low[c] = static_cast<T>(std::clamp(lo, 0.0, top));
+                high[c] = static_cast<T>(std::clamp(hi, 0.0, top));
+            }
+        }
+    }
+    bool operator()(const uint8_t* row, int x) const
+    {
+        if (empty)
+            return false;
+        for (int c = 0; c < C; ++c) {
+            T v;
+            std::memcpy(&v, row + (static_cast<size_t>(x) * C + c) * sizeof(T), sizeof(T));
+            if (!(v >= low[c] && v <= high[c]))
+                return false;
+        }
+        return true;
+    }
+};
+
+struct BitTest {
+    bool operator()(const uint8_t* row, int x) const { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+};
+
+struct Seed {
+    int x;
+    int y;
+};
+
+// Scanline fill of the 4-connected in-range region around (x, y) into mask
+// (1 selected); the number of pixels selected.
+template<class In> LONG fillRegion(const WandImage& im, int sx, int sy, const In& in, std::vector<uint8_t>& mask)
+{
+    const int w = im.width;
+    const int h = im.height;
+    if (!in(im.rows[static_cast<size_t>(sy)], sx))
+        return 0;
+    LONG count = 0;
+    std::vector<Seed> stack;
+    stack.push_back({sx, sy});
+    while (!stack.empty()) {
+        const Seed s = stack.back();
+        stack.pop_back();
+        uint8_t* m = mask.data() + static_cast<size_t>(s.y) * w;
+        if (m[s.x])
+            continue;
+        const uint8_t* row = im.rows[static_cast<size_t>(s.y)];
+        int left = s.x;
+        while (left > 0 && !m[left - 1] && in(row, left - 1))
+            --left;
+        int right = s.x;
+        while (right < w - 1 && !m[right + 1] && in(row, right + 1))
+            ++right;
+        std::memset(m + left, 1, static_cast<size_t>(right - left + 1));
+        count += right - left + 1;
+        for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
+            if (ny < 0 || ny >= h)
+                continue;
+            const uint8_t* nrow = im.rows[static_cast<size_t>(ny)];
+            const uint8_t* nm = mask.data() + static_cast<size_t>(ny) * w;
+            bool inRun = false;
+            for (int x = left; x <= right; ++x) {
+                const bool open = !nm[x] && in(nrow, x);
+                if (open && !inRun)
+                    stack.push_back({x, ny});
+                inRun = open;
+            }
+        }
+    }
+    return count;
+}
+
+template<class T, int C> LONG fillTyped(const WandImage& im, int x, int y, const Range* r, std::vector<uint8_t>& mask)
+{
+    return fillRegion(im, x, y, RangeTest<T, C>(r), mask);
+}
+
+// Opens the image and computes the region; -1 for no region.
+LONG wandRegion(LONG image, LONG x, LONG y, LONG wandRange, std::vector<uint8_t>& mask, int& width, int& height)
+{
+    if (image < 0)
+        return -1;
+    WORD size[2] = {0, 0};
+    LONG type = -1;
+    if (CorImgControl(image, COR_CTL_SIZE, 0, 0, size) < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0)
+        return -1;
+    WandImage im;
+    im.width = size[0];
+    im.height = size[1];
+    im.type = type;
+    if (im.width * im.height <= 1 || x < 0 || y < 0 || x >= im.width || y >= im.height)
+        return -1;
+    ReadArea area(image);
+    if (!area.get())
+        return -1;
+    im.rows.resize(static_cast<size_t>(im.height));
+    for (int r = 0; r < im.height; ++r) {
+        im.rows[static_cast<size_t>(r)] = static_cast<const uint8_t*>(CorImgGetRowPtr(area.get(), r));
+        if (!im.rows[static_cast<size_t>(r)])
+            return -1;
+    }
+    Range ranges[3];
+    wandRanges(im, image, static_cast<int>(x), static_cast<int>(y), wandRange, ranges);
+    mask.assign(static_cast<size_t>(im.width) * im.height, 0);
+    width = im.width;
+    height = im.height;
+    const int px = static_cast<int>(x);
+    const int py = static_cast<int>(y);
+    LONG n = 0;
+    switch (type) {
+    case IMC_BILEVEL:
+        n = fillRegion(im, px, py, BitTest {}, mask);
+        break;
+    case IMC_RGB:
+        n = fillTyped<uint8_t, 3>(im, px, py, ranges, mask);
+        break;
+    case IMC_GRAY12:
+    case IMC_GRAY16:
+        n = fillTyped<uint16_t, 1>(im, px, py, ranges, mask);
+        break;
+    case IMC_RGB36:
+    case IMC_RGB48:
+        n = fillTyped<uint16_t, 3>(im, px, py, ranges, mask);
+        break;
+    case IMC_FLOAT:
+        n = fillTyped<float, 1>(im, px, py, ranges, mask);
+        break;
+    default:
+        n = fillTyped<uint8_t, 1>(im, px, py, ranges, mask);
+        break;
+    }
+    return n > 0 ? n : -1;
+}
+
+// Moore-neighbour tracing with Jacob's stopping rule, clockwise on screen,
+// from the region's first pixel in scan order.
+std::vector<POINT> traceRegion(const std::vector<uint8_t>& mask, int w, int h)
+{
+    static const int dx[8] = {-1, -1, 0, 1, 1, 1, 0, -1}; // W NW N NE E SE S SW
+    static const int dy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    auto inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && mask[static_cast<size_t>(y) * w + x];
+    };
+    auto direction = [&](int ox, int oy) {
+        for (int d = 0; d < 8; ++d)
+            if (dx[d] == ox && dy[d] == oy)
+                return d;
+        return 0;
+    };
+    const auto first = std::find(mask.begin(), mask.end(), 1);
+    std::vector<POINT> out;
+    if (first == mask.end())
+        return out;
+    const LONG start = static_cast<LONG>(first - mask.begin());
+    const POINT s {start % w, start / w};
+    out.push_back(s);
+    POINT c = s;
+    int back = 0; // the pixel west of the first one is outside
+    const int startBack = back;
+    for (;;) {
+        int found = -1;
+        for (int i = 1; i <= 8; ++i) {
+            const int d = (back + i) % 8;
+            if (inside(c.x + dx[d], c.y + dy[d])) {
+                found = d;
+                break;
+            }
+        }
+        if (found < 0)
+            break; // a single pixel
+        const int prev = (found + 7) % 8;
+        const POINT q {c.x + dx[found], c.y + dy[found]};
+        back = direction(dx[prev] - dx[found], dy[prev] - dy[found]);
+        c = q;
+        if (c.x == s.x && c.y == s.y && back == startBack)
+            break;
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+} // namespace aoi
+
+VT_EXPORT LONG AoiWandRegion(LONG image, LONG x, LONG y, LONG wandRange, BYTE* mask)
+{
+    try {
+        std::vector<uint8_t> m;
+        int w = 0;
+        int h = 0;
+        const LONG n = aoi::wandRegion(image, x, y, wandRange, m, w, h);
+        if (n > 0 && mask)
+            std::memcpy(mask, m.data(), m.size());
+        return n;
+    } catch (...) {
+        return -1;
+    }
+}
+
+VT_EXPORT LONG AoiWandOutline(LONG image, LONG x, LONG y, LONG wandRange, POINT* outline, LONG capacity)
+{
+    if (!outline || capacity < 2)
+        return -1;
+    try {
+        std::vector<uint8_t> m;
+        int w = 0;
+        int h = 0;
+        if (aoi::wandRegion(image, x, y, wandRange, m, w, h) <= 0)
+            return -1;
+        std::vector<POINT> points = aoi::traceRegion(m, w, h);
+        LONG n = static_cast<LONG>(points.size());
+        while (n + 1 > capacity)
+            n = aoi::halveOutline(points.data(), n);
+        std::copy(points.begin(), points.begin() + n, outline);
+        outline[n] = outline[0];
+        return n + 1;
+    } catch (...) {
+        return -1;
+    }
+}
