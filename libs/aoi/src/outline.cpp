@@ -44,9 +44,8 @@ std::vector<POINT> densifyOutline(const POINT* points, LONG count, bool closed)
     DecimatedChain chain;
     chain.points().reserve(1024);
     chain.add(points[0]);
-    auto lineTo = [&chain](POINT target) {
-        digitalLine(chain.points().back(), target, [&chain](POINT p) { chain.add(p); });
-    };
+    auto lineTo
+        = [&chain](POINT target) { digitalLine(chain.points().back(), target, [&chain](POINT p) { chain.add(p); }); };
     for (LONG i = 1; i < count; ++i)
         lineTo(points[i]);
     if (closed)

@@ -33,7 +33,10 @@ struct Range {
 // The whole first frame for reading; closed with the owner.
 class ReadArea {
 public:
-    explicit ReadArea(LONG image) : m_area(CorImgOpenArea(image, 1, nullptr)) { }
+    explicit ReadArea(LONG image)
+        : m_area(CorImgOpenArea(image, 1, nullptr))
+    {
+    }
     ~ReadArea()
     {
         if (m_area)
@@ -116,15 +119,17 @@ int wandRanges(const WandImage& im, LONG image, int x, int y, LONG wandRange, Ra
 // In-range tests of one pixel type; integer samples compare against
 // integer bounds so the fill's inner loop has no conversion.
 template<class T, int C> struct RangeTest {
-    T low[C];
-    T high[C];
+    // Float samples compare as doubles, exactly as the range was computed.
+    using Bound = std::conditional_t<std::is_floating_point_v<T>, double, T>;
+    Bound low[C];
+    Bound high[C];
     bool empty = false;
     explicit RangeTest(const Range* r)
     {
         for (int c = 0; c < C; ++c) {
             if constexpr (std::is_floating_point_v<T>) {
-                low[c] = static_cast<T>(r[c].low);
-                high[c] = static_cast<T>(r[c].high);
+                low[c] = r[c].low;
+                high[c] = r[c].high;
             } else {
                 const double lo = std::ceil(r[c].low);
                 const double hi = std::floor(r[c].high);
@@ -142,7 +147,7 @@ template<class T, int C> struct RangeTest {
         for (int c = 0; c < C; ++c) {
             T v;
             std::memcpy(&v, row + (static_cast<size_t>(x) * C + c) * sizeof(T), sizeof(T));
-            if (!(v >= low[c] && v <= high[c]))
+            if (!(static_cast<Bound>(v) >= low[c] && static_cast<Bound>(v) <= high[c]))
                 return false;
         }
         return true;
@@ -269,9 +274,8 @@ std::vector<POINT> traceRegion(const std::vector<uint8_t>& mask, int w, int h)
 {
     static const int dx[8] = {-1, -1, 0, 1, 1, 1, 0, -1}; // W NW N NE E SE S SW
     static const int dy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
-    auto inside = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && mask[static_cast<size_t>(y) * w + x];
-    };
+    auto inside
+        = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && mask[static_cast<size_t>(y) * w + x]; };
     auto direction = [&](int ox, int oy) {
         for (int d = 0; d < 8; ++d)
             if (dx[d] == ox && dy[d] == oy)

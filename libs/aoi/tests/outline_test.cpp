@@ -47,9 +47,8 @@ TEST(OutlineSimplify, TableOfOutlines)
         {"uneven collinear kept", {{0, 0}, {1, 0}, {3, 0}, {3, 2}}, {{0, 0}, {1, 0}, {3, 0}, {3, 2}}},
         // A square traced pixel by pixel comes down to its corners; the last
         // point goes when stepping on from it reaches the first again.
-        {"pixel square",
-         {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}},
-         {{0, 0}, {2, 0}, {2, 2}, {0, 2}}},
+        {"pixel square", {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}},
+            {{0, 0}, {2, 0}, {2, 2}, {0, 2}}},
         {"diagonal staircase", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {3, 0}}, {{0, 0}, {3, 3}, {3, 0}}},
     };
     for (const SimplifyCase& c : cases) {
@@ -101,8 +100,8 @@ TEST(OutlineSmooth, ClosedOutlinesKeepTheirArea)
                 EXPECT_FALSE(p[static_cast<size_t>(i)].x == q.x && p[static_cast<size_t>(i)].y == q.y) << c.name;
         // No point repeats its predecessor.
         for (LONG i = 1; i < n; ++i)
-            EXPECT_FALSE(p[static_cast<size_t>(i)].x == p[static_cast<size_t>(i - 1)].x &&
-                         p[static_cast<size_t>(i)].y == p[static_cast<size_t>(i - 1)].y)
+            EXPECT_FALSE(p[static_cast<size_t>(i)].x == p[static_cast<size_t>(i - 1)].x
+                && p[static_cast<size_t>(i)].y == p[static_cast<size_t>(i - 1)].y)
                 << c.name;
     }
 }
