@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -158,33 +159,79 @@ struct BitTest {
     bool operator()(const uint8_t* row, int x) const { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 };
 
+// Grey samples of 8 or 16 bits look their answer up: one load a pixel.
+// The test is a view (copied into the fill by value, so that the compiler
+// keeps the table's address in a register despite the mask's byte stores).
+template<class T> struct TableTest {
+    const uint8_t* table;
+    bool operator()(const uint8_t* row, int x) const
+    {
+        T v;
+        std::memcpy(&v, row + static_cast<size_t>(x) * sizeof(T), sizeof(T));
+        return table[v];
+    }
+};
+
+template<class T> std::vector<uint8_t> rangeTable(const Range& r)
+{
+    std::vector<uint8_t> table(size_t(1) << (8 * sizeof(T)));
+    for (size_t v = 0; v < table.size(); ++v)
+        table[v] = static_cast<double>(v) >= r.low && static_cast<double>(v) <= r.high;
+    return table;
+}
+
+// A run of open (in-range, unselected) pixels found from the row `from`:
+// all of first..last is known to be in range.  Runs are maximal within the
+// parent's extent, so when any pixel of one was filled meanwhile, all were.
 struct Seed {
-    int x;
     int y;
+    int first;
+    int last;
+    int from; // the parent row, or -1 for the click
 };
 
 // Scanline fill of the 4-connected in-range region around (x, y) into mask
-// (1 selected); the number of pixels selected.
-template<class In> LONG fillRegion(const WandImage& im, int sx, int sy, const In& in, std::vector<uint8_t>& mask)
+// (width x height bytes, cleared here; 1 selected); the number of pixels
+// selected.  The seed pixel is known to be in range.  A popped run is only
+// widened beyond what its parent saw, and the parent's row is scanned only
+// where the widened run reaches past the parent: each pixel is tested about
+// once.
+template<class In> LONG fillRegion(const WandImage& im, int sx, int sy, const In in, uint8_t* mask)
 {
     const int w = im.width;
     const int h = im.height;
-    if (!in(im.rows[static_cast<size_t>(sy)], sx))
-        return 0;
+    const uint8_t* const* rows = im.rows.data();
+    std::memset(mask, 0, static_cast<size_t>(w) * h);
     LONG count = 0;
     std::vector<Seed> stack;
-    stack.push_back({sx, sy});
+    stack.push_back({sy, sx, sx, -1});
+    // Pushes the open runs of row ny within [from, to].
+    auto scan = [&](int ny, int from, int to, int parent) {
+        const uint8_t* nrow = rows[ny];
+        const uint8_t* nm = mask + static_cast<size_t>(ny) * w;
+        int x = from;
+        while (x <= to) {
+            while (x <= to && (nm[x] || !in(nrow, x)))
+                ++x;
+            if (x > to)
+                break;
+            const int first = x;
+            while (x <= to && !nm[x] && in(nrow, x))
+                ++x;
+            stack.push_back({ny, first, x - 1, parent});
+        }
+    };
     while (!stack.empty()) {
         const Seed s = stack.back();
         stack.pop_back();
-        uint8_t* m = mask.data() + static_cast<size_t>(s.y) * w;
-        if (m[s.x])
+        uint8_t* m = mask + static_cast<size_t>(s.y) * w;
+        if (m[s.first])
             continue;
-        const uint8_t* row = im.rows[static_cast<size_t>(s.y)];
-        int left = s.x;
+        const uint8_t* row = rows[s.y];
+        int left = s.first;
         while (left > 0 && !m[left - 1] && in(row, left - 1))
             --left;
-        int right = s.x;
+        int right = s.last;
         while (right < w - 1 && !m[right + 1] && in(row, right + 1))
             ++right;
         std::memset(m + left, 1, static_cast<size_t>(right - left + 1));
@@ -192,81 +239,93 @@ template<class In> LONG fillRegion(const WandImage& im, int sx, int sy, const In
         for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
             if (ny < 0 || ny >= h)
                 continue;
-            const uint8_t* nrow = im.rows[static_cast<size_t>(ny)];
-            const uint8_t* nm = mask.data() + static_cast<size_t>(ny) * w;
-            bool inRun = false;
-            for (int x = left; x <= right; ++x) {
-                const bool open = !nm[x] && in(nrow, x);
-                if (open && !inRun)
-                    stack.push_back({x, ny});
-                inRun = open;
+            if (ny == s.from) {
+                // Above first..last the parent's run is selected already.
+                if (left < s.first)
+                    scan(ny, left, s.first - 1, s.y);
+                if (right > s.last)
+                    scan(ny, s.last + 1, right, s.y);
+            } else {
+                scan(ny, left, right, s.y);
             }
         }
     }
     return count;
 }
 
-template<class T, int C> LONG fillTyped(const WandImage& im, int x, int y, const Range* r, std::vector<uint8_t>& mask)
-{
-    return fillRegion(im, x, y, RangeTest<T, C>(r), mask);
-}
+// The image opened for the wand, with its ranges.
+class WandJob {
+public:
+    // False when there is no region to pick: no image, a point outside it,
+    // a one-pixel image, or the pixel itself out of range.
+    bool open(LONG image, LONG x, LONG y, LONG wandRange)
+    {
+        if (image < 0)
+            return false;
+        WORD size[2] = {0, 0};
+        if (CorImgControl(image, COR_CTL_SIZE, 0, 0, size) < 0
+            || CorImgControl(image, COR_CTL_TYPE, 0, 0, &m_im.type) < 0)
+            return false;
+        m_im.width = size[0];
+        m_im.height = size[1];
+        if (m_im.width * m_im.height <= 1 || x < 0 || y < 0 || x >= m_im.width || y >= m_im.height)
+            return false;
+        m_area = std::make_unique<ReadArea>(image);
+        if (!m_area->get())
+            return false;
+        m_im.rows.resize(static_cast<size_t>(m_im.height));
+        for (int r = 0; r < m_im.height; ++r) {
+            m_im.rows[static_cast<size_t>(r)] = static_cast<const uint8_t*>(CorImgGetRowPtr(m_area->get(), r));
+            if (!m_im.rows[static_cast<size_t>(r)])
+                return false;
+        }
+        m_x = static_cast<int>(x);
+        m_y = static_cast<int>(y);
+        wandRanges(m_im, image, m_x, m_y, wandRange, m_ranges);
+        return run(nullptr) > 0;
+    }
+    int width() const { return m_im.width; }
+    int height() const { return m_im.height; }
+    // Fills mask (width x height bytes); null only checks the seed: 1 when
+    // it is in range.
+    LONG run(uint8_t* mask) const
+    {
+        switch (m_im.type) {
+        case IMC_BILEVEL:
+            return go(BitTest {}, mask);
+        case IMC_RGB:
+            return go(RangeTest<uint8_t, 3>(m_ranges), mask);
+        case IMC_GRAY12:
+        case IMC_GRAY16: {
+            const std::vector<uint8_t> table = rangeTable<uint16_t>(m_ranges[0]);
+            return go(TableTest<uint16_t> {table.data()}, mask);
+        }
+        case IMC_RGB36:
+        case IMC_RGB48:
+            return go(RangeTest<uint16_t, 3>(m_ranges), mask);
+        case IMC_FLOAT:
+            return go(RangeTest<float, 1>(m_ranges), mask);
+        default: {
+            const std::vector<uint8_t> table = rangeTable<uint8_t>(m_ranges[0]);
+            return go(TableTest<uint8_t> {table.data()}, mask);
+        }
+        }
+    }
 
-// Opens the image and computes the region; -1 for no region.
-LONG wandRegion(LONG image, LONG x, LONG y, LONG wandRange, std::vector<uint8_t>& mask, int& width, int& height)
-{
-    if (image < 0)
-        return -1;
-    WORD size[2] = {0, 0};
-    LONG type = -1;
-    if (CorImgControl(image, COR_CTL_SIZE, 0, 0, size) < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0)
-        return -1;
-    WandImage im;
-    im.width = size[0];
-    im.height = size[1];
-    im.type = type;
-    if (im.width * im.height <= 1 || x < 0 || y < 0 || x >= im.width || y >= im.height)
-        return -1;
-    ReadArea area(image);
-    if (!area.get())
-        return -1;
-    im.rows.resize(static_cast<size_t>(im.height));
-    for (int r = 0; r < im.height; ++r) {
-        im.rows[static_cast<size_t>(r)] = static_cast<const uint8_t*>(CorImgGetRowPtr(area.get(), r));
-        if (!im.rows[static_cast<size_t>(r)])
-            return -1;
+private:
+    template<class In> LONG go(const In& in, uint8_t* mask) const
+    {
+        if (!mask)
+            return in(m_im.rows[static_cast<size_t>(m_y)], m_x) ? 1 : 0;
+        return fillRegion(m_im, m_x, m_y, in, mask);
     }
-    Range ranges[3];
-    wandRanges(im, image, static_cast<int>(x), static_cast<int>(y), wandRange, ranges);
-    mask.assign(static_cast<size_t>(im.width) * im.height, 0);
-    width = im.width;
-    height = im.height;
-    const int px = static_cast<int>(x);
-    const int py = static_cast<int>(y);
-    LONG n = 0;
-    switch (type) {
-    case IMC_BILEVEL:
-        n = fillRegion(im, px, py, BitTest {}, mask);
-        break;
-    case IMC_RGB:
-        n = fillTyped<uint8_t, 3>(im, px, py, ranges, mask);
-        break;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        n = fillTyped<uint16_t, 1>(im, px, py, ranges, mask);
-        break;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        n = fillTyped<uint16_t, 3>(im, px, py, ranges, mask);
-        break;
-    case IMC_FLOAT:
-        n = fillTyped<float, 1>(im, px, py, ranges, mask);
-        break;
-    default:
-        n = fillTyped<uint8_t, 1>(im, px, py, ranges, mask);
-        break;
-    }
-    return n > 0 ? n : -1;
-}
+
+    WandImage m_im;
+    std::unique_ptr<ReadArea> m_area;
+    Range m_ranges[3] {};
+    int m_x = 0;
+    int m_y = 0;
+};
 
 // Moore-neighbour tracing with Jacob's stopping rule, clockwise on screen,
 // from the region's first pixel in scan order.
@@ -321,13 +380,13 @@ std::vector<POINT> traceRegion(const std::vector<uint8_t>& mask, int w, int h)
 VT_EXPORT LONG AoiWandRegion(LONG image, LONG x, LONG y, LONG wandRange, BYTE* mask)
 {
     try {
-        std::vector<uint8_t> m;
-        int w = 0;
-        int h = 0;
-        const LONG n = aoi::wandRegion(image, x, y, wandRange, m, w, h);
-        if (n > 0 && mask)
-            std::memcpy(mask, m.data(), m.size());
-        return n;
+        aoi::WandJob job;
+        if (!job.open(image, x, y, wandRange))
+            return -1;
+        if (mask)
+            return job.run(mask);
+        std::vector<uint8_t> m(static_cast<size_t>(job.width()) * job.height());
+        return job.run(m.data());
     } catch (...) {
         return -1;
     }
@@ -338,12 +397,12 @@ VT_EXPORT LONG AoiWandOutline(LONG image, LONG x, LONG y, LONG wandRange, POINT*
     if (!outline || capacity < 2)
         return -1;
     try {
-        std::vector<uint8_t> m;
-        int w = 0;
-        int h = 0;
-        if (aoi::wandRegion(image, x, y, wandRange, m, w, h) <= 0)
+        aoi::WandJob job;
+        if (!job.open(image, x, y, wandRange))
             return -1;
-        std::vector<POINT> points = aoi::traceRegion(m, w, h);
+        std::vector<uint8_t> m(static_cast<size_t>(job.width()) * job.height());
+        job.run(m.data());
+        std::vector<POINT> points = aoi::traceRegion(m, job.width(), job.height());
         LONG n = static_cast<LONG>(points.size());
         while (n + 1 > capacity)
             n = aoi::halveOutline(points.data(), n);
