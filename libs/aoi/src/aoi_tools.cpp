@@ -3,6 +3,7 @@
 // registered with the main window; the drawing and mouse handling of the
 // shapes are the tools' own and arrive with their editors.
 #include "aoi_internal.h"
+#include "irregular.h"
 
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -170,8 +171,9 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
     switch (command) {
     case AOI_CMD_START:
     case AOI_CMD_RESTART:
-        t.phase = 0;
         bindClient(t, notifyWindow, CLIENT_TYPE_BOUND);
+        aoi::resetIrregularState(nullptr);
+        t.phase = aoi::irregularPhase();
         if (command == AOI_CMD_START) {
             if (t.slot != kNoSlot)
                 aoi::request(REQ_SET_ACTIVE_SLOT, t.slot);
@@ -181,9 +183,12 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
     case AOI_CMD_HIDE:
         hideShape(t.phase, 0);
         return -1;
+    case AOI_CMD_DRAGSTATE:
+        return aoi::irregularPhase();
     case 5: // closed-outline mode
         if (record)
             t.closedOutline = *static_cast<const LONG*>(record);
+        aoi::setIrregularClosed(t.closedOutline);
         return -1;
     default:
         return shapeCommand(t, command);
