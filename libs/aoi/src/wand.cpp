@@ -268,7 +268,8 @@ public:
             return false;
         m_im.width = size[0];
         m_im.height = size[1];
-        if (m_im.width * m_im.height <= 1 || x < 0 || y < 0 || x >= m_im.width || y >= m_im.height)
+        if (static_cast<long long>(m_im.width) * m_im.height <= 1 || x < 0 || y < 0 || x >= m_im.width
+            || y >= m_im.height)
             return false;
         m_area = std::make_unique<ReadArea>(image);
         if (!m_area->get())
