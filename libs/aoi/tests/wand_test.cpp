@@ -30,7 +30,8 @@ struct WandPicture {
 // regions with ragged borders, holes and separate objects of equal value.
 WandPicture wandPicture(int w, int h, int type, double scale)
 {
-    WandPicture p {w, h, type, std::vector<double>(static_cast<size_t>(w) * h)};
+    const int ch = type == IMC_RGB ? 3 : 1;
+    WandPicture p {w, h, type, std::vector<double>(static_cast<size_t>(w) * h * ch)};
     unsigned seed = 12345;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -42,6 +43,12 @@ WandPicture wandPicture(int w, int h, int type, double scale)
             double v = std::max(0.0, 60.0 + 0.3 * x + b1 + b2 + ring + noise);
             if (type == IMC_BILEVEL)
                 v = (b1 > 0 || b2 > 0) && ring == 0.0 ? 1.0 : 0.0;
+            if (type == IMC_RGB) {
+                // The channels differ: the range of each channel counts.
+                for (int c = 0; c < 3; ++c)
+                    p.values[(static_cast<size_t>(y) * w + x) * 3 + c] = std::min(255.0, v * (1.0 + 0.25 * c) + 4 * c);
+                continue;
+            }
             p.values[static_cast<size_t>(y) * w + x] = type == IMC_BILEVEL ? v : v * scale;
         }
     return p;
@@ -56,6 +63,11 @@ CORIMG wandImage(const WandPicture& p)
     for (int y = 0; y < p.height; ++y) {
         auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
         for (int x = 0; x < p.width; ++x) {
+            if (p.type == IMC_RGB) {
+                for (int c = 0; c < 3; ++c)
+                    row[3 * x + c] = static_cast<uint8_t>(p.values[(static_cast<size_t>(y) * p.width + x) * 3 + c]);
+                continue;
+            }
             const double v = p.values[static_cast<size_t>(y) * p.width + x];
             switch (p.type) {
             case IMC_BILEVEL:
@@ -114,6 +126,7 @@ struct WandOracleCase {
     double spanLow, spanHigh;
     long wandRange;
     bool bilevel;
+    int channels;
 };
 
 std::vector<std::vector<uint8_t>> skimageWand(const std::vector<WandOracleCase>& cases)
@@ -127,29 +140,31 @@ std::vector<std::vector<uint8_t>> skimageWand(const std::vector<WandOracleCase>&
         f.write(reinterpret_cast<const char*>(c.samples.data()),
             static_cast<std::streamsize>(c.samples.size() * sizeof(double)));
         char line[256];
-        std::snprintf(line, sizeof line, "%zu %d %d %d %d %.17g %.17g %ld %d\n", i, c.w, c.h, c.x, c.y, c.spanLow,
-            c.spanHigh, c.wandRange, c.bilevel ? 1 : 0);
+        std::snprintf(line, sizeof line, "%zu %d %d %d %d %.17g %.17g %ld %d %d\n", i, c.w, c.h, c.x, c.y, c.spanLow,
+            c.spanHigh, c.wandRange, c.bilevel ? 1 : 0, c.channels);
         list << line;
     }
     list.close();
-    std::ofstream(dir / "wand.py") << "import numpy as np, sys, os\n"
-                                      "from skimage.segmentation import flood\n"
-                                      "d = sys.argv[1]\n"
-                                      "for line in open(os.path.join(d, 'cases.txt')):\n"
-                                      "    i, w, h, x, y, slo, shi, wr, bi = line.split()\n"
-                                      "    w, h, x, y, wr = int(w), int(h), int(x), int(y), int(wr)\n"
-                                      "    slo, shi = float(slo), float(shi)\n"
-                                      "    img = np.fromfile(os.path.join(d, 'in' + i), np.float64).reshape(h, w)\n"
-                                      "    if bi == '1':\n"
-                                      "        inside = img == 1\n"
-                                      "    else:\n"
-                                      "        half = (shi - slo) * wr * 0.00001\n"
-                                      "        m = img[max(0, y - 1):y + 2, max(0, x - 1):x + 2].mean()\n"
-                                      "        inside = (img >= max(slo, m - half)) & (img <= min(shi, m + half))\n"
-                                      "    mask = np.zeros(img.shape, np.uint8)\n"
-                                      "    if inside[y, x]:\n"
-                                      "        mask = flood(inside.astype(np.uint8), (y, x), connectivity=1)\n"
-                                      "    mask.astype(np.uint8).tofile(os.path.join(d, 'out' + i))\n";
+    std::ofstream(dir / "wand.py")
+        << "import numpy as np, sys, os\n"
+           "from skimage.segmentation import flood\n"
+           "d = sys.argv[1]\n"
+           "for line in open(os.path.join(d, 'cases.txt')):\n"
+           "    i, w, h, x, y, slo, shi, wr, bi, ch = line.split()\n"
+           "    w, h, x, y, wr = int(w), int(h), int(x), int(y), int(wr)\n"
+           "    slo, shi = float(slo), float(shi)\n"
+           "    img = np.fromfile(os.path.join(d, 'in' + i), np.float64).reshape(h, w, int(ch))\n"
+           "    if bi == '1':\n"
+           "        inside = img[:, :, 0] == 1\n"
+           "    else:\n"
+           "        half = (shi - slo) * wr * 0.00001\n"
+           "        m = img[max(0, y - 1):y + 2, max(0, x - 1):x + 2].reshape(-1, int(ch)).mean(axis=0)\n"
+           "        lo, hi = np.maximum(slo, m - half), np.minimum(shi, m + half)\n"
+           "        inside = np.all((img >= lo) & (img <= hi), axis=2)\n"
+           "    mask = np.zeros(inside.shape, np.uint8)\n"
+           "    if inside[y, x]:\n"
+           "        mask = flood(inside.astype(np.uint8), (y, x), connectivity=1)\n"
+           "    mask.astype(np.uint8).tofile(os.path.join(d, 'out' + i))\n";
     std::vector<std::vector<uint8_t>> masks(cases.size());
     if (std::system(("/usr/bin/python3 " + (dir / "wand.py").string() + " " + dir.string()).c_str()) == 0)
         for (size_t i = 0; i < cases.size(); ++i) {
@@ -190,6 +205,8 @@ TEST(Wand, SamePixelsAsSkimageFlood)
         {"16-bit corner", IMC_GRAY16, 80, 70, 250.0, 0, 65535, 5000, 79, 69},
         {"float blob", IMC_FLOAT, 75, 66, 0.01, 0.0, 2.5, 10000, 22, 26},
         {"float background", IMC_FLOAT, 75, 66, 0.01, 0.0, 2.5, 3000, 2, 64},
+        {"RGB blob", IMC_RGB, 90, 64, 1.0, 0, 255, 12000, 27, 25},
+        {"RGB background by the edge", IMC_RGB, 90, 64, 1.0, 0, 255, 8000, 0, 40},
         {"bilevel blob", IMC_BILEVEL, 83, 57, 1.0, 0, 1, 10000, 25, 23},
         {"bilevel second blob", IMC_BILEVEL, 83, 57, 1.0, 0, 1, 10000, 62, 34},
         {"1 x 3 column", IMC_GRAY, 1, 3, 1.0, 0, 255, 40000, 0, 1},
@@ -211,7 +228,7 @@ TEST(Wand, SamePixelsAsSkimageFlood)
         masks.emplace_back(static_cast<size_t>(c.width) * c.height, 0);
         counts.push_back(AoiWandRegion(image, c.x, c.y, c.wandRange, masks.back().data()));
         oracle.push_back({storedSamples(pic), c.width, c.height, c.x, c.y, c.spanLow, c.spanHigh, c.wandRange,
-            c.type == IMC_BILEVEL});
+            c.type == IMC_BILEVEL, c.type == IMC_RGB ? 3 : 1});
         CorImgFree(image);
     }
     const std::vector<std::vector<uint8_t>> expected = skimageWand(oracle);
