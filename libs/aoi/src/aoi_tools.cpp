@@ -94,11 +94,19 @@ template<class Tool> int WINAPI slotClient(HWND, int slot, int, UINT event, WPAR
 }
 
 // Takes the tool's slot afresh: starting twice must not cost a second slot.
-template<class Tool> void bindClient(Tool& t, HWND notify, int type)
+template<class Tool> void bindClient(Tool& t, HWND notify, int type, ToolClientProc procedure = slotClient<Tool>)
 {
     t.notify = notify;
     unregisterClient(t.slot);
-    t.slot = registerClient(type, slotClient<Tool>);
+    t.slot = registerClient(type, procedure);
+}
+
+// The irregular tool's slot also carries the window's mouse, key and paint
+// events to the tool.
+int WINAPI irregularClient(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    slotClient<IrregularTool>(window, slot, flag, event, wParam, lParam);
+    return AoiIrregProc(window, slot, flag, event, wParam, lParam);
 }
 
 // Drops the shape on view and has the main window mark the image windows.
@@ -171,7 +179,7 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
     switch (command) {
     case AOI_CMD_START:
     case AOI_CMD_RESTART:
-        bindClient(t, notifyWindow, CLIENT_TYPE_BOUND);
+        bindClient(t, notifyWindow, CLIENT_TYPE_BOUND, irregularClient);
         aoi::resetIrregularState(nullptr);
         t.phase = aoi::irregularPhase();
         if (command == AOI_CMD_START) {
