@@ -88,10 +88,12 @@ Outline outlineOf(HWND window)
     return o;
 }
 
+// The count stays process-local as the main program keeps it: a storable
+// tag would be written into the image's files beside nothing it counts.
 void writeCount(Outline& o, LONG count)
 {
     o.count = count;
-    CorImgSetData(o.image, &count, sizeof count, AOI_TAG_OUTLINE_COUNT);
+    CorImgSetLocalData(o.image, &count, sizeof count, AOI_TAG_OUTLINE_COUNT, -1);
 }
 
 void convert(HWND window, WPARAM code, POINT* image, POINT* view, int count)

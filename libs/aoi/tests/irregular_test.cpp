@@ -355,3 +355,25 @@ TEST_F(IrregularTool, WandOutsideTheImageChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The point count lives beside an address: it must stay in the process,
+// never be listed for the file writers (regression: it was stored as a
+// storable tag and went into saved files).
+TEST_F(IrregularTool, regression_countNeverListedForFileWriters)
+{
+    startAfresh(0);
+    LONG zero = 0; // as the main program keeps it
+    CorImgSetLocalData(host.image, &zero, sizeof zero, AOI_TAG_OUTLINE_COUNT, -1);
+    play({Irreg::Click, 10, 10});
+    play({Irreg::Click, 30, 10});
+    ASSERT_EQ(count(), 2);
+    EXPECT_EQ(CorImgIsProcessLocalTag(host.image, AOI_TAG_OUTLINE_COUNT, -1), 1);
+    LONG tag = 0;
+    LONG size = 0;
+    for (int i = 0; CorImgEnumData(host.image, -1, i, &tag, &size) == 0; ++i)
+        EXPECT_NE(tag, AOI_TAG_OUTLINE_COUNT);
+}
+
+} // namespace
