@@ -180,7 +180,7 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
     case AOI_CMD_START:
     case AOI_CMD_RESTART:
         bindClient(t, notifyWindow, CLIENT_TYPE_BOUND, irregularClient);
-        aoi::resetIrregularState(nullptr);
+        aoi::resetIrregularState(nullptr, command == AOI_CMD_START);
         t.phase = aoi::irregularPhase();
         if (command == AOI_CMD_START) {
             if (t.slot != kNoSlot)

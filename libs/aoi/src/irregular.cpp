@@ -29,13 +29,6 @@ namespace {
 // back-up gesture.
 constexpr DWORD kQuickRightPress = 300;
 
-struct IrregularSettings {
-    LONG smoothing = 0;
-    LONG wandRange = 10000;
-    LONG traceTool = 0; // until the saved settings choose the wand
-    LONG automatic = 0;
-};
-
 struct IrregularState {
     LONG phase = 0;
     POINT current {};
@@ -51,7 +44,7 @@ struct IrregularState {
     LONG period = 1;
     LONG countdown = 0;
     LONG closed = 1;
-    IrregularSettings settings;
+    TraceSettings settings;
     AutoTraceProc autoTrace = nullptr;
     // The outline when the drag began, put back when the capture is lost.
     std::vector<POINT> before;
@@ -521,8 +514,15 @@ void setIrregularClosed(LONG closed)
     state().closed = closed;
 }
 
-void resetIrregularState(HWND window)
+TraceSettings& traceSettings()
 {
+    return state().settings;
+}
+
+void resetIrregularState(HWND window, bool loadSettings)
+{
+    if (loadSettings)
+        loadTraceSettings();
     IrregularState& s = state();
     s.dragging = false;
     s.moving = false;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct IrregHost {
     CORIMG image = -1;
     int setAoi = 0;
     int quietAoi = 0;
+    std::string profile; // "" : the main program gives no profile path
 };
 IrregHost* g_irregHost = nullptr;
 
@@ -29,6 +32,9 @@ LRESULT CALLBACK irregMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     switch (wParam) {
     case REQ_REGISTER_CLIENT:
         return 5;
+    case REQ_GET_PROFILE_PATH:
+        std::snprintf(reinterpret_cast<char*>(lParam), REQ_TEXT_BUFFER_SIZE, "%s", g_irregHost->profile.c_str());
+        return 0;
     case REQ_WINDOW_IMAGE:
     case REQ_ACTIVE_IMAGE:
         return g_irregHost->image;
@@ -374,6 +380,50 @@ TEST_F(IrregularTool, regression_countNeverListedForFileWriters)
     LONG size = 0;
     for (int i = 0; CorImgEnumData(host.image, -1, i, &tag, &size) == 0; ++i)
         EXPECT_NE(tag, AOI_TAG_OUTLINE_COUNT);
+}
+
+} // namespace
+
+namespace {
+
+// The profile's "AutoTrace" section chooses the tool at start: the wand
+// (phase 1 at once) or tracing (phase 0); a missing, malformed or
+// out-of-range value reads as the default, the wand.  Smoothing shows in a
+// finished square: more than its 4 corners.
+TEST_F(IrregularTool, ProfileSettingsChooseTheToolAtStart)
+{
+    struct Case {
+        const char* name;
+        const char* section;
+        LONG phase;
+        bool smoothed;
+    } cases[] = {
+        {"trace tool", "TraceTool=0\n", 0, false},
+        {"wand", "TraceTool=1\n", 1, false},
+        {"missing key: the wand", "Speed=4\n", 1, false},
+        {"out of range: the wand", "TraceTool=7\n", 1, false},
+        {"negative: the wand", "TraceTool=-1\n", 1, false},
+        {"not a number: the wand", "TraceTool=abc\n", 1, false},
+        {"smoothing 2", "TraceTool=0\nSmoothing=2\n", 0, true},
+        {"smoothing out of range: none", "TraceTool=0\nSmoothing=12\n", 0, false},
+    };
+    const std::string path = ::testing::TempDir() + "irregular_profile.ini";
+    for (const Case& c : cases) {
+        std::ofstream(path) << "[AutoTrace]\n" << c.section;
+        host.profile = path;
+        LONG zero = 0;
+        CorImgSetData(host.image, &zero, sizeof zero, AOI_TAG_OUTLINE_COUNT);
+        AoiIrregular(main, main, AOI_CMD_START, nullptr);
+        EXPECT_EQ(AoiIrregular(main, main, AOI_CMD_DRAGSTATE, nullptr), c.phase) << c.name;
+        if (c.phase != 0)
+            continue;
+        for (const IrregStep& s : std::vector<IrregStep> {{Irreg::Click, 100, 100}, {Irreg::Click, 160, 100},
+                 {Irreg::Click, 160, 160}, {Irreg::Click, 100, 160}, {Irreg::RightPress, 100, 160, 100}})
+            play(s);
+        EXPECT_EQ(count() > 4, c.smoothed) << c.name << ": " << count();
+    }
+    std::remove(path.c_str());
+    host.profile.clear();
 }
 
 } // namespace
