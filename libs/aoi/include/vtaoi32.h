@@ -85,4 +85,59 @@ VT_EXPORT LONG AoiFreeMultiple(LONG image);
 /* Number of entries in the manager's list (restored at start-up). */
 VT_EXPORT LONG AoiListCount(void);
 
+/* ---- Irregular outlines, their geometry and the magic wand ------------
+ *
+ * The irregular tool keeps its outline on the image: tagged data
+ * AOI_TAG_OUTLINE_POINTS holds the address of an array of
+ * AOI_OUTLINE_CAPACITY POINTs (image coordinates; the main program owns the
+ * array) and AOI_TAG_OUTLINE_COUNT the LONG number of points in use.
+ *
+ *   POINT square[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}};
+ *   LONG n = AoiSimplifyOutline(square, 5); // 3: (0,0) (3,0) (3,1)
+ */
+#define AOI_TAG_OUTLINE_POINTS (-930)
+#define AOI_TAG_OUTLINE_COUNT (-929)
+#define AOI_OUTLINE_CAPACITY 32000
+
+/* Drops a closing repeat of the first point, consecutive repeats and the
+ * inner points of evenly spaced collinear runs (the differences between
+ * neighbours compared exactly); the new count.  One point or none, or fewer
+ * than 3 after dropping repeats, stay as they are. */
+VT_EXPORT LONG AoiSimplifyOutline(POINT* points, LONG count);
+/* Moving average of half width k over the dense chain of the outline,
+ * written back in place (at most `capacity` points); the new count.  A
+ * closed outline (closed != 0) is scaled about its centre to keep its area.
+ * k <= 0, fewer than 5 dense points or a degenerate outline: unchanged. */
+VT_EXPORT LONG AoiSmoothOutline(POINT* points, LONG count, LONG capacity, LONG k, LONG closed);
+/* Area of the closed polygon (shoelace). */
+VT_EXPORT double AoiPolygonArea(const POINT* points, LONG count);
+
+/* The magic wand.  The pixels 4-connected to (x, y) whose values lie within
+ * the 3 x 3 mean around (x, y) plus or minus the half range
+ * (span max - span min) x wandRange x 0.00001, the span being the image's
+ * intensity range; on bilevel images the pixels of value 1.  Colour images
+ * are compared per channel.
+ * AoiWandRegion fills mask (width x height bytes, 1 selected, may be null)
+ * and returns the number of pixels selected; AoiWandOutline writes the
+ * region's outer outline (pixel centres, clockwise, first point repeated at
+ * the end; at most `capacity` points, halved to fit) and returns its count.
+ * Both return -1 and change nothing for a point outside the image, a
+ * one-pixel image, no image, or a pixel that is itself out of range. */
+VT_EXPORT LONG AoiWandRegion(LONG image, LONG x, LONG y, LONG wandRange, BYTE* mask);
+VT_EXPORT LONG AoiWandOutline(LONG image, LONG x, LONG y, LONG wandRange, POINT* outline, LONG capacity);
+
+/* The irregular tool's client procedure (registered by AoiIrregular): image
+ * window mouse and key messages, in window coordinates.
+ *   left click          adds a point (a click on the last point adds none)
+ *   left drag           free-hand line
+ *   right press <= 300 ms, released: finishes (smooths, simplifies) the
+ *                       outline; a longer press or Shift backs it up while
+ *                       the pointer moves towards the last point
+ *   Backspace           removes the last point
+ *   capture lost        ends a drag, the outline as before the drag
+ * Returns 1 when the message was used. */
+VT_EXPORT int WINAPI AoiIrregProc(HWND window, int slot, int reserved, UINT message, WPARAM wParam, LPARAM lParam);
+/* The tool's settings that shape the outline (profile section "AutoTrace"). */
+VT_EXPORT void AoiIrregularSettings(LONG smoothing, LONG wandRange, LONG traceTool);
+
 #endif /* VTAOI32_H */

@@ -3,6 +3,7 @@
 // registered with the main window; the drawing and mouse handling of the
 // shapes are the tools' own and arrive with their editors.
 #include "aoi_internal.h"
+#include "irregular.h"
 
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -87,11 +88,19 @@ template<class Tool> int WINAPI slotClient(HWND, int slot, int, UINT event, WPAR
 }
 
 // Takes the tool's slot afresh: starting twice must not cost a second slot.
-template<class Tool> void bindClient(Tool& t, HWND notify, int type)
+template<class Tool> void bindClient(Tool& t, HWND notify, int type, ToolClientProc procedure = slotClient<Tool>)
 {
     t.notify = notify;
     unregisterClient(t.slot);
-    t.slot = registerClient(type, slotClient<Tool>);
+    t.slot = registerClient(type, procedure);
+}
+
+// The irregular tool's slot also carries the window's mouse, key and paint
+// events to the tool.
+int WINAPI irregularClient(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    slotClient<IrregularTool>(window, slot, flag, event, wParam, lParam);
+    return AoiIrregProc(window, slot, flag, event, wParam, lParam);
 }
 
 // Drops the shape on view and has the main window mark the image windows.
@@ -141,8 +150,9 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
     switch (command) {
     case AOI_CMD_START:
     case AOI_CMD_RESTART:
-        t.phase = 0;
-        bindClient(t, notifyWindow, CLIENT_TYPE_BOUND);
+        bindClient(t, notifyWindow, CLIENT_TYPE_BOUND, irregularClient);
+        aoi::resetIrregularState(nullptr, command == AOI_CMD_START);
+        t.phase = aoi::irregularPhase();
         if (command == AOI_CMD_START) {
             if (t.slot != kNoSlot)
                 aoi::request(REQ_SET_ACTIVE_SLOT, t.slot);
@@ -152,9 +162,12 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
     case AOI_CMD_HIDE:
         hideShape(t.phase, 0);
         return -1;
+    case AOI_CMD_DRAGSTATE:
+        return aoi::irregularPhase();
     case 5: // closed-outline mode
         if (record)
             t.closedOutline = *static_cast<const LONG*>(record);
+        aoi::setIrregularClosed(t.closedOutline);
         return -1;
     default:
         return shapeCommand(t, command);
