@@ -41,6 +41,10 @@ int writeListFile(const std::string& path);
 // the output window.
 int readListFile(const std::string& path);
 
+// The helpers the file's reader uses, for the rest of the manager.
+bool startsWithWord(std::string_view text, std::string_view word);
+bool decimalIn(std::string_view token, long low, long high, long& value);
+
 // ---- Entries ----------------------------------------------------------------
 // True for a name that entries may carry: 1 to kNameMax characters, none
 // of them blank or a control character.
