@@ -5,6 +5,9 @@
 #include "batch_run.h"
 #include "file_text.h"
 #include "request_fixture.h"
+#include "requests/dispatch.h"
+#include "ui/macromsg.h"
+#include "vtmcall32.h"
 
 #include "vtaoi32.h"
 #include <vtsys/harness.h>
@@ -119,6 +122,36 @@ TEST_F(AoiManagerDialog, ASessionRecordedThroughTheDialogReplaysToTheSameList)
     EXPECT_EQ(p.wait(), 0) << p.output();
     EXPECT_NE(p.output().find("replayed"), std::string::npos) << p.output();
     EXPECT_EQ(readFile(saved), expected) << p.output();
+}
+
+// A macro that deletes "a" while the dialog is open takes "a" out of the
+// dialog's list too, not the first item that begins with "a" in any case.
+TEST_F(AoiManagerDialog, AMacroDeletesTheEntryOfExactlyThatNameFromTheOpenDialog)
+{
+    SetMacroCommandHandler(&DispatchMacroCommand);
+    ASSERT_EQ(AoiManager(frame), 1);
+    HWND dialog = managerDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto command = [&](int action, const char* text) {
+        MacroCommandArgs args {};
+        args.argCount = 2;
+        args.values[0] = action;
+        args.values[1] = reinterpret_cast<LONG_PTR>(text);
+        return SendMessage(frame, MSG_MACRO_COMMAND, 2050, reinterpret_cast<LPARAM>(&args));
+    };
+    setShape(2, 10, 20, 30, 40);
+    EXPECT_EQ(command(1, "a"), 0);
+    setShape(1, 1, 2, 3, 4);
+    EXPECT_EQ(command(1, "AB"), 0);
+    EXPECT_EQ(command(1, "ab"), 0);
+    EXPECT_EQ(listed(dialog), (std::vector<std::string> {"ab", "AB", "a"}));
+    EXPECT_EQ(command(0, "a"), 0);
+    EXPECT_EQ(listed(dialog), (std::vector<std::string> {"ab", "AB"}));
+    EXPECT_EQ(command(0, "A"), -2);
+    EXPECT_EQ(listed(dialog), (std::vector<std::string> {"ab", "AB"}));
+    EXPECT_EQ(command(0, ""), 0);
+    EXPECT_EQ(listed(dialog), std::vector<std::string> {});
+    SetMacroCommandHandler(nullptr);
 }
 
 } // namespace
