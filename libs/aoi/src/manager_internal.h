@@ -3,7 +3,7 @@
 #ifndef VTAOI32_MANAGER_INTERNAL_H
 #define VTAOI32_MANAGER_INTERNAL_H
 
-#include "vtsys/windows.h"
+#include "vtaoi32.h"
 
 #include <list>
 #include <string>
@@ -56,11 +56,11 @@ std::string typeWord(short type);
 
 // The results of the actions: 0 done, negative failures.
 constexpr int kDone = 0;
-constexpr int kNoEntry = -2;
-constexpr int kNoImage = -6;
-constexpr int kBadArgument = -7;
+constexpr int kNoEntry = AOI_MGR_NO_ENTRY;
+constexpr int kNoImage = AOI_MGR_NO_IMAGE;
+constexpr int kBadArgument = AOI_MGR_BAD_ARGUMENT;
 constexpr int kCancelled = -8;
-constexpr int kFileFailed = -9;
+constexpr int kFileFailed = AOI_MGR_FILE_FAILED;
 
 // Adds the active window's AOI under name (empty: a default name) at the
 // head of the list; ask asks before adding a shape the list holds already.

@@ -13,6 +13,8 @@
 #include "vtproto/toolproto.h"
 
 #include <cstdint>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -67,7 +69,7 @@ int manager(const Args& a)
 {
     const std::string text = a.text(1);
     switch (a.i16(0)) {
-    case 0: // AOIDELETE
+    case AOI_MGR_ACTION_DELETE:
         if (text.empty()) {
             deleteAll();
             return kDone;
@@ -76,17 +78,17 @@ int manager(const Args& a)
             return deleteEntry(*e);
         sayFailure("no AOI \"" + text + "\" in the AOI list");
         return kNoEntry;
-    case 1: // AOIADD
+    case AOI_MGR_ACTION_ADD:
         return addCurrentAoi(text, false);
-    case 2: // AOISET
+    case AOI_MGR_ACTION_SET:
         return putOnImage(text);
-    case 3: // AOISHOWDLG
+    case AOI_MGR_ACTION_SHOW:
         openDialog();
         return kDone;
-    case 4: // AOIHIDEDLG
+    case AOI_MGR_ACTION_HIDE:
         closeDialog();
         return kDone;
-    case 5: { // AOILOAD
+    case AOI_MGR_ACTION_LOAD: {
         if (text.empty()) {
             sayFailure("AOILOAD needs the path of an AOI list");
             return kBadArgument;
@@ -95,7 +97,7 @@ int manager(const Args& a)
         refreshDialog();
         return read < 0 ? read : kDone;
     }
-    case 6: { // AOISAVE
+    case AOI_MGR_ACTION_SAVE: {
         if (text.empty()) {
             sayFailure("AOISAVE needs the path of an AOI list");
             return kBadArgument;
