@@ -125,11 +125,11 @@ LRESULT multiple(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     return uiPort().multipleAoiByMacro(ctx.mainWindow, ctx.active, code == 2075, CommandArgs(lParam).at(0) != 0);
 }
 
-// VtAoiManager, VtAoiChangeName, VtAoiGet: the AOI manager's.
+// VtAoiManager, VtAoiChangeName, VtAoiGet: the AOI manager's.  Its list
+// is the program's, not an image's: the manager says itself which of its
+// actions need an image window.
 LRESULT manager(const RequestContext& ctx, WPARAM code, LPARAM lParam)
 {
-    if (!ctx.active)
-        return kNoImage;
     return CallToolMacroEntry(ctx.mainWindow, 0, static_cast<UINT>(code), lParam, false);
 }
 

@@ -139,5 +139,29 @@ VT_EXPORT LONG AoiWandOutline(LONG image, LONG x, LONG y, LONG wandRange, POINT*
 VT_EXPORT int WINAPI AoiIrregProc(HWND window, int slot, int reserved, UINT message, WPARAM wParam, LPARAM lParam);
 /* The tool's settings that shape the outline (profile section "AutoTrace"). */
 VT_EXPORT void AoiIrregularSettings(LONG smoothing, LONG wandRange, LONG traceTool);
+/* ---- The AOI manager ------------------------------------------------------
+ * AOI_SETTINGS_FILE lies beside the user's profile (REQ_GET_PROFILE_PATH),
+ * never in the program's folder; malformed entries of a list file are
+ * skipped and counted on the output window.
+ * The library's MacroExecFunction serves 2050 VtAoiManager(action, text), 2060
+ * VtAoiChangeName(old, new) and 2080 VtAoiGet(201 | 202, index, out), with
+ * the argument list the main program hands over (a 16-bit count, then
+ * pointer-wide slots).  Results: 0 done, AOI_MGR_NO_ENTRY for a name or
+ * position not in the list (or no AOI to add), AOI_MGR_NO_IMAGE without an
+ * image window, AOI_MGR_BAD_ARGUMENT for a wrong action, query, name (1 to
+ * 32 characters, no blanks) or empty path, AOI_MGR_FILE_FAILED when a list
+ * file cannot be read or written.  Names and paths are recorded as BASIC
+ * string literals, so any name replays to itself. */
+#define AOI_MGR_ACTION_DELETE 0
+#define AOI_MGR_ACTION_ADD 1
+#define AOI_MGR_ACTION_SET 2
+#define AOI_MGR_ACTION_SHOW 3
+#define AOI_MGR_ACTION_HIDE 4
+#define AOI_MGR_ACTION_LOAD 5
+#define AOI_MGR_ACTION_SAVE 6
+#define AOI_MGR_NO_ENTRY (-2)
+#define AOI_MGR_NO_IMAGE (-6)
+#define AOI_MGR_BAD_ARGUMENT (-7)
+#define AOI_MGR_FILE_FAILED (-9)
 
 #endif /* VTAOI32_H */

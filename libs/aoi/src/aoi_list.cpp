@@ -6,220 +6,141 @@
 //   new line (which therefore begins with a blank).  The "0" is ignored on
 //   reading.  Rectangles and ellipses keep two points (top-left and
 //   bottom-right corner), polygons their vertices.
+//
+// The type words written are always "Rectangle", "Ellipse" and "Polygon";
+// reading accepts the Japanese words of older lists too, in Shift-JIS or
+// UTF-8.  A name has 1 to 32 characters without blanks, a count is 1 to
+// 32,000 (two points for rectangles and ellipses, at least three for
+// polygons).
 #include "aoi_internal.h"
+#include "manager_internal.h"
 #include "vtbase/safefile.h"
 
 #include "vtproto/appmsg.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <list>
+#include <iterator>
 #include <string>
-#include <vector>
+
+namespace aoimgr {
 
 namespace {
 
-constexpr size_t kNameMax = 32;
-constexpr size_t kLineWrap = 75;
-constexpr size_t kReadLineMax = 127;
-
-// The type words are the keywords of the file format, indexed by type - 1.
-constexpr const char* kTypeWords[] = {"Rectangle", "Ellipse", "Polygon"};
-
-struct AoiListEntry {
-    short type = 0;
-    std::vector<POINT> points;
-    std::string name;
-};
-
-std::list<AoiListEntry>& aoiList()
-{
-    static std::list<AoiListEntry> list;
-    return list;
-}
-
 std::string listFilePath()
 {
-    char folder[REQ_TEXT_BUFFER_SIZE] = {};
-    aoi::request(REQ_GET_MODULE_FOLDER, reinterpret_cast<LPARAM>(folder));
-    std::string path(folder, strnlen(folder, sizeof folder - 1));
-    if (!path.empty() && path.back() != '/' && path.back() != '\\')
-        path += '/';
+    // Beside the user's profile (the settings folder), never in the
+    // program's folder.
+    char profile[REQ_TEXT_BUFFER_SIZE] = {};
+    aoi::request(REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(profile));
+    std::string path(profile, strnlen(profile, sizeof profile - 1));
+    const size_t slash = path.find_last_of("/\\");
+    path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     return path + AOI_SETTINGS_FILE;
-}
-
-bool writeAoiList(const std::string& path)
-{
-    const auto& list = aoiList();
-    if (list.empty()) {
-        std::remove(path.c_str());
-        return false;
-    }
-    // Written beside the old file and renamed over it, so a failed write
-    // keeps the previous list.
-    std::string text;
-    for (const AoiListEntry& e : list) {
-        char head[160];
-        std::snprintf(
-            head, sizeof head, "%s 0 %d %s", kTypeWords[e.type - 1], static_cast<int>(e.points.size()), e.name.c_str());
-        std::string line = head;
-        for (const POINT& p : e.points) {
-            char pair[32];
-            std::snprintf(pair, sizeof pair, " %d %d", static_cast<int>(p.x), static_cast<int>(p.y));
-            line += pair;
-            if (line.size() > kLineWrap) {
-                text += line + "\r\n";
-                line.clear();
-            }
-        }
-        if (!line.empty())
-            text += line + "\r\n";
-    }
-    return vtbase::writeFileSafely(path, text) == 0;
-}
-
-// Lines as the list reader gives them: CR dropped, at most 127 characters
-// (longer ones are split), a last line without LF is not returned.
-class LineReader {
-public:
-    explicit LineReader(std::string text)
-        : m_text(std::move(text))
-    {
-    }
-    bool next(std::string& line)
-    {
-        line.clear();
-        while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos++];
-            if (c == '\n')
-                return true;
-            if (c == '\r')
-                continue;
-            line += c;
-            if (line.size() == kReadLineMax)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::string m_text;
-    size_t m_pos = 0;
-};
-
-class Tokens {
-public:
-    explicit Tokens(const std::string& line)
-        : m_line(line)
-    {
-    }
-    bool next(std::string& token)
-    {
-        while (m_pos < m_line.size() && m_line[m_pos] == ' ')
-            ++m_pos;
-        if (m_pos >= m_line.size())
-            return false;
-        const size_t start = m_pos;
-        while (m_pos < m_line.size() && m_line[m_pos] != ' ')
-            ++m_pos;
-        token = m_line.substr(start, m_pos - start);
-        return true;
-    }
-
-private:
-    std::string m_line;
-    size_t m_pos = 0;
-};
-
-long number(const std::string& token)
-{
-    return token.size() > kNameMax ? 0 : std::atol(token.c_str());
-}
-
-short typeOfWord(const std::string& token)
-{
-    for (short t = 0; t < 3; ++t)
-        if (token.compare(0, std::strlen(kTypeWords[t]), kTypeWords[t]) == 0)
-            return static_cast<short>(t + 1);
-    return 0;
-}
-
-// One entry from its header line (and the lines its points continue on);
-// false when the entry is dropped.
-bool parseEntry(LineReader& reader, const std::string& header, AoiListEntry& entry)
-{
-    Tokens tokens(header);
-    std::string typeWord, zero, count, name;
-    if (!tokens.next(typeWord))
-        return false;
-    entry.type = typeOfWord(typeWord);
-    if (entry.type == 0 || !tokens.next(zero) || !tokens.next(count) || !tokens.next(name) || name.size() > kNameMax)
-        return false;
-    const long n = number(count);
-    if (n < 0 || n > 1000000)
-        return false;
-    entry.name = name;
-    entry.points.resize(static_cast<size_t>(n));
-    std::string line = header;
-    Tokens current = tokens;
-    for (POINT& p : entry.points) {
-        std::string x, y;
-        while (!current.next(x)) {
-            if (!reader.next(line))
-                return false;
-            current = Tokens(line);
-        }
-        if (!current.next(y))
-            return false;
-        p.x = static_cast<LONG>(number(x));
-        p.y = static_cast<LONG>(number(y));
-    }
-    return true;
-}
-
-bool readAoiList(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto& list = aoiList();
-    list.clear();
-    LineReader reader(std::move(text));
-    std::string line;
-    while (reader.next(line)) {
-        AoiListEntry entry;
-        if (parseEntry(reader, line, entry))
-            list.push_back(std::move(entry));
-    }
-    return true;
 }
 
 } // namespace
 
+std::list<Entry>& entries()
+{
+    static std::list<Entry> list;
+    return list;
+}
+
+int writeListFile(const std::string& path)
+{
+    const auto& list = entries();
+    if (list.empty()) {
+        std::remove(path.c_str());
+        return 0;
+    }
+    // Written beside the old file and renamed over it, so a failed write
+    // keeps the previous list.
+    if (vtbase::writeFileSafely(path, listText(list)) != 0) {
+        sayFailure("the AOI list cannot be written to \"" + path + "\"");
+        return kFileFailed;
+    }
+    return 1;
+}
+
+int readListFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        sayFailure("the AOI list \"" + path + "\" cannot be read");
+        return kFileFailed;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        sayFailure("the AOI list \"" + path + "\" cannot be read");
+        return kFileFailed;
+    }
+    int skipped = 0;
+    entries() = parseListText(text, skipped);
+    if (skipped > 0)
+        outputLine("AOI list \"" + path + "\": " + std::to_string(skipped) + " malformed "
+            + (skipped == 1 ? "entry" : "entries") + " skipped");
+    return static_cast<int>(entries().size());
+}
+
+Entry* findByName(std::string_view name)
+{
+    for (Entry& e : entries())
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+Entry* findByIndex(long index)
+{
+    if (index < 0)
+        return nullptr;
+    for (Entry& e : entries())
+        if (index-- == 0)
+            return &e;
+    return nullptr;
+}
+
+std::string defaultName(short type)
+{
+    const std::string word = typeWord(type);
+    long counter = 1;
+    for (const Entry& e : entries()) {
+        if (!startsWithWord(e.name, word))
+            continue;
+        const std::string_view digits = std::string_view(e.name).substr(word.size());
+        long v = 0;
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos
+            || !decimalIn(digits, 0, 1000000000L, v))
+            continue;
+        if (v >= counter)
+            counter = v + 1;
+    }
+    return word + std::to_string(counter);
+}
+
+} // namespace aoimgr
+
 VT_EXPORT LONG AoiRestoreFromFile(HWND mainWindow)
 {
     aoi::setMainWindow(mainWindow);
-    return readAoiList(listFilePath()) ? 1 : 0;
+    // No list saved yet is the usual first start, not a failure to say.
+    const std::string path = aoimgr::listFilePath();
+    if (!std::ifstream(path).good())
+        return 0;
+    return aoimgr::readListFile(path) >= 0 ? 1 : 0;
 }
 
 VT_EXPORT LONG AoiSaveToFile(HWND mainWindow)
 {
     aoi::setMainWindow(mainWindow);
-    const bool written = writeAoiList(listFilePath());
-    aoiList().clear();
-    return written ? 1 : 0;
-}
-
-VT_EXPORT LONG AoiManager(HWND mainWindow)
-{
-    aoi::setMainWindow(mainWindow);
-    return 1;
+    const int written = aoimgr::writeListFile(aoimgr::listFilePath());
+    aoimgr::entries().clear();
+    return written > 0 ? 1 : 0;
 }
 
 VT_EXPORT LONG AoiListCount(void)
 {
-    return static_cast<LONG>(aoiList().size());
+    return static_cast<LONG>(aoimgr::entries().size());
 }

@@ -56,8 +56,8 @@ LRESULT CALLBACK fakeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         shape->bottom = r.bottom;
         return 0;
     }
-    case REQ_GET_MODULE_FOLDER:
-        std::strcpy(reinterpret_cast<char*>(lParam), g_fake->folder.c_str());
+    case REQ_GET_PROFILE_PATH:
+        std::strcpy(reinterpret_cast<char*>(lParam), (g_fake->folder + "vtwin32.ini").c_str());
         return 0;
     default:
         return 0;

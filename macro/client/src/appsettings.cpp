@@ -210,7 +210,12 @@ static LONG unsaidVtAoiGet(LONG attribute, LONG parameter, void* out)
         MacroStub stub = ownEntry();
         stub.value(a);
         stub.value(static_cast<int16_t>(parameter));
-        stub.output(out, a == 201 ? 4 : 4096);
+        // A name has at most 32 characters: 33 bytes with its end.  The
+        // buffer goes in as well, so that a failure leaves it as it was.
+        if (a == 201)
+            stub.output(out, 4);
+        else
+            stub.inOutText(static_cast<char*>(out), 33);
         return stub.send(2080);
     }
     if (a != 100 && a != 101 && a != 102 && a != 106)
