@@ -19,6 +19,11 @@ LRESULT request(WPARAM code, LPARAM argument);
 bool freeImageList(LONG image);
 void appendCurrentAoi(LONG image);
 
+// The multiple-AOI tool's share of its client procedure's events: drawing
+// the set, a closing window's set, the workspace stream (event 2018, whose
+// result it answers).  notify: the window told when no image is active.
+int multipleEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam, HWND notify);
+
 } // namespace aoi
 
 #endif

@@ -93,11 +93,24 @@ template<class Tool> int WINAPI slotClient(HWND, int slot, int, UINT event, WPAR
 }
 
 // Takes the tool's slot afresh: starting twice must not cost a second slot.
-template<class Tool> void bindClient(Tool& t, HWND notify, int type)
+template<class Tool> void bindClient(Tool& t, HWND notify, int type, ToolClientProc procedure = slotClient<Tool>)
 {
     t.notify = notify;
     unregisterClient(t.slot);
-    t.slot = registerClient(type, slotClient<Tool>);
+    t.slot = registerClient(type, procedure);
+}
+
+// The multiple-AOI tool's client: the set's drawing, closing and workspace
+// streams (aoi_multi.cpp); at program end it gives its slot back.
+int WINAPI multipleClient(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    slotClient<MultipleTool>(window, slot, flag, event, wParam, lParam);
+    MultipleTool& t = tool<MultipleTool>();
+    if (event == TE_APP_EXIT) {
+        unregisterClient(t.slot);
+        return 0;
+    }
+    return aoi::multipleEvent(window, flag, event, wParam, lParam, t.notify);
 }
 
 // Drops the shape on view and has the main window mark the image windows.
@@ -130,7 +143,7 @@ VT_EXPORT LONG AoiInit(HWND mainWindow, HWND toolbar)
 {
     aoi::setMainWindow(mainWindow);
     // A second start would otherwise leave the first slot behind.
-    bindClient(tool<MultipleTool>(), toolbar, CLIENT_TYPE_FOLLOWS);
+    bindClient(tool<MultipleTool>(), toolbar, CLIENT_TYPE_FOLLOWS, multipleClient);
     return 1;
 }
 
