@@ -229,8 +229,7 @@ LONG writeSet(const DOCFILEIO& record)
     const std::vector<uint8_t> bytes = aoi::encodeAoiSet(shapes);
     if (bytes.size() > static_cast<size_t>(kStreamMax))
         return 0;
-    return StdDocWriteStream(
-        record.window, record.handle, kStreamName, bytes.data(), static_cast<LONG>(bytes.size()));
+    return StdDocWriteStream(record.window, record.handle, kStreamName, bytes.data(), static_cast<LONG>(bytes.size()));
 }
 
 LONG readSet(const DOCFILEIO& record)
@@ -251,13 +250,14 @@ LONG readSet(const DOCFILEIO& record)
     }
     if (!valid) {
         aoi::freeImageList(record.image);
-        tellUser(record.window, "The AOI set stored in this workspace is damaged (" + why
-                + "); the image is opened without it.");
+        tellUser(record.window,
+            "The AOI set stored in this workspace is damaged (" + why + "); the image is opened without it.");
         return 0;
     }
     if (!storeShapes(record.image, shapes))
-        tellUser(record.window, "There is not enough memory for the AOI set of this workspace; the image is opened "
-                                "without it.");
+        tellUser(record.window,
+            "There is not enough memory for the AOI set of this workspace; the image is opened "
+            "without it.");
     return 0;
 }
 
@@ -291,8 +291,8 @@ void drawAoiSet(HWND window, const AOI_LIST& list)
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     for (const aoi::SetShape& shape : shapesOf(&list)) {
         std::vector<POINT> at(shape.points.size());
-        PointListRequest convert {window, const_cast<POINT*>(shape.points.data()), at.data(),
-            static_cast<int32_t>(at.size())};
+        PointListRequest convert {
+            window, const_cast<POINT*>(shape.points.data()), at.data(), static_cast<int32_t>(at.size())};
         aoi::request(REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&convert));
         switch (shape.kind) {
         case AOI_ENTRY_RECT:
