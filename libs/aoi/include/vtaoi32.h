@@ -75,4 +75,43 @@ VT_EXPORT LONG AoiFreeMultiple(LONG image);
 /* Number of entries in the manager's list (restored at start-up). */
 VT_EXPORT LONG AoiListCount(void);
 
+/* ---- Automatic edge-following trace ----
+ * AoiTraceEdge extends the open outline of the irregular tool along an
+ * intensity edge of the image, from the click onwards, until the outline
+ * runs into itself (a loop among its last 29 points of more than 50 is cut
+ * off; meeting its first point does not count), the trace would leave
+ * `visible`, no edge can be followed, or `stop` answers non-zero.  First
+ * the digital line from the last point to the click is appended.  Points
+ * pass the outline's decimation: while `countdown` is positive a point is
+ * skipped; at min(capacity, 32000) points the outline is halved (every
+ * other point kept) and `period` doubled.
+ *
+ *   AOI_TRACE t = {image, visible, click, 3, 5, 1, points, count, 32000, 1, 0};
+ *   if (AoiTraceEdge(&t) == 0) count = t.count;
+ *
+ * 0 when a trace ran (whatever ended it); -1 when none started and nothing
+ * changed: no point, a click outside the image or on the only point, an
+ * image of one pixel, no edge stronger than 20 within 6 pixels across the
+ * direction from the last point to the click. */
+typedef struct tagAOI_TRACE {
+    LONG image;     /* the core image traced (colour: the mean of its channels) */
+    RECT visible;   /* inclusive image coordinates the trace may enter */
+    POINT click;    /* image coordinates; from the last point it gives the direction */
+    LONG threshold; /* 1-10: edge strength 5, 5, 10, 20, 30, 50, 70, 90, 120, 150, 200, 250 */
+    LONG speed;     /* 1-9: look-ahead depth and step; below 5 it pauses 60 ms every `speed` steps */
+    LONG noise;     /* 0-5: smoothing of the grey values before edges are sought */
+    POINT* points;  /* the outline, appended to */
+    LONG count;     /* in: points placed (at least 1); out: points now */
+    LONG capacity;  /* points `points` holds, at least 2 */
+    LONG period;    /* decimation period, kept between calls (start with 1) */
+    LONG countdown; /* points still to skip, kept between calls (start with 0) */
+    /* Called for every point appended (draw it, move the pointer), or null. */
+    void (*draw)(void* context, const POINT* point);
+    /* Asked between look-aheads: non-zero ends the trace (Space, a click,
+       the mouse capture lost), or null. */
+    LONG (*stop)(void* context);
+    void* context;
+} AOI_TRACE;
+VT_EXPORT LONG AoiTraceEdge(AOI_TRACE* trace);
+
 #endif /* VTAOI32_H */
