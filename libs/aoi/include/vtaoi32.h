@@ -113,5 +113,15 @@ typedef struct tagAOI_TRACE {
     void* context;
 } AOI_TRACE;
 VT_EXPORT LONG AoiTraceEdge(AOI_TRACE* trace);
+/* AoiTraceEdge modally on an image window (the irregular tool's automatic
+ * trace): every point appended is drawn in red on the window (a dashed
+ * line to it when it lies more than a pixel from the previous one) and the
+ * mouse pointer follows it (points converted by REQ_POINTS_TO_WINDOW);
+ * the trace also ends on Space or a left click in the window's queue (both
+ * taken from it; other keys are taken and ignored) and when the window
+ * loses the mouse capture it held at the start.  The record's own draw and
+ * stop are called too.  A beep tells that it ended or did not start.  The results
+ * of AoiTraceEdge; -1 also for a window that does not exist. */
+VT_EXPORT LONG AoiTraceOnWindow(HWND window, AOI_TRACE* trace);
 
 #endif /* VTAOI32_H */

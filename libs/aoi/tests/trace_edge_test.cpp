@@ -5,6 +5,7 @@
 #include "vtaoi32.h"
 
 #include "corimg.h"
+#include "vtsys/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,63 @@ TEST(TraceEdge, callsThatStartNoTraceAnswerMinusOneAndChangeNothing)
     CorImgFree(disk);
     CorImgFree(flat);
     CorImgFree(onePixel);
+}
+
+// On a window the trace ends on what the user does meanwhile: Space or a
+// click waiting in the window's queue, or the mouse capture taken away; any
+// other key is taken from the queue and the trace goes on.
+TEST(TraceEdge, onAWindowSpaceAClickOrALostCaptureEndTheTrace)
+{
+    WNDCLASS wc {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "TraceEdgeView";
+    RegisterClass(&wc);
+    HWND view = CreateWindowEx(0, "TraceEdgeView", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    const CORIMG image = traceImage(200, 200, traceDisk);
+    enum Input { kNothing, kSpace, kOtherKey, kClick, kCaptureLost };
+    const struct {
+        const char* what;
+        Input input;
+        bool whole;
+    } cases[] = {
+        {"nothing", kNothing, true},
+        {"Space", kSpace, false},
+        {"another key", kOtherKey, true},
+        {"a click", kClick, false},
+        {"capture lost", kCaptureLost, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<POINT> points(32000);
+        points[0] = POINT {150, 97};
+        AOI_TRACE t = traceRecord(image, points, 1, POINT {150, 100});
+        int drawn = 0;
+        t.context = &drawn;
+        t.draw = [](void* context, const POINT*) {
+            // The capture goes elsewhere once the trace is under way.
+            if (++*static_cast<int*>(context) == 10 && GetCapture())
+                ReleaseCapture();
+        };
+        if (c.input == kSpace || c.input == kOtherKey)
+            PostMessage(view, WM_KEYDOWN, c.input == kSpace ? VK_SPACE : 'A', 0);
+        if (c.input == kClick)
+            PostMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        if (c.input == kCaptureLost)
+            SetCapture(view);
+        vtsys::harness::clearBeeps();
+        ASSERT_EQ(AoiTraceOnWindow(view, &t), 0) << c.what;
+        EXPECT_EQ(drawn, t.count - 1) << c.what << ": every point appended is drawn";
+        if (c.whole)
+            EXPECT_GT(t.count, 250) << c.what;
+        else
+            EXPECT_LT(t.count, c.input == kCaptureLost ? 16 : 6) << c.what;
+        EXPECT_EQ(vtsys::harness::beepCount(), 1u) << c.what;
+        MSG msg {};
+        EXPECT_FALSE(PeekMessage(&msg, view, WM_KEYDOWN, WM_LBUTTONDOWN, PM_REMOVE)) << c.what << ": input left queued";
+        ReleaseCapture();
+    }
+    DestroyWindow(view);
+    CorImgFree(image);
 }
 
 } // namespace
