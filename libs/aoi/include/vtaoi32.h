@@ -97,8 +97,8 @@ typedef struct tagAOI_TRACE {
     LONG image;     /* the core image traced (colour: the mean of its channels) */
     RECT visible;   /* inclusive image coordinates the trace may enter */
     POINT click;    /* image coordinates; from the last point it gives the direction */
-    LONG threshold; /* 1-10: edge strength 5, 5, 10, 20, 30, 50, 70, 90, 120, 150, 200, 250 */
-    LONG speed;     /* 1-9: look-ahead depth and step; below 5 it pauses 60 ms every `speed` steps */
+    LONG threshold; /* 1-10: edge strength 5, 10, 20, 30, 50, 70, 90, 120, 150, 200 */
+    LONG speed;     /* 1-9: look-ahead depth and step; below 5 it pauses 60 ms after every speed + 1 steps */
     LONG noise;     /* 0-5: smoothing of the grey values before edges are sought */
     POINT* points;  /* the outline, appended to */
     LONG count;     /* in: points placed (at least 1); out: points now */

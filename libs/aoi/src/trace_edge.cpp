@@ -374,9 +374,15 @@ private:
             append(m_at);
             --nx;
             --ny;
-            if (m_pauseEvery > 0 && --m_pause <= 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
-                m_pause = m_pauseEvery;
+            // Slow speeds let the eye follow: a pause after every
+            // speed + 1 steps.
+            if (m_pauseEvery > 0) {
+                if (m_pause == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                    m_pause = m_pauseEvery;
+                } else {
+                    --m_pause;
+                }
             }
         }
         return true;

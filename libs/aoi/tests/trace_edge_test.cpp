@@ -112,6 +112,45 @@ TEST(TraceEdge, theOutlineKeepsToItsCapacityAndAStopEndsTheTrace)
     CorImgFree(image);
 }
 
+// Meeting the outline: a point among the last 29 of an outline of more
+// than 50 cuts that loop off; an older point keeps every point; the first
+// point of the outline does not count.  The trace is deterministic from its
+// start, so a first run shows the path a second run will take.
+TEST(TraceEdge, meetingARecentPointCutsTheLoopOffAndAnOlderOneKeepsIt)
+{
+    const CORIMG image = traceImage(200, 200, traceDisk);
+    std::vector<POINT> path(32000);
+    path[0] = POINT {150, 97};
+    AOI_TRACE first = traceRecord(image, path, 1, POINT {150, 100});
+    ASSERT_EQ(AoiTraceEdge(&first), 0);
+    ASSERT_GT(first.count, 100);
+    const POINT met = path[12];
+
+    const struct {
+        const char* what;
+        int before, after; // filler points before and after the met point
+        LONG expected;     // points at the end
+    } cases[] = {
+        {"recent point: loop cut off", 50, 0, 50},
+        {"older point: all kept", 20, 30, 20 + 1 + 30 + 1 + 11},
+    };
+    for (const auto& c : cases) {
+        std::vector<POINT> points;
+        for (int i = 0; i < c.before + c.after; ++i)
+            points.push_back(POINT {2 + i % 60, 2 + i / 60});
+        points.insert(points.begin() + c.before, met);
+        points.push_back(POINT {150, 97});
+        const std::vector<POINT> placed = points;
+        points.resize(32000);
+        AOI_TRACE t = traceRecord(image, points, static_cast<LONG>(placed.size()), POINT {150, 100});
+        ASSERT_EQ(AoiTraceEdge(&t), 0) << c.what;
+        EXPECT_EQ(t.count, c.expected) << c.what;
+        for (size_t i = 0; i < placed.size() && i < static_cast<size_t>(t.count); ++i)
+            EXPECT_TRUE(points[i].x == placed[i].x && points[i].y == placed[i].y) << c.what << " point " << i;
+    }
+    CorImgFree(image);
+}
+
 uint8_t traceNoise(int x, int y)
 {
     static std::vector<uint8_t> values = [] {
