@@ -32,8 +32,10 @@
 
 /* The image's set of several areas of interest, kept by AoiMultiple: the
  * image's tagged data AOI_TAG_MULTI_LIST holds the address of the list
- * block (process-local).  The block starts with the 16-bit current index;
- * the entries follow in the order they were appended. */
+ * block (process-local).  The block starts with the 16-bit show flag (the
+ * number of entries while the set is shown, 0 while it is hidden: not
+ * drawn, but kept and saved); the entries follow in the order they were
+ * appended.  Workspace files keep the set in their stream "AOIList". */
 #define AOI_TAG_MULTI_LIST (-910)
 #define AOI_ENTRY_RECT 1
 #define AOI_ENTRY_ELLIPSE 2

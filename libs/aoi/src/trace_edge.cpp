@@ -341,7 +341,11 @@ private:
         const int target = std::min(m_s, deepest);
         while (m_nodes[static_cast<size_t>(best)].depth > target)
             best = m_nodes[static_cast<size_t>(best)].parent;
-        int ax = m_nodes[static_cast<size_t>(best)].x - m_h, ay = m_nodes[static_cast<size_t>(best)].y - m_h;
+        const int ax = m_nodes[static_cast<size_t>(best)].x - m_h, ay = m_nodes[static_cast<size_t>(best)].y - m_h;
+        // A path that leads back to the point itself gives no step: the
+        // same look-ahead would be made again and again.
+        if (ax == 0 && ay == 0)
+            return false;
         return steps(ax, ay) && more;
     }
 

@@ -191,6 +191,35 @@ TEST(TraceEdge, aSearchThatRunsOutOfNodesStillTracesWithinTheVisiblePart)
     CorImgFree(image);
 }
 
+// Every speed, from many starts in noise, ends: a look-ahead whose chosen
+// path leads back to the current point makes no step, and must end the
+// trace rather than repeat itself.
+TEST(TraceEdge, aTraceInNoiseEndsAtEverySpeedFromEveryStart)
+{
+    const CORIMG image = traceImage(200, 200, traceNoise);
+    const POINT directions[] = {{0, 3}, {3, 0}, {0, -3}, {-3, 0}, {2, 2}, {-2, 2}, {2, -2}, {-2, -2}};
+    int traced = 0;
+    for (LONG speed = 5; speed <= 9; ++speed)
+        for (LONG threshold : {1L, 3L, 6L})
+            for (int start = 0; start < 12; ++start)
+                for (const POINT d : directions) {
+                    std::vector<POINT> points(32000);
+                    const POINT click {30 + 13 * start, 40 + 11 * start};
+                    points[0] = POINT {click.x - d.x, click.y - d.y};
+                    AOI_TRACE t = traceRecord(image, points, 1, click);
+                    t.speed = speed;
+                    t.threshold = threshold;
+                    int looks = 0;
+                    t.context = &looks;
+                    t.stop = [](void* context) -> LONG { return ++*static_cast<int*>(context) > 10000 ? 1 : 0; };
+                    if (AoiTraceEdge(&t) == 0)
+                        ++traced;
+                    EXPECT_LT(looks, 10000) << "speed " << speed << " threshold " << threshold << " start " << start;
+                }
+    EXPECT_GT(traced, 100);
+    CorImgFree(image);
+}
+
 uint8_t traceFlat(int, int)
 {
     return 90;
