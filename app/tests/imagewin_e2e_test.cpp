@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -229,6 +230,38 @@ TEST_F(ImageSession, ClosingAWindowFreesItsSetOfAreas)
     ASSERT_EQ(GetImageWindowCount(), 0);
     for (void* block : blocks)
         EXPECT_LT(CorImgFreeMem(block), 0) << "a block of the set outlived its window";
+}
+
+// The AOI set is drawn over its window in green while it is shown; hiding
+// it from the toolbar takes the outlines away, and the set stays.
+TEST_F(ImageSession, TheAoiSetIsDrawnWhileShownAndNotOnceHidden)
+{
+    const int image = CorImgCreate(kWidth, kHeight, IMC_GRAY16, 0);
+    ShowWindow(frame, SW_SHOW);
+    HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
+    ASSERT_NE(view, nullptr);
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_RECT, 0);
+    drag(view, POINT {2, 2}, POINT {10, 12});
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_MULTI_APPEND, 0);
+    drag(view, POINT {20, 5}, POINT {30, 25});
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_MULTI_APPEND, 0);
+    const auto greenPixels = [&] {
+        InvalidateRect(view, nullptr, TRUE);
+        UpdateWindow(view);
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(vtsys::harness::windowImageBGRA(view, pixels, width, height));
+        return std::count(pixels.begin(), pixels.end(), 0x0000FF00u);
+    };
+    // Two rectangles of 9 x 11 and 11 x 21 pixels: outlines 2 pixels wide.
+    EXPECT_GE(greenPixels(), 2 * (9 + 11) + 2 * (11 + 21));
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_MULTI_SHOW, 0);
+    EXPECT_EQ(greenPixels(), 0);
+    LONG size = 0;
+    EXPECT_EQ(CorImgGetDataSize(image, AOI_TAG_MULTI_LIST, &size), 0) << "hidden, not dropped";
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_MULTI_SHOW, 0);
+    EXPECT_GE(greenPixels(), 2 * (9 + 11) + 2 * (11 + 21));
+    SendMessage(frame, WM_COMMAND, 103, 0);
 }
 
 // Tools reach the sequence functions and the format lookup of the image

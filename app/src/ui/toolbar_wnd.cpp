@@ -120,6 +120,16 @@ void setShowsAoiSet(HWND view, bool shown)
         SetProp(view, kShownProperty, reinterpret_cast<HANDLE>(1));
     else
         RemoveProp(view, kShownProperty);
+    // The set's own show flag: the AOI library draws a set only while it is
+    // not 0.
+    const ImageWindowRecord* rec = view ? GetImageWindowRecord(view) : nullptr;
+    auto* list = rec ? ReadPointerTag<AOI_LIST>(rec->image, AOI_TAG_MULTI_LIST) : nullptr;
+    if (list) {
+        SHORT count = 0;
+        for (const AOI_LIST_ENTRY* e = list->first; e; e = e->next)
+            ++count;
+        list->current = shown ? count : 0;
+    }
 }
 
 void leaveCommon(HWND window, ImageWindowRecord* rec)

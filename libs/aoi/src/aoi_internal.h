@@ -21,6 +21,10 @@ void appendCurrentAoi(LONG image);
 
 // The ellipse tool's side of AoiEllipse.
 LONG ellipseCommand(HWND notify, LONG command, void* record);
+// The multiple-AOI tool's share of its client procedure's events: drawing
+// the set, a closing window's set, the workspace stream (event 2018, whose
+// result it answers).  notify: the window told when no image is active.
+int multipleEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam, HWND notify);
 
 } // namespace aoi
 

@@ -103,6 +103,19 @@ int WINAPI irregularClient(HWND window, int slot, int flag, UINT event, WPARAM w
     return AoiIrregProc(window, slot, flag, event, wParam, lParam);
 }
 
+// The multiple-AOI tool's client: the set's drawing, closing and workspace
+// streams (aoi_multi.cpp); at program end it gives its slot back.
+int WINAPI multipleClient(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    slotClient<MultipleTool>(window, slot, flag, event, wParam, lParam);
+    MultipleTool& t = tool<MultipleTool>();
+    if (event == TE_APP_EXIT) {
+        unregisterClient(t.slot);
+        return 0;
+    }
+    return aoi::multipleEvent(window, flag, event, wParam, lParam, t.notify);
+}
+
 // Drops the shape on view and has the main window mark the image windows.
 void hideShape(LONG& phase, LONG emptyPhase)
 {
@@ -133,7 +146,7 @@ VT_EXPORT LONG AoiInit(HWND mainWindow, HWND toolbar)
 {
     aoi::setMainWindow(mainWindow);
     // A second start would otherwise leave the first slot behind.
-    bindClient(tool<MultipleTool>(), toolbar, CLIENT_TYPE_FOLLOWS);
+    bindClient(tool<MultipleTool>(), toolbar, CLIENT_TYPE_FOLLOWS, multipleClient);
     return 1;
 }
 
