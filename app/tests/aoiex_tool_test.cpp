@@ -154,6 +154,7 @@ TEST_F(ExactAreaTool, TheRangeTenTenTwentyNineNineteenReadsAsCentreAndSizeThenAs
 {
     ASSERT_EQ(start(), 0);
     ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(dialog()));
     EXPECT_EQ(captions(), (std::vector<std::string> {"Left", "Top", "Right", "Bottom"}));
     typeAll({10, 10, 29, 19});
     EXPECT_EQ(shown(), (AoiExFields {10, 10, 29, 19}));

@@ -40,7 +40,6 @@ constexpr const char* kColourClass = "VtAoiExColourButton";
 
 const VtDlgItem kItems[] = {
     {-1, "STATIC", "AOI shape:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 8, 50, 8},
-    {kShapeList, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 60, 6, 94, 80},
     {kFirstEdit, KSEDIT_CLASS, "Left", WS_CHILD | WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(3), 0, 7, 24, 147, 13},
     {kFirstEdit + 1, KSEDIT_CLASS, "Top", WS_CHILD | WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(3), 0, 7, 40, 147, 13},
     {kFirstEdit + 2, KSEDIT_CLASS, "Right", WS_CHILD | WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(3), 0, 7, 56, 147, 13},
@@ -48,6 +47,8 @@ const VtDlgItem kItems[] = {
     {kColourButton, kColourClass, "Colour...", WS_CHILD | WS_VISIBLE, 0, 7, 89, 147, 12},
     {IDOK, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 50, 105, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 104, 105, 50, 14},
+    // Last, so that the room its list takes below its field lies under the fields.
+    {kShapeList, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 60, 6, 94, 80},
 };
 
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, "Create New AOI", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 161,
@@ -257,6 +258,7 @@ BOOL ExtendedAoiTask::OnShowTaskDlg(BOOL show)
     ShowWindow(m_dialog->hwnd(), show ? SW_SHOW : SW_HIDE);
     if (show)
         SetActiveWindow(m_dialog->hwnd());
+    UpdateWindow(m_dialog->hwnd());
     return TRUE;
 }
 
