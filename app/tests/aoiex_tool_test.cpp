@@ -13,6 +13,7 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
+#include "vtutil/settings.h"
 
 #include "corimg.h"
 
@@ -248,6 +249,59 @@ TEST_F(ExactAreaTool, ThePreviewOutlineIsDrawnWhereTheRangeLies)
     EXPECT_EQ(vtsys::harness::readPixel(view, (at[0].x + at[1].x) / 2, at[0].y), yellow);
     // Inside the outline the image shows (black).
     EXPECT_EQ(vtsys::harness::readPixel(view, (at[0].x + at[1].x) / 2, (at[0].y + at[1].y) / 2), RGB(0, 0, 0));
+}
+
+// Without an area the window opens on the numbers kept in the tool's
+// settings section, each kept within the image (64 x 48 here); the kept
+// shape decides which numbers are read, the window shows them as a range.
+TEST_F(ExactAreaTool, WithoutAnAreaTheWindowOpensOnTheKeptNumbersWithinTheImage)
+{
+    struct Setting {
+        const char* key;
+        int value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Setting> kept;
+        AoiExFields range;
+    };
+    const Case cases[] = {
+        {"nothing kept", {}, {0, 0, 20, 20}},
+        {"range beyond the image", {{"AOILeft", 5}, {"AOITop", -3}, {"AOIRight", 100}, {"AOIBottom", 70}},
+            {5, 0, 63, 47}},
+        {"centre and size",
+            {{"LastAOIType", 2}, {"AOICenterX", 30}, {"AOICenterY", 20}, {"AOIWidth", 10}, {"AOIHeight", 7}},
+            {25, 17, 34, 23}},
+        {"centre and radii",
+            {{"LastAOIType", 3}, {"AOICenterX", 30}, {"AOICenterY", 20}, {"AOIRadiusX", 5}, {"AOIRadiusY", 4}},
+            {25, 16, 35, 24}},
+        {"unknown shape reads the range", {{"LastAOIType", 7}, {"AOILeft", 2}, {"AOICenterX", 40}}, {2, 0, 20, 20}},
+    };
+    HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTree(root, "Extended Aoi");
+        SettingHandle* settings = OpenSetting(frame, 1, KEY_ALL_ACCESS);
+        for (const Setting& s : c.kept)
+            SetSettingInt("Extended Aoi", s.key, s.value, settings);
+        CloseSetting(settings);
+        ASSERT_EQ(start(), 0);
+        EXPECT_EQ(shown(), c.range);
+        press(IDCANCEL);
+    }
+    RegDeleteTree(root, "Extended Aoi");
+    CloseRootKey(root);
+}
+
+TEST_F(ExactAreaTool, WithoutAnImageWindowNothingOpens)
+{
+    CloseAllImages();
+    ResetStatementBuffer();
+    EXPECT_EQ(start(), -1);
+    EXPECT_EQ(macroEntry(10010), MCR_NO_IMAGE);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(RecordedText(), "");
 }
 
 TEST_F(ExactAreaTool, TheMacroEntryOpensTheWindowOnItsCommandOnlyAndClosingTheLastImageClosesIt)

@@ -570,6 +570,9 @@ VT_EXPORT int WINAPI InterfaceFunction(
     module.SetHost(mainWindow, progress);
     if (code != 1)
         return -1;
+    // The area belongs to an image: without an image window nothing opens.
+    if (activeWindow() == 0)
+        return -1;
     ExtendedAoiTask* task = module.task(true);
     if (!task)
         return -1;
@@ -599,7 +602,7 @@ VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* requ
 
 LONG vtaoiex32::serveVtAoiExShow(const MacroCall&)
 {
-    if (PfxSendPluginMessage(REQ_ACTIVE_WINDOW, 0) == 0) {
+    if (activeWindow() == 0) {
         std::fprintf(stderr, "VtAoiExShow: no image window is open to give an area of interest to\n");
         return MCR_NO_IMAGE;
     }
