@@ -304,6 +304,36 @@ TEST_F(ExactAreaTool, WithoutAnImageWindowNothingOpens)
     EXPECT_EQ(RecordedText(), "");
 }
 
+// Another image window made active takes the preview; the window left
+// shows none any more.
+TEST_F(ExactAreaTool, ThePreviewFollowsTheActiveImageWindowAndLeavesTheOtherOne)
+{
+    const CORIMG second = CorImgCreateEx(64, 48, 1, IMC_GRAY, 0);
+    ASSERT_GE(second, 0);
+    const HWND other = OpenImageWindow(nullptr, second, nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    const auto outlineShown = [this](HWND v) {
+        InvalidateRect(v, nullptr, FALSE);
+        UpdateWindow(v);
+        vtsys::harness::pumpPending();
+        POINT corner {10, 14};
+        POINT at {};
+        PointListRequest request {v, &corner, &at, 1};
+        SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+        return vtsys::harness::readPixel(v, at.x, at.y) == RGB(255, 255, 0);
+    };
+    EXPECT_TRUE(outlineShown(other));
+    EXPECT_FALSE(outlineShown(view));
+    // As the Window menu makes the first image window active.
+    HWND child = GetParent(view);
+    SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_TRUE(outlineShown(view));
+    EXPECT_FALSE(outlineShown(other));
+}
+
 TEST_F(ExactAreaTool, TheMacroEntryOpensTheWindowOnItsCommandOnlyAndClosingTheLastImageClosesIt)
 {
     EXPECT_EQ(macroEntry(10020), -5);
