@@ -58,7 +58,7 @@ protected:
         SetRecordingFlag(0);
         CloseAllImages();
         // The program tells its tools that it closes; the tool lets its task go.
-        BroadcastToolEvent(nullptr, 1, TE_APP_EXIT, 0, 0);
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
         SetMacroCommandHandler(nullptr);
         CloseIpc();
         ClearToolEventTable();
@@ -292,6 +292,18 @@ TEST_F(ExactAreaTool, WithoutAnAreaTheWindowOpensOnTheKeptNumbersWithinTheImage)
     }
     RegDeleteTree(root, "Extended Aoi");
     CloseRootKey(root);
+}
+
+// The program closing lets the tool's task go with its window; the next
+// start makes a new one.
+TEST_F(ExactAreaTool, AfterTheProgramSaysItClosesTheToolStartsAfresh)
+{
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+    EXPECT_EQ(dialog(), nullptr);
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(shown(), (AoiExFields {0, 0, 20, 20}));
 }
 
 TEST_F(ExactAreaTool, WithoutAnImageWindowNothingOpens)

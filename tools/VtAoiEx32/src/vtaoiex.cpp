@@ -199,10 +199,13 @@ public:
             m_task = new ExtendedAoiTask(MainWindow());
         return m_task;
     }
+    // The task is forgotten before it goes: unregistering its client
+    // procedure brings events that must find no task any more.
     void dropTask()
     {
-        delete m_task;
+        ExtendedAoiTask* task = m_task;
         m_task = nullptr;
+        delete task;
     }
 
 private:
