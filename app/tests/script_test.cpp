@@ -39,13 +39,13 @@
 
 namespace {
 
-std::string dataFolder()
+std::string scriptDataFolder()
 {
     const char* base = std::getenv("XDG_DATA_HOME");
     return std::string(base && *base ? base : "/tmp") + "/";
 }
 
-void writeText(const std::string& path, const std::string& text)
+void scriptWriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -90,7 +90,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
         InitIpc(frame, nullptr);
         SetMacroCommandHandler(&DispatchMacroCommand);
-        path = dataFolder() + "script-" + std::to_string(getpid()) + ".vtm";
+        path = scriptDataFolder() + "script-" + std::to_string(getpid()) + ".vtm";
         SetScriptRunFlag(0);
     }
     void TearDown() override
@@ -137,7 +137,7 @@ protected:
 
 TEST_F(Script, aFileWithoutOptionExplicitGetsItAndIsWrittenBack)
 {
-    writeText(path, "' my macros\r\nSub Main()\r\n\tPrint 1\r\n\tPrint #2, 3\r\nEnd Sub\r\n");
+    scriptWriteText(path, "' my macros\r\nSub Main()\r\n\tPrint 1\r\n\tPrint #2, 3\r\nEnd Sub\r\n");
     ASSERT_EQ(LoadScript(path, true), 1);
     EXPECT_EQ(readFile(path),
         "' my macros\r\nOption Explicit\r\nSub Main()\r\n\tDebug.Print 1\r\n\tPrint #2, 3\r\nEnd Sub\r\n");
@@ -153,7 +153,7 @@ TEST_F(Script, aFileWithoutOptionExplicitGetsItAndIsWrittenBack)
 
 TEST_F(Script, hotKeyCommentsAreCodesInMemoryAndTextOnDisk)
 {
-    writeText(path,
+    scriptWriteText(path,
         "Option Explicit\r\nSub Quick()\r\n'<c>F5\r\nEnd Sub\r\nSub Other()\r\n' <s> <c> q\r\nEnd Sub\r\n"
         "Sub Plain()\r\n' Some words\r\nEnd Sub\r\n");
     MacroRecordBuffer buffer {};
@@ -182,7 +182,7 @@ TEST_F(Script, runningByNameRecordsACallAndRunsThroughTheHost)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path,
+        scriptWriteText(path,
             "Option Explicit\r\nSub Main()\r\n Dim i As Long\r\n i = VtOutput(\"from the macro\")\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
         SetRecordingFlag(1);
@@ -217,7 +217,7 @@ TEST_F(Script, escapeStopsAMacroThatNeverYieldsAndASecondRunIsRefused)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path,
+        scriptWriteText(path,
             "Option Explicit\r\nSub Forever()\r\n Dim i As Long\r\n Do\r\n  i = (i + 1) Mod 3\r\n Loop\r\n"
             "End Sub\r\nSub Other()\r\n Dim r As Long\r\n r = VtOutput(\"other\")\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
@@ -244,7 +244,7 @@ TEST_F(Script, closingWhileAMacroRunsStopsItAndClosesAfterwards)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path, "Option Explicit\r\nSub Forever()\r\n Do\r\n Loop\r\nEnd Sub\r\n");
+        scriptWriteText(path, "Option Explicit\r\nSub Forever()\r\n Do\r\n Loop\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
         PostMessage(frame, WM_CLOSE, 0, 0);
         EXPECT_EQ(RunMacroByName("Forever"), 1);
@@ -261,7 +261,7 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
     inOwnProcess([&] {
         InitScripts(frame);
         HMENU popup = macroPopup();
-        writeText(path,
+        scriptWriteText(path,
             "Option Explicit\r\nSub First()\r\n Dim r As Long\r\n r = VtOutput(\"1\")\r\nEnd Sub\r\n"
             "Sub Helper(x As Long)\r\nEnd Sub\r\nSub Second()\r\n Dim r As Long\r\n r = VtOutput(\"2\")\r\nEnd "
             "Sub\r\n");
@@ -276,7 +276,7 @@ TEST_F(Script, theMacroMenuListsAndRunsTheMacros)
         ClearOutput();
         SendMessage(frame, WM_COMMAND, 5001, 0);
         EXPECT_EQ(OutputText(), "2");
-        writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+        scriptWriteText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
         RebuildMacroMenu();
         EXPECT_EQ(GetMenuItemCount(popup), 4);
@@ -293,7 +293,7 @@ TEST_F(Script, aLongMacroMenuShowsAHundredItemsInColumnsAndOther)
         std::string text = "Option Explicit\r\n";
         for (int i = 0; i < 120; ++i)
             text += "Sub M" + std::to_string(i) + "()\r\nEnd Sub\r\n";
-        writeText(path, text);
+        scriptWriteText(path, text);
         ASSERT_EQ(LoadScript(path, true), 1);
         RebuildMacroMenu();
         // Two fixed items and the separator, 100 macros, a separator and other.
@@ -308,7 +308,7 @@ TEST_F(Script, aLongMacroMenuShowsAHundredItemsInColumnsAndOther)
                 columnStarts.push_back(p);
         EXPECT_EQ(columnStarts, (std::vector<int> {18, 36, 54, 72, 90}));
         // A short list stays in one column.
-        writeText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
+        scriptWriteText(path, "Option Explicit\r\nSub Only()\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
         RebuildMacroMenu();
         ASSERT_EQ(GetMenuItemCount(popup), 4);
@@ -363,7 +363,7 @@ TEST_F(Script, theMacroDialogListsDeletesAndCopiesMacros)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path, kThreeMacros);
+        scriptWriteText(path, kThreeMacros);
         ASSERT_EQ(LoadScript(path, true), 1);
         std::string listed, sorted, description, copied;
         harness::setMessageBoxResponder([](const harness::ShownMessageBox&) { return IDYES; });
@@ -407,7 +407,7 @@ TEST_F(Script, theMacroDialogRenamesMacros)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path, kThreeMacros);
+        scriptWriteText(path, kThreeMacros);
         ASSERT_EQ(LoadScript(path, true), 1);
         const char* newName = "second";
         int renames = 0;
@@ -441,7 +441,7 @@ TEST_F(Script, theMacroDialogRunsTheChosenMacroAfterItCloses)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path,
+        scriptWriteText(path,
             "Option Explicit\r\nSub One()\r\n Dim r As Long\r\n r = VtOutput(\"one\")\r\nEnd Sub\r\n"
             "Sub Two()\r\n Dim r As Long\r\n r = VtOutput(\"two\")\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
@@ -468,7 +468,7 @@ TEST_F(Script, theMacroDialogOpensOnTheFirstMacroAndRunTellsWhichStarted)
     InitScripts(frame);
     BindStatusBar(frame);
     CreateStatusBar(frame);
-    writeText(path, kThreeMacros);
+    scriptWriteText(path, kThreeMacros);
     ASSERT_EQ(LoadScript(path, true), 1);
     std::string name, description, statusAfterRun;
     LRESULT chosen = -2;
@@ -497,7 +497,7 @@ TEST_F(Script, theMacroDialogWaitsForTheRecordingToEnd)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path, kThreeMacros);
+        scriptWriteText(path, kThreeMacros);
         ASSERT_EQ(LoadScript(path, true), 1);
         SetRecordingFlag(1);
         harness::clearShownDialogs();
@@ -516,7 +516,7 @@ TEST_F(Script, theMacroDialogEditsInTheEditorAndTakesItsChanges)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path, kThreeMacros);
+        scriptWriteText(path, kThreeMacros);
         ASSERT_EQ(LoadScript(path, true), 1);
         harness::setDialogResponder([&](HWND dialog) {
             choose(dialog, 2);
@@ -560,7 +560,7 @@ TEST_F(Script, savingInTheEditorReloadsTheMacroList)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+        scriptWriteText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
         ASSERT_EQ(MacroCount(), 1);
         std::string script = path;
@@ -586,7 +586,7 @@ TEST_F(Script, editMacroWritesRecordedMacrosBeforeTheEditorReadsTheFile)
 {
     inOwnProcess([&] {
         InitScripts(frame);
-        writeText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
+        scriptWriteText(path, "Option Explicit\r\nSub One()\r\nEnd Sub\r\n");
         ASSERT_EQ(LoadScript(path, true), 1);
         ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "Sub Recorded()", MACRO_LINE_SUB, false));
         ASSERT_TRUE(AppendBufferLine(CurrentMacroBuffer(), "End Sub", MACRO_LINE_END_SUB, false));
@@ -893,7 +893,7 @@ TEST_F(Script, regression_failed_output_save_keeps_the_old_file)
 {
     ResetOutput();
     const std::string saved = path + ".out.txt";
-    writeText(saved, "good");
+    scriptWriteText(saved, "good");
     AddOutputText("a text longer than the limit\r\n");
     rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);

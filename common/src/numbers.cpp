@@ -260,7 +260,10 @@ bool fixedForm(DecimalSource& source, double mag, int budget, int precision, boo
         if (integerOnly)
             return true;
         int fracSize = std::min(std::max(0, dec.count - intDigits), std::max(0, budget - intDigits));
-        fracSize = withoutTrailingZeros(dec.digits + intDigits, fracSize);
+        // Digits after the point exist only when the integer part did not
+        // use them all up (intDigits < dec.count).
+        if (fracSize > 0)
+            fracSize = withoutTrailingZeros(dec.digits + intDigits, fracSize);
         if (fracSize > 0) {
             out.add(sep);
             out.add(dec.digits + intDigits, fracSize);
