@@ -1,0 +1,420 @@
+// The exact area tool (VtAoiEx32) in the program: its window opened as the
+// program opens a tool, the numbers typed into its fields, OK and Cancel;
+// what it records replays in a headless run to the same area; and its macro
+// command VtAoiExShow from BASIC macros run headless.
+#include "batch_run.h"
+#include "frame_fixture.h"
+#include "ksedit.h"
+#include "model/aoistate.h"
+#include "model/record.h"
+#include "requests/dispatch.h"
+#include "ui/macromsg.h"
+#include "ui/imagewin.h"
+#include "vtmcall32.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/settings.h"
+
+#include "corimg.h"
+
+#include <vtsys/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kAoiExCaption = "Create New AOI";
+constexpr int kAoiExShapeList = 1004;
+constexpr int kAoiExFirstEdit = 1000;
+
+using AoiExFields = std::array<int, 4>;
+
+class ExactAreaTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
+        ShowWindow(frame, SW_SHOW);
+        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
+        SetMacroCommandHandler(&DispatchMacroCommand);
+        image = CorImgCreateEx(64, 48, 1, IMC_GRAY, 0);
+        ASSERT_GE(image, 0);
+        view = OpenImageWindow(nullptr, image, nullptr, 0);
+        ASSERT_NE(view, nullptr);
+        tool = LoadLibrary("VtAoiEx32");
+        ASSERT_NE(tool, nullptr);
+        SetRecordingFlag(1);
+        ResetStatementBuffer();
+    }
+
+    void TearDown() override
+    {
+        if (HWND d = dialog())
+            SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        SetRecordingFlag(0);
+        CloseAllImages();
+        // The program tells its tools that it closes; the tool lets its task go.
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+        SetMacroCommandHandler(nullptr);
+        CloseIpc();
+        ClearToolEventTable();
+        closeMainFrame(frame);
+        if (tool)
+            FreeLibrary(tool);
+    }
+
+    // As the program starts a tool from its menu.
+    int start()
+    {
+        using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+        auto entry = reinterpret_cast<Entry>(GetProcAddress(tool, "InterfaceFunction"));
+        return entry ? entry(nullptr, frame, 0, 0, 0, 1, nullptr) : -100;
+    }
+
+    int macroEntry(int command)
+    {
+        using Entry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
+        auto entry = reinterpret_cast<Entry>(GetProcAddress(tool, "MacroExecFunction1"));
+        MacroRequest request {};
+        request.size = MACRO_REQUEST_SIZE;
+        ProgressCallback progress = nullptr;
+        return entry ? entry(frame, command, &request, &progress) : -100;
+    }
+
+    static HWND dialog() { return FindWindow(nullptr, kAoiExCaption); }
+
+    static HWND field(int i) { return GetDlgItem(dialog(), kAoiExFirstEdit + i); }
+
+    // Types the number into a field and presses Enter, as the user does.
+    static void type(int i, int value)
+    {
+        HWND inner = reinterpret_cast<HWND>(SendMessage(field(i), KSM_GETEDIT, 0, 0));
+        ASSERT_NE(inner, nullptr);
+        SetFocus(inner);
+        SendMessage(field(i), KSM_SETSEL, 0, -1);
+        vtsys::harness::typeText(std::to_string(value));
+        vtsys::harness::keyDown(VK_RETURN);
+        vtsys::harness::keyUp(VK_RETURN);
+        vtsys::harness::pumpPending();
+    }
+
+    static void typeAll(const AoiExFields& values)
+    {
+        for (int i = 0; i < 4; ++i)
+            type(i, values[static_cast<size_t>(i)]);
+    }
+
+    static void choose(int shape)
+    {
+        HWND list = GetDlgItem(dialog(), kAoiExShapeList);
+        SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(shape), 0);
+        SendMessage(dialog(), WM_COMMAND, MAKEWPARAM(kAoiExShapeList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        vtsys::harness::pumpPending();
+    }
+
+    static AoiExFields shown()
+    {
+        AoiExFields values {};
+        for (int i = 0; i < 4; ++i) {
+            double v = -1;
+            SendMessage(field(i), KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&v));
+            values[static_cast<size_t>(i)] = static_cast<int>(v);
+        }
+        return values;
+    }
+
+    static std::vector<std::string> captions()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < 4; ++i) {
+            char text[64] = {};
+            GetWindowText(field(i), text, sizeof text);
+            out.emplace_back(text);
+        }
+        return out;
+    }
+
+    static void press(int id)
+    {
+        SendMessage(
+            dialog(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog(), id)));
+        vtsys::harness::pumpPending();
+    }
+
+    HWND frame = nullptr;
+    HWND view = nullptr;
+    CORIMG image = -1;
+    HMODULE tool = nullptr;
+};
+
+TEST_F(ExactAreaTool, TheRangeTenTenTwentyNineNineteenReadsAsCentreAndSizeThenAsRadii)
+{
+    ASSERT_EQ(start(), 0);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(dialog()));
+    EXPECT_EQ(captions(), (std::vector<std::string> {"Left", "Top", "Right", "Bottom"}));
+    typeAll({10, 10, 29, 19});
+    EXPECT_EQ(shown(), (AoiExFields {10, 10, 29, 19}));
+    choose(2);
+    EXPECT_EQ(captions(), (std::vector<std::string> {"Centre X", "Centre Y", "Width", "Height"}));
+    EXPECT_EQ(shown(), (AoiExFields {19, 14, 20, 10}));
+    choose(3);
+    EXPECT_EQ(captions(), (std::vector<std::string> {"Centre X", "Centre Y", "Radius X", "Radius Y"}));
+    EXPECT_EQ(shown(), (AoiExFields {19, 14, 10, 5}));
+}
+
+TEST_F(ExactAreaTool, OkRecordsTheFourAssignmentsAndTheBoxAndSetsTheArea)
+{
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    press(IDOK);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(RecordedText(),
+        "\tret = VtAoiExShow()\n"
+        "\tvtRect.left = 10\n\tvtRect.top = 10\n\tvtRect.right = 29\n\tvtRect.bottom = 19\n"
+        "\tret = VtAoiCreateBox(vtRect)\n");
+    EXPECT_EQ(GetWindowAoiType(view), 1);
+    const RECT r = GetWindowAoiRect(view);
+    EXPECT_EQ((AoiExFields {r.left, r.top, r.right, r.bottom}), (AoiExFields {10, 10, 29, 19}));
+}
+
+// Each shape as the user types it: the range recorded and set on OK.
+// Centre and size: width 5 at centre x 10 covers columns 8 to 12, height 4
+// at centre y 20 rows 18 to 21; radii reach as far on both sides.
+TEST_F(ExactAreaTool, EachShapeSetsTheRangeItsNumbersDescribe)
+{
+    struct Case {
+        int shape;
+        AoiExFields typed;
+        AoiExFields range;
+        bool ellipse;
+    };
+    const Case cases[] = {
+        {0, {10, 10, 29, 19}, {10, 10, 29, 19}, false}, {1, {3, 4, 40, 30}, {3, 4, 40, 30}, true},
+        {2, {10, 20, 5, 4}, {8, 18, 12, 21}, false}, {3, {20, 20, 5, 3}, {15, 17, 25, 23}, true},
+        {0, {30, 25, 10, 5}, {10, 5, 30, 25}, false}, // right and bottom before left and top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ResetStatementBuffer();
+        ASSERT_EQ(start(), 0);
+        choose(c.shape);
+        typeAll(c.typed);
+        press(IDOK);
+        const std::string expected = "\tret = VtAoiExShow()\n\tvtRect.left = " + std::to_string(c.range[0])
+            + "\n\tvtRect.top = " + std::to_string(c.range[1]) + "\n\tvtRect.right = " + std::to_string(c.range[2])
+            + "\n\tvtRect.bottom = " + std::to_string(c.range[3])
+            + "\n\tret = " + (c.ellipse ? "VtAoiCreateEllipse(vtRect)" : "VtAoiCreateBox(vtRect)") + "\n";
+        EXPECT_EQ(RecordedText(), expected);
+        const RECT r = c.ellipse ? GetWindowEllipse(view) : GetWindowAoiRect(view);
+        EXPECT_EQ((AoiExFields {r.left, r.top, r.right, r.bottom}), c.range);
+        EXPECT_EQ(GetWindowAoiType(view), c.ellipse ? 2 : 1);
+    }
+}
+
+TEST_F(ExactAreaTool, CancelRecordsNothingAndLeavesTheAreaAsItWas)
+{
+    SetWindowAoiType(view, 1);
+    SetWindowRect(view, RECT {2, 3, 12, 13});
+    ASSERT_EQ(start(), 0);
+    // The window opens on the area there is, in range form.
+    EXPECT_EQ(shown(), (AoiExFields {2, 3, 12, 13}));
+    typeAll({10, 10, 29, 19});
+    press(IDCANCEL);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(RecordedText(), "\tret = VtAoiExShow()\n");
+    const RECT r = GetWindowAoiRect(view);
+    EXPECT_EQ((AoiExFields {r.left, r.top, r.right, r.bottom}), (AoiExFields {2, 3, 12, 13}));
+}
+
+// The preview outline is drawn over the image in the tool's colour (yellow
+// unless chosen otherwise) where the typed range lies.
+TEST_F(ExactAreaTool, ThePreviewOutlineIsDrawnWhereTheRangeLies)
+{
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    InvalidateRect(view, nullptr, FALSE);
+    UpdateWindow(view);
+    vtsys::harness::pumpPending();
+    POINT corners[2] = {{10, 10}, {30, 20}};
+    POINT at[2] = {};
+    PointListRequest request {view, corners, at, 2};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    const COLORREF yellow = RGB(255, 255, 0);
+    EXPECT_EQ(vtsys::harness::readPixel(view, at[0].x, (at[0].y + at[1].y) / 2), yellow);
+    EXPECT_EQ(vtsys::harness::readPixel(view, (at[0].x + at[1].x) / 2, at[0].y), yellow);
+    // Inside the outline the image shows (black).
+    EXPECT_EQ(vtsys::harness::readPixel(view, (at[0].x + at[1].x) / 2, (at[0].y + at[1].y) / 2), RGB(0, 0, 0));
+}
+
+// Without an area the window opens on the numbers kept in the tool's
+// settings section, each kept within the image (64 x 48 here); the kept
+// shape decides which numbers are read, the window shows them as a range.
+TEST_F(ExactAreaTool, WithoutAnAreaTheWindowOpensOnTheKeptNumbersWithinTheImage)
+{
+    struct Setting {
+        const char* key;
+        int value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Setting> kept;
+        AoiExFields range;
+    };
+    const Case cases[] = {
+        {"nothing kept", {}, {0, 0, 20, 20}},
+        {"range beyond the image", {{"AOILeft", 5}, {"AOITop", -3}, {"AOIRight", 100}, {"AOIBottom", 70}},
+            {5, 0, 63, 47}},
+        {"centre and size",
+            {{"LastAOIType", 2}, {"AOICenterX", 30}, {"AOICenterY", 20}, {"AOIWidth", 10}, {"AOIHeight", 7}},
+            {25, 17, 34, 23}},
+        {"centre and radii",
+            {{"LastAOIType", 3}, {"AOICenterX", 30}, {"AOICenterY", 20}, {"AOIRadiusX", 5}, {"AOIRadiusY", 4}},
+            {25, 16, 35, 24}},
+        {"unknown shape reads the range", {{"LastAOIType", 7}, {"AOILeft", 2}, {"AOICenterX", 40}}, {2, 0, 20, 20}},
+    };
+    HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS);
+    ASSERT_NE(root, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTree(root, "Extended Aoi");
+        SettingHandle* settings = OpenSetting(frame, 1, KEY_ALL_ACCESS);
+        for (const Setting& s : c.kept)
+            SetSettingInt("Extended Aoi", s.key, s.value, settings);
+        CloseSetting(settings);
+        ASSERT_EQ(start(), 0);
+        EXPECT_EQ(shown(), c.range);
+        press(IDCANCEL);
+    }
+    RegDeleteTree(root, "Extended Aoi");
+    CloseRootKey(root);
+}
+
+// The program closing lets the tool's task go with its window; the next
+// start makes a new one.
+TEST_F(ExactAreaTool, AfterTheProgramSaysItClosesTheToolStartsAfresh)
+{
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+    EXPECT_EQ(dialog(), nullptr);
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(shown(), (AoiExFields {0, 0, 20, 20}));
+}
+
+TEST_F(ExactAreaTool, WithoutAnImageWindowNothingOpens)
+{
+    CloseAllImages();
+    ResetStatementBuffer();
+    EXPECT_EQ(start(), -1);
+    EXPECT_EQ(macroEntry(10010), MCR_NO_IMAGE);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(RecordedText(), "");
+}
+
+// Another image window made active takes the preview; the window left
+// shows none any more.
+TEST_F(ExactAreaTool, ThePreviewFollowsTheActiveImageWindowAndLeavesTheOtherOne)
+{
+    const CORIMG second = CorImgCreateEx(64, 48, 1, IMC_GRAY, 0);
+    ASSERT_GE(second, 0);
+    const HWND other = OpenImageWindow(nullptr, second, nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    const auto outlineShown = [this](HWND v) {
+        InvalidateRect(v, nullptr, FALSE);
+        UpdateWindow(v);
+        vtsys::harness::pumpPending();
+        POINT corner {10, 14};
+        POINT at {};
+        PointListRequest request {v, &corner, &at, 1};
+        SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+        return vtsys::harness::readPixel(v, at.x, at.y) == RGB(255, 255, 0);
+    };
+    EXPECT_TRUE(outlineShown(other));
+    EXPECT_FALSE(outlineShown(view));
+    // As the Window menu makes the first image window active.
+    HWND child = GetParent(view);
+    SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_TRUE(outlineShown(view));
+    EXPECT_FALSE(outlineShown(other));
+}
+
+TEST_F(ExactAreaTool, TheMacroEntryOpensTheWindowOnItsCommandOnlyAndClosingTheLastImageClosesIt)
+{
+    EXPECT_EQ(macroEntry(10020), -5);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(macroEntry(10010), 0);
+    ASSERT_NE(dialog(), nullptr);
+    CloseAllImages();
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+// What the tool recorded, replayed in a headless run on a new image, makes
+// the same area.
+TEST_F(ExactAreaTool, ARecordedSessionReplaysHeadlessToTheSameArea)
+{
+    ASSERT_EQ(start(), 0);
+    choose(2);
+    typeAll({19, 14, 20, 10});
+    press(IDOK);
+    const RECT made = GetWindowAoiRect(view);
+    ASSERT_EQ((AoiExFields {made.left, made.top, made.right, made.bottom}), (AoiExFields {9, 9, 28, 18}));
+    std::string body
+        = "Sub Replay()\r\n Dim doc As Long, r(0 To 3) As Long\r\n doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n";
+    const std::string recorded = RecordedText();
+    for (size_t at = 0; at < recorded.size();) {
+        const size_t end = recorded.find('\n', at);
+        body += recorded.substr(at, end - at) + "\r\n";
+        at = end + 1;
+    }
+    body += " Show \"get\", VtAoiGet(101, 0, r(0))\r\n"
+            " Print r(0) & \" \" & r(1) & \" \" & r(2) & \" \" & r(3)\r\n"
+            "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Replay", body);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "get 0\n9 9 28 18\n") << body << o.err;
+}
+
+// VtAoiExShow from BASIC macros run headless.
+TEST(ExactAreaMacro, VtAoiExShowOpensTheToolOnAnImageAndRefusesWithoutOneOrWithArguments)
+{
+    struct Case {
+        const char* name;
+        const char* lines;
+        int status;
+        const char* out;
+        const char* err; // a part of the error output, or ""
+    };
+    const Case cases[] = {
+        {"AoiExImage", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Show \"show\", VtAoiExShow()\r\n", 0, "show 0\n",
+            ""},
+        {"AoiExTwice",
+            " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Show \"a\", VtAoiExShow()\r\n Show \"b\", VtAoiExShow()\r\n",
+            0, "a 0\nb 0\n", ""},
+        {"AoiExOnePixel", " doc = VtWsCreate(1, 1, 72, IMC_GRAY)\r\n Show \"show\", VtAoiExShow()\r\n", 0, "show 0\n",
+            ""},
+        {"AoiExNoImage", " Show \"show\", VtAoiExShow()\r\n", 0, "show -6\n", "no image window is open"},
+        {"AoiExArgument", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Show \"show\", VtAoiExShow(1)\r\n", 3, "",
+            "Too many arguments to 'VtAoiExShow'"},
+        {"AoiExText", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Show \"show\", VtAoiExShow(\"x\")\r\n", 3, "",
+            "Too many arguments to 'VtAoiExShow'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const batch_run::Outcome o = batch_run::runMacro(
+            c.name, std::string("Sub ") + c.name + "()\r\n Dim doc As Long\r\n" + c.lines + "End Sub\r\n");
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(o.out, c.out) << o.err;
+        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+    }
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+// The plug-in framework of the tool libraries.
+//
+// A tool library keeps one CkPluginDll object; its task (CkPluginTask)
+// receives the tool events that the main program delivers to the client
+// procedure the task registered, and shows the task's window (CkTaskDlg, a
+// modeless dialog that keeps its placement in the tool's settings section).
+// CkSetting reads and writes one section of the main program's settings
+// store; CKsEdit drives a numeric edit control; the Pfx functions send
+// application requests to the main window and add statements to the macro
+// being recorded.
+#ifndef KSPFX_H
+#define KSPFX_H
+
+#include "appfw/dialog.h"
+#include "vtproto/toolproto.h"
+
+#include <string>
+
+// The main window the framework sends requests and statements to (set by
+// the library object from every entry call).
+VTSYS_API void PfxSetMainWindow(HWND mainWindow);
+VTSYS_API HWND PfxMainWindow();
+
+// Application request `code` with `argument` (a value or a record's
+// address) to the main window; the main program's answer, 0 without one.
+VTSYS_API LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument);
+// One statement formatted printf-style, recorded with "ret = " in front.
+VTSYS_API void PfxRecordFunction(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One plain line (an assignment), recorded as it is.
+VTSYS_API void PfxRecordString(const char* text);
+
+// Starts the framework for a tool library; TRUE.
+VTSYS_API BOOL InitKsPfxDLL();
+
+class VTSYS_API CkPluginDll {
+public:
+    CkPluginDll();
+    virtual ~CkPluginDll();
+    CkPluginDll(const CkPluginDll&) = delete;
+    CkPluginDll& operator=(const CkPluginDll&) = delete;
+
+    virtual BOOL InitInstance() { return InitKsPfxDLL(); }
+    // Main window and progress callback of the latest entry call.
+    void SetHost(HWND mainWindow, ProgressCallback progress);
+    HWND MainWindow() const { return m_mainWindow; }
+    ProgressCallback Progress() const { return m_progress; }
+
+private:
+    HWND m_mainWindow = nullptr;
+    ProgressCallback m_progress = nullptr;
+};
+
+// A section of the main program's settings store.  Reads answer the default
+// when the key is missing.
+class VTSYS_API CkSetting {
+public:
+    CkSetting(HWND mainWindow, const char* section);
+    ~CkSetting();
+    CkSetting(const CkSetting&) = delete;
+    CkSetting& operator=(const CkSetting&) = delete;
+
+    int GetInt(const char* key, int defaultValue) const;
+    BOOL SetInt(const char* key, int value);
+    std::string GetString(const char* key, const char* defaultText) const;
+    BOOL SetString(const char* key, const char* text);
+    // Bytes read (0 when the key is missing or holds another size).
+    DWORD GetBinary(const char* key, void* buffer, DWORD size) const;
+    BOOL SetBinary(const char* key, const void* data, DWORD size);
+
+private:
+    std::string m_section;
+    struct tagSettingHandle* m_handle = nullptr;
+};
+
+// The task of a tool: events reach ClientProc, which usually hands them to
+// OnTaskMessage as window messages of the event's window.
+class VTSYS_API CkPluginTask {
+public:
+    CkPluginTask(HWND mainWindow, const char* name);
+    virtual ~CkPluginTask();
+    CkPluginTask(const CkPluginTask&) = delete;
+    CkPluginTask& operator=(const CkPluginTask&) = delete;
+
+    HWND MainWindow() const { return m_mainWindow; }
+    const std::string& Name() const { return m_name; }
+    int GetClientId() const { return m_clientId; }
+    // Registers `procedure` as a client of `type` (CLIENT_TYPE_...); the
+    // client id, negative when the main program refused.
+    int RegisterClient(int type, ToolClientProc procedure);
+    void UnregisterClient();
+
+    virtual BOOL OnShowTaskDlg(BOOL show) = 0;
+    virtual int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+    // The event window of the event being handled.
+    HWND EventWindow() const { return m_eventWindow; }
+
+protected:
+    // Events without a handler: the default window procedure's answer.
+    virtual LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefTaskProc(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND m_eventWindow = nullptr;
+
+private:
+    HWND m_mainWindow;
+    std::string m_name;
+    int m_clientId = -1;
+};
+
+// A modeless task window over a dialog template of the tool library.  It
+// restores its placement from the task's settings section when it opens
+// and saves it when it closes.
+class VTSYS_API CkTaskDlg : public appfw::Dialog {
+public:
+    CkTaskDlg(const VtDlgTemplate* tmpl, HWND parent, HINSTANCE instance);
+    void SetTask(CkPluginTask* task) { m_task = task; }
+    CkPluginTask* GetTask() const { return m_task; }
+    bool Create() { return create(m_parent); }
+
+    bool onInitDialog() override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    virtual void OnDestroy();
+    void SaveWindowPlacement();
+    void RestoreWindowPlacement();
+
+private:
+    CkPluginTask* m_task = nullptr;
+    HWND m_parent;
+};
+
+// The numeric edit control of a dialog (whole numbers).
+class VTSYS_API CKsEdit {
+public:
+    void Attach(HWND window) { m_hwnd = window; }
+    HWND GetSafeHwnd() const { return m_hwnd; }
+    void SetVal(double value);
+    double GetVal() const;
+    void SetMin(double value);
+    void SetMax(double value);
+    void SetInc(double value);
+    // The caption the control shows beside its field.
+    void SetText(const char* text);
+    std::string GetText() const;
+
+private:
+    HWND m_hwnd = nullptr;
+};
+
+#endif // KSPFX_H
