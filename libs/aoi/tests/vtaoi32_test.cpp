@@ -165,10 +165,12 @@ TEST_F(AoiTest, EllipseAnswersPhaseAndSlotAndFreesItsSlot)
     EXPECT_EQ(AoiEllipse(nullptr, nullptr, AOI_CMD_SLOT, nullptr), -1);
 }
 
-TEST_F(AoiTest, IrregularStartsInPhaseZero)
+TEST_F(AoiTest, IrregularStartsReadyForTheWandWithoutSettings)
 {
+    // A profile without an "AutoTrace" section: the magic wand is the tool,
+    // so the tool starts placing (phase 1), not waiting (phase 0).
     AoiIrregular(main, main, AOI_CMD_START, nullptr);
-    EXPECT_EQ(AoiIrregular(nullptr, nullptr, AOI_CMD_DRAGSTATE, nullptr), 0);
+    EXPECT_EQ(AoiIrregular(nullptr, nullptr, AOI_CMD_DRAGSTATE, nullptr), 1);
     EXPECT_GE(AoiIrregular(nullptr, nullptr, AOI_CMD_SLOT, nullptr), 5);
     AoiIrregular(main, main, AOI_CMD_STOP, nullptr);
     EXPECT_EQ(AoiIrregular(nullptr, nullptr, AOI_CMD_SLOT, nullptr), -1);
