@@ -5,6 +5,7 @@
 #include "aoi_internal.h"
 #include "irregular.h"
 
+#include "corimg.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
 
@@ -116,6 +117,17 @@ int WINAPI multipleClient(HWND window, int slot, int flag, UINT event, WPARAM wP
     return aoi::multipleEvent(window, flag, event, wParam, lParam, t.notify);
 }
 
+// The active image's irregular outline holds no points any more.
+void clearActiveOutline()
+{
+    const auto image = static_cast<LONG>(aoi::request(REQ_ACTIVE_IMAGE, 0));
+    LONG size = 0;
+    if (image < 0 || CorImgGetDataSize(image, AOI_TAG_OUTLINE_COUNT, &size) != 0)
+        return;
+    LONG none = 0;
+    CorImgSetLocalData(image, &none, sizeof none, AOI_TAG_OUTLINE_COUNT, -1);
+}
+
 // Drops the shape on view and has the main window mark the image windows.
 void hideShape(LONG& phase, LONG emptyPhase)
 {
@@ -173,7 +185,11 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
         }
         return -1;
     case AOI_CMD_HIDE:
+        // A new outline: the active image's points are let go.
+        clearActiveOutline();
         hideShape(t.phase, 0);
+        aoi::resetIrregularState(nullptr, true);
+        t.phase = aoi::irregularPhase();
         return -1;
     case AOI_CMD_DRAGSTATE:
         return aoi::irregularPhase();

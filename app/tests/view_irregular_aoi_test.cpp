@@ -1,0 +1,359 @@
+// The irregular AOI tool and its magic wand as the user reaches them: the
+// tool chosen on the tools toolbar, then clicks, a free-hand drag or a wand
+// click on an image window, finished by a quick right click.  What the tool
+// records replays headless to the same point list and the same pixels.
+#include "batch_run.h"
+#include "frame_fixture.h"
+#include "model/aoistate.h"
+#include "model/imagewin.h"
+#include "model/programinfo.h"
+#include "model/record.h"
+#include "ui/imagewin.h"
+#include "ui/toolbar.h"
+#include "ui/zoom.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+
+#include "corimg.h"
+#include "opxaoi.h"
+#include "vtaoi32.h"
+
+#include <vtsys/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kIrrViewWidth = 160;
+constexpr int kIrrViewHeight = 120;
+// The bright disc the wand picks: centre and radius.
+constexpr int kIrrDiscX = 110;
+constexpr int kIrrDiscY = 60;
+constexpr int kIrrDiscRadius = 30;
+
+enum IrrToolAction { kIrrClick, kIrrDown, kIrrDrag, kIrrUp, kIrrFinish };
+
+// One gesture at an image point.
+struct IrrToolStep {
+    IrrToolAction action;
+    int x = 0, y = 0;
+};
+
+std::string irrPointsText(const std::vector<POINT>& points)
+{
+    std::string text;
+    for (const POINT& p : points)
+        text += std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    return text;
+}
+
+// The profile's settings of the tool, put back after the test.
+struct IrrProfileKey {
+    const char* key;
+    const char* value;
+    std::string before;
+};
+
+class IrregularToolReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
+        ShowWindow(frame, SW_SHOW);
+        image = CorImgCreate(kIrrViewWidth, kIrrViewHeight, IMC_GRAY, 0);
+        ASSERT_GE(image, 0);
+        paintDisc();
+        view = OpenImageWindow(nullptr, image, "irregular", 0);
+        ASSERT_NE(view, nullptr);
+        record = GetImageWindowRecord(view);
+        ASSERT_NE(record, nullptr);
+        vtsys::harness::useManualClock(true);
+        SetRecordingFlag(1);
+        ResetStatementBuffer();
+    }
+    void TearDown() override
+    {
+        SetRecordingFlag(0);
+        AoiIrregular(frame, nullptr, AOI_CMD_STOP, nullptr);
+        restoreProfile();
+        vtsys::harness::useManualClock(false);
+        ClearToolEventTable();
+        closeMainFrame(frame);
+    }
+    // Chooses the irregular tool with hand tracing (wand false) or the wand.
+    void chooseTool(bool wand)
+    {
+        const std::string& profile = GetProfilePath();
+        keys = {{"TraceTool", wand ? "1" : "0", {}}, {"Smoothing", "0", {}}, {"Automatic", "0", {}}};
+        for (IrrProfileKey& k : keys) {
+            char text[64] = {};
+            GetPrivateProfileString("AutoTrace", k.key, "", text, sizeof text, profile.c_str());
+            k.before = text;
+            WritePrivateProfileString("AutoTrace", k.key, k.value, profile.c_str());
+        }
+        AoiIrregularSettings(0, 10000, wand ? 1 : 0);
+        SendMessage(frame, WM_COMMAND, TOOL_CMD_IRREGULAR, 0);
+        ASSERT_EQ(GetWindowAoiType(view), 3);
+        ASSERT_GE(AoiIrregular(frame, nullptr, AOI_CMD_SLOT, nullptr), 0);
+    }
+    void restoreProfile()
+    {
+        const std::string& profile = GetProfilePath();
+        for (const IrrProfileKey& k : keys)
+            WritePrivateProfileString(
+                "AutoTrace", k.key, k.before.empty() ? nullptr : k.before.c_str(), profile.c_str());
+        keys.clear();
+    }
+    void paintDisc()
+    {
+        CORAREA area = CorImgOpenArea(image, 2, nullptr);
+        ASSERT_NE(area, nullptr);
+        for (int y = 0; y < kIrrViewHeight; ++y) {
+            auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < kIrrViewWidth; ++x) {
+                const int dx = x - kIrrDiscX, dy = y - kIrrDiscY;
+                row[x] = dx * dx + dy * dy <= kIrrDiscRadius * kIrrDiscRadius ? 200 : 10;
+            }
+        }
+        CorImgCloseArea(area);
+    }
+    POINT window(int x, int y) const
+    {
+        POINT in {x, y}, out {};
+        ImageToWindowPoint(record, &in, &out);
+        return out;
+    }
+    void run(const std::vector<IrrToolStep>& steps)
+    {
+        namespace h = vtsys::harness;
+        for (const IrrToolStep& s : steps) {
+            const POINT w = window(s.x, s.y);
+            switch (s.action) {
+            case kIrrClick:
+                h::mouseMove(view, w.x, w.y);
+                h::pumpPending();
+                h::mouseDown(view, w.x, w.y);
+                h::pumpPending();
+                h::advanceClock(40);
+                h::mouseUp(view, w.x, w.y);
+                break;
+            case kIrrDown:
+                h::mouseDown(view, w.x, w.y);
+                break;
+            case kIrrDrag:
+                h::mouseMove(view, w.x, w.y, MK_LBUTTON);
+                break;
+            case kIrrUp:
+                h::mouseUp(view, w.x, w.y);
+                break;
+            case kIrrFinish: // a quick right click
+                h::mouseDown(view, w.x, w.y, 1);
+                h::pumpPending();
+                h::advanceClock(120);
+                h::mouseUp(view, w.x, w.y, 1);
+                break;
+            }
+            h::pumpPending();
+            h::advanceClock(20);
+        }
+    }
+    std::vector<POINT> outline() const
+    {
+        int count = 0;
+        const POINT* points = GetIrregularPoints(view, &count);
+        return points ? std::vector<POINT>(points, points + count) : std::vector<POINT> {};
+    }
+    // The pixels the window's area of interest covers, from its row runs.
+    long coveredPixels() const
+    {
+        const LONG id = static_cast<LONG>(SendMessage(frame, MSG_APP_REQUEST, REQ_GET_AOI, 0));
+        AOISHAPE shape = OpxAoiGetImageAoi(image);
+        if (!id || !shape)
+            return -1;
+        long total = 0;
+        std::vector<OPXAOI_RUN> runs(AOI_MAX_ROW_RUNS);
+        for (int y = 0; y < kIrrViewHeight; ++y) {
+            const LONG n = OpxAoiGetRowRuns(shape, runs.data(), y);
+            for (int i = 0; i < (n & 0xFFFF); ++i)
+                total += runs[static_cast<size_t>(i)].last - runs[static_cast<size_t>(i)].first + 1;
+        }
+        return total;
+    }
+
+    HWND frame = nullptr;
+    HWND view = nullptr;
+    CORIMG image = -1;
+    ImageWindowRecord* record = nullptr;
+    std::vector<IrrProfileKey> keys;
+};
+
+// The statements of one case in a macro: a fresh image, the recorded lines,
+// then the AOI's kind, its points and the pixels a masked fill reaches.
+std::string irrReplayStatements(const std::string& recorded, const std::string& label)
+{
+    std::string body = " doc = VtWsCreate(" + std::to_string(kIrrViewWidth) + ", " + std::to_string(kIrrViewHeight)
+        + ", 72, IMC_GRAY)\r\n";
+    std::istringstream lines(recorded);
+    for (std::string line; std::getline(lines, line);)
+        body += " " + line.substr(line.find_first_not_of('\t')) + "\r\n";
+    body += " Print \"" + label + "\"\r\n"
+        + " r = VtAoiGet(106, 0, k): Print \"kind \" & r & \" \" & k\r\n"
+          " n = VtAoiGet(102, 0, Pts(0)): Print \"points \" & n\r\n"
+          " For i = 0 To n - 1: Print Pts(i).x & \" \" & Pts(i).y: Next i\r\n"
+          " Fill\r\n";
+    return body;
+}
+
+// Fills the active image's AOI with 255 through a masked row access and
+// counts the pixels of the whole image that changed.
+constexpr const char* kIrrFillSub = "Sub Fill()\r\n"
+                                    " Dim h As Long, y As Integer, x As Integer, r As Long, total As Long\r\n"
+                                    " Dim row(0 To 159) As Integer, whole(0 To 3) As Long\r\n"
+                                    " h = VtDocOpenAoi(-3, 2)\r\n"
+                                    " For x = 0 To 159: row(x) = 255: Next x\r\n"
+                                    " For y = 0 To 119\r\n"
+                                    "  If VtDocPutLine(h, y, row(0), 1) <> 0 Then Exit For\r\n"
+                                    " Next y\r\n"
+                                    " r = VtDocCloseVri(h)\r\n"
+                                    " whole(2) = 160: whole(3) = 120\r\n"
+                                    " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+                                    " For y = 0 To 119\r\n"
+                                    "  If VtDocGetLine(h, y, row(0)) <> 0 Then Exit For\r\n"
+                                    "  For x = 0 To 159\r\n"
+                                    "   If row(x) = 255 Then total = total + 1\r\n"
+                                    "  Next x\r\n"
+                                    " Next y\r\n"
+                                    " r = VtDocCloseVri(h)\r\n"
+                                    " Print \"filled \" & total\r\n"
+                                    "End Sub\r\n";
+
+std::string irrReplayMacro(const std::string& statements)
+{
+    return std::string(kIrrFillSub)
+        + "Sub Main()\r\n Dim doc As Long, k As Integer, n As Long, i As Long, r As Long\r\n" + statements
+        + "End Sub\r\n";
+}
+
+// A free-hand path of `count` points round an ellipse; no three
+// consecutive points lie evenly on a line, so none is simplified away.
+std::vector<POINT> irrFreehandPath(int count)
+{
+    std::vector<POINT> path;
+    for (int i = 0; path.size() < static_cast<size_t>(count); ++i) {
+        const double a = 2 * 3.14159265358979 * i / (count + 12);
+        const POINT p {static_cast<LONG>(std::lround(60 + 45 * std::cos(a) + (i % 3 == 0 ? 1 : 0))),
+            static_cast<LONG>(std::lround(60 + 40 * std::sin(a)))};
+        const size_t n = path.size();
+        if (n >= 1 && p.x == path[n - 1].x && p.y == path[n - 1].y)
+            continue;
+        if (n >= 2 && p.x - path[n - 1].x == path[n - 1].x - path[n - 2].x
+            && p.y - path[n - 1].y == path[n - 1].y - path[n - 2].y)
+            continue;
+        path.push_back(p);
+    }
+    return path;
+}
+
+TEST_F(IrregularToolReplay, AnOutlineDrawnByHandReplaysToTheSamePointsAndPixels)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseTool(false));
+    // Twelve clicked corners of a star-like polygon (more than one line
+    // of points is recorded).
+    const std::vector<POINT> corners = {{20, 20}, {40, 12}, {60, 22}, {80, 10}, {100, 30}, {90, 50}, {110, 70},
+        {80, 90}, {60, 80}, {40, 100}, {30, 70}, {10, 50}};
+    const std::vector<POINT> freehand = irrFreehandPath(140);
+    ASSERT_EQ(freehand.size(), 140u);
+    struct Case {
+        const char* name;
+        std::vector<IrrToolStep> steps;
+        std::vector<POINT> expected;
+        long pixels;  // -1: not known beforehand
+        long outline; // pixels on the outline itself, which may count as inside
+    };
+    std::vector<IrrToolStep> clicks;
+    for (const POINT& p : corners)
+        clicks.push_back({kIrrClick, p.x, p.y});
+    clicks.push_back({kIrrFinish, 10, 50});
+    std::vector<IrrToolStep> drag {{kIrrDown, freehand[0].x, freehand[0].y}};
+    for (size_t i = 1; i < freehand.size(); ++i)
+        drag.push_back({kIrrDrag, freehand[i].x, freehand[i].y});
+    drag.push_back({kIrrUp, freehand.back().x, freehand.back().y});
+    drag.push_back({kIrrFinish, freehand.back().x, freehand.back().y});
+    // The clicked polygon on a 160 x 120 image: skimage.draw.polygon of
+    // its corners covers 5495 pixels, skimage.draw.polygon_perimeter
+    // draws its outline in 270.
+    const Case cases[] = {
+        {"twelve clicked corners", clicks, corners, 5495, 270},
+        {"a free-hand drag of 140 points", drag, freehand, -1, 0},
+    };
+    std::string statements;
+    std::string expected;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new outline, through the tools toolbar's AOI command.
+        SendMessage(frame, WM_COMMAND, TOOL_CMD_AOI, 0);
+        EXPECT_EQ(outline().size(), 0u) << "a new outline starts without points";
+        ResetStatementBuffer();
+        run(c.steps);
+        EXPECT_EQ(AoiIrregular(frame, nullptr, AOI_CMD_DRAGSTATE, nullptr), 2) << "the right click closed it";
+        ASSERT_EQ(irrPointsText(outline()), irrPointsText(c.expected));
+        const std::string recorded = RecordedText();
+        const size_t lines = (c.expected.size() + 9) / 10;
+        EXPECT_EQ(batch_run::occurrences(recorded, "ret = VtListPts(Pts(0), \""), 1u) << recorded;
+        EXPECT_EQ(batch_run::occurrences(recorded, "ret = VtMorePts(\""), lines - 1) << recorded;
+        EXPECT_NE(recorded.find("ret = VtAoiCreateIrregular(Pts(0), " + std::to_string(c.expected.size()) + ")"),
+            std::string::npos)
+            << recorded;
+        const long covered = coveredPixels();
+        ASSERT_GT(covered, 0);
+        if (c.pixels >= 0) {
+            EXPECT_GE(covered, c.pixels);
+            EXPECT_LE(covered, c.pixels + c.outline);
+        }
+        const std::string label = "case" + std::to_string(n++);
+        statements += irrReplayStatements(recorded, label);
+        expected += label + "\nkind 0 5\npoints " + std::to_string(c.expected.size()) + "\n" + irrPointsText(c.expected)
+            + "filled " + std::to_string(covered) + "\n";
+    }
+    const batch_run::Outcome o = batch_run::runMacro("Main", irrReplayMacro(statements));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, expected) << o.err;
+}
+
+TEST_F(IrregularToolReplay, AWandOutlineReplaysToTheSamePointsAndPixels)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseTool(true));
+    run({{kIrrClick, kIrrDiscX, kIrrDiscY}});
+    const std::vector<POINT> picked = outline();
+    ASSERT_GT(picked.size(), 8u) << "the wand found the disc";
+    run({{kIrrFinish, kIrrDiscX, kIrrDiscY}});
+    ASSERT_EQ(AoiIrregular(frame, nullptr, AOI_CMD_DRAGSTATE, nullptr), 2);
+    const std::vector<POINT> confirmed = outline();
+    // The outline follows the disc's edge: every point within a pixel of it.
+    for (const POINT& p : confirmed) {
+        const double d = std::hypot(p.x - kIrrDiscX, p.y - kIrrDiscY);
+        EXPECT_LE(std::fabs(d - kIrrDiscRadius), 1.5) << p.x << "," << p.y;
+    }
+    const std::string recorded = RecordedText();
+    ASSERT_NE(recorded.find("ret = VtAoiCreateIrregular(Pts(0), " + std::to_string(confirmed.size()) + ")"),
+        std::string::npos)
+        << recorded;
+    const long covered = coveredPixels();
+    // The disc of radius 30 covers about pi r^2 = 2827 pixels.
+    EXPECT_NEAR(covered, 2827, 150);
+    const batch_run::Outcome o = batch_run::runMacro("Main", irrReplayMacro(irrReplayStatements(recorded, "wand")));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "wand\nkind 0 5\npoints " + std::to_string(confirmed.size()) + "\n" + irrPointsText(confirmed) + "filled "
+            + std::to_string(covered) + "\n")
+        << o.err;
+}
+
+} // namespace
