@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> readFile(const fs::path& p)
+std::vector<uint8_t> toolbarReadFile(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -210,7 +210,7 @@ TEST_F(ToolbarFiles, EmptyToolbarIsHeaderTitleFlagCountAndClosingZero)
     putU32(expected, 1);
     putU32(expected, 0);
     putU32(expected, 0);
-    EXPECT_EQ(readFile(p), expected);
+    EXPECT_EQ(toolbarReadFile(p), expected);
     EXPECT_EQ(t.path, p.string());
     EXPECT_FALSE(t.modified);
     // Nothing but the file is left in the folder.
@@ -256,7 +256,7 @@ TEST_F(ToolbarFiles, ButtonsRoundTrip)
         EXPECT_EQ(x.bitmap, y.bitmap);
     }
     EXPECT_EQ(back.FindButton(0)->GetFunctionText("Go_1"), "sub Go_1\r\nVtBlbCount()\r\nend sub\r\n");
-    EXPECT_EQ(readFile(p), back.toBytes());
+    EXPECT_EQ(toolbarReadFile(p), back.toBytes());
 }
 
 TEST_F(ToolbarFiles, VersionsAndWideStrings)
@@ -298,7 +298,7 @@ TEST_F(ToolbarFiles, DamagedFileIsRefusedAndTheToolbarKeptAsItWas)
     good.AddButton(textButton("Two", 60));
     const fs::path goodPath = dir / "good.vtt";
     ASSERT_EQ(good.SaveWorkflowToolbar(nullptr, goodPath.c_str()), 1);
-    const std::vector<uint8_t> whole = readFile(goodPath);
+    const std::vector<uint8_t> whole = toolbarReadFile(goodPath);
 
     std::vector<std::vector<uint8_t>> damaged;
     for (size_t cut = 0; cut < whole.size(); ++cut)
@@ -324,7 +324,7 @@ TEST_F(ToolbarFiles, DamagedFileIsRefusedAndTheToolbarKeptAsItWas)
         EXPECT_FALSE(t.lastError.empty()) << "case " << i;
         EXPECT_EQ(t.buttons.size(), 2u) << "case " << i;
         EXPECT_EQ(t.path, goodPath.string()) << "case " << i;
-        EXPECT_EQ(readFile(p), damaged[i]) << "the file itself is not touched";
+        EXPECT_EQ(toolbarReadFile(p), damaged[i]) << "the file itself is not touched";
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(ToolbarFiles, FailuresReturnZeroAndChangeNothing)
     t.AddButton(textButton("One", 60));
     const fs::path p = dir / "keep.vtt";
     ASSERT_EQ(t.SaveWorkflowToolbar(nullptr, p.c_str()), 1);
-    const auto before = readFile(p);
+    const auto before = toolbarReadFile(p);
 
     // Without a path and without a dialog the save counts as cancelled.
     t.AddButton(textButton("Two", 60));
@@ -346,7 +346,7 @@ TEST_F(ToolbarFiles, FailuresReturnZeroAndChangeNothing)
 
     EXPECT_EQ(t.LoadWorkflowToolbar(nullptr, (dir / "missing.vtt").c_str()), 0);
     EXPECT_EQ(t.buttons.size(), 2u);
-    EXPECT_EQ(readFile(p), before);
+    EXPECT_EQ(toolbarReadFile(p), before);
 
     // A dialog that names a file without extension saves as .vtt.
     SetToolbarFileDialog([this](HWND, bool save, std::string& path) {

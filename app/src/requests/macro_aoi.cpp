@@ -47,14 +47,17 @@ LRESULT shape(const RequestContext& ctx, WPARAM code, LPARAM lParam)
         ApplyEllipseAoi(ctx.active, rectArg(a, 0));
         break;
     case 2020: { // VtAoiCreateIrregular (points, count)
+        // An outline of fewer than three points has no inside: refused,
+        // and the window keeps the AOI it had.
         const auto* points = reinterpret_cast<const int32_t*>(a.at(0));
         const int count = a.i16(1);
-        if (!points || count <= 0)
+        if (!points || count < 3)
             return kBadArgument;
         std::vector<POINT> list(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
             list[static_cast<size_t>(i)] = POINT {points[2 * i], points[2 * i + 1]};
-        ApplyIrregularAoi(ctx.active, list.data(), count);
+        if (ApplyIrregularAoi(ctx.active, list.data(), count) != 0)
+            return kBadArgument;
         break;
     }
     case 2070: // VtAoiMove

@@ -278,7 +278,21 @@ static LONG unsaidVtAoiGet(LONG attribute, LONG parameter, void* out)
     }
 }
 
+// -2: the window has no AOI (100-106) or the AOI manager no such entry.
+static const char* areaFailure(LONG code)
+{
+    return code == -2 ? "the image window has no area of interest" : nullptr;
+}
+
+static const char* managerFailure(LONG code)
+{
+    return code == -2 ? "the AOI manager has no entry of that name or number" : nullptr;
+}
+
 VT_EXPORT LONG VtAoiGet(LONG attribute, LONG parameter, void* out)
 {
-    return vtmcall::sayingFailures("VtAoiGet", [&] { return unsaidVtAoiGet(attribute, parameter, out); });
+    const int a = static_cast<int16_t>(attribute);
+    return vtmcall::sayingFailures(
+        "VtAoiGet", [&] { return unsaidVtAoiGet(attribute, parameter, out); },
+        a == 201 || a == 202 ? &managerFailure : &areaFailure);
 }

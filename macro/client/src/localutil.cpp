@@ -151,6 +151,7 @@ LONG publish(PointList& list)
 
 namespace {
 constexpr const char* kNoRoom = "the name does not fit in the string the macro passed";
+constexpr const char* kPointsDoNotFit = "the points do not fit in the array the macro passed";
 } // namespace
 
 VT_EXPORT LONG VtStAutoName(const char* templ, LONG number, char* destination)
@@ -295,9 +296,9 @@ try {
     // A macro's array is as large as the engine says; without a size
     // the array holds what the texts give (see the header).
     const int64_t room = vtmcall::callerCapacity(points);
-    if (room >= 0)
-        return startList(points, static_cast<size_t>(room) / sizeof(LONG), true, text);
-    return startList(points, std::numeric_limits<size_t>::max(), false, text);
+    const LONG answer = room >= 0 ? startList(points, static_cast<size_t>(room) / sizeof(LONG), true, text)
+                                  : startList(points, std::numeric_limits<size_t>::max(), false, text);
+    return vtmcall::sayFailure("VtListPts", answer, kPointsDoNotFit);
 }
 VT_EXPORT_GUARD(0)
 
@@ -308,7 +309,7 @@ try {
     if (!list.started)
         return 0;
     if (list.strict && !textFits(list, text))
-        return MCR_DOES_NOT_FIT;
+        return vtmcall::sayFailure("VtMorePts", MCR_DOES_NOT_FIT, kPointsDoNotFit);
     parsePoints(list, text);
     return publish(list);
 }
