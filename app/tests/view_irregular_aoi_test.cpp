@@ -330,6 +330,22 @@ TEST_F(IrregularToolReplay, AnOutlineDrawnByHandReplaysToTheSamePointsAndPixels)
     EXPECT_EQ(o.out, expected) << o.err;
 }
 
+// While the outline is being traced the window's area follows the points
+// placed so far; nothing is recorded before the outline is finished.
+TEST_F(IrregularToolReplay, WhileTracingTheWindowFollowsThePoints)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseTool(false));
+    run({{kIrrClick, 30, 40}, {kIrrClick, 90, 20}, {kIrrClick, 70, 80}});
+    vtsys::harness::mouseMove(view, window(10, 60).x, window(10, 60).y);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(AoiIrregular(frame, nullptr, AOI_CMD_DRAGSTATE, nullptr), 1);
+    const RECT b = record->irregularBounds;
+    EXPECT_EQ(std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + ","
+            + std::to_string(b.bottom),
+        "30,20,90,80");
+    EXPECT_EQ(RecordedText(), "");
+}
+
 TEST_F(IrregularToolReplay, AWandOutlineReplaysToTheSamePointsAndPixels)
 {
     ASSERT_NO_FATAL_FAILURE(chooseTool(true));

@@ -265,10 +265,16 @@ LRESULT handleSetAoi(const RequestContext& ctx, WPARAM code, LPARAM lParam)
 {
     if (!findImageWindow(ctx.active))
         return 0;
-    if (lParam)
+    if (lParam) {
         setAoi(ctx, code, lParam);
-    else if (code == REQ_SET_AOI)
+    } else if (code == REQ_SET_AOI) {
         beginDrag(ctx);
+    } else if (GetWindowAoiType(ctx.active) == 3) {
+        // The irregular tool's quiet update while it traces: the window's
+        // area and status follow the points placed so far.
+        const RECT none {};
+        setAoi(ctx, code, reinterpret_cast<LPARAM>(&none));
+    }
     return 0;
 }
 
