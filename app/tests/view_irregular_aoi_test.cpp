@@ -37,7 +37,7 @@ constexpr int kIrrDiscX = 110;
 constexpr int kIrrDiscY = 60;
 constexpr int kIrrDiscRadius = 30;
 
-enum IrrToolAction { kIrrClick, kIrrDown, kIrrDrag, kIrrUp, kIrrFinish };
+enum IrrToolAction { kIrrClick, kIrrDown, kIrrDrag, kIrrUp, kIrrFinish, kIrrHover, kIrrBackspace };
 
 // One gesture at an image point.
 struct IrrToolStep {
@@ -151,6 +151,15 @@ protected:
                 break;
             case kIrrUp:
                 h::mouseUp(view, w.x, w.y);
+                break;
+            case kIrrHover:
+                h::mouseMove(view, w.x, w.y);
+                break;
+            case kIrrBackspace:
+                SetFocus(view);
+                h::keyDown(VK_BACK);
+                h::pumpPending();
+                h::keyUp(VK_BACK);
                 break;
             case kIrrFinish: // a quick right click
                 h::mouseDown(view, w.x, w.y, 1);
@@ -291,8 +300,12 @@ TEST_F(IrregularToolReplay, AnOutlineDrawnByHandReplaysToTheSamePointsAndPixels)
     // The clicked polygon on a 160 x 120 image: skimage.draw.polygon of
     // its corners covers 5495 pixels, skimage.draw.polygon_perimeter
     // draws its outline in 270.
+    // Five corners, the last taken back with Backspace, then one more.
+    const std::vector<IrrToolStep> backedUp = {{kIrrClick, 20, 20}, {kIrrClick, 60, 15}, {kIrrClick, 70, 50},
+        {kIrrClick, 90, 90}, {kIrrBackspace}, {kIrrClick, 40, 70}, {kIrrFinish, 40, 70}};
     const Case cases[] = {
         {"twelve clicked corners", clicks, corners, 5495, 270},
+        {"a corner taken back", backedUp, {{20, 20}, {60, 15}, {70, 50}, {40, 70}}, -1, 0},
         {"a free-hand drag of 140 points", drag, freehand, -1, 0},
     };
     std::string statements;
@@ -344,6 +357,34 @@ TEST_F(IrregularToolReplay, WhileTracingTheWindowFollowsThePoints)
             + std::to_string(b.bottom),
         "30,20,90,80");
     EXPECT_EQ(RecordedText(), "");
+}
+
+// A finished outline dragged by its inside moves whole; the move is
+// recorded after the outline and replays to the moved points.
+TEST_F(IrregularToolReplay, AMovedOutlineReplaysMoved)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseTool(false));
+    const std::vector<POINT> corners = {{20, 20}, {60, 15}, {70, 50}, {40, 70}};
+    std::vector<IrrToolStep> steps;
+    for (const POINT& p : corners)
+        steps.push_back({kIrrClick, p.x, p.y});
+    steps.push_back({kIrrFinish, 40, 70});
+    // Over the outline's box, then dragged by (7, -4) in two moves.
+    steps.insert(steps.end(),
+        {{kIrrHover, 45, 40}, {kIrrDown, 45, 40}, {kIrrDrag, 48, 38}, {kIrrDrag, 52, 36}, {kIrrUp, 52, 36}});
+    run(steps);
+    std::vector<POINT> moved = corners;
+    for (POINT& p : moved)
+        p.x += 7, p.y -= 4;
+    ASSERT_EQ(irrPointsText(outline()), irrPointsText(moved));
+    const std::string recorded = RecordedText();
+    EXPECT_NE(recorded.find("ret = VtAoiCreateIrregular(Pts(0), 4)\n\tret = VtAoiMove(7, -4)\n"), std::string::npos)
+        << recorded;
+    const long covered = coveredPixels();
+    const batch_run::Outcome o = batch_run::runMacro("Main", irrReplayMacro(irrReplayStatements(recorded, "moved")));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "moved\nkind 0 5\npoints 4\n" + irrPointsText(moved) + "filled " + std::to_string(covered) + "\n")
+        << o.err;
 }
 
 TEST_F(IrregularToolReplay, AWandOutlineReplaysToTheSamePointsAndPixels)
