@@ -172,6 +172,33 @@ TEST(AoiMacroCommands, MovesAndValidation)
     aoiCmdRun(cases);
 }
 
+TEST(AoiMacroCommands, ShowingTheAreaOfEachTool)
+{
+    // Each tool keeps its own shape: showing a tool's frame makes its shape
+    // the AOI again.
+    const std::string both = " Ellipse 50, 50, 60, 70\r\n Box 10, 10, 20, 20\r\n";
+    const std::vector<AoiCmdCase> cases = {
+        {"no image", false, " Show \"show\", VtAoiShow(FRAME_ELLIPSE)\r\n", "show -6\n",
+            {"VtAoiShow: no image for it"}},
+        {"the ellipse again", true, both + " Show \"show\", VtAoiShow(FRAME_ELLIPSE)\r\n Area\r\n Fill\r\n",
+            "ellipse 0\nbox 0\nshow 0\nkind 0 3\npoints 0 bounds 50,50,60,70\nfilled 183\n", {}},
+        {"the box again", true,
+            both
+                + " Show \"show\", VtAoiShow(FRAME_ELLIPSE)\r\n Show \"show\", VtAoiShow(FRAME_RECTANGLE)\r\n"
+                  " Area\r\n Fill\r\n",
+            "ellipse 0\nbox 0\nshow 0\nshow 0\nkind 0 1\npoints 0 bounds 10,10,20,20\nfilled 121\n", {}},
+        {"no outline to show", true, both + " Show \"show\", VtAoiShow(FRAME_IRREGULAR)\r\n Area\r\n",
+            "ellipse 0\nbox 0\nshow 0\nkind 0 1\npoints 0 bounds 10,10,20,20\n", {}},
+        {"none", true, both + " Show \"show\", VtAoiShow(FRAME_NONE)\r\n Area\r\n Fill\r\n",
+            "ellipse 0\nbox 0\nshow 0\nkind -2 0\npoints 0 bounds 0,0,0,0\nfilled 19200\n", {}},
+        {"an unknown frame", true,
+            both + " Show \"four\", VtAoiShow(4)\r\n Show \"minus two\", VtAoiShow(-2)\r\n Area\r\n",
+            "ellipse 0\nbox 0\nfour -7\nminus two -7\nkind 0 1\npoints 0 bounds 10,10,20,20\n",
+            {"VtAoiShow: an argument is out of range"}},
+    };
+    aoiCmdRun(cases);
+}
+
 TEST(AoiMacroCommands, TheAoiSetOfAnImage)
 {
     // Pieces: a box of 11 x 11, the ellipse of 183 pixels (see above) and

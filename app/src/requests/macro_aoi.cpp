@@ -114,8 +114,8 @@ LRESULT show(const RequestContext& ctx, WPARAM, LPARAM lParam)
     const int kind = CommandArgs(lParam).i16(0);
     if (kind == 10)
         bringAoiIntoView(ctx.active);
-    else
-        SelectAoiShape(ctx.active, kind);
+    else if (SelectAoiShape(ctx.active, kind) != 0)
+        return kBadArgument; // no such frame: the AOI stays as it was
     rebuildAoi(ctx);
     return 0;
 }
