@@ -1,0 +1,138 @@
+// Areas of interest of the main program on a real X server with a window
+// manager (openbox): a start-up macro makes an image with a set of three
+// AOIs shown, and the main frame is read back with xwd.  Skipped when
+// Xvfb, xwd or openbox is not installed.  With VT_SCREENSHOT_DIR set, the
+// picture is also kept there as aoi-set.png (for a person to look at;
+// needs ImageMagick's convert).
+#include "x11_fixture.h"
+
+#include <cstdlib>
+
+namespace {
+
+class AoiScreen : public X11Screen {
+protected:
+    void SetUp() override
+    {
+        X11Screen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!onPath("openbox"))
+            GTEST_SKIP() << "openbox is not installed";
+        spawn(m_manager, {"/usr/bin/env", "openbox"},
+            {"DISPLAY=" + m_display, "HOME=" + m_folder, "PATH=/usr/bin:/bin"}, m_folder + "/openbox.log");
+        bool running = false;
+        for (int i = 0; i < 100 && !running; ++i) {
+            running = run("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
+                != std::string::npos;
+            if (!running)
+                std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(running) << readFile(m_folder + "/openbox.log");
+    }
+    void TearDown() override
+    {
+        m_program.stop();
+        m_manager.stop();
+        X11Screen::TearDown();
+    }
+    // The main frame's window id once its title holds `text`.
+    std::string aoiFrameTitled(const std::string& text)
+    {
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < end) {
+            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find("\"Vistrel Prime") != std::string::npos && line.find(text) != std::string::npos
+                    && geometryOf(line).width > 400) {
+                    std::stringstream words(line);
+                    std::string id;
+                    words >> id;
+                    return id;
+                }
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    Child m_manager;
+};
+
+bool aoiScreenGreen(uint32_t p)
+{
+    return ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 60;
+}
+
+// The set is drawn in green over the image: a box, an ellipse and an
+// irregular outline, each where its image coordinates put it, and nothing
+// green inside them.
+TEST_F(AoiScreen, ThreeAoisOfASetAreDrawnWhereTheyLie)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    const std::string path = m_folder + "/set.vtm";
+    std::ofstream(path) << "Sub Main()\r\n Dim doc As Long, b(0 To 3) As Long, r As Long\r\n"
+                           " doc = VtWsCreate(320, 240, 72, IMC_GRAY)\r\n"
+                           " r = VtAoiMultShow(1)\r\n"
+                           " b(0) = 20: b(1) = 20: b(2) = 100: b(3) = 80\r\n"
+                           " r = VtAoiCreateBox(b(0))\r\n r = VtAoiMultAppend(1)\r\n"
+                           " b(0) = 140: b(1) = 30: b(2) = 260: b(3) = 110\r\n"
+                           " r = VtAoiCreateEllipse(b(0))\r\n r = VtAoiMultAppend(1)\r\n"
+                           " r = VtListPts(Pts(0), \"60 140 120 130 160 200 90 225 40 190\")\r\n"
+                           " r = VtAoiCreateIrregular(Pts(0), 5)\r\n r = VtAoiMultAppend(1)\r\n"
+                           "End Sub\r\n";
+    startProgram(m_display, {"--screen", "-S", path, "-M", "Main"});
+    const std::string frame = aoiFrameTitled("New000");
+    ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    // The outlines are drawn once the window has painted: the left edge of
+    // the box and the lowest vertex of the outline bound the green.
+    Picture pic;
+    int left = 0, top = 0, right = -1, bottom = -1;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (right < 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(300ms);
+        pic = grab(frame);
+        left = pic.width, top = pic.height;
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                if (aoiScreenGreen(pic.pixels[static_cast<size_t>(y) * pic.width + x])) {
+                    left = std::min(left, x), top = std::min(top, y);
+                    right = std::max(right, x), bottom = std::max(bottom, y);
+                }
+    }
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir && onPath("convert"))
+        run("xwd -display " + m_display + " -silent -id " + frame + " | convert xwd:- '" + dir + "/aoi-set.png'");
+    ASSERT_GE(right, 0) << "nothing green on the window\n" << readFile(m_folder + "/program.log");
+    // From (20, 20) to (260, 225) at scale 1, the pen two pixels wide.
+    EXPECT_NEAR(right - left, 240, 3);
+    EXPECT_NEAR(bottom - top, 205, 3);
+    // Image point (x, y) on the picture, the set's top-left at (20, 20).
+    auto greenNear = [&](int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int px = left + x - 20 + dx, py = top + y - 20 + dy;
+                if (px >= 0 && py >= 0 && px < pic.width && py < pic.height
+                    && aoiScreenGreen(pic.pixels[static_cast<size_t>(py) * pic.width + px]))
+                    return true;
+            }
+        return false;
+    };
+    struct Spot {
+        const char* name;
+        int x, y;
+        bool green;
+    };
+    const Spot spots[] = {
+        {"box, left side", 20, 50, true},
+        {"box, bottom side", 60, 80, true},
+        {"inside the box", 60, 50, false},
+        {"ellipse, left end", 140, 70, true},
+        {"ellipse, top", 200, 30, true},
+        {"inside the ellipse", 200, 70, false},
+        {"outline, a corner", 160, 200, true},
+        {"inside the outline", 100, 180, false},
+        {"outside every AOI", 220, 200, false},
+    };
+    for (const Spot& s : spots)
+        EXPECT_EQ(greenNear(s.x, s.y), s.green) << s.name;
+}
+
+} // namespace
