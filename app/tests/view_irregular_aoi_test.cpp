@@ -37,7 +37,7 @@ constexpr int kIrrDiscX = 110;
 constexpr int kIrrDiscY = 60;
 constexpr int kIrrDiscRadius = 30;
 
-enum IrrToolAction { kIrrClick, kIrrDown, kIrrDrag, kIrrUp, kIrrFinish, kIrrHover, kIrrBackspace };
+enum IrrToolAction { kIrrClick, kIrrDown, kIrrDrag, kIrrUp, kIrrFinish, kIrrHover, kIrrBackspace, kIrrLongRight };
 
 // One gesture at an image point.
 struct IrrToolStep {
@@ -160,6 +160,12 @@ protected:
                 h::keyDown(VK_BACK);
                 h::pumpPending();
                 h::keyUp(VK_BACK);
+                break;
+            case kIrrLongRight: // a right press of 400 ms: no finish
+                h::mouseDown(view, w.x, w.y, 1);
+                h::pumpPending();
+                h::advanceClock(400);
+                h::mouseUp(view, w.x, w.y, 1);
                 break;
             case kIrrFinish: // a quick right click
                 h::mouseDown(view, w.x, w.y, 1);
@@ -300,9 +306,11 @@ TEST_F(IrregularToolReplay, AnOutlineDrawnByHandReplaysToTheSamePointsAndPixels)
     // The clicked polygon on a 160 x 120 image: skimage.draw.polygon of
     // its corners covers 5495 pixels, skimage.draw.polygon_perimeter
     // draws its outline in 270.
-    // Five corners, the last taken back with Backspace, then one more.
+    // Four corners, the last taken back with Backspace; a long right press
+    // does not finish the outline, so one more corner is placed before the
+    // quick right click finishes it.
     const std::vector<IrrToolStep> backedUp = {{kIrrClick, 20, 20}, {kIrrClick, 60, 15}, {kIrrClick, 70, 50},
-        {kIrrClick, 90, 90}, {kIrrBackspace}, {kIrrClick, 40, 70}, {kIrrFinish, 40, 70}};
+        {kIrrClick, 90, 90}, {kIrrBackspace}, {kIrrLongRight, 70, 50}, {kIrrClick, 40, 70}, {kIrrFinish, 40, 70}};
     const Case cases[] = {
         {"twelve clicked corners", clicks, corners, 5495, 270},
         {"a corner taken back", backedUp, {{20, 20}, {60, 15}, {70, 50}, {40, 70}}, -1, 0},
