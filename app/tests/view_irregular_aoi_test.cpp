@@ -6,7 +6,6 @@
 #include "frame_fixture.h"
 #include "model/aoistate.h"
 #include "model/imagewin.h"
-#include "model/programinfo.h"
 #include "model/record.h"
 #include "ui/imagewin.h"
 #include "ui/toolbar.h"
@@ -53,13 +52,6 @@ std::string irrPointsText(const std::vector<POINT>& points)
     return text;
 }
 
-// The profile's settings of the tool, put back after the test.
-struct IrrProfileKey {
-    const char* key;
-    const char* value;
-    std::string before;
-};
-
 class IrregularToolReplay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -81,34 +73,28 @@ protected:
     {
         SetRecordingFlag(0);
         AoiIrregular(frame, nullptr, AOI_CMD_STOP, nullptr);
-        restoreProfile();
+        AoiIrregularSettings(0, 10000, 1); // as without settings: the wand
         vtsys::harness::useManualClock(false);
         ClearToolEventTable();
         closeMainFrame(frame);
     }
-    // Chooses the irregular tool with hand tracing (wand false) or the wand.
+    // Chooses the irregular tool, then hand tracing (wand false) or the
+    // wand, without smoothing.  The profile, which the program's other
+    // tests share, is left alone: the settings are set after the tool read
+    // them.
     void chooseTool(bool wand)
     {
-        const std::string& profile = GetProfilePath();
-        keys = {{"TraceTool", wand ? "1" : "0", {}}, {"Smoothing", "0", {}}, {"Automatic", "0", {}}};
-        for (IrrProfileKey& k : keys) {
-            char text[64] = {};
-            GetPrivateProfileString("AutoTrace", k.key, "", text, sizeof text, profile.c_str());
-            k.before = text;
-            WritePrivateProfileString("AutoTrace", k.key, k.value, profile.c_str());
-        }
-        AoiIrregularSettings(0, 10000, wand ? 1 : 0);
+        tracing = !wand;
         SendMessage(frame, WM_COMMAND, TOOL_CMD_IRREGULAR, 0);
         ASSERT_EQ(GetWindowAoiType(view), 3);
         ASSERT_GE(AoiIrregular(frame, nullptr, AOI_CMD_SLOT, nullptr), 0);
+        AoiIrregularSettings(0, 10000, wand ? 1 : 0);
     }
-    void restoreProfile()
+    // A new outline, through the tools toolbar's AOI command.
+    void newOutline()
     {
-        const std::string& profile = GetProfilePath();
-        for (const IrrProfileKey& k : keys)
-            WritePrivateProfileString(
-                "AutoTrace", k.key, k.before.empty() ? nullptr : k.before.c_str(), profile.c_str());
-        keys.clear();
+        SendMessage(frame, WM_COMMAND, TOOL_CMD_AOI, 0);
+        AoiIrregularSettings(0, 10000, tracing ? 0 : 1);
     }
     void paintDisc()
     {
@@ -205,7 +191,7 @@ protected:
     HWND view = nullptr;
     CORIMG image = -1;
     ImageWindowRecord* record = nullptr;
-    std::vector<IrrProfileKey> keys;
+    bool tracing = true;
 };
 
 // The statements of one case in a macro: a fresh image, the recorded lines,
@@ -321,8 +307,7 @@ TEST_F(IrregularToolReplay, AnOutlineDrawnByHandReplaysToTheSamePointsAndPixels)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A new outline, through the tools toolbar's AOI command.
-        SendMessage(frame, WM_COMMAND, TOOL_CMD_AOI, 0);
+        newOutline();
         EXPECT_EQ(outline().size(), 0u) << "a new outline starts without points";
         ResetStatementBuffer();
         run(c.steps);
