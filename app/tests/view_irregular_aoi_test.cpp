@@ -380,6 +380,28 @@ TEST_F(IrregularToolReplay, AMovedOutlineReplaysMoved)
         << o.err;
 }
 
+// An outline a macro sets while the tool is on the window becomes the
+// tool's: a drag inside it moves it, and only the move is recorded.
+TEST_F(IrregularToolReplay, AnOutlineSetByAMacroIsTheOneTheToolMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseTool(false));
+    run({{kIrrClick, 10, 10}, {kIrrClick, 30, 10}, {kIrrClick, 20, 30}, {kIrrFinish, 20, 30}});
+    // As VtAoiCreateIrregular sets it.
+    const std::vector<POINT> set = {{80, 40}, {120, 40}, {120, 90}, {80, 90}, {70, 60}};
+    ASSERT_EQ(ApplyIrregularAoi(view, set.data(), static_cast<int>(set.size())), 0);
+    ResetStatementBuffer();
+    // Inside the old outline: nothing happens.
+    run({{kIrrHover, 20, 15}, {kIrrDown, 20, 15}, {kIrrDrag, 25, 20}, {kIrrUp, 25, 20}});
+    EXPECT_EQ(irrPointsText(outline()), irrPointsText(set));
+    EXPECT_EQ(RecordedText(), "");
+    run({{kIrrHover, 100, 60}, {kIrrDown, 100, 60}, {kIrrDrag, 97, 62}, {kIrrDrag, 95, 65}, {kIrrUp, 95, 65}});
+    std::vector<POINT> moved = set;
+    for (POINT& p : moved)
+        p.x -= 5, p.y += 5;
+    EXPECT_EQ(irrPointsText(outline()), irrPointsText(moved));
+    EXPECT_EQ(RecordedText(), "\tret = VtAoiMove(-5, 5)\n");
+}
+
 TEST_F(IrregularToolReplay, AWandOutlineReplaysToTheSamePointsAndPixels)
 {
     ASSERT_NO_FATAL_FAILURE(chooseTool(true));
