@@ -104,8 +104,8 @@ const VtDlgItem kOutlineItems[] = {
     {kAutomatic, "BUTTON", "Automatic", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 39, 100, 10},
     {kSwitchTool, "BUTTON", "Wand", kButton, 0, 220, 5, 40, 14},
     {kShowHelp, "BUTTON", "?", kButton, 0, 220, 22, 40, 14},
-    {kHelpText, "EDIT", "", kHelp, 0, 0, 54, 266, 130},
-    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 206, 188, 54, 14},
+    {kHelpText, "EDIT", "", kHelp, 0, 0, 54, 266, 176},
+    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 206, 234, 54, 14},
 };
 
 const VtDlgItem kWandItems[] = {
@@ -114,13 +114,13 @@ const VtDlgItem kWandItems[] = {
     {kNoise, KSEDIT_CLASS, "Noise", WS_TABSTOP | KSES_CAPTION(4), 0, 134, 22, 70, 12},
     {kSwitchTool, "BUTTON", "Trace", kButton, 0, 166, 5, 40, 14},
     {kShowHelp, "BUTTON", "?", kButton, 0, 166, 22, 40, 14},
-    {kHelpText, "EDIT", "", kHelp, 0, 0, 40, 212, 130},
-    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 152, 174, 54, 14},
+    {kHelpText, "EDIT", "", kHelp, 0, 0, 40, 212, 150},
+    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 152, 194, 54, 14},
 };
 
-const VtDlgTemplate kOutlineTemplate = {"DLG_OUTLINE", kOutlineDialogId, "Trace", kDialog, 60, 60, 266, 208,
+const VtDlgTemplate kOutlineTemplate = {"DLG_OUTLINE", kOutlineDialogId, "Trace", kDialog, 60, 60, 266, 254,
     kOutlineItems, static_cast<int>(sizeof kOutlineItems / sizeof kOutlineItems[0]), "MS Sans Serif", 8};
-const VtDlgTemplate kWandTemplate = {"DLG_MAGICWAND", kWandDialogId, "Magic wand", kDialog, 60, 60, 212, 194,
+const VtDlgTemplate kWandTemplate = {"DLG_MAGICWAND", kWandDialogId, "Magic wand", kDialog, 60, 60, 212, 214,
     kWandItems, static_cast<int>(sizeof kWandItems / sizeof kWandItems[0]), "MS Sans Serif", 8};
 
 struct DialogState {
@@ -152,6 +152,53 @@ std::string helpText(UINT first, UINT last)
     if (text.size() > kMost)
         text.resize(kMost);
     return text;
+}
+
+// The text broken between words so that no line is wider than the edit
+// shows: the edit itself keeps lines as they come.
+std::string wrapToEdit(HWND edit, const std::string& text)
+{
+    RECT r {};
+    GetClientRect(edit, &r);
+    const int width = r.right - GetSystemMetrics(SM_CXVSCROLL) - 8;
+    HDC dc = GetDC(edit);
+    if (!dc || width <= 0) {
+        if (dc)
+            ReleaseDC(edit, dc);
+        return text;
+    }
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(edit, WM_GETFONT, 0, 0)));
+    auto fits = [&](const std::string& line) {
+        SIZE size {};
+        GetTextExtentPoint32(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        return size.cx <= width;
+    };
+    std::string out;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find("\r\n", at), text.size());
+        std::string line;
+        size_t word = at;
+        while (word < end) {
+            size_t next = text.find(' ', word);
+            next = next == std::string::npos || next > end ? end : next;
+            const std::string piece = text.substr(word, next - word);
+            if (!line.empty() && !fits(line + " " + piece)) {
+                out += line + "\r\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + piece;
+            word = next + 1;
+        }
+        out += line;
+        if (end >= text.size())
+            break;
+        out += "\r\n";
+        at = end + 2;
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(edit, dc);
+    return out;
 }
 
 void setNumber(HWND dialog, int id, UINT message, double v)
@@ -249,7 +296,9 @@ void initDialog(HWND dialog)
     setClientHeight(dialog, d.helpTop);
     RestoreWindowPlacement(dialog, mainWindow(), kPlacementSection, kPlacementKey);
     SetWindowText(help,
-        (d.wand ? helpText(kWandHelpFirst, kWandHelpLast) : helpText(kOutlineHelpFirst, kOutlineHelpLast)).c_str());
+        wrapToEdit(
+            help, d.wand ? helpText(kWandHelpFirst, kWandHelpLast) : helpText(kOutlineHelpFirst, kOutlineHelpLast))
+            .c_str());
 
     const TraceSettings& s = traceSettings();
     SendDlgItemMessage(dialog, kSmoothing, KSM_SETLIMITTEXT, 1, 0);
