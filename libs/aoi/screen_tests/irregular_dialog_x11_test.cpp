@@ -54,6 +54,9 @@ LRESULT CALLBACK dlgScreenMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case REQ_GET_PROFILE_PATH:
         std::snprintf(reinterpret_cast<char*>(lParam), REQ_TEXT_BUFFER_SIZE, "%s", g_dlgScreen.profile.c_str());
         return 0;
+    case REQ_GET_REGISTRY_KEY:
+        std::snprintf(reinterpret_cast<char*>(lParam), REQ_REGISTRY_KEY_SIZE, "%s", "Software\\VistrelTest\\Aoi");
+        return 0;
     case REQ_ACTIVE_WINDOW:
         return static_cast<LRESULT>(vtHandleId(g_dlgScreen.view));
     case REQ_WINDOW_IMAGE:
@@ -416,6 +419,85 @@ int dlgScreenRightClickRun(const std::string& display)
     check(dlgScreenFind("Trace") == nullptr, "finishing closes the dialog");
     AoiIrregular(scene.main, scene.main, AOI_CMD_STOP, nullptr);
     return check.failures == 0 ? 0 : 1;
+}
+
+// The wand's range field counts in the image's values (real images: in
+// percent of the span) and gives back 1/100000 of the span; the dialog
+// comes back where the user left it.
+int dlgScreenRangeRun(const std::string& display)
+{
+    if (!dlgScreenInstall(display))
+        return 2;
+    DlgScreenChecks check;
+    DlgScreenScene scene("[AutoTrace]\nTraceTool=1\nWandRange=10000\n");
+    struct Case {
+        const char* name;
+        LONG type;
+        double low, high;
+        LONG wandRange;
+        double shown, step;
+        const char* typed;
+        int saved;
+    } cases[] = {
+        // 10 % of 255 is 25.5, shown rounded half away from zero.
+        {"8 bits", IMC_GRAY, 0, 255, 10000, 26, 1, "51", 20000},
+        // 6553.5 shown as 6554; 6554 back is 10000.76 -> 10001.
+        {"16 bits", IMC_GRAY16, 0, 65535, 10000, 6554, 100, "6554", 10001},
+        // Percent whatever the span: 10 % shows 10, 25 % is 25000.
+        {"real", IMC_FLOAT, -3, 1000, 10000, 10, 1, "25", 25000},
+        // Spans up to 1100 step by 1, up to 10100 by 10.
+        {"12 bits", IMC_GRAY12, 0, 4095, 50000, 2048, 10, "4095", 100000},
+    };
+    const CORIMG first = g_dlgScreen.image;
+    for (const Case& c : cases) {
+        std::ofstream(g_dlgScreen.profile) << "[AutoTrace]\nTraceTool=1\nWandRange=" << c.wandRange << "\n";
+        g_dlgScreen.image = CorImgCreate(300, 200, c.type, 0);
+        double span[2] = {c.low, c.high};
+        CorImgControl(g_dlgScreen.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, span);
+        AoiIrregular(scene.main, scene.main, AOI_CMD_START, nullptr);
+        HWND wand = dlgScreenFind("Magic wand");
+        check(wand != nullptr, std::string(c.name) + ": the wand's dialog shows");
+        if (!wand)
+            continue;
+        double step = 0;
+        SendDlgItemMessage(wand, 108, KSM_GETSTEP, 0, reinterpret_cast<LPARAM>(&step));
+        check(dlgScreenValue(wand, 108) == c.shown && step == c.step,
+            std::string(c.name) + ": shows " + std::to_string(dlgScreenValue(wand, 108)) + " step "
+                + std::to_string(step));
+        dlgScreenType(wand, 108, c.typed);
+        AoiIrregular(scene.main, scene.main, AOI_CMD_STOP, nullptr);
+        check(scene.profileValue("WandRange") == c.saved,
+            std::string(c.name) + ": saved " + std::to_string(scene.profileValue("WandRange")));
+        CorImgFree(g_dlgScreen.image);
+    }
+    g_dlgScreen.image = first;
+
+    // Moved by the user, the dialog opens there the next time.
+    AoiIrregular(scene.main, scene.main, AOI_CMD_START, nullptr);
+    HWND wand = dlgScreenFind("Magic wand");
+    check(wand != nullptr, "the wand's dialog shows again");
+    if (wand) {
+        SetWindowPos(wand, nullptr, 333, 444, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        dlgScreenSettle();
+    }
+    RECT moved {};
+    GetWindowRect(wand, &moved);
+    AoiIrregular(scene.main, scene.main, AOI_CMD_STOP, nullptr);
+    AoiIrregular(scene.main, scene.main, AOI_CMD_START, nullptr);
+    wand = dlgScreenFind("Magic wand");
+    RECT again {};
+    GetWindowRect(wand, &again);
+    check(wand && again.left == moved.left && again.top == moved.top,
+        "the dialog comes back at " + std::to_string(again.left) + "," + std::to_string(again.top) + ", left at "
+            + std::to_string(moved.left) + "," + std::to_string(moved.top));
+    AoiIrregular(scene.main, scene.main, AOI_CMD_STOP, nullptr);
+    return check.failures == 0 ? 0 : 1;
+}
+
+TEST_F(IrregularDialogsOnX11, WandRangeInImageValuesAndPlacementKept)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(dlgScreenRangeRun(m_display)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(IrregularDialogsOnX11, SettingsDialogsChangeTheSettingsAndSwitchTools)
