@@ -104,8 +104,8 @@ const VtDlgItem kOutlineItems[] = {
     {kAutomatic, "BUTTON", "Automatic", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 6, 39, 100, 10},
     {kSwitchTool, "BUTTON", "Wand", kButton, 0, 220, 5, 40, 14},
     {kShowHelp, "BUTTON", "?", kButton, 0, 220, 22, 40, 14},
-    {kHelpText, "EDIT", "", kHelp, 0, 0, 54, 266, 176},
-    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 206, 234, 54, 14},
+    {kHelpText, "EDIT", "", kHelp, 0, 0, 54, 266, 216},
+    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 206, 274, 54, 14},
 };
 
 const VtDlgItem kWandItems[] = {
@@ -114,13 +114,13 @@ const VtDlgItem kWandItems[] = {
     {kNoise, KSEDIT_CLASS, "Noise", WS_TABSTOP | KSES_CAPTION(4), 0, 134, 22, 70, 12},
     {kSwitchTool, "BUTTON", "Trace", kButton, 0, 166, 5, 40, 14},
     {kShowHelp, "BUTTON", "?", kButton, 0, 166, 22, 40, 14},
-    {kHelpText, "EDIT", "", kHelp, 0, 0, 40, 212, 150},
-    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 152, 194, 54, 14},
+    {kHelpText, "EDIT", "", kHelp, 0, 0, 40, 212, 196},
+    {kHideHelp, "BUTTON", "Hide help", kButton, 0, 152, 240, 54, 14},
 };
 
-const VtDlgTemplate kOutlineTemplate = {"DLG_OUTLINE", kOutlineDialogId, "Trace", kDialog, 60, 60, 266, 254,
+const VtDlgTemplate kOutlineTemplate = {"DLG_OUTLINE", kOutlineDialogId, "Trace", kDialog, 60, 60, 266, 294,
     kOutlineItems, static_cast<int>(sizeof kOutlineItems / sizeof kOutlineItems[0]), "MS Sans Serif", 8};
-const VtDlgTemplate kWandTemplate = {"DLG_MAGICWAND", kWandDialogId, "Magic wand", kDialog, 60, 60, 212, 214,
+const VtDlgTemplate kWandTemplate = {"DLG_MAGICWAND", kWandDialogId, "Magic wand", kDialog, 60, 60, 212, 260,
     kWandItems, static_cast<int>(sizeof kWandItems / sizeof kWandItems[0]), "MS Sans Serif", 8};
 
 struct DialogState {
