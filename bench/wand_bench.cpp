@@ -3,6 +3,8 @@
 // same 4-connectivity and the same fixed range (seed value +- the wand's half
 // range; the seed's 3 x 3 neighbourhood is flat, so the wand's mean is the
 // seed value).  Both write a mask; both pixel counts are checked equal.
+// The floor is the least work any wand must do: every pixel compared with
+// the range once and the mask written (no connectivity at all).
 // One thread; the first (cold) run is shown apart from the warm rounds.
 #include "bench_stats.h"
 
@@ -13,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 int main()
@@ -46,14 +49,24 @@ int main()
 
     std::vector<BYTE> mask(static_cast<size_t>(kSize) * kSize);
     cv::Mat cvMask(kSize + 2, kSize + 2, CV_8UC1);
+    std::vector<BYTE> floorMask(mask.size());
     LONG oursCount = 0;
     int cvCount = 0;
+    long floorCount = 0;
     const auto figures = benchstats::timeInTurn(9,
         {[&] { oursCount = AoiWandRegion(ours, sx, sy, wandRange, mask.data()); },
             [&] {
                 cvMask.setTo(0);
                 cvCount = cv::floodFill(image, cvMask, cv::Point(sx, sy), cv::Scalar(255), nullptr, cv::Scalar(diff),
                     cv::Scalar(diff), 4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (1 << 8));
+            },
+            [&] {
+                for (int y = 0; y < kSize; ++y) {
+                    const uint8_t* row = image.ptr<uint8_t>(y);
+                    BYTE* out = floorMask.data() + static_cast<size_t>(y) * kSize;
+                    for (int x = 0; x < kSize; ++x)
+                        out[x] = static_cast<uint8_t>(row[x] - (100 - diff)) <= 2 * diff;
+                }
             }});
     std::printf("wand_bench: 4096 x 4096 8-bit, region %ld pixels (OpenCV %d), 1 thread, 9 warm rounds\n",
         static_cast<long>(oursCount), cvCount);
@@ -61,11 +74,16 @@ int main()
         std::printf("pixel counts differ\n");
         return 1;
     }
-    std::printf("  AoiWandRegion    cold %8.2f ms   warm median (min-max) %s ms\n", figures[0].cold,
+    std::printf("  AoiWandRegion     cold %8.2f ms   warm median (min-max) %s ms\n", figures[0].cold,
         benchstats::show(figures[0]).c_str());
-    std::printf("  cv::floodFill    cold %8.2f ms   warm median (min-max) %s ms\n", figures[1].cold,
+    std::printf("  cv::floodFill     cold %8.2f ms   warm median (min-max) %s ms\n", figures[1].cold,
         benchstats::show(figures[1]).c_str());
+    for (const BYTE b : floorMask)
+        floorCount += b;
+    std::printf("  floor (one pass)  cold %8.2f ms   warm median (min-max) %s ms   (%ld pixels in range)\n",
+        figures[2].cold, benchstats::show(figures[2]).c_str(), floorCount);
     std::printf("  ratio ours / OpenCV (warm medians) %s\n", benchstats::ratio(figures[0], figures[1]).c_str());
+    std::printf("  ratio ours / floor  (warm medians) %s\n", benchstats::ratio(figures[0], figures[2]).c_str());
     CorImgFree(ours);
     return 0;
 }

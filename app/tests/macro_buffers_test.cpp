@@ -122,6 +122,44 @@ TEST(MacroBuffers, thePointListRefusesPointsThatDoNotFitTheArray)
         << o.err;
 }
 
+// The recorded form of an outline: VtListPts fills the global Pts records
+// from Pts(0) on and VtMorePts extends them in later calls, as the records
+// lie one after the other.  A list begun on a local array of a Sub that has
+// ended is extended without harm (the array lives on unseen), and one begun
+// on a plain variable has no room for more.
+TEST(MacroBuffers, thePointListFillsTheRecordsOfPtsAcrossCalls)
+{
+    const Outcome o = runMacro("Points",
+        "Sub Begin()\r\n"
+        " Dim gone(0 To 3) As Long\r\n"
+        " Show \"local\", VtListPts(gone(0), \"1 2\")\r\n"
+        "End Sub\r\n"
+        "Sub Points()\r\n"
+        " Dim one As Long\r\n"
+        " Show \"list\", VtListPts(Pts(0), \"10 20 30 40 \")\r\n"
+        " Show \"more\", VtMorePts(\"50 60 70 80\")\r\n"
+        " Show \"pts\", Pts(0).x + Pts(1).y + Pts(2).x + Pts(3).y\r\n"
+        " Show \"last\", Pts(3).x * 100 + Pts(3).y\r\n"
+        " Begin\r\n"
+        " Show \"local-more\", VtMorePts(\"3 4\")\r\n"
+        " Show \"one\", VtListPts(one, \"1 \")\r\n"
+        " Show \"one-more\", VtMorePts(\"2 3 4\")\r\n"
+        " Print \"running\"\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "list 2\n"
+        "more 4\n"
+        "pts 180\n"
+        "last 7080\n"
+        "local 1\n"
+        "local-more 2\n"
+        "one 0\n"
+        "one-more -7\n"
+        "running\n")
+        << o.err;
+}
+
 // Texts: "img###.tif" and 7 give "img007.tif" (10 characters and a NUL).
 // A string holds its length and the terminator behind it: an empty String
 // variable, a String of 9 blanks and a String * 9 are too small; 10 blanks

@@ -117,6 +117,15 @@ VT_EXPORT void VtMcallSetArgCapacityQuery(VtArgCapacityQuery query);
 /* The answer of that function for address (-1 when none is set): for the
  * libraries a command hands its caller's buffers to. */
 VT_EXPORT int64_t VtMcallArgCapacity(const void* address);
+/* The macro host also names the functions that let a command keep the
+ * macro's array behind an argument for later calls (the point list that
+ * VtMorePts extends): keep gives an id (0: not a macro's array), write
+ * copies bytes into the array behind the kept address during a later call
+ * (0 done, -1 not there), release lets it go. */
+typedef uint32_t (*VtArgKeep)(const void* address);
+typedef int (*VtKeptWrite)(uint32_t id, size_t offset, const void* data, size_t size);
+typedef void (*VtKeptRelease)(uint32_t id);
+VT_EXPORT void VtMcallSetArgKeeper(VtArgKeep keep, VtKeptWrite write, VtKeptRelease release);
 
 /* 1 when the main window was published; 0 when already initialised or the
  * shared memory could not be created or mapped. */

@@ -9,6 +9,13 @@ namespace {
 
 std::atomic<VtArgCapacityQuery> g_query {nullptr};
 
+struct Keeper {
+    VtArgKeep keep;
+    VtKeptWrite write;
+    VtKeptRelease release;
+};
+std::atomic<const Keeper*> g_keeper {nullptr};
+
 } // namespace
 
 namespace vtmcall {
@@ -17,6 +24,25 @@ int64_t callerCapacity(const void* p)
 {
     const VtArgCapacityQuery query = g_query.load();
     return query && p ? query(p) : -1;
+}
+
+uint32_t keepCallerArray(const void* p)
+{
+    const Keeper* k = g_keeper.load();
+    return k && p ? k->keep(p) : 0;
+}
+
+bool writeKeptArray(uint32_t id, size_t offset, const void* data, size_t size)
+{
+    const Keeper* k = g_keeper.load();
+    return k && id != 0 && k->write(id, offset, data, size) == 0;
+}
+
+void releaseKeptArray(uint32_t id)
+{
+    const Keeper* k = g_keeper.load();
+    if (k && id != 0)
+        k->release(id);
 }
 
 LONG putCallerText(char* destination, const std::string& text, size_t limit)
@@ -62,6 +88,18 @@ LONG CallerTexts::deliver(LONG result)
 VT_EXPORT void VtMcallSetArgCapacityQuery(VtArgCapacityQuery query)
 {
     g_query.store(query);
+}
+
+VT_EXPORT void VtMcallSetArgKeeper(VtArgKeep keep, VtKeptWrite write, VtKeptRelease release)
+{
+    // The host sets it once, before any macro runs.
+    static Keeper keeper;
+    if (!keep || !write || !release) {
+        g_keeper.store(nullptr);
+        return;
+    }
+    keeper = {keep, write, release};
+    g_keeper.store(&keeper);
 }
 
 VT_EXPORT int64_t VtMcallArgCapacity(const void* address)

@@ -25,6 +25,14 @@ inline bool callerHolds(const void* p, size_t n)
     return room < 0 || static_cast<uint64_t>(room) >= n;
 }
 
+// The macro's array behind an argument, kept for later calls: an id, 0
+// when the caller is no macro or p no array of it.  Writing copies bytes
+// behind the kept address into the array as it is then (false when they do
+// not lie in it); release lets the array go.
+uint32_t keepCallerArray(const void* p);
+bool writeKeptArray(uint32_t id, size_t offset, const void* data, size_t size);
+void releaseKeptArray(uint32_t id);
+
 // Copies text and its terminator into the caller's buffer when they fit
 // there (and into at most `limit` bytes in all); MCR_DOES_NOT_FIT, writing
 // nothing, when the caller's buffer is known to be smaller.

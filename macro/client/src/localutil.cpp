@@ -61,7 +61,8 @@ std::string folderOf(std::string path)
 struct PointList {
     std::mutex lock;
     bool started = false;
-    LONG* array = nullptr;
+    LONG* array = nullptr;    // written while the call that gave it runs
+    uint32_t kept = 0;        // a macro's array, written in later calls
     size_t capacity = 0;      // values (two per point) the caller's array holds
     bool strict = false;      // a text that does not fit is refused whole
     size_t touched = 0;       // values of the array the last parse reached
@@ -78,8 +79,12 @@ void store(PointList& list, size_t index, int coordinate, LONG value)
 {
     const size_t at = 2 * index + static_cast<size_t>(coordinate);
     list.touched = std::max(list.touched, at + 1);
-    if (list.array && at < list.capacity)
+    if (at >= list.capacity)
+        return;
+    if (list.array)
         list.array[at] = value;
+    else
+        vtmcall::writeKeptArray(list.kept, at * sizeof(LONG), &value, sizeof value);
 }
 
 // Tokens of at most 30 characters separated by spaces and tabs, up to the
@@ -265,8 +270,16 @@ LONG startList(void* points, size_t values, bool strict, const char* text)
     list.capacity = points ? values : 0;
     list.strict = strict && points;
     list.points.clear();
+    // A macro's array may reach this call as a copy made for it (an
+    // element of an array of records): later calls write into the macro's
+    // array itself, not the address.
+    vtmcall::releaseKeptArray(list.kept);
+    list.kept = strict ? vtmcall::keepCallerArray(points) : 0;
     parsePoints(list, text);
-    return publish(list);
+    const LONG count = publish(list);
+    if (strict) // a macro's address lives for this call only
+        list.array = nullptr;
+    return count;
 }
 
 } // namespace

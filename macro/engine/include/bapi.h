@@ -20,6 +20,7 @@
 //   function while a macro waits there (the macro continues afterwards).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -253,3 +254,19 @@ extern "C" VTBENG_API const vtbeng::EngineEntry* vtbengEntry(void);
 // int64_t vtbengArgCapacity(const void* address).
 #define VTBENG_ARG_CAPACITY_NAME "vtbengArgCapacity"
 extern "C" VTBENG_API int64_t vtbengArgCapacity(const void* address);
+
+// A function that fills a macro's array in later calls (a list the macro
+// extends one call after another) keeps that array, not the address it got:
+// the address may be a copy that lives for the call only.  While the engine
+// calls it, vtbengArgKeep gives an id for the macro's array behind an
+// address of its arguments (0: none, the address is no array element); in
+// any later declared call of the same macro, vtbengKeptWrite copies bytes in
+// the C layout into that array from `offset` bytes behind the kept address
+// (0 done, -1 for an unknown id or bytes past the array's end as it is
+// then), and vtbengKeptRelease lets the array go.  Ids end with the engine.
+#define VTBENG_ARG_KEEP_NAME "vtbengArgKeep"
+#define VTBENG_KEPT_WRITE_NAME "vtbengKeptWrite"
+#define VTBENG_KEPT_RELEASE_NAME "vtbengKeptRelease"
+extern "C" VTBENG_API uint32_t vtbengArgKeep(const void* address);
+extern "C" VTBENG_API int vtbengKeptWrite(uint32_t id, size_t offset, const void* data, size_t size);
+extern "C" VTBENG_API void vtbengKeptRelease(uint32_t id);

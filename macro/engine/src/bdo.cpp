@@ -62,6 +62,8 @@ ValueStack::~ValueStack()
 
 State::~State()
 {
+    while (!keptArrays.empty())
+        releaseKept(keptArrays.size() - 1);
     files.clear();
     globals.clear();
     while (!declares.empty()) {

@@ -13,7 +13,9 @@
 //                                  a temporary of the declared size that is
 //                                  copied back
 //   ByRef record                   pointer to a temporary with the Type's C
-//                                  layout, copied back field by field
+//                                  layout, copied back field by field; for
+//                                  an element of an array of records, the
+//                                  elements from it to the array's end
 //
 // While the C function runs, vtbengArgCapacity tells it how many bytes it
 // may write from an address it received: the C side of a Declare has no
@@ -21,6 +23,7 @@
 // past it.
 #include "bstate.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
@@ -281,11 +284,14 @@ void unpackRecord(RecObj* r, const unsigned char* in)
 struct ArgExtent {
     const unsigned char* start;
     size_t size;
+    ArrObj* array = nullptr; // the macro's array the bytes stand for, if any
+    size_t arrayOffset = 0;  // where start lies in the array's C layout
 };
 
 // The declared calls running on this thread, innermost first; each one's
 // extents live on its own stack frame.
 struct RunningCall {
+    State* state;
     const ArgExtent* extents;
     size_t count;
     const RunningCall* outer;
@@ -294,8 +300,8 @@ thread_local const RunningCall* t_running = nullptr;
 
 class RunningCallScope {
 public:
-    RunningCallScope(const ArgExtent* extents, size_t count)
-        : m_call {extents, count, t_running}
+    RunningCallScope(State& state, const ArgExtent* extents, size_t count)
+        : m_call {&state, extents, count, t_running}
     {
         t_running = &m_call;
     }
@@ -309,18 +315,43 @@ private:
 
 // An element passed ByRef points into its array's memory: the array is the
 // one pinned for the reference that holds the address.
-size_t bytesToArrayEnd(const State& S, const void* element, VType et)
+size_t bytesToArrayEnd(const State& S, const void* element, VType et, ArrObj** array)
 {
     const auto* p = static_cast<const unsigned char*>(element);
     for (auto it = S.pins.rbegin(); it != S.pins.rend(); ++it) {
         if (it->obj->kind != T_ARRAY)
             continue;
-        const auto* arr = static_cast<const ArrObj*>(it->obj);
+        auto* arr = static_cast<ArrObj*>(it->obj);
         const unsigned char* begin = arr->raw.data();
-        if (begin && p >= begin && p < begin + arr->raw.size())
+        if (begin && p >= begin && p < begin + arr->raw.size()) {
+            *array = arr;
             return size_t(begin + arr->raw.size() - p);
+        }
     }
+    *array = nullptr;
     return size_t(rawSize(et));
+}
+
+// The array of records that a reference to one of its elements points
+// into, and the element's index; null for a record that stands alone.  A C
+// function that takes an element of a record array takes the array from
+// there on, as the records lie one after the other in C.
+ArrObj* recordArrayOf(const State& S, const void* element, const TypeDef* def, size_t& index)
+{
+    for (auto it = S.pins.rbegin(); it != S.pins.rend(); ++it) {
+        if (it->obj->kind != T_ARRAY)
+            continue;
+        auto* arr = static_cast<ArrObj*>(it->obj);
+        if (arr->et != T_RECORD || arr->rec != def || arr->vals.empty())
+            continue;
+        const Value* begin = arr->vals.data();
+        const auto* p = static_cast<const Value*>(element);
+        if (p >= begin && p < begin + arr->vals.size()) {
+            index = size_t(p - begin);
+            return arr;
+        }
+    }
+    return nullptr;
 }
 
 union Slot {
@@ -475,8 +506,11 @@ void callGeneral(
     };
     struct CopyBack {
         size_t k;
-        enum { Number, String, Record } kind;
+        enum { Number, String, Record, Records } kind;
         VType type;
+        ArrObj* array = nullptr; // Records: the array, pinned by the reference
+        size_t first = 0;        // Records: the element passed
+        size_t count = 0;        // Records: the elements packed
     };
     std::vector<CopyBack> back;
     // At most one extent per parameter; small calls keep them on the stack.
@@ -485,9 +519,9 @@ void callGeneral(
     std::vector<ArgExtent> extentBig(np > kExtentsOnStack ? np : 0);
     ArgExtent* extents = np > kExtentsOnStack ? extentBig.data() : extentBuf;
     size_t extentCount = 0;
-    auto extent = [&](const void* p, size_t size) {
+    auto extent = [&](const void* p, size_t size, ArrObj* array = nullptr, size_t arrayOffset = 0) {
         if (p)
-            extents[extentCount++] = {static_cast<const unsigned char*>(p), size};
+            extents[extentCount++] = {static_cast<const unsigned char*>(p), size, array, arrayOffset};
     };
     for (size_t k = 0; k < np; ++k) {
         const ParamInfo& p = d.params[k];
@@ -517,7 +551,7 @@ void callGeneral(
                 raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
             S.pin(&a, arr); // its elements outlive a ReDim from a callback
             slots[k].p = arr->raw.data();
-            extent(slots[k].p, arr->raw.size());
+            extent(slots[k].p, arr->raw.size(), arr);
         } else if (p.byVal) {
             switch (t) {
             case T_BOOL:
@@ -553,24 +587,37 @@ void callGeneral(
         } else if (isRef && (a.et & 0x80) && (p.info.type == T_VARIANT || p.info.type == VType(a.et & 0x7F))) {
             // an element of a numeric array: the array's own memory
             slots[k].p = a.p;
-            extent(a.p, bytesToArrayEnd(S, a.p, VType(a.et & 0x7F)));
+            ArrObj* arr = nullptr;
+            const size_t room = bytesToArrayEnd(S, a.p, VType(a.et & 0x7F), &arr);
+            extent(a.p, room, arr, arr ? size_t(static_cast<unsigned char*>(a.p) - arr->raw.data()) : 0);
         } else if (t == T_RECORD) {
             if (v.tag != T_RECORD)
                 raiseError(ERR_TYPE_MISMATCH);
             auto* r = static_cast<RecObj*>(v.o);
-            tempOf(k).assign(r->def->size + 16, 0);
-            packRecord(r, tempOf(k).data(), keep);
+            const size_t size = size_t(r->def->size);
+            size_t first = 0;
+            ArrObj* whole = isRef ? recordArrayOf(S, a.p, r->def, first) : nullptr;
+            const size_t count = whole ? whole->vals.size() - first : 1;
+            tempOf(k).assign(size * count + 16, 0);
+            if (whole) {
+                for (size_t e = 0; e < count; ++e)
+                    if (whole->vals[first + e].tag == T_RECORD && whole->vals[first + e].o)
+                        packRecord(
+                            static_cast<const RecObj*>(whole->vals[first + e].o), tempOf(k).data() + e * size, keep);
+            } else {
+                packRecord(r, tempOf(k).data(), keep);
+            }
             slots[k].p = tempOf(k).data();
-            extent(slots[k].p, r->def->size);
+            extent(slots[k].p, size * count, whole, first * size);
             if (isRef)
-                back.push_back({k, CopyBack::Record, T_RECORD});
+                back.push_back({k, whole ? CopyBack::Records : CopyBack::Record, T_RECORD, whole, first, count});
         } else if (t == T_ARRAY) {
             auto* arr = static_cast<ArrObj*>(v.o);
             if (!arr->isRaw())
                 raiseError(ERR_TYPE_MISMATCH, "Only numeric arrays go to a C function");
             S.pin(&a, arr);
             slots[k].p = arr->raw.data();
-            extent(slots[k].p, arr->raw.size());
+            extent(slots[k].p, arr->raw.size(), arr);
         } else if (isNumericType(t)) {
             tempOf(k).assign(8, 0);
             storeRaw(tempOf(k).data(), t, v);
@@ -586,7 +633,7 @@ void callGeneral(
             : static_cast<void*>(&slots[k].p);
     }
     {
-        RunningCallScope running(extents, extentCount);
+        RunningCallScope running(S, extents, extentCount);
         guardedCall(S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues); });
     }
     // copy results back into the macro's variables
@@ -605,6 +652,16 @@ void callGeneral(
         case CopyBack::Record:
             unpackRecord(static_cast<RecObj*>(static_cast<Value*>(a.p)->o), tempOf(c.k).data());
             break;
+        case CopyBack::Records: {
+            // A callback may have given the array new storage meanwhile:
+            // only the elements that are still there and were packed.
+            const size_t size = size_t(c.array->rec->size);
+            const size_t end = std::min(c.array->vals.size(), c.first + c.count);
+            for (size_t e = c.first; e < end; ++e)
+                if (c.array->vals[e].tag == T_RECORD && c.array->vals[e].o)
+                    unpackRecord(static_cast<RecObj*>(c.array->vals[e].o), tempOf(c.k).data() + (e - c.first) * size);
+            break;
+        }
         }
     }
 }
@@ -658,6 +715,8 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
             }
             avalueBuf[k] = &slotBuf[k];
         }
+        // no extents, but the call can write into arrays kept earlier
+        RunningCallScope running(S, nullptr, 0);
         guardedCall(S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalueBuf); });
     } else {
         callGeneral(S, d, data, args, rvp, slotBuf, avalueBuf, kSmall);
@@ -713,4 +772,116 @@ extern "C" VTBENG_API int64_t vtbengArgCapacity(const void* address)
             return int64_t(e.start + e.size - p);
     }
     return -1;
+}
+
+namespace vtbeng {
+
+void State::releaseKept(size_t index)
+{
+    ArrObj* array = keptArrays[index].array;
+    keptArrays.erase(keptArrays.begin() + std::ptrdiff_t(index));
+    if (--array->rc == 0)
+        Value::freeObj(array);
+}
+
+namespace {
+
+constexpr size_t kKeptArraysMax = 16;
+
+State::KeptArray* findKept(State& S, uint32_t id)
+{
+    for (State::KeptArray& k : S.keptArrays)
+        if (k.id == id)
+            return &k;
+    return nullptr;
+}
+
+// Writes bytes given in the C layout into the array's elements from byte
+// `at` on; false when they do not lie within the array as it is now.
+bool writeIntoArray(ArrObj* arr, size_t at, const unsigned char* data, size_t size)
+{
+    if (arr->isRaw()) {
+        if (at > arr->raw.size() || size > arr->raw.size() - at)
+            return false;
+        std::memcpy(arr->raw.data() + at, data, size);
+        return true;
+    }
+    if (arr->et != T_RECORD || !arr->rec || arr->rec->size <= 0)
+        return false;
+    const size_t recSize = size_t(arr->rec->size);
+    const size_t total = recSize * arr->vals.size();
+    if (at > total || size > total - at)
+        return false;
+    std::vector<unsigned char> c(recSize + 16);
+    std::deque<std::string> keep;
+    while (size > 0) {
+        const size_t e = at / recSize;
+        const size_t within = at % recSize;
+        const size_t n = std::min(size, recSize - within);
+        Value& v = arr->vals[e];
+        if (v.tag != T_RECORD || !v.o)
+            return false;
+        auto* r = static_cast<RecObj*>(v.o);
+        std::fill(c.begin(), c.end(), 0);
+        packRecord(r, c.data(), keep);
+        std::memcpy(c.data() + within, data, n);
+        unpackRecord(r, c.data());
+        at += n;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+} // namespace vtbeng
+
+extern "C" VTBENG_API uint32_t vtbengArgKeep(const void* address)
+{
+    const vtbeng::RunningCall* call = vtbeng::t_running;
+    if (!call || !address)
+        return 0;
+    vtbeng::State& S = *call->state;
+    const auto* p = static_cast<const unsigned char*>(address);
+    for (size_t k = 0; k < call->count; ++k) {
+        const vtbeng::ArgExtent& e = call->extents[k];
+        if (p < e.start || p >= e.start + e.size || !e.array)
+            continue;
+        if (S.keptArrays.size() == vtbeng::kKeptArraysMax)
+            S.releaseKept(0);
+        if (S.nextKeptId == 0) // after four billion ids: 0 stays "none"
+            S.nextKeptId = 1;
+        const uint32_t id = S.nextKeptId++;
+        ++e.array->rc;
+        S.keptArrays.push_back({id, e.array, e.arrayOffset + size_t(p - e.start)});
+        return id;
+    }
+    return 0;
+}
+
+extern "C" VTBENG_API int vtbengKeptWrite(uint32_t id, size_t offset, const void* data, size_t size)
+{
+    const vtbeng::RunningCall* call = vtbeng::t_running;
+    if (!call || !data)
+        return -1;
+    vtbeng::State::KeptArray* kept = vtbeng::findKept(*call->state, id);
+    if (!kept || offset > SIZE_MAX - kept->offset)
+        return -1;
+    return vtbeng::writeIntoArray(kept->array, kept->offset + offset, static_cast<const unsigned char*>(data), size)
+        ? 0
+        : -1;
+}
+
+extern "C" VTBENG_API void vtbengKeptRelease(uint32_t id)
+{
+    const vtbeng::RunningCall* call = vtbeng::t_running;
+    if (!call)
+        return;
+    vtbeng::State& S = *call->state;
+    for (size_t k = 0; k < S.keptArrays.size(); ++k)
+        if (S.keptArrays[k].id == id) {
+            S.releaseKept(k);
+            return;
+        }
 }

@@ -273,6 +273,18 @@ struct State {
     void pin(Value* reg, Obj* o);
     void unpinFrom(const Value* reg);
 
+    // Arrays behind arguments that declared C functions keep beyond their
+    // call (vtbengArgKeep): each holds a count on its array until released
+    // or the engine ends; a few at most.
+    struct KeptArray {
+        uint32_t id;
+        ArrObj* array;
+        size_t offset; // bytes into the array's C layout
+    };
+    std::vector<KeptArray> keptArrays;
+    uint32_t nextKeptId = 1;
+    void releaseKept(size_t index);
+
     // return addresses of GoSub, of every frame; each frame owns those
     // from its gosubBase up
     std::vector<int> gosubs;

@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArgRoom,
         RoomCase {"string", "s = \"abcde\"", "BengTextRoom(s)", 6},
         RoomCase {"fixed_string", "", "BengTextRoom(f)", 11},
         RoomCase {"string_expression", "", "BengTextRoom(\"xy\" & \"z\")", 4},
-        RoomCase {"grown_array", "Dim v() As Integer\n ReDim v(0 To 99)", "BengArgRoom(v(90))", 20}),
+        RoomCase {"grown_array", "Dim v() As Integer\n ReDim v(0 To 99)", "BengArgRoom(v(90))", 20},
+        RoomCase {"record_element", "Dim pr(0 To 3) As Pair", "BengArgRoom(pr(1))", 48},
+        RoomCase {"last_record_element", "Dim pr(0 To 3) As Pair", "BengArgRoom(pr(3))", 16}),
     [](const ::testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
 
 // An address that is no argument of the running call, and any address when
@@ -67,6 +69,50 @@ TEST(ArgRoomOutside, anAddressThatIsNoArgumentIsNotKnown)
     EXPECT_EQ(h.out, "-1 \n");
     int here = 0;
     EXPECT_EQ(vtbengArgCapacity(&here), -1);
+}
+
+// A function that keeps a list across calls (a point list that later calls
+// extend) keeps the macro's array, not the address: an element of an array
+// of records reaches C as a copy of the records from it to the end, and
+// the later writes land in the macro's records.  Writes past the array's
+// end as it is then are refused; a scalar is no array to keep.
+TEST(ArgKeep, laterCallsWriteIntoTheMacrosArrayAndNoFurther)
+{
+    ArgRoomHost h;
+    ASSERT_EQ(h.engine.loadModule("m",
+                  "Type XY\n x As Long\n y As Long\nEnd Type\n"
+                  "Declare Function BengKeepList Lib \"bengmod_tests\" (p As Any, ByVal first As Long) As Long\n"
+                  "Declare Function BengKeptPut Lib \"bengmod_tests\" (ByVal i As Long, ByVal v As Long) As Long\n"
+                  "Declare Function BengSumLongs Lib \"bengmod_tests\" (p As Any, ByVal n As Long) As Long\n"
+                  "Sub Main()\n"
+                  " Dim pts(0 To 3) As XY, q(0 To 3) As Long, v() As Long, l As Long\n"
+                  " Print BengKeptPut(0, 1) \n"
+                  " Print BengKeepList(pts(1), 5) > 0\n"
+                  " Print BengKeptPut(1, 7); BengKeptPut(5, 9); BengKeptPut(6, 1)\n"
+                  " Print pts(1).x; pts(1).y; pts(3).y; pts(0).x\n"
+                  " Print BengSumLongs(pts(0), 8)\n"
+                  " Print BengKeepList(q(2), 3) > 0\n"
+                  " Print BengKeptPut(1, 4); BengKeptPut(2, 4); q(2); q(3)\n"
+                  " ReDim v(0 To 3)\n"
+                  " Print BengKeepList(v(0), 1) > 0\n"
+                  " ReDim v(0 To 1)\n"
+                  " Print BengKeptPut(1, 2); BengKeptPut(3, 2); v(0); v(1)\n"
+                  " Print BengKeepList(l, 6); BengKeptPut(0, 1); l\n"
+                  "End Sub\n"),
+        vtbeng::Status::Ok)
+        << h.engine.lastError().text();
+    ASSERT_EQ(h.engine.run("Main"), vtbeng::Status::Ok) << h.engine.lastError().text();
+    EXPECT_EQ(h.out,
+        "-1 \n"
+        "True\n"
+        " 0  0 -1 \n"
+        " 5  7  9  0 \n"
+        " 21 \n"
+        "True\n"
+        " 0 -1  3  4 \n"
+        "True\n"
+        " 0 -1  0  2 \n"
+        " 0 -1  6 \n");
 }
 
 } // namespace

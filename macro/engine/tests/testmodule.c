@@ -104,3 +104,32 @@ int32_t BengOwnRoom(const void* p)
     Room room = (Room)dlsym(RTLD_DEFAULT, "vtbengArgCapacity");
     return room ? (int32_t)room(&local) : -100;
 }
+
+/* A list that later calls extend, as a point list does: BengKeepList keeps
+ * the macro's array behind p (the id, 0 when none) and writes first into
+ * its first Long; BengKeptPut writes value as the Long at index of the kept
+ * array in a later call (the engine's answer: 0 or -1). */
+static uint32_t g_keptList = 0;
+
+int32_t BengKeepList(int32_t* p, int32_t first)
+{
+    typedef uint32_t (*Keep)(const void*);
+    typedef void (*Release)(uint32_t);
+    Keep keep = (Keep)dlsym(RTLD_DEFAULT, "vtbengArgKeep");
+    Release release = (Release)dlsym(RTLD_DEFAULT, "vtbengKeptRelease");
+    if (!keep || !release)
+        return -100;
+    release(g_keptList);
+    g_keptList = keep(p);
+    *p = first;
+    return (int32_t)g_keptList;
+}
+
+int32_t BengKeptPut(int32_t index, int32_t value)
+{
+    typedef int (*Write)(uint32_t, size_t, const void*, size_t);
+    Write write = (Write)dlsym(RTLD_DEFAULT, "vtbengKeptWrite");
+    if (!write)
+        return -100;
+    return write(g_keptList, (size_t)index * sizeof value, &value, sizeof value);
+}

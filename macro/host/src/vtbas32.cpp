@@ -668,6 +668,10 @@ void connectArgCapacity()
         auto query = handle ? reinterpret_cast<VtArgCapacityQuery>(dlsym(handle, VTBENG_ARG_CAPACITY_NAME)) : nullptr;
         if (query)
             VtMcallSetArgCapacityQuery(query);
+        auto keep = handle ? reinterpret_cast<VtArgKeep>(dlsym(handle, VTBENG_ARG_KEEP_NAME)) : nullptr;
+        auto write = handle ? reinterpret_cast<VtKeptWrite>(dlsym(handle, VTBENG_KEPT_WRITE_NAME)) : nullptr;
+        auto release = handle ? reinterpret_cast<VtKeptRelease>(dlsym(handle, VTBENG_KEPT_RELEASE_NAME)) : nullptr;
+        VtMcallSetArgKeeper(keep, write, release);
         return query != nullptr;
     }();
     (void)connected;
