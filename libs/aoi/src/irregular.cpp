@@ -538,13 +538,7 @@ LONG leftButtonDown(HWND window, WPARAM keys, LPARAM lParam)
         return 0;
     }
     SetCapture(window);
-    RECT client {};
-    GetClientRect(window, &client);
-    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-    ClientToScreen(window, &corners[0]);
-    ClientToScreen(window, &corners[1]);
-    const RECT screen {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-    ClipCursor(&screen);
+    confineCursor(window);
     if (outlineOf(window).count > 0)
         request(REQ_SET_AOI, 0);
     return 1;
