@@ -136,3 +136,69 @@ TEST_F(AoiScreen, ThreeAoisOfASetAreDrawnWhereTheyLie)
 }
 
 } // namespace
+
+namespace {
+
+// The window ids of _NET_CLIENT_LIST_STACKING, bottom first.
+std::vector<unsigned long> aoiScreenStacking(const std::string& display)
+{
+    std::vector<unsigned long> ids;
+    const std::string out = run("xprop -display " + display + " -root _NET_CLIENT_LIST_STACKING");
+    for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+        ids.push_back(std::stoul(out.substr(at), nullptr, 16));
+    return ids;
+}
+
+// A tool's modeless dialog (the AOI manager, opened by a macro) stays
+// above the main frame when the user clicks the frame: the window manager
+// knows it as the frame's transient window.
+TEST_F(AoiScreen, AToolsDialogStaysAboveTheMainFrameWhenTheFrameIsClicked)
+{
+    if (!onPath("xdotool") || !onPath("xprop"))
+        GTEST_SKIP() << "xdotool or xprop is not installed";
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    const std::string path = m_folder + "/manager.vtm";
+    std::ofstream(path) << "Sub Main()\r\n Dim doc As Long, r As Long\r\n"
+                           " doc = VtWsCreate(320, 240, 72, IMC_GRAY)\r\n"
+                           " r = VtAoiManager(AOISHOWDLG, \"\")\r\nEnd Sub\r\n";
+    startProgram(m_display, {"--screen", "-S", path, "-M", "Main"});
+    const std::string frame = aoiFrameTitled("New000");
+    ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
+    std::string dialog, frameLine;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (dialog.empty() && std::chrono::steady_clock::now() < end) {
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);) {
+            std::stringstream words(line);
+            std::string id;
+            words >> id;
+            if (line.find("\"AOI") != std::string::npos && geometryOf(line).width > 50)
+                dialog = id;
+            if (id == frame)
+                frameLine = line;
+        }
+        if (dialog.empty())
+            std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_FALSE(dialog.empty()) << readFile(m_folder + "/program.log");
+    EXPECT_NE(
+        run("xprop -display " + m_display + " -id " + dialog + " WM_TRANSIENT_FOR").find(frame), std::string::npos);
+    // A click on the frame's empty workspace, right of the image window.
+    const Geometry g = geometryOf(frameLine);
+    ASSERT_GT(g.width, 400) << frameLine;
+    const std::string click = "DISPLAY=" + m_display + " xdotool mousemove " + std::to_string(g.x + g.width - 60) + " "
+        + std::to_string(g.y + g.height / 2) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    std::this_thread::sleep_for(700ms);
+    const std::vector<unsigned long> stacking = aoiScreenStacking(m_display);
+    const auto position = [&](const std::string& id) {
+        const auto it = std::find(stacking.begin(), stacking.end(), std::stoul(id, nullptr, 16));
+        return it == stacking.end() ? -1 : static_cast<int>(it - stacking.begin());
+    };
+    ASSERT_GE(position(frame), 0);
+    EXPECT_GT(position(dialog), position(frame)) << "the dialog went behind the main frame";
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir && onPath("convert"))
+        run("xwd -display " + m_display + " -silent -root | convert xwd:- '" + dir + "/aoi-manager-above.png'");
+}
+
+} // namespace

@@ -27,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -248,6 +249,15 @@ void ScreenBackend::windowShown(HWND h, bool visible)
         if (visible && !w) {
             w = new TopWidget(h);
             m_widgets[vtHandleId(h)] = w;
+            // An owned window (a tool's modeless dialog) stays above its
+            // owner, as the window manager keeps a transient window.
+            const HWND owner = GetWindow(h, GW_OWNER);
+            if (TopWidget* ownerWidget = owner ? widget(rootOf(owner)) : nullptr) {
+                w->winId();
+                ownerWidget->winId();
+                if (w->windowHandle() && ownerWidget->windowHandle())
+                    w->windowHandle()->setTransientParent(ownerWidget->windowHandle());
+            }
         }
         if (!w)
             return;
