@@ -81,6 +81,9 @@ ProgramInfo& info()
 
 std::atomic<bool> g_signalPending {false};
 std::atomic<int> g_signalsTaken {0};
+std::atomic<bool> g_signalThreadStop {false};
+// Never destroyed: a program that ends by exit() elsewhere leaves it running.
+std::thread* g_signalThread = nullptr;
 
 std::string withSlash(std::string folder)
 {
@@ -433,11 +436,13 @@ void InstallSignalHandlers()
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread([set] {
+    g_signalThread = new std::thread([set] {
         for (;;) {
             int sig = 0;
             if (sigwait(&set, &sig) != 0)
                 continue;
+            if (g_signalThreadStop.load())
+                return;
             // A second signal ends the program at once, also when the
             // first one's close was refused (an image that could not be
             // kept, a tool that said no).
@@ -450,7 +455,18 @@ void InstallSignalHandlers()
             else
                 g_signalPending.store(true);
         }
-    }).detach();
+    });
+}
+
+void StopSignalHandlers()
+{
+    // The thread ends on a signal it waits for, sent to it alone, so that
+    // the program ends with its user-interface thread only.
+    if (!g_signalThread || !g_signalThread->joinable())
+        return;
+    g_signalThreadStop.store(true);
+    pthread_kill(g_signalThread->native_handle(), SIGTERM);
+    g_signalThread->join();
 }
 
 // ---- The application object ----------------------------------------------------

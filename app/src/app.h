@@ -149,5 +149,7 @@ CVtwinApp* GetApp();
 // window as the user would (posted from the message loop's side, never from
 // the handler); a second one while closing ends the process at once.
 void InstallSignalHandlers();
+// Ends the thread that takes the signals, at the end of main.
+void StopSignalHandlers();
 
 #endif

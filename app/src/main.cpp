@@ -122,6 +122,11 @@ int main(int argc, char** argv)
     // starting (milliseconds); scripted environments may shorten it.
     if (const char* wait = std::getenv("VTWIN32_INSTANCE_WAIT_MS"); wait && *wait)
         options.instanceWaitMs = static_cast<DWORD>(std::strtoul(wait, nullptr, 10));
-    CVtwinApp app(std::move(options));
-    return app.start(AppInstance(), arguments);
+    int status = 0;
+    {
+        CVtwinApp app(std::move(options));
+        status = app.start(AppInstance(), arguments);
+    }
+    StopSignalHandlers();
+    return status;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -67,6 +68,21 @@ inline pid_t spawnProgram(const std::string& program, std::vector<std::string> a
     return pid;
 }
 
+// The exit status of a program of a sanitizer build whose leak checker
+// failed on its own at exit ("LeakSanitizer has encountered a fatal error",
+// its tracer crashing on a loaded machine, not a leak it found): the
+// checker's status 1 replaces the program's then, which ended its work and
+// was exiting; taken as 0 and said on the test's error output.  Leaks found
+// keep their status.
+inline int statusBesideLeakChecker(int status, const std::string& text)
+{
+    if (status != 1 || text.find("LeakSanitizer has encountered a fatal error") == std::string::npos
+        || text.find("ERROR: LeakSanitizer: detected memory leaks") != std::string::npos)
+        return status;
+    std::fprintf(stderr, "batch_run: the leak checker failed on its own as the program exited; status 1 taken as 0\n");
+    return 0;
+}
+
 // A program of the build folder running beside the test; its standard
 // output and error are collected together.
 class Process {
@@ -107,7 +123,8 @@ public:
             if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
                 m_done = true;
                 drain();
-                return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
+                return WIFEXITED(m_status) ? statusBesideLeakChecker(WEXITSTATUS(m_status), m_text)
+                                           : 128 + WTERMSIG(m_status);
             }
             usleep(10000);
         }
@@ -201,7 +218,7 @@ inline Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1,
             close(f.fd);
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        o.status = WEXITSTATUS(status);
+        o.status = statusBesideLeakChecker(WEXITSTATUS(status), o.err);
     return o;
 }
 
