@@ -16,6 +16,7 @@
 // setting asks for it, and rebuilt when the point comes within 15 pixels
 // of an inner side of it.
 #include "aoi_internal.h"
+#include "outline.h"
 
 #include "corimg.h"
 #include "opxflt.h"
@@ -430,26 +431,10 @@ private:
 };
 
 // The points of the digital line from a to b, both included.
-std::vector<POINT> digitalLine(POINT a, POINT b)
+std::vector<POINT> lineFromTo(POINT a, POINT b)
 {
-    std::vector<POINT> line;
-    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y), sx = sign(b.x - a.x), sy = sign(b.y - a.y);
-    int err = dx - dy;
-    POINT p = a;
-    for (;;) {
-        line.push_back(p);
-        if (p.x == b.x && p.y == b.y)
-            break;
-        const int e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            p.x += sx;
-        }
-        if (e2 < dx) {
-            err += dx;
-            p.y += sy;
-        }
-    }
+    std::vector<POINT> line {a};
+    aoi::digitalLine(a, b, [&line](POINT p) { line.push_back(p); });
     return line;
 }
 
@@ -458,7 +443,7 @@ std::vector<POINT> digitalLine(POINT a, POINT b)
 // pixels.  +1 puts the brighter side on the left of the direction.
 int findStartEdge(GreyExcerpt& grey, POINT p, int sx, int sy)
 {
-    const std::vector<POINT> line = digitalLine(POINT {p.x + 6 * sy, p.y - 6 * sx}, POINT {p.x - 6 * sy, p.y + 6 * sx});
+    const std::vector<POINT> line = lineFromTo(POINT {p.x + 6 * sy, p.y - 6 * sx}, POINT {p.x - 6 * sy, p.y + 6 * sx});
     if (line.size() < 13)
         return 0;
     int s[13];
@@ -509,7 +494,7 @@ try {
     if (t->period < 1)
         t->period = 1;
     Tracer tracer(*t, grey, polarity);
-    const std::vector<POINT> line = digitalLine(last, click);
+    const std::vector<POINT> line = lineFromTo(last, click);
     for (size_t i = 1; i < line.size(); ++i)
         tracer.append(line[i]);
     tracer.run(click);
