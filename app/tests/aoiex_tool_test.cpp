@@ -505,6 +505,25 @@ TEST_F(ExactAreaTool, CancelInTheColourDialogChangesNothing)
     EXPECT_NE(dialog(), nullptr);
 }
 
+// The last image window closing while the colour dialog is up (a macro
+// of another program closes it) closes the tool; the colour chosen then
+// has no tool to go to and is not kept.
+TEST_F(ExactAreaTool, TheLastImageClosingUnderTheColourDialogClosesTheToolAndKeepsNoColour)
+{
+    ASSERT_EQ(start(), 0);
+    vtsys::harness::setColorDialogResponder(
+        [](const vtsys::harness::ShownColorDialog&, COLORREF& colour, std::array<COLORREF, 16>&) {
+            CloseAllImages();
+            vtsys::harness::pumpPending();
+            colour = RGB(0, 0, 255);
+            return true;
+        });
+    clickColourButton();
+    EXPECT_EQ(vtsys::harness::shownColorDialogs().size(), 1u);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(keptColour(), -1);
+}
+
 // Only a press and a release on the colour field are a click: a press on
 // the window beside it released over the field opens nothing.
 TEST_F(ExactAreaTool, APressBesideTheColourFieldReleasedOnItIsNoClick)
