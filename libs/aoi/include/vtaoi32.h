@@ -128,13 +128,30 @@ VT_EXPORT double AoiPolygonArea(const POINT* points, LONG count);
 VT_EXPORT LONG AoiWandRegion(LONG image, LONG x, LONG y, LONG wandRange, BYTE* mask);
 VT_EXPORT LONG AoiWandOutline(LONG image, LONG x, LONG y, LONG wandRange, POINT* outline, LONG capacity);
 
-/* The irregular tool's client procedure (registered by AoiIrregular): image
- * window mouse and key messages, in window coordinates.
- *   left click          adds a point (a click on the last point adds none)
+/* The irregular tool's settings dialog: AoiIrregular's AOI_CMD_START (which
+ * does nothing more while the dialog is open) and AOI_CMD_HIDE open it,
+ * owned by the main window, for tracing ("Trace") or for the wand ("Magic
+ * wand") as the profile's "TraceTool" says; its Wand and Trace buttons
+ * switch between the two.  Changed values take effect at once and are saved
+ * in the profile when the dialog goes (AOI_CMD_STOP, finishing the outline,
+ * the user closing it); its place is kept in the settings store
+ * ("AoiManager", "TraceWinPos").  Without a screen (vtsysIsHeadless) no
+ * dialog is made.  Command 5 with a LONG 0 asks for open lines: tracing is
+ * then saved as the tool, and the dialog has no Wand button.
+ *
+ * The tool's client procedure (registered by AoiIrregular): image window
+ * mouse and key messages, in window coordinates.
+ *   left click          adds a point (a click on the last point adds none);
+ *                       with the wand, picks the object under the click
+ *   Ctrl+click (wand)   the same, the outline it replaces first added to
+ *                       the image's AOI set (the program's VtAoiMultShow(1)
+ *                       and VtAoiMultAppend(1), recorded)
  *   left drag           free-hand line
  *   right press <= 300 ms, released: finishes (smooths, simplifies) the
- *                       outline; a longer press or Shift backs it up while
- *                       the pointer moves towards the last point
+ *                       outline and closes the dialog; nothing once the
+ *                       user closed the dialog.  A longer press or Shift
+ *                       backs it up while the pointer moves away from the
+ *                       last point
  *   Backspace           removes the last point
  *   capture lost        ends a drag, the outline as before the drag
  * Returns 1 when the message was used. */

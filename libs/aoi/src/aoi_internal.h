@@ -19,6 +19,9 @@ LRESULT request(WPARAM code, LPARAM argument);
 bool freeImageList(LONG image);
 void appendCurrentAoi(LONG image);
 
+// Keeps the mouse pointer within the window's client area while a drag runs.
+void confineCursor(HWND window);
+
 // The ellipse tool's side of AoiEllipse.
 LONG ellipseCommand(HWND notify, LONG command, void* record);
 // The multiple-AOI tool's share of its client procedure's events: drawing

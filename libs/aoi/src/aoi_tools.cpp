@@ -67,6 +67,7 @@ struct ToolState {
 struct IrregularTool : ToolState {
     LONG phase = 0;
     LONG closedOutline = 1;
+    bool settingsLoaded = false;
 };
 
 struct MultipleTool : ToolState { };
@@ -99,6 +100,10 @@ template<class Tool> void bindClient(Tool& t, HWND notify, int type, ToolClientP
 // events to the tool.
 int WINAPI irregularClient(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
+    // The slot freed by the main window ends the tool's work there, and
+    // with it the settings dialog.
+    if (event == TE_SLOT_FREED && slot == tool<IrregularTool>().slot)
+        aoi::closeIrregularDialog();
     slotClient<IrregularTool>(window, slot, flag, event, wParam, lParam);
     return AoiIrregProc(window, slot, flag, event, wParam, lParam);
 }
@@ -122,6 +127,14 @@ void hideShape(LONG& phase, LONG emptyPhase)
     phase = emptyPhase;
     invalidateActiveWindow();
     aoi::request(REQ_MARK_WINDOW, 0);
+}
+
+// The irregular tool's settings dialog for the tool the settings name (none
+// without a screen); the wand is ready to pick either way.
+void openIrregularSettings()
+{
+    aoi::openIrregularDialog();
+    aoi::makeWandReady();
 }
 
 // The commands both shape tools answer alike.
@@ -163,17 +176,31 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
     switch (command) {
     case AOI_CMD_START:
     case AOI_CMD_RESTART:
+        // Started while its dialog is open, the tool is at work already.
+        if (command == AOI_CMD_START && aoi::irregularDialog())
+            return -1;
         bindClient(t, notifyWindow, CLIENT_TYPE_BOUND, irregularClient);
         aoi::resetIrregularState(nullptr, command == AOI_CMD_START);
-        t.phase = aoi::irregularPhase();
+        t.settingsLoaded = t.settingsLoaded || command == AOI_CMD_START;
         if (command == AOI_CMD_START) {
             if (t.slot != kNoSlot)
                 aoi::request(REQ_SET_ACTIVE_SLOT, t.slot);
+            openIrregularSettings();
             aoi::request(REQ_MARK_WINDOW, 0);
         }
+        t.phase = aoi::irregularPhase();
         return -1;
     case AOI_CMD_HIDE:
         hideShape(t.phase, 0);
+        // A new outline: begun with either tool.
+        if (aoi::irregularDialog())
+            aoi::enableToolSwitch(true);
+        else
+            openIrregularSettings();
+        return -1;
+    case AOI_CMD_STOP:
+        aoi::closeIrregularDialog();
+        unregisterClient(t.slot);
         return -1;
     case AOI_CMD_DRAGSTATE:
         return aoi::irregularPhase();
@@ -181,11 +208,35 @@ VT_EXPORT LONG AoiIrregular(HWND mainWindow, HWND notifyWindow, LONG command, vo
         if (record)
             t.closedOutline = *static_cast<const LONG*>(record);
         aoi::setIrregularClosed(t.closedOutline);
+        // An open line is traced: the wand only makes closed outlines.
+        if (t.closedOutline == 0) {
+            if (!t.settingsLoaded)
+                t.settingsLoaded = aoi::loadTraceSettings();
+            aoi::traceSettings().traceTool = 0;
+            aoi::saveTraceSettings();
+            aoi::enableToolSwitch(false);
+        }
         return -1;
     default:
         return shapeCommand(t, command);
     }
 }
+
+namespace aoi {
+
+void switchIrregularTool(LONG traceTool)
+{
+    IrregularTool& t = tool<IrregularTool>();
+    HWND main = mainWindow();
+    // Stopping destroys the dialog, which saves the settings that the
+    // start reads back.
+    traceSettings().traceTool = traceTool ? 1 : 0;
+    AoiIrregular(main, t.notify, AOI_CMD_STOP, nullptr);
+    traceSettings().traceTool = traceTool ? 1 : 0;
+    AoiIrregular(main, t.notify, AOI_CMD_START, nullptr);
+}
+
+} // namespace aoi
 
 VT_EXPORT LONG AoiMultiple(HWND mainWindow, HWND notifyWindow, LONG command, void* /*unused*/)
 {

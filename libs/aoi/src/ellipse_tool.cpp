@@ -402,17 +402,6 @@ int unregister()
     return 0;
 }
 
-void confineCursor(HWND window)
-{
-    RECT client {};
-    GetClientRect(window, &client);
-    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-    ClientToScreen(window, &corners[0]);
-    ClientToScreen(window, &corners[1]);
-    const RECT screen {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-    ClipCursor(&screen);
-}
-
 int onButtonDown(HWND window, int flag, WPARAM wParam, LPARAM lParam)
 {
     EllipseToolState& s = state();
@@ -420,7 +409,7 @@ int onButtonDown(HWND window, int flag, WPARAM wParam, LPARAM lParam)
         return 0;
     s.dragging = true;
     SetCapture(window);
-    confineCursor(window);
+    aoi::confineCursor(window);
     aoi::request(REQ_SET_AOI, 0);
     return 1;
 }
@@ -478,6 +467,17 @@ void start(HWND notify, LONG command, const RECT* rect)
 } // namespace
 
 namespace aoi {
+
+void confineCursor(HWND window)
+{
+    RECT client {};
+    GetClientRect(window, &client);
+    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+    ClientToScreen(window, &corners[0]);
+    ClientToScreen(window, &corners[1]);
+    const RECT screen {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    ClipCursor(&screen);
+}
 
 LONG ellipseCommand(HWND notify, LONG command, void* record)
 {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace aoi {
@@ -28,6 +29,10 @@ namespace {
 // A right press up to this long finishes the outline; a longer one is the
 // back-up gesture.
 constexpr DWORD kQuickRightPress = 300;
+
+// The main program's macro commands of the image's AOI set.
+constexpr WPARAM kMultAppendCommand = 2075; // VtAoiMultAppend
+constexpr WPARAM kMultShowCommand = 2076;   // VtAoiMultShow
 
 struct IrregularState {
     LONG phase = 0;
@@ -421,8 +426,38 @@ LONG finishOutline(HWND window)
     return 1;
 }
 
-// The wand's outline replaces the image's outline; 1 when it did.
-LONG pickWandObject(HWND window, LPARAM lParam)
+// One of the main program's macro commands with a single number, and the
+// statement that repeats it; false when the program refused it.
+bool runMacroCommand(WPARAM command, const char* name, LONG value)
+{
+    HWND main = mainWindow();
+    if (!main)
+        return false;
+    struct {
+        SHORT argCount;
+        WORD reserved;
+        LONG_PTR values[1];
+    } args {1, 0, {value}};
+    if (SendMessage(main, MSG_MACRO_COMMAND, command, reinterpret_cast<LPARAM>(&args)) < 0)
+        return false;
+    const std::string statement = std::string(name) + "(" + std::to_string(value) + ")";
+    SendMessage(main, MSG_MACRO_RECORD, MACRO_KIND_RESULT, reinterpret_cast<LPARAM>(statement.c_str()));
+    return true;
+}
+
+// The image's present outline joins its AOI set, shown, as the set's own
+// commands do it (VtAoiMultShow, VtAoiMultAppend).
+void appendOutlineToSet()
+{
+    if (runMacroCommand(kMultShowCommand, "VtAoiMultShow", 1))
+        runMacroCommand(kMultAppendCommand, "VtAoiMultAppend", 1);
+}
+
+// The wand's outline replaces the image's outline; 1 when it did.  With
+// Ctrl held the outline replaced first joins the image's AOI set; a click
+// that picks nothing leaves the set as it was too, so that trying again
+// does not add the same outline twice.
+LONG pickWandObject(HWND window, WPARAM keys, LPARAM lParam)
 {
     IrregularState& s = state();
     if (s.phase == 2)
@@ -438,6 +473,13 @@ LONG pickWandObject(HWND window, LPARAM lParam)
     if (s.settings.smoothing > 0)
         n = AoiSmoothOutline(picked.data(), n, kOutlineCapacity, 3 * s.settings.smoothing, 1);
     const bool erased = o.count > 0;
+    if (erased && ((keys & MK_CONTROL) || GetKeyState(VK_CONTROL) < 0)) {
+        appendOutlineToSet();
+        // The main program may have rebuilt the window's AOI meanwhile.
+        o = outlineOf(window);
+        if (!o)
+            return 0;
+    }
     invalidateBounds(window, o.points, o.count);
     std::copy(picked.begin(), picked.begin() + n, o.points);
     s.phase = 1;
@@ -453,18 +495,22 @@ void sendAoiChanged()
     request(REQ_SET_AOI, reinterpret_cast<LPARAM>(zeros));
 }
 
+// The quick right click that finishes the outline belongs to the settings
+// dialog: once the user closed it, right clicks do nothing.  Without a
+// screen there is no dialog, and the click finishes as it would with one.
 LONG rightButtonUp(HWND window)
 {
     IrregularState& s = state();
     const bool was = s.rightDown;
     s.rightDown = false;
-    if (!was || s.phase != 1)
+    if (!was || s.phase != 1 || (!irregularDialog() && irregularHasScreen()))
         return 0;
     const DWORD held = static_cast<DWORD>(GetMessageTime()) - s.rightDownTime;
     if (s.settings.traceTool == 0 && held > kQuickRightPress)
         return 1;
     if (!finishOutline(window))
         return 0;
+    closeIrregularDialog();
     sendAoiChanged();
 #pragma pack(push, 1)
     struct {
@@ -478,11 +524,13 @@ LONG rightButtonUp(HWND window)
     return 1;
 }
 
-LONG leftButtonDown(HWND window, LPARAM lParam)
+LONG leftButtonDown(HWND window, WPARAM keys, LPARAM lParam)
 {
     IrregularState& s = state();
+    // Begun with one tool, the outline is finished with it.
+    enableToolSwitch(false);
     if (s.settings.traceTool == 1 && s.phase < 2)
-        return pickWandObject(window, lParam);
+        return pickWandObject(window, keys, lParam);
     Outline o = outlineOf(window);
     s.before.assign(o.points, o.points + (o ? o.count : 0));
     if (!startOutlineStroke(window, lParam)) {
@@ -490,13 +538,7 @@ LONG leftButtonDown(HWND window, LPARAM lParam)
         return 0;
     }
     SetCapture(window);
-    RECT client {};
-    GetClientRect(window, &client);
-    POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-    ClientToScreen(window, &corners[0]);
-    ClientToScreen(window, &corners[1]);
-    const RECT screen {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-    ClipCursor(&screen);
+    confineCursor(window);
     if (outlineOf(window).count > 0)
         request(REQ_SET_AOI, 0);
     return 1;
@@ -512,6 +554,17 @@ void setIrregularAutoTrace(AutoTraceProc trace)
 void setIrregularClosed(LONG closed)
 {
     state().closed = closed;
+}
+
+LONG irregularClosedMode()
+{
+    return state().closed;
+}
+
+void makeWandReady()
+{
+    if (state().settings.traceTool == 1)
+        state().phase = 1;
 }
 
 TraceSettings& traceSettings()
@@ -579,7 +632,7 @@ VT_EXPORT int WINAPI AoiIrregProc(HWND window, int /*slot*/, int hostPhase, UINT
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            return hostPhase == 1 || message == WM_LBUTTONDBLCLK ? leftButtonDown(window, lParam) : 0;
+            return hostPhase == 1 || message == WM_LBUTTONDBLCLK ? leftButtonDown(window, wParam, lParam) : 0;
         case WM_LBUTTONUP:
             if (hostPhase == 1 && endOutlineDrag(window)) {
                 sendAoiChanged();
@@ -596,6 +649,10 @@ VT_EXPORT int WINAPI AoiIrregProc(HWND window, int /*slot*/, int hostPhase, UINT
             return 0;
         case WM_RBUTTONUP:
             return hostPhase == 1 ? rightButtonUp(window) : 0;
+        case WM_MDIACTIVATE:
+            if (hostPhase == 1 && reinterpret_cast<HWND>(lParam) == window)
+                updateWandRangeEdit(window);
+            return 0;
         default:
             return 0;
         }

@@ -33,10 +33,37 @@ void setIrregularAutoTrace(AutoTraceProc trace);
 
 // Closed outlines (1, the default) or open lines (0).
 void setIrregularClosed(LONG closed);
+LONG irregularClosedMode();
 // Phase 2 when the window's image has outline points, else 1 with the
 // wand, else 0; decimation restarts.
 void resetIrregularState(HWND window, bool loadSettings);
 LONG irregularPhase();
+// The wand is ready to pick at once (phase 1) whatever the image holds, so
+// that a click replaces the outline and a Ctrl+click adds it to the set.
+void makeWandReady();
+
+// ---- The settings dialog ---------------------------------------------------
+// A small modeless dialog beside the image windows while the tool draws:
+// the tracing settings, or the wand's with the wand.  Not made when no one
+// sees the screen.
+HWND irregularDialog();
+// Made for the tool chosen by the settings; false when none was made.
+bool openIrregularDialog();
+void closeIrregularDialog();
+// The button that switches between tracing and the wand: off once the
+// user has begun an outline, on again for a new one.
+void enableToolSwitch(bool on);
+// The wand's range field for the image of `window` (null: the active one),
+// in the image's intensity units (percent of the span for real images).
+void updateWandRangeEdit(HWND window);
+// The field's value v back in units of 1/100000 of the span of the active
+// image; 0 without an image or with an empty span.
+LONG wandRangeFromEdit(double v);
+// The dialog's tool switch: 1 the wand, 0 tracing.  The tool starts again
+// with its new dialog.
+void switchIrregularTool(LONG traceTool);
+// Whether the finishing right click and the dialog apply: a screen is there.
+bool irregularHasScreen();
 
 } // namespace aoi
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -21,15 +22,56 @@ struct IrregHost {
     CORIMG image = -1;
     int setAoi = 0;
     int quietAoi = 0;
-    std::string profile; // "" : the main program gives no profile path
+    std::string profile;  // "" : the main program gives no profile path
+    std::string recorded; // statements recorded, one a line
 };
 IrregHost* g_irregHost = nullptr;
 
+// The image window's AOI as the main program reads it for the set: the
+// outline on the image, a polygon from 3 points on.
+void irregAnswerShape(AoiShapeRequest& r)
+{
+    LONG n = 0;
+    CorImgGetData(g_irregHost->image, AOI_TAG_OUTLINE_COUNT, &n);
+    POINT* points = nullptr;
+    CorImgGetData(g_irregHost->image, AOI_TAG_OUTLINE_POINTS, &points);
+    r.shape = n >= 3 && points ? 3 : 0;
+    if (r.shape && r.points && r.count == n)
+        std::copy(points, points + n, r.points);
+    r.count = static_cast<short>(r.shape ? n : 0);
+}
+
+// The main program's commands of the AOI set, as it serves them: showing
+// the set starts the multiple-AOI tool, appending adds the window's AOI.
+LRESULT irregMacroCommand(HWND hwnd, WPARAM command, LPARAM lParam)
+{
+    const auto* args = reinterpret_cast<const SHORT*>(lParam);
+    const auto* values = reinterpret_cast<const LONG_PTR*>(reinterpret_cast<const char*>(lParam) + sizeof(LONG_PTR));
+    if (!args || *args != 1 || values[0] != 1)
+        return -7;
+    if (command == 2076)
+        AoiMultiple(hwnd, hwnd, AOI_CMD_START, nullptr);
+    else if (command == 2075)
+        AoiMultiple(hwnd, hwnd, AOI_CMD_APPEND, nullptr);
+    else
+        return -4;
+    return 0;
+}
+
 LRESULT CALLBACK irregMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == MSG_MACRO_COMMAND)
+        return irregMacroCommand(hwnd, wParam, lParam);
+    if (msg == MSG_MACRO_RECORD) {
+        g_irregHost->recorded += reinterpret_cast<const char*>(lParam) + std::string("\n");
+        return 0;
+    }
     if (msg != MSG_APP_REQUEST)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (wParam) {
+    case REQ_GET_AOI_SHAPE:
+        irregAnswerShape(*reinterpret_cast<AoiShapeRequest*>(lParam));
+        return 0;
     case REQ_REGISTER_CLIENT:
         return 5;
     case REQ_GET_PROFILE_PATH:
@@ -422,6 +464,107 @@ TEST_F(IrregularTool, ProfileSettingsChooseTheToolAtStart)
             play(s);
         EXPECT_EQ(count() > 4, c.smoothed) << c.name << ": " << count();
     }
+    std::remove(path.c_str());
+    host.profile.clear();
+}
+
+} // namespace
+
+namespace {
+
+// A Ctrl+click with the wand keeps the outline it replaces in the image's
+// AOI set (shown), through the program's own set commands so that the
+// statements replay; a plain click replaces it, and a Ctrl+click that picks
+// nothing leaves both the outline and the set as they were.
+TEST_F(IrregularTool, CtrlClickWithTheWandKeepsThePresentOutlineInTheSet)
+{
+    // Two blocks of 200 and 120 on 20: 40 x 30 and 20 x 20 pixels.
+    CORAREA area = CorImgOpenArea(host.image, 2, nullptr);
+    for (int y = 0; y < 400; ++y) {
+        auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
+        for (int x = 0; x < 400; ++x)
+            row[x] = x >= 50 && x < 90 && y >= 60 && y < 90 ? 200 : x >= 150 && x < 170 && y >= 60 && y < 80 ? 120 : 20;
+    }
+    CorImgCloseArea(area);
+    double span[2] = {0, 255};
+    CorImgControl(host.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, span);
+    SetWindowPos(view, nullptr, 0, 0, 450, 400, SWP_NOMOVE | SWP_NOZORDER);
+    constexpr LONG kBlockA = 2 * (39 + 29) + 1; // the border pixels, closed
+    constexpr LONG kBlockB = 2 * (19 + 19) + 1;
+    struct Step {
+        const char* name;
+        bool ctrl;
+        int x, y;
+        LONG outline;        // point count after the click
+        size_t set;          // entries of the set after it
+        LONG setLastEntry;   // points of its last entry
+        const char* records; // statements recorded by the click
+    } steps[] = {
+        {"a Ctrl+click with no outline only picks", true, 70, 75, kBlockA, 0, 0, ""},
+        {"a Ctrl+click keeps the outline in the set", true, 160, 70, kBlockB, 1, kBlockA,
+            "VtAoiMultShow(1)\nVtAoiMultAppend(1)\n"},
+        {"a Ctrl+click that picks nothing changes nothing", true, 420, 70, kBlockB, 1, kBlockA, ""},
+        {"a plain click replaces the outline", false, 70, 75, kBlockA, 1, kBlockA, ""},
+        {"the next Ctrl+click adds the outline picked last", true, 160, 70, kBlockB, 2, kBlockA,
+            "VtAoiMultShow(1)\nVtAoiMultAppend(1)\n"},
+    };
+    startAfresh(1);
+    namespace h = vtsys::harness;
+    for (const Step& st : steps) {
+        host.recorded.clear();
+        if (st.ctrl) {
+            h::keyDown(VK_CONTROL);
+            h::pumpPending();
+        }
+        play({Irreg::Click, st.x, st.y});
+        if (st.ctrl) {
+            h::keyUp(VK_CONTROL);
+            h::pumpPending();
+        }
+        EXPECT_EQ(count(), st.outline) << st.name;
+        EXPECT_EQ(host.recorded, st.records) << st.name;
+        std::vector<const AOI_LIST_ENTRY*> entries;
+        AOI_LIST* list = nullptr;
+        if (CorImgGetData(host.image, AOI_TAG_MULTI_LIST, &list) == 0 && list)
+            for (const AOI_LIST_ENTRY* e = list->first; e; e = e->next)
+                entries.push_back(e);
+        ASSERT_EQ(entries.size(), st.set) << st.name;
+        if (!entries.empty()) {
+            EXPECT_EQ(entries.back()->kind, AOI_ENTRY_POLYGON) << st.name;
+            EXPECT_EQ(entries.back()->count, st.setLastEntry) << st.name;
+        }
+    }
+    // The set holds the block outlines themselves: the first one kept is A.
+    AOI_LIST* list = nullptr;
+    CorImgGetData(host.image, AOI_TAG_MULTI_LIST, &list);
+    ASSERT_TRUE(list && list->first);
+    const auto* kept = static_cast<const POINT*>(list->first->data);
+    EXPECT_DOUBLE_EQ(AoiPolygonArea(kept, kBlockA), 39.0 * 29.0);
+    AoiFreeMultiple(host.image);
+}
+
+// Nobody sees a dialog without a screen: none is made, and the tool
+// takes its settings from the profile alone.  An open line asked for
+// switches the saved tool to tracing, the other settings kept.
+TEST_F(IrregularTool, WithoutAScreenNoDialogAndAnOpenLineSavesTracing)
+{
+    const std::string path = ::testing::TempDir() + "irregular_open_line.ini";
+    std::ofstream(path) << "[AutoTrace]\nThreshold=7\nTraceTool=1\n";
+    host.profile = path;
+    AoiIrregular(main, main, AOI_CMD_START, nullptr);
+    EXPECT_EQ(FindWindow(nullptr, "Magic wand"), nullptr);
+    EXPECT_EQ(AoiIrregular(main, main, AOI_CMD_DRAGSTATE, nullptr), 1) << "the wand is ready";
+    AoiIrregular(main, main, AOI_CMD_STOP, nullptr);
+
+    LONG open = 0;
+    AoiIrregular(main, main, 5, &open);
+    EXPECT_EQ(GetPrivateProfileInt("AutoTrace", "TraceTool", -1, path.c_str()), 0u);
+    EXPECT_EQ(GetPrivateProfileInt("AutoTrace", "Threshold", -1, path.c_str()), 7u);
+    AoiIrregular(main, main, AOI_CMD_START, nullptr);
+    EXPECT_EQ(FindWindow(nullptr, "Trace"), nullptr);
+    EXPECT_EQ(AoiIrregular(main, main, AOI_CMD_DRAGSTATE, nullptr), 0) << "tracing waits for a click";
+    LONG closed = 1;
+    AoiIrregular(main, main, 5, &closed);
     std::remove(path.c_str());
     host.profile.clear();
 }
