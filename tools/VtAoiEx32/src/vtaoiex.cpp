@@ -14,6 +14,8 @@
 #include "vtproto/apprequest.h"
 #include "vtutil/errors.h"
 
+#include <vtsys/commdlg.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -108,10 +110,23 @@ LRESULT CALLBACK colourButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_LBUTTONUP:
-        SendMessage(
-            GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+    // A click is a press and a release on the field: a press elsewhere
+    // released here is none.
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
         return 0;
+    case WM_LBUTTONUP: {
+        if (GetCapture() != hwnd)
+            return 0;
+        ReleaseCapture();
+        RECT r;
+        GetClientRect(hwnd, &r);
+        const POINT at {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (PtInRect(&r, at))
+            SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    }
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -153,6 +168,7 @@ protected:
 
 private:
     void initialValues();
+    void chooseColour();
     void shapeChanged();
     void valueChanged(int id);
     void showPreview();
@@ -178,6 +194,8 @@ public:
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
     COLORREF colour() const { return m_colour; }
+    // The colour the user chose, kept in the tool's settings section.
+    void setColour(COLORREF colour);
     void dialogGone() { m_dialog = nullptr; }
     ExactAreaDialog* dialog() const { return m_dialog; }
 
@@ -244,6 +262,12 @@ ExtendedAoiTask::~ExtendedAoiTask()
 {
     if (m_dialog)
         m_dialog->close();
+}
+
+void ExtendedAoiTask::setColour(COLORREF colour)
+{
+    m_colour = colour;
+    CkSetting(MainWindow(), kTaskName).SetInt("AoiColor", static_cast<int>(colour));
 }
 
 BOOL ExtendedAoiTask::OnShowTaskDlg(BOOL show)
@@ -447,9 +471,39 @@ bool ExactAreaDialog::onCommand(WPARAM wParam, LPARAM lParam)
             valueChanged(id);
         return true;
     }
-    if (id == kColourButton)
+    if (id == kColourButton) {
+        if (code == BN_CLICKED)
+            chooseColour();
         return true;
+    }
     return CkTaskDlg::onCommand(wParam, lParam);
+}
+
+// The colour dialog, fully open at the outline's colour; a colour chosen
+// goes to the field, the preview and the settings.
+void ExactAreaDialog::chooseColour()
+{
+    // The custom colours stay for the next choice while the program runs.
+    static COLORREF custom[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+        0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    const HWND self = m_hwnd;
+    CHOOSECOLOR cc {};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = self;
+    cc.rgbResult = m_task.colour();
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    // The tool may have closed while the colour dialog was up (its last
+    // image window closed, the program closing): then nothing is left to
+    // take the colour.
+    if (!ChooseColor(&cc) || !IsWindow(self))
+        return;
+    m_task.setColour(cc.rgbResult);
+    HWND button = item(kColourButton);
+    SetWindowLongPtr(button, 0, static_cast<LONG_PTR>(cc.rgbResult));
+    InvalidateRect(button, nullptr, TRUE);
+    UpdateWindow(button);
+    showPreview();
 }
 
 void ExactAreaDialog::onOK()
