@@ -16,6 +16,8 @@
 #include "vtutil/settings.h"
 
 #include "corimg.h"
+#include "opxaoi.h"
+#include "vtmcall32_commands.h"
 
 #include <vtsys/commdlg.h>
 #include <vtsys/harness.h>
@@ -302,6 +304,47 @@ TEST_F(ExactAreaTool, CancelRecordsNothingAndLeavesTheAreaAsItWas)
     EXPECT_EQ(RecordedText(), "\tret = VtAoiExShow()\n");
     const RECT r = GetWindowAoiRect(view);
     EXPECT_EQ((AoiExFields {r.left, r.top, r.right, r.bottom}), (AoiExFields {2, 3, 12, 13}));
+}
+
+// The window opens on the image's area and switches its frame off, which
+// clears it; Cancel gives the image back the area it had, of each kind.
+TEST_F(ExactAreaTool, CancelGivesTheImageBackItsAreaOfEveryKind)
+{
+    struct Case {
+        const char* name;
+        LONG kind;
+    };
+    const Case cases[] = {{"box", AOI_KIND_RECT}, {"ellipse", AOI_KIND_ELLIPSE}, {"irregular", AOI_KIND_POLYGON}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t box[4] = {4, 5, 20, 17};
+        const POINT outline[] = {{4, 5}, {20, 5}, {20, 17}, {12, 11}, {4, 17}};
+        const LONG made = c.kind == AOI_KIND_RECT ? VtAoiCreateBox(box)
+            : c.kind == AOI_KIND_ELLIPSE          ? VtAoiCreateEllipse(box)
+                                                  : VtAoiCreateIrregular(outline, 5);
+        ASSERT_EQ(made, 0);
+        const AOISHAPE before = OpxAoiGetImageAoi(image);
+        ASSERT_TRUE(before);
+        const LONG kind = OpxAoiGetInfo(before, AOI_INFO_KIND, 0, 0, nullptr);
+        RECT bounds {};
+        OpxAoiGetInfo(before, AOI_INFO_BOUNDS, 0, 0, &bounds);
+        const LONG count = OpxAoiGetInfo(before, AOI_INFO_COUNT, 0, 0, nullptr);
+
+        ASSERT_EQ(start(), 0);
+        typeAll({30, 20, 40, 30});
+        press(IDCANCEL);
+        ASSERT_EQ(dialog(), nullptr);
+        const AOISHAPE after = OpxAoiGetImageAoi(image);
+        ASSERT_TRUE(after) << "the area is gone";
+        EXPECT_EQ(OpxAoiGetInfo(after, AOI_INFO_KIND, 0, 0, nullptr), kind);
+        RECT again {};
+        OpxAoiGetInfo(after, AOI_INFO_BOUNDS, 0, 0, &again);
+        EXPECT_EQ((AoiExFields {again.left, again.top, again.right, again.bottom}),
+            (AoiExFields {bounds.left, bounds.top, bounds.right, bounds.bottom}));
+        EXPECT_EQ(OpxAoiGetInfo(after, AOI_INFO_COUNT, 0, 0, nullptr), count);
+        EXPECT_EQ(RecordedText().find("VtAoiCreate"), std::string::npos) << "Cancel records nothing";
+        ResetStatementBuffer();
+    }
 }
 
 // The preview outline is drawn over the image in the tool's colour (yellow

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace exactarea;
 
@@ -183,6 +184,14 @@ private:
     int m_previousType = -1;
     int m_imageWidth = 0, m_imageHeight = 0;
     HWND m_previewWindow = nullptr;
+    // The area the image had when the window opened (its frame is switched
+    // off then, which clears it): Cancel puts it back.
+    CORIMG m_originalImage = -1;
+    LONG m_originalKind = 0;
+    RECT m_originalBox {};
+    std::vector<POINT> m_originalPoints;
+    void keepOriginal(CORIMG image, AOISHAPE shape, const RECT& bounds);
+    void restoreOriginal();
 };
 
 class ExtendedAoiTask : public CkPluginTask {
@@ -382,6 +391,7 @@ void ExactAreaDialog::initialValues()
     RECT bounds {};
     if (shape && OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) == 0) {
         m_range = Range {bounds.left, bounds.top, bounds.right, bounds.bottom};
+        keepOriginal(image, shape, bounds);
         VtAoiShow(0);
     } else {
         CkSetting settings(m_task.MainWindow(), kTaskName);
@@ -529,8 +539,42 @@ void ExactAreaDialog::onOK()
     close();
 }
 
+void ExactAreaDialog::keepOriginal(CORIMG image, AOISHAPE shape, const RECT& bounds)
+{
+    m_originalImage = image;
+    m_originalKind = OpxAoiGetInfo(shape, AOI_INFO_KIND, 0, 0, nullptr);
+    m_originalBox = bounds;
+    m_originalPoints.clear();
+    if (m_originalKind == AOI_KIND_POLYGON) {
+        const LONG count = OpxAoiGetInfo(shape, AOI_INFO_COUNT, 0, 0, nullptr);
+        if (count > 0 && count <= 32000) {
+            m_originalPoints.resize(static_cast<size_t>(count));
+            if (OpxAoiGetInfo(shape, AOI_INFO_POINTS, 0, 0, m_originalPoints.data()) != count)
+                m_originalPoints.clear();
+        }
+    }
+}
+
+void ExactAreaDialog::restoreOriginal()
+{
+    // Only on the image it came from, still the active one.
+    if (m_originalKind == 0 || m_originalImage < 0
+        || static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0)) != m_originalImage)
+        return;
+    const int32_t box[4] = {m_originalBox.left, m_originalBox.top, m_originalBox.right, m_originalBox.bottom};
+    if (m_originalKind == AOI_KIND_RECT)
+        VtAoiCreateBox(box);
+    else if (m_originalKind == AOI_KIND_ELLIPSE || m_originalKind == AOI_KIND_ELLIPSE_RADII)
+        VtAoiCreateEllipse(box);
+    else if (m_originalKind == AOI_KIND_POLYGON && !m_originalPoints.empty())
+        VtAoiCreateIrregular(m_originalPoints.data(), static_cast<LONG>(m_originalPoints.size()));
+    m_originalKind = 0;
+}
+
 void ExactAreaDialog::onCancel()
 {
+    dropPreview();
+    restoreOriginal();
     close();
 }
 
