@@ -16,7 +16,10 @@
 #include "vtutil/settings.h"
 
 #include "corimg.h"
+#include "opxaoi.h"
+#include "vtmcall32_commands.h"
 
+#include <vtsys/commdlg.h>
 #include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,8 @@ namespace {
 constexpr const char* kAoiExCaption = "Create New AOI";
 constexpr int kAoiExShapeList = 1004;
 constexpr int kAoiExFirstEdit = 1000;
+constexpr int kAoiExColourButton = 2000;
+constexpr COLORREF kAoiExYellow = RGB(255, 255, 0);
 
 using AoiExFields = std::array<int, 4>;
 
@@ -59,6 +64,17 @@ protected:
         CloseAllImages();
         // The program tells its tools that it closes; the tool lets its task go.
         BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+        // A colour chosen here is not the next test's.
+        if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
+            HKEY section = nullptr;
+            if (RegOpenKeyEx(root, "Extended Aoi", 0, KEY_ALL_ACCESS, &section) == ERROR_SUCCESS) {
+                RegDeleteValue(section, "AoiColor");
+                RegCloseKey(section);
+            }
+            CloseRootKey(root);
+        }
+        vtsys::harness::setColorDialogResponder(nullptr);
+        vtsys::harness::clearShownColorDialogs();
         SetMacroCommandHandler(nullptr);
         CloseIpc();
         ClearToolEventTable();
@@ -142,6 +158,65 @@ protected:
     {
         SendMessage(
             dialog(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog(), id)));
+        vtsys::harness::pumpPending();
+    }
+
+    // The colour the tool keeps in its settings section, -1 when none.
+    int keptColour() const
+    {
+        SettingHandle* settings = OpenSetting(frame, 1, KEY_READ);
+        const LONG kept = GetSettingInt("Extended Aoi", "AoiColor", -1, settings);
+        CloseSetting(settings);
+        return static_cast<int>(kept);
+    }
+
+    // The colour of the preview outline's left edge, halfway down the range.
+    COLORREF outlineColour(int left, int top, int bottom) const
+    {
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+        vtsys::harness::pumpPending();
+        POINT corners[2] = {{left, top}, {left, bottom + 1}};
+        POINT at[2] = {};
+        PointListRequest request {view, corners, at, 2};
+        SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+        return vtsys::harness::readPixel(view, at[0].x, (at[0].y + at[1].y) / 2);
+    }
+
+    static HWND colourButton() { return GetDlgItem(dialog(), kAoiExColourButton); }
+
+    // What the colour field shows: the colour inside its frame, and whether
+    // its caption is drawn in black and in white.
+    struct AoiExField {
+        COLORREF fill = CLR_INVALID;
+        bool blackText = false;
+        bool whiteText = false;
+    };
+    static AoiExField colourField()
+    {
+        AoiExField f;
+        HWND button = colourButton();
+        UpdateWindow(button);
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        if (!vtsys::harness::windowImageBGRA(button, pixels, width, height))
+            return f;
+        f.fill = vtsys::harness::readPixel(button, 4, 4);
+        // The caption: black or white pixels that are not the fill.
+        const uint32_t fill
+            = (uint32_t {GetRValue(f.fill)} << 16) | (uint32_t {GetGValue(f.fill)} << 8) | GetBValue(f.fill);
+        for (int y = 3; y < height - 3; ++y)
+            for (int x = 3; x < width - 3; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x];
+                f.blackText = f.blackText || (p == 0x000000 && p != fill);
+                f.whiteText = f.whiteText || (p == 0xFFFFFF && p != fill);
+            }
+        return f;
+    }
+
+    static void clickColourButton()
+    {
+        vtsys::harness::click(colourButton(), 10, 5);
         vtsys::harness::pumpPending();
     }
 
@@ -229,6 +304,47 @@ TEST_F(ExactAreaTool, CancelRecordsNothingAndLeavesTheAreaAsItWas)
     EXPECT_EQ(RecordedText(), "\tret = VtAoiExShow()\n");
     const RECT r = GetWindowAoiRect(view);
     EXPECT_EQ((AoiExFields {r.left, r.top, r.right, r.bottom}), (AoiExFields {2, 3, 12, 13}));
+}
+
+// The window opens on the image's area and switches its frame off, which
+// clears it; Cancel gives the image back the area it had, of each kind.
+TEST_F(ExactAreaTool, CancelGivesTheImageBackItsAreaOfEveryKind)
+{
+    struct Case {
+        const char* name;
+        LONG kind;
+    };
+    const Case cases[] = {{"box", AOI_KIND_RECT}, {"ellipse", AOI_KIND_ELLIPSE}, {"irregular", AOI_KIND_POLYGON}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t box[4] = {4, 5, 20, 17};
+        const POINT outline[] = {{4, 5}, {20, 5}, {20, 17}, {12, 11}, {4, 17}};
+        const LONG made = c.kind == AOI_KIND_RECT ? VtAoiCreateBox(box)
+            : c.kind == AOI_KIND_ELLIPSE          ? VtAoiCreateEllipse(box)
+                                                  : VtAoiCreateIrregular(outline, 5);
+        ASSERT_EQ(made, 0);
+        const AOISHAPE before = OpxAoiGetImageAoi(image);
+        ASSERT_TRUE(before);
+        const LONG kind = OpxAoiGetInfo(before, AOI_INFO_KIND, 0, 0, nullptr);
+        RECT bounds {};
+        OpxAoiGetInfo(before, AOI_INFO_BOUNDS, 0, 0, &bounds);
+        const LONG count = OpxAoiGetInfo(before, AOI_INFO_COUNT, 0, 0, nullptr);
+
+        ASSERT_EQ(start(), 0);
+        typeAll({30, 20, 40, 30});
+        press(IDCANCEL);
+        ASSERT_EQ(dialog(), nullptr);
+        const AOISHAPE after = OpxAoiGetImageAoi(image);
+        ASSERT_TRUE(after) << "the area is gone";
+        EXPECT_EQ(OpxAoiGetInfo(after, AOI_INFO_KIND, 0, 0, nullptr), kind);
+        RECT again {};
+        OpxAoiGetInfo(after, AOI_INFO_BOUNDS, 0, 0, &again);
+        EXPECT_EQ((AoiExFields {again.left, again.top, again.right, again.bottom}),
+            (AoiExFields {bounds.left, bounds.top, bounds.right, bounds.bottom}));
+        EXPECT_EQ(OpxAoiGetInfo(after, AOI_INFO_COUNT, 0, 0, nullptr), count);
+        EXPECT_EQ(RecordedText().find("VtAoiCreate"), std::string::npos) << "Cancel records nothing";
+        ResetStatementBuffer();
+    }
 }
 
 // The preview outline is drawn over the image in the tool's colour (yellow
@@ -344,6 +460,125 @@ TEST_F(ExactAreaTool, ThePreviewFollowsTheActiveImageWindowAndLeavesTheOtherOne)
     vtsys::harness::pumpPending();
     EXPECT_TRUE(outlineShown(view));
     EXPECT_FALSE(outlineShown(other));
+}
+
+// The colour field opens the colour dialog fully open at the outline's
+// colour, over the tool's window.  The colour chosen fills the field (its
+// caption black on a light colour, white on a dark one by the weighted
+// brightness (77 R + 151 G + 31 B) / 256 against 128), outlines the
+// preview and is kept: the tool started afresh draws in it and the dialog
+// starts at it.  Choosing records nothing.
+TEST_F(ExactAreaTool, TheColourChosenFillsTheFieldOutlinesThePreviewAndIsKept)
+{
+    struct Case {
+        const char* name;
+        COLORREF colour;
+        bool blackCaption;
+    };
+    const Case cases[] = {
+        {"dark blue", RGB(0, 0, 255), false},
+        {"white", RGB(255, 255, 255), true},
+        {"brightness 127", RGB(0, 217, 0), false},
+        {"brightness 128", RGB(0, 217, 1), true},
+        {"red", RGB(255, 0, 0), false},
+    };
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    EXPECT_EQ(outlineColour(10, 10, 19), kAoiExYellow);
+    const AoiExField before = colourField();
+    EXPECT_EQ(before.fill, kAoiExYellow);
+    EXPECT_TRUE(before.blackText);
+    EXPECT_FALSE(before.whiteText);
+    COLORREF previous = kAoiExYellow;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtsys::harness::clearShownColorDialogs();
+        vtsys::harness::setColorDialogResponder(
+            [&c](const vtsys::harness::ShownColorDialog&, COLORREF& colour, std::array<COLORREF, 16>&) {
+                colour = c.colour;
+                return true;
+            });
+        clickColourButton();
+        ASSERT_EQ(vtsys::harness::shownColorDialogs().size(), 1u);
+        const auto& shown = vtsys::harness::shownColorDialogs().front();
+        EXPECT_EQ(shown.owner, dialog());
+        EXPECT_EQ(shown.initial, previous);
+        EXPECT_EQ(shown.flags & (CC_RGBINIT | CC_FULLOPEN), static_cast<DWORD>(CC_RGBINIT | CC_FULLOPEN));
+        EXPECT_EQ(keptColour(), static_cast<int>(c.colour));
+        const AoiExField f = colourField();
+        EXPECT_EQ(f.fill, c.colour);
+        EXPECT_EQ(f.blackText, c.blackCaption);
+        EXPECT_EQ(f.whiteText, !c.blackCaption);
+        EXPECT_EQ(outlineColour(10, 10, 19), c.colour);
+        previous = c.colour;
+    }
+    EXPECT_EQ(RecordedText(), "\tret = VtAoiExShow()\n");
+
+    // The program closed and the tool started again: the kept colour.
+    press(IDCANCEL);
+    BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(colourField().fill, previous);
+    EXPECT_EQ(outlineColour(0, 0, 20), previous);
+    vtsys::harness::clearShownColorDialogs();
+    vtsys::harness::setColorDialogResponder(nullptr);
+    clickColourButton();
+    ASSERT_EQ(vtsys::harness::shownColorDialogs().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownColorDialogs().front().initial, previous);
+}
+
+// Cancel in the colour dialog, whatever was picked meanwhile, leaves the
+// field, the preview and the settings as they were.
+TEST_F(ExactAreaTool, CancelInTheColourDialogChangesNothing)
+{
+    ASSERT_EQ(start(), 0);
+    typeAll({10, 10, 29, 19});
+    vtsys::harness::setColorDialogResponder(
+        [](const vtsys::harness::ShownColorDialog&, COLORREF& colour, std::array<COLORREF, 16>&) {
+            colour = RGB(0, 0, 255);
+            return false;
+        });
+    clickColourButton();
+    EXPECT_EQ(vtsys::harness::shownColorDialogs().size(), 1u);
+    EXPECT_EQ(keptColour(), -1);
+    const AoiExField f = colourField();
+    EXPECT_EQ(f.fill, kAoiExYellow);
+    EXPECT_TRUE(f.blackText);
+    EXPECT_EQ(outlineColour(10, 10, 19), kAoiExYellow);
+    EXPECT_NE(dialog(), nullptr);
+}
+
+// The last image window closing while the colour dialog is up (a macro
+// of another program closes it) closes the tool; the colour chosen then
+// has no tool to go to and is not kept.
+TEST_F(ExactAreaTool, TheLastImageClosingUnderTheColourDialogClosesTheToolAndKeepsNoColour)
+{
+    ASSERT_EQ(start(), 0);
+    vtsys::harness::setColorDialogResponder(
+        [](const vtsys::harness::ShownColorDialog&, COLORREF& colour, std::array<COLORREF, 16>&) {
+            CloseAllImages();
+            vtsys::harness::pumpPending();
+            colour = RGB(0, 0, 255);
+            return true;
+        });
+    clickColourButton();
+    EXPECT_EQ(vtsys::harness::shownColorDialogs().size(), 1u);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(keptColour(), -1);
+}
+
+// Only a press and a release on the colour field are a click: a press on
+// the window beside it released over the field opens nothing.
+TEST_F(ExactAreaTool, APressBesideTheColourFieldReleasedOnItIsNoClick)
+{
+    ASSERT_EQ(start(), 0);
+    vtsys::harness::mouseDown(dialog(), 2, 2);
+    vtsys::harness::pumpPending();
+    vtsys::harness::mouseUp(colourButton(), 10, 5);
+    vtsys::harness::pumpPending();
+    EXPECT_TRUE(vtsys::harness::shownColorDialogs().empty());
+    clickColourButton();
+    EXPECT_EQ(vtsys::harness::shownColorDialogs().size(), 1u);
 }
 
 TEST_F(ExactAreaTool, TheMacroEntryOpensTheWindowOnItsCommandOnlyAndClosingTheLastImageClosesIt)

@@ -14,9 +14,12 @@
 #include "vtproto/apprequest.h"
 #include "vtutil/errors.h"
 
+#include <vtsys/commdlg.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace exactarea;
 
@@ -108,10 +111,23 @@ LRESULT CALLBACK colourButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_LBUTTONUP:
-        SendMessage(
-            GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+    // A click is a press and a release on the field: a press elsewhere
+    // released here is none.
+    case WM_LBUTTONDOWN:
+        SetCapture(hwnd);
         return 0;
+    case WM_LBUTTONUP: {
+        if (GetCapture() != hwnd)
+            return 0;
+        ReleaseCapture();
+        RECT r;
+        GetClientRect(hwnd, &r);
+        const POINT at {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (PtInRect(&r, at))
+            SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED),
+                reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    }
     default:
         return DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -153,6 +169,7 @@ protected:
 
 private:
     void initialValues();
+    void chooseColour();
     void shapeChanged();
     void valueChanged(int id);
     void showPreview();
@@ -167,6 +184,14 @@ private:
     int m_previousType = -1;
     int m_imageWidth = 0, m_imageHeight = 0;
     HWND m_previewWindow = nullptr;
+    // The area the image had when the window opened (its frame is switched
+    // off then, which clears it): Cancel puts it back.
+    CORIMG m_originalImage = -1;
+    LONG m_originalKind = 0;
+    RECT m_originalBox {};
+    std::vector<POINT> m_originalPoints;
+    void keepOriginal(CORIMG image, AOISHAPE shape, const RECT& bounds);
+    void restoreOriginal();
 };
 
 class ExtendedAoiTask : public CkPluginTask {
@@ -178,6 +203,8 @@ public:
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
     COLORREF colour() const { return m_colour; }
+    // The colour the user chose, kept in the tool's settings section.
+    void setColour(COLORREF colour);
     void dialogGone() { m_dialog = nullptr; }
     ExactAreaDialog* dialog() const { return m_dialog; }
 
@@ -244,6 +271,12 @@ ExtendedAoiTask::~ExtendedAoiTask()
 {
     if (m_dialog)
         m_dialog->close();
+}
+
+void ExtendedAoiTask::setColour(COLORREF colour)
+{
+    m_colour = colour;
+    CkSetting(MainWindow(), kTaskName).SetInt("AoiColor", static_cast<int>(colour));
 }
 
 BOOL ExtendedAoiTask::OnShowTaskDlg(BOOL show)
@@ -358,6 +391,7 @@ void ExactAreaDialog::initialValues()
     RECT bounds {};
     if (shape && OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) == 0) {
         m_range = Range {bounds.left, bounds.top, bounds.right, bounds.bottom};
+        keepOriginal(image, shape, bounds);
         VtAoiShow(0);
     } else {
         CkSetting settings(m_task.MainWindow(), kTaskName);
@@ -447,9 +481,39 @@ bool ExactAreaDialog::onCommand(WPARAM wParam, LPARAM lParam)
             valueChanged(id);
         return true;
     }
-    if (id == kColourButton)
+    if (id == kColourButton) {
+        if (code == BN_CLICKED)
+            chooseColour();
         return true;
+    }
     return CkTaskDlg::onCommand(wParam, lParam);
+}
+
+// The colour dialog, fully open at the outline's colour; a colour chosen
+// goes to the field, the preview and the settings.
+void ExactAreaDialog::chooseColour()
+{
+    // The custom colours stay for the next choice while the program runs.
+    static COLORREF custom[16] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+        0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    const HWND self = m_hwnd;
+    CHOOSECOLOR cc {};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = self;
+    cc.rgbResult = m_task.colour();
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    // The tool may have closed while the colour dialog was up (its last
+    // image window closed, the program closing): then nothing is left to
+    // take the colour.
+    if (!ChooseColor(&cc) || !IsWindow(self))
+        return;
+    m_task.setColour(cc.rgbResult);
+    HWND button = item(kColourButton);
+    SetWindowLongPtr(button, 0, static_cast<LONG_PTR>(cc.rgbResult));
+    InvalidateRect(button, nullptr, TRUE);
+    UpdateWindow(button);
+    showPreview();
 }
 
 void ExactAreaDialog::onOK()
@@ -475,8 +539,42 @@ void ExactAreaDialog::onOK()
     close();
 }
 
+void ExactAreaDialog::keepOriginal(CORIMG image, AOISHAPE shape, const RECT& bounds)
+{
+    m_originalImage = image;
+    m_originalKind = OpxAoiGetInfo(shape, AOI_INFO_KIND, 0, 0, nullptr);
+    m_originalBox = bounds;
+    m_originalPoints.clear();
+    if (m_originalKind == AOI_KIND_POLYGON) {
+        const LONG count = OpxAoiGetInfo(shape, AOI_INFO_COUNT, 0, 0, nullptr);
+        if (count > 0 && count <= 32000) {
+            m_originalPoints.resize(static_cast<size_t>(count));
+            if (OpxAoiGetInfo(shape, AOI_INFO_POINTS, 0, 0, m_originalPoints.data()) != count)
+                m_originalPoints.clear();
+        }
+    }
+}
+
+void ExactAreaDialog::restoreOriginal()
+{
+    // Only on the image it came from, still the active one.
+    if (m_originalKind == 0 || m_originalImage < 0
+        || static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0)) != m_originalImage)
+        return;
+    const int32_t box[4] = {m_originalBox.left, m_originalBox.top, m_originalBox.right, m_originalBox.bottom};
+    if (m_originalKind == AOI_KIND_RECT)
+        VtAoiCreateBox(box);
+    else if (m_originalKind == AOI_KIND_ELLIPSE || m_originalKind == AOI_KIND_ELLIPSE_RADII)
+        VtAoiCreateEllipse(box);
+    else if (m_originalKind == AOI_KIND_POLYGON && !m_originalPoints.empty())
+        VtAoiCreateIrregular(m_originalPoints.data(), static_cast<LONG>(m_originalPoints.size()));
+    m_originalKind = 0;
+}
+
 void ExactAreaDialog::onCancel()
 {
+    dropPreview();
+    restoreOriginal();
     close();
 }
 

@@ -139,6 +139,7 @@ public:
         int rows, bool& shown) override;
     void cancelModal() override;
     int runFileDialog(OPENFILENAMEA& ofn, bool save) override;
+    int runColorDialog(HWND owner, COLORREF initial, DWORD flags, COLORREF& colour, COLORREF (&custom)[16]) override;
     bool clipboardCarries(UINT format) const override;
     void clipboardPublish(const std::vector<ClipboardItem>& items) override;
     uint64_t clipboardForeignSerial() override;

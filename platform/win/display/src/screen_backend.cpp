@@ -9,6 +9,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QColorDialog>
 #include <QCursor>
 #include <QDialog>
 #include <QEventLoop>
@@ -750,6 +751,36 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
         const size_t n = std::min<size_t>(name.size(), ofn.nMaxFileTitle - 1);
         std::memcpy(ofn.lpstrFileTitle, name.data(), n);
         ofn.lpstrFileTitle[n] = '\0';
+    }
+    return 1;
+}
+
+int ScreenBackend::runColorDialog(HWND owner, COLORREF initial, DWORD, COLORREF& colour, COLORREF (&custom)[16])
+{
+    if (!onGuiThread())
+        return -1;
+    // Qt's dialog always shows its whole picker: the fully open form.
+    const auto toQt = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    const int kept = std::min(16, QColorDialog::customCount());
+    for (int i = 0; i < kept; ++i)
+        QColorDialog::setCustomColor(i, toQt(custom[i]));
+    QWidget* parent = owner ? widget(rootOf(owner)) : nullptr;
+    QColorDialog dlg(toQt(initial), parent);
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    bool finished = false;
+    QObject::connect(&dlg, &QColorDialog::finished, &dlg, [&finished] { finished = true; });
+    dlg.open();
+    runModal([&] { return finished || !dlg.isVisible(); });
+    if (dlg.result() != QDialog::Accepted)
+        return 0;
+    const QColor chosen = dlg.selectedColor();
+    if (!chosen.isValid())
+        return 0;
+    colour = RGB(chosen.red(), chosen.green(), chosen.blue());
+    for (int i = 0; i < kept; ++i) {
+        const QColor c = QColorDialog::customColor(i);
+        custom[i] = RGB(c.red(), c.green(), c.blue());
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -422,6 +424,72 @@ TEST(FileDialogOnScreen, TheDetailColumnsShowTheirTextsWhole)
         ADD_FAILURE() << "column " << column << " is " << short_ << " pixels short of its texts";
     DestroyWindow(frame);
     std::system((std::string("rm -rf '") + folder + "'").c_str());
+}
+
+} // namespace
+
+namespace {
+
+// The colour dialog on the screen: modal over its owner, starting at the
+// caller's colour with the caller's custom colours; OK brings back the
+// colour picked and the custom colours as the user left them, Cancel
+// leaves the record alone.
+TEST(ColourDialogOnScreen, StartsAtTheCallersColoursAndBringsBackTheChoiceOnlyOnOk)
+{
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    WNDCLASS wc {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "VtColourOwner";
+    RegisterClass(&wc);
+    HWND frame = CreateWindowEx(0, "VtColourOwner", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        std::array<COLORREF, 16> custom {};
+        for (size_t i = 0; i < custom.size(); ++i)
+            custom[i] = RGB(i * 10, 255 - i * 10, 100);
+        CHOOSECOLOR cc {};
+        cc.lStructSize = sizeof cc;
+        cc.hwndOwner = frame;
+        cc.rgbResult = RGB(200, 40, 60);
+        cc.lpCustColors = custom.data();
+        cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+        QColor started, customShown;
+        bool modal = false, overOwner = false;
+        std::function<void()> answer = [&] {
+            QColorDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QColorDialog*>(w); d && d->isVisible())
+                    dialog = d;
+            if (!dialog) {
+                QTimer::singleShot(20, answer);
+                return;
+            }
+            started = dialog->currentColor();
+            customShown = QColorDialog::customColor(7);
+            modal = dialog->isModal();
+            overOwner = dialog->parentWidget() == vtdisplay::widgetOf(frame);
+            if (ok) {
+                dialog->setCurrentColor(QColor(12, 34, 56));
+                QColorDialog::setCustomColor(2, QColor(12, 34, 56));
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+            PostMessage(frame, WM_NULL, 0, 0);
+        };
+        QTimer::singleShot(50, answer);
+        EXPECT_EQ(ChooseColor(&cc), ok ? TRUE : FALSE);
+        EXPECT_EQ(started, QColor(200, 40, 60));
+        EXPECT_EQ(customShown, QColor(70, 185, 100));
+        EXPECT_TRUE(modal);
+        EXPECT_TRUE(overOwner);
+        EXPECT_EQ(cc.rgbResult, ok ? RGB(12, 34, 56) : RGB(200, 40, 60));
+        EXPECT_EQ(custom[2], ok ? RGB(12, 34, 56) : RGB(20, 235, 100));
+        EXPECT_EQ(custom[7], RGB(70, 185, 100));
+    }
+    DestroyWindow(frame);
 }
 
 } // namespace

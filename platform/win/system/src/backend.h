@@ -58,6 +58,15 @@ public:
     // the user cancelled, 1 when ofn holds the choice in the documented form
     // (see vtsys/commdlg.h).
     virtual int runFileDialog(OPENFILENAMEA& /*ofn*/, bool /*save*/) { return -1; }
+    // The colour dialog, starting at `initial` with the 16 custom colours
+    // of `custom`.  Returns -1 when the backend does not show it (the
+    // harness answers then), 0 when the user cancelled, 1 with the choice
+    // in `colour` and the custom colours as the user left them in `custom`.
+    virtual int runColorDialog(
+        HWND /*owner*/, COLORREF /*initial*/, DWORD /*flags*/, COLORREF& /*colour*/, COLORREF (&/*custom*/)[16])
+    {
+        return -1;
+    }
 
     // Handles the display's pending events without waiting.  Called by
     // GetMessage and PeekMessage, so that every loop of the program (main

@@ -1,13 +1,16 @@
-// Common Open and Save As dialogs.  A display backend shows them; without
-// one the harness's file-dialog responder answers, and with no responder
-// the dialog is cancelled.  Either way the answer is laid into the caller's
-// OPENFILENAMEA in the documented single or multiple-selection form.
+// Common Open, Save As and colour dialogs.  A display backend shows them;
+// without one the harness's responders answer, and with no responder the
+// dialog is cancelled.  Either way a file answer is laid into the caller's
+// OPENFILENAMEA in the documented single or multiple-selection form, a
+// colour answer into the CHOOSECOLORA.
 #include "vtsys/commdlg.h"
 
 #include "backend.h"
 #include "vtsys/harness.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -35,7 +38,36 @@ FileDialogState& fileDialogState()
     return *s;
 }
 
+struct ColorDialogState {
+    std::mutex m;
+    ColorDialogResponder responder;
+    std::vector<ShownColorDialog> shown;
+};
+
+ColorDialogState& colorDialogState()
+{
+    static ColorDialogState* s = new ColorDialogState;
+    return *s;
+}
+
 } // namespace
+
+void setColorDialogResponder(ColorDialogResponder responder)
+{
+    std::lock_guard lock(colorDialogState().m);
+    colorDialogState().responder = std::move(responder);
+}
+
+const std::vector<ShownColorDialog>& shownColorDialogs()
+{
+    return colorDialogState().shown;
+}
+
+void clearShownColorDialogs()
+{
+    std::lock_guard lock(colorDialogState().m);
+    colorDialogState().shown.clear();
+}
 
 void setFileDialogResponder(FileDialogResponder responder)
 {
@@ -216,6 +248,71 @@ VT_EXPORT BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn)
 VT_EXPORT BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
 {
     return runDialog(ofn, true);
+}
+
+VT_EXPORT BOOL ChooseColorA(LPCHOOSECOLORA cc)
+{
+    vtsys::comdlg::g_commDlgError = 0;
+    if (!cc || !cc->lpCustColors) {
+        vtsys::comdlg::g_commDlgError = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    if (cc->lStructSize != 0 && cc->lStructSize < sizeof(CHOOSECOLORA)) {
+        vtsys::comdlg::g_commDlgError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    // A colour reference's high byte is no part of the colour.
+    const COLORREF initial = (cc->Flags & CC_RGBINIT) ? cc->rgbResult & 0x00FFFFFF : 0;
+    COLORREF custom[16];
+    std::memcpy(custom, cc->lpCustColors, sizeof custom);
+    COLORREF colour = initial;
+
+    auto& backend = vtsys::backend::current();
+    if (!backend.isHeadless()) {
+        int shown = -1;
+        try {
+            shown = backend.runColorDialog(cc->hwndOwner, initial, cc->Flags, colour, custom);
+        } catch (...) {
+            vtsys::comdlg::g_commDlgError = CDERR_DIALOGFAILURE;
+            return FALSE;
+        }
+        if (shown == 0)
+            return FALSE;
+        if (shown > 0) {
+            cc->rgbResult = colour & 0x00FFFFFF;
+            std::memcpy(cc->lpCustColors, custom, sizeof custom);
+            return TRUE;
+        }
+    }
+
+    using namespace vtsys::harness;
+    ShownColorDialog shown;
+    shown.owner = cc->hwndOwner;
+    shown.initial = initial;
+    shown.flags = cc->Flags;
+    std::copy(std::begin(custom), std::end(custom), shown.custom.begin());
+    ColorDialogResponder responder;
+    {
+        auto& st = vtsys::harness::colorDialogState();
+        std::lock_guard lock(st.m);
+        responder = st.responder;
+        st.shown.push_back(shown);
+    }
+    std::array<COLORREF, 16> answerCustom = shown.custom;
+    bool ok = false;
+    if (responder) {
+        try {
+            ok = responder(shown, colour, answerCustom);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    if (!ok)
+        return FALSE;
+    cc->rgbResult = colour & 0x00FFFFFF;
+    for (size_t i = 0; i < answerCustom.size(); ++i)
+        cc->lpCustColors[i] = answerCustom[i] & 0x00FFFFFF;
+    return TRUE;
 }
 
 VT_EXPORT DWORD CommDlgExtendedError(void)

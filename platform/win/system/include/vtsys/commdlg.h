@@ -1,5 +1,5 @@
 /*
- * Common file dialogs: Open and Save As.
+ * Common dialogs: Open, Save As and the colour dialog.
  *
  * With a display the backend shows the dialog.  Without one the test
  * harness answers (vtsys/harness.h, setFileDialogResponder); with no
@@ -13,6 +13,13 @@
  * first name.  A buffer too small for the answer gives 0 with
  * CommDlgExtendedError() == FNERR_BUFFERTOOSMALL and the needed size in
  * characters in the buffer's first two bytes.
+ *
+ * The colour dialog (ChooseColorA) starts at rgbResult when CC_RGBINIT is
+ * set (black otherwise) and shows the caller's 16 custom colours.  OK gives
+ * TRUE with the choice in rgbResult and the custom colours as the dialog
+ * left them in lpCustColors; Cancel gives FALSE and leaves the record as it
+ * was.  Without a display the harness answers (setColorDialogResponder);
+ * with no responder the dialog counts as cancelled.
  */
 #ifndef VTSYS_COMMDLG_H
 #define VTSYS_COMMDLG_H
@@ -77,6 +84,27 @@ typedef LPOPENFILENAMEA LPOPENFILENAME;
 #define OFN_DONTADDTORECENT 0x02000000
 #define OFN_FORCESHOWHIDDEN 0x10000000
 
+typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagCHOOSECOLORA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;     /* in with CC_RGBINIT: the starting colour; out: the choice */
+    COLORREF* lpCustColors; /* 16 custom colours, in and out (required) */
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook; /* not called */
+    LPCSTR lpTemplateName; /* not used */
+} CHOOSECOLORA, *LPCHOOSECOLORA;
+
+typedef CHOOSECOLORA CHOOSECOLOR;
+typedef LPCHOOSECOLORA LPCHOOSECOLOR;
+
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002 /* the custom colour part open from the start */
+#define CC_PREVENTFULLOPEN 0x00000004
+
 /* CommDlgExtendedError codes. */
 #define CDERR_DIALOGFAILURE 0xFFFF
 #define CDERR_STRUCTSIZE 0x0001
@@ -87,11 +115,13 @@ typedef LPOPENFILENAMEA LPOPENFILENAME;
 
 VT_EXPORT BOOL GetOpenFileNameA(LPOPENFILENAMEA ofn);
 VT_EXPORT BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
+VT_EXPORT BOOL ChooseColorA(LPCHOOSECOLORA cc);
 /* The reason of the last failure of this thread's dialog call, 0 after a
    cancel or a success. */
 VT_EXPORT DWORD CommDlgExtendedError(void);
 
 #define GetOpenFileName GetOpenFileNameA
 #define GetSaveFileName GetSaveFileNameA
+#define ChooseColor ChooseColorA
 
 #endif /* VTSYS_COMMDLG_H */

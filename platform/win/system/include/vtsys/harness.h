@@ -16,6 +16,7 @@
 
 #include "vtsys/wintypes.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,6 +121,23 @@ using FileDialogResponder = std::function<std::vector<std::string>(const ShownFi
 VTSYS_API void setFileDialogResponder(FileDialogResponder responder);
 VTSYS_API const std::vector<ShownFileDialog>& shownFileDialogs();
 VTSYS_API void clearShownFileDialogs();
+
+// The colour dialog (ChooseColorA) while nobody is at the screen.  The
+// responder sees what the dialog would show; `colour` and `custom` come in
+// as the dialog starts (the starting colour, the caller's custom colours)
+// and it changes them as the user would.  It returns true for OK, false
+// for Cancel (also the default without a responder).
+struct ShownColorDialog {
+    HWND owner = nullptr;
+    COLORREF initial = 0; // rgbResult with CC_RGBINIT, else black
+    DWORD flags = 0;      // CC_ flags as passed
+    std::array<COLORREF, 16> custom {};
+};
+using ColorDialogResponder
+    = std::function<bool(const ShownColorDialog& shown, COLORREF& colour, std::array<COLORREF, 16>& custom)>;
+VTSYS_API void setColorDialogResponder(ColorDialogResponder responder);
+VTSYS_API const std::vector<ShownColorDialog>& shownColorDialogs();
+VTSYS_API void clearShownColorDialogs();
 
 } // namespace vtsys::harness
 
