@@ -131,9 +131,20 @@ TEST(AoiMacroCommands, IrregularOutlinesFromPointLists)
         {"a count beyond the array", true,
             " Show \"list\", VtListPts(q(0), \"10 10 40 10 40 30 10 30\")\r\n"
             " Show \"short\", VtAoiCreateIrregular(q(0), 5)\r\n"
-            " Show \"past Pts\", VtAoiCreateIrregular(Pts(0), 8193)\r\n Area\r\n",
+            " Show \"past Pts\", VtAoiCreateIrregular(Pts(0), 32001)\r\n Area\r\n",
             "list 4\nshort -7\npast Pts -7\nkind -2 0\npoints 0 bounds 0,0,0,0\n",
             {"VtAoiCreateIrregular: a buffer the macro passed is too small"}},
+        // A free-hand outline may hold up to 32,000 points, and Pts all of them.
+        {"an outline of 9000 points", true,
+            " Dim k As Long, s As String\r\n"
+            " Show \"list\", VtListPts(Pts(0), \"\")\r\n"
+            " For k = 0 To 8999\r\n"
+            "  s = s & CStr(10 + (k Mod 100)) & \" \" & CStr(10 + (k \\ 100)) & \" \"\r\n"
+            "  If (k + 1) Mod 10 = 0 Then n = VtMorePts(s): s = \"\"\r\n"
+            " Next k\r\n"
+            " Show \"more\", n\r\n"
+            " Show \"create\", VtAoiCreateIrregular(Pts(0), 9000)\r\n Area\r\n",
+            "list 0\nmore 9000\ncreate 0\nkind 0 5\npoints 9000 bounds 10,10,109,99\n", {}},
         {"a point list past its array", true,
             " Show \"list\", VtListPts(q(0), \"1 1 2 2 3 3 4 4 5 5\")\r\n"
             " Show \"list\", VtListPts(q(0), \"1 1 2 2 3 3\")\r\n"

@@ -535,7 +535,7 @@ TEST_F(Vocabulary, DeclarationFilesDeclareEveryStubAndTheRecordedGlobals)
         text.append(chunk, n);
     std::fclose(f);
     for (const char* line : {"Public ret As Long", "Public vtLVal As Long", "Public vtDVal As Double",
-             "Public Pts(8191) As VtPoint", "Public Lut(767) As Integer", "Public VtArray(255) As Integer",
+             "Public Pts(31999) As VtPoint", "Public Lut(767) As Integer", "Public VtArray(255) As Integer",
              "Public VtLArray(255) As Long", "Public Const IMC_GRAY = 1"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
