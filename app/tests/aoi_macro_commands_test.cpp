@@ -4,6 +4,7 @@
 // VtAoiGet 100-106, VtAoiMultAppend and VtAoiMultShow, each with good,
 // too-small and wrong arguments.  A masked fill counts the pixels an AOI
 // covers.
+#include "aoi_macro_helpers.h"
 #include "batch_run.h"
 
 #include <gtest/gtest.h>
@@ -13,34 +14,10 @@
 
 namespace {
 
-// Helpers of every case's macro: Fill clears the active 160 x 120 image,
-// fills its AOI with 77 through a masked row access and prints how many
-// pixels hold 77; Area prints the AOI's kind, point count and bounds.
+// Helpers of every case's macro besides Fill: Area prints the AOI's kind,
+// point count and bounds; Box and Ellipse make those AOIs.
 constexpr const char* kAoiCmdHelpers
-    = "Sub Fill()\r\n"
-      " Dim h As Long, y As Integer, x As Integer, r As Long, total As Long\r\n"
-      " Dim row(0 To 159) As Integer, whole(0 To 3) As Long\r\n"
-      " whole(2) = 160: whole(3) = 120\r\n"
-      " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-      " For y = 0 To 119: r = VtDocPutLine(h, y, row(0), 0): Next y\r\n"
-      " r = VtDocCloseVri(h)\r\n"
-      " For x = 0 To 159: row(x) = 77: Next x\r\n"
-      " h = VtDocOpenAoi(-3, 2)\r\n"
-      " For y = 0 To 119\r\n"
-      "  If VtDocPutLine(h, y, row(0), 1) <> 0 Then Exit For\r\n"
-      " Next y\r\n"
-      " r = VtDocCloseVri(h)\r\n"
-      " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-      " For y = 0 To 119\r\n"
-      "  If VtDocGetLine(h, y, row(0)) <> 0 Then Exit For\r\n"
-      "  For x = 0 To 159\r\n"
-      "   If row(x) = 77 Then total = total + 1\r\n"
-      "  Next x\r\n"
-      " Next y\r\n"
-      " r = VtDocCloseVri(h)\r\n"
-      " Print \"filled \" & total\r\n"
-      "End Sub\r\n"
-      "Sub Area()\r\n"
+    = "Sub Area()\r\n"
       " Dim k As Integer, n As Integer, b(0 To 3) As Long, r As Long\r\n"
       " r = VtAoiGet(106, 0, k)\r\n"
       " Print \"kind \" & r & \" \" & k\r\n"
@@ -72,7 +49,7 @@ struct AoiCmdCase {
 // output of each is told apart by its name.
 void aoiCmdRun(const std::vector<AoiCmdCase>& cases)
 {
-    std::string script = kAoiCmdHelpers;
+    std::string script = std::string(aoimacro::kFillSub) + kAoiCmdHelpers;
     std::string main = "Sub Main()\r\n";
     for (size_t i = 0; i < cases.size(); ++i) {
         const std::string sub = "Case" + std::to_string(i);

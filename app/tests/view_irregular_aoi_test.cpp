@@ -2,6 +2,7 @@
 // tool chosen on the tools toolbar, then clicks, a free-hand drag or a wand
 // click on an image window, finished by a quick right click.  What the tool
 // records replays headless to the same point list and the same pixels.
+#include "aoi_macro_helpers.h"
 #include "batch_run.h"
 #include "frame_fixture.h"
 #include "model/aoistate.h"
@@ -211,35 +212,9 @@ std::string irrReplayStatements(const std::string& recorded, const std::string& 
     return body;
 }
 
-// Clears the active image, fills its AOI with 77 through a masked row
-// access and counts the pixels of the whole image that hold 77.
-constexpr const char* kIrrFillSub = "Sub Fill()\r\n"
-                                    " Dim h As Long, y As Integer, x As Integer, r As Long, total As Long\r\n"
-                                    " Dim row(0 To 159) As Integer, whole(0 To 3) As Long\r\n"
-                                    " whole(2) = 160: whole(3) = 120\r\n"
-                                    " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                                    " For y = 0 To 119: r = VtDocPutLine(h, y, row(0), 0): Next y\r\n"
-                                    " r = VtDocCloseVri(h)\r\n"
-                                    " For x = 0 To 159: row(x) = 77: Next x\r\n"
-                                    " h = VtDocOpenAoi(-3, 2)\r\n"
-                                    " For y = 0 To 119\r\n"
-                                    "  If VtDocPutLine(h, y, row(0), 1) <> 0 Then Exit For\r\n"
-                                    " Next y\r\n"
-                                    " r = VtDocCloseVri(h)\r\n"
-                                    " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                                    " For y = 0 To 119\r\n"
-                                    "  If VtDocGetLine(h, y, row(0)) <> 0 Then Exit For\r\n"
-                                    "  For x = 0 To 159\r\n"
-                                    "   If row(x) = 77 Then total = total + 1\r\n"
-                                    "  Next x\r\n"
-                                    " Next y\r\n"
-                                    " r = VtDocCloseVri(h)\r\n"
-                                    " Print \"filled \" & total\r\n"
-                                    "End Sub\r\n";
-
 std::string irrReplayMacro(const std::string& statements)
 {
-    return std::string(kIrrFillSub)
+    return std::string(aoimacro::kFillSub)
         + "Sub Main()\r\n Dim doc As Long, k As Integer, n As Long, i As Long, r As Long\r\n" + statements
         + "End Sub\r\n";
 }

@@ -8,6 +8,9 @@
 // xwininfo or openbox is not installed.
 #include "vtaoi32.h"
 
+#include "irregular_fake_app.h"
+#include "irregular_screen_fixture.h"
+
 #include "corimg.h"
 #include "ksedit.h"
 #include "vtdisplay/display.h"
@@ -63,16 +66,8 @@ LRESULT CALLBACK dlgScreenMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case REQ_ACTIVE_IMAGE:
         return g_dlgScreen.image;
     case REQ_POINTS_TO_IMAGE:
-    case REQ_POINTS_TO_WINDOW: {
-        auto* r = reinterpret_cast<PointListRequest*>(lParam);
-        for (int i = 0; i < r->count; ++i) {
-            if (wParam == REQ_POINTS_TO_IMAGE)
-                r->imagePoints[i] = r->windowPoints[i];
-            else
-                r->windowPoints[i] = r->imagePoints[i];
-        }
-        return 0;
-    }
+    case REQ_POINTS_TO_WINDOW:
+        return irregfake::answerPoints(wParam, lParam);
     default:
         return 0;
     }
@@ -98,15 +93,7 @@ LRESULT CALLBACK dlgScreenView(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
 
 void dlgScreenSettle()
 {
-    for (int i = 0; i < 8; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(30ms);
-    }
+    irregscreen::settle(8);
 }
 
 // The checks of a run in the child process: each failure said on stderr.
@@ -130,24 +117,13 @@ public:
         g_dlgScreen.profile = std::string(std::getenv("VT_TEST_ROOT") ? std::getenv("VT_TEST_ROOT") : "/tmp")
             + "/irregular_dialog_profile.ini";
         std::ofstream(g_dlgScreen.profile) << profileText;
-        WNDCLASS wc {};
-        wc.lpfnWndProc = dlgScreenMain;
-        wc.lpszClassName = "DlgScreenMain";
-        RegisterClass(&wc);
-        wc.lpfnWndProc = dlgScreenView;
-        wc.lpszClassName = "DlgScreenView";
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        RegisterClass(&wc);
-        main = CreateWindowEx(0, "DlgScreenMain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-        RECT frame {0, 0, 300, 200};
-        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-        view = CreateWindowEx(0, "DlgScreenView", "Image", WS_OVERLAPPEDWINDOW, 420, 40, frame.right - frame.left,
-            frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        main = irregfake::makeMainWindow(
+            "DlgScreenMain", dlgScreenMain, "DlgScreenView", dlgScreenView, LoadCursor(nullptr, IDC_ARROW));
+        view = irregscreen::makeImageWindow("DlgScreenView", "Image", 420, 40, 300, 200);
         g_dlgScreen.view = view;
         g_dlgScreen.image = CorImgCreate(300, 200, IMC_GRAY, 0);
         points.assign(AOI_OUTLINE_CAPACITY, POINT {});
-        POINT* address = points.data();
-        CorImgSetLocalData(g_dlgScreen.image, &address, sizeof address, AOI_TAG_OUTLINE_POINTS, -1);
+        irregfake::attachOutline(g_dlgScreen.image, points);
         LONG zero = 0;
         CorImgSetData(g_dlgScreen.image, &zero, sizeof zero, AOI_TAG_OUTLINE_COUNT);
         double span[2] = {0, 255};
@@ -226,63 +202,18 @@ int dlgScreenTop(HWND dialog, int id)
     return p.y;
 }
 
-class IrregularDialogsOnX11 : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
-            if (!vttest::onPath(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
-            m_display = given;
-            return;
-        }
-        m_display = vttest::startXvfb(m_server, "");
-        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
-        m_wm.start({"openbox", "--sm-disable"}, vttest::environmentOnDisplay(m_display), "/dev/null");
-        std::this_thread::sleep_for(500ms);
-    }
-    void TearDown() override
-    {
-        m_wm.stop(SIGTERM);
-        m_server.stop(SIGTERM);
-    }
-    std::string m_display;
-    vttest::ChildProcess m_server, m_wm;
-};
+class IrregularDialogsOnX11 : public irregscreen::XServerTest { };
 
 bool dlgScreenInstall(const std::string& display)
 {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return vtdisplay::installScreenBackend();
+    return irregscreen::installOn(display);
 }
 
 // The window with its frame read back from the server, kept as `name`.png.
 bool dlgScreenShot(const std::string& display, HWND window, const std::string& name)
 {
-    QWidget* w = vtdisplay::widgetOf(window);
-    if (!w)
-        return false;
     vttest::XwdPicture pic;
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    bool read = false;
-    do {
-        dlgScreenSettle();
-        const std::string id = vttest::frameOf(display, std::to_string(static_cast<unsigned long>(w->winId())));
-        read = vttest::readXwd(
-            vttest::runCommand("xwd -display " + display + " -silent -id " + id + " 2>/dev/null"), pic);
-    } while (!read && std::chrono::steady_clock::now() < end);
-    if (!read)
-        return false;
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : std::string(VTAOI32_BIN_DIR) + "/aoi-screens";
-    mkdir(folder.c_str(), 0755);
-    QImage png(pic.width, pic.height, QImage::Format_RGB32);
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x)
-            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
-    return png.save(QString::fromStdString(folder + "/" + name + ".png"));
+    return irregscreen::readWindow(display, window, pic, 8) && irregscreen::savePicture(pic, name);
 }
 
 // The trace dialog shows the profile's settings, changes them as the user

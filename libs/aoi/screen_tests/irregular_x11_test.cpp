@@ -7,6 +7,9 @@
 // Xvfb, xwd, xwininfo or openbox is not installed.
 #include "vtaoi32.h"
 
+#include "irregular_fake_app.h"
+#include "irregular_screen_fixture.h"
+
 #include "corimg.h"
 #include "vtdisplay/display.h"
 #include "vtproto/appmsg.h"
@@ -48,16 +51,8 @@ LRESULT CALLBACK irregScreenMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case REQ_ACTIVE_IMAGE:
         return g_irregScreenImage;
     case REQ_POINTS_TO_IMAGE:
-    case REQ_POINTS_TO_WINDOW: {
-        auto* r = reinterpret_cast<PointListRequest*>(lParam);
-        for (int i = 0; i < r->count; ++i) {
-            if (wParam == REQ_POINTS_TO_IMAGE)
-                r->imagePoints[i] = r->windowPoints[i];
-            else
-                r->windowPoints[i] = r->imagePoints[i];
-        }
-        return 0;
-    }
+    case REQ_POINTS_TO_WINDOW:
+        return irregfake::answerPoints(wParam, lParam);
     default:
         return 0;
     }
@@ -89,41 +84,10 @@ LRESULT CALLBACK irregScreenView(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 void irregSettle()
 {
-    for (int i = 0; i < 10; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(30ms);
-    }
+    irregscreen::settle(10);
 }
 
-class IrregularOnX11 : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
-            if (!vttest::onPath(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
-            m_display = given;
-            return;
-        }
-        m_display = vttest::startXvfb(m_server, "");
-        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
-        m_wm.start({"openbox", "--sm-disable"}, vttest::environmentOnDisplay(m_display), "/dev/null");
-        std::this_thread::sleep_for(500ms);
-    }
-    void TearDown() override
-    {
-        m_wm.stop(SIGTERM);
-        m_server.stop(SIGTERM);
-    }
-    std::string m_display;
-    vttest::ChildProcess m_server, m_wm;
-};
+class IrregularOnX11 : public irregscreen::XServerTest { };
 
 int irregRedPixels(const vttest::XwdPicture& pic)
 {
@@ -137,27 +101,14 @@ int irregRedPixels(const vttest::XwdPicture& pic)
 // Runs in the child process: 0 when the traced line shows.
 int irregScreenRun(const std::string& display)
 {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    if (!vtdisplay::installScreenBackend())
+    if (!irregscreen::installOn(display))
         return 2;
-    WNDCLASS wc {};
-    wc.lpfnWndProc = irregScreenMain;
-    wc.lpszClassName = "IrregScreenMain";
-    RegisterClass(&wc);
-    wc.lpfnWndProc = irregScreenView;
-    wc.lpszClassName = "IrregScreenView";
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClass(&wc);
-    HWND main = CreateWindowEx(0, "IrregScreenMain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    RECT frame {0, 0, 400, 300};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND view = CreateWindowEx(0, "IrregScreenView", "Irregular outline", WS_OVERLAPPEDWINDOW, 40, 40,
-        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    HWND main = irregfake::makeMainWindow(
+        "IrregScreenMain", irregScreenMain, "IrregScreenView", irregScreenView, LoadCursor(nullptr, IDC_ARROW));
+    HWND view = irregscreen::makeImageWindow("IrregScreenView", "Irregular outline", 40, 40, 400, 300);
     g_irregScreenImage = CorImgCreate(400, 300, IMC_GRAY, 0);
     std::vector<POINT> points(AOI_OUTLINE_CAPACITY);
-    POINT* address = points.data();
-    CorImgSetLocalData(g_irregScreenImage, &address, sizeof address, AOI_TAG_OUTLINE_POINTS, -1);
+    irregfake::attachOutline(g_irregScreenImage, points);
     LONG zero = 0;
     CorImgSetData(g_irregScreenImage, &zero, sizeof zero, AOI_TAG_OUTLINE_COUNT);
     AoiInit(main, nullptr);
@@ -184,23 +135,9 @@ int irregScreenRun(const std::string& display)
         h::pumpPending();
     }
     irregSettle();
-    QWidget* w = vtdisplay::widgetOf(view);
     vttest::XwdPicture pic;
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    do {
-        irregSettle();
-        const std::string id = vttest::frameOf(display, std::to_string(static_cast<unsigned long>(w->winId())));
-        if (vttest::readXwd(vttest::runCommand("xwd -display " + display + " -silent -id " + id + " 2>/dev/null"), pic))
-            break;
-    } while (std::chrono::steady_clock::now() < end);
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : std::string(VTAOI32_BIN_DIR) + "/aoi-screens";
-    mkdir(folder.c_str(), 0755);
-    QImage png(pic.width, pic.height, QImage::Format_RGB32);
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x)
-            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
-    png.save(QString::fromStdString(folder + "/irregular.png"));
+    irregscreen::readWindow(display, view, pic, 10);
+    irregscreen::savePicture(pic, "irregular");
     LONG count = 0;
     CorImgGetData(g_irregScreenImage, AOI_TAG_OUTLINE_COUNT, &count);
     std::fprintf(stderr, "picture %dx%d, red %d, points %ld\n", pic.width, pic.height, irregRedPixels(pic),

@@ -1,5 +1,7 @@
 #include "vtaoi32.h"
 
+#include "irregular_fake_app.h"
+
 #include "corimg.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -81,16 +83,8 @@ LRESULT CALLBACK irregMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case REQ_ACTIVE_IMAGE:
         return g_irregHost->image;
     case REQ_POINTS_TO_IMAGE:
-    case REQ_POINTS_TO_WINDOW: {
-        auto* r = reinterpret_cast<PointListRequest*>(lParam);
-        for (int i = 0; i < r->count; ++i) {
-            if (wParam == REQ_POINTS_TO_IMAGE)
-                r->imagePoints[i] = r->windowPoints[i];
-            else
-                r->windowPoints[i] = r->imagePoints[i];
-        }
-        return 0;
-    }
+    case REQ_POINTS_TO_WINDOW:
+        return irregfake::answerPoints(wParam, lParam);
     case REQ_SET_AOI:
         ++g_irregHost->setAoi;
         return 0;
@@ -141,22 +135,14 @@ protected:
     void SetUp() override
     {
         g_irregHost = &host;
-        WNDCLASS wc {};
-        wc.lpfnWndProc = irregMainProc;
-        wc.lpszClassName = "IrregMain";
-        RegisterClass(&wc);
-        wc.lpfnWndProc = irregViewProc;
-        wc.lpszClassName = "IrregView";
-        RegisterClass(&wc);
-        main = CreateWindowEx(0, "IrregMain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        main = irregfake::makeMainWindow("IrregMain", irregMainProc, "IrregView", irregViewProc);
         view = CreateWindowEx(
             0, "IrregView", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
         other = CreateWindowEx(
             0, "IrregView", "", WS_POPUP | WS_VISIBLE, 500, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
         host.image = CorImgCreate(400, 400, IMC_GRAY, 0);
         points.assign(AOI_OUTLINE_CAPACITY, POINT {-1, -1});
-        POINT* address = points.data();
-        CorImgSetLocalData(host.image, &address, sizeof address, AOI_TAG_OUTLINE_POINTS, -1);
+        irregfake::attachOutline(host.image, points);
         vtsys::harness::useManualClock(true);
         AoiInit(main, nullptr);
     }

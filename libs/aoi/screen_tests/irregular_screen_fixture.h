@@ -1,0 +1,116 @@
+// What the irregular tool's screen tests share: a real X server (the display
+// named by VT_SCREEN_DISPLAY, else an Xvfb of the test's own) with a window
+// manager, the messages of both toolkits let run, an image window framed by
+// the window manager, and a window read back with xwd and kept as a picture
+// under aoi-screens/ of the build's bin folder (or VT_SCREENSHOT_DIR).
+#pragma once
+
+#include "vtdisplay/display.h"
+#include "vtsys/windows.h"
+#include "vttest/x11.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace irregscreen {
+
+// Skipped when Xvfb, xwd, xwininfo or openbox is not installed.
+class XServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
+            if (!vttest::onPath(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
+            m_display = given;
+            return;
+        }
+        m_display = vttest::startXvfb(m_server, "");
+        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
+        m_wm.start({"openbox", "--sm-disable"}, vttest::environmentOnDisplay(m_display), "/dev/null");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    void TearDown() override
+    {
+        m_wm.stop(SIGTERM);
+        m_server.stop(SIGTERM);
+    }
+    std::string m_display;
+    vttest::ChildProcess m_server, m_wm;
+};
+
+// In the child process: the screen backend on `display`.
+inline bool installOn(const std::string& display)
+{
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return vtdisplay::installScreenBackend();
+}
+
+// Lets the window messages and Qt's events run, `rounds` times 30 ms.
+inline void settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+// An image window of the class `viewClass` with a client area of
+// width x height at (x, y).
+inline HWND makeImageWindow(const char* viewClass, const char* title, int x, int y, int width, int height)
+{
+    RECT frame {0, 0, width, height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    return CreateWindowEx(0, viewClass, title, WS_OVERLAPPEDWINDOW, x, y, frame.right - frame.left,
+        frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The window with its frame read back from the server, trying for up to
+// 10 s while the messages run (settle(rounds) between tries).
+inline bool readWindow(const std::string& display, HWND window, vttest::XwdPicture& pic, int rounds)
+{
+    QWidget* w = vtdisplay::widgetOf(window);
+    if (!w)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool read = false;
+    do {
+        settle(rounds);
+        const std::string id = vttest::frameOf(display, std::to_string(static_cast<unsigned long>(w->winId())));
+        read = vttest::readXwd(
+            vttest::runCommand("xwd -display " + display + " -silent -id " + id + " 2>/dev/null"), pic);
+    } while (!read && std::chrono::steady_clock::now() < end);
+    return read;
+}
+
+// The picture kept as aoi-screens/`name`.png for a person to look at.
+inline bool savePicture(const vttest::XwdPicture& pic, const std::string& name)
+{
+    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
+    const std::string folder = dir ? std::string(dir) : std::string(VTAOI32_BIN_DIR) + "/aoi-screens";
+    mkdir(folder.c_str(), 0755);
+    QImage png(pic.width, pic.height, QImage::Format_RGB32);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x)
+            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
+    return png.save(QString::fromStdString(folder + "/" + name + ".png"));
+}
+
+} // namespace irregscreen
