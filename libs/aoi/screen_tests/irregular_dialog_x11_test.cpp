@@ -52,43 +52,19 @@ LRESULT CALLBACK dlgScreenMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     if (msg != MSG_APP_REQUEST)
         return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (wParam) {
-    case REQ_REGISTER_CLIENT:
-        return 5;
-    case REQ_GET_PROFILE_PATH:
-        std::snprintf(reinterpret_cast<char*>(lParam), REQ_TEXT_BUFFER_SIZE, "%s", g_dlgScreen.profile.c_str());
-        return 0;
     case REQ_GET_REGISTRY_KEY:
         std::snprintf(reinterpret_cast<char*>(lParam), REQ_REGISTRY_KEY_SIZE, "%s", "Software\\VistrelTest\\Aoi");
         return 0;
     case REQ_ACTIVE_WINDOW:
         return static_cast<LRESULT>(vtHandleId(g_dlgScreen.view));
-    case REQ_WINDOW_IMAGE:
-    case REQ_ACTIVE_IMAGE:
-        return g_dlgScreen.image;
-    case REQ_POINTS_TO_IMAGE:
-    case REQ_POINTS_TO_WINDOW:
-        return irregfake::answerPoints(wParam, lParam);
     default:
-        return 0;
+        return irregfake::answerRequest(wParam, lParam, g_dlgScreen.image, &g_dlgScreen.profile);
     }
 }
 
 LRESULT CALLBACK dlgScreenView(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT all {0, 0, 300, 200};
-        HBRUSH ground = CreateSolidBrush(RGB(40, 40, 40));
-        FillRect(dc, &all, ground);
-        DeleteObject(ground);
-        EndPaint(hwnd, &ps);
-        AoiIrregProc(hwnd, 5, 1, msg, wParam, lParam);
-        return 0;
-    }
-    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && AoiIrregProc(hwnd, 5, 1, msg, wParam, lParam))
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return irregscreen::imageView(hwnd, msg, wParam, lParam, 300, 200);
 }
 
 void dlgScreenSettle()

@@ -5,6 +5,8 @@
 // under aoi-screens/ of the build's bin folder (or VT_SCREENSHOT_DIR).
 #pragma once
 
+#include "vtaoi32.h"
+
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
 #include "vttest/x11.h"
@@ -70,6 +72,30 @@ inline void settle(int rounds)
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
+}
+
+// An image view's window procedure: paints a dark ground of width x
+// height, then `paint` over it, then lets the tool draw; the mouse goes to
+// the tool first.
+inline LRESULT imageView(
+    HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int width, int height, void (*paint)(HDC) = nullptr)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT all {0, 0, width, height};
+        HBRUSH ground = CreateSolidBrush(RGB(40, 40, 40));
+        FillRect(dc, &all, ground);
+        DeleteObject(ground);
+        if (paint)
+            paint(dc);
+        EndPaint(hwnd, &ps);
+        AoiIrregProc(hwnd, 5, 1, msg, wParam, lParam);
+        return 0;
+    }
+    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && AoiIrregProc(hwnd, 5, 1, msg, wParam, lParam))
+        return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // An image window of the class `viewClass` with a client area of

@@ -44,42 +44,19 @@ LRESULT CALLBACK irregScreenMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 {
     if (msg != MSG_APP_REQUEST)
         return DefWindowProc(hwnd, msg, wParam, lParam);
-    switch (wParam) {
-    case REQ_REGISTER_CLIENT:
-        return 5;
-    case REQ_WINDOW_IMAGE:
-    case REQ_ACTIVE_IMAGE:
-        return g_irregScreenImage;
-    case REQ_POINTS_TO_IMAGE:
-    case REQ_POINTS_TO_WINDOW:
-        return irregfake::answerPoints(wParam, lParam);
-    default:
-        return 0;
-    }
+    return irregfake::answerRequest(wParam, lParam, g_irregScreenImage);
 }
 
 // The view paints a grey cell on a dark ground, then lets the tool draw.
 LRESULT CALLBACK irregScreenView(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        RECT all {0, 0, 400, 300};
-        HBRUSH ground = CreateSolidBrush(RGB(40, 40, 40));
-        FillRect(dc, &all, ground);
-        DeleteObject(ground);
+    return irregscreen::imageView(hwnd, msg, wParam, lParam, 400, 300, [](HDC dc) {
         HBRUSH cell = CreateSolidBrush(RGB(170, 170, 170));
         HGDIOBJ old = SelectObject(dc, cell);
         Ellipse(dc, 110, 70, 290, 230);
         SelectObject(dc, old);
         DeleteObject(cell);
-        EndPaint(hwnd, &ps);
-        AoiIrregProc(hwnd, 5, 1, msg, wParam, lParam);
-        return 0;
-    }
-    if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && AoiIrregProc(hwnd, 5, 1, msg, wParam, lParam))
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    });
 }
 
 void irregSettle()

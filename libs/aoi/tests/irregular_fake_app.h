@@ -10,6 +10,8 @@
 #include "vtproto/apprequest.h"
 #include "vtsys/windows.h"
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace irregfake {
@@ -25,6 +27,29 @@ inline LRESULT answerPoints(WPARAM request, LPARAM lParam)
             r->windowPoints[i] = r->imagePoints[i];
     }
     return 0;
+}
+
+// The requests every fake main program answers alike: the client number
+// 5, `image` as the window's and the active image, the points at scale 1,
+// and the profile path when `profile` is given; 0 to the rest.
+inline LRESULT answerRequest(WPARAM request, LPARAM lParam, CORIMG image, const std::string* profile = nullptr)
+{
+    switch (request) {
+    case REQ_REGISTER_CLIENT:
+        return 5;
+    case REQ_GET_PROFILE_PATH:
+        if (profile)
+            std::snprintf(reinterpret_cast<char*>(lParam), REQ_TEXT_BUFFER_SIZE, "%s", profile->c_str());
+        return 0;
+    case REQ_WINDOW_IMAGE:
+    case REQ_ACTIVE_IMAGE:
+        return image;
+    case REQ_POINTS_TO_IMAGE:
+    case REQ_POINTS_TO_WINDOW:
+        return answerPoints(request, lParam);
+    default:
+        return 0;
+    }
 }
 
 // Registers the main window's class and the image view's, and makes the

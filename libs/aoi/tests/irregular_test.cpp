@@ -74,17 +74,6 @@ LRESULT CALLBACK irregMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case REQ_GET_AOI_SHAPE:
         irregAnswerShape(*reinterpret_cast<AoiShapeRequest*>(lParam));
         return 0;
-    case REQ_REGISTER_CLIENT:
-        return 5;
-    case REQ_GET_PROFILE_PATH:
-        std::snprintf(reinterpret_cast<char*>(lParam), REQ_TEXT_BUFFER_SIZE, "%s", g_irregHost->profile.c_str());
-        return 0;
-    case REQ_WINDOW_IMAGE:
-    case REQ_ACTIVE_IMAGE:
-        return g_irregHost->image;
-    case REQ_POINTS_TO_IMAGE:
-    case REQ_POINTS_TO_WINDOW:
-        return irregfake::answerPoints(wParam, lParam);
     case REQ_SET_AOI:
         ++g_irregHost->setAoi;
         return 0;
@@ -92,7 +81,7 @@ LRESULT CALLBACK irregMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         ++g_irregHost->quietAoi;
         return 0;
     default:
-        return 0;
+        return irregfake::answerRequest(wParam, lParam, g_irregHost->image, &g_irregHost->profile);
     }
 }
 
