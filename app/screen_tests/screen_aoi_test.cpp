@@ -10,52 +10,7 @@
 
 namespace {
 
-class AoiScreen : public X11Screen {
-protected:
-    void SetUp() override
-    {
-        X11Screen::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!onPath("openbox"))
-            GTEST_SKIP() << "openbox is not installed";
-        spawn(m_manager, {"/usr/bin/env", "openbox"},
-            {"DISPLAY=" + m_display, "HOME=" + m_folder, "PATH=/usr/bin:/bin"}, m_folder + "/openbox.log");
-        bool running = false;
-        for (int i = 0; i < 100 && !running; ++i) {
-            running = run("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
-                != std::string::npos;
-            if (!running)
-                std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_TRUE(running) << readFile(m_folder + "/openbox.log");
-    }
-    void TearDown() override
-    {
-        m_program.stop();
-        m_manager.stop();
-        X11Screen::TearDown();
-    }
-    // The main frame's window id once its title holds `text`.
-    std::string aoiFrameTitled(const std::string& text)
-    {
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end) {
-            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-            for (std::string line; std::getline(tree, line);)
-                if (line.find("\"Vistrel Prime") != std::string::npos && line.find(text) != std::string::npos
-                    && geometryOf(line).width > 400) {
-                    std::stringstream words(line);
-                    std::string id;
-                    words >> id;
-                    return id;
-                }
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
-    }
-    Child m_manager;
-};
+using AoiScreen = X11ScreenWithManager;
 
 bool aoiScreenGreen(uint32_t p)
 {
@@ -80,7 +35,7 @@ TEST_F(AoiScreen, ThreeAoisOfASetAreDrawnWhereTheyLie)
                            " r = VtAoiCreateIrregular(Pts(0), 5)\r\n r = VtAoiMultAppend(1)\r\n"
                            "End Sub\r\n";
     startProgram(m_display, {"--screen", "-S", path, "-M", "Main"});
-    const std::string frame = aoiFrameTitled("New000");
+    const std::string frame = frameTitled("New000");
     ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
     // The outlines are drawn once the window has painted: the left edge of
     // the box and the lowest vertex of the outline bound the green.
@@ -162,7 +117,7 @@ TEST_F(AoiScreen, AToolsDialogStaysAboveTheMainFrameWhenTheFrameIsClicked)
                            " doc = VtWsCreate(320, 240, 72, IMC_GRAY)\r\n"
                            " r = VtAoiManager(AOISHOWDLG, \"\")\r\nEnd Sub\r\n";
     startProgram(m_display, {"--screen", "-S", path, "-M", "Main"});
-    const std::string frame = aoiFrameTitled("New000");
+    const std::string frame = frameTitled("New000");
     ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
     std::string dialog, frameLine;
     const auto end = std::chrono::steady_clock::now() + 10s;

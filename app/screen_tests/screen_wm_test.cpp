@@ -11,54 +11,8 @@
 
 namespace {
 
-class WindowManagerScreen : public X11Screen {
+class WindowManagerScreen : public X11ScreenWithManager {
 protected:
-    void SetUp() override
-    {
-        X11Screen::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!onPath("openbox"))
-            GTEST_SKIP() << "openbox is not installed";
-        spawn(m_manager, {"/usr/bin/env", "openbox"},
-            {"DISPLAY=" + m_display, "HOME=" + m_folder, "PATH=/usr/bin:/bin"}, m_folder + "/openbox.log");
-        // The manager runs once it has made its own window.
-        bool running = false;
-        for (int i = 0; i < 100 && !running; ++i) {
-            running = run("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
-                != std::string::npos;
-            if (!running)
-                std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_TRUE(running) << readFile(m_folder + "/openbox.log");
-    }
-    void TearDown() override
-    {
-        m_program.stop();
-        m_manager.stop();
-        X11Screen::TearDown();
-    }
-
-    // The main frame's window id once its title contains `text` ("" when
-    // not within the time).
-    std::string frameTitled(const std::string& text, std::chrono::milliseconds limit = 20s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-            for (std::string line; std::getline(tree, line);)
-                if (line.find("\"Vistrel Prime") != std::string::npos && line.find(text) != std::string::npos
-                    && geometryOf(line).width > 400) {
-                    std::stringstream words(line);
-                    std::string id;
-                    words >> id;
-                    return id;
-                }
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
-    }
-
     // Keeps the window as a PNG for a person to look at.
     void keepScreenshot(const std::string& id, const std::string& name)
     {
@@ -89,8 +43,6 @@ protected:
                 files.push_back(it->path().string());
         return files;
     }
-
-    Child m_manager;
 };
 
 // A signal asks nobody: the modified image goes to the recovery folder

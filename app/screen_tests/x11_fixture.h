@@ -243,3 +243,56 @@ inline Geometry geometryOf(const std::string& treeLine)
         std::sscanf(treeLine.c_str() + at + 1, " %dx%d+%d+%d", &g.width, &g.height, &g.x, &g.y);
     return g;
 }
+
+// The screen with a window manager (openbox) running on it, as a user's
+// desktop has one: placement, stacking and focus go through the manager.
+class X11ScreenWithManager : public X11Screen {
+protected:
+    void SetUp() override
+    {
+        X11Screen::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!onPath("openbox"))
+            GTEST_SKIP() << "openbox is not installed";
+        spawn(m_manager, {"/usr/bin/env", "openbox"},
+            {"DISPLAY=" + m_display, "HOME=" + m_folder, "PATH=/usr/bin:/bin"}, m_folder + "/openbox.log");
+        // The manager runs once it has made its own window.
+        bool running = false;
+        for (int i = 0; i < 100 && !running; ++i) {
+            running = run("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
+                != std::string::npos;
+            if (!running)
+                std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_TRUE(running) << readFile(m_folder + "/openbox.log");
+    }
+    void TearDown() override
+    {
+        m_program.stop();
+        m_manager.stop();
+        X11Screen::TearDown();
+    }
+
+    // The main frame's window id once its title contains `text` ("" when
+    // not within the time).
+    std::string frameTitled(const std::string& text, std::chrono::milliseconds limit = 20s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string line; std::getline(tree, line);)
+                if (line.find("\"Vistrel Prime") != std::string::npos && line.find(text) != std::string::npos
+                    && geometryOf(line).width > 400) {
+                    std::stringstream words(line);
+                    std::string id;
+                    words >> id;
+                    return id;
+                }
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
+    Child m_manager;
+};
