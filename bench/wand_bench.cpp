@@ -18,6 +18,13 @@
 #include <cstring>
 #include <vector>
 
+// The floor's row: 1 where the pixel lies in [low, low + span], else 0.
+void floorRow(const uint8_t* __restrict in, BYTE* __restrict out, int n, uint8_t low, uint8_t span)
+{
+    for (int x = 0; x < n; ++x)
+        out[x] = static_cast<uint8_t>(in[x] - low) <= span ? 1 : 0;
+}
+
 int main()
 {
     constexpr int kSize = 4096;
@@ -61,12 +68,9 @@ int main()
                     cv::Scalar(diff), 4 | cv::FLOODFILL_FIXED_RANGE | cv::FLOODFILL_MASK_ONLY | (1 << 8));
             },
             [&] {
-                for (int y = 0; y < kSize; ++y) {
-                    const uint8_t* row = image.ptr<uint8_t>(y);
-                    BYTE* out = floorMask.data() + static_cast<size_t>(y) * kSize;
-                    for (int x = 0; x < kSize; ++x)
-                        out[x] = static_cast<uint8_t>(row[x] - (100 - diff)) <= 2 * diff;
-                }
+                for (int y = 0; y < kSize; ++y)
+                    floorRow(image.ptr<uint8_t>(y), floorMask.data() + static_cast<size_t>(y) * kSize, kSize,
+                        static_cast<uint8_t>(100 - diff), static_cast<uint8_t>(2 * diff));
             }});
     std::printf("wand_bench: 4096 x 4096 8-bit, region %ld pixels (OpenCV %d), 1 thread, 9 warm rounds\n",
         static_cast<long>(oursCount), cvCount);
