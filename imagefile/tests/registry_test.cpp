@@ -24,7 +24,7 @@ namespace {
 std::string g_ini;
 LONG g_sequencePrompt = 1;
 
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK registryMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == MSG_APP_REQUEST && wParam == REQ_GET_PROFILE_PATH) {
         std::strcpy(reinterpret_cast<char*>(lParam), g_ini.c_str());
@@ -56,7 +56,7 @@ protected:
         g_ini = dir + "/vistrel.ini";
         g_sequencePrompt = 1;
         WNDCLASS wc {};
-        wc.lpfnWndProc = mainProc;
+        wc.lpfnWndProc = registryMainProc;
         wc.lpszClassName = "RegistryTestMain";
         RegisterClass(&wc);
         main = CreateWindow(

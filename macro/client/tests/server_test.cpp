@@ -19,7 +19,7 @@ namespace {
 
 MacroRequest g_request {};
 
-LRESULT CALLBACK fakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK serverFakeMain(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == MSG_RUN_ON_UI_THREAD) {
         struct Block {
@@ -45,7 +45,7 @@ class Server : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        main = fakemain::createMainWindow(fakeMain, "VtMcallServerMain");
+        main = fakemain::createMainWindow(serverFakeMain, "VtMcallServerMain");
         ASSERT_NE(main, nullptr);
         ASSERT_EQ(InitIpc(main, nullptr), 1);
         marker = ::testing::TempDir() + "vtmcall_started_" + std::to_string(getpid());

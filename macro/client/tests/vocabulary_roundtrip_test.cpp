@@ -20,7 +20,7 @@
 namespace {
 
 // One request as the serving side saw it.
-struct Seen {
+struct VocabSeen {
     std::string module;  // the module that served it
     std::string entry;   // its entry
     std::string handler; // the handler its table chose
@@ -28,13 +28,13 @@ struct Seen {
     MacroRequest request {};
 };
 
-std::vector<Seen> g_seen;
+std::vector<VocabSeen> g_seen;
 // What the serving side answers; it may write into the request's outputs.
-std::function<LONG(const Seen&, MacroRequest&)> g_answer;
+std::function<LONG(const VocabSeen&, MacroRequest&)> g_answer;
 
 LONG recordRequest(void*, const char* module, const char* entry, const char* handler, const MacroCall& call)
 {
-    Seen s;
+    VocabSeen s;
     s.module = module;
     s.entry = entry;
     s.handler = handler;
@@ -166,7 +166,7 @@ TEST_F(Vocabulary, EveryCommandReachesItsServerUnchanged)
         }
         EXPECT_EQ(result, 0);
         ASSERT_EQ(g_seen.size(), 1u);
-        const Seen& s = g_seen[0];
+        const VocabSeen& s = g_seen[0];
         const MacroRequest& r = s.request;
         EXPECT_EQ(s.module, c.module);
         EXPECT_STREQ(r.module, c.module);
@@ -216,7 +216,7 @@ void expectSlots(const MacroRequest& r, std::initializer_list<std::initializer_l
 TEST_F(Vocabulary, BlbGetOfAHighAttributeSendsNoValue)
 {
     SHORT x = 0;
-    g_answer = [](const Seen&, MacroRequest& r) {
+    g_answer = [](const VocabSeen&, MacroRequest& r) {
         *reinterpret_cast<SHORT*>(r.values[2]) = 42;
         return 0;
     };
@@ -281,7 +281,7 @@ struct CountingTool {
     SHORT channels = 3; // attribute 114 of the histogram
     LONG bins = 256;    // attribute 113
     LONG countResult = 0;
-    LONG operator()(const Seen&, MacroRequest& r) const
+    LONG operator()(const VocabSeen&, MacroRequest& r) const
     {
         const LONG attribute = static_cast<LONG>(r.values[0]);
         void* out = reinterpret_cast<void*>(r.values[r.argCount - 1]);
@@ -310,7 +310,7 @@ TEST_F(Vocabulary, HstGetOfAllBinsAsksBinsAndChannelsFirst)
     expectSlots(g_seen[1].request, {{114, 0, 0}, {0, 0, 0}, {0x2000, 2}});
     expectSlots(g_seen[2].request, {{104, 0, 0}, {-1, 0, 0}, {0x2000, 4 * 256 * 3}});
     EXPECT_EQ(g_seen[2].request.values[2], reinterpret_cast<LONG_PTR>(v));
-    for (const Seen& s : g_seen)
+    for (const VocabSeen& s : g_seen)
         EXPECT_EQ(s.request.command, 12160u);
 }
 
@@ -489,7 +489,7 @@ TEST_F(Vocabulary, CommandsWithTheStubsOwnSlots)
     // A double travels as a pointer to its 8 bytes.
     g_seen.clear();
     double seen = 0;
-    g_answer = [&seen](const Seen&, MacroRequest& r) {
+    g_answer = [&seen](const VocabSeen&, MacroRequest& r) {
         std::memcpy(&seen, reinterpret_cast<const void*>(r.values[3]), sizeof seen);
         return 0;
     };

@@ -22,7 +22,7 @@ DWORD publishedWindow()
     return id;
 }
 
-int WINAPI progress(int, LPARAM, LPARAM, LPARAM)
+int WINAPI vtmcallProgress(int, LPARAM, LPARAM, LPARAM)
 {
     return 1;
 }
@@ -31,22 +31,22 @@ TEST(IpcTest, InitPublishesMainWindowOnceAndCloseWithdrawsIt)
 {
     HWND main = vtHandleFromId<HWND>(4242);
     EXPECT_EQ(CloseIpc(), 0); // nothing open yet
-    EXPECT_EQ(InitIpc(main, progress), 1);
+    EXPECT_EQ(InitIpc(main, vtmcallProgress), 1);
     EXPECT_EQ(publishedWindow(), 4242u);
-    EXPECT_EQ(InitIpc(vtHandleFromId<HWND>(7), progress), 0);
+    EXPECT_EQ(InitIpc(vtHandleFromId<HWND>(7), vtmcallProgress), 0);
     EXPECT_EQ(publishedWindow(), 4242u);
 
     HWND known = nullptr;
     ProgressCallback cb = nullptr;
     EXPECT_EQ(IpcInitialize(&known, &cb), 1);
     EXPECT_EQ(known, main);
-    EXPECT_EQ(cb, &progress);
+    EXPECT_EQ(cb, &vtmcallProgress);
 
     EXPECT_NE(CloseIpc(), 0);
     EXPECT_EQ(publishedWindow(), 0xFFFFFFFFu); // the record is gone
     IpcInitialize(&known, &cb);
     EXPECT_EQ(known, nullptr);
-    EXPECT_EQ(InitIpc(main, progress), 1); // a later start publishes again
+    EXPECT_EQ(InitIpc(main, vtmcallProgress), 1); // a later start publishes again
     CloseIpc();
 }
 
