@@ -347,6 +347,26 @@ TEST_F(ExactAreaTool, CancelGivesTheImageBackItsAreaOfEveryKind)
     }
 }
 
+// The colour field's window class goes with the module: a class left
+// behind would keep the address of code that is no longer there, and the
+// next load's window would call into it.
+TEST_F(ExactAreaTool, TheColourFieldsClassGoesWithTheModule)
+{
+    ASSERT_EQ(start(), 0);
+    ASSERT_NE(dialog(), nullptr);
+    WNDCLASS wc {};
+    EXPECT_TRUE(GetClassInfo(nullptr, "VtAoiExColourButton", &wc));
+    press(IDCANCEL);
+    ASSERT_EQ(dialog(), nullptr);
+    BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+    FreeLibrary(tool);
+    EXPECT_FALSE(GetClassInfo(nullptr, "VtAoiExColourButton", &wc));
+    tool = LoadLibrary("VtAoiEx32");
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(start(), 0);
+    EXPECT_NE(dialog(), nullptr) << "the window opens again on the new load";
+}
+
 // The preview outline is drawn over the image in the tool's colour (yellow
 // unless chosen otherwise) where the typed range lies.
 TEST_F(ExactAreaTool, ThePreviewOutlineIsDrawnWhereTheRangeLies)

@@ -133,17 +133,40 @@ LRESULT CALLBACK colourButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     }
 }
 
+// The colour field's class lives as long as this module: its procedure is
+// this module's code, so the class goes when the module is unloaded, and a
+// class left by an earlier load of the module is replaced, never used.
+class ColourButtonClass {
+public:
+    void ensure()
+    {
+        if (m_registered)
+            return;
+        WNDCLASS wc {};
+        wc.lpfnWndProc = colourButtonProc;
+        wc.cbWndExtra = sizeof(LONG_PTR);
+        wc.lpszClassName = kColourClass;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        WNDCLASS existing {};
+        if (GetClassInfo(nullptr, kColourClass, &existing) && existing.lpfnWndProc != colourButtonProc)
+            UnregisterClass(kColourClass, nullptr);
+        m_registered = RegisterClass(&wc) != 0;
+    }
+    ~ColourButtonClass()
+    {
+        if (m_registered)
+            UnregisterClass(kColourClass, nullptr);
+    }
+
+private:
+    bool m_registered = false;
+};
+
+ColourButtonClass g_colourButtonClass;
+
 void registerColourButton()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    WNDCLASS wc {};
-    wc.lpfnWndProc = colourButtonProc;
-    wc.cbWndExtra = sizeof(LONG_PTR);
-    wc.lpszClassName = kColourClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    registered = RegisterClass(&wc) != 0;
+    g_colourButtonClass.ensure();
 }
 
 class ExtendedAoiTask;
