@@ -10,6 +10,7 @@
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
 #include "vttest/x11.h"
+#include "vttest/x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,7 @@
 
 namespace irregscreen {
 
-// Skipped when Xvfb, xwd, xwininfo or openbox is not installed.
-class XServerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
-            if (!vttest::onPath(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
-            m_display = given;
-            return;
-        }
-        m_display = vttest::startXvfb(m_server, "");
-        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
-        m_wm.start({"openbox", "--sm-disable"}, vttest::environmentOnDisplay(m_display), "/dev/null");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-    void TearDown() override
-    {
-        m_wm.stop(SIGTERM);
-        m_server.stop(SIGTERM);
-    }
-    std::string m_display;
-    vttest::ChildProcess m_server, m_wm;
-};
+using XServerTest = vttest::ManagedScreenTest;
 
 // In the child process: the screen backend on `display`.
 inline bool installOn(const std::string& display)

@@ -9,6 +9,7 @@
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
 #include "vttest/x11.h"
+#include "vttest/x11_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -96,28 +97,8 @@ void kseSetValue(HWND dialog, int id, double v)
     SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&v));
 }
 
-class KsEditOnX11 : public ::testing::Test {
+class KsEditOnX11 : public vttest::ManagedScreenTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
-            if (!onPath(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
-            m_display = given;
-            return;
-        }
-        m_display = vttest::startXvfb(m_server, "");
-        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
-        m_wm.start({"openbox", "--sm-disable"}, vttest::environmentOnDisplay(m_display), "/dev/null");
-        std::this_thread::sleep_for(500ms);
-    }
-    void TearDown() override
-    {
-        m_wm.stop(SIGTERM);
-        m_server.stop(SIGTERM);
-    }
-
     // The dialog with the window manager's frame, read back from the server.
     KsePicture shot(HWND dialog)
     {
@@ -147,9 +128,6 @@ protected:
         png.save(QString::fromStdString(folder + "/numeric-edit.png"));
         return pic;
     }
-
-    std::string m_display;
-    vttest::ChildProcess m_server, m_wm;
 };
 
 // The process keeps one connection to its X server, so the test runs in a

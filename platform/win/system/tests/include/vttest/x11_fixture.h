@@ -1,0 +1,43 @@
+// A GoogleTest fixture for tests that show windows on a real X server: an
+// Xvfb of its own with openbox on it (or the display VT_SCREEN_DISPLAY
+// names), skipped when Xvfb, xwd, xwininfo or openbox is not installed.
+#pragma once
+
+#include "vttest/x11.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace vttest {
+
+class ManagedScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
+            if (!onPath(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
+            m_display = given;
+            return;
+        }
+        m_display = startXvfb(m_server, "");
+        ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
+        m_wm.start({"openbox", "--sm-disable"}, environmentOnDisplay(m_display), "/dev/null");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    void TearDown() override
+    {
+        m_wm.stop(SIGTERM);
+        m_server.stop(SIGTERM);
+    }
+    std::string m_display;
+    ChildProcess m_server, m_wm;
+};
+
+} // namespace vttest
