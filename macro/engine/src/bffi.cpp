@@ -23,7 +23,6 @@
 // past it.
 #include "bstate.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
@@ -354,6 +353,24 @@ ArrObj* recordArrayOf(const State& S, const void* element, const TypeDef* def, s
     return nullptr;
 }
 
+// Packs elements [first, first + count) of an array of records one after
+// the other in their C layout; unpacks those still there back.
+void packRecords(const ArrObj* arr, size_t first, size_t count, unsigned char* out, std::deque<std::string>& keep)
+{
+    const size_t size = size_t(arr->rec->size);
+    for (size_t e = 0; e < count && first + e < arr->vals.size(); ++e)
+        if (const Value& v = arr->vals[first + e]; v.tag == T_RECORD && v.o)
+            packRecord(static_cast<const RecObj*>(v.o), out + e * size, keep);
+}
+
+void unpackRecords(ArrObj* arr, size_t first, size_t count, const unsigned char* in)
+{
+    const size_t size = size_t(arr->rec->size);
+    for (size_t e = 0; e < count && first + e < arr->vals.size(); ++e)
+        if (const Value& v = arr->vals[first + e]; v.tag == T_RECORD && v.o)
+            unpackRecord(static_cast<RecObj*>(v.o), in + e * size);
+}
+
 union Slot {
     int32_t i;
     float f;
@@ -599,14 +616,10 @@ void callGeneral(
             ArrObj* whole = isRef ? recordArrayOf(S, a.p, r->def, first) : nullptr;
             const size_t count = whole ? whole->vals.size() - first : 1;
             tempOf(k).assign(size * count + 16, 0);
-            if (whole) {
-                for (size_t e = 0; e < count; ++e)
-                    if (whole->vals[first + e].tag == T_RECORD && whole->vals[first + e].o)
-                        packRecord(
-                            static_cast<const RecObj*>(whole->vals[first + e].o), tempOf(k).data() + e * size, keep);
-            } else {
+            if (whole)
+                packRecords(whole, first, count, tempOf(k).data(), keep);
+            else
                 packRecord(r, tempOf(k).data(), keep);
-            }
             slots[k].p = tempOf(k).data();
             extent(slots[k].p, size * count, whole, first * size);
             if (isRef)
@@ -652,16 +665,11 @@ void callGeneral(
         case CopyBack::Record:
             unpackRecord(static_cast<RecObj*>(static_cast<Value*>(a.p)->o), tempOf(c.k).data());
             break;
-        case CopyBack::Records: {
+        case CopyBack::Records:
             // A callback may have given the array new storage meanwhile:
             // only the elements that are still there and were packed.
-            const size_t size = size_t(c.array->rec->size);
-            const size_t end = std::min(c.array->vals.size(), c.first + c.count);
-            for (size_t e = c.first; e < end; ++e)
-                if (c.array->vals[e].tag == T_RECORD && c.array->vals[e].o)
-                    unpackRecord(static_cast<RecObj*>(c.array->vals[e].o), tempOf(c.k).data() + (e - c.first) * size);
+            unpackRecords(c.array, c.first, c.count, tempOf(c.k).data());
             break;
-        }
         }
     }
 }
@@ -812,24 +820,16 @@ bool writeIntoArray(ArrObj* arr, size_t at, const unsigned char* data, size_t si
     const size_t total = recSize * arr->vals.size();
     if (at > total || size > total - at)
         return false;
-    std::vector<unsigned char> c(recSize + 16);
+    if (size == 0)
+        return true;
+    // The records the bytes touch, packed, overlaid and unpacked again.
+    const size_t first = at / recSize;
+    const size_t count = (at + size - 1) / recSize - first + 1;
+    std::vector<unsigned char> c(count * recSize + 16);
     std::deque<std::string> keep;
-    while (size > 0) {
-        const size_t e = at / recSize;
-        const size_t within = at % recSize;
-        const size_t n = std::min(size, recSize - within);
-        Value& v = arr->vals[e];
-        if (v.tag != T_RECORD || !v.o)
-            return false;
-        auto* r = static_cast<RecObj*>(v.o);
-        std::fill(c.begin(), c.end(), 0);
-        packRecord(r, c.data(), keep);
-        std::memcpy(c.data() + within, data, n);
-        unpackRecord(r, c.data());
-        at += n;
-        data += n;
-        size -= n;
-    }
+    packRecords(arr, first, count, c.data(), keep);
+    std::memcpy(c.data() + (at - first * recSize), data, size);
+    unpackRecords(arr, first, count, c.data());
     return true;
 }
 
