@@ -6,7 +6,10 @@
 
 namespace aoi {
 
-// Every entry point keeps its first argument as the main window.
+// Every entry point keeps its first argument as the main window.  Event
+// slots are numbers in one main window's table: a new main window holds
+// none of the tools' slots, so they are forgotten (never freed there, where
+// the same numbers may be other clients').
 void setMainWindow(HWND mainWindow);
 HWND mainWindow();
 
@@ -24,6 +27,8 @@ void confineCursor(HWND window);
 
 // The ellipse tool's side of AoiEllipse.
 LONG ellipseCommand(HWND notify, LONG command, void* record);
+// The ellipse tool forgets its slot without freeing it.
+void forgetEllipseSlot();
 // The multiple-AOI tool's share of its client procedure's events: drawing
 // the set, a closing window's set, the workspace stream (event 2018, whose
 // result it answers).  notify: the window told when no image is active.

@@ -15,10 +15,15 @@ namespace {
 HWND g_mainWindow = nullptr;
 } // namespace
 
+void forgetToolSlots();
+
 void setMainWindow(HWND w)
 {
-    if (w)
-        g_mainWindow = w;
+    if (!w || w == g_mainWindow)
+        return;
+    if (g_mainWindow)
+        forgetToolSlots();
+    g_mainWindow = w;
 }
 
 HWND mainWindow()
@@ -78,6 +83,21 @@ template<class Tool> Tool& tool()
     static Tool state;
     return state;
 }
+
+} // namespace
+
+namespace aoi {
+
+void forgetToolSlots()
+{
+    tool<IrregularTool>().slot = kNoSlot;
+    tool<MultipleTool>().slot = kNoSlot;
+    forgetEllipseSlot();
+}
+
+} // namespace aoi
+
+namespace {
 
 // The client procedure of each tool: a slot the main window frees on its own
 // is forgotten so that a later stop does not free someone else's.

@@ -479,6 +479,14 @@ void confineCursor(HWND window)
     ClipCursor(&screen);
 }
 
+void forgetEllipseSlot()
+{
+    EllipseToolState& s = state();
+    s.slot = kNoSlot;
+    s.window = nullptr;
+    s.dragging = false;
+}
+
 LONG ellipseCommand(HWND notify, LONG command, void* record)
 {
     EllipseToolState& s = state();

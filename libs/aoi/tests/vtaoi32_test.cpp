@@ -165,6 +165,37 @@ TEST_F(AoiTest, EllipseAnswersPhaseAndSlotAndFreesItsSlot)
     EXPECT_EQ(AoiEllipse(nullptr, nullptr, AOI_CMD_SLOT, nullptr), -1);
 }
 
+// A slot is a number in one main window's table.  Under a new main window
+// (the program started again in the same process), the tools' old numbers
+// may be other clients' slots there: each tool takes a new slot and frees
+// none of the old numbers.
+TEST_F(AoiTest, ANewMainWindowFreesNoSlotOfTheOldOne)
+{
+    AoiInit(main, nullptr);
+    AoiEllipse(main, main, AOI_CMD_START, nullptr);
+    AoiIrregular(main, main, AOI_CMD_START, nullptr);
+    const std::vector<LONG> old {
+        AoiEllipse(nullptr, nullptr, AOI_CMD_SLOT, nullptr), AoiIrregular(nullptr, nullptr, AOI_CMD_SLOT, nullptr)};
+    ASSERT_GE(old[0], 5);
+    ASSERT_GE(old[1], 5);
+
+    FakeMain second;
+    second.folder = fake.folder;
+    second.nextSlot = 5;
+    g_fake = &second;
+    HWND other = CreateWindowEx(0, "FakeAoiMain", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    AoiInit(other, nullptr);
+    AoiEllipse(other, other, AOI_CMD_START, nullptr);
+    AoiIrregular(other, other, AOI_CMD_START, nullptr);
+    EXPECT_TRUE(second.freedSlots.empty()) << "a slot of the new main window was freed: " << second.freedSlots[0];
+    EXPECT_EQ(second.registeredTypes.size(), 3u);
+    AoiIrregular(other, other, AOI_CMD_STOP, nullptr);
+    AoiEllipse(other, other, AOI_CMD_STOP, nullptr);
+    DestroyWindow(other);
+    g_fake = &fake;
+}
+
 TEST_F(AoiTest, IrregularStartsReadyForTheWandWithoutSettings)
 {
     // A profile without an "AutoTrace" section: the magic wand is the tool,
