@@ -4,6 +4,7 @@
 // the macro's file and line and the function's name on standard error; a
 // declared module named relative to the current folder is refused; a long
 // chain of operators and a 100,000-line macro file load and run.
+#include "batch_run.h"
 #include "file_text.h"
 #include "test_paths.h"
 
@@ -50,6 +51,7 @@ protected:
                 + script.string() + "' -M Main 2>'" + errors.string() + "'",
             120, &b.status);
         b.err = readFile(errors.string());
+        b.status = batch_run::statusBesideLeakChecker(b.status, b.err);
         return b;
     }
     fs::path dir;
