@@ -27,10 +27,13 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const std::string root = makePrivateRoot();
     if (!root.empty()) {
-        for (const char* sub : {"config", "machine", "runtime", "data", "xdg-runtime"})
+        for (const char* sub : {"config", "machine", "runtime", "data", "cache", "xdg-runtime"})
             std::filesystem::create_directories(std::filesystem::path(root) / sub);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        // What a test run keeps for later (the Fourier library's measured
+        // plans) must not reach the next run through the user's cache.
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
         setenv("VISTREL_MACHINE_CONFIG", (root + "/machine").c_str(), 1);
         setenv("VISTREL_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
         setenv("VT_TEST_ROOT", root.c_str(), 1);
