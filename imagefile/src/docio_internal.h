@@ -37,12 +37,11 @@ int loadWorkspaceStorage(HWND window, std::unique_ptr<vtstg::Storage> root, Load
 // and, when that succeeds, writes its data.
 bool writeTag(CorFflFile& file, WORD tag, WORD type, DWORD count, const void* data);
 // Saving: the tags of the whole file (before the rows), those of each page
-// once its rows are written, and the announcements to the tools.
+// once its rows are written, and the announcements to the tools: each page,
+// and the whole file while the first page is open (where loading reads it).
 void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
 void tagsAfterPage(HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request,
     CORIMG image, int frame, int page);
-void tagsBeforeClose(
-    HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
 // A file of a format outside the TIFF family, complete at its path.
 void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image);
 // Loading: the tags of the page just read into `frame`, and those of the

@@ -601,7 +601,6 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     if (progress && !cancelled && !writeError)
         progress(PROGRESS_STEP, (count > 1 ? count / divisor : outHeight) & 0xFFFF, 0, 0);
     if (!cancelled && !writeError) {
-        tagsBeforeClose(window, file, *entry, request, image); // tools' tags: tags.cpp
         writeError = CorFflClose(&file);
     }
     if (progress)

@@ -441,16 +441,15 @@ void tagsAfterPage(HWND window, CorFflFile& file, const FileFormatEntry& entry, 
     if (entry.HandlerFlags & FF_MULTI_FRAME) {
         DOCFILEIO r = tiffRecord(window, file, true, image, static_cast<LONG>(request.DocId), true, page);
         announceDocFileIo(window, DOCFILEIO_TIFF, r);
+        // The tags of the whole file are those of its first page, where the
+        // load reads them: the tools write theirs while it is still open
+        // (announced after the last page, they landed in the last page of a
+        // sequence and were never found again).
+        if (page == 0) {
+            DOCFILEIO whole = tiffRecord(window, file, true, image, static_cast<LONG>(request.DocId), false, -1);
+            announceDocFileIo(window, DOCFILEIO_TIFF, whole);
+        }
     }
-}
-
-void tagsBeforeClose(
-    HWND window, CorFflFile& file, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image)
-{
-    if (!isTiffFamily(entry) || !(entry.HandlerFlags & FF_MULTI_FRAME))
-        return;
-    DOCFILEIO r = tiffRecord(window, file, true, image, static_cast<LONG>(request.DocId), false, -1);
-    announceDocFileIo(window, DOCFILEIO_TIFF, r);
 }
 
 void announceFileWritten(HWND window, const FileFormatEntry& entry, const SaveRequest& request, CORIMG image)

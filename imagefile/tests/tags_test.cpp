@@ -297,14 +297,15 @@ TEST_F(Tags, PagesCarryTheirOwnFrameTagsAndTheToolsHearOfEachPage)
     EXPECT_EQ(tiffTag<double>(path, 50290, 1), (std::vector<double> {0.5}));
     EXPECT_EQ(tiffTag<uint32_t>(path, 40105, 0), (std::vector<uint32_t> {12}));
     EXPECT_TRUE(tiffTag<uint32_t>(path, 40105, 1).empty()) << "whole-file tags are on the first page";
+    // Page 0, the whole file (while page 0 is open, where loading reads
+    // the tools' tags), pages 1 and 2.
     ASSERT_EQ(world().announced.size(), 4u);
-    for (int j = 0; j < 3; ++j) {
+    const LONG frames[4] = {0, -1, 1, 2};
+    for (int j = 0; j < 4; ++j) {
         EXPECT_EQ(world().announced[j].kind, DOCFILEIO_TIFF);
-        EXPECT_EQ(world().announced[j].perFrame, 1);
-        EXPECT_EQ(world().announced[j].frame, j);
+        EXPECT_EQ(world().announced[j].perFrame, frames[j] >= 0 ? 1 : 0);
+        EXPECT_EQ(world().announced[j].frame, frames[j]);
     }
-    EXPECT_EQ(world().announced[3].perFrame, 0);
-    EXPECT_EQ(world().announced[3].frame, -1);
 
     world().announced.clear();
     const LONG loaded = StdFileLoad(main, path.c_str(), nullptr, nullptr);
