@@ -1,0 +1,315 @@
+// CkGraphOverlay: the layer of vector objects a tool puts over one image
+// window, and the process-wide tool state that decides who gets input.
+//
+//   CkGraphOverlay overlay("OVR=3", nullptr);      // toolbar name
+//   overlay.OnInitialUpdate(view, &MyConvert);      // view window, callback
+//   overlay.SetZoom(200.0, TRUE);
+//   CkGraphObj* line = overlay.CreateObj(RUNTIME_CLASS(CkGraphObjLine), 0, TRUE);
+//   overlay.AddObj(line);                           // drawn last, on top
+//   ...
+//   case WM_PAINT: overlay.Draw(hdc, GOD_WINDOW);
+//   case WM_NOTIFY: const OverlayNotify* n = (const OverlayNotify*)lParam;
+//
+// Why it looks like this: the overlay owns its objects and keeps them in
+// drawing order with the selection, the default parameters per object class
+// (kept as invisible system objects in the same list, so they travel with
+// the stored overlay) and the zoom.  Everything that happens to an object
+// reaches the window that owns the overlay as one WM_NOTIFY record; a tool
+// needs no other callback.  The toolbar dictionary, the tool list and the
+// tool state are shared by every overlay of the process: one overlay at a
+// time receives tool input, on the user-interface thread only.
+#ifndef KSOVR50_GRAPHOVR_H
+#define KSOVR50_GRAPHOVR_H
+
+#include "ksovr50/graphobj.h"
+
+#include <map>
+#include <vector>
+
+class CkGraphTool;
+
+// Converts count points in place: toWindow from image to the view's client
+// coordinates, else back.  It converts when the flags, ignoring 0x1000 and
+// 0x2000, are exactly GOD_WINDOW, and leaves the points alone otherwise.
+typedef void (*OverlayPointConvertProc)(HWND view, POINT* points, int count, BOOL toWindow, UINT flags);
+// The library's default callback: converts nothing.
+KSOVR_API void PfxPointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags);
+
+// Notification codes (OverlayNotify::hdr.code).
+#define OVN_DESTROYED 1
+#define OVN_SELECTED 101
+#define OVN_DESELECTED 102
+#define OVN_USEASDEFAULT 103
+#define OVN_TOOLCHANGED 120
+#define OVN_COPIED 150
+#define OVN_PASTED 151
+#define OVN_CLEARED 152
+#define OVN_CREATED 201
+#define OVN_DELKEY 202
+#define OVN_REMOVED 203
+#define OVN_MOVED 204
+#define OVN_HANDLEMOVED 205
+#define OVN_MOVING 206
+#define OVN_HANDLEMOVING 207
+#define OVN_ZOOMFLAG 208
+#define OVN_PENCOLOR 209
+#define OVN_PENWIDTH 210
+#define OVN_PENSTYLE 211
+#define OVN_BRUSHCOLOR 212
+#define OVN_RECTSTYLE 213
+#define OVN_STARTENDING 214
+#define OVN_ENDENDING 215
+#define OVN_TEXTCOLOR 240
+#define OVN_WORDWRAP 241
+#define OVN_CENTERED 242
+#define OVN_AUTOSIZE 243
+#define OVN_TEXTTYPING 244
+#define OVN_TEXTFINAL 245
+#define OVN_FONTHEIGHT 246
+#define OVN_FONTWEIGHT 247
+#define OVN_FONTITALIC 248
+#define OVN_FONTUNDERLINE 249
+#define OVN_FONTFACE 250
+#define OVN_FONT 251
+#define OVN_POLYCLOSED 260
+
+// The record sent as lParam of WM_NOTIFY (wParam 0) to the view window.
+// The header's source window is the view window, its source id the
+// toolbar id.  (Pointer-sized fields: the record is not meant to cross a
+// process.)
+struct OverlayNotify {
+    NMHDR hdr;
+    CkGraphOverlay* pOverlay;
+    CkGraphObj* pObj; // null for overlay events
+    int nValue;       // the handle for handle moves, else 0
+    DWORD dwUserData; // the object's for object events, the overlay's for overlay events
+};
+
+enum tagGETOBJECT {
+    GO_SELECTED = 1,
+    GO_ALL = 2,
+    GO_NOLABELS = 3,
+    GO_NOORDINARY = 4,
+};
+
+// 0: a click on empty space clears the selection and starts a rubber band.
+typedef int tagSELECTMODE;
+
+// The string ids of the library's texts.
+#define IDS_OVR_PROPSHEET_TITLE 1301
+#define IDS_OVR_SELECT_ONE 1350
+#define IDS_OVR_EMPTY_TEXT 1351
+
+class KSOVR_API CkGraphOverlay : public appfw::Object {
+    APPFW_DECLARE_SERIAL(CkGraphOverlay)
+public:
+    CkGraphOverlay();
+    CkGraphOverlay(const char* toolbarName, CWnd* ownerDlg);
+    CkGraphOverlay(int kind, CWnd* ownerDlg);
+    ~CkGraphOverlay() override;
+
+    // The overlay's own record: id counter, toolbar name, count of the
+    // objects that are not built-in defaults, the objects.  Reading builds
+    // the objects aside and takes them only when the whole record was read;
+    // on a throw the overlay is as it was.
+    void Serialize(CArchive& ar) override;
+
+    // Attachment.
+    void OnInitialUpdate(HWND view, OverlayPointConvertProc convert);
+    void OnActivateView(BOOL active);
+    BOOL IsActiveView() const { return m_bActive; }
+    void SetOwnerDlg(CWnd* dlg) { m_pOwnerDlg = dlg; }
+    CWnd* GetOwnerDlg() const { return m_pOwnerDlg; }
+    HWND GetOwnerHwnd() const { return m_hView; }
+    void SetUserData(DWORD data) { m_dwUserData = data; }
+    DWORD GetUserData() const { return m_dwUserData; }
+    BOOL IsModified() const { return m_bModified; }
+    void SetAllowEmpty(BOOL allow) { m_bAllowEmpty = allow; }
+    BOOL DoesAllowEmpty() const { return m_bAllowEmpty; }
+    void SetSelectMode(tagSELECTMODE mode) { m_nSelectMode = mode; }
+    tagSELECTMODE GetSelectMode() const { return m_nSelectMode; }
+    double GetZoom() const { return m_dZoom; }
+    long GetIDCounter() const { return m_lIDCounter; }
+
+    // Toolbar names.
+    static void GenOvrName(CString& name, int kind);
+    static BOOL FindToolbar(CString& name, int id);
+    void GetToolbarName(CString& name) const;
+    int GetToolbarID() const { return m_nToolbarID; }
+    BOOL IsOvrKindOf(const char* name) const;
+    BOOL IsOvrKindOf(int kind) const;
+
+    // Objects.
+    CkGraphObj* CreateObj(const CRuntimeClass* cls, int shape, BOOL copyDefaults);
+    void AddObj(CkGraphObj* obj);
+    BOOL RemoveObj(CkGraphObj* obj);
+    CkGraphObj* GetObjectA(const CPoint& pt);
+    CkGraphObj* GetObjectA(long id);
+    CkGraphObj* GetObjectA(tagGETOBJECT filter, int index, const CRuntimeClass* cls = nullptr, int shape = -1);
+    int GetObjCount(tagGETOBJECT filter, const CRuntimeClass* cls = nullptr, int shape = -1);
+    CkGraphObj* GetDefaultObj(const CRuntimeClass* cls, int shape);
+    CkGraphObj* GetDefaultObj_StatDefined(const CRuntimeClass* cls, int shape);
+    // The whole list in drawing order, system objects included.
+    const std::vector<CkGraphObj*>& GetObjList() const { return m_objects; }
+    const std::vector<CkGraphObj*>& GetSelList() const { return m_selection; }
+
+    // Selection and order.
+    void Select(CkGraphObj* obj, BOOL add);
+    void Deselect(CkGraphObj* obj);
+    // null: TRUE when exactly one object is selected.
+    BOOL IsSelected(CkGraphObj* obj) const;
+    void SelectWithinRect(CRect clientRect);
+    void InvalObjAll();
+    void InvalObjSel();
+    void MoveToFront();
+    void MoveToBack();
+    void MoveForward();
+    void MoveBackward();
+    BOOL MoveToFront_OnUpdate();
+    BOOL MoveToBack_OnUpdate();
+    BOOL MoveForward_OnUpdate();
+    BOOL MoveBackward_OnUpdate();
+
+    // Drawing, zoom and coordinates.
+    void Draw(CDC* dc, UINT flags);
+    void Draw(HDC dc, UINT flags);
+    double SetZoom(double zoom, BOOL recalc);
+    void ClientToDoc(CPoint& pt);
+    void ClientToDoc(CRect& rect);
+    void DocToClient(CPoint& pt, UINT flags);
+    void DocToClient(CPoint* points, int count, UINT flags);
+    void DocToClient(CRect& rect, UINT flags);
+    void StatToClient(CRect& rect, UINT flags);
+    void ClientToStat(CRect& rect);
+    void DocToStat(CRect& rect);
+
+    // Notifications and commands.
+    void NotifyOwner(CkGraphObj* obj, UINT code, int value);
+    BOOL OnDelButton();
+    BOOL OnEscButton();
+    void EditProperties();
+    BOOL EditProperties_OnUpdate();
+    CPoint GetPropSheetPosition() const { return m_ptPropSheet; }
+    void SetPropSheetPosition(const CPoint& pt) { m_ptPropSheet = pt; }
+    const CString& GetPropSheetTitle() const { return m_strPropSheetTitle; }
+    void SetPropSheetTitle(const CString& title) { m_strPropSheetTitle = title; }
+
+    // Tools (the mouse handlers come with the tools).
+    void SetTool(const CRuntimeClass* cls, int shape);
+    void SetToolSelection();
+    void SetToolUnknown();
+    CkGraphTool* FindCurrentTool();
+    static BOOL AddTool(CkGraphTool* tool);
+    static BOOL IsToolSelected_Any(int toolbarId);
+    static BOOL IsToolSelected_Selection(int toolbarId);
+    static BOOL IsToolSelected(int toolbarId, const CRuntimeClass* cls, int shape);
+
+    // Clipboard (clipboard.cpp).  The format is registered as
+    // "CkGraphOverlay::" followed by the toolbar name.
+    UINT GetClipboardFormat();
+    static UINT GetClipboardFormat(int kind);
+    static UINT GetClipboardFormat(const char* toolbarName);
+    void EditCopy();
+    void EditCut();
+    void EditPaste();
+    void EditClear();
+    BOOL EditCopy_OnUpdate();
+    BOOL EditCut_OnUpdate();
+    BOOL EditClear_OnUpdate();
+    BOOL EditPaste_OnUpdate();
+    static BOOL EditPaste_OnUpdate(int kind);
+    static BOOL EditPaste_OnUpdate(const char* toolbarName);
+
+    static int c_nInstance;
+    static std::map<CString, int> c_ToolbarDict;
+    static std::vector<CkGraphTool*> c_arOvrTools;
+
+protected:
+    void SetToolbar(const char* name);
+    BOOL RemoveSysObj(CkGraphObj* obj);
+    CkGraphObj* GetDefaultObj_UserDefined(const CRuntimeClass* cls, int shape);
+    void SetActiveOverlay(BOOL active);
+    // Sends a record without the category and style tests (codes 1 and 120).
+    void SendNotify(CkGraphObj* obj, UINT code, int value, DWORD userData);
+    // Appends obj and, when it is owned here, gives it this overlay (used
+    // by reading and pasting, which keep or assign the ids themselves).
+    void AdoptObj(CkGraphObj* obj);
+    // The id counter after objects with these ids arrived: never below any
+    // of them, so the next new object gets an id no object has.
+    void RaiseIDCounter(long id);
+    // Removes obj from the selection without notification; TRUE when it was selected.
+    BOOL RemoveFromSelection(CkGraphObj* obj);
+
+    HWND m_hView = nullptr;
+    CWnd* m_pOwnerDlg = nullptr;
+    OverlayPointConvertProc m_pConvert = nullptr;
+    CPoint m_ptPropSheet {200, 200};
+    CString m_strPropSheetTitle;
+    int m_nToolbarID = 0;
+    BOOL m_bActive = FALSE;
+    std::vector<CkGraphObj*> m_objects;
+    std::vector<CkGraphObj*> m_selection;
+    BOOL m_bModified = FALSE;
+    double m_dZoom = 100.0;
+    long m_lIDCounter = 0;
+    DWORD m_dwUserData = 0;
+    BOOL m_bAllowEmpty = FALSE;
+    tagSELECTMODE m_nSelectMode = 0;
+
+    friend class CkGraphObj;
+    friend class CkGraphTool;
+};
+
+// Reads one object that must be a CkGraphOverlay.
+KSOVR_API CArchive& operator>>(CArchive& ar, CkGraphOverlay*& overlay);
+
+// A mouse tool.  The tool objects and the tool state are shared by every
+// overlay of the process; the input handlers of the select and creating
+// tools come with the tools themselves.
+class KSOVR_API CkGraphTool : public appfw::Object {
+public:
+    CkGraphTool(int kind, const CRuntimeClass* cls);
+    ~CkGraphTool() override;
+
+    int GetKind() const { return m_nKind; }
+    const CRuntimeClass* GetClass() const { return m_pClass; }
+
+    // pt in image coordinates; flags are the mouse message's key flags.
+    virtual BOOL OnLButtonDown(UINT flags, const CPoint& pt);
+    virtual BOOL OnLButtonDblClk(UINT flags, const CPoint& pt);
+    virtual BOOL OnLButtonUp(UINT flags, const CPoint& pt);
+    virtual BOOL OnMouseMove(UINT flags, const CPoint& pt);
+    virtual BOOL OnCancel();
+
+    static void StaticInit();
+    static void SetTool(int toolbarId, int kind, const CRuntimeClass* cls, int shape);
+    static void SetTool(CkGraphOverlay* overlay, int toolbarId, int kind, const CRuntimeClass* cls, int shape);
+
+    static int c_nTool; // 0 none, 1 select, 2 create
+    static const CRuntimeClass* c_pRuntimeClass;
+    static int c_nShape;
+    static int c_nToolbarID;
+    static CkGraphOverlay* c_pOverlay;
+    static CkGraphTool* c_pSelectTool;
+    static int c_nSelectMode; // 0 none, 1 rubber band, 2 move, 3 handle
+    static int c_nDragHandle;
+    static BOOL c_bMouseWasMoved;
+    static CPoint c_ptDown;
+    static CPoint c_ptLast;
+
+protected:
+    int m_nKind;
+    const CRuntimeClass* m_pClass;
+};
+
+class KSOVR_API CkGraphToolSelect : public CkGraphTool {
+public:
+    CkGraphToolSelect();
+};
+
+// Adds the library to the caller's modules; the classes register
+// themselves when the library loads, so this only has to be called once
+// from a tool's start-up, as before.
+extern "C" KSOVR_API void _InitKsOvrDLL();
+
+#endif

@@ -1,0 +1,70 @@
+// CkGraphObjText: a box holding a text of one or more rows, drawn in its
+// own colour and font over the brush (unless the fill is off).  Every other
+// object's label is one of these (its text is that object's id).
+//
+//   CkGraphObjText* label = obj->GetLabelObj();
+//   if (label != nullptr) {
+//       label->SetText("7", TRUE);         // notifies 245
+//       label->RectAutoSize(nullptr, TRUE); // the box takes the text's extent
+//   }
+//
+// Archive, after the box part (graphrect.h): the text as an archive string,
+// the text colour (4), the LOGFONT as laid out in memory (60), word wrap,
+// centred and auto-size (4 each).
+#ifndef KSOVR50_GRAPHTEXT_H
+#define KSOVR50_GRAPHTEXT_H
+
+#include "ksovr50/graphrect.h"
+
+// The text flags of Get/SetBoolParam.
+enum tagBOOLPARAM {
+    BP_WORDWRAP = 1,
+    BP_CENTERED = 2,
+    BP_AUTOSIZE = 3,
+};
+
+class KSOVR_API CkGraphObjText : public CkGraphObjRectBase {
+    APPFW_DECLARE_SERIAL(CkGraphObjText)
+public:
+    CkGraphObjText();
+    ~CkGraphObjText() override;
+
+    void Serialize(CArchive& ar) override;
+
+    void GetText(CString& text) const { text = m_strText; }
+    const CString& GetText() const { return m_strText; }
+    // Notifies 245 when final, else 244, changed or not.
+    void SetText(const char* text, BOOL final);
+    COLORREF GetTextColor() const { return m_rgbText; }
+    void GetLogfont(LOGFONT& font) const { font = m_logFont; }
+    int GetBoolParam(int flag) const;
+    // 0 for a text that is only white space; rows end at LF.
+    int GetRowCount() const;
+    // Rows from 1; the character before each LF (the CR) is dropped.
+    int GetRow(CString& row, int index) const;
+    // With a null rect, sizes the box to the text; a rect leaves it alone.
+    void RectAutoSize(RECT* rect, BOOL invalidate);
+
+    void CopyParam(CkGraphObj* model) override;
+    BOOL IsParamEqual(CkGraphObj* other) override;
+    void Draw(CDC* dc, UINT flags) override;
+    void DrawHandle(CDC* dc, int handle) override;
+    void GetRgn(CRgn& rgn) override;
+    void CreationDone(BOOL flag) override;
+    UINT GetColorStyle() override { return 6; }
+    void AddAllPages(CkGraphPropSheet* sheet) override;
+
+protected:
+    UINT GetDrawTextFormat() const;
+    UINT GetTextAlign() const;
+    void DoDrawText(CDC* dc, const CString& text, CRect& rect, UINT format);
+
+    CString m_strText;
+    COLORREF m_rgbText = 0;
+    LOGFONT m_logFont {};
+    BOOL m_bWordWrap = TRUE;
+    BOOL m_bCentered = FALSE;
+    BOOL m_bAutoSize = FALSE;
+};
+
+#endif

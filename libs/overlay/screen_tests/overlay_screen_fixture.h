@@ -1,0 +1,204 @@
+// What the overlay's screen tests share: a real X server (the display named
+// by VT_SCREEN_DISPLAY, else an Xvfb of the test's own) with a window
+// manager, an image window (a frame holding a view that shows a small grey
+// image enlarged by the zoom), windows read back with xwd and kept as
+// pictures under overlay-screens/ of the build's bin folder (or of
+// VT_SCREENSHOT_DIR).
+#pragma once
+
+#include "vtdisplay/display.h"
+#include "vtsys/windows.h"
+#include "vttest/x11.h"
+#include "vttest/x11_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+namespace ovrscreen {
+
+using XServerTest = vttest::ManagedScreenTest;
+
+// The image every view shows: 160 x 100 grey pixels, a gradient from left
+// to right with a bright band across most of it and a dark square.
+constexpr int kImageWidth = 160;
+constexpr int kImageHeight = 100;
+
+inline int imageGrey(int x, int y)
+{
+    if (y >= 44 && y <= 47 && x >= 16 && x <= 143)
+        return 215;
+    if (x >= 84 && x <= 96 && y >= 56 && y <= 68)
+        return 25;
+    return 60 + x * 120 / (kImageWidth - 1);
+}
+
+// The image's colour (0xRRGGBB) under the view pixel (x, y) at `zoom`
+// percent: enlarged, every image pixel a square of zoom / 100 view pixels
+// (zoom a multiple of 100); reduced, every view pixel the image pixel at
+// x * 100 / zoom.
+inline uint32_t imageColourAt(int x, int y, int zoom)
+{
+    const int g = imageGrey(x * 100 / zoom, y * 100 / zoom);
+    return static_cast<uint32_t>(g << 16 | g << 8 | g);
+}
+
+// In the child process: the screen backend on `display`.
+inline bool installOn(const std::string& display)
+{
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return vtdisplay::installScreenBackend();
+}
+
+// Lets the window messages and Qt's events run, `rounds` times 30 ms.
+inline void settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+// Paints the image enlarged `zoom` / 100 times at the view's origin, each
+// image pixel repeated (no smoothing), so that every view pixel has the
+// colour imageColourAt gives.
+inline void paintImage(HDC dc, int zoom)
+{
+    const int w = kImageWidth * zoom / 100, h = kImageHeight * zoom / 100;
+    std::vector<uint32_t> rows(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            rows[static_cast<size_t>(y) * w + x] = imageColourAt(x, y, zoom);
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h),
+        rows.data(), &info, DIB_RGB_COLORS);
+}
+
+// A window read back from the server.
+struct Shot {
+    vttest::XwdPicture window; // the top-level window as the program shows it
+    QPoint viewAt;             // where the view's client area lies in it
+    bool read = false;
+
+    // The colour of the view pixel (x, y), or 0xFF000000 outside the picture.
+    uint32_t at(int x, int y) const
+    {
+        const int px = viewAt.x() + x, py = viewAt.y() + y;
+        if (px < 0 || py < 0 || px >= window.width || py >= window.height)
+            return 0xFF000000u;
+        return window.pixels[static_cast<size_t>(py) * window.width + px];
+    }
+    // Whether some view pixel within `radius` of (x, y) has `colour`.
+    bool anyNear(int x, int y, int radius, uint32_t colour) const
+    {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+                if (at(x + dx, y + dy) == colour)
+                    return true;
+        return false;
+    }
+    // How many view pixels of the rectangle have all three channels below `limit`.
+    int darkIn(const RECT& r, int limit) const
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t p = at(x, y);
+                if (p < 0x1000000u && (p >> 16 & 0xFF) < uint32_t(limit) && (p >> 8 & 0xFF) < uint32_t(limit)
+                    && (p & 0xFF) < uint32_t(limit))
+                    ++n;
+            }
+        return n;
+    }
+};
+
+inline bool readXwdOf(const std::string& display, const std::string& id, vttest::XwdPicture& pic)
+{
+    return vttest::readXwd(vttest::runCommand("xwd -display " + display + " -silent -id " + id + " 2>/dev/null"), pic);
+}
+
+// The picture kept as overlay-screens/`name`.png for a person to look at.
+inline bool savePicture(const vttest::XwdPicture& pic, const std::string& name)
+{
+    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
+    const std::string root = dir ? std::string(dir) : std::string(KSOVR50_BIN_DIR);
+    mkdir(root.c_str(), 0755);
+    const std::string folder = root + "/overlay-screens";
+    mkdir(folder.c_str(), 0755);
+    QImage png(pic.width, pic.height, QImage::Format_RGB32);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x)
+            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
+    return png.save(QString::fromStdString(folder + "/" + name + ".png"));
+}
+
+// The top-level window `frame` read back twice while the messages run:
+// with the window manager's frame and caption (kept as `name`.png) and
+// without (for the pixel checks, with the view's place in it).  Tries for
+// up to 10 s.
+inline Shot takeShot(const std::string& display, HWND frame, HWND view, const std::string& name)
+{
+    Shot shot;
+    QWidget* w = vtdisplay::widgetOf(frame);
+    if (!w)
+        return shot;
+    vttest::XwdPicture framed;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        settle(8);
+        const std::string inner = std::to_string(static_cast<unsigned long>(w->winId()));
+        shot.read
+            = readXwdOf(display, inner, shot.window) && readXwdOf(display, vttest::frameOf(display, inner), framed);
+    } while (!shot.read && std::chrono::steady_clock::now() < end);
+    shot.viewAt = vtdisplay::clientOffsetIn(frame, view);
+    if (shot.read)
+        savePicture(framed, name);
+    std::fprintf(stderr, "%s: window %dx%d, framed %dx%d, view at (%d, %d)\n", name.c_str(), shot.window.width,
+        shot.window.height, framed.width, framed.height, shot.viewAt.x(), shot.viewAt.y());
+    return shot;
+}
+
+// The checks of a run in the child process: each failure said on stderr.
+struct Checks {
+    int failures = 0;
+    void operator()(bool ok, const std::string& what)
+    {
+        if (!ok) {
+            std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+            ++failures;
+        }
+    }
+};
+
+inline std::string hex(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", colour);
+    return text;
+}
+
+} // namespace ovrscreen
