@@ -1,9 +1,24 @@
 // The desktop's clipboard for the system layer: text, device-independent
-// bitmaps and file lists, as Qt's clipboard carries them.
+// bitmaps and file lists, as Qt's clipboard carries them, and registered
+// formats.
 //
 // The system layer hands over and takes the bytes of its global memory
 // blocks; here they become Qt's text, image and URL data and back.  Text
 // on the desktop ends its lines with LF, the system layer's with CR LF.
+//
+// A registered format travels as its bytes under a MIME type of its own,
+//
+//     application/x-vistrel-format;name=<the format's name>
+//
+// the name's UTF-8 bytes other than letters, digits and "-._~"
+// percent-encoded (so "CkGraphOverlay::Draw" is
+// "application/x-vistrel-format;name=CkGraphOverlay%3A%3ADraw"), which
+// keeps the parameter a plain MIME token.  A program takes such a type
+// back only when it registered that name (compared without regard to
+// case) itself, and only when the block is whole and within bounds.
+// "image/svg+xml" is the exception: an SVG document travels under its own
+// type, for programs that know nothing of this system.
+#include "clipboard_internal.h"
 #include "screen.h"
 #include "vtbase/bytes.h"
 #include "vtbase/dib.h"
@@ -264,18 +279,101 @@ namespace {
 // Registered formats that travel to the desktop under their own name: the
 // bytes are the document itself.
 constexpr const char* kCarriedTypes[] = {"image/svg+xml"};
+constexpr char kFormatType[] = "application/x-vistrel-format;name=";
+
+bool unreserved(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
+        || c == '_' || c == '~';
+}
+
+int hexDigit(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QString typeOfName(const std::string& name)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    QString type = QString::fromLatin1(kFormatType);
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (unreserved(c)) {
+            type += QLatin1Char(static_cast<char>(c));
+        } else {
+            type += QLatin1Char('%');
+            type += QLatin1Char(digits[c >> 4]);
+            type += QLatin1Char(digits[c & 15]);
+        }
+    }
+    return type;
+}
+
+// The format name a MIME type of ours carries; "" for any other type and
+// for one that is not encoded strictly as typeOfName writes it.
+std::string nameOfType(const QString& type)
+{
+    const QString prefix = QString::fromLatin1(kFormatType);
+    if (!type.startsWith(prefix))
+        return {};
+    std::string name;
+    for (qsizetype i = prefix.size(); i < type.size(); ++i) {
+        const QChar ch = type[i];
+        if (ch == QLatin1Char('%')) {
+            const int high = i + 2 < type.size() ? hexDigit(type[i + 1]) : -1;
+            const int low = high >= 0 ? hexDigit(type[i + 2]) : -1;
+            if (low < 0 || (high == 0 && low == 0))
+                return {};
+            name.push_back(static_cast<char>(high << 4 | low));
+            i += 2;
+        } else if (ch.unicode() < 0x80 && unreserved(static_cast<unsigned char>(ch.unicode()))) {
+            name.push_back(static_cast<char>(ch.unicode()));
+        } else {
+            return {};
+        }
+        if (name.size() > vtsys::clipboard::kMaxFormatName)
+            return {};
+    }
+    return name;
+}
 
 // The MIME type a registered format travels as, empty for none.
 QString carriedType(UINT format)
 {
     if (format < 0xC000)
         return {};
-    char name[64];
-    if (GetClipboardFormatName(format, name, sizeof name) <= 0)
+    const std::string name = vtsys::clipboard::registeredFormatName(format);
+    if (name.empty())
         return {};
     for (const char* type : kCarriedTypes)
-        if (!std::strcmp(name, type))
+        if (name == type)
             return QString::fromLatin1(type);
+    return typeOfName(name);
+}
+
+// The type of the desktop's content that carries a registered format
+// known here, empty when none does.
+QString offeredType(const QMimeData& md, UINT format)
+{
+    if (format < 0xC000)
+        return {};
+    const std::string name = vtsys::clipboard::registeredFormatName(format);
+    if (name.empty())
+        return {};
+    for (const char* type : kCarriedTypes)
+        if (name == type)
+            return md.hasFormat(QString::fromLatin1(type)) ? QString::fromLatin1(type) : QString();
+    for (const QString& type : md.formats())
+        if (const std::string offered = nameOfType(type);
+            !offered.empty() && vtsys::clipboard::findRegisteredFormat(offered) == format)
+            return type;
     return {};
 }
 
@@ -371,6 +469,18 @@ std::vector<UINT> ScreenBackend::clipboardFormats()
         if (std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
             out.push_back(CF_HDROP);
     }
+    // Registered formats known here; another program's names this process
+    // never registered are not taken (nor added to its table).
+    for (const QString& type : md->formats()) {
+        UINT format = 0;
+        if (const std::string name = nameOfType(type); !name.empty())
+            format = vtsys::clipboard::findRegisteredFormat(name);
+        for (const char* carried : kCarriedTypes)
+            if (type == QLatin1String(carried))
+                format = vtsys::clipboard::findRegisteredFormat(carried);
+        if (format && std::find(out.begin(), out.end(), format) == out.end())
+            out.push_back(format);
+    }
     return out;
 }
 
@@ -415,8 +525,18 @@ bool ScreenBackend::clipboardFetch(UINT format, std::vector<unsigned char>& byte
         bytes = dropOfUrls(md->urls());
         return true;
     }
-    default:
-        return false;
+    default: {
+        const QString type = offeredType(*md, format);
+        if (type.isEmpty())
+            return false;
+        // Qt hands over all of it or nothing; an empty block is one that
+        // did not arrive (a registered format always holds bytes).
+        const QByteArray data = md->data(type);
+        if (data.isEmpty() || static_cast<size_t>(data.size()) > vtsys::clipboard::kMaxCarriedBytes)
+            return false;
+        bytes.assign(data.begin(), data.end());
+        return true;
+    }
     }
 }
 

@@ -10,12 +10,21 @@
 // because their handlers call back into the clipboard.
 //
 // The desktop: when a change made here is closed, the carried formats go
-// to the desktop (those set for rendering on demand are rendered then: the
-// desktop asks at any time, when this program may be busy).  When another
-// program puts something there, the store takes it over at the next open
-// or query: its formats are listed with null handles and fetched on first
-// read.  Private formats never leave the process.
+// to the desktop's clipboard, or without a display to the clipboard the
+// session's headless processes share (clipboard_session.h).  Standard
+// formats set for rendering on demand are rendered then: the desktop asks
+// at any time, when this program may be busy.  When another program puts
+// something there, the store takes it over at the next open or query: its
+// formats are listed with null handles and fetched on first read, and what
+// arrives is checked before a reader sees it (clipboard_internal.h).
+//
+// Registered formats whose data is a memory block travel by name; one set
+// for rendering on demand stays in this process (its owner renders it when
+// a reader here asks), as do GDI formats and CF_PRIVATEFIRST..LAST.
 #include "backend.h"
+#include "clipboard_internal.h"
+#include "clipboard_session.h"
+#include "vtbase/dib.h"
 #include "vtbase/text.h"
 #include "tempfile_internal.h"
 #include "vtsys/winbase.h"
@@ -105,10 +114,37 @@ void releaseAll(Clipboard& c)
     c.data.clear();
 }
 
-vtsys::backend::Backend& desktop()
-{
-    return vtsys::backend::current();
-}
+// Where the contents travel: the desktop's clipboard with a display, the
+// session's shared one without.
+class Desktop {
+public:
+    Desktop()
+        : m_backend(vtsys::backend::current())
+        , m_session(m_backend.isHeadless() ? &vtsys::clipboard::sessionClipboard() : nullptr)
+    {
+    }
+    bool carries(UINT format) const
+    {
+        return m_session ? vtsys::clipboard::SessionClipboard::carries(format) : m_backend.clipboardCarries(format);
+    }
+    void publish(const std::vector<vtsys::backend::Backend::ClipboardItem>& items)
+    {
+        if (m_session)
+            m_session->publish(items);
+        else
+            m_backend.clipboardPublish(items);
+    }
+    uint64_t foreignSerial() { return m_session ? m_session->foreignSerial() : m_backend.clipboardForeignSerial(); }
+    std::vector<UINT> formats() { return m_session ? m_session->formats() : m_backend.clipboardFormats(); }
+    bool fetch(UINT format, std::vector<unsigned char>& bytes)
+    {
+        return m_session ? m_session->fetch(format, bytes) : m_backend.clipboardFetch(format, bytes);
+    }
+
+private:
+    vtsys::backend::Backend& m_backend;
+    vtsys::clipboard::SessionClipboard* m_session;
+};
 
 HGLOBAL globalFromBytes(const std::vector<unsigned char>& bytes)
 {
@@ -146,8 +182,8 @@ bool bytesOfGlobal(HANDLE h, std::vector<unsigned char>& out)
 // holds that content.
 void adoptDesktop(Clipboard& c)
 {
-    auto& b = desktop();
-    const uint64_t serial = b.clipboardForeignSerial();
+    Desktop b;
+    const uint64_t serial = b.foreignSerial();
     HWND previous = nullptr;
     {
         std::lock_guard lock(c.mutex);
@@ -157,7 +193,7 @@ void adoptDesktop(Clipboard& c)
     }
     std::vector<UINT> formats;
     try {
-        formats = b.clipboardFormats();
+        formats = b.formats();
     } catch (...) {
         return;
     }
@@ -201,7 +237,8 @@ HANDLE materialize(Clipboard& c, UINT format)
     if (foreign) {
         try {
             std::vector<unsigned char> bytes;
-            if (desktop().clipboardFetch(format, bytes))
+            if (Desktop().fetch(format, bytes)
+                && vtsys::clipboard::receivedBlockIsSound(format, bytes.data(), bytes.size()))
                 fetched = globalFromBytes(bytes);
         } catch (...) {
             fetched = nullptr; // out of memory: the format reads as empty
@@ -225,12 +262,12 @@ HANDLE materialize(Clipboard& c, UINT format)
 // carry and is still to be rendered.
 void publish(Clipboard& c)
 {
-    auto& b = desktop();
+    Desktop b;
     std::vector<UINT> pending;
     {
         std::lock_guard lock(c.mutex);
         for (const auto& [format, h] : c.data)
-            if (!h && b.clipboardCarries(format))
+            if (!h && format < kFirstRegistered && b.carries(format))
                 pending.push_back(format);
     }
     for (UINT format : pending)
@@ -240,7 +277,7 @@ void publish(Clipboard& c)
         std::lock_guard lock(c.mutex);
         try {
             for (const auto& [format, h] : c.data) {
-                if (!h || !b.clipboardCarries(format))
+                if (!h || !b.carries(format))
                     continue;
                 vtsys::backend::Backend::ClipboardItem item;
                 item.format = format;
@@ -253,7 +290,7 @@ void publish(Clipboard& c)
         c.foreign = false;
     }
     try {
-        b.clipboardPublish(items);
+        b.publish(items);
     } catch (...) {
         // Out of memory: the desktop keeps what it had, this process its own.
     }
@@ -392,6 +429,10 @@ VT_EXPORT UINT RegisterClipboardFormat(LPCSTR lpszFormat)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }
+    // Another program's content offers only the names known here when it
+    // was taken over: it is listed again with this one.
+    if (c.foreign)
+        c.seenSerial = 0;
     return kFirstRegistered + static_cast<UINT>(c.registered.size() - 1);
 }
 
@@ -451,3 +492,48 @@ VT_EXPORT HWND GetOpenClipboardWindow(void)
     std::lock_guard lock(c.mutex);
     return c.open ? c.openWindow : nullptr;
 }
+
+namespace vtsys::clipboard {
+
+UINT findRegisteredFormat(std::string_view name)
+{
+    Clipboard& c = ::clipboard();
+    std::lock_guard lock(c.mutex);
+    for (size_t i = 0; i < c.registered.size(); ++i)
+        if (vtbase::equalNoCase(c.registered[i], name))
+            return kFirstRegistered + static_cast<UINT>(i);
+    return 0;
+}
+
+std::string registeredFormatName(UINT format)
+{
+    Clipboard& c = ::clipboard();
+    std::lock_guard lock(c.mutex);
+    if (format < kFirstRegistered || format - kFirstRegistered >= c.registered.size())
+        return {};
+    try {
+        return c.registered[format - kFirstRegistered];
+    } catch (...) {
+        return {};
+    }
+}
+
+bool receivedBlockIsSound(UINT format, const unsigned char* data, size_t size)
+{
+    switch (format) {
+    case CF_TEXT:
+    case CF_OEMTEXT:
+        return size > 0 && std::memchr(data, 0, size) != nullptr;
+    case CF_UNICODETEXT:
+        for (size_t i = 0; i + 1 < size; i += 2)
+            if (!data[i] && !data[i + 1])
+                return true;
+        return false;
+    case CF_DIB:
+        return vtbase::checkPackedDib(data, size, 65535, nullptr);
+    default:
+        return true;
+    }
+}
+
+} // namespace vtsys::clipboard
