@@ -145,7 +145,7 @@ Function CCalls() As Long
 End Function
 )";
 
-const char* kLua = R"(
+const char* const kLua = R"(
 function arith() local s = 0 for i = 1, 10000000 do s = s + 1 end return s end
 local function inc(x) return x + 1 end
 function calls() local s = 0 for i = 1, 1000000 do s = inc(s) end return s end
