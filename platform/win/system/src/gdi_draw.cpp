@@ -6,6 +6,7 @@
 // across the segments of a polyline, as the drawing code of the suite
 // expects from XOR rubber bands: drawing a figure twice restores the pixels.
 #include "gdi_internal.h"
+#include "gdi_rowkernels.h"
 
 #include "vtsys/winuser.h"
 
@@ -16,9 +17,9 @@
 
 namespace vtsys::gdi {
 
-Mask::Mask(const QRect& b)
+Mask::Mask(const QRect& b, QImage::Format format)
     : box(b)
-    , image(b.size(), QImage::Format_ARGB32)
+    , image(b.size(), format)
 {
     image.fill(0);
 }
@@ -31,6 +32,18 @@ void Mask::plot(int x, int y, QRgb what)
     if (what == kGap && *px == kPen)
         return; // a dash already drawn there wins over a gap
     *px = what;
+}
+
+void Mask::fillRow(int y, int x0, int x1, QRgb what)
+{
+    if (y < box.top() || y > box.bottom())
+        return;
+    x0 = std::max(x0, box.left());
+    x1 = std::min(x1, box.right() + 1);
+    if (x1 <= x0)
+        return;
+    auto* px = reinterpret_cast<QRgb*>(image.scanLine(y - box.top()));
+    std::fill(px + (x0 - box.left()), px + (x1 - box.left()), what);
 }
 
 std::unique_ptr<QPainter> Mask::painter()
@@ -55,6 +68,26 @@ BrushObject* brushFromHandle(HBRUSH brush)
     return findBrush(brush);
 }
 
+namespace {
+
+// A shape's rows lie far apart in a large picture, each a miss of its own
+// when it is reached; asking for them all at once lets the misses overlap.
+// Only as much as the cache keeps is asked for.
+void prefetchRows(Surface& s, const QRect& r)
+{
+    const size_t from = static_cast<size_t>(r.left()) * s.bpp / 8, to = static_cast<size_t>(r.right()) * s.bpp / 8;
+    if ((to - from + 1) * static_cast<size_t>(r.height()) > 128 * 1024)
+        return;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const uint8_t* row = s.row(y);
+        for (size_t at = from; at <= to; at += 64)
+            __builtin_prefetch(row + at, 1);
+        __builtin_prefetch(row + to, 1);
+    }
+}
+
+} // namespace
+
 void composeMask(DeviceContext& dc, const Mask& mask, bool textMode, BrushObject* brushObj)
 {
     Target t = targetOf(dc);
@@ -68,6 +101,21 @@ void composeMask(DeviceContext& dc, const Mask& mask, bool textMode, BrushObject
         Surface& s = *t.surface;
         const uint32_t penRaw = dc.rawColor(fore), gapRaw = dc.rawColor(dc.bkColor);
         const int rop = textMode ? R2_COPYPEN : dc.rop2;
+        // Solid and null brushes take one row kernel for the whole call.
+        const MaskRowKernel kernel = !textMode && shapeFastPaths() && (brush.none || brush.style == BS_SOLID)
+            ? maskRowKernel(s.bpp, rop)
+            : nullptr;
+        if (kernel) {
+            const MaskColours colours {penRaw, gapRaw, brush.solid, !brush.none};
+            for (const QRect& r : region)
+                prefetchRows(s, r);
+            for (const QRect& r : region)
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    const auto* m = reinterpret_cast<const QRgb*>(mask.image.constScanLine(y - mask.box.top()));
+                    kernel(s.row(y), r.left(), m + (r.left() - mask.box.left()), r.width(), colours);
+                }
+            return;
+        }
         const uint32_t bits = s.rawMask();
         for (const QRect& r : region)
             for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -119,6 +167,12 @@ void composeMask(DeviceContext& dc, const Mask& mask, bool textMode, BrushObject
 }
 
 namespace {
+
+// The format of a shape's mask (see Mask).
+QImage::Format shapeMaskFormat()
+{
+    return shapeFastPaths() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32;
+}
 
 // Dash patterns of thin styled pens: lengths in pixels, on then off.
 struct DashPattern {
@@ -178,18 +232,15 @@ struct PenDraw {
     }
 };
 
-// Steps from a to b, leaving b out.
-void stepLine(Mask& m, PenDraw& pen, QPoint a, QPoint b)
+// Steps from a to b, leaving b out: plot(x, y) for each pixel in turn.
+template<class Plot> void stepPoints(QPoint a, QPoint b, Plot&& plot)
 {
     int x = a.x(), y = a.y();
     const int dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
     const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
     int err = dx + dy;
     while (x != b.x() || y != b.y()) {
-        if (pen.dashOn())
-            m.plot(x, y, Mask::kPen);
-        else if (pen.opaqueGaps)
-            m.plot(x, y, Mask::kGap);
+        plot(x, y);
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -199,6 +250,56 @@ void stepLine(Mask& m, PenDraw& pen, QPoint a, QPoint b)
             err += dx;
             y += sy;
         }
+    }
+}
+
+void stepLine(Mask& m, PenDraw& pen, QPoint a, QPoint b)
+{
+    stepPoints(a, b, [&](int x, int y) {
+        if (pen.dashOn())
+            m.plot(x, y, Mask::kPen);
+        else if (pen.opaqueGaps)
+            m.plot(x, y, Mask::kGap);
+    });
+}
+
+template<class Px> void copyThinPolyline(Surface& s, const QRect& clip, const std::vector<QPoint>& pts, uint32_t raw)
+{
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+        stepPoints(pts[i], pts[i + 1], [&](int x, int y) {
+            if (clip.contains(x, y))
+                Px::store(s.row(y), x, raw);
+        });
+}
+
+// A thin plain line copied onto a surface clipped by one rectangle needs no
+// mask: its pixels take the pen's value, and a pixel stepped twice (where a
+// polyline crosses itself) takes it twice to the same effect.
+bool polylineDirect(DeviceContext& dc, const PenDraw& pen, const std::vector<QPoint>& pts)
+{
+    Surface* s = shapeFastPaths() ? dc.surface() : nullptr;
+    if (!s || !pen.thin || pen.dashes.count || dc.rop2 != R2_COPYPEN)
+        return false;
+    const QRegion clip = dc.effectiveClip();
+    if (clip.rectCount() > 1)
+        return false;
+    const QRect box = clip.boundingRect();
+    const uint32_t raw = dc.rawColor(penOf(dc).pen.lopnColor);
+    switch (s->bpp) {
+    case 8:
+        copyThinPolyline<rowpx::Px8>(*s, box, pts, raw);
+        return true;
+    case 16:
+        copyThinPolyline<rowpx::Px16>(*s, box, pts, raw);
+        return true;
+    case 24:
+        copyThinPolyline<rowpx::Px24>(*s, box, pts, raw);
+        return true;
+    case 32:
+        copyThinPolyline<rowpx::Px32>(*s, box, pts, raw);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -285,8 +386,10 @@ double angleOf(const QRectF& box, const QPoint& p)
 // The frame the box shapes share: a metafile records the call (its first
 // four numbers are the box); otherwise paint(dc, box, pen, mask) draws into a
 // mask over the box, which then goes onto the surface.  A box without pixels,
-// on the surface or at all, draws nothing.
-template<class Paint> BOOL drawBoxShape(HDC hdc, MetaOp op, std::vector<int32_t> args, Paint&& paint)
+// on the surface or at all, draws nothing.  direct(dc, box, pen) may draw
+// the shape straight onto the surface instead and answer true.
+template<class Direct, class Paint>
+BOOL drawBoxShape(HDC hdc, MetaOp op, std::vector<int32_t> args, Direct&& direct, Paint&& paint)
 {
     DeviceContext* dc = findDc(hdc);
     if (!dc)
@@ -298,7 +401,9 @@ template<class Paint> BOOL drawBoxShape(HDC hdc, MetaOp op, std::vector<int32_t>
     if (box.width() <= 0 || box.height() <= 0)
         return TRUE;
     PenDraw pen(*dc);
-    Mask m(drawBox(*dc, box, pen.width + 2));
+    if (direct(*dc, box, pen))
+        return TRUE;
+    Mask m(drawBox(*dc, box, pen.width + 2), shapeMaskFormat());
     if (m.box.isEmpty())
         return TRUE;
     paint(*dc, box, pen, m);
@@ -309,7 +414,9 @@ template<class Paint> BOOL drawBoxShape(HDC hdc, MetaOp op, std::vector<int32_t>
 BOOL drawCurve(HDC hdc, Curve kind, int l, int t, int r, int b, int a1, int a2, int a3, int a4)
 {
     static const MetaOp ops[] = {MetaOp::Ellipse, MetaOp::RoundRect, MetaOp::Arc, MetaOp::Pie, MetaOp::Chord};
-    return drawBoxShape(hdc, ops[static_cast<int>(kind)], {l, t, r, b, a1, a2, a3, a4},
+    return drawBoxShape(
+        hdc, ops[static_cast<int>(kind)], {l, t, r, b, a1, a2, a3, a4},
+        [](DeviceContext&, const QRect&, const PenDraw&) { return false; },
         [&](DeviceContext& dc, const QRect& box, PenDraw& pen, Mask& m) {
             const QRectF shape(box.left(), box.top(), box.width() - 1, box.height() - 1);
             double start = 0, span = 0;
@@ -378,7 +485,7 @@ BOOL drawPolygons(HDC hdc, const POINT* pts, const INT* counts, int polygons)
     }
     const std::vector<QPoint> all = devicePoints(*dc, pts, total);
     PenDraw pen(*dc);
-    Mask m(drawBox(*dc, boundsOf(all), pen.width + 2));
+    Mask m(drawBox(*dc, boundsOf(all), pen.width + 2), shapeMaskFormat());
     if (m.box.isEmpty())
         return TRUE;
     if (brushOf(*dc).brush.lbStyle != BS_NULL) {
@@ -408,6 +515,31 @@ BOOL drawPolygons(HDC hdc, const POINT* pts, const INT* counts, int polygons)
     return TRUE;
 }
 
+// A region filled with a solid brush through any raster operation: each
+// covered pixel once, a span kernel per row of each rectangle.  False (and
+// nothing drawn) when the surface or brush has no direct way.
+bool fillRegionDirect(DeviceContext& dc, const QRegion& region, BrushObject* brush, int rop2)
+{
+    Surface* s = dc.surface();
+    if (!s)
+        return false;
+    const SpanKernel kernel = spanKernel(s->bpp, rop2);
+    if (!kernel)
+        return false;
+    const BrushFill fill(dc, brush ? *brush : brushOf(dc), s);
+    if (fill.none)
+        return true;
+    if (fill.style != BS_SOLID)
+        return false;
+    const QRegion covered = region & dc.effectiveClip();
+    for (const QRect& r : covered)
+        prefetchRows(*s, r);
+    for (const QRect& r : covered)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            kernel(s->row(y), r.left(), r.right() + 1, fill.solid);
+    return true;
+}
+
 BOOL fillDeviceRegion(DeviceContext& dc, const QRegion& region, BrushObject* brush, int rop2)
 {
     const QRect box = drawBox(dc, region.boundingRect(), 0);
@@ -427,16 +559,72 @@ BOOL fillDeviceRegion(DeviceContext& dc, const QRegion& region, BrushObject* bru
             return TRUE;
         }
     }
+    if (shapeFastPaths() && fillRegionDirect(dc, region & QRegion(box), brush, rop2))
+        return TRUE;
     Mask m(box);
+    const bool rows = shapeFastPaths();
     for (const QRect& r : region& QRegion(box))
-        for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            if (rows) {
+                m.fillRow(y, r.left(), r.right() + 1, Mask::kFill);
+                continue;
+            }
             for (int x = r.left(); x <= r.right(); ++x)
                 m.plot(x, y, Mask::kFill);
+        }
     const int saved = dc.rop2;
     dc.rop2 = rop2;
     composeMask(dc, m, false, brush);
     dc.rop2 = saved;
     return TRUE;
+}
+
+// A rectangle whose brush is solid or null and whose pen is thin and plain
+// or null goes straight onto the surface, through any raster operation:
+// row by row, the frame's pixels take the pen and the inside the brush,
+// each pixel once, as the mask would have them.  The brush covers the box
+// less its right column and bottom row, so with a frame it shows on the
+// inside only.
+bool rectangleDirect(DeviceContext& dc, const QRect& box, const PenDraw& pen)
+{
+    Surface* s = shapeFastPaths() ? dc.surface() : nullptr;
+    if (!s || !(pen.none || (pen.thin && !pen.dashes.count)))
+        return false;
+    const SpanKernel kernel = spanKernel(s->bpp, dc.rop2);
+    if (!kernel)
+        return false;
+    const BrushFill brush(dc, brushOf(dc), s);
+    if (!brush.none && brush.style != BS_SOLID)
+        return false;
+    const bool framed = !pen.none, filled = !brush.none;
+    const uint32_t penRaw = dc.rawColor(penOf(dc).pen.lopnColor);
+    const QRegion covered = dc.effectiveClip() & QRegion(box);
+    for (const QRect& r : covered)
+        prefetchRows(*s, r);
+    for (const QRect& r : covered)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            uint8_t* row = s->row(y);
+            // Pixels [x0, x1] of the row, within the clip rectangle.
+            auto span = [&](int x0, int x1, uint32_t raw) {
+                x0 = std::max(x0, r.left());
+                x1 = std::min(x1, r.right());
+                if (x0 <= x1)
+                    kernel(row, x0, x1 + 1, raw);
+            };
+            if (!framed) {
+                if (filled && y < box.bottom())
+                    span(box.left(), box.right() - 1, brush.solid);
+            } else if (y == box.top() || y == box.bottom())
+                span(box.left(), box.right(), penRaw);
+            else {
+                span(box.left(), box.left(), penRaw);
+                if (box.right() != box.left())
+                    span(box.right(), box.right(), penRaw);
+                if (filled)
+                    span(box.left() + 1, box.right() - 1, brush.solid);
+            }
+        }
+    return true;
 }
 
 QRegion deviceRectRegion(DeviceContext& dc, const RECT& r)
@@ -485,7 +673,9 @@ VT_EXPORT BOOL Polyline(HDC hdc, const POINT* pts, int count)
     PenDraw pen(*dc);
     if (pen.none)
         return TRUE;
-    Mask m(drawBox(*dc, boundsOf(dev), pen.width + 2));
+    if (polylineDirect(*dc, pen, dev))
+        return TRUE;
+    Mask m(drawBox(*dc, boundsOf(dev), pen.width + 2), shapeMaskFormat());
     if (m.box.isEmpty())
         return TRUE;
     strokePath(m, pen, dev, false);
@@ -544,14 +734,19 @@ VT_EXPORT BOOL PolyPolygon(HDC hdc, const POINT* pts, const INT* counts, int pol
 
 VT_EXPORT BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-    return drawBoxShape(hdc, MetaOp::Rectangle, {left, top, right, bottom},
+    return drawBoxShape(hdc, MetaOp::Rectangle, {left, top, right, bottom}, rectangleDirect,
         [](DeviceContext& dc, const QRect& box, PenDraw& pen, Mask& m) {
             // The brush covers the rectangle less its right column and bottom row;
             // the pen's frame lies on the outermost pixels.
             if (brushOf(dc).brush.lbStyle != BS_NULL)
-                for (int y = box.top(); y < box.bottom(); ++y)
+                for (int y = box.top(); y < box.bottom(); ++y) {
+                    if (shapeFastPaths()) {
+                        m.fillRow(y, box.left(), box.right(), Mask::kFill);
+                        continue;
+                    }
                     for (int x = box.left(); x < box.right(); ++x)
                         m.plot(x, y, Mask::kFill);
+                }
             if (!pen.none) {
                 if (pen.thin && !pen.dashes.count) {
                     for (int x = box.left(); x <= box.right(); ++x) {

@@ -8,8 +8,10 @@
 // Shapes are first rasterised into a coverage mask (QPainter for curves and
 // wide pens, own line stepping for thin lines so that the last point is left
 // out) and the mask is combined with the surface pixel by pixel through the
-// context's raster operation.  The printer kind has no surface: the mask is
-// coloured and painted through its QPainter instead.
+// context's raster operation.  Where the result is the same without it,
+// rectangles, region fills and thin copied lines skip the mask and masks
+// are combined a row at a time (gdi_rowkernels.h).  The printer kind has no
+// surface: the mask is coloured and painted through its QPainter instead.
 #pragma once
 
 #include "vtsys/wingdi.h"
@@ -392,13 +394,18 @@ struct BrushFill {
 // pixels, green the pen's, blue the gaps of styled lines and the opaque
 // background of text.
 struct Mask {
-    explicit Mask(const QRect& box);
+    // Shapes may use ARGB32_Premultiplied: every colour drawn is opaque and
+    // aliased, so both formats hold the same values, and Qt fills the
+    // premultiplied one without its generic (and thread-pooled) blending.
+    explicit Mask(const QRect& box, QImage::Format format = QImage::Format_ARGB32);
     QRect box;
-    QImage image; // ARGB32, box-sized
+    QImage image; // ARGB32 (or premultiplied), box-sized
     static constexpr QRgb kFill = 0xFFFF0000u;
     static constexpr QRgb kPen = 0xFF00FF00u;
     static constexpr QRgb kGap = 0xFF0000FFu;
     void plot(int x, int y, QRgb what);
+    // Sets [x0, x1) of row y (within the box) to kFill or kPen.
+    void fillRow(int y, int x0, int x1, QRgb what);
     // A painter in device coordinates, aliased.
     std::unique_ptr<QPainter> painter();
 };
