@@ -128,5 +128,9 @@ int main(int argc, char** argv)
         status = app.start(AppInstance(), arguments);
     }
     StopSignalHandlers();
+    // What the run printed reaches its reader before anything that runs at
+    // exit, which may end the process without flushing (a leak checker that
+    // fails on its own there drops the buffers of a piped output).
+    std::fflush(nullptr);
     return status;
 }

@@ -74,13 +74,42 @@ inline pid_t spawnProgram(const std::string& program, std::vector<std::string> a
 // checker's status 1 replaces the program's then, which ended its work and
 // was exiting; taken as 0 and said on the test's error output.  Leaks found
 // keep their status.
+inline bool leakCheckerFailedOnItsOwn(int status, const std::string& text)
+{
+    return status == 1 && text.find("LeakSanitizer has encountered a fatal error") != std::string::npos
+        && text.find("ERROR: LeakSanitizer: detected memory leaks") == std::string::npos;
+}
+
 inline int statusBesideLeakChecker(int status, const std::string& text)
 {
-    if (status != 1 || text.find("LeakSanitizer has encountered a fatal error") == std::string::npos
-        || text.find("ERROR: LeakSanitizer: detected memory leaks") != std::string::npos)
+    if (!leakCheckerFailedOnItsOwn(status, text))
         return status;
     std::fprintf(stderr, "batch_run: the leak checker failed on its own as the program exited; status 1 taken as 0\n");
     return 0;
+}
+
+// The leak checker's own lines of such a failure ("Tracer caught signal
+// ...", "==N==LeakSanitizer has encountered a fatal error.", its hints),
+// taken out of what the program printed, which the test compares.
+inline void dropLeakCheckerFailure(int status, std::string& text)
+{
+    if (!leakCheckerFailedOnItsOwn(status, text))
+        return;
+    std::string kept;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        const bool checker = line.rfind("Tracer caught signal", 0) == 0
+            || (line.rfind("==", 0) == 0
+                && (line.find("LeakSanitizer has encountered") != std::string::npos
+                    || line.find("HINT: ") != std::string::npos));
+        if (!checker)
+            kept += line;
+        at = end;
+    }
+    text = kept;
 }
 
 // A program of the build folder running beside the test; its standard
@@ -123,8 +152,11 @@ public:
             if (waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
                 m_done = true;
                 drain();
-                return WIFEXITED(m_status) ? statusBesideLeakChecker(WEXITSTATUS(m_status), m_text)
-                                           : 128 + WTERMSIG(m_status);
+                if (!WIFEXITED(m_status))
+                    return 128 + WTERMSIG(m_status);
+                const int status = statusBesideLeakChecker(WEXITSTATUS(m_status), m_text);
+                dropLeakCheckerFailure(WEXITSTATUS(m_status), m_text);
+                return status;
             }
             usleep(10000);
         }
@@ -217,8 +249,10 @@ inline Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1,
         if (f.fd >= 0)
             close(f.fd);
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
         o.status = statusBesideLeakChecker(WEXITSTATUS(status), o.err);
+        dropLeakCheckerFailure(WEXITSTATUS(status), o.err);
+    }
     return o;
 }
 

@@ -51,7 +51,9 @@ protected:
                 + script.string() + "' -M Main 2>'" + errors.string() + "'",
             120, &b.status);
         b.err = readFile(errors.string());
-        b.status = batch_run::statusBesideLeakChecker(b.status, b.err);
+        const int exited = b.status;
+        b.status = batch_run::statusBesideLeakChecker(exited, b.err);
+        batch_run::dropLeakCheckerFailure(exited, b.err);
         return b;
     }
     fs::path dir;
