@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace ksovr {
 
@@ -72,7 +73,7 @@ uint8_t nearestPaletteIndex(const uint8_t* palette, uint32_t rgb)
 
 namespace {
 
-// ---- Row writers: one plain loop per image type -------------------------
+// ---- Converters: one plain loop per image type --------------------------
 
 inline unsigned red(uint32_t c)
 {
@@ -87,132 +88,101 @@ inline unsigned blue(uint32_t c)
     return c & 0xFF;
 }
 
-void writeGray8(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext&)
+void toGray8(const uint32_t* c, size_t n, uint8_t* out, const BurnContext&)
 {
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t* p = row + runs[i].x;
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k)
-            p[k] = static_cast<uint8_t>(greyOf(c[k]));
-    }
+    for (size_t k = 0; k < n; ++k)
+        out[k] = static_cast<uint8_t>(greyOf(c[k]));
 }
 
-void writePalette(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext& ctx)
+void toPalette(const uint32_t* c, size_t n, uint8_t* out, const BurnContext& ctx)
 {
     if (ctx.paletteGrey || !ctx.palette || !ctx.nearest) {
-        writeGray8(row, runs, count, colours, ctx);
+        toGray8(c, n, out, ctx);
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t* p = row + runs[i].x;
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k) {
-            auto [it, fresh] = ctx.nearest->try_emplace(c[k], 0);
-            if (fresh)
-                it->second = nearestPaletteIndex(ctx.palette, c[k]);
-            p[k] = it->second;
-        }
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t rgb = c[k] & 0xFFFFFFu;
+        auto [it, fresh] = ctx.nearest->try_emplace(rgb, 0);
+        if (fresh)
+            it->second = nearestPaletteIndex(ctx.palette, rgb);
+        out[k] = it->second;
     }
 }
 
-void writeRgb(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext&)
+void toRgb(const uint32_t* c, size_t n, uint8_t* out, const BurnContext&)
 {
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t* p = row + 3 * static_cast<size_t>(runs[i].x);
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k) {
-            p[3 * k] = static_cast<uint8_t>(red(c[k]));
-            p[3 * k + 1] = static_cast<uint8_t>(green(c[k]));
-            p[3 * k + 2] = static_cast<uint8_t>(blue(c[k]));
-        }
+    for (size_t k = 0; k < n; ++k) {
+        out[3 * k] = static_cast<uint8_t>(red(c[k]));
+        out[3 * k + 1] = static_cast<uint8_t>(green(c[k]));
+        out[3 * k + 2] = static_cast<uint8_t>(blue(c[k]));
     }
 }
 
-void writeGray12(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext&)
+void toGray12(const uint32_t* c, size_t n, uint8_t* out, const BurnContext&)
 {
-    auto* line = reinterpret_cast<uint16_t*>(row);
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t* p = line + runs[i].x;
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k)
-            p[k] = static_cast<uint16_t>((greyOf(c[k]) * 257u) >> 4);
-    }
+    auto* p = reinterpret_cast<uint16_t*>(out);
+    for (size_t k = 0; k < n; ++k)
+        p[k] = static_cast<uint16_t>((greyOf(c[k]) * 257u) >> 4);
 }
 
-void writeGray16(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext&)
+void toGray16(const uint32_t* c, size_t n, uint8_t* out, const BurnContext&)
 {
-    auto* line = reinterpret_cast<uint16_t*>(row);
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t* p = line + runs[i].x;
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k)
-            p[k] = static_cast<uint16_t>(greyOf(c[k]) * 257u);
-    }
+    auto* p = reinterpret_cast<uint16_t*>(out);
+    for (size_t k = 0; k < n; ++k)
+        p[k] = static_cast<uint16_t>(greyOf(c[k]) * 257u);
 }
 
-void writeFloat(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext& ctx)
+void toFloat(const uint32_t* c, size_t n, uint8_t* out, const BurnContext& ctx)
 {
-    auto* line = reinterpret_cast<float*>(row);
-    for (size_t i = 0; i < count; ++i) {
-        float* p = line + runs[i].x;
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k)
-            p[k] = static_cast<float>(greyOf(c[k]) * ctx.floatScale + ctx.floatMin);
-    }
+    auto* p = reinterpret_cast<float*>(out);
+    for (size_t k = 0; k < n; ++k)
+        p[k] = static_cast<float>(greyOf(c[k]) * ctx.floatScale + ctx.floatMin);
 }
 
-void writeRgb36(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext&)
+void toRgb36(const uint32_t* c, size_t n, uint8_t* out, const BurnContext&)
 {
-    auto* line = reinterpret_cast<uint16_t*>(row);
+    auto* p = reinterpret_cast<uint16_t*>(out);
     auto widen = [](unsigned v) { return static_cast<uint16_t>(v * 16u + v / 16u); };
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t* p = line + 3 * static_cast<size_t>(runs[i].x);
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k) {
-            p[3 * k] = widen(red(c[k]));
-            p[3 * k + 1] = widen(green(c[k]));
-            p[3 * k + 2] = widen(blue(c[k]));
-        }
+    for (size_t k = 0; k < n; ++k) {
+        p[3 * k] = widen(red(c[k]));
+        p[3 * k + 1] = widen(green(c[k]));
+        p[3 * k + 2] = widen(blue(c[k]));
     }
 }
 
-void writeRgb48(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext&)
+void toRgb48(const uint32_t* c, size_t n, uint8_t* out, const BurnContext&)
 {
-    auto* line = reinterpret_cast<uint16_t*>(row);
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t* p = line + 3 * static_cast<size_t>(runs[i].x);
-        const uint32_t* c = colours + runs[i].at;
-        for (int32_t k = 0; k < runs[i].n; ++k) {
-            p[3 * k] = static_cast<uint16_t>(red(c[k]) * 257u);
-            p[3 * k + 1] = static_cast<uint16_t>(green(c[k]) * 257u);
-            p[3 * k + 2] = static_cast<uint16_t>(blue(c[k]) * 257u);
-        }
+    auto* p = reinterpret_cast<uint16_t*>(out);
+    for (size_t k = 0; k < n; ++k) {
+        p[3 * k] = static_cast<uint16_t>(red(c[k]) * 257u);
+        p[3 * k + 1] = static_cast<uint16_t>(green(c[k]) * 257u);
+        p[3 * k + 2] = static_cast<uint16_t>(blue(c[k]) * 257u);
     }
 }
 
 } // namespace
 
-BurnRowWriter burnWriterFor(int imageType)
+BurnWriter burnWriterFor(int imageType)
 {
     switch (imageType) {
     case IMC_GRAY:
-        return &writeGray8;
+        return {&toGray8, 1};
     case IMC_PALETTE:
-        return &writePalette;
+        return {&toPalette, 1};
     case IMC_RGB:
-        return &writeRgb;
+        return {&toRgb, 3};
     case IMC_GRAY12:
-        return &writeGray12;
+        return {&toGray12, 2};
     case IMC_FLOAT:
-        return &writeFloat;
+        return {&toFloat, 4};
     case IMC_GRAY16:
-        return &writeGray16;
+        return {&toGray16, 2};
     case IMC_RGB36:
-        return &writeRgb36;
+        return {&toRgb36, 6};
     case IMC_RGB48:
-        return &writeRgb48;
+        return {&toRgb48, 6};
     default:
-        return nullptr;
+        return {};
     }
 }
 
@@ -220,11 +190,14 @@ namespace {
 
 // ---- Rendering ----------------------------------------------------------
 
-// An object to draw with the image rows it can touch (inclusive).
+// An object to draw with the image rows and columns it can touch
+// (inclusive, within the image).
 struct Drawable {
     CkGraphObj* obj;
     int top;
     int bottom;
+    int left;
+    int right;
 };
 
 void unite(CRect& extent, const RECT& r)
@@ -294,7 +267,7 @@ MemoryPicture::~MemoryPicture()
 
 namespace {
 
-std::vector<Drawable> drawablesOf(CkGraphOverlay& overlay, int height)
+std::vector<Drawable> drawablesOf(CkGraphOverlay& overlay, int width, int height)
 {
     std::vector<Drawable> out;
     for (CkGraphObj* obj : overlay.GetObjList()) {
@@ -303,8 +276,13 @@ std::vector<Drawable> drawablesOf(CkGraphOverlay& overlay, int height)
         const CRect e = drawnExtentOf(*obj);
         const int top = std::max<LONG>(e.top, 0);
         const int bottom = std::min<LONG>(e.bottom, height - 1);
+        // Columns: the object is drawn even when its extent lies left or
+        // right of the image (it may draw more than the extent says); only
+        // the scan of the pictures is limited to the image.
+        const int left = static_cast<int>(std::clamp<LONG>(e.left, 0, width - 1));
+        const int right = static_cast<int>(std::clamp<LONG>(e.right, 0, width - 1));
         if (top <= bottom)
-            out.push_back(Drawable {obj, top, bottom});
+            out.push_back(Drawable {obj, top, bottom, left, right});
     }
     return out;
 }
@@ -330,38 +308,84 @@ void drawBand(const std::vector<const Drawable*>& objects, int top, MemoryPictur
     SetWindowOrgEx(mask.dc(), 0, 0, nullptr);
 }
 
-// Appends the covered runs of one picture row to the plan.
-void collectRow(const uint32_t* mask, const uint32_t* colour, int width, BurnPlan& plan)
+// Appends the covered runs of columns [from, to) of one picture row to the
+// plan, their pixels converted to the image's type.
+void collectRow(const uint32_t* mask, const uint32_t* colour, int from, int to, const BurnWriter& writer,
+    const BurnContext& ctx, BurnPlan& plan)
 {
-    int x = 0;
-    while (x < width) {
-        while (x < width && !(mask[x] & 0xFFFFFFu))
+    const size_t bytes = static_cast<size_t>(writer.pixelBytes);
+    int x = from;
+    while (x < to) {
+        while (x < to && !(mask[x] & 0xFFFFFFu))
             ++x;
-        if (x == width)
+        if (x == to)
             break;
         const int start = x;
-        while (x < width && (mask[x] & 0xFFFFFFu))
+        while (x < to && (mask[x] & 0xFFFFFFu))
             ++x;
-        plan.runs.push_back(BurnRun {start, x - start, static_cast<uint32_t>(plan.colours.size())});
-        for (int k = start; k < x; ++k)
-            plan.colours.push_back(colour[k] & 0xFFFFFFu);
+        const size_t at = plan.pixels.size(), n = static_cast<size_t>(x - start);
+        plan.runs.push_back(BurnRun {start, x - start, at});
+        plan.pixels.resize(at + n * bytes);
+        writer.convert(colour + start, n, plan.pixels.data() + at, ctx);
     }
 }
 
+// The band pictures, made once for the full bands (and once more for a
+// shorter last band) and cleared to black before each band, as a fresh
+// picture is.
+struct BandPictures {
+    std::unique_ptr<MemoryPicture> colour;
+    std::unique_ptr<MemoryPicture> mask;
+    int rows = 0;
+
+    bool prepare(int width, int bandRows)
+    {
+        if (bandRows != rows || !colour || !mask) {
+            colour.reset();
+            mask.reset();
+            colour = std::make_unique<MemoryPicture>(width, bandRows);
+            mask = std::make_unique<MemoryPicture>(width, bandRows);
+            rows = bandRows;
+            // Fresh bits are black already.
+            return colour->ready() && mask->ready();
+        }
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(bandRows) * sizeof(uint32_t);
+        std::memset(colour->row(0), 0, bytes);
+        std::memset(mask->row(0), 0, bytes);
+        return true;
+    }
+};
+
 // Renders every band; false when a band's pictures cannot be made (the plan
 // is then incomplete and must not be written).
-bool renderPlan(CkGraphOverlay& overlay, int width, int height, int bandRows, BurnPlan& plan)
+bool renderPlan(CkGraphOverlay& overlay, int width, int height, int bandRows, const BurnWriter& writer,
+    const BurnContext& ctx, BurnPlan& plan)
 {
     plan = BurnPlan {};
+    plan.pixelBytes = writer.pixelBytes;
     plan.width = width;
     plan.height = height;
     plan.rows.assign(static_cast<size_t>(height) + 1, 0);
-    const std::vector<Drawable> drawables = drawablesOf(overlay, height);
-    // Rows some object can touch; the others are never scanned.
-    std::vector<uint8_t> touched(static_cast<size_t>(height), 0);
+    const std::vector<Drawable> drawables = drawablesOf(overlay, width, height);
+    // Per row the columns some object can touch, [spanFrom, spanTo); rows
+    // no object touches (spanFrom >= spanTo) are never scanned.
+    std::vector<int> spanFrom(static_cast<size_t>(height), width);
+    std::vector<int> spanTo(static_cast<size_t>(height), 0);
+    size_t reach = 0; // pixels the spans hold at most (a reserve for the plan)
     for (const Drawable& d : drawables)
-        std::fill(touched.begin() + d.top, touched.begin() + d.bottom + 1, uint8_t {1});
+        for (int y = d.top; y <= d.bottom; ++y) {
+            int& from = spanFrom[static_cast<size_t>(y)];
+            int& to = spanTo[static_cast<size_t>(y)];
+            from = std::min(from, d.left);
+            to = std::max(to, d.right + 1);
+        }
+    for (int y = 0; y < height; ++y)
+        if (spanFrom[static_cast<size_t>(y)] < spanTo[static_cast<size_t>(y)])
+            reach += static_cast<size_t>(spanTo[static_cast<size_t>(y)] - spanFrom[static_cast<size_t>(y)]);
+    // Address space only: pages are touched as pixels are stored.
+    plan.pixels.reserve(std::min<size_t>(reach, size_t {1} << 26) * static_cast<size_t>(writer.pixelBytes));
     std::vector<const Drawable*> inBand;
+    BandPictures pictures;
     const int bands = bandCountFor(height, bandRows);
     for (int k = 0; k < bands; ++k) {
         const int top = k * bandRows;
@@ -376,18 +400,18 @@ bool renderPlan(CkGraphOverlay& overlay, int width, int height, int bandRows, Bu
             continue;
         }
         const int rows = bottom - top + 1;
-        MemoryPicture colour(width, rows);
-        MemoryPicture mask(width, rows);
-        if (!colour.ready() || !mask.ready())
+        if (!pictures.prepare(width, rows))
             return false;
-        PatBlt(mask.dc(), 0, 0, width, rows, BLACKNESS);
-        drawBand(inBand, top, colour, mask);
+        const MemoryPicture& colour = *pictures.colour;
+        const MemoryPicture& mask = *pictures.mask;
+        drawBand(inBand, top, *pictures.colour, *pictures.mask);
         for (int y = top; y <= bottom; ++y) {
             plan.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(plan.runs.size());
-            if (!touched[static_cast<size_t>(y)])
+            const int from = spanFrom[static_cast<size_t>(y)], to = spanTo[static_cast<size_t>(y)];
+            if (from >= to)
                 continue;
             const size_t before = plan.runs.size();
-            collectRow(mask.row(y - top), colour.row(y - top), width, plan);
+            collectRow(mask.row(y - top), colour.row(y - top), from, to, writer, ctx, plan);
             if (plan.runs.size() != before) {
                 if (plan.firstRow < 0)
                     plan.firstRow = y;
@@ -451,10 +475,11 @@ bool contextOf(CORIMG image, int type, BurnContext& ctx, std::vector<uint8_t>& p
 // Writes the plan into the image: an undo state of the changed rows first,
 // then one area over them.  False (nothing written) when the area cannot
 // be opened.
-bool writePlan(CORIMG image, BurnRowWriter writer, const BurnPlan& plan, const BurnContext& ctx)
+bool writePlan(CORIMG image, const BurnPlan& plan)
 {
     if (plan.firstRow < 0)
         return true;
+    const size_t bytes = static_cast<size_t>(plan.pixelBytes);
     const RECT rows {0, plan.firstRow, plan.width - 1, plan.lastRow};
     const LONG undo = CorImgUndoSave(image, &rows, 0);
     corimg::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READWRITE, &rows));
@@ -470,8 +495,13 @@ bool writePlan(CORIMG image, BurnRowWriter writer, const BurnPlan& plan, const B
         if (from == to)
             continue;
         auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area.get(), y - plan.firstRow));
-        if (row)
-            writer(row, plan.runs.data() + from, to - from, plan.colours.data(), ctx);
+        if (!row)
+            continue;
+        for (uint32_t i = from; i < to; ++i) {
+            const BurnRun& run = plan.runs[i];
+            std::memcpy(row + static_cast<size_t>(run.x) * bytes, plan.pixels.data() + run.at,
+                static_cast<size_t>(run.n) * bytes);
+        }
     }
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     return true;
@@ -494,8 +524,8 @@ try {
     const int width = size[0], height = size[1];
     // A type without a writer keeps its pixels and the overlay its objects:
     // removing them would lose what was never burnt.
-    const BurnRowWriter writer = burnWriterFor(type);
-    if (!writer || width <= 0 || height <= 0)
+    const BurnWriter writer = burnWriterFor(type);
+    if (!writer.convert || width <= 0 || height <= 0)
         return FALSE;
     BurnContext ctx;
     std::vector<uint8_t> palette;
@@ -507,9 +537,9 @@ try {
     WaitCursor wait;
     overlay->Deselect(nullptr); // no handles in the pictures
     BurnPlan plan;
-    if (!renderPlan(*overlay, width, height, bandRowsFor(width, screenBytesPerPixel()), plan))
+    if (!renderPlan(*overlay, width, height, bandRowsFor(width, screenBytesPerPixel()), writer, ctx, plan))
         return FALSE;
-    if (!writePlan(image, writer, plan, ctx))
+    if (!writePlan(image, plan))
         return FALSE;
     overlay->RemoveObj(nullptr);
     if (HWND view = overlay->GetOwnerHwnd(); view && IsWindow(view))

@@ -3,15 +3,17 @@
 // written.
 //
 //   BurnPlan plan;
-//   Status s = renderBurnPlan(overlay, width, height, bandRowsFor(width, b), plan);
-//   if (s == 0) writeBurnPlan(area, type, plan, ctx);   // cannot fail
+//   if (renderPlan(overlay, width, height, bandRowsFor(width, b), burnWriterFor(type), ctx, plan))
+//       writePlan(image, plan);
 //
 // Why this shape: the pictures are drawn band by band (a band's bitmap stays
 // within 1 MiB), and any band may fail (a bitmap that cannot be made, an
 // object that cannot draw).  Rendering every band first and keeping only the
-// covered pixels (runs of the mask with their colours) means a failure
-// leaves the image as it was; the pixel writers then run over runs that are
-// known good, chosen once per call by image type.
+// covered pixels (runs of the mask with their pixels, converted to the
+// image's type by a converter chosen once per call) means a failure leaves
+// the image as it was; writing is then a copy of runs known good.  The two band pictures
+// are made once and cleared between bands; only the columns some object
+// can reach are scanned in each row.
 #ifndef KSOVR50_BURN_INTERNAL_H
 #define KSOVR50_BURN_INTERNAL_H
 
@@ -30,24 +32,26 @@ namespace ksovr {
 int bandRowsFor(int width, int bytesPerPixel);
 int bandCountFor(int height, int bandRows);
 
-// One run of covered pixels of a row: columns [x, x + n), whose colours
-// start at `at` in BurnPlan::colours.
+// One run of covered pixels of a row: columns [x, x + n), whose pixels (in
+// the image's type) start at byte `at` of BurnPlan::pixels.
 struct BurnRun {
     int32_t x;
     int32_t n;
-    uint32_t at;
+    size_t at;
 };
 
 // Covered pixels row by row: rows[y] .. rows[y + 1] index the runs of row y.
-// Colours are 0x00RRGGBB.
+// The pixels are stored as the image holds them, pixelBytes each, ready to
+// be copied into the rows.
 struct BurnPlan {
     int width = 0;
     int height = 0;
+    int pixelBytes = 1;
     int firstRow = -1; // rows holding runs: firstRow .. lastRow (none: -1)
     int lastRow = -1;
     std::vector<uint32_t> rows;
     std::vector<BurnRun> runs;
-    std::vector<uint32_t> colours;
+    std::vector<uint8_t> pixels;
 };
 
 // The grey of a colour: (77 R + 151 G + 28 B + 128) >> 8.
@@ -65,14 +69,18 @@ struct BurnContext {
     std::unordered_map<uint32_t, uint8_t>* nearest = nullptr; // colours already mapped
 };
 
-// Writes one row's runs into the image row `row` (the area's row pointer,
-// column 0 at the image's left edge).
-using BurnRowWriter
-    = void (*)(uint8_t* row, const BurnRun* runs, size_t count, const uint32_t* colours, const BurnContext& ctx);
+// Turns n picture pixels (0x??RRGGBB, the top byte ignored) into n pixels
+// of an image type at `out`, which is aligned for the type's elements.
+using BurnConverter = void (*)(const uint32_t* colours, size_t n, uint8_t* out, const BurnContext& ctx);
 
-// The writer of an image type; null for types that are never burnt
-// (bilevel and type 7).
-BurnRowWriter burnWriterFor(int imageType);
+struct BurnWriter {
+    BurnConverter convert = nullptr;
+    int pixelBytes = 0;
+};
+
+// The converter of an image type and its bytes per pixel; a null converter
+// for types that are never burnt (bilevel and type 7).
+BurnWriter burnWriterFor(int imageType);
 
 // The palette index nearest to a colour (squared distance, the lowest index
 // among equals).

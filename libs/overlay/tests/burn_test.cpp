@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -351,6 +353,56 @@ TEST(BurnBands, BandsFollowTheScreenDepth)
     EXPECT_EQ(origins, want);
     if (b == 4) {
         EXPECT_EQ(want.size(), 6u) << "262-row bands: three of them";
+    }
+}
+
+// Objects over several bands of a wide image, at both edges, across band
+// boundaries and partly outside the image: every covered pixel takes the
+// grey of its object's colour and every other pixel keeps its value, in
+// each band alike (the last band is shorter than the others).
+TEST(BurnBands, ObjectsAcrossBandsAndEdgesBurnAsOnePicture)
+{
+    constexpr int w = 1000, h = 600;
+    struct Box {
+        RECT r;
+        COLORREF colour;
+    } boxes[] = {
+        {{0, 250, 5, 275}, RGB(255, 0, 0)},         // left edge, across the first boundary
+        {{990, 255, 999, 270}, RGB(30, 60, 200)},   // right edge, same rows
+        {{-30, -20, 40, 12}, RGB(10, 200, 30)},     // partly above and left of the image
+        {{400, 520, 420, 599}, RGB(255, 255, 255)}, // across the second boundary to the last row
+        {{980, 590, 1030, 640}, RGB(200, 100, 50)}, // partly right of and below the image
+        {{500, 100, 501, 101}, RGB(1, 2, 3)},       // a small box alone in its rows
+    };
+    BurnImage image(IMC_GRAY16, w, h);
+    image.fillPattern();
+    const std::vector<uint8_t> before = image.bytes();
+    CkGraphOverlay overlay("OVR=507", nullptr);
+    overlay.OnInitialUpdate(nullptr, &PfxPointConvert);
+    std::vector<uint8_t> owner(static_cast<size_t>(w) * h, 0); // 1 + the box that covers a pixel
+    for (size_t k = 0; k < std::size(boxes); ++k) {
+        CkGraphOverlay single("OVR=508", nullptr);
+        single.OnInitialUpdate(nullptr, &PfxPointConvert);
+        addBurnBox(single, boxes[k].r, boxes[k].colour);
+        const std::vector<uint8_t> cover = coverOf(single, w, h);
+        ASSERT_GT(std::count(cover.begin(), cover.end(), 1), 0) << "box " << k;
+        for (size_t i = 0; i < cover.size(); ++i)
+            if (cover[i]) {
+                ASSERT_EQ(owner[i], 0) << "the boxes do not overlap";
+                owner[i] = static_cast<uint8_t>(k + 1);
+            }
+        addBurnBox(overlay, boxes[k].r, boxes[k].colour);
+    }
+    ASSERT_TRUE(PfxDoBurnOverlay(image.handle, &overlay));
+    const std::vector<uint8_t> after = image.bytes();
+    for (size_t i = 0; i < owner.size(); ++i) {
+        const double now = channelsAt(after, IMC_GRAY16, i)[0];
+        if (!owner[i]) {
+            ASSERT_EQ(now, channelsAt(before, IMC_GRAY16, i)[0]) << "pixel " << i % w << "," << i / w;
+            continue;
+        }
+        const double want = luminance(boxes[owner[i] - 1].colour) * 65535.0 / 255.0;
+        ASSERT_NEAR(now, want, 257.0) << "pixel " << i % w << "," << i / w;
     }
 }
 
