@@ -37,11 +37,6 @@ bool readRect(CORAREA area, RECT& rect, int& width, int& height)
     return width > 0 && height > 0;
 }
 
-struct WaitCursor {
-    HCURSOR previous = SetCursorToWait();
-    ~WaitCursor() { SetCursorToNormal(previous); }
-};
-
 } // namespace
 
 VT_EXPORT HGLOBAL PresDibFromInst(CORAREA area)
@@ -118,7 +113,7 @@ VT_EXPORT HGLOBAL PresDibFromInst(CORAREA area)
     BYTE* bits = base + sizeof(BITMAPINFOHEADER) + tableBytes;
 
     {
-        WaitCursor wait;
+        vtutil::WaitCursor wait;
         for (int y = height - 1, stored = 0; y >= 0; --y, ++stored) {
             const void* row = CorImgGetRowPtr(area, y);
             if (!row)

@@ -7,6 +7,7 @@
 #include "model/programinfo.h"
 #include "ui/imagewin.h"
 #include "model/menu.h"
+#include "vtutil/errors.h"
 #include "ui/toolbar.h"
 #include "model/toolmod.h"
 #include "model/undo.h"
@@ -16,20 +17,6 @@
 namespace {
 
 constexpr int kPrintToolId = 22;
-
-class WaitCursor {
-public:
-    WaitCursor()
-        : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT)))
-    {
-    }
-    ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
 
 void selectAreaTool(UINT tool)
 {
@@ -66,7 +53,7 @@ int undoCommand(UINT id)
         return 0;
     int changed = 0;
     {
-        WaitCursor wait;
+        vtutil::WaitCursor wait;
         changed = UndoCommand(static_cast<int>(id), record);
     }
     ReleaseImageWindowRecord(view);

@@ -55,6 +55,26 @@ VT_EXPORT void UnlockAndClearResource(HGLOBAL* resource);
 VT_EXPORT HCURSOR SetCursorToWait(void);
 VT_EXPORT HCURSOR SetCursorToNormal(HCURSOR cursor);
 
+#ifdef __cplusplus
+namespace vtutil {
+/* The wait cursor for as long as the object lives; the cursor before it
+   comes back at the end. */
+class WaitCursor {
+public:
+    WaitCursor()
+        : m_previous(SetCursorToWait())
+    {
+    }
+    ~WaitCursor() { SetCursorToNormal(m_previous); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};
+} /* namespace vtutil */
+#endif
+
 /* The 236 colours of CreateOptimizedPalette as 0x00BBGGRR values, for
    callers (and tests) that need the list itself. */
 #define OPTIMIZED_PALETTE_SIZE 236

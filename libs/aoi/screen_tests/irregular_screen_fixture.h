@@ -9,6 +9,7 @@
 
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
+#include "vttest/screen_child.h"
 #include "vttest/x11.h"
 #include "vttest/x11_fixture.h"
 
@@ -29,27 +30,10 @@ namespace irregscreen {
 
 using XServerTest = vttest::ManagedScreenTest;
 
-// In the child process: the screen backend on `display`.
-inline bool installOn(const std::string& display)
-{
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return vtdisplay::installScreenBackend();
-}
-
-// Lets the window messages and Qt's events run, `rounds` times 30 ms.
-inline void settle(int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-}
+// In the child process: the screen backend on the display, and the event
+// loop run for a while.
+using vttest::installOn;
+using vttest::settle;
 
 // An image view's window procedure: paints a dark ground of width x
 // height, then `paint` over it, then lets the tool draw; the mouse goes to

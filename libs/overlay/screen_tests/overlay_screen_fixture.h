@@ -8,6 +8,7 @@
 
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
+#include "vttest/screen_child.h"
 #include "vttest/x11.h"
 #include "vttest/x11_fixture.h"
 
@@ -55,27 +56,10 @@ inline uint32_t imageColourAt(int x, int y, int zoom)
     return static_cast<uint32_t>(g << 16 | g << 8 | g);
 }
 
-// In the child process: the screen backend on `display`.
-inline bool installOn(const std::string& display)
-{
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return vtdisplay::installScreenBackend();
-}
-
-// Lets the window messages and Qt's events run, `rounds` times 30 ms.
-inline void settle(int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    }
-}
+// In the child process: the screen backend on the display, and the event
+// loop run for a while.
+using vttest::installOn;
+using vttest::settle;
 
 // Paints the image enlarged `zoom` / 100 times at the view's origin, each
 // image pixel repeated (no smoothing), so that every view pixel has the

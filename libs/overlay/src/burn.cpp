@@ -30,6 +30,7 @@
 
 #include "corimg.h"
 #include "corimg_guards.h"
+#include "vtutil/errors.h"
 
 #include <vtsys/windows.h>
 
@@ -434,20 +435,6 @@ int screenBytesPerPixel()
     return b > 0 ? b : 4;
 }
 
-class WaitCursor {
-public:
-    WaitCursor()
-        : m_previous(SetCursor(LoadCursor(nullptr, IDC_WAIT)))
-    {
-    }
-    ~WaitCursor() { SetCursor(m_previous); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR m_previous;
-};
-
 // What the writers of the image's type need, read before anything changes.
 bool contextOf(CORIMG image, int type, BurnContext& ctx, std::vector<uint8_t>& palette)
 {
@@ -534,7 +521,7 @@ try {
     if (!contextOf(image, type, ctx, palette))
         return FALSE;
 
-    WaitCursor wait;
+    vtutil::WaitCursor wait;
     overlay->Deselect(nullptr); // no handles in the pictures
     BurnPlan plan;
     if (!renderPlan(*overlay, width, height, bandRowsFor(width, screenBytesPerPixel()), writer, ctx, plan))

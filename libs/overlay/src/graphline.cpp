@@ -112,18 +112,7 @@ int CkGraphObjLine::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL intera
         end = pt;
     else
         return 0;
-    CSize newSize = end - start;
-    if (start != m_ptPosition || newSize != size) {
-        InvalidateObj();
-        m_ptPosition = start;
-        if (converted)
-            DocToStat(newSize);
-        m_size = newSize;
-        InvalidateObj();
-    }
-    RepositionLabel();
-    Notify(moving ? OVN_HANDLEMOVING : OVN_HANDLEMOVED, handle);
-    return 1;
+    return PlaceMovedHandle(handle, start, end - start, size, converted, moving);
 }
 
 void CkGraphObjLine::GetRgn(CRgn& rgn)

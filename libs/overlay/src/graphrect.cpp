@@ -91,6 +91,25 @@ BOOL CkGraphObjRectBase::IsSquare()
     return m_bSquare || GetKeyState(VK_SHIFT) < 0;
 }
 
+// The end of a handle move: the new position and size (image units; the
+// size is kept in window pixels again when `converted`), the object
+// redrawn where it changed, its label placed and the move told.
+int CkGraphObjRectBase::PlaceMovedHandle(
+    int handle, CPoint position, CSize newSize, CSize oldSize, bool converted, BOOL moving)
+{
+    if (position != m_ptPosition || newSize != oldSize) {
+        InvalidateObj();
+        m_ptPosition = position;
+        if (converted)
+            DocToStat(newSize);
+        m_size = newSize;
+        InvalidateObj();
+    }
+    RepositionLabel();
+    Notify(moving ? OVN_HANDLEMOVING : OVN_HANDLEMOVED, handle);
+    return 1;
+}
+
 int CkGraphObjRectBase::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL interactive)
 {
     if (interactive && !IsStyle(GOS_RESIZABLE))
@@ -144,19 +163,7 @@ int CkGraphObjRectBase::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL in
     default:
         return 0;
     }
-    CSize newSize(right - left, bottom - top);
-    const CPoint newPos(left, top);
-    if (newPos != m_ptPosition || newSize != size) {
-        InvalidateObj();
-        m_ptPosition = newPos;
-        if (converted)
-            DocToStat(newSize);
-        m_size = newSize;
-        InvalidateObj();
-    }
-    RepositionLabel();
-    Notify(moving ? OVN_HANDLEMOVING : OVN_HANDLEMOVED, handle);
-    return 1;
+    return PlaceMovedHandle(handle, CPoint(left, top), CSize(right - left, bottom - top), size, converted, moving);
 }
 
 void CkGraphObjRectBase::GetLabelAnchor(CPoint& anchor, CSize& direction)

@@ -5,6 +5,8 @@
 
 #include "ksovr50.h"
 
+#include "corimg.h"
+
 #include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,25 @@
 #include <vector>
 
 namespace ovrtest {
+
+// An object attached to an image as a tool attaches it: a pointer kept as
+// the image's process-local data under the tag; attachedObject reads it back
+// (null when there is none).
+inline void attachObject(CORIMG image, CObject* object, LONG tag)
+{
+    void* p = object;
+    ASSERT_EQ(CorImgSetLocalData(image, &p, sizeof p, tag, -1), 0);
+}
+
+inline CObject* attachedObject(CORIMG image, LONG tag)
+{
+    LONG size = 0;
+    if (CorImgGetDataSize(image, tag, &size) != 0 || size != static_cast<LONG>(sizeof(void*)))
+        return nullptr;
+    void* p = nullptr;
+    CorImgGetData(image, tag, &p);
+    return static_cast<CObject*>(p);
+}
 
 struct Note {
     UINT code;

@@ -5,6 +5,8 @@
 // What the files hold is read back without the overlay code: the TIFF tag
 // through the system's tiffdump, the workspace stream through the
 // compound-file library.
+#include "ovr_fixture.h"
+
 #include "ksovr50/graphrect.h"
 #include "ksovr50/graphtext.h"
 #include "ksovr50/ovrstorage.h"
@@ -133,18 +135,12 @@ LRESULT CALLBACK programProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 void attach(CORIMG image, CObject* object)
 {
-    void* p = object;
-    ASSERT_EQ(CorImgSetLocalData(image, &p, sizeof p, kImageTag, -1), 0);
+    ovrtest::attachObject(image, object, kImageTag);
 }
 
 CObject* attached(CORIMG image)
 {
-    LONG size = 0;
-    if (CorImgGetDataSize(image, kImageTag, &size) != 0 || size != static_cast<LONG>(sizeof(void*)))
-        return nullptr;
-    void* p = nullptr;
-    CorImgGetData(image, kImageTag, &p);
-    return static_cast<CObject*>(p);
+    return ovrtest::attachedObject(image, kImageTag);
 }
 
 // The tool takes its object off the image and deletes it, then the image goes.

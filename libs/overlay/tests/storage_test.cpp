@@ -1,6 +1,7 @@
 // Overlays stored with images: the workspace stream "StorageID=%d" holds
 // exactly the archive of the attached object and brings it back; damaged
 // blocks leave the image's attachment as it was.
+#include "ovr_fixture.h"
 #include "storage_internal.h"
 
 #include "ksovr50/graphrect.h"
@@ -27,18 +28,12 @@ struct StoredImage {
 
 void attach(CORIMG image, CObject* object)
 {
-    void* p = object;
-    ASSERT_EQ(CorImgSetLocalData(image, &p, sizeof p, kTag, -1), 0);
+    ovrtest::attachObject(image, object, kTag);
 }
 
 CObject* attached(CORIMG image)
 {
-    LONG size = 0;
-    if (CorImgGetDataSize(image, kTag, &size) != 0 || size != static_cast<LONG>(sizeof(void*)))
-        return nullptr;
-    void* p = nullptr;
-    CorImgGetData(image, kTag, &p);
-    return static_cast<CObject*>(p);
+    return ovrtest::attachedObject(image, kTag);
 }
 
 std::unique_ptr<CkGraphOverlay> overlayWithObjects(int count)

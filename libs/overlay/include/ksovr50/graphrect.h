@@ -58,6 +58,8 @@ protected:
     BOOL IsSquare();
     // The box (x, y, x + cx, y + cy) in view pixels with the draw flags.
     CRect GetClientBox(UINT flags);
+    // Ends a handle move at the new position and size (see the source).
+    int PlaceMovedHandle(int handle, CPoint position, CSize newSize, CSize oldSize, bool converted, BOOL moving);
     // Draws the box as shape 0 (rectangle), 1 (ellipse) or 2 (rounded, with
     // the corner ellipse roundPixels in the pixels drawn in).
     void DrawBox(CDC* dc, UINT flags, int shape, POINT roundPixels);

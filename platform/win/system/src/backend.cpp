@@ -1,5 +1,6 @@
 // The headless presentation backend.
 #include "backend.h"
+#include "clipboard_session.h"
 
 #include <atomic>
 #include <cerrno>
@@ -33,6 +34,32 @@ void Backend::beginPaint(HWND, PAINTSTRUCT& ps)
 {
     if (ps.hdc)
         gdi::setPaintClip(ps.hdc, ps.rcPaint);
+}
+
+// Without a display the clipboard other programs see is the session's.
+bool Backend::clipboardCarries(UINT format) const
+{
+    return clipboard::SessionClipboard::carries(format);
+}
+
+void Backend::clipboardPublish(const std::vector<ClipboardItem>& items)
+{
+    clipboard::sessionClipboard().publish(items);
+}
+
+uint64_t Backend::clipboardForeignSerial()
+{
+    return clipboard::sessionClipboard().foreignSerial();
+}
+
+std::vector<UINT> Backend::clipboardFormats()
+{
+    return clipboard::sessionClipboard().formats();
+}
+
+bool Backend::clipboardFetch(UINT format, std::vector<unsigned char>& bytes)
+{
+    return clipboard::sessionClipboard().fetch(format, bytes);
 }
 
 int Backend::waitForEvents(const int* fds, int count, int timeoutMs)

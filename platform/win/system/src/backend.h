@@ -106,28 +106,29 @@ public:
     }
 
     // The desktop's clipboard.  The system layer's clipboard stays the
-    // store of record (clipboard.cpp); a display backend mirrors the
-    // formats it can carry to and from the desktop, as the bytes of the
-    // global memory blocks.  Without a display the clipboard stays local to
-    // the process.
+    // store of record (clipboard.cpp); a backend mirrors the formats it can
+    // carry to and from the clipboard other programs see, as the bytes of
+    // the global memory blocks: a display backend the desktop's, this
+    // headless one the clipboard the session's headless processes share
+    // (clipboard_session.h).
     struct ClipboardItem {
         UINT format = 0;
         std::vector<unsigned char> bytes;
     };
-    // Whether the format travels to the desktop (private and GDI formats
+    // Whether the format travels to other programs (private and GDI formats
     // never do: they hold handles of this process).
-    virtual bool clipboardCarries(UINT /*format*/) const { return false; }
+    virtual bool clipboardCarries(UINT format) const;
     // This process took the clipboard: its contents in the carried formats
-    // (possibly none) replace the desktop's.
-    virtual void clipboardPublish(const std::vector<ClipboardItem>& /*items*/) { }
-    // 0 while the desktop holds what this process published last (or there
-    // is no desktop clipboard); otherwise a number that changes with every
-    // new content another program puts there.
-    virtual uint64_t clipboardForeignSerial() { return 0; }
+    // (possibly none) replace the shared ones.
+    virtual void clipboardPublish(const std::vector<ClipboardItem>& items);
+    // 0 while the shared clipboard holds what this process published last;
+    // otherwise a number that changes with every new content another
+    // program puts there.
+    virtual uint64_t clipboardForeignSerial();
     // The formats that content offers, and the bytes of one of them (false
     // when it cannot be had).
-    virtual std::vector<UINT> clipboardFormats() { return {}; }
-    virtual bool clipboardFetch(UINT /*format*/, std::vector<unsigned char>& /*bytes*/) { return false; }
+    virtual std::vector<UINT> clipboardFormats();
+    virtual bool clipboardFetch(UINT format, std::vector<unsigned char>& bytes);
 };
 
 // The active backend.  Chosen on first use: VISTREL_BACKEND=screen or

@@ -23,7 +23,6 @@
 // a reader here asks), as do GDI formats and CF_PRIVATEFIRST..LAST.
 #include "backend.h"
 #include "clipboard_internal.h"
-#include "clipboard_session.h"
 #include "vtbase/dib.h"
 #include "vtbase/text.h"
 #include "tempfile_internal.h"
@@ -114,37 +113,12 @@ void releaseAll(Clipboard& c)
     c.data.clear();
 }
 
-// Where the contents travel: the desktop's clipboard with a display, the
-// session's shared one without.
-class Desktop {
-public:
-    Desktop()
-        : m_backend(vtsys::backend::current())
-        , m_session(m_backend.isHeadless() ? &vtsys::clipboard::sessionClipboard() : nullptr)
-    {
-    }
-    bool carries(UINT format) const
-    {
-        return m_session ? vtsys::clipboard::SessionClipboard::carries(format) : m_backend.clipboardCarries(format);
-    }
-    void publish(const std::vector<vtsys::backend::Backend::ClipboardItem>& items)
-    {
-        if (m_session)
-            m_session->publish(items);
-        else
-            m_backend.clipboardPublish(items);
-    }
-    uint64_t foreignSerial() { return m_session ? m_session->foreignSerial() : m_backend.clipboardForeignSerial(); }
-    std::vector<UINT> formats() { return m_session ? m_session->formats() : m_backend.clipboardFormats(); }
-    bool fetch(UINT format, std::vector<unsigned char>& bytes)
-    {
-        return m_session ? m_session->fetch(format, bytes) : m_backend.clipboardFetch(format, bytes);
-    }
-
-private:
-    vtsys::backend::Backend& m_backend;
-    vtsys::clipboard::SessionClipboard* m_session;
-};
+// The clipboard other programs see: the desktop's with a display, the
+// session's shared one without (the backend decides).
+vtsys::backend::Backend& desktop()
+{
+    return vtsys::backend::current();
+}
 
 HGLOBAL globalFromBytes(const std::vector<unsigned char>& bytes)
 {
@@ -182,8 +156,8 @@ bool bytesOfGlobal(HANDLE h, std::vector<unsigned char>& out)
 // holds that content.
 void adoptDesktop(Clipboard& c)
 {
-    Desktop b;
-    const uint64_t serial = b.foreignSerial();
+    auto& b = desktop();
+    const uint64_t serial = b.clipboardForeignSerial();
     HWND previous = nullptr;
     {
         std::lock_guard lock(c.mutex);
@@ -193,7 +167,7 @@ void adoptDesktop(Clipboard& c)
     }
     std::vector<UINT> formats;
     try {
-        formats = b.formats();
+        formats = b.clipboardFormats();
     } catch (...) {
         return;
     }
@@ -237,7 +211,7 @@ HANDLE materialize(Clipboard& c, UINT format)
     if (foreign) {
         try {
             std::vector<unsigned char> bytes;
-            if (Desktop().fetch(format, bytes)
+            if (desktop().clipboardFetch(format, bytes)
                 && vtsys::clipboard::receivedBlockIsSound(format, bytes.data(), bytes.size()))
                 fetched = globalFromBytes(bytes);
         } catch (...) {
@@ -262,12 +236,12 @@ HANDLE materialize(Clipboard& c, UINT format)
 // carry and is still to be rendered.
 void publish(Clipboard& c)
 {
-    Desktop b;
+    auto& b = desktop();
     std::vector<UINT> pending;
     {
         std::lock_guard lock(c.mutex);
         for (const auto& [format, h] : c.data)
-            if (!h && format < kFirstRegistered && b.carries(format))
+            if (!h && format < kFirstRegistered && b.clipboardCarries(format))
                 pending.push_back(format);
     }
     for (UINT format : pending)
@@ -277,7 +251,7 @@ void publish(Clipboard& c)
         std::lock_guard lock(c.mutex);
         try {
             for (const auto& [format, h] : c.data) {
-                if (!h || !b.carries(format))
+                if (!h || !b.clipboardCarries(format))
                     continue;
                 vtsys::backend::Backend::ClipboardItem item;
                 item.format = format;
@@ -290,7 +264,7 @@ void publish(Clipboard& c)
         c.foreign = false;
     }
     try {
-        b.publish(items);
+        b.clipboardPublish(items);
     } catch (...) {
         // Out of memory: the desktop keeps what it had, this process its own.
     }
