@@ -182,11 +182,6 @@ double CkGraphObjLine::GetLength()
     return segmentLength(m_size);
 }
 
-void CkGraphObjLine::AddAllPages(CkGraphPropSheet* sheet)
-{
-    CkGraphObj::AddAllPages(sheet);
-}
-
 // ---- The two-point circle ------------------------------------------------------------------
 
 CkGraphObjCircle2Point::~CkGraphObjCircle2Point() = default;
@@ -321,7 +316,3 @@ void CkGraphObjCircle2Point::GetLabelAnchor(CPoint& anchor, CSize& direction)
     ksovr::boxLabelAnchor(*this, GetBoundRect(), anchor, direction);
 }
 
-void CkGraphObjCircle2Point::AddAllPages(CkGraphPropSheet* sheet)
-{
-    CkGraphObj::AddAllPages(sheet);
-}

@@ -320,11 +320,6 @@ void CkGraphObjRect::GetRgn(CRgn& rgn)
     rgn.CreateRectRgnIndirect(&box);
 }
 
-void CkGraphObjRect::AddAllPages(CkGraphPropSheet* sheet)
-{
-    CkGraphObj::AddAllPages(sheet);
-}
-
 void CkGraphObjEllipse::Draw(CDC* dc, UINT flags)
 {
     DrawBox(dc, flags, static_cast<int>(BoxShape::ellipse), POINT {0, 0});
@@ -334,11 +329,6 @@ void CkGraphObjEllipse::GetRgn(CRgn& rgn)
 {
     const CRect box = GetRgnBox();
     rgn.CreateEllipticRgnIndirect(&box);
-}
-
-void CkGraphObjEllipse::AddAllPages(CkGraphPropSheet* sheet)
-{
-    CkGraphObj::AddAllPages(sheet);
 }
 
 double CkGraphObjEllipse::GetLength()
@@ -472,7 +462,3 @@ double CkGraphObjRRect::GetLength()
     return ellipsePerimeter(ra, rb) + 4 * (a + b) - 4 * (ra + rb);
 }
 
-void CkGraphObjRRect::AddAllPages(CkGraphPropSheet* sheet)
-{
-    CkGraphObj::AddAllPages(sheet);
-}

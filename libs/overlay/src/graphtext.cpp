@@ -364,7 +364,3 @@ BOOL CkGraphObjText::IsParamEqual(CkGraphObj* other)
         && m_strText == text->m_strText && CkGraphObjRectBase::IsParamEqual(other);
 }
 
-void CkGraphObjText::AddAllPages(CkGraphPropSheet* sheet)
-{
-    CkGraphObj::AddAllPages(sheet);
-}

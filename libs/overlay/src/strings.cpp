@@ -10,6 +10,20 @@ const VtStringEntry kOverlayStrings[] = {
     {IDS_OVR_PROPSHEET_TITLE, "グラフィックオブジェクトのプロパティ"},
     {IDS_OVR_SELECT_ONE, "プロパティを編集するオブジェクトを１つ選択してください。"},
     {IDS_OVR_EMPTY_TEXT, "<empty>"},
+    {IDS_OVR_PAGE_COLOR, "色"},
+    {IDS_OVR_PAGE_LINE, "直線"},
+    {IDS_OVR_PAGE_RECT, "矩形"},
+    {IDS_OVR_PAGE_RRECT, "角丸矩形"},
+    {IDS_OVR_PAGE_ELLIPSE, "楕円"},
+    {IDS_OVR_PAGE_POLY, "ポリゴン"},
+    {IDS_OVR_PAGE_CIRCLE, "円"},
+    {IDS_OVR_PAGE_TEXT, "テキスト"},
+    {IDS_OVR_PAGE_FONT, "設定"},
+    {IDS_OVR_PROCESSING, "処理中..."},
+    {IDS_OVR_TOOL_UNAVAILABLE, "このツールは使用できません。"},
+    {IDS_OVR_TIP_BOLD, "テキストを太字にします\n太字"},
+    {IDS_OVR_TIP_ITALIC, "テキストを斜体にします\n斜体"},
+    {IDS_OVR_TIP_UNDERLINE, "テキストに下線を付けます\n下線"},
 };
 
 struct OverlayStringRegistrar {

@@ -99,6 +99,21 @@ typedef int tagSELECTMODE;
 #define IDS_OVR_PROPSHEET_TITLE 1301
 #define IDS_OVR_SELECT_ONE 1350
 #define IDS_OVR_EMPTY_TEXT 1351
+#define IDS_OVR_PAGE_COLOR 1302
+#define IDS_OVR_PAGE_LINE 1303
+#define IDS_OVR_PAGE_RECT 1304
+#define IDS_OVR_PAGE_RRECT 1305
+#define IDS_OVR_PAGE_ELLIPSE 1306
+#define IDS_OVR_PAGE_POLY 1307
+#define IDS_OVR_PAGE_CIRCLE 1308
+#define IDS_OVR_PAGE_TEXT 1309
+#define IDS_OVR_PAGE_FONT 1310
+#define IDS_OVR_PROCESSING 1352
+#define IDS_OVR_TOOL_UNAVAILABLE 1353
+// Tool tips of the font page's tool bar (the ids are its commands).
+#define IDS_OVR_TIP_BOLD 1054
+#define IDS_OVR_TIP_ITALIC 1055
+#define IDS_OVR_TIP_UNDERLINE 1056
 
 class KSOVR_API CkGraphOverlay : public appfw::Object {
     APPFW_DECLARE_SERIAL(CkGraphOverlay)
