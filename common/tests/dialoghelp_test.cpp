@@ -38,10 +38,19 @@ protected:
         return out;
     }
     int selection() { return static_cast<int>(SendMessage(m_combo, CB_GETCURSEL, 0, 0)); }
+    // The combo box's field, as its window rectangle gives it.
     int height()
     {
         RECT r {};
         GetWindowRect(m_combo, &r);
+        return r.bottom - r.top;
+    }
+    // Its height with the list dropped: the field and the list that the
+    // height given to it makes room for.
+    int droppedHeight()
+    {
+        RECT r {};
+        SendMessage(m_combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&r));
         return r.bottom - r.top;
     }
     int fontHeight()
@@ -92,7 +101,8 @@ TEST_F(ComboTest, DropDownFitsAtMostTwentyItems)
     const int before = height();
     const int item = fontHeight();
     EXPECT_NE(AdjustComboBoxSize(m_combo), 0);
-    EXPECT_EQ(height(), before + 20 * item + 1);
+    EXPECT_EQ(droppedHeight(), before + 20 * item + 1);
+    EXPECT_EQ(height(), before); // the field keeps its height
 
     // A given item height that is not smaller than the font's adds count - 1 pixels.
     SendMessage(m_combo, CB_RESETCONTENT, 0, 0);
@@ -100,7 +110,7 @@ TEST_F(ComboTest, DropDownFitsAtMostTwentyItems)
         SendMessage(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
     const int before3 = height();
     EXPECT_NE(AdjustComboBoxExSize(m_combo, item + 10), 0);
-    EXPECT_EQ(height(), before3 + 3 * (item + 10) + 1 + 2);
+    EXPECT_EQ(droppedHeight(), before3 + 3 * (item + 10) + 1 + 2);
 }
 
 TEST_F(ComboTest, FillWithFilesOfAFolderWithoutTrailingSeparator)

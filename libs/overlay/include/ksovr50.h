@@ -5,10 +5,15 @@
 #define KSOVR50_H
 
 #include "ksovr50/ovrtypes.h"
+#include "ksovr50/cancel.h"
 #include "ksovr50/graphobj.h"
 #include "ksovr50/graphovr.h"
+#include "ksovr50/graphpoint.h"
+#include "ksovr50/graphpoly.h"
 #include "ksovr50/graphrect.h"
 #include "ksovr50/graphtext.h"
 #include "ksovr50/ovrstorage.h"
+#include "ksovr50/ownerdraw.h"
+#include "ksovr50/graphprop.h"
 
 #endif

@@ -315,4 +315,3 @@ void CkGraphObjCircle2Point::GetLabelAnchor(CPoint& anchor, CSize& direction)
 {
     ksovr::boxLabelAnchor(*this, GetBoundRect(), anchor, direction);
 }
-

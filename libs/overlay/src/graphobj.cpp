@@ -354,15 +354,26 @@ CkGraphObj* CkGraphObj::Clone(CkGraphObj* model, CPoint offset)
 
 void CkGraphObj::EditProperties(int page)
 {
-    (void)page;
     if (m_pOwner == nullptr || !IsStyle(GOS_EDITPROPS))
         return;
-    // The property sheet and its pages are not part of this build yet.
+    CkGraphOverlay* owner = m_pOwner;
+    CkGraphPropSheet sheet(this, owner->GetPropSheetTitle().c_str(), owner->GetOwnerDlg(), 0);
+    AddAllPages(&sheet);
+    if (page >= 0 && page < sheet.GetPageCount())
+        if (CkGraphObj* model = owner->GetDefaultObj(GetRuntimeClass(), 0))
+            model->m_nStartPage = page;
+    sheet.DoModal();
+    // The class's default object may have become the user default while
+    // the sheet ran: the page is remembered on the one in use now.
+    if (sheet.GetLastActivePage() >= 0)
+        if (CkGraphObj* model = owner->GetDefaultObj(GetRuntimeClass(), 0))
+            model->m_nStartPage = sheet.GetLastActivePage();
 }
 
 void CkGraphObj::AddAllPages(CkGraphPropSheet* sheet)
 {
-    (void)sheet;
+    if (sheet != nullptr)
+        sheet->AddPage(new CkGraphPageColor);
 }
 
 // ---- Geometry and the overridable operations ------------------------------

@@ -461,4 +461,3 @@ double CkGraphObjRRect::GetLength()
     const double rb = std::min(m_ptRoundness.y / 2.0, b);
     return ellipsePerimeter(ra, rb) + 4 * (a + b) - 4 * (ra + rb);
 }
-

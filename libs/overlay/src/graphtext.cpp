@@ -28,6 +28,15 @@ LONG roundFontHeight(LONG h)
     return h > 72 ? h / 12 * 12 : h;
 }
 
+// The font height drawn at the display reduction s: trunc(height * s),
+// kept in the view fonts' range.
+LONG scaledFontHeight(LONG height, float s)
+{
+    if (s == 1.0f)
+        return height;
+    return roundFontHeight(ksovr::truncToLong(static_cast<double>(height) * s));
+}
+
 } // namespace
 
 CkGraphObjText::CkGraphObjText()
@@ -81,6 +90,79 @@ void CkGraphObjText::SetText(const char* text, BOOL final)
     Notify(final ? OVN_TEXTFINAL : OVN_TEXTTYPING);
 }
 
+void CkGraphObjText::SetText(const CString& text, BOOL final)
+{
+    SetText(text.c_str(), final);
+}
+
+void CkGraphObjText::SetTextColor(COLORREF colour)
+{
+    if (colour == m_rgbText)
+        return;
+    m_rgbText = colour;
+    InvalidateObj();
+    Notify(OVN_TEXTCOLOR);
+}
+
+void CkGraphObjText::SetLogfont(const LOGFONT& font)
+{
+    if (std::memcmp(&font, &m_logFont, sizeof font) == 0)
+        return;
+    const LOGFONT old = m_logFont;
+    InvalidateObj();
+    m_logFont = font;
+    // The face name is used as a C string.
+    m_logFont.lfFaceName[LF_FACESIZE - 1] = '\0';
+    InvalidateObj();
+    if (m_pOwner == nullptr)
+        return;
+    Notify(OVN_FONT);
+    if (old.lfHeight != m_logFont.lfHeight)
+        Notify(OVN_FONTHEIGHT);
+    if (old.lfWeight != m_logFont.lfWeight)
+        Notify(OVN_FONTWEIGHT);
+    if (old.lfItalic != m_logFont.lfItalic)
+        Notify(OVN_FONTITALIC);
+    if (old.lfUnderline != m_logFont.lfUnderline)
+        Notify(OVN_FONTUNDERLINE);
+    if (std::strncmp(old.lfFaceName, m_logFont.lfFaceName, LF_FACESIZE) != 0)
+        Notify(OVN_FONTFACE);
+}
+
+void CkGraphObjText::SetBoolParam(int flag, int value)
+{
+    BOOL* field = nullptr;
+    UINT code = 0;
+    switch (flag) {
+    case BP_WORDWRAP:
+        field = &m_bWordWrap, code = OVN_WORDWRAP;
+        break;
+    case BP_CENTERED:
+        field = &m_bCentered, code = OVN_CENTERED;
+        break;
+    case BP_AUTOSIZE:
+        field = &m_bAutoSize, code = OVN_AUTOSIZE;
+        break;
+    default:
+        break;
+    }
+    const BOOL v = value != 0;
+    if (field == nullptr) {
+        if (v)
+            InvalidateObj();
+        return;
+    }
+    // Auto-size goes on also when it is on already: the box is sized again.
+    if (*field == v && flag != BP_AUTOSIZE)
+        return;
+    InvalidateObj();
+    *field = v;
+    if (flag == BP_AUTOSIZE && v)
+        RectAutoSize(nullptr, TRUE);
+    InvalidateObj();
+    Notify(code);
+}
+
 int CkGraphObjText::GetBoolParam(int flag) const
 {
     switch (flag) {
@@ -121,8 +203,8 @@ int CkGraphObjText::GetRow(CString& row, int index) const
             if (lf == std::string::npos) {
                 row = t.substr(begin);
             } else {
-                // Without the character before the LF (the CR of CR LF).
-                const size_t end = lf > begin ? lf - 1 : begin;
+                // Without the CR of a CR LF pair; a lone LF ends the row as it is.
+                const size_t end = lf > begin && t[lf - 1] == '\r' ? lf - 1 : lf;
                 row = t.substr(begin, end - begin);
             }
             return 1;
@@ -216,8 +298,11 @@ void CkGraphObjText::DoDrawText(CDC* dc, const CString& text, CRect& rect, UINT 
     }
     LONG rowHeight = 0;
     if (HDC screen = GetDC(nullptr)) {
+        // The object's font at the height the scaled output draws with.
+        LOGFONT lf = m_logFont;
+        lf.lfHeight = scaledFontHeight(m_logFont.lfHeight, PrepareScale(GOD_SCALED));
         CFont font;
-        if (font.CreateFontIndirect(&m_logFont)) {
+        if (font.CreateFontIndirect(&lf)) {
             HGDIOBJ old = SelectObject(screen, font.GetSafeHandle());
             CRect m(0, 0, 0, 0);
             DrawText(screen, "Testy Og", 8, &m, (format & ~kLowFormatBits) | DT_CALCRECT);
@@ -248,10 +333,7 @@ void CkGraphObjText::Draw(CDC* dc, UINT flags)
 {
     if (IsEmpty())
         return;
-    const float s = PrepareScale(flags);
-    LONG height = m_logFont.lfHeight;
-    if (s != 1.0f)
-        height = roundFontHeight(ksovr::truncToLong(static_cast<double>(height) * s));
+    const LONG height = scaledFontHeight(m_logFont.lfHeight, PrepareScale(flags));
     const int saved = dc->SaveDC();
     CPen pen;
     CBrush brush;
@@ -297,7 +379,7 @@ void CkGraphObjText::Draw(CDC* dc, UINT flags)
     CString text = trimRight(m_strText);
     if (text.empty())
         text = ksovr::loadText(IDS_OVR_EMPTY_TEXT);
-    if ((flags & ~GOD_MASK) == GOD_SCALED && (flags & GOD_MASK) == 0) {
+    if ((flags & ~GOD_MASK) == GOD_SCALED) {
         LOGFONT plain {};
         plain.lfHeight = viewHeight;
         plain.lfWeight = m_logFont.lfWeight;
@@ -305,12 +387,9 @@ void CkGraphObjText::Draw(CDC* dc, UINT flags)
         plain.lfPitchAndFamily = FF_SWISS;
         std::memcpy(plain.lfFaceName, m_logFont.lfFaceName, sizeof plain.lfFaceName);
         CFont scaled;
-        if (scaled.CreateFontIndirect(&plain)) {
+        if (scaled.CreateFontIndirect(&plain))
             dc->SelectObject(&scaled);
-            DoDrawText(dc, text, n, GetDrawTextFormat());
-            dc->RestoreDC(saved);
-            return;
-        }
+        DoDrawText(dc, text, n, GetDrawTextFormat());
     } else {
         dc->DrawText(text.c_str(), static_cast<int>(text.size()), &n, GetDrawTextFormat());
     }
@@ -363,4 +442,3 @@ BOOL CkGraphObjText::IsParamEqual(CkGraphObj* other)
         && m_bAutoSize == text->m_bAutoSize && std::memcmp(&m_logFont, &text->m_logFont, sizeof m_logFont) == 0
         && m_strText == text->m_strText && CkGraphObjRectBase::IsParamEqual(other);
 }
-

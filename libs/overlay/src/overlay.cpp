@@ -70,10 +70,17 @@ CkGraphOverlay::~CkGraphOverlay()
     std::vector<CkGraphObj*> rest;
     rest.swap(m_objects);
     m_selection.clear();
-    for (CkGraphObj* obj : rest)
+    for (CkGraphObj* obj : rest) {
+        CkGraphTool::ForgetObject(obj);
         delete obj;
-    if (CkGraphTool::c_pOverlay == this)
+    }
+    if (CkGraphTool::c_pOverlay == this) {
+        // A drag in progress ends with the overlay.
+        if (m_hView != nullptr && GetCapture() == m_hView)
+            ReleaseCapture();
+        CkGraphTool::c_nSelectMode = 0;
         CkGraphTool::c_pOverlay = nullptr;
+    }
     if (--c_nInstance == 0) {
         std::vector<CkGraphTool*> tools;
         tools.swap(c_arOvrTools);
@@ -370,6 +377,7 @@ BOOL CkGraphOverlay::RemoveSysObj(CkGraphObj* obj)
         m_objects.erase(it);
         NotifyOwner(current, OVN_REMOVED, 0);
         RemoveFromSelection(current);
+        CkGraphTool::ForgetObject(current);
         delete current;
         first = false;
         // Looked up again: the receiver of 203 may have changed the list.
@@ -729,9 +737,14 @@ BOOL CkGraphOverlay::OnEscButton()
     CkGraphTool* tool = FindCurrentTool();
     if (tool == nullptr)
         return FALSE;
+    const int before = CkGraphTool::c_nTool;
     tool->OnCancel();
     if (!m_selection.empty() && !m_selection.front()->IsCreationDone())
         RemoveObj(m_selection.front());
+    // A creating tool cancelled returns to the select tool: the toolbar
+    // shows the change as for every other return to it.
+    if (CkGraphTool::c_nTool != before)
+        SendNotify(nullptr, OVN_TOOLCHANGED, 0, 0);
     return TRUE;
 }
 

@@ -616,3 +616,77 @@ TEST_F(OverlayTest, StoringClearsModifiedAndSkipsBuiltInDefaults)
 }
 
 } // namespace
+
+// ---- Markers, polygons and texts in the stored overlay ----
+
+namespace {
+
+TEST_F(OverlayTest, MarkersPolygonsAndTextsComeBackWithTheirOwnRecords)
+{
+    auto* mark = static_cast<CkGraphObjPoint*>(m_overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoint), 3, FALSE));
+    m_overlay->AddObj(mark);
+    mark->MoveObjTo(CPoint(31, 41), FALSE, FALSE);
+    mark->AddElement(EK_TRIANGLEDOWN);
+    mark->AddElement(EK_PIXEL, CPoint(-9, 2));
+    mark->SetPenColor(RGB(4, 5, 6));
+    auto* closed = static_cast<CkGraphObjPoly*>(m_overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoly), 5, FALSE));
+    m_overlay->AddObj(closed);
+    const POINT square[] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};
+    closed->AddPointArray(square, 4, FALSE);
+    closed->SetConnect(TRUE);
+    auto* open = static_cast<CkGraphObjPoly*>(m_overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoly), 0, FALSE));
+    m_overlay->AddObj(open);
+    const POINT trace[] = {{100, 5}, {120, 30}, {90, 70}};
+    open->AddPointArray(trace, 3, FALSE);
+    open->SetLineEnding(0, GLE_CIRCLE);
+    open->SetLineEnding(1, GLE_BAR);
+    auto* text = static_cast<CkGraphObjText*>(m_overlay->CreateObj(RUNTIME_CLASS(CkGraphObjText), 0, FALSE));
+    m_overlay->AddObj(text);
+    text->MoveObjTo(CPoint(5, 80), FALSE, FALSE);
+    text->MoveHandleTo(5, CPoint(-40, 120), FALSE, FALSE);
+    const std::string long1(70000, 'q');
+    text->SetText((long1 + "\r\nend").c_str(), TRUE);
+    text->SetTextColor(RGB(90, 80, 70));
+    text->SetLogfont(oddFont());
+    text->SetBoolParam(BP_WORDWRAP, 0);
+    text->SetBoolParam(BP_CENTERED, 1);
+
+    const std::vector<uint8_t> bytes = store(*m_overlay);
+    appfw::Archive in(bytes.data(), bytes.size());
+    CkGraphOverlay* back = nullptr;
+    in >> back;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(in.Remaining(), 0u);
+    std::vector<CkGraphObj*> read;
+    for (CkGraphObj* obj : back->GetObjList())
+        if (storedObject(obj))
+            read.push_back(obj);
+    ASSERT_EQ(read.size(), 4u);
+    ASSERT_STREQ(read[0]->GetRuntimeClass()->name, "CkGraphObjPoint");
+    auto* mark2 = static_cast<CkGraphObjPoint*>(read[0]);
+    EXPECT_EQ(mark2->GetElements(), mark->GetElements());
+    EXPECT_EQ(mark2->GetExtent(), CRect(-9, -4, 6, 6));
+    EXPECT_EQ(mark2->GetPosition(), CPoint(31, 41));
+    EXPECT_EQ(mark2->GetShape(), 3);
+    EXPECT_TRUE(mark2->IsParamEqual(mark));
+    ASSERT_STREQ(read[1]->GetRuntimeClass()->name, "CkGraphObjPoly");
+    auto* closed2 = static_cast<CkGraphObjPoly*>(read[1]);
+    EXPECT_EQ(closed2->GetVertices(), closed->GetVertices());
+    EXPECT_TRUE(closed2->GetConnect());
+    EXPECT_DOUBLE_EQ(closed2->GetLength(), 50.0 + 30 + 50);
+    EXPECT_TRUE(closed2->IsCreationDone());
+    auto* open2 = static_cast<CkGraphObjPoly*>(read[2]);
+    CPoint last;
+    ASSERT_EQ(open2->GetPoint(2, last), 1);
+    EXPECT_EQ(last, CPoint(90, 70));
+    EXPECT_FALSE(open2->GetConnect());
+    EXPECT_TRUE(open2->IsParamEqual(open));
+    ASSERT_STREQ(read[3]->GetRuntimeClass()->name, "CkGraphObjText");
+    auto* text2 = static_cast<CkGraphObjText*>(read[3]);
+    EXPECT_EQ(text2->GetText(), long1 + "\r\nend");
+    EXPECT_EQ(text2->GetSize(), CSize(-45, 40));
+    EXPECT_TRUE(text2->IsParamEqual(text));
+    delete back;
+}
+
+} // namespace

@@ -8,6 +8,8 @@
 //   overlay.AddObj(line);                           // drawn last, on top
 //   ...
 //   case WM_PAINT: overlay.Draw(hdc, GOD_WINDOW);
+//   case WM_LBUTTONDOWN: overlay.OnLButtonDown(wParam, CPoint(x, y)); // and up, move, double click
+//   case WM_SETCURSOR: if (overlay.OnSetCursor(hwnd, LOWORD(lParam), HIWORD(lParam))) return TRUE;
 //   case WM_NOTIFY: const OverlayNotify* n = (const OverlayNotify*)lParam;
 //
 // Why it looks like this: the overlay owns its objects and keeps them in
@@ -209,7 +211,7 @@ public:
     const CString& GetPropSheetTitle() const { return m_strPropSheetTitle; }
     void SetPropSheetTitle(const CString& title) { m_strPropSheetTitle = title; }
 
-    // Tools (the mouse handlers come with the tools).
+    // Tools.
     void SetTool(const CRuntimeClass* cls, int shape);
     void SetToolSelection();
     void SetToolUnknown();
@@ -218,6 +220,20 @@ public:
     static BOOL IsToolSelected_Any(int toolbarId);
     static BOOL IsToolSelected_Selection(int toolbarId);
     static BOOL IsToolSelected(int toolbarId, const CRuntimeClass* cls, int shape);
+
+    // Mouse input of the view window, pt in its client coordinates: handed
+    // to the current tool in image coordinates.  FALSE when this overlay
+    // has no current tool (it does not receive input, or no tool serves the
+    // chosen class: the first press then tells the user so, once per tool
+    // choice).
+    BOOL OnLButtonDown(UINT flags, CPoint pt);
+    BOOL OnLButtonUp(UINT flags, CPoint pt);
+    BOOL OnMouseMove(UINT flags, CPoint pt);
+    BOOL OnLButtonDblClk(UINT flags, CPoint pt);
+    // WM_SETCURSOR: TRUE (the tool sets the cursor itself) for the client
+    // area of the view window while there is a current tool.
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    BOOL OnSetCursor(HWND wnd, UINT hitTest, UINT message);
 
     // Clipboard (clipboard.cpp).  The format is registered as
     // "CkGraphOverlay::" followed by the toolbar name.
@@ -273,14 +289,22 @@ protected:
 
     friend class CkGraphObj;
     friend class CkGraphTool;
+    friend class CkGraphToolRect;
+    friend class CkGraphToolPoly;
 };
 
 // Reads one object that must be a CkGraphOverlay.
 KSOVR_API CArchive& operator>>(CArchive& ar, CkGraphOverlay*& overlay);
 
 // A mouse tool.  The tool objects and the tool state are shared by every
-// overlay of the process; the input handlers of the select and creating
-// tools come with the tools themselves.
+// overlay of the process; the overlay hands each tool the mouse input of
+// its view window in image coordinates.
+//
+// The tool state is one drag at a time: a press chooses what the drag does
+// (c_nSelectMode: rubber band, move the selection, drag a handle), the view
+// window holds the mouse capture until the matching release, and the
+// creating tools make their object on the press and drag its default
+// handle through the select tool, so creating and resizing are one path.
 class KSOVR_API CkGraphTool : public appfw::Object {
 public:
     CkGraphTool(int kind, const CRuntimeClass* cls);
@@ -289,16 +313,22 @@ public:
     int GetKind() const { return m_nKind; }
     const CRuntimeClass* GetClass() const { return m_pClass; }
 
-    // pt in image coordinates; flags are the mouse message's key flags.
+    // pt in image coordinates; flags are the mouse message's key flags
+    // (MK_LBUTTON, MK_CONTROL).  Each returns FALSE and does nothing when
+    // no overlay receives input.
     virtual BOOL OnLButtonDown(UINT flags, const CPoint& pt);
     virtual BOOL OnLButtonDblClk(UINT flags, const CPoint& pt);
     virtual BOOL OnLButtonUp(UINT flags, const CPoint& pt);
     virtual BOOL OnMouseMove(UINT flags, const CPoint& pt);
+    // Back to the select tool (Esc, and after every removal of an object).
     virtual BOOL OnCancel();
 
     static void StaticInit();
     static void SetTool(int toolbarId, int kind, const CRuntimeClass* cls, int shape);
     static void SetTool(CkGraphOverlay* overlay, int toolbarId, int kind, const CRuntimeClass* cls, int shape);
+    // An object is going away (removed or its overlay destroyed): no tool
+    // may keep it as the object it is creating.
+    static void ForgetObject(const CkGraphObj* obj);
 
     static int c_nTool; // 0 none, 1 select, 2 create
     static const CRuntimeClass* c_pRuntimeClass;
@@ -311,15 +341,75 @@ public:
     static BOOL c_bMouseWasMoved;
     static CPoint c_ptDown;
     static CPoint c_ptLast;
+    // The user was told that no tool serves the chosen class (cleared by
+    // every choice of a tool).
+    static BOOL c_bToldUnavailable;
 
 protected:
+    // pt limited to the client rectangle of the receiving overlay's view.
+    static CPoint ClampToView(const CPoint& pt);
+    // The mouse is captured by the receiving overlay's view window.
+    static BOOL HasCapture();
+    static void ReleaseViewCapture();
+
     int m_nKind;
     const CRuntimeClass* m_pClass;
 };
 
+// Selects, moves and resizes: a press on a handle of the one selected
+// resizable object drags the handle, on an object moves the selection
+// (Ctrl toggles the object in it), on empty space starts a rubber band.
 class KSOVR_API CkGraphToolSelect : public CkGraphTool {
 public:
     CkGraphToolSelect();
+
+    BOOL OnLButtonDown(UINT flags, const CPoint& pt) override;
+    BOOL OnLButtonDblClk(UINT flags, const CPoint& pt) override;
+    BOOL OnLButtonUp(UINT flags, const CPoint& pt) override;
+    BOOL OnMouseMove(UINT flags, const CPoint& pt) override;
+
+protected:
+    // Draws (and, drawn again, erases) the band from c_ptDown to c_ptLast.
+    static void DrawBand();
+};
+
+// Creates an object of its class by dragging its default handle from the
+// press to the release (lines, boxes, ellipses, texts, circles, markers).
+class KSOVR_API CkGraphToolRect : public CkGraphTool {
+public:
+    explicit CkGraphToolRect(const CRuntimeClass* cls);
+
+    BOOL OnLButtonDown(UINT flags, const CPoint& pt) override;
+    BOOL OnLButtonDblClk(UINT flags, const CPoint& pt) override;
+    BOOL OnLButtonUp(UINT flags, const CPoint& pt) override;
+    BOOL OnMouseMove(UINT flags, const CPoint& pt) override;
+};
+
+class CkGraphObjPoly;
+
+// Creates a polyline or polygon (a class derived from CkGraphObjPoly): a
+// vertex per click, a vertex per mouse message while the button is held
+// (free hand), completed by the release after a double click.
+class KSOVR_API CkGraphToolPoly : public CkGraphTool {
+public:
+    explicit CkGraphToolPoly(const CRuntimeClass* cls);
+
+    BOOL OnLButtonDown(UINT flags, const CPoint& pt) override;
+    BOOL OnLButtonDblClk(UINT flags, const CPoint& pt) override;
+    BOOL OnLButtonUp(UINT flags, const CPoint& pt) override;
+    BOOL OnMouseMove(UINT flags, const CPoint& pt) override;
+    BOOL OnCancel() override;
+
+    // The polygon under construction, or null.
+    CkGraphObjPoly* GetPoly() const { return m_pPoly; }
+
+    // Drops obj when it is the polygon under construction, without touching it.
+    void ForgetCreation(const CkGraphObj* obj);
+
+protected:
+    CkGraphObjPoly* m_pPoly = nullptr;
+    // Set by a double click, cleared by the release that completes m_pPoly.
+    BOOL m_bFinish = FALSE;
 };
 
 // Adds the library to the caller's modules; the classes register

@@ -35,12 +35,22 @@ public:
     const CString& GetText() const { return m_strText; }
     // Notifies 245 when final, else 244, changed or not.
     void SetText(const char* text, BOOL final);
+    void SetText(const CString& text, BOOL final);
     COLORREF GetTextColor() const { return m_rgbText; }
+    // Notifies 240 when the colour changes.
+    void SetTextColor(COLORREF colour);
     void GetLogfont(LOGFONT& font) const { font = m_logFont; }
+    // When the font changes (any of its 60 bytes): notifies 251, then 246
+    // height, 247 weight, 248 italic, 249 underline, 250 face name for the
+    // fields that changed, in this order.
+    void SetLogfont(const LOGFONT& font);
     int GetBoolParam(int flag) const;
+    // flag (tagBOOLPARAM) to value; notifies 241, 242 or 243 when it
+    // changes.  Auto-size on always sizes the box again and notifies.
+    void SetBoolParam(int flag, int value);
     // 0 for a text that is only white space; rows end at LF.
     int GetRowCount() const;
-    // Rows from 1; the character before each LF (the CR) is dropped.
+    // Rows from 1, split at LF; the CR of a CR LF pair is dropped.
     int GetRow(CString& row, int index) const;
     // With a null rect, sizes the box to the text; a rect leaves it alone.
     void RectAutoSize(RECT* rect, BOOL invalidate);

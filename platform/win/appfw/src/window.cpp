@@ -248,11 +248,53 @@ bool Window::destroyWindow()
     return DestroyWindow(m_hwnd) != FALSE;
 }
 
+namespace {
+
+// The object of the control that an owner-draw message of `parent` is
+// about, or null (menus, controls without an object, the parent itself).
+Window* ownerDrawTarget(Window* parent, UINT msg, LPARAM lParam)
+{
+    if (!lParam)
+        return nullptr;
+    HWND control = nullptr;
+    if (msg == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlType != ODT_MENU)
+            control = item->hwndItem;
+    } else {
+        const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam);
+        if (item->CtlType != ODT_MENU)
+            control = GetDlgItem(parent->hwnd(), static_cast<int>(item->CtlID));
+    }
+    if (!control || GetParent(control) != parent->hwnd())
+        return nullptr;
+    Window* w = Window::fromHandle(control);
+    return w == parent ? nullptr : w;
+}
+
+} // namespace
+
 LRESULT Window::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_COMMAND && onCommand(wParam, lParam))
         return 0;
+    if (msg == WM_DRAWITEM || msg == WM_MEASUREITEM)
+        if (Window* control = ownerDrawTarget(this, msg, lParam)) {
+            const bool done = msg == WM_DRAWITEM ? control->onDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam))
+                                                 : control->onMeasureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+            if (done)
+                return TRUE;
+        }
     return defWindowProc(msg, wParam, lParam);
+}
+
+bool Window::onDrawItem(DRAWITEMSTRUCT*)
+{
+    return false;
+}
+bool Window::onMeasureItem(MEASUREITEMSTRUCT*)
+{
+    return false;
 }
 
 LRESULT Window::defWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

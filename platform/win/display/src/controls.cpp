@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
 #include <QTextLayout>
 
 #include <cstdlib>
@@ -344,11 +345,61 @@ bool paintListBox(QPainter& p, HWND h, const QRect& r)
     return true;
 }
 
+// Part of a window's surface (client coordinates) at the same place of
+// the client area `client`; nothing while the window has not painted.
+void drawSurfacePart(QPainter& p, HWND h, const QRect& client, const QRect& part)
+{
+    int w = 0, hgt = 0, stride = 0, bpp = 0;
+    const void* bits = vtsysWindowSurface(h, &w, &hgt, &stride, &bpp);
+    if (!bits || (bpp != 32 && bpp != 8))
+        return;
+    QImage img(
+        static_cast<const uchar*>(bits), w, hgt, stride, bpp == 32 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+    if (bpp == 8) {
+        // A palette screen: the surface holds indices of the system palette.
+        PALETTEENTRY entries[256] {};
+        HDC dc = GetDC(nullptr);
+        GetSystemPaletteEntries(dc, 0, 256, entries);
+        ReleaseDC(nullptr, dc);
+        QList<QRgb> table;
+        for (const auto& e : entries)
+            table.push_back(qRgb(e.peRed, e.peGreen, e.peBlue));
+        img.setColorTable(table);
+    }
+    const QRect from = part & img.rect();
+    p.drawImage(client.topLeft() + from.topLeft(), img, from);
+}
+
+// An owner-drawn drop-down list: frame and button from the style, the
+// field as the parent drew it on the control's surface.
+bool paintOwnerDrawComboBox(QPainter& p, HWND h, const QRect& r)
+{
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, pal.window());
+    sunkenFrame(p, h, r);
+    const int ex = GetSystemMetrics(SM_CXEDGE), ey = GetSystemMetrics(SM_CYEDGE);
+    const int button = GetSystemMetrics(SM_CXVSCROLL);
+    const QRect inner = QRect(0, 0, r.width(), r.height()).adjusted(ex, ey, -ex, -ey);
+    const QRect field(inner.left(), inner.top(), std::max(0, inner.width() - button), inner.height());
+    drawSurfacePart(p, h, r, field);
+    QStyleOptionButton bevel;
+    bevel.rect = QRect(r.left() + field.right() + 1, r.top() + inner.top(), button, inner.height());
+    bevel.palette = pal;
+    bevel.state = baseState(h) | QStyle::State_Raised;
+    QApplication::style()->drawControl(QStyle::CE_PushButtonBevel, &bevel, &p);
+    QStyleOption arrow;
+    arrow.rect = bevel.rect.adjusted(3, 3, -3, -3);
+    arrow.palette = pal;
+    arrow.state = baseState(h);
+    QApplication::style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, &p);
+    return true;
+}
+
 bool paintComboBox(QPainter& p, HWND h, const QRect& r)
 {
     const DWORD style = styleOf(h);
-    if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))
-        return false;
+    if ((style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) && (style & 3) == CBS_DROPDOWNLIST)
+        return paintOwnerDrawComboBox(p, h, r);
     const QPalette pal = QApplication::palette();
     p.fillRect(r, pal.window());
     const int sel = static_cast<int>(SendMessage(h, CB_GETCURSEL, 0, 0));
@@ -369,7 +420,89 @@ bool paintComboBox(QPainter& p, HWND h, const QRect& r)
     return true;
 }
 
+// Two arrow buttons, one above the other (side by side with UDS_HORZ),
+// the one the mouse holds pressed in.
+bool paintUpDown(QPainter& p, HWND h, const QRect& r)
+{
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, pal.window());
+    const bool horizontal = styleOf(h) & UDS_HORZ;
+    const auto pressed = static_cast<int>(SendMessage(h, UDM_VTGETPRESSED, 0, 0));
+    QRect up, down;
+    if (horizontal) {
+        down = QRect(r.left(), r.top(), r.width() / 2, r.height());
+        up = QRect(down.right() + 1, r.top(), r.width() - down.width(), r.height());
+    } else {
+        up = QRect(r.left(), r.top(), r.width(), r.height() / 2);
+        down = QRect(r.left(), up.bottom() + 1, r.width(), r.height() - up.height());
+    }
+    QStyle* st = QApplication::style();
+    auto drawButton = [&](const QRect& box, bool sunken, QStyle::PrimitiveElement symbol) {
+        QStyleOptionButton bevel;
+        bevel.rect = box;
+        bevel.palette = pal;
+        bevel.state = baseState(h) | (sunken ? QStyle::State_Sunken : QStyle::State_Raised);
+        st->drawControl(QStyle::CE_PushButtonBevel, &bevel, &p);
+        QStyleOption arrow;
+        arrow.rect = box.adjusted(2, 1, -2, -1);
+        if (sunken)
+            arrow.rect.translate(1, 1);
+        arrow.palette = pal;
+        arrow.state = baseState(h);
+        st->drawPrimitive(symbol, &arrow, &p);
+    };
+    drawButton(up, pressed == 1, horizontal ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorSpinUp);
+    drawButton(down, pressed == 2, horizontal ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorSpinDown);
+    return true;
+}
+
+class OwnerDrawListDelegate final : public QStyledItemDelegate {
+public:
+    OwnerDrawListDelegate(HWND combo, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_combo(combo)
+    {
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect r = option.rect;
+        if (r.width() <= 0 || r.height() <= 0 || !IsWindow(m_combo))
+            return;
+        QImage picture(r.size(), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        VTDRAWLISTITEM request {};
+        request.width = r.width();
+        request.height = r.height();
+        request.selected = (option.state & QStyle::State_Selected) ? TRUE : FALSE;
+        std::vector<DWORD> pixels(static_cast<size_t>(r.width()) * static_cast<size_t>(r.height()));
+        request.pixels = pixels.data();
+        if (SendMessage(
+                m_combo, CB_VTDRAWLISTITEM, static_cast<WPARAM>(index.row()), reinterpret_cast<LPARAM>(&request))
+            != TRUE)
+            return;
+        for (int y = 0; y < r.height(); ++y)
+            std::memcpy(picture.scanLine(y), pixels.data() + static_cast<size_t>(y) * r.width(),
+                static_cast<size_t>(r.width()) * sizeof(DWORD));
+        p->drawImage(r.topLeft(), picture);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        const auto height = static_cast<int>(SendMessage(m_combo, CB_GETITEMHEIGHT, 0, 0));
+        return QSize(option.rect.width(), std::max(1, height));
+    }
+
+private:
+    HWND m_combo;
+};
+
 } // namespace
+
+QAbstractItemDelegate* ownerDrawListDelegate(HWND combo, QObject* parent)
+{
+    return new OwnerDrawListDelegate(combo, parent);
+}
 
 bool paintControl(QPainter& p, HWND h, const QRect& client)
 {
@@ -387,6 +520,8 @@ bool paintControl(QPainter& p, HWND h, const QRect& client)
         return paintListBox(p, h, client);
     if (cls == "COMBOBOX")
         return paintComboBox(p, h, client);
+    if (cls == "MSCTLS_UPDOWN32") // UPDOWN_CLASS, as classOf gives it
+        return paintUpDown(p, h, client);
     if (cls == "SCROLLBAR") {
         p.fillRect(client, QApplication::palette().window());
         paintScrollBar(p, h, SB_CTL, client, (styleOf(h) & SBS_VERT) != 0);

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+class QAbstractItemDelegate;
 class QMenuBar;
 class QMenu;
 class QSocketNotifier;
@@ -48,6 +49,9 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
 bool paintControl(QPainter& p, HWND h, const QRect& client);
 // A window scroll bar (SB_HORZ / SB_VERT) or a scroll bar control (SB_CTL).
 void paintScrollBar(QPainter& p, HWND h, int bar, const QRect& r, bool vertical);
+// The entries of an owner-drawn combo box's dropped list as the combo
+// box's parent draws them (CB_VTDRAWLISTITEM), for a list widget.
+QAbstractItemDelegate* ownerDrawListDelegate(HWND combo, QObject* parent);
 
 // The Qt window of a top-level window.
 class TopWidget final : public QWidget {

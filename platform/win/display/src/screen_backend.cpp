@@ -143,6 +143,13 @@ protected:
         }
         QListWidget::mouseReleaseEvent(e);
     }
+    // However it closes, the modal loop waiting in WaitMessage wakes to
+    // see it (a message of the thread's own).
+    void hideEvent(QHideEvent* e) override
+    {
+        PostMessage(nullptr, WM_NULL, 0, 0);
+        QListWidget::hideEvent(e);
+    }
 };
 
 void runModal(const std::function<bool()>& done)
@@ -598,6 +605,10 @@ int ScreenBackend::trackDropList(
     list.setWindowFlags(Qt::Popup);
     list.setMouseTracking(true);
     list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (styleOf(combo) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+        list.setItemDelegate(ownerDrawListDelegate(combo, &list));
+        list.setUniformItemSizes(true);
+    }
     for (const std::string& text : items)
         list.addItem(QString::fromUtf8(text.c_str()));
     if (current >= 0 && current < list.count())

@@ -7,6 +7,9 @@
 
 namespace vtsys::controls {
 
+// The up-down control (control_updown.cpp).
+LRESULT upDownProc(HWND, UINT, WPARAM, LPARAM);
+
 void registerStandardClasses()
 {
     static std::once_flag once;
@@ -25,6 +28,7 @@ void registerStandardClasses()
             {"LISTBOX", listBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"COMBOBOX", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"SCROLLBAR", scrollBarProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
+            {UPDOWN_CLASS, upDownProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {WC_DIALOG, dialogClassProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA},
         };
         for (const ClassDef& c : classes) {

@@ -4,8 +4,16 @@
 // CBN_EDITUPDATE / CBN_EDITCHANGE.  Selections made by messages are
 // silent; the keyboard reports CBN_SELCHANGE, and closing a dropped list
 // CBN_SELENDOK or CBN_SELENDCANCEL followed by CBN_CLOSEUP.
+//
+// An owner-drawn combo box (CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE)
+// asks its parent for the heights of its field and its entries when it is
+// created, and has the parent draw the field of a drop-down list on its own
+// surface when it paints and the entries of its dropped list when the
+// screen shows them (CB_VTDRAWLISTITEM).
 #include "backend.h"
 #include "control_list.h"
+
+#include "vtsys/wingdi.h"
 
 #include <algorithm>
 
@@ -24,17 +32,103 @@ struct ComboState {
     int listHeight = 0; // height of the dropped list, from the height the combo was created with
     int selectionAtDrop = -1;
     bool settingEdit = false; // our own changes of the edit are not the user's
+    bool ownerDraw = false;
+    bool created = false; // from here on a new height of the window is that of field and list
 
     explicit ComboState(const CREATESTRUCT* cs)
     {
-        list.configure(cs ? static_cast<DWORD>(cs->style) : 0, CBS_SORT, CBS_HASSTRINGS,
-            CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+        const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+        list.configure(style, CBS_SORT, CBS_HASSTRINGS, CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE);
+        ownerDraw = (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
     }
+
+    // The window of a dropping combo box: the field with its frame.  An
+    // owner-drawn field is exactly as high as its item within an edge all
+    // round.
+    int fieldHeight() const { return selectionHeight + (ownerDraw ? 2 * GetSystemMetrics(SM_CYEDGE) : 6); }
 };
 
 UINT comboType(HWND hwnd)
 {
     return styleOf(hwnd) & 3;
+}
+
+ULONG_PTR itemDataOf(const ComboState* s, int i)
+{
+    return s->list.valid(i) ? s->list.items[static_cast<size_t>(i)].data : 0;
+}
+
+// The field of an owner-drawn drop-down list (as vtsys/winctrl.h gives it).
+RECT ownerDrawField(HWND hwnd)
+{
+    RECT rc {};
+    GetClientRect(hwnd, &rc);
+    const int ex = GetSystemMetrics(SM_CXEDGE), ey = GetSystemMetrics(SM_CYEDGE);
+    InflateRect(&rc, -ex, -ey);
+    rc.right = std::max(rc.left, rc.right - GetSystemMetrics(SM_CXVSCROLL));
+    return rc;
+}
+
+void paintOwnerDrawField(HWND hwnd, ComboState* s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc && comboType(hwnd) == CBS_DROPDOWNLIST) {
+        const RECT field = ownerDrawField(hwnd);
+        FillRect(dc, &field, GetSysColorBrush(COLOR_WINDOW));
+        UINT state = ODS_COMBOBOXEDIT;
+        if (GetFocus() == hwnd && !s->dropped)
+            state |= ODS_SELECTED | ODS_FOCUS;
+        if (!IsWindowEnabled(hwnd))
+            state |= ODS_DISABLED;
+        const int i = s->list.current;
+        drawItem(hwnd, ODT_COMBOBOX, dc, s->list.valid(i) ? static_cast<UINT>(i) : static_cast<UINT>(-1),
+            ODA_DRAWENTIRE, state, field, itemDataOf(s, i));
+    }
+    EndPaint(hwnd, &ps);
+}
+
+// The screen's picture of one entry of the dropped list.
+LRESULT drawListEntry(HWND hwnd, ComboState* s, WPARAM index, const VTDRAWLISTITEM* req)
+{
+    const int i = static_cast<int>(index);
+    if (!s->ownerDraw || !s->list.valid(i) || !req || !req->pixels || req->width <= 0 || req->height <= 0
+        || req->width > 8192 || req->height > 1024)
+        return CB_ERR;
+    HDC mem = CreateCompatibleDC(nullptr);
+    if (!mem)
+        return CB_ERR;
+    BITMAPINFO bi {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = req->width;
+    bi.bmiHeader.biHeight = -req->height; // top down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        DeleteDC(mem);
+        return CB_ERR;
+    }
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    const RECT rc {0, 0, req->width, req->height};
+    FillRect(mem, &rc, GetSysColorBrush(COLOR_WINDOW));
+    UINT state = req->selected ? ODS_SELECTED : 0;
+    if (!IsWindowEnabled(hwnd))
+        state |= ODS_DISABLED;
+    drawItem(hwnd, ODT_COMBOBOX, mem, static_cast<UINT>(i), ODA_DRAWENTIRE, state, rc, itemDataOf(s, i));
+    GdiFlush();
+    const auto* src = static_cast<const DWORD*>(bits);
+    const size_t n = static_cast<size_t>(req->width) * static_cast<size_t>(req->height);
+    for (size_t k = 0; k < n; ++k)
+        req->pixels[k] = src[k] & 0x00FFFFFFu;
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    return TRUE;
 }
 
 void setEditText(ComboState* s, const std::string& text)
@@ -85,7 +179,7 @@ void showDropDown(HWND hwnd, ComboState* s, bool show, bool accept)
 void dropByUser(HWND hwnd, ComboState* s)
 {
     showDropDown(hwnd, s, true, true);
-    if (!s->dropped || !s->list.hasStrings)
+    if (!s->dropped)
         return;
     std::vector<std::string> texts;
     texts.reserve(s->list.items.size());
@@ -94,7 +188,8 @@ void dropByUser(HWND hwnd, ComboState* s)
     RECT field;
     GetWindowRect(hwnd, &field);
     const int count = s->list.count();
-    const int fit = s->listHeight / std::max(1, s->list.itemHeight);
+    const int fit = std::max(0, s->listHeight - (s->ownerDraw ? 2 * GetSystemMetrics(SM_CYEDGE) : 0))
+        / std::max(1, s->list.itemHeight);
     const int rows = std::clamp(fit > 0 ? fit : 8, 1, std::max(count, 1));
     const int width = std::max<int>(s->droppedWidth, field.right - field.left);
     bool shown = false;
@@ -112,16 +207,24 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
     switch (msg) {
     case WM_CREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lParam);
+        if (s->ownerDraw) {
+            // The field first, then the entries, as the parent expects.
+            s->selectionHeight = static_cast<int>(
+                measureItem(hwnd, ODT_COMBOBOX, static_cast<UINT>(-1), static_cast<UINT>(s->selectionHeight)));
+            s->list.itemHeight
+                = static_cast<int>(measureItem(hwnd, ODT_COMBOBOX, 0, static_cast<UINT>(s->list.itemHeight)));
+        }
         if (cs && comboType(hwnd) >= CBS_DROPDOWN) {
             // As on any desktop, the height a dropping combo box is created
             // with is that of its open list: the window itself is the field,
             // and the list (with its scroll bar) opens over what lies below.
-            const int fieldHeight = s->selectionHeight + 6;
+            const int fieldHeight = s->fieldHeight();
             s->listHeight = std::max(0, cs->cy - fieldHeight);
             SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(styleOf(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));
             SetWindowPos(hwnd, nullptr, 0, 0, cs->cx, std::min(cs->cy, fieldHeight),
                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         }
+        s->created = true;
         if (comboType(hwnd) != CBS_DROPDOWNLIST) {
             RECT rc;
             GetClientRect(hwnd, &rc);
@@ -138,6 +241,19 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
         }
         return 0;
     }
+    case WM_WINDOWPOSCHANGING: {
+        // Sized later (MoveWindow, SetWindowPos), a dropping combo box takes
+        // the new height as that of field and list together, as at creation.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (s->created && pos && !(pos->flags & SWP_NOSIZE) && comboType(hwnd) >= CBS_DROPDOWN
+            && pos->cy != s->fieldHeight()) {
+            s->listHeight = std::max(0, pos->cy - s->fieldHeight());
+            pos->cy = s->fieldHeight();
+        }
+        break;
+    }
+    case CB_VTDRAWLISTITEM:
+        return drawListEntry(hwnd, s, wParam, reinterpret_cast<const VTDRAWLISTITEM*>(lParam));
     case WM_COMMAND:
         // Notifications of the edit child.
         if (s->edit && reinterpret_cast<HWND>(lParam) == s->edit && !s->settingEdit) {
@@ -249,7 +365,12 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
         if (!r)
             return CB_ERR;
         GetWindowRect(hwnd, r);
-        r->bottom += s->list.itemHeight * std::clamp(s->list.count(), 1, 20);
+        // The dropped list takes the height the combo box was given beyond
+        // its field; one never given a list's height shows its items.
+        if (s->listHeight > 0 && comboType(hwnd) >= CBS_DROPDOWN)
+            r->bottom += s->listHeight;
+        else
+            r->bottom += s->list.itemHeight * std::clamp(s->list.count(), 1, 20);
         return TRUE;
     }
     case CB_GETITEMHEIGHT:
@@ -257,10 +378,26 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
     case CB_SETITEMHEIGHT:
         if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255)
             return CB_ERR;
-        if (static_cast<int>(wParam) == -1)
+        if (static_cast<int>(wParam) == -1) {
             s->selectionHeight = LOWORD(lParam);
-        else
+            if (comboType(hwnd) >= CBS_DROPDOWN) {
+                // The window follows its field; the list keeps its height.
+                RECT wr;
+                GetWindowRect(hwnd, &wr);
+                const int listHeight = s->listHeight;
+                SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, s->fieldHeight(),
+                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                s->listHeight = listHeight;
+            }
+            if (s->edit) {
+                RECT rc;
+                GetClientRect(hwnd, &rc);
+                MoveWindow(s->edit, 0, 0, rc.right, s->selectionHeight, TRUE);
+            }
+        } else {
             s->list.itemHeight = LOWORD(lParam);
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case CB_SETTOPINDEX:
         if (!s->list.valid(static_cast<int>(wParam)))
@@ -315,11 +452,15 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
             SetFocus(s->edit);
             SendMessage(s->edit, EM_SETSEL, 0, -1);
         } else {
+            if (s->ownerDraw)
+                InvalidateRect(hwnd, nullptr, FALSE);
             notifyParent(hwnd, CBN_SETFOCUS);
         }
         return 0;
     case WM_KILLFOCUS:
         if (!s->edit) {
+            if (s->ownerDraw)
+                InvalidateRect(hwnd, nullptr, FALSE);
             showDropDown(hwnd, s, false, false);
             notifyParent(hwnd, CBN_KILLFOCUS);
         }
@@ -398,6 +539,7 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
     case WM_ENABLE:
         if (s->edit)
             EnableWindow(s->edit, static_cast<BOOL>(wParam));
+        InvalidateRect(hwnd, nullptr, FALSE);
         break;
     default:
         break;
@@ -409,6 +551,11 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
 
 LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        if (ComboState* s = stateOf<ComboState>(hwnd); s && s->ownerDraw) {
+            paintOwnerDrawField(hwnd, s);
+            return 0;
+        }
     return controlProc<ComboState>(hwnd, msg, wParam, lParam, handleComboBox);
 }
 

@@ -1,6 +1,9 @@
 // Item list of list boxes and combo boxes.
 #include "control_list.h"
 
+#include "vtsys/wingdi.h"
+
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -109,6 +112,44 @@ LRESULT ListModel::copyText(LONG_PTR index, char* buffer) const
     // system's interface requires.
     std::memcpy(buffer, it.text.c_str(), it.text.size() + 1);
     return static_cast<LRESULT>(it.text.size());
+}
+
+UINT measureItem(HWND control, UINT ctlType, UINT itemId, UINT fallback, ULONG_PTR data)
+{
+    HWND parent = GetParent(control);
+    MEASUREITEMSTRUCT mis {};
+    mis.CtlType = ctlType;
+    mis.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+    mis.itemID = itemId;
+    RECT rc {};
+    GetClientRect(control, &rc);
+    mis.itemWidth = static_cast<UINT>(std::max<LONG>(0, rc.right - rc.left));
+    mis.itemHeight = fallback;
+    mis.itemData = data;
+    if (parent)
+        SendMessage(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    return mis.itemHeight == 0 ? fallback : std::min<UINT>(mis.itemHeight, 255);
+}
+
+void drawItem(HWND control, UINT ctlType, HDC dc, UINT itemId, UINT action, UINT state, const RECT& rc, ULONG_PTR data)
+{
+    HWND parent = GetParent(control);
+    if (!parent)
+        return;
+    DRAWITEMSTRUCT dis {};
+    dis.CtlType = ctlType;
+    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+    dis.itemID = itemId;
+    dis.itemAction = action;
+    dis.itemState = state;
+    dis.hwndItem = control;
+    dis.hDC = dc;
+    dis.rcItem = rc;
+    dis.itemData = data;
+    const int saved = dc ? SaveDC(dc) : 0;
+    SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    if (saved)
+        RestoreDC(dc, saved);
 }
 
 } // namespace vtsys::controls

@@ -49,4 +49,12 @@ private:
     ListItem makeItem(LPARAM value) const;
 };
 
+// Owner drawing of list and combo box items (ctlType ODT_LISTBOX or
+// ODT_COMBOBOX).  The height the parent gives in WM_MEASUREITEM, within
+// 1..255; `fallback` when it gives none.
+UINT measureItem(HWND control, UINT ctlType, UINT itemId, UINT fallback, ULONG_PTR data = 0);
+// WM_DRAWITEM to the parent; the context's state is the same afterwards
+// whatever the parent selected into it.
+void drawItem(HWND control, UINT ctlType, HDC dc, UINT itemId, UINT action, UINT state, const RECT& rc, ULONG_PTR data);
+
 } // namespace vtsys::controls

@@ -1,7 +1,13 @@
 // The "LISTBOX" class: single, multiple and extended selection.  Changes
 // made by messages are silent; LBN_SELCHANGE and LBN_DBLCLK (with
 // LBS_NOTIFY) report what the user did with mouse or keyboard.
+//
+// An owner-drawn list box (LBS_OWNERDRAWFIXED / LBS_OWNERDRAWVARIABLE)
+// asks its parent for the height of its items when it is created and has
+// the parent draw every visible item on its surface when it paints.
 #include "control_list.h"
+
+#include "vtsys/wingdi.h"
 
 #include <algorithm>
 
@@ -13,11 +19,13 @@ struct ListBoxState {
     int anchor = -1;
     int horizontalExtent = 0;
     int columnWidth = 0;
+    bool ownerDraw = false;
 
     explicit ListBoxState(const CREATESTRUCT* cs)
     {
-        list.configure(cs ? static_cast<DWORD>(cs->style) : 0, LBS_SORT, LBS_HASSTRINGS,
-            LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
+        const DWORD style = cs ? static_cast<DWORD>(cs->style) : 0;
+        list.configure(style, LBS_SORT, LBS_HASSTRINGS, LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE);
+        ownerDraw = (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
     }
 };
 
@@ -107,17 +115,59 @@ LRESULT setSel(HWND hwnd, ListBoxState* s, bool select, LONG_PTR index)
     return 0;
 }
 
+// Every visible row through the parent: the selected ones with
+// ODS_SELECTED, the caret with ODS_FOCUS while the box has the focus; an
+// empty box with the focus gets the focus mark of item -1.
+void paintOwnerDrawItems(HWND hwnd, ListBoxState* s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+        const bool focus = GetFocus() == hwnd;
+        const UINT disabled = IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED;
+        const int h = std::max(1, s->list.itemHeight);
+        if (s->list.count() == 0 && focus) {
+            const RECT rc {client.left, client.top, client.right, client.top + h};
+            drawItem(hwnd, ODT_LISTBOX, dc, static_cast<UINT>(-1), ODA_FOCUS, ODS_FOCUS | disabled, rc, 0);
+        }
+        int y = client.top;
+        for (int i = std::max(0, s->list.top); i < s->list.count() && y < client.bottom; ++i, y += h) {
+            UINT state = disabled;
+            if (isSelected(hwnd, s, i))
+                state |= ODS_SELECTED;
+            if (focus && i == s->list.current)
+                state |= ODS_FOCUS;
+            const RECT rc {client.left, y, client.right, y + h};
+            drawItem(hwnd, ODT_LISTBOX, dc, static_cast<UINT>(i), ODA_DRAWENTIRE, state, rc,
+                s->list.items[static_cast<size_t>(i)].data);
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
 LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_CREATE:
+        if (s->ownerDraw)
+            s->list.itemHeight
+                = static_cast<int>(measureItem(hwnd, ODT_LISTBOX, 0, static_cast<UINT>(s->list.itemHeight)));
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case LB_ADDSTRING:
-        return s->list.add(lParam);
     case LB_INSERTSTRING:
-        return s->list.insert(static_cast<int>(wParam), lParam);
-    case LB_DELETESTRING:
-        return s->list.remove(static_cast<int>(wParam));
+    case LB_DELETESTRING: {
+        const LRESULT r = msg == LB_ADDSTRING ? s->list.add(lParam)
+            : msg == LB_INSERTSTRING          ? s->list.insert(static_cast<int>(wParam), lParam)
+                                              : s->list.remove(static_cast<int>(wParam));
+        if (r >= 0)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
     case LB_RESETCONTENT:
         s->list.reset();
         s->anchor = -1;
@@ -228,6 +278,7 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
         if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255)
             return LB_ERR;
         s->list.itemHeight = LOWORD(lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case LB_SETCARETINDEX:
         if (!s->list.valid(static_cast<int>(wParam)))
@@ -344,10 +395,14 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
         return 0;
     }
     case WM_SETFOCUS:
+        if (s->ownerDraw)
+            InvalidateRect(hwnd, nullptr, FALSE);
         if (notifies(hwnd))
             notifyParent(hwnd, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        if (s->ownerDraw)
+            InvalidateRect(hwnd, nullptr, FALSE);
         if (notifies(hwnd))
             notifyParent(hwnd, LBN_KILLFOCUS);
         return 0;
@@ -361,6 +416,11 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
 
 LRESULT listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (msg == WM_PAINT)
+        if (ListBoxState* s = stateOf<ListBoxState>(hwnd); s && s->ownerDraw) {
+            paintOwnerDrawItems(hwnd, s);
+            return 0;
+        }
     return controlProc<ListBoxState>(hwnd, msg, wParam, lParam, handleListBox);
 }
 

@@ -86,6 +86,15 @@ public:
     virtual bool preTranslateMessage(MSG* msg);
     // WM_COMMAND: true when handled.
     virtual bool onCommand(WPARAM wParam, LPARAM lParam);
+    // An owner-drawn control draws and measures its own items: the
+    // WM_DRAWITEM and WM_MEASUREITEM that its parent's object gets are
+    // passed on to the control's object (found by the window in the record,
+    // or by the control id among the parent's children).  True when
+    // handled; the parent then answers TRUE.  Only parents with an object
+    // pass them on, so a dialog's controls are measured at creation without
+    // it (the dialog's object is bound later).
+    virtual bool onDrawItem(DRAWITEMSTRUCT* item);
+    virtual bool onMeasureItem(MEASUREITEMSTRUCT* item);
 
     // Objects that the framework creates on the heap delete themselves
     // after WM_NCDESTROY (frames and views); others do not.

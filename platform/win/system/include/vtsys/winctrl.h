@@ -638,6 +638,119 @@ typedef struct tagSCROLLBARINFO {
  * STATE_SYSTEM_INVISIBLE when the bar is hidden. */
 VT_EXPORT BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, PSCROLLBARINFO psbi);
 
+/* ---- Owner-drawn list and combo boxes ---- */
+
+/* LBS_OWNERDRAWFIXED list boxes and CBS_OWNERDRAWFIXED combo boxes ask
+ * their parent for the height of their items (WM_MEASUREITEM) when they
+ * are created and for every picture of an item (WM_DRAWITEM, see
+ * vtsys/winuser.h); without LBS_HASSTRINGS / CBS_HASSTRINGS an item is its
+ * item data.  LB_SETITEMHEIGHT and CB_SETITEMHEIGHT (wParam -1 the
+ * selection field, 0 the list entries) change the heights later.
+ *
+ * The selection field of an owner-drawn drop-down list is the client
+ * area less an edge of SM_CXEDGE all round and the drop button,
+ * SM_CXVSCROLL wide, at the right; the screen draws frame and button.  The
+ * window of a drop-down combo box is as high as its field: the height it
+ * is created or sized with is that of the field and its dropped list.
+ *
+ * CB_VTDRAWLISTITEM is how the screen shows the dropped list of an
+ * owner-drawn combo box: wParam an entry, lParam a VTDRAWLISTITEM.  The
+ * combo box has its parent draw the entry (WM_DRAWITEM with ODA_DRAWENTIRE,
+ * ODS_SELECTED when `selected`, rcItem 0, 0, width, height) on a context of
+ * that size and copies the picture to `pixels` (width x height values
+ * 0x00RRGGBB, rows top down).  Answers TRUE, CB_ERR for a bad entry or
+ * size. */
+#define CB_VTDRAWLISTITEM (WM_USER + 0x7D1)
+typedef struct tagVTDRAWLISTITEM {
+    int width;
+    int height;
+    BOOL selected;
+    DWORD* pixels;
+} VTDRAWLISTITEM;
+
+/* ---- Up-down (spin) controls ---- */
+
+/* A pair of arrow buttons that step a position within a range.  Its
+ * buddy is a window beside it (usually an edit): with UDS_AUTOBUDDY the
+ * sibling created just before it (the previous item of a dialog
+ * template), else the window UDM_SETBUDDY names.  A click on an arrow (or
+ * an arrow key in the buddy with UDS_ARROWKEYS) sends UDN_DELTAPOS
+ * (WM_NOTIFY with an NMUPDOWN; a non-zero answer keeps the position), then
+ * moves the position and sends WM_VSCROLL (WM_HSCROLL with UDS_HORZ) with
+ * MAKEWPARAM(SB_THUMBPOSITION, position) and the control in lParam; the
+ * release of the button sends SB_ENDSCROLL.  The up (right) arrow moves
+ * towards the maximum, which may lie below the minimum: the range is 100
+ * to 0 until set. */
+#define UPDOWN_CLASS "msctls_updown32"
+
+#define UDS_WRAP 0x0001        /* past one end goes on at the other */
+#define UDS_SETBUDDYINT 0x0002 /* the buddy's text is the position */
+#define UDS_ALIGNRIGHT 0x0004  /* placed at the buddy's right edge; the buddy gets narrower */
+#define UDS_ALIGNLEFT 0x0008
+#define UDS_AUTOBUDDY 0x0010
+#define UDS_ARROWKEYS 0x0020
+#define UDS_HORZ 0x0040
+#define UDS_NOTHOUSANDS 0x0080 /* no thousands separators in the buddy's text */
+#define UDS_HOTTRACK 0x0100
+
+#define UD_MAXVAL 0x7fff
+#define UD_MINVAL (-UD_MAXVAL)
+
+/* UDM_SETRANGE: lParam MAKELONG(maximum, minimum), 16-bit values;
+ * UDM_GETRANGE answers the same.  UDM_SETRANGE32: wParam minimum, lParam
+ * maximum; UDM_GETRANGE32: wParam and lParam point to the minimum and
+ * maximum (either may be null).  UDM_SETPOS: lParam's low word (16-bit
+ * signed), put within the range; answers the previous position.
+ * UDM_GETPOS: with a UDS_SETBUDDYINT buddy the position is first read
+ * from the buddy's text; the low word is the position, the high word is
+ * non-zero when there is no such buddy or its text is no number within
+ * the range (letters, an empty text; the position is then kept).
+ * UDM_SETPOS32 / UDM_GETPOS32: the
+ * same with 32-bit positions; UDM_GETPOS32's lParam points to a BOOL that
+ * receives the error (may be null).  UDM_SETBUDDY: wParam the new buddy
+ * (may be null); answers the previous one.  UDM_SETBASE: 10 (signed
+ * decimal) or 16 (hexadecimal, "0x" and four digits at least); answers the
+ * previous base, 0 for any other value.  UDM_SETACCEL: wParam entries of
+ * the UDACCEL table at lParam (seconds held, step), ascending seconds;
+ * UDM_GETACCEL copies at most wParam of them to lParam and answers the
+ * number of entries. */
+#define UDM_SETRANGE (WM_USER + 101)
+#define UDM_GETRANGE (WM_USER + 102)
+#define UDM_SETPOS (WM_USER + 103)
+#define UDM_GETPOS (WM_USER + 104)
+#define UDM_SETBUDDY (WM_USER + 105)
+#define UDM_GETBUDDY (WM_USER + 106)
+#define UDM_SETACCEL (WM_USER + 107)
+#define UDM_GETACCEL (WM_USER + 108)
+#define UDM_SETBASE (WM_USER + 109)
+#define UDM_GETBASE (WM_USER + 110)
+#define UDM_SETRANGE32 (WM_USER + 111)
+#define UDM_GETRANGE32 (WM_USER + 112)
+#define UDM_SETPOS32 (WM_USER + 113)
+#define UDM_GETPOS32 (WM_USER + 114)
+/* The arrow the mouse holds down, for the screen: 0 none, 1 the up
+ * (right) arrow, 2 the down (left) arrow. */
+#define UDM_VTGETPRESSED (WM_USER + 0x7D0)
+
+#define UDN_FIRST (0U - 721U)
+#define UDN_LAST (0U - 729U)
+#define UDN_DELTAPOS (UDN_FIRST - 1)
+
+typedef struct _UDACCEL {
+    UINT nSec;
+    UINT nInc;
+} UDACCEL, *LPUDACCEL;
+
+typedef struct _NM_UPDOWN {
+    NMHDR hdr;
+    int iPos;   /* the position before the change */
+    int iDelta; /* the proposed change */
+} NMUPDOWN, *LPNMUPDOWN;
+
+/* Creates an up-down control with range, position and buddy set. */
+VT_EXPORT HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy, HWND parent, int id, HINSTANCE instance,
+    HWND buddy, int upper, int lower, int pos);
+
 /* ---- Menus ---- */
 #define MF_INSERT 0x00000000L
 #define MF_CHANGE 0x00000080L

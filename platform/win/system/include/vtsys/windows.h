@@ -10,6 +10,7 @@
 #include "vtsys/winbase.h"
 #include "vtsys/winreg.h"
 #include "vtsys/wingdi.h"
+#include "vtsys/imagelist.h"
 #include "vtsys/winshare.h"
 #include "vtsys/shellapi.h"
 

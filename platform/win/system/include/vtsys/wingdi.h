@@ -762,6 +762,146 @@ VT_EXPORT BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const R
  * window is resized or destroyed. */
 VT_EXPORT const void* vtsysWindowSurface(HWND hwnd, int* width, int* height, int* stride, int* bitsPerPixel);
 
+/* ---- Font enumeration and the face in use ------------------------------- */
+
+/* The fonts installed on this machine (fontconfig, as Qt sees them) in the
+ * Win32 form.  EnumFontFamiliesExA calls back once per family and character
+ * set the family covers (lfCharSet DEFAULT_CHARSET: every set, else only
+ * that one); a face name in the LOGFONT limits it to that family, and then
+ * every style of it (Regular, Bold, ...) comes once per set.  The sets come
+ * from the writing systems a family covers: Latin gives ANSI_CHARSET and the
+ * Central European, Turkish and Baltic sets; a family covering none of the
+ * known sets comes as ANSI_CHARSET.  A family that several foundries make
+ * is one face; the generic names Qt adds ("Sans Serif", "Serif",
+ * "Monospace") are not faces and are not given.  Scalable outline fonts
+ * come as TRUETYPE_FONTTYPE, bitmap fonts as RASTER_FONTTYPE.
+ *
+ * The callback gets an ENUMLOGFONTEXA and a NEWTEXTMETRICEXA (metrics of
+ * the font 12 points high at the context's resolution); a return of 0 stops
+ * the enumeration and becomes its result, which is otherwise the callback's
+ * last return (1 when it was never called; 0 without a callback).  A family
+ * name longer than LF_FACESIZE - 1 bytes is cut there in lfFaceName (at a
+ * character's start); elfFullName holds up to LF_FULLFACESIZE - 1 bytes of
+ * it (with the style unless that is the regular one).
+ *
+ * GetTextFaceA gives the face the layer draws with for the font selected
+ * into the context: the one the font's name resolves to, so a face that is
+ * not installed gives its substitute. */
+#define LF_FULLFACESIZE 64
+
+#define HANGEUL_CHARSET 129
+#define HANGUL_CHARSET 129
+#define JOHAB_CHARSET 130
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define TURKISH_CHARSET 162
+#define VIETNAMESE_CHARSET 163
+#define HEBREW_CHARSET 177
+#define ARABIC_CHARSET 178
+#define BALTIC_CHARSET 186
+#define RUSSIAN_CHARSET 204
+#define THAI_CHARSET 222
+#define EASTEUROPE_CHARSET 238
+#define MAC_CHARSET 77
+
+/* Font types given to the callback. */
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+
+/* ntmFlags. */
+#define NTM_ITALIC 0x00000001
+#define NTM_BOLD 0x00000020
+#define NTM_REGULAR 0x00000040
+#define NTM_NONNEGATIVE_AC 0x00010000
+#define NTM_PS_OPENTYPE 0x00020000
+#define NTM_TT_OPENTYPE 0x00040000
+
+/* tmPitchAndFamily bits (TMPF_FIXED_PITCH set means variable pitch). */
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+
+typedef LOGFONT LOGFONTA, *PLOGFONTA, *LPLOGFONTA;
+typedef TEXTMETRIC TEXTMETRICA, *PTEXTMETRICA, *LPTEXTMETRICA;
+
+typedef struct tagENUMLOGFONTA {
+    LOGFONTA elfLogFont;
+    BYTE elfFullName[LF_FULLFACESIZE];
+    BYTE elfStyle[LF_FACESIZE];
+} ENUMLOGFONTA, *LPENUMLOGFONTA;
+
+typedef struct tagENUMLOGFONTEXA {
+    LOGFONTA elfLogFont;
+    BYTE elfFullName[LF_FULLFACESIZE];
+    BYTE elfStyle[LF_FACESIZE];
+    BYTE elfScript[LF_FACESIZE];
+} ENUMLOGFONTEXA, *LPENUMLOGFONTEXA;
+
+typedef struct tagNEWTEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+} NEWTEXTMETRICA, *PNEWTEXTMETRICA, *LPNEWTEXTMETRICA;
+
+/* Code pages (fsCsb) and Unicode ranges (fsUsb) a font covers. */
+typedef struct tagFONTSIGNATURE {
+    DWORD fsUsb[4];
+    DWORD fsCsb[2];
+} FONTSIGNATURE, *PFONTSIGNATURE, *LPFONTSIGNATURE;
+
+typedef struct tagNEWTEXTMETRICEXA {
+    NEWTEXTMETRICA ntmTm;
+    FONTSIGNATURE ntmFontSig;
+} NEWTEXTMETRICEXA;
+
+/* The records are an ENUMLOGFONTEXA and a NEWTEXTMETRICEXA. */
+typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA* font, const TEXTMETRICA* metrics, DWORD fontType, LPARAM data);
+
+/* flags are reserved (0).  A null or unknown context measures at 96 dpi. */
+VT_EXPORT int EnumFontFamiliesExA(HDC dc, LPLOGFONTA font, FONTENUMPROCA proc, LPARAM data, DWORD flags);
+/* One call per family in the set it covers first (null family), or one per
+ * style of the family named. */
+VT_EXPORT int EnumFontFamiliesA(HDC dc, LPCSTR family, FONTENUMPROCA proc, LPARAM data);
+VT_EXPORT int EnumFontsA(HDC dc, LPCSTR face, FONTENUMPROCA proc, LPARAM data);
+/* Copies the face (cut to count - 1 bytes at a character's start) and
+ * returns the bytes copied with the terminating 0; with a null buffer the
+ * size needed with the 0.  0 for an unknown context. */
+VT_EXPORT int GetTextFaceA(HDC dc, int count, LPSTR face);
+
+#define EnumFontFamiliesEx EnumFontFamiliesExA
+#define EnumFontFamilies EnumFontFamiliesA
+#define EnumFonts EnumFontsA
+#define GetTextFace GetTextFaceA
+typedef FONTENUMPROCA FONTENUMPROC;
+typedef ENUMLOGFONTA ENUMLOGFONT;
+typedef ENUMLOGFONTEXA ENUMLOGFONTEX;
+typedef NEWTEXTMETRICA NEWTEXTMETRIC;
+typedef NEWTEXTMETRICEXA NEWTEXTMETRICEX;
+
 #ifdef __cplusplus
 /* Name of the printer that stands for "PDF file in the print folder". */
 #define VTSYS_PDF_PRINTER_NAME "Vistrel PDF"

@@ -1185,4 +1185,83 @@ VT_EXPORT BOOL PtInRect(const RECT* rect, POINT point);
 typedef BOOL (*VTSYS_IDLEPROC)(LONG count);
 VT_EXPORT void vtsysSetIdleHandler(VTSYS_IDLEPROC handler);
 
+/* ---- Owner-drawn controls --------------------------------------------- */
+
+/* An owner-drawn control (BS_OWNERDRAW, LBS_OWNERDRAWFIXED,
+   CBS_OWNERDRAWFIXED, ...) asks its parent to draw each of its items with
+   WM_DRAWITEM (wParam the control id, lParam a DRAWITEMSTRUCT*) and, when
+   it is created, to give the height of its items with WM_MEASUREITEM
+   (wParam the control id, lParam a MEASUREITEMSTRUCT* that holds the
+   default height; the parent may change itemHeight).  A combo box asks
+   twice: itemID (UINT)-1 for its selection field, 0 for its list entries.
+   The parent answers TRUE when it drew or measured. */
+#define ODT_MENU 1
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODT_BUTTON 4
+#define ODT_STATIC 5
+
+/* itemAction: what to draw. */
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+
+/* itemState: the state the item is drawn in. */
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+#define ODS_DEFAULT 0x0020
+#define ODS_HOTLIGHT 0x0040
+#define ODS_INACTIVE 0x0080
+#define ODS_NOACCEL 0x0100
+#define ODS_NOFOCUSRECT 0x0200
+#define ODS_COMBOBOXEDIT 0x1000 /* the selection field of a combo box */
+
+/* itemID is (UINT)-1 for the empty selection field of a combo box and for
+   an empty list box that has the focus; hDC draws on the control (or on the
+   dropped list of a combo box) and is clipped to nothing beyond it; rcItem
+   is in the coordinates of that context; itemData is the item's data (0
+   for item -1). */
+typedef struct tagDRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+} DRAWITEMSTRUCT, *PDRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
+
+typedef struct tagMEASUREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemWidth;
+    UINT itemHeight;
+    ULONG_PTR itemData;
+} MEASUREITEMSTRUCT, *PMEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+
+typedef struct tagDELETEITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    HWND hwndItem;
+    ULONG_PTR itemData;
+} DELETEITEMSTRUCT, *PDELETEITEMSTRUCT, *LPDELETEITEMSTRUCT;
+
+typedef struct tagCOMPAREITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    HWND hwndItem;
+    UINT itemID1;
+    ULONG_PTR itemData1;
+    UINT itemID2;
+    ULONG_PTR itemData2;
+    DWORD dwLocaleId;
+} COMPAREITEMSTRUCT, *PCOMPAREITEMSTRUCT, *LPCOMPAREITEMSTRUCT;
+
 #endif /* VTSYS_WINUSER_H */

@@ -1,0 +1,59 @@
+// What the property sheet's sources share.
+#ifndef KSOVR50_PROP_INTERNAL_H
+#define KSOVR50_PROP_INTERNAL_H
+
+#include "ovr_internal.h"
+
+#include "ksovr50/graphprop.h"
+
+namespace ksovr {
+
+// Registers the page templates 151-154 for the library's module (once).
+void registerPageTemplates();
+
+// Control ids of the pages.
+enum PageControl {
+    IDC_COLOR_LINE_SWATCH = 1001,
+    IDC_COLOR_LINE_BUTTON = 1002,
+    IDC_COLOR_FILL_SWATCH = 1003,
+    IDC_COLOR_FILL_BUTTON = 1004,
+    IDC_COLOR_TEXT_SWATCH = 1005,
+    IDC_COLOR_TEXT_BUTTON = 1006,
+    IDC_COLOR_DEFAULT = 1007,
+    IDC_LINE_STYLE = 1021,
+    IDC_LINE_WIDTH = 1022,
+    IDC_LINE_SPIN = 1023,
+    IDC_LINE_SWATCH_OUTLINE = 1024,
+    IDC_LINE_SWATCH_BOTH = 1025,
+    IDC_LINE_SWATCH_FILL = 1026,
+    IDC_LINE_RADIO_OUTLINE = 1028,
+    IDC_LINE_RADIO_BOTH = 1029,
+    IDC_LINE_RADIO_FILL = 1030,
+    IDC_LINE_ENDS_GROUP = 1032,
+    IDC_LINE_START_LABEL = 1033,
+    IDC_LINE_START = 1034,
+    IDC_LINE_END_LABEL = 1035,
+    IDC_LINE_END = 1036,
+    IDC_LINE_CLOSED = 1037,
+    IDC_LINE_ZOOM = 1038,
+    IDC_LINE_DEFAULT = 1039,
+    IDC_LINE_FILL_GROUP = 1040,
+    IDC_TEXT_EDIT = 1050,
+    IDC_FONT_FACE = 1051,
+    IDC_FONT_SIZE = 1052,
+    IDC_FONT_BARPOS = 1053,
+    IDC_FONT_BOLD = 1054,
+    IDC_FONT_ITALIC = 1055,
+    IDC_FONT_UNDERLINE = 1056,
+    IDC_FONT_TRANSPARENT = 1057,
+    IDC_FONT_AUTOSIZE = 1058,
+    IDC_FONT_ZOOM = 1059,
+    IDC_FONT_DEFAULT = 1060,
+    IDC_FONT_WORDWRAP = 1061,
+    IDC_FONT_CORNER = 1063,
+    IDC_FONT_CENTRE = 1064,
+};
+
+} // namespace ksovr
+
+#endif
