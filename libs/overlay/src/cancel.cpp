@@ -3,6 +3,8 @@
 
 #include "ksovr50/cancel.h"
 
+#include <kspfx/kspfx.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -49,7 +51,7 @@ CkCancelDlg::CkCancelDlg(int minimum, int maximum)
     , m_nMax(maximum)
     , m_strText(ksovr::loadText(IDS_OVR_PROCESSING))
     , m_tStart(now())
-    , m_pCallback(g_hostCallback)
+    , m_pCallback(g_hostCallback != nullptr ? g_hostCallback : PfxProgressCallback())
 {
     AdjustPos();
 }

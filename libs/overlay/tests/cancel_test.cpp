@@ -4,6 +4,8 @@
 
 #include "ksovr50/cancel.h"
 
+#include <kspfx/kspfx.h>
+
 #include <chrono>
 #include <string>
 #include <type_traits>
@@ -248,6 +250,23 @@ TEST_F(CancelTest, WithoutACallbackNothingIsShownAndTheLoopGoesOn)
     progress.SetCallback(&recordProgress);
     EXPECT_TRUE(progress.SetPos(2));
     EXPECT_TRUE(progress.IsShown());
+}
+
+// A tool's loop reaches the display the main program handed to the tool's
+// library object at its entry call, with nothing set up by the tool.
+TEST_F(CancelTest, TheToolFrameworksCallbackIsTheDefault)
+{
+    CkCancelDlg::SetHostCallback(nullptr);
+    {
+        CkPluginDll tool;
+        tool.SetHost(nullptr, &recordProgress);
+        CkCancelDlg progress;
+        advanceClock(600);
+        EXPECT_TRUE(progress.SetPos(20));
+        EXPECT_TRUE(progress.IsShown());
+    }
+    EXPECT_EQ(progressCodes(), (std::vector<int> {0, 2, 4, 1}));
+    PfxSetProgressCallback(nullptr);
 }
 
 // Time is measured on the monotonic clock: changes of the wall clock (which

@@ -1,8 +1,7 @@
 // CkCancelDlg: the host's progress display and Esc cancellation for a
 // tool's long loop, shown only when the work runs long.
 //
-//   CkCancelDlg progress(0, count);
-//   progress.SetCallback(module.Progress());   // the host's callback
+//   CkCancelDlg progress(0, count);            // the host's callback
 //   for (int i = 0; i < count; ++i) {
 //       work(i);
 //       if (!progress.SetPos(i + 1))
@@ -11,8 +10,9 @@
 //
 // Why it looks like this: it owns no window.  It drives the main program's
 // progress display through the progress callback the host handed to the
-// tool (CkPluginDll::Progress() of the tool's library object; a tool sets
-// it once with SetHostCallback, or per object with SetCallback).  The
+// tool: the one the tool framework was last handed (PfxProgressCallback),
+// unless SetHostCallback chose another for the process or SetCallback one
+// for the object.  The
 // display starts only when the work has run longer than the delay (500 ms)
 // and is not yet past the wait-more share of its range (30 %); work that
 // ends quickly shows nothing, but every position still reaches the host,

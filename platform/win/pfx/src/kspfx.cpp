@@ -12,6 +12,7 @@
 namespace {
 
 HWND g_mainWindow = nullptr;
+ProgressCallback g_progress = nullptr;
 
 void recordLine(WPARAM kind, const char* text)
 {
@@ -31,6 +32,16 @@ void PfxSetMainWindow(HWND mainWindow)
 HWND PfxMainWindow()
 {
     return g_mainWindow;
+}
+
+void PfxSetProgressCallback(ProgressCallback progress)
+{
+    g_progress = progress;
+}
+
+ProgressCallback PfxProgressCallback()
+{
+    return g_progress;
 }
 
 LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument)
@@ -75,6 +86,7 @@ void CkPluginDll::SetHost(HWND mainWindow, ProgressCallback progress)
     m_mainWindow = mainWindow;
     m_progress = progress;
     PfxSetMainWindow(mainWindow);
+    PfxSetProgressCallback(progress);
 }
 
 // ---- CkSetting ----

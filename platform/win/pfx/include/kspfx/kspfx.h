@@ -20,6 +20,10 @@
 // the library object from every entry call).
 VTSYS_API void PfxSetMainWindow(HWND mainWindow);
 VTSYS_API HWND PfxMainWindow();
+// The main program's progress display (set with the main window by the
+// library object); null before the first entry call.
+VTSYS_API void PfxSetProgressCallback(ProgressCallback progress);
+VTSYS_API ProgressCallback PfxProgressCallback();
 
 // Application request `code` with `argument` (a value or a record's
 // address) to the main window; the main program's answer, 0 without one.
