@@ -122,11 +122,15 @@ CkStaticRect* swatch(HWND page, int id)
 std::vector<std::string> tabTitles(HWND sheet)
 {
     std::vector<std::string> out;
-    const auto n = static_cast<int>(SendDlgItemMessage(sheet, appfw::IDC_SHEET_TABS, LB_GETCOUNT, 0, 0));
+    const auto n = static_cast<int>(SendDlgItemMessage(sheet, appfw::IDC_SHEET_TABS, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < n; ++i) {
         char buffer[128] = {};
+        TCITEM item {};
+        item.mask = TCIF_TEXT;
+        item.pszText = buffer;
+        item.cchTextMax = sizeof buffer;
         SendDlgItemMessage(
-            sheet, appfw::IDC_SHEET_TABS, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+            sheet, appfw::IDC_SHEET_TABS, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         out.push_back(buffer);
     }
     return out;
@@ -372,7 +376,8 @@ TEST_F(SheetTest, ApplyChangesExactlyTheFieldThatWasEdited)
         c.expect(expected);
         Fields after;
         run(obj, [&](HWND sheet) {
-            const int pages = static_cast<int>(SendDlgItemMessage(sheet, appfw::IDC_SHEET_TABS, LB_GETCOUNT, 0, 0));
+            const int pages
+                = static_cast<int>(SendDlgItemMessage(sheet, appfw::IDC_SHEET_TABS, TCM_GETITEMCOUNT, 0, 0));
             for (int i = pages - 1; i >= 0; --i)
                 showTab(sheet, i);
             c.edit(showTab(sheet, c.tab));
@@ -806,4 +811,45 @@ TEST_F(SheetTest, ButtonsAreSpreadOverTheSheet)
         EXPECT_EQ(s, (page.right - page.left) + 2 * (tabLeft.x + GetSystemMetrics(SM_CXEDGE))) << "sheet width";
         press(sheet, IDCANCEL);
     });
+}
+
+// Where users open the sheet: a double click with the select tool on the one
+// selected object, the overlay's Properties command, and the end of a text
+// box's creation (which opens on its text page).  With no or two objects
+// selected the command opens nothing.
+TEST_F(SheetTest, DoubleClickPropertiesCommandAndANewTextBoxOpenTheSheet)
+{
+    m_overlay->OnActivateView(TRUE);
+    m_overlay->SetToolSelection();
+    CkGraphObjRect* r = rect();
+    m_overlay->Select(r, FALSE);
+    int opened = 0;
+    bool onTextPage = false;
+    harness::setDialogResponder([&](HWND sheet) {
+        ++opened;
+        onTextPage = GetDlgItem(currentPage(sheet), kTextEdit) != nullptr;
+        press(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(m_overlay->OnLButtonDblClk(MK_LBUTTON, CPoint(30, 25)));
+    EXPECT_EQ(opened, 1) << "double click";
+    m_overlay->EditProperties();
+    EXPECT_EQ(opened, 2) << "Properties command";
+
+    CkGraphObjRect* other = rect();
+    m_overlay->Select(other, TRUE);
+    ASSERT_EQ(m_overlay->GetSelList().size(), 2u);
+    EXPECT_FALSE(m_overlay->EditProperties_OnUpdate());
+    m_overlay->EditProperties();
+    m_overlay->Select(nullptr, FALSE);
+    m_overlay->EditProperties();
+    EXPECT_EQ(opened, 2) << "no sheet for two or no selected objects";
+
+    // The text tool: a drag makes the box, the release opens its text page.
+    m_overlay->SetTool(RUNTIME_CLASS(CkGraphObjText), 0);
+    EXPECT_TRUE(m_overlay->OnLButtonDown(MK_LBUTTON, CPoint(100, 100)));
+    EXPECT_TRUE(m_overlay->OnMouseMove(MK_LBUTTON, CPoint(160, 130)));
+    EXPECT_TRUE(m_overlay->OnLButtonUp(0, CPoint(160, 130)));
+    EXPECT_EQ(opened, 3) << "a new text box asks for its text";
+    EXPECT_TRUE(onTextPage) << "the sheet opened on the text page";
+    harness::setDialogResponder(nullptr);
 }
