@@ -1,21 +1,109 @@
-// Property sheets: one sheet window holding a list of page captions (the
-// tab strip), the current page as a child dialog, and OK, Cancel and Apply.
-// Pages hear of activation, leaving, apply and cancel through WM_NOTIFY
-// (PSN_ codes), as pages written against dialog procedures expect.
+// Property sheets: one sheet window holding a tab control with a tab per
+// page, the current page as a child dialog in the tab control's display
+// area, and OK, Cancel and Apply below.  Pages hear of activation, leaving,
+// apply and cancel through WM_NOTIFY (PSN_ codes), as pages written against
+// dialog procedures expect.
+//
+// The pages lie above the tab control in the z-order, so that they are
+// drawn over its pane and the mouse reaches their controls.  The tab
+// control's rows depend on its width (its tabs wrap), so whenever the sheet
+// changes size the tab control is made as high as the largest page needs
+// and the buttons and the sheet follow.  Ctrl+Tab would be the dialog's own
+// Tab before the sheet saw it: a message hook of the sheet's thread turns
+// it into a message to the sheet first.
 #include "appfw/app.h"
 #include "appfw/dialog.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace appfw {
 
 namespace {
 
-// Layout of the sheet in dialog units.
+// Layout of the sheet in dialog units (the tab control's height is only a
+// first guess: fitToTabs makes it what the tabs and pages need).
 constexpr int kMargin = 4;
 constexpr int kTabsHeight = 14;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
+
+// What the key hook turns Ctrl+Tab into: wParam the step (+1 / -1).
+constexpr UINT kStepPageMessage = WM_USER + 0x7F0;
+
+RECT childRectIn(HWND parent, HWND child)
+{
+    RECT r {};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+bool isChildWindow(HWND h)
+{
+    return (GetWindowLong(h, GWL_STYLE) & WS_CHILD) != 0;
+}
+
+// One hook per thread, shared by the sheets that thread shows (nested
+// sheets too); it passes every message on to the hooks installed before it.
+thread_local HHOOK t_keyHook = nullptr;
+thread_local int t_keyHookUsers = 0;
+
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and Ctrl+PageUp for a window of
+// a sheet become the sheet's kStepPageMessage.
+LRESULT CALLBACK sheetKeyHook(int code, WPARAM removed, LPARAM lParam)
+{
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && removed && msg && msg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0
+        && (msg->wParam == VK_TAB || msg->wParam == VK_NEXT || msg->wParam == VK_PRIOR)) {
+        for (HWND w = msg->hwnd; w; w = isChildWindow(w) ? GetParent(w) : nullptr) {
+            if (!dynamic_cast<PropertySheet*>(Window::fromHandle(w)))
+                continue;
+            const bool back = msg->wParam == VK_PRIOR || (msg->wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+            msg->hwnd = w;
+            msg->message = kStepPageMessage;
+            msg->wParam = static_cast<WPARAM>(back ? -1 : 1);
+            msg->lParam = 0;
+            break;
+        }
+    }
+    return CallNextHookEx(t_keyHook, code, removed, lParam);
+}
+
+HHOOK acquireKeyHook()
+{
+    if (!t_keyHook) {
+        t_keyHook = SetWindowsHookEx(WH_GETMESSAGE, sheetKeyHook, nullptr, GetCurrentThreadId());
+        t_keyHookUsers = 0;
+    }
+    if (t_keyHook)
+        ++t_keyHookUsers;
+    return t_keyHook;
+}
+
+void releaseKeyHook(HHOOK& held)
+{
+    if (!held)
+        return;
+    held = nullptr;
+    if (t_keyHookUsers > 0 && --t_keyHookUsers == 0 && t_keyHook) {
+        UnhookWindowsHookEx(t_keyHook);
+        t_keyHook = nullptr;
+    }
+}
+
+// The largest page's template size, in dialog units.
+SIZE largestPage(
+    const std::vector<PropertyPage*>& pages, const std::function<const VtDlgTemplate*(PropertyPage*)>& tmpl)
+{
+    SIZE size {100, 60};
+    for (PropertyPage* p : pages)
+        if (const VtDlgTemplate* t = tmpl(p)) {
+            size.cx = std::max<LONG>(size.cx, t->cx);
+            size.cy = std::max<LONG>(size.cy, t->cy);
+        }
+    return size;
+}
 
 LRESULT notifyPage(HWND sheet, HWND page, UINT code)
 {
@@ -51,6 +139,16 @@ std::string PropertyPage::caption() const
         return m_caption;
     const VtDlgTemplate* t = findTemplate();
     return (t && t->caption) ? std::string(t->caption) : std::string();
+}
+
+void PropertyPage::setCaption(const std::string& caption)
+{
+    m_caption = caption;
+    if (!m_sheet)
+        return;
+    for (int i = 0; i < m_sheet->pageCount(); ++i)
+        if (m_sheet->page(i) == this)
+            m_sheet->updateTab(i);
 }
 
 bool PropertyPage::onSetActive()
@@ -127,10 +225,24 @@ PropertySheet::PropertySheet(const std::string& caption, HWND owner, int startPa
 
 PropertySheet::~PropertySheet()
 {
+    releaseKeyHook(m_keyHook);
     for (PropertyPage* p : m_pages)
         if (p->m_sheet == this)
             p->m_sheet = nullptr;
 }
+
+namespace {
+
+void insertTab(HWND sheet, int index, const std::string& caption)
+{
+    TCITEM item {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(caption.c_str());
+    SendDlgItemMessage(
+        sheet, IDC_SHEET_TABS, TCM_INSERTITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+} // namespace
 
 void PropertySheet::addPage(PropertyPage* page)
 {
@@ -139,10 +251,51 @@ void PropertySheet::addPage(PropertyPage* page)
     page->m_sheet = this;
     m_pages.push_back(page);
     if (m_hwnd) {
-        SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(page->caption().c_str()));
+        insertTab(m_hwnd, pageCount() - 1, page->caption());
+        // The tab control selects its first tab itself: the sheet says which is current.
+        SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, TCM_SETCURSEL, static_cast<WPARAM>(m_active), 0);
+        fitToTabs();
         if (m_active < 0)
             setActivePage(0);
     }
+}
+
+void PropertySheet::removePage(int index)
+{
+    PropertyPage* p = page(index);
+    if (!p)
+        return;
+    const bool wasActive = index == m_active;
+    m_pages.erase(m_pages.begin() + index);
+    if (p->m_sheet == this)
+        p->m_sheet = nullptr;
+    if (!m_hwnd) {
+        if (m_startPage > index)
+            --m_startPage;
+        return;
+    }
+    if (HWND h = p->hwnd())
+        DestroyWindow(h);
+    SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    if (m_active > index)
+        --m_active;
+    if (wasActive) {
+        // The page went: nobody is asked to be left.
+        m_active = -1;
+        const int next = std::min(index, pageCount() - 1);
+        if (next >= 0 && !changePage(next, false))
+            for (int i = 0; i < pageCount() && m_active < 0; ++i)
+                changePage(i, false);
+    }
+    SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, TCM_SETCURSEL, static_cast<WPARAM>(m_active), 0);
+    fitToTabs();
+}
+
+void PropertySheet::removePage(PropertyPage* p)
+{
+    const auto it = std::find(m_pages.begin(), m_pages.end(), p);
+    if (it != m_pages.end())
+        removePage(static_cast<int>(it - m_pages.begin()));
 }
 
 PropertyPage* PropertySheet::page(int index) const
@@ -161,18 +314,14 @@ INT_PTR PropertySheet::doModal()
     if (m_hwnd || m_pages.empty())
         return -1;
     // The sheet is as large as the largest page.
-    int pageCx = 100, pageCy = 60;
-    for (PropertyPage* p : m_pages)
-        if (const VtDlgTemplate* t = p->findTemplate()) {
-            pageCx = std::max(pageCx, t->cx);
-            pageCy = std::max(pageCy, t->cy);
-        }
-    const int width = pageCx + 2 * kMargin;
-    const int buttonsY = kMargin + kTabsHeight + kMargin + pageCy + kMargin;
+    const SIZE pageSize = largestPage(m_pages, [](PropertyPage* p) { return p->findTemplate(); });
+    const int width = static_cast<int>(pageSize.cx) + 2 * kMargin;
+    const int tabsHeight = kTabsHeight + static_cast<int>(pageSize.cy) + kMargin;
+    const int buttonsY = kMargin + tabsHeight + kMargin;
     const int height = buttonsY + kButtonHeight + kMargin;
     m_sheetItems = {
-        {IDC_SHEET_TABS, "LISTBOX", "", WS_VISIBLE | WS_TABSTOP | LBS_NOTIFY | WS_BORDER, 0, kMargin, kMargin,
-            width - 2 * kMargin, kTabsHeight},
+        {IDC_SHEET_TABS, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, 0, kMargin, kMargin,
+            width - 2 * kMargin, tabsHeight},
         {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, width - 3 * (kButtonWidth + kMargin),
             buttonsY, kButtonWidth, kButtonHeight},
         {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, width - 2 * (kButtonWidth + kMargin),
@@ -192,6 +341,7 @@ INT_PTR PropertySheet::doModal()
     const INT_PTR r = Dialog::doModal();
     m_template = nullptr;
     m_active = -1;
+    releaseKeyHook(m_keyHook);
     for (PropertyPage* p : m_pages)
         p->m_changed = false;
     return r;
@@ -200,12 +350,84 @@ INT_PTR PropertySheet::doModal()
 bool PropertySheet::onInitDialog()
 {
     setText(m_caption);
-    for (PropertyPage* p : m_pages)
-        SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p->caption().c_str()));
+    if (!m_keyHook)
+        m_keyHook = acquireKeyHook();
+    SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, TCM_DELETEALLITEMS, 0, 0);
+    for (int i = 0; i < pageCount(); ++i)
+        insertTab(m_hwnd, i, m_pages[static_cast<size_t>(i)]->caption());
+    fitToTabs(true);
     const int start = (m_startPage >= 0 && m_startPage < pageCount()) ? m_startPage : 0;
     if (!setActivePage(start) && start != 0)
         setActivePage(0);
     return true;
+}
+
+void PropertySheet::updateTab(int index)
+{
+    PropertyPage* p = page(index);
+    if (!m_hwnd || !p)
+        return;
+    const std::string caption = p->caption();
+    TCITEM item {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(caption.c_str());
+    SendDlgItemMessage(
+        m_hwnd, IDC_SHEET_TABS, TCM_SETITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    fitToTabs();
+}
+
+void PropertySheet::fitToTabs(bool toPages)
+{
+    HWND tabs = m_hwnd ? GetDlgItem(m_hwnd, IDC_SHEET_TABS) : nullptr;
+    if (!tabs || m_fitting)
+        return;
+    m_fitting = true;
+    const SIZE pageSize = largestPage(m_pages, [](PropertyPage* p) { return p->findTemplate(); });
+    RECT page {0, 0, pageSize.cx, pageSize.cy};
+    MapDialogRect(m_hwnd, &page);
+    // The display area as high as the largest page and as wide as it
+    // (toPages) or as the tab control is now: the window around it is
+    // what the tab control needs.
+    const RECT now = childRectIn(m_hwnd, tabs);
+    RECT need {now.left, now.top, now.right, now.top};
+    SendMessage(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&need));
+    if (toPages)
+        need.right = need.left + page.right;
+    need.bottom = need.top + page.bottom;
+    SendMessage(tabs, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&need));
+    const int wider = static_cast<int>((need.right - need.left) - (now.right - now.left));
+    const int taller = static_cast<int>((need.bottom - need.top) - (now.bottom - now.top));
+    if (wider != 0 || taller != 0) {
+        SetWindowPos(tabs, nullptr, 0, 0, need.right - need.left, need.bottom - need.top,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (int id : {IDOK, IDCANCEL, IDC_SHEET_APPLY})
+            if (HWND b = GetDlgItem(m_hwnd, id)) {
+                const RECT r = childRectIn(m_hwnd, b);
+                SetWindowPos(
+                    b, nullptr, r.left + wider, r.top + taller, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        RECT sheet {};
+        GetWindowRect(m_hwnd, &sheet);
+        SetWindowPos(m_hwnd, nullptr, 0, 0, sheet.right - sheet.left + wider, sheet.bottom - sheet.top + taller,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (PropertyPage* p : m_pages)
+        placePage(p);
+    m_fitting = false;
+}
+
+void PropertySheet::placePage(PropertyPage* p)
+{
+    HWND tabs = m_hwnd ? GetDlgItem(m_hwnd, IDC_SHEET_TABS) : nullptr;
+    if (!tabs || !p || !p->hwnd())
+        return;
+    RECT display = childRectIn(m_hwnd, tabs);
+    SendMessage(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    // Every page fills the display area, as large as the largest page;
+    // above the tab control it is drawn over its pane and the mouse
+    // reaches its controls.
+    SetWindowPos(p->hwnd(), HWND_TOP, display.left, display.top, std::max<LONG>(0, display.right - display.left),
+        std::max<LONG>(0, display.bottom - display.top), SWP_NOACTIVATE);
 }
 
 bool PropertySheet::createPage(int index)
@@ -231,9 +453,7 @@ bool PropertySheet::createPage(int index)
         return false;
     if (!p->hwnd())
         p->attach(hwnd);
-    RECT place {kMargin, kMargin + kTabsHeight + kMargin, 0, 0};
-    MapDialogRect(m_hwnd, &place);
-    SetWindowPos(hwnd, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placePage(p);
     return true;
 }
 
@@ -252,27 +472,43 @@ bool PropertySheet::setActivePage(int index)
         m_startPage = index;
         return true;
     }
+    return changePage(index, true);
+}
+
+bool PropertySheet::changePage(int index, bool askOld)
+{
+    if (index < 0 || index >= pageCount())
+        return false;
     if (index == m_active)
         return true;
+    HWND tabs = GetDlgItem(m_hwnd, IDC_SHEET_TABS);
+    // The tab stays on (or goes back to) the current page unless it changes.
+    auto keep = [&] {
+        SendMessage(tabs, TCM_SETCURSEL, static_cast<WPARAM>(m_active), 0);
+        return false;
+    };
     PropertyPage* old = activePage();
     // The page left may refuse (its values do not validate).
-    if (old && old->hwnd() && notifyPage(m_hwnd, old->hwnd(), PSN_KILLACTIVE)) {
-        SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, LB_SETCURSEL, static_cast<WPARAM>(m_active), 0);
-        return false;
-    }
-    if (!createPage(index)) {
-        SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, LB_SETCURSEL, static_cast<WPARAM>(m_active), 0);
-        return false;
-    }
+    if (askOld && old && old->hwnd() && notifyPage(m_hwnd, old->hwnd(), PSN_KILLACTIVE))
+        return keep();
+    if (!createPage(index))
+        return keep();
     PropertyPage* next = page(index);
-    if (notifyPage(m_hwnd, next->hwnd(), PSN_SETACTIVE) == -1) {
-        SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, LB_SETCURSEL, static_cast<WPARAM>(m_active), 0);
-        return false;
-    }
+    if (notifyPage(m_hwnd, next->hwnd(), PSN_SETACTIVE) == -1)
+        return keep();
     m_active = index;
     layoutPages();
-    SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessage(tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     return true;
+}
+
+void PropertySheet::stepPage(int delta)
+{
+    const int n = pageCount();
+    if (n < 2 || !m_hwnd)
+        return;
+    const int from = m_active >= 0 ? m_active : 0;
+    setActivePage(((from + delta) % n + n) % n);
 }
 
 bool PropertySheet::apply()
@@ -317,11 +553,6 @@ void PropertySheet::onCancel()
 bool PropertySheet::onCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
-    if (id == static_cast<UINT>(IDC_SHEET_TABS) && HIWORD(wParam) == LBN_SELCHANGE) {
-        const auto sel = static_cast<int>(SendDlgItemMessage(m_hwnd, IDC_SHEET_TABS, LB_GETCURSEL, 0, 0));
-        setActivePage(sel);
-        return true;
-    }
     if (id == static_cast<UINT>(IDC_SHEET_APPLY) && HIWORD(wParam) == BN_CLICKED) {
         apply();
         return true;
@@ -332,6 +563,33 @@ bool PropertySheet::onCommand(WPARAM wParam, LPARAM lParam)
 LRESULT PropertySheet::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_NOTIFY: {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        HWND tabs = GetDlgItem(m_hwnd, IDC_SHEET_TABS);
+        if (!hdr || !tabs || hdr->hwndFrom != tabs)
+            break;
+        if (hdr->code == TCN_SELCHANGING) {
+            // The user leaves the page: it may refuse (TRUE keeps the tab).
+            PropertyPage* cur = activePage();
+            return cur && cur->hwnd() && notifyPage(m_hwnd, cur->hwnd(), PSN_KILLACTIVE) ? TRUE : FALSE;
+        }
+        if (hdr->code == TCN_SELCHANGE) {
+            changePage(static_cast<int>(SendMessage(tabs, TCM_GETCURSEL, 0, 0)), false);
+            return 0;
+        }
+        break;
+    }
+    case kStepPageMessage:
+        stepPage(static_cast<int>(wParam));
+        return 0;
+    case WM_SIZE: {
+        const LRESULT r = Dialog::windowProc(msg, wParam, lParam);
+        fitToTabs();
+        return r;
+    }
+    case WM_DESTROY:
+        releaseKeyHook(m_keyHook);
+        break;
     case PSM_CHANGED:
     case PSM_UNCHANGED: {
         HWND pageHwnd = reinterpret_cast<HWND>(wParam);
@@ -352,6 +610,24 @@ LRESULT PropertySheet::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
                 if (m_pages[static_cast<size_t>(i)]->hwnd() == reinterpret_cast<HWND>(lParam))
                     index = i;
         return setActivePage(index) ? TRUE : FALSE;
+    }
+    case PSM_ADDPAGE: {
+        // lParam is the page object, as a page handle is to the system's sheets.
+        auto* p = reinterpret_cast<PropertyPage*>(lParam);
+        if (!p)
+            return FALSE;
+        addPage(p);
+        return std::find(m_pages.begin(), m_pages.end(), p) != m_pages.end() ? TRUE : FALSE;
+    }
+    case PSM_REMOVEPAGE: {
+        int index = lParam ? -1 : static_cast<int>(wParam);
+        for (int i = 0; lParam && i < pageCount(); ++i)
+            if (reinterpret_cast<LPARAM>(m_pages[static_cast<size_t>(i)]) == lParam
+                || (m_pages[static_cast<size_t>(i)]->hwnd()
+                    && reinterpret_cast<LPARAM>(m_pages[static_cast<size_t>(i)]->hwnd()) == lParam))
+                index = i;
+        removePage(index);
+        return 0;
     }
     case PSM_APPLY:
         return apply() ? TRUE : FALSE;
@@ -381,12 +657,15 @@ LRESULT PropertySheet::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case PSM_SETTITLE:
-        if (lParam)
-            setText(reinterpret_cast<const char*>(lParam));
+        if (lParam) {
+            m_caption = reinterpret_cast<const char*>(lParam);
+            setText(m_caption);
+        }
         return 0;
     default:
-        return Dialog::windowProc(msg, wParam, lParam);
+        break;
     }
+    return Dialog::windowProc(msg, wParam, lParam);
 }
 
 } // namespace appfw

@@ -10,7 +10,10 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
+#include <QStyleOptionTab>
+#include <QTabBar>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -456,6 +459,162 @@ bool paintUpDown(QPainter& p, HWND h, const QRect& r)
     return true;
 }
 
+// The font a control measures its text with (the one given with
+// WM_SETFONT, else the stock font `stock`), made as the system layer makes
+// a font for a device context, so that text fits where it was measured.
+QFont controlFont(HWND h, int stock)
+{
+    QFont font;
+    HANDLE chosen = reinterpret_cast<HANDLE>(SendMessage(h, WM_GETFONT, 0, 0));
+    if (!chosen)
+        chosen = GetStockObject(stock);
+    LOGFONT lf {};
+    if (!chosen || GetObject(chosen, sizeof lf, &lf) != static_cast<int>(sizeof lf))
+        return font;
+    if (lf.lfFaceName[0])
+        font.setFamily(QString::fromLocal8Bit(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE))));
+    // A negative height is the character height, a positive one the cell
+    // height, 0 the device's default of 10 points.
+    int pixels = 0;
+    if (lf.lfHeight < 0)
+        pixels = -lf.lfHeight;
+    else if (lf.lfHeight > 0)
+        pixels = std::max(1, static_cast<int>(lf.lfHeight) * 5 / 6);
+    else {
+        HDC dc = GetDC(h);
+        const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc)
+            ReleaseDC(h, dc);
+        pixels = std::max(1, 10 * (dpi > 0 ? dpi : 96) / 72);
+    }
+    font.setPixelSize(pixels);
+    if (lf.lfWeight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
+    font.setItalic(lf.lfItalic != 0);
+    return font;
+}
+
+// The tab control: the pane's frame, the tabs where the control lays them
+// out (so that a click falls on the tab drawn there), the selected one
+// last and larger, joined to the pane; the scroll arrows of a single line
+// that does not fit.
+bool paintTabControl(QPainter& p, HWND h, const QRect& r)
+{
+    const QPalette pal = QApplication::palette();
+    QStyle* st = QApplication::style();
+    p.fillRect(r, pal.window());
+    const QFont font = controlFont(h, DEFAULT_GUI_FONT);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int count = static_cast<int>(SendMessage(h, TCM_GETITEMCOUNT, 0, 0));
+    const int sel = static_cast<int>(SendMessage(h, TCM_GETCURSEL, 0, 0));
+    const bool focus = GetFocus() == h;
+    auto itemRect = [&](int i, QRect& out) {
+        RECT ir {};
+        if (!SendMessage(h, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&ir)))
+            return false;
+        out = QRect(r.left() + ir.left, r.top() + ir.top, ir.right - ir.left, ir.bottom - ir.top);
+        return true;
+    };
+
+    RECT display {0, 0, r.width(), r.height()};
+    SendMessage(h, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    constexpr int kInset = 4; // the pane around the display area
+    QStyleOptionTabWidgetFrame frame;
+    frame.rect = QRect(r.left() + display.left - kInset, r.top() + display.top - kInset,
+        display.right - display.left + 2 * kInset, display.bottom - display.top + 2 * kInset);
+    frame.palette = pal;
+    frame.state = baseState(h);
+    frame.shape = QTabBar::RoundedNorth;
+    frame.lineWidth = st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, nullptr);
+    QRect selected;
+    if (sel >= 0 && itemRect(sel, selected))
+        frame.selectedTabRect = selected.translated(-frame.rect.topLeft());
+    st->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p);
+
+    const LRESULT scroll = SendMessage(h, TCM_VTGETSCROLL, 0, 0);
+    const bool arrows = HIWORD(scroll) != 0;
+    const int arrowWidth = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
+    const int arrowsLeft = r.left() + r.width() - 2 * arrowWidth;
+    p.save();
+    if (arrows)
+        p.setClipRect(QRect(r.left(), r.top(), arrowsLeft - r.left(), r.height()));
+    auto drawTab = [&](int i) {
+        QRect tab;
+        if (!itemRect(i, tab))
+            return;
+        const bool isSel = i == sel;
+        if (isSel)
+            tab.adjust(-2, -2, 2, 1);
+        std::vector<char> buffer(512, '\0');
+        TCITEM item {};
+        item.mask = TCIF_TEXT;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(buffer.size());
+        SendMessage(h, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        QStyleOptionTab opt;
+        opt.rect = tab;
+        opt.palette = pal;
+        opt.fontMetrics = fm;
+        opt.shape = QTabBar::RoundedNorth;
+        opt.position = count == 1 ? QStyleOptionTab::OnlyOneTab
+            : i == 0              ? QStyleOptionTab::Beginning
+            : i == count - 1      ? QStyleOptionTab::End
+                                  : QStyleOptionTab::Middle;
+        opt.selectedPosition = sel == i - 1 ? QStyleOptionTab::PreviousIsSelected
+            : sel == i + 1                  ? QStyleOptionTab::NextIsSelected
+                                            : QStyleOptionTab::NotAdjacent;
+        opt.state = (baseState(h) & ~QStyle::State_HasFocus) | QStyle::State_Active;
+        if (isSel)
+            opt.state |= QStyle::State_Selected;
+        st->drawControl(QStyle::CE_TabBarTabShape, &opt, &p);
+        // The caption centred where the control measured it: the style's
+        // own label would take margins of its own and clip it.
+        QRect label = isSel ? tab.adjusted(2, 1, -2, -2) : tab.adjusted(0, 2, 0, 0);
+        QString text = QString::fromUtf8(buffer.data());
+        QString plain = text;
+        plain.replace("&&", "\x01").remove('&').replace('\x01', '&');
+        if (fm.horizontalAdvance(plain) > label.width())
+            text = fm.elidedText(plain, Qt::ElideRight, label.width()).replace('&', "&&");
+        st->drawItemText(&p, label, Qt::AlignCenter | Qt::TextShowMnemonic, pal, IsWindowEnabled(h) != FALSE, text,
+            QPalette::WindowText);
+        if (isSel && focus) {
+            QStyleOptionFocusRect fr;
+            fr.rect = label.adjusted(1, 1, -1, -1);
+            fr.palette = pal;
+            fr.state = QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+            st->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p);
+        }
+    };
+    for (int i = 0; i < count; ++i)
+        if (i != sel)
+            drawTab(i);
+    if (sel >= 0 && sel < count)
+        drawTab(sel);
+    p.restore();
+
+    if (arrows) {
+        const int first = LOWORD(scroll);
+        RECT row {};
+        SendMessage(h, TCM_GETITEMRECT, static_cast<WPARAM>(std::max(0, sel)), reinterpret_cast<LPARAM>(&row));
+        const int top = r.top() + 2, height = std::max(8, static_cast<int>(row.bottom - row.top));
+        for (int k = 0; k < 2; ++k) {
+            QStyleOptionButton bevel;
+            bevel.rect = QRect(arrowsLeft + k * arrowWidth, top, arrowWidth, height);
+            bevel.palette = pal;
+            const bool usable = k == 0 ? first > 0 : first < count - 1;
+            bevel.state = (usable ? baseState(h) : QStyle::State_None) | QStyle::State_Raised;
+            st->drawControl(QStyle::CE_PushButtonBevel, &bevel, &p);
+            QStyleOption arrow;
+            arrow.rect = bevel.rect.adjusted(3, 3, -3, -3);
+            arrow.palette = pal;
+            arrow.state = bevel.state;
+            st->drawPrimitive(k == 0 ? QStyle::PE_IndicatorArrowLeft : QStyle::PE_IndicatorArrowRight, &arrow, &p);
+        }
+    }
+    return true;
+}
+
 class OwnerDrawListDelegate final : public QStyledItemDelegate {
 public:
     OwnerDrawListDelegate(HWND combo, QObject* parent)
@@ -522,6 +681,8 @@ bool paintControl(QPainter& p, HWND h, const QRect& client)
         return paintComboBox(p, h, client);
     if (cls == "MSCTLS_UPDOWN32") // UPDOWN_CLASS, as classOf gives it
         return paintUpDown(p, h, client);
+    if (cls == "SYSTABCONTROL32") // WC_TABCONTROL, as classOf gives it
+        return paintTabControl(p, h, client);
     if (cls == "SCROLLBAR") {
         p.fillRect(client, QApplication::palette().window());
         paintScrollBar(p, h, SB_CTL, client, (styleOf(h) & SBS_VERT) != 0);

@@ -9,6 +9,8 @@ namespace vtsys::controls {
 
 // The up-down control (control_updown.cpp).
 LRESULT upDownProc(HWND, UINT, WPARAM, LPARAM);
+// The tab control (control_tab.cpp).
+LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
 
 void registerStandardClasses()
 {
@@ -29,6 +31,7 @@ void registerStandardClasses()
             {"COMBOBOX", comboBoxProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {"SCROLLBAR", scrollBarProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {UPDOWN_CLASS, upDownProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
+            {WC_TABCONTROL, tabControlProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {WC_DIALOG, dialogClassProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA},
         };
         for (const ClassDef& c : classes) {

@@ -92,7 +92,7 @@ constexpr int PSBTN_OK = 1;
 constexpr int PSBTN_CANCEL = 5;
 constexpr int PSBTN_APPLYNOW = 4;
 // Control ids inside the sheet window.
-constexpr int IDC_SHEET_TABS = 0x3020; // the list of page captions
+constexpr int IDC_SHEET_TABS = 0x3020; // the tab control, one tab per page
 constexpr int IDC_SHEET_APPLY = static_cast<int>(ID_APPLY_NOW);
 
 // The WM_NOTIFY record of page notifications.
@@ -109,9 +109,10 @@ public:
     explicit PropertyPage(UINT templateId, HINSTANCE instance = nullptr);
     explicit PropertyPage(const VtDlgTemplate* tmpl, HINSTANCE instance = nullptr);
 
-    // The caption on the page's tab: the template's caption unless set.
+    // The caption on the page's tab: the template's caption unless set
+    // (a sheet that shows the page shows the new caption on its tab).
     std::string caption() const;
-    void setCaption(const std::string& caption) { m_caption = caption; }
+    void setCaption(const std::string& caption);
     PropertySheet* sheet() const { return m_sheet; }
 
     // The page became current (true: accept), is left (false: stay), OK or
@@ -142,8 +143,14 @@ public:
     explicit PropertySheet(const std::string& caption, HWND owner = nullptr, int startPage = 0);
     ~PropertySheet() override;
 
-    // Pages are not owned; they must outlive the sheet's window.
+    // Pages are not owned; they must outlive the sheet's window.  A page
+    // removed while the sheet is shown loses its window; when it was the
+    // current page the next one (else the one before) becomes current.
+    // PSM_ADDPAGE and PSM_REMOVEPAGE do the same for a PropertyPage* in
+    // lParam (PSM_REMOVEPAGE: or the index in wParam when lParam is 0).
     void addPage(PropertyPage* page);
+    void removePage(int index);
+    void removePage(PropertyPage* page);
     int pageCount() const { return static_cast<int>(m_pages.size()); }
     PropertyPage* page(int index) const;
     int activeIndex() const { return m_active; }
@@ -166,8 +173,21 @@ public:
     bool apply();
 
 protected:
+    friend class PropertyPage; // a page's new caption goes to its tab
     void layoutPages();
     bool createPage(int index);
+    // The tab control's height for the largest page at its width (toPages:
+    // and the width for it too), the buttons below it and the sheet around
+    // them; the pages in its display area.
+    void fitToTabs(bool toPages = false);
+    void placePage(PropertyPage* page);
+    // The user's move to another page: Ctrl+Tab, Ctrl+PageDown (+1) and
+    // with Shift or Ctrl+PageUp (-1), round from the last to the first.
+    void stepPage(int delta);
+    // Makes a page current; the old one is asked to be left only when
+    // askOld (the tab control asked it already in TCN_SELCHANGING).
+    bool changePage(int index, bool askOld);
+    void updateTab(int index);
 
     std::string m_caption;
     std::vector<PropertyPage*> m_pages;
@@ -175,6 +195,8 @@ protected:
     int m_startPage = 0;
     VtDlgTemplate m_sheetTemplate {};
     std::vector<VtDlgItem> m_sheetItems;
+    HHOOK m_keyHook = nullptr; // hands Ctrl+Tab to the sheet before the dialog's keys
+    bool m_fitting = false;
 };
 
 } // namespace appfw

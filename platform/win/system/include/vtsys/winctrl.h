@@ -751,6 +751,195 @@ typedef struct _NM_UPDOWN {
 VT_EXPORT HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy, HWND parent, int id, HINSTANCE instance,
     HWND buddy, int upper, int lower, int pos);
 
+/* ---- Tab controls ---- */
+
+/* A row of tabs, one per item, above a pane (the display area) where the
+ * parent shows the page of the selected tab.  Usable in dialog templates
+ * and with CreateWindowEx.
+ *
+ * Layout (client coordinates): a tab is the width of its text in the
+ * control's font (WM_SETFONT; DEFAULT_GUI_FONT until set) and 6 pixels on
+ * either side, at least 24 wide; a row is the font's height and 8 pixels
+ * high.  Rows start 2 pixels from the top and tabs 2 pixels from the left
+ * (the selected tab is drawn that much larger than its item rectangle).
+ * With TCS_MULTILINE the tabs wrap into rows when they do not fit in the
+ * width less 2 pixels at either end; while there are several rows each is
+ * widened to the full width (not with TCS_RAGGEDRIGHT), and the row of the
+ * selected tab lies next to the pane, the other rows above it in turn.
+ * A single line (the default) that does not fit shows a pair of scroll
+ * arrows, SM_CXVSCROLL wide each, at its right end; a click on them
+ * scrolls by one tab.  The header is the rows (at least one, also
+ * without items) and the 2 pixels above them; the pane is the rest, and
+ * the display area the pane less 4 pixels on each side (TCM_ADJUSTRECT).
+ *
+ * The user's click on a tab other than the selected one, or Left / Right
+ * while the control has the focus, sends WM_NOTIFY TCN_SELCHANGING (a
+ * non-zero answer keeps the selection), then selects the tab and sends
+ * TCN_SELCHANGE.  Keys are first reported as TCN_KEYDOWN.  A click gives
+ * the control the focus unless TCS_FOCUSNEVER.  TCM_SETCURSEL selects
+ * without notifications.  The first item inserted into an empty control
+ * is selected; deleting the selected item leaves none selected. */
+#define WC_TABCONTROL "SysTabControl32"
+
+#define TCS_SCROLLOPPOSITE 0x0001
+#define TCS_BOTTOM 0x0002
+#define TCS_RIGHT 0x0002
+#define TCS_MULTISELECT 0x0004
+#define TCS_FLATBUTTONS 0x0008
+#define TCS_FORCEICONLEFT 0x0010
+#define TCS_FORCELABELLEFT 0x0020
+#define TCS_HOTTRACK 0x0040
+#define TCS_VERTICAL 0x0080
+#define TCS_TABS 0x0000
+#define TCS_BUTTONS 0x0100
+#define TCS_SINGLELINE 0x0000
+#define TCS_MULTILINE 0x0200
+#define TCS_RIGHTJUSTIFY 0x0000
+#define TCS_FIXEDWIDTH 0x0400
+#define TCS_RAGGEDRIGHT 0x0800
+#define TCS_FOCUSONBUTTONDOWN 0x1000
+#define TCS_OWNERDRAWFIXED 0x2000
+#define TCS_TOOLTIPS 0x4000
+#define TCS_FOCUSNEVER 0x8000
+
+#define TCM_FIRST 0x1300
+#define TCM_GETIMAGELIST (TCM_FIRST + 2)
+#define TCM_SETIMAGELIST (TCM_FIRST + 3)
+#define TCM_GETITEMCOUNT (TCM_FIRST + 4)
+#define TCM_GETITEM (TCM_FIRST + 5)
+#define TCM_SETITEM (TCM_FIRST + 6)
+#define TCM_INSERTITEM (TCM_FIRST + 7)
+#define TCM_DELETEITEM (TCM_FIRST + 8)
+#define TCM_DELETEALLITEMS (TCM_FIRST + 9)
+#define TCM_GETITEMRECT (TCM_FIRST + 10)
+#define TCM_GETCURSEL (TCM_FIRST + 11)
+#define TCM_SETCURSEL (TCM_FIRST + 12)
+#define TCM_HITTEST (TCM_FIRST + 13)
+#define TCM_SETITEMEXTRA (TCM_FIRST + 14)
+#define TCM_ADJUSTRECT (TCM_FIRST + 40)
+#define TCM_SETITEMSIZE (TCM_FIRST + 41)
+#define TCM_REMOVEIMAGE (TCM_FIRST + 42)
+#define TCM_SETPADDING (TCM_FIRST + 43)
+#define TCM_GETROWCOUNT (TCM_FIRST + 44)
+#define TCM_GETCURFOCUS (TCM_FIRST + 47)
+#define TCM_SETCURFOCUS (TCM_FIRST + 48)
+#define TCM_SETMINTABWIDTH (TCM_FIRST + 49)
+#define TCM_DESELECTALL (TCM_FIRST + 50)
+#define TCM_HIGHLIGHTITEM (TCM_FIRST + 51)
+#define TCM_SETEXTENDEDSTYLE (TCM_FIRST + 52)
+#define TCM_GETEXTENDEDSTYLE (TCM_FIRST + 53)
+#define TCM_GETITEMA TCM_GETITEM
+#define TCM_SETITEMA TCM_SETITEM
+#define TCM_INSERTITEMA TCM_INSERTITEM
+/* For the screen: MAKELONG(first tab shown, whether the scroll arrows
+ * show) of a single line that does not fit. */
+#define TCM_VTGETSCROLL (WM_USER + 0x7D2)
+
+#define TCIF_TEXT 0x0001
+#define TCIF_IMAGE 0x0002
+#define TCIF_RTLREADING 0x0004
+#define TCIF_PARAM 0x0008
+#define TCIF_STATE 0x0010
+
+#define TCIS_BUTTONPRESSED 0x0001
+#define TCIS_HIGHLIGHTED 0x0002
+
+/* TCM_INSERTITEM: wParam the index (past the end: at the end), lParam a
+ * TCITEM; answers the new index or -1.  TCM_SETITEM / TCM_GETITEM: wParam
+ * the index; TCM_GETITEM copies at most cchTextMax - 1 characters and a
+ * terminating zero to pszText.  TRUE / FALSE. */
+typedef struct tagTCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+} TCITEMA, *LPTCITEMA, TCITEM, *LPTCITEM;
+
+#define TCHT_NOWHERE 0x0001
+#define TCHT_ONITEMICON 0x0002
+#define TCHT_ONITEMLABEL 0x0004
+#define TCHT_ONITEM (TCHT_ONITEMICON | TCHT_ONITEMLABEL)
+
+/* TCM_HITTEST: lParam a TCHITTESTINFO with the point in client
+ * coordinates; answers the tab under it or -1, flags set. */
+typedef struct tagTCHITTESTINFO {
+    POINT pt;
+    UINT flags;
+} TCHITTESTINFO, *LPTCHITTESTINFO;
+
+#define TCN_FIRST (0U - 550U)
+#define TCN_LAST (0U - 580U)
+#define TCN_KEYDOWN (TCN_FIRST - 0)
+#define TCN_SELCHANGE (TCN_FIRST - 1)
+#define TCN_SELCHANGING (TCN_FIRST - 2)
+#define TCN_FOCUSCHANGE (TCN_FIRST - 4)
+
+typedef struct tagNMTCKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+} NMTCKEYDOWN;
+
+static inline int TabCtrl_GetItemCount(HWND h)
+{
+    return (int)SendMessage(h, TCM_GETITEMCOUNT, 0, 0);
+}
+static inline BOOL TabCtrl_GetItem(HWND h, int i, TCITEM* item)
+{
+    return (BOOL)SendMessage(h, TCM_GETITEM, (WPARAM)i, (LPARAM)item);
+}
+static inline BOOL TabCtrl_SetItem(HWND h, int i, TCITEM* item)
+{
+    return (BOOL)SendMessage(h, TCM_SETITEM, (WPARAM)i, (LPARAM)item);
+}
+static inline int TabCtrl_InsertItem(HWND h, int i, const TCITEM* item)
+{
+    return (int)SendMessage(h, TCM_INSERTITEM, (WPARAM)i, (LPARAM)item);
+}
+static inline BOOL TabCtrl_DeleteItem(HWND h, int i)
+{
+    return (BOOL)SendMessage(h, TCM_DELETEITEM, (WPARAM)i, 0);
+}
+static inline BOOL TabCtrl_DeleteAllItems(HWND h)
+{
+    return (BOOL)SendMessage(h, TCM_DELETEALLITEMS, 0, 0);
+}
+static inline BOOL TabCtrl_GetItemRect(HWND h, int i, RECT* rc)
+{
+    return (BOOL)SendMessage(h, TCM_GETITEMRECT, (WPARAM)i, (LPARAM)rc);
+}
+static inline int TabCtrl_GetCurSel(HWND h)
+{
+    return (int)SendMessage(h, TCM_GETCURSEL, 0, 0);
+}
+static inline int TabCtrl_SetCurSel(HWND h, int i)
+{
+    return (int)SendMessage(h, TCM_SETCURSEL, (WPARAM)i, 0);
+}
+static inline int TabCtrl_HitTest(HWND h, TCHITTESTINFO* info)
+{
+    return (int)SendMessage(h, TCM_HITTEST, 0, (LPARAM)info);
+}
+static inline void TabCtrl_AdjustRect(HWND h, BOOL larger, RECT* rc)
+{
+    SendMessage(h, TCM_ADJUSTRECT, (WPARAM)larger, (LPARAM)rc);
+}
+static inline int TabCtrl_GetRowCount(HWND h)
+{
+    return (int)SendMessage(h, TCM_GETROWCOUNT, 0, 0);
+}
+static inline int TabCtrl_GetCurFocus(HWND h)
+{
+    return (int)SendMessage(h, TCM_GETCURFOCUS, 0, 0);
+}
+static inline void TabCtrl_SetCurFocus(HWND h, int i)
+{
+    SendMessage(h, TCM_SETCURFOCUS, (WPARAM)i, 0);
+}
+
 /* ---- Menus ---- */
 #define MF_INSERT 0x00000000L
 #define MF_CHANGE 0x00000080L
