@@ -1,5 +1,5 @@
-// The text box, as far as labels need it: its text, auto-size, drawing and
-// its archive record.
+// The text box: its text and rows, colour, font and flags with their
+// notifications, auto-size, drawing and its archive record.
 #include "ovr_internal.h"
 
 #include <vtutil/errors.h>
