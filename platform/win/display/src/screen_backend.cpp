@@ -17,11 +17,13 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -342,6 +344,21 @@ void ScreenBackend::cursorChanged(HCURSOR cursor)
 {
     if (!onGuiThread())
         return;
+    // A module's cursor with a picture of its own shows that picture.
+    if (const VtCursorImage* image = cursor ? vtsysCursorImage(cursor) : nullptr) {
+        QImage picture(image->width, image->height, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const char c = image->rows[y][x];
+                if (c == '#' || c == 'o')
+                    picture.setPixel(x, y, c == '#' ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+        const QCursor shown(QPixmap::fromImage(picture), image->hotX, image->hotY);
+        for (auto& [wid, w] : m_widgets)
+            w->setCursor(shown);
+        return;
+    }
     Qt::CursorShape shape = Qt::ArrowCursor;
     const uint32_t id = vtHandleId(cursor);
     if (!cursor) {

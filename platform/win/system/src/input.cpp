@@ -8,6 +8,9 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace vtsys::core {
 
@@ -316,6 +319,70 @@ VT_EXPORT HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
 VT_EXPORT HICON LoadIcon(HINSTANCE instance, LPCSTR name)
 {
     return vtHandleFromId<HICON>(resourceHandle(instance, name, 0x7F100000));
+}
+
+namespace {
+
+// A registered picture with its own copy of the rows.
+struct CursorPicture {
+    VtCursorImage image {};
+    std::vector<std::string> rows;
+    std::vector<const char*> rowPointers;
+};
+
+// Guarded by a lock of their own: the screen asks for a picture while
+// SetCursor holds the input lock.
+std::mutex g_pictureLock;
+
+std::map<uint32_t, std::unique_ptr<CursorPicture>>& cursorPictures()
+{
+    static auto* pictures = new std::map<uint32_t, std::unique_ptr<CursorPicture>>;
+    return *pictures;
+}
+
+} // namespace
+
+VT_EXPORT BOOL vtsysRegisterCursorImage(HINSTANCE module, LPCSTR name, const VtCursorImage* image)
+{
+    // The system's own cursors keep their shapes.
+    if (!module && IS_INTRESOURCE(name))
+        return FALSE;
+    if (!name || !image || !image->rows || image->width < 1 || image->width > 64 || image->height < 1
+        || image->height > 64 || image->hotX < 0 || image->hotX >= image->width || image->hotY < 0
+        || image->hotY >= image->height)
+        return FALSE;
+    auto picture = std::make_unique<CursorPicture>();
+    for (int y = 0; y < image->height; ++y) {
+        const char* row = image->rows[y];
+        if (!row || std::strlen(row) != static_cast<size_t>(image->width))
+            return FALSE;
+        picture->rows.emplace_back(row);
+    }
+    for (const std::string& row : picture->rows)
+        picture->rowPointers.push_back(row.c_str());
+    picture->image = *image;
+    picture->image.rows = picture->rowPointers.data();
+    const uint32_t id = resourceHandle(module, name, 0x7F000000);
+    std::lock_guard<std::mutex> lock(g_pictureLock);
+    // A cursor keeps its first picture (the screen may be showing it): the
+    // same picture again is taken, another one refused.
+    auto& slot = cursorPictures()[id];
+    if (slot) {
+        const VtCursorImage& had = slot->image;
+        return had.width == image->width && had.height == image->height && had.hotX == image->hotX
+                && had.hotY == image->hotY && slot->rows == picture->rows
+            ? TRUE
+            : FALSE;
+    }
+    slot = std::move(picture);
+    return TRUE;
+}
+
+VT_EXPORT const VtCursorImage* vtsysCursorImage(HCURSOR cursor)
+{
+    std::lock_guard<std::mutex> lock(g_pictureLock);
+    auto it = cursorPictures().find(vtHandleId(cursor));
+    return it == cursorPictures().end() ? nullptr : &it->second->image;
 }
 
 VT_EXPORT BOOL DestroyCursor(HCURSOR)

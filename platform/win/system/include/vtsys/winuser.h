@@ -1122,6 +1122,24 @@ VT_EXPORT HCURSOR SetCursor(HCURSOR cursor);
 VT_EXPORT HCURSOR GetCursor(void);
 VT_EXPORT HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 VT_EXPORT HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+/* A module's cursor picture, drawn on the screen for the cursor that
+ * LoadCursor(module, name) gives.  `rows` holds `height` strings of `width`
+ * characters: '#' black, 'o' white, any other character transparent; the
+ * hot spot is (hotX, hotY).  Sizes from 1 to 64; FALSE (nothing kept) for
+ * a picture that breaks these rules and for the system's own cursors (a
+ * null module with a numeric name).  The picture is copied; a cursor keeps
+ * its first picture (the same one again is TRUE, another one FALSE). */
+struct VtCursorImage {
+    int width;
+    int height;
+    int hotX;
+    int hotY;
+    const char* const* rows;
+};
+VT_EXPORT BOOL vtsysRegisterCursorImage(HINSTANCE module, LPCSTR name, const struct VtCursorImage* image);
+/* The picture registered for a cursor; null for the system's cursors and
+ * cursors without one. */
+VT_EXPORT const struct VtCursorImage* vtsysCursorImage(HCURSOR cursor);
 /* LoadImage: type IMAGE_BITMAP, IMAGE_ICON or IMAGE_CURSOR (vtsys/winctrl.h).
  * A bitmap comes from a .bmp file (LR_LOADFROMFILE, name is the path) or
  * from a module that exports "VtBitmapResource" (name, &size) -> the bytes
