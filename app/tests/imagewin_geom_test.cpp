@@ -6,6 +6,7 @@
 #include "ui/imagewin.h"
 #include "model/record.h"
 #include "model/render.h"
+#include "model/programinfo.h"
 #include "model/settings.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
@@ -749,3 +750,36 @@ TEST(RenderSmallImages, ReportMetafileDrawsTheImageWithItsExtents)
 }
 
 } // namespace
+
+// Over the image the zoom tool shows its magnifier and the hand tool its
+// hand: the program's own cursors, each with the picture the screen shows.
+TEST_F(GeomImageWindows, ZoomAndHandToolsShowTheirOwnCursorsWithPictures)
+{
+    HWND view = open(400, 300);
+    SetWindowPos(GetParent(view), nullptr, 0, 0, 250, 200, SWP_NOMOVE | SWP_NOZORDER);
+    SetActiveImageWindow(view);
+    auto cursorOverImage = [view] {
+        vtsys::harness::mouseMove(view, 60, 50);
+        vtsys::harness::pumpPending();
+        SendMessage(view, WM_SETCURSOR, reinterpret_cast<WPARAM>(view), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    struct Case {
+        const char* tool;
+        int (*start)();
+        LPCSTR cursor;
+    };
+    const Case cases[] = {
+        {"zoom", &StartZoomTool, "ZoomCursor"},
+        {"hand", &StartHandTool, "HANDCURSOR"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.start(), 0) << c.tool;
+        const HCURSOR shown = cursorOverImage();
+        EXPECT_EQ(shown, LoadCursor(AppInstance(), c.cursor)) << c.tool;
+        const VtCursorImage* picture = vtsysCursorImage(shown);
+        ASSERT_NE(picture, nullptr) << c.tool << ": the screen would show the arrow";
+        EXPECT_EQ(picture->width, 16) << c.tool;
+        EXPECT_EQ(picture->height, 16) << c.tool;
+    }
+}

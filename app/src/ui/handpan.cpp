@@ -1,6 +1,7 @@
 // Moving an image window's origin (relative or absolute) by scrolling its
 // contents, and the hand tool that drags the image.
 #include "ui/zoom.h"
+#include "ui/cursors.h"
 #include "ui/state.h"
 
 #include "model/aoistate.h"
@@ -144,7 +145,7 @@ int WINAPI HandPanClientProc(HWND window, int slot, int, UINT event, WPARAM wPar
     case WM_SETCURSOR: {
         const int over = CursorOverImage(window);
         if (over > 0) {
-            SetCursor(LoadCursor(AppInstance(), "HANDCURSOR"));
+            SetCursor(AppCursor("HANDCURSOR"));
             return 1;
         }
         if (over == 0)

@@ -1,6 +1,7 @@
 // Zoom factors and commands, zooming around a point, the zoom tool and the
 // status-bar texts of image windows.
 #include "ui/zoom.h"
+#include "ui/cursors.h"
 #include "model/toolmod.h"
 
 #include "model/aoistate.h"
@@ -337,7 +338,7 @@ int WINAPI ZoomToolClientProc(HWND window, int slot, int flag, UINT event, WPARA
     case WM_SETCURSOR:
         if (CursorOverImage(window) <= 0)
             return 0;
-        SetCursor(LoadCursor(AppInstance(), "ZoomCursor"));
+        SetCursor(AppCursor("ZoomCursor"));
         return 1;
     case WM_MOUSEMOVE:
         if (const ImageWindowRecord* record = GetImageWindowRecord(window))
