@@ -201,6 +201,13 @@ void enterTool(HWND window, ImageWindowRecord* rec, int tool)
     switch (tool) {
     case TOOL_CMD_RECT:
         SetWindowAoiType(window, 1);
+        // A slot number kept from before (its table cleared, or its main
+        // frame gone without the bar) may belong to another client now.
+        if (tools().rectSlot >= 0) {
+            const ToolSlot* own = GetToolSlot(tools().rectSlot);
+            if (!own || own->procedure != &RectFrameClientProc)
+                tools().rectSlot = -1;
+        }
         if (tools().rectSlot < 0) {
             BroadcastToolEvent(window, 1, TE_IMAGE_CHANGED, 1, 0);
             const int slot = RegisterToolClient(window, CLIENT_TYPE_BOUND, RectFrameClientProc);
