@@ -48,39 +48,6 @@ const MarkPlace kMarks[]
     = {{EK_CIRCLE, 80}, {EK_DIAGCROSS, 94}, {EK_SQUARE, 108}, {EK_DIAMOND, 122}, {EK_TRIANGLEUP, 136}, {EK_STAR, 150}};
 
 constexpr int kMargin = 8;
-int g_zoom = 100;
-CkGraphOverlay* g_overlay = nullptr;
-
-void convertPoints(HWND, POINT* points, int count, BOOL toWindow, UINT flags)
-{
-    if ((flags & ~0x3000u) != GOD_WINDOW)
-        return;
-    for (int i = 0; i < count; ++i) {
-        if (toWindow) {
-            points[i].x = points[i].x * g_zoom / 100;
-            points[i].y = points[i].y * g_zoom / 100;
-        } else {
-            points[i].x = points[i].x * 100 / g_zoom;
-            points[i].y = points[i].y * 100 / g_zoom;
-        }
-    }
-}
-
-LRESULT CALLBACK objectsViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_ERASEBKGND)
-        return 1;
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        ovrscreen::paintImage(dc, g_zoom);
-        if (g_overlay != nullptr)
-            g_overlay->Draw(dc, GOD_WINDOW);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 class ObjectsScene {
 public:
@@ -92,7 +59,7 @@ public:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = "OvrObjectsFrame";
         RegisterClass(&wc);
-        wc.lpfnWndProc = objectsViewProc;
+        wc.lpfnWndProc = ovrscreen::paintingViewProc;
         wc.hbrBackground = nullptr;
         wc.lpszClassName = "OvrObjectsView";
         RegisterClass(&wc);
@@ -101,8 +68,8 @@ public:
         view = CreateWindowEx(
             0, "OvrObjectsView", "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, 10, 10, frame, nullptr, nullptr, nullptr);
         overlay = std::make_unique<CkGraphOverlay>("OvrObjectsTest", nullptr);
-        g_overlay = overlay.get();
-        overlay->OnInitialUpdate(view, &convertPoints);
+        ovrscreen::shownView().overlay = overlay.get();
+        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
         makeObjects();
         setZoom(100);
         ShowWindow(frame, SW_SHOW);
@@ -110,13 +77,13 @@ public:
     }
     ~ObjectsScene()
     {
-        g_overlay = nullptr;
+        ovrscreen::shownView().overlay = nullptr;
         overlay.reset();
         DestroyWindow(frame);
     }
     void setZoom(int zoom)
     {
-        g_zoom = zoom;
+        ovrscreen::shownView().zoom = zoom;
         overlay->SetZoom(zoom, TRUE);
         const int w = ovrscreen::kImageWidth * zoom / 100, h = ovrscreen::kImageHeight * zoom / 100;
         RECT outer {0, 0, w + 2 * kMargin, h + 2 * kMargin};

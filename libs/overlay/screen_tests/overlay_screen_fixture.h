@@ -6,6 +6,7 @@
 // VT_SCREENSHOT_DIR).
 #pragma once
 
+#include "ksovr50.h"
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
 #include "vttest/screen_child.h"
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,59 @@ inline void paintImage(HDC dc, int zoom)
     info.bmiHeader.biCompression = BI_RGB;
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h),
         rows.data(), &info, DIB_RGB_COLORS);
+}
+
+// What the view of a screen test shows: the zoom (percent) the image and
+// the overlay's objects are drawn at, and the overlay.
+struct ShownView {
+    int zoom = 100;
+    CkGraphOverlay* overlay = nullptr;
+};
+inline ShownView& shownView()
+{
+    static ShownView view;
+    return view;
+}
+
+// The overlay's point conversion at the shown zoom (image to view
+// coordinates and back), for drawing on the window only.
+inline void convertPoints(HWND, POINT* points, int count, BOOL toWindow, UINT flags)
+{
+    if ((flags & ~0x3000u) != GOD_WINDOW)
+        return;
+    const int zoom = shownView().zoom;
+    for (int i = 0; i < count; ++i) {
+        if (toWindow) {
+            points[i].x = points[i].x * zoom / 100;
+            points[i].y = points[i].y * zoom / 100;
+        } else {
+            points[i].x = static_cast<LONG>(std::floor(points[i].x * 100.0 / zoom));
+            points[i].y = static_cast<LONG>(std::floor(points[i].y * 100.0 / zoom));
+        }
+    }
+}
+
+// The view's paint: the image at the shown zoom, then the overlay.
+inline void paintView(HWND view)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(view, &ps);
+    paintImage(dc, shownView().zoom);
+    if (shownView().overlay != nullptr)
+        shownView().overlay->Draw(dc, GOD_WINDOW);
+    EndPaint(view, &ps);
+}
+
+// A view procedure that paints and does nothing else.
+inline LRESULT CALLBACK paintingViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_ERASEBKGND)
+        return 1;
+    if (msg == WM_PAINT) {
+        paintView(hwnd);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 // A window read back from the server.

@@ -51,44 +51,6 @@ const POINT kCircleCentre {115, 70}, kCircleRim {127, 86}; // radius 20
 // The frame's margin around the view.
 constexpr int kMargin = 8;
 
-// The zoom the view shows the image at (percent), read by the point
-// conversion.
-int g_zoom = 100;
-CkGraphOverlay* g_overlay = nullptr;
-
-// Image to view coordinates and back at g_zoom, for drawing on the window
-// only, as the overlay's conversion callback must.
-void convertPoints(HWND, POINT* points, int count, BOOL toWindow, UINT flags)
-{
-    if ((flags & ~0x3000u) != GOD_WINDOW)
-        return;
-    for (int i = 0; i < count; ++i) {
-        if (toWindow) {
-            points[i].x = points[i].x * g_zoom / 100;
-            points[i].y = points[i].y * g_zoom / 100;
-        } else {
-            points[i].x = static_cast<LONG>(std::floor(points[i].x * 100.0 / g_zoom));
-            points[i].y = static_cast<LONG>(std::floor(points[i].y * 100.0 / g_zoom));
-        }
-    }
-}
-
-LRESULT CALLBACK viewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_ERASEBKGND)
-        return 1;
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        ovrscreen::paintImage(dc, g_zoom);
-        if (g_overlay != nullptr)
-            g_overlay->Draw(dc, GOD_WINDOW);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 // The program's side: an image window (a frame with the view inside a
 // small margin), its overlay and the five objects.
 class Scene {
@@ -101,7 +63,7 @@ public:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = "OvrScreenFrame";
         RegisterClass(&wc);
-        wc.lpfnWndProc = viewProc;
+        wc.lpfnWndProc = ovrscreen::paintingViewProc;
         wc.hbrBackground = nullptr;
         wc.lpszClassName = "OvrScreenView";
         RegisterClass(&wc);
@@ -110,8 +72,8 @@ public:
         view = CreateWindowEx(
             0, "OvrScreenView", "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, 10, 10, frame, nullptr, nullptr, nullptr);
         overlay = std::make_unique<CkGraphOverlay>("OvrScreenTest", nullptr);
-        g_overlay = overlay.get();
-        overlay->OnInitialUpdate(view, &convertPoints);
+        ovrscreen::shownView().overlay = overlay.get();
+        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
         makeObjects();
         setZoom(100);
         ShowWindow(frame, SW_SHOW);
@@ -119,7 +81,7 @@ public:
     }
     ~Scene()
     {
-        g_overlay = nullptr;
+        ovrscreen::shownView().overlay = nullptr;
         overlay.reset();
         DestroyWindow(frame);
     }
@@ -128,7 +90,7 @@ public:
     // the frame sized to the enlarged image.
     void setZoom(int zoom)
     {
-        g_zoom = zoom;
+        ovrscreen::shownView().zoom = zoom;
         overlay->SetZoom(zoom, TRUE);
         const int w = ovrscreen::kImageWidth * zoom / 100, h = ovrscreen::kImageHeight * zoom / 100;
         RECT outer {0, 0, w + 2 * kMargin, h + 2 * kMargin};

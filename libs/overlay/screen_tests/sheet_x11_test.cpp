@@ -36,39 +36,6 @@ COLORREF ref(uint32_t px)
     return RGB(px >> 16 & 0xFF, px >> 8 & 0xFF, px & 0xFF);
 }
 
-CkGraphOverlay* g_overlay = nullptr;
-
-LRESULT CALLBACK viewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_ERASEBKGND)
-        return 1;
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        ovrscreen::paintImage(dc, 200);
-        if (g_overlay != nullptr)
-            g_overlay->Draw(dc, GOD_WINDOW);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-void convertPoints(HWND, POINT* points, int count, BOOL toWindow, UINT flags)
-{
-    if ((flags & ~0x3000u) != GOD_WINDOW)
-        return;
-    for (int i = 0; i < count; ++i) {
-        if (toWindow) {
-            points[i].x *= 2;
-            points[i].y *= 2;
-        } else {
-            points[i].x /= 2;
-            points[i].y /= 2;
-        }
-    }
-}
-
 // The image window with its overlay and the objects whose sheets are shown.
 class Scene {
 public:
@@ -80,7 +47,7 @@ public:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         wc.lpszClassName = "SheetScreenFrame";
         RegisterClass(&wc);
-        wc.lpfnWndProc = viewProc;
+        wc.lpfnWndProc = ovrscreen::paintingViewProc;
         wc.hbrBackground = nullptr;
         wc.lpszClassName = "SheetScreenView";
         RegisterClass(&wc);
@@ -89,8 +56,9 @@ public:
         view = CreateWindowEx(
             0, "SheetScreenView", "", WS_CHILD | WS_VISIBLE, 8, 8, 320, 200, frame, nullptr, nullptr, nullptr);
         overlay = std::make_unique<CkGraphOverlay>("SheetScreenTest", nullptr);
-        g_overlay = overlay.get();
-        overlay->OnInitialUpdate(view, &convertPoints);
+        ovrscreen::shownView().overlay = overlay.get();
+        ovrscreen::shownView().zoom = 200;
+        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
         overlay->SetZoom(200, TRUE);
 
         line = make(RUNTIME_CLASS(CkGraphObjLine), CPoint(10, 60));
@@ -120,7 +88,7 @@ public:
     }
     ~Scene()
     {
-        g_overlay = nullptr;
+        ovrscreen::shownView().overlay = nullptr;
         overlay.reset();
         DestroyWindow(frame);
     }

@@ -30,23 +30,6 @@ constexpr int kMargin = 8;
 constexpr COLORREF kPen = RGB(230, 0, 0);
 constexpr uint32_t kPenPixel = 0xE60000;
 
-CkGraphOverlay* g_overlay = nullptr;
-
-void convertPoints(HWND, POINT* points, int count, BOOL toWindow, UINT flags)
-{
-    if ((flags & ~0x3000u) != GOD_WINDOW)
-        return;
-    for (int i = 0; i < count; ++i) {
-        if (toWindow) {
-            points[i].x = points[i].x * kZoom / 100;
-            points[i].y = points[i].y * kZoom / 100;
-        } else {
-            points[i].x = static_cast<LONG>(std::floor(points[i].x * 100.0 / kZoom));
-            points[i].y = static_cast<LONG>(std::floor(points[i].y * 100.0 / kZoom));
-        }
-    }
-}
-
 // The view as a tool library makes it: paints the image and the overlay,
 // and hands the mouse to the overlay.
 LRESULT CALLBACK viewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -56,34 +39,29 @@ LRESULT CALLBACK viewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        ovrscreen::paintImage(dc, kZoom);
-        if (g_overlay != nullptr)
-            g_overlay->Draw(dc, GOD_WINDOW);
-        EndPaint(hwnd, &ps);
+    case WM_PAINT:
+        ovrscreen::paintView(hwnd);
         return 0;
-    }
     case WM_LBUTTONDOWN:
-        if (g_overlay != nullptr && g_overlay->OnLButtonDown(keys, pt))
+        if (ovrscreen::shownView().overlay != nullptr && ovrscreen::shownView().overlay->OnLButtonDown(keys, pt))
             return 0;
         break;
     case WM_LBUTTONUP:
-        if (g_overlay != nullptr && g_overlay->OnLButtonUp(keys, pt))
+        if (ovrscreen::shownView().overlay != nullptr && ovrscreen::shownView().overlay->OnLButtonUp(keys, pt))
             return 0;
         break;
     case WM_MOUSEMOVE:
-        if (g_overlay != nullptr && g_overlay->OnMouseMove(keys, pt))
+        if (ovrscreen::shownView().overlay != nullptr && ovrscreen::shownView().overlay->OnMouseMove(keys, pt))
             return 0;
         break;
     case WM_LBUTTONDBLCLK:
-        if (g_overlay != nullptr && g_overlay->OnLButtonDblClk(keys, pt))
+        if (ovrscreen::shownView().overlay != nullptr && ovrscreen::shownView().overlay->OnLButtonDblClk(keys, pt))
             return 0;
         break;
     case WM_SETCURSOR:
-        if (g_overlay != nullptr
-            && g_overlay->OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam)))
+        if (ovrscreen::shownView().overlay != nullptr
+            && ovrscreen::shownView().overlay->OnSetCursor(
+                reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam)))
             return TRUE;
         break;
     default:
@@ -115,8 +93,9 @@ public:
         view = CreateWindowEx(0, "OvrToolScreenView", "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, w, h, frame, nullptr,
             nullptr, nullptr);
         overlay = std::make_unique<CkGraphOverlay>("OvrToolScreenTest", nullptr);
-        g_overlay = overlay.get();
-        overlay->OnInitialUpdate(view, &convertPoints);
+        ovrscreen::shownView().overlay = overlay.get();
+        ovrscreen::shownView().zoom = kZoom;
+        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
         overlay->SetZoom(kZoom, TRUE);
         ShowWindow(frame, SW_SHOW);
         UpdateWindow(frame);
@@ -125,7 +104,7 @@ public:
     }
     ~Scene()
     {
-        g_overlay = nullptr;
+        ovrscreen::shownView().overlay = nullptr;
         overlay.reset();
         DestroyWindow(frame);
     }

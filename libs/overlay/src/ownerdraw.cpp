@@ -492,6 +492,18 @@ void CkStaticRect::PaintSwatch(CDC* dc, const RECT& client)
 
 // ---- Reflection -------------------------------------------------------------------
 
+bool CComboBox::onDrawItem(DRAWITEMSTRUCT* item)
+{
+    DrawItem(item);
+    return true;
+}
+
+bool CComboBox::onMeasureItem(MEASUREITEMSTRUCT* item)
+{
+    MeasureItem(item);
+    return true;
+}
+
 BOOL KsOvrReflectOwnerDraw(HWND parent, UINT msg, WPARAM, LPARAM lParam)
 {
     if (lParam == 0)

@@ -238,13 +238,6 @@ bool CkGraphPageBase::onCommand(WPARAM wParam, LPARAM lParam)
     return appfw::PropertyPage::onCommand(wParam, lParam);
 }
 
-LRESULT CkGraphPageBase::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if ((msg == WM_DRAWITEM || msg == WM_MEASUREITEM) && KsOvrReflectOwnerDraw(m_hwnd, msg, wParam, lParam))
-        return TRUE;
-    return appfw::PropertyPage::windowProc(msg, wParam, lParam);
-}
-
 void CkGraphPageBase::LoadZoomFlag(int checkId)
 {
     m_bZoom = m_pObj->GetZoomFlag() ? TRUE : FALSE;

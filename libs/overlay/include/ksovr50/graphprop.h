@@ -121,7 +121,6 @@ public:
     bool onApply() override;
     void onReset() override;
     bool onCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void SetTitle(UINT stringId);

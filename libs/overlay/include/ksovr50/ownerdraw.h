@@ -8,8 +8,8 @@
 //   faces.SubclassDlgItem(IDC_FACE, dialog);     // fills the list
 //   faces.SetSelFont(font);                      // the face GDI draws with
 //   ...
-//   case WM_DRAWITEM:                            // in the dialog's procedure
-//   case WM_MEASUREITEM:
+//   case WM_DRAWITEM:                            // only in a dialog procedure
+//   case WM_MEASUREITEM:                         // that is no framework window
 //       if (KsOvrReflectOwnerDraw(dialog, msg, wParam, lParam))
 //           return TRUE;
 //
@@ -19,10 +19,11 @@
 //   swatch.m_nPenWidth = 0;                      // a plain colour field
 //   InvalidateRect(swatch.hwnd(), nullptr, TRUE);
 //
-// Why it looks like this: the window layer has no message reflection, so a
-// dialog that holds these controls hands WM_DRAWITEM and WM_MEASUREITEM to
-// KsOvrReflectOwnerDraw, which finds the control object behind the item's
-// window and calls its DrawItem or MeasureItem.  The controls keep the
+// Why it looks like this: a framework window (appfw::Window, so every
+// dialog and property page of the framework) hands WM_DRAWITEM and
+// WM_MEASUREITEM to the control object behind the item, whose DrawItem or
+// MeasureItem then runs; a plain dialog procedure does the same through
+// KsOvrReflectOwnerDraw.  The controls keep the
 // owners' fields public, as the dialogs that use them set them directly and
 // invalidate the control after a change; nothing is repainted on its own.
 //
@@ -62,9 +63,11 @@ public:
     int SetItemHeight(int index, UINT height);
     void ResetContent();
 
-    // The owner-drawing hooks (KsOvrReflectOwnerDraw calls them).
+    // The owner-drawing hooks, reached through the parent's window.
     virtual void DrawItem(DRAWITEMSTRUCT* item);
     virtual void MeasureItem(MEASUREITEMSTRUCT* item);
+    bool onDrawItem(DRAWITEMSTRUCT* item) override;
+    bool onMeasureItem(MEASUREITEMSTRUCT* item) override;
 
 protected:
     // Runs after the object was bound to an existing window.
@@ -196,8 +199,9 @@ protected:
     void PaintSwatch(CDC* dc, const RECT& client);
 };
 
-// For the parent of owner-drawn controls: hands WM_DRAWITEM and
-// WM_MEASUREITEM of one of the combos above to its DrawItem or MeasureItem.
+// For a parent of owner-drawn controls that is no framework window: hands
+// WM_DRAWITEM and WM_MEASUREITEM of one of the combos above to its DrawItem
+// or MeasureItem.
 // TRUE when it went to one.
 KSOVR_API BOOL KsOvrReflectOwnerDraw(HWND parent, UINT msg, WPARAM wParam, LPARAM lParam);
 
