@@ -1,0 +1,369 @@
+// The Count/Size tool's own declarations: the counting state of an image,
+// the tool-wide state, and the operations its parts call on one another.
+//
+// Files (each part of the tool owns its file and the strings it shows):
+//   state.cpp      tool state, default record, stored settings, attributes,
+//                  palette, application requests, recording, message boxes
+//   measures.cpp   the measurement catalogue and its display order
+//   entry.cpp      InterfaceFunction, MacroExecFunction, start-up
+//   macro.cpp      the macro commands 4000-4330
+//   engine.cpp     counting, installing, measuring, filtering, refreshing
+//   editing.cpp    exclusion, deletion, holes, smoothing, splitting, drawn
+//                  objects, flattening
+//   segment.cpp    the segmentation tool and the data collector, when present
+//   maindlg.cpp    the main window (dialog 1000)
+//   client.cpp     BlobClientProc: events of the image windows, picking
+//   draw.cpp       drawing objects and labels over image windows
+//   measdlg.cpp    the measurement dialog (1040) and the label choice (113)
+//   rangedlg.cpp   the filter range dialog (150)
+//   optionsdlg.cpp the counting options dialog (103)
+#ifndef VTBLOB32_BLOB_H
+#define VTBLOB32_BLOB_H
+
+#include "vtblob32.h"
+
+#include "corimg.h"
+#include "opxblb.h"
+#include "opxcal.h"
+#include "vtproto/appmsg.h"
+#include "vtsys/wintypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace blob {
+
+constexpr int kRanges = 16;
+constexpr int kMeas = OPXBLB_MEAS_COUNT; // 56
+constexpr int kPaletteSize = 40;
+constexpr int kLabelColours = 10;
+
+// ---- Records -----------------------------------------------------------------
+
+// One intensity (or colour) range; the segmentation tool's range list has
+// this layout byte for byte.
+struct RangeRecord {
+    float low[3];
+    float high[3];
+    char name[28];
+    int32_t flag;
+    uint8_t colour[3]; // blue, green, red
+    uint8_t pad;
+};
+static_assert(sizeof(RangeRecord) == 60, "range record layout");
+
+// The counting state of one image (and the tool's default record).  Field
+// order as the tool has always kept it; the addresses are of core memory.
+struct CountState {
+    LONG sets[kRanges]; // object set per range, <= 0 none
+    LONG rangeCount;    // 1..16
+    RangeRecord ranges[kRanges];
+    LONG labelMode;        // 0 none, 1 number, 2 class, 3 measurement
+    LONG labelMeasurement; // measurement id shown by label mode 3
+    LONG outlineMode;      // 0..7, see draw.cpp
+    LONG minArea;          // pre-filter: the AREA filter's low bound is the minimum size
+    LONG fillHoles;
+    LONG cleanBorder; // border code, 1 = any border
+    LONG smoothing;
+    LONG autoRange;
+    LONG brightObjects;
+    LONG measEnabled[kMeas];
+    LONG currentRange;
+    float filterRange[kMeas][2]; // low, high in pixel units
+    LONG labelColor;             // index into the label colour table
+    LONG measureObjects;
+    LONG filterObjects;
+    LONG featureSize;
+    LONG overwrite; // 1 a count replaces a range's objects, 0 adds to them
+    LONG sitesSet;
+    LONG classifierFlags[kMeas];
+    LONG classCount;
+    LONG iterations;
+    LONG classKind;
+    float classBounds[17];
+    LONG xMeasurement;
+    LONG yMeasurement;
+    LONG histBins;
+    LONG sortKey;
+    LONG convexHull;
+    LONG maxErosions;
+    WORD* sortedIndex;
+    BYTE* sortedRange;
+    LONG sortedCount;
+    LONG connect8;
+    LONG editRow;
+    LONG cumulative;
+    LONG displayFilled;
+    LONG changed;
+    float classRange[2];
+    LONG* histCounts;
+    LONG classesStale;
+    LONG colourByRange;
+    LONG showMeasureGraphics;
+    LONG countFrame;
+    float drawScale;
+    LONG clusterValid;
+    LONG popSiteCount;
+    float* popData;
+    LONG clusterResults[5];
+    double clusterTypicalSize;
+};
+
+// The tool-wide state (one per process).
+struct Tool {
+    HINSTANCE instance = nullptr;
+    HWND app = nullptr;          // the main program's window
+    HWND mainWindow = nullptr;   // dialog 1000
+    HWND splitDialog = nullptr;  // the split or draw dialog
+    HWND objectWindow = nullptr; // and the other tool windows, 0 when closed
+    HWND dataList = nullptr;
+    HWND statistics = nullptr;
+    HWND cluster = nullptr;
+    HWND classesTable = nullptr;
+    HWND rangeStatistics = nullptr;
+    HWND popDensity = nullptr;
+    HWND histogram = nullptr;
+    HWND scattergram = nullptr;
+    int slot = -1; // client slot, -1 while not registered
+    ProgressCallback progress = nullptr;
+    int macroRange = 0; // VtBlbRange
+    LONG selObject = 0, selRange = 0;
+    bool pickWaiting = false; // VtBlbGet 110 waits for a click
+    LONG pickedObject = -1, pickedRange = -1;
+    bool rangeSelection = false;  // the segmentation tool's selection runs
+    bool hideMode = false;        // interactive exclusion runs
+    bool previewPainting = false; // the filter range dialog highlights objects
+    HDC externalDc = nullptr;     // drawing into another device context
+    int decimalComma = 0;         // 2048 with a decimal comma
+    LONG classDisplay = 0, rangeDisplay = 0;
+    bool namesBuilt = false;
+    bool startedOnce = false; // report objects and data sets registered
+    bool settingsRead = false;
+    bool libraryChecked = false;
+    CountState defaults {};
+};
+
+Tool& tool();
+CountState& defaults();
+
+// ---- Records of images -----------------------------------------------------------
+
+// The record attached to an image, or null.
+CountState* recordOf(CORIMG image);
+// The record of the active image (request 8), or null.
+CountState* activeRecord();
+// The active image's record, else the default record with its set handles
+// cleared.
+CountState& recordOrDefault();
+void attachRecord(CORIMG image, CountState* record);
+void detachRecord(CORIMG image);
+// A new zero-filled record in core memory (null: out of memory).
+CountState* allocRecord();
+bool validSet(LONG set);
+// Whether the record holds a valid set among its first 16 ranges.
+bool hasValidSet(const CountState* record);
+// Copies the settings part of `from` into `to` (ranges, options, enabled
+// measurements, filter ranges, label, class and histogram fields,
+// connectivity, cumulative and display-filled flags; not the sets, the
+// range count, the sites nor the results).
+void copySettings(CountState& to, const CountState& from);
+
+// ---- Defaults and settings ---------------------------------------------------------
+
+// Filter ranges of the default record: the library's defaults, AREA from 10
+// and the threshold class from 1 to 16.
+void resetFilterRanges(CountState& record);
+// The default ranges' colours from the palette (range i, entry i).
+void giveDefaultColours();
+void readSettings();                       // section "ObjectCounting" into the default record
+void writeSettings();                      // the default record into the section
+extern const char* const kSettingsSection; // "ObjectCounting"
+
+// ---- Attributes -------------------------------------------------------------------
+
+// VtBlbSetAttr: 0 or -7; performs the "after setting" action.
+int setAttribute(int code, int value);
+// VtBlbGet(1000 + code): 0 with the value, or -7.
+int getAttribute(const CountState& record, int code, LONG& value);
+
+// ---- Colours ---------------------------------------------------------------------
+
+extern const BYTE kPalette[kPaletteSize][3];      // red, green, blue
+extern const BYTE kLabelColour[kLabelColours][3]; // red, green, blue
+COLORREF paletteColour(int index);
+COLORREF labelColour(int index);
+COLORREF rangeColour(const RangeRecord& range);
+void setRangeColour(RangeRecord& range, COLORREF colour);
+// The palette index of the range's colour, -1 when it is not in the palette.
+int paletteIndexOf(const RangeRecord& range);
+// The range's name from string 20094 and the 1-based number ("%s %d").
+void nameRange(RangeRecord& range, int number);
+
+// ---- The main program --------------------------------------------------------------
+
+LRESULT request(UINT code, LPARAM argument);
+HWND activeWindow();             // request 9, null when none
+CORIMG activeImage();            // request 8, -1 when none
+CORIMG windowImage(HWND window); // request 57
+int imageType(CORIMG image);     // -1 for no image
+bool macroRunning();             // request 78
+bool templateMode();             // request 77
+bool recording();                // request 79
+// Records a statement (kind 0 result, 1 plain line, 2 confirmed).
+void record(const std::string& statement, int kind = MACRO_KIND_RESULT);
+// The tool's message box: the main program's caption; none while a macro
+// runs (the text goes to standard error then, and a question counts as
+// No); the main window disabled meanwhile.  Returns the button.
+int messageBox(HWND owner, const std::string& text, UINT flags);
+int messageBox(HWND owner, UINT stringId, UINT flags);
+// A text of the tool's string table ("" when missing).
+std::string text(UINT id);
+// Pane 0 of the status bar; "" clears it (a single blank).
+void statusText(const std::string& text);
+void statusText(UINT stringId);
+// Image points to window points (request 58) and back (request 59).
+void toWindow(HWND window, POINT* points, int count);
+void toImage(HWND window, POINT* points, int count);
+// The active image's spatial calibration (0 when none).
+OPXCAL activeCalibration();
+// Four times the width of '0' in the window's device context.
+int labelWidth(HWND window);
+// The progress record handed to long library operations.
+OPXBLB_PROGRESS progressBlock(const char* text);
+// The wait cursor while alive.
+struct WaitCursor {
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    HCURSOR previous;
+};
+// The numbers of the tool's statements: `ftoa` with at most `width`
+// characters, a point as decimal sign ("%s" fields of recorded statements).
+std::string number(double value, int width);
+
+// ---- Measurements --------------------------------------------------------------------
+
+extern const char* const kMeasKeyword[kMeas]; // "AREA", ...
+UINT measNameId(int id);
+UINT measHelpId(int id);
+int measPictureId(int id);
+// Display names loaded once; display order by name (case-insensitive).
+void buildMeasTables();
+const std::string& measName(int id);
+int measRowToId(int row);
+int measIdToRow(int id);
+// Whether any of BRANCHLEN, DENDRITES, ENDPOINTS is enabled.
+bool skeletonMeasured(const CountState& record);
+
+// ---- The count engine ------------------------------------------------------------------
+
+// 0; 2 a colour image without a colour selection; -8 the area cannot be
+// opened.  image -1: the active image; range -1: all ranges.
+int CountObjects(CORIMG image, int range);
+CountState* InstallObjectSets(
+    CountState* record, int firstRange, int ranges, int overwrite, CORIMG image, const LONG* newSets);
+int MeasureRange(CountState* record, int range, CORIMG image);
+void MeasureAgain();
+void FilterAgain(CountState* record);
+CountState* CleanUpAfterEdit(CORIMG image, CountState* record);
+void RefreshToolWindows();
+void NotifyCountChanged();
+void FreeCountState(CountState* record);
+HWND CreateObjectMask();
+void ObjectsFromAoi(int flag);
+LONG HitTestObjects(HWND window, int x, int y, LONG* rangeOut);
+LONG CountInRange(const CountState* record, LONG parameter);
+int EditFilterRangeOnImage(HWND owner, int id, float pair[2]);
+// An 8-bit bound scaled to the image type (12-bit, 16-bit, float).
+double scaleFrom8Bit(CORIMG image, double value);
+
+// ---- Editing ---------------------------------------------------------------------------
+
+struct DrawnLine {
+    POINT* points; // core memory
+    WORD count;
+    DrawnLine* next;
+};
+int SetObjectExclusion(int mode);
+void ExcludeObjectsByClicking(HWND mainWindow);
+int DeleteExcludedObjects(HWND owner);
+void DeleteAllObjects(HWND owner);
+int FillObjectHoles();
+int SmoothObjects(int amount);
+void SplitObjectsAuto();
+void SplitObjectsByLines(const DrawnLine* list);
+void SplitObjectsWatershed(int maxErosions);
+void AddDrawnObjects(const DrawnLine* list);
+int AssignClassesByBounds(LONG set, int id, const float* bounds, int classes);
+void FlattenBackground(CountState& record);
+POINT* GetImageAoiPoints(CORIMG image, LONG* count);
+POINT* GetIrregularAoiPoints(CORIMG image, LONG* count);
+void SetIrregularAoiPoints(CORIMG image, const POINT* points, LONG count);
+
+// ---- The segmentation tool and the data collector (optional modules) -------------------
+
+// What the counting tool reads and writes of an image's segmentation
+// property, in this order.
+struct SegProperty {
+    int32_t imageType;
+    int16_t rangeCount;
+    int16_t pad;
+    RangeRecord ranges[kRanges];
+    int32_t currentRange;
+    int32_t previewRange; // the setting "PreviewRange"
+    int32_t mode;         // the counting tool writes 101
+    int32_t flags[kRanges];
+    int32_t currentClass;
+};
+SegProperty* segGetProp(CORIMG image);
+SegProperty* segCreateProp(CORIMG image);
+CORIMG segActiveMask(CORIMG image); // -1 when none
+// Starts the segmentation tool's selection; false when it is not installed.
+bool segShow(int mode);
+bool segmentationInstalled();
+void dataCollectUpdate(const char* source);
+
+// ---- The main window ---------------------------------------------------------------------
+
+void OpenMainWindow();
+void RefreshMainWindowControls(HWND window, bool showAutomaticRange);
+void RefreshMainWindowTotals(HWND window, const CountState* record);
+void UpdateMenuState(HMENU menu, const CountState* record);
+void StartRangeSelection();
+void RecordEnvironment();
+// Destroys every tool window but the main one.
+void DestroyToolWindows();
+
+// ---- Drawing and the client procedure ----------------------------------------------------
+
+// Draws the image's objects and labels (update rectangle in window
+// coordinates, or null).
+void DrawAll(HWND window, CORIMG image, const RECT* update);
+void DrawObjects(HWND window, CountState* record, const RECT* update);
+void DrawLabels(HWND window, CountState* record);
+// Draws the active window's objects again, when a window is active.
+void RedrawActiveObjects();
+// Opens the object window on the selected object (a double click; the
+// window itself belongs to the object window's file).
+void OpenObjectWindow(LONG object, LONG range);
+void RefreshObjectWindow();
+
+// ---- Dialogs -----------------------------------------------------------------------------
+
+// The measurement dialog (1040); param 1 from the menu, 0 otherwise.
+void RunMeasurementDialog(HWND owner, int param);
+// The label measurement choice (113): an id, or -1.
+int ChooseLabelMeasurement(HWND owner);
+// The filter range dialog for measurement `id` with [lo, hi] in display
+// units: 1 with the new pair on OK, 0 otherwise.
+int RunFilterRangeDialog(HWND owner, CountState& record, int id, float& lo, float& hi);
+// The highlighting the filter range dialog draws over the image window
+// while it is open (from the client procedure's paint).
+void PaintRangePreview(HWND window);
+// The counting options (103), with what they record.
+void OpenOptions(HWND owner);
+
+} // namespace blob
+
+#endif // VTBLOB32_BLOB_H

@@ -1,0 +1,111 @@
+// The tool's entries: InterfaceFunction (the menu item and start-up) and
+// MacroExecFunction (the macro commands).
+#include "blob.h"
+#include "vtblob32_macro.h"
+
+#include "vtutil/settings.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/winuser.h>
+
+namespace blob {
+
+namespace {
+
+// The client procedure, the library version check and the default colours:
+// once, on the first menu command or the first macro command.
+void registerClient()
+{
+    Tool& t = tool();
+    if (t.slot != -1)
+        return;
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &BlobClientProc};
+    const LRESULT slot = request(REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    t.slot = slot >= 0 && slot < TOOL_EVENT_SLOTS ? static_cast<int>(slot) : -1;
+}
+
+void checkLibraryVersion()
+{
+    if (OpxBlbParam(0, 20, 0, 0, nullptr) <= 0)
+        messageBox(tool().app, 20003, MB_OK | MB_ICONSTOP);
+}
+
+void startOnce()
+{
+    Tool& t = tool();
+    if (t.startedOnce)
+        return;
+    buildMeasTables();
+    resetFilterRanges(defaults());
+    t.startedOnce = true;
+}
+
+void useMainWindow(HWND mainWindow)
+{
+    Tool& t = tool();
+    t.app = mainWindow;
+    if (!t.instance)
+        t.instance = reinterpret_cast<HINSTANCE>(GetModuleHandle("VTBLOB32"));
+}
+
+} // namespace
+
+} // namespace blob
+
+using namespace blob;
+
+VT_EXPORT int WINAPI InterfaceFunction(
+    HINSTANCE instance, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+{
+    Tool& t = tool();
+    if (instance)
+        t.instance = instance;
+    useMainWindow(mainWindow);
+    const LRESULT version = request(REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
+    if (version != 41 && version != 15) {
+        messageBox(mainWindow, 20287, MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    t.decimalComma = IsCommaDecimalPt(mainWindow) ? 2048 : 0;
+    startOnce();
+    if (code == TOOL_CODE_AUTOSTART)
+        return 1;
+    if (code != 1000)
+        return -1;
+    if (t.slot == -1) {
+        registerClient();
+        readSettings();
+        giveDefaultColours();
+        checkLibraryVersion();
+    }
+    if (t.mainWindow) {
+        SetActiveWindow(t.mainWindow);
+        return -1;
+    }
+    t.progress = progress;
+    OpenMainWindow();
+    return -1;
+}
+
+VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+{
+    Tool& t = tool();
+    useMainWindow(mainWindow);
+    if (t.slot == -1) {
+        registerClient();
+        giveDefaultColours();
+        startOnce();
+        t.decimalComma = IsCommaDecimalPt(mainWindow) ? 2048 : 0;
+        checkLibraryVersion();
+    }
+    if (progress && *progress)
+        t.progress = *progress;
+    // A number the tool does not serve answers 0.
+    bool served = false;
+    for (const MacroHandlerEntry& e : vtblob32::kMacroExecFunctionHandlers)
+        served = served || e.command == command;
+    if (!served)
+        return 0;
+    return static_cast<int>(
+        dispatchMacroCommand(vtblob32::kMacroExecFunctionHandlers, mainWindow, command, request, progress));
+}
