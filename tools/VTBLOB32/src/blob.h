@@ -175,6 +175,12 @@ void copySettings(CountState& to, const CountState& from);
 void resetFilterRanges(CountState& record);
 // The default ranges' colours from the palette (range i, entry i).
 void giveDefaultColours();
+// The default record's options as a first start has them (the stored
+// settings' defaults, objects drawn), before any stored setting is read.
+void applySettingDefaults();
+// The default record and the tool-wide choices as before the first start
+// (after the settings were written at exit).
+void resetToolState();
 void readSettings();                       // section "ObjectCounting" into the default record
 void writeSettings();                      // the default record into the section
 extern const char* const kSettingsSection; // "ObjectCounting"
@@ -301,6 +307,40 @@ POINT* GetImageAoiPoints(CORIMG image, LONG* count);
 POINT* GetIrregularAoiPoints(CORIMG image, LONG* count);
 void SetIrregularAoiPoints(CORIMG image, const POINT* points, LONG count);
 
+// The engine and editing operations as the tool's tests reach them in the
+// program's process: the library exports nothing else of its inner parts
+// (BlobEngineEntries, the table below, defined in engine.cpp).
+struct EngineEntries {
+    Tool& (*tool)();
+    CountState* (*recordOf)(CORIMG image);
+    int (*countObjects)(CORIMG image, int range);
+    CountState* (*installObjectSets)(CountState*, int, int, int, CORIMG, const LONG*);
+    void (*measureAgain)();
+    void (*filterAgain)(CountState* record);
+    void (*objectsFromAoi)(int flag);
+    LONG (*hitTestObjects)(HWND window, int x, int y, LONG* rangeOut);
+    LONG (*countInRange)(const CountState* record, LONG parameter);
+    double (*scaleFrom8Bit)(CORIMG image, double value);
+    HWND (*createObjectMask)();
+    int (*setObjectExclusion)(int mode);
+    int (*deleteExcludedObjects)(HWND owner);
+    void (*deleteAllObjects)(HWND owner);
+    int (*fillObjectHoles)();
+    int (*smoothObjects)(int amount);
+    void (*splitObjectsAuto)();
+    void (*splitObjectsByLines)(const DrawnLine* list);
+    void (*splitObjectsWatershed)(int maxErosions);
+    void (*addDrawnObjects)(const DrawnLine* list);
+    int (*assignClassesByBounds)(LONG set, int id, const float* bounds, int classes);
+    POINT* (*getImageAoiPoints)(CORIMG image, LONG* count);
+    POINT* (*getIrregularAoiPoints)(CORIMG image, LONG* count);
+    void (*setIrregularAoiPoints)(CORIMG image, const POINT* points, LONG count);
+    void (*freeCountState)(CountState* record);
+    CountState* (*cleanUpAfterEdit)(CORIMG image, CountState* record);
+    int (*editFilterRangeOnImage)(HWND owner, int id, float pair[2]);
+    void (*flattenBackground)(CountState& record);
+};
+
 // ---- The segmentation tool and the data collector (optional modules) -------------------
 
 // What the counting tool reads and writes of an image's segmentation
@@ -365,5 +405,7 @@ void PaintRangePreview(HWND window);
 void OpenOptions(HWND owner);
 
 } // namespace blob
+
+VT_EXPORT const blob::EngineEntries* BlobEngineEntries(void);
 
 #endif // VTBLOB32_BLOB_H

@@ -36,6 +36,7 @@ void startOnce()
     if (t.startedOnce)
         return;
     buildMeasTables();
+    applySettingDefaults();
     resetFilterRanges(defaults());
     t.startedOnce = true;
 }
@@ -55,11 +56,11 @@ void useMainWindow(HWND mainWindow)
 using namespace blob;
 
 VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE instance, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
 {
+    // The instance handed in is the main program's: the tool's texts are
+    // read from its own module (useMainWindow).
     Tool& t = tool();
-    if (instance)
-        t.instance = instance;
     useMainWindow(mainWindow);
     const LRESULT version = request(REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
     if (version != 41 && version != 15) {

@@ -226,6 +226,33 @@ const SettingKey kKeys[] = {
 
 } // namespace
 
+void applySettingDefaults()
+{
+    CountState& d = defaults();
+    for (const SettingKey& k : kKeys)
+        if (k.read)
+            d.*k.field = k.fallback;
+    d.showMeasureGraphics = 1;
+    d.drawScale = 1.0f;
+}
+
+void resetToolState()
+{
+    Tool& t = tool();
+    t.defaults = CountState {};
+    applySettingDefaults();
+    resetFilterRanges(t.defaults);
+    giveDefaultColours();
+    t.macroRange = 0;
+    t.selObject = t.selRange = 0;
+    t.pickWaiting = false;
+    t.pickedObject = t.pickedRange = -1;
+    t.rangeSelection = t.hideMode = t.previewPainting = false;
+    t.externalDc = nullptr;
+    t.classDisplay = t.rangeDisplay = 0;
+    t.settingsRead = false;
+}
+
 void readSettings()
 {
     CountState& d = defaults();

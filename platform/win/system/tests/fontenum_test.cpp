@@ -237,11 +237,14 @@ TEST_F(FontEnum, ScalableFamiliesAreOutlineFontsAndBitmapOnesRaster)
         if (bitmap.count(r.face) && !scalable.count(r.face)) {
             EXPECT_EQ(r.type, static_cast<DWORD>(RASTER_FONTTYPE));
         }
-        // The metrics describe a font of 12 points at 96 dpi (16 pixels).
+        // The metrics describe a font of 12 points at 96 dpi (an em of 16
+        // pixels).  A face whose ascent and descent span less than its em
+        // (TeX's Computer Modern, cmr10 and the like) is lower than 16 and
+        // has no internal leading.
         const NEWTEXTMETRICA& tm = r.tm.ntmTm;
         EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
-        EXPECT_GE(tm.tmHeight, 16);
-        EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 16);
+        EXPECT_GT(tm.tmHeight, 0);
+        EXPECT_EQ(tm.tmInternalLeading, std::max(0L, static_cast<long>(tm.tmHeight) - 16));
         EXPECT_GT(tm.tmAveCharWidth, 0);
         EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
         EXPECT_EQ(r.lf.lfHeight, tm.tmHeight);
