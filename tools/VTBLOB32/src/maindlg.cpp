@@ -859,6 +859,16 @@ void UpdateMenuState(HMENU menu, const CountState* record)
     const int type = imageType(activeImage());
     enableItem(menu, kFlatten, type >= 0 && type != IMC_BILEVEL);
     enableItem(menu, kAoiToObjects, activeImageHasAoi());
+
+    // What this build does not have (the result windows, the files, the
+    // split, draw, smoothing and flattening dialogs, the sort tool) stays
+    // greyed, rather than offering a command that does nothing.
+    static const UINT kAbsent[] = {kSaveData, kAppendData, kCopyData, kPrintData, kTransferData, kTransferOptions,
+        kSaveOutline, kLoadOutline, kSaveSettings, kLoadSettings, kSplitDialog, kDrawDialog, kSmooth, kDataList,
+        kStatistics, kHistogram, kScattergram, kObjectWindow, kRangeStatistics, kPopulationDensity, kClusters,
+        kAutoClasses, kSingleClasses, kFlatten, kSortObjects};
+    for (UINT id : kAbsent)
+        enableItem(menu, id, false);
 }
 
 void StartRangeSelection()

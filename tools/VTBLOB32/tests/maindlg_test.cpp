@@ -305,11 +305,14 @@ TEST_F(MainWindowTest, WithoutObjectsTheMenuGreysWhatNeedsThem)
         SCOPED_TRACE(id);
         EXPECT_TRUE(greyed(menu, id));
     }
-    for (UINT id : {3103u, 9999u, 2002u, 2003u, 2004u, 2008u, 5000u}) {
+    for (UINT id : {9999u, 5000u}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(greyed(menu, id));
     }
-    EXPECT_FALSE(greyed(menu, 6000)) << "a grey image can be flattened";
+    for (UINT id : blobtest::kAbsent) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(greyed(menu, id));
+    }
     EXPECT_TRUE(greyed(menu, 122)) << "no AOI to turn into an object";
     EXPECT_FALSE(greyed(menu, 116)) << "recording";
     SetRecordingFlag(0);
@@ -317,7 +320,7 @@ TEST_F(MainWindowTest, WithoutObjectsTheMenuGreysWhatNeedsThem)
     EXPECT_TRUE(greyed(menu, 116)) << "not recording";
 }
 
-TEST_F(MainWindowTest, TheMenuFollowsTheAoiAndTheImageType)
+TEST_F(MainWindowTest, TheMenuFollowsTheAoi)
 {
     const int32_t box[4] = {2, 2, 40, 40};
     ASSERT_EQ(VtAoiCreateBox(box), 0);
@@ -331,7 +334,7 @@ TEST_F(MainWindowTest, TheMenuFollowsTheAoiAndTheImageType)
     ASSERT_EQ(open(), -1);
     menu = GetMenu(dialog());
     SendMessage(dialog(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-    EXPECT_TRUE(greyed(menu, 6000)) << "a bilevel image is not flattened";
+    EXPECT_TRUE(greyed(menu, 122)) << "the bilevel image has no AOI";
 }
 
 TEST_F(MainWindowTest, WithObjectsInOneRangeTheMenuEnablesAllButTheStatisticsByRange)
@@ -345,11 +348,13 @@ TEST_F(MainWindowTest, WithObjectsInOneRangeTheMenuEnablesAllButTheStatisticsByR
     SendMessage(dialog(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     for (UINT id : blobtest::kNeedObjects) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(greyed(menu, id), id == 4007u);
+        EXPECT_EQ(greyed(menu, id), blobtest::absent(id));
     }
 }
 
-TEST_F(MainWindowTest, WithTwoRangesTheStatisticsByRangeAreEnabled)
+// Objects in two ranges, the state in which most of the menu is enabled:
+// what the build does not have stays greyed.
+TEST_F(MainWindowTest, WithTwoRangesWhatIsNotThereStaysGreyed)
 {
     const float bounds[4] = {150.0f, 255.0f, 0.0f, 10.0f};
     ASSERT_EQ(VtBlbMultiRanges(bounds, 2), 0);
@@ -358,7 +363,11 @@ TEST_F(MainWindowTest, WithTwoRangesTheStatisticsByRangeAreEnabled)
     click(blobtest::kCount);
     HMENU menu = GetMenu(dialog());
     SendMessage(dialog(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-    EXPECT_FALSE(greyed(menu, 4007));
+    for (UINT id : blobtest::kAbsent) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(greyed(menu, id));
+    }
+    EXPECT_FALSE(greyed(menu, 3102)) << "automatic split";
 }
 
 // The restricted watershed asks for the erosion limit; what the user

@@ -263,8 +263,17 @@ void stepLine(Mask& m, PenDraw& pen, QPoint a, QPoint b)
     });
 }
 
+QRect boundsOf(const std::vector<QPoint>& pts);
+
 template<class Px> void copyThinPolyline(Surface& s, const QRect& clip, const std::vector<QPoint>& pts, uint32_t raw)
 {
+    // A line wholly inside the clip (most outlines drawn over a window)
+    // needs no test per pixel.
+    if (clip.contains(boundsOf(pts))) {
+        for (size_t i = 0; i + 1 < pts.size(); ++i)
+            stepPoints(pts[i], pts[i + 1], [&](int x, int y) { Px::store(s.row(y), x, raw); });
+        return;
+    }
     for (size_t i = 0; i + 1 < pts.size(); ++i)
         stepPoints(pts[i], pts[i + 1], [&](int x, int y) {
             if (clip.contains(x, y))
@@ -667,7 +676,7 @@ VT_EXPORT BOOL Polyline(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = findDc(hdc);
     if (!dc || !pts || count < 2)
         return FALSE;
-    if (record(*dc, MetaOp::Polyline, flatten(pts, count)))
+    if (dc->recording() && record(*dc, MetaOp::Polyline, flatten(pts, count)))
         return TRUE;
     const std::vector<QPoint> dev = devicePoints(*dc, pts, count);
     PenDraw pen(*dc);
