@@ -19,6 +19,7 @@
 #include "vttest/screen_child.h"
 #include "vttest/x11.h"
 #include "vttest/x11_fixture.h"
+#include "blob_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,33 +89,6 @@ CORIMG drawScreenImage()
     return image;
 }
 
-std::string drawScreenFolder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : std::string(VTBLOB32_BIN_DIR) + "/blob-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-bool drawScreenSave(const vttest::XwdPicture& pic, const std::string& name)
-{
-    QImage png(pic.width, pic.height, QImage::Format_RGB32);
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x)
-            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
-    return png.save(QString::fromStdString(drawScreenFolder() + "/draw-" + name + ".png"));
-}
-
-bool drawScreenGrab(const std::string& display, vttest::XwdPicture& pic)
-{
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        vttest::settle(6);
-        if (vttest::readXwd(vttest::runCommand("xwd -display " + display + " -silent -root 2>/dev/null"), pic))
-            return true;
-    }
-    return false;
-}
-
 int drawScreenCount(const vttest::XwdPicture& pic, COLORREF colour)
 {
     const uint32_t want = (static_cast<uint32_t>(GetRValue(colour)) << 16)
@@ -156,7 +130,7 @@ bool drawScreenKeepPopup(const std::string& display)
                     screen.pixels[static_cast<size_t>((top + y) * screen.width + left + x)]
                         = menu.pixels[static_cast<size_t>(y * menu.width + x)];
     }
-    return menus > 0 && drawScreenSave(screen, "popup");
+    return menus > 0 && blobscreen::save(screen, "draw-popup");
 }
 
 // The child's part: what it shows, what it checks; its exit code.
@@ -237,7 +211,7 @@ int drawScreensOn(const std::string& display)
         InvalidateRect(view, nullptr, FALSE);
         UpdateWindow(view);
         vttest::XwdPicture pic;
-        if (!drawScreenGrab(display, pic) || !drawScreenSave(pic, p.name)) {
+        if (!blobscreen::grab(display, pic) || !blobscreen::save(pic, std::string("draw-") + p.name)) {
             std::fprintf(stderr, "FAILED: %s: the screen could not be read back and kept\n", p.name);
             ++failures;
             continue;

@@ -18,6 +18,7 @@
 #include "vttest/screen_child.h"
 #include "vttest/x11.h"
 #include "vttest/x11_fixture.h"
+#include "blob_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +64,6 @@ CORIMG blobScreenImage()
     }
     CorImgCloseArea(area);
     return image;
-}
-
-bool blobScreenSave(const vttest::XwdPicture& pic, const std::string& name)
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : std::string(VTBLOB32_BIN_DIR) + "/blob-screens";
-    mkdir(folder.c_str(), 0755);
-    QImage png(pic.width, pic.height, QImage::Format_RGB32);
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x)
-            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
-    return png.save(QString::fromStdString(folder + "/" + name + ".png"));
 }
 
 class BlobMainWindowOnX11 : public vttest::ManagedScreenTest { };
@@ -130,14 +119,8 @@ TEST_F(BlobMainWindowOnX11, TheMainWindowShowsItsControlsMenuAndTotalsBesideTheC
             // The whole screen: the program's frame with the image window
             // and the tool's window beside it.
             vttest::XwdPicture pic;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            bool read = false;
-            do {
-                vttest::settle(8);
-                read = vttest::readXwd(
-                    vttest::runCommand("xwd -display " + m_display + " -silent -root 2>/dev/null"), pic);
-            } while (!read && std::chrono::steady_clock::now() < end);
-            if (!read || !blobScreenSave(pic, "main-window")) {
+            const bool read = blobscreen::grab(m_display, pic);
+            if (!read || !blobscreen::save(pic, "main-window")) {
                 std::fprintf(stderr, "FAILED: the screen could not be read back and kept\n");
                 ++failures;
             }

@@ -19,6 +19,7 @@
 #include "vttest/screen_child.h"
 #include "vttest/x11.h"
 #include "vttest/x11_fixture.h"
+#include "blob_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,29 +48,6 @@ constexpr int kConvex = 501;
 constexpr int kConnect8 = 3041;
 constexpr int kSample = 3110;
 constexpr int kDark = 3112;
-
-bool save(const vttest::XwdPicture& pic, const std::string& name)
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : std::string(VTBLOB32_BIN_DIR) + "/blob-screens";
-    mkdir(folder.c_str(), 0755);
-    QImage png(pic.width, pic.height, QImage::Format_RGB32);
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x)
-            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
-    return png.save(QString::fromStdString(folder + "/" + name + ".png"));
-}
-
-bool readScreen(const std::string& display, vttest::XwdPicture& pic)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool read = false;
-    do {
-        vttest::settle(8);
-        read = vttest::readXwd(vttest::runCommand("xwd -display " + display + " -silent -root 2>/dev/null"), pic);
-    } while (!read && std::chrono::steady_clock::now() < end);
-    return read;
-}
 
 void pick(HWND dialog, int id, int entry)
 {
@@ -210,7 +188,7 @@ int showOptions(const std::string& display)
         for (const Shot& s : shots) {
             s.set();
             vttest::XwdPicture pic;
-            if (!readScreen(display, pic) || !save(pic, s.name)) {
+            if (!blobscreen::grab(display, pic) || !blobscreen::save(pic, s.name)) {
                 fail("the screen could not be read back and kept");
                 continue;
             }

@@ -19,6 +19,7 @@
 #include "vttest/screen_child.h"
 #include "vttest/x11.h"
 #include "vttest/x11_fixture.h"
+#include "blob_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,31 +43,6 @@ constexpr int kSetRange = 3042;
 constexpr int kPicture = 3036;
 constexpr int kHistogram = 1910;
 
-bool save(const vttest::XwdPicture& pic, const std::string& name)
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : std::string(VTBLOB32_BIN_DIR) + "/blob-screens";
-    mkdir(folder.c_str(), 0755);
-    QImage png(pic.width, pic.height, QImage::Format_RGB32);
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x)
-            png.setPixel(x, y, pic.pixels[static_cast<size_t>(y * pic.width + x)]);
-    return png.save(QString::fromStdString(folder + "/" + name + ".png"));
-}
-
-bool readScreen(const std::string& display, vttest::XwdPicture& pic)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    bool read = false;
-    do {
-        vttest::settle(8);
-        read = vttest::readXwd(vttest::runCommand("xwd -display " + display + " -silent -root 2>/dev/null"), pic);
-    } while (!read && std::chrono::steady_clock::now() < end);
-    return read;
-}
-
-// How many pixels of the control's place on the screen are far from the
-// colour (differ by more than 40 in any channel).
 int countUnlike(const vttest::XwdPicture& pic, HWND dialog, int id, uint32_t colour)
 {
     RECT r {};
@@ -226,7 +202,7 @@ int showDialogs(const std::string& display)
                     SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
             SendMessage(meas, WM_COMMAND, MAKEWPARAM(kFilterList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
             vttest::XwdPicture pic;
-            if (!readScreen(display, pic) || !save(pic, "measdlg"))
+            if (!blobscreen::grab(display, pic) || !blobscreen::save(pic, "measdlg"))
                 fail("the measurement dialog could not be read back and kept");
             else if (countUnlike(pic, meas, kPicture, 0xFFFFFF) < 100)
                 fail("the measurement dialog shows no picture");
@@ -244,7 +220,7 @@ int showDialogs(const std::string& display)
         GetWindowRect(range, &place);
         MoveWindow(range, 530, 10, place.right - place.left, place.bottom - place.top, TRUE);
         vttest::XwdPicture shot;
-        if (!readScreen(display, shot) || !save(shot, "rangedlg")) {
+        if (!blobscreen::grab(display, shot) || !blobscreen::save(shot, "rangedlg")) {
             fail("the filter range dialog could not be read back and kept");
         } else {
             RECT area {};

@@ -28,10 +28,21 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/wintypes.h"
 
+#include <vtsys/winbase.h>
+
 #include <cstdint>
 #include <string>
 
 namespace blob {
+
+// A file's texts, added to the tool's string table when the library loads
+// (one static instance a file).
+struct StringTable {
+    template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
+    {
+        vtsysRegisterStringTable(entries, entries, N);
+    }
+};
 
 constexpr int kRanges = 16;
 constexpr int kMeas = OPXBLB_MEAS_COUNT; // 56
@@ -227,6 +238,10 @@ std::string text(UINT id);
 // Pane 0 of the status bar; "" clears it (a single blank).
 void statusText(const std::string& text);
 void statusText(UINT stringId);
+// A numeric edit's value and limits (doubles).
+void setNumber(HWND dialog, int id, double value);
+double numberOf(HWND dialog, int id);
+void setNumberLimits(HWND dialog, int id, double low, double high);
 // Image points to window points (request 58) and back (request 59).
 void toWindow(HWND window, POINT* points, int count);
 void toImage(HWND window, POINT* points, int count);

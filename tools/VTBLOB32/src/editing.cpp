@@ -35,12 +35,7 @@ const VtStringEntry kEditingStrings[] = {
     {20292, "画像の平坦化"},
 };
 
-struct EditingStringRegistrar {
-    EditingStringRegistrar()
-    {
-        vtsysRegisterStringTable(kEditingStrings, kEditingStrings, sizeof kEditingStrings / sizeof kEditingStrings[0]);
-    }
-} g_editingStrings;
+const StringTable g_editingStrings(kEditingStrings);
 
 // The image's irregular AOI points: a process-local pointer to a buffer of
 // kAoiPointCapacity points (-930) and the number in use (-929), as the main

@@ -41,12 +41,7 @@ const VtStringEntry kEngineStrings[] = {
     {20025, "ｵﾌﾞｼﾞｪｸﾄ結合中"},
 };
 
-struct EngineStringRegistrar {
-    EngineStringRegistrar()
-    {
-        vtsysRegisterStringTable(kEngineStrings, kEngineStrings, sizeof kEngineStrings / sizeof kEngineStrings[0]);
-    }
-} g_engineStrings;
+const StringTable g_engineStrings(kEngineStrings);
 
 // More objects than this in the visible part of the window make the filter
 // range dialog ask before it highlights them one by one.

@@ -32,12 +32,7 @@ const VtStringEntry kMacroStrings[] = {
     {20105, "ｵﾌﾞｼﾞｪｸﾄをｸﾘｯｸして下さい"},
 };
 
-struct MacroStringRegistrar {
-    MacroStringRegistrar()
-    {
-        vtsysRegisterStringTable(kMacroStrings, kMacroStrings, sizeof kMacroStrings / sizeof kMacroStrings[0]);
-    }
-} g_macroStrings;
+const StringTable g_macroStrings(kMacroStrings);
 
 constexpr LONG kNoWindow = -6;
 constexpr LONG kBadArgument = -7;

@@ -61,13 +61,7 @@ const VtStringEntry kMainWindowStrings[] = {
     {kNoSegmentationTool, "レンジの選択にはセグメンテーションツールが必要ですが、インストールされていません。"},
 };
 
-struct MainWindowStringRegistrar {
-    MainWindowStringRegistrar()
-    {
-        vtsysRegisterStringTable(
-            kMainWindowStrings, kMainWindowStrings, sizeof kMainWindowStrings / sizeof kMainWindowStrings[0]);
-    }
-} g_mainWindowStrings;
+const StringTable g_mainWindowStrings(kMainWindowStrings);
 
 // ---- Controls and menu items ---------------------------------------------------------------
 

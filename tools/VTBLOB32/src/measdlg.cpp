@@ -173,32 +173,12 @@ void fillFilterList(HWND dialog)
     }
 }
 
-void setField(HWND dialog, int field, double value)
-{
-    SendDlgItemMessage(dialog, field, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-}
-
-double fieldValue(HWND dialog, int field)
-{
-    double v = 0;
-    SendDlgItemMessage(dialog, field, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&v));
-    return v;
-}
-
-void setLimits(HWND dialog, int field, double low, double high)
-{
-    // The maximum first when it grows, so that the minimum never passes it.
-    SendDlgItemMessage(dialog, field, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
-    SendDlgItemMessage(dialog, field, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
-    SendDlgItemMessage(dialog, field, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
-}
-
 // The high field cannot go below the low value, nor the low field above the
 // high one.
 void crossLimits(HWND dialog)
 {
-    const double lo = fieldValue(dialog, kLow);
-    const double hi = fieldValue(dialog, kHigh);
+    const double lo = numberOf(dialog, kLow);
+    const double hi = numberOf(dialog, kHigh);
     double v = lo;
     SendDlgItemMessage(dialog, kHigh, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&v));
     v = hi;
@@ -625,8 +605,8 @@ void commit(MeasDialog& m)
         return;
     CountState& rec = recordOrDefault();
     const OPXCAL calibration = activeCalibration();
-    const double lo = fieldValue(m.dialog, kLow);
-    const double hi = fieldValue(m.dialog, kHigh);
+    const double lo = numberOf(m.dialog, kLow);
+    const double hi = numberOf(m.dialog, kHigh);
     const float oldLo = rec.filterRange[id][0];
     const float oldHi = rec.filterRange[id][1];
     const float newLo = lo == m.shownLow ? oldLo : static_cast<float>(OpxBlbConvertValue(id, calibration, lo, 0));
@@ -669,13 +649,13 @@ void selectFilterRow(MeasDialog& m)
     const OPXCAL calibration = activeCalibration();
     m.shownLow = shownValue(id, calibration, record.filterRange[id][0]);
     m.shownHigh = shownValue(id, calibration, record.filterRange[id][1]);
-    setLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
-    setLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
-    setField(m.dialog, kLow, m.shownLow);
-    setField(m.dialog, kHigh, m.shownHigh);
+    setNumberLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
+    setNumberLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
+    setNumber(m.dialog, kLow, m.shownLow);
+    setNumber(m.dialog, kHigh, m.shownHigh);
     // What the fields hold now (a value beyond the limits is clamped).
-    m.shownLow = fieldValue(m.dialog, kLow);
-    m.shownHigh = fieldValue(m.dialog, kHigh);
+    m.shownLow = numberOf(m.dialog, kLow);
+    m.shownHigh = numberOf(m.dialog, kHigh);
     m.current = row;
     enableEditing(m);
     crossLimits(m.dialog);
@@ -696,10 +676,10 @@ void setRangeWithHistogram(MeasDialog& m)
     float hi = static_cast<float>(OpxBlbConvertValue(id, calibration, record.filterRange[id][1], 1));
     if (RunFilterRangeDialog(m.dialog, record, id, lo, hi) != 1)
         return;
-    setLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
-    setLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
-    setField(m.dialog, kLow, lo);
-    setField(m.dialog, kHigh, hi);
+    setNumberLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
+    setNumberLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
+    setNumber(m.dialog, kLow, lo);
+    setNumber(m.dialog, kHigh, hi);
     commit(m);
     crossLimits(m.dialog);
 }
@@ -708,10 +688,10 @@ void resetRanges(MeasDialog& m)
 {
     resetFilterRanges(recordOrDefault());
     fillFilterList(m.dialog);
-    setLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
-    setLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
-    setField(m.dialog, kLow, 0);
-    setField(m.dialog, kHigh, 0);
+    setNumberLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
+    setNumberLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
+    setNumber(m.dialog, kLow, 0);
+    setNumber(m.dialog, kHigh, 0);
     noCurrentRow(m);
 }
 
@@ -772,8 +752,8 @@ void initDialog(MeasDialog& m)
     const int stops[2] = {70, 97};
     SendDlgItemMessage(m.dialog, kFilterList, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
     fillFilterList(m.dialog);
-    setLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
-    setLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
+    setNumberLimits(m.dialog, kLow, -kFieldLimit, kFieldLimit);
+    setNumberLimits(m.dialog, kHigh, -kFieldLimit, kFieldLimit);
     noCurrentRow(m);
     showPanel(m, measIdToRow(OPXBLB_M_AREA));
     if (HWND main = tool().mainWindow)

@@ -58,9 +58,7 @@ const VtStringEntry kStrings[] = {
     {20305, "測定ﾚﾝｼﾞを編集します"},
 };
 
-struct StringRegistrar {
-    StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, sizeof kStrings / sizeof kStrings[0]); }
-} g_strings;
+const StringTable g_strings(kStrings);
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
@@ -533,18 +531,6 @@ void redrawHighlighting(RangeDialog& d)
 
 // ---- Fields and statistics -------------------------------------------------------------
 
-void setField(HWND dialog, int id, double value)
-{
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-}
-
-double fieldValue(HWND dialog, int id)
-{
-    double v = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&v));
-    return v;
-}
-
 void setLimits(RangeDialog& d)
 {
     const double step = 0.1 * d.width;
@@ -561,8 +547,8 @@ void setLimits(RangeDialog& d)
 void updateStatistics(RangeDialog& d, bool invalidateHistogram)
 {
     setLimits(d);
-    setField(d.dialog, kMinimum, d.lo);
-    setField(d.dialog, kMaximum, d.hi);
+    setNumber(d.dialog, kMinimum, d.lo);
+    setNumber(d.dialog, kMaximum, d.hi);
     long in = 0;
     for (int k = std::max(d.lowBin, 0); k <= d.highBin && k < kBins; ++k)
         in += d.counts[k];
@@ -760,7 +746,7 @@ void autoRange(RangeDialog& d)
 
 void fieldChanged(RangeDialog& d, int id)
 {
-    const double v = fieldValue(d.dialog, id);
+    const double v = numberOf(d.dialog, id);
     (id == kMinimum ? d.lo : d.hi) = v;
     binsFromValues(d);
     if (d.lowBin >= d.highBin)

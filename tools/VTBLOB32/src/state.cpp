@@ -8,6 +8,8 @@
 #include "vtutil/settings.h"
 #include "vtutil32.h"
 
+#include "ksedit.h"
+
 #include "opxcal.h"
 
 #include <vtsys/winbase.h>
@@ -30,12 +32,7 @@ const VtStringEntry kSharedStrings[] = {
     {20287, "この画像はこのｱﾌﾟﾘｹｰｼｮﾝでは実行できません"},
 };
 
-struct SharedStringRegistrar {
-    SharedStringRegistrar()
-    {
-        vtsysRegisterStringTable(kSharedStrings, kSharedStrings, sizeof kSharedStrings / sizeof kSharedStrings[0]);
-    }
-} g_sharedStrings;
+const StringTable g_sharedStrings(kSharedStrings);
 
 } // namespace
 
@@ -547,6 +544,26 @@ void statusText(const std::string& message)
 void statusText(UINT stringId)
 {
     statusText(text(stringId));
+}
+
+void setNumber(HWND dialog, int id, double value)
+{
+    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+}
+
+double numberOf(HWND dialog, int id)
+{
+    double v = 0;
+    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&v));
+    return v;
+}
+
+void setNumberLimits(HWND dialog, int id, double low, double high)
+{
+    // The maximum first when it grows, so that the minimum never passes it.
+    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
+    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
+    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
 }
 
 namespace {
