@@ -292,6 +292,11 @@ QPointF DeviceContext::toDeviceF(double x, double y) const
 
 QPoint DeviceContext::toDevice(int x, int y) const
 {
+    // Unscaled and unmapped (the common case: a window's own context), the
+    // point only moves by whole origins: no rounding to pay for.
+    const bool scaled = (mapMode == MM_ISOTROPIC || mapMode == MM_ANISOTROPIC) && windowExt.cx && windowExt.cy;
+    if (!scaled && playback.isIdentity())
+        return QPoint(x - windowOrg.x + viewportOrg.x, y - windowOrg.y + viewportOrg.y);
     const QPointF p = toDeviceF(x, y);
     return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
 }
