@@ -5,6 +5,7 @@
 #include "batch_run.h"
 #include "file_text.h"
 #include "request_fixture.h"
+#include "requests/state.h"
 #include "requests/dispatch.h"
 #include "ui/macromsg.h"
 #include "vtmcall32.h"
@@ -32,10 +33,12 @@ protected:
         ImageWindowRequestFixture::TearDown();
     }
     static HWND managerDialog() { return FindWindow(nullptr, "AOI マネージャ"); }
-    // The window's AOI as the outline tracker sets it when a drag ends,
-    // which records the statements that make it again.
+    // The window's AOI as the outline tracker sets it when a drag that drew
+    // a new shape ends, which records the statements that make it again
+    // (not a move, whatever drag an earlier test left begun).
     void setShape(short type, int l, int t, int r, int b)
     {
+        Requests().aoiMoveState = 1;
         SetWindowAoiType(view, type);
         RECT box {l, t, r, b};
         send(REQ_SET_AOI, &box);
@@ -121,7 +124,7 @@ TEST_F(AoiManagerDialog, ASessionRecordedThroughTheDialogReplaysToTheSameList)
         {"XDG_DATA_HOME=" + folder + "/data", "XDG_CONFIG_HOME=" + folder + "/config"});
     EXPECT_EQ(p.wait(), 0) << p.output();
     EXPECT_NE(p.output().find("replayed"), std::string::npos) << p.output();
-    EXPECT_EQ(readFile(saved), expected) << p.output();
+    EXPECT_EQ(readFile(saved), expected) << p.output() << "\nreplayed:\n" << recorded;
 }
 
 // A macro that deletes "a" while the dialog is open takes "a" out of the
