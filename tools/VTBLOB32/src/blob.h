@@ -10,6 +10,7 @@
 //   engine.cpp     counting, installing, measuring, filtering, refreshing
 //   editing.cpp    exclusion, deletion, holes, smoothing, splitting, drawn
 //                  objects, flattening
+//   outlinefile.cpp outline files and scan lists
 //   segment.cpp    the segmentation tool and the data collector, when present
 //   maindlg.cpp    the main window (dialog 1000)
 //   client.cpp     BlobClientProc: events of the image windows, picking
@@ -17,6 +18,9 @@
 //   measdlg.cpp    the measurement dialog (1040) and the label choice (113)
 //   rangedlg.cpp   the filter range dialog (150)
 //   optionsdlg.cpp the counting options dialog (103)
+//   settingsfile.cpp, settingstext.cpp  the counting settings files (*.env)
+//   editdlg.cpp    the smoothing (100), flattening (2000), split (200) and
+//                  draw (300) dialogs
 #ifndef VTBLOB32_BLOB_H
 #define VTBLOB32_BLOB_H
 
@@ -32,6 +36,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace blob {
 
@@ -196,6 +201,45 @@ void readSettings();                       // section "ObjectCounting" into the 
 void writeSettings();                      // the default record into the section
 extern const char* const kSettingsSection; // "ObjectCounting"
 
+// ---- Settings files -----------------------------------------------------------------
+
+// The counting settings file (*.env) of a record: 0, or -992 when the file
+// cannot be written (the old file is kept) or read, or holds no settings
+// (the record is left as it was).  Reading applies the file's ranges to the
+// active image's segmentation property too, when it has one.
+int SaveSettingsFile(const char* path, const CountState& record);
+int LoadSettingsFile(const char* path, CountState& record);
+// The file dialog of the settings files (title 20031 save, 20032 load) on
+// `name` (the initial name; the chosen full path on OK): true for OK.
+bool ChooseSettingsFile(HWND owner, std::string& name, bool save);
+// The message for a failed settings file (standard error while a macro runs).
+void ReportSettingsFileError(HWND owner, const std::string& path, bool save);
+// The main window's commands 2003 and 2004: the file dialog, the file of
+// the record (or the default record) written or read, the controls
+// refreshed after a read, the statement recorded; a failure says so.
+void SaveSettingsFromMenu(HWND owner);
+void LoadSettingsFromMenu(HWND owner);
+// The tool-wide option words that settings files keep: automatic
+// classification (initially 7) and the range statistics (initially 131).
+LONG& autoClassOptions();
+LONG& rangeStatOptions();
+
+// What the text of a settings file needs of the tool (settingstext.cpp).
+struct SettingsWords {
+    LONG autoClassOptions;
+    LONG rangeStatOptions;
+};
+struct SettingsNaming {
+    const char* const* keywords;               // kMeasKeyword
+    const std::string& (*displayName)(int id); // names of earlier files' keys
+    COLORREF (*paletteColour)(int index);
+    int (*paletteIndex)(const RangeRecord& range);
+};
+std::string SettingsText(const CountState& record, const SettingsWords& words, const SettingsNaming& naming);
+// 0 with the file's settings in `record` and `words`; -1 (nothing changed)
+// when the text holds no settings.
+int ReadSettingsText(std::string_view text, CountState& record, SettingsWords& words, const SettingsNaming& naming);
+
 // ---- Attributes -------------------------------------------------------------------
 
 // VtBlbSetAttr: 0 or -7; performs the "after setting" action.
@@ -322,6 +366,22 @@ POINT* GetImageAoiPoints(CORIMG image, LONG* count);
 POINT* GetIrregularAoiPoints(CORIMG image, LONG* count);
 void SetIrregularAoiPoints(CORIMG image, const POINT* points, LONG count);
 
+// Outline files (outlinefile.cpp).  LoadOutlineObjects reads up to 16
+// ranges of the file into new sets and installs them on the active image
+// from range 1 on: the number of ranges read, or a negative code (-6 no
+// image, -992 the file cannot be read, -981 a newer version, the text form
+// or a damaged file, which load nothing).
+int LoadOutlineObjects(const char* file);
+// The record's in-range objects into an outline file (binary for ".out",
+// the text form otherwise, a scan list for ".scl"): 0, -985 nothing to
+// write, -992 the file cannot be written, -999 out of memory.
+int WriteOutlineFile(const char* file, const CountState& record);
+// Up to slotCount ranges of an outline file (or scan list) into new sets in
+// slots: the number read, 0 or a negative code when nothing was read.
+int ReadOutlineFile(const char* file, CountState* record, LONG* slots, int slotCount, const OPXBLB_PROGRESS* progress);
+int WriteScanListFile(CORIMG image, const char* file, const CountState& record);
+int ReadScanListFile(const char* file, CountState* record, LONG* slots, int slotCount);
+
 // The engine and editing operations as the tool's tests reach them in the
 // program's process: the library exports nothing else of its inner parts
 // (BlobEngineEntries, the table below, defined in engine.cpp).
@@ -419,8 +479,29 @@ void PaintRangePreview(HWND window);
 // The counting options (103), with what they record.
 void OpenOptions(HWND owner);
 
+// ---- Editing dialogs ---------------------------------------------------------------------
+
+int RunSmoothingDialog(HWND owner, int initialAmount); // the amount, or -1 when cancelled
+// The flattening choices (brightObjects, featureSize) edited in the record;
+// changes made stay there after Cancel too.
+int RunFlattenDialog(HWND owner, CountState& record); // 1 OK
+// The modeless split and draw dialogs (one of them at a time, its handle in
+// tool().splitDialog): drawn lines split objects, drawn shapes become objects.
+void OpenSplitDialog(HWND owner);
+void OpenDrawDialog(HWND owner);
+
+// The editing dialogs as the tool's tests reach them (BlobEditDialogEntries,
+// defined in editdlg.cpp).
+struct EditDialogEntries {
+    int (*runSmoothingDialog)(HWND owner, int initialAmount);
+    int (*runFlattenDialog)(HWND owner, CountState& record);
+    void (*openSplitDialog)(HWND owner);
+    void (*openDrawDialog)(HWND owner);
+};
+
 } // namespace blob
 
 VT_EXPORT const blob::EngineEntries* BlobEngineEntries(void);
+VT_EXPORT const blob::EditDialogEntries* BlobEditDialogEntries(void);
 
 #endif // VTBLOB32_BLOB_H

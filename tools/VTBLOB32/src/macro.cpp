@@ -559,6 +559,53 @@ LONG vtblob32::serveVtBlbSetRangeEx(const MacroCall& c)
     return 0;
 }
 
+// ---- Settings files ----------------------------------------------------------------------
+
+namespace blob {
+
+namespace {
+
+constexpr LONG kCancelled = -12;
+constexpr size_t kLongestName = 4096;
+
+// A text argument (`S`), "" when the slot holds none; read no further than
+// a file name can reach.
+std::string argText(const MacroCall& c, int i)
+{
+    if (!hasSlot(c, i) || c.request->values[i] == 0 || (c.request->flags[i] & MACRO_ARG_IN) == 0)
+        return {};
+    const char* p = reinterpret_cast<const char*>(c.request->values[i]);
+    return std::string(p, strnlen(p, kLongestName));
+}
+
+// VtBlbSaveSetting and VtBlbLoadSetting: the settings file of the record or
+// the default record; in template mode the file dialog on the given name
+// first.  0, -7 without a name, -12 dialog cancelled, -992 file failure.
+LONG serveSettingsFile(const MacroCall& c, bool save)
+{
+    std::string name = argText(c, 0);
+    Tool& t = tool();
+    if (templateMode()) {
+        if (!ChooseSettingsFile(t.mainWindow ? t.mainWindow : t.app, name, save))
+            return kCancelled;
+    }
+    if (name.empty())
+        return kBadArgument;
+    CountState& record = recordOrDefault();
+    const int r = save ? SaveSettingsFile(name.c_str(), record) : LoadSettingsFile(name.c_str(), record);
+    if (r != 0) {
+        ReportSettingsFileError(t.mainWindow ? t.mainWindow : t.app, name, save);
+        return r;
+    }
+    if (!save)
+        refreshControls();
+    return 0;
+}
+
+} // namespace
+
+} // namespace blob
+
 // ---- Windows ----------------------------------------------------------------------------------
 
 LONG vtblob32::serveVtBlbShow(const MacroCall& c)
@@ -639,13 +686,22 @@ LONG vtblob32::serveVtBlbShowPopDens(const MacroCall&)
 {
     return MACRO_UNKNOWN_COMMAND; // population density
 }
-LONG vtblob32::serveVtBlbLoadOutline(const MacroCall&)
+// The outline file commands take the name as given, also in template mode
+// (whose file dialog is not offered); an empty name is a bad argument.
+LONG vtblob32::serveVtBlbLoadOutline(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND; // outline files
+    if (!activeWindow())
+        return kNoWindow;
+    const bool isText = hasSlot(c, 0) && (c.request->flags[0] & MACRO_ARG_TEXT) != 0;
+    const char* file = isText ? reinterpret_cast<const char*>(c.request->values[0]) : nullptr;
+    if (!file || !*file)
+        return kBadArgument;
+    const int read = LoadOutlineObjects(file);
+    return read < 0 ? read : 0;
 }
-LONG vtblob32::serveVtBlbLoadSetting(const MacroCall&)
+LONG vtblob32::serveVtBlbLoadSetting(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND; // settings files
+    return serveSettingsFile(c, false);
 }
 LONG vtblob32::serveVtBlbSaveData(const MacroCall&)
 {
@@ -659,13 +715,22 @@ LONG vtblob32::serveVtBlbSaveClasses(const MacroCall&)
 {
     return MACRO_UNKNOWN_COMMAND; // class table export
 }
-LONG vtblob32::serveVtBlbSaveOutline(const MacroCall&)
+LONG vtblob32::serveVtBlbSaveOutline(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND; // outline files
+    if (!activeWindow())
+        return kNoWindow;
+    const CountState* record = activeRecord();
+    if (!hasValidSet(record))
+        return kNoSet;
+    const bool isText = hasSlot(c, 0) && (c.request->flags[0] & MACRO_ARG_TEXT) != 0;
+    const char* file = isText ? reinterpret_cast<const char*>(c.request->values[0]) : nullptr;
+    if (!file || !*file)
+        return kBadArgument;
+    return WriteOutlineFile(file, *record);
 }
-LONG vtblob32::serveVtBlbSaveSetting(const MacroCall&)
+LONG vtblob32::serveVtBlbSaveSetting(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND; // settings files
+    return serveSettingsFile(c, true);
 }
 
 // ---- Editing ----------------------------------------------------------------------------------
@@ -733,10 +798,18 @@ LONG vtblob32::serveVtBlbRemoveHoles(const MacroCall&)
 
 LONG vtblob32::serveVtBlbSmoothObjects(const MacroCall& c)
 {
-    // Template mode's smoothing dialog comes with the editing dialogs; the
-    // given amount is used meanwhile.
-    if (needObjects() == 0)
-        SmoothObjects(arg16(c, 0));
+    // Without an active window or objects nothing happens; in template mode
+    // the user chooses the amount, starting from the given one, and a
+    // cancelled dialog smooths nothing.
+    if (needObjects() != 0)
+        return 0;
+    int amount = arg16(c, 0);
+    if (templateMode()) {
+        amount = RunSmoothingDialog(tool().app, amount);
+        if (amount < 0)
+            return 0;
+    }
+    SmoothObjects(amount);
     return 0;
 }
 

@@ -11,11 +11,13 @@
 
 #include "vtmcall32_commands.h"
 #include "vtproto/apprequest.h"
+#include "vtutil/basicstr.h"
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
 
 #include "opxaoi.h"
 
+#include <vtsys/commdlg.h>
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
@@ -45,6 +47,10 @@ constexpr UINT kAllClasses = 20089;
 constexpr UINT kSizeCountQuestion = 20200;
 constexpr UINT kErosionPrompt = 20201;
 constexpr UINT kNoSegmentationTool = 20500;
+constexpr UINT kLoadOutlineTitle = 20029;
+constexpr UINT kSaveOutlineTitle = 20030;
+constexpr UINT kOutlineFiles = 20501;
+constexpr UINT kOutlineNotWritten = 20502;
 
 const VtStringEntry kMainWindowStrings[] = {
     {kFillHolesQuestion, "穴埋めを実行しますか?"},
@@ -59,6 +65,10 @@ const VtStringEntry kMainWindowStrings[] = {
         "いる時のみ使用できます。\n｢全ての境界｣オプションに設定しますか?"},
     {kErosionPrompt, "収縮する最大ﾋﾟｸｾﾙ数を入力して下さい。"},
     {kNoSegmentationTool, "レンジの選択にはセグメンテーションツールが必要ですが、インストールされていません。"},
+    {kLoadOutlineTitle, "アウトラインファイルを開く"},
+    {kSaveOutlineTitle, "アウトラインファイルの保存"},
+    {kOutlineFiles, "アウトライン"},
+    {kOutlineNotWritten, "アウトラインファイルを書き込めません: "},
 };
 
 const StringTable g_mainWindowStrings(kMainWindowStrings);
@@ -570,6 +580,59 @@ bool forwardedToImageWindow(UINT id)
     return (id >= 510 && id <= 512) || (id >= 811 && id <= 818) || id == 820 || id == 835 || id == 836 || id == 3005;
 }
 
+// The outline file's name from the file dialog titled by `titleId`
+// (20029 load, 20030 save); false when the user cancelled.
+bool chooseOutlineFile(HWND owner, UINT titleId, bool save, std::string& name)
+{
+    const std::string title = text(titleId);
+    std::string filter = text(kOutlineFiles) + " (*.out)";
+    filter.push_back('\0');
+    filter += "*.out";
+    filter.push_back('\0');
+    filter.push_back('\0');
+    char file[1024] = {};
+    OPENFILENAMEA ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrDefExt = "out";
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY
+                     : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
+        return false;
+    name = file;
+    return !name.empty();
+}
+
+void saveOutline(HWND window)
+{
+    const CountState* r = activeRecord();
+    std::string name;
+    if (!hasValidSet(r) || !chooseOutlineFile(window, kSaveOutlineTitle, true, name))
+        return;
+    if (WriteOutlineFile(name.c_str(), *r) != 0) {
+        messageBox(window, text(kOutlineNotWritten) + name, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    record("VtBlbSaveOutline(" + KsBasicQuote(name) + ")");
+}
+
+void loadOutline(HWND window)
+{
+    std::string name;
+    if (!chooseOutlineFile(window, kLoadOutlineTitle, false, name))
+        return;
+    // The reader says what was wrong with a file it refuses.
+    if (LoadOutlineObjects(name.c_str()) <= 0)
+        return;
+    record("VtBlbLoadOutline(" + KsBasicQuote(name) + ")");
+    RefreshMainWindowTotals(window, activeRecord());
+}
+
 void command(HWND window, WPARAM wParam, LPARAM lParam)
 {
     // Clicks, menu items and accelerators; no other notification acts.
@@ -658,6 +721,38 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
     case kCreateMask:
         CreateObjectMask();
         return;
+    case kSaveOutline:
+        saveOutline(window);
+        return;
+    case kLoadOutline:
+        loadOutline(window);
+        return;
+    case kSaveSettings:
+        SaveSettingsFromMenu(window);
+        return;
+    case kLoadSettings:
+        LoadSettingsFromMenu(window);
+        return;
+    case kSplitDialog:
+        OpenSplitDialog(window);
+        return;
+    case kDrawDialog:
+        OpenDrawDialog(window);
+        return;
+    case kSmooth:
+        if (hasValidSet(activeRecord())) {
+            const int amount = RunSmoothingDialog(window, 1);
+            if (amount >= 0)
+                SmoothObjects(amount);
+        }
+        return;
+    case kFlatten: {
+        CountState& r = recordOrDefault();
+        if (RunFlattenDialog(window, r) == 1)
+            FlattenBackground(r);
+        RefreshMainWindowControls(window, activeRecord() == nullptr);
+        return;
+    }
     case kSortObjects:
         VtSortShow(1);
         return;
@@ -858,9 +953,8 @@ void UpdateMenuState(HMENU menu, const CountState* record)
     // split, draw, smoothing and flattening dialogs, the sort tool) stays
     // greyed, rather than offering a command that does nothing.
     static const UINT kAbsent[] = {kSaveData, kAppendData, kCopyData, kPrintData, kTransferData, kTransferOptions,
-        kSaveOutline, kLoadOutline, kSaveSettings, kLoadSettings, kSplitDialog, kDrawDialog, kSmooth, kDataList,
-        kStatistics, kHistogram, kScattergram, kObjectWindow, kRangeStatistics, kPopulationDensity, kClusters,
-        kAutoClasses, kSingleClasses, kFlatten, kSortObjects};
+        kDataList, kStatistics, kHistogram, kScattergram, kObjectWindow, kRangeStatistics, kPopulationDensity,
+        kClusters, kAutoClasses, kSingleClasses, kSortObjects};
     for (UINT id : kAbsent)
         enableItem(menu, id, false);
 }

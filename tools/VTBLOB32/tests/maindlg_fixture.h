@@ -50,8 +50,8 @@ constexpr UINT kNeedObjects[] = {2001, 3101, 3102, 3105, 125, 3106, 3107, 5002, 
 
 // The menu items of what this build does not have: greyed whatever the
 // objects.
-constexpr UINT kAbsent[] = {2000, 2005, 2006, 117, 2007, 2008, 2001, 2002, 2003, 2004, 3101, 3103, 3106, 4001, 4002,
-    4004, 4005, 4006, 4007, 5002, 5003, 5004, 5005, 6000, 120};
+constexpr UINT kAbsent[]
+    = {2000, 2005, 2006, 117, 2007, 2008, 4001, 4002, 4004, 4005, 4006, 4007, 5002, 5003, 5004, 5005, 120};
 
 inline bool absent(UINT id)
 {

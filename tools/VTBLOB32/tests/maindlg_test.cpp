@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -305,10 +308,11 @@ TEST_F(MainWindowTest, WithoutObjectsTheMenuGreysWhatNeedsThem)
         SCOPED_TRACE(id);
         EXPECT_TRUE(greyed(menu, id));
     }
-    for (UINT id : {9999u, 5000u}) {
+    for (UINT id : {3103u, 9999u, 2002u, 2003u, 2004u, 5000u}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(greyed(menu, id));
     }
+    EXPECT_FALSE(greyed(menu, 6000)) << "a grey image can be flattened";
     for (UINT id : blobtest::kAbsent) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(greyed(menu, id));
@@ -320,7 +324,7 @@ TEST_F(MainWindowTest, WithoutObjectsTheMenuGreysWhatNeedsThem)
     EXPECT_TRUE(greyed(menu, 116)) << "not recording";
 }
 
-TEST_F(MainWindowTest, TheMenuFollowsTheAoi)
+TEST_F(MainWindowTest, TheMenuFollowsTheAoiAndTheImageType)
 {
     const int32_t box[4] = {2, 2, 40, 40};
     ASSERT_EQ(VtAoiCreateBox(box), 0);
@@ -334,7 +338,7 @@ TEST_F(MainWindowTest, TheMenuFollowsTheAoi)
     ASSERT_EQ(open(), -1);
     menu = GetMenu(dialog());
     SendMessage(dialog(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
-    EXPECT_TRUE(greyed(menu, 122)) << "the bilevel image has no AOI";
+    EXPECT_TRUE(greyed(menu, 6000)) << "a bilevel image is not flattened";
 }
 
 TEST_F(MainWindowTest, WithObjectsInOneRangeTheMenuEnablesAllButTheStatisticsByRange)
@@ -616,3 +620,70 @@ TEST_F(MainWindowTest, ASessionRecordedThroughTheWindowReplaysHeadlessToTheSameV
 }
 
 } // namespace
+
+namespace {
+
+// A menu command of the window, as the menu sends it.
+void menuCommand(HWND dialog, UINT id)
+{
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    vtsys::harness::pumpPending();
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st { };
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+// The outline and settings files of the File menu: the file dialog's name
+// is written and read back, and the statements that do it again are
+// recorded; a cancelled dialog does and records nothing.
+TEST_F(MainWindowTest, TheFileMenuSavesAndLoadsOutlinesAndSettings)
+{
+    const std::string folder = batch_run::dataFolder() + "blob-filemenu";
+    mkdir(folder.c_str(), 0700);
+    const std::string outline = folder + "/square.out";
+    const std::string settings = folder + "/options.env";
+    unlink(outline.c_str());
+    unlink(settings.c_str());
+    std::string answer;
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        return answer.empty() ? std::vector<std::string> {} : std::vector<std::string> {answer};
+    });
+    ASSERT_EQ(open(), -1);
+    click(blobtest::kAutoBright);
+    click(blobtest::kCount);
+    ASSERT_EQ(controlText(blobtest::kTotal), "1");
+
+    ResetStatementBuffer();
+    answer.clear();
+    menuCommand(dialog(), 2001);
+    EXPECT_FALSE(fileExists(outline));
+    EXPECT_EQ(RecordedText(), "") << "cancelled";
+
+    answer = outline;
+    menuCommand(dialog(), 2001);
+    EXPECT_TRUE(fileExists(outline));
+    EXPECT_EQ(RecordedText(), "\tret = VtBlbSaveOutline(\"" + outline + "\")\n");
+
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
+    click(blobtest::kClear);
+    ASSERT_EQ(controlText(blobtest::kTotal), "0");
+    ResetStatementBuffer();
+    menuCommand(dialog(), 2002);
+    EXPECT_EQ(controlText(blobtest::kTotal), "1") << "the square is back from its outline";
+    EXPECT_EQ(RecordedText(), "\tret = VtBlbLoadOutline(\"" + outline + "\")\n");
+
+    ResetStatementBuffer();
+    answer = settings;
+    menuCommand(dialog(), 2003);
+    EXPECT_TRUE(fileExists(settings));
+    menuCommand(dialog(), 2004);
+    EXPECT_EQ(RecordedText(),
+        "\tret = VtBlbSaveSetting(\"" + settings + "\")\n\tret = VtBlbLoadSetting(\"" + settings + "\")\n");
+    unlink(outline.c_str());
+    unlink(settings.c_str());
+}

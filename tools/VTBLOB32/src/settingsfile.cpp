@@ -1,0 +1,208 @@
+// The counting settings files (*.env): writing a record's settings to a
+// file and reading them back, the file dialog of these files, and the
+// macro-facing messages of a failure.  The text itself is settingstext.cpp.
+#include "blob.h"
+
+#include "vtbase/file.h"
+#include "vtbase/safefile.h"
+#include "vtbase/staletemp.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/basicstr.h"
+#include "vtutil/settings.h"
+
+#include <vtsys/commdlg.h>
+#include <vtsys/winbase.h>
+#include <vtsys/winuser.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace blob {
+
+namespace {
+
+const VtStringEntry kSettingsStrings[] = {
+    {20031, "カウント/サイズ設定の保存"},
+    {20032, "カウント/サイズ設定の読込"},
+    {20291, "カウント/サイズ設定"},
+    {20390, "設定ファイルを保存できません: "},
+    {20391, "設定ファイルを読めません: "},
+};
+
+const StringTable g_settingsStrings(kSettingsStrings);
+
+constexpr int kFileError = -992;
+// A settings file holds a few kilobytes; anything far larger is not one.
+constexpr off_t kLargestFile = 1 << 20;
+
+const SettingsNaming& naming()
+{
+    static const SettingsNaming n {kMeasKeyword, &measName, &paletteColour, &paletteIndexOf};
+    return n;
+}
+
+// The last name chosen in the dialog, without its folder and extension.
+std::string& lastName()
+{
+    static std::string name = "data";
+    return name;
+}
+
+constexpr const char* kDialogKey = "Count/Size";
+constexpr const char* kFolderValue = "SettingsPath";
+
+std::string initialFolder()
+{
+    char folder[REQ_TEXT_BUFFER_SIZE] = {};
+    request(REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
+    std::string chosen = folder;
+    if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
+        char stored[MAX_PATH] = {};
+        if (GetRegistryString(kDialogKey, kFolderValue, "", stored, sizeof stored, root) > 0 && stored[0])
+            chosen = stored;
+        CloseRootKey(root);
+    }
+    return chosen;
+}
+
+void storeFolder(const std::string& folder)
+{
+    if (HKEY root = OpenRootKey(tool().app, 1, KEY_ALL_ACCESS)) {
+        SetRegistryString(kDialogKey, kFolderValue, folder.c_str(), root);
+        CloseRootKey(root);
+    }
+}
+
+} // namespace
+
+LONG& autoClassOptions()
+{
+    static LONG options = 7;
+    return options;
+}
+
+LONG& rangeStatOptions()
+{
+    static LONG options = 131;
+    return options;
+}
+
+int SaveSettingsFile(const char* path, const CountState& record)
+{
+    if (!path || !*path)
+        return kFileError;
+    const std::string target = path;
+    if (vtbase::isWriteProtected(target))
+        return kFileError;
+    const SettingsWords words {autoClassOptions(), rangeStatOptions()};
+    const std::string bytes = SettingsText(record, words, naming());
+    return vtbase::writeFileSafely(target, bytes) == 0 ? 0 : kFileError;
+}
+
+int LoadSettingsFile(const char* path, CountState& record)
+{
+    if (!path || !*path)
+        return kFileError;
+    struct stat st { };
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestFile)
+        return kFileError;
+    std::string bytes;
+    if (!vtbase::readFile(path, bytes) || bytes.size() > static_cast<size_t>(kLargestFile))
+        return kFileError;
+    SettingsWords words {autoClassOptions(), rangeStatOptions()};
+    if (ReadSettingsText(bytes, record, words, naming()) != 0)
+        return kFileError;
+    autoClassOptions() = words.autoClassOptions;
+    rangeStatOptions() = words.rangeStatOptions;
+    if (SegProperty* seg = segGetProp(activeImage())) {
+        seg->rangeCount = static_cast<int16_t>(std::clamp<LONG>(record.rangeCount, 1, kRanges));
+        std::memcpy(seg->ranges, record.ranges, sizeof seg->ranges);
+    }
+    return 0;
+}
+
+bool ChooseSettingsFile(HWND owner, std::string& name, bool save)
+{
+    const std::string title = text(save ? 20031 : 20032);
+    const std::string description = text(20291) + " (*.env)";
+    std::string filter = description;
+    filter.push_back('\0');
+    filter += "*.env";
+    filter.push_back('\0');
+    filter.push_back('\0');
+
+    std::string initial = name.empty() ? lastName() : name;
+    const size_t slash = initial.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? initialFolder() : initial.substr(0, slash);
+    if (slash != std::string::npos)
+        initial = initial.substr(slash + 1);
+    if (const size_t dot = initial.find_last_of('.'); dot != std::string::npos && dot > 0)
+        initial.resize(dot);
+
+    char file[1024] = {};
+    std::strncpy(file, initial.c_str(), sizeof file - 1);
+    OPENFILENAMEA ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrDefExt = "env";
+    ofn.lpstrTitle = title.c_str();
+    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY
+                     : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    const bool wasEnabled = owner && IsWindowEnabled(owner);
+    if (wasEnabled)
+        EnableWindow(owner, FALSE);
+    const BOOL ok = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+    if (wasEnabled)
+        EnableWindow(owner, TRUE);
+    if (!ok)
+        return false;
+    name = file;
+    const size_t end = name.find_last_of("/\\");
+    std::string chosen = end == std::string::npos ? name : name.substr(end + 1);
+    if (const size_t dot = chosen.find_last_of('.'); dot != std::string::npos && dot > 0)
+        chosen.resize(dot);
+    lastName() = chosen;
+    if (end != std::string::npos)
+        storeFolder(name.substr(0, end));
+    return true;
+}
+
+void ReportSettingsFileError(HWND owner, const std::string& path, bool save)
+{
+    messageBox(owner, text(save ? 20390 : 20391) + path, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void SaveSettingsFromMenu(HWND owner)
+{
+    std::string name;
+    if (!ChooseSettingsFile(owner, name, true))
+        return;
+    if (SaveSettingsFile(name.c_str(), recordOrDefault()) != 0) {
+        ReportSettingsFileError(owner, name, true);
+        return;
+    }
+    record("VtBlbSaveSetting(" + KsBasicQuote(name) + ")");
+}
+
+void LoadSettingsFromMenu(HWND owner)
+{
+    std::string name;
+    if (!ChooseSettingsFile(owner, name, false))
+        return;
+    if (LoadSettingsFile(name.c_str(), recordOrDefault()) != 0) {
+        ReportSettingsFileError(owner, name, false);
+        return;
+    }
+    if (HWND w = tool().mainWindow)
+        RefreshMainWindowControls(w, activeRecord() == nullptr);
+    record("VtBlbLoadSetting(" + KsBasicQuote(name) + ")");
+}
+
+} // namespace blob
