@@ -282,6 +282,17 @@ std::string text(UINT id);
 // Pane 0 of the status bar; "" clears it (a single blank).
 void statusText(const std::string& text);
 void statusText(UINT stringId);
+// The file dialog for one kind of file ("*." extension under the text
+// `kind`), with the owner disabled meanwhile: true with the chosen path.
+struct FileChoice {
+    std::string title;
+    std::string kind;
+    std::string extension; // "out", without the dot
+    bool save = false;
+    std::string folder;      // initial folder, "" for the current one
+    std::string initialName; // without a folder
+};
+bool chooseFile(HWND owner, const FileChoice& choice, std::string& name);
 // A numeric edit's value and limits (doubles).
 void setNumber(HWND dialog, int id, double value);
 double numberOf(HWND dialog, int id);

@@ -584,28 +584,12 @@ bool forwardedToImageWindow(UINT id)
 // (20029 load, 20030 save); false when the user cancelled.
 bool chooseOutlineFile(HWND owner, UINT titleId, bool save, std::string& name)
 {
-    const std::string title = text(titleId);
-    std::string filter = text(kOutlineFiles) + " (*.out)";
-    filter.push_back('\0');
-    filter += "*.out";
-    filter.push_back('\0');
-    filter.push_back('\0');
-    char file[1024] = {};
-    OPENFILENAMEA ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrDefExt = "out";
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY
-                     : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
-        return false;
-    name = file;
-    return !name.empty();
+    FileChoice choice;
+    choice.title = text(titleId);
+    choice.kind = text(kOutlineFiles);
+    choice.extension = "out";
+    choice.save = save;
+    return chooseFile(owner, choice, name);
 }
 
 void saveOutline(HWND window)

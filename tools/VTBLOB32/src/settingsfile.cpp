@@ -125,45 +125,21 @@ int LoadSettingsFile(const char* path, CountState& record)
 
 bool ChooseSettingsFile(HWND owner, std::string& name, bool save)
 {
-    const std::string title = text(save ? 20031 : 20032);
-    const std::string description = text(20291) + " (*.env)";
-    std::string filter = description;
-    filter.push_back('\0');
-    filter += "*.env";
-    filter.push_back('\0');
-    filter.push_back('\0');
-
+    FileChoice choice;
+    choice.title = text(save ? 20031 : 20032);
+    choice.kind = text(20291);
+    choice.extension = "env";
+    choice.save = save;
     std::string initial = name.empty() ? lastName() : name;
     const size_t slash = initial.find_last_of("/\\");
-    std::string folder = slash == std::string::npos ? initialFolder() : initial.substr(0, slash);
+    choice.folder = slash == std::string::npos ? initialFolder() : initial.substr(0, slash);
     if (slash != std::string::npos)
         initial = initial.substr(slash + 1);
     if (const size_t dot = initial.find_last_of('.'); dot != std::string::npos && dot > 0)
         initial.resize(dot);
-
-    char file[1024] = {};
-    std::strncpy(file, initial.c_str(), sizeof file - 1);
-    OPENFILENAMEA ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder.c_str();
-    ofn.lpstrDefExt = "env";
-    ofn.lpstrTitle = title.c_str();
-    ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY
-                     : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    const bool wasEnabled = owner && IsWindowEnabled(owner);
-    if (wasEnabled)
-        EnableWindow(owner, FALSE);
-    const BOOL ok = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
-    if (wasEnabled)
-        EnableWindow(owner, TRUE);
-    if (!ok)
+    choice.initialName = initial;
+    if (!chooseFile(owner, choice, name))
         return false;
-    name = file;
     const size_t end = name.find_last_of("/\\");
     std::string chosen = end == std::string::npos ? name : name.substr(end + 1);
     if (const size_t dot = chosen.find_last_of('.'); dot != std::string::npos && dot > 0)

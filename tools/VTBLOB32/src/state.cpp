@@ -12,6 +12,7 @@
 
 #include "opxcal.h"
 
+#include <vtsys/commdlg.h>
 #include <vtsys/winbase.h>
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
@@ -544,6 +545,39 @@ void statusText(const std::string& message)
 void statusText(UINT stringId)
 {
     statusText(text(stringId));
+}
+
+bool chooseFile(HWND owner, const FileChoice& choice, std::string& name)
+{
+    std::string filter = choice.kind + " (*." + choice.extension + ")";
+    filter.push_back('\0');
+    filter += "*." + choice.extension;
+    filter.push_back('\0');
+    filter.push_back('\0');
+    char file[1024] = {};
+    std::strncpy(file, choice.initialName.c_str(), sizeof file - 1);
+    OPENFILENAMEA ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = choice.folder.empty() ? nullptr : choice.folder.c_str();
+    ofn.lpstrDefExt = choice.extension.c_str();
+    ofn.lpstrTitle = choice.title.c_str();
+    ofn.Flags = choice.save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY
+                            : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    const bool wasEnabled = owner && IsWindowEnabled(owner);
+    if (wasEnabled)
+        EnableWindow(owner, FALSE);
+    const BOOL ok = choice.save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+    if (wasEnabled)
+        EnableWindow(owner, TRUE);
+    if (!ok || !file[0])
+        return false;
+    name = file;
+    return true;
 }
 
 void setNumber(HWND dialog, int id, double value)
