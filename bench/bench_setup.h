@@ -142,15 +142,13 @@ inline void resetProgramState()
 }
 
 // Sets the view's zoom and sizes its frame until the display area is
-// kViewW x kViewH (or the image's size at the zoom, where that is smaller).
-inline void sizeView(HWND view, const ImageWindowRecord& record, int zoom)
+// wantW x wantH window pixels.
+inline void sizeViewTo(HWND view, const ImageWindowRecord& record, int zoom, int wantW, int wantH)
 {
     SetZoomFactor(view, zoom);
     HWND frame = GetParent(view);
     for (int pass = 0; pass < 4; ++pass) {
         const RECT& d = record.displayRect;
-        const int wantW = std::min(kViewW, ZoomScale(kW, zoom));
-        const int wantH = std::min(kViewH, ZoomScale(kH, zoom));
         const int dw = wantW - (d.right - d.left), dh = wantH - (d.bottom - d.top);
         if (dw == 0 && dh == 0)
             break;
@@ -159,6 +157,13 @@ inline void sizeView(HWND view, const ImageWindowRecord& record, int zoom)
         SetWindowPos(frame, nullptr, 0, 0, fr.right - fr.left + dw, fr.bottom - fr.top + dh,
             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+// The same with a display area of kViewW x kViewH (or the image's size at
+// the zoom, where that is smaller).
+inline void sizeView(HWND view, const ImageWindowRecord& record, int zoom)
+{
+    sizeViewTo(view, record, zoom, std::min(kViewW, ZoomScale(kW, zoom)), std::min(kViewH, ZoomScale(kH, zoom)));
 }
 
 } // namespace benchkit

@@ -17,6 +17,7 @@
 //
 //   blbbench [rounds]   median, min and max of `rounds` (default 9)
 #include "bench_stats.h"
+#include "blob_bench_image.h"
 #include "opxblb.h"
 #include "vtimg/threadpool.h"
 
@@ -32,44 +33,17 @@
 
 namespace {
 
-constexpr int kSize = 4096;
-constexpr int kCell = 30; // one object a cell: 136 x 136 = 18,496 cells
+using blobbench::kSize;
 
-// Ellipses of radius 3..12 and aspect up to 1.6, one in each cell, on a noisy
-// background below the range.
+// The shared image, and the same pixels thresholded at 128 for OpenCV.
 CORIMG makeImage(cv::Mat& binary)
 {
-    const CORIMG img = CorImgCreate(kSize, kSize, IMC_GRAY, 0);
-    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
-    std::mt19937 rng(5);
-    for (int y = 0; y < kSize; ++y) {
-        auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(a, y));
-        for (int x = 0; x < kSize; ++x)
-            row[x] = uint8_t(rng() % 100);
-    }
-    const int cells = kSize / kCell;
-    for (int cy = 0; cy < cells; ++cy)
-        for (int cx = 0; cx < cells; ++cx) {
-            const double r = 3 + rng() % 10;
-            const double ox = cx * kCell + 14 + int(rng() % 3) - 1, oy = cy * kCell + 14 + int(rng() % 3) - 1;
-            const double ax = 0.7 + (rng() % 60) / 100.0;
-            for (int y = int(oy - r - 1); y <= int(oy + r + 1); ++y) {
-                auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(a, y));
-                for (int x = int(ox - r - 1); x <= int(ox + r + 1); ++x) {
-                    const double dx = (x - ox) * ax, dy = y - oy;
-                    if (dx * dx + dy * dy <= r * r)
-                        row[x] = uint8_t(150 + rng() % 100);
-                }
-            }
-        }
+    const std::vector<uint8_t> px = blobbench::ellipsePixels();
     binary.create(kSize, kSize, CV_8U);
-    for (int y = 0; y < kSize; ++y) {
-        const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(a, y));
+    for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
-            binary.at<uint8_t>(y, x) = row[x] >= 128 ? 255 : 0;
-    }
-    CorImgCloseArea(a);
-    return img;
+            binary.at<uint8_t>(y, x) = px[size_t(y) * kSize + size_t(x)] >= 128 ? 255 : 0;
+    return blobbench::imageOf(px);
 }
 
 // A set counting `range` with 8-connectivity.

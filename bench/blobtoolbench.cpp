@@ -8,7 +8,9 @@
 // cold, beside it; the process's very first count on its own row).  The
 // library and the tool use the image libraries' pool at its default (the
 // machine's processors, at most 8, or VISTREL_THREADS), printed as
-// "threads"; scikit-image runs on one thread.
+// "threads" (the macro's program inherits the same environment, so the same
+// pool); scikit-image runs on one thread, and the library is timed on one
+// thread too to stand beside it at equal counts.
 //   library alone     what one count costs the tool in library calls: a new
 //                     set, its parameters, OpxBlbCount, OpxBlbAttachImage
 //                     (56 measurements) and freeing the set counted before,
@@ -39,6 +41,7 @@
 //   blobtoolbench [rounds]   rounds per row (default 9)
 #include "bench_setup.h"
 #include "bench_stats.h"
+#include "blob_bench_image.h"
 
 #include "opxblb.h"
 #include "vtimg/threadpool.h"
@@ -62,44 +65,9 @@ namespace {
 
 using benchstats::Figure;
 
-constexpr int kSize = 4096;
-constexpr int kCell = 30;
+using blobbench::kSize;
 
-// blbbench's image: ellipses of radius 3..12 and aspect up to 1.6, one in
-// each cell, on a noisy background below the range [128, 255].
-std::vector<uint8_t> makePixels()
-{
-    std::vector<uint8_t> px(size_t(kSize) * kSize);
-    std::mt19937 rng(5);
-    for (auto& v : px)
-        v = uint8_t(rng() % 100);
-    const int cells = kSize / kCell;
-    for (int cy = 0; cy < cells; ++cy)
-        for (int cx = 0; cx < cells; ++cx) {
-            const double r = 3 + rng() % 10;
-            const double ox = cx * kCell + 14 + int(rng() % 3) - 1, oy = cy * kCell + 14 + int(rng() % 3) - 1;
-            const double ax = 0.7 + (rng() % 60) / 100.0;
-            for (int y = int(oy - r - 1); y <= int(oy + r + 1); ++y)
-                for (int x = int(ox - r - 1); x <= int(ox + r + 1); ++x) {
-                    const double dx = (x - ox) * ax, dy = y - oy;
-                    if (dx * dx + dy * dy <= r * r)
-                        px[size_t(y) * kSize + size_t(x)] = uint8_t(150 + rng() % 100);
-                }
-        }
-    return px;
-}
-
-CORIMG imageOf(const std::vector<uint8_t>& px)
-{
-    const CORIMG img = CorImgCreate(kSize, kSize, IMC_GRAY, 0);
-    if (img < 0)
-        return img;
-    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
-    for (int y = 0; y < kSize; ++y)
-        std::memcpy(CorImgGetRowPtr(a, y), px.data() + size_t(y) * kSize, kSize);
-    CorImgCloseArea(a);
-    return img;
-}
+using blobbench::imageOf;
 
 void put16(std::string& s, unsigned v)
 {
@@ -234,19 +202,8 @@ HWND bigFrame()
 
 void sizeWholeView(HWND view)
 {
-    const ImageWindowRecord* record = GetImageWindowRecord(view);
-    SetZoomFactor(view, 1);
-    HWND child = GetParent(view);
-    for (int pass = 0; record && pass < 4; ++pass) {
-        const RECT& d = record->displayRect;
-        const int dw = kSize - (d.right - d.left), dh = kSize - (d.bottom - d.top);
-        if (dw == 0 && dh == 0)
-            break;
-        RECT fr {};
-        GetWindowRect(child, &fr);
-        SetWindowPos(child, nullptr, 0, 0, fr.right - fr.left + dw, fr.bottom - fr.top + dh,
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    if (const ImageWindowRecord* record = GetImageWindowRecord(view))
+        benchkit::sizeViewTo(view, *record, 1, kSize, kSize);
 }
 
 void pump()
@@ -327,7 +284,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string folder = root.folder("blob");
-    const std::vector<uint8_t> px = makePixels();
+    const std::vector<uint8_t> px = blobbench::ellipsePixels();
     const std::string tiff = folder + "/cells.tif", raw = folder + "/cells.raw";
     if (!writeTiff(px, tiff)
         || !(std::ofstream(raw, std::ios::binary)
@@ -449,6 +406,19 @@ int main(int argc, char** argv)
         for (int k = 0; k < 2; ++k)
             libBeside.push_back(benchstats::msOf(libraryCount));
     }
+    // The library on one thread, to set beside scikit-image at its one
+    // thread: the first count after the change, then warm rounds.
+    OpxBlbSetThreads(1);
+    Figure libOne {};
+    {
+        const double cold = benchstats::msOf(libraryCount);
+        std::vector<double> t;
+        for (int r = 0; r < rounds; ++r)
+            t.push_back(benchstats::msOf(libraryCount));
+        libOne = benchstats::figureOf(t);
+        libOne.cold = cold;
+    }
+    OpxBlbSetThreads(0);
     OpxBlbFreeSet(previous);
     CorImgCloseArea(area);
     Figure macroWarm {}, macroFirst {}, perCount {};
@@ -458,16 +428,16 @@ int main(int argc, char** argv)
         macroWarm.cold = macroFirst.median;
         const std::vector<double> objectsLine = numbersAfter(sample, "objects");
         const Figure libNow = benchstats::figureOf(libBeside);
-        row("tool by macro: VtBlbCount, Timer, warm counts", "default", macroWarm);
-        std::printf("  %-52s %-8s %s\n", "tool by macro: VtBlbCount, Timer, first of the run", "default",
+        row("tool by macro: VtBlbCount, Timer, warm counts", threads, macroWarm);
+        std::printf("  %-52s %-8s %s\n", "tool by macro: VtBlbCount, Timer, first of the run", threads,
             benchstats::show(macroFirst).c_str());
         const Figure w = benchstats::figureOf(runWith), wo = benchstats::figureOf(runWithout);
         perCount.median = (w.median - wo.median) / perRun;
         perCount.min = (w.min - wo.max) / perRun;
         perCount.max = (w.max - wo.min) / perRun;
         std::printf("  %-52s %-8s %s   (runs %.0f and %.0f ms, %d counts; objects %.0f)\n",
-            "tool by macro: (run with counts - run without) / N", "default", benchstats::show(perCount).c_str(),
-            w.median, wo.median, perRun, objectsLine.empty() ? -1.0 : objectsLine[0]);
+            "tool by macro: (run with counts - run without) / N", threads, benchstats::show(perCount).c_str(), w.median,
+            wo.median, perRun, objectsLine.empty() ? -1.0 : objectsLine[0]);
         std::printf(
             "  %-52s %-8s %s\n", "library alone, between those runs", threads, benchstats::show(libNow).c_str());
         std::printf("  %-52s %-8s %s (Timer), %s (runs) (target: at most 1.50x)\n",
@@ -499,9 +469,14 @@ int main(int argc, char** argv)
     }
     if (!sk.n)
         std::printf("  scikit-image: no python3 with scikit-image (Debian: python3-skimage)\n");
-    if (sk.n && macroWarm.n)
-        std::printf("  %-52s %-8s %s (target: at most 0.10x)\n", "  ratio macro count / scikit-image", "",
-            benchstats::ratio(macroWarm, sk).c_str());
+    row("library alone: new set, count, 56 measurements", "1", libOne);
+    if (sk.n) {
+        std::printf("  %-52s %-8s %s (equal threads: 1 and 1)\n", "  ratio library alone / scikit-image", "",
+            benchstats::ratio(libOne, sk).c_str());
+        if (macroWarm.n)
+            std::printf("  %-52s %-8s %s (macro at %s threads, scikit-image at 1; target: at most 0.10x)\n",
+                "  ratio macro count / scikit-image", "", benchstats::ratio(macroWarm, sk).c_str(), threads);
+    }
 
     if (drawOnly.n) {
         row("redraw: client procedure paint, 4096 x 4096 view, zoom 1", "1", drawOnly);

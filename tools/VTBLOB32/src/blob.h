@@ -154,8 +154,6 @@ struct Tool {
     LONG classDisplay = 0, rangeDisplay = 0;
     bool namesBuilt = false;
     bool startedOnce = false; // report objects and data sets registered
-    bool settingsRead = false;
-    bool libraryChecked = false;
     CountState defaults {};
 };
 
@@ -321,7 +319,6 @@ std::string number(double value, int width);
 // ---- Measurements --------------------------------------------------------------------
 
 extern const char* const kMeasKeyword[kMeas]; // "AREA", ...
-UINT measNameId(int id);
 UINT measHelpId(int id);
 int measPictureId(int id);
 // Display names loaded once; display order by name (case-insensitive).

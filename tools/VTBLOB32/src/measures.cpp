@@ -140,11 +140,6 @@ const char* const kMeasKeyword[kMeas] = {
 #undef KW
 };
 
-UINT measNameId(int id)
-{
-    return id >= 0 && id < kMeas ? kCatalogue[id].nameId : 0;
-}
-
 UINT measHelpId(int id)
 {
     return id >= 0 && id < kMeas ? kCatalogue[id].helpId : 0;

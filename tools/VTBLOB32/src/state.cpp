@@ -248,7 +248,6 @@ void resetToolState()
     t.rangeSelection = t.hideMode = t.previewPainting = false;
     t.externalDc = nullptr;
     t.classDisplay = t.rangeDisplay = 0;
-    t.settingsRead = false;
 }
 
 void readSettings()
@@ -262,7 +261,6 @@ void readSettings()
         CloseSetting(s);
     d.showMeasureGraphics = 1;
     d.drawScale = 1.0f;
-    tool().settingsRead = true;
 }
 
 void writeSettings()
