@@ -271,6 +271,7 @@ const VtStringEntry kOutlineStrings[] = {
     {20011, "ASCII形式のｱｳﾄﾗｲﾝﾌｧｲﾙはﾛｰﾄﾞ不可です"},
     {20013, "ｱｳﾄﾗｲﾝ読み込み中"},
     {20026, "ｱｳﾄﾗｲﾝﾌｧｲﾙが壊れています"},
+    {20503, "アウトラインファイルを読めません: "},
 };
 
 const StringTable g_outlineStrings(kOutlineStrings);
@@ -678,6 +679,8 @@ int LoadOutlineObjects(const char* file)
     const OPXBLB_PROGRESS progress = progressBlock(progressText.c_str());
     LONG sets[kRanges] = {};
     const int read = ReadOutlineFile(file, record, sets, kRanges, &progress);
+    if (read == kCannotOpen)
+        messageBox(tool().app, text(20503) + (file ? file : ""), MB_OK | MB_ICONEXCLAMATION);
     if (read <= 0)
         return read;
     InstallObjectSets(record, 0, read, record ? record->overwrite : 1, image, sets);

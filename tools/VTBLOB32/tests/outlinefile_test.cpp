@@ -495,7 +495,8 @@ TEST(OutlineFileMacros, saveAndLoadFromAMacro)
     EXPECT_EQ(o.out,
         "save without image -6\nload without image -6\nsave uncounted -10\ncount 1\nsave 0\nsave empty -7\n"
         "save bad -992\nload 0\nobjects 1\nload empty -7\nload bad -992\nstill 1\n")
-        << o.err;
+        << o.err; // Headless, the file it could not read is named on the error output.
+    EXPECT_NE(o.err.find("missing.out"), std::string::npos) << o.err;
 }
 
 } // namespace
