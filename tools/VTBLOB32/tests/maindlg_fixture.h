@@ -128,6 +128,7 @@ protected:
         BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
         forgetSettings();
         vtsys::harness::setMessageBoxResponder(nullptr);
+        vtsys::harness::setFileDialogResponder(nullptr);
         vtsys::harness::clearShownMessageBoxes();
         SetMacroCommandHandler(nullptr);
         CloseIpc();
