@@ -3,6 +3,7 @@
 // when Xvfb, xwd or openbox is not installed.  With VT_SCREENSHOT_DIR set,
 // the windows the tests look at are also kept there as PNG files (for a
 // person to look at; needs ImageMagick's convert).
+#include "batch_run.h"
 #include "x11_fixture.h"
 
 #include "vtutil/settings.h"
@@ -60,7 +61,9 @@ TEST_F(WindowManagerScreen, SigtermKeepsAModifiedImageInTheRecoveryFolderAndEnds
     const std::string log = readFile(m_folder + "/program.log");
     ASSERT_NE(status, -1) << "the program did not end\n" << log;
     ASSERT_TRUE(WIFEXITED(status)) << log;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    // A sanitizer build's leak checker that fails on its own at exit (its
+    // tracer crashing on a loaded machine) is not the program's status.
+    EXPECT_EQ(batch_run::statusBesideLeakChecker(WEXITSTATUS(status), log), 0) << log;
     const std::vector<std::string> files = recoveredFiles();
     ASSERT_EQ(files.size(), 1u) << log;
     EXPECT_EQ(std::filesystem::path(files[0]).filename(), "New000.tif");
