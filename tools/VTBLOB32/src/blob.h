@@ -21,6 +21,22 @@
 //   settingsfile.cpp, settingstext.cpp  the counting settings files (*.env)
 //   editdlg.cpp    the smoothing (100), flattening (2000), split (200) and
 //                  draw (300) dialogs
+//   macroargs.h    the arguments of the macro commands
+//   statistics.cpp the statistics of a measurement over one or all ranges
+//   objectwin.cpp  the object window (1030), the data list's rows and order,
+//                  locating objects
+//   datalist.cpp   the data list (2100)
+//   statslist.cpp  the statistics list (2101)
+//   histogram.cpp  the measurement histogram (1700) and scattergram (1800)
+//   classes.cpp    the class dialogs (1500, 1602) and the class and range
+//                  tables (1067)
+//   classify.cpp   automatic classification
+//   cluster.cpp    the cluster estimate and its window (2102)
+//   popdens.cpp    population density in sites and its window
+//   dataexport.cpp data files, the clipboard copy, saving and copying the
+//                  tables, the data file dialog
+//   report.cpp     the report objects
+//   collector.cpp  the data-collector source
 #ifndef VTBLOB32_BLOB_H
 #define VTBLOB32_BLOB_H
 
@@ -506,6 +522,117 @@ struct EditDialogEntries {
     void (*openSplitDialog)(HWND owner);
     void (*openDrawDialog)(HWND owner);
 };
+
+// ---- Statistics ----------------------------------------------------------------------------
+
+// The statistics of measurement `id` over the in-range objects of class
+// `cls` (0 all) of range `range`'s set, or of all ranges combined (-1):
+// the number of objects that took part (0 none, `out` cleared).  `pair`
+// (optional) receives the ranges of the minimum and the maximum object.
+int Statistics(const CountState* record, OPXBLB_STATS& out, int id, int cls, int range, LONG* pair);
+int Statistics(const CountState* record, OPXBLB_STATS& out, int id, int cls); // range 0
+
+// ---- Object window, data list rows, locating (objectwin.cpp) --------------------------------
+
+// Shows object `object` of range `range` (of the sites set when `sites`):
+// nothing when go is 0; scrolls to it (locate and scroll), runs the
+// locating animation (locate) and tells the data collector the row (not
+// for sites).  1, or 0 when nothing was done.
+int ShowObject(LONG object, LONG range, int go, int locate, int scroll, int sites);
+// The data list's rows of the record in its sort order: 1 sorted, 0 not.
+int SortObjectRows(CountState* record);
+// Rebuilds the data list's rows and grid (and its key list when asked).
+void FillDataListRows(HWND window, int rebuildKeys);
+
+// ---- The data list (datalist.cpp) ----------------------------------------------------------
+
+// Menu 4001 and VtBlbShowData(1): activates the data list or opens it.
+void OpenDataList();
+// From RefreshToolWindows: the rows and key list again, when open.
+void RefreshDataList();
+
+// ---- The statistics list (statslist.cpp) -------------------------------------------------------
+
+// Menu 4002 and VtBlbShowStatistics(1).
+void OpenStatisticsList();
+void RefreshStatisticsList();
+
+// ---- Histogram and scattergram (histogram.cpp) ------------------------------------------------
+
+// Menu 4004 / 4005 (open unless open).
+void OpenHistogram();
+void OpenScattergram();
+void RefreshHistogram(HWND window, CountState* record);
+void RefreshScattergram(HWND window, CountState* record);
+// From RefreshToolWindows: both windows, when open.
+void RefreshGraphWindows();
+
+// ---- Classes (classes.cpp, classify.cpp) -----------------------------------------------------
+
+// Menu 5004 / 5005: the option dialog, then the table (after the check of
+// two objects in range, made by the caller).
+void RunAutoClassDialog(HWND owner);
+void RunSingleClassDialog(HWND owner);
+// kind 0 single-variable, 1 automatic, 3 cluster classes, 2 statistics by
+// range (menu 4007): opens or refreshes the table window.
+void ShowClassTable(CountState* record, int kind);
+// From RefreshToolWindows: the class table (classes computed again when
+// stale) and the range table, when open.
+void RefreshClassTables();
+// The classes computed again when the record's classes are stale.
+void UpdateStaleClasses(CountState* record);
+int ClassifyObjects(CountState* record, const int* ids, int m, int k, int iterate);
+int ClassifyValues(const float* const* values, int m, WORD* classes, int n, int k, int iterate);
+
+// ---- Cluster estimate (cluster.cpp) ----------------------------------------------------------
+
+// Menu 5003 and VtBlbShowCluster(1).
+void OpenClusterWindow();
+void RefreshClusterWindow();
+WORD SumClusterEstimates(const CountState* record, WORD* clusters, WORD* inClusters, double* size);
+
+// ---- Population density (popdens.cpp) -------------------------------------------------------
+
+// Menu 5002: the sites file dialog, then LoadSites.
+void LoadSitesFromMenu(HWND owner);
+void LoadSites(CountState* record, const char* file);
+void RefreshPopDensity();
+// The macro accessors (VtBlbGet 5 and 6, VtBlbData 2000-2003, 3000-3003),
+// with the codes of the population density's window and table.
+int PopSummary(CountState* record, int code, float out[4]);
+int PopSiteCount(CountState* record, LONG* count);
+// `capacity` singles at `out`; -7 when they do not hold the values asked.
+int PopTableValues(CountState* record, int code, LONG first, LONG last, float* out, size_t capacity);
+
+// ---- Data export (dataexport.cpp) ----------------------------------------------------------
+
+// The output flags of the save statements (S_APPEND ... S_PRINTER).
+LONG& dataOutputFlags(); // initially 0x8900
+// "VtBlbSaveData(\"%s\", %s)" with the flag names.
+void RecordSaveData(const char* file, LONG flags);
+LONG GridOptionsFromOutputFlags(LONG flags);
+// The data file of the record: 0, -985 nothing in range, -992 the file
+// cannot be written.
+int WriteDataFile(int separatorMode, const char* file, const CountState* record, LONG flags);
+int SaveData(CountState* record, const char* file, LONG flags, int separatorMode);
+int CopyData(CountState* record, LONG flags);
+// Output of a table window's grid (control 1068).
+int SaveTable(HWND dialog, const char* file, LONG flags);
+int CopyTable(HWND dialog, int gridId, LONG flags);
+// The file dialog of the data, table, outline, sites and settings files,
+// chosen by the title string id: true for OK with the full path in `name`.
+bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int* separatorMode);
+// The main window's data commands 2000, 2005, 2006, 117, 2007, 2008.
+void DataCommand(HWND owner, UINT id);
+
+// ---- Report objects and the data-collector source (report.cpp, collector.cpp) ---------------
+
+// Once per process from InterfaceFunction: false when a registration
+// gave no handle (it is tried again on the next call).
+bool RegisterReportObjects();
+bool RegisterDataCollectorSets();
+// Tells the data collector which row of the tool's data is meant.
+LONG TellDataCollectorRow(const CountState* record, LONG object, LONG range);
 
 } // namespace blob
 

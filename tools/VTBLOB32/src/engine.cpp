@@ -531,7 +531,13 @@ void RefreshToolWindows()
         if (!classFiltered)
             record->classesStale = 1;
     }
+    RefreshDataList();
+    RefreshStatisticsList();
+    RefreshClusterWindow();
+    RefreshPopDensity();
+    RefreshClassTables();
     RefreshObjectWindow();
+    RefreshGraphWindows();
     if (record && record->changed) {
         NotifyCountChanged();
         record->changed = 0;

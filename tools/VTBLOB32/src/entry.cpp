@@ -33,12 +33,16 @@ void checkLibraryVersion()
 void startOnce()
 {
     Tool& t = tool();
-    if (t.startedOnce)
-        return;
-    buildMeasTables();
-    applySettingDefaults();
-    resetFilterRanges(defaults());
-    t.startedOnce = true;
+    if (!t.startedOnce) {
+        buildMeasTables();
+        applySettingDefaults();
+        resetFilterRanges(defaults());
+        t.startedOnce = true;
+    }
+    // Each registration remembers its own success and is tried again on
+    // the next call when it gave no handle.
+    RegisterReportObjects();
+    RegisterDataCollectorSets();
 }
 
 void useMainWindow(HWND mainWindow)

@@ -9,7 +9,7 @@
 // object set, -7 bad argument.  The engine operations record their own
 // statements; the handlers record nothing.
 #include "blob.h"
-#include "vtblob32_macro.h"
+#include "macroargs.h"
 
 #include "vtproto/apprequest.h"
 
@@ -33,88 +33,6 @@ const VtStringEntry kMacroStrings[] = {
 };
 
 const StringTable g_macroStrings(kMacroStrings);
-
-constexpr LONG kNoWindow = -6;
-constexpr LONG kBadArgument = -7;
-constexpr LONG kNoArea = -8;
-constexpr LONG kNoSet = -10;
-constexpr LONG kOutputCommand = 26230; // VtOutput of the main program
-
-// ---- Arguments ------------------------------------------------------------------
-
-bool hasSlot(const MacroCall& c, int i)
-{
-    return c.request && i >= 0 && i < c.request->argCount && i < MACRO_MAX_ARGS;
-}
-
-LONG_PTR slot(const MacroCall& c, int i)
-{
-    return hasSlot(c, i) ? c.request->values[i] : 0;
-}
-
-// An `I` argument: the low 16 bits, sign-extended.
-int arg16(const MacroCall& c, int i)
-{
-    return static_cast<int16_t>(slot(c, i) & 0xFFFF);
-}
-
-// An `I` argument read as unsigned.
-int argU16(const MacroCall& c, int i)
-{
-    return static_cast<int>(slot(c, i) & 0xFFFF);
-}
-
-LONG arg32(const MacroCall& c, int i)
-{
-    return static_cast<LONG>(static_cast<uint32_t>(slot(c, i) & 0xFFFFFFFF));
-}
-
-// An `F` argument: the single's 32 bits.
-float argFloat(const MacroCall& c, int i)
-{
-    const uint32_t bits = static_cast<uint32_t>(slot(c, i) & 0xFFFFFFFF);
-    float f = 0.0f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-// The output block of slot i when it holds at least `bytes`, else null.
-void* output(const MacroCall& c, int i, size_t bytes)
-{
-    if (!hasSlot(c, i) || (c.request->flags[i] & MACRO_ARG_OUT) == 0 || c.request->values[i] == 0)
-        return nullptr;
-    const LONG size = c.request->sizes[i];
-    if (size < 0 || static_cast<size_t>(size) < bytes)
-        return nullptr;
-    return reinterpret_cast<void*>(c.request->values[i]);
-}
-
-// The bytes behind output slot i (0 when it is none).
-size_t outputSize(const MacroCall& c, int i)
-{
-    if (!hasSlot(c, i) || (c.request->flags[i] & MACRO_ARG_OUT) == 0 || c.request->values[i] == 0)
-        return 0;
-    return c.request->sizes[i] > 0 ? static_cast<size_t>(c.request->sizes[i]) : 0;
-}
-
-// The last output slot of the request: VtBlbGet sends its buffer in the
-// third slot for the attribute codes and in the fourth for the others.
-int outputSlot(const MacroCall& c)
-{
-    for (int i = (c.request ? c.request->argCount : 0) - 1; i >= 0; --i)
-        if (hasSlot(c, i) && (c.request->flags[i] & MACRO_ARG_OUT) != 0)
-            return i;
-    return -1;
-}
-
-template<typename T> bool put(const MacroCall& c, int i, T value)
-{
-    void* out = output(c, i, sizeof(T));
-    if (!out)
-        return false;
-    std::memcpy(out, &value, sizeof(T));
-    return true;
-}
 
 // ---- The active image and its record ------------------------------------------------------
 
@@ -327,17 +245,6 @@ LONG pickObject(const MacroCall& c, int out)
     return 0;
 }
 
-LONG getPopulationSummary(const MacroCall& c, const CountState& record, int which, int out)
-{
-    if (which < 2000 || which > 2003)
-        return kBadArgument;
-    if (!record.popData || record.popSiteCount <= 0)
-        return kNoSet;
-    // Four values per site, then four summary rows of four values.
-    const float* row = record.popData + static_cast<size_t>(record.popSiteCount) * 4 + (which - 2000) * 4;
-    return put(c, out, std::array<float, 4> {row[0], row[1], row[2], row[3]}) ? 0 : kBadArgument;
-}
-
 LONG getBelow1000(const MacroCall& c, const CountState& record, int code, int out)
 {
     const LONG p1 = arg32(c, 1);
@@ -362,10 +269,20 @@ LONG getBelow1000(const MacroCall& c, const CountState& record, int code, int ou
         return getAutoThreshold(c, out);
     case 4:
         return put(c, out, static_cast<int16_t>(record.rangeCount)) ? 0 : kBadArgument;
-    case 5:
-        return put(c, out, static_cast<int16_t>(std::clamp<LONG>(record.popSiteCount, 0, 32000))) ? 0 : kBadArgument;
-    case 6:
-        return getPopulationSummary(c, record, p2, out);
+    case 5: {
+        LONG sites = 0;
+        if (const int r = PopSiteCount(activeRecord(), &sites))
+            return r;
+        return put(c, out, static_cast<int16_t>(std::clamp<LONG>(sites, 0, 32000))) ? 0 : kBadArgument;
+    }
+    case 6: {
+        if (p2 < 2000 || p2 > 2003)
+            return kBadArgument;
+        float summary[4] = {};
+        if (const int r = PopSummary(activeRecord(), p2, summary))
+            return r;
+        return put(c, out, std::array<float, 4> {summary[0], summary[1], summary[2], summary[3]}) ? 0 : kBadArgument;
+    }
     case 8: {
         if (p2 < 0 || p2 > kMeas)
             return kBadArgument;
@@ -421,8 +338,14 @@ LONG getBelow1000(const MacroCall& c, const CountState& record, int code, int ou
         }
         return put(c, out, static_cast<int16_t>(std::clamp<LONG>(value, -32768, 32767))) ? 0 : kBadArgument;
     }
+    case 115: {
+        // Over range p1 - 1, or all ranges for p1 = 0.
+        OPXBLB_STATS stats {};
+        if (Statistics(&record, stats, p2, 0, static_cast<int>(p1) - 1, nullptr) <= 0)
+            return kBadArgument;
+        return put(c, out, stats) ? 0 : kBadArgument;
+    }
     default:
-        // 115, the per-object statistics, comes with the statistics list.
         return MACRO_UNKNOWN_COMMAND;
     }
 }
@@ -653,39 +576,6 @@ LONG vtblob32::serveVtBlbShowObjectWindow(const MacroCall& c)
     return 0;
 }
 
-// The tables, graphs and files of the tool, not served yet: -5.
-LONG vtblob32::serveVtBlbShowAutoClass(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // automatic classification: with the classes
-}
-LONG vtblob32::serveVtBlbShowCluster(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // the cluster window
-}
-LONG vtblob32::serveVtBlbShowData(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // the data list
-}
-LONG vtblob32::serveVtBlbShowHistogram(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // the measurement histogram
-}
-LONG vtblob32::serveVtBlbShowScattergram(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // the scattergram
-}
-LONG vtblob32::serveVtBlbShowSingleClass(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // single-variable classes
-}
-LONG vtblob32::serveVtBlbShowStatistics(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // the statistics list
-}
-LONG vtblob32::serveVtBlbShowPopDens(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // population density
-}
 // The outline file commands take the name as given, also in template mode
 // (whose file dialog is not offered); an empty name is a bad argument.
 LONG vtblob32::serveVtBlbLoadOutline(const MacroCall& c)
@@ -702,18 +592,6 @@ LONG vtblob32::serveVtBlbLoadOutline(const MacroCall& c)
 LONG vtblob32::serveVtBlbLoadSetting(const MacroCall& c)
 {
     return serveSettingsFile(c, false);
-}
-LONG vtblob32::serveVtBlbSaveData(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // data export
-}
-LONG vtblob32::serveVtBlbSavePopDensities(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // population density export
-}
-LONG vtblob32::serveVtBlbSaveClasses(const MacroCall&)
-{
-    return MACRO_UNKNOWN_COMMAND; // class table export
 }
 LONG vtblob32::serveVtBlbSaveOutline(const MacroCall& c)
 {
@@ -988,8 +866,11 @@ LONG vtblob32::serveVtBlbData(const MacroCall& c)
         return r;
     }
     if ((code >= 2000 && code <= 2003) || (code >= 3000 && code <= 3003)) {
-        // Population density comes with its window; no results exist yet.
-        return record->popData && record->popSiteCount > 0 ? MACRO_UNKNOWN_COMMAND : kNoSet;
+        const size_t capacity = outputSize(c, 3) / sizeof(float);
+        float* out = capacity ? static_cast<float*>(output(c, 3, capacity * sizeof(float))) : nullptr;
+        if (!out)
+            return kBadArgument;
+        return PopTableValues(activeRecord(), code, first, last, out, capacity);
     }
     if (code == 3005) {
         if (!record->clusterValid)

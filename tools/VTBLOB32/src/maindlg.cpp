@@ -691,10 +691,42 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
         openObjectWindow();
         return;
     case kRangeStatistics:
+        if (twoObjectsInRange(window))
+            ShowClassTable(activeRecord(), 2);
+        return;
     case kAutoClasses:
+        if (twoObjectsInRange(window))
+            RunAutoClassDialog(window);
+        return;
     case kSingleClasses:
-        // Their windows come with the statistics and classes.
-        twoObjectsInRange(window);
+        if (twoObjectsInRange(window))
+            RunSingleClassDialog(window);
+        return;
+    case kDataList:
+        OpenDataList();
+        return;
+    case kStatistics:
+        OpenStatisticsList();
+        return;
+    case kHistogram:
+        OpenHistogram();
+        return;
+    case kScattergram:
+        OpenScattergram();
+        return;
+    case kPopulationDensity:
+        LoadSitesFromMenu(window);
+        return;
+    case kClusters:
+        OpenClusterWindow();
+        return;
+    case kSaveData:
+    case kAppendData:
+    case kCopyData:
+    case kPrintData:
+    case kTransferData:
+    case kTransferOptions:
+        DataCommand(window, id);
         return;
     case kMeasurements:
         measurements(window, 1);

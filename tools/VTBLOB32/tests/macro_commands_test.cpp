@@ -206,7 +206,7 @@ TEST(BlobMacroCommands, attributesRangesAndResultsOfEveryCommand)
             "set 0\npositive 1\nthreshold 0\nbetween 1\ncode 0 -5\ncode 1020 -7\ncode 1007 -7\n"},
         // The square's outline: the centres of its 4 x 10 - 4 boundary
         // pixels from the first in scan order; the run statistics of range
-        // 1: 100 pixels in 10 runs; no population density was computed.
+        // 1: 100 pixels in 10 runs; the population density window is closed.
         {"outlines, names and set values",
             " Show \"outline count\", VtBlbGet(100, 0, 0, n): Show \"n\", n\r\n"
             " Show \"outline\", VtBlbGet(102, 0, 36, Pts(0))\r\n"
@@ -223,8 +223,8 @@ TEST(BlobMacroCommands, attributesRangesAndResultsOfEveryCommand)
             " Show \"density 1999\", VtBlbGet(6, 0, 1999, v(0))\r\n"
             " Show \"density rows\", VtBlbData(2000, 0, 1, b(0))\r\n",
             "outline count 0\nn 37\noutline 36\nfirst 20,20\nfour points 4\nno points -7\nname 56 -7\n"
-            "total area 0\nn 100\nruns 0\nn 10\nin range 0\nn 1\nother 0\nn 0\nsites 0\nn 0\n"
-            "density summary -10\ndensity 1999 -7\ndensity rows -10\n"},
+            "total area 0\nn 100\nruns 0\nn 10\nin range 0\nn 1\nother 0\nn 0\nsites -6\nn 0\n"
+            "density summary -1000\ndensity 1999 -7\ndensity rows -1000\n"},
         // The record took over the attributes that the cases above set in
         // the default record before there was an image.
         {"attributes of the counted image",

@@ -1,0 +1,100 @@
+// The arguments of the tool's macro commands, shared by the files that
+// serve them.  A slot the vocabulary marks `I` carries a 16-bit value in its
+// low half, `L` a 32-bit value and `F` the bits of a single; outputs are
+// written only when the slot is an output block of at least the bytes
+// written.
+#ifndef VTBLOB32_MACROARGS_H
+#define VTBLOB32_MACROARGS_H
+
+#include "vtblob32_macro.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace blob {
+
+inline constexpr LONG kNoWindow = -6;
+inline constexpr LONG kBadArgument = -7;
+inline constexpr LONG kNoArea = -8;
+inline constexpr LONG kNoSet = -10;
+inline constexpr LONG kOutputCommand = 26230; // VtOutput of the main program
+
+// ---- Arguments ------------------------------------------------------------------
+
+inline bool hasSlot(const MacroCall& c, int i)
+{
+    return c.request && i >= 0 && i < c.request->argCount && i < MACRO_MAX_ARGS;
+}
+
+inline LONG_PTR slot(const MacroCall& c, int i)
+{
+    return hasSlot(c, i) ? c.request->values[i] : 0;
+}
+
+// An `I` argument: the low 16 bits, sign-extended.
+inline int arg16(const MacroCall& c, int i)
+{
+    return static_cast<int16_t>(slot(c, i) & 0xFFFF);
+}
+
+// An `I` argument read as unsigned.
+inline int argU16(const MacroCall& c, int i)
+{
+    return static_cast<int>(slot(c, i) & 0xFFFF);
+}
+
+inline LONG arg32(const MacroCall& c, int i)
+{
+    return static_cast<LONG>(static_cast<uint32_t>(slot(c, i) & 0xFFFFFFFF));
+}
+
+// An `F` argument: the single's 32 bits.
+inline float argFloat(const MacroCall& c, int i)
+{
+    const uint32_t bits = static_cast<uint32_t>(slot(c, i) & 0xFFFFFFFF);
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The output block of slot i when it holds at least `bytes`, else null.
+inline void* output(const MacroCall& c, int i, size_t bytes)
+{
+    if (!hasSlot(c, i) || (c.request->flags[i] & MACRO_ARG_OUT) == 0 || c.request->values[i] == 0)
+        return nullptr;
+    const LONG size = c.request->sizes[i];
+    if (size < 0 || static_cast<size_t>(size) < bytes)
+        return nullptr;
+    return reinterpret_cast<void*>(c.request->values[i]);
+}
+
+// The bytes behind output slot i (0 when it is none).
+inline size_t outputSize(const MacroCall& c, int i)
+{
+    if (!hasSlot(c, i) || (c.request->flags[i] & MACRO_ARG_OUT) == 0 || c.request->values[i] == 0)
+        return 0;
+    return c.request->sizes[i] > 0 ? static_cast<size_t>(c.request->sizes[i]) : 0;
+}
+
+// The last output slot of the request: VtBlbGet sends its buffer in the
+// third slot for the attribute codes and in the fourth for the others.
+inline int outputSlot(const MacroCall& c)
+{
+    for (int i = (c.request ? c.request->argCount : 0) - 1; i >= 0; --i)
+        if (hasSlot(c, i) && (c.request->flags[i] & MACRO_ARG_OUT) != 0)
+            return i;
+    return -1;
+}
+
+template<typename T> bool put(const MacroCall& c, int i, T value)
+{
+    void* out = output(c, i, sizeof(T));
+    if (!out)
+        return false;
+    std::memcpy(out, &value, sizeof(T));
+    return true;
+}
+
+} // namespace blob
+
+#endif // VTBLOB32_MACROARGS_H
