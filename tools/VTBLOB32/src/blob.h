@@ -167,7 +167,6 @@ struct Tool {
     bool previewPainting = false; // the filter range dialog highlights objects
     HDC externalDc = nullptr;     // drawing into another device context
     int decimalComma = 0;         // 2048 with a decimal comma
-    LONG classDisplay = 0, rangeDisplay = 0;
     bool namesBuilt = false;
     bool startedOnce = false; // report objects and data sets registered
     CountState defaults {};
@@ -233,8 +232,9 @@ void ReportSettingsFileError(HWND owner, const std::string& path, bool save);
 // refreshed after a read, the statement recorded; a failure says so.
 void SaveSettingsFromMenu(HWND owner);
 void LoadSettingsFromMenu(HWND owner);
-// The tool-wide option words that settings files keep: automatic
-// classification (initially 7) and the range statistics (initially 131).
+// The tool-wide option words that settings files keep: the columns of the
+// class table (initially 7) and of the range statistics table (initially
+// 131), also the attributes BLOB_CLASS_DISPLAY and BLOB_RANGE_DISPLAY.
 LONG& autoClassOptions();
 LONG& rangeStatOptions();
 

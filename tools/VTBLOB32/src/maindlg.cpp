@@ -569,10 +569,8 @@ void openObjectWindow()
     Tool& t = tool();
     if (!hasValidSet(activeRecord()))
         return;
-    const bool wasOpen = t.objectWindow != nullptr;
+    // The window records its own opening.
     OpenObjectWindow(t.selObject, t.selRange);
-    if (!wasOpen && t.objectWindow)
-        record("VtBlbShowObjectWindow(1)");
 }
 
 bool forwardedToImageWindow(UINT id)
@@ -965,12 +963,9 @@ void UpdateMenuState(HMENU menu, const CountState* record)
     enableItem(menu, kFlatten, type >= 0 && type != IMC_BILEVEL);
     enableItem(menu, kAoiToObjects, activeImageHasAoi());
 
-    // What this build does not have (the result windows, the files, the
-    // split, draw, smoothing and flattening dialogs, the sort tool) stays
-    // greyed, rather than offering a command that does nothing.
-    static const UINT kAbsent[] = {kSaveData, kAppendData, kCopyData, kPrintData, kTransferData, kTransferOptions,
-        kDataList, kStatistics, kHistogram, kScattergram, kObjectWindow, kRangeStatistics, kPopulationDensity,
-        kClusters, kAutoClasses, kSingleClasses, kSortObjects};
+    // The sort tool is not part of this build: its item stays greyed rather
+    // than offering a command that does nothing.
+    static const UINT kAbsent[] = {kSortObjects};
     for (UINT id : kAbsent)
         enableItem(menu, id, false);
 }

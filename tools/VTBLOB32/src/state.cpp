@@ -247,7 +247,8 @@ void resetToolState()
     t.pickedObject = t.pickedRange = -1;
     t.rangeSelection = t.hideMode = t.previewPainting = false;
     t.externalDc = nullptr;
-    t.classDisplay = t.rangeDisplay = 0;
+    autoClassOptions() = 7;
+    rangeStatOptions() = 131;
 }
 
 void readSettings()
@@ -343,7 +344,8 @@ int setAttribute(int code, int value)
     case BLOB_RANGE_DISPLAY:
         if (value > 511)
             return -7;
-        (code == BLOB_CLASS_DISPLAY ? tool().classDisplay : tool().rangeDisplay) = value;
+        (code == BLOB_CLASS_DISPLAY ? autoClassOptions() : rangeStatOptions()) = value;
+        RefreshClassTables();
         return 0;
     default:
         break;
@@ -383,7 +385,7 @@ int getAttribute(const CountState& record, int code, LONG& value)
         return 0;
     }
     if (code == BLOB_CLASS_DISPLAY || code == BLOB_RANGE_DISPLAY) {
-        value = code == BLOB_CLASS_DISPLAY ? tool().classDisplay : tool().rangeDisplay;
+        value = code == BLOB_CLASS_DISPLAY ? autoClassOptions() : rangeStatOptions();
         return 0;
     }
     LONG* field = attributeField(const_cast<CountState&>(record), code);

@@ -378,9 +378,8 @@ TEST(BlobMacroCommands, attributesRangesAndResultsOfEveryCommand)
             " Show \"restore\", VtBlbShow(5)\r\n"
             " Show \"other\", VtBlbShow(7)\r\n"
             " Show \"close\", VtBlbShow(0)\r\n"
-            " Show \"object window\", VtBlbShowObjectWindow(0)\r\n"
-            " Show \"not served yet\", VtBlbShowData(1)\r\n",
-            "close closed 0\nopen 0\nminimise 0\nrestore 0\nother 0\nclose 0\nobject window 0\nnot served yet -5\n"},
+            " Show \"object window\", VtBlbShowObjectWindow(0)\r\n",
+            "close closed 0\nopen 0\nminimise 0\nrestore 0\nother 0\nclose 0\nobject window 0\n"},
     };
     const batch_run::Outcome o = blobMacroRun(cases);
     EXPECT_NE(o.err.find("Count/Size: 先に色を選択して下さい"), std::string::npos) << o.err;

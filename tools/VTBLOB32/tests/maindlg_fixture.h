@@ -48,10 +48,9 @@ constexpr int kSelect = 1029;
 constexpr UINT kNeedObjects[] = {2001, 3101, 3102, 3105, 125, 3106, 3107, 5002, 5003, 6001, 120, 4007, 119, 121, 4006,
     5004, 5005, 2000, 2005, 2006, 117, 2007, 4001, 4002, 4004, 4005};
 
-// The menu items of what this build does not have: greyed whatever the
-// objects.
-constexpr UINT kAbsent[]
-    = {2000, 2005, 2006, 117, 2007, 2008, 4001, 4002, 4004, 4005, 4006, 4007, 5002, 5003, 5004, 5005, 120};
+// The menu items of what this build does not have (the sort tool): greyed
+// whatever the objects.
+constexpr UINT kAbsent[] = {120};
 
 inline bool absent(UINT id)
 {

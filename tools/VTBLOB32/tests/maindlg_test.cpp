@@ -352,12 +352,12 @@ TEST_F(MainWindowTest, WithObjectsInOneRangeTheMenuEnablesAllButTheStatisticsByR
     SendMessage(dialog(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     for (UINT id : blobtest::kNeedObjects) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(greyed(menu, id), blobtest::absent(id));
+        EXPECT_EQ(greyed(menu, id), blobtest::absent(id) || id == 4007);
     }
 }
 
-// Objects in two ranges, the state in which most of the menu is enabled:
-// what the build does not have stays greyed.
+// Objects in two ranges, the state in which the whole menu is enabled but
+// for what the build does not have.
 TEST_F(MainWindowTest, WithTwoRangesWhatIsNotThereStaysGreyed)
 {
     const float bounds[4] = {150.0f, 255.0f, 0.0f, 10.0f};
@@ -370,6 +370,10 @@ TEST_F(MainWindowTest, WithTwoRangesWhatIsNotThereStaysGreyed)
     for (UINT id : blobtest::kAbsent) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(greyed(menu, id));
+    }
+    for (UINT id : blobtest::kNeedObjects) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(greyed(menu, id), blobtest::absent(id));
     }
     EXPECT_FALSE(greyed(menu, 3102)) << "automatic split";
 }

@@ -1,0 +1,156 @@
+// The Count/Size tool's data file of about 18,000 objects with all 56
+// measurements (the ellipse image of blob_bench_image.h, counted and
+// measured by the object-set library), written by the tool's data writer
+// (BlobDataExportEntries()->writeDataFile: the text built, written to a
+// temporary file beside the target, flushed and renamed) beside the floor:
+// the same bytes written with fwrite and fclose to a new file, and with
+// fwrite, fflush and fsync (what a safe replacement must at least do).
+// Rows: ms, median of the rounds with min and max, the first write of each
+// (`cold`) beside; threads: those the writer formats its lines on (the
+// processors, at most 8), 1 for the floors.
+//
+//     blobexportbench [rounds]        (default 9)
+#include "bench_setup.h"
+#include "bench_stats.h"
+#include "blob_bench_image.h"
+
+#include "blob.h"
+#include "dataexport.h"
+#include "opxblb.h"
+#include "vtimg/threadpool.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using benchstats::Figure;
+
+OpxBlbSet countedSet(CORAREA area, CORIMG img)
+{
+    const OpxBlbSet set = OpxBlbCreateSet();
+    double range[2] = {128, 255};
+    OpxBlbParam(set, 14, 1, 0, nullptr);
+    OpxBlbParam(set, 12, 0, 0, nullptr);
+    OpxBlbParam(set, 13, 0, 0, range);
+    OpxBlbParam(set, 21, 1, 0, nullptr);
+    OpxBlbCount(area, set, 0);
+    OpxBlbSetRangeNumber(set, 1);
+    WORD all[OPXBLB_MEAS_COUNT];
+    for (auto& f : all)
+        f = 1;
+    OpxBlbParam(set, 1, -1, 0, all);
+    OpxBlbAttachImage(set, img, nullptr);
+    return set;
+}
+
+bool writeWithFwrite(const std::string& path, const std::string& bytes, bool sync)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (sync)
+        ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0 && ok;
+    return std::fclose(f) == 0 && ok;
+}
+
+void row(const char* name, const char* threads, const Figure& f)
+{
+    std::printf("  %-58s %-8s %s   cold %.2f\n", name, threads, benchstats::show(f).c_str(), f.cold);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    benchkit::PrivateRoot root;
+    if (root.root.empty()) {
+        std::fprintf(stderr, "blobexportbench: no private folder\n");
+        return 1;
+    }
+    const std::string folder = root.folder("export");
+    HWND frame = benchkit::createMainFrame("blobexportbench", WS_OVERLAPPEDWINDOW);
+    benchkit::resetProgramState();
+    HMODULE tool = frame ? LoadLibrary("VTBLOB32") : nullptr;
+    using Start = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+    using Table = const blob::DataExportEntries* (*)();
+    auto start = tool ? reinterpret_cast<Start>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
+    auto table = tool ? reinterpret_cast<Table>(GetProcAddress(tool, "BlobDataExportEntries")) : nullptr;
+    if (!start || !table) {
+        std::fprintf(stderr, "blobexportbench: no main frame or no tool\n");
+        return 1;
+    }
+    start(nullptr, frame, 0, 0, 0, -1, nullptr); // the measurement names
+    const blob::DataExportEntries* x = table();
+
+    const std::vector<uint8_t> px = blobbench::ellipsePixels();
+    const CORIMG img = blobbench::imageOf(px);
+    CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    const OpxBlbSet set = countedSet(area, img);
+    CorImgCloseArea(area);
+    blob::CountState record {};
+    record.rangeCount = 1;
+    record.sets[0] = set;
+
+    const int machine = vtimg::poolThreads();
+    const unsigned hardware = std::thread::hardware_concurrency();
+    char threads[32];
+    std::snprintf(threads, sizeof threads, "%u", std::min(hardware ? hardware : 1u, 8u));
+    const std::string ours = folder + "/data.cnt", plain = folder + "/plain.cnt", synced = folder + "/synced.cnt";
+    const LONG flags = S_HEADER | S_Y_AXIS;
+
+    // The bytes once, read back from the writer's own file.
+    const double first = benchstats::msOf([&] { x->writeDataFile(-1, ours.c_str(), &record, flags); });
+    std::ifstream in(ours, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        std::fprintf(stderr, "blobexportbench: the data file was not written\n");
+        return 1;
+    }
+    std::printf("4096 x 4096 8-bit, %ld objects, all 56 measurements; data file %zu bytes; %d rounds; machine's "
+                "threads %d\n",
+        long(OpxBlbObjectCount(set)), bytes.size(), rounds, machine);
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        std::printf("load average at the start: %.2f\n", load[0]);
+    std::printf("  %-58s %-8s %s\n", "", "threads", "ms median (min-max)");
+    std::printf("  %-58s %-8s %.2f\n", "tool: first data file of the process", threads, first);
+
+    int failures = 0;
+    std::string text;
+    const auto f = benchstats::timeInTurn(rounds,
+        {[&] { failures += x->writeDataFile(-1, ours.c_str(), &record, flags) != 0; },
+            [&] { failures += x->dataText(-1, ours.c_str(), &record, flags, text) != 0; },
+            [&] { failures += !writeWithFwrite(plain, bytes, false); },
+            [&] { failures += !writeWithFwrite(synced, bytes, true); }},
+        {[&] { std::remove(ours.c_str()); }, nullptr, [&] { std::remove(plain.c_str()); },
+            [&] { std::remove(synced.c_str()); }});
+    row("tool: WriteDataFile (text, temporary file, fsync, rename)", threads, f[0]);
+    row("tool: the text alone, in memory", threads, f[1]);
+    row("floor: fwrite + fclose of the same bytes", "1", f[2]);
+    row("floor: fwrite + fflush + fsync + fclose of the same bytes", "1", f[3]);
+    std::printf("  ratio tool / fwrite: %s   tool / fwrite with fsync: %s\n", benchstats::ratio(f[0], f[2]).c_str(),
+        benchstats::ratio(f[0], f[3]).c_str());
+    if (text != bytes)
+        ++failures, std::fprintf(stderr, "blobexportbench: the text in memory differs from the file\n");
+    OpxBlbFreeSet(set);
+    CorImgFree(img);
+    if (IsWindow(frame))
+        delete appfw::Window::fromHandle(frame); // the frame's object is owned by its window
+    SetMainWindow(nullptr);
+    if (failures)
+        std::fprintf(stderr, "blobexportbench: %d writes failed\n", failures);
+    return failures ? 1 : 0;
+}
