@@ -106,6 +106,7 @@ TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
     inOwnProcess([&] {
         const LONG objectsBefore = RptObjectCount();
         const LONG appsBefore = RptAppCount();
+        LONG objectsStarted = 0;
         {
             AppOptions options;
             options.programFolder = testBinaryFolder();
@@ -116,7 +117,10 @@ TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
             WNDCLASS wc {};
             EXPECT_TRUE(GetClassInfo(nullptr, "KsSpinClass32", &wc));
             ASSERT_TRUE(application.initInstance());
-            EXPECT_EQ(RptObjectCount(), objectsBefore + 1);
+            // The tools started with the program may offer report objects
+            // of their own, which stay while their library is loaded.
+            objectsStarted = RptObjectCount();
+            EXPECT_GE(objectsStarted, objectsBefore + 1);
             EXPECT_EQ(RptAppCount(), appsBefore + 1);
             // The port driver is not present on this platform: its handle is 0.
             HANDLE driver = reinterpret_cast<HANDLE>(1);
@@ -124,7 +128,7 @@ TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
             EXPECT_EQ(driver, nullptr);
             application.exitInstance();
         }
-        EXPECT_EQ(RptObjectCount(), objectsBefore);
+        EXPECT_EQ(RptObjectCount(), objectsStarted - 1);
         EXPECT_EQ(RptAppCount(), appsBefore);
         EXPECT_EQ(GetDisplayResources().palette332, nullptr);
         MSG msg;

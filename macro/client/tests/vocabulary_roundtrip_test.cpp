@@ -238,9 +238,11 @@ TEST_F(Vocabulary, BlbGetOfAHighAttributeSendsNoValue)
 TEST_F(Vocabulary, BlbDataSizesFollowTheMeasurement)
 {
     char buffer[64];
+    // The population densities of sites first to last: one single each,
+    // from site 0 on too.
     const struct {
         LONG measurement, first, last, size;
-    } cases[] = {{2, 10, 19, 40}, {3005, 0, 0, 24}, {3001, 0, 0, 16}, {1500, 0, 7, 28}};
+    } cases[] = {{2, 10, 19, 40}, {3005, 0, 0, 24}, {3001, 0, 0, 16}, {2001, 0, 7, 32}, {2003, 2, 3, 8}};
     for (const auto& c : cases) {
         g_seen.clear();
         EXPECT_EQ(VtBlbData(c.measurement, c.first, c.last, buffer), 0);
