@@ -4,7 +4,11 @@
 // (BlobDataExportEntries()->writeDataFile: the text built, written to a
 // temporary file beside the target, flushed and renamed) beside the floor:
 // the same bytes written with fwrite and fclose to a new file, and with
-// fwrite, fflush and fsync (what a safe replacement must at least do).
+// fwrite, fflush and fsync (what a safe replacement must at least do), and
+// the parts of the text's cost on one thread: the values read one at a
+// time (the library's one entry for the stored doubles), the same values
+// through ftoa, and through to_chars' shortest form, the fastest formatter
+// there is.
 // Rows: ms, median of the rounds with min and max, the first write of each
 // (`cold`) beside; threads: those the writer formats its lines on (the
 // processors, at most 8), 1 for the floors.
@@ -18,11 +22,13 @@
 #include "dataexport.h"
 #include "opxblb.h"
 #include "vtimg/threadpool.h"
+#include "vtutil/files.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -110,6 +116,7 @@ int main(int argc, char** argv)
     std::snprintf(threads, sizeof threads, "%u", std::min(hardware ? hardware : 1u, 8u));
     const std::string ours = folder + "/data.cnt", plain = folder + "/plain.cnt", synced = folder + "/synced.cnt";
     const LONG flags = S_HEADER | S_Y_AXIS;
+    int failures = 0;
 
     // The bytes once, read back from the writer's own file.
     const double first = benchstats::msOf([&] { x->writeDataFile(-1, ours.c_str(), &record, flags); });
@@ -128,19 +135,47 @@ int main(int argc, char** argv)
     std::printf("  %-58s %-8s %s\n", "", "threads", "ms median (min-max)");
     std::printf("  %-58s %-8s %.2f\n", "tool: first data file of the process", threads, first);
 
-    int failures = 0;
+    // The parts of the text's cost, on one thread.
+    LONG ids[OPXBLB_MEAS_COUNT] = {};
+    const LONG measured = std::clamp<LONG>(OpxBlbParam(set, 11, 0, 0, ids), 0, OPXBLB_MEAS_COUNT);
+    const LONG objects = OpxBlbObjectCount(set);
+    std::vector<double> values(static_cast<size_t>(objects) * static_cast<size_t>(measured));
+    const auto readAll = [&] {
+        double* v = values.data();
+        for (LONG o = 0; o < objects; ++o)
+            for (LONG m = 0; m < measured; ++m)
+                failures += OpxBlbMeasure(set, static_cast<int>(ids[m]), o, v++) != 0;
+    };
+    unsigned sink = 0;
+    const auto formatAll = [&](bool shortest) {
+        char value[64];
+        for (const double v : values) {
+            if (shortest)
+                value[0] = *std::to_chars(value, value + sizeof value, v).ptr;
+            else
+                ftoa(v, value, FTOA_FORMAT(10, 0));
+            sink += static_cast<unsigned char>(value[0]);
+        }
+    };
+
     std::string text;
     const auto f = benchstats::timeInTurn(rounds,
         {[&] { failures += x->writeDataFile(-1, ours.c_str(), &record, flags) != 0; },
             [&] { failures += x->dataText(-1, ours.c_str(), &record, flags, text) != 0; },
             [&] { failures += !writeWithFwrite(plain, bytes, false); },
-            [&] { failures += !writeWithFwrite(synced, bytes, true); }},
+            [&] { failures += !writeWithFwrite(synced, bytes, true); }, readAll, [&] { formatAll(false); },
+            [&] { formatAll(true); }},
         {[&] { std::remove(ours.c_str()); }, nullptr, [&] { std::remove(plain.c_str()); },
             [&] { std::remove(synced.c_str()); }});
     row("tool: WriteDataFile (text, temporary file, fsync, rename)", threads, f[0]);
     row("tool: the text alone, in memory", threads, f[1]);
     row("floor: fwrite + fclose of the same bytes", "1", f[2]);
     row("floor: fwrite + fflush + fsync + fclose of the same bytes", "1", f[3]);
+    char count[64];
+    std::snprintf(count, sizeof count, "part: the %zu values read by OpxBlbMeasure", values.size());
+    row(count, "1", f[4]);
+    row("part: the same values by ftoa, width 10", "1", f[5]);
+    row("part: the same values by to_chars, shortest form", "1", f[6]);
     std::printf("  ratio tool / fwrite: %s   tool / fwrite with fsync: %s\n", benchstats::ratio(f[0], f[2]).c_str(),
         benchstats::ratio(f[0], f[3]).c_str());
     if (text != bytes)
@@ -150,6 +185,8 @@ int main(int argc, char** argv)
     if (IsWindow(frame))
         delete appfw::Window::fromHandle(frame); // the frame's object is owned by its window
     SetMainWindow(nullptr);
+    if (sink == 0)
+        std::printf("  (nothing formatted)\n");
     if (failures)
         std::fprintf(stderr, "blobexportbench: %d writes failed\n", failures);
     return failures ? 1 : 0;

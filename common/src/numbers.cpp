@@ -114,6 +114,86 @@ bool exactDigits(double mag, char* digits, int& count, int& exponent)
     return true;
 }
 
+// 10^k as integers, k = 0..19.
+constexpr uint64_t kTenPowers[20]
+    = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull,
+        10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull,
+        10000000000000000ull, 100000000000000000ull, 1000000000000000000ull, 10000000000000000000ull};
+
+// The correct rounding of a normal magnitude to `digits` (1-15)
+// significant digits, ties to an even last digit, for the common case where
+// the value needs at most 32 decimal places to reach them: v = m * 2^e
+// scaled by 10^F is m * 5^F * 2^(e+F), an exact 128-bit product shifted by
+// a power of two, so the integer part and the remainder against one half
+// are both exact.  False when the value is out of that reach (the caller
+// then takes the general path, which rounds the same way).
+bool roundScaled(double mag, int digits, Decimal& out)
+{
+    static const auto powersOfFive = [] {
+        std::array<Uint128, 33> t {};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 5;
+        return t;
+    }();
+    uint64_t bits;
+    std::memcpy(&bits, &mag, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int e = biased - 1075;
+    // 78913 / 2^18 is log10 2 closely enough to give floor(log10 2^k)
+    // exactly for every exponent k of a double; v lies in [2^k, 2^(k+1)),
+    // so floor(log10 v) is that or one more, the latter showing as an
+    // integer part of digits + 1 digits.  (The step down is a guard only.)
+    int exponent = ((biased - 1023) * 78913) >> 18;
+    const uint64_t low = kTenPowers[digits - 1], high = kTenPowers[digits];
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int f = digits - 1 - exponent;
+        if (f < 0 || f >= static_cast<int>(powersOfFive.size()))
+            return false;
+        const Uint128 n = Uint128(m) * powersOfFive[static_cast<size_t>(f)];
+        const int shift = -(e + f);
+        uint64_t whole;
+        bool up = false;
+        if (shift <= 0) {
+            // An integer already: no rounding.
+            if (-shift > 63 || (n >> (63 + shift)) != 0)
+                return false;
+            whole = static_cast<uint64_t>(n << -shift);
+        } else {
+            if (shift >= 127)
+                return false;
+            const Uint128 w = n >> shift;
+            if (w >= Uint128(high)) {
+                ++exponent;
+                continue;
+            }
+            whole = static_cast<uint64_t>(w);
+            const Uint128 rest = n - (w << shift), half = Uint128(1) << (shift - 1);
+            up = rest > half || (rest == half && (whole & 1) != 0);
+        }
+        if (whole >= high) {
+            ++exponent;
+            continue;
+        }
+        if (whole < low) {
+            --exponent;
+            continue;
+        }
+        if (up && ++whole == high) {
+            whole = low;
+            ++exponent;
+        }
+        std::to_chars(out.digits, out.digits + sizeof out.digits, whole);
+        out.count = digits;
+        out.exponent = exponent;
+        return true;
+    }
+    return false;
+}
+
 // A positive finite magnitude rounded correctly to any number of digits.
 // Its digits are found once: exactly where exactDigits reaches, otherwise
 // as the shortest text that reads back as the value.  A rounding is taken
@@ -129,6 +209,9 @@ public:
     Decimal round(int digits)
     {
         digits = std::clamp(digits, 1, kMaxDigits);
+        Decimal fast;
+        if (roundScaled(mag_, digits, fast))
+            return fast;
         // Below the normal range a double has fewer bits than its digits
         // suggest: the shortest text is no guide to its rounding there.
         if (mag_ >= std::numeric_limits<double>::min()) {

@@ -75,6 +75,32 @@ TEST(Utf8, EncodesCodePointsAndReplacesNonCharacters)
     }
 }
 
+// Columns as fixed-width text lays them out: ASCII and half-width katakana
+// one, kanji and full-width kana two; a limit keeps whole characters.
+TEST(TextColumns, CountHalfAndFullWidthCharactersAndCutWholeOnes)
+{
+    const struct {
+        const char* text;
+        size_t columns;
+        size_t limit, bytesWithin, columnsWithin;
+    } cases[] = {
+        {"", 0, 5, 0, 0}, {"Obj#", 4, 3, 3, 3},
+        {"\xEF\xBD\xBB\xEF\xBE\x9D\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x99\xE6\x95\xB0", 7, 8, 18,
+            7},                                      // half-width "sample" + kanji
+        {"\xE7\xB5\xB1\xE8\xA8\x88", 4, 3, 3, 2},    // two kanji: the second does not fit in 3
+        {"\xE6\x9C\x80\xE5\xB0\x8FNo.", 7, 6, 8, 6}, // kanji, kanji, "No."
+        {"\xC3\xA9t\xC3\xA9", 5, 4, 3, 3},           // a two-byte character counts two
+        {"\xE6\x95", 2, 1, 1, 1},                    // a cut-off character: its bytes one column each
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(vtbase::textColumns(c.text), c.columns);
+        size_t bytes = 99;
+        EXPECT_EQ(vtbase::textColumns(c.text, &bytes, c.limit), c.columnsWithin);
+        EXPECT_EQ(bytes, c.bytesWithin);
+    }
+}
+
 TEST(LittleEndian, ReadsAndWritesAtAnyAlignment)
 {
     const uint8_t bytes[] = {0xAA, 0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0xFF, 0x80};

@@ -7,22 +7,8 @@
 // VT_SCREENSHOT_DIR) for a person to look at; the histogram's red bars and
 // the scattergram's crosses are checked to show in the graph areas.
 // Skipped when Xvfb, xwd, xwininfo or openbox is not installed.
-#include "frame_fixture.h"
-#include "model/record.h"
-#include "requests/dispatch.h"
-#include "ui/imagewin.h"
-#include "vtmcall32.h"
-
-#include "blob.h"
-#include "corimg.h"
-#include "histogram.h"
-
-#include "vtdisplay/display.h"
-#include "vtsys/windows.h"
-#include "vttest/screen_child.h"
-#include "vttest/x11.h"
-#include "vttest/x11_fixture.h"
 #include "blob_screen_fixture.h"
+#include "histogram.h"
 
 #include <gtest/gtest.h>
 
@@ -38,30 +24,11 @@ namespace histogramscreen {
 // growing in width with the column and in height with the row.
 CORIMG screenImage()
 {
-    const CORIMG image = CorImgCreateEx(300, 200, 1, IMC_GRAY, 0);
-    if (image < 0)
-        return image;
-    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    if (!area)
-        return image;
-    std::vector<BYTE> row(300);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 300; ++x) {
-            const int cx = x / 50, cy = y / 50, ix = x % 50, iy = y % 50;
-            const int w = 4 + cx * 7 + cy * 2, h = 4 + cy * 9 + (cx % 3) * 3;
-            row[static_cast<size_t>(x)] = static_cast<BYTE>(ix >= 3 && ix < 3 + w && iy >= 3 && iy < 3 + h ? 200 : 30);
-        }
-        CorImgWriteRow(area, y, row.data(), 0);
-    }
-    CorImgCloseArea(area);
-    return image;
-}
-
-void moveTo(HWND window, int x, int y)
-{
-    RECT r {};
-    GetWindowRect(window, &r);
-    MoveWindow(window, x, y, r.right - r.left, r.bottom - r.top, TRUE);
+    return blobscreen::greyImage(300, 200, [](int x, int y) {
+        const int cx = x / 50, cy = y / 50, ix = x % 50, iy = y % 50;
+        const int w = 4 + cx * 7 + cy * 2, h = 4 + cy * 9 + (cx % 3) * 3;
+        return ix >= 3 && ix < 3 + w && iy >= 3 && iy < 3 + h ? 200 : 30;
+    });
 }
 
 // Pixels of the area's screen rectangle near `colour` (each channel within 60).
@@ -85,37 +52,18 @@ int countNear(const vttest::XwdPicture& pic, HWND dialog, int id, uint32_t colou
 
 int showWindows(const std::string& display)
 {
-    if (!vttest::installOn(display))
-        return 2;
-    HWND frame = nullptr;
-    openImageFrame(frame);
-    if (!frame)
-        return 3;
-    MoveWindow(frame, 0, 0, 420, 320, TRUE);
-    ShowWindow(frame, SW_SHOW);
-    InitIpcPrivate(frame, nullptr);
-    SetMacroCommandHandler(&DispatchMacroCommand);
-    const CORIMG image = screenImage();
-    HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
-    if (!view)
-        return 4;
-    HMODULE tool = LoadLibrary("VTBLOB32");
-    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-    using Engine = const blob::EngineEntries* (*)();
+    blobscreen::ToolScreen run(display);
+    if (const int code = run.open(&screenImage))
+        return code;
     using Graphs = const blob::HistogramEntries* (*)();
-    auto entry = tool ? reinterpret_cast<Entry>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
-    auto engine = tool ? reinterpret_cast<Engine>(GetProcAddress(tool, "BlobEngineEntries")) : nullptr;
-    auto graphs = tool ? reinterpret_cast<Graphs>(GetProcAddress(tool, "BlobHistogramEntries")) : nullptr;
-    if (!entry || !engine || !graphs)
+    auto graphs = run.lookUp<Graphs>("BlobHistogramEntries");
+    if (!graphs)
         return 5;
-    entry(nullptr, frame, 0, 0, 0, -1, nullptr);
-    const blob::EngineEntries* e = engine();
+    const CORIMG image = run.image;
+    const blob::EngineEntries* e = run.engine;
     const blob::HistogramEntries* g = graphs();
     blob::CountState& d = e->tool().defaults;
-    d.rangeCount = 1;
-    d.ranges[0].low[0] = 128;
-    d.ranges[0].high[0] = 255;
-    d.autoRange = 0;
+    blobscreen::setRanges(d, {{128, 255}});
     d.measureObjects = 1;
     d.filterObjects = 0;
     d.overwrite = 1;
@@ -123,26 +71,13 @@ int showWindows(const std::string& display)
         d.measEnabled[id] = 1;
     vttest::settle(8);
 
-    int failures = 0;
-    const auto fail = [&](const char* what) {
-        std::fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    };
-    const auto shoot = [&](const char* name, vttest::XwdPicture& pic) {
-        if (!blobscreen::grab(display, pic) || !blobscreen::save(pic, name)) {
-            fail("the screen could not be read back and kept");
-            return false;
-        }
-        return true;
-    };
-
     if (e->countObjects(-1, -1) != 0) {
-        fail("the image could not be counted");
+        run.fail("the image could not be counted");
         return 1;
     }
     blob::CountState* r = e->recordOf(image);
     if (!r) {
-        fail("the count left no record");
+        run.fail("the count left no record");
         return 1;
     }
     r->xMeasurement = OPXBLB_M_AREA;
@@ -152,28 +87,28 @@ int showWindows(const std::string& display)
     g->openHistogram();
     HWND histogram = g->histogramWindow();
     if (!histogram) {
-        fail("the histogram did not open");
+        run.fail("the histogram did not open");
     } else {
-        moveTo(histogram, 430, 10);
+        blobscreen::moveTo(histogram, 430, 10);
         InvalidateRect(histogram, nullptr, TRUE);
         vttest::XwdPicture pic;
-        if (shoot("histogram-window", pic) && countNear(pic, histogram, 1701, 0xFF0000) < 50)
-            fail("the histogram shows no red bars");
+        if (run.shoot("histogram-window", pic) && countNear(pic, histogram, 1701, 0xFF0000) < 50)
+            run.fail("the histogram shows no red bars");
     }
 
     g->openScattergram();
     HWND scatter = g->scattergramWindow();
     if (!scatter) {
-        fail("the scattergram did not open");
+        run.fail("the scattergram did not open");
     } else {
-        moveTo(scatter, 430, 360);
+        blobscreen::moveTo(scatter, 430, 360);
         InvalidateRect(scatter, nullptr, TRUE);
         vttest::XwdPicture pic;
-        if (shoot("histogram-scattergram", pic)) {
+        if (run.shoot("histogram-scattergram", pic)) {
             char title[200] = {};
             g->graphText(g->scattergramGraph(), GRC_TITLE, title, sizeof title);
             if (std::string(title).find("相関係数") == std::string::npos)
-                fail("the scattergram's title has no correlation figure");
+                run.fail("the scattergram's title has no correlation figure");
         }
     }
     // A larger histogram: the graph area follows the window's size.
@@ -188,9 +123,9 @@ int showWindows(const std::string& display)
         GetWindowRect(GetDlgItem(histogram, 1701), &after);
         if (after.right - after.left != before.right - before.left + 120
             || after.bottom - after.top != before.bottom - before.top + 60)
-            fail("the graph area did not grow with the window");
+            run.fail("the graph area did not grow with the window");
         vttest::XwdPicture pic;
-        shoot("histogram-window-larger", pic);
+        run.shoot("histogram-window-larger", pic);
         DestroyWindow(histogram);
         // Opened again at the kept placement, the area has the larger size.
         g->openHistogram();
@@ -201,7 +136,7 @@ int showWindows(const std::string& display)
             GetWindowRect(GetDlgItem(histogram, 1701), &again);
         if (!histogram || again.right - again.left != after.right - after.left
             || again.bottom - again.top != after.bottom - after.top)
-            fail("the reopened histogram's graph area does not fit its kept size");
+            run.fail("the reopened histogram's graph area does not fit its kept size");
         if (histogram)
             DestroyWindow(histogram);
     }
@@ -221,27 +156,23 @@ int showWindows(const std::string& display)
         GetWindowRect(GetDlgItem(scatter, 3119), &label2);
         if (area2.right - area2.left != area.right - area.left + 80
             || area2.bottom - area2.top != area.bottom - area.top + 40)
-            fail("the scattergram's graph area did not grow with the window");
+            run.fail("the scattergram's graph area did not grow with the window");
         if (box2.left - box.left != 80 || box2.top - box.top != 40 || box2.right - box2.left != box.right - box.left
             || label2.left - label.left != 80 || label2.top - label.top != 40)
-            fail("the x box and its label did not move with the window's corner");
+            run.fail("the x box and its label did not move with the window's corner");
         vttest::XwdPicture pic;
-        shoot("histogram-scattergram-larger", pic);
+        run.shoot("histogram-scattergram-larger", pic);
         DestroyWindow(scatter);
     }
     vttest::settle(8);
-    std::fflush(stderr);
-    return failures == 0 ? 0 : 1;
+    return run.result();
 }
 
 class HistogramWindowsOnX11 : public vttest::ManagedScreenTest { };
 
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
 TEST_F(HistogramWindowsOnX11, TheHistogramAndTheScattergramShowTheirGraphs)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(showWindows(m_display)), ::testing::ExitedWithCode(0), "");
+    blobscreen::expectCleanRun(&showWindows, m_display);
 }
 
 } // namespace histogramscreen

@@ -8,6 +8,7 @@
 #include "blob.h"
 #include "classes.h"
 #include "macroargs.h"
+#include "tablewin.h"
 
 #include "ksedit.h"
 #include "ksgrid32.h"
@@ -85,17 +86,9 @@ constexpr int kBoundList = 1051;
 constexpr int kBoundEdit = 1052;
 constexpr int kEqualSpacing = 1502;
 constexpr int kSingleReset = 1600;
-constexpr int kGrid = 1068;
+constexpr int kGrid = kTableGridId;
 
 enum : UINT {
-    kSaveData = 7000,
-    kAppendData = 7001,
-    kCopyData = 7004,
-    kPrint = 118,
-    kCopyPicture = 7005,
-    kTransfer = 2007,
-    kTransferOptions = 2008,
-    kClose = 9999,
     kColumnFirst = 8010, // 8010-8018 the columns
     kColumnLast = 8018,
     kAllColumns = 114,
@@ -165,20 +158,6 @@ struct TemplateRegistrar {
 
 // ---- Small helpers -------------------------------------------------------------------------
 
-// The background of the tool's windows: the brush their static texts are
-// drawn on, so that the texts do not stand out as boxes.
-INT_PTR eraseBackground(HWND window, WPARAM wParam)
-{
-    HBRUSH brush = GetBkgndBrush(window);
-    if (!brush)
-        brush = GetSysColorBrush(COLOR_BTNFACE);
-    RECT client {};
-    GetClientRect(window, &client);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-    SetWindowLongPtr(window, DWLP_MSGRESULT, 1);
-    return TRUE;
-}
-
 void repaintImage()
 {
     if (HWND w = activeWindow())
@@ -244,6 +223,50 @@ void closeClassTable()
     HWND window = tool().classesTable;
     if (window && IsWindow(window))
         DestroyWindow(window);
+}
+
+// The procedure of a modal option dialog over its record D: the one its
+// caller set up (expected) arrives with WM_INITDIALOG, any other ends the
+// dialog at once; `command` answers WM_COMMAND and the placement is saved
+// as it goes.
+template<typename D> struct OptionDialog {
+    D* const& expected;
+    void (*initialise)(HWND dialog, D& d);
+    INT_PTR (*command)(HWND dialog, D& d, WPARAM wParam);
+    const char* placement;
+};
+
+template<typename D>
+INT_PTR optionProcedure(const OptionDialog<D>& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        auto* d = reinterpret_cast<D*>(lParam);
+        if (!d || d != kind.expected || !d->record) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        SetWindowLongPtr(dialog, DWLP_USER, lParam);
+        kind.initialise(dialog, *d);
+        return TRUE;
+    }
+    auto* d = reinterpret_cast<D*>(GetWindowLongPtr(dialog, DWLP_USER));
+    if (!d)
+        return FALSE;
+    switch (message) {
+    case WM_ERASEBKGND:
+        eraseTableBackground(dialog, wParam);
+        return TRUE;
+    case WM_COMMAND:
+        return kind.command(dialog, *d, wParam);
+    case WM_CLOSE:
+        EndDialog(dialog, 0);
+        return TRUE;
+    case WM_DESTROY:
+        SaveWindowPlacement(dialog, tool().app, kSettingsSection, kind.placement);
+        return FALSE;
+    default:
+        return FALSE;
+    }
 }
 
 // ---- The automatic classification dialog -----------------------------------------------------
@@ -343,53 +366,34 @@ void autoReset(CountState& r)
     closeClassTable();
 }
 
-INT_PTR autoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR autoCommand(HWND dialog, AutoDialog& d, WPARAM wParam)
 {
-    if (message == WM_INITDIALOG) {
-        auto* d = reinterpret_cast<AutoDialog*>(lParam);
-        if (!d || d != g_auto || !d->record) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        autoInit(dialog, *d);
+    switch (LOWORD(wParam)) {
+    case kMeasList:
+        if (HIWORD(wParam) == LBN_SELCHANGE)
+            autoSelection(dialog, d);
         return TRUE;
-    }
-    auto* d = reinterpret_cast<AutoDialog*>(GetWindowLongPtr(dialog, DWLP_USER));
-    if (!d)
-        return FALSE;
-    switch (message) {
-    case WM_ERASEBKGND:
-        return eraseBackground(dialog, wParam);
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kMeasList:
-            if (HIWORD(wParam) == LBN_SELCHANGE)
-                autoSelection(dialog, *d);
-            return TRUE;
-        case IDOK:
-            autoOk(dialog, *d);
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        case kAutoReset:
-            autoReset(*d->record);
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    case WM_CLOSE:
+    case IDOK:
+        autoOk(dialog, d);
+        EndDialog(dialog, 1);
+        return TRUE;
+    case IDCANCEL:
         EndDialog(dialog, 0);
         return TRUE;
-    case WM_DESTROY:
-        SaveWindowPlacement(dialog, tool().app, kSettingsSection, "ClsOptWinPos");
-        return FALSE;
+    case kAutoReset:
+        autoReset(*d.record);
+        EndDialog(dialog, 0);
+        return TRUE;
     default:
         return FALSE;
     }
+}
+
+const OptionDialog<AutoDialog> kAutoDialog = {g_auto, &autoInit, &autoCommand, "ClsOptWinPos"};
+
+INT_PTR autoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return optionProcedure(kAutoDialog, dialog, message, wParam, lParam);
 }
 
 // ---- The single-variable dialog ----------------------------------------------------------------
@@ -552,72 +556,52 @@ void singleOk(HWND dialog, SingleDialog& d)
     d.ok = true;
 }
 
-INT_PTR singleProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR singleCommand(HWND dialog, SingleDialog& d, WPARAM wParam)
 {
-    if (message == WM_INITDIALOG) {
-        auto* d = reinterpret_cast<SingleDialog*>(lParam);
-        if (!d || d != g_single || !d->record) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        singleInit(dialog, *d);
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    switch (id) {
+    case kBoundList:
+        if (code == LBN_SELCHANGE)
+            selectBound(dialog, d);
         return TRUE;
-    }
-    auto* d = reinterpret_cast<SingleDialog*>(GetWindowLongPtr(dialog, DWLP_USER));
-    if (!d)
-        return FALSE;
-    switch (message) {
-    case WM_ERASEBKGND:
-        return eraseBackground(dialog, wParam);
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        switch (id) {
-        case kBoundList:
-            if (code == LBN_SELCHANGE)
-                selectBound(dialog, *d);
-            return TRUE;
-        case kBoundEdit:
-            if (code == KSN_EDITEND || code == KSN_STEPPED)
-                storeSelectedBound(dialog, *d);
-            return TRUE;
-        case kClassNumber:
-            if (code == KSN_EDITEND || code == KSN_STEPPED)
-                changeClassNumber(dialog, *d);
-            return TRUE;
-        case kMeasList:
-            if (code == CBN_SELCHANGE)
-                chooseMeasurement(dialog, *d);
-            return TRUE;
-        case kEqualSpacing:
-            storeSelectedBound(dialog, *d);
-            spreadEvenly(d->bounds, d->count);
-            fillBounds(dialog, *d);
-            return TRUE;
-        case kSingleReset:
-            chooseMeasurement(dialog, *d);
-            return TRUE;
-        case IDOK:
-            singleOk(dialog, *d);
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    }
-    case WM_CLOSE:
+    case kBoundEdit:
+        if (code == KSN_EDITEND || code == KSN_STEPPED)
+            storeSelectedBound(dialog, d);
+        return TRUE;
+    case kClassNumber:
+        if (code == KSN_EDITEND || code == KSN_STEPPED)
+            changeClassNumber(dialog, d);
+        return TRUE;
+    case kMeasList:
+        if (code == CBN_SELCHANGE)
+            chooseMeasurement(dialog, d);
+        return TRUE;
+    case kEqualSpacing:
+        storeSelectedBound(dialog, d);
+        spreadEvenly(d.bounds, d.count);
+        fillBounds(dialog, d);
+        return TRUE;
+    case kSingleReset:
+        chooseMeasurement(dialog, d);
+        return TRUE;
+    case IDOK:
+        singleOk(dialog, d);
+        EndDialog(dialog, 1);
+        return TRUE;
+    case IDCANCEL:
         EndDialog(dialog, 0);
         return TRUE;
-    case WM_DESTROY:
-        SaveWindowPlacement(dialog, tool().app, kSettingsSection, "SingleVarWinPos");
-        return FALSE;
     default:
         return FALSE;
     }
+}
+
+const OptionDialog<SingleDialog> kSingleDialog = {g_single, &singleInit, &singleCommand, "SingleVarWinPos"};
+
+INT_PTR singleProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return optionProcedure(kSingleDialog, dialog, message, wParam, lParam);
 }
 
 // ---- The table -----------------------------------------------------------------------------------
@@ -660,16 +644,16 @@ HMENU createTableMenu()
     if (!bar)
         return nullptr;
     if (HMENU file = CreatePopupMenu()) {
-        AppendMenu(file, MF_STRING, kSaveData, "データの保存...");
-        AppendMenu(file, MF_STRING, kAppendData, "データのアペンド...");
-        AppendMenu(file, MF_STRING, kCopyData, "データのコピー");
-        AppendMenu(file, MF_STRING, kCopyPicture, "表のコピー");
-        AppendMenu(file, MF_STRING, kPrint, "印刷...");
+        AppendMenu(file, MF_STRING, kTableSave, "データの保存...");
+        AppendMenu(file, MF_STRING, kTableAppend, "データのアペンド...");
+        AppendMenu(file, MF_STRING, kTableCopyData, "データのコピー");
+        AppendMenu(file, MF_STRING, kTableCopyPicture, "表のコピー");
+        AppendMenu(file, MF_STRING, kTablePrint, "印刷...");
         AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-        AppendMenu(file, MF_STRING, kTransfer, "データ転送");
-        AppendMenu(file, MF_STRING, kTransferOptions, "データ転送オプション...");
+        AppendMenu(file, MF_STRING, kTableTransfer, "データ転送");
+        AppendMenu(file, MF_STRING, kTableTransferOptions, "データ転送オプション...");
         AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-        AppendMenu(file, MF_STRING, kClose, "閉じる");
+        AppendMenu(file, MF_STRING, kTableClose, "閉じる");
         AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ファイル");
     }
     if (HMENU view = CreatePopupMenu()) {
@@ -850,8 +834,7 @@ void tableDestroyed(HWND window)
         t.classesTable = nullptr;
     if (t.rangeStatistics == window)
         t.rangeStatistics = nullptr;
-    request(REQ_SET_FRONT_WINDOW, 0);
-    request(REQ_SET_ACTIVE_SLOT, -1);
+    tellFrontWindow(nullptr);
     if (w && w->recordClose) {
         const CountState* r = activeRecord();
         if (w->rangeTable)
@@ -863,75 +846,77 @@ void tableDestroyed(HWND window)
         SaveWindowPlacement(window, t.app, kSettingsSection, "ClsLstWinPos");
     }
     SetWindowLongPtr(window, DWLP_USER, 0);
-    if (HMENU menu = GetMenu(window)) {
-        SetMenu(window, nullptr);
-        DestroyMenu(menu);
-    }
+    detachTableMenu(window);
     delete w;
 }
 
 void saveTableFile(HWND window, TableWindow& w, UINT id, LPARAM lParam)
 {
     std::string name;
-    if (!ChooseDataFile(window, name, kClassFileTitle, id == kAppendData ? 2 : 0, nullptr))
+    if (!ChooseDataFile(window, name, kClassFileTitle, id == kTableAppend ? 2 : 0, nullptr))
         return;
     LONG flags = static_cast<LONG>(lParam & 0xFFFF);
     if (flags == 0)
-        flags = id == kAppendData ? S_APPEND : 0;
+        flags = id == kTableAppend ? S_APPEND : 0;
     flags |= S_LEGEND;
     if (SaveTable(window, name.c_str(), flags) == 0)
         recordTableOutput(w, name.c_str(), flags);
 }
 
-void tableCommand(HWND window, TableWindow& w, WPARAM wParam, LPARAM lParam)
+void printTable(HWND window)
+{
+    HWND item = GetDlgItem(window, kGrid);
+    if (const TableWindow* w = tableOf(window); w && item && GridPrint(item) >= 0)
+        recordTableOutput(*w, "", S_PRINTER);
+}
+
+void saveCommand(HWND window, UINT id, LPARAM lParam)
+{
+    if (TableWindow* w = tableOf(window))
+        saveTableFile(window, *w, id, lParam);
+}
+
+// Every title is copied: the grid's save flags 0.
+void copyData(HWND window, LPARAM, bool transfer)
+{
+    const TableWindow* w = tableOf(window);
+    if (w && copyTableData(window, 0, transfer))
+        recordTableOutput(*w, "", transfer ? (S_LEGEND | S_DDE) : (S_CLIPBOARD | S_LEGEND));
+}
+
+void destroyWindow(HWND window)
+{
+    DestroyWindow(window);
+}
+
+bool hasGridItem(HWND window)
+{
+    return GetDlgItem(window, kGrid) != nullptr;
+}
+
+const TableCommands kCommands = {&printTable, &saveCommand, &copyData, &destroyWindow, &hasGridItem};
+
+void command(HWND window, TableWindow& w, WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
-    HWND item = GetDlgItem(window, kGrid);
     switch (id) {
     case kGrid:
-        if (lParam)
+        // A request is an address in this process: never one sent by
+        // another process.
+        if (lParam && vtsysMessageSenderProcess() == 0)
             gridRequest(window, w, reinterpret_cast<GridRequest*>(lParam));
         return;
-    case kClose:
-    case IDOK:
-    case IDCANCEL:
-        DestroyWindow(window);
-        return;
-    case kPrint:
-        if (item && GridPrint(item) >= 0)
-            recordTableOutput(w, "", S_PRINTER);
-        return;
-    case kSaveData:
-    case kAppendData:
-        saveTableFile(window, w, id, lParam);
-        return;
-    case kCopyData: {
-        WaitCursor wait;
-        if (CopyTable(window, kGrid, 0) == 0)
-            recordTableOutput(w, "", S_CLIPBOARD | S_LEGEND);
-        return;
-    }
-    case kCopyPicture:
-        if (item)
-            GridToClipboard(item, GRID_PICTURE);
-        return;
-    case kTransfer: {
-        WaitCursor wait;
-        if (CopyTable(window, kGrid, 0) == 0) {
-            DDEclipboard();
-            recordTableOutput(w, "", S_LEGEND | S_DDE);
-        }
-        return;
-    }
-    case kTransferOptions: {
+    case kTableTransferOptions:
+        // Owned by the table, not by the program's window.
         EnableWindow(window, FALSE);
         DDEoptions(window);
         EnableWindow(window, TRUE);
         return;
-    }
     default:
         break;
     }
+    if (tableCommand(window, id, lParam, kCommands))
+        return;
     if ((id >= kColumnFirst && id <= kColumnLast) || id == kAllColumns || id == kDefaultColumns) {
         if (id == kColumnLast && w.kind != 0)
             return;
@@ -942,8 +927,7 @@ void tableCommand(HWND window, TableWindow& w, WPARAM wParam, LPARAM lParam)
 
 void tableActivated(HWND window, const TableWindow& w)
 {
-    request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-    request(REQ_SET_ACTIVE_SLOT, tool().slot);
+    tellFrontWindow(window);
     CountState* r = activeRecord();
     if (r && (r->outlineMode == 5 || r->outlineMode == 6)) {
         const LONG wanted = w.rangeTable ? 1 : 0;
@@ -965,17 +949,17 @@ INT_PTR tableProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     switch (message) {
     case WM_ERASEBKGND:
-        return eraseBackground(window, wParam);
+        eraseTableBackground(window, wParam);
+        return TRUE;
     case WM_COMMAND:
-        tableCommand(window, *w, wParam, lParam);
+        command(window, *w, wParam, lParam);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
             tableActivated(window, *w);
         return FALSE;
     case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED)
-            SendDlgItemMessage(window, kGrid, GM_LAYOUT, 0, 0);
+        followSize(window, wParam);
         return FALSE;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -1487,15 +1471,15 @@ LONG serveSaveClasses(const MacroCall& c)
         return kNoWindow;
     const std::string file = textArgument(c, 0);
     if (flags & S_PRINTER) {
-        SendMessage(target, WM_COMMAND, kPrint, 0);
+        SendMessage(target, WM_COMMAND, kTablePrint, 0);
         return 0;
     }
     if (templateMode()) {
-        SendMessage(target, WM_COMMAND, kSaveData, flags);
+        SendMessage(target, WM_COMMAND, kTableSave, flags);
         return 0;
     }
     if (flags & (S_CLIPBOARD | S_DDE)) {
-        SendMessage(target, WM_COMMAND, (flags & S_DDE) ? kTransfer : kCopyData, 0);
+        SendMessage(target, WM_COMMAND, (flags & S_DDE) ? kTableTransfer : kTableCopyData, 0);
         return 0;
     }
     if (file.empty() || file.size() >= kLongestName)

@@ -181,54 +181,31 @@ void saveTable(HWND window, UINT id, LPARAM lParam)
 
 void copyTable(HWND window, LPARAM lParam, bool transfer)
 {
-    WaitCursor wait;
     // Without a macro's flags everything is copied: grid save flags 0.
     const LONG given = macroFlags(lParam);
-    if (CopyTable(window, kTableGridId, given ? given : kOutLegend) != 0) {
+    if (!copyTableData(window, given ? given : kOutLegend, transfer)) {
         reportTableNotCopied(window);
         return;
     }
-    if (transfer)
-        DDEclipboard();
     recordSaveClasses("", transfer ? (kOutStats | kOutLegend | kOutDde) : (kOutStats | kOutClipboard | kOutLegend));
 }
 
+void printTable(HWND window)
+{
+    if (GridPrint(gridOf(window)) > 0)
+        recordSaveClasses("", kOutStats | kOutPrinter);
+}
+
+void sendClose(HWND window)
+{
+    SendMessage(window, WM_CLOSE, 0, 0);
+}
+
+const TableCommands kCommands = {&printTable, &saveTable, &copyTable, &sendClose, nullptr};
+
 void command(HWND window, WPARAM wParam, LPARAM lParam)
 {
-    const UINT id = LOWORD(wParam);
-    switch (id) {
-    case kTablePrint:
-        if (GridPrint(gridOf(window)) > 0)
-            recordSaveClasses("", kOutStats | kOutPrinter);
-        return;
-    case kTableSave:
-    case kTableAppend:
-        saveTable(window, id, lParam);
-        return;
-    case kTableCopyData:
-        copyTable(window, lParam, false);
-        return;
-    case kTableCopyPicture: {
-        WaitCursor wait;
-        GridToClipboard(gridOf(window), GRID_PICTURE);
-        return;
-    }
-    case kTableTransfer:
-        copyTable(window, lParam, true);
-        return;
-    case kTableTransferOptions:
-        EnableWindow(window, FALSE);
-        DDEoptions(tool().app);
-        EnableWindow(window, TRUE);
-        return;
-    case IDOK:
-    case IDCANCEL:
-    case kTableClose:
-        SendMessage(window, WM_CLOSE, 0, 0);
-        return;
-    default:
-        return;
-    }
+    tableCommand(window, LOWORD(wParam), lParam, kCommands);
 }
 
 bool classColours(const CountState& r)
@@ -285,48 +262,20 @@ void destroyed(HWND window)
         t.cluster = nullptr;
     delete stateOf(window);
     SetWindowLongPtr(window, DWLP_USER, 0);
-    tellFrontWindow(nullptr);
-    record("VtBlbShowCluster(0)");
-    SaveWindowPlacement(window, t.app, kSettingsSection, "ClstInfWinPos");
-    detachTableMenu(window);
+    tableWindowGone(window, "VtBlbShowCluster(0)", "ClstInfWinPos");
 }
+
+const TableFrame* frameOf(HWND window)
+{
+    const ClusterWindow* s = stateOf(window);
+    return s ? &s->frame : nullptr;
+}
+
+const TableWindowClass kWindowClass = {&initialise, &activated, &command, &destroyed, &frameOf};
 
 INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            activated(window);
-        return FALSE;
-    case WM_GETMINMAXINFO:
-        if (const ClusterWindow* s = stateOf(window))
-            s->frame.limit(lParam);
-        return TRUE;
-    case WM_SIZE:
-        followSize(window, wParam);
-        return TRUE;
-    case WM_ERASEBKGND:
-        eraseTableBackground(window, wParam);
-        return TRUE;
-    case WM_PAINT:
-        paintTableFrame(window);
-        return TRUE;
-    case WM_COMMAND:
-        command(window, wParam, lParam);
-        return TRUE;
-    case WM_CLOSE:
-        GridDestroy(gridOf(window));
-        DestroyWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 } // namespace
@@ -334,17 +283,7 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 void OpenClusterWindow()
 {
     Tool& t = tool();
-    if (t.cluster && IsWindow(t.cluster)) {
-        ShowWindow(t.cluster, SW_SHOW);
-        SetActiveWindow(t.cluster);
-        return;
-    }
-    t.cluster = nullptr;
-    HWND window = CreateDialogIndirectParam(t.instance, &kTemplate, t.app, &dlgClusterInfo, 0);
-    if (!window)
-        return;
-    ShowWindow(window, SW_SHOW);
-    record("VtBlbShowCluster(1)");
+    openTableWindow(t.cluster, kTemplate, &dlgClusterInfo, "VtBlbShowCluster(1)");
 }
 
 void RefreshClusterWindow()

@@ -124,10 +124,12 @@ int firstSetRange(const CountState& record, int ranges)
 }
 
 // The record's data as the file holds it (after any leading line ends of
-// an append): 0, or -985 with nothing in range.
-int buildDataText(char sep, const CountState* record, LONG flags, std::string& out)
+// an append), in pieces to be joined in order (the header, then bands of
+// lines): 0, or -985 with nothing in range.
+int buildDataParts(char sep, const CountState* record, LONG flags, std::vector<std::string>& parts)
 {
-    out.clear();
+    parts.clear();
+    std::string out; // the header
     if (!record)
         return kNothingInRange;
     const int ranges = static_cast<int>(std::clamp<LONG>(record->rangeCount, 0, kRanges));
@@ -185,11 +187,10 @@ int buildDataText(char sep, const CountState* record, LONG flags, std::string& o
         }
         out += "\r\n\r\n";
     }
-    // The values first, on this thread (the library serves one at a time,
-    // under its lock), then the lines
-    // formatted in bands of rows on several threads: formatting is most of
-    // the work, and the bands are joined in order, so the text is the same
-    // whatever the number of threads.
+    // The values first, all on this thread and a measurement of a range at
+    // a time (a set serves one thread at a time), then the lines formatted
+    // in bands of rows on several threads; the bands are kept in order, so
+    // the text is the same whatever the number of threads.
     struct Row {
         LONG set, object;
         int range;
@@ -201,39 +202,57 @@ int buildDataText(char sep, const CountState* record, LONG flags, std::string& o
             list.push_back({rr.set, o, rr.range});
     const size_t columns = static_cast<size_t>(measured);
     std::vector<double> values(list.size() * columns, 0.0);
-    for (size_t i = 0; i < list.size(); ++i)
-        for (size_t m = 0; m < columns; ++m) {
-            double v = 0.0;
-            if (OpxBlbMeasure(list[i].set, static_cast<int>(ids[m]), list[i].object, &v) == 0)
-                values[i * columns + m] = v;
+    {
+        std::vector<double> column;
+        size_t firstRow = 0;
+        for (const RangeRows& rr : rows) {
+            const size_t n = rr.objects.size();
+            column.resize(n);
+            for (size_t m = 0; m < columns; ++m) {
+                // A measurement the set cannot give is written as 0.
+                if (OpxBlbMeasureObjects(
+                        rr.set, static_cast<int>(ids[m]), rr.objects.data(), static_cast<LONG>(n), column.data())
+                    != 0)
+                    continue;
+                for (size_t i = 0; i < n; ++i)
+                    values[(firstRow + i) * columns + m] = column[i];
+            }
+            firstRow += n;
         }
+    }
     const auto formatRows = [&](size_t first, size_t last, std::string& text) {
+        // A line: the label (at most 31 characters), at most 16 a value with
+        // its separator, the line end.
+        std::vector<char> line(48 + columns * 16);
         text.reserve((last - first) * (columns * 10 + 14));
-        char field[64];
         char value[32];
         for (size_t i = first; i < last; ++i) {
+            char* p = line.data();
             if (labels) {
                 const long number = static_cast<long>(list[i].object) + 1;
-                const int n = several
-                    ? std::snprintf(field, sizeof field, "%5ld (%2d)%c", number, list[i].range + 1, sep)
-                    : std::snprintf(field, sizeof field, "%5ld%c", number, sep);
-                text.append(field, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof field) - 1)));
+                const int n = several ? std::snprintf(p, 32, "%5ld (%2d)%c", number, list[i].range + 1, sep)
+                                      : std::snprintf(p, 32, "%5ld%c", number, sep);
+                p += std::clamp(n, 0, 31);
             }
             for (size_t m = 0; m < columns; ++m) {
                 ftoa(values[i * columns + m], value, format);
-                const size_t len = strnlen(value, sizeof value);
+                const size_t len = strnlen(value, 15);
                 if (m > 0)
-                    text += sep;
-                if (len < 9)
-                    text.append(9 - len, ' ');
-                text.append(value, len);
+                    *p++ = sep;
+                for (size_t k = len; k < 9; ++k)
+                    *p++ = ' ';
+                std::memcpy(p, value, len);
+                p += len;
             }
-            text += "\r\n";
+            *p++ = '\r';
+            *p++ = '\n';
+            text.append(line.data(), static_cast<size_t>(p - line.data()));
         }
     };
     constexpr size_t kBandRows = 1024;
     const size_t bands = (list.size() + kBandRows - 1) / kBandRows;
-    std::vector<std::string> parts(bands);
+    parts.resize(1 + bands);
+    parts[0] = std::move(out);
     const unsigned hardware = std::thread::hardware_concurrency();
     const size_t workers = std::min<size_t>({bands, hardware ? hardware : 1, 8});
     std::atomic<size_t> next {0};
@@ -245,7 +264,7 @@ int buildDataText(char sep, const CountState* record, LONG flags, std::string& o
             for (size_t b = next++; b < bands; b = next++) {
                 std::string text;
                 formatRows(b * kBandRows, std::min(list.size(), (b + 1) * kBandRows), text);
-                parts[b] = std::move(text);
+                parts[1 + b] = std::move(text);
             }
         } catch (...) {
             failed = true;
@@ -264,13 +283,22 @@ int buildDataText(char sep, const CountState* record, LONG flags, std::string& o
         t.join();
     if (failed)
         throw std::bad_alloc();
-    size_t size = out.size();
+    return 0;
+}
+
+// The record's data as one text: 0, or -985 with nothing in range.
+int buildDataText(char sep, const CountState* record, LONG flags, std::string& out)
+{
+    std::vector<std::string> parts;
+    const int r = buildDataParts(sep, record, flags, parts);
+    out.clear();
+    size_t size = 0;
     for (const std::string& part : parts)
         size += part.size();
     out.reserve(size);
     for (const std::string& part : parts)
         out += part;
-    return 0;
+    return r;
 }
 
 // Appends the file's current bytes to `out`: false when it cannot be read.
@@ -328,13 +356,14 @@ bool openForOutput(vtbase::SafeFile& out, const char* file, bool append, bool ga
 
 int writeDataFile(int separatorMode, const char* file, const CountState* record, LONG flags)
 {
-    std::string text;
-    if (const int r = buildDataText(separatorFor(separatorMode, file), record, flags, text))
+    std::vector<std::string> parts;
+    if (const int r = buildDataParts(separatorFor(separatorMode, file), record, flags, parts))
         return r;
     vtbase::SafeFile out;
     if (!openForOutput(out, file, (flags & S_APPEND) != 0, (flags & S_HEADER) != 0))
         return kFileError;
-    out.write(text);
+    for (const std::string& part : parts)
+        out.write(part);
     return out.commit() == 0 ? 0 : kFileError;
 }
 

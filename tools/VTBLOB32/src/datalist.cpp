@@ -9,6 +9,7 @@
 #include "blob.h"
 #include "datalist.h"
 #include "macroargs.h"
+#include "tablewin.h"
 
 #include "ksgrid32.h"
 #include "ksgrid_grid.h"
@@ -30,36 +31,18 @@ namespace blob {
 namespace {
 
 constexpr int kDialogId = 2100;
-constexpr int kGrid = 1068;
+constexpr int kGrid = kTableGridId;
 constexpr int kKeyList = 1501;
 constexpr int kAscending = 403;
 constexpr int kDescending = 404;
 constexpr int kUnsorted = 405;
-constexpr int kFind = 3030;
-constexpr int kScroll = 3031;
+constexpr int kFind = kTableFind;
+constexpr int kScroll = kTableScroll;
 
 constexpr UINT kRecordAgain = 1034; // from the data-collector source
 
-constexpr UINT kCmdPrint = 118;
-constexpr UINT kCmdSave = 7000;
-constexpr UINT kCmdAppend = 7001;
-constexpr UINT kCmdCopyData = 7004;
-constexpr UINT kCmdCopyPicture = 7005;
-constexpr UINT kCmdTransfer = 2007;
-constexpr UINT kCmdTransferOptions = 2008;
-constexpr UINT kCmdClose = 9999;
-
 constexpr UINT kStrSaveData = 20027;
 constexpr UINT kStrAppendData = 20028;
-
-// Output flags of the recorded statements.
-constexpr LONG kAppend = 0x1;
-constexpr LONG kClipboard = 0x10;
-constexpr LONG kHeader = 0x100;
-constexpr LONG kLegend = 0x200; // every title: the grid's save flags 0
-constexpr LONG kYAxis = 0x800;
-constexpr LONG kDde = 0x1000;
-constexpr LONG kPrinter = 0x4000;
 
 constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
@@ -79,43 +62,6 @@ const VtDlgTemplate kTemplate
     = {nullptr, kDialogId, "測定データ", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 30, 30,
         304, 194, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct MenuEntry {
-    UINT id; // 0: a separator
-    const char* text;
-};
-const MenuEntry kMenu[] = {
-    {kCmdSave, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
-    {kCmdAppend, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
-    {0, nullptr},
-    {kCmdCopyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
-    {kCmdPrint, "ﾃﾞｰﾀを印刷(&P)"},
-    {kCmdCopyPicture, "表をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&T)"},
-    {0, nullptr},
-    {kCmdTransfer, "データ転送(&D)"},
-    {kCmdTransferOptions, "データ転送のオプション(&O)"},
-    {0, nullptr},
-    {kCmdClose, "閉じる(&C)"},
-};
-
-HMENU createMenu()
-{
-    HMENU bar = CreateMenu();
-    HMENU file = bar ? CreatePopupMenu() : nullptr;
-    if (!file) {
-        if (bar)
-            DestroyMenu(bar);
-        return nullptr;
-    }
-    for (const MenuEntry& e : kMenu) {
-        if (e.id == 0)
-            AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenu(file, MF_STRING, e.id, e.text);
-    }
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ﾌｧｲﾙ(&F)");
-    return bar;
-}
-
 // The one piece of window state: the record whose rows the list answers
 // for.  It is taken again from the active image before every answer, not
 // only when a part begins: a record kept from an earlier part may have been
@@ -123,7 +69,7 @@ HMENU createMenu()
 struct ListState {
     HWND window = nullptr;
     CountState* record = nullptr;
-    POINT minTrack {};
+    TableFrame frame; // its minimum: the initial outer size less 20 in height
 };
 ListState g_list;
 
@@ -148,7 +94,7 @@ void initialise(HWND window)
     Tool& t = tool();
     t.dataList = window;
     g_list.window = window;
-    if (HMENU menu = createMenu())
+    if (HMENU menu = createTableMenu())
         SetMenu(window, menu);
     takeRecord();
     FillDataListRows(window, 1);
@@ -156,7 +102,7 @@ void initialise(HWND window)
         SetFocus(grid);
     RECT frame {};
     GetWindowRect(window, &frame);
-    g_list.minTrack = {frame.right - frame.left, frame.bottom - frame.top - 20};
+    g_list.frame.minimum = {frame.right - frame.left, frame.bottom - frame.top - 20};
     CheckDlgButton(window, kFind, BST_CHECKED);
     EnableWindow(GetDlgItem(window, kScroll), TRUE);
     RestoreWindowPlacement(window, t.app, kSettingsSection, "DataLstWinPos");
@@ -169,21 +115,7 @@ void destroyed(HWND window)
         t.dataList = nullptr;
     if (g_list.window == window)
         g_list = ListState {};
-    request(REQ_SET_FRONT_WINDOW, 0);
-    request(REQ_SET_ACTIVE_SLOT, -1);
-    record("VtBlbShowData(0)");
-    SaveWindowPlacement(window, t.app, kSettingsSection, "DataLstWinPos");
-    if (HMENU menu = GetMenu(window)) {
-        SetMenu(window, nullptr);
-        DestroyMenu(menu);
-    }
-}
-
-void closeWindow(HWND window)
-{
-    if (HWND grid = GetDlgItem(window, kGrid))
-        GridDestroy(grid);
-    DestroyWindow(window);
+    tableWindowGone(window, "VtBlbShowData(0)", "DataLstWinPos");
 }
 
 // A sort command: the direction or the key changed in the record, the rows
@@ -207,7 +139,7 @@ void gridRequest(HWND window, GridRequest* request)
         DataListCellValue(takeRecord(), request);
         return;
     case GRQ_ROW_SELECTION:
-        DataListRowSelected(takeRecord(), request, checked(window, kFind) ? 1 : 0, checked(window, kScroll) ? 1 : 0);
+        DataListRowSelected(takeRecord(), request, boxChecked(window, kFind), boxChecked(window, kScroll));
         return;
     case GRQ_PART_BEGIN:
         takeRecord();
@@ -230,14 +162,42 @@ void saveData(HWND window, bool append)
     record = takeRecord();
     if (!hasValidSet(record))
         return;
-    SaveData(record, name.c_str(), dataOutputFlags() | (append ? kAppend : 0), separatorMode);
+    SaveData(record, name.c_str(), dataOutputFlags() | (append ? kOutAppend : 0), separatorMode);
 }
+
+void printData(HWND window)
+{
+    if (HWND grid = GetDlgItem(window, kGrid)) {
+        GridPrint(grid);
+        RecordSaveData(nullptr, kOutPrinter);
+    }
+}
+
+void saveCommand(HWND window, UINT id, LPARAM)
+{
+    saveData(window, id == kTableAppend);
+}
+
+// Every title is copied (kOutLegend: the grid's save flags 0); a copy that
+// failed is no statement to repeat.
+void copyData(HWND window, LPARAM, bool transfer)
+{
+    if (copyTableData(window, kOutLegend, transfer))
+        RecordSaveData(
+            nullptr, transfer ? (kOutHeader | kOutYAxis | kOutDde) : (kOutClipboard | kOutHeader | kOutYAxis));
+}
+
+bool hasGridItem(HWND window)
+{
+    return GetDlgItem(window, kGrid) != nullptr;
+}
+
+const TableCommands kCommands = {&printData, &saveCommand, &copyData, &closeTableWindow, &hasGridItem};
 
 void command(HWND window, WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
-    HWND grid = GetDlgItem(window, kGrid);
     switch (id) {
     case kGrid:
         // A request is an address in this process: never one sent by
@@ -265,67 +225,12 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
         }
         return;
     case kFind:
-        EnableWindow(GetDlgItem(window, kScroll), checked(window, kFind) ? TRUE : FALSE);
-        return;
-    case kCmdPrint:
-        if (grid) {
-            GridPrint(grid);
-            RecordSaveData(nullptr, kPrinter);
-        }
-        return;
-    case kCmdSave:
-    case kCmdAppend:
-        saveData(window, id == static_cast<int>(kCmdAppend));
-        return;
-    case kCmdCopyData: {
-        WaitCursor wait;
-        // A copy that failed is no statement to repeat.
-        if (CopyTable(window, kGrid, kLegend) == 0)
-            RecordSaveData(nullptr, kClipboard | kHeader | kYAxis);
-        return;
-    }
-    case kCmdCopyPicture: {
-        WaitCursor wait;
-        if (grid)
-            GridToClipboard(grid, GRID_PICTURE);
-        return;
-    }
-    case kCmdTransfer: {
-        WaitCursor wait;
-        if (CopyTable(window, kGrid, kLegend) == 0) {
-            DDEclipboard();
-            RecordSaveData(nullptr, kHeader | kYAxis | kDde);
-        }
-        return;
-    }
-    case kCmdTransferOptions:
-        EnableWindow(window, FALSE);
-        DDEoptions(tool().app);
-        EnableWindow(window, TRUE);
-        return;
-    case IDOK:
-    case IDCANCEL:
-    case kCmdClose:
-        closeWindow(window);
+        findBoxClicked(window);
         return;
     default:
+        tableCommand(window, static_cast<UINT>(id), lParam, kCommands);
         return;
     }
-}
-
-void paint(HWND window)
-{
-    PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(window, &ps);
-    if (!dc)
-        return;
-    if (!IsIconic(window)) {
-        RECT line {};
-        GetClientRect(window, &line);
-        line.bottom = line.top + 2;
-        KsDrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-    }
-    EndPaint(window, &ps);
 }
 
 INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -335,24 +240,18 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         initialise(window);
         return FALSE; // the focus is on the grid
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-            request(REQ_SET_ACTIVE_SLOT, tool().slot);
-        }
+        if (LOWORD(wParam) != WA_INACTIVE)
+            tellFrontWindow(window);
         return FALSE;
     case WM_SIZE:
-        if (wParam != SIZE_MINIMIZED)
-            if (HWND grid = GetDlgItem(window, kGrid))
-                SendMessage(grid, GM_LAYOUT, 0, 0);
+        followSize(window, wParam);
         return FALSE;
     case WM_GETMINMAXINFO:
-        if (lParam && g_list.window == window && g_list.minTrack.x > 0) {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            info->ptMinTrackSize = g_list.minTrack;
-        }
+        if (g_list.window == window)
+            g_list.frame.limit(lParam);
         return FALSE;
     case WM_PAINT:
-        paint(window);
+        paintTableFrame(window);
         return TRUE;
     case kRecordAgain:
         takeRecord();
@@ -361,7 +260,7 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         command(window, wParam, lParam);
         return TRUE;
     case WM_CLOSE:
-        closeWindow(window);
+        closeTableWindow(window);
         return TRUE;
     case WM_DESTROY:
         destroyed(window);

@@ -14,6 +14,7 @@
 #include "histogram.h"
 
 #include "macroargs.h"
+#include "tablewin.h"
 
 #include "ksedit.h"
 #include "vtutil/errors.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -461,46 +463,19 @@ void updateScatterLabels(const CountState& record)
 
 // ---- Window frame ------------------------------------------------------------------------
 
-HMENU createGraphMenu()
-{
-    HMENU bar = CreateMenu();
-    HMENU file = CreatePopupMenu();
-    if (!bar || !file) {
-        if (bar)
-            DestroyMenu(bar);
-        if (file)
-            DestroyMenu(file);
-        return nullptr;
-    }
-    AppendMenu(file, MF_STRING, kCopyGraph, "ｸﾞﾗﾌのｺﾋﾟｰ(&C)");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_STRING, kClose, "閉じる(&X)");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ﾌｧｲﾙ(&F)");
-    return bar;
-}
-
-// The menu bar takes its height from the client area the template gave:
-// the window grows by it so that every control stays in view.
-void keepClientHeight(HWND window, const VtDlgTemplate& t)
-{
-    RECT wanted {0, 0, t.cx, t.cy};
-    MapDialogRect(window, &wanted);
-    RECT client {};
-    GetClientRect(window, &client);
-    if (client.bottom >= wanted.bottom)
-        return;
-    RECT outer {};
-    GetWindowRect(window, &outer);
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left,
-        outer.bottom - outer.top + (wanted.bottom - client.bottom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+const MenuItem kGraphMenu[] = {
+    {kCopyGraph, "ｸﾞﾗﾌのｺﾋﾟｰ(&C)"},
+    {0, nullptr},
+    {kClose, "閉じる(&X)"},
+};
 
 void frameWindow(GraphWindow& w, HWND dialog, const VtDlgTemplate& t, const char* placement)
 {
     w.window = dialog;
-    if (HMENU menu = createGraphMenu()) {
+    if (HMENU menu = createFileMenu(kGraphMenu, std::size(kGraphMenu))) {
         SetMenu(dialog, menu);
-        keepClientHeight(dialog, t);
+        // The window grows by the menu bar so that every control stays in view.
+        keepClientHeight(dialog, t.cx, t.cy);
     }
     RECT outer {};
     GetWindowRect(dialog, &outer);
@@ -587,26 +562,6 @@ void copyGraph(const GraphWindow& w, HWND dialog, int area)
     GrGraphToClipboard(w.graph, item ? item : dialog, &r);
 }
 
-void activated(HWND dialog, WPARAM wParam)
-{
-    if (LOWORD(wParam) == WA_INACTIVE)
-        return;
-    request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-    request(REQ_SET_ACTIVE_SLOT, tool().slot);
-}
-
-bool eraseBackground(HWND dialog, WPARAM wParam)
-{
-    HBRUSH brush = GetBkgndBrush(dialog);
-    if (!brush)
-        brush = GetSysColorBrush(COLOR_BTNFACE);
-    RECT client {};
-    GetClientRect(dialog, &client);
-    FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-    SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
-    return true;
-}
-
 void minimumSize(const GraphWindow& w, LPARAM lParam)
 {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -620,24 +575,59 @@ void close(HWND window)
         DestroyWindow(window);
 }
 
+// A graph window's start: false, with the window asked to close, when
+// there is nothing to show or another window of its kind is open.
+bool startGraph(GraphWindow& w, HWND dialog, HWND& slot, CountState*& record)
+{
+    record = activeRecord();
+    if (!record || !hasValidSet(record) || (w.window && w.window != dialog && IsWindow(w.window))) {
+        PostMessage(dialog, WM_CLOSE, 0, 0);
+        return false;
+    }
+    slot = dialog;
+    return true;
+}
+
+// The window's graph made and its frame put round it.
+void makeGraph(GraphWindow& w, HWND dialog, bool histogram, const VtDlgTemplate& t, const char* placement)
+{
+    w.graph = createGraph(histogram);
+    w.plot = createPlot(w.graph, histogram);
+    frameWindow(w, dialog, t, placement);
+}
+
+// A graph window's end, its graph and what `release` frees gone: true when
+// it had opened, its placement then saved.
+bool endGraph(GraphWindow& w, HWND dialog, HWND& slot, const char* placement, void (*release)())
+{
+    if (slot == dialog)
+        slot = nullptr;
+    if (w.window != dialog)
+        return false;
+    const bool wasOpen = w.open;
+    destroyGraph(w);
+    if (release)
+        release();
+    w = GraphWindow {};
+    if (!wasOpen)
+        return false;
+    SaveWindowPlacement(dialog, tool().app, kSettingsSection, placement);
+    return true;
+}
+
 // ---- Histogram window ------------------------------------------------------------------
 
 void histogramInit(HWND dialog)
 {
     GraphWindow& w = g_graphs.histogram;
-    CountState* record = activeRecord();
-    if (!record || !hasValidSet(record) || (w.window && w.window != dialog && IsWindow(w.window))) {
-        PostMessage(dialog, WM_CLOSE, 0, 0);
+    CountState* record = nullptr;
+    if (!startGraph(w, dialog, tool().histogram, record))
         return;
-    }
-    tool().histogram = dialog;
     if (!cacheValid(*record))
         releaseCounts(record);
     setNumberLimits(dialog, kHistogramBins, kLowestBins, kHighestBins);
     loadHistogramControls(dialog, *record);
-    w.graph = createGraph(true);
-    w.plot = createPlot(w.graph, true);
-    frameWindow(w, dialog, kHistogramTemplate, "HstWinPos");
+    makeGraph(w, dialog, true, kHistogramTemplate, "HstWinPos");
     w.open = true;
     recordHistogram(*record);
 }
@@ -685,18 +675,8 @@ void histogramBinsChanged(HWND dialog)
 
 void histogramDestroyed(HWND dialog)
 {
-    GraphWindow& w = g_graphs.histogram;
-    Tool& t = tool();
-    if (t.histogram == dialog)
-        t.histogram = nullptr;
-    if (w.window != dialog)
+    if (!endGraph(g_graphs.histogram, dialog, tool().histogram, "HstWinPos", nullptr))
         return;
-    const bool wasOpen = w.open;
-    destroyGraph(w);
-    w = GraphWindow {};
-    if (!wasOpen)
-        return;
-    SaveWindowPlacement(dialog, t.app, kSettingsSection, "HstWinPos");
     // The counts were made for the class range, which ends here.
     CountState& record = recordOrDefault();
     record.classRange[0] = record.classRange[1] = 0;
@@ -739,15 +719,10 @@ void loadScatterControls(HWND dialog, CountState& record, bool opening)
 void scatterInit(HWND dialog)
 {
     GraphWindow& w = g_graphs.scatter;
-    CountState* record = activeRecord();
-    if (!record || !hasValidSet(record) || (w.window && w.window != dialog && IsWindow(w.window))) {
-        PostMessage(dialog, WM_CLOSE, 0, 0);
+    CountState* record = nullptr;
+    if (!startGraph(w, dialog, tool().scattergram, record))
         return;
-    }
-    tool().scattergram = dialog;
-    w.graph = createGraph(false);
-    w.plot = createPlot(w.graph, false);
-    frameWindow(w, dialog, kScatterTemplate, "ScatterWinPos");
+    makeGraph(w, dialog, false, kScatterTemplate, "ScatterWinPos");
     loadScatterControls(dialog, *record, true);
     w.open = true;
     recordScattergram(*record);
@@ -770,66 +745,41 @@ void scatterChosen(HWND dialog, int box)
 
 void scatterDestroyed(HWND dialog)
 {
-    GraphWindow& w = g_graphs.scatter;
-    Tool& t = tool();
-    if (t.scattergram == dialog)
-        t.scattergram = nullptr;
-    if (w.window != dialog)
+    if (!endGraph(g_graphs.scatter, dialog, tool().scattergram, "ScatterWinPos", &releaseValues))
         return;
-    const bool wasOpen = w.open;
-    destroyGraph(w);
-    releaseValues();
-    w = GraphWindow {};
-    if (!wasOpen)
-        return;
-    SaveWindowPlacement(dialog, t.app, kSettingsSection, "ScatterWinPos");
     blob::record("VtBlbShowScattergram(0, 0, 0)");
 }
 
 // ---- Dialog procedures -------------------------------------------------------------------
-
-INT_PTR commonMessage(GraphWindow& w, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
-{
-    handled = true;
-    switch (message) {
-    case WM_ACTIVATE:
-        activated(dialog, wParam);
-        return FALSE;
-    case WM_ERASEBKGND:
-        return eraseBackground(dialog, wParam) ? TRUE : FALSE;
-    case WM_GETMINMAXINFO:
-        minimumSize(w, lParam);
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(dialog);
-        return TRUE;
-    default:
-        handled = false;
-        return FALSE;
-    }
-}
 
 bool closeCommand(UINT id)
 {
     return id == IDOK || id == IDCANCEL || id == kClose;
 }
 
-INT_PTR histogramDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+// What the histogram and the scattergram windows do differently.
+struct GraphKind {
+    GraphWindow GraphState::*window;
+    int area;     // the graph's item
+    bool scatter; // the x box and its label follow the corner
+    void (*initialise)(HWND dialog);
+    void (*destroyed)(HWND dialog);
+    void (*command)(HWND dialog, UINT id, UINT code); // the window's own controls
+};
+
+INT_PTR graphDialog(const GraphKind& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    GraphWindow& w = g_graphs.histogram;
+    GraphWindow& w = g_graphs.*kind.window;
     switch (message) {
     case WM_INITDIALOG:
-        histogramInit(dialog);
+        kind.initialise(dialog);
         return TRUE;
     case WM_SIZE:
-        sized(w, dialog, wParam, false);
+        sized(w, dialog, wParam, kind.scatter);
         return FALSE;
     case WM_DESTROY:
-        histogramDestroyed(dialog);
-        if (HMENU menu = GetMenu(dialog)) {
-            SetMenu(dialog, nullptr);
-            DestroyMenu(menu);
-        }
+        kind.destroyed(dialog);
+        detachTableMenu(dialog);
         return FALSE;
     default:
         break;
@@ -841,25 +791,31 @@ INT_PTR histogramDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return FALSE;
     }
-    bool handled = false;
-    const INT_PTR result = commonMessage(w, dialog, message, wParam, lParam, handled);
-    if (handled)
-        return result;
     switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            tellFrontWindow(dialog);
+        return FALSE;
+    case WM_ERASEBKGND:
+        eraseTableBackground(dialog, wParam);
+        return TRUE;
+    case WM_GETMINMAXINFO:
+        minimumSize(w, lParam);
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
     case WM_PAINT:
-        paint(w, dialog, kHistogramArea);
+        paint(w, dialog, kind.area);
         return TRUE;
     case WM_COMMAND: {
         const UINT id = LOWORD(wParam);
-        const UINT code = HIWORD(wParam);
         if (closeCommand(id))
             DestroyWindow(dialog);
         else if (id == kCopyGraph)
-            copyGraph(w, dialog, kHistogramArea);
-        else if (id == kHistogramMeasurement && code == CBN_SELCHANGE)
-            histogramMeasurementChosen(dialog);
-        else if (id == kHistogramBins && (code == KSN_EDITEND || code == KSN_SPINRELEASED))
-            histogramBinsChanged(dialog);
+            copyGraph(w, dialog, kind.area);
+        else
+            kind.command(dialog, id, HIWORD(wParam));
         return TRUE;
     }
     default:
@@ -867,55 +823,33 @@ INT_PTR histogramDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void histogramCommand(HWND dialog, UINT id, UINT code)
+{
+    if (id == kHistogramMeasurement && code == CBN_SELCHANGE)
+        histogramMeasurementChosen(dialog);
+    else if (id == kHistogramBins && (code == KSN_EDITEND || code == KSN_SPINRELEASED))
+        histogramBinsChanged(dialog);
+}
+
+void scatterCommand(HWND dialog, UINT id, UINT code)
+{
+    if ((id == kScatterX || id == kScatterY) && code == CBN_SELCHANGE)
+        scatterChosen(dialog, static_cast<int>(id));
+}
+
+const GraphKind kHistogramKind
+    = {&GraphState::histogram, kHistogramArea, false, &histogramInit, &histogramDestroyed, &histogramCommand};
+const GraphKind kScatterKind
+    = {&GraphState::scatter, kScatterArea, true, &scatterInit, &scatterDestroyed, &scatterCommand};
+
+INT_PTR histogramDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return graphDialog(kHistogramKind, dialog, message, wParam, lParam);
+}
+
 INT_PTR scatterDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    GraphWindow& w = g_graphs.scatter;
-    switch (message) {
-    case WM_INITDIALOG:
-        scatterInit(dialog);
-        return TRUE;
-    case WM_SIZE:
-        sized(w, dialog, wParam, true);
-        return FALSE;
-    case WM_DESTROY:
-        scatterDestroyed(dialog);
-        if (HMENU menu = GetMenu(dialog)) {
-            SetMenu(dialog, nullptr);
-            DestroyMenu(menu);
-        }
-        return FALSE;
-    default:
-        break;
-    }
-    if (!w.open || w.window != dialog) {
-        if (message == WM_CLOSE) {
-            DestroyWindow(dialog);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    bool handled = false;
-    const INT_PTR result = commonMessage(w, dialog, message, wParam, lParam, handled);
-    if (handled)
-        return result;
-    switch (message) {
-    case WM_PAINT:
-        paint(w, dialog, kScatterArea);
-        return TRUE;
-    case WM_COMMAND: {
-        const UINT id = LOWORD(wParam);
-        const UINT code = HIWORD(wParam);
-        if (closeCommand(id))
-            DestroyWindow(dialog);
-        else if (id == kCopyGraph)
-            copyGraph(w, dialog, kScatterArea);
-        else if ((id == kScatterX || id == kScatterY) && code == CBN_SELCHANGE)
-            scatterChosen(dialog, static_cast<int>(id));
-        return TRUE;
-    }
-    default:
-        return FALSE;
-    }
+    return graphDialog(kScatterKind, dialog, message, wParam, lParam);
 }
 
 // ---- Report items ------------------------------------------------------------------------
@@ -1137,32 +1071,30 @@ const LONG* HistogramCounts(CountState& record)
 
 // ---- Opening and refreshing --------------------------------------------------------------
 
-void OpenHistogram()
+namespace {
+
+// The open window activated, else one opened when there are counted objects.
+void openGraph(const GraphWindow& w, const VtDlgTemplate& layout, int dialogId, DLGPROC procedure)
 {
-    Tool& t = tool();
-    GraphWindow& w = g_graphs.histogram;
     if (w.open && w.window && IsWindow(w.window)) {
         SetActiveWindow(w.window);
         return;
     }
     if (!hasValidSet(activeRecord()))
         return;
-    CreateDialogParam(
-        vtsysModuleFromAddress(&kHistogramTemplate), MAKEINTRESOURCE(kHistogramDialog), t.app, &dlgBlobHisto, 0);
+    CreateDialogParam(vtsysModuleFromAddress(&layout), MAKEINTRESOURCE(dialogId), tool().app, procedure, 0);
+}
+
+} // namespace
+
+void OpenHistogram()
+{
+    openGraph(g_graphs.histogram, kHistogramTemplate, kHistogramDialog, &dlgBlobHisto);
 }
 
 void OpenScattergram()
 {
-    Tool& t = tool();
-    GraphWindow& w = g_graphs.scatter;
-    if (w.open && w.window && IsWindow(w.window)) {
-        SetActiveWindow(w.window);
-        return;
-    }
-    if (!hasValidSet(activeRecord()))
-        return;
-    CreateDialogParam(
-        vtsysModuleFromAddress(&kScatterTemplate), MAKEINTRESOURCE(kScatterDialog), t.app, &dlgBlobScatter, 0);
+    openGraph(g_graphs.scatter, kScatterTemplate, kScatterDialog, &dlgBlobScatter);
 }
 
 void RefreshHistogram(HWND window, CountState* record)
@@ -1395,21 +1327,44 @@ VT_EXPORT LONG CALLBACK GraphScatterProc(LONG code, HGRPLOT plot, GrPlotRequest*
 
 // ---- Macro commands ------------------------------------------------------------------------
 
+namespace blob {
+namespace {
+
+// What both graph commands do first: show (argument 2) other than 1 closes
+// the window, and a graph needs an image window with counted objects.
+// False, with the command's result, when the command ends there.
+bool graphCommandStart(const MacroCall& c, const GraphWindow& w, CountState*& record, LONG& result)
+{
+    result = 0;
+    if (arg16(c, 2) != 1) {
+        close(w.window);
+        return false;
+    }
+    if (!activeWindow()) {
+        result = kNoWindow;
+        return false;
+    }
+    record = activeRecord();
+    if (!hasValidSet(record)) {
+        result = kNoSet;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+} // namespace blob
+
 // VtBlbShowHistogram(measurement, bins, show): show 1 opens or refreshes the
 // histogram of the measurement with that many bins (2-100, else -7);
 // anything else closes it.
 LONG vtblob32::serveVtBlbShowHistogram(const MacroCall& c)
 {
     try {
-        if (arg16(c, 2) != 1) {
-            close(g_graphs.histogram.window);
-            return 0;
-        }
-        if (!activeWindow())
-            return kNoWindow;
-        CountState* record = activeRecord();
-        if (!hasValidSet(record))
-            return kNoSet;
+        CountState* record = nullptr;
+        LONG result = 0;
+        if (!graphCommandStart(c, g_graphs.histogram, record, result))
+            return result;
         const int id = arg16(c, 0);
         const int bins = arg16(c, 1);
         if (!validMeasurement(id) || bins < kLowestBins || bins > kHighestBins)
@@ -1433,15 +1388,10 @@ LONG vtblob32::serveVtBlbShowHistogram(const MacroCall& c)
 LONG vtblob32::serveVtBlbShowScattergram(const MacroCall& c)
 {
     try {
-        if (arg16(c, 2) != 1) {
-            close(g_graphs.scatter.window);
-            return 0;
-        }
-        if (!activeWindow())
-            return kNoWindow;
-        CountState* record = activeRecord();
-        if (!hasValidSet(record))
-            return kNoSet;
+        CountState* record = nullptr;
+        LONG result = 0;
+        if (!graphCommandStart(c, g_graphs.scatter, record, result))
+            return result;
         const int x = arg16(c, 0);
         const int y = arg16(c, 1);
         if (!validMeasurement(x) || !validMeasurement(y))

@@ -15,6 +15,7 @@
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
 
+#include <vtbase/text.h>
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/wingdi.h>
@@ -336,18 +337,9 @@ void createGrid(HWND window, const CountState& record, const std::vector<int>& i
 // two-byte Japanese encoding, so "%-13s" keeps its meaning in UTF-8).
 std::string padToColumns(const std::string& text, int columns)
 {
-    int used = 0;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        uint32_t code = lead;
-        if (length == 3 && i + 2 < text.size())
-            code = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6)
-                | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-        used += (lead < 0x80 || (code >= 0xFF61 && code <= 0xFF9F)) ? 1 : 2;
-        i += length;
-    }
-    return text + std::string(static_cast<size_t>(std::max(columns - used, 0)), ' ');
+    const size_t used = vtbase::textColumns(text);
+    const size_t wanted = static_cast<size_t>(std::max(columns, 0));
+    return text + std::string(wanted > used ? wanted - used : 0, ' ');
 }
 
 // The order of `count` values: a stable sort on a total order in which

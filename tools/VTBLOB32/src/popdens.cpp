@@ -10,6 +10,7 @@
 #include "blob.h"
 #include "macroargs.h"
 #include "popdens.h"
+#include "tablewin.h"
 
 #include "ksgrid32.h"
 #include "ksgrid_grid.h"
@@ -33,19 +34,9 @@ namespace blob {
 namespace {
 
 constexpr int kDialogId = 2101;
-constexpr int kGrid = 1068;
-constexpr int kFindSite = 3030;
-constexpr int kScrollToSite = 3031;
-
-// The window's menu (106).
-constexpr UINT kSave = 7000;
-constexpr UINT kAppend = 7001;
-constexpr UINT kCopyData = 7004;
-constexpr UINT kCopyTable = 7005;
-constexpr UINT kPrint = 118;
-constexpr UINT kTransfer = 2007;
-constexpr UINT kTransferOptions = 2008;
-constexpr UINT kClose = 9999;
+constexpr int kGrid = kTableGridId;
+constexpr int kFindSite = kTableFind;
+constexpr int kScrollToSite = kTableScroll;
 
 constexpr UINT kSitesTitle = 20033;
 constexpr UINT kSaveTitle = 20036;
@@ -99,37 +90,25 @@ const VtDlgTemplate kTemplate
     = {nullptr, kDialogId, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 40, 40, kWidth,
         kHeight, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct MenuEntry {
-    UINT id; // 0: separator
-    const char* text;
-};
-const MenuEntry kFileMenu[] = {
-    {kSave, "保存..."},
-    {kAppend, "追加保存..."},
-    {kPrint, "印刷..."},
+const MenuItem kFileMenu[] = {
+    {kTableSave, "保存..."},
+    {kTableAppend, "追加保存..."},
+    {kTablePrint, "印刷..."},
     {0, nullptr},
-    {kClose, "閉じる"},
+    {kTableClose, "閉じる"},
 };
-const MenuEntry kEditMenu[] = {
-    {kCopyData, "データのコピー"},
-    {kCopyTable, "表のコピー"},
+const MenuItem kEditMenu[] = {
+    {kTableCopyData, "データのコピー"},
+    {kTableCopyPicture, "表のコピー"},
     {0, nullptr},
-    {kTransfer, "データ転送"},
-    {kTransferOptions, "データ転送のオプション..."},
+    {kTableTransfer, "データ転送"},
+    {kTableTransferOptions, "データ転送のオプション..."},
 };
 
-template<size_t N> void appendPopup(HMENU bar, const char* title, const MenuEntry (&entries)[N])
+template<size_t N> void appendPopup(HMENU bar, const char* title, const MenuItem (&entries)[N])
 {
-    HMENU sub = CreatePopupMenu();
-    if (!sub)
-        return;
-    for (const MenuEntry& e : entries) {
-        if (e.id == 0)
-            AppendMenu(sub, MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenu(sub, MF_STRING, e.id, e.text);
-    }
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), title);
+    if (HMENU sub = createPopup(entries, N))
+        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), title);
 }
 
 HMENU createMenu()
@@ -331,22 +310,6 @@ int loadSitesFile(CountState* record, const std::string& file)
 
 // ---- The window ----------------------------------------------------------------------------
 
-// The menu bar takes its height from the client area: the window grows by
-// it, so that the grid and the check boxes keep the places they were given.
-void keepClientHeight(HWND window)
-{
-    RECT wanted {0, 0, kWidth, kHeight};
-    MapDialogRect(window, &wanted);
-    RECT client {};
-    GetClientRect(window, &client);
-    if (client.bottom >= wanted.bottom)
-        return;
-    RECT outer {};
-    GetWindowRect(window, &outer);
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left,
-        outer.bottom - outer.top + (wanted.bottom - client.bottom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void initialise(HWND window)
 {
     Tool& t = tool();
@@ -355,7 +318,8 @@ void initialise(HWND window)
     if (GetWindowsVersion(&major, &minor, &build) != VT_WINVER_8001) {
         if (HMENU menu = createMenu()) {
             SetMenu(window, menu);
-            keepClientHeight(window);
+            // The grid and the check boxes keep the places they were given.
+            keepClientHeight(window, kWidth, kHeight);
         }
     }
     SetWindowText(window, text(kWindowTitle).c_str());
@@ -375,8 +339,7 @@ void destroyed(HWND window)
     if (t.popDensity == window)
         t.popDensity = nullptr;
     removeGrid(window);
-    request(REQ_SET_FRONT_WINDOW, 0);
-    request(REQ_SET_ACTIVE_SLOT, -1);
+    tellFrontWindow(nullptr);
     record("VtBlbShowPopDens(\"\", 0)");
     SaveWindowPlacement(window, t.app, kSettingsSection, "PopDensWinPos");
     if (CountState* r = activeRecord()) {
@@ -385,10 +348,7 @@ void destroyed(HWND window)
         r->sitesSet = 0;
     }
     invalidateActiveWindow();
-    if (HMENU menu = GetMenu(window)) {
-        SetMenu(window, nullptr);
-        DestroyMenu(menu);
-    }
+    detachTableMenu(window);
     g_window = WindowState {};
 }
 
@@ -416,9 +376,7 @@ void rowSelected(HWND window, const GridRequest& r)
     const CountState* record = activeRecord();
     if (r.row < 0 || r.row >= g_window.sites || !record || !validSet(record->sitesSet))
         return;
-    const int find = IsDlgButtonChecked(window, kFindSite) == BST_CHECKED ? 1 : 0;
-    const int scroll = IsDlgButtonChecked(window, kScrollToSite) == BST_CHECKED ? 1 : 0;
-    ShowObject(r.row, 0, 1, find, scroll, 1);
+    ShowObject(r.row, 0, 1, boxChecked(window, kFindSite), boxChecked(window, kScrollToSite), 1);
 }
 
 void gridRequest(HWND window, GridRequest& r)
@@ -450,7 +408,7 @@ void reportNotWritten(HWND window, const std::string& name)
 // Menu 7000 and 7001; lParam the flags of a macro's save, 0 from the menu.
 void saveCommand(HWND window, UINT id, LPARAM lParam)
 {
-    const bool append = id == kAppend;
+    const bool append = id == kTableAppend;
     std::string name;
     if (!ChooseDataFile(window, name, append ? kAppendTitle : kSaveTitle, append ? 2u : 0u, nullptr))
         return;
@@ -464,11 +422,31 @@ void saveCommand(HWND window, UINT id, LPARAM lParam)
         "VtBlbSavePopDensities(" + KsBasicQuote(name) + ", S_LEGEND" + ((flags & S_APPEND) ? "+S_APPEND" : "") + ")");
 }
 
-bool copyData(HWND window)
+void printTable(HWND window)
 {
-    WaitCursor wait;
-    return CopyTable(window, kGrid, S_CLIPBOARD | S_LEGEND) == 0;
+    if (g_window.hasGrid)
+        GridPrint(GetDlgItem(window, kGrid));
 }
+
+void copyData(HWND window, LPARAM, bool transfer)
+{
+    if (copyTableData(window, S_CLIPBOARD | S_LEGEND, transfer))
+        record(transfer ? "VtBlbSavePopDensities(\"\", S_DDE+S_LEGEND)"
+                        : "VtBlbSavePopDensities(\"\", S_CLIPBOARD+S_LEGEND)");
+}
+
+void closeWindow(HWND window)
+{
+    removeGrid(window);
+    DestroyWindow(window);
+}
+
+bool hasGrid(HWND)
+{
+    return g_window.hasGrid;
+}
+
+const TableCommands kCommands = {&printTable, &saveCommand, &copyData, &closeWindow, &hasGrid};
 
 void command(HWND window, WPARAM wParam, LPARAM lParam)
 {
@@ -479,46 +457,11 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
             gridRequest(window, *reinterpret_cast<GridRequest*>(lParam));
         return;
     }
-    switch (id) {
-    case kSave:
-    case kAppend:
-        saveCommand(window, id, lParam);
-        return;
-    case kPrint:
-        if (g_window.hasGrid)
-            GridPrint(GetDlgItem(window, kGrid));
-        return;
-    case kCopyData:
-        if (copyData(window))
-            record("VtBlbSavePopDensities(\"\", S_CLIPBOARD+S_LEGEND)");
-        return;
-    case kCopyTable:
-        if (g_window.hasGrid)
-            GridToClipboard(GetDlgItem(window, kGrid), GRID_PICTURE);
-        return;
-    case kTransfer:
-        if (copyData(window)) {
-            DDEclipboard();
-            record("VtBlbSavePopDensities(\"\", S_DDE+S_LEGEND)");
-        }
-        return;
-    case kTransferOptions:
-        EnableWindow(window, FALSE);
-        DDEoptions(tool().app);
-        EnableWindow(window, TRUE);
-        return;
-    case kFindSite:
-        EnableWindow(GetDlgItem(window, kScrollToSite), IsDlgButtonChecked(window, kFindSite) == BST_CHECKED);
-        return;
-    case kClose:
-    case IDOK:
-    case IDCANCEL:
-        removeGrid(window);
-        DestroyWindow(window);
-        return;
-    default:
+    if (id == kFindSite) {
+        findBoxClicked(window);
         return;
     }
+    tableCommand(window, id, lParam, kCommands);
 }
 
 // The grid follows the window's size itself (it keeps the size it last
@@ -550,10 +493,8 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         initialise(window);
         return FALSE;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-            request(REQ_SET_ACTIVE_SLOT, tool().slot);
-        }
+        if (LOWORD(wParam) != WA_INACTIVE)
+            tellFrontWindow(window);
         return FALSE;
     case WM_SIZE:
         resized(window);
@@ -562,8 +503,7 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         command(window, wParam, lParam);
         return TRUE;
     case WM_CLOSE:
-        removeGrid(window);
-        DestroyWindow(window);
+        closeWindow(window);
         return TRUE;
     case WM_DESTROY:
         destroyed(window);
@@ -720,7 +660,7 @@ try {
         return kNoSet;
     const LONG flags = argU16(c, 1);
     if (templateMode()) {
-        SendMessage(window, WM_COMMAND, kSave, flags);
+        SendMessage(window, WM_COMMAND, kTableSave, flags);
         return 0;
     }
     if (flags & (S_CLIPBOARD | S_DDE)) {

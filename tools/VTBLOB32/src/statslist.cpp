@@ -1,7 +1,7 @@
 // The statistics list (dialog 2101): one grid column per measured
 // measurement, nine rows of its statistics over the counted objects; a
 // click on the number of the minimum or maximum object shows that object on
-// the image window.  The table windows' shared menu and frame live here too.
+// the image window.
 //
 // The window keeps, per column, the ranges of the minimum and maximum
 // objects: the object numbers in rows 1 and 3 are indices within those
@@ -31,144 +31,6 @@ VT_EXPORT INT_PTR CALLBACK dlgStatsList(HWND dialog, UINT message, WPARAM wParam
 
 namespace blob {
 
-// ---- The table windows' menu and frame ------------------------------------------------
-
-namespace {
-
-struct TableMenuEntry {
-    UINT id; // 0: a separator
-    const char* text;
-};
-
-const TableMenuEntry kFileMenu[] = {
-    {kTableSave, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
-    {kTableAppend, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
-    {0, nullptr},
-    {kTableCopyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
-    {kTablePrint, "ﾃﾞｰﾀを印刷(&P)"},
-    {kTableCopyPicture, "表をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&T)"},
-    {0, nullptr},
-    {kTableTransfer, "データ転送(&D)"},
-    {kTableTransferOptions, "データ転送のオプション(&O)"},
-    {0, nullptr},
-    {kTableClose, "閉じる(&C)"},
-};
-
-HMENU createTableMenu()
-{
-    HMENU bar = CreateMenu();
-    HMENU file = CreatePopupMenu();
-    if (!bar || !file) {
-        if (bar)
-            DestroyMenu(bar);
-        if (file)
-            DestroyMenu(file);
-        return nullptr;
-    }
-    for (const TableMenuEntry& e : kFileMenu)
-        if (e.id == 0)
-            AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenu(file, MF_STRING, e.id, e.text);
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ﾌｧｲﾙ(&F)");
-    return bar;
-}
-
-} // namespace
-
-void attachTableMenu(HWND window, const VtDlgTemplate& layout)
-{
-    HMENU menu = createTableMenu();
-    if (!menu)
-        return;
-    SetMenu(window, menu);
-    RECT wanted {0, 0, layout.cx, layout.cy};
-    MapDialogRect(window, &wanted);
-    RECT client {};
-    GetClientRect(window, &client);
-    if (client.bottom >= wanted.bottom)
-        return;
-    RECT outer {};
-    GetWindowRect(window, &outer);
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left,
-        outer.bottom - outer.top + (wanted.bottom - client.bottom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void detachTableMenu(HWND window)
-{
-    if (HMENU menu = GetMenu(window)) {
-        SetMenu(window, nullptr);
-        DestroyMenu(menu);
-    }
-}
-
-void TableFrame::start(HWND window)
-{
-    RECT client {};
-    GetClientRect(window, &client);
-    minimum = {client.right - client.left, std::max<LONG>(0, client.bottom - client.top - 20)};
-}
-
-void TableFrame::limit(LPARAM minMaxInfo) const
-{
-    auto* info = reinterpret_cast<MINMAXINFO*>(minMaxInfo);
-    if (!info || minimum.x <= 0)
-        return;
-    info->ptMinTrackSize = minimum;
-}
-
-void followSize(HWND window, WPARAM sizeKind)
-{
-    if (sizeKind == SIZE_MINIMIZED)
-        return;
-    if (HWND grid = GetDlgItem(window, kTableGridId))
-        SendMessage(grid, GM_LAYOUT, 0, 0);
-}
-
-void paintTableFrame(HWND window)
-{
-    PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(window, &ps);
-    if (dc && !IsIconic(window)) {
-        RECT line {};
-        GetClientRect(window, &line);
-        line.bottom = line.top + 2;
-        KsDrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-    }
-    EndPaint(window, &ps);
-}
-
-void eraseTableBackground(HWND window, WPARAM dc)
-{
-    HBRUSH brush = GetBkgndBrush(window);
-    if (!brush)
-        brush = GetSysColorBrush(COLOR_BTNFACE);
-    RECT client {};
-    GetClientRect(window, &client);
-    FillRect(reinterpret_cast<HDC>(dc), &client, brush);
-    SetWindowLongPtr(window, DWLP_MSGRESULT, 1);
-}
-
-void tellFrontWindow(HWND window)
-{
-    request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-    request(REQ_SET_ACTIVE_SLOT, window ? tool().slot : -1);
-}
-
-// The texts of the data export's messages.
-constexpr UINT kStrNotWritten = 20470;
-constexpr UINT kStrNotCopied = 20471;
-
-void reportTableNotWritten(HWND window, const std::string& file)
-{
-    messageBox(window, text(kStrNotWritten) + file, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void reportTableNotCopied(HWND window)
-{
-    messageBox(window, kStrNotCopied, MB_OK | MB_ICONEXCLAMATION);
-}
-
 namespace {
 
 ObjectLocator g_locator = nullptr;
@@ -190,8 +52,8 @@ ObjectLocator currentLocator()
 namespace {
 
 constexpr int kDialogId = 2101;
-constexpr int kFind = 3030;
-constexpr int kScroll = 3031;
+constexpr int kFind = kTableFind;
+constexpr int kScroll = kTableScroll;
 constexpr int kRows = 9;
 constexpr int kMinimumRow = 1; // the rows holding object numbers
 constexpr int kMaximumRow = 3;
@@ -340,9 +202,7 @@ void cellSelected(HWND window, const GridRequest& r)
         return;
     const LONG object = static_cast<LONG>(number) - 1;
     const LONG range = s->pairs[static_cast<size_t>(r.column)][r.row == kMinimumRow ? 0 : 1];
-    const int find = IsDlgButtonChecked(window, kFind) == BST_CHECKED ? 1 : 0;
-    const int scroll = IsDlgButtonChecked(window, kScroll) == BST_CHECKED ? 1 : 0;
-    currentLocator()(object, range, 1, find, scroll, 0);
+    currentLocator()(object, range, 1, boxChecked(window, kFind), boxChecked(window, kScroll), 0);
 }
 
 void gridRequest(HWND window, GridRequest& r)
@@ -391,17 +251,27 @@ void saveTable(HWND window, UINT id, LPARAM lParam)
 
 void copyTable(HWND window, LPARAM lParam, bool transfer)
 {
-    WaitCursor wait;
     const LONG recorded = transfer ? (kOutStats | kOutLegend | kOutDde) : (kOutStats | kOutClipboard | kOutLegend);
     const LONG given = macroFlags(lParam);
-    if (CopyTable(window, kTableGridId, given ? given : recorded) != 0) {
+    if (!copyTableData(window, given ? given : recorded, transfer)) {
         reportTableNotCopied(window);
         return;
     }
-    if (transfer)
-        DDEclipboard();
     RecordSaveData("", recorded);
 }
+
+void printTable(HWND window)
+{
+    if (GridPrint(gridOf(window)) > 0)
+        RecordSaveData("", kOutStats | kOutPrinter);
+}
+
+void sendClose(HWND window)
+{
+    SendMessage(window, WM_CLOSE, 0, 0);
+}
+
+const TableCommands kCommands = {&printTable, &saveTable, &copyTable, &sendClose, nullptr};
 
 void command(HWND window, WPARAM wParam, LPARAM lParam)
 {
@@ -412,38 +282,10 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
             gridRequest(window, *reinterpret_cast<GridRequest*>(lParam));
         return;
     case kFind:
-        EnableWindow(GetDlgItem(window, kScroll), IsDlgButtonChecked(window, kFind) == BST_CHECKED);
-        return;
-    case kTablePrint:
-        if (GridPrint(gridOf(window)) > 0)
-            RecordSaveData("", kOutStats | kOutPrinter);
-        return;
-    case kTableSave:
-    case kTableAppend:
-        saveTable(window, id, lParam);
-        return;
-    case kTableCopyData:
-        copyTable(window, lParam, false);
-        return;
-    case kTableCopyPicture: {
-        WaitCursor wait;
-        GridToClipboard(gridOf(window), GRID_PICTURE);
-        return;
-    }
-    case kTableTransfer:
-        copyTable(window, lParam, true);
-        return;
-    case kTableTransferOptions:
-        EnableWindow(window, FALSE);
-        DDEoptions(tool().app);
-        EnableWindow(window, TRUE);
-        return;
-    case IDOK:
-    case IDCANCEL:
-    case kTableClose:
-        SendMessage(window, WM_CLOSE, 0, 0);
+        findBoxClicked(window);
         return;
     default:
+        tableCommand(window, id, lParam, kCommands);
         return;
     }
 }
@@ -470,48 +312,20 @@ void destroyed(HWND window)
         t.statistics = nullptr;
     delete stateOf(window);
     SetWindowLongPtr(window, DWLP_USER, 0);
-    tellFrontWindow(nullptr);
-    record("VtBlbShowStatistics(0)");
-    SaveWindowPlacement(window, t.app, kSettingsSection, "StatLstWinPos");
-    detachTableMenu(window);
+    tableWindowGone(window, "VtBlbShowStatistics(0)", "StatLstWinPos");
 }
+
+const TableFrame* frameOf(HWND window)
+{
+    const StatsWindow* s = stateOf(window);
+    return s ? &s->frame : nullptr;
+}
+
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, &frameOf};
 
 INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            tellFrontWindow(window);
-        return FALSE;
-    case WM_GETMINMAXINFO:
-        if (const StatsWindow* s = stateOf(window))
-            s->frame.limit(lParam);
-        return TRUE;
-    case WM_SIZE:
-        followSize(window, wParam);
-        return TRUE;
-    case WM_ERASEBKGND:
-        eraseTableBackground(window, wParam);
-        return TRUE;
-    case WM_PAINT:
-        paintTableFrame(window);
-        return TRUE;
-    case WM_COMMAND:
-        command(window, wParam, lParam);
-        return TRUE;
-    case WM_CLOSE:
-        GridDestroy(gridOf(window));
-        DestroyWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 } // namespace
@@ -519,17 +333,7 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 void OpenStatisticsList()
 {
     Tool& t = tool();
-    if (t.statistics && IsWindow(t.statistics)) {
-        ShowWindow(t.statistics, SW_SHOW);
-        SetActiveWindow(t.statistics);
-        return;
-    }
-    t.statistics = nullptr;
-    HWND window = CreateDialogIndirectParam(t.instance, &kTemplate, t.app, &dlgStatsList, 0);
-    if (!window)
-        return;
-    ShowWindow(window, SW_SHOW);
-    record("VtBlbShowStatistics(1)");
+    openTableWindow(t.statistics, kTemplate, &dlgStatsList, "VtBlbShowStatistics(1)");
 }
 
 void RefreshStatisticsList()

@@ -4,6 +4,8 @@
 #include "ksgrid32.h"
 #include "vtutil/errors.h"
 
+#include <vtbase/text.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -13,9 +15,11 @@ namespace {
 
 constexpr size_t kFileChunk = 64 * 1024; // bytes gathered before a write
 
-// Appends a field: as it is, or (padded) made exactly `width` bytes: a
-// shorter text right-aligned behind spaces, a longer one cut.  A cut never
-// splits a UTF-8 character; its bytes become leading spaces.
+// Appends a field: as it is, or (padded) made exactly `width` display
+// columns wide (one for an ASCII or half-width katakana character, two for
+// any other, as fixed-width text lays them out): a shorter text
+// right-aligned behind spaces, a longer one cut after its last whole
+// character that fits, the columns it leaves becoming leading spaces.
 void appendField(std::string& line, const std::string& text, int width, bool pad)
 {
     if (!pad) {
@@ -23,16 +27,10 @@ void appendField(std::string& line, const std::string& text, int width, bool pad
         return;
     }
     const size_t w = static_cast<size_t>(std::max(width, 0));
-    if (text.size() <= w) {
-        line.append(w - text.size(), ' ');
-        line += text;
-        return;
-    }
-    size_t n = w;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    line.append(w - n, ' ');
-    line.append(text, 0, n);
+    size_t bytes = 0;
+    const size_t columns = vtbase::textColumns(text, &bytes, w);
+    line.append(w - columns, ' ');
+    line.append(text, 0, bytes);
 }
 
 // Ends a line: its last tab becomes carriage return and line feed.

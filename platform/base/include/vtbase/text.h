@@ -1,6 +1,6 @@
 // Case-insensitive comparison of names, ASCII letters only: other bytes
-// (UTF-8 among them) compare as they are, whatever the locale; and the
-// UTF-8 form of a character.
+// (UTF-8 among them) compare as they are, whatever the locale; the UTF-8
+// form of a character; and the display columns of a text.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +64,32 @@ inline void appendUtf8(std::string& out, uint32_t cp)
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The display columns of a UTF-8 text as fixed-width text lays it out:
+// one for an ASCII or a half-width katakana character (and for a byte that
+// starts no character), two for any other character.
+inline size_t textColumns(std::string_view text, size_t* bytesWithin = nullptr, size_t limit = SIZE_MAX)
+{
+    size_t used = 0, i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > text.size())
+            length = 1;
+        uint32_t code = lead;
+        if (length == 3)
+            code = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6)
+                | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+        const size_t width = (length == 1 || (code >= 0xFF61 && code <= 0xFF9F)) ? 1 : 2;
+        if (used + width > limit)
+            break;
+        used += width;
+        i += length;
+    }
+    if (bytesWithin)
+        *bytesWithin = i;
+    return used;
 }
 
 } // namespace vtbase

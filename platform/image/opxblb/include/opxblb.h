@@ -278,6 +278,10 @@ VT_EXPORT LONG OpxBlbObjectAttr(OpxBlbSet set, int attribute, LONG object, LONG 
 
 VT_EXPORT int OpxBlbMeasure(OpxBlbSet set, int id, LONG object, double* out);
 VT_EXPORT int OpxBlbGetValues(OpxBlbSet set, int id, const WORD* indices, LONG count, float* out);
+/* The values of measurement id of objects[0..count) as the set keeps them
+   (doubles), under one look-up of the set: 0, or the code of OpxBlbMeasure;
+   nothing is written when an index is out of the set. */
+VT_EXPORT int OpxBlbMeasureObjects(OpxBlbSet set, int id, const LONG* objects, LONG count, double* out);
 VT_EXPORT int OpxBlbMeasureList(int id, OpxBlbSet set, const WORD* indices, LONG count, float* out);
 /* Per-object data of objects first..last into out (LONG each): code 0 area,
    1 flags, 2 runs, 3 outline points.  Result the number written. */

@@ -365,6 +365,24 @@ try {
 }
 VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
 
+VT_EXPORT int OpxBlbMeasureObjects(OpxBlbSet set, int id, const LONG* objects, LONG count, double* out)
+try {
+    Set* s = findSet(set);
+    if (!s)
+        return OPXBLB_ERR_BAD_SET;
+    if (!validId(id) || count < 0 || (count > 0 && (!objects || !out)))
+        return OPXBLB_ERR_BAD_ARGUMENT;
+    for (LONG i = 0; i < count; ++i)
+        if (objects[i] < 0 || size_t(objects[i]) >= s->objs.size())
+            return OPXBLB_ERR_BAD_ARGUMENT;
+    if (int r = ensureMeasured(*s, id); r != 0)
+        return r;
+    for (LONG i = 0; i < count; ++i)
+        out[i] = valueOf(*s, size_t(objects[i]), id);
+    return 0;
+}
+VT_EXPORT_GUARD(OPXBLB_ERR_NO_MEMORY)
+
 VT_EXPORT int OpxBlbMeasureList(int id, OpxBlbSet set, const WORD* indices, LONG count, float* out)
 {
     return OpxBlbGetValues(set, id, indices, count, out);

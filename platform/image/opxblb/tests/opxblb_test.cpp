@@ -704,6 +704,10 @@ TEST(OpxBlbErrors, BadHandlesAndAreasFailCleanly)
     EXPECT_EQ(OpxBlbObjectAttr(bad, 30, 0, 0, nullptr), OPXBLB_ERR_BAD_SET);
     EXPECT_EQ(OpxBlbMeasure(bad, 0, 0, &v), OPXBLB_ERR_BAD_SET);
     EXPECT_EQ(OpxBlbGetValues(bad, 0, idx, 1, f), OPXBLB_ERR_BAD_SET);
+    {
+        const LONG one[1] = {0};
+        EXPECT_EQ(OpxBlbMeasureObjects(bad, 0, one, 1, &v), OPXBLB_ERR_BAD_SET);
+    }
     EXPECT_EQ(OpxBlbMeasStats(bad, &st, 0, 0), OPXBLB_ERR_BAD_SET);
     EXPECT_EQ(OpxBlbGetOutline(bad, 0, p, 4, 0), OPXBLB_ERR_BAD_SET);
     EXPECT_EQ(OpxBlbGetEllipse(bad, 0, p, 4), OPXBLB_ERR_BAD_SET);
@@ -890,6 +894,24 @@ TEST(OpxBlbMeasure, EllipsePointsAndValueListsFollowTheObject)
     EXPECT_NEAR(measure(set, OPXBLB_M_DIRECTION), 90, 1e-9);
     WORD bad[1] = {7};
     EXPECT_EQ(OpxBlbMeasureList(OPXBLB_M_AREA, set, bad, 1, v), OPXBLB_ERR_BAD_ARGUMENT);
+
+    // The doubles of a list of objects are those of one object at a time,
+    // and a list with an object outside the set writes nothing.
+    const LONG objects[3] = {1, 0, 1};
+    double d[3] = {};
+    for (int id : {OPXBLB_M_AREA, OPXBLB_M_MAJORAX, OPXBLB_M_CENTRX, OPXBLB_M_ROUNDNESS}) {
+        ASSERT_EQ(OpxBlbMeasureObjects(set, id, objects, 3, d), 0) << id;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(d[k], measure(set, id, objects[k])) << id << " " << k;
+    }
+    const LONG outside[2] = {0, 2};
+    d[0] = -1.0;
+    EXPECT_EQ(OpxBlbMeasureObjects(set, OPXBLB_M_AREA, outside, 2, d), OPXBLB_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(d[0], -1.0);
+    const LONG negative[1] = {-1};
+    EXPECT_EQ(OpxBlbMeasureObjects(set, OPXBLB_M_AREA, negative, 1, d), OPXBLB_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(OpxBlbMeasureObjects(set, 56, objects, 1, d), OPXBLB_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(OpxBlbMeasureObjects(set, OPXBLB_M_AREA, objects, 0, nullptr), 0);
 }
 
 TEST(OpxBlbMeasure, IntensityCalibrationGivesCalibratedDensities)

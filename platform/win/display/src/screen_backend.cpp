@@ -14,7 +14,9 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QBoxLayout>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -686,14 +688,68 @@ void showColumnsWhole(QFileDialog& dlg, QWidget* parent)
     });
 }
 
+// A file dialog whose OK first asks a hook procedure (CDN_FILEOK), which
+// may keep it open.
+class HookedFileDialog final : public QFileDialog {
+public:
+    HookedFileDialog(QWidget* parent, vtsys::backend::FileDialogHook* hook)
+        : QFileDialog(parent)
+        , m_hook(hook)
+    {
+    }
+
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted && m_hook) {
+            std::vector<std::string> paths;
+            for (const QString& f : selectedFiles())
+                paths.push_back(f.toStdString());
+            const int ok = m_hook->fileOk(paths);
+            if (ok == 0)
+                return;
+            if (ok < 0)
+                result = QDialog::Rejected; // the choice does not fit the record
+        }
+        QFileDialog::done(result);
+    }
+
+private:
+    vtsys::backend::FileDialogHook* m_hook;
+};
+
+// Tab and Shift+Tab leave the hook's panel for the file dialog's next
+// control: the panel's own widget keeps them otherwise.
+class PanelTabFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            return false;
+        auto* from = static_cast<QWidget*>(watched);
+        QWidget* to = from;
+        do
+            to = key == Qt::Key_Tab ? to->nextInFocusChain() : to->previousInFocusChain();
+        while (to && to != from && !(to->isVisible() && to->isEnabled() && (to->focusPolicy() & Qt::TabFocus)));
+        if (to && to != from)
+            to->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+};
+
 } // namespace
 
-int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
+int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::FileDialogHook* hook)
 {
     if (!onGuiThread())
         return -1;
     QWidget* parent = ofn.hwndOwner ? widget(rootOf(ofn.hwndOwner)) : nullptr;
-    QFileDialog dlg(parent);
+    HookedFileDialog dlg(parent, hook);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const bool multi = !save && (ofn.Flags & OFN_ALLOWMULTISELECT);
     dlg.setFileMode(save                      ? QFileDialog::AnyFile
@@ -731,6 +787,43 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save)
         dlg.setDefaultSuffix(QString::fromUtf8(ofn.lpstrDefExt));
     dlg.setWindowModality(Qt::ApplicationModal);
     showColumnsWhole(dlg, parent);
+    // The hook's dialog shows in a panel below the buttons; its widget
+    // goes before the dialog does.
+    QPointer<TopWidget> panelWindow;
+    struct PanelEnd {
+        ScreenBackend& backend;
+        QPointer<TopWidget>& w;
+        HWND h;
+        ~PanelEnd()
+        {
+            if (!w)
+                return;
+            if (backend.widget(h) == w)
+                backend.m_widgets.erase(vtHandleId(h));
+            delete w.data();
+        }
+    };
+    if (hook && !hook->start(std::max(200, dlg.width() - 24)))
+        return 0;
+    PanelEnd panelEnd {*this, panelWindow, hook ? hook->dialog : nullptr};
+    if (hook) {
+        auto* panel = new QWidget(&dlg);
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        panelWindow = new TopWidget(hook->dialog);
+        panelWindow->setParent(panel, Qt::Widget);
+        panelWindow->installEventFilter(new PanelTabFilter(panelWindow));
+        m_widgets[vtHandleId(hook->dialog)] = panelWindow;
+        const QRect area = windowScreenRect(hook->dialog);
+        panelWindow->setFixedSize(area.size());
+        row->addWidget(panelWindow);
+        row->addStretch(1);
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
+            grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+        else if (dlg.layout())
+            dlg.layout()->addWidget(panel);
+        ShowWindow(hook->dialog, SW_SHOWNA);
+    }
     bool finished = false;
     QObject::connect(&dlg, &QFileDialog::finished, &dlg, [&finished] { finished = true; });
     dlg.open();

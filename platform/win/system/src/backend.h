@@ -17,6 +17,29 @@
 
 namespace vtsys::backend {
 
+// The window-layer side of a file dialog with a hook procedure
+// (OFN_ENABLEHOOK): `dialog` stands for the file dialog (a captionless
+// popup that holds what the hook puts on the parent), `hookDialog` is its
+// child whose dialog procedure calls the hook.  Made by the common dialog
+// code; the backend only shows `dialog` and reports the user's OK.
+class FileDialogHook {
+public:
+    // Makes both dialogs `width` pixels wide and sends WM_INITDIALOG and
+    // CDN_INITDONE; then `dialog` is as high as the hook's controls need.
+    // False when the dialogs cannot be made.
+    virtual bool start(int width) = 0;
+    // Lays `paths` into the record and sends CDN_FILEOK: 1 to close with
+    // the choice, 0 when the hook keeps the dialog open, -1 when the paths
+    // do not fit the record (the dialog fails, CommDlgExtendedError says
+    // why).
+    virtual int fileOk(const std::vector<std::string>& paths) = 0;
+    HWND dialog = nullptr;
+    HWND hookDialog = nullptr;
+
+protected:
+    ~FileDialogHook() = default;
+};
+
 class VTSYS_API Backend {
 public:
     virtual ~Backend() = default;
@@ -57,7 +80,11 @@ public:
     // backend does not show file dialogs (the harness answers then), 0 when
     // the user cancelled, 1 when ofn holds the choice in the documented form
     // (see vtsys/commdlg.h).
-    virtual int runFileDialog(OPENFILENAMEA& /*ofn*/, bool /*save*/) { return -1; }
+    // With a hook procedure `hook` is its host (else null): the backend
+    // calls hook->start with the width it gives the hook's panel, shows
+    // hook->dialog in that panel, and calls hook->fileOk as the user
+    // confirms (the dialog stays open when it answers 0).
+    virtual int runFileDialog(OPENFILENAMEA& /*ofn*/, bool /*save*/, FileDialogHook* /*hook*/) { return -1; }
     // The colour dialog, starting at `initial` with the 16 custom colours
     // of `custom`.  Returns -1 when the backend does not show it (the
     // harness answers then), 0 when the user cancelled, 1 with the choice

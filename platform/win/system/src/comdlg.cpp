@@ -3,10 +3,17 @@
 // dialog is cancelled.  Either way a file answer is laid into the caller's
 // OPENFILENAMEA in the documented single or multiple-selection form, a
 // colour answer into the CHOOSECOLORA.
+//
+// A hook procedure gets a window-layer dialog of its own, a child of a
+// captionless stand-in for the file dialog: the screen shows the stand-in
+// in a panel of its file dialog, the harness keeps it hidden.  Either way
+// the hook hears the same messages in the same order.
 #include "vtsys/commdlg.h"
 
 #include "backend.h"
 #include "vtsys/harness.h"
+#include "vtsys/winctrl.h"
+#include "vtsys/wingdi.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +21,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -180,6 +188,197 @@ bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
     return true;
 }
 
+// ---- The hook's dialogs ---------------------------------------------------
+
+constexpr int kHeadlessHookWidth = 480;
+
+class HookHost final : public vtsys::backend::FileDialogHook {
+public:
+    HookHost(OPENFILENAMEA& ofn, bool save)
+        : m_ofn(ofn)
+        , m_save(save)
+    {
+    }
+    HookHost(const HookHost&) = delete;
+    HookHost& operator=(const HookHost&) = delete;
+    ~HookHost()
+    {
+        if (dialog && IsWindow(dialog))
+            DestroyWindow(dialog);
+    }
+
+    bool start(int width) override
+    {
+        m_failed = true;
+        if (dialog)
+            return false;
+        // Both made 0 high: a hook places its controls from the bottom of
+        // the file dialog it is given and grows it by what it adds.
+        static const VtDlgTemplate kFileDialog {
+            nullptr, 0, "", WS_POPUP | DS_SETFONT | DS_ABSALIGN, 0, 0, 0, 0, nullptr, 0, nullptr, 0};
+        static const VtDlgTemplate kHookDialog {
+            nullptr, 0, "", WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT, 0, 0, 0, 0, nullptr, 0, nullptr, 0};
+        dialog = CreateDialogIndirectParam(
+            m_ofn.hInstance, &kFileDialog, nullptr, &fileDialogProc, reinterpret_cast<LPARAM>(this));
+        if (!dialog)
+            return false;
+        SetWindowPos(dialog, nullptr, 0, 0, std::max(width, 0), 0, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The hook dialog's WM_INITDIALOG reaches the hook with the record.
+        if (!CreateDialogIndirectParam(
+                m_ofn.hInstance, &kHookDialog, dialog, &hookDialogProc, reinterpret_cast<LPARAM>(this))
+            || !hookDialog || !IsWindow(dialog)) {
+            hookDialog = nullptr;
+            return false;
+        }
+        if (m_ofn.Flags & OFN_EXPLORER)
+            notify(CDN_INITDONE);
+        if (!IsWindow(dialog) || !IsWindow(hookDialog))
+            return false;
+        fitToControls();
+        m_failed = false;
+        return true;
+    }
+    // The dialogs could not be made.
+    bool failed() const { return m_failed; }
+
+    int fileOk(const std::vector<std::string>& paths) override;
+
+    std::vector<vtsys::harness::ShownFileDialog::HookControl> controls() const
+    {
+        std::vector<vtsys::harness::ShownFileDialog::HookControl> out;
+        for (HWND parent : {dialog, hookDialog}) {
+            for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (c == hookDialog)
+                    continue;
+                vtsys::harness::ShownFileDialog::HookControl k;
+                k.id = GetDlgCtrlID(c);
+                char text[256] = "";
+                GetClassName(c, text, sizeof text);
+                k.className = text;
+                text[0] = '\0';
+                GetWindowText(c, text, sizeof text);
+                k.text = text;
+                k.checked = SendMessage(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                k.onHookDialog = parent == hookDialog;
+                out.push_back(std::move(k));
+            }
+        }
+        return out;
+    }
+
+private:
+    // What the hook answers; an exception of the hook counts as 0.
+    UINT_PTR callHook(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (!m_ofn.lpfnHook)
+            return 0;
+        try {
+            return m_ofn.lpfnHook(h, msg, wParam, lParam);
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    // The hook's answer to a notification (its DWLP_MSGRESULT when it
+    // says it handled it).
+    LRESULT notify(UINT code)
+    {
+        OFNOTIFYA n {};
+        n.hdr.hwndFrom = dialog;
+        n.hdr.idFrom = 0;
+        n.hdr.code = code;
+        n.lpOFN = &m_ofn;
+        SetWindowLongPtr(hookDialog, DWLP_MSGRESULT, 0);
+        return SendMessage(hookDialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+    }
+
+    // The hook dialog takes the room of its controls, the file dialog's
+    // panel that of everything the hook put on either.
+    void fitToControls()
+    {
+        auto extent = [](HWND parent, int& right, int& bottom) {
+            for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                RECT r {};
+                GetWindowRect(c, &r);
+                POINT corner {r.right, r.bottom};
+                ScreenToClient(parent, &corner);
+                right = std::max<int>(right, corner.x);
+                bottom = std::max<int>(bottom, corner.y);
+            }
+        };
+        int hookRight = 0, hookBottom = 0;
+        extent(hookDialog, hookRight, hookBottom);
+        RECT hr {};
+        GetClientRect(hookDialog, &hr);
+        SetWindowPos(hookDialog, nullptr, 0, 0, std::max<int>(hookRight, hr.right),
+            std::max<int>(hookBottom, hr.bottom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT dr {};
+        GetClientRect(dialog, &dr);
+        int right = static_cast<int>(dr.right), bottom = static_cast<int>(dr.bottom);
+        extent(dialog, right, bottom);
+        SetWindowPos(dialog, nullptr, 0, 0, right, bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    static HookHost* hostOf(HWND h) { return reinterpret_cast<HookHost*>(GetWindowLongPtr(h, DWLP_USER)); }
+
+    // The stand-in for the file dialog: commands of the controls the hook
+    // put on it go on to the hook.
+    static INT_PTR CALLBACK fileDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg == WM_INITDIALOG) {
+            SetWindowLongPtr(h, DWLP_USER, lParam);
+            return FALSE;
+        }
+        if (msg == WM_ERASEBKGND) {
+            // The face the file dialog around it has, not a bare surface.
+            RECT r {};
+            GetClientRect(h, &r);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+            SetWindowLongPtr(h, DWLP_MSGRESULT, 1);
+            return TRUE;
+        }
+        HookHost* host = hostOf(h);
+        if (msg == WM_COMMAND && host && host->hookDialog && lParam
+            && reinterpret_cast<HWND>(lParam) != host->hookDialog) {
+            SendMessage(host->hookDialog, WM_COMMAND, wParam, lParam);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    static INT_PTR CALLBACK hookDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        if (msg == WM_INITDIALOG) {
+            auto* host = reinterpret_cast<HookHost*>(lParam);
+            SetWindowLongPtr(h, DWLP_USER, lParam);
+            host->hookDialog = h;
+            return static_cast<INT_PTR>(host->callHook(h, msg, wParam, reinterpret_cast<LPARAM>(&host->m_ofn)));
+        }
+        HookHost* host = hostOf(h);
+        if (!host)
+            return FALSE;
+        if (msg == WM_NCDESTROY) {
+            host->callHook(h, msg, wParam, lParam);
+            host->hookDialog = nullptr;
+            return FALSE;
+        }
+        return static_cast<INT_PTR>(host->callHook(h, msg, wParam, lParam));
+    }
+
+    OPENFILENAMEA& m_ofn;
+    bool m_save;
+    bool m_failed = false;
+};
+
+int HookHost::fileOk(const std::vector<std::string>& paths)
+{
+    if (!storeAnswer(m_ofn, paths, m_save))
+        return -1;
+    if (!(m_ofn.Flags & OFN_EXPLORER) || !hookDialog || !IsWindow(hookDialog))
+        return 1;
+    return notify(CDN_FILEOK) == 0 ? 1 : 0;
+}
+
 BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
 {
     vtsys::comdlg::g_commDlgError = 0;
@@ -192,11 +391,17 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
         return FALSE;
     }
 
+    const bool hooked = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook;
     auto& backend = vtsys::backend::current();
     if (!backend.isHeadless()) {
         int shown = -1;
         try {
-            shown = backend.runFileDialog(*ofn, save);
+            HookHost host(*ofn, save);
+            shown = backend.runFileDialog(*ofn, save, hooked ? &host : nullptr);
+            if (host.failed()) {
+                vtsys::comdlg::g_commDlgError = CDERR_DIALOGFAILURE;
+                return FALSE;
+            }
         } catch (...) {
             vtsys::comdlg::g_commDlgError = CDERR_DIALOGFAILURE;
             return FALSE;
@@ -218,6 +423,18 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
     shown.flags = ofn->Flags;
     shown.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
 
+    std::unique_ptr<HookHost> host;
+    if (hooked) {
+        host = std::make_unique<HookHost>(*ofn, save);
+        if (!host->start(kHeadlessHookWidth)) {
+            vtsys::comdlg::g_commDlgError = CDERR_DIALOGFAILURE;
+            return FALSE;
+        }
+        shown.dialog = host->dialog;
+        shown.hookDialog = host->hookDialog;
+        shown.hookControls = host->controls();
+    }
+
     FileDialogResponder responder;
     {
         auto& st = vtsys::harness::fileDialogState();
@@ -235,6 +452,8 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
     }
     if (answer.empty() || answer.front().empty())
         return FALSE;
+    if (host)
+        return host->fileOk(answer) > 0 ? TRUE : FALSE;
     return storeAnswer(*ofn, std::move(answer), save) ? TRUE : FALSE;
 }
 

@@ -14,6 +14,19 @@
  * CommDlgExtendedError() == FNERR_BUFFERTOOSMALL and the needed size in
  * characters in the buffer's first two bytes.
  *
+ * A hook procedure (OFN_ENABLEHOOK, lpfnHook) lives on a child dialog of
+ * the file dialog (GetParent of the hook's dialog is the file dialog).  It
+ * gets WM_INITDIALOG with the OPENFILENAMEA's address in lParam; with
+ * OFN_EXPLORER then WM_NOTIFY CDN_INITDONE, and when the user confirms,
+ * WM_NOTIFY CDN_FILEOK with the choice already in lpstrFile, before the
+ * dialog closes.  A hook that answers CDN_FILEOK with a nonzero
+ * DWLP_MSGRESULT (and returns TRUE) keeps the dialog open; where nobody
+ * can choose again (the harness) that counts as a cancel.  Controls the
+ * hook creates on its dialog or on the file dialog show below the file
+ * dialog's buttons, and their WM_COMMAND reaches the hook.  Without a
+ * display the hook gets the same messages on a hidden dialog before the
+ * harness's responder answers (see ShownFileDialog).
+ *
  * The colour dialog (ChooseColorA) starts at rgbResult when CC_RGBINIT is
  * set (black otherwise) and shows the caller's 16 custom colours.  OK gives
  * TRUE with the choice in rgbResult and the custom colours as the dialog
@@ -24,6 +37,7 @@
 #ifndef VTSYS_COMMDLG_H
 #define VTSYS_COMMDLG_H
 
+#include "vtsys/winuser.h" /* NMHDR */
 #include "vtsys/wintypes.h"
 
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -56,6 +70,24 @@ typedef struct tagOFNA {
 
 typedef OPENFILENAMEA OPENFILENAME;
 typedef LPOPENFILENAMEA LPOPENFILENAME;
+
+/* WM_NOTIFY of an Explorer-style hook: lParam points to an OFNOTIFYA. */
+typedef struct _OFNOTIFYA {
+    NMHDR hdr; /* hwndFrom: the file dialog; code: CDN_ */
+    LPOPENFILENAMEA lpOFN;
+    LPSTR pszFile; /* null */
+} OFNOTIFYA, *LPOFNOTIFYA;
+typedef OFNOTIFYA OFNOTIFY;
+typedef LPOFNOTIFYA LPOFNOTIFY;
+
+#define CDN_FIRST ((UINT)0U - 601U)
+#define CDN_INITDONE (CDN_FIRST - 0x0000U)
+#define CDN_SELCHANGE (CDN_FIRST - 0x0001U)
+#define CDN_FOLDERCHANGE (CDN_FIRST - 0x0002U)
+#define CDN_SHAREVIOLATION (CDN_FIRST - 0x0003U)
+#define CDN_HELP (CDN_FIRST - 0x0004U)
+#define CDN_FILEOK (CDN_FIRST - 0x0005U)
+#define CDN_TYPECHANGE (CDN_FIRST - 0x0006U)
 
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002

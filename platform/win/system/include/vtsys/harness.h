@@ -116,6 +116,21 @@ struct ShownFileDialog {
     DWORD filterIndex = 0;
     DWORD flags = 0; // OFN_ flags as passed
     std::string defaultExtension;
+    // With a hook procedure (OFN_ENABLEHOOK): the hidden file dialog and
+    // the hook's child dialog, live only while the responder runs (it may
+    // click a control, e.g. SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0)),
+    // and the controls on either as they were after CDN_INITDONE, in the
+    // order they were made.
+    struct HookControl {
+        int id = 0;
+        std::string className; // as GetClassName gives it ("BUTTON")
+        std::string text;
+        bool checked = false;      // BM_GETCHECK of a button
+        bool onHookDialog = false; // false: on the file dialog itself
+    };
+    HWND dialog = nullptr;
+    HWND hookDialog = nullptr;
+    std::vector<HookControl> hookControls;
 };
 using FileDialogResponder = std::function<std::vector<std::string>(const ShownFileDialog&)>;
 VTSYS_API void setFileDialogResponder(FileDialogResponder responder);
