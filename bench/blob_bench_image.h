@@ -5,6 +5,7 @@
 #pragma once
 
 #include "corimg.h"
+#include "opxblb.h"
 
 #include <cstdint>
 #include <cstring>
@@ -49,6 +50,26 @@ inline CORIMG imageOf(const std::vector<uint8_t>& px)
         std::memcpy(CorImgGetRowPtr(a, y), px.data() + size_t(y) * kSize, kSize);
     CorImgCloseArea(a);
     return img;
+}
+
+// The objects of the area in [128, 255], 8-connected, every measurement
+// enabled, measured on the image.
+inline OpxBlbSet countedSet(CORAREA area, CORIMG img)
+{
+    const OpxBlbSet set = OpxBlbCreateSet();
+    double range[2] = {128, 255};
+    OpxBlbParam(set, 14, 1, 0, nullptr);
+    OpxBlbParam(set, 12, 0, 0, nullptr);
+    OpxBlbParam(set, 13, 0, 0, range);
+    OpxBlbParam(set, 21, 1, 0, nullptr);
+    OpxBlbCount(area, set, 0);
+    OpxBlbSetRangeNumber(set, 1);
+    WORD all[OPXBLB_MEAS_COUNT];
+    for (auto& f : all)
+        f = 1;
+    OpxBlbParam(set, 1, -1, 0, all);
+    OpxBlbAttachImage(set, img, nullptr);
+    return set;
 }
 
 } // namespace blobbench

@@ -202,12 +202,20 @@ int main(int argc, char** argv)
                 d->fillDataListRows(list, 0);
                 record.sortKey = key;
             },
+            // The next two take the rows in range order too: the sort before
+            // them left them ordered by the key.
             [&] {
+                record.sortKey = 0;
+                d->fillDataListRows(list, 0);
+                record.sortKey = key;
                 orderValues = keyValues(record, int(key & 0xFF));
                 orderIndex.assign(record.sortedIndex, record.sortedIndex + record.sortedCount);
                 orderRange.assign(record.sortedRange, record.sortedRange + record.sortedCount);
             },
             [&] {
+                record.sortKey = 0;
+                d->fillDataListRows(list, 0);
+                record.sortKey = key;
                 floorValues = keyValues(record, int(key & 0xFF));
                 floorOrder.resize(floorValues.size());
                 std::iota(floorOrder.begin(), floorOrder.end(), 0);

@@ -11,7 +11,8 @@
 // there is.
 // Rows: ms, median of the rounds with min and max, the first write of each
 // (`cold`) beside; threads: those the writer formats its lines on (the
-// processors, at most 8), 1 for the floors.
+// pool's, and once on one thread to compare with the floors at equal
+// counts), 1 for the floors.
 //
 //     blobexportbench [rounds]        (default 9)
 #include "bench_setup.h"
@@ -34,31 +35,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using benchstats::Figure;
-
-OpxBlbSet countedSet(CORAREA area, CORIMG img)
-{
-    const OpxBlbSet set = OpxBlbCreateSet();
-    double range[2] = {128, 255};
-    OpxBlbParam(set, 14, 1, 0, nullptr);
-    OpxBlbParam(set, 12, 0, 0, nullptr);
-    OpxBlbParam(set, 13, 0, 0, range);
-    OpxBlbParam(set, 21, 1, 0, nullptr);
-    OpxBlbCount(area, set, 0);
-    OpxBlbSetRangeNumber(set, 1);
-    WORD all[OPXBLB_MEAS_COUNT];
-    for (auto& f : all)
-        f = 1;
-    OpxBlbParam(set, 1, -1, 0, all);
-    OpxBlbAttachImage(set, img, nullptr);
-    return set;
-}
 
 bool writeWithFwrite(const std::string& path, const std::string& bytes, bool sync)
 {
@@ -104,16 +86,15 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> px = blobbench::ellipsePixels();
     const CORIMG img = blobbench::imageOf(px);
     CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
-    const OpxBlbSet set = countedSet(area, img);
+    const OpxBlbSet set = blobbench::countedSet(area, img);
     CorImgCloseArea(area);
     blob::CountState record {};
     record.rangeCount = 1;
     record.sets[0] = set;
 
     const int machine = vtimg::poolThreads();
-    const unsigned hardware = std::thread::hardware_concurrency();
     char threads[32];
-    std::snprintf(threads, sizeof threads, "%u", std::min(hardware ? hardware : 1u, 8u));
+    std::snprintf(threads, sizeof threads, "%d", machine);
     const std::string ours = folder + "/data.cnt", plain = folder + "/plain.cnt", synced = folder + "/synced.cnt";
     const LONG flags = S_HEADER | S_Y_AXIS;
     int failures = 0;
@@ -162,22 +143,38 @@ int main(int argc, char** argv)
     const auto f = benchstats::timeInTurn(rounds,
         {[&] { failures += x->writeDataFile(-1, ours.c_str(), &record, flags) != 0; },
             [&] { failures += x->dataText(-1, ours.c_str(), &record, flags, text) != 0; },
+            [&] { failures += x->writeDataFile(-1, ours.c_str(), &record, flags) != 0; },
             [&] { failures += !writeWithFwrite(plain, bytes, false); },
             [&] { failures += !writeWithFwrite(synced, bytes, true); }, readAll, [&] { formatAll(false); },
             [&] { formatAll(true); }},
-        {[&] { std::remove(ours.c_str()); }, nullptr, [&] { std::remove(plain.c_str()); },
+        {[&] {
+             vtimg::setPoolThreads(0);
+             std::remove(ours.c_str());
+         },
+            nullptr,
+            [&] {
+                vtimg::setPoolThreads(1);
+                std::remove(ours.c_str());
+            },
+            [&] {
+                vtimg::setPoolThreads(0);
+                std::remove(plain.c_str());
+            },
             [&] { std::remove(synced.c_str()); }});
     row("tool: WriteDataFile (text, temporary file, fsync, rename)", threads, f[0]);
     row("tool: the text alone, in memory", threads, f[1]);
-    row("floor: fwrite + fclose of the same bytes", "1", f[2]);
-    row("floor: fwrite + fflush + fsync + fclose of the same bytes", "1", f[3]);
+    row("tool: WriteDataFile on one thread", "1", f[2]);
+    row("floor: fwrite + fclose of the same bytes", "1", f[3]);
+    row("floor: fwrite + fflush + fsync + fclose of the same bytes", "1", f[4]);
     char count[64];
     std::snprintf(count, sizeof count, "part: the %zu values read by OpxBlbMeasure", values.size());
-    row(count, "1", f[4]);
-    row("part: the same values by ftoa, width 10", "1", f[5]);
-    row("part: the same values by to_chars, shortest form", "1", f[6]);
-    std::printf("  ratio tool / fwrite: %s   tool / fwrite with fsync: %s\n", benchstats::ratio(f[0], f[2]).c_str(),
-        benchstats::ratio(f[0], f[3]).c_str());
+    row(count, "1", f[5]);
+    row("part: the same values by ftoa, width 10", "1", f[6]);
+    row("part: the same values by to_chars, shortest form", "1", f[7]);
+    std::printf("  ratio tool / fwrite (%s and 1 threads): %s   with fsync: %s\n", threads,
+        benchstats::ratio(f[0], f[3]).c_str(), benchstats::ratio(f[0], f[4]).c_str());
+    std::printf("  ratio tool / fwrite (equal threads: 1 and 1): %s   with fsync: %s\n",
+        benchstats::ratio(f[2], f[3]).c_str(), benchstats::ratio(f[2], f[4]).c_str());
     if (text != bytes)
         ++failures, std::fprintf(stderr, "blobexportbench: the text in memory differs from the file\n");
     OpxBlbFreeSet(set);

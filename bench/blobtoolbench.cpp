@@ -154,26 +154,6 @@ void row(const char* name, const char* threads, const Figure& f)
     std::printf("  %-52s %-8s %s   cold %.2f\n", name, threads, benchstats::show(f).c_str(), f.cold);
 }
 
-// ---- The library alone -----------------------------------------------------------
-
-OpxBlbSet countedSet(CORAREA area, CORIMG img)
-{
-    const OpxBlbSet set = OpxBlbCreateSet();
-    double range[2] = {128, 255};
-    OpxBlbParam(set, 14, 1, 0, nullptr);
-    OpxBlbParam(set, 12, 0, 0, nullptr);
-    OpxBlbParam(set, 13, 0, 0, range);
-    OpxBlbParam(set, 21, 1, 0, nullptr);
-    OpxBlbCount(area, set, 0);
-    OpxBlbSetRangeNumber(set, 1);
-    WORD all[OPXBLB_MEAS_COUNT];
-    for (auto& f : all)
-        f = 1;
-    OpxBlbParam(set, 1, -1, 0, all);
-    OpxBlbAttachImage(set, img, nullptr);
-    return set;
-}
-
 // ---- The tool in this process ------------------------------------------------------
 
 using MacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
@@ -300,7 +280,7 @@ int main(int argc, char** argv)
     const CORIMG img = imageOf(px);
     CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
     OpxBlbSet previous = -1;
-    const double firstUse = benchstats::msOf([&] { previous = countedSet(area, img); });
+    const double firstUse = benchstats::msOf([&] { previous = blobbench::countedSet(area, img); });
     const LONG objects = OpxBlbObjectCount(previous);
     std::printf("4096 x 4096 8-bit, %ld objects, all 56 measurements, 8-connected; %d rounds; machine's threads %d\n",
         long(objects), rounds, machine);
@@ -309,7 +289,7 @@ int main(int argc, char** argv)
         std::printf("load average at the start: %.2f\n", load[0]);
     std::printf("  %-52s %-8s %s\n", "", "threads", "ms median (min-max)");
     auto libraryCount = [&] {
-        const OpxBlbSet next = countedSet(area, img);
+        const OpxBlbSet next = blobbench::countedSet(area, img);
         OpxBlbFreeSet(previous);
         previous = next;
     };

@@ -50,6 +50,29 @@ int parseScientific(const char* p, const char* end, char* digits, int& exponent)
 
 __extension__ typedef unsigned __int128 Uint128;
 
+// 5^k for k = 0..55 (5^55 still fits 128 bits).
+const std::array<Uint128, 56> kPowersOfFive = [] {
+    std::array<Uint128, 56> t {};
+    t[0] = 1;
+    for (size_t i = 1; i < t.size(); ++i)
+        t[i] = t[i - 1] * 5;
+    return t;
+}();
+
+// A normal double as m * 2^e with the hidden bit in m; false for zero,
+// subnormals, infinities and NaN.
+bool normalParts(double mag, uint64_t& m, int& e)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &mag, sizeof bits);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0 || biased == 0x7FF)
+        return false;
+    m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    e = biased - 1075;
+    return true;
+}
+
 // The exact decimal digits of a normal double that is an integer times a
 // small power of two (every float, every whole number and the short binary
 // fractions that tables mostly hold): m * 2^-q is m * 5^q / 10^q, computed
@@ -57,20 +80,10 @@ __extension__ typedef unsigned __int128 Uint128;
 // value is out of that reach.
 bool exactDigits(double mag, char* digits, int& count, int& exponent)
 {
-    static const auto powersOfFive = [] {
-        std::array<Uint128, 56> t {};
-        t[0] = 1;
-        for (size_t i = 1; i < t.size(); ++i)
-            t[i] = t[i - 1] * 5;
-        return t;
-    }();
-    uint64_t bits;
-    std::memcpy(&bits, &mag, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    if (biased == 0 || biased == 0x7FF)
+    uint64_t m = 0;
+    int e = 0;
+    if (!normalParts(mag, m, e))
         return false;
-    uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
-    int e = biased - 1075;
     const int tz = std::countr_zero(m);
     m >>= tz;
     e += tz;
@@ -83,9 +96,9 @@ bool exactDigits(double mag, char* digits, int& count, int& exponent)
     } else {
         q = -e;
         // 5^q takes fewer than 2.33 q bits (log2 5 = 2.3219...).
-        if (q >= static_cast<int>(powersOfFive.size()) || std::bit_width(m) + (q * 233 + 99) / 100 > 128)
+        if (q >= static_cast<int>(kPowersOfFive.size()) || std::bit_width(m) + (q * 233 + 99) / 100 > 128)
             return false;
-        n = Uint128(m) * powersOfFive[static_cast<size_t>(q)];
+        n = Uint128(m) * kPowersOfFive[static_cast<size_t>(q)];
     }
     // Up to 39 digits: the value in chunks of 19 below its leading part.
     constexpr uint64_t kTen19 = 10000000000000000000ull;
@@ -129,20 +142,11 @@ constexpr uint64_t kTenPowers[20]
 // then takes the general path, which rounds the same way).
 bool roundScaled(double mag, int digits, Decimal& out)
 {
-    static const auto powersOfFive = [] {
-        std::array<Uint128, 33> t {};
-        t[0] = 1;
-        for (size_t i = 1; i < t.size(); ++i)
-            t[i] = t[i - 1] * 5;
-        return t;
-    }();
-    uint64_t bits;
-    std::memcpy(&bits, &mag, sizeof bits);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    if (biased == 0 || biased == 0x7FF)
+    uint64_t m = 0;
+    int e = 0;
+    if (!normalParts(mag, m, e))
         return false;
-    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
-    const int e = biased - 1075;
+    const int biased = e + 1075;
     // 78913 / 2^18 is log10 2 closely enough to give floor(log10 2^k)
     // exactly for every exponent k of a double; v lies in [2^k, 2^(k+1)),
     // so floor(log10 v) is that or one more, the latter showing as an
@@ -151,9 +155,10 @@ bool roundScaled(double mag, int digits, Decimal& out)
     const uint64_t low = kTenPowers[digits - 1], high = kTenPowers[digits];
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int f = digits - 1 - exponent;
-        if (f < 0 || f >= static_cast<int>(powersOfFive.size()))
+        // At most 32 places: m * 5^32 fits 128 bits.
+        if (f < 0 || f > 32)
             return false;
-        const Uint128 n = Uint128(m) * powersOfFive[static_cast<size_t>(f)];
+        const Uint128 n = Uint128(m) * kPowersOfFive[static_cast<size_t>(f)];
         const int shift = -(e + f);
         uint64_t whole;
         bool up = false;

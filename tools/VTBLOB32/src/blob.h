@@ -530,7 +530,6 @@ struct EditDialogEntries {
 // the number of objects that took part (0 none, `out` cleared).  `pair`
 // (optional) receives the ranges of the minimum and the maximum object.
 int Statistics(const CountState* record, OPXBLB_STATS& out, int id, int cls, int range, LONG* pair);
-int Statistics(const CountState* record, OPXBLB_STATS& out, int id, int cls); // range 0
 
 // ---- Object window, data list rows, locating (objectwin.cpp) --------------------------------
 

@@ -1344,18 +1344,6 @@ const void* inputBlock(const MacroCall& c, int i, size_t bytes)
     return reinterpret_cast<const void*>(c.request->values[i]);
 }
 
-constexpr size_t kLongestName = 4096;
-
-// A text argument, "" when the slot holds none; read no further than a file
-// name can reach (a longer one is refused).
-std::string textArgument(const MacroCall& c, int i)
-{
-    if (!hasSlot(c, i) || c.request->values[i] == 0 || (c.request->flags[i] & MACRO_ARG_IN) == 0)
-        return {};
-    const char* p = reinterpret_cast<const char*>(c.request->values[i]);
-    return std::string(p, strnlen(p, kLongestName));
-}
-
 // The active record for a command that needs counted objects: -6 without
 // an image window, -10 without objects.
 LONG countedRecord(CountState*& record)
@@ -1469,7 +1457,7 @@ LONG serveSaveClasses(const MacroCall& c)
     HWND target = (flags & S_STATS) ? tool().cluster : tool().classesTable;
     if (!target || !IsWindow(target))
         return kNoWindow;
-    const std::string file = textArgument(c, 0);
+    const std::string file = argText(c, 0);
     if (flags & S_PRINTER) {
         SendMessage(target, WM_COMMAND, kTablePrint, 0);
         return 0;

@@ -24,6 +24,7 @@
 #include "ksgrid32.h"
 #include "ksgrid_grid.h"
 #include "vtbase/safefile.h"
+#include "vtimg/threadpool.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
@@ -46,7 +47,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace blob {
@@ -253,34 +253,18 @@ int buildDataParts(char sep, const CountState* record, LONG flags, std::vector<s
     const size_t bands = (list.size() + kBandRows - 1) / kBandRows;
     parts.resize(1 + bands);
     parts[0] = std::move(out);
-    const unsigned hardware = std::thread::hardware_concurrency();
-    const size_t workers = std::min<size_t>({bands, hardware ? hardware : 1, 8});
-    std::atomic<size_t> next {0};
+    // Each band into a string of its own: neighbouring strings of `parts`
+    // share cache lines.
     std::atomic<bool> failed {false};
-    const auto work = [&] {
+    vtimg::forEachBand(static_cast<int>(list.size()), static_cast<int>(kBandRows), [&](int band, int y0, int y1) {
         try {
-            // Each band into a string of its own thread: neighbouring
-            // strings of `parts` share cache lines.
-            for (size_t b = next++; b < bands; b = next++) {
-                std::string text;
-                formatRows(b * kBandRows, std::min(list.size(), (b + 1) * kBandRows), text);
-                parts[1 + b] = std::move(text);
-            }
+            std::string text;
+            formatRows(static_cast<size_t>(y0), static_cast<size_t>(y1), text);
+            parts[1 + static_cast<size_t>(band)] = std::move(text);
         } catch (...) {
             failed = true;
         }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t w = 1; w < workers; ++w) {
-        try {
-            helpers.emplace_back(work);
-        } catch (...) {
-            break; // fewer threads: the caller does the rest
-        }
-    }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
+    });
     if (failed)
         throw std::bad_alloc();
     return 0;
@@ -715,16 +699,6 @@ UINT_PTR fileOptionsHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 // ---- The macro command ---------------------------------------------------------------------
-
-constexpr size_t kLongestName = 4096;
-
-std::string argText(const MacroCall& c, int i)
-{
-    if (!hasSlot(c, i) || c.request->values[i] == 0 || (c.request->flags[i] & MACRO_ARG_IN) == 0)
-        return {};
-    const char* p = reinterpret_cast<const char*>(c.request->values[i]);
-    return std::string(p, strnlen(p, kLongestName));
-}
 
 HWND messageOwner()
 {

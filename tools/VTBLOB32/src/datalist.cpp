@@ -39,8 +39,6 @@ constexpr int kUnsorted = 405;
 constexpr int kFind = kTableFind;
 constexpr int kScroll = kTableScroll;
 
-constexpr UINT kRecordAgain = 1034; // from the data-collector source
-
 constexpr UINT kStrSaveData = 20027;
 constexpr UINT kStrAppendData = 20028;
 
@@ -62,22 +60,14 @@ const VtDlgTemplate kTemplate
     = {nullptr, kDialogId, "測定データ", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 30, 30,
         304, 194, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-// The one piece of window state: the record whose rows the list answers
-// for.  It is taken again from the active image before every answer, not
-// only when a part begins: a record kept from an earlier part may have been
-// freed with its image since, and the active image's record is always live.
+// The list keeps no record of its own: every answer takes the active
+// image's record, which is always live (one kept from an earlier part may
+// have been freed with its image since).
 struct ListState {
     HWND window = nullptr;
-    CountState* record = nullptr;
     TableFrame frame; // its minimum: the initial outer size less 20 in height
 };
 ListState g_list;
-
-CountState* takeRecord()
-{
-    g_list.record = activeRecord();
-    return g_list.record;
-}
 
 bool rowExists(const CountState* record, LONG row)
 {
@@ -96,7 +86,6 @@ void initialise(HWND window)
     g_list.window = window;
     if (HMENU menu = createTableMenu())
         SetMenu(window, menu);
-    takeRecord();
     FillDataListRows(window, 1);
     if (HWND grid = GetDlgItem(window, kGrid))
         SetFocus(grid);
@@ -122,7 +111,7 @@ void destroyed(HWND window)
 // built again without the key list.
 void changeSort(HWND window, LONG keep, LONG set)
 {
-    CountState* record = takeRecord();
+    CountState* record = activeRecord();
     if (!hasValidSet(record))
         return;
     record->sortKey = (record->sortKey & keep) | set;
@@ -133,16 +122,13 @@ void gridRequest(HWND window, GridRequest* request)
 {
     switch (request->code) {
     case GRQ_ROW_TITLE:
-        DataListRowTitle(request, takeRecord());
+        DataListRowTitle(request, activeRecord());
         return;
     case GRQ_CELL:
-        DataListCellValue(takeRecord(), request);
+        DataListCellValue(activeRecord(), request);
         return;
     case GRQ_ROW_SELECTION:
-        DataListRowSelected(takeRecord(), request, boxChecked(window, kFind), boxChecked(window, kScroll));
-        return;
-    case GRQ_PART_BEGIN:
-        takeRecord();
+        DataListRowSelected(activeRecord(), request, boxChecked(window, kFind), boxChecked(window, kScroll));
         return;
     default:
         return;
@@ -151,7 +137,7 @@ void gridRequest(HWND window, GridRequest* request)
 
 void saveData(HWND window, bool append)
 {
-    CountState* record = takeRecord();
+    CountState* record = activeRecord();
     if (!hasValidSet(record))
         return;
     std::string name;
@@ -159,7 +145,7 @@ void saveData(HWND window, bool append)
     if (!ChooseDataFile(window, name, append ? kStrAppendData : kStrSaveData, append ? 0x8002 : 0x8000, &separatorMode))
         return;
     // The dialog may have run a while: the record is taken again.
-    record = takeRecord();
+    record = activeRecord();
     if (!hasValidSet(record))
         return;
     SaveData(record, name.c_str(), dataOutputFlags() | (append ? kOutAppend : 0), separatorMode);
@@ -252,9 +238,6 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     case WM_PAINT:
         paintTableFrame(window);
-        return TRUE;
-    case kRecordAgain:
-        takeRecord();
         return TRUE;
     case WM_COMMAND:
         command(window, wParam, lParam);

@@ -157,15 +157,6 @@ std::vector<WORD> inRangeObjects(LONG set)
     return list;
 }
 
-LONG inRangeCount(const CountState& record)
-{
-    LONG n = 0;
-    for (int r = 0; r < kRanges; ++r)
-        if (validSet(record.sets[r]))
-            n += std::max<LONG>(OpxBlbObjectAttr(record.sets[r], 30, 0, OPXBLB_FLAG_OUT, nullptr), 0);
-    return n;
-}
-
 // The values of measurement `id` of the record's in-range objects, range by
 // range, leaving out those that cannot be measured.
 std::vector<double> measuredValues(const CountState& record, int id)
@@ -1307,7 +1298,7 @@ VT_EXPORT LONG CALLBACK GraphScatterProc(LONG code, HGRPLOT plot, GrPlotRequest*
         HGRGRAPH graph = ownerGraph(plot);
         GraphState& s = g_graphs;
         if (code == GRQ_RANGE)
-            collectPairs(*record, graph, inRangeCount(*record));
+            collectPairs(*record, graph, CountInRange(record, OPXBLB_FLAG_OUT));
         if (!s.values)
             return 0;
         setPointCount(r, s.pairs);

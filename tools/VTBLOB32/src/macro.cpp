@@ -489,17 +489,6 @@ namespace blob {
 namespace {
 
 constexpr LONG kCancelled = -12;
-constexpr size_t kLongestName = 4096;
-
-// A text argument (`S`), "" when the slot holds none; read no further than
-// a file name can reach.
-std::string argText(const MacroCall& c, int i)
-{
-    if (!hasSlot(c, i) || c.request->values[i] == 0 || (c.request->flags[i] & MACRO_ARG_IN) == 0)
-        return {};
-    const char* p = reinterpret_cast<const char*>(c.request->values[i]);
-    return std::string(p, strnlen(p, kLongestName));
-}
 
 // VtBlbSaveSetting and VtBlbLoadSetting: the settings file of the record or
 // the default record; in template mode the file dialog on the given name
@@ -582,11 +571,10 @@ LONG vtblob32::serveVtBlbLoadOutline(const MacroCall& c)
 {
     if (!activeWindow())
         return kNoWindow;
-    const bool isText = hasSlot(c, 0) && (c.request->flags[0] & MACRO_ARG_TEXT) != 0;
-    const char* file = isText ? reinterpret_cast<const char*>(c.request->values[0]) : nullptr;
-    if (!file || !*file)
+    const std::string file = argText(c, 0);
+    if (file.empty() || file.size() >= kLongestName)
         return kBadArgument;
-    const int read = LoadOutlineObjects(file);
+    const int read = LoadOutlineObjects(file.c_str());
     return read < 0 ? read : 0;
 }
 LONG vtblob32::serveVtBlbLoadSetting(const MacroCall& c)
@@ -600,11 +588,10 @@ LONG vtblob32::serveVtBlbSaveOutline(const MacroCall& c)
     const CountState* record = activeRecord();
     if (!hasValidSet(record))
         return kNoSet;
-    const bool isText = hasSlot(c, 0) && (c.request->flags[0] & MACRO_ARG_TEXT) != 0;
-    const char* file = isText ? reinterpret_cast<const char*>(c.request->values[0]) : nullptr;
-    if (!file || !*file)
+    const std::string file = argText(c, 0);
+    if (file.empty() || file.size() >= kLongestName)
         return kBadArgument;
-    return WriteOutlineFile(file, *record);
+    return WriteOutlineFile(file.c_str(), *record);
 }
 LONG vtblob32::serveVtBlbSaveSetting(const MacroCall& c)
 {

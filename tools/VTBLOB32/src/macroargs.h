@@ -8,8 +8,10 @@
 
 #include "vtblob32_macro.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace blob {
 
@@ -93,6 +95,21 @@ template<typename T> bool put(const MacroCall& c, int i, T value)
         return false;
     std::memcpy(out, &value, sizeof(T));
     return true;
+}
+
+// A text argument (`S`), "" when the slot holds none: read within the
+// slot's bytes and no further than a file name can reach (a text of
+// kLongestName bytes or more is cut there, and the callers refuse it).
+inline constexpr size_t kLongestName = 4096;
+inline std::string argText(const MacroCall& c, int i)
+{
+    if (!hasSlot(c, i) || c.request->values[i] == 0 || (c.request->flags[i] & MACRO_ARG_TEXT) == 0)
+        return {};
+    size_t limit = kLongestName;
+    if (c.request->sizes[i] > 0)
+        limit = std::min(limit, static_cast<size_t>(c.request->sizes[i]));
+    const char* p = reinterpret_cast<const char*>(c.request->values[i]);
+    return std::string(p, strnlen(p, limit));
 }
 
 } // namespace blob

@@ -8,6 +8,7 @@
 // neither does.
 #include "blob.h"
 #include "datalist.h"
+#include "tablewin.h"
 
 #include "ksedit.h"
 #include "ksgrid_grid.h"
@@ -115,8 +116,7 @@ void destroyed(HWND window)
     Tool& t = tool();
     if (t.objectWindow == window)
         t.objectWindow = nullptr;
-    request(REQ_SET_FRONT_WINDOW, 0);
-    request(REQ_SET_ACTIVE_SLOT, -1);
+    tellFrontWindow(nullptr);
     record("VtBlbShowObjectWindow(0)");
     SaveWindowPlacement(window, t.app, kSettingsSection, "ObjLstWinPos");
 }
@@ -166,10 +166,8 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM)
         initialise(window);
         return TRUE;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-            request(REQ_SET_ACTIVE_SLOT, tool().slot);
-        }
+        if (LOWORD(wParam) != WA_INACTIVE)
+            tellFrontWindow(window);
         return FALSE;
     case WM_COMMAND:
         command(window, wParam);

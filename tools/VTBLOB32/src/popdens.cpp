@@ -513,13 +513,6 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-std::string textArgument(const MacroCall& c, int i)
-{
-    if (!hasSlot(c, i) || (c.request->flags[i] & MACRO_ARG_TEXT) == 0 || !c.request->values[i])
-        return {};
-    return reinterpret_cast<const char*>(c.request->values[i]);
-}
-
 HWND dialogOwner()
 {
     Tool& t = tool();
@@ -635,7 +628,7 @@ try {
     CountState* record = activeRecord();
     if (!hasValidSet(record))
         return kNoSet;
-    std::string name = textArgument(c, 0);
+    std::string name = argText(c, 0);
     if (templateMode() && !ChooseDataFile(dialogOwner(), name, kSitesTitle, 1, nullptr))
         return kCancelled;
     if (name.empty())
@@ -675,7 +668,7 @@ try {
             DDEclipboard();
         return 0;
     }
-    const std::string name = textArgument(c, 0);
+    const std::string name = argText(c, 0);
     if (name.empty())
         return kBadArgument;
     const int r = SaveTable(window, name.c_str(), flags);

@@ -7,6 +7,7 @@
 
 #include "ksgrid_grid.h"
 
+#include <vtbase/text.h>
 #include <vtsys/winbase.h>
 #include <vtsys/winuser.h>
 
@@ -67,20 +68,6 @@ struct Item {
     std::string name;
 };
 
-bool equalNoCase(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
-}
-
 Item itemOf(const RptRequest& request)
 {
     Item item;
@@ -97,7 +84,7 @@ Item itemOf(const RptRequest& request)
     } else {
         const HWND tables[] = {t.statistics, t.classesTable, t.popDensity, t.cluster, t.rangeStatistics};
         for (int i = 2; i < kReportItems; ++i)
-            if (equalNoCase(item.name, kItems[i].name)) {
+            if (vtbase::equalNoCase(item.name, kItems[i].name)) {
                 item.kind = ItemKind::Table;
                 item.window = tables[i - 2];
             }

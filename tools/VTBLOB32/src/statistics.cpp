@@ -77,9 +77,4 @@ int Statistics(const CountState* record, OPXBLB_STATS& out, int id, int cls, int
     return static_cast<int>(total);
 }
 
-int Statistics(const CountState* record, OPXBLB_STATS& out, int id, int cls)
-{
-    return Statistics(record, out, id, cls, 0, nullptr);
-}
-
 } // namespace blob

@@ -266,12 +266,7 @@ void printTable(HWND window)
         RecordSaveData("", kOutStats | kOutPrinter);
 }
 
-void sendClose(HWND window)
-{
-    SendMessage(window, WM_CLOSE, 0, 0);
-}
-
-const TableCommands kCommands = {&printTable, &saveTable, &copyTable, &sendClose, nullptr};
+const TableCommands kCommands = {&printTable, &saveTable, &copyTable, &closeTableWindow, nullptr};
 
 void command(HWND window, WPARAM wParam, LPARAM lParam)
 {
