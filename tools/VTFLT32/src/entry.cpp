@@ -1,0 +1,105 @@
+// The tool's entries: InterfaceFunction (the menu items), MacroExecFunction
+// (the filter and fill commands) and RDilMacroExecFunction (restricted
+// dilation).
+#include "flt.h"
+#include "vtflt32_macro.h"
+
+#include "vtproto/apprequest.h"
+
+#include <vtsys/winuser.h>
+
+namespace flt {
+
+namespace {
+
+// The progress callback of the last menu command, for the sheet's Apply.
+ProgressCallback g_progress = nullptr;
+
+bool versionAccepted(HWND app)
+{
+    const LRESULT version = AppRequest(app, REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
+    if (version == 41 || version == 15)
+        return true;
+    Message(app, app, 10678, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void registerClient(FilterToolState& s)
+{
+    if (s.clientSlot != -1)
+        return;
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &filterClientProc};
+    const LRESULT slot = AppRequest(s.app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    if (slot < 0 || slot >= TOOL_EVENT_SLOTS)
+        return;
+    s.clientSlot = static_cast<int>(slot);
+    AppRequest(s.app, REQ_SET_ACTIVE_SLOT, s.clientSlot);
+}
+
+int openSheet(HWND app, ProgressCallback progress)
+{
+    FilterToolState* s = GetOrCreateFilterState(app);
+    if (!s)
+        return -1;
+    s->progress = progress;
+    g_progress = progress;
+    s->instance = Module();
+    if (s->sheet && IsWindow(s->sheet)) {
+        SetActiveWindow(s->sheet);
+    } else {
+        ReadFilterSettings(*s, s->current, app);
+        if (!CreateFilterSheet(app, s->instance, *s))
+            return -1;
+        Record(app, "VtFltShow(1)", MACRO_KIND_CONFIRM);
+        s->sheetOpened = 1;
+    }
+    if (s->sheet) {
+        InvalidateRect(s->sheet, nullptr, TRUE);
+        UpdateWindow(s->sheet);
+    }
+    registerClient(*s);
+    return -1;
+}
+
+} // namespace
+
+} // namespace flt
+
+using namespace flt;
+
+VT_EXPORT int WINAPI InterfaceFunction(
+    HINSTANCE, HWND mainWindow, UINT commandId, LPARAM, LPARAM, int code, ProgressCallback progress)
+{
+    if (!versionAccepted(mainWindow))
+        return -1;
+    switch (code) {
+    case 1:
+        return OpenFillTool(mainWindow, commandId, progress);
+    case 100:
+        return openSheet(mainWindow, progress);
+    case 101:
+    case 102:
+        return OpenOpsTool(mainWindow, code, progress);
+    case 103:
+        return OpenRstrDilateTool(mainWindow, progress);
+    default:
+        return -1;
+    }
+}
+
+VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+{
+    const int number = command & 0xFFFF;
+    const bool filterCommand = number >= 10000 && number <= 10299;
+    if (!filterCommand && number != 23140 && number != 23145)
+        return -4;
+    return static_cast<int>(vtflt32::dispatchMacroExecFunction(mainWindow, number, request, progress));
+}
+
+VT_EXPORT int WINAPI RDilMacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+{
+    const int number = command & 0xFFFF;
+    if (number != 32000 && number != 32010)
+        return -4;
+    return static_cast<int>(vtflt32::dispatchRDilMacroExecFunction(mainWindow, number, request, progress));
+}

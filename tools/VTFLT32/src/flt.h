@@ -1,0 +1,367 @@
+// The filter tool's own declarations: the filter parameters, the tool state
+// of a main window, the catalogue and the operations its files call on one
+// another.
+//
+// Files (each part of the tool owns its file and the strings it shows):
+//   state.cpp       the tool state, application requests, texts, messages,
+//                   recording, the output line
+//   entry.cpp       InterfaceFunction, MacroExecFunction,
+//                   RDilMacroExecFunction
+//   macro.cpp       the filter macro commands 10000-10299, template mode,
+//                   the fill commands 23140 and 23145
+//   catalogue.cpp   the filter catalogue, progress texts, shape names
+//   engine.cpp      ApplyFilter: frame ranges, undo, new images, redraw
+//   record.cpp      the recorded statements
+//   operations.cpp  one filter's operation on an area
+//   kernelfolder.cpp the kernel folders and kernel files by name
+//   combine.cpp     CombineAreas (one area into another)
+//   sheet.cpp       the filter sheet window, its buttons and client procedure
+//   pages.cpp       the five pages and their page procedures
+//   settings.cpp    the stored settings of section "Filter"
+//   options.cpp     the option dialogs of the filters
+//   kernelpage.cpp  the Kernels page
+//   kerneledit.cpp  the kernel editor and its fill dialog
+//   kernelcheck.cpp the values a kernel may hold
+//   preview.cpp     the live preview of the sheet's pages
+//   rdil.cpp        restricted dilation: dialog, apply, macro commands
+#ifndef VTFLT32_FLT_H
+#define VTFLT32_FLT_H
+
+#include "vtflt32.h"
+
+#include "corimg.h"
+#include "opxflt.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/toolproto.h"
+#include "vtsys/wintypes.h"
+
+#include <vtsys/winbase.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace flt {
+
+// A file's texts, added to the tool's string table when the library loads
+// (one static instance a file).
+struct StringTable {
+    template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
+    {
+        vtsysRegisterStringTable(entries, entries, N);
+    }
+};
+
+// ---- Filters ---------------------------------------------------------------------
+
+// Filter ids: the control ids of the filters' radio buttons.
+enum FilterId : int {
+    kLoPass = 101,
+    kMedian = 103,
+    kHiPass = 104,
+    kSharpen = 105,
+    kSobel = 106,
+    kPhase = 107,
+    kLaplacian = 111,
+    kRoberts = 112,
+    kErode = 114,
+    kDilate = 115,
+    kOpen = 116,
+    kClose = 117,
+    kThin = 118,
+    kUserConvolve = 126,
+    kVariance = 128,
+    kWatershed = 601,
+    kFlatten = 602,
+    kExtractBkgnd = 607,
+    kPrune = 1006,
+    kRank = 1062,
+    kUserMorph = 1063,
+    kGauss = 1085,
+    kHiGauss = 1086,
+    kLocHistEq = 1087,
+    kLaplace = 1093,
+    kHorzEdge = 1096,
+    kVertEdge = 1097,
+    kTopHat = 1103,
+    kWell = 1104,
+    kReduce = 1108,
+    kSculpt = 1109,
+    kBranchEnd = 1110,
+    kDistance = 1113,
+    kUserErodeFile = 1311,
+    kUserDilateFile = 1312,
+    kDespeckle = 1333,
+};
+
+// Operations of user morphology (the shape field of filter 1063).
+enum MorphOperation : int { kMorphClose = 1310, kMorphErode = 1311, kMorphDilate = 1312, kMorphOpen = 1313 };
+
+// Morphology shapes (the MORPHO_ constants of the macro language).
+enum MorphoShape : int {
+    kShape2x2Square = 0,
+    kShape3x1Row = 1,
+    kShape1x3Column = 2,
+    kShape3x3Cross = 3,
+    kShape5x5Octagon = 4,
+    kShape7x7Octagon = 6,
+    kShape11x11Octagon = 7,
+};
+
+// The parameters of one filter application (signed 32-bit fields in this
+// order; the macro entry and the sheet fill it, ApplyFilter reads it).
+struct FilterParams {
+    int32_t filterId;
+    int32_t sizeX;
+    int32_t sizeY; // set with size X; no filter reads it
+    int32_t strength;
+    int32_t passes;
+    int32_t stopCount;
+    int32_t threshold;
+    int32_t rankThreshold;
+    int32_t rank;
+    int32_t shape;      // shape code (114-117) or user morphology operation (1063)
+    int32_t background; // 1 dark, 0 bright
+    int32_t objectWidth;
+    int32_t distanceType; // 0 orthogonal, 1 diagonal, 2 Euclidean
+    int32_t stopAfter;
+    int32_t pointTypes;
+    int32_t reduceType; // 2 orthogonal, 0 diagonal, 4 Euclidean
+    int32_t operationCopy;
+};
+static_assert(sizeof(FilterParams) == 17 * 4, "FilterParams is 17 signed 32-bit fields");
+
+// The local-equalisation values (kept outside FilterParams).
+struct LocalEq {
+    uint16_t window;
+    uint16_t step;
+    uint16_t method;
+    double deviation;
+};
+
+// Pages of the filter sheet.
+enum Page : int { kPageEnhance = 0, kPageEdge = 1, kPageMorph = 2, kPageKernels = 3, kPageSpecial = 4 };
+constexpr int kPages = 5;
+constexpr int kNoPage = -1; // macro command only
+
+// One catalogue entry.
+struct FilterInfo {
+    int id;
+    int page;           // Page, kNoPage for the macro-only filters
+    int otherPage;      // a second page showing the filter, kNoPage when none
+    int optionTemplate; // option dialog id, 0 when none
+    UINT descriptionId; // 0 when none
+    UINT progressId;    // 0 when none (1063, 1311, 1312: by operation or kernel)
+};
+
+// ---- Controls, tags and numbers shared between the files -------------------------
+
+constexpr LONG kUndoTag = -889;       // undo mark of the sheet on an image
+constexpr int kHelpContext = 97;      // answer to tool event 2041
+constexpr int kRDilHelpContext = 208; // restricted dilation
+constexpr int kOptionPlaceholder = 501;
+constexpr int kPreviewBox = 1099;
+constexpr int kDescription = 1100;
+constexpr int kUndoButton = 1116;
+constexpr int kApplyButton = 12321;
+constexpr int kApplyButtonOld = 1187;
+constexpr int kImageActivated = 10000; // page command: an image window was activated
+constexpr int kMaxKernelSide = 9;      // the editor's limit
+
+// ---- Kernel editor ------------------------------------------------------------------
+
+struct KernelEditor {
+    OpxFltKernel kernel;
+    SHORT values[kMaxKernelSide * kMaxKernelSide];
+    char name[260];
+    HWND cells[kMaxKernelSide * kMaxKernelSide];
+    int16_t fill;
+    int morph;
+    HFONT font;
+    HBRUSH brush;
+    int cellWidth, cellHeight, gapX, gapY;
+    int ready; // clear while the grid is rebuilt
+    int lastWidth, lastHeight;
+};
+
+// ---- The tool state of a main window ---------------------------------------------
+
+// Zero-filled when created (a configuration block of the main window named
+// "FLTENVPTRLO"): plain data only.
+struct FilterToolState {
+    // entry and macro commands
+    HWND app;
+    int sheetOpened;
+    int clientSlot; // -1 when none
+    HWND sheet;     // null when closed
+    ProgressCallback progress;
+    HINSTANCE instance;
+    FilterParams current;
+    int lastResult;
+    char kernelPath[260];
+    char kernelName[260];
+    LocalEq localEq;
+
+    // sheet
+    int lastPage;
+    int selection[kPages];
+    char convKernelFile[256];
+    char morphKernelFile[256];
+    HWND optionDialog;
+    int optionTemplate; // -1 forces a new option dialog
+    HWND optionPage;
+    int placementRestored;
+    HWND currentPage;
+    HWND pages[kPages];
+    void* sheetObject; // the sheet window's own object (sheet.cpp)
+    int objectWidthMax;
+
+    // preview
+    CORIMG previewSource; // -1 when none
+    CORIMG previewImage;  // -1 when none
+    RECT sample;          // image pixels, inclusive
+    RECT previewBox;      // the box's first rectangle in page coordinates
+    int previewBoxStored;
+    SIZE previewSize;
+    SIZE sourceSize;
+    int dragging;
+    int moveCursor;
+    POINT dragStart;
+    RECT dragSample;
+
+    // the frame of the last application, -1 after a sequence run
+    int lastFrame;
+
+    KernelEditor editor;
+};
+
+// ---- state.cpp ---------------------------------------------------------------------
+
+FilterToolState* FindFilterState(HWND app);
+// Creates the state with the creation defaults when there is none (null
+// when it cannot be made).
+FilterToolState* GetOrCreateFilterState(HWND app);
+void ReleaseFilterState(HWND app);
+void SetCreationDefaults(FilterToolState& state);
+HINSTANCE Module();
+
+LRESULT AppRequest(HWND app, UINT code, LPARAM argument);
+HWND ActiveWindow(HWND app);               // request 9, null when none
+CORIMG ActiveImage(HWND app);              // request 8, -1 when none
+CORIMG WindowImage(HWND app, HWND window); // request 57, -1 when none
+int ImageType(CORIMG image);               // -1 for no image
+bool MacroRunning(HWND app);               // request 78
+bool TemplateMode(HWND app);               // request 77
+// A text of the tool's string table ("" when missing).
+std::string Text(UINT id);
+// A message box titled with the main program's caption; while a macro runs
+// none is shown: the text goes to standard error and the answer is IDCANCEL
+// (IDNO for a question).
+int Message(HWND app, HWND owner, const std::string& text, UINT flags);
+int Message(HWND app, HWND owner, UINT textId, UINT flags);
+// A line on the main program's output window (standard error headless).
+void OutputLine(HWND app, const std::string& line);
+// Records a statement (kind 0 result, 1 plain line, 2 confirmed).
+void Record(HWND app, const std::string& statement, int kind = MACRO_KIND_RESULT);
+// `ftoa` with a point as the decimal sign.
+std::string Number(double value, int flags);
+
+// ---- catalogue.cpp -------------------------------------------------------------------
+
+const FilterInfo* FindFilter(int id); // null for an id that names no filter
+const std::vector<FilterInfo>& Catalogue();
+std::string FilterProgressText(const FilterParams& params, const FilterToolState& state);
+const char* MorphoShapeName(int code); // "" for a code that names no shape
+// The element list of a shape code (at most 3 entries); returns the length.
+int BuildStructuringElement(int code, int out[3]);
+
+// ---- engine.cpp ----------------------------------------------------------------------
+
+// Applies `params` to the active image (its AOI, or each frame of the
+// working range); the result is left in state.lastResult (0 success).
+void ApplyFilter(HWND page, const FilterParams& params, ProgressCallback callback, FilterToolState& state);
+
+// ---- record.cpp ----------------------------------------------------------------------
+
+void RecordFilterStatement(const FilterParams& params, HWND app, const char* extra, const FilterToolState& state);
+
+// ---- operations.cpp, kernelfolder.cpp, combine.cpp ---------------------------------------
+
+struct RunOptions {
+    HWND page = nullptr;                 // the sheet page (1063 takes its selected kernel)
+    ProgressCallback callback = nullptr; // for the kernel files' progress records
+    bool preview = false;                // passes at most 255, the distance map x256 to 8-bit grey
+    std::string* extra = nullptr;        // receives the statement's extra text
+};
+
+// One filter's operation on an open area (all passes).  Filters that make a
+// new image (607, 1108, 1113) put its handle in *newImage.  Returns 0 or the
+// error of the operation (-1 kernel file not found, -5 no new image, -7
+// unsupported type, or a library code).
+int RunFilterOperation(CORAREA area, FilterParams& params, FilterToolState& state, const OPXPROGRESS* progress,
+    CORIMG* newImage, const RunOptions& options);
+int ConvolveKernelFile(
+    CORAREA area, const char* name, const FilterParams& params, ProgressCallback callback, FilterToolState& state);
+// The kernel folder of a filter id, with a trailing separator.
+std::string KernelFolder(const FilterToolState& state, int filterId);
+// A path as the file system takes it (backslashes as separators).
+std::string NativePath(const std::string& path);
+std::vector<int> GaussWeights(int size);
+// Combines `source` into `target` (code 0: logical AND), converting the
+// source to the target's type first when they differ.
+int CombineAreas(CORAREA target, CORAREA source, const double* values, int code, void* progress);
+
+// ---- settings.cpp ----------------------------------------------------------------------
+
+void ReadFilterSettings(FilterToolState& state, FilterParams& params, HWND app);
+void WriteFilterSettings(HWND app, const FilterParams& params, FilterToolState& state);
+
+// ---- sheet.cpp, pages.cpp ------------------------------------------------------------------
+
+bool CreateFilterSheet(HWND app, HINSTANCE instance, FilterToolState& state);
+void CloseFilterSheet(FilterToolState& state);
+void SelectFilter(HWND page, FilterParams& params, FilterToolState& state);
+void UpdateUndoButton(FilterToolState& state);
+// Apply from a page: ApplyFilter with the page, the failure message, and
+// the end of a template-mode wait (0x1506 with -1).
+void ApplyFromPage(HWND page, FilterToolState& state);
+
+// ---- options.cpp -------------------------------------------------------------------------
+
+void ShowFilterOptions(FilterParams& params, HWND page, FilterToolState& state);
+void DestroyFilterOptions(FilterToolState& state);
+// The object-width field's maximum from the active image (flatten, 602).
+void ResetObjectWidthMax(FilterToolState& state);
+
+// ---- kernelpage.cpp, kerneledit.cpp, kernelcheck.cpp --------------------------------------
+
+int EditKernelFile(HINSTANCE instance, FilterToolState& state, const char* name, bool morph);
+int NewKernel(HINSTANCE instance, FilterToolState& state, bool morph);
+// 0 when the kernel's size and values suit its kind, else the string id
+// of the message that says why.
+int CheckKernelValues(const OpxFltKernel& kernel, bool morph);
+// Fills the Kernels page's list from the kernel path text's folder.
+void FillKernelList(HWND page, FilterToolState& state);
+
+// ---- preview.cpp -------------------------------------------------------------------------
+
+void ResetPreview(HWND page, FilterToolState& state, bool reset);
+void RenderPreview(HWND page, const FilterParams& params, FilterToolState& state);
+void ClearPreview(HWND page, FilterToolState& state);
+void FreePreview(FilterToolState& state);
+// The sample drag: true when the message was the preview's.
+bool PreviewMouse(HWND page, UINT message, WPARAM wParam, LPARAM lParam, FilterToolState& state);
+void PaintPreview(HWND page, HDC dc, FilterToolState& state);
+
+// ---- rdil.cpp ------------------------------------------------------------------------------
+
+int OpenRstrDilateTool(HWND app, ProgressCallback callback);
+
+// ---- Filters II (image operations, background correction, fill) ------------------------------
+
+int OpenFillTool(HWND app, UINT commandId, ProgressCallback callback);
+int OpenOpsTool(HWND app, int code, ProgressCallback callback);
+
+} // namespace flt
+
+#endif // VTFLT32_FLT_H
