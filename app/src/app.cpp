@@ -448,6 +448,7 @@ void InstallSignalHandlers()
             // kept, a tool that said no).
             if (g_signalsTaken.fetch_add(1) > 0)
                 _exit(128 + sig);
+            NoteStopSignal();
             SetCloseFromSignal(true);
             HWND main = GetMainWindow();
             if (main)
@@ -688,6 +689,10 @@ int CVtwinApp::exitInstance()
     releaseInstance();
     if (m_exitCode == 0 && vtsysIsHeadless() && CommandLineFileFailures() > 0)
         m_exitCode = EXIT_FILE_NOT_OPENED;
+    // A batch run whose operation a stop signal cancelled did not finish,
+    // whatever ended the message loop last.
+    if (m_exitCode == 0 && IsBatchRun() && OperationStoppedBySignal())
+        m_exitCode = kExitMacroFailed;
     return m_exitCode;
 }
 

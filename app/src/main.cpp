@@ -42,7 +42,7 @@ void printUsage(const char* program)
                 "Exit status: 0 done (also after a macro was stopped); 1 the program could\n"
                 "not start; 2 a headless run could not open a file named on its command\n"
                 "line; 3 the macro of a headless -S/-M run ended in an error or could not\n"
-                "run.\n",
+                "run, or a stop signal (SIGTERM) cancelled an operation it was running.\n",
         program);
 }
 

@@ -19,6 +19,8 @@ ProgramInfo& app()
 // window and the close flag for the whole life of the process.
 std::atomic<HWND> g_mainWindow {nullptr};
 std::atomic<bool> g_closeFromSignal {false};
+std::atomic<bool> g_stopSignal {false};
+std::atomic<bool> g_operationStopped {false};
 
 std::string withSlash(std::string folder)
 {
@@ -234,6 +236,27 @@ bool IsCloseFromSignal()
 void SetCloseFromSignal(bool on)
 {
     g_closeFromSignal.store(on);
+}
+
+void NoteStopSignal()
+{
+    g_stopSignal.store(true);
+}
+bool StopSignalReceived()
+{
+    return g_stopSignal.load();
+}
+void ClearStopSignal()
+{
+    g_stopSignal.store(false);
+}
+void NoteOperationStoppedBySignal()
+{
+    g_operationStopped.store(true);
+}
+bool OperationStoppedBySignal()
+{
+    return g_operationStopped.load();
 }
 
 std::string ExecutableFolder()

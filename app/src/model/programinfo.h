@@ -95,5 +95,15 @@ std::string DataHomeFolder();
 // True when the current close was started by a signal.
 bool IsCloseFromSignal();
 void SetCloseFromSignal(bool on);
+// A stop signal (SIGTERM, SIGINT) arrived: the running operation's next
+// progress step answers "cancelled".  Set from the signal thread.
+void NoteStopSignal();
+bool StopSignalReceived();
+// The signal's cancel is over (a session that refused the close goes on).
+void ClearStopSignal();
+// An operation was cancelled by a stop signal: a batch run then ends as a
+// macro that did not finish.
+void NoteOperationStoppedBySignal();
+bool OperationStoppedBySignal();
 
 #endif

@@ -4,6 +4,7 @@
 // that asks for it is answered as not confirmed.
 #include "vtproto/appmsg.h"
 #include "model/macroflags.h"
+#include "model/programinfo.h"
 #include "model/record.h"
 #include "model/script.h"
 #include "vtbas32.h"
@@ -14,6 +15,7 @@
 #include "model/settings.h"
 #include "model/strings_app.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -27,10 +29,17 @@ struct OpenScriptRequest {
 };
 
 // A batch run ends with its macro: 0 after a normal end or a stop, else
-// the status of a failed macro.
+// the status of a failed macro (also when a stop signal cancelled one of
+// its operations).
 void endBatch(LRESULT result)
 {
-    const bool failed = result == 0 || VtBasicLastRunStatus() != 0;
+    bool failed = result == 0 || VtBasicLastRunStatus() != 0;
+    // A stop signal that cancelled an operation left the macro's work
+    // undone: the run did not finish.
+    if (OperationStoppedBySignal()) {
+        std::fprintf(stderr, "%s: the macro was stopped by a signal before it finished.\n", GetAppName().c_str());
+        failed = true;
+    }
     PostQuitMessage(failed ? kExitMacroFailed : 0);
 }
 

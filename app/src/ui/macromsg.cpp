@@ -3,6 +3,7 @@
 #include "ui/state.h"
 
 #include "model/programinfo.h"
+#include "model/script.h"
 #include "vtproto/appmsg.h"
 #include "ui/mainframe.h"
 #include "ui/progress.h"
@@ -297,6 +298,18 @@ LRESULT HandleMacroMessage(HWND mainWindow, UINT message, WPARAM wParam, LPARAM 
         // names its request by packet id only.
         if (vtsysMessageSenderProcess() != 0 && lParam)
             return MCR_BAD_PACKET;
+        // A stop signal cancelled an operation of the batch run's macro:
+        // what the macro would do after it (saving a half-done result) is
+        // not done; the macro ends at its next check.
+        if (OperationStoppedBySignal() && IsBatchRun()) {
+            static bool said = false;
+            if (!said) {
+                said = true;
+                std::fprintf(stderr, "%s: stopped by a signal: the macro's further commands are not run.\n",
+                    GetAppName().c_str());
+            }
+            return -1;
+        }
         RunningScope running;
         if (wParam == 0)
             if (const auto* request = reinterpret_cast<const MacroRequest*>(lParam))

@@ -4,9 +4,16 @@
 #include "ui/state.h"
 
 #include "model/programinfo.h"
+#include "model/script.h"
 #include "ui/statusbar.h"
+#include "vtbas32.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
+
+extern "C" int vtsysIsHeadless(void);
 
 namespace {
 
@@ -76,6 +83,110 @@ int low16(LPARAM v)
     return static_cast<int>(static_cast<uint16_t>(v));
 }
 
+// ---- Without a screen: the operation and its progress on standard error --------------
+//
+// A line when the operation begins, one each time it passed another tenth
+// of its range but at most one a second, and one at its end: a long run
+// says how far it is without flooding the output, a short one says only
+// that it ran.
+
+struct HeadlessProgress {
+    std::string text;
+    int start = 0, end = 0;
+    int shownTenth = -1;
+    std::chrono::steady_clock::time_point lastLine;
+    bool cancelled = false;
+    bool running = false;
+};
+
+HeadlessProgress& headless()
+{
+    static HeadlessProgress h;
+    return h;
+}
+
+bool reportsOnStandardError()
+{
+    return vtsysIsHeadless() != 0;
+}
+
+void headlessLine(const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", GetAppName().c_str(), what.c_str());
+    std::fflush(stderr);
+}
+
+// The operation's text on one line: a line feed parts words.
+std::string operationName()
+{
+    std::string text = headless().text;
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    const std::string name = displayText(text);
+    return name.empty() ? std::string("operation") : name;
+}
+
+void headlessBegin(const char* text)
+{
+    HeadlessProgress& h = headless();
+    h = HeadlessProgress {};
+    h.text = text ? text : "";
+    h.running = true;
+    h.lastLine = std::chrono::steady_clock::now();
+    headlessLine(operationName() + ": started");
+}
+
+void headlessRange(int start, int end)
+{
+    headless().start = start;
+    headless().end = end;
+    headless().shownTenth = -1;
+}
+
+void headlessStep(int count)
+{
+    HeadlessProgress& h = headless();
+    if (!h.running || h.end == h.start)
+        return;
+    const long long span = static_cast<long long>(h.end) - h.start;
+    const long long done = std::max(0LL, std::min(span, static_cast<long long>(count) - h.start));
+    const int tenth = static_cast<int>(done * 10 / span);
+    if (tenth <= h.shownTenth)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - h.lastLine < std::chrono::seconds(1))
+        return;
+    h.shownTenth = tenth;
+    h.lastLine = now;
+    headlessLine(operationName() + ": " + std::to_string(tenth * 10) + "%");
+}
+
+void headlessEnd()
+{
+    HeadlessProgress& h = headless();
+    if (!h.running)
+        return;
+    headlessLine(operationName() + (h.cancelled ? ": cancelled" : ": done"));
+    h.running = false;
+}
+
+// A stop signal cancels the operation that runs, and asks the macro that
+// started it to stop: the rest of its work is not done.
+bool stoppedBySignal()
+{
+    if (!StopSignalReceived())
+        return false;
+    if (!OperationStoppedBySignal()) {
+        NoteOperationStoppedBySignal();
+        std::fprintf(stderr, "%s: stopped by a signal: the running operation is cancelled.\n", GetAppName().c_str());
+        std::fflush(stderr);
+        VtBasicControl(VTB_STOP, 0, nullptr);
+    }
+    headless().cancelled = true;
+    return true;
+}
+
 } // namespace
 
 int WINAPI AppProgressCallback(int code, LPARAM a, LPARAM b, LPARAM c)
@@ -85,23 +196,37 @@ int WINAPI AppProgressCallback(int code, LPARAM a, LPARAM b, LPARAM c)
     switch (code) {
     case PROGRESS_BEGIN:
         progress().state.text = c ? reinterpret_cast<const char*>(c) : "";
+        if (reportsOnStandardError())
+            headlessBegin(progress().state.text.c_str());
         openDisplay(progress().state.text);
         progress().state.restoreCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         progress().state.busy = true;
         return 1;
     case PROGRESS_END:
+        if (reportsOnStandardError())
+            headlessEnd();
+        // Outside a batch run the signal cancels the operation it met; a
+        // session whose close was refused then works on (a batch run ends).
+        if (StopSignalReceived() && headless().cancelled && !IsBatchRun())
+            ClearStopSignal();
         SetCursor(progress().state.restoreCursor ? progress().state.restoreCursor : LoadCursor(nullptr, IDC_ARROW));
         closeDisplay();
         progress().state.owner = 0;
         progress().state.busy = false;
         return 1;
     case PROGRESS_RANGE:
+        if (reportsOnStandardError())
+            headlessRange(low16(a), low16(b));
         setRange(low16(a), low16(b));
         return 1;
     case PROGRESS_STEP: {
+        if (stoppedBySignal())
+            return 1;
         if (!displayUp())
             return 0;
         const int count = low16(a);
+        if (reportsOnStandardError())
+            headlessStep(count);
         if (progress().stepHook)
             return progress().stepHook(count);
         return StepStatusProgress(count) ? 1 : 0;

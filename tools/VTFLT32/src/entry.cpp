@@ -4,6 +4,7 @@
 #include "flt.h"
 #include "vtflt32_macro.h"
 
+#include "ksedit.h"
 #include "vtproto/apprequest.h"
 
 #include <vtsys/winuser.h>
@@ -72,6 +73,8 @@ VT_EXPORT int WINAPI InterfaceFunction(
 {
     if (!versionAccepted(mainWindow))
         return -1;
+    // The numeric fields of every window the tool opens.
+    LoadKSEdit();
     switch (code) {
     case 1:
         return OpenFillTool(mainWindow, commandId, progress);

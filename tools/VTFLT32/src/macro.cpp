@@ -1,137 +1,470 @@
-// The filter macro commands (10000-10299), template mode and the fill commands (23140, 23145).
+// The filter macro commands (10000-10299), template mode and the fill
+// commands (23140, 23145).
+//
+// Every filter command runs the same routine: the tool state of the main
+// window (made with its defaults when there is none), a working and a saved
+// copy of its current parameters, the command's arguments into the working
+// copy, then the filter applied as the sheet's Apply does.  Results: the
+// document id of the active image window on success, -6 no active image,
+// -7 no state or a text too long for its field, -2 template mode ended
+// without an application, else the engine's result.
 #include "flt.h"
+#include "macroargs.h"
 
-#include "vtflt32_macro.h"
+#include "vtproto/apprequest.h"
 
-LONG vtflt32::serveVtFltClose(const MacroCall&)
+#include <vtsys/winbase.h>
+#include <vtsys/winuser.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace flt {
+
+namespace {
+
+const VtStringEntry kMacroStrings[] = {
+    {10402, "ﾌｨﾙﾀを選択"},
+};
+
+const StringTable g_macroStrings(kMacroStrings);
+
+constexpr LONG kNoImage = -6;
+constexpr LONG kBadArgument = -7;
+constexpr LONG kNotApplied = -2;
+constexpr LONG kRefused = -1;
+constexpr int kGaussLargest = 31;
+constexpr int kNoStop = 65535;
+constexpr size_t kTextField = sizeof(FilterToolState::kernelPath); // 260 characters with the end
+
+// Fills the working copy from the command's arguments: 0, or -7 for an
+// argument the record cannot hold.
+using Filler = LONG (*)(const MacroCall& c, FilterParams& p, FilterToolState& s);
+
+ProgressCallback callerProgress(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return c.progress ? *c.progress : nullptr;
 }
-LONG vtflt32::serveVtFltConvolveKernel(const MacroCall&)
+
+// A text argument that must fit a 260-character field of the state.
+bool copyField(const MacroCall& c, int i, char (&field)[260], const char* command)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    const std::string text = argText(c, i);
+    if (text.size() >= kTextField) {
+        std::fprintf(stderr, "Filters: %s: the text is longer than %zu characters\n", command, kTextField - 1);
+        return false;
+    }
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, text.data(), text.size());
+    return true;
 }
-LONG vtflt32::serveVtFltDilate(const MacroCall&)
+
+// Template mode: the sheet opened through the main program's menu command,
+// the working copy shown as current, and the wait in the macro message
+// window.  True when the user closed the message window (the command goes
+// on with its own values); false when Apply or Continue ended the wait.
+bool waitInSheet(HWND app, FilterToolState& s, const FilterParams& working, FilterParams& saved)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    const bool wasOpened = s.sheetOpened != 0;
+    FindMenuCommandRequest find {"VTFLT32.DLL", 100};
+    const LRESULT command = AppRequest(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
+    EnableWindow(app, FALSE);
+    if (command > 0)
+        SendMessage(app, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    // A sheet this command opened took its parameters from the settings:
+    // those are what it keeps after the command.
+    if (!wasOpened && s.sheetOpened)
+        saved = s.current;
+    s.current = working;
+    const std::string text = Text(10402);
+    const LRESULT answer = SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    EnableWindow(app, TRUE);
+    return answer != 0;
 }
-LONG vtflt32::serveVtFltErode(const MacroCall&)
+
+// The common routine of every filter command.
+LONG runFilterCommand(const MacroCall& c, Filler fill)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    HWND app = c.mainWindow;
+    FilterToolState* s = GetOrCreateFilterState(app);
+    if (!s)
+        return kBadArgument;
+    const bool templateMode = TemplateMode(app);
+    const CORIMG image = ActiveImage(app);
+    FilterParams working = s->current;
+    FilterParams saved = s->current;
+
+    auto finish = [&](LONG result) {
+        // The state may have been replaced while the sheet ran: look again.
+        FilterToolState* now = FindFilterState(app);
+        if (now && now->sheetOpened)
+            now->current = saved;
+        else if (now)
+            ReleaseFilterState(app);
+        return result;
+    };
+
+    if (const LONG refused = fill(c, working, *s); refused != 0)
+        return finish(refused);
+    if (image < 0) {
+        // The command's values stay the current ones.
+        s->current = working;
+        if (!s->sheetOpened)
+            ReleaseFilterState(app);
+        return kNoImage;
+    }
+    s->lastResult = kNotApplied;
+    if (templateMode) {
+        if (waitInSheet(app, *s, working, saved)) {
+            s = FindFilterState(app);
+            if (s)
+                ApplyFilter(nullptr, s->current, callerProgress(c), *s);
+        }
+        s = FindFilterState(app);
+    } else {
+        s->current = working;
+        ApplyFilter(nullptr, s->current, callerProgress(c), *s);
+    }
+    const LONG result = s ? s->lastResult : kNotApplied;
+    finish(result);
+    if (result != 0)
+        return result;
+    const LRESULT doc = AppRequest(app, REQ_WINDOW_DOC_ID, 0);
+    return doc < 0 ? 0 : static_cast<LONG>(doc & 0xFFFF);
 }
-LONG vtflt32::serveVtFltExtractBkgnd(const MacroCall&)
+
+// ---- The argument patterns of the command table ---------------------------------------
+
+template<int Id> LONG noArguments(const MacroCall&, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = Id;
+    return 0;
 }
-LONG vtflt32::serveVtFltFlatten(const MacroCall&)
+
+// a1 shape, a2 passes.
+template<int Id> LONG shapePasses(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = Id;
+    p.shape = argU16(c, 0);
+    p.passes = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltHiPass(const MacroCall&)
+
+// a1 size (X and Y), a2 strength, a3 passes.
+template<int Id> LONG sizeStrengthPasses(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = Id;
+    p.sizeX = p.sizeY = argU16(c, 0);
+    p.strength = argU16(c, 1);
+    p.passes = argU16(c, 2);
+    return 0;
 }
-LONG vtflt32::serveVtFltLaplacian(const MacroCall&)
+
+// a1 background, a2 object width.
+template<int Id> LONG backgroundWidth(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = Id;
+    p.background = argU16(c, 0);
+    p.objectWidth = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltLoPass(const MacroCall&)
+
+// a1 threshold, a2 stop count, the stop count used.
+template<int Id> LONG thresholdStop(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = Id;
+    p.threshold = argU16(c, 0);
+    p.stopCount = argU16(c, 1);
+    p.stopAfter = 1;
+    return 0;
 }
-LONG vtflt32::serveVtFltMedian(const MacroCall&)
+
+// a1 threshold, no stop count.
+template<int Id> LONG thresholdOnly(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = Id;
+    p.threshold = argU16(c, 0);
+    p.stopAfter = 0;
+    p.stopCount = kNoStop;
+    return 0;
 }
-LONG vtflt32::serveVtFltOpen(const MacroCall&)
+
+LONG median(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kMedian;
+    p.sizeX = p.sizeY = argU16(c, 0);
+    p.passes = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltPhase(const MacroCall&)
+
+LONG watershedEx(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kWatershed;
+    p.threshold = argU16(c, 0);
+    p.stopCount = argU16(c, 1);
+    p.stopAfter = p.stopCount != kNoStop ? 1 : 0;
+    return 0;
 }
-LONG vtflt32::serveVtFltRoberts(const MacroCall&)
+
+LONG variance(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kVariance;
+    p.sizeX = argU16(c, 0);
+    p.sizeY = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltSharpen(const MacroCall&)
+
+LONG convolveKernel(const MacroCall& c, FilterParams& p, FilterToolState& s)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kUserConvolve;
+    if (!copyField(c, 0, s.kernelName, "VtFltConvolveKernel"))
+        return kBadArgument;
+    p.strength = argU16(c, 1);
+    p.passes = argU16(c, 2);
+    return 0;
 }
-LONG vtflt32::serveVtFltSobel(const MacroCall&)
+
+// a1 kernel file path, a2 passes: the path into the kernel path text, the
+// name after its last separator into the kernel name text.
+template<int Id> LONG userMorphology(const MacroCall& c, FilterParams& p, FilterToolState& s)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = Id;
+    if (!copyField(c, 0, s.kernelPath, Id == kUserErodeFile ? "VtFltUserErode" : "VtFltUserDilate"))
+        return kBadArgument;
+    const char* name = s.kernelPath;
+    for (const char* q = s.kernelPath; *q; ++q)
+        if (*q == '\\' || *q == '/')
+            name = q + 1;
+    std::memset(s.kernelName, 0, sizeof s.kernelName);
+    std::memcpy(s.kernelName, name, std::strlen(name));
+    p.passes = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltThin(const MacroCall&)
+
+LONG locHistEq(const MacroCall& c, FilterParams& p, FilterToolState& s)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kLocHistEq;
+    s.localEq.window = static_cast<uint16_t>(argU16(c, 0));
+    s.localEq.step = static_cast<uint16_t>(argU16(c, 1));
+    s.localEq.method = static_cast<uint16_t>(argU16(c, 2));
+    s.localEq.deviation = static_cast<double>(argFloat(c, 3));
+    return 0;
 }
-LONG vtflt32::serveVtFltThinEx(const MacroCall&)
+
+LONG distance(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kDistance;
+    p.threshold = argU16(c, 0);
+    p.distanceType = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltPrune(const MacroCall&)
+
+LONG reduce(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kReduce;
+    p.threshold = argU16(c, 0);
+    p.reduceType = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltWatershed(const MacroCall&)
+
+LONG gauss(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kGauss;
+    int size = argU16(c, 0);
+    if (size > kGaussLargest) {
+        OutputLine(c.mainWindow,
+            "VtFltGauss: the size " + std::to_string(size) + " is larger than " + std::to_string(kGaussLargest) + "; "
+                + std::to_string(kGaussLargest) + " is used");
+        size = kGaussLargest;
+    }
+    p.sizeX = p.sizeY = size;
+    p.strength = argU16(c, 1);
+    p.passes = argU16(c, 2);
+    return 0;
 }
-LONG vtflt32::serveVtFltWatershedEx(const MacroCall&)
+
+LONG rank(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kRank;
+    p.sizeX = p.sizeY = argU16(c, 0);
+    p.rankThreshold = argU16(c, 1);
+    p.rank = argU16(c, 2);
+    p.passes = argU16(c, 3);
+    return 0;
 }
-LONG vtflt32::serveVtFltShow(const MacroCall&)
+
+LONG branchEnd(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    p.filterId = kBranchEnd;
+    p.threshold = argU16(c, 0);
+    p.pointTypes = argU16(c, 1);
+    return 0;
 }
-LONG vtflt32::serveVtFltVariance(const MacroCall&)
+
+} // namespace
+
+} // namespace flt
+
+using namespace flt;
+
+LONG vtflt32::serveVtFltClose(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &shapePasses<kClose>);
 }
-LONG vtflt32::serveVtFltUserErode(const MacroCall&)
+LONG vtflt32::serveVtFltConvolveKernel(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &convolveKernel);
 }
-LONG vtflt32::serveVtFltUserDilate(const MacroCall&)
+LONG vtflt32::serveVtFltDilate(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &shapePasses<kDilate>);
 }
-LONG vtflt32::serveVtFltLocHistEq(const MacroCall&)
+LONG vtflt32::serveVtFltErode(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &shapePasses<kErode>);
 }
-LONG vtflt32::serveVtFltDistance(const MacroCall&)
+LONG vtflt32::serveVtFltExtractBkgnd(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &backgroundWidth<kExtractBkgnd>);
 }
-LONG vtflt32::serveVtFltReduce(const MacroCall&)
+LONG vtflt32::serveVtFltFlatten(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &backgroundWidth<kFlatten>);
 }
-LONG vtflt32::serveVtFltGauss(const MacroCall&)
+LONG vtflt32::serveVtFltHiPass(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &sizeStrengthPasses<kHiPass>);
 }
-LONG vtflt32::serveVtFltRank(const MacroCall&)
+LONG vtflt32::serveVtFltLaplacian(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &sizeStrengthPasses<kLaplacian>);
 }
-LONG vtflt32::serveVtFltBranchEnd(const MacroCall&)
+LONG vtflt32::serveVtFltLoPass(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &sizeStrengthPasses<kLoPass>);
 }
-LONG vtflt32::serveVtFltDespeckle(const MacroCall&)
+LONG vtflt32::serveVtFltMedian(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &median);
 }
-LONG vtflt32::serveVtWsFill(const MacroCall&)
+LONG vtflt32::serveVtFltOpen(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &shapePasses<kOpen>);
 }
-LONG vtflt32::serveVtWsFillPattern(const MacroCall&)
+LONG vtflt32::serveVtFltPhase(const MacroCall& c)
 {
-    return MACRO_UNKNOWN_COMMAND;
+    return runFilterCommand(c, &noArguments<kPhase>);
+}
+LONG vtflt32::serveVtFltRoberts(const MacroCall& c)
+{
+    return runFilterCommand(c, &noArguments<kRoberts>);
+}
+LONG vtflt32::serveVtFltSharpen(const MacroCall& c)
+{
+    return runFilterCommand(c, &sizeStrengthPasses<kSharpen>);
+}
+LONG vtflt32::serveVtFltSobel(const MacroCall& c)
+{
+    return runFilterCommand(c, &noArguments<kSobel>);
+}
+LONG vtflt32::serveVtFltThin(const MacroCall& c)
+{
+    return runFilterCommand(c, &thresholdOnly<kThin>);
+}
+LONG vtflt32::serveVtFltThinEx(const MacroCall& c)
+{
+    return runFilterCommand(c, &thresholdStop<kThin>);
+}
+LONG vtflt32::serveVtFltPrune(const MacroCall& c)
+{
+    return runFilterCommand(c, &thresholdStop<kPrune>);
+}
+LONG vtflt32::serveVtFltWatershed(const MacroCall& c)
+{
+    return runFilterCommand(c, &thresholdOnly<kWatershed>);
+}
+LONG vtflt32::serveVtFltWatershedEx(const MacroCall& c)
+{
+    return runFilterCommand(c, &watershedEx);
+}
+LONG vtflt32::serveVtFltShow(const MacroCall& c)
+{
+    // A non-zero value opens the sheet through the main program (code 100);
+    // 0 closes an open sheet.  Neither makes a state.
+    if (argU16(c, 0) == 0)
+        if (FilterToolState* s = FindFilterState(c.mainWindow); s && s->sheet)
+            CloseFilterSheet(*s);
+    return 0;
+}
+LONG vtflt32::serveVtFltVariance(const MacroCall& c)
+{
+    return runFilterCommand(c, &variance);
+}
+LONG vtflt32::serveVtFltUserErode(const MacroCall& c)
+{
+    return runFilterCommand(c, &userMorphology<kUserErodeFile>);
+}
+LONG vtflt32::serveVtFltUserDilate(const MacroCall& c)
+{
+    return runFilterCommand(c, &userMorphology<kUserDilateFile>);
+}
+LONG vtflt32::serveVtFltLocHistEq(const MacroCall& c)
+{
+    return runFilterCommand(c, &locHistEq);
+}
+LONG vtflt32::serveVtFltDistance(const MacroCall& c)
+{
+    return runFilterCommand(c, &distance);
+}
+LONG vtflt32::serveVtFltReduce(const MacroCall& c)
+{
+    return runFilterCommand(c, &reduce);
+}
+LONG vtflt32::serveVtFltGauss(const MacroCall& c)
+{
+    return runFilterCommand(c, &gauss);
+}
+LONG vtflt32::serveVtFltRank(const MacroCall& c)
+{
+    return runFilterCommand(c, &rank);
+}
+LONG vtflt32::serveVtFltBranchEnd(const MacroCall& c)
+{
+    return runFilterCommand(c, &branchEnd);
+}
+LONG vtflt32::serveVtFltDespeckle(const MacroCall& c)
+{
+    return runFilterCommand(c, &sizeStrengthPasses<kDespeckle>);
+}
+
+// ---- Fill commands ------------------------------------------------------------------------
+
+LONG vtflt32::serveVtWsFill(const MacroCall& c)
+{
+    if (ActiveImage(c.mainWindow) < 0)
+        return kNoImage;
+    std::fprintf(stderr, "Filters: the fill tool is not available\n");
+    return kRefused;
+}
+
+LONG vtflt32::serveVtWsFillPattern(const MacroCall& c)
+{
+    const std::string path = argText(c, 0);
+    if (path.empty())
+        return 0;
+    if (path.size() >= kTextField) {
+        std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %zu characters\n", kTextField - 1);
+        return kBadArgument;
+    }
+    char profile[REQ_TEXT_BUFFER_SIZE] = {};
+    AppRequest(c.mainWindow, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(profile));
+    profile[sizeof profile - 1] = '\0';
+    if (!profile[0])
+        return 0;
+    if (!WritePrivateProfileString("PLUGPREFER", "PAINTTEXTURE", path.c_str(), profile)) {
+        std::fprintf(stderr, "Filters: VtWsFillPattern: the settings file %s could not be written\n", profile);
+        return kRefused;
+    }
+    return 0;
 }

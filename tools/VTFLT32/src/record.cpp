@@ -1,10 +1,219 @@
-// The statements the filters record.
+// The statement a filter records after it was applied: the macro command
+// that applies the same filter again when the macro plays back.
 #include "flt.h"
+
+#include "vtutil/basicstr.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace flt {
 
-void RecordFilterStatement(const FilterParams&, HWND, const char*, const FilterToolState&)
+namespace {
+
+// printf into a string of any length.
+template<typename... Args> std::string format(const char* pattern, Args... args)
 {
+    const int length = std::snprintf(nullptr, 0, pattern, args...);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, args...);
+    return text;
+}
+
+std::string bounded(const char* text, size_t size)
+{
+    return std::string(text, strnlen(text, size));
+}
+
+// A shape by its constant; a code that names none is recorded as its
+// number, so the statement still plays back with the same value.
+std::string shapeArgument(int code)
+{
+    const char* name = MorphoShapeName(code);
+    return *name ? std::string(name) : std::to_string(code);
+}
+
+// The stop count of thinning, pruning and the watershed: -1 when the
+// filter ran until nothing changed.
+int stopArgument(const FilterParams& p)
+{
+    return p.stopAfter ? p.stopCount : -1;
+}
+
+// The name of a kernel file that ships with the program.
+const char* builtInKernel(int id)
+{
+    switch (id) {
+    case kHiGauss:
+        return "HIGAUSS";
+    case kLaplace:
+        return "LAPLACE";
+    case kHorzEdge:
+        return "HORZEDGE";
+    case kVertEdge:
+        return "VERTEDGE";
+    case kTopHat:
+        return "TOPHAT";
+    case kWell:
+        return "WELL";
+    case kSculpt:
+        return "SCULPT";
+    default:
+        return nullptr;
+    }
+}
+
+// The kernel named in a VtFltConvolveKernel statement: what the operation
+// reported, else the name it was given.
+std::string kernelArgument(const FilterParams& p, const char* extra, const FilterToolState& state)
+{
+    if (extra && *extra)
+        return extra;
+    if (p.filterId == kUserConvolve)
+        return bounded(state.kernelName, sizeof state.kernelName);
+    const int size = p.filterId == kSculpt ? 3 : p.sizeX;
+    return format("%s.%1dx%1d", builtInKernel(p.filterId), size, size);
+}
+
+std::string kernelPath(const char* extra, const FilterToolState& state)
+{
+    return extra && *extra ? std::string(extra) : bounded(state.kernelPath, sizeof state.kernelPath);
+}
+
+void recordUserMorphology(const FilterParams& p, HWND app, const std::string& path)
+{
+    const std::string literal = KsBasicQuote(path);
+    // ApplyFilter copies the operation before it runs; a caller that did
+    // not still names it in the shape field.
+    const bool copied = p.operationCopy >= kMorphClose && p.operationCopy <= kMorphOpen;
+    const int operation = copied ? p.operationCopy : p.shape;
+    if (operation == kMorphErode || operation == kMorphDilate) {
+        const char* command = operation == kMorphErode ? "VtFltUserErode" : "VtFltUserDilate";
+        Record(app, format("%s(%s, %d)", command, literal.c_str(), p.passes));
+        return;
+    }
+    if (operation != kMorphOpen && operation != kMorphClose)
+        return;
+    // The macro language has no open or close with a kernel file: a loop of
+    // one erosion and one dilation a pass.
+    const std::string erode = format("\tVtFltUserErode(%s, 1)", literal.c_str());
+    const std::string dilate = format("\tVtFltUserDilate(%s, 1)", literal.c_str());
+    Record(app, "dim imorph As integer", MACRO_KIND_PLAIN);
+    Record(app, format("for imorph = 1 to %d", p.passes), MACRO_KIND_PLAIN);
+    Record(app, operation == kMorphOpen ? erode : dilate);
+    Record(app, operation == kMorphOpen ? dilate : erode);
+    Record(app, "next imorph", MACRO_KIND_PLAIN);
+}
+
+std::string localEqualisationValues(const LocalEq& eq)
+{
+    return Number(eq.window, 0x800A) + ", " + Number(eq.step, 0x800A) + ", " + Number(eq.method, 0x8004) + ", "
+        + Number(eq.deviation, 0x401E);
+}
+
+} // namespace
+
+void RecordFilterStatement(const FilterParams& p, HWND app, const char* extra, const FilterToolState& state)
+{
+    std::string s;
+    switch (p.filterId) {
+    case kLoPass:
+        s = format("VtFltLoPass(%d, %d, %d)", p.sizeX, p.strength, p.passes);
+        break;
+    case kHiPass:
+        s = format("VtFltHiPass(%d, %d, %d)", p.sizeX, p.strength, p.passes);
+        break;
+    case kSharpen:
+        s = format("VtFltSharpen(%d, %d, %d)", p.sizeX, p.strength, p.passes);
+        break;
+    case kLaplacian:
+        s = format("VtFltLaplacian(%d, %d, %d)", p.sizeX, p.strength, p.passes);
+        break;
+    case kGauss:
+        s = format("VtFltGauss(%d, %d, %d)", p.sizeX, p.strength, p.passes);
+        break;
+    case kDespeckle:
+        s = format("VtFltDespeckle(%d, %d, %d)", p.sizeX, p.strength, p.passes);
+        break;
+    case kMedian:
+        s = format("VtFltMedian(%d, %d)", p.sizeX, p.passes);
+        break;
+    case kSobel:
+        s = "VtFltSobel()";
+        break;
+    case kPhase:
+        s = "VtFltPhase()";
+        break;
+    case kRoberts:
+        s = "VtFltRoberts()";
+        break;
+    case kErode:
+        s = format("VtFltErode(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
+        break;
+    case kDilate:
+        s = format("VtFltDilate(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
+        break;
+    case kOpen:
+        s = format("VtFltOpen(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
+        break;
+    case kClose:
+        s = format("VtFltClose(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
+        break;
+    case kThin:
+        s = format("VtFltThinEx(%d, %d)", p.threshold, stopArgument(p));
+        break;
+    case kPrune:
+        s = format("VtFltPrune(%d, %d)", p.threshold, stopArgument(p));
+        break;
+    case kWatershed:
+        s = format("VtFltWatershedEx(%d, %d)", p.threshold, stopArgument(p));
+        break;
+    case kUserConvolve:
+    case kHiGauss:
+    case kLaplace:
+    case kHorzEdge:
+    case kVertEdge:
+    case kTopHat:
+    case kWell:
+    case kSculpt:
+        s = format("VtFltConvolveKernel(%s, %d, %d)", KsBasicQuote(kernelArgument(p, extra, state)).c_str(), p.strength,
+            p.passes);
+        break;
+    case kVariance:
+        s = format("VtFltVariance(%d, %d)", p.sizeX, p.sizeX);
+        break;
+    case kFlatten:
+        s = format("VtFltFlatten(%d, %d)", p.background, p.objectWidth);
+        break;
+    case kExtractBkgnd:
+        s = format("VtFltExtractBkgnd(%d, %d)", p.background, p.objectWidth);
+        break;
+    case kRank:
+        s = format("VtFltRank(%d, %d, %d, %d)", p.sizeX, p.rankThreshold, p.rank, p.passes);
+        break;
+    case kLocHistEq:
+        s = "VtFltLocHistEq(" + localEqualisationValues(state.localEq) + ")";
+        break;
+    case kReduce:
+        s = format("VtFltReduce(%d, %d)", p.threshold, p.reduceType);
+        break;
+    case kBranchEnd:
+        s = "VtFltBranchEnd(" + Number(p.threshold, 0x800A) + ", " + Number(p.pointTypes, 0x800A) + ")";
+        break;
+    case kDistance:
+        s = format("VtFltDistance(%d, %d)", p.threshold, p.distanceType);
+        break;
+    case kUserMorph:
+        recordUserMorphology(p, app, kernelPath(extra, state));
+        return;
+    default:
+        // 1311 and 1312 (macro commands with a kernel file) and ids that
+        // name no filter record nothing.
+        return;
+    }
+    Record(app, s);
 }
 
 } // namespace flt

@@ -156,12 +156,13 @@ int Message(HWND app, HWND owner, UINT textId, UINT flags)
     return Message(app, owner, Text(textId), flags);
 }
 
+// Headless, the output window's text goes to standard output.
 void OutputLine(HWND app, const std::string& line)
 {
-    if (!app || MacroRunning(app))
+    if (!app) {
         std::fprintf(stderr, "Filters: %s\n", line.c_str());
-    if (!app)
         return;
+    }
     const std::string textLine = line + "\r\n";
     MacroCommandArgs args {};
     args.argCount = 2;

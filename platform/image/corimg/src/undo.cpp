@@ -64,17 +64,24 @@ void swapRect(const Image& img, Frame& frame, const RECT& r, std::vector<BYTE>& 
     }
 }
 
-void readRect(const Image& img, const Frame& frame, const RECT& r, std::vector<BYTE>& out)
+// The rectangle's rows packed into `out`, which holds nothing yet: the
+// rows are appended as they are read, so the block is written once (a
+// kept sequence or a large image is not first filled with zeros).
+void readRect(const Image& img, const Frame& frame, const RECT& r, size_t bytes, std::vector<BYTE>& out)
 {
     const int w = r.right - r.left + 1;
     const int64_t rowBytes = lineBytes64(w, img.type);
+    out.reserve(bytes);
     for (int y = r.top; y <= r.bottom; ++y) {
-        BYTE* packed = out.data() + (y - r.top) * rowBytes;
         const BYTE* line = frame.pixels.get() + y * img.lineBytes;
-        if (img.type == IMC_BILEVEL)
-            copyBits(packed, 0, line + r.left / 8, r.left % 8, w);
-        else
-            std::memcpy(packed, line + r.left * (rowBytes / w), static_cast<size_t>(rowBytes));
+        if (img.type == IMC_BILEVEL) {
+            const size_t at = out.size();
+            out.resize(at + static_cast<size_t>(rowBytes));
+            copyBits(out.data() + at, 0, line + r.left / 8, r.left % 8, w);
+        } else {
+            const BYTE* first = line + r.left * (rowBytes / w);
+            out.insert(out.end(), first, first + rowBytes);
+        }
     }
 }
 
@@ -113,8 +120,8 @@ try {
         for (size_t i = 0; i < frames; ++i) {
             const int f = kind == 1 ? static_cast<int>(i) : img->currentFrame;
             state.frames.push_back(f);
-            state.pixels.emplace_back(static_cast<size_t>(bytes));
-            readRect(*img, *img->frames[static_cast<size_t>(f)], r, state.pixels.back());
+            state.pixels.emplace_back();
+            readRect(*img, *img->frames[static_cast<size_t>(f)], r, static_cast<size_t>(bytes), state.pixels.back());
         }
         UndoStore& s = store();
         return addWithHandle(s.states, s.next, std::move(state));

@@ -1,0 +1,153 @@
+// A session with the filter sheet recorded and replayed: filters chosen on
+// three pages, an option changed, Apply pressed a few times with recording
+// on; the statements recorded are written into a macro that a headless run
+// of the program replays on the same starting image, and the image it ends
+// with must hold the very samples the sheet made.
+#include "batch_run.h"
+#include "flt_fixture.h"
+
+#include "appfw/dialog.h"
+#include "ksedit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace flttest {
+namespace replaytest {
+
+constexpr int kSide = 16;
+constexpr int kGaussSizeField = 1124; // the size of the Gaussian's options
+
+int sample(int x, int y)
+{
+    return (x * 29 + y * 53 + x * y * 7) % 251;
+}
+
+// Sub Pattern: a new 16 x 16 grey image of the samples above.  Sub Dump:
+// the active image's samples on one line "px v v v ...", row after row.
+constexpr const char* kHelpers = "Sub Pattern()\r\n"
+                                 " Dim h As Long, y As Integer, x As Integer, r As Long, doc As Long\r\n"
+                                 " Dim whole(0 To 3) As Long, row(0 To 15) As Integer\r\n"
+                                 " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+                                 " whole(2) = 16: whole(3) = 16\r\n"
+                                 " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                                 " For y = 0 To 15\r\n"
+                                 "  For x = 0 To 15\r\n"
+                                 "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
+                                 "  Next x\r\n"
+                                 "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+                                 " Next y\r\n"
+                                 " r = VtDocCloseVri(h)\r\n"
+                                 "End Sub\r\n"
+                                 "Sub Dump()\r\n"
+                                 " Dim h As Long, y As Integer, x As Integer, r As Long, s As String\r\n"
+                                 " Dim whole(0 To 3) As Long, row(0 To 15) As Integer\r\n"
+                                 " whole(2) = 16: whole(3) = 16\r\n"
+                                 " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+                                 " s = \"px\"\r\n"
+                                 " For y = 0 To 15\r\n"
+                                 "  r = VtDocGetLine(h, y, row(0))\r\n"
+                                 "  For x = 0 To 15\r\n"
+                                 "   s = s & \" \" & CStr(row(x))\r\n"
+                                 "  Next x\r\n"
+                                 " Next y\r\n"
+                                 " r = VtDocCloseVri(h)\r\n"
+                                 " Print s\r\n"
+                                 "End Sub\r\n";
+
+std::vector<double> dumped(const std::string& out)
+{
+    std::vector<double> v;
+    const size_t at = out.find("px");
+    if (at == std::string::npos)
+        return v;
+    std::istringstream in(out.substr(at + 2, out.find('\n', at) - at - 2));
+    int x = 0;
+    while (in >> x)
+        v.push_back(x);
+    return v;
+}
+
+// The recorded lines as lines of a macro (CR LF).
+std::string macroLines(const std::string& recorded)
+{
+    std::string lines;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines += line + "\r\n";
+    return lines;
+}
+
+using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+
+class FilterReplay : public FilterTool { };
+
+TEST_F(FilterReplay, ARecordedSheetSessionReplaysToTheSameImage)
+{
+    const CORIMG image = openImage(kSide, kSide, IMC_GRAY, [](int x, int y, int) { return double(sample(x, y)); });
+    auto entry = reinterpret_cast<Entry>(GetProcAddress(module, "InterfaceFunction"));
+    ASSERT_NE(entry, nullptr);
+    ResetStatementBuffer();
+    entry(nullptr, frame, 0, 0, 0, 100, nullptr);
+    flt::FilterToolState& s = state();
+    HWND sheet = s.sheet;
+    ASSERT_NE(sheet, nullptr);
+    const auto page = [&](int index) {
+        SendMessage(sheet, appfw::PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        return reinterpret_cast<HWND>(SendMessage(sheet, appfw::PSM_GETCURRENTPAGEHWND, 0, 0));
+    };
+    const auto click = [](HWND p, int id) {
+        CheckDlgButton(p, id, BST_CHECKED);
+        SendMessage(p, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(p, id)));
+    };
+    const auto apply = [&] { SendMessage(sheet, WM_COMMAND, MAKEWPARAM(flt::kApplyButton, BN_CLICKED), 0); };
+
+    // Low pass as it comes, then the Gaussian of size 5 twice.
+    HWND enhance = page(flt::kPageEnhance);
+    click(enhance, flt::kLoPass);
+    apply();
+    click(enhance, flt::kGauss);
+    // The size typed into the Gaussian's options.
+    HWND options = s.optionDialog;
+    ASSERT_NE(options, nullptr);
+    HWND size = GetDlgItem(options, kGaussSizeField);
+    ASSERT_NE(size, nullptr);
+    double five = 5;
+    SendMessage(size, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&five));
+    SendMessage(options, WM_COMMAND, MAKEWPARAM(kGaussSizeField, KSN_EDITEND), reinterpret_cast<LPARAM>(size));
+    ASSERT_EQ(s.current.sizeX, 5);
+    apply();
+    apply();
+    // Sobel, then a dilation with the 3 x 3 cross.
+    click(page(flt::kPageEdge), flt::kSobel);
+    apply();
+    click(page(flt::kPageMorph), flt::kDilate);
+    apply();
+    SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    const std::vector<double> made = readPixels(image);
+    std::vector<double> start;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            start.push_back(sample(x, y));
+    ASSERT_NE(made, start) << "the session changed nothing";
+    const std::string recorded = RecordedText();
+    ASSERT_NE(recorded.find("VtFltGauss("), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("VtFltDilate("), std::string::npos) << recorded;
+
+    const batch_run::Outcome o = batch_run::runMacro("Replay",
+        std::string(kHelpers) + "Sub Replay()\r\n Dim ret As Long\r\n Pattern\r\n" + macroLines(recorded)
+            + " Dump\r\nEnd Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<double> replayed = dumped(o.out);
+    ASSERT_EQ(replayed.size(), made.size()) << recorded << o.out << o.err;
+    EXPECT_EQ(replayed, made) << recorded << o.out << o.err;
+    if (::testing::Test::HasFailure() || std::getenv("VTFLT32_SHOW_REPLAY"))
+        std::fprintf(stderr, "%s\n%s\n", recorded.c_str(), o.out.c_str());
+}
+
+} // namespace replaytest
+} // namespace flttest
