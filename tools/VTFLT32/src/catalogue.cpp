@@ -208,4 +208,26 @@ int BuildStructuringElement(int code, int out[3])
     }
 }
 
+const char* BuiltInKernelBase(int filterId)
+{
+    switch (filterId) {
+    case kHiGauss:
+        return "HIGAUSS";
+    case kLaplace:
+        return "LAPLACE";
+    case kHorzEdge:
+        return "HORZEDGE";
+    case kVertEdge:
+        return "VERTEDGE";
+    case kTopHat:
+        return "TOPHAT";
+    case kWell:
+        return "WELL";
+    case kSculpt:
+        return "SCULPT";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace flt

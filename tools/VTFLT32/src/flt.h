@@ -274,6 +274,9 @@ std::string FilterProgressText(const FilterParams& params, const FilterToolState
 const char* MorphoShapeName(int code); // "" for a code that names no shape
 // The element list of a shape code (at most 3 entries); returns the length.
 int BuildStructuringElement(int code, int out[3]);
+// The base name of the kernel file a built-in kernel filter applies
+// ("SCULPT" for 1109), null for the other ids.
+const char* BuiltInKernelBase(int filterId);
 
 // ---- engine.cpp ----------------------------------------------------------------------
 

@@ -466,28 +466,6 @@ int namedKernel(
         area, name.c_str(), run, options.preview ? nullptr : options.callback, state, options.preview);
 }
 
-const char* builtInKernelBase(int filterId)
-{
-    switch (filterId) {
-    case kHiGauss:
-        return "HIGAUSS";
-    case kLaplace:
-        return "LAPLACE";
-    case kHorzEdge:
-        return "HORZEDGE";
-    case kVertEdge:
-        return "VERTEDGE";
-    case kTopHat:
-        return "TOPHAT";
-    case kWell:
-        return "WELL";
-    case kSculpt:
-        return "SCULPT";
-    default:
-        return nullptr;
-    }
-}
-
 } // namespace
 
 int RunFilterOperation(CORAREA area, FilterParams& params, FilterToolState& state, const OPXPROGRESS* progress,
@@ -568,7 +546,7 @@ int RunFilterOperation(CORAREA area, FilterParams& params, FilterToolState& stat
     case kTopHat:
     case kWell:
         return namedKernel(
-            area, sizedName(builtInKernelBase(params.filterId), state.current.sizeX), params, state, options);
+            area, sizedName(BuiltInKernelBase(params.filterId), state.current.sizeX), params, state, options);
     case kUserConvolve:
         return namedKernel(area, std::string(state.kernelName, strnlen(state.kernelName, sizeof state.kernelName)),
             params, state, options);

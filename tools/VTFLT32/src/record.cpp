@@ -42,29 +42,6 @@ int stopArgument(const FilterParams& p)
     return p.stopAfter ? p.stopCount : -1;
 }
 
-// The name of a kernel file that ships with the program.
-const char* builtInKernel(int id)
-{
-    switch (id) {
-    case kHiGauss:
-        return "HIGAUSS";
-    case kLaplace:
-        return "LAPLACE";
-    case kHorzEdge:
-        return "HORZEDGE";
-    case kVertEdge:
-        return "VERTEDGE";
-    case kTopHat:
-        return "TOPHAT";
-    case kWell:
-        return "WELL";
-    case kSculpt:
-        return "SCULPT";
-    default:
-        return nullptr;
-    }
-}
-
 // The kernel named in a VtFltConvolveKernel statement: what the operation
 // reported, else the name it was given.
 std::string kernelArgument(const FilterParams& p, const char* extra, const FilterToolState& state)
@@ -74,7 +51,7 @@ std::string kernelArgument(const FilterParams& p, const char* extra, const Filte
     if (p.filterId == kUserConvolve)
         return bounded(state.kernelName, sizeof state.kernelName);
     const int size = p.filterId == kSculpt ? 3 : p.sizeX;
-    return format("%s.%1dx%1d", builtInKernel(p.filterId), size, size);
+    return format("%s.%1dx%1d", BuiltInKernelBase(p.filterId), size, size);
 }
 
 std::string kernelPath(const char* extra, const FilterToolState& state)

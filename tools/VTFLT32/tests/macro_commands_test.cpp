@@ -6,6 +6,7 @@
 // (scipy.ndimage through /usr/bin/python3) for the filters whose result a
 // formula fixes inside the image (median, dilation and erosion with the
 // 3 x 3 cross).
+#include "sample_macros.h"
 #include "batch_run.h"
 
 #include <gtest/gtest.h>
@@ -24,54 +25,21 @@
 namespace fltmacro {
 namespace {
 
+using flttest::kDumpSub;
+using flttest::kPatternSub;
+using flttest::patternSample;
+
 constexpr int kSide = 16;
 
-int sample(int x, int y)
-{
-    return (x * 29 + y * 53 + x * y * 7) % 251;
-}
-
-// Sub Pattern: a new 16 x 16 grey image of the samples above; doc holds
-// its document id.  Sub Dump: the active image's samples on one line
-// "px v v v ...", row after row.  Sub Say: the result "r ok" for a
-// document id (0 or more), else "r <code>".
-constexpr const char* kHelpers = "Dim doc As Long\r\n"
-                                 "Sub Pattern()\r\n"
-                                 " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                                 " Dim row(0 To 15) As Integer\r\n"
-                                 " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
-                                 " whole(2) = 16: whole(3) = 16\r\n"
-                                 " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                                 " For y = 0 To 15\r\n"
-                                 "  For x = 0 To 15\r\n"
-                                 "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
-                                 "  Next x\r\n"
-                                 "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                                 " Next y\r\n"
-                                 " r = VtDocCloseVri(h)\r\n"
-                                 "End Sub\r\n"
-                                 "Sub Dump()\r\n"
-                                 " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                                 " Dim row(0 To 15) As Integer, s As String\r\n"
-                                 " whole(2) = 16: whole(3) = 16\r\n"
-                                 " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                                 " s = \"px\"\r\n"
-                                 " For y = 0 To 15\r\n"
-                                 "  r = VtDocGetLine(h, y, row(0))\r\n"
-                                 "  For x = 0 To 15\r\n"
-                                 "   s = s & \" \" & CStr(row(x))\r\n"
-                                 "  Next x\r\n"
-                                 " Next y\r\n"
-                                 " r = VtDocCloseVri(h)\r\n"
-                                 " Print s\r\n"
-                                 "End Sub\r\n"
-                                 "Sub Say(ByVal r As Long)\r\n"
-                                 " If r >= 0 Then\r\n"
-                                 "  Print \"r ok\"\r\n"
-                                 " Else\r\n"
-                                 "  Print \"r \" & CStr(r)\r\n"
-                                 " End If\r\n"
-                                 "End Sub\r\n";
+// Sub Say: the result "r ok" for a document id (0 or more), else "r <code>".
+const std::string kHelpers = std::string(kPatternSub) + kDumpSub
+    + "Sub Say(ByVal r As Long)\r\n"
+      " If r >= 0 Then\r\n"
+      "  Print \"r ok\"\r\n"
+      " Else\r\n"
+      "  Print \"r \" & CStr(r)\r\n"
+      " End If\r\n"
+      "End Sub\r\n";
 
 // What a case expects of the image after its command.
 enum class Pixels {
@@ -106,7 +74,7 @@ std::vector<int> madeSamples()
     std::vector<int> v;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            v.push_back(sample(x, y));
+            v.push_back(patternSample(x, y));
     return v;
 }
 

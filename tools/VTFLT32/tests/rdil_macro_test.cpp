@@ -6,6 +6,7 @@
 // grey image of 0 holding one seed of 200 at (7, 7).  The expected pixels
 // come from the oracle: scipy.ndimage.binary_dilation with the mask,
 // iterated, through /usr/bin/python3.
+#include "sample_macros.h"
 #include "batch_run.h"
 
 #include <gtest/gtest.h>
@@ -18,56 +19,47 @@
 // Named, so that the unity build keeps these apart from the other tests' helpers.
 namespace rdilmacro {
 
+using flttest::kDumpSub;
+using flttest::kPatternSub;
+using flttest::patternSample;
+
 constexpr int kSide = 16;
 
 // Sub Pair: the mask (document id in maskDoc) and then the seed image (the
 // active one, document id in doc).  Sub Dump: the active image's samples on
 // one line "px v v ...".  Sub Say: "r <result>", or "r doc" when the result
 // is the active image's document id.
-constexpr const char* kHelpers = "Dim doc As Long, maskDoc As Long\r\n"
-                                 "Sub Fill(ByVal kind As Integer)\r\n"
-                                 " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                                 " Dim row(0 To 15) As Integer\r\n"
-                                 " whole(2) = 16: whole(3) = 16\r\n"
-                                 " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                                 " For y = 0 To 15\r\n"
-                                 "  For x = 0 To 15\r\n"
-                                 "   row(x) = 0\r\n"
-                                 "   If kind = 0 And (3 * x + 5 * y) Mod 7 < 5 Then row(x) = 255\r\n"
-                                 "   If kind = 1 And x = 7 And y = 7 Then row(x) = 200\r\n"
-                                 "  Next x\r\n"
-                                 "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                                 " Next y\r\n"
-                                 " r = VtDocCloseVri(h)\r\n"
-                                 "End Sub\r\n"
-                                 "Sub Pair()\r\n"
-                                 " maskDoc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
-                                 " Fill 0\r\n"
-                                 " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
-                                 " Fill 1\r\n"
-                                 "End Sub\r\n"
-                                 "Sub Dump()\r\n"
-                                 " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                                 " Dim row(0 To 15) As Integer, s As String\r\n"
-                                 " whole(2) = 16: whole(3) = 16\r\n"
-                                 " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                                 " s = \"px\"\r\n"
-                                 " For y = 0 To 15\r\n"
-                                 "  r = VtDocGetLine(h, y, row(0))\r\n"
-                                 "  For x = 0 To 15\r\n"
-                                 "   s = s & \" \" & CStr(row(x))\r\n"
-                                 "  Next x\r\n"
-                                 " Next y\r\n"
-                                 " r = VtDocCloseVri(h)\r\n"
-                                 " Print s\r\n"
-                                 "End Sub\r\n"
-                                 "Sub Say(ByVal r As Long)\r\n"
-                                 " If r = doc And r > 0 Then\r\n"
-                                 "  Print \"r doc\"\r\n"
-                                 " Else\r\n"
-                                 "  Print \"r \" & CStr(r)\r\n"
-                                 " End If\r\n"
-                                 "End Sub\r\n";
+const std::string kHelpers
+    = std::string("Dim doc As Long, maskDoc As Long\r\n"
+                  "Sub Fill(ByVal kind As Integer)\r\n"
+                  " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                  " Dim row(0 To 15) As Integer\r\n"
+                  " whole(2) = 16: whole(3) = 16\r\n"
+                  " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                  " For y = 0 To 15\r\n"
+                  "  For x = 0 To 15\r\n"
+                  "   row(x) = 0\r\n"
+                  "   If kind = 0 And (3 * x + 5 * y) Mod 7 < 5 Then row(x) = 255\r\n"
+                  "   If kind = 1 And x = 7 And y = 7 Then row(x) = 200\r\n"
+                  "  Next x\r\n"
+                  "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+                  " Next y\r\n"
+                  " r = VtDocCloseVri(h)\r\n"
+                  "End Sub\r\n"
+                  "Sub Pair()\r\n"
+                  " maskDoc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+                  " Fill 0\r\n"
+                  " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+                  " Fill 1\r\n"
+                  "End Sub\r\n")
+    + kDumpSub
+    + "Sub Say(ByVal r As Long)\r\n"
+      " If r = doc And r > 0 Then\r\n"
+      "  Print \"r doc\"\r\n"
+      " Else\r\n"
+      "  Print \"r \" & CStr(r)\r\n"
+      " End If\r\n"
+      "End Sub\r\n";
 
 struct RDilCase {
     const char* name;

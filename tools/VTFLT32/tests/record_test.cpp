@@ -2,6 +2,7 @@
 // shape names, the stop counts, the kernel names and the loop of user
 // morphology; and the catalogue's shape names, element lists and progress
 // texts.
+#include "sample_macros.h"
 #include "batch_run.h"
 #include "flt_engine_fixture.h"
 
@@ -332,54 +333,7 @@ TEST_F(FilterStatements, ProgressTextsFollowTheFilterOrItsOperation)
 
 // ---- Replay -------------------------------------------------------------------------
 
-int replaySample(int x, int y)
-{
-    return (x * 29 + y * 53 + x * y * 7) % 251;
-}
-
-// Pattern: a new 16 x 16 grey image of the samples above; Dump: the active
-// image's samples on one line "px v v v ...".
-constexpr const char* kReplayHelpers = "Sub Pattern()\r\n"
-                                       " Dim h As Long, y As Integer, x As Integer, r As Long, doc As Long\r\n"
-                                       " Dim whole(0 To 3) As Long, row(0 To 15) As Integer\r\n"
-                                       " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
-                                       " whole(2) = 16: whole(3) = 16\r\n"
-                                       " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                                       " For y = 0 To 15\r\n"
-                                       "  For x = 0 To 15\r\n"
-                                       "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
-                                       "  Next x\r\n"
-                                       "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                                       " Next y\r\n"
-                                       " r = VtDocCloseVri(h)\r\n"
-                                       "End Sub\r\n"
-                                       "Sub Dump()\r\n"
-                                       " Dim h As Long, y As Integer, x As Integer, r As Long, s As String\r\n"
-                                       " Dim whole(0 To 3) As Long, row(0 To 15) As Integer\r\n"
-                                       " whole(2) = 16: whole(3) = 16\r\n"
-                                       " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                                       " s = \"px\"\r\n"
-                                       " For y = 0 To 15\r\n"
-                                       "  r = VtDocGetLine(h, y, row(0))\r\n"
-                                       "  For x = 0 To 15\r\n"
-                                       "   s = s & \" \" & CStr(row(x))\r\n"
-                                       "  Next x\r\n"
-                                       " Next y\r\n"
-                                       " r = VtDocCloseVri(h)\r\n"
-                                       " Print s\r\n"
-                                       "End Sub\r\n";
-
-std::vector<double> dumpedSamples(const std::string& out)
-{
-    std::vector<double> v;
-    const size_t at = out.find("px");
-    if (at == std::string::npos)
-        return v;
-    std::istringstream in(out.substr(at + 2, out.find('\n', at) - at - 2));
-    for (int x = 0; in >> x;)
-        v.push_back(x);
-    return v;
-}
+const std::string kReplayHelpers = std::string(kPatternSub) + kDumpSub;
 
 std::string asMacroLines(const std::string& recorded)
 {
@@ -399,7 +353,7 @@ TEST_F(FilterStatements, WhatTheEngineRecordsPlaysBackToTheSameImage)
 {
     if (!operationsBuilt())
         GTEST_SKIP() << "the filters' operations are not in the library yet";
-    const CORIMG image = openImage(16, 16, IMC_GRAY, [](int x, int y, int) { return double(replaySample(x, y)); });
+    const CORIMG image = openImage(16, 16, IMC_GRAY, [](int x, int y, int) { return double(patternSample(x, y)); });
     ResetStatementBuffer();
     flt::FilterToolState& s = state();
     const auto applied = [&](const flt::FilterParams& p) {

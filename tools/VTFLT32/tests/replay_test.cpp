@@ -3,6 +3,7 @@
 // on; the statements recorded are written into a macro that a headless run
 // of the program replays on the same starting image, and the image it ends
 // with must hold the very samples the sheet made.
+#include "sample_macros.h"
 #include "batch_run.h"
 #include "flt_fixture.h"
 
@@ -21,55 +22,7 @@ namespace replaytest {
 constexpr int kSide = 16;
 constexpr int kGaussSizeField = 1124; // the size of the Gaussian's options
 
-int sample(int x, int y)
-{
-    return (x * 29 + y * 53 + x * y * 7) % 251;
-}
-
-// Sub Pattern: a new 16 x 16 grey image of the samples above.  Sub Dump:
-// the active image's samples on one line "px v v v ...", row after row.
-constexpr const char* kHelpers = "Sub Pattern()\r\n"
-                                 " Dim h As Long, y As Integer, x As Integer, r As Long, doc As Long\r\n"
-                                 " Dim whole(0 To 3) As Long, row(0 To 15) As Integer\r\n"
-                                 " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
-                                 " whole(2) = 16: whole(3) = 16\r\n"
-                                 " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                                 " For y = 0 To 15\r\n"
-                                 "  For x = 0 To 15\r\n"
-                                 "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
-                                 "  Next x\r\n"
-                                 "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                                 " Next y\r\n"
-                                 " r = VtDocCloseVri(h)\r\n"
-                                 "End Sub\r\n"
-                                 "Sub Dump()\r\n"
-                                 " Dim h As Long, y As Integer, x As Integer, r As Long, s As String\r\n"
-                                 " Dim whole(0 To 3) As Long, row(0 To 15) As Integer\r\n"
-                                 " whole(2) = 16: whole(3) = 16\r\n"
-                                 " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                                 " s = \"px\"\r\n"
-                                 " For y = 0 To 15\r\n"
-                                 "  r = VtDocGetLine(h, y, row(0))\r\n"
-                                 "  For x = 0 To 15\r\n"
-                                 "   s = s & \" \" & CStr(row(x))\r\n"
-                                 "  Next x\r\n"
-                                 " Next y\r\n"
-                                 " r = VtDocCloseVri(h)\r\n"
-                                 " Print s\r\n"
-                                 "End Sub\r\n";
-
-std::vector<double> dumped(const std::string& out)
-{
-    std::vector<double> v;
-    const size_t at = out.find("px");
-    if (at == std::string::npos)
-        return v;
-    std::istringstream in(out.substr(at + 2, out.find('\n', at) - at - 2));
-    int x = 0;
-    while (in >> x)
-        v.push_back(x);
-    return v;
-}
+const std::string kHelpers = std::string(kPatternSub) + kDumpSub;
 
 // The recorded lines as lines of a macro (CR LF).
 std::string macroLines(const std::string& recorded)
@@ -88,7 +41,8 @@ class FilterReplay : public FilterTool { };
 
 TEST_F(FilterReplay, ARecordedSheetSessionReplaysToTheSameImage)
 {
-    const CORIMG image = openImage(kSide, kSide, IMC_GRAY, [](int x, int y, int) { return double(sample(x, y)); });
+    const CORIMG image
+        = openImage(kSide, kSide, IMC_GRAY, [](int x, int y, int) { return double(patternSample(x, y)); });
     auto entry = reinterpret_cast<Entry>(GetProcAddress(module, "InterfaceFunction"));
     ASSERT_NE(entry, nullptr);
     ResetStatementBuffer();
@@ -132,7 +86,7 @@ TEST_F(FilterReplay, ARecordedSheetSessionReplaysToTheSameImage)
     std::vector<double> start;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x)
-            start.push_back(sample(x, y));
+            start.push_back(patternSample(x, y));
     ASSERT_NE(made, start) << "the session changed nothing";
     const std::string recorded = RecordedText();
     ASSERT_NE(recorded.find("VtFltGauss("), std::string::npos) << recorded;
@@ -142,7 +96,7 @@ TEST_F(FilterReplay, ARecordedSheetSessionReplaysToTheSameImage)
         std::string(kHelpers) + "Sub Replay()\r\n Dim ret As Long\r\n Pattern\r\n" + macroLines(recorded)
             + " Dump\r\nEnd Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
-    const std::vector<double> replayed = dumped(o.out);
+    const std::vector<double> replayed = dumpedSamples(o.out);
     ASSERT_EQ(replayed.size(), made.size()) << recorded << o.out << o.err;
     EXPECT_EQ(replayed, made) << recorded << o.out << o.err;
     if (::testing::Test::HasFailure() || std::getenv("VTFLT32_SHOW_REPLAY"))

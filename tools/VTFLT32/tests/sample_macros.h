@@ -1,0 +1,69 @@
+// The pieces of BASIC the headless tests share: a macro makes its own
+// 16 x 16 grey image of known samples and prints the active image's samples
+// back, so that a test compares what a filter did without a file between.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace flttest {
+
+constexpr int kSampleSide = 16;
+
+// The samples Sub Pattern writes.
+inline int patternSample(int x, int y)
+{
+    return (x * 29 + y * 53 + x * y * 7) % 251;
+}
+
+// Sub Pattern: a new 16 x 16 grey image of patternSample; the module's
+// variable doc holds its document id.
+constexpr const char* kPatternSub = "Dim doc As Long\r\n"
+                                    "Sub Pattern()\r\n"
+                                    " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                                    " Dim row(0 To 15) As Integer\r\n"
+                                    " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+                                    " whole(2) = 16: whole(3) = 16\r\n"
+                                    " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                                    " For y = 0 To 15\r\n"
+                                    "  For x = 0 To 15\r\n"
+                                    "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
+                                    "  Next x\r\n"
+                                    "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+                                    " Next y\r\n"
+                                    " r = VtDocCloseVri(h)\r\n"
+                                    "End Sub\r\n";
+
+// Sub Dump: the active 16 x 16 image's samples on one line "px v v v ...",
+// row after row.
+constexpr const char* kDumpSub = "Sub Dump()\r\n"
+                                 " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                                 " Dim row(0 To 15) As Integer, s As String\r\n"
+                                 " whole(2) = 16: whole(3) = 16\r\n"
+                                 " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+                                 " s = \"px\"\r\n"
+                                 " For y = 0 To 15\r\n"
+                                 "  r = VtDocGetLine(h, y, row(0))\r\n"
+                                 "  For x = 0 To 15\r\n"
+                                 "   s = s & \" \" & CStr(row(x))\r\n"
+                                 "  Next x\r\n"
+                                 " Next y\r\n"
+                                 " r = VtDocCloseVri(h)\r\n"
+                                 " Print s\r\n"
+                                 "End Sub\r\n";
+
+// The samples of the first "px" line a run printed.
+inline std::vector<double> dumpedSamples(const std::string& out)
+{
+    std::vector<double> v;
+    const size_t at = out.find("px");
+    if (at == std::string::npos)
+        return v;
+    std::istringstream in(out.substr(at + 2, out.find('\n', at) - at - 2));
+    for (int x = 0; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+} // namespace flttest
