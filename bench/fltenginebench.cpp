@@ -8,6 +8,8 @@
 //                   Gaussian of size 11 (sigma (11 / 2 + 1) / sqrt 8 = 2.12:
 //                   no whole size gives 2), or OpxFltMedian(3), on a whole
 //                   image of its own
+//   floor           the least an Apply does: the copy of the image that its
+//                   undo keeps (CorImgUndoSave) and the library's call
 //   tool engine     ApplyFilter of the same filter on an image window of
 //                   the program in this process, as the sheet's Apply does
 //                   it: the area of interest made current, the undo copy of
@@ -21,10 +23,10 @@
 //                   besides drawing
 // The library and the tool share the image libraries' pool (the machine's
 // processors, at most 8, or VISTREL_THREADS), printed as "threads"; OpenCV
-// is set to the same count.  The engine's ratio to the library is printed;
-// 1.2x is what the engine may cost at most.
+// is set to the same count.  The engine's ratios to the library and to the
+// floor are printed.
 //
-//   fltenginebench [rounds]   rounds per row (default 9)
+//   fltenginebench [rounds]   rounds per row (default 25)
 #include "bench_setup.h"
 #include "bench_stats.h"
 
@@ -137,7 +139,7 @@ void gaussKernels(const flt::TestEntries* e, Kernels& k)
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
     benchkit::PrivateRoot root;
     if (root.root.empty()) {
         std::fprintf(stderr, "fltenginebench: no private folder\n");
@@ -228,6 +230,16 @@ int main(int argc, char** argv)
             e->applyFilter(nullptr, f.params, nullptr, *state);
             ResetStatementBuffer();
         };
+        // The floor: what an Apply cannot do without, the copy of the pixels
+        // that its undo keeps and the library's call.
+        auto floor = [&] {
+            const LONG kept = CorImgUndoSave(alone, nullptr, 0);
+            CORAREA area = CorImgOpenArea(alone, COR_ACCESS_READWRITE, nullptr);
+            libraryResult = f.library(area);
+            CorImgCloseArea(area);
+            if (kept > 0)
+                CorImgUndoFree(alone, kept);
+        };
         int operationResult = 0;
         auto operation = [&] {
             const CORIMG image = ActiveImageOf(frame);
@@ -238,19 +250,22 @@ int main(int argc, char** argv)
             CorImgCloseArea(area);
         };
         const auto t = benchstats::timeInTurn(
-            rounds, {library, operation, engineOnly, engine}, {nullptr, nullptr, pump, nullptr});
+            rounds, {library, floor, operation, engineOnly, engine}, {nullptr, nullptr, nullptr, pump, nullptr});
         char name[96];
         std::snprintf(name, sizeof name, "%s, library alone", f.name);
         row(name, threadText, t[0], libraryResult ? "(failed)" : "");
+        std::snprintf(name, sizeof name, "%s, floor: undo copy and library", f.name);
+        row(name, threadText, t[1], benchstats::ratio(t[1], t[0]) + " of the library");
         std::snprintf(name, sizeof name, "%s, tool operation alone", f.name);
-        row(name, threadText, t[1],
-            (operationResult ? "(failed) " : "") + benchstats::ratio(t[1], t[0]) + " of the library");
-        std::snprintf(name, sizeof name, "%s, tool engine, no repaint", f.name);
         row(name, threadText, t[2],
-            (state->lastResult ? "(failed) " : "") + benchstats::ratio(t[2], t[0]) + " of the library");
-        std::snprintf(name, sizeof name, "%s, tool engine and repaint", f.name);
+            (operationResult ? "(failed) " : "") + benchstats::ratio(t[2], t[0]) + " of the library");
+        std::snprintf(name, sizeof name, "%s, tool engine, no repaint", f.name);
         row(name, threadText, t[3],
-            (state->lastResult ? "(failed) " : "") + benchstats::ratio(t[3], t[0]) + " of the library");
+            (state->lastResult ? "(failed) " : "") + benchstats::ratio(t[3], t[0]) + " of the library, "
+                + benchstats::ratio(t[3], t[1]) + " of the floor");
+        std::snprintf(name, sizeof name, "%s, tool engine and repaint", f.name);
+        row(name, threadText, t[4],
+            (state->lastResult ? "(failed) " : "") + benchstats::ratio(t[4], t[0]) + " of the library");
     }
 
 #ifdef BENCH_HAVE_OPENCV

@@ -4,20 +4,39 @@
 #include "corimg_internal.h"
 #include "rowkernels.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/threadpool.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 using namespace corimg;
 
 namespace {
+
+// Bytes whose vector leaves them unwritten when it grows: a kept block is
+// written once, by the copy, not first filled with zeros.
+template<typename T> struct UninitializedAllocator : std::allocator<T> {
+    template<typename U> struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template<typename U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept { }
+    template<typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template<typename U, typename... A> void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using Block = std::vector<BYTE, UninitializedAllocator<BYTE>>;
 
 struct UndoState {
     CORIMG image = -1;
     RECT rect {};       // inclusive
     bool whole = false; // saved without a rectangle
     std::vector<int> frames;
-    std::vector<std::vector<BYTE>> pixels; // one block of packed rows per frame
+    std::vector<Block> pixels; // one block of packed rows per frame
     double intensity[2] = {0, 0};
     bool undone = false;
 };
@@ -42,7 +61,7 @@ UndoState* findState(LONG state)
 }
 
 // Swaps the packed rows of `saved` with the rectangle of `frame`.
-void swapRect(const Image& img, Frame& frame, const RECT& r, std::vector<BYTE>& saved)
+void swapRect(const Image& img, Frame& frame, const RECT& r, Block& saved)
 {
     const int w = r.right - r.left + 1;
     const int64_t rowBytes = lineBytes64(w, img.type);
@@ -64,25 +83,28 @@ void swapRect(const Image& img, Frame& frame, const RECT& r, std::vector<BYTE>& 
     }
 }
 
-// The rectangle's rows packed into `out`, which holds nothing yet: the
-// rows are appended as they are read, so the block is written once (a
-// kept sequence or a large image is not first filled with zeros).
-void readRect(const Image& img, const Frame& frame, const RECT& r, size_t bytes, std::vector<BYTE>& out)
+// The rectangle's rows packed into `out`, written once (a kept sequence or
+// a large image is not first filled with zeros), in bands of rows over the
+// image libraries' threads.
+void readRect(const Image& img, const Frame& frame, const RECT& r, size_t bytes, Block& out)
 {
     const int w = r.right - r.left + 1;
+    const int rows = r.bottom - r.top + 1;
     const int64_t rowBytes = lineBytes64(w, img.type);
-    out.reserve(bytes);
-    for (int y = r.top; y <= r.bottom; ++y) {
-        const BYTE* line = frame.pixels.get() + y * img.lineBytes;
-        if (img.type == IMC_BILEVEL) {
-            const size_t at = out.size();
-            out.resize(at + static_cast<size_t>(rowBytes));
-            copyBits(out.data() + at, 0, line + r.left / 8, r.left % 8, w);
-        } else {
-            const BYTE* first = line + r.left * (rowBytes / w);
-            out.insert(out.end(), first, first + rowBytes);
+    out.resize(bytes);
+    BYTE* packed = out.data();
+    vtimg::forEachBand(rows, vtimg::bandRows(rows, rowBytes), [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            BYTE* to = packed + y * rowBytes;
+            const BYTE* line = frame.pixels.get() + (r.top + y) * img.lineBytes;
+            if (img.type == IMC_BILEVEL) {
+                std::memset(to, 0, static_cast<size_t>(rowBytes));
+                copyBits(to, 0, line + r.left / 8, r.left % 8, w);
+            } else {
+                std::memcpy(to, line + r.left * (rowBytes / w), static_cast<size_t>(rowBytes));
+            }
         }
-    }
+    });
 }
 
 } // namespace
