@@ -313,6 +313,12 @@ TEST_F(RestrictedDilation, TheDialogAppliesItsChoicesAndClosesWithItsStatement)
     const CORIMG image = openImage(w, h, IMC_GRAY, seed);
     const HWND imageView = view;
     ResetStatementBuffer();
+    // The dialog starts from the defaults: no stored settings (another
+    // test of this process may have left some).
+    char path[REQ_TEXT_BUFFER_SIZE] = {};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    ASSERT_NE(path[0], '\0');
+    WritePrivateProfileString("RDILLIB", nullptr, nullptr, path);
 
     EXPECT_EQ(e->openRstrDilateTool(frame, nullptr), -1);
     flt::RstrDilateToolState* s = rdilState();
