@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -139,6 +140,24 @@ inline void resetProgramState()
     prefs.prfWsZoomFit = 0;
     prefs.prfWsTopLeft = 1;
     prefs.prfPromptClose = 0;
+}
+
+// What a bench of a tool starts with: its private folder made, the
+// program's main frame (the bench's name as its title) and the program
+// state reset.  Null, said on standard error, when either cannot be made.
+inline HWND openBenchProgram(const char* name, DWORD style, const PrivateRoot& root)
+{
+    if (root.root.empty()) {
+        std::fprintf(stderr, "%s: no private folder\n", name);
+        return nullptr;
+    }
+    HWND frame = createMainFrame(name, style);
+    if (!frame) {
+        std::fprintf(stderr, "%s: no main frame\n", name);
+        return nullptr;
+    }
+    resetProgramState();
+    return frame;
 }
 
 // Sets the view's zoom and sizes its frame until the display area is

@@ -95,16 +95,9 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     benchkit::PrivateRoot root;
-    if (root.root.empty()) {
-        std::fprintf(stderr, "blobdatabench: no private folder\n");
+    HWND frame = benchkit::openBenchProgram("blobdatabench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, root);
+    if (!frame)
         return 1;
-    }
-    HWND frame = benchkit::createMainFrame("blobdatabench", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    if (!frame) {
-        std::fprintf(stderr, "blobdatabench: no main frame\n");
-        return 1;
-    }
-    benchkit::resetProgramState();
     const std::vector<uint8_t> px = blobbench::ellipsePixels();
     const HWND view = OpenImageWindow(nullptr, blobbench::imageOf(px), "cells", 0);
     HMODULE tool = view ? LoadLibrary("VTBLOB32") : nullptr;

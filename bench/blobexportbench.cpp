@@ -64,20 +64,17 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     benchkit::PrivateRoot root;
-    if (root.root.empty()) {
-        std::fprintf(stderr, "blobexportbench: no private folder\n");
+    HWND frame = benchkit::openBenchProgram("blobexportbench", WS_OVERLAPPEDWINDOW, root);
+    if (!frame)
         return 1;
-    }
     const std::string folder = root.folder("export");
-    HWND frame = benchkit::createMainFrame("blobexportbench", WS_OVERLAPPEDWINDOW);
-    benchkit::resetProgramState();
-    HMODULE tool = frame ? LoadLibrary("VTBLOB32") : nullptr;
+    HMODULE tool = LoadLibrary("VTBLOB32");
     using Start = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
     using Table = const blob::DataExportEntries* (*)();
     auto start = tool ? reinterpret_cast<Start>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
     auto table = tool ? reinterpret_cast<Table>(GetProcAddress(tool, "BlobDataExportEntries")) : nullptr;
     if (!start || !table) {
-        std::fprintf(stderr, "blobexportbench: no main frame or no tool\n");
+        std::fprintf(stderr, "blobexportbench: no tool\n");
         return 1;
     }
     start(nullptr, frame, 0, 0, 0, -1, nullptr); // the measurement names

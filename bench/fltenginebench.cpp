@@ -141,16 +141,9 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
     benchkit::PrivateRoot root;
-    if (root.root.empty()) {
-        std::fprintf(stderr, "fltenginebench: no private folder\n");
+    HWND frame = benchkit::openBenchProgram("fltenginebench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, root);
+    if (!frame)
         return 1;
-    }
-    HWND frame = benchkit::createMainFrame("fltenginebench", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    if (!frame) {
-        std::fprintf(stderr, "fltenginebench: no main frame\n");
-        return 1;
-    }
-    benchkit::resetProgramState();
     InitIpcPrivate(frame, nullptr);
     SetMacroCommandHandler(&DispatchMacroCommand);
     SetRecordingFlag(1);

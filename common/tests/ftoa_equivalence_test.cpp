@@ -21,40 +21,6 @@
 
 namespace {
 
-uint64_t ftoaEquivNext(uint64_t& state)
-{
-    // splitmix64: a fixed sequence on every platform.
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-double ftoaEquivBits(uint64_t bits)
-{
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
-// Every width 0-31 and significant-digit count 0-7 with each combination
-// of the five flag bits.
-std::vector<WORD> ftoaEquivFormats()
-{
-    const WORD flags[] = {FTOA_COMMA, FTOA_PLUS, FTOA_EXP, FTOA_KEEPZERO, FTOA_INTEGER};
-    std::vector<WORD> formats;
-    for (int combo = 0; combo < 32; ++combo) {
-        WORD f = 0;
-        for (int b = 0; b < 5; ++b)
-            if (combo & (1 << b))
-                f = static_cast<WORD>(f | flags[b]);
-        for (int digits = 0; digits < 8; ++digits)
-            for (int width = 0; width < 32; ++width)
-                formats.push_back(static_cast<WORD>(f | FTOA_FORMAT(width, digits)));
-    }
-    return formats;
-}
-
 // Values every format word is tried with.
 std::vector<double> ftoaEquivSpecialValues()
 {
@@ -95,13 +61,13 @@ std::vector<double> ftoaEquivPowerValues()
 // A random value of one of several kinds.
 double ftoaEquivRandom(uint64_t& state)
 {
-    const uint64_t r = ftoaEquivNext(state);
-    const uint64_t s = ftoaEquivNext(state);
+    const uint64_t r = ftoa_reference::nextRandom(state);
+    const uint64_t s = ftoa_reference::nextRandom(state);
     const double unit = static_cast<double>(s >> 11) * 0x1p-53;
     const double sign = (r & 1) ? -1.0 : 1.0;
     switch ((r >> 1) % 8) {
     case 0: // any bit pattern: subnormals, NaN, infinities included
-        return ftoaEquivBits(s);
+        return ftoa_reference::fromBits(s);
     case 1: // a wide range of magnitudes
         return sign * unit * std::pow(10.0, static_cast<int>((r >> 8) % 240) - 120);
     case 2: // a magnitude a table shows
@@ -124,34 +90,9 @@ double ftoaEquivRandom(uint64_t& state)
     }
 }
 
-struct FtoaEquivCounter {
-    uint64_t compared = 0;
-    uint64_t differing = 0;
-};
-
-void ftoaEquivCompare(double value, WORD format, FtoaEquivCounter& count)
-{
-    char ours[64];
-    char theirs[64];
-    std::memset(ours, 'X', sizeof ours);
-    std::memset(theirs, 'X', sizeof theirs);
-    ftoa(value, ours, format);
-    ftoa_reference::referenceFtoa(value, theirs, format);
-    ++count.compared;
-    if (std::memcmp(ours, theirs, sizeof ours) != 0) {
-        if (++count.differing <= 20) {
-            uint64_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            ADD_FAILURE() << "value " << value << " (bits 0x" << std::hex << bits << ") format 0x" << format << std::dec
-                          << ": \"" << std::string(ours, strnlen(ours, sizeof ours)) << "\" where it was \""
-                          << std::string(theirs, strnlen(theirs, sizeof theirs)) << "\"";
-        }
-    }
-}
-
 TEST(FtoaEquivalence, EveryFormatWordWritesWhatTheEarlierVersionWrote)
 {
-    const std::vector<WORD> formats = ftoaEquivFormats();
+    const std::vector<WORD> formats = ftoa_reference::everyFormat();
     ASSERT_EQ(formats.size(), 8192u);
     const std::vector<double> special = ftoaEquivSpecialValues();
     const std::vector<double> powers = ftoaEquivPowerValues();
@@ -159,19 +100,19 @@ TEST(FtoaEquivalence, EveryFormatWordWritesWhatTheEarlierVersionWrote)
     if (const char* env = std::getenv("FTOA_EQUIVALENCE_ROUNDS"))
         rounds = std::max(1L, std::strtol(env, nullptr, 10));
 
-    FtoaEquivCounter count;
+    ftoa_reference::Comparison count;
     for (size_t f = 0; f < formats.size(); ++f) {
         for (const double value : special)
-            ftoaEquivCompare(value, formats[f], count);
+            count.check(value, formats[f]);
         // All widths of a flag and digit combination get the same slice.
         for (size_t i = (f / 32) % 16; i < powers.size(); i += 16)
-            ftoaEquivCompare(powers[i], formats[f], count);
+            count.check(powers[i], formats[f]);
     }
     uint64_t state = 20261218;
     for (long round = 0; round < rounds; ++round)
         for (const WORD format : formats)
             for (int i = 0; i < 100; ++i)
-                ftoaEquivCompare(ftoaEquivRandom(state), format, count);
+                count.check(ftoaEquivRandom(state), format);
     EXPECT_EQ(count.differing, 0u) << "of " << count.compared;
     std::printf("[ ftoa    ] %llu comparisons, %llu differing\n", static_cast<unsigned long long>(count.compared),
         static_cast<unsigned long long>(count.differing));

@@ -35,22 +35,6 @@ uint64_t identityTen(int k)
     return p;
 }
 
-uint64_t identityNext(uint64_t& state)
-{
-    // splitmix64: the same sequence on every platform.
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-double identityBits(uint64_t bits)
-{
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
 // The format words the suite passes: a width with as many digits as it
 // allows, with and without the decimal comma (tables, grids, edits, the
 // tool's statements and data files).
@@ -61,17 +45,6 @@ std::vector<WORD> identityCallerFormats()
         formats.push_back(FTOA_FORMAT(width, 0));
         formats.push_back(static_cast<WORD>(FTOA_FORMAT(width, 0) | FTOA_COMMA));
     }
-    return formats;
-}
-
-// Every width, digit count and flag combination (graph axes take any word).
-std::vector<WORD> identityEveryFormat()
-{
-    std::vector<WORD> formats;
-    for (int flags = 0; flags < 32; ++flags)
-        for (int digits = 0; digits < 8; ++digits)
-            for (int width = 0; width < 32; ++width)
-                formats.push_back(static_cast<WORD>(FTOA_FORMAT(width, digits) | (flags << 11)));
     return formats;
 }
 
@@ -102,7 +75,7 @@ std::vector<double> identityBoundaryValues()
         for (int k = -12; k <= 12; ++k)
             for (int i = 0; i < 12; ++i) {
                 // (an odd multiple of 5) / 10^digits: a tie after digits - 1.
-                const uint64_t whole = identityNext(state) % (identityTen(digits - 1));
+                const uint64_t whole = ftoa_reference::nextRandom(state) % (identityTen(digits - 1));
                 const double tie
                     = (static_cast<double>(whole) * 10.0 + 5.0) / std::pow(10.0, digits) * std::pow(10.0, k);
                 v.push_back(tie);
@@ -118,15 +91,15 @@ std::vector<double> identityBoundaryValues()
 // A random value of one of several kinds.
 double identityRandomValue(uint64_t& state)
 {
-    const uint64_t r = identityNext(state);
-    const uint64_t s = identityNext(state);
+    const uint64_t r = ftoa_reference::nextRandom(state);
+    const uint64_t s = ftoa_reference::nextRandom(state);
     const double unit = static_cast<double>(s >> 11) * 0x1p-53;
     const double sign = (r & 1) ? -1.0 : 1.0;
     switch ((r >> 1) % 9) {
     case 0: // any bit pattern: subnormals, NaN, infinities included
-        return identityBits(s);
+        return ftoa_reference::fromBits(s);
     case 1: // subnormals and the smallest normals
-        return identityBits((s & 0x801FFFFFFFFFFFFFull));
+        return ftoa_reference::fromBits((s & 0x801FFFFFFFFFFFFFull));
     case 2: // a wide range of magnitudes
         return sign * unit * std::pow(10.0, static_cast<int>((r >> 8) % 240) - 120);
     case 3: // measurements: areas, coordinates, ratios
@@ -152,29 +125,6 @@ double identityRandomValue(uint64_t& state)
     }
 }
 
-struct IdentityComparison {
-    uint64_t compared = 0;
-    uint64_t differing = 0;
-
-    void check(double value, WORD format)
-    {
-        char ours[64];
-        char theirs[64];
-        std::memset(ours, 'X', sizeof ours);
-        std::memset(theirs, 'X', sizeof theirs);
-        ftoa(value, ours, format);
-        ftoa_reference::referenceFtoa(value, theirs, format);
-        ++compared;
-        if (std::memcmp(ours, theirs, sizeof ours) != 0 && ++differing <= 20) {
-            uint64_t bits;
-            std::memcpy(&bits, &value, sizeof bits);
-            ADD_FAILURE() << "value " << value << " (bits 0x" << std::hex << bits << ") format 0x" << format << std::dec
-                          << ": \"" << std::string(ours, strnlen(ours, sizeof ours)) << "\" where it was \""
-                          << std::string(theirs, strnlen(theirs, sizeof theirs)) << "\"";
-        }
-    }
-};
-
 long identityRoundCount()
 {
     const char* env = std::getenv("FTOA_IDENTITY_ROUNDS");
@@ -185,7 +135,7 @@ TEST(FtoaIdentity, CallerFormatsWriteWhatThePreviousVersionWrote)
 {
     const std::vector<WORD> formats = identityCallerFormats();
     const std::vector<double> boundary = identityBoundaryValues();
-    IdentityComparison c;
+    ftoa_reference::Comparison c;
     for (const WORD format : formats)
         for (const double value : boundary)
             c.check(value, format);
@@ -203,10 +153,10 @@ TEST(FtoaIdentity, CallerFormatsWriteWhatThePreviousVersionWrote)
 
 TEST(FtoaIdentity, EveryFormatWordWritesWhatThePreviousVersionWrote)
 {
-    const std::vector<WORD> formats = identityEveryFormat();
+    const std::vector<WORD> formats = ftoa_reference::everyFormat();
     ASSERT_EQ(formats.size(), 8192u);
     const std::vector<double> boundary = identityBoundaryValues();
-    IdentityComparison c;
+    ftoa_reference::Comparison c;
     uint64_t state = 44;
     const long rounds = identityRoundCount();
     for (size_t f = 0; f < formats.size(); ++f) {
@@ -225,12 +175,12 @@ TEST(FtoaIdentity, EveryFormatWordWritesWhatThePreviousVersionWrote)
 // measurements' range of magnitudes sampled densely.
 TEST(FtoaIdentity, DataFileFormatOverMeasurementMagnitudes)
 {
-    IdentityComparison c;
+    ftoa_reference::Comparison c;
     uint64_t state = 10;
     const long rounds = identityRoundCount();
     for (long i = 0; i < 1500000 * rounds; ++i) {
-        const uint64_t r = identityNext(state);
-        const double unit = static_cast<double>(identityNext(state) >> 11) * 0x1p-53;
+        const uint64_t r = ftoa_reference::nextRandom(state);
+        const double unit = static_cast<double>(ftoa_reference::nextRandom(state) >> 11) * 0x1p-53;
         const double value = ((r & 1) ? -1.0 : 1.0) * unit * std::pow(10.0, static_cast<int>((r >> 1) % 20) - 10);
         c.check(value, FTOA_FORMAT(10, 0));
         c.check(value, static_cast<WORD>(FTOA_FORMAT(10, 0) | FTOA_COMMA));

@@ -39,13 +39,6 @@ ImageWindowRecord* resolveImageWindow(HWND window, HWND active)
 
 namespace {
 
-// REQ_SAVE_UNDO and REQ_SAVE_UNDO_EX.
-struct SaveUndoRequest {
-    const char* operation;
-    RECT area;
-    HWND window;
-};
-
 // REQ_WINDOW_TO_IMAGE_RECT and REQ_IMAGE_TO_WINDOW_RECT.
 struct RectConversionRequest {
     HWND window;
@@ -57,17 +50,6 @@ struct RectConversionRequest {
 struct WindowRectRequest {
     HWND window;
     RECT rect;
-};
-
-// REQ_SAVE_UNDO_KIND.
-struct FrameUndoRequest {
-    HWND window;
-    int32_t kind; // 1 removed frames, 2 changed frames, 3 inserted frames
-    const char* text;
-    int32_t copy;
-    int32_t firstFrame;
-    int32_t frameCount;
-    RECT* area;
 };
 
 // REQ_SAVE_UNDO_DATA.

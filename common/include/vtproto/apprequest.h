@@ -14,6 +14,31 @@
 // The version text of REQ_GET_VERSION (10 bytes with the terminator).
 #define APP_VERSION_TEXT "6.1.0.372"
 
+// REQ_SAVE_UNDO and REQ_SAVE_UNDO_EX: the operation's text, the inclusive
+// rectangle to keep, the image window (null: the active one).
+struct SaveUndoRequest {
+    const char* operation;
+    RECT area;
+    HWND window;
+};
+
+// REQ_SAVE_UNDO_KIND: the frames of a change.  `copy` is a copy of the
+// frames that the main program takes over, or -1 to let it make one;
+// `area` is the rectangle the copy covers (null: the whole frames).
+// Answers 1 when a state was kept.
+#define FRAME_UNDO_REMOVED 1
+#define FRAME_UNDO_CHANGED 2
+#define FRAME_UNDO_INSERTED 3
+struct FrameUndoRequest {
+    HWND window;
+    int32_t kind; // FRAME_UNDO_*
+    const char* text;
+    int32_t copy;
+    int32_t firstFrame;
+    int32_t frameCount;
+    RECT* area;
+};
+
 // REQ_IMAGE_ATTR.
 struct AttributeRequest {
     int32_t image; // negative: use the area

@@ -5,6 +5,7 @@
 #include "blob.h"
 
 #include "vtmcall32_commands.h"
+#include "vtproto/apprequest.h"
 
 #include "opxaoi.h"
 #include "opxflt.h"
@@ -49,13 +50,6 @@ constexpr int kMaxDrawnEntries = 65536;
 
 // OpxBlbAddPolygon reads a count of 0xFFFF as "an AOI shape, not points".
 constexpr LONG kShapeCount = 0xFFFF;
-
-// The record of REQ_SAVE_UNDO.
-struct SaveUndoRequest {
-    const char* caption;
-    RECT area;
-    HWND window;
-};
 
 CORIMG imageOrActive(CORIMG image)
 {

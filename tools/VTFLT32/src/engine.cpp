@@ -287,7 +287,7 @@ void FilterRun::markUndo()
 void FilterRun::saveAreaUndo(const RECT& rect)
 {
     const std::string caption = undoCaption(m_page, m_params.filterId);
-    SaveUndoRecord record {caption.c_str(), rect, nullptr};
+    SaveUndoRequest record {caption.c_str(), rect, nullptr};
     AppRequest(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&record));
     // The request answers 0 whether or not it kept anything.
     if (AppRequest(m_app, REQ_UNDO_ENABLED, 0))
@@ -394,8 +394,8 @@ void FilterRun::finishRange()
         return;
     }
     const std::string text = Text(10403);
-    FrameUndoRecord record {
-        nullptr, kFrameUndoChanged, text.c_str(), m_rangeCopy, m_first, m_count, m_copyOfAoi ? &m_copyRect : nullptr};
+    FrameUndoRequest record {
+        nullptr, FRAME_UNDO_CHANGED, text.c_str(), m_rangeCopy, m_first, m_count, m_copyOfAoi ? &m_copyRect : nullptr};
     // The main program keeps the copy, or frees it when it keeps no state.
     const CORIMG handedOver = m_rangeCopy;
     m_rangeCopy = -1;

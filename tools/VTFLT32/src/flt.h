@@ -257,7 +257,9 @@ std::string Text(UINT id);
 // A message box titled with the main program's caption; while a macro runs
 // none is shown: the text goes to standard error and the answer is IDCANCEL
 // (IDNO for a question).
-int Message(HWND app, HWND owner, const std::string& text, UINT flags);
+// `captionId`: a caption of the tool's string table in place of the main
+// program's caption.
+int Message(HWND app, HWND owner, const std::string& text, UINT flags, UINT captionId = 0);
 int Message(HWND app, HWND owner, UINT textId, UINT flags);
 // A line on the main program's output window (standard error headless).
 void OutputLine(HWND app, const std::string& line);

@@ -372,7 +372,7 @@ bool save(HWND dialog, EditorSession& session)
 
     if (const int refused = CheckKernelValues(ed.kernel, ed.morph != 0)) {
         const UINT icon = refused == static_cast<int>(kStrOutOfRange) ? MB_ICONSTOP : MB_ICONEXCLAMATION;
-        KernelMessage(s.app, dialog, Text(static_cast<UINT>(refused)), KernelCheckCaption(refused), MB_OK | icon);
+        Message(s.app, dialog, Text(static_cast<UINT>(refused)), MB_OK | icon, KernelCheckCaption(refused));
         return false;
     }
     const std::string typed = name;
@@ -380,7 +380,7 @@ bool save(HWND dialog, EditorSession& session)
         return false;
     const std::string path = kernelFile(s, ed.morph != 0, typed);
     if (fileExists(path)
-        && KernelMessage(s.app, dialog, Text(kStrReplaceKernel), kStrKernelExists, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        && Message(s.app, dialog, Text(kStrReplaceKernel), MB_YESNO | MB_ICONQUESTION, kStrKernelExists) != IDYES)
         return false;
     if (OpxFltSaveKernel(&ed.kernel, path.c_str()) != 0) {
         char text[1024];
@@ -503,13 +503,13 @@ int EditKernelFile(HINSTANCE, FilterToolState& state, const char* name, bool mor
     const std::string path = kernelFile(state, morph, given);
     OpxFltKernel* k = given.empty() ? nullptr : OpxFltLoadKernel(path.c_str());
     if (!k) {
-        KernelMessage(state.app, state.app, Text(kStrInvalidKernel), kStrInvalidKernel, MB_OK | MB_ICONSTOP);
+        Message(state.app, state.app, Text(kStrInvalidKernel), MB_OK | MB_ICONSTOP, kStrInvalidKernel);
         return -1;
     }
     if (k->width > kMaxKernelSide || k->height > kMaxKernelSide) {
         char text[1024];
         std::snprintf(text, sizeof text, Text(kStrTooLarge).c_str(), path.c_str());
-        KernelMessage(state.app, state.app, text, kStrTooLargeCaption, MB_OK | MB_ICONEXCLAMATION);
+        Message(state.app, state.app, text, MB_OK | MB_ICONEXCLAMATION, kStrTooLargeCaption);
         OpxFltFreeKernel(k);
         return -1;
     }

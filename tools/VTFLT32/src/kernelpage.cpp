@@ -212,7 +212,7 @@ void deleteKernel(HWND page, FilterToolState& s)
     const std::string name = selectedName(page);
     if (name.empty())
         return;
-    if (KernelMessage(s.app, page, Text(kStrDeleteKernel), kStrConfirmDelete, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (Message(s.app, page, Text(kStrDeleteKernel), MB_YESNO | MB_ICONQUESTION, kStrConfirmDelete) != IDYES)
         return;
     const std::string path = NativePath(KernelDirectory(s, IsMorphologyKernelFilter(s.current.filterId)) + name);
     if (unlink(path.c_str()) != 0) {
@@ -290,16 +290,6 @@ std::string KernelDirectory(const FilterToolState& state, bool morph)
         }
     }
     return KernelFolder(state, morph ? kUserMorph : kUserConvolve);
-}
-
-int KernelMessage(HWND app, HWND owner, const std::string& text, UINT captionId, UINT flags)
-{
-    const UINT buttons = flags & 0x0F;
-    if (!app || MacroRunning(app)) {
-        std::fprintf(stderr, "Filters: %s\n", text.c_str());
-        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
-    }
-    return MessageBox(owner ? owner : app, text.c_str(), Text(captionId).c_str(), flags);
 }
 
 std::string FilePart(const std::string& path)

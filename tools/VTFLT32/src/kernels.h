@@ -34,10 +34,6 @@ UINT KernelCheckCaption(int textId);
 // kind (user convolution or user morphology).
 std::string KernelDirectory(const FilterToolState& state, bool morph);
 
-// A message box with its own caption; while a macro runs none is shown: the
-// text goes to standard error and a question counts as No.
-int KernelMessage(HWND app, HWND owner, const std::string& text, UINT captionId, UINT flags);
-
 // The part of a path behind its last separator ('\\' or '/').
 std::string FilePart(const std::string& path);
 

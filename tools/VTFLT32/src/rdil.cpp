@@ -399,11 +399,12 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
             progressStep(s.progress, PROGRESS_RANGE, 0, count / divisor, 0);
             progressBegun = true;
         }
-        RDilFrameUndoRequest undo {r.image, 2, title.c_str(), -1, range.first, count, shaped ? &rect : nullptr};
+        FrameUndoRequest undo {
+            r.image, FRAME_UNDO_CHANGED, title.c_str(), -1, range.first, count, shaped ? &rect : nullptr};
         AppRequest(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&undo));
     } else {
         out.requested = 1;
-        RDilSaveUndoRequest undo {title.c_str(), rect, r.image};
+        SaveUndoRequest undo {title.c_str(), rect, r.image};
         AppRequest(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     }
 

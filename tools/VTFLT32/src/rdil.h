@@ -35,22 +35,6 @@ struct RDilOutcome {
     bool recorded = false;
 };
 
-// Request 3 and request 1010 as the main program takes them.
-struct RDilSaveUndoRequest {
-    const char* operation;
-    RECT area;
-    HWND window;
-};
-struct RDilFrameUndoRequest {
-    HWND window;
-    int32_t kind; // 2: changed frames
-    const char* text;
-    int32_t copy; // -1: the program copies the frames
-    int32_t firstFrame;
-    int32_t frameCount;
-    RECT* area;
-};
-
 RstrDilateToolState* FindRDilState(HWND app);
 RstrDilateToolState* GetOrCreateRDilState(HWND app);
 // Destroys the dialog, unregisters the client and frees the state.

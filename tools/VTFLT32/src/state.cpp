@@ -136,7 +136,7 @@ std::string Text(UINT id)
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-int Message(HWND app, HWND owner, const std::string& message, UINT flags)
+int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT captionId)
 {
     const UINT buttons = flags & 0x0F;
     if (!app || MacroRunning(app)) {
@@ -145,6 +145,8 @@ int Message(HWND app, HWND owner, const std::string& message, UINT flags)
         std::fprintf(stderr, "Filters: %s\n", message.c_str());
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
     }
+    if (captionId != 0)
+        return MessageBox(owner ? owner : app, message.c_str(), Text(captionId).c_str(), flags);
     char caption[REQ_TEXT_BUFFER_SIZE] = "Vistrel Prime";
     AppRequest(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
     caption[sizeof caption - 1] = '\0';
