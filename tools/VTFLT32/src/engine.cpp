@@ -9,6 +9,7 @@
 // the range succeeds the same copy becomes the undo state of the range, so
 // the undo costs no second copy.
 #include "engine.h"
+#include "rangecopy.h"
 
 #include "corcnv.h"
 #include "opxaoi.h"
@@ -123,7 +124,6 @@ public:
     }
     ~FilterRun()
     {
-        freeImage(m_rangeCopy);
         freeImage(m_accumulated);
     }
     FilterRun(const FilterRun&) = delete;
@@ -135,7 +135,6 @@ private:
     bool prepare();
     void readFrameRange();
     bool copyRange();
-    void restoreRange();
     void beginProgress();
     void endProgress();
     bool filterFrame(int index);
@@ -167,9 +166,7 @@ private:
     int m_divisor = 1;
     bool m_progressBegun = false;
 
-    CORIMG m_rangeCopy = -1;
-    RECT m_copyRect {};
-    bool m_copyOfAoi = false;
+    RangeCopy m_rangeCopy;
     CORIMG m_accumulated = -1;
 
     RECT m_lastRect {};
@@ -218,45 +215,11 @@ void FilterRun::readFrameRange()
 // interest when the image has one.
 bool FilterRun::copyRange()
 {
-    RECT bounds {};
-    const AOISHAPE shape = OpxAoiGetImageAoi(m_image);
-    m_copyOfAoi = shape && OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) == AOI_OK;
-    AreaHandle source(CorImgOpenArea(m_image, COR_ACCESS_READ, m_copyOfAoi ? &bounds : nullptr));
-    if (!source.get()) {
-        m_state.lastResult = kNoArea;
-        return false;
-    }
-    CorImgAreaInfo(source.get(), COR_CTL_AREA_RECT, 0, 0, &m_copyRect);
-    m_rangeCopy = CorCnvToTypeEx(source.get(), ImageType(m_image), m_first, m_count, nullptr);
-    if (m_rangeCopy < 0) {
-        m_state.lastResult = m_rangeCopy;
-        m_rangeCopy = -1;
+    if (const int error = m_rangeCopy.take(m_image, m_first, m_count); error != 0) {
+        m_state.lastResult = error;
         return false;
     }
     return true;
-}
-
-// Writes the copy back into the range (row by row, so a bilevel rectangle
-// that starts inside a byte comes back bit for bit).
-void FilterRun::restoreRange()
-{
-    if (m_rangeCopy < 0)
-        return;
-    const LONG width = m_copyRect.right - m_copyRect.left + 1;
-    const LONG rows = m_copyRect.bottom - m_copyRect.top + 1;
-    const LONG bytes = CorImgLineBytes(static_cast<int>(width), ImageType(m_image));
-    if (bytes <= 0)
-        return;
-    std::vector<unsigned char> row(static_cast<size_t>(bytes));
-    for (int f = 0; f < m_count && f < frameCountOf(m_rangeCopy); ++f) {
-        AreaHandle source(CorImgOpenFrameArea(m_rangeCopy, COR_ACCESS_READ, nullptr, f));
-        AreaHandle target(CorImgOpenFrameArea(m_image, COR_ACCESS_READWRITE, &m_copyRect, m_first + f));
-        if (!source.get() || !target.get())
-            continue;
-        for (LONG y = 0; y < rows; ++y)
-            if (CorImgReadRow(source.get(), static_cast<int>(y), row.data(), 0) == 0)
-                CorImgWriteRow(target.get(), static_cast<int>(y), row.data(), 0);
-    }
 }
 
 void FilterRun::beginProgress()
@@ -388,23 +351,14 @@ void FilterRun::finishRange()
         return;
     }
     if (m_state.lastResult != 0) {
-        restoreRange();
-        freeImage(m_rangeCopy);
+        m_rangeCopy.restore();
+        m_rangeCopy.release();
         m_changed = false;
         return;
     }
     const std::string text = Text(10403);
-    FrameUndoRequest record {
-        nullptr, FRAME_UNDO_CHANGED, text.c_str(), m_rangeCopy, m_first, m_count, m_copyOfAoi ? &m_copyRect : nullptr};
-    // The main program keeps the copy, or frees it when it keeps no state.
-    const CORIMG handedOver = m_rangeCopy;
-    m_rangeCopy = -1;
-    if (AppRequest(m_app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&record)) == 1) {
+    if (m_rangeCopy.handOver(m_app, nullptr, text.c_str()))
         markUndo();
-    } else if (ImageType(handedOver) >= 0 && frameCountOf(handedOver) == m_count) {
-        // A request that found no window to keep it for hands it back.
-        CorImgFree(handedOver);
-    }
 }
 
 // The filtered rectangle in window coordinates; the whole window when a
@@ -444,7 +398,7 @@ void FilterRun::run()
         }
         if (!filterFrame(index)) {
             // Nothing of this application stays: no statement, no redraw.
-            restoreRange();
+            m_rangeCopy.restore();
             endProgress();
             m_state.lastResult = kNoArea;
             return;
