@@ -1,6 +1,7 @@
 // The tool's entries: InterfaceFunction (the menu items), MacroExecFunction
-// (the filter and fill commands) and RDilMacroExecFunction (restricted
-// dilation).
+// (the filter and fill commands), RDilMacroExecFunction (restricted
+// dilation) and OpsMacroExecFunction (image operations, background
+// correction).
 #include "flt.h"
 #include "vtflt32_macro.h"
 
@@ -105,4 +106,12 @@ VT_EXPORT int WINAPI RDilMacroExecFunction(HWND mainWindow, int command, void* r
     if (number != 32000 && number != 32010)
         return -4;
     return static_cast<int>(vtflt32::dispatchRDilMacroExecFunction(mainWindow, number, request, progress));
+}
+
+VT_EXPORT int WINAPI OpsMacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+{
+    const int number = command & 0xFFFF;
+    if (number < 15000 || number > 15070)
+        return -5;
+    return static_cast<int>(vtflt32::dispatchOpsMacroExecFunction(mainWindow, number, request, progress));
 }

@@ -1,5 +1,5 @@
-// The filter macro commands (10000-10299), template mode and the fill
-// commands (23140, 23145).
+// The filter macro commands (10000-10299) and template mode (the fill
+// commands 23140 and 23145 are the fill tool's, in fill.cpp).
 //
 // Every filter command runs the same routine: the tool state of the main
 // window (made with its defaults when there is none), a working and a saved
@@ -33,7 +33,6 @@ const StringTable g_macroStrings(kMacroStrings);
 constexpr LONG kNoImage = -6;
 constexpr LONG kBadArgument = -7;
 constexpr LONG kNotApplied = -2;
-constexpr LONG kRefused = -1;
 constexpr int kGaussLargest = 31;
 constexpr int kNoStop = 65535;
 constexpr size_t kTextField = sizeof(FilterToolState::kernelPath); // 260 characters with the end
@@ -436,35 +435,4 @@ LONG vtflt32::serveVtFltBranchEnd(const MacroCall& c)
 LONG vtflt32::serveVtFltDespeckle(const MacroCall& c)
 {
     return runFilterCommand(c, &sizeStrengthPasses<kDespeckle>);
-}
-
-// ---- Fill commands ------------------------------------------------------------------------
-
-LONG vtflt32::serveVtWsFill(const MacroCall& c)
-{
-    if (ActiveImage(c.mainWindow) < 0)
-        return kNoImage;
-    std::fprintf(stderr, "Filters: the fill tool is not available\n");
-    return kRefused;
-}
-
-LONG vtflt32::serveVtWsFillPattern(const MacroCall& c)
-{
-    const std::string path = argText(c, 0);
-    if (path.empty())
-        return 0;
-    if (path.size() >= kTextField) {
-        std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %zu characters\n", kTextField - 1);
-        return kBadArgument;
-    }
-    char profile[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(c.mainWindow, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(profile));
-    profile[sizeof profile - 1] = '\0';
-    if (!profile[0])
-        return 0;
-    if (!WritePrivateProfileString("PLUGPREFER", "PAINTTEXTURE", path.c_str(), profile)) {
-        std::fprintf(stderr, "Filters: VtWsFillPattern: the settings file %s could not be written\n", profile);
-        return kRefused;
-    }
-    return 0;
 }

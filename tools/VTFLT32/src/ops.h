@@ -84,7 +84,9 @@ struct OpsSettings {
 };
 
 // The tool state of a main window: a zero-filled configuration block of the
-// window named "OPSENVPTRLO".
+// window named "OPSENVPTRLO".  The dialogs' records are made with new by
+// OpenOpsTool before the dialog is created; the dialog's destruction writes
+// its settings, deletes its record and clears `ops` / `back`.
 struct OpsToolState {
     HWND app;
     int clientSlot; // -1 until the client procedure is registered

@@ -38,7 +38,7 @@ constexpr UINT kStrSelectOperation = 10600;
 constexpr UINT kStrSourceError = 10603;
 constexpr UINT kStrMaskError = 10605;
 constexpr UINT kStrTitle = 10608;
-constexpr UINT kStrSameImage = 10609;
+constexpr UINT kStrSameImage = 10692;
 
 const VtStringEntry kStrings[] = {
     {kStrSelectOperation, "演算を選択"},

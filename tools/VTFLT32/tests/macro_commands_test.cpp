@@ -199,8 +199,8 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
             Pixels::Unchanged},
         // The sheet closed and closing it: nothing to do.
         {"show 0", "VtFltShow(0)", "ok", Pixels::Unchanged},
-        // The fill tool is not part of the program yet: refused.
-        {"fill", "VtWsFill(0, 0, 0)", "-1", Pixels::Unchanged},
+        // The fill with white: answers 0, the samples change.
+        {"fill", "VtWsFill(0, 2, 0)", "ok", Pixels::Changed},
     };
     std::string script = kHelpers;
     std::string main = "Sub Main()\r\n Dim r As Long\r\n";

@@ -41,11 +41,53 @@ struct UndoState {
     bool undone = false;
 };
 
+// Blocks of freed states kept for the next save: a block of fresh pages
+// costs a page fault on every page at its first write (the allocator maps a
+// large block anew each time), so a save that reuses a block copies several
+// times faster.  A few blocks at most, within a bound of memory.
+constexpr size_t kSpareBlocks = 4;
+constexpr size_t kSpareBytes = size_t(256) << 20;
+constexpr size_t kSpareSmallest = size_t(1) << 20; // smaller ones cost little
+
 struct UndoStore {
     std::unordered_map<LONG, UndoState> states;
     LONG next = 1;
     LONG current = 0;
+    std::vector<Block> spare;
 };
+
+UndoStore& store();
+
+// A spare block that holds `bytes` without being much larger, or an empty one.
+Block takeSpare(size_t bytes)
+{
+    auto& spare = store().spare;
+    size_t best = spare.size();
+    for (size_t i = 0; i < spare.size(); ++i) {
+        const size_t capacity = spare[i].capacity();
+        if (capacity >= bytes && capacity / 2 <= bytes && (best == spare.size() || capacity < spare[best].capacity()))
+            best = i;
+    }
+    if (best == spare.size())
+        return {};
+    Block block = std::move(spare[best]);
+    spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(best));
+    return block;
+}
+
+// Keeps the blocks of a state that goes, the newest first, within the bounds.
+void keepSpare(std::vector<Block>& blocks)
+{
+    auto& spare = store().spare;
+    for (Block& block : blocks)
+        if (block.capacity() >= kSpareSmallest)
+            spare.insert(spare.begin(), std::move(block));
+    size_t total = 0;
+    size_t kept = 0;
+    while (kept < spare.size() && kept < kSpareBlocks && total + spare[kept].capacity() <= kSpareBytes)
+        total += spare[kept++].capacity();
+    spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(kept), spare.end());
+}
 
 UndoStore& store()
 {
@@ -142,7 +184,7 @@ try {
         for (size_t i = 0; i < frames; ++i) {
             const int f = kind == 1 ? static_cast<int>(i) : img->currentFrame;
             state.frames.push_back(f);
-            state.pixels.emplace_back();
+            state.pixels.push_back(takeSpare(static_cast<size_t>(bytes)));
             readRect(*img, *img->frames[static_cast<size_t>(f)], r, static_cast<size_t>(bytes), state.pixels.back());
         }
         UndoStore& s = store();
@@ -187,7 +229,12 @@ try {
     UndoStore& s = store();
     if (s.current == state)
         s.current = 0;
-    return s.states.erase(state) ? 0 : COR_ERR_BAD_PARAMETER;
+    auto it = s.states.find(state);
+    if (it == s.states.end())
+        return COR_ERR_BAD_PARAMETER;
+    keepSpare(it->second.pixels);
+    s.states.erase(it);
+    return 0;
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 

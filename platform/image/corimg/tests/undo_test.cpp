@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -123,5 +124,34 @@ TEST(CorImgUndoStore, WholeImageOfEveryFrameAndRefusals)
     EXPECT_EQ(CorImgUndoSave(img, &outside, 0), -1);
     EXPECT_EQ(CorImgUndoSave(img, nullptr, 2), -1);
     EXPECT_EQ(CorImgUndoSave(12345, nullptr, 0), -1);
+    CorImgFree(img);
+}
+
+// The blocks of freed states serve later saves: a save into a reused block
+// keeps the pixels of its own moment, whatever the block held before, for
+// a block of the same size and for smaller saves into it.
+TEST(CorImgUndoStore, ASaveIntoTheBlockOfAFreedStateKeepsItsOwnPixels)
+{
+    // 1024 x 1024 grey: a megabyte, large enough to be kept for reuse.
+    const CORIMG img = CorImgCreate(1024, 1024, IMC_GRAY, 0);
+    scribble(img, 0, 1);
+    const LONG first = CorImgUndoSave(img, nullptr, 0);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(CorImgUndoFree(img, first), 0);
+    const RECT sizes[] = {{0, 0, 1023, 1023}, {0, 0, 1023, 700}};
+    for (const RECT& r : sizes) {
+        SCOPED_TRACE(r.bottom);
+        scribble(img, 0, 40);
+        const std::vector<BYTE> saved = frameBytes(img, 0);
+        const LONG state = CorImgUndoSave(img, &r, 0);
+        ASSERT_GT(state, 0);
+        scribble(img, 0, 90);
+        std::vector<BYTE> expected = frameBytes(img, 0);
+        const size_t rows = static_cast<size_t>(r.bottom + 1) * 1024;
+        std::copy(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(rows), expected.begin());
+        ASSERT_EQ(CorImgUndoRestore(state, nullptr), 0);
+        EXPECT_EQ(frameBytes(img, 0), expected);
+        ASSERT_EQ(CorImgUndoFree(img, state), 0);
+    }
     CorImgFree(img);
 }

@@ -30,6 +30,7 @@ namespace opxop {
 template<typename T> using BinaryRow = void (*)(T* d, const T* s, int n, T top);
 template<typename T> using ScaleRow = void (*)(T* d, int n, uint32_t mul, uint32_t add, int shift);
 using FloatRow = void (*)(float* d, const float* s, int n);
+template<typename T> using BackgroundRow = void (*)(T* d, const T* s, int n, double m, double black, double top);
 
 struct PointKernels {
     // d = min(d + s, top), min(max(d - s, 0), top), min(|d - s|, top)
@@ -47,6 +48,12 @@ struct PointKernels {
     // d = d + s + 0, d - s + 0 (the + 0 turns -0 into +0 as the double
     // path of the other operations does)
     FloatRow addF32, subF32;
+    // Background correction of one-channel rows, in double as written
+    // (results rounded half up and clamped to 0..top, NaN to 0):
+    // d = d - s + m (black unused), and d = (d - black) x m / (s - black),
+    // or d - black where s is not above black.
+    BackgroundRow<uint8_t> backSubU8, backDivU8;
+    BackgroundRow<uint16_t> backSubU16, backDivU16;
     const char* name;
 };
 
@@ -148,6 +155,33 @@ OPXOP_ROW_INLINE void subFloat(float* d, const float* s, int n)
 {
     for (int i = 0; i < n; ++i)
         d[i] = (d[i] - s[i]) + 0.0f;
+}
+
+// The driver's saturate without branches: half up, clamped to 0..top, NaN
+// to 0 (the first comparison fails for it).
+template<typename T> OPXOP_ROW_INLINE T roundClamped(double x, double top)
+{
+    x = x > 0 ? x : 0.0;
+    x = x < top ? x : top;
+    return T(int32_t(x + 0.5));
+}
+
+template<typename T> OPXOP_ROW_INLINE void backgroundSub(T* d, const T* s, int n, double m, double, double top)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = roundClamped<T>(double(d[i]) - double(s[i]) + m, top);
+}
+
+// Where the background is not above black the quotient is a x 1 / 1, so
+// every lane divides (no branch) and gives a exactly.
+template<typename T> OPXOP_ROW_INLINE void backgroundDiv(T* d, const T* s, int n, double m, double black, double top)
+{
+    for (int i = 0; i < n; ++i) {
+        const double a = double(d[i]) - black;
+        const double b = double(s[i]) - black;
+        const bool over = b > 0;
+        d[i] = roundClamped<T>(a * (over ? m : 1.0) / (over ? b : 1.0), top);
+    }
 }
 
 } // namespace rows

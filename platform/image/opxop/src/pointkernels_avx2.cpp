@@ -3,13 +3,15 @@
 // vectorises them 32 bytes at a time.  Saturating sums and differences use
 // the processor's saturating instructions, which the compiler does not
 // find in the plain loops (it compares and blends instead); the plain loop
-// finishes each row's tail.  Called only after the processor reported AVX2
-// and FMA (pointkernels.cpp chooses).
+// finishes each row's tail.  The background division, which the compiler
+// leaves scalar, is written out on four doubles a step.  Called only after
+// the processor reported AVX2 and FMA (pointkernels.cpp chooses).
 #include "pointkernels.h"
 
 #include "vtbase/simd.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace opxop {
 
@@ -102,10 +104,67 @@ OPXOP_AVX2 void subFloatAvx2(float* d, const float* s, int n)
     rows::subFloat(d, s, n);
 }
 
-const PointKernels kAvx2
-    = {addAvx2<uint8_t>, subAvx2<uint8_t>, diffAvx2<uint8_t>, addAvx2<uint16_t>, subAvx2<uint16_t>, diffAvx2<uint16_t>,
-        avgAvx2<uint8_t>, minAvx2<uint8_t>, maxAvx2<uint8_t>, avgAvx2<uint16_t>, minAvx2<uint16_t>, maxAvx2<uint16_t>,
-        scaleAvx2<uint8_t>, scaleAvx2<uint16_t>, andAvx2, orAvx2, xorAvx2, addFloatAvx2, subFloatAvx2, "avx2"};
+template<typename T> OPXOP_AVX2 void backSubAvx2(T* d, const T* s, int n, double m, double black, double top)
+{
+    rows::backgroundSub(d, s, n, m, black, top);
+}
+
+// Four samples widened to 32-bit lanes.
+template<typename T> OPXOP_AVX2 inline __m128i widen4(const T* p)
+{
+    if constexpr (sizeof(T) == 1) {
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(v));
+    } else {
+        return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+}
+
+// rows::backgroundDiv of four samples, the same operations in the same
+// order on four doubles: (a x m') / b' with m' = m and b' = b where b > 0,
+// else 1 and 1; then half up, clamped (a NaN fails x > 0 and gives 0).
+OPXOP_AVX2 inline __m128i divide4(__m128i t, __m128i bg, __m256d m, __m256d black, __m256d top)
+{
+    const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
+    const __m256d a = _mm256_sub_pd(_mm256_cvtepi32_pd(t), black);
+    const __m256d b = _mm256_sub_pd(_mm256_cvtepi32_pd(bg), black);
+    const __m256d over = _mm256_cmp_pd(b, zero, _CMP_GT_OQ);
+    __m256d x = _mm256_div_pd(_mm256_mul_pd(a, _mm256_blendv_pd(one, m, over)), _mm256_blendv_pd(one, b, over));
+    x = _mm256_and_pd(x, _mm256_cmp_pd(x, zero, _CMP_GT_OQ));
+    x = _mm256_min_pd(x, top);
+    return _mm256_cvttpd_epi32(_mm256_add_pd(x, _mm256_set1_pd(0.5)));
+}
+
+// Sixteen samples a loop; a source less than one loop's bytes before the
+// target runs sample by sample, as written (see saturatingAvx2).
+template<typename T> OPXOP_AVX2 void backDivAvx2(T* d, const T* s, int n, double m, double black, double top)
+{
+    constexpr int step = 16;
+    const __m256d vm = _mm256_set1_pd(m), vk = _mm256_set1_pd(black), vt = _mm256_set1_pd(top);
+    int i = 0;
+    const std::ptrdiff_t gap = reinterpret_cast<const char*>(s) - reinterpret_cast<const char*>(d);
+    if (gap >= 0 || gap <= -std::ptrdiff_t(step * sizeof(T))) {
+        for (; i + step <= n; i += step) {
+            __m128i q[4];
+            for (int j = 0; j < 4; ++j)
+                q[j] = divide4(widen4(d + i + 4 * j), widen4(s + i + 4 * j), vm, vk, vt);
+            const __m128i lo = _mm_packus_epi32(q[0], q[1]), hi = _mm_packus_epi32(q[2], q[3]);
+            if constexpr (sizeof(T) == 1) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i + 8), hi);
+            }
+        }
+    }
+    rows::backgroundDiv(d + i, s + i, n - i, m, black, top);
+}
+
+const PointKernels kAvx2 = {addAvx2<uint8_t>, subAvx2<uint8_t>, diffAvx2<uint8_t>, addAvx2<uint16_t>, subAvx2<uint16_t>,
+    diffAvx2<uint16_t>, avgAvx2<uint8_t>, minAvx2<uint8_t>, maxAvx2<uint8_t>, avgAvx2<uint16_t>, minAvx2<uint16_t>,
+    maxAvx2<uint16_t>, scaleAvx2<uint8_t>, scaleAvx2<uint16_t>, andAvx2, orAvx2, xorAvx2, addFloatAvx2, subFloatAvx2,
+    backSubAvx2<uint8_t>, backDivAvx2<uint8_t>, backSubAvx2<uint16_t>, backDivAvx2<uint16_t>, "avx2"};
 
 } // namespace
 

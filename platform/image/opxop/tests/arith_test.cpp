@@ -324,6 +324,43 @@ TEST(OpxOpBackground, SubtractionKeepsTheMeanAndDivisionFlattens)
     EXPECT_EQ(fixture::read(f), (std::vector<double> {175, 175, 175, 0}));
 }
 
+TEST(OpxOpBackground, AMaskTakesTheMeanOverItsPixelsAndLeavesTheRest)
+{
+    // Triangle (1,1) (2,1) (1,2) of a 4 x 3 target of 100: background 10,
+    // 30 and 50 there, mean 30 (the other background pixels, 200, must not
+    // count).  Division: 100 x 30 / b = 300 (clamped), 100, 60; subtraction:
+    // 100 - b + 30 = 120, 100, 80.  The background is opened over the
+    // mask's rectangle, as the tool opens its second operand.
+    const std::vector<double> bgValues = {200, 200, 200, 200, 200, 10, 30, 200, 200, 50, 200, 200};
+    const POINT tri[3] = {{1, 1}, {2, 1}, {1, 2}};
+    const RECT r {1, 1, 2, 2};
+    for (int type : {IMC_GRAY, IMC_GRAY16}) {
+        for (bool divide : {true, false}) {
+            SCOPED_TRACE(std::string(type == IMC_GRAY ? "8-bit" : "16-bit") + (divide ? " division" : " subtraction"));
+            Image a(type, 4, 3, std::vector<double>(12, 100)), bg(type, 4, 3, bgValues);
+            const AOISHAPE shape = OpxAoiCreate(tri, 3, AOI_KIND_POLYGON);
+            ASSERT_NE(shape, nullptr);
+            ASSERT_EQ(OpxAoiSetImageAoi(a, shape), 0);
+            const CORAREA ta = OpxAoiOpenArea(a, COR_ACCESS_READWRITE, &r);
+            ASSERT_NE(ta, nullptr);
+            {
+                Area ba(bg, COR_ACCESS_READ, &r);
+                const double black = 0;
+                EXPECT_EQ(divide ? OpxOpConstant(ta, ba, &black, nullptr) : OpxOpImageSpecial(ta, ba, nullptr), 0);
+            }
+            OpxAoiCloseArea(ta);
+            OpxAoiSetImageAoi(a, nullptr);
+            OpxAoiFree(shape);
+            std::vector<double> expected(12, 100);
+            const double top = type == IMC_GRAY ? 255 : 65535;
+            expected[5] = divide ? std::min(300.0, top) : 120;
+            expected[6] = 100;
+            expected[9] = divide ? 60 : 80;
+            EXPECT_EQ(fixture::read(a), expected);
+        }
+    }
+}
+
 TEST(OpxOpThreads, LargeImagesGiveTheSameResultOnOneThreadAndOnMany)
 {
     const int w = 1031, h = 777;

@@ -212,6 +212,84 @@ TEST(PointKernels, FloatSumsAreSinglePrecisionWithoutNegativeZero)
     }
 }
 
+// Background correction, written out as the operation's text gives it in
+// double: t - s + m, and (t - k) x m / (s - k) or t - k where s <= k; half
+// up, clamped to 0..top, NaN to 0.
+double roundedBack(double x, double top)
+{
+    if (!(x > 0))
+        return 0;
+    return x >= top ? top : std::floor(x + 0.5);
+}
+
+template<typename T> BackgroundRow<T> backgroundRow(const PointKernels& k, bool divide)
+{
+    if constexpr (sizeof(T) == 1)
+        return divide ? k.backDivU8 : k.backSubU8;
+    else
+        return divide ? k.backDivU16 : k.backSubU16;
+}
+
+template<typename T> void checkBackground(const PointKernels& k, bool divide, T top, const char* what)
+{
+    const BackgroundRow<T> row = backgroundRow<T>(k, divide);
+    auto want = [divide, top](double t, double b, double m, double black) {
+        if (!divide)
+            return roundedBack(t - b + m, top);
+        const double a = t - black, d = b - black;
+        return roundedBack(d > 0 ? a * m / d : a, top);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // (m, black): means with halves and thirds, black levels whole, halved,
+    // negative and above every sample, a mean whose products overflow, NaN.
+    const double forms[][2] = {{17.5, 10}, {1234.0 / 3.0, 0}, {0.5, 0.5}, {100, -3}, {77.25, 70000}, {1e308, 1},
+        {-20.75, 2}, {nan, 0}, {3, nan}};
+    const auto a = samples<T>(600, 6, T(~T(0))), b = samples<T>(600, 7, T(~T(0)));
+    for (const auto& f : forms) {
+        const double m = divide ? f[0] : f[0] - f[1];
+        for (int n : widths()) {
+            for (int off : {0, 1, 3}) {
+                std::vector<T> d(size_t(n + off + 40), T(0x5A)), s(d.size(), T(0x5A));
+                std::copy(a.begin(), a.begin() + n, d.begin() + off);
+                std::copy(b.begin() + 5, b.begin() + 5 + n, s.begin() + off);
+                const std::vector<T> before = d;
+                row(d.data() + off, s.data() + off, n, m, f[1], double(top));
+                for (size_t i = 0; i < d.size(); ++i) {
+                    const bool in = int(i) >= off && int(i) < off + n;
+                    const T w = in ? T(want(before[i], s[i], m, f[1])) : before[i];
+                    ASSERT_EQ(d[i], w) << k.name << " " << what << (divide ? " divide" : " subtract") << " m " << m
+                                       << " black " << f[1] << ", width " << n << ", offset " << off << ", sample "
+                                       << int(i) - off << " of " << int64_t(before[i]) << " over " << int64_t(s[i]);
+                }
+                std::vector<T> same = before;
+                row(same.data() + off, same.data() + off, n, m, f[1], double(top));
+                for (int i = off; i < off + n; ++i)
+                    ASSERT_EQ(same[size_t(i)], T(want(before[size_t(i)], before[size_t(i)], m, f[1])))
+                        << k.name << " " << what << " in place, width " << n << ", sample " << i - off;
+            }
+        }
+        for (int shift : {-40, -17, -16, -15, -1, 1, 5, 40}) {
+            const int n = 301, base = 64;
+            std::vector<T> buf = samples<T>(size_t(n + 2 * base), 8, T(~T(0)));
+            std::vector<T> w = buf;
+            for (int i = 0; i < n; ++i)
+                w[size_t(base + i)] = T(want(w[size_t(base + i)], w[size_t(base + i + shift)], m, f[1]));
+            row(buf.data() + base, buf.data() + base + shift, n, m, f[1], double(top));
+            ASSERT_EQ(buf, w) << k.name << " " << what << ", source shifted by " << shift;
+        }
+    }
+}
+
+TEST(PointKernels, BackgroundCorrectionIsTheFormulaInDoubleRoundedHalfUp)
+{
+    for (const PointKernels* k : tables())
+        for (bool divide : {false, true}) {
+            checkBackground<uint8_t>(*k, divide, uint8_t(255), "8-bit");
+            for (uint16_t top : {uint16_t(65535), uint16_t(4095)})
+                checkBackground<uint16_t>(*k, divide, top, "16-bit");
+        }
+}
+
 TEST(PointKernels, TheChosenTableIsOneOfThoseTheProcessorRuns)
 {
     const auto all = tables();

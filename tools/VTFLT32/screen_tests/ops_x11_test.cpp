@@ -1,0 +1,124 @@
+// The image operations dialog on a real X server (the display named by
+// VT_SCREEN_DISPLAY, else an Xvfb of the test's own) with a window manager:
+// opened as its menu item opens it over two image windows, shown in image
+// mode (Add with its offset) and in number mode (Multiply by a number),
+// read back with xwd and kept as flt-screens/ops-image.png and
+// flt-screens/ops-number.png under the build's bin folder (or
+// VT_SCREENSHOT_DIR) for a person to look at.  The dialog must show its
+// texts, keep its controls inside itself and keep the visible controls of
+// the second operand apart.  Skipped when Xvfb, xwd, xwininfo or openbox is
+// not installed.
+#include "flt_screen_fixture.h"
+
+#include "ksedit.h"
+#include "ops.h"
+#include "vtutil/imageprops.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Named, so that the unity build keeps these apart from the other screen tests' helpers.
+namespace opsscreen {
+
+CORIMG rampImage()
+{
+    return fltscreen::greyImage(120, 90, [](int x, int) { return x * 2; });
+}
+
+flt::OpsToolState* opsState(HWND frame)
+{
+    LPCSTR name = "OPSENVPTRLO";
+    return static_cast<flt::OpsToolState*>(GetCnf(frame, &name));
+}
+
+// The dialog's layout: every control inside the dialog, and no two visible
+// controls of the second operand's column overlapping.
+void checkLayout(fltscreen::ToolScreen& run, HWND dialog, const vttest::XwdPicture& pic)
+{
+    const RECT placed = fltscreen::screenRect(dialog);
+    if (fltscreen::darkPixels(pic, placed) < 300)
+        run.fail("the dialog shows no texts");
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        const RECT r = fltscreen::screenRect(child);
+        if (r.right > placed.right || r.bottom > placed.bottom)
+            run.fail("a control reaches beyond the dialog");
+    }
+    std::vector<RECT> column;
+    for (int id : {202, 203, 205, 211, 500, 501}) {
+        HWND item = GetDlgItem(dialog, id);
+        if (item && IsWindowVisible(item))
+            column.push_back(fltscreen::screenRect(item));
+    }
+    for (size_t i = 0; i < column.size(); ++i)
+        for (size_t j = i + 1; j < column.size(); ++j)
+            if (column[i].top < column[j].bottom && column[j].top < column[i].bottom && column[i].left < column[j].right
+                && column[j].left < column[i].right)
+                run.fail("two controls of the second operand overlap");
+}
+
+int showDialog(const std::string& display)
+{
+    fltscreen::ToolScreen run(display);
+    if (const int code = run.open(&rampImage))
+        return code;
+    const CORIMG disk = fltscreen::greyImage(
+        120, 90, [](int x, int y) { return (x - 60) * (x - 60) + (y - 45) * (y - 45) < 400 ? 200 : 10; });
+    HWND diskView = OpenImageWindow(nullptr, disk, nullptr, 0);
+    if (!diskView)
+        return 6;
+    run.entry(nullptr, run.frame, 0, 0, 0, 102, nullptr);
+    vttest::settle(8);
+    flt::OpsToolState* s = opsState(run.frame);
+    if (!s || !s->ops || !s->ops->dialog) {
+        run.fail("the dialog did not open");
+        return run.result();
+    }
+    const HWND dialog = s->ops->dialog;
+    fltscreen::moveTo(dialog, 430, 10);
+    vttest::settle(8);
+
+    // Image mode: Add, the second list and the offset field.
+    SendMessage(GetDlgItem(dialog, 1010), BM_CLICK, 0, 0);
+    double offset = 12;
+    SendDlgItemMessage(dialog, 500, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&offset));
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(500, KSN_EDITEND), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 500)));
+    vttest::settle(8);
+    vttest::XwdPicture pic;
+    if (run.shoot("ops-image", pic))
+        checkLayout(run, dialog, pic);
+    if (!IsWindowVisible(GetDlgItem(dialog, 203)) || !IsWindowVisible(GetDlgItem(dialog, 500)))
+        run.fail("image mode does not show the second list and the offset");
+
+    // Number mode: Multiply by 1.5, the number field alone.
+    SendMessage(GetDlgItem(dialog, 204), BM_CLICK, 0, 0);
+    SendMessage(GetDlgItem(dialog, 1012), BM_CLICK, 0, 0);
+    double factor = 1.5;
+    SendDlgItemMessage(dialog, 211, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&factor));
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(211, KSN_EDITEND), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 211)));
+    vttest::settle(8);
+    if (run.shoot("ops-number", pic))
+        checkLayout(run, dialog, pic);
+    if (IsWindowVisible(GetDlgItem(dialog, 203)) || !IsWindowVisible(GetDlgItem(dialog, 211)))
+        run.fail("number mode does not show the number field alone");
+
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    vttest::settle(4);
+    if (IsWindow(dialog))
+        run.fail("Close left the dialog open");
+    if (auto client = run.lookUp<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("OpsClientProc"))
+        client(run.frame, 0, 1, TE_APP_EXIT, 0, 0);
+    return run.result();
+}
+
+class OpsDialogOnX11 : public vttest::ManagedScreenTest { };
+
+TEST_F(OpsDialogOnX11, TheDialogShowsBothModes)
+{
+    fltscreen::expectCleanRun(&showDialog, m_display);
+}
+
+} // namespace opsscreen
