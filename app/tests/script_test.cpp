@@ -720,7 +720,7 @@ TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
     EXPECT_EQ(command(frame, 26400, {99, 0, 0}), -7) << "the grid library refuses an unknown operation";
     EXPECT_EQ(command(frame, 5010, {}), -4) << "served by the calibration tool outside template mode";
     ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
-    EXPECT_EQ(command(frame, 23140, {0}), -1) << "the filter tool has no fill tool here";
+    EXPECT_EQ(command(frame, 23140, {0}), 0) << "the fill tool fills the grey image with the foreground colour";
     EXPECT_EQ(command(frame, 23210, {1}), -3);
     // Another attribute than the window name goes to the file library,
     // which is installed but serves no macro command here.

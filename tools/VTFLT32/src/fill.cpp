@@ -295,23 +295,40 @@ int fullRange(int level, int top)
     return top == 255 ? level : (level * top + 127) / 255;
 }
 
-// Rows of grey (Channels 1) or colour (3) samples of type T.
+// Rows of grey (Channels 1) or colour (3) samples of type T: one loop per
+// channel over 32-bit sums (65535 x 100 fits), which the compiler turns
+// into vector code.  A transparency outside 0-100 (the command does not
+// limit it) saturates instead of wrapping: that path clamps.
 template<typename T, int Channels>
 void blendRow(void* context, const unsigned char* oldBytes, unsigned char* newBytes, int, int, int width)
 {
     const SolidRow& r = *static_cast<const SolidRow*>(context);
     const auto* oldRow = reinterpret_cast<const T*>(oldBytes);
     auto* newRow = reinterpret_cast<T*>(newBytes);
-    const long keep = r.t;
-    const long weight = 100 - r.t;
-    for (int x = 0; x < width; ++x)
-        for (int c = 0; c < Channels; ++c) {
-            const size_t i = size_t(x) * Channels + size_t(c);
-            const long v = (long(r.levels[c]) * weight + long(oldRow[i]) * keep) / 100;
-            // A transparency outside 0-100 (the command does not limit it)
-            // saturates instead of wrapping.
-            newRow[i] = static_cast<T>(std::clamp<long>(v, 0, r.top));
-        }
+    const int32_t keep = r.t;
+    const int32_t weight = 100 - r.t;
+    if (keep < 0 || keep > 100) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < Channels; ++c) {
+                const size_t i = size_t(x) * Channels + size_t(c);
+                const int64_t v = (int64_t(r.levels[c]) * weight + int64_t(oldRow[i]) * keep) / 100;
+                newRow[i] = static_cast<T>(std::clamp<int64_t>(v, 0, r.top));
+            }
+        return;
+    }
+    if constexpr (Channels == 1) {
+        const uint32_t fill = uint32_t(r.levels[0] * weight);
+        const uint32_t k = uint32_t(keep);
+        for (int x = 0; x < width; ++x)
+            newRow[x] = static_cast<T>((fill + uint32_t(oldRow[x]) * k) / 100u);
+    } else {
+        const uint32_t fill[3] = {uint32_t(r.levels[0] * weight), uint32_t(r.levels[1] * weight),
+            uint32_t(r.levels[2] * weight)};
+        const uint32_t k = uint32_t(keep);
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                newRow[3 * x + c] = static_cast<T>((fill[c] + uint32_t(oldRow[3 * x + c]) * k) / 100u);
+    }
 }
 
 void floatRow(void* context, const unsigned char* oldBytes, unsigned char* newBytes, int, int, int width)
@@ -406,7 +423,7 @@ int SolidFill(FillToolState& s, CORAREA area, const RECT& bounds, ProgressCallba
     const FillRowBuilder build = solidBuilder(r.type);
     if (!build)
         return COR_ERR_BAD_PARAMETER;
-    return FillRows(s.app, area, bounds, progress, build, &r);
+    return FillRowsShared(s.app, area, bounds, progress, build, &r);
 }
 
 // ---- The state ----------------------------------------------------------------------------

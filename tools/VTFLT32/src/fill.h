@@ -98,6 +98,12 @@ using FillRowBuilder = void (*)(void* context, const unsigned char* oldRow, unsi
 int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
     void* context);
 
+// FillRows in bands of rows over the image libraries' threads, for a
+// builder that only reads its context (the progress callback is still
+// asked with every row, in order, on the calling thread).
+int FillRowsShared(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
+    const void* context);
+
 bool LoadFillPattern(FillToolState& state);
 void ReleaseFillPattern(FillToolState& state);
 int ColourizeFill(FillToolState& state, CORAREA area, const RECT& bounds, ProgressCallback progress);

@@ -15,7 +15,10 @@
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
+#include "vtimg/threadpool.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -491,11 +494,20 @@ int ColourLevel(int level8, int top)
     return int((int64_t(level8) * top + 127) / 255);
 }
 
-// The old row is read in the core's row layout (a bilevel row from bit 7 of
-// its first byte), the layout OpxAoiWriteRow takes back, so a builder sees
-// the same layout on both sides whatever the area's left edge.
-int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
-    void* context)
+namespace {
+
+// The geometry of a row walk over an open area.
+struct RowWalk {
+    CORAREA area;
+    AOISHAPE shape;
+    RECT rect; // the area's rectangle in the image
+    int left, width;
+    LONG lineBytes;
+    int top, bottom; // the rows of the bounds inside the area
+    bool direct;     // no shape and whole bytes: rows rebuilt where they lie
+};
+
+int BeginRowWalk(CORAREA area, const RECT& bounds, FillRowBuilder build, RowWalk& walk)
 {
     if (!area || !build)
         return COR_ERR_BAD_PARAMETER;
@@ -503,41 +515,135 @@ int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progre
     RECT rect {};
     if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
         return COR_ERR_BAD_PARAMETER;
-    const int left = int(rect.left);
-    const int width = int(rect.right - rect.left + 1);
-    const LONG lineBytes = CorImgLineBytes(width, int(type));
-    if (width <= 0 || lineBytes <= 0)
+    walk.area = area;
+    walk.rect = rect;
+    walk.left = int(rect.left);
+    walk.width = int(rect.right - rect.left + 1);
+    walk.lineBytes = CorImgLineBytes(walk.width, int(type));
+    if (walk.width <= 0 || walk.lineBytes <= 0)
         return COR_ERR_BAD_SIZE;
-    const int top = int(std::max(bounds.top, rect.top));
-    const int bottom = int(std::min(bounds.bottom, rect.bottom));
+    walk.top = int(std::max(bounds.top, rect.top));
+    walk.bottom = int(std::min(bounds.bottom, rect.bottom));
+    walk.shape = OpxAoiGetAreaShape(area);
+    walk.direct = !walk.shape && type != IMC_BILEVEL;
+    return 0;
+}
 
-    const AOISHAPE shape = OpxAoiGetAreaShape(area);
-    CoreBlock runs {shape ? kRunBufferBytes : 0};
-    CoreBlock oldRow {DWORD(lineBytes)};
-    CoreBlock newRow {DWORD(lineBytes)};
-    if ((shape && !runs.get()) || !oldRow.get() || !newRow.get()) {
+// The buffers of one thread's rows.
+struct RowBuffers {
+    std::vector<unsigned char> runs, oldRow, newRow;
+};
+
+bool MakeRowBuffers(const RowWalk& walk, RowBuffers& b) noexcept
+{
+    try {
+        b.runs.resize(walk.shape ? kRunBufferBytes : 0);
+        b.oldRow.resize(size_t(walk.lineBytes));
+        b.newRow.resize(size_t(walk.lineBytes));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// One image row: skipped outside the shape, else rebuilt and written back
+// through the shape.
+int FillOneRow(const RowWalk& walk, RowBuffers& b, int y, FillRowBuilder build, void* context)
+{
+    if (walk.shape) {
+        const LONG found = OpxAoiGetRowRuns(walk.shape, b.runs.data(), y);
+        if (found < 0)
+            return int(found);
+        if ((found & 0xFFFF) == 0)
+            return 0;
+    }
+    const int row = y - int(walk.rect.top);
+    if (walk.direct) {
+        auto* pixels = static_cast<unsigned char*>(CorImgGetRowPtr(walk.area, row));
+        if (!pixels)
+            return COR_ERR_BAD_LINE;
+        std::memcpy(b.oldRow.data(), pixels, size_t(walk.lineBytes));
+        build(context, b.oldRow.data(), pixels, y, walk.left, walk.width);
+        return 0;
+    }
+    int rc = CorImgReadRow(walk.area, row, b.oldRow.data(), 0);
+    if (rc != 0)
+        return rc;
+    std::memcpy(b.newRow.data(), b.oldRow.data(), size_t(walk.lineBytes));
+    build(context, b.oldRow.data(), b.newRow.data(), y, walk.left, walk.width);
+    return OpxAoiWriteRow(walk.area, walk.shape, row, b.newRow.data(), 0);
+}
+
+// Rows asked of the progress callback ahead of one shared run: enough work
+// for the threads, few enough that a cancel answers soon.
+constexpr int64_t kSharedChunkBytes = int64_t(8) << 20;
+
+} // namespace
+
+// The old row is read in the core's row layout (a bilevel row from bit 7 of
+// its first byte), the layout OpxAoiWriteRow takes back, so a builder sees
+// the same layout on both sides whatever the area's left edge.
+int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
+    void* context)
+{
+    RowWalk walk {};
+    if (const int rc = BeginRowWalk(area, bounds, build, walk); rc != 0)
+        return rc;
+    RowBuffers buffers;
+    if (!MakeRowBuffers(walk, buffers)) {
         ShowOutOfMemory(app);
         return COR_ERR_NO_MEMORY;
     }
-    for (int y = top; y <= bottom; ++y) {
+    for (int y = walk.top; y <= walk.bottom; ++y) {
         if (progress && progress(PROGRESS_STEP, y, 0, 0) == 1)
             break;
-        if (shape) {
-            const LONG found = OpxAoiGetRowRuns(shape, runs.get(), y);
-            if (found < 0)
-                return int(found);
-            if ((found & 0xFFFF) == 0)
-                continue;
+        if (const int rc = FillOneRow(walk, buffers, y, build, context); rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+// The rows in bands over the image libraries' threads.  The progress
+// callback is still asked with every row, in order, on the calling thread:
+// ahead of each chunk of rows, which then runs up to the row it stopped at.
+int FillRowsShared(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
+    const void* context)
+{
+    RowWalk walk {};
+    if (const int rc = BeginRowWalk(area, bounds, build, walk); rc != 0)
+        return rc;
+    void* job = const_cast<void*>(context); // builders of this walk only read it
+    const int chunkRows = int(std::max<int64_t>(1, kSharedChunkBytes / walk.lineBytes));
+    for (int y0 = walk.top; y0 <= walk.bottom;) {
+        const int y1 = std::min(walk.bottom + 1, y0 + chunkRows);
+        int end = y1;
+        if (progress)
+            for (int y = y0; y < y1; ++y)
+                if (progress(PROGRESS_STEP, y, 0, 0) == 1) {
+                    end = y;
+                    break;
+                }
+        std::atomic<int> failure {0};
+        const int rows = end - y0;
+        if (rows > 0)
+            vtimg::forEachBand(rows, vtimg::bandRows(rows, walk.lineBytes), [&](int, int b0, int b1) {
+                RowBuffers buffers;
+                if (!MakeRowBuffers(walk, buffers)) {
+                    failure.store(COR_ERR_NO_MEMORY);
+                    return;
+                }
+                for (int y = y0 + b0; y < y0 + b1 && failure.load(std::memory_order_relaxed) == 0; ++y)
+                    if (const int rc = FillOneRow(walk, buffers, y, build, job); rc != 0)
+                        failure.store(rc);
+            });
+        if (const int rc = failure.load(); rc != 0) {
+            if (rc == COR_ERR_NO_MEMORY)
+                ShowOutOfMemory(app);
+            return rc;
         }
-        const int row = y - int(rect.top);
-        int rc = CorImgReadRow(area, row, oldRow.get(), 0);
-        if (rc != 0)
-            return rc;
-        std::memcpy(newRow.get(), oldRow.get(), size_t(lineBytes));
-        build(context, oldRow.get(), newRow.get(), y, left, width);
-        rc = OpxAoiWriteRow(area, shape, row, newRow.get(), 0);
-        if (rc != 0)
-            return rc;
+        if (end < y1)
+            break;
+        y0 = y1;
     }
     return 0;
 }
@@ -625,7 +731,7 @@ int ColourizeFill(FillToolState& state, CORAREA area, const RECT& bounds, Progre
     ColourizeJob job {model, hue, ColourLevel(colour.s, top), state.type == kFillTint, state.transparency,
         100 - int64_t(state.transparency)};
     state.target = area;
-    return FillRows(state.app, area, bounds, progress,
+    return FillRowsShared(state.app, area, bounds, progress,
         type == IMC_RGB ? &ColourizeRow<uint8_t> : &ColourizeRow<uint16_t>, &job);
 }
 
