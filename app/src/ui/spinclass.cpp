@@ -7,6 +7,7 @@
 
 #include "model/programinfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,9 +59,23 @@ LRESULT CALLBACK spinProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         RECT client {};
         GetClientRect(window, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        FrameRect(dc, &client, GetSysColorBrush(COLOR_BTNSHADOW));
         const int middle = (client.bottom - client.top) / 2;
         MoveToEx(dc, client.left, middle, nullptr);
         LineTo(dc, client.right, middle);
+        // An arrow up in the upper half and one down in the lower half.
+        const int cx = (client.left + client.right) / 2;
+        const int half = std::max(1, std::min((client.right - client.left) / 2 - 2, middle / 2));
+        HBRUSH arrow = GetSysColorBrush(COLOR_BTNTEXT);
+        HGDIOBJ oldBrush = SelectObject(dc, arrow);
+        const int upY = middle / 2;
+        const POINT up[3] = {{cx - half, upY + half / 2 + 1}, {cx + half, upY + half / 2 + 1}, {cx, upY - half / 2}};
+        const int downY = middle + (client.bottom - middle) / 2;
+        const POINT down[3]
+            = {{cx - half, downY - half / 2}, {cx + half, downY - half / 2}, {cx, downY + half / 2 + 1}};
+        Polygon(dc, up, 3);
+        Polygon(dc, down, 3);
+        SelectObject(dc, oldBrush);
         EndPaint(window, &ps);
         return 0;
     }

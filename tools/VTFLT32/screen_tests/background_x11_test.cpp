@@ -22,7 +22,8 @@ namespace backscreen {
 // A shaded image: bright in the middle, darker to the corners.
 CORIMG shadedImage()
 {
-    return fltscreen::greyImage(120, 90, [](int x, int y) { return 220 - ((x - 60) * (x - 60) + (y - 45) * (y - 45)) / 40; });
+    return fltscreen::greyImage(
+        120, 90, [](int x, int y) { return 220 - ((x - 60) * (x - 60) + (y - 45) * (y - 45)) / 40; });
 }
 
 flt::OpsToolState* opsState(HWND frame)
@@ -51,7 +52,8 @@ void look(fltscreen::ToolScreen& run, HWND dialog, const char* name, bool bandSh
     }
     const RECT b = fltscreen::screenRect(band);
     if (bandShown != (b.bottom <= placed.bottom))
-        run.fail((std::string(name) + (bandShown ? ": the message band is cut off" : ": the message band shows")).c_str());
+        run.fail(
+            (std::string(name) + (bandShown ? ": the message band is cut off" : ": the message band shows")).c_str());
 }
 
 int showDialog(const std::string& display)
@@ -84,7 +86,8 @@ int showDialog(const std::string& display)
     SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
     vttest::settle(8);
     if (auto client = run.lookUp<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("OpsClientProc"))
-        client(imageView, s->clientSlot, 1, 546, reinterpret_cast<WPARAM>(flatView), reinterpret_cast<LPARAM>(imageView));
+        client(
+            imageView, s->clientSlot, 1, 546, reinterpret_cast<WPARAM>(flatView), reinterpret_cast<LPARAM>(imageView));
     vttest::settle(8);
     look(run, dialog, "back-dialog", false);
     if (s->back->second != flatView || !IsWindowEnabled(GetDlgItem(dialog, IDOK)))

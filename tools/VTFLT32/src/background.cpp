@@ -518,7 +518,8 @@ void ReadBackSettings(HWND app, OpsSettings& r)
     const std::string ini = iniPath(app);
     if (ini.empty())
         return;
-    const int destination = static_cast<int>(GetPrivateProfileInt(kIniSection, "BackDest", kToFirstOperand, ini.c_str()));
+    const int destination
+        = static_cast<int>(GetPrivateProfileInt(kIniSection, "BackDest", kToFirstOperand, ini.c_str()));
     const int method = static_cast<int>(GetPrivateProfileInt(kIniSection, "BackSub", r.backMethod, ini.c_str()));
     const int black = static_cast<int>(
         GetPrivateProfileInt(kIniSection, "BlackLevel", static_cast<int>(r.blackLevel), ini.c_str()));
@@ -556,8 +557,8 @@ void FillBackgroundList(HWND dialog, OpsSettings& r, int event)
         const LRESULT item
             = SendDlgItemMessage(dialog, kBackgroundList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
         if (item >= 0)
-            SendDlgItemMessage(
-                dialog, kBackgroundList, CB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(windows[i]));
+            SendDlgItemMessage(dialog, kBackgroundList, CB_SETITEMDATA, static_cast<WPARAM>(item),
+                reinterpret_cast<LPARAM>(windows[i]));
     }
     const bool enough = windows.size() >= 2;
     if (enough) {
@@ -582,8 +583,8 @@ void FillBackgroundList(HWND dialog, OpsSettings& r, int event)
     else if (enough && box.bottom > band.top)
         bottom = band.top;
     if (bottom != box.bottom)
-        SetWindowPos(dialog, nullptr, 0, 0, box.right - box.left, bottom - box.top,
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(
+            dialog, nullptr, 0, 0, box.right - box.left, bottom - box.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ShowBackgroundFrameText(HWND dialog, HWND app)
@@ -652,7 +653,8 @@ void RefreshBackDialog(HWND dialog, OpsSettings& r)
     showDestination(dialog, r);
     showBlackLevel(dialog, r);
     for (LRESULT i = 0, n = SendDlgItemMessage(dialog, kBackgroundList, CB_GETCOUNT, 0, 0); i < n; ++i)
-        if (reinterpret_cast<HWND>(SendDlgItemMessage(dialog, kBackgroundList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
+        if (reinterpret_cast<HWND>(
+                SendDlgItemMessage(dialog, kBackgroundList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
             == r.second)
             SendDlgItemMessage(dialog, kBackgroundList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     if (auto* s = reinterpret_cast<OpsToolState*>(GetWindowLongPtr(dialog, DWLP_USER)))

@@ -122,10 +122,7 @@ public:
         , m_app(state.app)
     {
     }
-    ~FilterRun()
-    {
-        freeImage(m_accumulated);
-    }
+    ~FilterRun() { freeImage(m_accumulated); }
     FilterRun(const FilterRun&) = delete;
     FilterRun& operator=(const FilterRun&) = delete;
 

@@ -322,8 +322,8 @@ void blendRow(void* context, const unsigned char* oldBytes, unsigned char* newBy
         for (int x = 0; x < width; ++x)
             newRow[x] = static_cast<T>((fill + uint32_t(oldRow[x]) * k) / 100u);
     } else {
-        const uint32_t fill[3] = {uint32_t(r.levels[0] * weight), uint32_t(r.levels[1] * weight),
-            uint32_t(r.levels[2] * weight)};
+        const uint32_t fill[3]
+            = {uint32_t(r.levels[0] * weight), uint32_t(r.levels[1] * weight), uint32_t(r.levels[2] * weight)};
         const uint32_t k = uint32_t(keep);
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)

@@ -38,9 +38,9 @@ struct FillPattern {
     CORIMG image; // -1 when none is loaded
     int type;
     int width, height;
-    CORAREA area;          // the whole image, read-only
-    unsigned char* row;    // 6 x width + 6 bytes
-    unsigned char* row2;   // 2 x width + 2 bytes
+    CORAREA area;        // the whole image, read-only
+    unsigned char* row;  // 6 x width + 6 bytes
+    unsigned char* row2; // 2 x width + 2 bytes
     unsigned char palette[256][3];
     double min, max; // its intensity range
     int loaded;
@@ -89,20 +89,20 @@ int ColourLevel(int level8, int top);
 
 // One row of a fill: builds the new row (the area's full width from
 // `left`) from the old one.  `y` is the image row.
-using FillRowBuilder = void (*)(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left,
-    int width);
+using FillRowBuilder
+    = void (*)(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width);
 // Walks the rows of the bounds (inclusive, image coordinates) of an open
 // area: the rows the area's shape covers, each rebuilt by `build` and
 // written back through the shape.  A progress callback (or null) is asked
 // with every row and a 1 stops the walk.  0, or a failure (the buffers).
-int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
-    void* context);
+int FillRows(
+    HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build, void* context);
 
 // FillRows in bands of rows over the image libraries' threads, for a
 // builder that only reads its context (the progress callback is still
 // asked with every row, in order, on the calling thread).
-int FillRowsShared(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
-    const void* context);
+int FillRowsShared(
+    HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build, const void* context);
 
 bool LoadFillPattern(FillToolState& state);
 void ReleaseFillPattern(FillToolState& state);

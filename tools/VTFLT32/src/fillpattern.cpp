@@ -44,7 +44,10 @@ const StringTable g_fillPatternStrings(kFillPatternStrings);
 // A block of the image core's memory, freed when it goes.
 class CoreBlock {
 public:
-    explicit CoreBlock(DWORD bytes) : m_data(bytes > 0 ? CorImgAlloc(COR_MEM_FIXED, bytes) : nullptr) {}
+    explicit CoreBlock(DWORD bytes)
+        : m_data(bytes > 0 ? CorImgAlloc(COR_MEM_FIXED, bytes) : nullptr)
+    {
+    }
     ~CoreBlock()
     {
         if (m_data)
@@ -166,8 +169,8 @@ struct ColourizeJob {
     int64_t t, w;
 };
 
-template<typename T> void ColourizeRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int, int,
-    int width)
+template<typename T>
+void ColourizeRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int, int, int width)
 {
     const auto& job = *static_cast<const ColourizeJob*>(context);
     const T* in = reinterpret_cast<const T*>(oldRow);
@@ -218,8 +221,8 @@ constexpr double kThird = 0.33333334;
 
 // How a pattern's samples are read.
 struct PatternLayout {
-    int type;   // as read: bilevel is read as 8-bit grey
-    int top;    // 255, 4095, 65535 (1 for float)
+    int type; // as read: bilevel is read as 8-bit grey
+    int top;  // 255, 4095, 65535 (1 for float)
     bool colour;
 };
 
@@ -361,8 +364,8 @@ inline bool PatternRowFor(PatternJob& job, int y)
     return !job.failed;
 }
 
-template<typename T, int Channels> void PatternRow(void* context, const unsigned char* oldRow, unsigned char* newRow,
-    int y, int left, int width)
+template<typename T, int Channels>
+void PatternRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width)
 {
     auto& job = *static_cast<PatternJob*>(context);
     if (!PatternRowFor(job, y))
@@ -398,8 +401,8 @@ void FloatPatternRow(void* context, const unsigned char* oldRow, unsigned char* 
     }
 }
 
-template<typename T> void TextureRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int y,
-    int left, int width)
+template<typename T>
+void TextureRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width)
 {
     auto& job = *static_cast<PatternJob*>(context);
     if (!PatternRowFor(job, y))
@@ -513,7 +516,8 @@ int BeginRowWalk(CORAREA area, const RECT& bounds, FillRowBuilder build, RowWalk
         return COR_ERR_BAD_PARAMETER;
     LONG type = 0;
     RECT rect {};
-    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0 || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
+    if (CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type) != 0
+        || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
         return COR_ERR_BAD_PARAMETER;
     walk.area = area;
     walk.rect = rect;
@@ -583,8 +587,7 @@ constexpr int64_t kSharedChunkBytes = int64_t(8) << 20;
 // The old row is read in the core's row layout (a bilevel row from bit 7 of
 // its first byte), the layout OpxAoiWriteRow takes back, so a builder sees
 // the same layout on both sides whatever the area's left edge.
-int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
-    void* context)
+int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build, void* context)
 {
     RowWalk walk {};
     if (const int rc = BeginRowWalk(area, bounds, build, walk); rc != 0)
@@ -606,8 +609,8 @@ int FillRows(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progre
 // The rows in bands over the image libraries' threads.  The progress
 // callback is still asked with every row, in order, on the calling thread:
 // ahead of each chunk of rows, which then runs up to the row it stopped at.
-int FillRowsShared(HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build,
-    const void* context)
+int FillRowsShared(
+    HWND app, CORAREA area, const RECT& bounds, ProgressCallback progress, FillRowBuilder build, const void* context)
 {
     RowWalk walk {};
     if (const int rc = BeginRowWalk(area, bounds, build, walk); rc != 0)
@@ -731,8 +734,8 @@ int ColourizeFill(FillToolState& state, CORAREA area, const RECT& bounds, Progre
     ColourizeJob job {model, hue, ColourLevel(colour.s, top), state.type == kFillTint, state.transparency,
         100 - int64_t(state.transparency)};
     state.target = area;
-    return FillRowsShared(state.app, area, bounds, progress,
-        type == IMC_RGB ? &ColourizeRow<uint8_t> : &ColourizeRow<uint16_t>, &job);
+    return FillRowsShared(
+        state.app, area, bounds, progress, type == IMC_RGB ? &ColourizeRow<uint8_t> : &ColourizeRow<uint16_t>, &job);
 }
 
 int PatternFill(FillToolState& state, CORAREA area, const RECT& bounds, ProgressCallback progress)

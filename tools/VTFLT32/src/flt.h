@@ -6,9 +6,8 @@
 //   state.cpp       the tool state, application requests, texts, messages,
 //                   recording, the output line
 //   entry.cpp       InterfaceFunction, MacroExecFunction,
-//                   RDilMacroExecFunction
-//   macro.cpp       the filter macro commands 10000-10299, template mode,
-//                   the fill commands 23140 and 23145
+//                   RDilMacroExecFunction, OpsMacroExecFunction
+//   macro.cpp       the filter macro commands 10000-10299, template mode
 //   catalogue.cpp   the filter catalogue, progress texts, shape names
 //   engine.cpp      ApplyFilter: frame ranges, undo, new images, redraw
 //   record.cpp      the recorded statements
@@ -24,6 +23,10 @@
 //   kernelcheck.cpp the values a kernel may hold
 //   preview.cpp     the live preview of the sheet's pages
 //   rdil.cpp        restricted dilation: dialog, apply, macro commands
+//   rangecopy.cpp   the copy of a working range taken before it changes
+//   ops*.cpp, background.cpp  image operations and background correction
+//                   (their own declarations in ops.h)
+//   fill.cpp, fillpattern.cpp the fill tool (fill.h)
 #ifndef VTFLT32_FLT_H
 #define VTFLT32_FLT_H
 

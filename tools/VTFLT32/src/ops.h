@@ -22,15 +22,15 @@ namespace flt {
 // ---- The operation table ----------------------------------------------------------
 
 enum OperationFlag : unsigned {
-    kOpWithNumber = 0x01,  // offered when the second operand is a number
-    kOpWithImage = 0x02,   // offered with an image as second operand
+    kOpWithNumber = 0x01,    // offered when the second operand is a number
+    kOpWithImage = 0x02,     // offered with an image as second operand
     kOpTwoImageLogic = 0x04, // not offered for floating-point first operands
-    kOpScaled = 0x10,      // the scaling factor applies to the result ("#s")
-    kOpOffset = 0x20,      // the offset is added to the result ("#o")
-    kOpLogic = 0x40,       // logic entries and statements, integer number
-    kOpOneOperand = 0x80,  // no second operand
-    kOpExponent = 0x100,   // the number is an exponent: not negative
-    kOpNumerator = 0x200,  // the scaling factor is the numerator ("#v")
+    kOpScaled = 0x10,        // the scaling factor applies to the result ("#s")
+    kOpOffset = 0x20,        // the offset is added to the result ("#o")
+    kOpLogic = 0x40,         // logic entries and statements, integer number
+    kOpOneOperand = 0x80,    // no second operand
+    kOpExponent = 0x100,     // the number is an exponent: not negative
+    kOpNumerator = 0x200,    // the scaling factor is the numerator ("#v")
 };
 
 struct OperationRow {

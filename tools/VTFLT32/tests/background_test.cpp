@@ -210,16 +210,16 @@ protected:
     }
 
     // The oracle's result of one plane; empty when numpy is missing.
-    Plane expected(const char* method, double black, int type, int w, int h, const Plane& image,
-        const Plane& background, Rect r)
+    Plane expected(
+        const char* method, double black, int type, int w, int h, const Plane& image, const Plane& background, Rect r)
     {
         if (py.empty())
             return {};
         writePlane(folder + "/image.txt", image, w);
         writePlane(folder + "/background.txt", background, w);
         char args[160];
-        std::snprintf(args, sizeof args, " %s %g %g %d %d %d %d", method, black, topOf(type), r.left, r.top, r.right,
-            r.bottom);
+        std::snprintf(
+            args, sizeof args, " %s %g %g %d %d %d %d", method, black, topOf(type), r.left, r.top, r.right, r.bottom);
         const std::string command = py + " " + oracleScript() + args + " " + folder + "/image.txt " + folder
             + "/background.txt " + folder + "/out.txt";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -255,8 +255,8 @@ struct FlatCase {
     int type;
     int method; // 1 subtract, 0 divide
     int black;
-    bool flat;  // one scene level: the result is flat
-    bool aoi;   // the image has a rectangular AOI; the background none
+    bool flat; // one scene level: the result is flat
+    bool aoi;  // the image has a rectangular AOI; the background none
 };
 
 // An image shaded by a vignette and its background: subtraction takes an
@@ -330,9 +330,9 @@ TEST_F(BackgroundCorrection, SubtractionAndDivisionTakeTheShadingAway)
                         }
             }
         }
-        const std::string recorded = c.method ? "VtOpBkgndSubtract(" + std::to_string(docId(backgroundView)) + ", 0)"
-                                              : "VtOpBkgndCorrect(" + std::to_string(docId(backgroundView)) + ", "
-                + std::to_string(c.black) + ", 0)";
+        const std::string recorded = c.method
+            ? "VtOpBkgndSubtract(" + std::to_string(docId(backgroundView)) + ", 0)"
+            : "VtOpBkgndCorrect(" + std::to_string(docId(backgroundView)) + ", " + std::to_string(c.black) + ", 0)";
         EXPECT_EQ(RecordedText(), statement(recorded));
         if (c.aoi)
             OpxAoiSetImageAoi(image, nullptr);
@@ -347,7 +347,8 @@ TEST_F(BackgroundCorrection, ABackgroundOfAnotherTypeIsConvertedFirst)
 {
     constexpr int w = 20, h = 14;
     const auto shading8 = [&](int x, int y, int) { return std::round(40 + 150 * vignette(x, y, w, h)); };
-    const auto shaded16 = [&](int x, int y, int) { return std::round(30000 * scene(x, y, false) * vignette(x, y, w, h)); };
+    const auto shaded16
+        = [&](int x, int y, int) { return std::round(30000 * scene(x, y, false) * vignette(x, y, w, h)); };
     const CORIMG background = openImage(w, h, IMC_GRAY, shading8);
     const HWND backgroundView = view;
     const CORIMG image = openImage(w, h, IMC_GRAY16, shaded16);
@@ -360,7 +361,8 @@ TEST_F(BackgroundCorrection, ABackgroundOfAnotherTypeIsConvertedFirst)
         writePixels(image, w, h, 0, IMC_GRAY16, shaded16);
         flt::OpsSettings r = command(view, backgroundView, method, 0, flt::kToFirstOperand);
         EXPECT_EQ(b->apply(nullptr, r, tool), 0);
-        const Plane want = expected(method ? "subtract" : "divide", 0, IMC_GRAY16, w, h, before, converted, {0, 0, w - 1, h - 1});
+        const Plane want
+            = expected(method ? "subtract" : "divide", 0, IMC_GRAY16, w, h, before, converted, {0, 0, w - 1, h - 1});
         if (!want.empty()) {
             EXPECT_EQ(readPixels(image), want);
         }
@@ -412,8 +414,9 @@ TEST_F(BackgroundCorrection, ARangeIsCorrectedFrameByFrameAgainstTheBackgroundsC
         for (int f = 0; f < 5; ++f) {
             SCOPED_TRACE(f);
             const bool inRange = f >= 1 && f <= 3;
-            const Plane want = inRange ? expected("subtract", 0, IMC_GRAY, w, h, before[size_t(f)], current, {0, 0, w - 1, h - 1})
-                                       : before[size_t(f)];
+            const Plane want = inRange
+                ? expected("subtract", 0, IMC_GRAY, w, h, before[size_t(f)], current, {0, 0, w - 1, h - 1})
+                : before[size_t(f)];
             if (toNew) {
                 EXPECT_EQ(readPixels(image, f), before[size_t(f)]);
                 if (inRange && !want.empty()) {
@@ -670,7 +673,8 @@ TEST_F(BackgroundCorrection, StoredSettingsOutsideTheDialogsChoicesTakeTheNeares
 // in a message box owned by the dialog.
 TEST_F(BackgroundCorrection, TheDialogFollowsTheProgramsEvents)
 {
-    const CORIMG a = openImage(12, 10, IMC_GRAY, [](int, int, int) { return 50.0; }, 3);
+    const CORIMG a = openImage(
+        12, 10, IMC_GRAY, [](int, int, int) { return 50.0; }, 3);
     const HWND aView = view;
     openImage(12, 10, IMC_GRAY, [](int, int, int) { return 60.0; });
     const HWND bView = view;

@@ -109,8 +109,8 @@ protected:
 
     // A pattern image of the samples put into the state as the loaded
     // pattern, as LoadFillPattern leaves it.
-    void usePattern(int type, int width, int height, const std::vector<double>& samples, double min = 0,
-        double max = -1)
+    void usePattern(
+        int type, int width, int height, const std::vector<double>& samples, double min = 0, double max = -1)
     {
         f->releaseFillPattern(fs);
         flt::FillPattern& p = fs.pattern;
@@ -129,8 +129,7 @@ protected:
     // Runs a fill of `kind` over `rect` of an image of the samples; the
     // image's samples afterwards (all of them, channels interleaved).
     std::vector<double> run(int kind, int type, int width, int height, const std::vector<double>& samples,
-        const RECT& rect, int transparency, flt::PaintColour colour = paint(0, 0, 0), double tmin = 0,
-        double tmax = 1)
+        const RECT& rect, int transparency, flt::PaintColour colour = paint(0, 0, 0), double tmin = 0, double tmax = 1)
     {
         const CORIMG image = makeImage(type, width, height, samples);
         if (type == IMC_FLOAT) {
@@ -143,7 +142,7 @@ protected:
         fs.transparency = transparency;
         fs.colour = colour;
         const int rc = kind == flt::kFillHue || kind == flt::kFillTint ? f->colourizeFill(fs, area, rect, nullptr)
-                                                                         : f->patternFill(fs, area, rect, nullptr);
+                                                                       : f->patternFill(fs, area, rect, nullptr);
         EXPECT_EQ(rc, 0);
         CorImgCloseArea(area);
         std::vector<double> out = readPixels(image);
@@ -165,10 +164,10 @@ TEST_F(FillPatternTest, hsvOfKnownColoursFollowsTheIntegerRules)
     };
     const Case cases[] = {
         {255, 0, 0, 255, {0, 255, 255}},
-        {0, 255, 0, 255, {84, 255, 255}},   // (2d + 0 - 0) x 42 / d
-        {0, 0, 255, 255, {168, 255, 255}},  // (4d + 0 - 0) x 42 / d
-        {255, 0, 1, 255, {0, 255, 255}},    // (0 - 1) x 42 / 255 = 0 (toward zero): no wrap
-        {255, 0, 7, 255, {251, 255, 255}},  // (0 - 7) x 42 / 255 = -1, plus 252
+        {0, 255, 0, 255, {84, 255, 255}},     // (2d + 0 - 0) x 42 / d
+        {0, 0, 255, 255, {168, 255, 255}},    // (4d + 0 - 0) x 42 / d
+        {255, 0, 1, 255, {0, 255, 255}},      // (0 - 1) x 42 / 255 = 0 (toward zero): no wrap
+        {255, 0, 7, 255, {251, 255, 255}},    // (0 - 7) x 42 / 255 = -1, plus 252
         {200, 200, 100, 255, {42, 128, 200}}, // tie c0 = c1: c1 decides, (2d + c2 - c0) x 42 / d
         {100, 100, 100, 255, {255, 0, 100}},
         {0, 0, 0, 255, {255, 0, 0}},
@@ -226,7 +225,12 @@ TEST_F(FillPatternTest, everyEightBitColourComesBackWithinOneHueStep)
 TEST_F(FillPatternTest, levelsOfTheEightBitModelReachTheTopOfDeeperRanges)
 {
     const int cases[][3] = {
-        {255, 4095, 4095}, {255, 65535, 65535}, {128, 4095, 2056}, {128, 65535, 32896}, {0, 4095, 0}, {77, 255, 77},
+        {255, 4095, 4095},
+        {255, 65535, 65535},
+        {128, 4095, 2056},
+        {128, 65535, 32896},
+        {0, 4095, 0},
+        {77, 255, 77},
     };
     for (const auto& c : cases)
         EXPECT_EQ(f->colourLevel(c[0], c[1]), c[2]) << c[0] << " into " << c[1];
@@ -285,7 +289,8 @@ TEST_F(FillPatternTest, patternTilesFromTheImagesTopLeftCorner)
 TEST_F(FillPatternTest, aOneRowPatternFillsEveryRowWithThatRow)
 {
     usePattern(IMC_GRAY, 4, 1, {1, 2, 3, 4});
-    const std::vector<double> out = run(flt::kFillPattern, IMC_GRAY, 6, 5, std::vector<double>(30, 99), {0, 0, 5, 4}, 0);
+    const std::vector<double> out
+        = run(flt::kFillPattern, IMC_GRAY, 6, 5, std::vector<double>(30, 99), {0, 0, 5, 4}, 0);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(out[size_t(y * 6 + x)], x % 4 + 1) << x << "," << y;
@@ -295,11 +300,12 @@ TEST_F(FillPatternTest, textureOnABlackPixelGivesTheBlendedPatternLevel)
 {
     usePattern(IMC_GRAY, 1, 1, {200});
     // L = 0: all three become (0 x 25 + 200 x 75) / 100.
-    EXPECT_EQ(run(flt::kFillTexture, IMC_RGB, 1, 1, {0, 0, 0}, {0, 0, 0, 0}, 25), (std::vector<double> {150, 150, 150}));
+    EXPECT_EQ(
+        run(flt::kFillTexture, IMC_RGB, 1, 1, {0, 0, 0}, {0, 0, 0, 0}, 25), (std::vector<double> {150, 150, 150}));
     // L = 100, L2 = (100 x 50 + 200 x 50) / 100 = 150: each c x 150 / 100,
     // at most 255.
-    EXPECT_EQ(run(flt::kFillTexture, IMC_RGB, 1, 1, {200, 60, 40}, {0, 0, 0, 0}, 50),
-        (std::vector<double> {255, 90, 60}));
+    EXPECT_EQ(
+        run(flt::kFillTexture, IMC_RGB, 1, 1, {200, 60, 40}, {0, 0, 0, 0}, 50), (std::vector<double> {255, 90, 60}));
 }
 
 // Full range to full range: 255 is the top of every depth.
@@ -325,8 +331,7 @@ TEST_F(FillPatternTest, aFloatPatternsMiddleIs127OnAnEightBitImage)
     // huge one saturates.
     usePattern(IMC_FLOAT, 3, 1, {std::nan(""), 1e30, -1e30}, 0.0, 1.0);
     EXPECT_EQ(run(flt::kFillPattern, IMC_GRAY, 3, 1, {9, 9, 9}, {0, 0, 2, 0}, 0), (std::vector<double> {0, 255, 0}));
-    EXPECT_EQ(run(flt::kFillPattern, IMC_RGB48, 1, 1, {9, 9, 9}, {0, 0, 0, 0}, 0),
-        (std::vector<double> {0, 0, 0}));
+    EXPECT_EQ(run(flt::kFillPattern, IMC_RGB48, 1, 1, {9, 9, 9}, {0, 0, 0, 0}, 0), (std::vector<double> {0, 0, 0}));
 }
 
 TEST_F(FillPatternTest, aPalettePatternIsItsColours)
@@ -386,7 +391,7 @@ TEST_F(FillPatternTest, thePatternComesFromTheFileTheProfileNames)
     CorImgControl(tile, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("tif,0"));
     SendMessage(frame, MSG_APP_REQUEST, REQ_SAVE_IMAGE, tile);
     CorImgFree(tile);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(path.c_str(), &st), 0) << "the pattern file was saved";
     WritePrivateProfileString("PLUGPREFER", "PAINTTEXTURE", path.c_str(), ini.c_str());
 
@@ -708,9 +713,8 @@ TEST_F(FillPatternTest, everyFillKindTargetAndPatternTypeAgreesWithNumpy)
                 for (int k = 0; k < ch; ++k) {
                     const size_t at = size_t((y * imageW + x) * ch + k);
                     const bool inside = x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
-                    const double expected = inside
-                        ? want[size_t(((y - rect.top) * w + (x - rect.left)) * ch + k)]
-                        : c.image[at];
+                    const double expected
+                        = inside ? want[size_t(((y - rect.top) * w + (x - rect.left)) * ch + k)] : c.image[at];
                     const double tolerance = c.target == IMC_FLOAT ? 1e-6 * (1 + std::fabs(expected)) : 0;
                     if (std::fabs(c.actual[at] - expected) > tolerance) {
                         ADD_FAILURE() << c.label << " at " << x << "," << y << " channel " << k << ": " << c.actual[at]
@@ -749,8 +753,9 @@ TEST(FillPatternMacro, VtWsFillPaintsThePatternTheCommandNamed)
           " r = VtDocPutLine(h, 1, row(0), 0)\r\n"
           " r = VtDocCloseVri(h)\r\n"
           " Say VtWsSaveAs(\""
-        + tile + "\", \"tif\")\r\n"
-                 "End Sub\r\n";
+        + tile
+        + "\", \"tif\")\r\n"
+          "End Sub\r\n";
     struct Case {
         const char* name;
         std::string path;
