@@ -4,7 +4,9 @@
 // the first image, the controls it shows and where, the description it
 // writes, its fields' limits, Apply, and its closing.  Expected lists and
 // texts come from the operation table and the description's rules.
+#include "batch_run.h"
 #include "flt_fixture.h"
+#include "sample_macros.h"
 
 #include "ksedit.h"
 #include "opsdialoghook.h"
@@ -15,6 +17,8 @@
 #include <vtsys/winctrl.h>
 
 #include <algorithm>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -760,6 +764,81 @@ TEST_F(OpsDialog, ClosingWritesTheSettingsThatTheNextOpeningShows)
     const HWND first = dialog;
     entry(nullptr, frame, 0, 0, 0, 102, nullptr);
     EXPECT_EQ(opsState()->ops->dialog, first);
+}
+
+// ---- A recorded session played back headless -------------------------------------------------
+
+// Sub PatternB: the second 16 x 16 grey image, samples 3y + x; docB holds
+// its document id.
+constexpr const char* kPatternBSub = "Dim docB As Long\r\n"
+                                     "Sub PatternB()\r\n"
+                                     " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                                     " Dim row(0 To 15) As Integer\r\n"
+                                     " docB = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+                                     " whole(2) = 16: whole(3) = 16\r\n"
+                                     " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                                     " For y = 0 To 15\r\n"
+                                     "  For x = 0 To 15\r\n"
+                                     "   row(x) = 3 * y + x\r\n"
+                                     "  Next x\r\n"
+                                     "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+                                     " Next y\r\n"
+                                     " r = VtDocCloseVri(h)\r\n"
+                                     "End Sub\r\n";
+
+// An addition with an offset, a multiplication by a number and a
+// background subtraction, chosen in the two dialogs and recorded; the
+// statements played back by a headless run over the same two images give
+// the same image.
+TEST_F(OpsDialog, ARecordedSessionReplaysHeadlessToTheSameImage)
+{
+    const auto ruleB = [](int x, int y, int) { return 3.0 * y + x; };
+    openImage(kSampleSide, kSampleSide, IMC_GRAY, ruleB);
+    const HWND viewB = view;
+    const CORIMG a
+        = openImage(kSampleSide, kSampleSide, IMC_GRAY, [](int x, int y, int) { return double(patternSample(x, y)); });
+    ResetStatementBuffer();
+    ASSERT_TRUE(open());
+    click(1010); // add
+    setField(500, 5);
+    click(IDOK);
+    click(204);  // a number
+    click(1012); // multiply
+    setField(211, 1.5);
+    click(IDOK);
+    click(IDCANCEL);
+    vtsys::harness::pumpPending();
+    entry(nullptr, frame, 0, 0, 0, 101, nullptr); // background correction
+    flt::OpsToolState* s = opsState();
+    ASSERT_TRUE(s && s->back && s->back->dialog);
+    const HWND back = s->back->dialog;
+    SendMessage(GetDlgItem(back, 404), BM_CLICK, 0, 0); // subtract
+    SendMessage(GetDlgItem(back, IDOK), BM_CLICK, 0, 0);
+    SendMessage(GetDlgItem(back, IDCANCEL), BM_CLICK, 0, 0);
+    vtsys::harness::pumpPending();
+    // Only the program's questions whether to record the dialogs' opening.
+    for (const auto& box : vtsys::harness::shownMessageBoxes())
+        if (box.text.find("VtOpShow(") == std::string::npos)
+            ADD_FAILURE() << "message: " << box.text;
+    const std::vector<double> made = readPixels(a);
+    const std::string recorded = RecordedText();
+    const std::string idB = std::to_string(
+        static_cast<LONG>(SendMessage(frame, MSG_APP_REQUEST, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(viewB))));
+    EXPECT_NE(recorded.find("VtOpImageArithmetics(" + idB + ", 5.0, OPA_ADD, 0)"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("VtOpNumberArithmetics(1.5, OPA_MULT, 0)"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("VtOpBkgndSubtract(" + idB + ", 0)"), std::string::npos) << recorded;
+
+    // The background image's id in the statements is that of the run's own.
+    std::string lines;
+    std::istringstream in(recorded);
+    const std::regex id("\\(" + idB + ",");
+    for (std::string line; std::getline(in, line);)
+        lines += std::regex_replace(line, id, "(docB,") + "\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("OpsReplay",
+        std::string(kPatternSub) + kPatternBSub + kDumpSub
+            + "Sub OpsReplay()\r\n Dim ret As Long\r\n PatternB\r\n Pattern\r\n" + lines + " Dump\r\nEnd Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(dumpedSamples(o.out), made) << lines << o.out << o.err;
 }
 
 } // namespace opsdialogtest
