@@ -11,6 +11,7 @@
 #include <vtsys/winuser.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace flt {
@@ -108,6 +109,55 @@ bool waitInDialog(HWND app, OpsToolState*& s, const OpsSettings& command, bool b
     return answer != 0;
 }
 
+// The names of the performing commands, for what a run without a screen
+// says of a failure.
+const char* commandName(int command)
+{
+    switch (command) {
+    case 15000:
+        return "VtOpBkgndSubtract";
+    case 15010:
+        return "VtOpBkgndCorrect";
+    case 15020:
+        return "VtOpImageArithmetics";
+    case 15030:
+        return "VtOpImageLogic";
+    case 15040:
+        return "VtOpNumberArithmetics";
+    case 15050:
+        return "VtOpNumberLogic";
+    default:
+        return "VtOpNumberRgb";
+    }
+}
+
+// A failure in words on standard error: a macro command shows no message
+// box, and its result code alone says little to whoever reads the run.
+void sayFailure(int command, LONG result)
+{
+    const char* why = "the operation failed";
+    switch (result) {
+    case kBadArgument:
+        why = "the arguments are wrong or missing";
+        break;
+    case kNoOperand:
+        why = "an operand is missing, or the operation does not take these values";
+        break;
+    case kAreaNotOpened:
+        why = "an image area could not be opened";
+        break;
+    case kNoResultImage:
+        why = "out of memory";
+        break;
+    case COR_ERR_BAD_TYPE:
+        why = "the operation does not take this image type";
+        break;
+    default:
+        break;
+    }
+    std::fprintf(stderr, "Image operations: %s: %s (%ld)\n", commandName(command), why, static_cast<long>(result));
+}
+
 // The common course of the performing commands: `fill` decodes the
 // arguments into the local record (false: wrong arguments).
 template<typename Fill> LONG perform(const MacroCall& c, int arguments, bool background, Fill fill)
@@ -136,8 +186,10 @@ template<typename Fill> LONG perform(const MacroCall& c, int arguments, bool bac
     s = FindOpsState(app);
     if (!existed && s && !dialogOpen(s->ops) && !dialogOpen(s->back))
         ReleaseOpsState(app);
-    if (result != 0)
+    if (result != 0) {
+        sayFailure(c.command & 0xFFFF, result);
         return result;
+    }
     return static_cast<LONG>(AppRequest(app, REQ_WINDOW_DOC_ID, 0));
 }
 
