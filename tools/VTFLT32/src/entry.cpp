@@ -115,3 +115,16 @@ VT_EXPORT int WINAPI OpsMacroExecFunction(HWND mainWindow, int command, void* re
         return -5;
     return static_cast<int>(vtflt32::dispatchOpsMacroExecFunction(mainWindow, number, request, progress));
 }
+
+// The toolbar pictures of the operations and background buttons: the
+// library carries no bitmaps, so code 1 answers two null pictures in the
+// record's first two fields.
+VT_EXPORT int WINAPI ResourceFunction(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int code, LPARAM record)
+{
+    if (code == 1 && record) {
+        auto* fields = reinterpret_cast<LONG_PTR*>(record);
+        fields[0] = 0;
+        fields[1] = 0;
+    }
+    return 1;
+}

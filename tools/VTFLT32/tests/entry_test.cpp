@@ -23,6 +23,24 @@ TEST_F(FilterEntry, MacroCommandsOutsideTheToolsRangesAnswerMinusFour)
     EXPECT_EQ(exec(frame, 10005, nullptr, nullptr), -5);
 }
 
+// The toolbar pictures: answered 1 whatever the code; code 1 fills the
+// record's first two fields (no pictures) and leaves its names.
+TEST_F(FilterEntry, ResourceFunctionAnswersOneAndNoPictures)
+{
+    using Resource = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, LPARAM);
+    auto resource = reinterpret_cast<Resource>(GetProcAddress(module, "ResourceFunction"));
+    ASSERT_NE(resource, nullptr);
+    const char* up = "OPERUP";
+    const char* down = "OPERDN";
+    LONG_PTR record[4] = {7, 7, reinterpret_cast<LONG_PTR>(up), reinterpret_cast<LONG_PTR>(down)};
+    EXPECT_EQ(resource(nullptr, frame, 0, 0, 0, 1, reinterpret_cast<LPARAM>(record)), 1);
+    EXPECT_EQ(record[0], 0);
+    EXPECT_EQ(record[1], 0);
+    EXPECT_EQ(record[2], reinterpret_cast<LONG_PTR>(up));
+    EXPECT_EQ(resource(nullptr, frame, 0, 0, 0, 2, 0), 1);
+    EXPECT_EQ(resource(nullptr, frame, 0, 0, 0, 1, 0), 1);
+}
+
 TEST_F(FilterEntry, ANewStateStartsFromTheCreationDefaults)
 {
     flt::FilterToolState& s = state();
