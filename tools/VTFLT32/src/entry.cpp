@@ -10,6 +10,9 @@
 
 #include <vtsys/winuser.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace flt {
 
 namespace {
@@ -91,12 +94,48 @@ VT_EXPORT int WINAPI InterfaceFunction(
     }
 }
 
+namespace {
+
+// The main program passes its own workspace commands (VtWsFill,
+// VtWsFillPattern) on as its argument block (MacroCommandArgs: the count
+// in the first two bytes), where the macro client sends a request record
+// (its first four bytes the record's size).  A block becomes a request
+// here, so that no handler reads past it; the pattern's path is the one
+// text among these commands.
+bool fromArgumentBlock(const void* request)
+{
+    DWORD first = 0;
+    std::memcpy(&first, request, sizeof first);
+    return first != MACRO_REQUEST_SIZE && first <= MACRO_MAX_ARGS;
+}
+
+MacroRequest requestOf(const MacroCommandArgs& args, int number)
+{
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.argCount = static_cast<SHORT>(std::clamp<int>(args.argCount, 0, MACRO_MAX_ARGS));
+    for (int i = 0; i < r.argCount; ++i)
+        r.values[i] = args.values[i];
+    if (number == 23145 && r.argCount > 0 && r.values[0]) {
+        r.flags[0] = MACRO_ARG_IN_TEXT;
+        r.sizes[0] = -1;
+    }
+    r.command = static_cast<DWORD>(number);
+    return r;
+}
+
+} // namespace
+
 VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
 {
     const int number = command & 0xFFFF;
     const bool filterCommand = number >= 10000 && number <= 10299;
     if (!filterCommand && number != 23140 && number != 23145)
         return -4;
+    if (request && (number == 23140 || number == 23145) && fromArgumentBlock(request)) {
+        MacroRequest converted = requestOf(*static_cast<const MacroCommandArgs*>(request), number);
+        return static_cast<int>(vtflt32::dispatchMacroExecFunction(mainWindow, number, &converted, progress));
+    }
     return static_cast<int>(vtflt32::dispatchMacroExecFunction(mainWindow, number, request, progress));
 }
 

@@ -41,6 +41,37 @@ TEST_F(FilterEntry, ResourceFunctionAnswersOneAndNoPictures)
     EXPECT_EQ(resource(nullptr, frame, 0, 0, 0, 1, 0), 1);
 }
 
+// The main program passes VtWsFill and VtWsFillPattern on as its own
+// argument block, not as a request record: both are read as they are
+// meant, and nothing past the block.
+TEST_F(FilterEntry, FillCommandsPassedOnAsTheProgramsArgumentBlockAreRead)
+{
+    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
+    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
+    ASSERT_NE(exec, nullptr);
+    const CORIMG image = openImage(4, 3, IMC_GRAY, [](int x, int y, int) { return 10.0 * x + y; });
+    MacroCommandArgs fill {};
+    fill.argCount = 3;
+    fill.values[0] = 0; // colour
+    fill.values[1] = 2; // white
+    fill.values[2] = 0; // opaque
+    EXPECT_EQ(exec(frame, 23140, &fill, nullptr), 0);
+    EXPECT_EQ(readPixels(image), std::vector<double>(12, 255.0));
+
+    char profile[REQ_TEXT_BUFFER_SIZE] = {};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(profile));
+    ASSERT_NE(profile[0], '\0');
+    const char* path = "/tmp/pattern-from-the-program.tif";
+    MacroCommandArgs pattern {};
+    pattern.argCount = 1;
+    pattern.values[0] = reinterpret_cast<LONG_PTR>(path);
+    EXPECT_EQ(exec(frame, 23145, &pattern, nullptr), 0);
+    char stored[260] = {};
+    GetPrivateProfileString("PLUGPREFER", "PAINTTEXTURE", "", stored, sizeof stored, profile);
+    EXPECT_STREQ(stored, path);
+    WritePrivateProfileString("PLUGPREFER", "PAINTTEXTURE", nullptr, profile);
+}
+
 TEST_F(FilterEntry, ANewStateStartsFromTheCreationDefaults)
 {
     flt::FilterToolState& s = state();

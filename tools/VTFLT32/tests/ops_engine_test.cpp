@@ -375,7 +375,8 @@ TEST_F(OpsEngine, EveryOperationOnEveryTypeAgreesWithNumpy)
         flt::OpsSettings s = settings(table[c.row].button, first, c.image ? second : nullptr, c.image ? 0 : 1);
         s.offset = s.scale = c.value;
         s.realValues[0] = s.realValues[1] = s.realValues[2] = c.value;
-        s.intValues[0] = s.intValues[1] = s.intValues[2] = uint16_t(c.value);
+        // The logic rows take whole numbers of 0 and more; the others ignore these.
+        s.intValues[0] = s.intValues[1] = s.intValues[2] = uint16_t(std::clamp(c.value, 0.0, 65535.0));
         if (table[c.row].flags & flt::kOpNumerator)
             s.scale = c.value;
         EXPECT_EQ(apply(s), 0);
