@@ -141,8 +141,7 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
     const batch_run::Outcome o = batch_run::runMacro("OpsMain", script + main + "End Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     // A failure is said in words, not only as a code.
-    EXPECT_NE(o.err.find("Image operations: VtOpNumberArithmetics: an operand is missing"), std::string::npos)
-        << o.err;
+    EXPECT_NE(o.err.find("Image operations: VtOpNumberArithmetics: an operand is missing"), std::string::npos) << o.err;
     for (const OpsCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string head = "[" + std::string(c.name) + "]\n";
