@@ -52,6 +52,10 @@ bool paintButton(QPainter& p, HWND h, const QRect& r)
     opt.rect = r;
     opt.text = qtext(textOf(h));
     opt.palette = pal;
+    // The styles draw a label in the palette's current group: a disabled
+    // button's label in the disabled colours.
+    if (!IsWindowEnabled(h))
+        opt.palette.setCurrentColorGroup(QPalette::Disabled);
     opt.state = baseState(h);
     const LRESULT state = SendMessage(h, BM_GETSTATE, 0, 0);
     const LRESULT check = SendMessage(h, BM_GETCHECK, 0, 0);
