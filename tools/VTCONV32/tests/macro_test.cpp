@@ -1,0 +1,159 @@
+// The conversion commands from BASIC macros run headless through the
+// program: good, too-small and wrong arguments on a 16 x 1 16-bit grey
+// image of known samples; the code each answers, and for a new image the
+// samples of the window it opens, against numpy.
+#include "batch_run.h"
+#include "conv_fixture.h"
+
+#include <sstream>
+
+namespace convtest {
+namespace {
+
+// Sample x of the source: below 32768, so that a BASIC Integer holds it.
+int sample(int x)
+{
+    return x * 1500 + (x % 3) * 7;
+}
+
+const char* kHelpers = "Dim doc As Long\r\n"
+                       "Sub Make16()\r\n"
+                       " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                       " Dim row(0 To 15) As Integer\r\n"
+                       " doc = VtWsCreate(16, 1, 72, IMC_GRAY16)\r\n"
+                       " whole(2) = 16: whole(3) = 1\r\n"
+                       " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                       " For x = 0 To 15\r\n"
+                       "  row(x) = x * 1500 + (x Mod 3) * 7\r\n"
+                       " Next x\r\n"
+                       " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
+                       " r = VtDocCloseVri(h)\r\n"
+                       "End Sub\r\n"
+                       "Sub Dump()\r\n"
+                       " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                       " Dim row(0 To 15) As Integer, s As String\r\n"
+                       " whole(2) = 16: whole(3) = 1\r\n"
+                       " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+                       " r = VtDocGetLine(h, 0, row(0))\r\n"
+                       " s = \"px\"\r\n"
+                       " For x = 0 To 15\r\n"
+                       "  s = s & \" \" & CStr(row(x))\r\n"
+                       " Next x\r\n"
+                       " r = VtDocCloseVri(h)\r\n"
+                       " Print s\r\n"
+                       "End Sub\r\n"
+                       "Sub Say(ByVal r As Long)\r\n"
+                       " If r >= 0 Then\r\n"
+                       "  Print \"r new\"\r\n"
+                       "  Dump\r\n"
+                       " Else\r\n"
+                       "  Print \"r \" & CStr(r)\r\n"
+                       " End If\r\n"
+                       "End Sub\r\n";
+
+struct MacroCase {
+    const char* name;
+    std::string body;
+    std::string result;   // "new" for a new image window
+    std::string expected; // numpy over the samples `a`; "" not read
+};
+
+// The range of 1 % clipped at each end over 4096 bins of 16 levels, and
+// the samples through it.
+const char* kAutomatic = "(lambda h, f: (lambda lo, hi: (np.clip(a, lo, hi) - lo) * 255 // (hi - lo))("
+                         "max(int(np.argmax(np.cumsum(h) > f * h.sum())) - 1, 0) * 16,"
+                         "min(4095 - int(np.argmax(np.cumsum(h[::-1]) > f * h.sum())) + 1, 4095) * 16))"
+                         "(np.bincount(a // 16, minlength=4096), float(np.float32(1) / np.float32(100)))";
+
+TEST(ConvMacro, ConversionCommandsWithGoodTooSmallAndWrongArguments)
+{
+    if (!numpyPresent())
+        GTEST_SKIP() << "numpy is missing";
+    const std::vector<MacroCase> cases = {
+        {"no image", " Say VtWsConvertToGray()\r\n", "-6", ""},
+        {"user range found", " Make16\r\n Say VtWsConvertImage(IMC_GRAY, CONV_USER, 1, 0, 0, 255)\r\n", "new",
+            kAutomatic},
+        {"user range given", " Make16\r\n Say VtWsConvertImage(IMC_GRAY, CONV_USER, 0, 30000, 0, 255)\r\n", "new",
+            "np.clip(a, 0, 30000) * 255 // 30000"},
+        {"output high 256", " Make16\r\n Say VtWsConvertImage(IMC_GRAY, CONV_USER, 0, 30000, 0, 256)\r\n", "-7", ""},
+        {"negative input low", " Make16\r\n Say VtWsConvertImage(IMC_GRAY, CONV_USER, -1, 30000, 0, 255)\r\n", "-7",
+            ""},
+        {"palette by scaling", " Make16\r\n Say VtWsConvertImage(IMC_PALETTE, CONV_SCALE, 0, 0, 0, 0)\r\n", "-7", ""},
+        {"bilevel", " Make16\r\n Say VtWsConvertImage(IMC_BILEVEL, CONV_SCALE, 0, 0, 0, 0)\r\n", "-7", ""},
+        {"method 9", " Make16\r\n Say VtWsConvertImage(IMC_GRAY, 9, 0, 0, 0, 0)\r\n", "-7", ""},
+        {"12-bit by CONV_SHIFT", " Make16\r\n Say VtWsConvertImage(IMC_GRAY12, CONV_SHIFT, 0, 0, 0, 0)\r\n", "new",
+            "a >> 4"},
+        {"16-bit copy", " Make16\r\n Say VtWsConvertImage(IMC_GRAY16, CONV_DIRECT, 0, 0, 0, 0)\r\n", "new", "a"},
+        {"median without a table", " Make16\r\n Say VtWsConvertToPaletteMedian(-1, -1)\r\n", "-10", ""},
+        {"median of 16 colours", " Make16\r\n Say VtWsConvertToPaletteMedian(0, 16)\r\n", "new", ""},
+        {"grey by shift", " Make16\r\n Say VtWsConvertToGray()\r\n", "new", ""},
+        {"12-bit by shift", " Make16\r\n Say VtWsConvertToGray12()\r\n", "new", "a >> 4"},
+        {"grey range", " Make16\r\n Say VtWsConvertToGrayEx(1000, 20000, 10, 250)\r\n", "new",
+            "10 + (np.clip(a, 1000, 20000) - 1000) * 240 // 19000"},
+        {"16 to 8", " Make16\r\n Say VtWsGray16To8(0, 30000, 0, 255)\r\n", "new",
+            "np.clip(a, 0, 30000) * 255 // 30000"},
+        {"16 to 8 empty range", " Make16\r\n Say VtWsGray16To8(100, 100, 0, 255)\r\n", "-985", ""},
+        {"16 to 8 output 256", " Make16\r\n Say VtWsGray16To8(0, 30000, 0, 256)\r\n", "-985", ""},
+        {"16 to 8 found", " Make16\r\n Say VtWsGray16To8(1, 0, 0, 255)\r\n", "new", kAutomatic},
+        {"12 to 8 of a 16-bit image", " Make16\r\n Say VtWsGray12To8(0, 4095, 0, 255)\r\n", "new",
+            "np.clip(a, 0, 4095) * 255 // 4095"},
+        {"colour range of grey", " Make16\r\n Say VtWsConvertToRGBEx(0, 30000, 0, 255)\r\n", "-987", ""},
+        {"colour", " Make16\r\n Say VtWsConvertToRGB()\r\n", "new", ""},
+        {"RGB36", " Make16\r\n Say VtWsConvertToRGB36()\r\n", "new", ""},
+        {"RGB48", " Make16\r\n Say VtWsConvertToRGB48()\r\n", "new", ""},
+        {"floating point", " Make16\r\n Say VtWsConvertToFloat()\r\n", "new", ""},
+        {"16-bit of 16-bit", " Make16\r\n Say VtWsConvertToGray16()\r\n", "new", "a"},
+        {"M/Color palette", " Make16\r\n Say VtWsConvertToPaletteMColor()\r\n", "new", ""},
+        {"median with start -1 and no colours", " Make16\r\n Say VtWsConvertToPaletteMedian(-1, 0)\r\n", "-985", ""},
+        {"duplicate", " Make16\r\n Say VtWsDuplicate()\r\n", "new", "a"},
+    };
+    std::vector<int> samples;
+    for (int x = 0; x < 16; ++x)
+        samples.push_back(sample(x));
+    std::vector<std::pair<std::vector<int>, std::string>> questions;
+    for (const MacroCase& c : cases)
+        if (!c.expected.empty())
+            questions.emplace_back(samples, c.expected);
+    const auto computed = oracle(questions);
+    ASSERT_EQ(computed.size(), questions.size());
+
+    std::string script = kHelpers;
+    std::string main = "Sub ConvMain()\r\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string sub = "Case" + std::to_string(i);
+        script += "Sub " + sub + "()\r\n Print \"[" + std::string(cases[i].name) + "]\"\r\n" + cases[i].body
+            + "End Sub\r\n";
+        main += " " + sub + "\r\n";
+    }
+    const batch_run::Outcome o = batch_run::runMacro("ConvMain", script + main + "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    size_t next = 0;
+    for (const MacroCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string head = "[" + std::string(c.name) + "]\n";
+        const size_t from = o.out.find(head);
+        ASSERT_NE(from, std::string::npos) << o.out << o.err;
+        std::istringstream lines(o.out.substr(from + head.size()));
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "r " + c.result) << o.err;
+        if (c.result != "new")
+            continue;
+        std::getline(lines, line);
+        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
+        if (c.expected.empty())
+            continue;
+        std::istringstream px(line.substr(2));
+        std::vector<int> got;
+        for (int v = 0; px >> v;)
+            got.push_back(v);
+        EXPECT_EQ(got, computed[next++]);
+    }
+    // Refusals are said on the error output in words.
+    EXPECT_NE(o.err.find("VtWsConvertToPaletteMedian: the image has no pseudo-colour table (-10)"), std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find("VtWsGray16To8: the range is not valid for the image (-985)"), std::string::npos) << o.err;
+}
+
+} // namespace
+} // namespace convtest
