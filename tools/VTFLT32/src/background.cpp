@@ -220,37 +220,7 @@ void closeDialog(HWND dialog, HWND app)
     DestroyWindow(dialog);
 }
 
-int progressStep(ProgressCallback callback, int code, LPARAM a, LPARAM b, LPARAM c)
-{
-    return callback ? callback(code, a, b, c) : 0;
-}
-
 // ---- The correction --------------------------------------------------------------------
-
-// An area closed when it goes out of scope.
-class Area {
-public:
-    Area() = default;
-    ~Area() { close(); }
-    Area(const Area&) = delete;
-    Area& operator=(const Area&) = delete;
-    CORAREA get() const { return m_area; }
-    CORAREA* out() { return &m_area; }
-    void reset(CORAREA area)
-    {
-        close();
-        m_area = area;
-    }
-    void close()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-        m_area = nullptr;
-    }
-
-private:
-    CORAREA m_area = nullptr;
-};
 
 // The record's number mode, cleared while the background is an image
 // operand and given back afterwards.
@@ -317,8 +287,8 @@ private:
 
     CORIMG m_image = -1;    // the first operand's image
     CORIMG m_newImage = -1; // the result image of destination 209 (owned until shown)
-    Area m_target;
-    Area m_background;
+    ScopedArea m_target;
+    ScopedArea m_background;
     RECT m_rect {};
 
     bool m_frames = false;
@@ -407,7 +377,7 @@ int Correction::correctFrames()
         m_progressBegun = true;
     }
     for (int i = 0; i < m_count; ++i) {
-        Area frame;
+        ScopedArea frame;
         frame.reset(openFrame(m_first + i));
         if (!frame.get()) {
             m_copy.restore();

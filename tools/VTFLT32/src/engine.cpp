@@ -41,28 +41,6 @@ constexpr size_t kUndoCaptionMax = 31;
 constexpr int kProgressFrameLimit = 32000;
 constexpr int kNoArea = -8; // the frame's area could not be opened
 
-// An area opened by the engine, closed when it goes out of scope.
-class AreaHandle {
-public:
-    explicit AreaHandle(CORAREA area)
-        : m_area(area)
-    {
-    }
-    ~AreaHandle() { close(); }
-    AreaHandle(const AreaHandle&) = delete;
-    AreaHandle& operator=(const AreaHandle&) = delete;
-    CORAREA get() const { return m_area; }
-    void close()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-        m_area = nullptr;
-    }
-
-private:
-    CORAREA m_area;
-};
-
 bool makesNewImage(int id)
 {
     return id == kExtractBkgnd || id == kReduce || id == kDistance;
@@ -96,12 +74,6 @@ std::string undoCaption(HWND page, int id)
 bool intensityRange(CORIMG image, double range[2])
 {
     return ImageType(image) == IMC_FLOAT && CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) == 0;
-}
-
-LONG frameCountOf(CORIMG image)
-{
-    LONG count = 0;
-    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count) == 0 ? count : 0;
 }
 
 void freeImage(CORIMG& image)
@@ -193,7 +165,7 @@ bool FilterRun::prepare()
 // the current frame alone.
 void FilterRun::readFrameRange()
 {
-    const LONG frames = frameCountOf(m_image);
+    const LONG frames = FrameCount(m_image);
     COR_FRAME_RANGE range {};
     m_sequence = CorImgControl(m_image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on && frames > 0;
     if (m_sequence) {
@@ -260,7 +232,7 @@ bool FilterRun::filterFrame(int index)
     const int frame = m_first + index;
     const bool fail = g_hook.failFrame == frame;
     ++g_hook.areaOpenings;
-    AreaHandle area(fail && g_hook.failCode > 0 ? nullptr
+    ScopedArea area(fail && g_hook.failCode > 0 ? nullptr
             : m_sequence                        ? OpxAoiOpenFrameArea(m_image, COR_ACCESS_READWRITE, nullptr, frame)
                                                 : OpxAoiOpenArea(m_image, COR_ACCESS_READWRITE, nullptr));
     if (!area.get())

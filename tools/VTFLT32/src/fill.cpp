@@ -493,26 +493,6 @@ bool ValidateFillSettings(FillToolState& s, int imageType)
 
 namespace {
 
-// A frame's area of the fill, closed when it goes.
-class FrameArea {
-public:
-    explicit FrameArea(CORAREA area)
-        : m_area(area)
-    {
-    }
-    ~FrameArea()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-    }
-    FrameArea(const FrameArea&) = delete;
-    FrameArea& operator=(const FrameArea&) = delete;
-    CORAREA get() const { return m_area; }
-
-private:
-    CORAREA m_area;
-};
-
 CORAREA openFrame(CORIMG image, bool range, int frame)
 {
     ++g_hook.frameOpenings;
@@ -610,7 +590,7 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
         for (int index = 0; index < count; ++index) {
             if (progress && progress(PROGRESS_STEP, index / divisor, 0, 0) != 0)
                 break; // a cancel keeps the frames done
-            FrameArea area(openFrame(image, true, first + index));
+            ScopedArea area(openFrame(image, true, first + index));
             rc = area.get() ? fillArea(s, area.get(), bounds, nullptr) : kNoArea;
             if (rc != 0)
                 break;

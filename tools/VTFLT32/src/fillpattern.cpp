@@ -41,26 +41,6 @@ const VtStringEntry kFillPatternStrings[] = {
 
 const StringTable g_fillPatternStrings(kFillPatternStrings);
 
-// A block of the image core's memory, freed when it goes.
-class CoreBlock {
-public:
-    explicit CoreBlock(DWORD bytes)
-        : m_data(bytes > 0 ? CorImgAlloc(COR_MEM_FIXED, bytes) : nullptr)
-    {
-    }
-    ~CoreBlock()
-    {
-        if (m_data)
-            CorImgFreeMem(m_data);
-    }
-    CoreBlock(const CoreBlock&) = delete;
-    CoreBlock& operator=(const CoreBlock&) = delete;
-    unsigned char* get() const { return static_cast<unsigned char*>(m_data); }
-
-private:
-    void* m_data;
-};
-
 void ShowOutOfMemory(HWND app)
 {
     Message(app, app, Text(kStrOutOfMemory), MB_OK | MB_ICONEXCLAMATION, kStrFillCaption);

@@ -264,6 +264,36 @@ std::string Text(UINT id);
 // program's caption.
 int Message(HWND app, HWND owner, const std::string& text, UINT flags, UINT captionId = 0);
 int Message(HWND app, HWND owner, UINT textId, UINT flags);
+// A step of a progress callback that may be null (0: go on).
+inline int progressStep(ProgressCallback callback, int code, LPARAM a, LPARAM b, LPARAM c)
+{
+    return callback ? callback(code, a, b, c) : 0;
+}
+// The frames of an image, 0 for no image.
+LONG FrameCount(CORIMG image);
+// An area closed (as any area, by the area library) when it goes out of
+// scope or is replaced.
+class ScopedArea {
+public:
+    explicit ScopedArea(CORAREA area = nullptr)
+        : m_area(area)
+    {
+    }
+    ~ScopedArea() { close(); }
+    ScopedArea(const ScopedArea&) = delete;
+    ScopedArea& operator=(const ScopedArea&) = delete;
+    CORAREA get() const { return m_area; }
+    CORAREA* out() { return &m_area; }
+    void reset(CORAREA area)
+    {
+        close();
+        m_area = area;
+    }
+    void close();
+
+private:
+    CORAREA m_area;
+};
 // A line on the main program's output window (standard error headless).
 void OutputLine(HWND app, const std::string& line);
 // Records a statement (kind 0 result, 1 plain line, 2 confirmed).

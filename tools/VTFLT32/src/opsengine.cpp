@@ -104,17 +104,6 @@ const OperationRow kRows[kOperationRows] = {
 constexpr int kProgressFrameLimit = 32000;
 constexpr int kNumberFlags = 16393; // ftoa: at most nine characters, "." as separator
 
-int progressStep(ProgressCallback callback, int code, LPARAM a, LPARAM b, LPARAM c)
-{
-    return callback ? callback(code, a, b, c) : 0;
-}
-
-LONG frameCountOf(CORIMG image)
-{
-    LONG count = 0;
-    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count) == 0 ? count : 0;
-}
-
 bool floatRange(CORIMG image, double range[2])
 {
     return ImageType(image) == IMC_FLOAT && CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) == 0;
@@ -123,7 +112,7 @@ bool floatRange(CORIMG image, double range[2])
 // The frames an operand works on: its range when on, else all its frames.
 void operandFrames(CORIMG image, int& first, int& count)
 {
-    const LONG frames = std::max<LONG>(frameCountOf(image), 1);
+    const LONG frames = std::max<LONG>(FrameCount(image), 1);
     COR_FRAME_RANGE range {};
     if (CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0 && range.on) {
         first = static_cast<int>(std::clamp<LONG>(range.first, 0, frames - 1));

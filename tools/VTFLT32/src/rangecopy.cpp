@@ -15,32 +15,6 @@ namespace {
 
 constexpr int kNoArea = -8;
 
-LONG frameCountOf(CORIMG image)
-{
-    LONG count = 0;
-    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count) == 0 ? count : 0;
-}
-
-// An area closed when it goes out of scope.
-class Area {
-public:
-    explicit Area(CORAREA area)
-        : m_area(area)
-    {
-    }
-    ~Area()
-    {
-        if (m_area)
-            OpxAoiCloseArea(m_area);
-    }
-    Area(const Area&) = delete;
-    Area& operator=(const Area&) = delete;
-    CORAREA get() const { return m_area; }
-
-private:
-    CORAREA m_area;
-};
-
 } // namespace
 
 RangeCopy::~RangeCopy()
@@ -64,7 +38,7 @@ int RangeCopy::take(CORIMG image, int first, int count)
     RECT bounds {};
     const AOISHAPE shape = OpxAoiGetImageAoi(image);
     m_ofAoi = shape && OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) == AOI_OK;
-    Area source(CorImgOpenArea(image, COR_ACCESS_READ, m_ofAoi ? &bounds : nullptr));
+    ScopedArea source(CorImgOpenArea(image, COR_ACCESS_READ, m_ofAoi ? &bounds : nullptr));
     if (!source.get())
         return kNoArea;
     CorImgAreaInfo(source.get(), COR_CTL_AREA_RECT, 0, 0, &m_rect);
@@ -86,9 +60,9 @@ void RangeCopy::restore() const
         return;
     std::vector<unsigned char> row(static_cast<size_t>(bytes));
     RECT rect = m_rect;
-    for (int f = 0; f < m_count && f < frameCountOf(m_copy); ++f) {
-        Area source(CorImgOpenFrameArea(m_copy, COR_ACCESS_READ, nullptr, f));
-        Area target(CorImgOpenFrameArea(m_image, COR_ACCESS_READWRITE, &rect, m_first + f));
+    for (int f = 0; f < m_count && f < FrameCount(m_copy); ++f) {
+        ScopedArea source(CorImgOpenFrameArea(m_copy, COR_ACCESS_READ, nullptr, f));
+        ScopedArea target(CorImgOpenFrameArea(m_image, COR_ACCESS_READWRITE, &rect, m_first + f));
         if (!source.get() || !target.get())
             continue;
         for (LONG y = 0; y < rows; ++y)
@@ -108,7 +82,7 @@ bool RangeCopy::handOver(HWND app, HWND window, const char* text)
     if (AppRequest(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&record)) == 1)
         return true;
     // A request that found no window to keep it for hands it back.
-    if (ImageType(handedOver) >= 0 && frameCountOf(handedOver) == m_count)
+    if (ImageType(handedOver) >= 0 && FrameCount(handedOver) == m_count)
         CorImgFree(handedOver);
     return false;
 }

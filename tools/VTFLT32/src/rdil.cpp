@@ -287,11 +287,6 @@ void releaseMacroWait(HWND app)
         SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
 }
 
-int progressStep(ProgressCallback callback, int code, LPARAM a, LPARAM b, LPARAM c)
-{
-    return callback ? callback(code, a, b, c) : 0;
-}
-
 } // namespace
 
 // ---- The dilation -------------------------------------------------------------------------

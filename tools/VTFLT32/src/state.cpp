@@ -2,6 +2,7 @@
 // tool's texts, message boxes, recording and the output line.
 #include "flt.h"
 
+#include "opxaoi.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/files.h"
 #include "vtutil/imageprops.h"
@@ -115,6 +116,19 @@ int ImageType(CORIMG image)
     if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
         return -1;
     return static_cast<int>(type);
+}
+
+LONG FrameCount(CORIMG image)
+{
+    LONG count = 0;
+    return image >= 0 && CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count) == 0 ? count : 0;
+}
+
+void ScopedArea::close()
+{
+    if (m_area)
+        OpxAoiCloseArea(m_area);
+    m_area = nullptr;
 }
 
 bool MacroRunning(HWND app)
