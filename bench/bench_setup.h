@@ -9,7 +9,11 @@
 #include "ui/mainframe.h"
 #include "model/menu.h"
 #include "model/settings.h"
+#include "model/record.h"
 #include "model/toolevent.h"
+#include "requests/dispatch.h"
+#include "ui/macromsg.h"
+#include "vtmcall32.h"
 #include "ui/zoom.h"
 
 #include <algorithm>
@@ -159,6 +163,24 @@ inline HWND openBenchProgram(const char* name, DWORD style, const PrivateRoot& r
     resetProgramState();
     return frame;
 }
+
+// While it lives, macro commands of the bench's tools travel as in the
+// program (the frame's macro channel and dispatcher) and are recorded.
+struct RecordingMacros {
+    explicit RecordingMacros(HWND frame)
+    {
+        InitIpcPrivate(frame, nullptr);
+        SetMacroCommandHandler(&DispatchMacroCommand);
+        SetRecordingFlag(1);
+    }
+    ~RecordingMacros()
+    {
+        SetRecordingFlag(0);
+        SetMacroCommandHandler(nullptr);
+    }
+    RecordingMacros(const RecordingMacros&) = delete;
+    RecordingMacros& operator=(const RecordingMacros&) = delete;
+};
 
 // Sets the view's zoom and sizes its frame until the display area is
 // wantW x wantH window pixels.

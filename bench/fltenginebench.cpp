@@ -144,9 +144,7 @@ int main(int argc, char** argv)
     HWND frame = benchkit::openBenchProgram("fltenginebench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, root);
     if (!frame)
         return 1;
-    InitIpcPrivate(frame, nullptr);
-    SetMacroCommandHandler(&DispatchMacroCommand);
-    SetRecordingFlag(1);
+    const benchkit::RecordingMacros macros(frame);
 
     HMODULE tool = LoadLibrary("VTFLT32");
     using Table = const flt::TestEntries* (*)();
@@ -311,7 +309,5 @@ int main(int argc, char** argv)
 
     CorImgFree(alone);
     e->releaseState(frame);
-    SetRecordingFlag(0);
-    SetMacroCommandHandler(nullptr);
     return 0;
 }

@@ -219,9 +219,7 @@ int main(int argc, char** argv)
     HWND frame = benchkit::openBenchProgram("opsbench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, root);
     if (!frame)
         return 1;
-    InitIpcPrivate(frame, nullptr);
-    SetMacroCommandHandler(&DispatchMacroCommand);
-    SetRecordingFlag(1);
+    const benchkit::RecordingMacros macros(frame);
 
     HMODULE tool = LoadLibrary("VTFLT32");
     auto opsEntry = tool ? reinterpret_cast<MacroEntry>(GetProcAddress(tool, "OpsMacroExecFunction")) : nullptr;
@@ -494,7 +492,5 @@ int main(int argc, char** argv)
         CorImgFree(background);
     }
 
-    SetRecordingFlag(0);
-    SetMacroCommandHandler(nullptr);
     return 0;
 }
