@@ -517,7 +517,9 @@ int fillArea(FillToolState& s, CORAREA area, const RECT& bounds, ProgressCallbac
         break;
     case kFillPattern:
     case kFillTexture:
-        if (s.imageType != IMC_PALETTE && s.imageType != IMC_BILEVEL)
+        // The pattern is loaded once before the frames: one that could not
+        // be loaded is not tried again for each frame.
+        if (s.imageType != IMC_PALETTE && s.imageType != IMC_BILEVEL && s.pattern.loaded)
             rc = PatternFill(s, area, bounds, progress);
         break;
     default:

@@ -781,7 +781,10 @@ TEST(FillPatternMacro, VtWsFillPaintsThePatternTheCommandNamed)
                 EXPECT_EQ(px[size_t(y * kSampleSide + x)], want) << c.name << " at " << x << "," << y;
             }
         if (!c.changes) {
-            EXPECT_NE(o.err.find("no-such-tile.tif"), std::string::npos) << o.err;
+            // Said once: the fill does not try a missing file again.
+            const size_t said = o.err.find("no-such-tile.tif");
+            EXPECT_NE(said, std::string::npos) << o.err;
+            EXPECT_EQ(o.err.find("no-such-tile.tif", said + 1), std::string::npos) << o.err;
         }
     }
     std::remove(tile.c_str());
