@@ -203,11 +203,12 @@ bool isShippedKernel(const FilterToolState& state, int filterId, const std::stri
     return read(shipped + name, a) && read(used, b) && a == b;
 }
 
-// ConvolveKernelFile, with the messages left out when quiet.
+// ConvolveKernelFile, with the messages left out when quiet. It leaves
+// state.lastResult alone: a preview runs it too, and the result of the last
+// application must outlive a preview drawn after it.
 int convolveNamedKernel(CORAREA area, const char* name, const FilterParams& params, ProgressCallback callback,
     FilterToolState& state, bool quiet)
 {
-    state.lastResult = 0;
     const std::string file = name ? std::string(name, strnlen(name, 1024)) : std::string();
     const std::string path(state.kernelPath, strnlen(state.kernelPath, sizeof state.kernelPath));
     const std::string folders[3] = {
@@ -220,7 +221,6 @@ int convolveNamedKernel(CORAREA area, const char* name, const FilterParams& para
     if (!kernel.get()) {
         if (!quiet)
             Message(state.app, nullptr, 10401, MB_OK | MB_ICONEXCLAMATION);
-        state.lastResult = -1;
         return -1;
     }
     // The built-in kernels are the installation's own: some hold values
@@ -229,14 +229,11 @@ int convolveNamedKernel(CORAREA area, const char* name, const FilterParams& para
     // name, so a kernel file the program ships (or a copy of one) applies
     // as it is; only a user's own kernel is checked.
     if (params.filterId == kUserConvolve && !isShippedKernel(state, params.filterId, file, used))
-        if (const int r = checkKernel(state, *kernel.get(), false, file, quiet); r != 0) {
-            state.lastResult = r;
+        if (const int r = checkKernel(state, *kernel.get(), false, file, quiet); r != 0)
             return r;
-        }
     kernel.get()->strengthScale = static_cast<SHORT>(std::clamp(params.strength * 10, -32768, 32767));
     Progress record(callback, file);
-    state.lastResult = repeat(params.passes, [&] { return OpxFltConvolve(area, kernel.get(), record.get()); });
-    return state.lastResult;
+    return repeat(params.passes, [&] { return OpxFltConvolve(area, kernel.get(), record.get()); });
 }
 
 int watershed(CORAREA area, const FilterParams& params, const OPXPROGRESS* progress)
@@ -462,8 +459,11 @@ int namedKernel(
         *options.extra = name;
     FilterParams run = params;
     run.passes = passCount(params, options);
-    return convolveNamedKernel(
+    const int result = convolveNamedKernel(
         area, name.c_str(), run, options.preview ? nullptr : options.callback, state, options.preview);
+    if (!options.preview)
+        state.lastResult = result;
+    return result;
 }
 
 } // namespace
@@ -574,7 +574,8 @@ int RunFilterOperation(CORAREA area, FilterParams& params, FilterToolState& stat
 int ConvolveKernelFile(
     CORAREA area, const char* name, const FilterParams& params, ProgressCallback callback, FilterToolState& state)
 {
-    return convolveNamedKernel(area, name, params, callback, state, false);
+    state.lastResult = convolveNamedKernel(area, name, params, callback, state, false);
+    return state.lastResult;
 }
 
 std::vector<int> GaussWeights(int size)

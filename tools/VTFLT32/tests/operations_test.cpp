@@ -685,6 +685,10 @@ TEST_F(FilterOperation, AKernelInNeitherFolderSaysSoAndFailsWithMinusOne)
     EXPECT_EQ(run(image, params(flt::kUserConvolve), nullptr, nullptr, true), -1);
     EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
     EXPECT_EQ(readPixels(image), before);
+    // A preview that succeeds leaves the result of the last application:
+    // a macro waiting in the sheet reads it to learn whether anything ran.
+    ASSERT_EQ(run(image, params(flt::kSharpen), nullptr, nullptr, true), 0);
+    EXPECT_EQ(s.lastResult, -1);
 }
 
 TEST_F(FilterOperation, BuiltInKernelsAreFoundInTheProgramsKernelFolder)
