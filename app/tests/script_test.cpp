@@ -710,14 +710,14 @@ TEST_F(Script, toolbarCommandsKeepTheToolbarScriptName)
 
 // Commands of the tools go to the tool's macro entry (-3 when the tool is
 // not installed, -1 from the conversion tool for a command it does not
-// serve yet); two commands are not supported; the spreadsheet exchange
+// serve yet); one command is not supported; the spreadsheet exchange
 // commands reach the grid library.
 TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
 {
     RegisterImageDocumentTemplates();
     EXPECT_EQ(command(frame, 23140, {0}), -6) << "needs an image window";
     EXPECT_EQ(command(frame, 23030, {}), -1000);
-    EXPECT_EQ(command(frame, 23340, {}), -1000);
+    EXPECT_EQ(command(frame, 23340, {}), -6) << "the conversion tool's halftone strips need an image";
     EXPECT_EQ(command(frame, 26400, {99, 0, 0}), -7) << "the grid library refuses an unknown operation";
     EXPECT_EQ(command(frame, 5010, {}), -4) << "served by the calibration tool outside template mode";
     ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);

@@ -325,6 +325,7 @@ constexpr PassedCommand kPassedCommands[] = {
     {23210, 28, true, 0},   // VtWsOrient
     {23260, 28, true, 0},   // VtWsRotate
     {23310, 28, true, 111}, // VtWsScale
+    {23340, 27, true, 206}, // VtWsTestStripsHalftone
 };
 
 LRESULT passToTool(const RequestContext& ctx, WPARAM code, LPARAM lParam)
@@ -342,7 +343,7 @@ LRESULT passToTool(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     return CallToolMacroEntry(ctx.mainWindow, passed->toolId, static_cast<UINT>(code), lParam, true);
 }
 
-// VtWsConvertToBilevel, VtWsTestStripsHalftone.
+// VtWsConvertToBilevel.
 LRESULT notSupported(const RequestContext&, WPARAM, LPARAM)
 {
     return kNotSupported;
@@ -551,7 +552,7 @@ constexpr RequestEntry kWorkspaceCommands[] = {
     {23310, &passToTool},       // VtWsScale
     {23320, &testStrips},       // VtWsTestStrips
     {23330, &testStrips2},      // VtWsTestStrips2
-    {23340, &notSupported},     // VtWsTestStripsHalftone
+    {23340, &passToTool},       // VtWsTestStripsHalftone
     {23350, &undo},             // VtWsUndo, VtWsRedo
     {23360, &zoom},             // VtWsZoom
     {23370, &passToTool},       // VtWsLoadSetRes

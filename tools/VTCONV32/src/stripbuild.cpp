@@ -1,0 +1,12 @@
+// (being written)
+#include "strip.h"
+#include "tool.h"
+
+namespace conv {
+
+CORIMG BuildTestStrip(HWND, CORAREA, int, int, int, int, int, TestStripRecord&, ProgressCallback, StripEnvironment*)
+{
+    return -1;
+}
+
+} // namespace conv

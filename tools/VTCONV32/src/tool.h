@@ -1,0 +1,82 @@
+// What the parts of the conversion tool share: requests to the main
+// program, the macro argument block, the finishing of a new image, the
+// tool's texts, and the entries by which the tool's front door (entry.cpp)
+// hands each menu code and macro command to the part that serves it.
+//
+//   entry.cpp        InterfaceFunction and MacroExecFunction: the dispatch
+//   tool.cpp         the shared helpers below
+//   engine.cpp       the type conversion engine
+//   convmacro.cpp    the type conversion macro commands (23025-23130)
+//   convdialogs.cpp  the type conversion menu commands and their dialogs
+//   rotate*.cpp      orientation and free rotation, the Rotate dialog
+//   resize*.cpp      resizing, the Resize dialog, calibration carried along
+//   strip*.cpp       test strips: commands, dialogs and the strip builder
+#ifndef VTCONV32_TOOL_H
+#define VTCONV32_TOOL_H
+
+#include "corimg.h"
+#include "vtmcall32.h"
+#include "vtproto/toolproto.h"
+#include "vtsys/wintypes.h"
+
+#include <algorithm>
+#include <string>
+
+namespace conv {
+
+// A request to the main program (MSG_APP_REQUEST); 0 without a window.
+LRESULT AppRequest(HWND app, UINT code, LPARAM argument);
+
+// The main program's argument block of a macro command; a missing
+// argument reads as 0.
+struct Args {
+    const MacroCommandArgs* block;
+    int count() const { return block ? std::clamp<int>(block->argCount, 0, MACRO_MAX_ARGS) : 0; }
+    LONG_PTR at(int i) const { return i < count() ? block->values[i] : 0; }
+    int i16(int i) const { return static_cast<SHORT>(at(i) & 0xFFFF); }
+    int u16(int i) const { return static_cast<int>(at(i) & 0xFFFF); }
+};
+
+// Marks a new image changed and gives it the zoom and the properties of
+// the active window's image.
+void FinishNewImage(HWND app, CORIMG image);
+
+// The tool's module, and its texts (each part registers its own string
+// table with vtsysRegisterStringTable; ids are the tool's resource ids).
+HINSTANCE Module();
+std::string Text(UINT id);
+
+// Records one statement (wParam 0) or plain line (wParam 1) when the
+// program records.
+void Record(HWND app, const std::string& statement, bool plainLine = false);
+
+// A message box under the program's caption; while a macro runs nobody is
+// there to answer, so the text goes to standard error and a question
+// counts as No (Cancel for OK/Cancel).
+int Message(HWND app, HWND owner, const std::string& text, UINT flags);
+bool MacroRunning(HWND app);
+bool TemplateMode(HWND app);
+
+// Says why a macro command failed on standard error, as
+// "Conversion: <command>: <why> (<code>)", and answers the code.
+int SayFailure(const char* command, const char* why, int code);
+
+// ---- The parts' entries -------------------------------------------------
+// Menu codes of InterfaceFunction: the area is the active image's, opened
+// read-write and clipped to the area of interest (0 when none was given).
+// Each answers the new image for the program to open, or a negative code.
+int ConversionMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
+int RotationMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
+int ResizeMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
+int TestStripMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
+
+// Macro commands; each answers the command's result.
+int ConversionCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23025-23130
+int OrientCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23210
+int RotateCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23260
+int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23310
+int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23320-23340
+
+} // namespace conv
+
+#endif // VTCONV32_TOOL_H
