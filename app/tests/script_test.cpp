@@ -709,8 +709,7 @@ TEST_F(Script, toolbarCommandsKeepTheToolbarScriptName)
 }
 
 // Commands of the tools go to the tool's macro entry (-3 when the tool is
-// not installed, -1 from the conversion tool for a command it does not
-// serve yet); one command is not supported; the spreadsheet exchange
+// not installed); one command is not supported; the spreadsheet exchange
 // commands reach the grid library.
 TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
 {
@@ -722,7 +721,7 @@ TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
     EXPECT_EQ(command(frame, 5010, {}), -4) << "served by the calibration tool outside template mode";
     ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
     EXPECT_EQ(command(frame, 23140, {0}), 0) << "the fill tool fills the grey image with the foreground colour";
-    EXPECT_EQ(command(frame, 23210, {1}), -1) << "the conversion tool does not orient images yet";
+    EXPECT_GE(command(frame, 23210, {1}), 0) << "the conversion tool flips the grey image into a new window";
     // Another attribute than the window name goes to the file library,
     // which is installed but serves no macro command here.
     char before[64] = {}, after[64] = {};

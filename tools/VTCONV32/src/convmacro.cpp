@@ -1,7 +1,10 @@
 // The type conversion commands of the macro language (VtWsConvertImage,
 // VtWsConvertTo..., VtWsDuplicate): the program's argument block read into
 // the engine's calls, the new image opened in a window, failures said on
-// standard error.
+// standard error.  In template mode VtWsConvertImage first shows the
+// dialog the menu command would show, filled with the command's values
+// (headless it is answered at once as it was filled).
+#include "convdialog.h"
 #include "engine.h"
 #include "tool.h"
 
@@ -17,8 +20,7 @@ namespace conv {
 
 namespace {
 
-
-
+constexpr int kTemplateCancelled = -12;
 
 const char* commandName(int command)
 {
@@ -81,6 +83,8 @@ const char* reasonOf(int code)
         return "not enough memory for the result";
     case conv::kCancelled:
         return "cancelled";
+    case kTemplateCancelled:
+        return "the dialog was cancelled";
     default:
         return "the conversion failed";
     }
@@ -151,7 +155,95 @@ CORIMG userCommand(CORAREA area, bool twelve, bool colour, const Args& a)
     return conv::ConvertUserRange(colour ? conv::UserTarget::Rgb24 : conv::UserTarget::Gray8, area, in, out, nullptr);
 }
 
-CORIMG runCommand(int command, CORAREA area, CORIMG image, const Args& a, const conv::ProgressRecord* record)
+// Template mode of VtWsConvertImage: the dialog the menu command shows,
+// filled with the command's values; what the user confirms replaces them.
+// 0 to go on, -12 when the dialog was cancelled, -7 for a range the
+// command could not convert by either.
+int templateDialog(HWND app, CORAREA area, CORIMG image, int source, int target, int& method, ConversionRange& r)
+{
+    // A command the engine refuses is refused before any dialog shows.
+    if (method < 0 || method > kPseudoColour)
+        return 0;
+    const char* dialog = nullptr;
+    WORD *inLow = nullptr, *inHigh = nullptr, *outLow = nullptr, *outHigh = nullptr;
+    int inBound = 0, outBound = 0;
+    RememberedRanges& kept = Remembered();
+    if (target == IMC_GRAY && (source == IMC_GRAY12 || source == IMC_GRAY16)) {
+        const bool twelve = source == IMC_GRAY12;
+        dialog = twelve ? kSelect12BitRange : kSelect16BitRange;
+        inLow = twelve ? &kept.low12 : &kept.low16;
+        inHigh = twelve ? &kept.high12 : &kept.high16;
+        inBound = twelve ? 4095 : 65535;
+        outLow = &kept.outLow;
+        outHigh = &kept.outHigh;
+        outBound = 255;
+    } else if (target == IMC_GRAY12 && source == IMC_GRAY16) {
+        dialog = kSelect16To12BitRange;
+        inLow = &kept.low16;
+        inHigh = &kept.high16;
+        inBound = 65535;
+        outLow = &kept.low12;
+        outHigh = &kept.high12;
+        outBound = 4095;
+    } else if ((target == IMC_GRAY12 && source == IMC_GRAY) || target == IMC_GRAY16) {
+        dialog = kPromotionScale;
+    } else {
+        return 0;
+    }
+    ConversionDialogState state;
+    state.area = area;
+    state.image = image;
+    state.rangeFromDisplay = false;
+    if (app)
+        GetWindowText(app, state.title, sizeof state.title);
+
+    if (dialog == kPromotionScale) {
+        kept.method = method == kShift ? kMethodShift : method == kDirect ? kMethodCopy : kMethodMultiply;
+        if (OpenConversionDialog(app, dialog, state) != 1)
+            return kTemplateCancelled;
+        method = kept.method == kMethodShift ? kShift : kept.method == kMethodCopy ? kDirect : kScale;
+        return 0;
+    }
+    // The command's range shown (an automatic one found first), its copy
+    // method as the check box.
+    if (method == kUser) {
+        ConversionRange shown = r;
+        if (shown.inHigh == 0) {
+            const float fraction = static_cast<float>(shown.inLow) / 100.0f;
+            if (ImageRange(area, fraction, fraction, &shown.inLow, &shown.inHigh) != 1)
+                shown.inHigh = 0;
+        }
+        if (shown.inHigh == 0 || !IsRangeValid(source, shown.inLow, shown.inHigh)
+            || !IsRangeValid(target, shown.outLow, shown.outHigh))
+            return kBadArgument;
+        if (shown.inLow < shown.inHigh && shown.inHigh <= inBound) {
+            *inLow = shown.inLow;
+            *inHigh = shown.inHigh;
+        }
+        if (shown.outLow < shown.outHigh && shown.outHigh <= outBound) {
+            *outLow = shown.outLow;
+            *outHigh = shown.outHigh;
+        }
+    }
+    kept.method = method == kDirect ? kMethodCopy : kMethodMultiply;
+    if (OpenConversionDialog(app, dialog, state) != 1)
+        return kTemplateCancelled;
+    if (kept.method == kMethodCopy) {
+        method = kDirect;
+        return 0;
+    }
+    const bool full = *inLow == 0 && *inHigh == inBound && *outLow == 0 && *outHigh == outBound;
+    if (!full || method == kUser) {
+        method = kUser;
+        r = {*inLow, *inHigh, *outLow, *outHigh};
+    } else if (method == kDirect) {
+        method = kScale; // the copy box was cleared
+    }
+    return 0;
+}
+
+CORIMG runCommand(
+    HWND app, int command, CORAREA area, CORIMG image, const Args& a, const conv::ProgressRecord* record, bool asTemplate)
 {
     const LONG type = [&] {
         LONG t = -1;
@@ -164,7 +256,13 @@ CORIMG runCommand(int command, CORAREA area, CORIMG image, const Args& a, const 
         conv::ConversionRange r {};
         if (a.count() < 6 || !rangeArgs(a, 2, r))
             return conv::kBadArgument;
-        return conv::ConvertImageType(area, a.i16(0), a.i16(1), r, record);
+        int method = a.i16(1);
+        if (asTemplate) {
+            const int answer = templateDialog(app, area, image, static_cast<int>(type), a.i16(0), method, r);
+            if (answer < 0)
+                return answer;
+        }
+        return conv::ConvertImageType(area, a.i16(0), method, r, record);
     }
     case 23030:
         return conv::kBadArgument;
@@ -228,7 +326,7 @@ int ConversionCommand(HWND mainWindow, int number, const Args& args, ProgressCal
         std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(conv::kNoArea), conv::kNoArea);
         return conv::kNoArea;
     }
-    AppRequest(mainWindow, REQ_TEMPLATE_RUNNING, 0);
+    const bool asTemplate = TemplateMode(mainWindow);
 
     // The operation text: the program's progress argument is the callback
     // alone, with no buffer for it, so the text goes to the progress
@@ -240,7 +338,7 @@ int ConversionCommand(HWND mainWindow, int number, const Args& args, ProgressCal
         text = "複製";
     const conv::ProgressRecord record {progress ? *progress : nullptr, text.empty() ? nullptr : text.c_str()};
 
-    CORIMG made = runCommand(number, area, image, args, &record);
+    CORIMG made = runCommand(mainWindow, number, area, image, args, &record, asTemplate);
     conv::CloseArea(area);
     if (made < 0) {
         std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(made), made);

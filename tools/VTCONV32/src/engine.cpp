@@ -10,6 +10,8 @@
 #include "vtutil/imageprops.h"
 #include "vtutil/sharedmem.h"
 
+#include "vtimg/threadpool.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -178,6 +180,54 @@ template<typename Out> void mapRow(Out* dst, const WORD* src, int samples, const
         dst[i] = table[std::min(src[i], maximum)];
 }
 
+// Rows asked of the progress callback ahead of one shared run: enough work
+// for the threads, few enough that a cancel answers soon.
+constexpr int kChunkRows = 512;
+
+// The rows of one frame through the table: straight between the core's
+// row memory where both areas give it, over the image libraries' threads,
+// else row by row through copies.  The progress callback is asked on the
+// calling thread ahead of each chunk of rows.
+template<typename Out>
+int convertRows(CORAREA from, CORAREA to, int height, int samples, WORD maximum, const Out* table,
+    ProgressCallback progress)
+{
+    std::vector<const WORD*> in(static_cast<size_t>(height));
+    std::vector<Out*> out(static_cast<size_t>(height));
+    bool direct = true;
+    for (int y = 0; y < height && direct; ++y) {
+        in[static_cast<size_t>(y)] = static_cast<const WORD*>(CorImgGetRowPtr(from, y));
+        out[static_cast<size_t>(y)] = static_cast<Out*>(CorImgGetRowPtr(to, y));
+        direct = in[static_cast<size_t>(y)] && out[static_cast<size_t>(y)];
+    }
+    if (!direct) {
+        std::vector<WORD> inRow(static_cast<size_t>(samples));
+        std::vector<Out> outRow(static_cast<size_t>(samples));
+        for (int y = 0; y < height; ++y) {
+            if (progress && y % 10 == 0 && progress(PROGRESS_STEP, y, 0, 0) != 0)
+                return kCancelled;
+            if (CorImgReadRow(from, y, inRow.data(), 0) != 0)
+                return kNoMemory;
+            mapRow(outRow.data(), inRow.data(), samples, table, maximum);
+            if (CorImgWriteRow(to, y, outRow.data(), 0) != 0)
+                return kNoMemory;
+        }
+        return 0;
+    }
+    const int band = vtimg::bandRows(height, static_cast<int64_t>(samples) * 3);
+    const int chunk = progress ? kChunkRows : height;
+    for (int y0 = 0; y0 < height; y0 += chunk) {
+        if (progress && progress(PROGRESS_STEP, y0, 0, 0) != 0)
+            return kCancelled;
+        const int rows = std::min(chunk, height - y0);
+        vtimg::forEachBand(rows, std::min(band, rows), [&](int, int b0, int b1) {
+            for (int y = y0 + b0; y < y0 + b1; ++y)
+                mapRow(out[static_cast<size_t>(y)], in[static_cast<size_t>(y)], samples, table, maximum);
+        });
+    }
+    return 0;
+}
+
 template<typename Out>
 int convertFrames(CORIMG source, CORIMG target, const FrameRun& run, const RECT& rect, int channels, WORD maximum,
     const std::vector<Out>& table, ProgressCallback progress)
@@ -185,22 +235,15 @@ int convertFrames(CORIMG source, CORIMG target, const FrameRun& run, const RECT&
     const int width = rect.right - rect.left + 1;
     const int height = rect.bottom - rect.top + 1;
     const int samples = width * channels;
-    std::vector<WORD> in(static_cast<size_t>(samples));
-    std::vector<Out> out(static_cast<size_t>(samples));
     for (int f = 0; f < run.count; ++f) {
         AreaGuard from(OpenFrameArea(source, COR_ACCESS_READ, &rect, run.first + f, false));
         AreaGuard to(OpenFrameArea(target, COR_ACCESS_READWRITE, nullptr, f, false));
         if (!from.get() || !to.get())
             return kNoMemory;
-        for (int y = 0; y < height; ++y) {
-            if (run.count == 1 && progress && y % 10 == 0 && progress(PROGRESS_STEP, y, 0, 0) != 0)
-                return kCancelled;
-            if (CorImgReadRow(from.get(), y, in.data(), 0) != 0)
-                return kNoMemory;
-            mapRow(out.data(), in.data(), samples, table.data(), maximum);
-            if (CorImgWriteRow(to.get(), y, out.data(), 0) != 0)
-                return kNoMemory;
-        }
+        if (const int rc = convertRows(
+                from.get(), to.get(), height, samples, maximum, table.data(), run.count == 1 ? progress : nullptr);
+            rc != 0)
+            return rc;
         KsCopyFrameProperties(target, f, source, run.first + f);
         if (run.count > 1 && progress && progress(PROGRESS_STEP, f + 1, 0, 0) != 0)
             return kCancelled;

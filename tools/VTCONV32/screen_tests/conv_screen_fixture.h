@@ -1,0 +1,59 @@
+// What the conversion tool's screen tests share: the program's frame on the
+// test's X server with one image window and VTCONV32 loaded over it
+// (ToolScreen), a menu command run on an image as the program runs it, the
+// pictures kept in conv-screens/ of the build's bin folder (or
+// VT_SCREENSHOT_DIR), and the shared screen helpers of tool_screen.h.
+//
+//     convscreen::ToolScreen run(display);
+//     if (const int code = run.open(&someImage)) return code;
+//     run.showModal(caption, "name", {430, 10}, IDCANCEL, [&] { run.menu(image, 1); });
+//     return run.result();
+#pragma once
+
+#include "tool_screen.h"
+#include "vtproto/appmsg.h"
+
+#include "opxaoi.h"
+
+#include <string>
+
+namespace convscreen {
+
+using namespace toolscreen;
+
+class ToolScreen : public ToolScreenBase {
+public:
+    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+
+    explicit ToolScreen(std::string display)
+        : ToolScreenBase(std::move(display), std::string(VTCONV32_BIN_DIR) + "/conv-screens")
+    {
+    }
+
+    // 0, or what the child ends with: 2 the display could not be used, 3 no
+    // frame, 4 no image window, 5 the tool or its entry missing.
+    int open(CORIMG (*makeImage)())
+    {
+        if (const int code = openWith(makeImage, "VTCONV32"))
+            return code;
+        entry = lookUp<Entry>("InterfaceFunction");
+        return entry ? 0 : 5;
+    }
+
+    // The menu command `code` on `image` (the area over its area of
+    // interest, as the program gives it); the new image, or the code.
+    int menu(CORIMG image, int code)
+    {
+        CORAREA area = OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, 0);
+        const int result = entry ? entry(nullptr, frame, 0, reinterpret_cast<LPARAM>(area), 0, code, nullptr) : -1;
+        if (area)
+            OpxAoiCloseArea(area);
+        if (result >= 0)
+            CorImgFree(result);
+        return result;
+    }
+
+    Entry entry = nullptr;
+};
+
+} // namespace convscreen

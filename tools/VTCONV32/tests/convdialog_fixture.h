@@ -1,0 +1,214 @@
+// The conversion tool loaded into the program as the program loads it,
+// over the program's own main frame and image windows: the menu commands
+// called through InterfaceFunction with the area of the active image, the
+// macro commands through MacroExecFunction, the modal dialogs answered by
+// a responder that clicks and types as the user would, the statements
+// recorded read back, the tool's own remembered ranges and failure hook
+// reached through ConvDialogTestEntries.
+#pragma once
+
+#include "conv_fixture.h"
+#include "convdialog.h"
+#include "frame_fixture.h"
+#include "ksedit.h"
+#include "model/macroflags.h"
+#include "model/record.h"
+#include "requests/dispatch.h"
+#include "ui/imagewin.h"
+#include "vtmcall32.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+
+#include "corcnv.h"
+#include "opxaoi.h"
+
+#include <vtsys/harness.h>
+#include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
+#include <vtsys/winuser.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace convtest {
+
+using MenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+using MacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
+
+// Dialog driving as the user does it.
+inline void clickButton(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    const LONG style = GetWindowLong(item, GWL_STYLE) & 0x0F;
+    if (style == BS_AUTOCHECKBOX)
+        CheckDlgButton(dialog, id, IsDlgButtonChecked(dialog, id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    else if (style == BS_AUTORADIOBUTTON)
+        CheckDlgButton(dialog, id, BST_CHECKED);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item));
+}
+
+// A numeric edit typed into and left (notification 6).
+inline void typeNumber(HWND dialog, int id, double value)
+{
+    HWND edit = GetDlgItem(dialog, id);
+    SendMessage(edit, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, KSN_EDITEND), reinterpret_cast<LPARAM>(edit));
+}
+
+inline double numberOf(HWND dialog, int id, UINT message = KSM_GETVALUE)
+{
+    double v = -1;
+    SendDlgItemMessage(dialog, id, message, 0, reinterpret_cast<LPARAM>(&v));
+    return v;
+}
+
+inline int textNumber(HWND dialog, int id)
+{
+    char text[32] = "";
+    GetDlgItemText(dialog, id, text, sizeof text);
+    return std::atoi(text);
+}
+
+// The conversion library's own answer for the image's area.
+inline std::vector<int> library(CORIMG image, int code)
+{
+    const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+    const CORIMG made = CorCnvToType(area, code, nullptr);
+    CorImgCloseArea(area);
+    if (made < 0)
+        return {};
+    std::vector<int> v = samplesOf(made);
+    CorImgFree(made);
+    return v;
+}
+
+class ConversionDialogTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
+        ShowWindow(frame, SW_SHOW);
+        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
+        SetMacroCommandHandler(&DispatchMacroCommand);
+        module = LoadLibrary("VTCONV32");
+        ASSERT_NE(module, nullptr);
+        menu = reinterpret_cast<MenuEntry>(GetProcAddress(module, "InterfaceFunction"));
+        exec = reinterpret_cast<MacroEntry>(GetProcAddress(module, "MacroExecFunction"));
+        using Table = const conv::DialogTestEntries* (*)();
+        auto table = reinterpret_cast<Table>(GetProcAddress(module, "ConvDialogTestEntries"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(exec, nullptr);
+        ASSERT_NE(table, nullptr);
+        e = table();
+        e->remembered() = {};
+        e->hook() = {};
+        char path[MAX_PATH] = "";
+        SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+        ini = path;
+        ASSERT_FALSE(ini.empty());
+        WritePrivateProfileString("CONVERSNLIB", nullptr, nullptr, ini.c_str());
+        SetRecordingFlag(1);
+        ResetStatementBuffer();
+        vtsys::harness::clearShownMessageBoxes();
+        vtsys::harness::clearShownDialogs();
+    }
+
+    void TearDown() override
+    {
+        vtsys::harness::setDialogResponder(nullptr);
+        vtsys::harness::setMessageBoxResponder(nullptr);
+        SetTemplateMode(0);
+        SetMacroRunningFlag(0);
+        SetRecordingFlag(0);
+        for (CORIMG i : made)
+            CorImgFree(i);
+        if (e) {
+            e->remembered() = {};
+            e->hook() = {};
+        }
+        if (!ini.empty())
+            WritePrivateProfileString("CONVERSNLIB", nullptr, nullptr, ini.c_str());
+        CloseAllImages();
+        SetMacroCommandHandler(nullptr);
+        CloseIpc();
+        ClearToolEventTable();
+        closeMainFrame(frame);
+        if (module)
+            FreeLibrary(module);
+    }
+
+    // An image of one row per frame (samples as makeImage takes them) in
+    // a window that becomes the active one.
+    CORIMG openImage(int type, const std::vector<int>& samples, int height = 1)
+    {
+        const CORIMG image = makeImage(type, {samples}, height);
+        EXPECT_GE(image, 0);
+        view = OpenImageWindow(nullptr, image, nullptr, 0);
+        EXPECT_NE(view, nullptr);
+        return image;
+    }
+
+    // A menu command on the active image, the way the program calls it:
+    // the area opened read-write over the area of interest.
+    CORIMG menuCommand(int code)
+    {
+        const CORIMG image = static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
+        CORAREA area = image >= 0 ? OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, 0) : nullptr;
+        const int result = menu(nullptr, frame, 0, reinterpret_cast<LPARAM>(area), 0, code, nullptr);
+        if (area)
+            OpxAoiCloseArea(area);
+        if (result >= 0)
+            made.push_back(result);
+        return result;
+    }
+
+    // A macro command with its arguments, as the program hands it on.
+    int macroCommand(int number, const std::vector<LONG_PTR>& values)
+    {
+        MacroCommandArgs args {};
+        args.argCount = static_cast<SHORT>(values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            args.values[i] = values[i];
+        ProgressCallback progress = nullptr;
+        return exec(frame, number, &args, &progress);
+    }
+
+    // The dialogs of the next command answered in turn by the responders
+    // (one per dialog; a dialog past the last is left to the default).
+    void answer(std::vector<std::function<void(HWND)>> responders)
+    {
+        auto kept = std::make_shared<std::vector<std::function<void(HWND)>>>(std::move(responders));
+        auto next = std::make_shared<size_t>(0);
+        vtsys::harness::setDialogResponder([kept, next](HWND dialog) {
+            if (*next < kept->size())
+                (*kept)[(*next)++](dialog);
+        });
+    }
+
+    int setting(const char* key, int fallback = -12345) const
+    {
+        return static_cast<int>(GetPrivateProfileInt("CONVERSNLIB", key, fallback, ini.c_str()));
+    }
+    void setSetting(const char* key, int value) const
+    {
+        WritePrivateProfileString("CONVERSNLIB", key, std::to_string(value).c_str(), ini.c_str());
+    }
+
+    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
+
+    HWND frame = nullptr;
+    HWND view = nullptr;
+    HMODULE module = nullptr;
+    MenuEntry menu = nullptr;
+    MacroEntry exec = nullptr;
+    const conv::DialogTestEntries* e = nullptr;
+    std::string ini;
+    std::vector<CORIMG> made;
+};
+
+} // namespace convtest
