@@ -1,4 +1,6 @@
 // Resampling of areas into new images of a given size.
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/pixeltraits.h"
+#include "vtimg/threadpool.h"
 
 using namespace corxfm;
 
@@ -73,8 +76,86 @@ int resizeNearest(const vtimg::AreaView& src, CORAREA dst, int w, int h)
     return 0;
 }
 
+// Whole reductions by powers of two: each output sample is the mean of a
+// block of fx x fy source samples, summed in integers.  The float path's
+// weights (1 / fx, 1 / fy) and partial sums are exact while a block's sum
+// stays below 2^24, so this gives its result sample for sample, rounded
+// the same way ((sum + n / 2) / n, n = fx x fy).
+using BlockFn = int (*)(const vtimg::AreaView&, CORAREA, int, int, int, int);
+
+// Rows y0..y1 of the output; plain values in, so that nothing the loops
+// write can alias them.
+template<typename T, int C>
+void blockRows(const vtimg::AreaView& src, T* const* out, int y0, int y1, int w, int fx, int fy)
+{
+    const int shift = std::countr_zero(unsigned(fx * fy));
+    const uint32_t half = uint32_t(fx * fy) >> 1;
+    const size_t n = size_t(w) * C;
+    std::vector<uint32_t> sums(n);
+    uint32_t* acc = sums.data();
+    for (int y = y0; y < y1; ++y) {
+        std::fill(acc, acc + n, 0u);
+        for (int j = 0; j < fy; ++j) {
+            const T* s = src.row<const T>(y * fy + j);
+            if (fx == 2) {
+                for (size_t x = 0; x < size_t(w); ++x)
+                    for (size_t c = 0; c < C; ++c)
+                        acc[x * C + c] += uint32_t(s[2 * x * C + c]) + s[(2 * x + 1) * C + c];
+            } else {
+                for (size_t x = 0; x < size_t(w); ++x)
+                    for (size_t k = 0; k < size_t(fx); ++k)
+                        for (size_t c = 0; c < C; ++c)
+                            acc[x * C + c] += s[(x * size_t(fx) + k) * C + c];
+            }
+        }
+        T* d = out[y];
+        for (size_t i = 0; i < n; ++i)
+            d[i] = T((acc[i] + half) >> shift);
+    }
+}
+
+template<typename T, int C> int blockMean(const vtimg::AreaView& src, CORAREA dst, int w, int h, int fx, int fy)
+{
+    // Output rows are independent: their pointers are taken first, then
+    // the bands run on the pool.
+    std::vector<T*> out(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        if (!(out[size_t(y)] = static_cast<T*>(CorImgGetRowPtr(dst, y))))
+            return COR_ERR_BAD_LINE;
+    const int64_t work = int64_t(src.width) * fy * C * int64_t(sizeof(T));
+    T* const* rows = out.data();
+    vtimg::forEachBand(h, vtimg::bandRows(h, work),
+        [&src, rows, w, fx, fy](int, int y0, int y1) { blockRows<T, C>(src, rows, y0, y1, w, fx, fy); });
+    return 0;
+}
+
+// The block kernel of the area's type when the reduction is by powers of
+// two on both axes and a block's sum fits; null otherwise.
+BlockFn blockKernel(const vtimg::AreaView& src, int w, int h)
+{
+    const int W = src.width, H = src.height;
+    if (W % w != 0 || H % h != 0)
+        return nullptr;
+    const int fx = W / w, fy = H / h;
+    if (!std::has_single_bit(unsigned(fx)) || !std::has_single_bit(unsigned(fy)) || fx * fy < 2)
+        return nullptr;
+    return vtimg::visitPixelType(src.type, [&](auto px) -> BlockFn {
+        using P = decltype(px);
+        if constexpr (P::packedBits || P::isFloat || P::type == IMC_PALETTE)
+            return nullptr;
+        else {
+            if (P::maxValue * double(fx) * double(fy) >= double(1 << 24))
+                return nullptr;
+            return blockMean<typename P::Sample, P::channels>;
+        }
+    });
+}
+
 int resizeSmooth(const vtimg::AreaView& src, CORAREA dst, int w, int h)
 {
+    if (const BlockFn block = blockKernel(src, w, h))
+        return block(src, dst, w, h, src.width / w, src.height / h);
+
     const int W = src.width, H = src.height;
     const int c = channelsOf(src.type);
     const Codec codec = codecFor(src.type);
