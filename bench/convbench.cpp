@@ -165,7 +165,8 @@ int main(int argc, char** argv)
     vtsys::harness::setDialogResponder(nullptr);
 
     row("floor: 32 MB read, 16 MB written", "1", t[0]);
-    row("CORCNV32 alone: CorCnvToTypeEx with the range", poolThreads, t[1], benchstats::ratio(t[1], t[0]) + " of the floor");
+    row("CORCNV32 alone: CorCnvToTypeEx with the range", poolThreads, t[1],
+        benchstats::ratio(t[1], t[0]) + " of the floor");
     row("CORCNV32 alone, one thread", "1", t[2], benchstats::ratio(t[2], t[0]) + " of the floor");
     row("tool: ConvertToGrayEx", "1", t[3],
         benchstats::ratio(t[3], t[1]) + " of CORCNV32, " + benchstats::ratio(t[3], t[2]) + " of it on one thread, "

@@ -197,9 +197,8 @@ int main(int argc, char** argv)
         minY = std::min(minY, -s * xs[i] + k * ys[i]);
     }
     const cv::Mat m = (cv::Mat_<double>(2, 3) << k, s, -std::floor(minX + 1e-9), -s, k, -std::floor(minY + 1e-9));
-    auto opencv = [&] {
-        cv::warpAffine(src, dst, m, cv::Size(W, H), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
-    };
+    auto opencv
+        = [&] { cv::warpAffine(src, dst, m, cv::Size(W, H), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0)); };
 #endif
 
     std::vector<std::function<void()>> bodies = {floor, library, viaTool};

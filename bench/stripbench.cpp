@@ -126,8 +126,8 @@ int main(int argc, char** argv)
     auto builderAlone = [&] {
         const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
         conv::StripEnvironment* environment = e->getEnvironment(frame);
-        const CORIMG strip = e->build(frame, area, 0, 0, kSide - 1, kSide - 1, conv::kStripGamma, record, nullptr,
-            environment);
+        const CORIMG strip
+            = e->build(frame, area, 0, 0, kSide - 1, kSide - 1, conv::kStripGamma, record, nullptr, environment);
         CorImgCloseArea(area);
         e->releaseEnvironment(frame);
         if (strip >= 0)

@@ -142,12 +142,12 @@ constexpr VtDlgItem rangeItem(int id, const char* text, int x, int y)
 }
 
 #define RANGE_ITEMS(IN_LOW, IN_HIGH, OUT_LOW, OUT_HIGH)                                                                \
-    rangeItem(IN_LOW, "下限", 14, 16), rangeItem(IN_HIGH, "上限", 14, 34), rangeItem(OUT_LOW, "下限", 134, 16),            \
+    rangeItem(IN_LOW, "下限", 14, 16), rangeItem(IN_HIGH, "上限", 14, 34), rangeItem(OUT_LOW, "下限", 134, 16),        \
         rangeItem(OUT_HIGH, "上限", 134, 34),                                                                          \
-        {kCopyBox, "BUTTON", "スケーリングなしでコピー", kCheck | WS_GROUP, 0, 7, 60, 120, 12},                              \
-        {kOptimise, "BUTTON", "最適化", kButton | WS_GROUP, 0, 7, 78, 50, 14},                                           \
-        {IDOK, "BUTTON", "変換", kDefault | WS_GROUP, 0, 135, 78, 50, 14},                                               \
-        {IDCANCEL, "BUTTON", "キャンセル", kButton, 0, 191, 78, 50, 14},                                                \
+        {kCopyBox, "BUTTON", "スケーリングなしでコピー", kCheck | WS_GROUP, 0, 7, 60, 120, 12},                        \
+        {kOptimise, "BUTTON", "最適化", kButton | WS_GROUP, 0, 7, 78, 50, 14},                                         \
+        {IDOK, "BUTTON", "変換", kDefault | WS_GROUP, 0, 135, 78, 50, 14},                                             \
+        {IDCANCEL, "BUTTON", "キャンセル", kButton, 0, 191, 78, 50, 14},                                               \
         {-1, "BUTTON", "入力範囲", kFrame, 0, 7, 4, 114, 50}, {-1, "BUTTON", "出力範囲", kFrame, 0, 127, 4, 114, 50},
 
 const VtDlgItem k12BitItems[] = {RANGE_ITEMS(201, 202, 203, 204)};
@@ -634,8 +634,8 @@ INT_PTR OpenConversionDialog(HWND app, const char* name, ConversionDialogState& 
     state.app = app;
     // The record lives in the window word while the dialog runs; a command
     // that runs inside another keeps the outer record for after it.
-    const bool hasWord = app
-        && static_cast<int>(GetClassLong(app, GCL_CBWNDEXTRA)) >= kStateWord + static_cast<int>(sizeof(LONG_PTR));
+    const bool hasWord
+        = app && static_cast<int>(GetClassLong(app, GCL_CBWNDEXTRA)) >= kStateWord + static_cast<int>(sizeof(LONG_PTR));
     const LONG_PTR previous = hasWord ? GetWindowLongPtr(app, kStateWord) : 0;
     if (hasWord)
         SetWindowLongPtr(app, kStateWord, reinterpret_cast<LONG_PTR>(&state));

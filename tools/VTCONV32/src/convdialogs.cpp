@@ -173,8 +173,7 @@ Outcome toGrey12(const Command& c)
         return cancelled();
     if (c.source == IMC_GRAY16 && r.method != kMethodCopy
         && (!fullInput(r.low16, r.high16, 65535) || !fullInput(r.low12, r.high12, 4095)))
-        return userRange(
-            UserTarget::Gray12, "IMC_GRAY12", c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
+        return userRange(UserTarget::Gray12, "IMC_GRAY12", c.area, r.low16, r.high16, r.low12, r.high12, c.progress);
     return frames(
         c.area, c.image, IMC_GRAY12 | r.method, false, c.record, statement("IMC_GRAY12", methodName(r.method)));
 }

@@ -118,7 +118,6 @@ const char* typeName(int command)
     }
 }
 
-
 // A range argument: 0-65535, else no range.
 bool word(LONG_PTR value, WORD& out)
 {
@@ -242,8 +241,8 @@ int templateDialog(HWND app, CORAREA area, CORIMG image, int source, int target,
     return 0;
 }
 
-CORIMG runCommand(
-    HWND app, int command, CORAREA area, CORIMG image, const Args& a, const conv::ProgressRecord* record, bool asTemplate)
+CORIMG runCommand(HWND app, int command, CORAREA area, CORIMG image, const Args& a, const conv::ProgressRecord* record,
+    bool asTemplate)
 {
     const LONG type = [&] {
         LONG t = -1;

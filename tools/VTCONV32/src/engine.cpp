@@ -189,8 +189,8 @@ constexpr int kChunkRows = 512;
 // else row by row through copies.  The progress callback is asked on the
 // calling thread ahead of each chunk of rows.
 template<typename Out>
-int convertRows(CORAREA from, CORAREA to, int height, int samples, WORD maximum, const Out* table,
-    ProgressCallback progress)
+int convertRows(
+    CORAREA from, CORAREA to, int height, int samples, WORD maximum, const Out* table, ProgressCallback progress)
 {
     std::vector<const WORD*> in(static_cast<size_t>(height));
     std::vector<Out*> out(static_cast<size_t>(height));

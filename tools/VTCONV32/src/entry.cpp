@@ -33,8 +33,8 @@ VT_EXPORT int WINAPI GetImageRange(CORAREA area, float lowFraction, float highFr
     return conv::ImageRange(area, lowFraction, highFraction, low, high);
 }
 
-VT_EXPORT int WINAPI InterfaceFunction(HINSTANCE instance, HWND mainWindow, UINT menuCommand, LPARAM area,
-    LPARAM, int code, ProgressCallback progress)
+VT_EXPORT int WINAPI InterfaceFunction(
+    HINSTANCE instance, HWND mainWindow, UINT menuCommand, LPARAM area, LPARAM, int code, ProgressCallback progress)
 {
     const auto opened = reinterpret_cast<CORAREA>(area);
     if (code == 108)

@@ -268,8 +268,8 @@ int orientationOfButton(int id)
 // The dialog's button of a VtWsOrient code (1-6), and the orientation.
 int buttonOfCode(int code)
 {
-    static constexpr int kButtons[] = {kLeftRightButton, kUpDownButton, kTransposeButton, kCounterclockwiseButton,
-        kClockwiseButton, kHalfTurnButton};
+    static constexpr int kButtons[] = {
+        kLeftRightButton, kUpDownButton, kTransposeButton, kCounterclockwiseButton, kClockwiseButton, kHalfTurnButton};
     return code >= 1 && code <= 6 ? kButtons[code - 1] : 0;
 }
 
@@ -279,8 +279,8 @@ void showAngle(const RotationState& s, bool truncate)
         return;
     // Truncation forgives the last bits of the sum of the drag's steps.
     const double hundredths = s.angle / kDegree * 100;
-    double shown = truncate ? std::trunc(hundredths + (hundredths < 0 ? -1e-6 : 1e-6)) / 100
-                            : std::round(hundredths) / 100;
+    double shown
+        = truncate ? std::trunc(hundredths + (hundredths < 0 ? -1e-6 : 1e-6)) / 100 : std::round(hundredths) / 100;
     SendDlgItemMessage(s.dialog, kAngleEdit, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&shown));
 }
 
@@ -480,7 +480,8 @@ LRESULT waitForUser(RotationState& s)
 int templateOrient(HWND app, int code)
 {
     if (code < 1 || code > 6)
-        return SayFailure("VtWsOrient", "the orientation code is not one of OR_LEFTRIGHT ... OR_ROTATE180", kBadArgument);
+        return SayFailure(
+            "VtWsOrient", "the orientation code is not one of OR_LEFTRIGHT ... OR_ROTATE180", kBadArgument);
     if (!openDialogByMenu(app))
         return SayFailure("VtWsOrient", "the Rotate dialog could not be opened", kFailed);
     RotationState& s = *FindRotationState();
@@ -567,8 +568,8 @@ int checkActive(HWND app, const char* name)
 // The orientation of a VtWsOrient code (OR_ constants).
 int orientationOfCode(int code)
 {
-    static constexpr int kOrientations[] = {
-        kFlipLeftRight, kFlipUpDown, kTranspose, kTurnCounterclockwise, kTurnClockwise, kTurn180};
+    static constexpr int kOrientations[]
+        = {kFlipLeftRight, kFlipUpDown, kTranspose, kTurnCounterclockwise, kTurnClockwise, kTurn180};
     return code >= 1 && code <= 6 ? kOrientations[code - 1] : -1;
 }
 
@@ -686,8 +687,7 @@ HWND OpenRotateDialog(RotationState& s)
         return s.dialog;
     if (!AppRequest(s.app, REQ_ACTIVE_WINDOW, 0))
         return nullptr;
-    return CreateDialogParam(
-        Module(), MAKEINTRESOURCE(kDialogId), s.app, &RotateDlgProc, reinterpret_cast<LPARAM>(&s));
+    return CreateDialogParam(Module(), MAKEINTRESOURCE(kDialogId), s.app, &RotateDlgProc, reinterpret_cast<LPARAM>(&s));
 }
 
 // ---- Entries ----------------------------------------------------------------------------
@@ -731,7 +731,8 @@ int OrientCommand(HWND app, const Args& args, ProgressCallback* progress)
         return SayFailure("VtWsOrient", "no memory for the rotation state", kBadArgument);
     const int orientation = args.count() < 1 ? -1 : orientationOfCode(args.i16(0));
     if (orientation < 0)
-        return SayFailure("VtWsOrient", "the orientation code is not one of OR_LEFTRIGHT ... OR_ROTATE180", kBadArgument);
+        return SayFailure(
+            "VtWsOrient", "the orientation code is not one of OR_LEFTRIGHT ... OR_ROTATE180", kBadArgument);
     return rotateActive(app, "VtWsOrient", orientation, 0, false, progress);
 }
 

@@ -27,7 +27,7 @@ enum Orientation {
 // unrotated and its current end points.
 constexpr int kGridLines = 15;
 struct GridLine {
-    POINT from, to;       // unrotated
+    POINT from, to;           // unrotated
     POINT shownFrom, shownTo; // rotated by the angle
 };
 struct PreviewGrid {

@@ -401,8 +401,8 @@ CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSi
         CORIMG turned = -1;
         {
             AreaHold area(OpenFrameArea(image, COR_ACCESS_READ, &rect, first + i, true));
-            turned = area.get() ? RotateArea(area.get(), orientation, c, keepSize, sequence ? nullptr : &record)
-                                : kNoArea;
+            turned
+                = area.get() ? RotateArea(area.get(), orientation, c, keepSize, sequence ? nullptr : &record) : kNoArea;
         }
         if (turned < 0) {
             failed = true;

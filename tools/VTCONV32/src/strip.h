@@ -38,24 +38,24 @@ constexpr int kHalftoneBilevel = 116;
 struct TestStripRecord {
     int kind = kStripGamma;
     int halftoneOption = kHalftoneOneType;
-    int channels = 7;           // kinds 200-205: bit 0 red, 1 green, 2 blue
+    int channels = 7;                      // kinds 200-205: bit 0 red, 1 green, 2 blue
     int halftoneColour = kHalftoneBilevel; // kind 206
     int columns = 2;
     int rows = 2;
-    int resize = 50;            // cell size, percent of the area (5-100)
+    int resize = 50; // cell size, percent of the area (5-100)
     int imageType = IMC_GRAY;
-    int gammaFrom = 10000;      // gamma x 10000, a value of the gamma table
+    int gammaFrom = 10000; // gamma x 10000, a value of the gamma table
     int gammaTo = 20000;
     int brightnessFrom = 50, brightnessTo = 75;
     int contrastFrom = 50, contrastTo = 75;
     int outputDpi = 300;
-    int halftoneType = 0;       // option 100
+    int halftoneType = 0;                 // option 100
     std::vector<int> halftoneScreens;     // one screen index per type
     std::vector<std::string> typeNames;   // one per halftone type
     std::vector<std::string> screenNames; // one per cell: the screens shown
     std::string title;
     std::string iniPath;
-    std::string caption;        // caption of message boxes
+    std::string caption; // caption of message boxes
 };
 
 // The label font and the palette indices of the eight halftone colours

@@ -545,8 +545,8 @@ std::string cellLabel(int kind, const TestStripRecord& r, int k, int c, int row,
         const auto name = [](const std::vector<std::string>& names, int i) {
             return i >= 0 && i < static_cast<int>(names.size()) ? names[static_cast<size_t>(i)] : std::string();
         };
-        const std::string type = r.halftoneOption == kHalftoneOneType ? name(r.typeNames, r.halftoneType)
-                                                                      : name(r.typeNames, k);
+        const std::string type
+            = r.halftoneOption == kHalftoneOneType ? name(r.typeNames, r.halftoneType) : name(r.typeNames, k);
         return " " + type + "," + name(r.screenNames, k) + " ";
     }
     }
@@ -925,8 +925,8 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
                     put(0);
                 }
                 const std::vector<BYTE> table = StripDisplayTable(drawnImage);
-                result = RenderStripCell(buffer, m_cellArea, drawn, table, palette.data(), H + k * ah + (copied ? ah : 0),
-                    shift, progress);
+                result = RenderStripCell(
+                    buffer, m_cellArea, drawn, table, palette.data(), H + k * ah + (copied ? ah : 0), shift, progress);
             }
             if (result != 0)
                 return fail(result == 1);
@@ -1170,7 +1170,7 @@ VT_EXPORT const conv::StripTestEntries* ConvStripTestEntries(void)
 {
     static const conv::StripTestEntries entries {&conv::BuildTestStrip, &conv::CellDisplayValues,
         &conv::MeasureStripText, &conv::LayoutTestStrip, &conv::StripDisplayTable, &conv::GetStripEnvironment,
-        &conv::ReleaseStripEnvironment, &conv::StripTestHook, &conv::Hook, &conv::StripMulDiv,
-        &conv::StripCellLabel, &conv::StripSampleLabel};
+        &conv::ReleaseStripEnvironment, &conv::StripTestHook, &conv::Hook, &conv::StripMulDiv, &conv::StripCellLabel,
+        &conv::StripSampleLabel};
     return &entries;
 }

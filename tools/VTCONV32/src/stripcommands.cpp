@@ -165,7 +165,8 @@ int readArguments(int command, const Args& args, TestStripRecord& r)
         const bool vary = args.i16(0) != 0;
         r.kind = kStripHalftone;
         r.halftoneOption = vary ? kHalftoneAllTypes : kHalftoneOneType;
-        r.halftoneColour = args.i16(1) && (r.imageType == IMC_RGB || r.imageType == IMC_RGB36 || r.imageType == IMC_RGB48)
+        r.halftoneColour
+            = args.i16(1) && (r.imageType == IMC_RGB || r.imageType == IMC_RGB36 || r.imageType == IMC_RGB48)
             ? kHalftoneColour
             : kHalftoneBilevel;
         r.outputDpi = args.i16(4);

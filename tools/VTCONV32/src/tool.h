@@ -72,10 +72,10 @@ int TestStripMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, 
 
 // Macro commands; each answers the command's result.
 int ConversionCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23025-23130
-int OrientCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23210
-int RotateCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23260
-int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23310
-int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23320-23340
+int OrientCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23210
+int RotateCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23260
+int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress);                   // 23310
+int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* progress);  // 23320-23340
 
 } // namespace conv
 

@@ -44,9 +44,9 @@ struct RangeCase {
     std::function<void(HWND)> respond;
     int result; // 0 a new image, else the code
     std::string statement;
-    std::string numpy;  // over the samples `a`; "" for the library's answer
-    int libraryCode;    // the library call that must give the same samples
-    int writtenMethod;  // ConversionType afterwards (-12345 none)
+    std::string numpy; // over the samples `a`; "" for the library's answer
+    int libraryCode;   // the library call that must give the same samples
+    int writtenMethod; // ConversionType afterwards (-12345 none)
 };
 
 // 12-bit and 16-bit sources to grey and to 12-bit: full ranges go through
@@ -67,8 +67,8 @@ TEST_F(ConversionDialog, RangeDialogsChooseTheConverterAndTheStatement)
         {"12-bit, full ranges, multiply", IMC_GRAY12, 1, -1, kOk, 0,
             "VtWsConvertImage(IMC_GRAY, CONV_SCALE, 0, 0, 0, 0)", "", IMC_GRAY | CORCNV_SCALE, 2048},
         {"12-bit, input 100-3000", IMC_GRAY12, 1, -1, type({{kIn12Low, 100}, {kIn12High, 3000}}), 0,
-            "VtWsConvertImage(IMC_GRAY, CONV_USER, 100, 3000, 0, 255)", "(np.clip(a, 100, 3000) - 100) * 255 // 2900", 0,
-            2048},
+            "VtWsConvertImage(IMC_GRAY, CONV_USER, 100, 3000, 0, 255)", "(np.clip(a, 100, 3000) - 100) * 255 // 2900",
+            0, 2048},
         {"12-bit, output 10-200", IMC_GRAY12, 5, -1, type({{kOutLow, 10}, {kOutHigh, 200}}), 0,
             "VtWsConvertImage(IMC_GRAY, CONV_USER, 0, 4095, 10, 200)", "10 + a * 190 // 4095", 0, 2048},
         {"12-bit, bit shift stored", IMC_GRAY12, 1, 0, kOk, 0, "VtWsConvertImage(IMC_GRAY, CONV_SHIFT, 0, 0, 0, 0)",
@@ -265,7 +265,8 @@ TEST_F(ConversionDialog, RangeLimitsCopyBoxAndOptimise)
         seen->enabledAfterCopy = IsWindowEnabled(GetDlgItem(d, kIn16Low)) || IsWindowEnabled(GetDlgItem(d, kOutHigh));
         seen->optimiseAfterCopy = IsWindowEnabled(GetDlgItem(d, kOptimise));
         clickButton(d, kCopyBox);
-        seen->enabledAfterClear = IsWindowEnabled(GetDlgItem(d, kIn16High)) && IsWindowEnabled(GetDlgItem(d, kOptimise));
+        seen->enabledAfterClear
+            = IsWindowEnabled(GetDlgItem(d, kIn16High)) && IsWindowEnabled(GetDlgItem(d, kOptimise));
         typeNumber(d, kOutLow, 20);
         clickButton(d, kOptimise);
         seen->in[0] = numberOf(d, kIn16Low);
@@ -288,8 +289,8 @@ TEST_F(ConversionDialog, RangeLimitsCopyBoxAndOptimise)
     EXPECT_EQ(seen->out[0], 0);
     EXPECT_EQ(seen->out[1], 255);
     char expected[128];
-    std::snprintf(expected, sizeof expected, "VtWsConvertImage(IMC_GRAY, CONV_USER, %d, %d, 0, 255)", found[0][0],
-        found[0][1]);
+    std::snprintf(
+        expected, sizeof expected, "VtWsConvertImage(IMC_GRAY, CONV_USER, %d, %d, 0, 255)", found[0][0], found[0][1]);
     EXPECT_EQ(RecordedText(), statement(expected));
     // The ranges stay remembered for the next command, cancelled or not.
     EXPECT_EQ(e->remembered().low16, found[0][0]);
@@ -540,7 +541,9 @@ TEST_F(ConversionDialog, ColourReductionEditsAndSpinsKeepTheIndicesTogether)
     openImage(IMC_RGB, {1, 2, 3, 4, 5, 6});
     auto rows = std::make_shared<std::vector<std::vector<int>>>();
     answer({[rows](HWND d) {
-        const auto look = [&] { rows->push_back({textNumber(d, kColours), textNumber(d, kStart), textNumber(d, kEnd)}); };
+        const auto look = [&] {
+            rows->push_back({textNumber(d, kColours), textNumber(d, kStart), textNumber(d, kEnd)});
+        };
         const auto spin = [&](int id, int delta) {
             NMUPDOWN n {};
             n.hdr.hwndFrom = GetDlgItem(d, id);

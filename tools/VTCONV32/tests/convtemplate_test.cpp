@@ -79,11 +79,11 @@ using ConversionTemplate = ConversionDialogTool;
 struct TemplateCase {
     const char* name;
     int source;
-    std::vector<LONG_PTR> args; // target, method, range
+    std::vector<LONG_PTR> args;                // target, method, range
     std::vector<std::pair<int, double>> shown; // the dialog's values at start
     std::vector<int> checked;                  // buttons checked at start
     std::function<void(HWND)> respond;
-    int result; // 0: a new window
+    int result;          // 0: a new window
     std::string numpy;   // over the samples `a`
     int libraryCode = 0; // else the library's answer
 };
@@ -97,8 +97,8 @@ TEST_F(ConversionTemplate, DialogShowsTheCommandsValuesAndItsAnswerReplacesThem)
         {"16-bit to grey, the command's range confirmed", IMC_GRAY16, {IMC_GRAY, 3, 1000, 20000, 10, 250},
             {{kIn16Low, 1000}, {kIn16High, 20000}, {kOutLow, 10}, {kOutHigh, 250}}, {}, ok, 0,
             "10 + (np.clip(a, 1000, 20000) - 1000) * 240 // 19000"},
-        {"16-bit to grey, the high input changed", IMC_GRAY16, {IMC_GRAY, 3, 1000, 20000, 0, 255},
-            {{kIn16High, 20000}}, {},
+        {"16-bit to grey, the high input changed", IMC_GRAY16, {IMC_GRAY, 3, 1000, 20000, 0, 255}, {{kIn16High, 20000}},
+            {},
             [](HWND d) {
                 typeNumber(d, kIn16High, 30000);
                 clickButton(d, IDOK);
@@ -228,11 +228,12 @@ TEST(ConversionTemplateHeadless, TemplateModeRunsWithTheCommandsValues)
 {
     if (!numpyPresent())
         GTEST_SKIP() << "numpy is missing";
-    const auto expected = oracle({{make16Samples(), "(np.clip(a, 1000, 20000) - 1000) * 255 // 19000"},
-        {make16Samples(), "a >> 4"}});
+    const auto expected
+        = oracle({{make16Samples(), "(np.clip(a, 1000, 20000) - 1000) * 255 // 19000"}, {make16Samples(), "a >> 4"}});
     ASSERT_EQ(expected.size(), 2u);
-    const std::string script = std::string("Declare Function VtTemplateMode Lib \"VTMCALL32\" (ByVal mode As Integer) As "
-                                           "Long\r\nDim doc As Long\r\n")
+    const std::string script
+        = std::string("Declare Function VtTemplateMode Lib \"VTMCALL32\" (ByVal mode As Integer) As "
+                      "Long\r\nDim doc As Long\r\n")
         + kMake16 + kDump
         + "Sub Main()\r\n Dim r As Long\r\n Make16\r\n r = VtTemplateMode(1)\r\n"
           " r = VtWsConvertImage(IMC_GRAY, CONV_USER, 1000, 20000, 0, 255)\r\n Print \"r \" & CStr(r >= 0)\r\n"

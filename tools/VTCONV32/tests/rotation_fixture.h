@@ -69,7 +69,10 @@ inline void writePixels(CORIMG image, int frame, const PixelRule& rule)
 struct Picture {
     int width = 0, height = 0, channels = 1;
     std::vector<double> samples; // row after row, channels interleaved
-    double at(int x, int y, int c = 0) const { return samples[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels) + size_t(c)]; }
+    double at(int x, int y, int c = 0) const
+    {
+        return samples[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels) + size_t(c)];
+    }
 };
 
 inline Picture readPicture(CORIMG image, int frame = 0)

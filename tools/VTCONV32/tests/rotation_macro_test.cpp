@@ -140,14 +140,14 @@ TEST(RotationMacro, BothCommandsWithGoodTooSmallAndWrongArguments)
     EXPECT_NE(o.err.find("VtWsOrient: the orientation code is not one of OR_LEFTRIGHT ... OR_ROTATE180 (-7)"),
         std::string::npos)
         << o.err;
-    EXPECT_NE(o.err.find("VtWsRotate: the angle is not a number of degrees the tool can turn by (-7)"),
-        std::string::npos)
+    EXPECT_NE(
+        o.err.find("VtWsRotate: the angle is not a number of degrees the tool can turn by (-7)"), std::string::npos)
         << o.err;
     // Without an image the program refuses before the tool is asked.
     EXPECT_NE(o.err.find("VtWsRotate: no image for it"), std::string::npos) << o.err;
 }
 
-class RotationReplay : public RotationTool {};
+class RotationReplay : public RotationTool { };
 
 // A free rotation made in the dialog (the angle typed, the size not kept)
 // records one statement; the same statement in a headless macro on the

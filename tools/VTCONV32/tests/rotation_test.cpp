@@ -28,7 +28,7 @@ const OrientCase kOrientCases[] = {
     {1, "VtWsOrient(OR_LEFTRIGHT)", "np.fliplr(m)", false},
     {2, "VtWsOrient(OR_UPDOWN)", "np.flipud(m)", false},
     {3, "VtWsOrient(OR_TRANSPOSE)", "m.T", true},
-    {4, "VtWsOrient(OR_ROTATE90)", "np.rot90(m, 1)", true},  // counterclockwise
+    {4, "VtWsOrient(OR_ROTATE90)", "np.rot90(m, 1)", true},   // counterclockwise
     {5, "VtWsOrient(OR_ROTATE270)", "np.rot90(m, -1)", true}, // clockwise
     {6, "VtWsOrient(OR_ROTATE180)", "np.rot90(m, 2)", false},
 };
@@ -38,7 +38,7 @@ std::vector<int> asInts(const Picture& p)
     return std::vector<int>(p.samples.begin(), p.samples.end());
 }
 
-class RotationOrient : public RotationTool {};
+class RotationOrient : public RotationTool { };
 
 TEST_F(RotationOrient, EveryCodeOnASquareAndAWideImage)
 {
@@ -52,8 +52,9 @@ TEST_F(RotationOrient, EveryCodeOnASquareAndAWideImage)
     std::vector<std::pair<std::vector<int>, std::string>> questions;
     for (const Source& s : sources)
         for (const OrientCase& c : kOrientCases)
-            questions.emplace_back(s.samples, std::string("(lambda m: ") + c.numpy + ")(a.reshape("
-                    + std::to_string(s.height) + ", " + std::to_string(s.width) + "))");
+            questions.emplace_back(s.samples,
+                std::string("(lambda m: ") + c.numpy + ")(a.reshape(" + std::to_string(s.height) + ", "
+                    + std::to_string(s.width) + "))");
     const auto expected = convtest::oracle(questions);
     ASSERT_EQ(expected.size(), questions.size());
     size_t k = 0;
@@ -61,7 +62,8 @@ TEST_F(RotationOrient, EveryCodeOnASquareAndAWideImage)
         for (const OrientCase& c : kOrientCases) {
             SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height) + " " + c.statement);
             CloseAllImages();
-            openImage(s.width, s.height, IMC_GRAY, [&](int x, int y, int) { return s.samples[size_t(y * s.width + x)]; });
+            openImage(
+                s.width, s.height, IMC_GRAY, [&](int x, int y, int) { return s.samples[size_t(y * s.width + x)]; });
             ResetStatementBuffer();
             const LRESULT doc = command(23210, {c.code});
             ASSERT_GE(doc, 0);
@@ -77,7 +79,8 @@ TEST_F(RotationOrient, EveryCodeOnASquareAndAWideImage)
 
 TEST_F(RotationOrient, FramesOfTheRangeTurnEach)
 {
-    const CORIMG image = openImage(3, 2, IMC_GRAY, [](int x, int y, int) { return 10 * y + x; }, 3);
+    const CORIMG image = openImage(
+        3, 2, IMC_GRAY, [](int x, int y, int) { return 10 * y + x; }, 3);
     for (int f = 0; f < 3; ++f)
         writePixels(image, f, [f](int x, int y, int) { return 100 * f + 10 * y + x; });
     COR_FRAME_RANGE range {1, 2, 1};
@@ -89,8 +92,8 @@ TEST_F(RotationOrient, FramesOfTheRangeTurnEach)
     ASSERT_EQ(frames, 2);
     for (int f = 0; f < 2; ++f) {
         const int source = f + 1;
-        const std::vector<int> flipped = {100 * source + 10, 100 * source + 11, 100 * source + 12, 100 * source,
-            100 * source + 1, 100 * source + 2};
+        const std::vector<int> flipped = {
+            100 * source + 10, 100 * source + 11, 100 * source + 12, 100 * source, 100 * source + 1, 100 * source + 2};
         EXPECT_EQ(asInts(readPicture(made, f)), flipped) << "frame " << f;
     }
 }
@@ -144,7 +147,7 @@ TEST_F(RotationOrient, NewWindowsAreNamedAfterTheSourceAndTheTurn)
     }
 }
 
-class RotationRotate : public RotationTool {};
+class RotationRotate : public RotationTool { };
 
 TEST_F(RotationRotate, FixedTurnsGivenAsAnglesAreExactAndRecordedAsOrientations)
 {
@@ -241,7 +244,7 @@ TEST_F(RotationRotate, RefusedArgumentsMakeNothing)
     EXPECT_EQ(command(23260, {single(10), 1}), -6);
 }
 
-class RotationEngine : public RotationTool {};
+class RotationEngine : public RotationTool { };
 
 // Each allocation of each kind of rotation fails in turn: a failed call
 // leaves no image and no area behind, and once nothing fails the call
@@ -291,7 +294,8 @@ TEST_F(RotationEngine, InjectedFailuresLeaveNothingBehind)
 // freed and no window opens.
 TEST_F(RotationEngine, FailedFrameFreesTheFramesBuilt)
 {
-    const CORIMG image = openImage(6, 4, IMC_GRAY, [](int x, int y, int) { return x * y; }, 3);
+    const CORIMG image = openImage(
+        6, 4, IMC_GRAY, [](int x, int y, int) { return x * y; }, 3);
     COR_FRAME_RANGE range {0, 3, 1};
     ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range), 0);
     for (int failing : {0, 1, 2}) {
@@ -334,7 +338,7 @@ void keepPoints(int c, POINT from[4], POINT to[4])
     }
 }
 
-class RotationFree : public RotationTool {};
+class RotationFree : public RotationTool { };
 
 // Bilinear with 0 beyond half a pixel off the edge (what the warp's mode 48
 // does), against scipy.ndimage: the same mapping sampled by
@@ -409,7 +413,7 @@ TEST_F(RotationFree, MatchesScipyForEachPixelType)
         }
 }
 
-class RotationKeepSize : public RotationTool {};
+class RotationKeepSize : public RotationTool { };
 
 // A wide, low image turned by 80 degrees keeping its size: the turned
 // picture is narrower than the source, so it sits in the middle of a black
@@ -454,7 +458,7 @@ TEST_F(RotationKeepSize, WideImageTurnedEightyDegreesIsCentredOnBlack)
     EXPECT_GT(mine.at(w / 2, h / 2), 0);
 }
 
-class RotationGrid : public RotationTool {};
+class RotationGrid : public RotationTool { };
 
 TEST_F(RotationGrid, LinesFollowTheClientSizeAndArrowsPointToTheNewTop)
 {
@@ -593,7 +597,8 @@ TEST_F(RotationDialog, FixedOrientationsHideTheGridAndCancelRestoresTheAngle)
     SendMessage(dialog, WM_COMMAND, 2346, 0);
     SendMessage(dialog, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(RecordedText(), statement("VtWsOrient(OR_UPDOWN)"));
-    EXPECT_EQ(asInts(readPicture(activeImage())), (std::vector<int> {12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3}));
+    EXPECT_EQ(
+        asInts(readPicture(activeImage())), (std::vector<int> {12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3}));
 }
 
 TEST_F(RotationDialog, ClosingTheTargetWindowClosesTheDialog)
@@ -609,7 +614,7 @@ TEST_F(RotationDialog, ClosingTheTargetWindowClosesTheDialog)
     EXPECT_EQ(e->state()->target, nullptr);
 }
 
-class RotationClient : public RotationTool {};
+class RotationClient : public RotationTool { };
 
 // Addresses in events are followed only when the event comes with the main
 // window the tool serves.

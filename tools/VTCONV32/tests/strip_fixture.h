@@ -43,8 +43,8 @@ inline int channelsOf(int type)
 inline int bytesOf(int type)
 {
     return type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48 ? 2
-        : type == IMC_FLOAT                                                                 ? 4
-                                                                                            : 1;
+        : type == IMC_FLOAT                                                                   ? 4
+                                                                                              : 1;
 }
 
 // One sample of an image (channel c of pixel x of row y), row by row.
@@ -264,8 +264,8 @@ protected:
         int ah, const std::string& title)
     {
         conv::StripEnvironment* environment = e->getEnvironment(frame);
-        return e->layout(kind, record, aw, ah, 0, e->measureText(title, environment),
-            e->measureText(sampleLabel, environment));
+        return e->layout(
+            kind, record, aw, ah, 0, e->measureText(title, environment), e->measureText(sampleLabel, environment));
     }
 
     // A macro command as the program hands it to the tool.

@@ -48,31 +48,31 @@ TEST_F(StripTool, StripLayoutFollowsTheGeometryOfTheText)
         // 4 (20000 + 4) + 4 = 80020 is held to 65535; the cells follow
         // from the strip, (65535 - 20) / 4 = 16378 wide, and keep their
         // aspect: 16378 x 1000 / 20000 = 819 high, H = 819 + 4 + 25.
-        {"20000 x 1000, 4 columns at 100 %", 200, 4, 1, 100, 20000, 1000, {200, 13}, {40, 13}, 0, 0, 16378, 819,
-            16378, 0, 4, 0, 65535, 848, false},
+        {"20000 x 1000, 4 columns at 100 %", 200, 4, 1, 100, 20000, 1000, {200, 13}, {40, 13}, 0, 0, 16378, 819, 16378,
+            0, 4, 0, 65535, 848, false},
         // Two rows: H = 2 (819 + 4) + 25.
         {"20000 x 1000, 4 x 2", 200, 4, 2, 100, 20000, 1000, {200, 13}, {40, 13}, 0, 0, 16378, 819, 16378, 0, 4, 0,
             65535, 1671, false},
         // M = 10 < Lw = 60 and the source (20) is narrower than the label:
         // the cell is the source's own size, centred in a slot of 60.
-        {"source narrower than its label", 201, 2, 2, 50, 20, 10, {30, 13}, {60, 13}, 0, 0, 20, 10, 60, 20, 17, 0,
-            132, 79, true},
+        {"source narrower than its label", 201, 2, 2, 50, 20, 10, {30, 13}, {60, 13}, 0, 0, 20, 10, 60, 20, 17, 0, 132,
+            79, true},
         // M = 20 < Lw = 60, the source wider: the cell grows to the label
         // keeping its aspect, N = 10 x 60 / 20 = 30.
-        {"label wider than the cell", 202, 2, 1, 20, 100, 50, {30, 13}, {60, 13}, 0, 0, 60, 30, 60, 0, 17, 0, 132,
-            72, false},
+        {"label wider than the cell", 202, 2, 1, 20, 100, 50, {30, 13}, {60, 13}, 0, 0, 60, 30, 60, 0, 17, 0, 132, 72,
+            false},
         // N / 4 = 10 < Lh = 13: a band of its own.
         {"low cell", 200, 1, 2, 100, 200, 40, {30, 13}, {40, 13}, 0, 0, 200, 40, 200, 0, 17, 0, 208, 139, false},
-        {"title wider than the grid", 200, 1, 1, 100, 10, 10, {300, 13}, {8, 6}, 0, 0, 10, 10, 10, 0, 10, 141, 300,
-            45, false},
+        {"title wider than the grid", 200, 1, 1, 100, 10, 10, {300, 13}, {8, 6}, 0, 0, 10, 10, 10, 0, 10, 141, 300, 45,
+            false},
         // 9 (10000 + 4) + 25 = 90061 is held to 32767; W = 100 x 32742 /
         // 10000 = 327, M = 327 - 8 = 319, N = (32767 - 36 - 25) / 9 = 3634.
         {"height limit", 200, 1, 9, 100, 100, 10000, {30, 13}, {40, 13}, 0, 0, 319, 3634, 319, 0, 4, 0, 327, 32767,
             false},
         // Halftone: M = 100 x 600 / 300 = 200 < Lw = 250: the cell keeps
         // its size in a slot of 250, X0 = 25.
-        {"halftone with a wide label", 206, 2, 2, 50, 200, 100, {30, 13}, {250, 13}, 600, 300, 200, 100, 250, 25, 17,
-            0, 512, 259, true},
+        {"halftone with a wide label", 206, 2, 2, 50, 200, 100, {30, 13}, {250, 13}, 600, 300, 200, 100, 250, 25, 17, 0,
+            512, 259, true},
         // Halftone at twice the source's dpi: W = 2 (40000 + 4) + 4 = 80012
         // is held to 65535 and H = 1000 x 65535 / 20000 + 25 = 3301 keeps
         // the aspect; M = (65535 - 12) / 2 = 32761, N = (3301 - 8 - 25) / 2.
@@ -209,8 +209,8 @@ TEST_F(StripTool, EveryCellShowsTheSourceThroughItsDisplaySettings)
     if (!numpyPresent())
         GTEST_SKIP() << "numpy is missing";
     const CellCase cases[] = {
-        {"grey gamma 3 x 2 at 50 %", IMC_GRAY, 200, 3, 2, 50, 7, [](int x, int y, int) { return (x * 3 + y * 5) % 256; },
-            640, 480},
+        {"grey gamma 3 x 2 at 50 %", IMC_GRAY, 200, 3, 2, 50, 7,
+            [](int x, int y, int) { return (x * 3 + y * 5) % 256; }, 640, 480},
         {"grey brightness at 100 %", IMC_GRAY, 201, 2, 1, 100, 7, [](int x, int y, int) { return (x + 2 * y) % 256; },
             300, 120},
         {"grey contrast, odd sizes", IMC_GRAY, 202, 2, 2, 37, 7, [](int x, int y, int) { return (x * 7 + y) % 256; },
@@ -259,10 +259,11 @@ TEST_F(StripTool, EveryCellShowsTheSourceThroughItsDisplaySettings)
             return t;
         }()),
             stripType);
-        const std::string title = colour ? "Strip," + std::string(c.channels == 2 ? "Green Channel"
-                                                              : c.channels == 5 ? "Red & Blue Channels"
-                                                              : c.channels == 4 ? "Blue Channel"
-                                                                                : "All Channels")
+        const std::string title = colour ? "Strip,"
+                + std::string(c.channels == 2 ? "Green Channel"
+                        : c.channels == 5     ? "Red & Blue Channels"
+                        : c.channels == 4     ? "Blue Channel"
+                                              : "All Channels")
                                          : "Strip";
         const conv::StripLayout L = layoutOf(c.kind, r, e->sampleLabel(c.kind), c.width, c.height, title);
         WORD size[2] = {};
@@ -285,8 +286,8 @@ TEST_F(StripTool, EveryCellShowsTheSourceThroughItsDisplaySettings)
             // The ranges of the cell straight from the text: gamma indices
             // 50..70, brightness 30..80, contrast 40..90 (display scale
             // x 1000 / 1111).
-            std::string along = c.kind <= 202 ? "muldiv(D, " + std::to_string(k) + ", " + std::to_string(cells - 1) + ")"
-                                              : "";
+            std::string along
+                = c.kind <= 202 ? "muldiv(D, " + std::to_string(k) + ", " + std::to_string(cells - 1) + ")" : "";
             const auto across = [&](const std::string& d, int i, int n) {
                 return n > 1 ? "muldiv(" + d + ", " + std::to_string(i) + ", " + std::to_string(n - 1) + ")"
                              : std::string("0");
@@ -348,8 +349,7 @@ TEST_F(StripTool, EveryCellShowsTheSourceThroughItsDisplaySettings)
                         int expected = 0, got = 0;
                         const size_t at = (static_cast<size_t>(left) + i) * channels + ch;
                         if (c.type == IMC_GRAY || c.type == IMC_RGB || c.type == IMC_PALETTE) {
-                            const int v = c.type == IMC_PALETTE ? palette[3 * s[x] + ch]
-                                                                : s[x * channels + ch];
+                            const int v = c.type == IMC_PALETTE ? palette[3 * s[x] + ch] : s[x * channels + ch];
                             expected = varied ? static_cast<int>(response[static_cast<size_t>(v)]) : v;
                             got = d[at];
                         } else {
@@ -571,8 +571,8 @@ TEST_F(StripTool, BilevelHalftonesOfAPaletteImageHalftoneEveryCellRow)
         label.cx = std::max(label.cx, s.cx);
         label.cy = std::max(label.cy, s.cy);
     }
-    const conv::StripLayout L = e->layout(206, r, 120, 90, 300, e->measureText("Halftone", e->getEnvironment(frame)),
-        label);
+    const conv::StripLayout L
+        = e->layout(206, r, 120, 90, 300, e->measureText("Halftone", e->getEnvironment(frame)), label);
     ASSERT_EQ(L.cellWidth, 60);
     ASSERT_EQ(L.cellHeight, 45);
     WORD size[2] = {};
@@ -616,11 +616,12 @@ TEST_F(StripTool, BilevelHalftonesOfAPaletteImageHalftoneEveryCellRow)
     CorImgCloseArea(src);
     for (int y = 25; y < L.height; y += 5)
         EXPECT_EQ(sampleAt(strip, 1, y), 1) << "margin row " << y;
-    EXPECT_EQ(RecordedText(), "\tvtHalfScreens(0) = 1\n\tvtHalfScreens(1) = 2\n\tvtHalfScreens(2) = 0\n"
-                              "\tvtHalfScreens(3) = 3\n\tvtHalfScreens(4) = 1\n\tvtHalfScreens(5) = 2\n"
-                              "\tvtHalfTypes(0) = 0\n\tvtHalfTypes(1) = 1\n\tvtHalfTypes(2) = 2\n"
-                              "\tvtHalfTypes(3) = 3\n\tvtHalfTypes(4) = 4\n\tvtHalfTypes(5) = 5\n"
-                              "\tret = VtWsTestStripsHalftone(1, 0, vtHalfTypes(0), vtHalfScreens(0), 300, 50)\n");
+    EXPECT_EQ(RecordedText(),
+        "\tvtHalfScreens(0) = 1\n\tvtHalfScreens(1) = 2\n\tvtHalfScreens(2) = 0\n"
+        "\tvtHalfScreens(3) = 3\n\tvtHalfScreens(4) = 1\n\tvtHalfScreens(5) = 2\n"
+        "\tvtHalfTypes(0) = 0\n\tvtHalfTypes(1) = 1\n\tvtHalfTypes(2) = 2\n"
+        "\tvtHalfTypes(3) = 3\n\tvtHalfTypes(4) = 4\n\tvtHalfTypes(5) = 5\n"
+        "\tret = VtWsTestStripsHalftone(1, 0, vtHalfTypes(0), vtHalfScreens(0), 300, 50)\n");
 }
 
 // A colour halftone strip is a palette image whose palette holds eight
@@ -666,9 +667,10 @@ TEST_F(StripTool, ColourHalftonesUseThePaletteOfEightColours)
     for (const auto& [index, count] : seen)
         EXPECT_NE(std::find(eight.begin(), eight.end(), index), eight.end()) << index << " x " << count;
     EXPECT_GT(seen.size(), 3u) << "the cells are halftoned in colour";
-    EXPECT_EQ(RecordedText(), "\tvtHalfScreens(0) = 0\n\tvtHalfScreens(1) = 1\n\tvtHalfScreens(2) = 2\n"
-                              "\tvtHalfScreens(3) = 3\n\tvtHalfTypes(0) = 1\n"
-                              "\tret = VtWsTestStripsHalftone(0, 1, vtHalfTypes(0), vtHalfScreens(0), 300, 50)\n");
+    EXPECT_EQ(RecordedText(),
+        "\tvtHalfScreens(0) = 0\n\tvtHalfScreens(1) = 1\n\tvtHalfScreens(2) = 2\n"
+        "\tvtHalfScreens(3) = 3\n\tvtHalfTypes(0) = 1\n"
+        "\tret = VtWsTestStripsHalftone(0, 1, vtHalfTypes(0), vtHalfScreens(0), 300, 50)\n");
 }
 
 // ---- Cancelling and failures ------------------------------------------------------
@@ -693,9 +695,8 @@ TEST_F(StripTool, CancellingDuringTheCellsLeavesTheSourceAsItWasAndRecordsNothin
     };
     // Strip height 2 (50 + 4) + 25 = 133 at 50 %: the copy from 133, the
     // cells from 133 + 100; at 100 % there is no copy.
-    const Case cases[] = {
-        {"in the background", 50, 60}, {"in the copy", 50, 150}, {"first cell", 50, 240}, {"last cell", 50, 560},
-        {"cells drawn from the source", 100, 300}};
+    const Case cases[] = {{"in the background", 50, 60}, {"in the copy", 50, 150}, {"first cell", 50, 240},
+        {"last cell", 50, 560}, {"cells drawn from the source", 100, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         e->engineHook() = {};

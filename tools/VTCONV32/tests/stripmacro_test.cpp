@@ -43,13 +43,14 @@ TEST(StripMacro, TestStripCommandsWithGoodTooSmallAndWrongArguments)
         {"resize 101", " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips(2, 2, LUT_GAMMA, 100, 250, 101, 1, 1, 1)\r\n",
             "-7"},
         {"gamma 0.05", " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips(2, 2, LUT_GAMMA, 5, 250, 50, 1, 1, 1)\r\n", "-7"},
-        {"brightness 101", " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips(2, 2, LUT_BRIGHTNESS, 0, 101, 50, 1, 1, 1)\r\n",
-            "-7"},
+        {"brightness 101",
+            " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips(2, 2, LUT_BRIGHTNESS, 0, 101, 50, 1, 1, 1)\r\n", "-7"},
         {"table 3", " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips(2, 2, 3, 0, 100, 50, 1, 1, 1)\r\n", "-7"},
         {"colour image without a channel",
             " Make 64, 48, IMC_RGB\r\n Say VtWsTestStrips(2, 2, LUT_BRIGHTNESS, 20, 80, 50, 0, 0, 0)\r\n", "-7"},
         {"gamma x brightness",
-            " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips2(3, 2, LUT_GAMMA, 100, 200, LUT_BRIGHTNESS, 40, 60, 50, 1, 1, "
+            " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips2(3, 2, LUT_GAMMA, 100, 200, LUT_BRIGHTNESS, 40, 60, 50, 1, "
+            "1, "
             "1)\r\n",
             "0"},
         {"brightness x contrast of one column",
@@ -67,11 +68,14 @@ TEST(StripMacro, TestStripCommandsWithGoodTooSmallAndWrongArguments)
             " Make 60, 40, IMC_PALETTE\r\n" + types + " Say VtWsTestStripsHalftone(1, 0, ty(0), sc(0), 600, 50)\r\n",
             "0"},
         {"halftone screens of one type",
-            " Make 60, 40, IMC_RGB\r\n" + types + " ty(0) = 2\r\n Say VtWsTestStripsHalftone(0, 1, ty(0), sc(0), 144, 50)\r\n", "0"},
+            " Make 60, 40, IMC_RGB\r\n" + types
+                + " ty(0) = 2\r\n Say VtWsTestStripsHalftone(0, 1, ty(0), sc(0), 144, 50)\r\n",
+            "0"},
         {"halftone dpi 24",
             " Make 60, 40, IMC_GRAY\r\n" + types + " Say VtWsTestStripsHalftone(0, 0, ty(0), sc(0), 24, 50)\r\n", "-7"},
         {"halftone type 6",
-            " Make 60, 40, IMC_GRAY\r\n" + types + " ty(0) = 6\r\n Say VtWsTestStripsHalftone(0, 0, ty(0), sc(0), 300, 50)\r\n",
+            " Make 60, 40, IMC_GRAY\r\n" + types
+                + " ty(0) = 6\r\n Say VtWsTestStripsHalftone(0, 0, ty(0), sc(0), 300, 50)\r\n",
             "-7"},
         {"halftone screen 4",
             " Make 60, 40, IMC_GRAY\r\n" + types
@@ -215,13 +219,11 @@ TEST_F(StripTool, RefusedArgumentsMakeNothing)
         {"negative rows", 23330, {2, -1, 2, 100, 200, 0, 40, 60, 50, 1, 1, 1}, -7},
         {"contrast 101", 23330, {2, 2, 2, 100, 200, 1, 40, 101, 50, 1, 1, 1}, -7},
         {"table -1", 23320, {2, 2, -1, 100, 200, 50, 1, 1, 1}, -7},
-        {"halftone type 6", 23340, {0, 0, reinterpret_cast<LONG_PTR>(types), reinterpret_cast<LONG_PTR>(screens), 300,
-                                       50},
-            -7},
+        {"halftone type 6", 23340,
+            {0, 0, reinterpret_cast<LONG_PTR>(types), reinterpret_cast<LONG_PTR>(screens), 300, 50}, -7},
         {"halftone without arrays", 23340, {0, 0, 0, 0, 300, 50}, -7},
-        {"halftone dpi 5001", 23340, {1, 0, reinterpret_cast<LONG_PTR>(screens), reinterpret_cast<LONG_PTR>(screens),
-                                         5001, 50},
-            -7},
+        {"halftone dpi 5001", 23340,
+            {1, 0, reinterpret_cast<LONG_PTR>(screens), reinterpret_cast<LONG_PTR>(screens), 5001, 50}, -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
