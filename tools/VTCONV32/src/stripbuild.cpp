@@ -89,8 +89,8 @@ LONG tableGamma(LONG gamma)
     return CorImgIndexToGamma(CorImgGammaToIndex(gamma));
 }
 
-// Gamma in hundredths, rounded as a whole: the text's (v mod 10000 + 50) /
-// 100 of the hundredths alone gives 1.100 for 1.9953, which a replayed
+// Gamma in hundredths, rounded as a whole: rounding the fraction alone,
+// (v mod 10000 + 50) / 100, gives 1.100 for 1.9953, which a replayed
 // statement would read as 11.00.
 LONG hundredths(LONG v)
 {
@@ -1069,8 +1069,8 @@ StripLayout LayoutTestStrip(int kind, const TestStripRecord& r, int aw, int ah, 
             H = static_cast<long long>(ah) * kMaxWidth / aw + kTitleBand;
         } else if (!L.wideSlot) {
             // The narrower cells keep their aspect: with the height kept
-            // (as the text has it) 20000 x 1000 cells would become
-            // 16378 x 1000, squeezed by a fifth.
+            // 20000 x 1000 cells would become 16378 x 1000, squeezed by a
+            // fifth.
             const int narrower = static_cast<int>((W - r.columns * 4LL - 4) / r.columns);
             H = static_cast<long long>(r.rows) * (std::max(1, StripMulDiv(narrower, N, M)) + B) + kTitleBand;
         }

@@ -531,8 +531,7 @@ TEST_F(ConversionDialog, ColourReductionWarnsForEachBadIndex)
     }
 }
 
-// The edits and spins keep colours, start and end together as the text
-// says; a text that is no number is undone with a beep.
+// The edits and spins keep colours, start and end together; a text that is no number is undone with a beep.
 TEST_F(ConversionDialog, ColourReductionEditsAndSpinsKeepTheIndicesTogether)
 {
     setSetting("ColorReduce", kMedian);

@@ -312,8 +312,8 @@ TEST_F(RotationEngine, FailedFrameFreesTheFramesBuilt)
     }
 }
 
-// The free rotation's points as the tool computes them, from the text:
-// (1000, 0)-sized corners and truncated products.
+// The free rotation's points as the tool computes them: (1000, 0)-sized
+// corners and truncated products.
 void freePoints(int c, POINT from[4], POINT to[4])
 {
     const double r = c / 100.0 * 0.017453292;
@@ -425,7 +425,7 @@ TEST_F(RotationKeepSize, WideImageTurnedEightyDegreesIsCentredOnBlack)
     const int w = 60, h = 10;
     const CORIMG image = CorImgCreateEx(w, h, 1, IMC_GRAY, 0);
     ASSERT_GE(image, 0);
-    writePixels(image, 0, [](int x, int y, int) { return 40 + 3 * x + 5 * y; });
+    writePixels(image, 0, [](int x, int y, int) { return 40 + 3 * x + 2 * y; });
     WarpQuestion q {readPicture(image), {}, {}, std::numeric_limits<double>::quiet_NaN()};
     keepPoints(8000, q.from, q.to);
     const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
@@ -441,7 +441,7 @@ TEST_F(RotationKeepSize, WideImageTurnedEightyDegreesIsCentredOnBlack)
     const int W = turned.width, H = turned.height;
     ASSERT_LT(W, w) << "the turned picture is narrower";
     ASSERT_GE(H, h);
-    // The crop and the offsets as the text gives them.
+    // The crop and the offsets: centred, halves rounded up.
     const int ox = (w - W + 1) / 2;
     const int top = H / 2 - h / 2;
     ASSERT_EQ(mine.width, w);

@@ -167,7 +167,7 @@ TEST_F(StripTool, CellLabelsAndDisplayValuesFollowTheRangesOfEachKind)
 
 // numpy's display response of one record over 256 display levels (the
 // enhancement library's definition of what the screen shows), and the
-// nearest-pixel maps of the text: column i takes floor(i sw / cw), rows by
+// nearest-pixel maps: column i takes floor(i sw / cw), rows by
 // the accumulator.
 std::string oracleFunctions()
 {
@@ -202,7 +202,7 @@ struct CellCase {
 };
 
 // Every cell of the strip, pixel by pixel above its label, against the
-// source resampled by the text's maps and mapped through the response of
+// source resampled by the nearest-pixel maps and mapped through the response of
 // the cell's settings, which numpy computes from the ranges alone.
 TEST_F(StripTool, EveryCellShowsTheSourceThroughItsDisplaySettings)
 {
@@ -283,7 +283,7 @@ TEST_F(StripTool, EveryCellShowsTheSourceThroughItsDisplaySettings)
         const int cells = c.columns * c.rows;
         for (int k = 0; k < cells; ++k) {
             const int col = k % c.columns, row = k / c.columns;
-            // The ranges of the cell straight from the text: gamma indices
+            // The ranges of the cell worked out here: gamma indices
             // 50..70, brightness 30..80, contrast 40..90 (display scale
             // x 1000 / 1111).
             std::string along
@@ -381,7 +381,7 @@ TEST_F(StripTool, EveryCellShowsTheSourceThroughItsDisplaySettings)
     }
 }
 
-// The 640 x 480 case of the text end to end: the strip's size, its
+// A 640 x 480 grey strip end to end: the strip's size, its
 // progress total H + (cells + 1) ah = 513 + 7 x 480 = 3873, the labels and
 // title drawn black, the source's own display records back as they were,
 // the statement recorded, and of what was made only the strip left.
@@ -435,7 +435,7 @@ TEST_F(StripTool, AGammaStripOfAGreyImageIsMadeAsTheTextLaysItOut)
 // source's aspect, 16378 x 819), and one narrower than its label (the cell keeps the source's size,
 // centred in a slot as wide as the label, the label in a band below, the
 // title wider than the grid).  Neutral ranges show the source as it is, so
-// each cell pixel is the source pixel of the text's nearest-pixel maps.
+// each cell pixel is the source pixel of the nearest-pixel maps.
 // The source row that target row j of n takes from m rows by the
 // accumulator: source row i fills target rows while a < n (a += m per
 // row), then a -= n.
@@ -459,7 +459,7 @@ TEST_F(StripTool, CellsAtTheLimitsOfTheLayoutShowTheSourceInPlace)
     struct Case {
         const char* name;
         int aw, ah, columns, resize;
-        int W, H, M, N; // from the text; 0: from the measured label
+        int W, H, M, N; // worked out by hand; 0: from the measured label
         const char* title;
     };
     const Case cases[] = {

@@ -110,7 +110,7 @@ TEST(StripMacro, TestStripCommandsWithGoodTooSmallAndWrongArguments)
 
 // ---- In the program's process ------------------------------------------------
 
-// The command of the text: a 3 x 2 gamma strip from 1.00 to 2.50 at 50 %,
+// A 3 x 2 gamma strip from 1.00 to 2.50 at 50 %,
 // opened in a new window, its statement recorded with 2.50 as the gamma
 // table's nearest value (2.5119, written "251"), the source unchanged.
 TEST_F(StripTool, VtWsTestStripsOpensTheStripAndRecordsItsStatement)
@@ -140,7 +140,7 @@ TEST_F(StripTool, VtWsTestStripsOpensTheStripAndRecordsItsStatement)
     EXPECT_EQ(GetProp(frame, "STRPENVPTRHI"), nullptr);
 }
 
-// Each command's statement as the text writes it, from the arguments the
+// Each command's statement, from the arguments the
 // program hands over; the second table of VtWsTestStrips2 picks the kind.
 TEST_F(StripTool, EachCommandRecordsTheStatementOfItsKind)
 {
