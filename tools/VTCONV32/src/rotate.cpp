@@ -132,6 +132,16 @@ struct TemplateRegistrar {
 
 RotationState* g_state = nullptr;
 
+// The program may unload the tool after a macro command without an
+// application-exit event: the state goes with the library.
+struct FreeStateAtUnload {
+    ~FreeStateAtUnload()
+    {
+        delete g_state;
+        g_state = nullptr;
+    }
+} g_freeStateAtUnload;
+
 // ---- Settings ---------------------------------------------------------------------------
 
 std::string iniPath(HWND app)
