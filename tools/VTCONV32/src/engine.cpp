@@ -86,49 +86,6 @@ void CloseArea(CORAREA area)
 
 namespace {
 
-// Closes an area of the engine on every path out.
-class AreaGuard {
-public:
-    explicit AreaGuard(CORAREA area)
-        : m_area(area)
-    {
-    }
-    AreaGuard(const AreaGuard&) = delete;
-    AreaGuard& operator=(const AreaGuard&) = delete;
-    ~AreaGuard() { CloseArea(m_area); }
-    CORAREA get() const { return m_area; }
-
-private:
-    CORAREA m_area;
-};
-
-// Frees an image of the engine unless it was handed out.
-class ImageGuard {
-public:
-    explicit ImageGuard(CORIMG image = -1)
-        : m_image(image)
-    {
-    }
-    ImageGuard(const ImageGuard&) = delete;
-    ImageGuard& operator=(const ImageGuard&) = delete;
-    ~ImageGuard() { FreeImage(m_image); }
-    CORIMG get() const { return m_image; }
-    void reset(CORIMG image)
-    {
-        FreeImage(m_image);
-        m_image = image;
-    }
-    CORIMG release()
-    {
-        const CORIMG image = m_image;
-        m_image = -1;
-        return image;
-    }
-
-private:
-    CORIMG m_image;
-};
-
 LONG control(CORIMG image, int code)
 {
     LONG value = 0;

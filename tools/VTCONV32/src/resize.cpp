@@ -65,49 +65,6 @@ std::string menuText(HWND app, UINT command)
     return text;
 }
 
-// Closes an area of the engine on every path out.
-class AreaScope {
-public:
-    explicit AreaScope(CORAREA area)
-        : m_area(area)
-    {
-    }
-    ~AreaScope() { CloseArea(m_area); }
-    AreaScope(const AreaScope&) = delete;
-    AreaScope& operator=(const AreaScope&) = delete;
-    CORAREA get() const { return m_area; }
-
-private:
-    CORAREA m_area;
-};
-
-// Frees an image of the engine unless it was handed on.
-class ImageScope {
-public:
-    explicit ImageScope(CORIMG image = -1)
-        : m_image(image)
-    {
-    }
-    ~ImageScope() { FreeImage(m_image); }
-    ImageScope(const ImageScope&) = delete;
-    ImageScope& operator=(const ImageScope&) = delete;
-    CORIMG get() const { return m_image; }
-    void reset(CORIMG image)
-    {
-        FreeImage(m_image);
-        m_image = image;
-    }
-    CORIMG release()
-    {
-        const CORIMG image = m_image;
-        m_image = -1;
-        return image;
-    }
-
-private:
-    CORIMG m_image;
-};
-
 // ---- Calibration names ------------------------------------------------------------------
 
 // The calibrations this tool made in this session: the name it gave, the
@@ -175,16 +132,16 @@ CORIMG resizeFrames(HWND app, CORAREA area, CORIMG source, const COR_FRAME_RANGE
         callback(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
         callback(PROGRESS_RANGE, 0, count / divisor, 0);
     }
-    ImageScope result;
+    ImageGuard result;
     int failure = 0;
     for (int i = 0; i < count; ++i) {
         const int frame = first + i;
-        const AreaScope frameArea(OpenFrameArea(source, COR_ACCESS_READ, &rect, frame, true));
+        const AreaGuard frameArea(OpenFrameArea(source, COR_ACCESS_READ, &rect, frame, true));
         if (!frameArea.get()) {
             failure = kNoArea;
             break;
         }
-        ImageScope made(resizeOne(frameArea.get(), width, height, smooth, nullptr));
+        ImageGuard made(resizeOne(frameArea.get(), width, height, smooth, nullptr));
         if (made.get() < 0) {
             failure = made.release();
             break;
@@ -438,7 +395,7 @@ CORIMG ResizeArea(HWND app, CORAREA area, int width, int height, int smooth, con
     if (CorImgControl(source, COR_CTL_FRAME_RANGE, 0, 0, &range) != 0)
         range = {};
     if (!range.on || (range.count == 1 && range.first == 0)) {
-        ImageScope made(resizeOne(area, width, height, smooth, record));
+        ImageGuard made(resizeOne(area, width, height, smooth, record));
         if (made.get() < 0)
             return made.release();
         ScaleCalibration(app, made.get(), source);
@@ -532,12 +489,12 @@ int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress)
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
         return commandFailure(kNoArea);
     AppRequest(app, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
-    const AreaScope area(OpenFrameArea(image, COR_ACCESS_READ, &rect, GetCurrentFrame(image), true));
+    const AreaGuard area(OpenFrameArea(image, COR_ACCESS_READ, &rect, GetCurrentFrame(image), true));
     if (!area.get())
         return commandFailure(kNoArea);
 
     const ProgressRecord record {progress ? *progress : nullptr, nullptr};
-    ImageScope made(ResizeArea(app, area.get(), static_cast<int>(width), static_cast<int>(height), smooth, &record));
+    ImageGuard made(ResizeArea(app, area.get(), static_cast<int>(width), static_cast<int>(height), smooth, &record));
     if (made.get() < 0) {
         made.release();
         return commandFailure(kBadArgument);

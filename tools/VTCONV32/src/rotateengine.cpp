@@ -26,48 +26,6 @@ constexpr UINT kTextRotating = 2037;
 constexpr int kWarpMode = OPX_WARP_SMOOTH | OPX_WARP_GROW; // 48
 constexpr int kProgressFrameLimit = 32000;
 
-// Frees an image of the engine unless released.
-class ImageHold {
-public:
-    explicit ImageHold(CORIMG image)
-        : m_image(image)
-    {
-    }
-    ImageHold(const ImageHold&) = delete;
-    ImageHold& operator=(const ImageHold&) = delete;
-    ~ImageHold() { FreeImage(m_image); }
-    CORIMG get() const { return m_image; }
-    void reset(CORIMG image)
-    {
-        FreeImage(m_image);
-        m_image = image;
-    }
-    CORIMG release()
-    {
-        const CORIMG image = m_image;
-        m_image = -1;
-        return image;
-    }
-
-private:
-    CORIMG m_image;
-};
-
-class AreaHold {
-public:
-    explicit AreaHold(CORAREA area)
-        : m_area(area)
-    {
-    }
-    AreaHold(const AreaHold&) = delete;
-    AreaHold& operator=(const AreaHold&) = delete;
-    ~AreaHold() { CloseArea(m_area); }
-    CORAREA get() const { return m_area; }
-
-private:
-    CORAREA m_area;
-};
-
 void* recordArg(const ProgressRecord* record)
 {
     return const_cast<ProgressRecord*>(record);
@@ -137,7 +95,7 @@ CORIMG keepSizeRotation(CORAREA area, int c, const ProgressRecord* record)
     }
     int w = 0, h = 0;
     sourceSize(area, w, h);
-    ImageHold turned(Adopt(OpxOpWarp(area, from, to, 4, kWarpMode, recordArg(record))));
+    ImageGuard turned(Adopt(OpxOpWarp(area, from, to, 4, kWarpMode, recordArg(record))));
     if (turned.get() < 0)
         return kFailed;
     const LONG type = typeOfImage(turned.get());
@@ -158,7 +116,7 @@ CORIMG keepSizeRotation(CORAREA area, int c, const ProgressRecord* record)
         // The turned image covers the source size: the centre cut out.
         CORIMG copy = -1;
         {
-            AreaHold cut(OpenFrameArea(turned.get(), COR_ACCESS_READ, &crop, 0, false));
+            AreaGuard cut(OpenFrameArea(turned.get(), COR_ACCESS_READ, &crop, 0, false));
             if (!cut.get())
                 return kFailed;
             copy = Adopt(CorCnvToType(cut.get(), static_cast<int>(type), nullptr));
@@ -169,14 +127,14 @@ CORIMG keepSizeRotation(CORAREA area, int c, const ProgressRecord* record)
         return copy;
     }
     // Smaller in a direction: centred on a black image of the source size.
-    ImageHold result(CreateImage(w, h, 1, static_cast<int>(type)));
+    ImageGuard result(CreateImage(w, h, 1, static_cast<int>(type)));
     if (result.get() < 0)
         return kFailed;
     {
         const RECT place {ox, oy, ox + crop.right - crop.left, oy + crop.bottom - crop.top};
-        AreaHold all(OpenFrameArea(result.get(), COR_ACCESS_READWRITE, nullptr, 0, false));
-        AreaHold into(OpenFrameArea(result.get(), COR_ACCESS_READWRITE, &place, 0, false));
-        AreaHold cut(OpenFrameArea(turned.get(), COR_ACCESS_READ, &crop, 0, false));
+        AreaGuard all(OpenFrameArea(result.get(), COR_ACCESS_READWRITE, nullptr, 0, false));
+        AreaGuard into(OpenFrameArea(result.get(), COR_ACCESS_READWRITE, &place, 0, false));
+        AreaGuard cut(OpenFrameArea(turned.get(), COR_ACCESS_READ, &crop, 0, false));
         if (!all.get() || !into.get() || !cut.get())
             return kFailed;
         const WORD zero[3] = {0, 0, 0};
@@ -393,14 +351,14 @@ CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSi
         callback(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(text.c_str()));
         callback(PROGRESS_RANGE, 0, count / divisor, 0);
     }
-    ImageHold result(-1);
+    ImageGuard result(-1);
     bool failed = false;
     for (int i = 0; i < count; ++i) {
         if (progress && callback(PROGRESS_STEP, i / divisor, 0, 0) != 0)
             break; // cancelled: the frames done are kept
         CORIMG turned = -1;
         {
-            AreaHold area(OpenFrameArea(image, COR_ACCESS_READ, &rect, first + i, true));
+            AreaGuard area(OpenFrameArea(image, COR_ACCESS_READ, &rect, first + i, true));
             turned
                 = area.get() ? RotateArea(area.get(), orientation, c, keepSize, sequence ? nullptr : &record) : kNoArea;
         }

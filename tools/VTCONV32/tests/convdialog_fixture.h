@@ -9,7 +9,7 @@
 
 #include "conv_fixture.h"
 #include "convdialog.h"
-#include "frame_fixture.h"
+#include "tool_fixture.h"
 #include "ksedit.h"
 #include "model/macroflags.h"
 #include "model/record.h"
@@ -87,59 +87,35 @@ inline std::vector<int> library(CORIMG image, int code)
     return v;
 }
 
-class ConversionDialogTool : public ::testing::Test {
+class ConversionDialogTool : public ConvToolInProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ShowWindow(frame, SW_SHOW);
-        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
-        SetMacroCommandHandler(&DispatchMacroCommand);
-        module = LoadLibrary("VTCONV32");
-        ASSERT_NE(module, nullptr);
-        menu = reinterpret_cast<MenuEntry>(GetProcAddress(module, "InterfaceFunction"));
-        exec = reinterpret_cast<MacroEntry>(GetProcAddress(module, "MacroExecFunction"));
+        ASSERT_NO_FATAL_FAILURE(openTool("CONVERSNLIB"));
+        menu = tool<MenuEntry>("InterfaceFunction");
+        exec = tool<MacroEntry>("MacroExecFunction");
         using Table = const conv::DialogTestEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "ConvDialogTestEntries"));
+        auto table = tool<Table>("ConvDialogTestEntries");
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(exec, nullptr);
         ASSERT_NE(table, nullptr);
         e = table();
         e->remembered() = {};
         e->hook() = {};
-        char path[MAX_PATH] = "";
-        SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-        ini = path;
-        ASSERT_FALSE(ini.empty());
-        WritePrivateProfileString("CONVERSNLIB", nullptr, nullptr, ini.c_str());
-        SetRecordingFlag(1);
-        ResetStatementBuffer();
-        vtsys::harness::clearShownMessageBoxes();
         vtsys::harness::clearShownDialogs();
     }
 
     void TearDown() override
     {
-        vtsys::harness::setDialogResponder(nullptr);
-        vtsys::harness::setMessageBoxResponder(nullptr);
         SetTemplateMode(0);
         SetMacroRunningFlag(0);
-        SetRecordingFlag(0);
         for (CORIMG i : made)
             CorImgFree(i);
         if (e) {
             e->remembered() = {};
             e->hook() = {};
         }
-        if (!ini.empty())
-            WritePrivateProfileString("CONVERSNLIB", nullptr, nullptr, ini.c_str());
-        CloseAllImages();
-        SetMacroCommandHandler(nullptr);
-        CloseIpc();
-        ClearToolEventTable();
-        closeMainFrame(frame);
-        if (module)
-            FreeLibrary(module);
+        closeTool();
     }
 
     // An image of one row per frame (samples as makeImage takes them) in
@@ -201,13 +177,10 @@ protected:
 
     static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
 
-    HWND frame = nullptr;
     HWND view = nullptr;
-    HMODULE module = nullptr;
     MenuEntry menu = nullptr;
     MacroEntry exec = nullptr;
     const conv::DialogTestEntries* e = nullptr;
-    std::string ini;
     std::vector<CORIMG> made;
 };
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "conv_fixture.h"
-#include "frame_fixture.h"
+#include "tool_fixture.h"
 #include "model/macroflags.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
@@ -113,56 +113,32 @@ inline LONG framesOf(CORIMG image)
     return n;
 }
 
-class ResizeTool : public ::testing::Test {
+class ResizeTool : public convtest::ConvToolInProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ShowWindow(frame, SW_SHOW);
-        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
-        SetMacroCommandHandler(&DispatchMacroCommand);
-        module = LoadLibrary("VTCONV32");
-        ASSERT_NE(module, nullptr);
-        menu = reinterpret_cast<ResizeMenuEntry>(GetProcAddress(module, "InterfaceFunction"));
-        exec = reinterpret_cast<ResizeMacroEntry>(GetProcAddress(module, "MacroExecFunction"));
+        ASSERT_NO_FATAL_FAILURE(openTool("XFORMLIB"));
+        menu = tool<ResizeMenuEntry>("InterfaceFunction");
+        exec = tool<ResizeMacroEntry>("MacroExecFunction");
         using Table = const conv::ResizeTestEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "ConvResizeTestEntries"));
+        auto table = tool<Table>("ConvResizeTestEntries");
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(exec, nullptr);
         ASSERT_NE(table, nullptr);
         e = table();
         e->hook() = {};
-        char path[MAX_PATH] = "";
-        SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-        ini = path;
-        ASSERT_FALSE(ini.empty());
-        WritePrivateProfileString("XFORMLIB", nullptr, nullptr, ini.c_str());
         setMeasure(0);
-        SetRecordingFlag(1);
-        ResetStatementBuffer();
-        vtsys::harness::clearShownMessageBoxes();
         vtsys::harness::clearShownDialogs();
     }
 
     void TearDown() override
     {
-        vtsys::harness::setDialogResponder(nullptr);
-        vtsys::harness::setMessageBoxResponder(nullptr);
-        SetRecordingFlag(0);
         for (CORIMG i : made)
             CorImgFree(i);
         if (e)
             e->hook() = {};
-        if (!ini.empty())
-            WritePrivateProfileString("XFORMLIB", nullptr, nullptr, ini.c_str());
         WriteProfileString("intl", "iMeasure", nullptr);
-        CloseAllImages();
-        SetMacroCommandHandler(nullptr);
-        CloseIpc();
-        ClearToolEventTable();
-        closeMainFrame(frame);
-        if (module)
-            FreeLibrary(module);
+        closeTool();
     }
 
     // The system's length unit: 0 centimetres, 1 inches.
@@ -247,13 +223,10 @@ protected:
 
     static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
 
-    HWND frame = nullptr;
     HWND view = nullptr;
-    HMODULE module = nullptr;
     ResizeMenuEntry menu = nullptr;
     ResizeMacroEntry exec = nullptr;
     const conv::ResizeTestEntries* e = nullptr;
-    std::string ini;
     std::vector<CORIMG> made;
 };
 

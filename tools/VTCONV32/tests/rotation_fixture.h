@@ -5,7 +5,7 @@
 // numpy/scipy as the oracle of warped samples (oracle/rotate.py).
 #pragma once
 
-#include "frame_fixture.h"
+#include "tool_fixture.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
 #include "ui/imagewin.h"
@@ -180,41 +180,25 @@ inline std::vector<WarpAnswer> askOracle(const std::vector<WarpQuestion>& questi
 }
 
 // The main frame, the tool and its table.
-class RotationTool : public ::testing::Test {
+class RotationTool : public convtest::ConvToolInProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ShowWindow(frame, SW_SHOW);
-        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
-        SetMacroCommandHandler(&DispatchMacroCommand);
-        module = LoadLibrary("VTCONV32");
-        ASSERT_NE(module, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openTool());
         using Table = const conv::RotationTestEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "RotationTestTable"));
+        auto table = tool<Table>("RotationTestTable");
         ASSERT_NE(table, nullptr);
         e = table();
         *e->hook() = {};
-        SetRecordingFlag(1);
-        ResetStatementBuffer();
-        vtsys::harness::clearShownMessageBoxes();
     }
 
     void TearDown() override
     {
-        vtsys::harness::setMessageBoxResponder(nullptr);
-        SetRecordingFlag(0);
         if (e) {
             *e->hook() = {};
             client(frame, TE_APP_EXIT, 0, 0); // frees the state as the program's exit does
         }
-        CloseAllImages();
-        SetMacroCommandHandler(nullptr);
-        CloseIpc();
-        ClearToolEventTable();
-        closeMainFrame(frame);
-        if (module)
-            FreeLibrary(module);
+        closeTool();
     }
 
     CORIMG openImage(int width, int height, int type, const PixelRule& rule, int frames = 1)
@@ -276,9 +260,7 @@ protected:
         }
     }
 
-    HWND frame = nullptr;
     HWND view = nullptr;
-    HMODULE module = nullptr;
     const conv::RotationTestEntries* e = nullptr;
 };
 

@@ -4,7 +4,7 @@
 // drawn pixel by pixel, and numpy as the oracle of what each cell shows.
 #pragma once
 
-#include "frame_fixture.h"
+#include "tool_fixture.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
 #include "ui/imagewin.h"
@@ -171,34 +171,25 @@ inline int WINAPI recordProgress(int code, LPARAM a, LPARAM b, LPARAM)
     return 0;
 }
 
-class StripTool : public ::testing::Test {
+class StripTool : public convtest::ConvToolInProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ShowWindow(frame, SW_SHOW);
-        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
-        SetMacroCommandHandler(&DispatchMacroCommand);
-        module = LoadLibrary("VTCONV32");
-        ASSERT_NE(module, nullptr);
+        ASSERT_NO_FATAL_FAILURE(openTool());
         using Table = const conv::StripTestEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "ConvStripTestEntries"));
+        auto table = tool<Table>("ConvStripTestEntries");
         ASSERT_NE(table, nullptr);
         e = table();
-        exec = reinterpret_cast<MacroExecFunctionProc>(GetProcAddress(module, "MacroExecFunction"));
+        exec = tool<MacroExecFunctionProc>("MacroExecFunction");
         ASSERT_NE(exec, nullptr);
         e->engineHook() = {};
         e->stripHook() = {};
         progressLog() = {};
-        SetRecordingFlag(1);
-        ResetStatementBuffer();
-        vtsys::harness::clearShownMessageBoxes();
         vtsys::harness::setMessageBoxResponder(nullptr);
     }
 
     void TearDown() override
     {
-        SetRecordingFlag(0);
         if (e) {
             e->engineHook() = {};
             e->stripHook() = {};
@@ -206,13 +197,7 @@ protected:
         }
         for (CORIMG i : m_free)
             CorImgFree(i);
-        CloseAllImages();
-        SetMacroCommandHandler(nullptr);
-        CloseIpc();
-        ClearToolEventTable();
-        closeMainFrame(frame);
-        if (module)
-            FreeLibrary(module);
+        closeTool();
     }
 
     // An image drawn by the rule, shown in a window that becomes the active
@@ -281,8 +266,6 @@ protected:
 
     static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
 
-    HWND frame = nullptr;
-    HMODULE module = nullptr;
     const conv::StripTestEntries* e = nullptr;
     MacroExecFunctionProc exec = nullptr;
 

@@ -6,7 +6,7 @@
 // the buttons).  The settings section is emptied before each test.
 #pragma once
 
-#include "frame_fixture.h"
+#include "tool_fixture.h"
 #include "model/record.h"
 #include "ui/imagewin.h"
 #include "vtproto/appmsg.h"
@@ -157,46 +157,27 @@ inline int nearestTableGamma(int gamma)
     return best;
 }
 
-class StripDialogFixture : public ::testing::Test {
+class StripDialogFixture : public convtest::ConvToolInProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ShowWindow(frame, SW_SHOW);
-        module = LoadLibrary("VTCONV32");
-        ASSERT_NE(module, nullptr);
-        entry = reinterpret_cast<InterfaceEntry>(GetProcAddress(module, "InterfaceFunction"));
-        stripProc = reinterpret_cast<DLGPROC>(GetProcAddress(module, "TestStripDlgFn"));
-        halftoneProc = reinterpret_cast<DLGPROC>(GetProcAddress(module, "TSHalftoneDlgFn"));
+        ASSERT_NO_FATAL_FAILURE(openTool(kSection, false));
+        entry = tool<InterfaceEntry>("InterfaceFunction");
+        stripProc = tool<DLGPROC>("TestStripDlgFn");
+        halftoneProc = tool<DLGPROC>("TSHalftoneDlgFn");
         ASSERT_NE(entry, nullptr);
         ASSERT_NE(stripProc, nullptr);
         ASSERT_NE(halftoneProc, nullptr);
-        char path[REQ_TEXT_BUFFER_SIZE] = {};
-        SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-        ini = path;
-        ASSERT_FALSE(ini.empty());
-        WritePrivateProfileString(kSection, nullptr, nullptr, ini.c_str());
-        SetRecordingFlag(1);
-        ResetStatementBuffer();
-        vtsys::harness::clearShownMessageBoxes();
         vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDOK; });
         vtsys::harness::clearBeeps();
     }
 
     void TearDown() override
     {
-        vtsys::harness::setDialogResponder(nullptr);
-        vtsys::harness::setMessageBoxResponder(nullptr);
         vtsys::harness::clearShownMessageBoxes();
-        WritePrivateProfileString(kSection, nullptr, nullptr, ini.c_str());
-        SetRecordingFlag(0);
         if (area)
             CorImgCloseArea(area);
-        CloseAllImages();
-        ClearToolEventTable();
-        closeMainFrame(frame);
-        if (module)
-            FreeLibrary(module);
+        closeTool();
     }
 
     // A width x height image of the type in a window, 300 dpi, with a
@@ -280,15 +261,12 @@ protected:
         return buffer;
     }
 
-    HWND frame = nullptr;
     HWND view = nullptr;
-    HMODULE module = nullptr;
     InterfaceEntry entry = nullptr;
     DLGPROC stripProc = nullptr;
     DLGPROC halftoneProc = nullptr;
     CORIMG image = -1;
     CORAREA area = nullptr;
-    std::string ini;
 };
 
 } // namespace stripdlgtest
