@@ -12,6 +12,11 @@
 namespace opxop {
 namespace {
 
+// The output tiles of the threaded warp: rows a band (fewer where the
+// image would have fewer than about 32 bands to share), bytes of a row.
+constexpr int kTileRows = 64;
+constexpr int kTileBytes = 1024;
+
 // A new image of outW x outH; output pixel (X, Y) samples the source at
 // back(X + offX, Y + offY).
 CORIMG warpArea(
@@ -70,11 +75,24 @@ CORIMG warpArea(
         using T = typename P::Sample;
         const Sampler<P> sampler {s, smooth};
         const auto span = spanKernel<P>(warpKernels());
+        // Bands of several rows walked in column tiles: a turned row reads
+        // the source along a slant over hundreds of rows (as many pages),
+        // while a tile's rows read a small patch of it again and again, so
+        // each thread works from its own cache.  A tile is 64 KB of output
+        // and reads about as much of the source: well inside a core's L2.
+        const int tileW = std::max(16, kTileBytes / int(sizeof(T) * P::channels));
         return vtimg::forEachBand(
-            outH, vtimg::bandRows(outH, int64_t(outW) * 64),
+            outH, std::max(vtimg::bandRows(outH, int64_t(outW) * 64), std::clamp(outH / 32, 1, kTileRows)),
             [&](int, int y0, int y1) {
-                for (int Y = y0; Y < y1; ++Y)
-                    warpRow<P>(sampler, map, Y, outW, reinterpret_cast<T*>(base + Y * stride), span);
+                for (int x0 = 0; x0 < outW; x0 += tileW) {
+                    const int x1 = std::min(outW, x0 + tileW);
+                    for (int Y = y0; Y < y1; ++Y) {
+                        const WarpMap::Row r = map.row(Y);
+                        int lo, hi;
+                        spanOfRow(sampler, r, outW, lo, hi);
+                        warpRowPart<P>(sampler, r, lo, hi, x0, x1, reinterpret_cast<T*>(base + Y * stride), span);
+                    }
+                }
             },
             &report);
     });

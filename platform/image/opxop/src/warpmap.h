@@ -7,6 +7,9 @@
 //     for (int Y = y0; Y < y1; ++Y)
 //         warpRow<P>(sampler, map, Y, outW, row(Y), span);
 //
+// (the warp itself runs column tiles of rows through spanOfRow and
+// warpRowPart, which give each pixel as warpRow does).
+//
 // A map whose perspective terms cannot move any output pixel by more than
 // rounding is taken as affine: its rows are walked without the division,
 // and the span of a row whose four bilinear taps all lie inside the source
@@ -294,35 +297,55 @@ template<typename P> WarpSpanRow<typename P::Sample> spanKernel(const WarpKernel
         return k.grayF32;
 }
 
+// The inner span [lo, hi] of output row `r` where the span kernel runs;
+// lo = hi = outW where it runs nowhere (a perspective or nearest map).
+template<typename P>
+void spanOfRow(const Sampler<P>& s, const WarpMap::Row& r, int outW, int& lo, int& hi)
+{
+    lo = 1, hi = 0;
+    if (r.map.affine && s.smooth)
+        innerSpan(r, outW, s.a.width, s.a.height, lo, hi);
+    if (lo > hi)
+        lo = hi = outW;
+}
+
+// Pixels [x0, x1) of output row `r` (o: the row's first pixel), whose
+// inner span spanOfRow gave: the general sampler outside [lo, hi], the
+// span kernel, which sums as Sampler::sample does without its tests and
+// clamps (so the same doubles), inside.  Each pixel depends only on its
+// own coordinates, so any split of a row gives the whole row's samples.
+template<typename P>
+void warpRowPart(const Sampler<P>& s, const WarpMap::Row& r, int lo, int hi, int x0, int x1,
+    typename P::Sample* o, WarpSpanRow<typename P::Sample> span)
+{
+    constexpr int C = P::channels;
+    for (int X = x0, end = std::min(x1, lo); X < end; ++X) {
+        double x, y;
+        r.at(X, x, y);
+        s.sample(x, y, o + ptrdiff_t(X) * C);
+    }
+    if (const int a = std::max(x0, lo), b = std::min(x1 - 1, hi); a <= b) {
+        const double* m = r.map.t.m;
+        const WarpSpan w {s.a.base, s.a.stride, s.a.width, m[0], r.bx, m[2], m[3], r.ey, m[5], r.map.offX};
+        span(w, a, b, o, P::maxValue);
+    }
+    for (int X = std::max({x0, hi + 1, lo}); X < x1; ++X) {
+        double x, y;
+        r.at(X, x, y);
+        s.sample(x, y, o + ptrdiff_t(X) * C);
+    }
+}
+
 // Output row Y: the general sampler at the ends, and on an affine map's
-// inner span the span kernel, which sums as Sampler::sample does without
-// its tests and clamps (so the same doubles).
+// inner span the span kernel.
 template<typename P>
 void warpRow(const Sampler<P>& s, const WarpMap& map, int Y, int outW, typename P::Sample* o,
     WarpSpanRow<typename P::Sample> span)
 {
-    constexpr int C = P::channels;
     const WarpMap::Row r = map.row(Y);
-    int lo = 1, hi = 0;
-    if (map.affine && s.smooth)
-        innerSpan(r, outW, s.a.width, s.a.height, lo, hi);
-    if (lo > hi)
-        lo = hi = outW;
-    for (int X = 0; X < lo; ++X) {
-        double x, y;
-        r.at(X, x, y);
-        s.sample(x, y, o + ptrdiff_t(X) * C);
-    }
-    if (lo < outW) {
-        const double* m = map.t.m;
-        const WarpSpan w {s.a.base, s.a.stride, s.a.width, m[0], r.bx, m[2], m[3], r.ey, m[5], map.offX};
-        span(w, lo, hi, o, P::maxValue);
-    }
-    for (int X = std::max(hi + 1, lo); X < outW; ++X) {
-        double x, y;
-        r.at(X, x, y);
-        s.sample(x, y, o + ptrdiff_t(X) * C);
-    }
+    int lo, hi;
+    spanOfRow(s, r, outW, lo, hi);
+    warpRowPart(s, r, lo, hi, 0, outW, o, span);
 }
 
 } // namespace opxop

@@ -6,6 +6,7 @@
 #include "fixtures.h"
 #include "corimg_unfilled.h"
 #include "opxop.h"
+#include "vtimg/threadpool.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,68 @@ TEST(OpxOpWarpAffine, TheToolsRotationMatchesTheProjectivePath)
                 EXPECT_LE(differ, got.size() / 1000) << "samples off by rounding";
             }
     }
+}
+
+// The threaded warp splits the output into bands of rows walked in column
+// tiles; on an exactly affine map (3 pairs) every pixel must still be the
+// general sampler's, bit for bit, whatever tile or band it fell in: sizes
+// with ragged last tiles and bands for every sample size, several threads
+// taking bands at once, bilinear and nearest.
+TEST(OpxOpWarpAffine, TiledBandsOnSeveralThreadsAreTheGeneralSamplersBitForBit)
+{
+    struct Case {
+        int w, h;
+        double degrees;
+    };
+    const Case cases[] = {{1103, 71, 10}, {301, 257, -30}, {97, 263, 90}, {517, 45, 0}};
+    const int types[] = {IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48};
+    vtimg::setPoolThreads(4);
+    vtimg::setPoolAlwaysShares(true);
+    for (const int type : types)
+        for (const Case& c : cases) {
+            Image img(type, c.w, c.h, noise(type, c.w, c.h, unsigned(type * 31 + c.w)));
+            Area area(img, COR_ACCESS_READ);
+            opxop::AreaView s;
+            ASSERT_TRUE(bool(vtimg::describeArea(area, s)));
+            for (const int mode : {OPX_WARP_SMOOTH | OPX_WARP_GROW, OPX_WARP_GROW}) {
+                SCOPED_TRACE(testing::Message()
+                    << "type " << type << ", " << c.w << " x " << c.h << ", " << c.degrees << " degrees, mode " << mode);
+                POINT from[4], to[4];
+                toolCorners(c.degrees, from, to);
+                Transform forward, back;
+                ASSERT_TRUE(opxop::fit(from, to, 3, opxop::Kind::Affine, forward));
+                ASSERT_TRUE(opxop::fit(to, from, 3, opxop::Kind::Affine, back));
+                double offX = 0, offY = 0;
+                int outW = 0, outH = 0;
+                opxop::boundsOf(s, forward, offX, offY, outW, outH);
+                const WarpMap general {back, offX, offY, false};
+                const bool smooth = (mode & OPX_WARP_SMOOTH) && type != IMC_PALETTE;
+                std::string expected;
+                vtimg::visitPixelType(type, [&](auto px) {
+                    using P = decltype(px);
+                    const Sampler<P> sampler {s, smooth};
+                    std::vector<typename P::Sample> row(size_t(outW) * size_t(P::channels));
+                    for (int Y = 0; Y < outH; ++Y) {
+                        opxop::warpRowGeneral<P>(sampler, general, Y, outW, row.data());
+                        expected.append(reinterpret_cast<const char*>(row.data()), row.size() * sizeof(row[0]));
+                    }
+                });
+                Image out(OpxOpWarp(area, from, to, 3, mode, nullptr));
+                ASSERT_GE(out.h, 0);
+                WORD size[2] = {};
+                CorImgControl(out, COR_CTL_SIZE, 0, 0, size);
+                ASSERT_EQ(size[0], outW);
+                ASSERT_EQ(size[1], outH);
+                Area o(out, COR_ACCESS_READ);
+                const size_t rowBytes = expected.size() / size_t(outH);
+                for (int Y = 0; Y < outH; ++Y) {
+                    const auto* p = static_cast<const char*>(CorImgGetRowPtr(o, Y));
+                    ASSERT_EQ(std::string(p, rowBytes), expected.substr(size_t(Y) * rowBytes, rowBytes)) << "row " << Y;
+                }
+            }
+        }
+    vtimg::setPoolAlwaysShares(false);
+    vtimg::setPoolThreads(0);
 }
 
 // A true perspective keeps the division: the fast path is not taken and
