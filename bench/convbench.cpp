@@ -7,7 +7,7 @@
 //                          spread over 0-255), on the pool's threads and on
 //                          one thread
 //   tool: ConvertToGrayEx  the export the print tool calls (one 65536-entry
-//                          table, one pass over the rows on the caller)
+//                          table, the rows in place over the pool's threads)
 //   tool: menu command     InterfaceFunction code 1 with SELECT16BITRANGE
 //                          answered (the range typed, Convert clicked), the
 //                          settings read and written, the statement recorded
@@ -168,10 +168,9 @@ int main(int argc, char** argv)
     row("CORCNV32 alone: CorCnvToTypeEx with the range", poolThreads, t[1],
         benchstats::ratio(t[1], t[0]) + " of the floor");
     row("CORCNV32 alone, one thread", "1", t[2], benchstats::ratio(t[2], t[0]) + " of the floor");
-    row("tool: ConvertToGrayEx", "1", t[3],
-        benchstats::ratio(t[3], t[1]) + " of CORCNV32, " + benchstats::ratio(t[3], t[2]) + " of it on one thread, "
-            + benchstats::ratio(t[3], t[0]) + " of the floor");
-    row("tool: menu command, dialog answered", "1", t[4],
+    row("tool: ConvertToGrayEx", poolThreads, t[3],
+        benchstats::ratio(t[3], t[1]) + " of CORCNV32, " + benchstats::ratio(t[3], t[0]) + " of the floor");
+    row("tool: menu command, dialog answered", poolThreads, t[4],
         benchstats::ratio(t[4], t[1]) + " of CORCNV32, " + benchstats::ratio(t[4], t[3]) + " of the export");
     if (lastTool >= 0)
         std::printf("    tool:     %s\n", differences(pixelsOf(lastTool), formula).c_str());

@@ -5,6 +5,7 @@
 #include "engine.h"
 
 #include "corcnv.h"
+#include "corimg_unfilled.h"
 #include "opxaoi.h"
 #include "opxhst.h"
 #include "vtutil/imageprops.h"
@@ -38,6 +39,17 @@ CORIMG CreateImage(int width, int height, int frames, int type)
     if (h.failCreate >= 0 && h.failCreate-- == 0)
         return kNoMemory;
     const CORIMG image = CorImgCreateEx(width, height, frames, type, 0);
+    if (image >= 0)
+        ++h.created;
+    return image;
+}
+
+CORIMG CreateUnfilledImage(int width, int height, int frames, int type)
+{
+    TestHook& h = Hook();
+    if (h.failCreate >= 0 && h.failCreate-- == 0)
+        return kNoMemory;
+    const CORIMG image = CorImgCreateUnfilled(width, height, frames, type);
     if (image >= 0)
         ++h.created;
     return image;
@@ -320,7 +332,9 @@ CORIMG ConvertUserRange(UserTarget t, CORAREA area, const WORD* input, const WOR
     if (CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect) != 0)
         return kBadArea;
     const FrameRun run = framesOf(source);
-    ImageGuard made(CreateImage(rect.right - rect.left + 1, rect.bottom - rect.top + 1, run.count, kind.target));
+    // Every sample of every frame is written below (or the image freed).
+    ImageGuard made(
+        CreateUnfilledImage(rect.right - rect.left + 1, rect.bottom - rect.top + 1, run.count, kind.target));
     if (made.get() < 0)
         return kNoMemory;
     const WORD maximum = static_cast<WORD>(sourceMaximum(static_cast<int>(type)));

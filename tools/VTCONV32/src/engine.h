@@ -90,6 +90,8 @@ TestHook& Hook();
 
 // The engine's own allocations, counted for the hook.
 CORIMG CreateImage(int width, int height, int frames, int type);
+// Without the zero-fill, for a maker that writes every byte of every frame.
+CORIMG CreateUnfilledImage(int width, int height, int frames, int type);
 void FreeImage(CORIMG image);
 CORAREA OpenFrameArea(CORIMG image, int access, const RECT* rect, int frame, bool clipped);
 void CloseArea(CORAREA area);

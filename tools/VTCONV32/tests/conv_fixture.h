@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corimg.h"
+#include "corimg_unfilled.h"
 #include "engine.h"
 
 #include <gtest/gtest.h>
@@ -115,9 +116,16 @@ inline std::vector<std::vector<int>> oracle(const std::vector<std::pair<std::vec
 // Resets the engine's failure hook and counts for each test.
 class ConvFixture : public ::testing::Test {
 protected:
-    void SetUp() override { conv::Hook() = {}; }
+    // New images the engine makes unfilled start with a pattern that shows
+    // wherever it left a byte unwritten.
+    void SetUp() override
+    {
+        conv::Hook() = {};
+        CorImgSetUnfilledPattern(0xA5);
+    }
     void TearDown() override
     {
+        CorImgSetUnfilledPattern(-1);
         for (CORIMG i : m_images)
             CorImgFree(i);
         conv::Hook() = {};
