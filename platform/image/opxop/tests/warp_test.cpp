@@ -385,8 +385,8 @@ TEST(OpxOpWarpAffine, TiledBandsOnSeveralThreadsAreTheGeneralSamplersBitForBit)
             opxop::AreaView s;
             ASSERT_TRUE(bool(vtimg::describeArea(area, s)));
             for (const int mode : {OPX_WARP_SMOOTH | OPX_WARP_GROW, OPX_WARP_GROW}) {
-                SCOPED_TRACE(testing::Message()
-                    << "type " << type << ", " << c.w << " x " << c.h << ", " << c.degrees << " degrees, mode " << mode);
+                SCOPED_TRACE(testing::Message() << "type " << type << ", " << c.w << " x " << c.h << ", " << c.degrees
+                                                << " degrees, mode " << mode);
                 POINT from[4], to[4];
                 toolCorners(c.degrees, from, to);
                 Transform forward, back;
