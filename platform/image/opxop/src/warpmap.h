@@ -299,8 +299,7 @@ template<typename P> WarpSpanRow<typename P::Sample> spanKernel(const WarpKernel
 
 // The inner span [lo, hi] of output row `r` where the span kernel runs;
 // lo = hi = outW where it runs nowhere (a perspective or nearest map).
-template<typename P>
-void spanOfRow(const Sampler<P>& s, const WarpMap::Row& r, int outW, int& lo, int& hi)
+template<typename P> void spanOfRow(const Sampler<P>& s, const WarpMap::Row& r, int outW, int& lo, int& hi)
 {
     lo = 1, hi = 0;
     if (r.map.affine && s.smooth)
@@ -315,8 +314,8 @@ void spanOfRow(const Sampler<P>& s, const WarpMap::Row& r, int outW, int& lo, in
 // clamps (so the same doubles), inside.  Each pixel depends only on its
 // own coordinates, so any split of a row gives the whole row's samples.
 template<typename P>
-void warpRowPart(const Sampler<P>& s, const WarpMap::Row& r, int lo, int hi, int x0, int x1,
-    typename P::Sample* o, WarpSpanRow<typename P::Sample> span)
+void warpRowPart(const Sampler<P>& s, const WarpMap::Row& r, int lo, int hi, int x0, int x1, typename P::Sample* o,
+    WarpSpanRow<typename P::Sample> span)
 {
     constexpr int C = P::channels;
     for (int X = x0, end = std::min(x1, lo); X < end; ++X) {
