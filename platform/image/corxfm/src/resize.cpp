@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "corcnv.h"
@@ -12,6 +13,25 @@
 #include "vtimg/exportguard.h"
 #include "vtimg/pixeltraits.h"
 #include "vtimg/threadpool.h"
+#include "halvekernels.h"
+#include "vtbase/cpu.h"
+
+namespace corxfm {
+
+// The widest halving kernels the processor has and VISTREL_CPU_MAX allows,
+// chosen on first use.
+const HalveKernels& halveKernels()
+{
+    static const HalveKernels table = [] {
+        HalveKernels k {};
+        if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
+            addAvx2HalveKernels(k);
+        return k;
+    }();
+    return table;
+}
+
+} // namespace corxfm
 
 using namespace corxfm;
 
@@ -88,6 +108,20 @@ using BlockFn = int (*)(const vtimg::AreaView&, CORAREA, int, int, int, int);
 template<typename T, int C>
 void blockRows(const vtimg::AreaView& src, T* const* out, int y0, int y1, int w, int fx, int fy)
 {
+    if constexpr (std::is_same_v<T, uint8_t> && C == 1) {
+        // 8-bit halving, the common case: a wider kernel where there is one,
+        // the loops below for the rest of each row.
+        if (const HalveRow8 halve = halveKernels().gray8; halve && fx == 2 && fy == 2) {
+            for (int y = y0; y < y1; ++y) {
+                const T* a = src.row<const T>(2 * y);
+                const T* b = src.row<const T>(2 * y + 1);
+                T* d = out[y];
+                for (int x = halve(d, a, b, w); x < w; ++x)
+                    d[x] = T((uint32_t(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) >> 2);
+            }
+            return;
+        }
+    }
     const int shift = std::countr_zero(unsigned(fx * fy));
     const uint32_t half = uint32_t(fx * fy) >> 1;
     const size_t n = size_t(w) * C;

@@ -105,6 +105,37 @@ TEST(Resize, SmoothReductionIsTheMeanAndEnlargementIsLinear)
     EXPECT_NEAR(pixel<BYTE>(wide.id, 3, 0, 3, 0), 37.5, 1.0);
 }
 
+// Halving 8-bit grey: each sample is the mean of its 2 x 2 block rounded
+// half up, (a + b + c + d + 2) / 4, in the wide kernel and in the rest of a
+// row past its last whole step; widths around the kernel's 32 samples, and
+// a sub-rectangle starting at an odd column.
+TEST(Resize, HalvingEightBitGreyIsTheRoundedMeanOfEachBlock)
+{
+    // Scrambled samples, so that block sums take every remainder modulo 4.
+    auto sample = [](int x, int y, int) { return int((unsigned(x * 7919 + y * 104729) * 2654435761u) >> 24); };
+    for (int outW : {1, 31, 32, 33, 64, 103}) {
+        SCOPED_TRACE(outW);
+        const int w = 2 * outW + 1, h = 6;
+        ResizeImage src(w, h, IMC_GRAY);
+        fill<BYTE>(src.id, w, h, 1, sample);
+        for (int left : {0, 1}) {
+            const RECT r {left, 0, left + 2 * outW - 1, h - 1};
+            ResizeImage half {0, 0, 0};
+            half.id = resizeWhole(src.id, outW, h / 2, 1, &r);
+            ASSERT_GE(half.id, 0);
+            int wrong = 0;
+            for (int y = 0; y < h / 2; ++y)
+                for (int x = 0; x < outW; ++x) {
+                    const int sx = left + 2 * x, sy = 2 * y;
+                    const int sum
+                        = sample(sx, sy, 0) + sample(sx + 1, sy, 0) + sample(sx, sy + 1, 0) + sample(sx + 1, sy + 1, 0);
+                    wrong += pixel<BYTE>(half.id, x, y) != (sum + 2) / 4;
+                }
+            EXPECT_EQ(wrong, 0) << "left " << left;
+        }
+    }
+}
+
 TEST(Resize, FloatKeepsValuesAndRange)
 {
     ResizeImage src(4, 1, IMC_FLOAT);
