@@ -656,6 +656,24 @@ public:
     CORIMG run(CORAREA source, int aw, int ah, int kind, ProgressCallback progress, StripEnvironment* environment);
 
 private:
+    // What the steps after the layout share.
+    struct Plan {
+        int kind, sourceType, stripType, aw, ah, cells, shift;
+        bool halftone, colourHalftone, copied;
+        StripLayout layout;
+        SIZE labelSize;
+        double stripWhite; // the upper end of a floating-point strip's range
+        CORAREA source, drawn;
+        CORIMG sourceImage, drawnImage;
+        ProgressCallback progress;
+        StripEnvironment* environment;
+        const BYTE* palette;
+    };
+    // Each answers 0, or -1 after saying why (nothing for a cancel).
+    int fillBackground(const Plan& p, RowBuffer& buffer);
+    int fillCopy(const Plan& p, RowBuffer& buffer);
+    int drawCells(const Plan& p, RowBuffer& buffer);
+
     void saveRecords(CORIMG image)
     {
         m_source = image;
@@ -726,17 +744,17 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
     CorImgAreaInfo(source, COR_CTL_RESOLUTION, 1, 0, &ppm);
     const int dpi = static_cast<int>((static_cast<long long>(ppm) * 254 + 500) / 10000);
 
-    // 1-5: title, labels, layout.
+    // Title, labels, layout.
     const std::string title = titleOf(kind, r);
     if (!halftone)
         saveRecords(sourceImage);
     const SIZE titleSize = MeasureStripText(title, environment);
     const SIZE labelSize = labelExtent(kind, r, environment);
     const StripLayout L = LayoutTestStrip(kind, r, aw, ah, dpi, titleSize, labelSize);
-    const int M = L.cellWidth, N = L.cellHeight, S = L.slot, B = L.band, W = L.width, H = L.height;
+    const int M = L.cellWidth, N = L.cellHeight, W = L.width, H = L.height;
     const int cells = r.columns * r.rows;
 
-    // 6-7: palette and row buffer.
+    // Palette and row buffer.
     std::vector<BYTE> palette(768);
     if (sourceType == IMC_PALETTE)
         CorImgAreaInfo(source, COR_CTL_PALETTE, 0, 0, palette.data());
@@ -755,7 +773,7 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
         }
     }
 
-    // 8: the strip.
+    // The strip.
     m_strip = CreateImage(W, H, 1, stripType);
     if (m_strip < 0) {
         m_strip = -1;
@@ -779,7 +797,7 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
     if (stripType == IMC_FLOAT)
         CorImgControl(m_strip, COR_CTL_INTENSITY_RANGE, 0, 0, stripRange);
 
-    // 9: the reduced copy the cells are drawn from.
+    // The reduced copy the cells are drawn from.
     CORAREA drawn = source;
     CORIMG drawnImage = sourceImage;
     if (!halftone && r.resize < 100) {
@@ -808,7 +826,7 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
     }
     const bool copied = m_copyArea != nullptr;
 
-    // 10: the colour halftone's palette of eight levels of red and green,
+    // The colour halftone's palette of eight levels of red and green,
     // four of blue.
     if (colourHalftone) {
         std::vector<BYTE> p(768);
@@ -820,7 +838,7 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
         CorImgControl(m_strip, COR_CTL_SET_PALETTE, 0, 0, p.data());
     }
 
-    // 13: progress.
+    // Progress.
     m_progress = progress;
     int total = H + (cells + (copied ? 1 : 0)) * ah;
     int shift = 0;
@@ -834,50 +852,16 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
         progress(PROGRESS_RANGE, 0, total, 0);
     }
 
-    // 14: background, then the copy.
-    {
-        CORAREA whole = OpenFrameArea(m_strip, COR_ACCESS_READWRITE, nullptr, 0, false);
-        if (!whole)
-            return fail(false);
-        whiteRow(buffer.at(0), stripType, W, stripRange[1]);
-        const size_t rowBytes = stripType == IMC_BILEVEL ? (static_cast<size_t>(W) + 7) / 8
-                                                         : static_cast<size_t>(W) * pixelBytes(stripType);
-        for (int k = 0; k < H; ++k) {
-            void* row = CorImgGetRowPtr(whole, k);
-            if (cancelled(progress, k, shift) || !row) {
-                CloseArea(whole);
-                return fail(row != nullptr);
-            }
-            std::memcpy(row, buffer.at(0), rowBytes);
-        }
-        CloseArea(whole);
-    }
-    if (copied) {
-        int a = 0, next = 0;
-        for (int i = 0; i < ah; ++i) {
-            if (cancelled(progress, H + i, shift))
-                return fail(true);
-            if (a >= N || next >= N) {
-                spreadRow(a, next, ah, N, [](int) {});
-                continue;
-            }
-            const void* src = CorImgGetRowPtr(source, i);
-            if (!src || CorXfmScaleRow(buffer.at(0), src, M, aw, sourceType) != 0)
-                return fail(false);
-            bool failed = false;
-            spreadRow(a, next, ah, N, [&](int j) {
-                void* dst = CorImgGetRowPtr(m_copyArea, j);
-                if (!dst)
-                    failed = true;
-                else
-                    std::memcpy(dst, buffer.at(0), static_cast<size_t>(M) * pixelBytes(sourceType));
-            });
-            if (failed)
-                return fail(false);
-        }
-    }
+    // The background, then the copy.
+    const Plan plan {kind, sourceType, stripType, aw, ah, cells, shift, halftone, colourHalftone, copied, L, labelSize,
+        stripRange[1], source, drawn, sourceImage, drawnImage, progress, environment, palette.data()};
+    if (const int rc = fillBackground(plan, buffer); rc != 0)
+        return rc;
+    if (copied)
+        if (const int rc = fillCopy(plan, buffer); rc != 0)
+            return rc;
 
-    // 15: colour strips show the channel records alone.
+    // Colour strips show the channel records alone.
     if (stripType == IMC_RGB || stripType == IMC_RGB36 || stripType == IMC_RGB48) {
         COR_DISPLAY_RECORD* master = nullptr;
         if (CorImgControl(drawnImage, COR_CTL_DISPLAY_RECORD, 0, 0, &master) == 0 && master) {
@@ -887,65 +871,11 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
         }
     }
 
-    // 16: the cells.
-    const std::vector<BYTE> sourceTable = halftone ? StripDisplayTable(sourceImage) : std::vector<BYTE>();
-    for (int row = 0; row < r.rows; ++row) {
-        for (int c = 0; c < r.columns; ++c) {
-            const int k = row * r.columns + c;
-            const int left = L.titleOffset + 4 + c * (S + 4) + L.cellOffset;
-            const int top = kTitleBand + row * (N + B);
-            m_cellArea = openOnStrip(left, top, left + M - 1, top + N - 1);
-            if (!m_cellArea)
-                return fail(false);
-            int result = 0;
-            if (halftone) {
-                const int type = r.halftoneOption == kHalftoneOneType ? r.halftoneType : k;
-                const int screen = r.halftoneOption == kHalftoneOneType
-                    ? k
-                    : (k < static_cast<int>(r.halftoneScreens.size()) ? r.halftoneScreens[static_cast<size_t>(k)] : 0);
-                const CORCNVTABLE context = CorCnvHalftoneCreate(type, screen, colourHalftone ? 3 : 1, W);
-                result = RenderHalftoneCell(m_cellArea, source, context, buffer, palette.data(), colourHalftone,
-                    sourceTable, H + k * ah, shift, progress, environment);
-                CorCnvFreeTable(context);
-            } else {
-                const CellDisplay v = CellDisplayValues(r, k, c, row);
-                const auto put = [&](int channel) {
-                    COR_DISPLAY_RECORD* rec = nullptr;
-                    if (CorImgControl(drawnImage, COR_CTL_DISPLAY_RECORD, channel, 0, &rec) == 0 && rec) {
-                        rec->brightness = static_cast<WORD>(v.brightness);
-                        rec->contrast = static_cast<WORD>(v.contrast);
-                        rec->gamma = static_cast<WORD>(v.gamma);
-                    }
-                };
-                if (isColour(sourceType)) {
-                    for (int bit = 0; bit < 3; ++bit)
-                        if (r.channels & (1 << bit))
-                            put(bit + 1);
-                } else {
-                    put(0);
-                }
-                const std::vector<BYTE> table = StripDisplayTable(drawnImage);
-                result = RenderStripCell(
-                    buffer, m_cellArea, drawn, table, palette.data(), H + k * ah + (copied ? ah : 0), shift, progress);
-            }
-            if (result != 0)
-                return fail(result == 1);
-            CORAREA labelArea = m_cellArea;
-            if (L.labelBand) {
-                closeCell();
-                const int labelLeft = L.titleOffset + 4 + c * (S + 4);
-                m_labelArea = openOnStrip(labelLeft, top + N, labelLeft + S - 1, top + N + labelSize.cy - 1);
-                if (!m_labelArea)
-                    return fail(false);
-                labelArea = m_labelArea;
-            }
-            if (DrawStripLabel(labelArea, cellLabel(kind, r, k, c, row, cells), 2, environment) != 0)
-                return fail(false);
-            closeCell();
-        }
-    }
+    // The cells, row by row.
+    if (const int rc = drawCells(plan, buffer); rc != 0)
+        return rc;
 
-    // 17: the title.
+    // The title.
     m_labelArea = openOnStrip(0, 0, W - 1, H <= 26 ? H - 1 : kTitleBand);
     if (!m_labelArea)
         return fail(false);
@@ -953,12 +883,126 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
         return fail(false);
     closeCell();
 
-    // 18: the statement, once the strip is made: a cancelled or failed
+    // The statement, once the strip is made: a cancelled or failed
     // strip records nothing.
     recordStatement(m_app, kind, r);
     const CORIMG made = m_strip;
     m_strip = -1;
     return made;
+}
+
+int Build::fillBackground(const Plan& p, RowBuffer& buffer)
+{
+    const int W = p.layout.width, H = p.layout.height;
+    CORAREA whole = OpenFrameArea(m_strip, COR_ACCESS_READWRITE, nullptr, 0, false);
+    if (!whole)
+        return fail(false);
+    whiteRow(buffer.at(0), p.stripType, W, p.stripWhite);
+    const size_t rowBytes = p.stripType == IMC_BILEVEL ? (static_cast<size_t>(W) + 7) / 8
+                                                       : static_cast<size_t>(W) * pixelBytes(p.stripType);
+    for (int k = 0; k < H; ++k) {
+        void* row = CorImgGetRowPtr(whole, k);
+        if (cancelled(p.progress, k, p.shift) || !row) {
+            CloseArea(whole);
+            return fail(row != nullptr);
+        }
+        std::memcpy(row, buffer.at(0), rowBytes);
+    }
+    CloseArea(whole);
+    return 0;
+}
+
+int Build::fillCopy(const Plan& p, RowBuffer& buffer)
+{
+    const int M = p.layout.cellWidth, N = p.layout.cellHeight, H = p.layout.height;
+    int a = 0, next = 0;
+    for (int i = 0; i < p.ah; ++i) {
+        if (cancelled(p.progress, H + i, p.shift))
+            return fail(true);
+        if (a >= N || next >= N) {
+            spreadRow(a, next, p.ah, N, [](int) {});
+            continue;
+        }
+        const void* src = CorImgGetRowPtr(p.source, i);
+        if (!src || CorXfmScaleRow(buffer.at(0), src, M, p.aw, p.sourceType) != 0)
+            return fail(false);
+        bool failed = false;
+        spreadRow(a, next, p.ah, N, [&](int j) {
+            void* dst = CorImgGetRowPtr(m_copyArea, j);
+            if (!dst)
+                failed = true;
+            else
+                std::memcpy(dst, buffer.at(0), static_cast<size_t>(M) * pixelBytes(p.sourceType));
+        });
+        if (failed)
+            return fail(false);
+    }
+    return 0;
+}
+
+int Build::drawCells(const Plan& p, RowBuffer& buffer)
+{
+    const TestStripRecord& r = m_record;
+    const int M = p.layout.cellWidth, N = p.layout.cellHeight, S = p.layout.slot, B = p.layout.band;
+    const int H = p.layout.height;
+    const std::vector<BYTE> sourceTable = p.halftone ? StripDisplayTable(p.sourceImage) : std::vector<BYTE>();
+    for (int row = 0; row < r.rows; ++row) {
+        for (int c = 0; c < r.columns; ++c) {
+            const int k = row * r.columns + c;
+            const int left = p.layout.titleOffset + 4 + c * (S + 4) + p.layout.cellOffset;
+            const int top = kTitleBand + row * (N + B);
+            m_cellArea = openOnStrip(left, top, left + M - 1, top + N - 1);
+            if (!m_cellArea)
+                return fail(false);
+            int result = 0;
+            if (p.halftone) {
+                const int type = r.halftoneOption == kHalftoneOneType ? r.halftoneType : k;
+                const int screen = r.halftoneOption == kHalftoneOneType
+                    ? k
+                    : (k < static_cast<int>(r.halftoneScreens.size()) ? r.halftoneScreens[static_cast<size_t>(k)] : 0);
+                const CORCNVTABLE context
+                    = CorCnvHalftoneCreate(type, screen, p.colourHalftone ? 3 : 1, p.layout.width);
+                result = RenderHalftoneCell(m_cellArea, p.source, context, buffer, p.palette, p.colourHalftone,
+                    sourceTable, H + k * p.ah, p.shift, p.progress, p.environment);
+                CorCnvFreeTable(context);
+            } else {
+                const CellDisplay v = CellDisplayValues(r, k, c, row);
+                const auto put = [&](int channel) {
+                    COR_DISPLAY_RECORD* rec = nullptr;
+                    if (CorImgControl(p.drawnImage, COR_CTL_DISPLAY_RECORD, channel, 0, &rec) == 0 && rec) {
+                        rec->brightness = static_cast<WORD>(v.brightness);
+                        rec->contrast = static_cast<WORD>(v.contrast);
+                        rec->gamma = static_cast<WORD>(v.gamma);
+                    }
+                };
+                if (isColour(p.sourceType)) {
+                    for (int bit = 0; bit < 3; ++bit)
+                        if (r.channels & (1 << bit))
+                            put(bit + 1);
+                } else {
+                    put(0);
+                }
+                const std::vector<BYTE> table = StripDisplayTable(p.drawnImage);
+                result = RenderStripCell(buffer, m_cellArea, p.drawn, table, p.palette,
+                    H + k * p.ah + (p.copied ? p.ah : 0), p.shift, p.progress);
+            }
+            if (result != 0)
+                return fail(result == 1);
+            CORAREA labelArea = m_cellArea;
+            if (p.layout.labelBand) {
+                closeCell();
+                const int labelLeft = p.layout.titleOffset + 4 + c * (S + 4);
+                m_labelArea = openOnStrip(labelLeft, top + N, labelLeft + S - 1, top + N + p.labelSize.cy - 1);
+                if (!m_labelArea)
+                    return fail(false);
+                labelArea = m_labelArea;
+            }
+            if (DrawStripLabel(labelArea, cellLabel(p.kind, r, k, c, row, p.cells), 2, p.environment) != 0)
+                return fail(false);
+            closeCell();
+        }
+    }
+    return 0;
 }
 
 } // namespace
