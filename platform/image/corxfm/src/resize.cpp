@@ -7,6 +7,7 @@
 
 #include "corcnv.h"
 #include "corimg_guards.h"
+#include "corimg_unfilled.h"
 #include "corxfm.h"
 #include "resizekernels.h"
 #include "vtimg/areaview.h"
@@ -227,7 +228,11 @@ CORIMG resize(CORAREA area, int width, int height, int smooth)
         return s.code() == COR_ERR_BAD_SIZE ? COR_ERR_BAD_RECT : s.code();
     const int type = src.type;
 
-    const CORIMG created = CorImgCreate(width, height, type, 0);
+    // A block mean writes every sample of the new image: it need not be
+    // zero-filled first.
+    const bool everySample = smooth && type != IMC_PALETTE && blockKernel(src, width, height) != nullptr;
+    const CORIMG created
+        = everySample ? CorImgCreateUnfilled(width, height, 1, type) : CorImgCreate(width, height, type, 0);
     if (created < 0)
         return created;
     ImageOwner out(created);

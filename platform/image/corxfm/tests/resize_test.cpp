@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "corimg_unfilled.h"
 #include "corxfm.h"
 
 namespace {
@@ -113,6 +114,8 @@ TEST(Resize, HalvingEightBitGreyIsTheRoundedMeanOfEachBlock)
 {
     // Scrambled samples, so that block sums take every remainder modulo 4.
     auto sample = [](int x, int y, int) { return int((unsigned(x * 7919 + y * 104729) * 2654435761u) >> 24); };
+    // The new image is made unfilled: stale bytes would show.
+    CorImgSetUnfilledPattern(0x5A);
     for (int outW : {1, 31, 32, 33, 64, 103}) {
         SCOPED_TRACE(outW);
         const int w = 2 * outW + 1, h = 6;
@@ -134,6 +137,7 @@ TEST(Resize, HalvingEightBitGreyIsTheRoundedMeanOfEachBlock)
             EXPECT_EQ(wrong, 0) << "left " << left;
         }
     }
+    CorImgSetUnfilledPattern(-1);
 }
 
 TEST(Resize, FloatKeepsValuesAndRange)
