@@ -119,6 +119,16 @@ inline CORIMG makeImage()
 // The program's main frame, made the main window; nullptr when it cannot
 // be made.  The caller shows it (or passes WS_VISIBLE) and then calls
 // resetProgramState.
+// Delivers the messages the program has posted so far.
+inline void pump()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
 inline HWND createMainFrame(const char* title, DWORD style)
 {
     ResolveProgramPaths(programFolder());

@@ -56,15 +56,6 @@ void row(const char* name, const char* threads, const Figure& f)
     std::printf("  %-46s %-8s %s   cold %.2f\n", name, threads, benchstats::show(f).c_str(), f.cold);
 }
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 // The key's values row by row, read as the tool reads them.
 std::vector<float> keyValues(const blob::CountState& record, int id)
 {
@@ -141,7 +132,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "blobdatabench: the tool did not count\n");
         return 1;
     }
-    pump();
+    benchkit::pump();
     blob::CountState& record = *e->recordOf(image);
     d->openDataList();
     HWND list = e->tool().dataList;
@@ -149,7 +140,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "blobdatabench: no data list\n");
         return 1;
     }
-    pump();
+    benchkit::pump();
     LONG enabled[blob::kMeas] = {};
     const LONG columns = OpxBlbParam(record.sets[0], 11, 0, 0, enabled);
     char threads[32];

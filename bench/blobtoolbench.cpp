@@ -186,15 +186,6 @@ void sizeWholeView(HWND view)
         benchkit::sizeViewTo(view, *record, 1, kSize, kSize);
 }
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 // ---- The macro run headless ---------------------------------------------------------
 
 std::string macroText(const std::string& tiff, int counts)
@@ -307,7 +298,7 @@ int main(int argc, char** argv)
         auto client = tool ? reinterpret_cast<ClientEntry>(GetProcAddress(tool, "BlobClientProc")) : nullptr;
         if (entry && client) {
             sizeWholeView(view);
-            pump();
+            benchkit::pump();
             call(entry, frame, 4010, {128, 255});
             for (auto [attr, value] : {std::pair {10, 1}, {11, 0}, {12, 1}, {15, 1}, {16, 1}, {0, 1}, {2, 0}})
                 call(entry, frame, 4000, {attr, value});
@@ -316,7 +307,7 @@ int main(int argc, char** argv)
                 return [&, shown] {
                     call(entry, frame, 4000, {16, shown});
                     toolObjects = call(entry, frame, 4001);
-                    pump();
+                    benchkit::pump();
                 };
             };
             const auto f = benchstats::timeInTurn(rounds, {libraryCount, toolCount(1), toolCount(0)});
@@ -334,7 +325,7 @@ int main(int argc, char** argv)
             drawOnly = d[0];
             const auto shown = benchstats::timeInTurn(rounds, {repaint});
             call(entry, frame, 4000, {16, 0});
-            pump();
+            benchkit::pump();
             const auto hidden = benchstats::timeInTurn(rounds, {repaint});
             call(entry, frame, 4000, {16, 1});
             repaintShown = shown[0];
@@ -343,11 +334,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "blobtoolbench: no image window or no tool\n");
         }
         CloseAllImages();
-        pump();
+        benchkit::pump();
         if (IsWindow(frame))
             delete appfw::Window::fromHandle(frame);
         SetMainWindow(nullptr);
-        pump();
+        benchkit::pump();
     }
     if (!lib.n)
         lib = benchstats::timeInTurn(rounds, {libraryCount})[0];

@@ -94,15 +94,6 @@ CORIMG imageOf(const std::vector<uint8_t>& px, int w, int h)
     return image;
 }
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 CORIMG ActiveImageOf(HWND frame)
 {
     return CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
@@ -180,7 +171,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fltenginebench: no image\n");
         return 1;
     }
-    pump();
+    benchkit::pump();
     Kernels k;
     gaussKernels(e, k);
 
@@ -211,7 +202,7 @@ int main(int argc, char** argv)
         };
         auto engine = [&] {
             e->applyFilter(nullptr, f.params, nullptr, *state);
-            pump();
+            benchkit::pump();
             ResetStatementBuffer();
         };
         // The engine without the window's repaint (done untimed before the
@@ -240,8 +231,8 @@ int main(int argc, char** argv)
             operationResult = e->runOperation(area, p, *state, nullptr, &made, flt::RunOptions {});
             CorImgCloseArea(area);
         };
-        const auto t = benchstats::timeInTurn(
-            rounds, {library, floor, operation, engineOnly, engine}, {nullptr, nullptr, nullptr, pump, nullptr});
+        const auto t = benchstats::timeInTurn(rounds, {library, floor, operation, engineOnly, engine},
+            {nullptr, nullptr, nullptr, benchkit::pump, nullptr});
         char name[96];
         std::snprintf(name, sizeof name, "%s, library alone", f.name);
         row(name, threadText, t[0], libraryResult ? "(failed)" : "");

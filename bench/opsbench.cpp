@@ -82,15 +82,6 @@ std::string failure(int result)
     return result == kNoEntry ? "(no entry) " : "(failed: " + std::to_string(result) + ") ";
 }
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 LRESULT appRequest(HWND frame, WPARAM code, LPARAM argument = 0)
 {
     return SendMessage(frame, MSG_APP_REQUEST, code, argument);
@@ -264,7 +255,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "opsbench: no images\n");
             return 1;
         }
-        pump();
+        benchkit::pump();
         const CORIMG toolImage = CORIMG(appRequest(frame, REQ_WINDOW_IMAGE, LPARAM(firstView)));
         const LONG_PTR secondDoc = appRequest(frame, REQ_WINDOW_DOC_ID, LPARAM(secondView));
         int libraryResult = 0, toolResult = 0;
@@ -303,7 +294,7 @@ int main(int argc, char** argv)
         auto restoreA = [&] { restore(a, sceneA); };
         auto restoreTool = [&] {
             restore(toolImage, sceneA);
-            pump();
+            benchkit::pump();
         };
 #ifdef BENCH_HAVE_OPENCV
         cv::Mat ca(kSize, kSize, CV_16UC1), cb(kSize, kSize, CV_16UC1, const_cast<uint16_t*>(sceneB.data()));
@@ -338,7 +329,7 @@ int main(int argc, char** argv)
         CorImgFree(a);
         CorImgFree(b);
         CloseAllImages();
-        pump();
+        benchkit::pump();
     }
 
     // ---- 8-bit fill at 50 % ---------------------------------------------------------
@@ -351,7 +342,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "opsbench: no images\n");
             return 1;
         }
-        pump();
+        benchkit::pump();
         const CORIMG toolImage = CORIMG(appRequest(frame, REQ_WINDOW_IMAGE, LPARAM(view)));
         int toolResult = 0;
         // The fill's own work, one plain pass over the pixels (the fill has
@@ -380,7 +371,7 @@ int main(int argc, char** argv)
         auto restoreAlone = [&] { restore(alone, px); };
         auto restoreTool = [&] {
             restore(toolImage, px);
-            pump();
+            benchkit::pump();
         };
 #ifdef BENCH_HAVE_OPENCV
         cv::Mat img(kSize, kSize, CV_8UC1), white(kSize, kSize, CV_8UC1, cv::Scalar(255));
@@ -416,7 +407,7 @@ int main(int argc, char** argv)
         std::printf("    tool: %s\n", differences(pixelsOf<uint8_t>(toolImage), formula.data(), "the pass's").c_str());
         CorImgFree(alone);
         CloseAllImages();
-        pump();
+        benchkit::pump();
     }
 
     // ---- 16-bit background correction -----------------------------------------------

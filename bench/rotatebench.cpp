@@ -72,15 +72,6 @@ void points(int c, POINT from[4], POINT to[4])
     }
 }
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -118,7 +109,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rotatebench: no image window\n");
         return 1;
     }
-    pump();
+    benchkit::pump();
 
     const int threads = vtimg::poolThreads();
     char poolThreads[16];
@@ -180,7 +171,7 @@ int main(int argc, char** argv)
         // The source is the active window again for the next round.
         const HWND child = GetParent(view);
         SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
-        pump();
+        benchkit::pump();
     };
 
 #ifdef BENCH_HAVE_OPENCV

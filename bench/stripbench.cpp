@@ -35,15 +35,6 @@ using benchstats::Figure;
 
 constexpr int kSide = 2048;
 
-void pump()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
-
 CORIMG sourceImage()
 {
     const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY, 0);
@@ -87,7 +78,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const conv::StripTestEntries* e = table();
-    pump();
+    benchkit::pump();
 
     int made = 0, width = 0, height = 0;
     auto macroPath = [&] {
@@ -100,7 +91,7 @@ int main(int argc, char** argv)
         made += entry(frame, 23320, &args, &progress) == 0;
     };
     auto closeStrip = [&] {
-        pump();
+        benchkit::pump();
         const HWND shown = reinterpret_cast<HWND>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_WINDOW, 0));
         if (shown && shown != view) {
             const CORIMG strip = static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
@@ -113,7 +104,7 @@ int main(int argc, char** argv)
         // The source's window becomes the active one again.
         const HWND child = GetParent(view);
         SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
-        pump();
+        benchkit::pump();
     };
     conv::TestStripRecord record;
     record.kind = conv::kStripGamma;
