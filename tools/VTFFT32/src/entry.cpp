@@ -1,0 +1,344 @@
+// The tool's entries: InterfaceFunction (the menu item), MacroExecFunction
+// (the commands 9000-9090) and the client procedure fftClientProc.
+#include "spectraimages.h"
+#include "vtfft32_macro.h"
+
+#include "vtfile32.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+
+#include <vtsys/winuser.h>
+
+#include <cstdio>
+#include <string>
+
+VT_EXPORT int WINAPI InterfaceFunction(
+    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress);
+VT_EXPORT int WINAPI fftClientProc(
+    HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+
+namespace fft {
+
+namespace {
+
+constexpr int kHelpContext = 90;
+constexpr UINT kShowCommand = 460;
+
+// Whether the running command runs in template mode.
+bool g_template = false;
+
+// The first use: the settings, and the client procedure registered as a
+// client that follows the active image window.
+void firstUse(HWND app)
+{
+    ToolState& t = Tool();
+    t.app = app;
+    t.options.mainWindow = app;
+    if (t.clientSlot != -1)
+        return;
+    ReadSettings(app);
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &fftClientProc};
+    const LRESULT slot = AppRequest(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
+        t.clientSlot = static_cast<int>(slot);
+}
+
+// A refusal of a command said in words on the error output.
+LONG said(const char* command, LONG code, const char* why)
+{
+    std::fprintf(stderr, "FFT: %s: %s (%ld)\n", command, why, static_cast<long>(code));
+    return code;
+}
+
+std::string chosenPath(HWND app, UINT title, LONG flags)
+{
+    ToolState& t = Tool();
+    static const char kFilter[] = "(*.FFT)\0*.fft\0";
+    const std::string caption = Text(title);
+    if (FileDlg(app, t.folder, t.name, caption.c_str(), kFilter, flags) <= 0 || !t.name[0])
+        return {};
+    std::string path = t.folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + t.name;
+}
+
+// The cross-section of a command: Hanning or rectangular.
+int windowOf(int value)
+{
+    return value == kHanning ? kHanning : kNotch;
+}
+
+LONG filter(const MacroCall& c, const char* command, int kind)
+{
+    const Args a {c.request};
+    SpectrumRecord& o = Tool().options;
+    o.filterKind = kind;
+    o.window = windowOf(a.i16(0));
+    // The transition shares the flags' low byte: 0-50 as the dialog allows.
+    o.transition = std::clamp(a.i16(1), 0, 50);
+    if (kind == kHighPass)
+        o.keepZero = a.i16(2) != 0;
+    if (kind == kSpikeCut || kind == kSpikeBoost)
+        o.symmetric = a.i16(2) != 0;
+    o.boost = kind == kSpikeBoost ? 1 : 0;
+    CORIMG image = -1;
+    SpectrumRecord* record = ActiveSpectrum(c.mainWindow, &image);
+    if (!record)
+        return said(command, -7, "the active image is not a spectrum");
+    const int rc = ApplyFilter(c.mainWindow, record, image);
+    if (rc < 0)
+        return said(command, rc, rc == -7 ? "the spectrum has no data to filter" : "the display cannot be rewritten");
+    return 0;
+}
+
+} // namespace
+
+} // namespace fft
+
+using namespace fft;
+
+namespace vtfft32 {
+
+LONG serveVtFftForward(const MacroCall& c)
+{
+    const Args a {c.request};
+    SpectrumRecord& o = Tool().options;
+    static const int kKinds[6][2] = {{0, 0}, {kPhase, 0}, {kMagnitude, 0}, {kPhase, 1}, {kMagnitude, 1}, {kBoth, 1}};
+    const int mode = a.i16(0);
+    if (mode >= 1 && mode <= 5) {
+        o.displayKind = kKinds[mode][0];
+        o.floatData = kKinds[mode][1];
+    }
+    o.halfPlane = a.i16(1) != 0 ? 0 : 1;
+    const int rc = Forward(c.mainWindow);
+    switch (rc) {
+    case -6:
+        return said("VtFftForward", rc, "no active image window");
+    case -7:
+        return said("VtFftForward", rc, "the area cannot be opened");
+    case -8:
+        return said("VtFftForward", rc, "the transform or the display failed");
+    default:
+        return rc;
+    }
+}
+
+LONG serveVtFftHiPass(const MacroCall& c)
+{
+    return filter(c, "VtFftHiPass", kHighPass);
+}
+
+LONG serveVtFftLoPass(const MacroCall& c)
+{
+    return filter(c, "VtFftLoPass", kLowPass);
+}
+
+LONG serveVtFftSpikeCut(const MacroCall& c)
+{
+    return filter(c, "VtFftSpikeCut", kSpikeCut);
+}
+
+LONG serveVtFftSpikeBoost(const MacroCall& c)
+{
+    return filter(c, "VtFftSpikeBoost", kSpikeBoost);
+}
+
+LONG serveVtFftInverse(const MacroCall& c)
+{
+    const Args a {c.request};
+    CORIMG image = -1;
+    SpectrumRecord* record = ActiveSpectrum(c.mainWindow, &image);
+    if (!record) {
+        said("VtFftInverse", 0, "the active image is not a spectrum");
+        return 0;
+    }
+    SpectrumRecord& o = Tool().options;
+    const int destination = a.i16(0);
+    if (destination == -1) {
+        record->outputWindow = record->sourceWindow;
+    } else if (destination == -2 || destination == -3) {
+        record->outputWindow = nullptr;
+    } else if (destination >= 0) {
+        const HWND window
+            = reinterpret_cast<HWND>(AppRequest(c.mainWindow, REQ_WINDOW_BY_DOC_ID, static_cast<LPARAM>(destination)));
+        if (!window || WindowImage(c.mainWindow, window) < 0)
+            return said("VtFftInverse", -1, "no image window has that document id");
+        record->outputWindow = window;
+    }
+    if (destination >= -3)
+        o.floatOutput = destination == -3 ? 1 : 0;
+    o.keepData = a.i16(1) != 0 ? 1 : 0;
+    record->floatOutput = o.floatOutput;
+    record->keepData = o.keepData;
+    const int rc = Inverse(c.mainWindow, record, image);
+    switch (rc) {
+    case -1:
+        return said("VtFftInverse", rc, "no window resulted");
+    case -6:
+        return said("VtFftInverse", rc, "the spectrum has no Fourier data");
+    case -7:
+        return said("VtFftInverse", rc, "the size of the Fourier data is unknown");
+    case -8:
+        return said("VtFftInverse", rc, "an image, area or transform failed");
+    default:
+        return rc;
+    }
+}
+
+LONG serveVtFftLoad(const MacroCall& c)
+{
+    const Args a {c.request};
+    std::string path = a.text(0);
+    if (g_template) {
+        path = chosenPath(c.mainWindow, kStrLoadTitle, FILEDLG_OPEN);
+        if (path.empty())
+            return 0;
+    }
+    const int rc = Load(c.mainWindow, path);
+    if (rc < 0)
+        return said("VtFftLoad", rc, ("the file \"" + path + "\" could not be read").c_str());
+    return rc;
+}
+
+LONG serveVtFftSave(const MacroCall& c)
+{
+    const Args a {c.request};
+    CORIMG image = -1;
+    SpectrumRecord* record = ActiveSpectrum(c.mainWindow, &image);
+    if (!record || record->partner < 0) {
+        said("VtFftSave", 0, "the active image is not a spectrum with Fourier data; nothing was saved");
+        return 0;
+    }
+    std::string path = a.text(0);
+    if (g_template) {
+        path = chosenPath(c.mainWindow, kStrSaveTitle, 0);
+        if (path.empty())
+            return 0;
+    }
+    const int rc = SaveData(image, *record, path);
+    if (rc < 0)
+        return said("VtFftSave", rc, ("the file \"" + path + "\" could not be written").c_str());
+    return 0;
+}
+
+LONG serveVtFftShow(const MacroCall& c)
+{
+    const Args a {c.request};
+    ToolState& t = Tool();
+    if (a.i16(0) == 0) {
+        if (t.dialog && IsWindow(t.dialog))
+            SendMessage(t.dialog, WM_COMMAND, IDCANCEL, 0);
+        return 0;
+    }
+    if (!t.dialog || !IsWindow(t.dialog))
+        InterfaceFunction(Module(), c.mainWindow, kShowCommand, 0, 0, 100, t.progress);
+    return 0;
+}
+
+LONG serveVtFftTag(const MacroCall& c)
+{
+    const Args a {c.request};
+    const int rc = Tag(c.mainWindow, a.i16(0), a.i16(1), a.i16(2));
+    switch (rc) {
+    case -2:
+        return said("VtFftTag", rc, "no active image, or no image window has that document id");
+    case -7:
+        return said("VtFftTag", rc,
+            "the images must be floating point of one size with power-of-two sides, one phase (1) and one magnitude "
+            "(2)");
+    case -8:
+        return said("VtFftTag", rc, "no memory for a spectrum record");
+    case -9:
+        return said("VtFftTag", rc, "an image already is a spectrum");
+    default:
+        return rc;
+    }
+}
+
+} // namespace vtfft32
+
+extern "C" {
+
+VT_EXPORT int WINAPI InterfaceFunction(
+    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+{
+    if (code != 100)
+        return -1;
+    firstUse(mainWindow);
+    Tool().progress = progress;
+    OpenToolWindow(mainWindow);
+    return -1;
+}
+
+VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+{
+    firstUse(mainWindow);
+    Tool().progress = progress ? *progress : nullptr;
+    g_template = TemplateMode(mainWindow);
+    const LONG rc = vtfft32::dispatchMacroExecFunction(mainWindow, command & 0xFFFF, request, progress);
+    g_template = false;
+    return static_cast<int>(rc);
+}
+
+VT_EXPORT int WINAPI fftClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    ToolState& t = Tool();
+    const HWND app = t.app;
+    switch (event) {
+    case TE_IMAGE_CLOSED:
+        ReleaseSpectrum(app, WindowImage(app, window));
+        return 0;
+    case TE_APP_EXIT: {
+        WriteSettings(app);
+        ResetActivePattern(app);
+        if (t.dialog && IsWindow(t.dialog))
+            DestroyWindow(t.dialog);
+        t.dialog = nullptr;
+        const int slot = t.clientSlot;
+        t.clientSlot = -1;
+        if (slot >= 0)
+            AppRequest(app, REQ_UNREGISTER_CLIENT, slot);
+        return 0;
+    }
+    case TE_AOI_CHANGED:
+        if ((wParam == REQ_SET_AOI || wParam == REQ_AOI_TOOL) && lParam != 0)
+            UpdateFrame();
+        return 0;
+    case TE_CLOSE_TOOLS:
+        if (t.dialog && IsWindow(t.dialog))
+            DestroyWindow(t.dialog);
+        t.dialog = nullptr;
+        return 0;
+    case TE_HELP_CONTEXT:
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = kHelpContext;
+        return 0;
+    case WM_ENABLE:
+    case WM_PAINT:
+    case WM_MOUSEMOVE:
+    case WM_MDIACTIVATE:
+        return static_cast<int>(WindowMessage(window, event, wParam, lParam));
+    default:
+        return 0;
+    }
+}
+
+} // extern "C"
+
+// For the tests in the program: the records alive, and a copy of an image's
+// spectrum record (1), or 0 when the image is not a spectrum.
+VT_EXPORT int FftCoreRecordCount()
+{
+    return RecordCount();
+}
+
+VT_EXPORT int FftCoreSpectrumOf(CORIMG image, SpectrumRecord* out)
+{
+    const SpectrumRecord* record = RecordOf(image);
+    if (!record)
+        return 0;
+    if (out)
+        *out = *record;
+    return 1;
+}

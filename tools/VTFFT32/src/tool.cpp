@@ -1,0 +1,86 @@
+// The helpers every part of the FFT tool shares.
+#include "fft.h"
+
+#include "vtproto/appmsg.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace fft {
+
+LRESULT AppRequest(HWND app, UINT code, LPARAM argument)
+{
+    if (!app || !IsWindow(app))
+        return 0;
+    return SendMessage(app, MSG_APP_REQUEST, code, argument);
+}
+
+HINSTANCE Module()
+{
+    static const HINSTANCE instance = vtsysModuleFromAddress(reinterpret_cast<const void*>(&Module));
+    return instance;
+}
+
+std::string Text(UINT id)
+{
+    char buffer[1024];
+    const int n = LoadString(Module(), id, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+void Record(HWND app, const std::string& statement, int kind)
+{
+    if (app)
+        SendMessage(app, MSG_MACRO_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(statement.c_str()));
+}
+
+bool MacroRunning(HWND app)
+{
+    return AppRequest(app, REQ_MACRO_RUNNING, 0) != 0;
+}
+
+bool TemplateMode(HWND app)
+{
+    return AppRequest(app, REQ_TEMPLATE_RUNNING, 0) != 0;
+}
+
+int Message(HWND app, HWND owner, const std::string& caption, const std::string& text, UINT flags)
+{
+    const UINT buttons = flags & 0x0F;
+    if (!app || MacroRunning(app)) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
+    }
+    return MessageBox(owner, text.c_str(), caption.c_str(), flags);
+}
+
+std::string Args::text(int i) const
+{
+    if (i >= count() || request->values[i] == 0 || (request->flags[i] & MACRO_ARG_TEXT) == 0)
+        return {};
+    // A text longer than any path is cut there (and then names no file).
+    size_t limit = 4096;
+    if (request->sizes[i] > 0)
+        limit = std::min(limit, static_cast<size_t>(request->sizes[i]));
+    const char* p = reinterpret_cast<const char*>(request->values[i]);
+    return std::string(p, strnlen(p, limit));
+}
+
+Frames FramesOf(CORIMG image)
+{
+    Frames frames;
+    COR_FRAME_RANGE range {};
+    if (CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) >= 0 && range.on && range.count > 0) {
+        frames.first = range.first;
+        frames.count = range.count;
+        frames.range = true;
+        return frames;
+    }
+    // The core answers the frame into its data argument, not as the result.
+    LONG current = 0;
+    if (CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current) == 0 && current > 0)
+        frames.first = static_cast<int>(current);
+    return frames;
+}
+
+} // namespace fft
