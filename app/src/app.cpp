@@ -704,8 +704,13 @@ void CVtwinApp::releaseInstance()
         ResetOutput();
         ReleaseMacroCommandModules();
     }
-    if (HWND main = GetMainWindow(); main && IsWindow(main))
+    if (HWND main = GetMainWindow(); main && IsWindow(main)) {
+        // A run that did not close the frame (the end of a headless run, a
+        // quit from a macro) still lets the tools write their settings.
+        if (m_instanceStarted && TellToolsOfExit(main, 0, 0))
+            UnloadAllTools();
         DestroyWindow(main);
+    }
     if (m_instanceStarted) {
         ReleaseAllImageExchanges();
         FreeDisplayResources();

@@ -118,7 +118,8 @@ TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
             EXPECT_TRUE(GetClassInfo(nullptr, "KsSpinClass32", &wc));
             ASSERT_TRUE(application.initInstance());
             // The tools started with the program may offer report objects
-            // of their own, which stay while their library is loaded.
+            // of their own, which stay while their library is loaded: the
+            // end tells the tools that the program exits and unloads them.
             objectsStarted = RptObjectCount();
             EXPECT_GE(objectsStarted, objectsBefore + 1);
             EXPECT_EQ(RptAppCount(), appsBefore + 1);
@@ -128,7 +129,7 @@ TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
             EXPECT_EQ(driver, nullptr);
             application.exitInstance();
         }
-        EXPECT_EQ(RptObjectCount(), objectsStarted - 1);
+        EXPECT_EQ(RptObjectCount(), objectsBefore);
         EXPECT_EQ(RptAppCount(), appsBefore);
         EXPECT_EQ(GetDisplayResources().palette332, nullptr);
         MSG msg;

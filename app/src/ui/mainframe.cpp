@@ -169,6 +169,19 @@ void waitForModalEndAfterSignal(HWND window)
     _exit(allSaved ? 0 : 1);
 }
 
+} // namespace
+
+bool TellToolsOfExit(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    if (frameState().toolsEnded)
+        return false;
+    frameState().toolsEnded = true;
+    BroadcastToolEvent(window, 1, TE_APP_EXIT, wParam, lParam);
+    return true;
+}
+
+namespace {
+
 LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
 {
     int mayClose = 1;
@@ -181,7 +194,7 @@ LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     frameState().stopCode = kStopAll;
-    BroadcastToolEvent(window, 1, TE_APP_EXIT, wParam, lParam);
+    TellToolsOfExit(window, wParam, lParam);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     SetShuttingDown(true);
     UnloadAllTools();
@@ -600,10 +613,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return mayEnd ? ConfirmCanExit(window) : 0;
     }
     case WM_ENDSESSION:
-        if (wParam) {
-            BroadcastToolEvent(window, 1, TE_APP_EXIT, wParam, lParam);
+        if (wParam && TellToolsOfExit(window, wParam, lParam))
             UnloadAllTools();
-        }
         return 0;
     case WM_KEYDOWN:
     case MSG_KEY_FORWARD:
@@ -670,6 +681,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         BroadcastToolEvent(window, 1, message, wParam, lParam);
         return 0;
     case WM_DESTROY:
+        // The next frame's tools are told of its end in their turn.
+        frameState().toolsEnded = false;
         saveFrameState(window);
         AoiSaveToFile(window);
         KillTimer(window, kTitleTimer);

@@ -45,6 +45,11 @@ void ChooseMenuFileAtStart(HWND frame);
 // Closes all image windows with their save prompts; 0 while a transient
 // tool runs (string 30138).
 int ConfirmCanExit(HWND owner);
+// Tells the tools that the program ends (event 2004: they write their
+// settings and close their windows), once a frame, on whichever path ends
+// it first (closing the frame, the end of the session, the end of a
+// headless run); false when they were told already.
+bool TellToolsOfExit(HWND window, WPARAM wParam, LPARAM lParam);
 
 // Enables and greys the items of top-level menu `index` (its popup, or the
 // whole menu bar when popup is 0) for the active image window, the

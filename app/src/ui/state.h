@@ -102,6 +102,8 @@ struct FrameContext {
     ImageWindowHooks imageHooks;
     int nestedDepth = 0;
     int stopCode = 0;
+    // The tools were told that the program ends (event 2004) and unloaded.
+    bool toolsEnded = false;
     bool skinned = false;
     OpenImageFileHook openImageFile;
     bool batchOpening = false;

@@ -14,8 +14,7 @@
 
 VT_EXPORT int WINAPI InterfaceFunction(
     HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress);
-VT_EXPORT int WINAPI fftClientProc(
-    HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+VT_EXPORT int WINAPI fftClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
 namespace fft {
 

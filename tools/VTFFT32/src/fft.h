@@ -43,9 +43,9 @@ constexpr LONG kSpectrumTag = -920;
 
 // The tool's options, and the copy of them every spectrum image carries.
 struct SpectrumRecord {
-    int kind = 0;         // kPhase or kMagnitude on a spectrum; 0 in the options
-    int floatData = 0;    // 1: magnitude and phase images; 0: Fourier data
-    CORIMG partner = -1;  // the Fourier data, or the other floating-point image
+    int kind = 0;        // kPhase or kMagnitude on a spectrum; 0 in the options
+    int floatData = 0;   // 1: magnitude and phase images; 0: Fourier data
+    CORIMG partner = -1; // the Fourier data, or the other floating-point image
     HWND sourceWindow = nullptr;
     HWND outputWindow = nullptr; // null: the inverse makes a new image
     int sourceType = 1;
@@ -60,7 +60,7 @@ struct SpectrumRecord {
     int transition = 50; // percent, 0-50
     int symmetric = 1;
     int boost = 0;
-    int expanded = 0;      // the tool window shows its readout
+    int expanded = 0; // the tool window shows its readout
     int keepZero = 0;
     int filterReadout = 1; // 1: filter period; 0: period under the cursor
     double gain = 70.0;

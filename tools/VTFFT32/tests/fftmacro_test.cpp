@@ -205,10 +205,8 @@ TEST_F(FftMacro, ExitingAfterMacroCommandsOnlyWritesTheSettings)
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("r doc"), std::string::npos) << o.out << o.err;
     const std::string ini = readFile(iniPath());
-    // The program's end of a batch run sends the tools no exit event yet
-    // (the in-process tests check the tool's side of it).
-    if (ini.find("[FFTLIB]") == std::string::npos)
-        GTEST_SKIP() << "the batch run ended without telling the tools that the program exits";
+    // The end of the batch run tells the tools that the program exits.
+    ASSERT_NE(ini.find("[FFTLIB]"), std::string::npos) << ini;
     for (const char* line : {"Display=2", "RealData=1", "Half=0", "Gain=700", "LogScale=1", "Name=data"})
         EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
 }

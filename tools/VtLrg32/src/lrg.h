@@ -59,15 +59,14 @@ int KernelSide(int requested, int areaSide);
 // area or frame cannot be opened or the samples are not filterable, -8 when
 // a buffer cannot be had.  A cancel through the progress callback leaves
 // the frame being filtered as it was and the later frames unfiltered.
-int Engine(CORIMG image, int kind, int width, int height, int strength, int passes, bool preview,
-    ProgressCallback progress);
+int Engine(
+    CORIMG image, int kind, int width, int height, int strength, int passes, bool preview, ProgressCallback progress);
 
 // Applies to the active document as the dialog's Apply and the macro
 // command do: with an undo step and a repaint unless `preview`; band-pass
 // is a low pass of height x height with the passes, then a high pass of
 // width x width with one pass.
-int Apply(HWND app, int kind, int width, int height, int passes, int strength, ProgressCallback progress,
-    bool preview);
+int Apply(HWND app, int kind, int width, int height, int passes, int strength, ProgressCallback progress, bool preview);
 
 } // namespace lrg
 

@@ -7,6 +7,7 @@
 #include "vtimg/exportguard.h"
 #include "vtimg/pixeltraits.h"
 #include "vtimg/status.h"
+#include "vtimg/threadpool.h"
 #include "corimg_guards.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace opxfft {
@@ -204,27 +206,6 @@ fftwf_complex* dataRow(CORAREA a, int y)
     return static_cast<fftwf_complex*>(CorImgGetRowPtr(a, y));
 }
 
-// The whole spectrum, full plane, unshifted (index ky * w + kx).
-vtimg::Status fullSpectrum(const Data& d, std::vector<std::complex<float>>& full)
-{
-    CORAREA a = CorImgOpenArea(d.image, COR_ACCESS_READ, nullptr);
-    if (!a)
-        return COR_ERR_BAD_IMAGE;
-    const int w = d.width, h = d.height;
-    full.assign(size_t(w) * size_t(h), {});
-    for (int y = 0; y < h; ++y) {
-        const auto* r = reinterpret_cast<const std::complex<float>*>(dataRow(a, y));
-        std::copy(r, r + d.stored, full.begin() + long(y) * w);
-    }
-    CorImgCloseArea(a);
-    if (d.half)
-        for (int y = 0; y < h; ++y)
-            for (int x = d.stored; x < w; ++x)
-                full[size_t(y) * size_t(w) + size_t(x)]
-                    = std::conj(full[size_t((h - y) % h) * size_t(w) + size_t(w - x)]);
-    return vtimg::Status::ok();
-}
-
 // A new image of w x h samples of `type` with `area` open for writing over
 // it; on failure nothing is left behind and the error is returned.
 CORIMG createWithArea(int w, int h, int type, CORAREA& area)
@@ -283,32 +264,151 @@ CORIMG newDataImage(
     return img;
 }
 
-// The display value of every centred position, 0..255.
-void displayValues(
-    const std::vector<std::complex<float>>& full, int w, int h, int flags, double gain, std::vector<float>& out)
+// Fourier data read in place: the rows of the data image, and the value of
+// any position of the full plane (a half plane gives the other half as the
+// complex conjugate of its mirror).
+struct StoredSpectrum {
+    std::vector<const std::complex<float>*> rows;
+    int w = 0, h = 0, stored = 0;
+    bool half = true;
+
+    std::complex<float> at(int ky, int kx) const
+    {
+        if (kx < stored)
+            return rows[size_t(ky)][kx];
+        return std::conj(rows[size_t((h - ky) % h)][w - kx]);
+    }
+
+    // The values of centred row y (zero frequency at w / 2) into out[w].
+    void centredRow(int y, std::complex<float>* out) const
+    {
+        const int ky = storedIndex(y, h);
+        const int left = w / 2; // centred x 0 .. left - 1 hold kx w - left .. w - 1
+        for (int x = 0; x < left; ++x)
+            out[x] = at(ky, w - left + x);
+        const int direct = std::min(w - left, stored);
+        std::copy(rows[size_t(ky)], rows[size_t(ky)] + direct, out + left);
+        for (int kx = direct; kx < w - left; ++kx)
+            out[left + kx] = at(ky, kx);
+    }
+};
+
+// The data of an image, its rows fetched once for the bands.
+vtimg::Status openStored(const Data& d, CORAREA& area, StoredSpectrum& s)
 {
-    out.assign(size_t(w) * size_t(h), 0.0f);
-    const bool phase = (flags & 3) == OPXFFT_PHASE;
-    const bool log = (flags & OPXFFT_LOG) != 0;
-    double maxOff = 0;
-    if (!phase)
-        for (size_t i = 1; i < full.size(); ++i)
-            maxOff = std::max(maxOff, double(std::abs(full[i])));
-    const double scale = 255.0 * (gain > 0 ? gain : 70.0) / 70.0;
-    const double norm = log ? std::log1p(maxOff) : maxOff;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::complex<float> c = full[size_t(storedIndex(y, h)) * size_t(w) + size_t(storedIndex(x, w))];
-            double v;
-            if (phase)
-                v = (std::arg(c) + M_PI) / (2 * M_PI) * 255.0;
-            else {
-                const double m = std::abs(c);
-                v = norm > 0 ? scale * (log ? std::log1p(m) : m) / norm : 0;
-            }
-            out[size_t(y) * size_t(w) + size_t(x)] = float(std::clamp(v, 0.0, 255.0));
-        }
+    area = CorImgOpenArea(d.image, COR_ACCESS_READ, nullptr);
+    if (!area)
+        return COR_ERR_BAD_IMAGE;
+    s.w = d.width;
+    s.h = d.height;
+    s.stored = d.stored;
+    s.half = d.half;
+    s.rows.resize(size_t(d.height));
+    for (int y = 0; y < d.height; ++y)
+        s.rows[size_t(y)] = reinterpret_cast<const std::complex<float>*>(dataRow(area, y));
+    return vtimg::Status::ok();
 }
+
+inline float magnitudeOf(std::complex<float> c)
+{
+    return std::sqrt(c.real() * c.real() + c.imag() * c.imag());
+}
+
+// ln(1 + m) for m >= 0 in plain arithmetic that the compiler vectorises
+// (the library's log1pf is a call a pixel): the exponent and mantissa of
+// 1 + m, the mantissa reduced to [sqrt(1/2), sqrt(2)) and a polynomial
+// good to about 1e-7 relative; far finer than the 256 levels of a display.
+inline float lnOnePlus(float m)
+{
+    const float y = 1.0f + m;
+    uint32_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    int e = int(bits >> 23) - 126;
+    bits = (bits & 0x007FFFFFu) | 0x3F000000u; // mantissa in [0.5, 1)
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    const bool low = x < 0.70710678f;
+    e -= low ? 1 : 0;
+    x = low ? x + x - 1.0f : x - 1.0f;
+    const float z = x * x;
+    float p = 7.0376836292e-2f;
+    p = p * x - 1.1514610310e-1f;
+    p = p * x + 1.1676998740e-1f;
+    p = p * x - 1.2420140846e-1f;
+    p = p * x + 1.4249322787e-1f;
+    p = p * x - 1.6668057665e-1f;
+    p = p * x + 2.0000714765e-1f;
+    p = p * x - 2.4999993993e-1f;
+    p = p * x + 3.3333331174e-1f;
+    float r = p * x * z;
+    const float fe = float(e);
+    r += -2.12194440e-4f * fe;
+    r += -0.5f * z;
+    return x + r + 0.693359375f * fe;
+}
+
+// The largest magnitude off the zero frequency.  The stored values hold
+// every magnitude of the plane (the rest are conjugates of them).
+double largestOffZero(const StoredSpectrum& s)
+{
+    const int band = vtimg::bandRows(s.h, int64_t(s.stored) * 8);
+    const int bands = (s.h + band - 1) / band;
+    std::vector<float> partial(static_cast<size_t>(bands), 0.0f);
+    vtimg::forEachBand(s.h, band, [&](int b, int y0, int y1) {
+        float m = 0;
+        for (int y = y0; y < y1; ++y) {
+            const std::complex<float>* r = s.rows[size_t(y)];
+            for (int x = y == 0 ? 1 : 0; x < s.stored; ++x)
+                m = std::max(m, magnitudeOf(r[x]));
+        }
+        partial[size_t(b)] = m;
+    });
+    float m = 0;
+    for (float v : partial)
+        m = std::max(m, v);
+    return m;
+}
+
+// The display values (0..255) of centred rows, row by row.
+class DisplayRows {
+public:
+    DisplayRows(const StoredSpectrum& s, int flags, double gain)
+        : m_s(s)
+        , m_phase((flags & 3) == OPXFFT_PHASE)
+        , m_log((flags & OPXFFT_LOG) != 0)
+    {
+        if (m_phase)
+            return;
+        const double maxOff = largestOffZero(s);
+        const double norm = m_log ? std::log1p(maxOff) : maxOff;
+        m_factor = norm > 0 ? 255.0 * (gain > 0 ? gain : 70.0) / 70.0 / norm : 0.0;
+    }
+
+    // Row y's display values into out[w], with `values` a scratch row of w.
+    void row(int y, float* out, std::complex<float>* values) const
+    {
+        m_s.centredRow(y, values);
+        const int w = m_s.w;
+        if (m_phase) {
+            for (int x = 0; x < w; ++x)
+                out[x] = float((std::atan2(values[x].imag(), values[x].real()) + M_PI) / (2 * M_PI) * 255.0);
+            return;
+        }
+        const float factor = float(m_factor);
+        if (m_log)
+            for (int x = 0; x < w; ++x)
+                out[x] = std::min(lnOnePlus(magnitudeOf(values[x])) * factor, 255.0f);
+        else
+            for (int x = 0; x < w; ++x)
+                out[x] = std::min(magnitudeOf(values[x]) * factor, 255.0f);
+    }
+
+private:
+    const StoredSpectrum& m_s;
+    bool m_phase;
+    bool m_log;
+    double m_factor = 0;
+};
 
 // Gain of the cut-off shape at normalised radius rho (1 on the edge).
 double inside(double rho, double transition)
@@ -546,37 +646,57 @@ try {
     if (vtimg::Status s = dataOf(data, d); !s)
         return s.code();
     Progress progress(progressRecord, 1);
-    std::vector<std::complex<float>> full;
-    if (vtimg::Status s = fullSpectrum(d, full); !s)
+    CORAREA source = nullptr;
+    StoredSpectrum spectrum;
+    if (vtimg::Status s = openStored(d, source, spectrum); !s)
         return s.code();
+    const corimg::AreaOwner closeSource(source);
     const int w = d.width, h = d.height;
     CORAREA a;
     const CORIMG img = createWithArea(w, h, mode == OPXFFT_FLOAT ? IMC_FLOAT : IMC_GRAY, a);
     if (img < 0)
         return img;
+    std::vector<uint8_t*> out(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        out[size_t(y)] = static_cast<uint8_t*>(CorImgGetRowPtr(a, y));
+    const int band = vtimg::bandRows(h, int64_t(w) * 12);
     if (mode == OPXFFT_FLOAT) {
-        float lo = 0, hi = 0;
-        for (int y = 0; y < h; ++y) {
-            auto* r = static_cast<float*>(CorImgGetRowPtr(a, y));
-            for (int x = 0; x < w; ++x) {
-                const std::complex<float> c = full[size_t(storedIndex(y, h)) * size_t(w) + size_t(storedIndex(x, w))];
-                r[x] = kind == OPXFFT_PHASE ? std::arg(c) : std::abs(c);
-                lo = (x || y) ? std::min(lo, r[x]) : r[x];
-                hi = (x || y) ? std::max(hi, r[x]) : r[x];
+        const int bands = (h + band - 1) / band;
+        std::vector<float> lows(static_cast<size_t>(bands)), highs(static_cast<size_t>(bands));
+        vtimg::forEachBand(h, band, [&](int b, int y0, int y1) {
+            std::vector<std::complex<float>> values(static_cast<size_t>(w));
+            float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+            for (int y = y0; y < y1; ++y) {
+                auto* r = reinterpret_cast<float*>(out[size_t(y)]);
+                spectrum.centredRow(y, values.data());
+                for (int x = 0; x < w; ++x) {
+                    const std::complex<float> c = values[size_t(x)];
+                    r[x] = kind == OPXFFT_PHASE ? std::atan2(c.imag(), c.real()) : magnitudeOf(c);
+                    lo = std::min(lo, r[x]);
+                    hi = std::max(hi, r[x]);
+                }
             }
-        }
+            lows[size_t(b)] = lo;
+            highs[size_t(b)] = hi;
+        });
+        const float lo = *std::min_element(lows.begin(), lows.end());
+        const float hi = *std::max_element(highs.begin(), highs.end());
         double range[2] = {kind == OPXFFT_PHASE ? -M_PI : double(lo), kind == OPXFFT_PHASE ? M_PI : double(hi)};
         if (range[1] <= range[0])
             range[1] = range[0] + 1;
         CorImgControl(img, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
     } else {
-        std::vector<float> v;
-        displayValues(full, w, h, flags, gain, v);
-        for (int y = 0; y < h; ++y) {
-            auto* r = static_cast<uint8_t*>(CorImgGetRowPtr(a, y));
-            for (int x = 0; x < w; ++x)
-                r[x] = uint8_t(v[size_t(y) * size_t(w) + size_t(x)] + 0.5f);
-        }
+        const DisplayRows display(spectrum, flags, gain);
+        vtimg::forEachBand(h, band, [&](int, int y0, int y1) {
+            std::vector<std::complex<float>> values(static_cast<size_t>(w));
+            std::vector<float> v(static_cast<size_t>(w));
+            for (int y = y0; y < y1; ++y) {
+                display.row(y, v.data(), values.data());
+                uint8_t* r = out[size_t(y)];
+                for (int x = 0; x < w; ++x)
+                    r[x] = uint8_t(v[size_t(x)] + 0.5f);
+            }
+        });
     }
     CorImgCloseArea(a);
     progress.step(1);
@@ -595,21 +715,24 @@ try {
         return s.code();
     if ((flags & 3) != OPXFFT_PHASE)
         flags = (flags & ~3) | OPXFFT_MAGNITUDE;
-    std::vector<std::complex<float>> full;
-    if (vtimg::Status s = fullSpectrum(d, full); !s)
+    CORAREA source = nullptr;
+    StoredSpectrum spectrum;
+    if (vtimg::Status s = openStored(d, source, spectrum); !s)
         return s.code();
-    std::vector<float> v;
-    displayValues(full, d.width, d.height, flags, gain, v);
+    const corimg::AreaOwner closeSource(source);
+    const DisplayRows display(spectrum, flags, gain);
+    std::vector<std::complex<float>> values(static_cast<size_t>(d.width));
+    std::vector<float> v(static_cast<size_t>(d.width));
     const double top = a.type == IMC_FLOAT ? 255.0 : topOf(a.type);
     std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
     const AOISHAPE shape = a.shape;
     for (int y = 0; y < std::min(a.height, d.height); ++y) {
         if (CorImgReadRow(area, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
+        display.row(y, v.data(), values.data());
         for (int x = 0; x < std::min(a.width, d.width); ++x)
             for (int c = 0; c < channels; ++c)
-                setSample(
-                    row.data(), a.type, x * channels + c, v[size_t(y) * size_t(d.width) + size_t(x)] * top / 255.0);
+                setSample(row.data(), a.type, x * channels + c, v[size_t(x)] * top / 255.0);
         if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
             return COR_ERR_BAD_LINE;
     }
