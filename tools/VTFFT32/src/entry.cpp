@@ -20,7 +20,6 @@ namespace fft {
 
 namespace {
 
-constexpr int kHelpContext = 90;
 constexpr UINT kShowCommand = 460;
 
 // Whether the running command runs in template mode.

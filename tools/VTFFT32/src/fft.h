@@ -37,6 +37,10 @@ constexpr int kSpikeBoost = 307;
 constexpr int kNotch = 0;
 constexpr int kHanning = 4096;
 
+// The help topic of the tool's windows (sent when a window opens, and the
+// answer to the program's question of event 2041).
+constexpr int kHelpContext = 90;
+
 // The image tag that makes an image a spectrum: 4 bytes, the id of its
 // record in the tool's table (never an address).
 constexpr LONG kSpectrumTag = -920;

@@ -790,6 +790,7 @@ VT_EXPORT INT_PTR CALLBACK dlgFFT(HWND dialog, UINT message, WPARAM wParam, LPAR
     fft::ToolState& t = fft::Tool();
     switch (message) {
     case WM_INITDIALOG:
+        fft::AppRequest(t.app, REQ_SET_BUSY_CODE, fft::kHelpContext);
         fft::initDialog(dialog);
         return TRUE;
     case WM_ACTIVATE:

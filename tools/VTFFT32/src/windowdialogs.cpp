@@ -433,6 +433,7 @@ INT_PTR CALLBACK dlgNewAoi(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     SpectrumRecord& o = Tool().options;
     switch (message) {
     case WM_INITDIALOG:
+        AppRequest(Tool().app, REQ_SET_BUSY_CODE, kHelpContext);
         initAoi(dialog);
         return TRUE;
     case WM_COMMAND: {
@@ -502,6 +503,7 @@ VT_EXPORT INT_PTR CALLBACK dlgForwardOptions(HWND dialog, UINT message, WPARAM w
     SpectrumRecord& o = Tool().options;
     switch (message) {
     case WM_INITDIALOG:
+        AppRequest(Tool().app, REQ_SET_BUSY_CODE, kHelpContext);
         setRange(dialog, kGain, 1.0, 200.0);
         setNumber(dialog, kGain, o.gain);
         showForward(dialog);
@@ -552,6 +554,7 @@ VT_EXPORT INT_PTR CALLBACK dlgInverseOptions(HWND dialog, UINT message, WPARAM w
     SpectrumRecord& o = t.options;
     switch (message) {
     case WM_INITDIALOG: {
+        AppRequest(t.app, REQ_SET_BUSY_CODE, kHelpContext);
         InverseState& s = inverseState();
         s = {};
         s.record = win::ActiveRecord(t.app, &s.spectrum);

@@ -270,6 +270,7 @@ FilterDialog::FilterDialog(FilterTask& task, HWND parent)
 bool FilterDialog::onInitDialog()
 {
     CkTaskDlg::onInitDialog();
+    PfxSendPluginMessage(REQ_SET_BUSY_CODE, kHelpTopic);
     for (int i = 0; i <= 4; ++i)
         check(kFirstKind + i, i == m_params.kind);
     m_updating = true;

@@ -28,6 +28,9 @@ constexpr int kMaxSize = 4001;
 constexpr int kMaxPasses = 20;
 constexpr int kMaxStrength = 10;
 
+// The help topic of the tool's dialog.
+constexpr int kHelpTopic = 134;
+
 // The image tag that marks the tool's last filter as the image's current
 // undo step (4 bytes, 1).
 constexpr LONG kUndoMarkTag = -884;

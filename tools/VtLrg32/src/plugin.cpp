@@ -23,7 +23,6 @@ namespace lrg {
 
 namespace {
 
-constexpr int kHelpTopic = 134;
 constexpr LONG kActiveDocId = 1; // VtDocGet: the active document's id
 constexpr LONG kDocImage = 3;    // VtDocGet: the core image of a document
 
@@ -215,8 +214,11 @@ void FilterTask::close()
         WriteSettings(MainWindow(), params);
         FilterDialog* dialog = m_dialog;
         m_dialog = nullptr;
+        // Destroying the window ends the object too.
         if (dialog->hwnd())
             DestroyWindow(dialog->hwnd());
+        else
+            delete dialog;
     }
     UnregisterClient();
 }
@@ -229,8 +231,11 @@ FilterDialog* FilterTask::dialog(bool create)
             dialog->SetTask(this);
             m_dialog = dialog;
             if (!dialog->Create()) {
+                // A window made and destroyed again took its object along
+                // (and said so through dialogGone).
+                if (m_dialog == dialog)
+                    delete dialog;
                 m_dialog = nullptr;
-                delete dialog;
                 dialog = nullptr;
             }
         }

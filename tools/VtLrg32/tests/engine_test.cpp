@@ -480,8 +480,21 @@ TEST_F(EngineFixture, RefusesWhatItCannotFilterWithMinusSix)
     std::_Exit(result == -8 && same ? 0 : 1);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LRG_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LRG_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 TEST_F(EngineFixture, WithoutMemoryForItsBuffersWarnsAndLeavesTheImage)
 {
+#ifdef LRG_ADDRESS_SANITIZER
+    // The sanitizer's shadow memory does not fit a capped address space,
+    // and its allocator ends the process where the engine would get null.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(FilterWithoutMemory(), ::testing::ExitedWithCode(0),
         "Memory Allocation Error: Not enough memory for filtering\\.(.|\n)*result -8, image unchanged");
