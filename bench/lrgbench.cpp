@@ -10,7 +10,8 @@
 // its runs.  "cold" is the first call at that thread count, the warm
 // figure the median of the rounds with the fastest and slowest.  Printed
 // last: the cost of the 4001 low pass against the 3 x 3 one, and ours
-// against OpenCV's.  The largest difference from OpenCV is shown for the
+// against OpenCV's; then the same cost with ours alone in the rounds, whole
+// and by pass.  The largest difference from OpenCV is shown for the
 // record: the engine rounds after the row pass and again after the column
 // pass, OpenCV once, so up to a level or so apart.
 //
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -117,6 +119,28 @@ int main(int argc, char** argv)
         }
         summary.push_back(std::to_string(threads) + " thread(s): 4001 / 3 " + benchstats::ratio(ours4001, ours3)
             + ", ours / OpenCV at 4001 " + benchstats::ratio(ours4001, cv4001));
+    }
+    // Ours alone, 3 beside 4001 in the same rounds with nothing else
+    // between them (above, a long OpenCV run precedes each of ours), whole
+    // and the two passes apart (a row of k x 1, a column of 1 x k), to see
+    // which pass grows with the kernel.
+    for (const int threads : {1, machine}) {
+        vtimg::setPoolThreads(threads);
+        std::vector<std::function<void()>> bodies, resets;
+        const int shapes[6][2] = {{3, 3}, {4001, 4001}, {3, 1}, {4001, 1}, {1, 3}, {1, 4001}};
+        for (const auto& shape : shapes) {
+            bodies.push_back(
+                [&image, shape] { lrg::Engine(image, lrg::kLowPass, shape[0], shape[1], 1, 1, false, nullptr); });
+            resets.push_back(reset);
+        }
+        const auto f = benchstats::timeInTurn(rounds, bodies, resets);
+        std::printf("\n-- ours alone, whole and passes apart, %d thread%s: ms warm median (min-max)\n", threads,
+            threads == 1 ? "" : "s");
+        for (size_t i = 0; i < f.size(); ++i)
+            std::printf("%4dx%-7d %s\n", shapes[i][0], shapes[i][1], benchstats::show(f[i], 1).c_str());
+        summary.push_back(std::to_string(threads) + " thread(s), ours alone: 4001 / 3 " + benchstats::ratio(f[1], f[0])
+            + ", rows 4001 / 3 " + benchstats::ratio(f[3], f[2]) + ", columns 4001 / 3 "
+            + benchstats::ratio(f[5], f[4]));
     }
     std::printf("\n");
     for (const auto& line : summary)

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace lrg {
@@ -198,6 +199,57 @@ void boxRowFromPrefix(T* out, int w, int k, typename SampleTraits<T>::Acc* p, co
         out[m] = mean(p[m + k * C] - p[m]);
 }
 
+// The same for one channel of integer samples without filling in the
+// mirrored ends, whose length grows with k: the window sums there are made
+// a chunk at a time, in a buffer that stays in the first cache level, from
+// the row's own prefix sums (p as above, p[r ..] filled in).  Integer sums
+// are exact, so the means are the same.
+template<typename T>
+void boxRowFromOwnPrefix(T* __restrict out, int w, int k, const uint32_t* __restrict p, const Mean<T>& mean)
+{
+    const int r = k / 2;
+    constexpr int kChunk = 256;
+    uint32_t sums[kChunk];
+    const auto emit = [&](int m0, int n) {
+        for (int i = 0; i < n; ++i)
+            out[m0 + i] = mean(sums[i]);
+    };
+    // Left: m < min(r, w): p[m] = p[r + 1] - p[2r + 1 - m].
+    const int leftEnd = std::min(r, w);
+    const uint32_t lbase = p[r + 1];
+    for (int m0 = 0; m0 < leftEnd; m0 += kChunk) {
+        const int n = std::min(kChunk, leftEnd - m0);
+        const uint32_t* __restrict hi = p + m0 + k;
+        const uint32_t* __restrict rev = p + 2 * r + 1 - m0;
+        if (m0 + n + k <= r + w + 1) {
+            for (int i = 0; i < n; ++i)
+                sums[i] = hi[i] - lbase + rev[-i];
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const int m = m0 + i;
+                const int j = m + k;
+                const uint32_t top = j <= r + w ? p[j] : p[r + w] + p[r + w - 1] - p[2 * r + 2 * w - 1 - j];
+                sums[i] = top - (lbase - p[2 * r + 1 - m]);
+            }
+        }
+        emit(m0, n);
+    }
+    // Middle and right: p[m + k] for m + k > r + w is
+    // p[r + w] + p[r + w - 1] - p[2r + 2w - 1 - m - k].
+    const int midEnd = std::max(leftEnd, std::min(w, r + w + 1 - k));
+    for (int m = leftEnd; m < midEnd; ++m)
+        out[m] = mean(p[m + k] - p[m]);
+    const uint32_t rbase = p[r + w] + p[r + w - 1];
+    for (int m0 = midEnd; m0 < w; m0 += kChunk) {
+        const int n = std::min(kChunk, w - m0);
+        const uint32_t* __restrict lo = p + m0;
+        const uint32_t* __restrict rev = p + 2 * r + 2 * w - 1 - m0 - k;
+        for (int i = 0; i < n; ++i)
+            sums[i] = rbase - rev[-i] - lo[i];
+        emit(m0, n);
+    }
+}
+
 // Prefix sums of one row: q[m + C] = q[m] + in[m].
 template<typename T, int C> void prefixRow(const T* in, typename SampleTraits<T>::Acc* q, int samples)
 {
@@ -250,8 +302,12 @@ void boxRows(const Plane& in, const Plane& out, int y0, int y1, int w, int k, ty
             const T* rows[4] = {in.row<T>(y), in.row<T>(y + 1), in.row<T>(y + 2), in.row<T>(y + 3)};
             Acc* at[4] = {q[0] + k / 2, q[1] + k / 2, q[2] + k / 2, q[3] + k / 2};
             prefixFour<T>(rows, at, w);
-            for (int t = 0; t < 4; ++t)
-                boxRowFromPrefix<T, C>(out.row<T>(y + t), w, k, q[t], mean);
+            for (int t = 0; t < 4; ++t) {
+                if constexpr (std::is_same_v<Acc, uint32_t>)
+                    boxRowFromOwnPrefix<T>(out.row<T>(y + t), w, k, q[t], mean);
+                else
+                    boxRowFromPrefix<T, C>(out.row<T>(y + t), w, k, q[t], mean);
+            }
         }
     }
     for (; y < y1; ++y) {
