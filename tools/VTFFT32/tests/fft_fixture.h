@@ -1,85 +1,16 @@
-// The FFT tool in the program: the program's own main frame with
-// its image windows, its macro channel, the tool loaded by module name as
-// the program loads it, and a settings section of the program's settings
-// file that each test starts and ends without.
+// The FFT tool in the program, as every tool library's tests drive it.
 #pragma once
 
-#include "frame_fixture.h"
-#include "model/record.h"
-#include "requests/dispatch.h"
-#include "ui/imagewin.h"
-#include "vtmcall32.h"
-#include "vtproto/appmsg.h"
-#include "vtproto/apprequest.h"
-
-#include <vtsys/harness.h>
-#include <vtsys/winbase.h>
-#include <vtsys/winuser.h>
-
-#include <gtest/gtest.h>
-
-#include <string>
+#include "tool_in_program.h"
 
 namespace ffttest {
 
-class FftToolInProgram : public ::testing::Test {
+class FftToolInProgram : public ToolInProgram {
 protected:
-    // Opens the frame and loads the tool; `section`, when given, is cleared
-    // now and again by closeTool.  Without the macro channel the program's
-    // requests still work, its macro commands do not.
-    void openTool(const char* section = nullptr, bool macroChannel = true)
+    FftToolInProgram()
+        : ToolInProgram("VTFFT32")
     {
-        m_section = section;
-        m_channel = macroChannel;
-        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ShowWindow(frame, SW_SHOW);
-        if (macroChannel) {
-            ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
-            SetMacroCommandHandler(&DispatchMacroCommand);
-        }
-        module = LoadLibrary("VTFFT32");
-        ASSERT_NE(module, nullptr);
-        char path[REQ_TEXT_BUFFER_SIZE] = {};
-        SendMessage(frame, MSG_APP_REQUEST, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-        ini = path;
-        ASSERT_FALSE(ini.empty());
-        if (section)
-            WritePrivateProfileString(section, nullptr, nullptr, ini.c_str());
-        SetRecordingFlag(1);
-        ResetStatementBuffer();
-        vtsys::harness::clearShownMessageBoxes();
     }
-
-    // Closes every image window, the macro channel, the frame and the tool.
-    void closeTool()
-    {
-        vtsys::harness::setDialogResponder(nullptr);
-        vtsys::harness::setMessageBoxResponder(nullptr);
-        SetRecordingFlag(0);
-        if (m_section && !ini.empty())
-            WritePrivateProfileString(m_section, nullptr, nullptr, ini.c_str());
-        CloseAllImages();
-        if (m_channel) {
-            SetMacroCommandHandler(nullptr);
-            CloseIpc();
-        }
-        ClearToolEventTable();
-        closeMainFrame(frame);
-        if (module)
-            FreeLibrary(module);
-        module = nullptr;
-    }
-
-    // An export of the tool, or null.
-    template<typename T> T tool(const char* name) const { return reinterpret_cast<T>(GetProcAddress(module, name)); }
-
-    HWND frame = nullptr;
-    HMODULE module = nullptr;
-    std::string ini;
-
-private:
-    const char* m_section = nullptr;
-    bool m_channel = true;
 };
 
 } // namespace ffttest
