@@ -1,6 +1,6 @@
 // The tool's entries: InterfaceFunction (the menu item), MacroExecFunction
 // (the commands 9000-9090) and the client procedure fftClientProc.
-#include "spectraimages.h"
+#include "fftimages.h"
 #include "vtfft32_macro.h"
 
 #include "vtfile32.h"

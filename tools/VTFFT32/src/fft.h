@@ -2,13 +2,15 @@
 // image carries, the tool's state, requests and texts, and the entries by
 // which each part serves the others.
 //
-//   entry.cpp     InterfaceFunction, MacroExecFunction, fftClientProc
-//   tool.cpp      the shared helpers below
-//   records.cpp   spectrum records and their tag, settings
-//   spectra.cpp   forward and inverse transforms, filters, loading, pairing
-//   window.cpp    the tool window, its option dialogs, the area dialog,
-//                 the frequency readout and the stripe pattern
-//   datafile.cpp  the Fourier data file
+//   entry.cpp       InterfaceFunction, MacroExecFunction, fftClientProc
+//   tool.cpp        the shared helpers below
+//   records.cpp     spectrum records and their tag, settings
+//   transforms.cpp  forward transforms, loading, pairing, release
+//   inverse.cpp     inverse transforms and filters
+//   fftimages.cpp   frame copies and small image helpers the two share
+//   window.cpp      the tool window, its option dialogs, the area dialog,
+//                   the frequency readout and the stripe pattern
+//   datafile.cpp    the Fourier data file
 #ifndef VTFFT32_FFT_H
 #define VTFFT32_FFT_H
 
@@ -153,7 +155,7 @@ struct Frames {
 };
 Frames FramesOf(CORIMG image);
 
-// ---- Spectra (spectra.cpp) --------------------------------------------------
+// ---- Spectra (transforms.cpp) --------------------------------------------------
 // Each answers the result of its macro command.
 int Forward(HWND app);
 int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum);

@@ -1,6 +1,6 @@
 // The inverse transform of a spectrum into a new image or an image window,
 // and the frequency-domain filters applied to a spectrum's data.
-#include "spectraimages.h"
+#include "fftimages.h"
 
 #include "opxaoi.h"
 #include "opxfft.h"

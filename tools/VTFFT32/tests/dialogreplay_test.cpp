@@ -4,7 +4,7 @@
 // statements run as a BASIC macro headless on the same start image: the
 // replay must give the very pixels the session gave.
 #include "batch_run.h"
-#include "spectra_fixture.h"
+#include "transform_fixture.h"
 #include "windowtest.h"
 
 #include "ksedit.h"

@@ -4,7 +4,7 @@
 // after a macro-only use; and a session recorded in the program replayed
 // headless to the same pixels.
 #include "batch_run.h"
-#include "spectra_fixture.h"
+#include "transform_fixture.h"
 
 #include <sys/stat.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 // A 64 x 64 8-bit picture, its windows' document ids kept, and a dump of
 // the active image's samples.
-const char* kHelpers = "Dim doc As Long, spec As Long, other As Long\r\n"
+const char* kHelpers = "Dim doc As Long, fdoc As Long, other As Long\r\n"
                        "Sub Grey(ByVal w As Integer, ByVal h As Integer)\r\n"
                        " Dim hv As Long, x As Integer, y As Integer, r As Long, whole(0 To 3) As Long\r\n"
                        " Dim row(0 To 255) As Integer\r\n"
@@ -124,39 +124,39 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
         {"forward with a mode out of range keeps the kind", " Grey 32, 32\r\n Say VtFftForward(9, 0)\r\n", {"r doc"}},
         {"low pass of an image that is no spectrum", " Grey 32, 32\r\n Say VtFftLoPass(4096, 30)\r\n", {"r -7"}},
         {"high pass of a spectrum",
-            " Grey 32, 32\r\n spec = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftHiPass(FFT_HANNING, 10, 1)\r\n",
+            " Grey 32, 32\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftHiPass(FFT_HANNING, 10, 1)\r\n",
             {"r 0"}},
         {"low pass with a wrong window and a transition too large",
-            " Grey 32, 32\r\n spec = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftLoPass(7, 300)\r\n", {"r 0"}},
+            " Grey 32, 32\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftLoPass(7, 300)\r\n", {"r 0"}},
         {"low pass with a negative transition",
-            " Grey 32, 32\r\n spec = VtFftForward(FFT_SPECTRUM32, 1)\r\n Say VtFftLoPass(FFT_HANNING, -20)\r\n",
+            " Grey 32, 32\r\n fdoc = VtFftForward(FFT_SPECTRUM32, 1)\r\n Say VtFftLoPass(FFT_HANNING, -20)\r\n",
             {"r 0"}},
         {"spike cut and boost",
-            " Grey 32, 32\r\n spec = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftSpikeCut(FFT_NOTCH, 0, 1)\r\n"
+            " Grey 32, 32\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftSpikeCut(FFT_NOTCH, 0, 1)\r\n"
             " Say VtFftSpikeBoost(FFT_HANNING, 50, 0)\r\n",
             {"r 0", "r 0"}},
         {"spike cut of no spectrum", " Grey 32, 32\r\n Say VtFftSpikeCut(FFT_NOTCH, 0, 1)\r\n", {"r -7"}},
         {"inverse consumes the data",
-            " Grey 64, 64\r\n spec = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n"
-            " VtAppSelectDoc spec\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n",
+            " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n"
+            " VtAppSelectDoc fdoc\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n",
             {"r doc", "r 0"}},
         {"inverse into the source",
-            " Grey 64, 64\r\n spec = VtFftForward(FFT_SPECTRUM, 0)\r\n"
+            " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n"
             " If VtFftInverse(FFT_SOURCE, 1) = doc Then Print \"r source\"\r\n",
             {"r source"}},
         {"inverse into a floating-point image",
-            " Grey 64, 64\r\n spec = VtFftForward(FFT_PHASE32, 0)\r\n Say VtFftInverse(FFT_NEWFLOAT, 1)\r\n",
+            " Grey 64, 64\r\n fdoc = VtFftForward(FFT_PHASE32, 0)\r\n Say VtFftInverse(FFT_NEWFLOAT, 1)\r\n",
             {"r doc"}},
         {"inverse into a window that does not exist",
-            " Grey 64, 64\r\n spec = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(999, 1)\r\n", {"r -1"}},
+            " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(999, 1)\r\n", {"r -1"}},
         {"inverse of no spectrum", " Grey 32, 32\r\n Say VtFftInverse(FFT_NEWIMAGE, 1)\r\n", {"r 0"}},
         {"tag of a 256 x 200 floating-point image",
             " other = VtWsCreate(256, 200, 72, IMC_FLOAT)\r\n doc = VtWsCreate(256, 200, 72, IMC_FLOAT)\r\n"
             " Say VtFftTag(other, FFT_SPECTRUM, IMC_GRAY)\r\n",
             {"r -7"}},
         {"tag of a spectrum",
-            " Grey 64, 64\r\n spec = VtFftForward(FFT_SPECTRUM32, 0)\r\n"
-            " other = VtWsCreate(64, 64, 72, IMC_FLOAT)\r\n VtAppSelectDoc spec\r\n"
+            " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM32, 0)\r\n"
+            " other = VtWsCreate(64, 64, 72, IMC_FLOAT)\r\n VtAppSelectDoc fdoc\r\n"
             " Say VtFftTag(other, FFT_SPECTRUM, IMC_GRAY)\r\n",
             {"r -9"}},
         {"tag of a window that does not exist",
@@ -168,7 +168,7 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
         {"closing the tool window that is closed", " Say VtFftShow(0)\r\n", {"r 0"}},
         {"load of a file that is not there", " Say VtFftLoad(\"/no/such/folder/data.fft\")\r\n", {"r -1"}},
         {"save and load of a spectrum, and the inverse of the loaded one",
-            " Grey 40, 24\r\n spec = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftSave(\"" + file
+            " Grey 40, 24\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftSave(\"" + file
                 + "\")\r\n Say VtFftLoad(\"" + file + "\")\r\n Say VtFftInverse(FFT_NEWIMAGE, 1)\r\n Dump 40, 24\r\n",
             {"r 0", "r doc", "r doc", "px" + pixels(40, 24)}},
         {"save of an image that is no spectrum", " Grey 32, 32\r\n Say VtFftSave(\"/no/such/folder/data.fft\")\r\n",

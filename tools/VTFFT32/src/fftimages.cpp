@@ -1,7 +1,7 @@
 // Small questions to the image core and the main program that the
 // transforms, filters and loading share, and frame copies that keep the
 // Fourier library's own tags (its size and plane of the data).
-#include "spectraimages.h"
+#include "fftimages.h"
 
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"

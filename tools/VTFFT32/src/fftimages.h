@@ -1,8 +1,8 @@
 // What the transforms, filters and loading share: small questions to the
 // image core and the main program about images and windows, frame copies,
 // and the progress record the Fourier library reads.
-#ifndef VTFFT32_SPECTRAIMAGES_H
-#define VTFFT32_SPECTRAIMAGES_H
+#ifndef VTFFT32_FFTIMAGES_H
+#define VTFFT32_FFTIMAGES_H
 
 #include "fft.h"
 

@@ -1,7 +1,7 @@
 // Spectra: the forward transform of an image window into spectrum windows,
 // showing Fourier data or a loaded pair as spectrum images, loading,
 // pairing two floating-point images, and releasing a closing spectrum.
-#include "spectraimages.h"
+#include "fftimages.h"
 
 #include "opxfft.h"
 #include "vtproto/appmsg.h"

@@ -3,7 +3,7 @@
 // the inverse back to the image, filters against numpy's masks of the same
 // cut-off, what each command records, and that closing every window leaves
 // no record and no image behind (the fixture's TearDown).
-#include "spectra_fixture.h"
+#include "transform_fixture.h"
 
 #include "model/macroflags.h"
 
