@@ -13,12 +13,14 @@
 #include "model/toolevent.h"
 #include "requests/dispatch.h"
 #include "ui/macromsg.h"
+#include "vtproto/toolproto.h"
 #include "vtmcall32.h"
 #include "ui/zoom.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -172,6 +174,19 @@ inline HWND openBenchProgram(const char* name, DWORD style, const PrivateRoot& r
     }
     resetProgramState();
     return frame;
+}
+
+// The macro entry `entry` of the tool library `module`, loaded by module
+// name as the program loads it; null, said on standard error under the
+// bench's name, when the library or the entry is missing.
+inline MacroExecFunctionProc toolMacroEntry(
+    const char* bench, const char* module, const char* entry = "MacroExecFunction")
+{
+    HMODULE tool = LoadLibrary(module);
+    auto proc = tool ? reinterpret_cast<MacroExecFunctionProc>(GetProcAddress(tool, entry)) : nullptr;
+    if (!proc)
+        std::fprintf(stderr, "%s: %s or its entry %s cannot be loaded\n", bench, module, entry);
+    return proc;
 }
 
 // While it lives, macro commands of the bench's tools travel as in the

@@ -41,8 +41,6 @@ namespace {
 
 constexpr int kSize = 4096;
 
-using MacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-
 void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
     std::printf(
@@ -59,12 +57,9 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTFFT32");
-    auto entry = tool ? reinterpret_cast<MacroEntry>(GetProcAddress(tool, "MacroExecFunction")) : nullptr;
-    if (!entry) {
-        std::fprintf(stderr, "ffttoolbench: VTFFT32 or its macro entry cannot be loaded\n");
+    const MacroExecFunctionProc entry = benchkit::toolMacroEntry("ffttoolbench", "VTFFT32");
+    if (!entry)
         return 1;
-    }
 
     // Smooth shading with a fine pattern: a spectrum with structure.
     const CORIMG source = CorImgCreateEx(kSize, kSize, 1, IMC_GRAY, 0);

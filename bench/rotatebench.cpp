@@ -51,8 +51,6 @@ constexpr int kSize = 4096;
 constexpr size_t kPixels = size_t(kSize) * kSize;
 constexpr int kHundredths = 1000;
 
-using MacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-
 void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
     std::printf(
@@ -82,12 +80,9 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTCONV32");
-    auto entry = tool ? reinterpret_cast<MacroEntry>(GetProcAddress(tool, "MacroExecFunction")) : nullptr;
-    if (!entry) {
-        std::fprintf(stderr, "rotatebench: VTCONV32 or its macro entry cannot be loaded\n");
+    const MacroExecFunctionProc entry = benchkit::toolMacroEntry("rotatebench", "VTCONV32");
+    if (!entry)
         return 1;
-    }
 
     // Smooth shading with a fine pattern, so that interpolation matters.
     std::vector<uint8_t> scene(kPixels);

@@ -56,13 +56,13 @@ int Message(HWND app, HWND owner, const std::string& caption, const std::string&
 
 std::string Args::text(int i) const
 {
-    if (i >= count() || request->values[i] == 0 || (request->flags[i] & MACRO_ARG_TEXT) == 0)
+    const char* p = i < count() ? MacroArgText(request, i) : nullptr;
+    if (!p)
         return {};
     // A text longer than any path is cut there (and then names no file).
     size_t limit = 4096;
     if (request->sizes[i] > 0)
         limit = std::min(limit, static_cast<size_t>(request->sizes[i]));
-    const char* p = reinterpret_cast<const char*>(request->values[i]);
     return std::string(p, strnlen(p, limit));
 }
 

@@ -4,6 +4,7 @@
 #include "vtimg/threadpool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <cstdio>
@@ -69,9 +70,17 @@ struct State {
     bool stopping = false;
 };
 
+// The state once made (null before the first use), for the end of the
+// library, which must not make one just to stop it.
+std::atomic<State*> g_made {nullptr};
+
 State& state()
 {
-    static State* s = new State;
+    static State* s = [] {
+        auto* made = new State;
+        g_made.store(made);
+        return made;
+    }();
     return *s;
 }
 
@@ -80,7 +89,10 @@ State& state()
 struct WorkerStop {
     ~WorkerStop()
     {
-        State& s = state();
+        State* made = g_made.load();
+        if (!made)
+            return;
+        State& s = *made;
         std::unique_lock l(s.queueLock);
         s.stopping = true;
         s.wake.notify_all();
