@@ -279,6 +279,7 @@ TEST(CancelClock, ElapsedTimeComesFromTheMonotonicClock)
     const CkCancelDlg::ProgressProc host = CkCancelDlg::GetHostCallback();
     CkCancelDlg::SetHostCallback(&recordProgress);
     progressCalls().clear();
+    cancelAnswer() = 0;
     {
         CkCancelDlg progress;
         progress.SetDelay(60000);
