@@ -27,6 +27,21 @@
  * display the hook gets the same messages on a hidden dialog before the
  * harness's responder answers (see ShownFileDialog).
  *
+ * With OFN_ENABLETEMPLATE the hook's dialog is made from the template
+ * registered for hInstance under lpTemplateName (vtsysRegisterDialogTemplate,
+ * vtsys/winctrl.h) instead of an empty one; its controls show beside the
+ * file list.  A template that cannot be found fails the call with
+ * CDERR_FINDRESFAILURE.
+ *
+ * While the dialog is up the hook also hears WM_NOTIFY CDN_SELCHANGE (the
+ * selection changed), CDN_FOLDERCHANGE (another folder is shown, before
+ * the selection of the new folder) and CDN_TYPECHANGE (another file type:
+ * lpOFN->nFilterIndex is already the new 1-based position).  The file
+ * dialog (GetParent of the hook's dialog) answers the CDM_ messages below
+ * from the state of that moment, and holds a combo box FILEDLG_TYPE_LIST
+ * (1136) listing the filter's display texts with the current type
+ * selected.  After OK nFilterIndex is the type chosen.
+ *
  * The colour dialog (ChooseColorA) starts at rgbResult when CC_RGBINIT is
  * set (black otherwise) and shows the caller's 16 custom colours.  OK gives
  * TRUE with the choice in rgbResult and the custom colours as the dialog
@@ -89,6 +104,28 @@ typedef LPOFNOTIFYA LPOFNOTIFY;
 #define CDN_FILEOK (CDN_FIRST - 0x0005U)
 #define CDN_TYPECHANGE (CDN_FIRST - 0x0006U)
 
+/* Messages to the file dialog (the parent of the hook's dialog): wParam the
+   size of the buffer at lParam in bytes; the answer is the size the text
+   needs, its NUL included (what fits is copied, always NUL-terminated), or
+   a negative value when there is nothing to give.
+   CDM_GETSPEC: the name(s) in the file name field; several names are each
+   in double quotes, separated by a blank.  CDM_GETFILEPATH: the full path
+   of the one chosen file, or the folder followed by the quoted names.
+   CDM_GETFOLDERPATH: the folder shown, without a final separator.
+   CDM_SETCONTROLTEXT: wParam a control id, lParam its new text.
+   CDM_HIDECONTROL: wParam a control id. */
+#define CDM_FIRST (WM_USER + 100)
+#define CDM_GETSPEC (CDM_FIRST + 0x0000)
+#define CDM_GETFILEPATH (CDM_FIRST + 0x0001)
+#define CDM_GETFOLDERPATH (CDM_FIRST + 0x0002)
+#define CDM_SETCONTROLTEXT (CDM_FIRST + 0x0004)
+#define CDM_HIDECONTROL (CDM_FIRST + 0x0005)
+#define CDM_SETDEFEXT (CDM_FIRST + 0x0006)
+
+/* Controls of the file dialog a hook may look up (GetDlgItem of the file
+   dialog). */
+#define FILEDLG_TYPE_LIST 1136 /* combo box of the file types */
+
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
@@ -141,6 +178,7 @@ typedef LPCHOOSECOLORA LPCHOOSECOLOR;
 #define CDERR_DIALOGFAILURE 0xFFFF
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
+#define CDERR_FINDRESFAILURE 0x0006
 #define FNERR_SUBCLASSFAILURE 0x3001
 #define FNERR_INVALIDFILENAME 0x3002
 #define FNERR_BUFFERTOOSMALL 0x3003

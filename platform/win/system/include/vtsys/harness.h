@@ -131,6 +131,16 @@ struct ShownFileDialog {
     HWND dialog = nullptr;
     HWND hookDialog = nullptr;
     std::vector<HookControl> hookControls;
+    // What the user does before OK, callable while the responder runs (with
+    // or without a hook): `select` chooses files (full paths in one folder;
+    // a folder that differs from the one shown is entered first), as a
+    // click in the list would, and the hook hears CDN_FOLDERCHANGE and
+    // CDN_SELCHANGE; `chooseType` picks the file type at a 1-based filter
+    // position and the hook hears CDN_TYPECHANGE.  The responder's answer is
+    // then still the paths confirmed with OK; the type chosen last becomes
+    // nFilterIndex.
+    std::function<void(const std::vector<std::string>& paths)> select;
+    std::function<void(DWORD filterIndex)> chooseType;
 };
 using FileDialogResponder = std::function<std::vector<std::string>(const ShownFileDialog&)>;
 VTSYS_API void setFileDialogResponder(FileDialogResponder responder);

@@ -1,0 +1,2 @@
+// Placeholder: pure functions of a file dialog, tested on their own.
+#include "filedialogs.h"
