@@ -54,7 +54,9 @@ file(WRITE ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp "int main() { return 0; }\n"
 foreach(pch vt_test_pch vt_test_pch_qt)
   add_executable(${pch} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp)
   target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  if(VT_SANITIZE)
+    target_compile_options(${pch} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${pch} PRIVATE -O1)
   endif()
   target_precompile_headers(${pch} PRIVATE ${VT_TEST_PCH_HEADERS})
@@ -103,8 +105,20 @@ function(vt_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)
   # Test code gains little from -O2 and compiles in half the time at -O1;
-  # the libraries under test keep their own optimisation.
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  # the libraries under test keep their own optimisation.  Under the
+  # sanitizers test code compiles at -O0, three to four times faster than at
+  # -O1; the library and kernel sources a test binary compiles in keep -O1
+  # (kernel files must inline their helpers) and, built with other flags,
+  # go without the shared precompiled header.
+  if(VT_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+    foreach(src IN LISTS A_SOURCES)
+      if(NOT src MATCHES "/(tests|screen_tests)/")
+        set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -O1)
+        set_property(SOURCE ${src} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
   _vt_links_qt(qt ${A_LIBS})
@@ -195,6 +209,9 @@ function(vt_add_kernel_files target)
     if(src MATCHES "_(sse2|ssse3|avx2|avx512|avx512vbmi)\\.cpp$")
       set(level ${CMAKE_MATCH_1})
       set(flags -ffp-contract=off)
+      if(VT_SANITIZE)
+        list(APPEND flags -O1) # also inside test binaries, whose own code is -O0
+      endif()
       if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i.86)$")
         list(APPEND flags ${VT_KERNEL_FLAGS_${level}})
       endif()
